@@ -580,9 +580,97 @@ def cloud_picture(side=32):
     return rows
 
 
+# The sun's lens flare: three flares along the line through the screen's
+# centre and one corona on the sun, white glows the flare sprites tint.
+FLARE_TEXTURES = {"flare": "texture/demo/flare.tga", "corona": "texture/demo/corona.tga"}
+# The rain's streak, for Ridge's weather.
+RAIN_TEXTURE = "texture/demo/rain.tga"
+
+
+def glow_picture(side, falloff):
+    """A white disc whose alpha falls from 255 in the middle to 0 at the rim."""
+    half = (side - 1) / 2.0
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            d = min(1.0, (((x - half) ** 2 + (y - half) ** 2) ** 0.5) / half)
+            row.append((255, 255, 255, int(255 * (1.0 - d) ** falloff)))
+        rows.append(row)
+    return rows
+
+
+def rain_picture():
+    """A thin vertical streak, brightest in its middle column."""
+    return [[(255, 255, 255, (160, 255, 160)[x - 1] if 1 <= x <= 3 else 0) for x in range(5)] for _ in range(16)]
+
+
 def sky_texture_files():
     return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
-            SKY_TEXTURES["cloud"]: targa(cloud_picture())}
+            SKY_TEXTURES["cloud"]: targa(cloud_picture()),
+            FLARE_TEXTURES["flare"]: targa(glow_picture(32, 1.5)),
+            FLARE_TEXTURES["corona"]: targa(glow_picture(64, 2.0)),
+            RAIN_TEXTURE: targa(rain_picture())}
+
+
+def flare_program_files():
+    """"Shaders/FlareShader.vert": the program each lens flare geometry loads
+    (position through c0-c3, colour and one uv pair passed on)."""
+    return {"Shaders/FlareShader.vert": b"""#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 4) in vec4 a_diffuse;
+layout(location = 6) in vec2 a_uv;
+uniform vec4 c[96];
+out vec4 v_diffuse;
+out vec4 v_specular;
+out vec4 v_tex[4];
+out float v_fog;
+out float v_depth;
+void main()
+{
+    vec4 p = vec4(a_position, 1.0);
+    vec4 clip = vec4(dot(p, c[0]), dot(p, c[1]), dot(p, c[2]), dot(p, c[3]));
+    v_depth = clip.w != 0.0 ? clip.z / clip.w : clip.z;
+    clip.z = clip.z * 2.0 - clip.w;
+    gl_Position = clip;
+    v_diffuse = a_diffuse;
+    v_specular = vec4(0.0);
+    v_fog = 1.0;
+    v_tex[0] = vec4(a_uv, 0.0, 1.0);
+    v_tex[1] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[2] = vec4(0.0, 0.0, 0.0, 1.0);
+    v_tex[3] = vec4(0.0, 0.0, 0.0, 1.0);
+}
+"""}
+
+
+def sun_flare_lines():
+    """The lens flare template "DemoSun" (three flares, one corona), one
+    object of it, and the sky's sun set to that object."""
+    out = ["ObjectTemplate.create LensFlare DemoSun", "ObjectTemplate.setLensFlareCount 3",
+           "ObjectTemplate.setCoronaCount 1", "ObjectTemplate.initLensFlares"]
+    flares = ((1.6, "255/230/170/150"), (0.9, "190/220/255/130"), (2.4, "255/200/140/110"))
+    for i, (size, colour) in enumerate(flares):
+        out += ["ObjectTemplate.setFlareTexture %s %d" % (FLARE_TEXTURES["flare"][len("texture/"):], i),
+                "ObjectTemplate.setFlareSize %g/%g %d" % (size, size, i),
+                "ObjectTemplate.setFlareSize2 %g/%g %d" % (size * 1.3, size * 1.3, i),
+                "ObjectTemplate.setFlareColor %s %d" % (colour, i),
+                "ObjectTemplate.setFlareColor2 %s %d" % (colour, i),
+                "ObjectTemplate.setFlareRot 0 %d" % i]
+    out += ["ObjectTemplate.setCoronaTexture %s 0" % FLARE_TEXTURES["corona"][len("texture/"):],
+            "ObjectTemplate.setCoronaSize 5/5 0", "ObjectTemplate.setCoronaSize2 5/5 0",
+            "ObjectTemplate.setCoronaColor 255/250/225/255 0", "ObjectTemplate.setCoronaColor2 255/250/225/255 0",
+            "ObjectTemplate.setCoronaRot 0 0",
+            "Object.create DemoSun", "Object.name DemoSun", "Sky.setSun DemoSun"]
+    return out
+
+
+def rain_lines():
+    """Levels/Ridge/Weather.con: a light rain of thin streaks about the camera."""
+    return lines("Weather.initWeather", "WPart.type 0", "WPart.random 0.3", "WPart.partSize 0.04/0.7",
+                 "WPart.speed 0/-14/0", "WPart.color 0.75/0.8/0.9/0.45",
+                 "WPart.setTexture 0 " + RAIN_TEXTURE[len("texture/"):], "WPart.fadeZ 8",
+                 "WPart.radius 25", "WPart.numParticles 600")
 
 
 def sky_material_blocks():
@@ -623,7 +711,8 @@ def sky_geometry_lines():
 def sky_level_lines():
     """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
     before the object scripts), then the sky with one slowly drifting cloud layer."""
-    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005")
+    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005",
+                 *sun_flare_lines())
 
 
 # Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
@@ -1609,11 +1698,13 @@ def level_files(name, seed):
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con",
-            *(["run Sky.con"] if name == "Demo" else [])),
+            *(["run Sky.con"] if name == "Demo" else []),
+            *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
         **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
+        **({level + "Weather.con": rain_lines()} if name == "Ridge" else {}),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.
         level + "conquest.con": lines(
@@ -2476,6 +2567,7 @@ def soldier_files():
         SOLDIER_TEXTURE: targa([[SOLDIER_GREEN + (255,)] * 8 for _ in range(8)], depth=24),
     }
     files.update(skinning_program_files())
+    files.update(flare_program_files())
     return files
 
 
@@ -2547,6 +2639,8 @@ LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
 LOOSE_ALWAYS += sorted(tree_program_files())
 # And the tyre tracks' programs.
 LOOSE_ALWAYS += sorted(track_program_files())
+# And the lens flare's program.
+LOOSE_ALWAYS += sorted(flare_program_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -253,6 +253,24 @@ public:
     virtual uint32_t createPixelProgram(const std::string&, std::string&) { return 0; }
     // Frees the program and the pairs linked with it; a bound one is unbound.
     virtual void releaseProgram(uint32_t) {}
+
+    // Occlusion queries: a query counts the samples that pass the depth test
+    // between its begin and end. Results come later; a caller reads them a
+    // frame on rather than stalling the pipeline.
+    //
+    //     uint32_t q = device->createOcclusionQuery();
+    //     device->beginOcclusionQuery(q); ... draws ...; device->endOcclusionQuery(q);
+    //     uint32_t samples; if (device->getOcclusionQueryResult(q, samples)) ...
+    //
+    // A new query handle; 0 when the device has none.
+    virtual uint32_t createOcclusionQuery() { return 0; }
+    virtual void releaseOcclusionQuery(uint32_t) {}
+    // Only one query counts at a time; false when refused.
+    virtual bool beginOcclusionQuery(uint32_t) { return false; }
+    virtual bool endOcclusionQuery(uint32_t) { return false; }
+    // True with the sample count once the latest ended query has its
+    // result; false while it is pending or the handle is unknown.
+    virtual bool getOcclusionQueryResult(uint32_t, uint32_t&) { return false; }
 };
 
 } // namespace tovi::platform

@@ -11,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/FxVisual/NewSky.h"
+#include "Engine/FxVisual/NewWeather.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/TreeRenderer.h"
@@ -37,6 +38,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/IObjectDrawer.h"
 #include "Engine/WorldObjTemplFx/SkidMarkStore.h"
+#include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -478,12 +480,24 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     // What the object passes popped comes back now, not at the next draw.
     States::restoreStates();
     if (m_drawTranslucent) {
+        FRAME_SECTION(weatherSection, "Weather");
+        if (fx::NewWeather* weather = fx::weather())
+            weather->render(view, m_frameInputs.tickLength);
+    }
+    if (m_drawTranslucent) {
         FRAME_SECTION(translucent, "Translucent");
         // Sprites draw unfogged by the vertex fog of the passes before.
         FrameStateScope unfogged;
         if (frameStatesBound())
             States::setFogMode(c_frameFogNone, false);
         rend::renderer->drawTranslucent(view);
+    }
+    // The sun's flare belongs to the sky: over everything drawn so far.
+    if (m_drawSky) {
+        FRAME_SECTION(flares, "LensFlares");
+        if (!m_lensFlares)
+            m_lensFlares = std::make_unique<world::LensFlareRenderer>();
+        m_lensFlares->render(view);
     }
     if (m_drawObjects) {
         if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)

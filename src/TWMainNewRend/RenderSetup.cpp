@@ -22,6 +22,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
+#include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 
 namespace tovi::tw {
 
@@ -187,6 +188,7 @@ void RenderSetup::setDeviceLost(bool lost)
     m_deviceLost = lost;
     if (lost) {
         releaseBinkVertexBlock();
+        m_lensFlares.reset();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -202,6 +204,7 @@ void RenderSetup::release()
     m_decalManager.release();
     // The tracks' blocks and textures belong to the renderer that is about to go.
     world::SkidMarkStore::instance().releaseGeometry();
+    m_lensFlares.reset();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();

@@ -42,6 +42,7 @@ namespace tovi::kov2::world {
 class IGame;
 class IObject;
 class IPlayer;
+class LensFlareRenderer;
 } // namespace tovi::kov2::world
 
 namespace tovi::tw {
@@ -437,6 +438,8 @@ private:
     kov2::rend::LightDesc m_sunLight;
 
     std::unique_ptr<ShadowManager> m_shadowManager;
+    // Made at the first drawn view; its queries go before the device.
+    std::unique_ptr<kov2::world::LensFlareRenderer> m_lensFlares;
     kov2::Vec4 m_savedShadowColor;
     kov2::InterfacePtr<kov2::IBase> m_decalManager;
     kov2::InterfacePtr<kov2::IBase> m_objectDrawer;

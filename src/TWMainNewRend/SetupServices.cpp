@@ -6,6 +6,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/FxVisual/NewSky.h"
+#include "Engine/FxVisual/NewWeather.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
@@ -104,6 +105,9 @@ bool Setup::deleteAllRegisteredObjects()
     // The sky lets its sun object go while the world still holds it.
     if (fx::sky() != nullptr)
         fx::sky()->closeSky();
+    // The weather is the level's too: the next level brings its own.
+    if (fx::weather() != nullptr)
+        fx::weather()->removeAllWeather();
     IBase* registration = world::objectManager != nullptr
                               ? world::objectManager->queryInterface(world::IObjectManager::c_iidForImpl)
                               : nullptr;

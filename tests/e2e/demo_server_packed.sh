@@ -10,10 +10,12 @@ packed=$(new_demo_root --packed) || exit 1
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures, the trees'
 # billboards and the font (their folders have no archive), the shader file,
-# the water's vertex program, the sprite, tinting, skinning and tree programs
-# (no archive holds "Shaders"): the mod's start script and settings besides.
+# the water's vertex program, the sprite, tinting, skinning, tree and lens
+# flare programs (no archive holds "Shaders"): the mod's start script and
+# settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
+Shaders/FlareShader.vert
 Shaders/SkinningShader2Bones.vert
 Shaders/SkinningShadowGen.vert
 Shaders/Sprite.vert
@@ -47,7 +49,10 @@ mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 texture/demo/car.tga
 texture/demo/cloud.tga
+texture/demo/corona.tga
 texture/demo/crate.tga
+texture/demo/flare.tga
+texture/demo/rain.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga

@@ -430,6 +430,39 @@ sky_step() {
     printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' >&"$feed"
 }
 sky_step
+
+# The sun's lens flare: the sky's view again with the sun set low in the
+# west, ahead of the view. Its corona and flares add white over the sky,
+# so the brightest pixels of the window's upper half turn near white with
+# lensFlare.enable on, and stay sky-coloured with it off.
+flare_bright_red() { # shot's brightest upper-half pixels: their red
+    xwd -id "$window" -silent >"$demo/shot.xwd"
+    python3 "$here/image_regions.py" "$demo/shot.xwd" --bright 0.5 upper=0.1,0,0.9,0.5 |
+        sed -n "s/^upper .* bright=\([0-9]*\)\/.*/\1/p"
+}
+flare_step() {
+    local i on=0 off=255
+    printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawSky 1' 'Sky.sunLightDirectionVec -0.94/0.34/0' \
+        'lensFlare.enable 0' 'toolBenchmark.clearAllSplinePoints' \
+        'toolBenchmark.addSplinePoint 140/32/110' 'toolBenchmark.addSplinePoint 130/32/110' \
+        'toolBenchmark.addSplinePoint 120/32/110' 'toolBenchmark.addSplinePoint 110/32/110' \
+        'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo noflare' >&"$feed"
+    wait_for "Echo: noflare" "$demo/client.out" "$pid" || check "the flare lines run" yes no
+    sleep 0.5
+    off=$(flare_bright_red)
+    printf '%s\n' 'lensFlare.enable 1' 'echo flare' >&"$feed"
+    wait_for "Echo: flare" "$demo/client.out" "$pid" || check "lensFlare.enable is taken" yes no
+    for ((i = 0; i < 20; i++)); do
+        on=$(flare_bright_red)
+        [ "${on:-0}" -ge 230 ] && break
+        sleep 0.25
+    done
+    check "the sun's flare brightens the sky" yes \
+        "$([ "${on:-0}" -ge 230 ] && [ "${off:-255}" -le $((${on:-0} - 30)) ] && echo yes || echo "no: on $on off $off")"
+    # The later steps light their meshes from the sky's first sun.
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' 'Sky.sunLightDirectionVec 0/0.707/0.707' >&"$feed"
+}
+flare_step
 # ---- The soldier: a second player's skinned soldier drawn in green ----
 # Alice, a second client (headless), joins and takes team 1 (the map starts
 # over for two players), spawns at group 3 on the plateau (110/30/100,

@@ -1,5 +1,6 @@
 #include "Engine/FxVisual/NewWeather.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Core/ConsoleTypes.h"
@@ -8,7 +9,11 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/Math/Random.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/VertexBlock.h"
@@ -148,6 +153,9 @@ void WeatherEffect::regenerate(int32_t count)
         m_vertexStride = quads ? c_quadStride : c_pointStride;
     }
     m_active = true;
+    // New particles fade in about the next centre they are given.
+    m_fade = 0.0f;
+    m_centred = false;
 }
 
 void WeatherEffect::addParticle()
@@ -212,13 +220,24 @@ void NewWeather::removeLastWeather()
         m_effects.pop_back();
 }
 
-void NewWeather::removeAllWeather() { m_effects.clear(); }
+void NewWeather::removeAllWeather()
+{
+    m_effects.clear();
+    // A fade between effects that are gone would hold off the next level's.
+    m_fadeTimeLeft = 0.0f;
+    m_fadeDone = false;
+}
 
 void NewWeather::crossFade(int32_t source, int32_t destination, float seconds)
 {
-    // Nothing counts the time down: only the first fade with a time is kept.
+    // A running fade keeps its course until its time has run out.
     if (m_fadeTimeLeft != 0.0f)
         return;
+    if (!std::isfinite(seconds) || seconds < 0.0f) {
+        DebugMessage(DTWarning, c_newWeatherSource, __LINE__) << "Weather.crossFade: bad fade time";
+        return;
+    }
+    m_fadeDone = false;
     m_fadeSource = source;
     m_fadeDestination = destination;
     m_fadeTimeLeft = seconds;
@@ -272,6 +291,137 @@ NewWeather* weather()
 {
     static NewWeather* const s_weather = new NewWeather();
     return s_weather;
+}
+
+// ---- animation and drawing ----
+
+namespace {
+
+// The sprite kind the particle systems use, and their blending.
+constexpr uint32_t c_weatherSpriteKind = 2;
+constexpr uint32_t c_blendSourceAlpha = 5;
+constexpr uint32_t c_blendInvSourceAlpha = 6;
+
+// The packed colour keeps x in the lowest byte; sprites take ARGB.
+uint32_t toArgb(uint32_t packed, float alpha)
+{
+    const uint32_t a = uint32_t(std::clamp(float(packed >> 24) * alpha, 0.0f, 255.0f));
+    return a << 24 | (packed & 0xFFu) << 16 | (packed & 0xFF00u) | (packed >> 16 & 0xFFu);
+}
+
+Vec3 followedCentre(const std::string& name, rend::IRenderView& view)
+{
+    if (!equalsNoCase(name, "camera") && world::objectManager != nullptr)
+        if (world::IObject* object = world::objectManager->getObjectByName(name))
+            return object->getAbsolutePosition();
+    return view.getCameraMatrix()->getTranslation();
+}
+
+} // namespace
+
+void WeatherEffect::step(float seconds, const Vec3& centre)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0f)
+        return;
+    m_previousCentre = m_centred ? m_centre : centre;
+    m_centre = centre;
+    m_centred = true;
+    // Particles stay where they are in the world while the centre moves.
+    const Vec3 moved = m_centre - m_previousCentre;
+    m_fade = std::min(1.0f, m_fade + seconds * m_fadeIn);
+    if (!std::isfinite(m_fade))
+        m_fade = 1.0f;
+    const float radius = m_radius;
+    for (auto& particle : m_particles) {
+        Vec3& p = particle->position;
+        p += (m_speed + particle->direction) * (m_acceleration * seconds) - moved;
+        const float distanceSquared = dot(p, p);
+        if (!(distanceSquared > m_radiusSquared))
+            continue;
+        // Out of the sphere: in again on the opposite side, as far inside as it left it.
+        const float distance = std::sqrt(distanceSquared);
+        if (!std::isfinite(distance) || distance > 3.0f * radius) {
+            p = Vec3();
+            continue;
+        }
+        p -= p * (2.0f * radius / distance);
+    }
+}
+
+uint32_t WeatherEffect::draw(rend::IRenderView& view, float alpha)
+{
+    rend::IRenderer* renderer = rend::renderer;
+    if (renderer == nullptr || m_particles.empty() || !(alpha > 0.0f) || !(m_fade > 0.0f))
+        return 0;
+    m_material.kind = c_weatherSpriteKind;
+    m_material.texture = m_textures[0].get();
+    m_material.sourceBlend = c_blendSourceAlpha;
+    m_material.destinationBlend = c_blendInvSourceAlpha;
+    const Mat4& viewMatrix = *view.getViewMatrix();
+    const Vec3 eye = view.getCameraMatrix()->getTranslation();
+    const Vec3 forward(viewMatrix.m[0][2], viewMatrix.m[1][2], viewMatrix.m[2][2]);
+    const Vec3 origin = m_centre + m_displacement;
+    // Without a fade depth the particles fade out over the whole radius.
+    const float fadeRange = m_fadeDepth > 0.0f ? m_fadeDepth : m_radius;
+    const float farDistance = view.getFar();
+    uint32_t filed = 0;
+    for (auto& particle : m_particles) {
+        rend::SpriteItem& sprite = particle->sprite;
+        const Vec3 world(origin.x + particle->position.x * m_scale.x, origin.y + particle->position.y * m_scale.y,
+                         origin.z + particle->position.z * m_scale.z);
+        const Vec3 offset = world - eye;
+        const float depth = dot(offset, forward);
+        if (!(depth > 0.0f) || !(depth < farDistance))
+            continue;
+        const float distance = offset.length();
+        const float byDistance = fadeRange > 0.0f ? std::clamp((m_radius - distance) / fadeRange, 0.0f, 1.0f) : 1.0f;
+        sprite.colour = toArgb(m_colour, alpha * m_fade * byDistance);
+        if ((sprite.colour >> 24) == 0)
+            continue;
+        sprite.position = world;
+        sprite.halfWidth = m_particleSize.x * 0.5f;
+        sprite.halfHeight = m_particleSize.y * 0.5f;
+        sprite.material = &m_material;
+        sprite.depth = depth;
+        renderer->addTranslucent(&sprite, farDistance, -1.0f);
+        ++filed;
+    }
+    return filed;
+}
+
+void NewWeather::advanceFade(float seconds)
+{
+    if (m_fadeTimeLeft > 0.0f && std::isfinite(seconds) && seconds > 0.0f) {
+        m_fadeTimeLeft = std::max(0.0f, m_fadeTimeLeft - seconds);
+        m_fadeDone = m_fadeTimeLeft == 0.0f;
+    }
+}
+
+float NewWeather::crossFadeAlpha(int32_t effect) const
+{
+    const bool running = m_fadeTimeLeft > 0.0f && m_fadeDuration > 0.0f;
+    if (!running && !m_fadeDone)
+        return 1.0f;
+    const float t = running ? 1.0f - m_fadeTimeLeft / m_fadeDuration : 1.0f;
+    if (effect == m_fadeSource && m_fadeSource != m_fadeDestination)
+        return 1.0f - t;
+    if (effect == m_fadeDestination)
+        return t;
+    return 1.0f;
+}
+
+void NewWeather::render(rend::IRenderView* view, float seconds)
+{
+    if (view == nullptr || m_effects.empty())
+        return;
+    advanceFade(seconds);
+    for (size_t i = 0; i < m_effects.size(); ++i) {
+        WeatherEffect& effect = *m_effects[i];
+        if (!effect.m_active)
+            continue;
+        effect.step(seconds, followedCentre(effect.m_objectToFollow, *view));
+        effect.draw(*view, crossFadeAlpha(int32_t(i)));
+    }
 }
 
 } // namespace tovi::kov2::fx

@@ -10,8 +10,12 @@
  *     WPart.radius 40
  *     WPart.numParticles 2000          ; places them and reserves vertices
  *
- * Generating places the particles and reserves renderer vertex storage;
- * nothing moves or draws the weather yet.
+ * Generating places the particles and reserves renderer vertex storage.
+ * Each drawn frame the render set-up calls render: every active effect
+ * follows its object (the camera by default), moves its particles by speed
+ * and acceleration, wraps those that leave the radius to the other side,
+ * and files them as camera-facing sprites with the translucency sorter,
+ * faded by distance, fade-in and a running cross-fade.
  */
 #pragma once
 
@@ -23,8 +27,10 @@
 
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/RendTranslucencySorter/TranslucencySorter.h"
 
 namespace tovi::kov2::rend {
+class IRenderView;
 class ITexture;
 class VertexBlock;
 } // namespace tovi::kov2::rend
@@ -37,6 +43,8 @@ struct WeatherParticle {
     Vec3 position;
     Vec3 direction;
     int32_t flag = 1;
+    // What the sorter draws; filed anew each frame.
+    rend::SpriteItem sprite;
 };
 
 class WeatherEffect {
@@ -76,6 +84,12 @@ public:
     // Kept only within 1 .. 64.
     void setPointSpriteMinSize(float size);
     void setPointSpriteMaxSize(float size);
+
+    // Moves the particles over seconds about a centre that is now at centre.
+    void step(float seconds, const Vec3& centre);
+    // Files the particles seen from the view with the renderer's sorter;
+    // alpha scales their colour's alpha (the cross-fade). The count filed.
+    uint32_t draw(rend::IRenderView& view, float alpha);
 
     const std::vector<std::unique_ptr<WeatherParticle>>& particles() const { return m_particles; }
     rend::VertexBlock* getVertexBlock() const { return m_vertexBlock.get(); }
@@ -125,6 +139,9 @@ private:
     int32_t m_vertexStride = 0;
     float m_pointSpriteMinSize = 1.0f;
     float m_pointSpriteMaxSize = 64.0f;
+    rend::SpriteMaterial m_material;
+    // False until a step gave the new particles their centre.
+    bool m_centred = false;
 };
 
 class NewWeather {
@@ -142,6 +159,13 @@ public:
     // The script of the first effect; false (writing nothing) before initWeather.
     bool buildScript(std::string& text) const;
     bool saveAll(const std::string& fileName) const;
+    // Advances the cross-fade and every active effect, then files their
+    // particles for the view's translucent pass.
+    void render(rend::IRenderView* view, float seconds);
+    // Counts a running cross-fade down; render calls it.
+    void advanceFade(float seconds);
+    // The cross-fade's factor of an effect's alpha (1 outside a fade).
+    float crossFadeAlpha(int32_t effect) const;
 
     // The newest effect, which the WPart commands change; null without one.
     WeatherEffect* current() const { return m_effects.empty() ? nullptr : m_effects.back().get(); }
@@ -159,6 +183,8 @@ private:
     int32_t m_fadeDestination = 0;
     float m_fadeTimeLeft = 0.0f;
     float m_fadeDuration = 0.0f;
+    // Set once a recorded fade has run: the source stays out, the destination in.
+    bool m_fadeDone = false;
 };
 
 // The one weather store of the program; made at start and kept to the end.

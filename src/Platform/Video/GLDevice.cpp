@@ -25,6 +25,7 @@ void GLDevice::release()
     if (!alive())
         return;
     SDL_GL_MakeCurrent(m_window, m_context);
+    releaseOcclusionQueries();
     releaseTextures();
     releasePrograms();
     releaseStates();
@@ -166,6 +167,83 @@ IGraphicsDevice* createGLDevice(NativeWindow* window, std::string& error)
         return nullptr;
     }
     return device;
+}
+
+// ---- occlusion queries ----
+
+uint32_t GLDevice::createOcclusionQuery()
+{
+    if (!alive())
+        return 0;
+    OcclusionQuery query;
+    glGenQueries(1, &query.name);
+    if (query.name == 0)
+        return 0;
+    const uint32_t handle = m_nextQuery++;
+    m_queries[handle] = query;
+    return handle;
+}
+
+void GLDevice::releaseOcclusionQuery(uint32_t query)
+{
+    auto it = m_queries.find(query);
+    if (it == m_queries.end())
+        return;
+    if (alive()) {
+        if (m_activeQuery == query)
+            glEndQuery(GL_SAMPLES_PASSED);
+        glDeleteQueries(1, &it->second.name);
+    }
+    if (m_activeQuery == query)
+        m_activeQuery = 0;
+    m_queries.erase(it);
+}
+
+void GLDevice::releaseOcclusionQueries()
+{
+    if (m_activeQuery != 0)
+        glEndQuery(GL_SAMPLES_PASSED);
+    m_activeQuery = 0;
+    for (auto& entry : m_queries)
+        glDeleteQueries(1, &entry.second.name);
+    m_queries.clear();
+}
+
+bool GLDevice::beginOcclusionQuery(uint32_t query)
+{
+    auto it = m_queries.find(query);
+    if (!alive() || it == m_queries.end() || m_activeQuery != 0)
+        return false;
+    glBeginQuery(GL_SAMPLES_PASSED, it->second.name);
+    it->second.ended = false;
+    m_activeQuery = query;
+    return true;
+}
+
+bool GLDevice::endOcclusionQuery(uint32_t query)
+{
+    auto it = m_queries.find(query);
+    if (!alive() || it == m_queries.end() || m_activeQuery != query)
+        return false;
+    glEndQuery(GL_SAMPLES_PASSED);
+    it->second.ended = true;
+    m_activeQuery = 0;
+    return true;
+}
+
+bool GLDevice::getOcclusionQueryResult(uint32_t query, uint32_t& samples)
+{
+    auto it = m_queries.find(query);
+    if (!alive() || it == m_queries.end() || !it->second.ended)
+        return false;
+    GLuint available = 0;
+    glGetQueryObjectuiv(it->second.name, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (available == 0)
+        return false;
+    GLuint count = 0;
+    glGetQueryObjectuiv(it->second.name, GL_QUERY_RESULT, &count);
+    samples = count;
+    return true;
 }
 
 } // namespace tovi::platform

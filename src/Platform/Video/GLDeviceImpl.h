@@ -252,6 +252,24 @@ private:
     std::unordered_map<std::string, LinkedPair> m_programPairs; // by the bytes of the pair's key
     uint64_t m_programConstantVersion = 1; // bumped by each constant upload
 
+public:
+    // Occlusion queries (GL sample-count queries), by handle.
+    uint32_t createOcclusionQuery() override;
+    void releaseOcclusionQuery(uint32_t query) override;
+    bool beginOcclusionQuery(uint32_t query) override;
+    bool endOcclusionQuery(uint32_t query) override;
+    bool getOcclusionQueryResult(uint32_t query, uint32_t& samples) override;
+
+private:
+    struct OcclusionQuery {
+        GLuint name = 0;
+        bool ended = false; // has a result to wait for
+    };
+    void releaseOcclusionQueries();
+    std::map<uint32_t, OcclusionQuery> m_queries;
+    uint32_t m_nextQuery = 1;
+    uint32_t m_activeQuery = 0;
+
 private:
     // The context goes with the window: a device whose window was
     // destroyed first answers like one without operations.

@@ -186,6 +186,72 @@ TEST_F(SkyAndWeatherTest, BadWeatherValuesAreRefused)
     EXPECT_EQ(weather()->current()->particles().size(), 10u);
 }
 
+TEST_F(SkyAndWeatherTest, WeatherParticlesFallStayInsideTheRadiusAndStayPutInTheWorld)
+{
+    run({"Weather.initWeather", "WPart.random 0", "WPart.speed 0/-5/0", "WPart.acceleration 2", "WPart.radius 10",
+         "WPart.fadeInValue 2", "WPart.numParticles 200"});
+    WeatherEffect* effect = weather()->current();
+    ASSERT_NE(effect, nullptr);
+    std::vector<Vec3> before;
+    for (const auto& p : effect->particles())
+        before.push_back(p->position);
+    // The first step only gives the new particles their centre; fading in at 1/2 per second.
+    const Vec3 centre(100.0f, 20.0f, -50.0f);
+    effect->step(0.5f, centre);
+    EXPECT_FLOAT_EQ(effect->m_fade, 0.25f);
+    effect->step(0.1f, centre);
+    // Speed times acceleration: 1 unit down in 0.1 s, unless the particle left the sphere.
+    int moved = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const Vec3& p = effect->particles()[i]->position;
+        const Vec3 expected = before[i] + Vec3(0.0f, -6.0f, 0.0f);
+        if (dot(expected, expected) <= 100.0f) {
+            EXPECT_NEAR(p.y, expected.y, 1e-4f) << i;
+            ++moved;
+        } else {
+            EXPECT_LE(dot(p, p), 100.0f + 1e-3f) << "wrapped to the other side " << i;
+            EXPECT_GT(p.y, 0.0f) << i;
+        }
+    }
+    EXPECT_GT(moved, 100);
+    // The camera moves 4 along x: the particles keep their place in the world.
+    const Vec3 p0 = effect->particles()[0]->position;
+    effect->step(0.0f, centre + Vec3(4.0f, 0.0f, 0.0f));
+    if (dot(p0 - Vec3(4.0f, 0.0f, 0.0f), p0 - Vec3(4.0f, 0.0f, 0.0f)) <= 100.0f) {
+        EXPECT_NEAR(effect->particles()[0]->position.x, p0.x - 4.0f, 1e-4f);
+    }
+    // However long it rains, every particle stays within the radius.
+    for (int i = 0; i < 200; ++i)
+        effect->step(0.05f, centre + Vec3(float(i) * 0.3f, 0.0f, 0.0f));
+    for (const auto& p : effect->particles())
+        EXPECT_LE(dot(p->position, p->position), 100.0f + 1e-3f);
+    EXPECT_FLOAT_EQ(effect->m_fade, 1.0f);
+}
+
+TEST_F(SkyAndWeatherTest, CrossFadeMovesAlphaFromSourceToDestination)
+{
+    run({"Weather.initWeather", "Weather.initWeather", "Weather.initWeather"});
+    NewWeather& w = *weather();
+    EXPECT_EQ(w.crossFadeAlpha(0), 1.0f) << "no fade recorded";
+    MessageCapture capture;
+    run({"Weather.crossFade 0 1 -3"});
+    EXPECT_EQ(w.getFadeTimeLeft(), 0.0f) << "a negative time is refused";
+    EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
+    run({"Weather.crossFade 0 1 2"});
+    w.advanceFade(0.5f);
+    EXPECT_FLOAT_EQ(w.crossFadeAlpha(0), 0.75f);
+    EXPECT_FLOAT_EQ(w.crossFadeAlpha(1), 0.25f);
+    EXPECT_FLOAT_EQ(w.crossFadeAlpha(2), 1.0f) << "neither side of the fade";
+    run({"Weather.crossFade 2 0 9"});
+    EXPECT_EQ(w.getFadeDestination(), 1) << "ignored while the fade runs";
+    w.advanceFade(5.0f);
+    EXPECT_EQ(w.crossFadeAlpha(0), 0.0f) << "the source stays out";
+    EXPECT_EQ(w.crossFadeAlpha(1), 1.0f);
+    run({"Weather.crossFade 1 2 4"});
+    EXPECT_EQ(w.getFadeSource(), 1) << "a new fade once the last one ran out";
+    EXPECT_EQ(w.crossFadeAlpha(2), 0.0f);
+}
+
 TEST_F(SkyAndWeatherTest, TheWeatherScriptHoldsTheFirstEffect)
 {
     std::string text;

@@ -323,4 +323,40 @@ TEST_F(StatesGLTest, DebugLinesDrawInWorldSpaceThroughTheViewAndProjection)
     States::popStates();
 }
 
+TEST_F(StatesGLTest, AnOcclusionQueryCountsOnlyTheSamplesThatPassTheDepthTest)
+{
+    ASSERT_TRUE(m_ready);
+    tovi::platform::IGraphicsDevice* device = m_renderer->getDevice();
+    const uint32_t query = device->createOcclusionQuery();
+    ASSERT_NE(query, 0u);
+    uint32_t samples = 0;
+    EXPECT_FALSE(device->getOcclusionQueryResult(query, samples)) << "no result before a query ran";
+    States::pushStates();
+    States::setDepthBufferMode(1);
+    States::setDepthFunc(4); // less or equal
+    States::setDepthWriteEnable(false);
+    // The triangle at depth 0.5: in front of a cleared depth of 1, behind one of 0.
+    for (const float cleared : {1.0f, 0.0f}) {
+        m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, cleared, 0);
+        ASSERT_TRUE(device->beginOcclusionQuery(query));
+        EXPECT_FALSE(device->beginOcclusionQuery(query)) << "one query at a time";
+        m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_texturedScreenFormat, c_texturedTriangle);
+        ASSERT_TRUE(device->endOcclusionQuery(query));
+        // The frame's end flushes the draws in the game; a read does here.
+        uint32_t argb = 0;
+        device->readPixel(0, 0, argb);
+        bool ready = false;
+        for (int i = 0; i < 1000 && !ready; ++i)
+            ready = device->getOcclusionQueryResult(query, samples);
+        ASSERT_TRUE(ready);
+        if (cleared == 1.0f)
+            EXPECT_GT(samples, 50000u) << "about half of the 700 x 450 box";
+        else
+            EXPECT_EQ(samples, 0u);
+    }
+    States::popStates();
+    device->releaseOcclusionQuery(query);
+    EXPECT_FALSE(device->getOcclusionQueryResult(query, samples)) << "a released handle";
+}
+
 } // namespace
