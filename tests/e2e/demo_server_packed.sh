@@ -10,8 +10,8 @@ packed=$(new_demo_root --packed) || exit 1
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures, the trees'
 # billboards and the font (their folders have no archive), the shader file,
-# the water's vertex program, the sprite, tinting, skinning, tree and lens
-# flare programs (no archive holds "Shaders"): the mod's start script and
+# the water's vertex program, the sprite, tinting, skinning, tree, track and
+# lens flare programs (no archive holds "Shaders"): the mod's start script and
 # settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
@@ -28,6 +28,10 @@ Shaders/Tree/Sprite.vert
 Shaders/Tree/SpriteFog.vert
 Shaders/demo.rs
 Shaders/demoTint.frag
+Shaders/skidMarkBump.frag
+Shaders/skidMarkBump.vert
+Shaders/skidMarkNoBump.frag
+Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
 font/Halvo.font
 font/Halvo.tga
@@ -70,8 +74,11 @@ texture/demo_sky_5.tga
 texture/effects/blood.tga
 texture/effects/spark.tga
 texture/normalMap.dds
+texture/tracks.tga
+texture/tracksBump.tga
 texture/wadif1.dds
 texture/wadif2.dds
+texture/white.tga
 waterColor.vert" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 gates packed "$packed"

@@ -38,7 +38,7 @@ DemoGuns
 1
 3
 3
-0.5" "$(grep -v '^> \|^id[0-9]*$' <<<"$out")"
+0.5" "$(grep -v '^> \|^id[0-9]*$' <<<"$out" | grep -vx 'Warning\[WorldObjTemplFx\] : Lensflare makescript not supported!')"
 check "rifle made" 1 "$(grep -c '^id[0-9]*$' <<<"$out")"
 saved=object/ObjectTemplates.con
 gun=$(awk '/^ObjectTemplate.create / { on = ($0 == "ObjectTemplate.create FireArms DemoGun") } on' "$saved")
@@ -59,7 +59,11 @@ out=$(printf '%s\n' 'ObjectTemplate.loadAll' 'ObjectTemplate.defaultSaveFile obj
     halvo_console 2>"$e2e_temp/err")
 check "loaded and saved" "1
 1" "$(grep -v '^> ' <<<"$out" | grep -v 'Warning\|Debug')"
-cmp -s object/ObjectTemplates.con object/Again.con || { echo "FAIL: templates saved again differ"; fail=1; }
+# Lens flare templates cannot be written as script: the first save leaves
+# only the sun flare's heading, and the second has no flare to head.
+without_flare() { awk '$0 == "rem *** DemoSun ***" { skip = 3 } skip > 0 { skip--; next } { print }' "$1"; }
+cmp -s <(without_flare object/ObjectTemplates.con) object/Again.con ||
+    { echo "FAIL: templates saved again differ"; diff <(without_flare object/ObjectTemplates.con) object/Again.con | head -20; fail=1; }
 check "no error or assertion again" "" "$(faults <(printf '%s\n' "$out") "$e2e_temp/err" | grep -v 'ObjectTemplate.showInFirstPerson 1' | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"

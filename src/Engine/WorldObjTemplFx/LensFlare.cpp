@@ -126,10 +126,9 @@ LensFlareGeom::LensFlareGeom(LensFlare* owner, int32_t totSprites)
     : m_owner(owner), m_vertices(static_cast<size_t>(std::max(totSprites, 0)) * 4)
 {
     // Without graphics nothing draws the flare: no shader is built.
-    if (rend::isHeadless())
+    if (rend::isHeadless() || rend::renderer == nullptr)
         return;
-    if (rend::renderer != nullptr)
-        m_flareShader = rend::renderer->loadVertexShader(c_shaderName, {c_vertexFormat});
+    m_flareShader = rend::renderer->loadVertexShader(c_shaderName, {c_vertexFormat});
     if (m_flareShader == nullptr)
         DebugMessage(DTError, c_geometrySource, __LINE__) << "Error loading: " << c_shaderName << " vertex shader";
 }

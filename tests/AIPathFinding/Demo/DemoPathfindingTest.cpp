@@ -16,6 +16,7 @@
 #include "DemoInfantryMap.h"
 #include "support/DemoLevel.h"
 #include "Engine/Math/Random.h"
+#include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
 
@@ -32,7 +33,12 @@ namespace {
 
 class EngineEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { registerEngineModules(); }
+    void SetUp() override
+    {
+        // The level loads as on a dedicated server: no graphics.
+        rend::setHeadless(true);
+        registerEngineModules();
+    }
     void TearDown() override { shutdownEngineModules(); }
 };
 
