@@ -182,6 +182,8 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     }
     soldier->setName(player->getName() + templateName);
     seatInDefaultVehicle(player, soldier);
+    // Seating is no entering: the soldier's AI object learns its side here.
+    world::TWSoldier::tellAiSide(soldier, team);
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
     game->setAlive(true);

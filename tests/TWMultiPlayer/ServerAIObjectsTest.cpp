@@ -261,3 +261,19 @@ TEST_F(ServerAIObjectsTest, ACarTakesTheSideOfTheTeamThatEntersIt)
     EXPECT_EQ(own->getInformationSort(), Information::Real);
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }
+
+TEST_F(ServerAIObjectsTest, ASpawnedSoldierIsOnHisTeamsSide)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    // Alice of team 1 spawns on foot: nobody enters her soldier afterwards.
+    world::TWSoldier* soldier = spawnAlice();
+    ASSERT_NE(soldier, nullptr);
+    AIObject* ai = aiObjectOf(soldier);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->getSide(), 1);
+    const Information* own = informationManager->getInformation(ai->getInformation(1));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getInformationSort(), Information::Real);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
