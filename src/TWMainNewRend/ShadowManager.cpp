@@ -117,7 +117,7 @@ void ShadowManager::renderShadows(kov2::geom::ITerrain* terrain, kov2::rend::IRe
     m_frameView = camera;
     if (placeShadows(candidates) > 0)
         generateShadows();
-    applyShadows(terrain, cameraPosition);
+    applyShadows([terrain](float x, float z) { return terrain->getHeight(x, z); }, cameraPosition);
     m_frameView = nullptr;
 }
 
@@ -189,7 +189,9 @@ void ShadowManager::setUpLightView(ShadowEntry& entry) const
     const float radius = std::max(entry.radius, 0.01f);
     const Vec3 eye = entry.position + m_lightDirection * (2.0f * radius);
     Mat4 placement;
-    placement.setLookAt(eye, entry.position, Vec3(0.0f, 1.0f, 0.0f));
+    // A sun straight overhead looks along the usual up: another one then.
+    const Vec3 up = std::fabs(m_lightDirection.y) > 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
+    placement.setLookAt(eye, entry.position, up);
     entry.lightView.setInverseOrthonormal(placement);
     // Orthographic, 2 radius wide and high, clipping from radius to 4 radius.
     const float nearPlane = radius;
@@ -204,8 +206,8 @@ void ShadowManager::setUpLightView(ShadowEntry& entry) const
 
 bool ShadowManager::drawCasters(ShadowEntry& entry)
 {
-    kov2::rend::IRenderer* renderer = kov2::rend::renderer;
-    if (renderer == nullptr || !entry.texture || entry.object == nullptr)
+    // Without its texture the casters would draw into the frame.
+    if (entry.object == nullptr || !entry.texture)
         return false;
     std::vector<std::pair<kov2::world::IObject*, kov2::geom::IGeometryInstance*>> casters;
     // The object's nodes that carry the dynamic-shadow flag and are not
@@ -229,12 +231,6 @@ bool ShadowManager::drawCasters(ShadowEntry& entry)
     }
     if (casters.empty())
         return false;
-    renderer->endFrame();
-    renderer->setRenderTarget(entry.texture.get(), nullptr);
-    renderer->clear(kov2::rend::CFTarget, 0x00000000u, 1.0f, 0);
-    renderer->beginFrame();
-    States::setViewMatrix(entry.lightView);
-    States::setProjectionMatrix(entry.lightProjection);
     for (auto [node, geometry] : casters) {
         // Skinned meshes place their vertices by these constants.
         if (geometry->queryInterface(c_animatedMeshIid) != nullptr) {
@@ -255,6 +251,7 @@ void ShadowManager::generateShadows()
     KOV2_PROFILE_SCOPE("generateShadows");
     m_shadowsGenerated = 0;
     m_shadowsApplied = 0;
+    m_targetSwitched = false;
     kov2::rend::IRenderer* renderer = kov2::rend::renderer;
     // The frame's own targets, held while the shadow textures replace them.
     kov2::RefPtr<kov2::rend::ITexture> backColour;
@@ -289,6 +286,15 @@ void ShadowManager::generateShadows()
             continue;
         entry.regenerateEachFrame = false;
         setUpLightView(entry);
+        if (renderer != nullptr && entry.texture) {
+            // No frame bracket around the switch: ending the outermost frame
+            // would drop the translucent items queued so far.
+            renderer->setRenderTarget(entry.texture.get(), nullptr);
+            m_targetSwitched = true;
+            renderer->clear(kov2::rend::CFTarget, 0x00000000u, 1.0f, 0);
+            States::setViewMatrix(entry.lightView);
+            States::setProjectionMatrix(entry.lightProjection);
+        }
         if (!m_drawSilhouette(entry)) {
             entry.usedThisFrame = false;
             entry.objectId = 0;
@@ -299,20 +305,21 @@ void ShadowManager::generateShadows()
     }
     if (renderer != nullptr) {
         States::endImmediateMode();
+        // Set straight on the device, so the frame's own come back.
+        for (uint32_t state : {kov2::rend::SVertexShader, kov2::rend::SProjectionMatrix, kov2::rend::SWorldMatrix,
+                               kov2::rend::SViewMatrix})
+            States::queueRestore(state);
         States::popStates();
-        if (m_shadowsGenerated > 0) {
-            renderer->endFrame();
+        if (m_targetSwitched)
             renderer->setRenderTarget(backColour.get(), backDepth.get());
-            renderer->beginFrame();
-        }
     }
 }
 
-void ShadowManager::applyShadows(kov2::geom::ITerrain* terrain, const Vec3& cameraPosition)
+void ShadowManager::applyShadows(const GroundHeight& groundHeight, const Vec3& cameraPosition)
 {
     KOV2_PROFILE_SCOPE("applyShadows");
     kov2::rend::IRenderer* renderer = kov2::rend::renderer;
-    const bool draw = renderer != nullptr && terrain != nullptr;
+    const bool draw = renderer != nullptr && groundHeight;
     if (draw) {
         States::pushStates();
         States::setAlphaBlendEnable(true);
@@ -356,7 +363,7 @@ void ShadowManager::applyShadows(kov2::geom::ITerrain* terrain, const Vec3& came
             GroundVertex vertex;
             const float x = entry.lastPosition.x - extent + step * float(i);
             const float z = entry.lastPosition.z - extent + step * float(j);
-            vertex.position = Vec3(x, terrain->getHeight(x, z) + 0.02f, z);
+            vertex.position = Vec3(x, groundHeight(x, z) + 0.02f, z);
             const Vec3 clip = lightViewProjection.transformPoint(vertex.position);
             vertex.u = 0.5f * clip.x + 0.5f;
             vertex.v = -0.5f * clip.y + 0.5f;

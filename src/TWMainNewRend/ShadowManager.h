@@ -74,9 +74,11 @@ public:
     static constexpr float c_maxRadius = 100.0f;
     static constexpr int c_textureSize = 128;
 
-    // Draws the entry's casters into its texture, or answers false when the
-    // object has nothing to draw (the slot is freed then).
+    // Draws the entry's casters into its texture (the target and the light's
+    // view are set), or answers false when the object has nothing to draw
+    // (the slot is freed then).
     using SilhouetteDrawer = std::function<bool(ShadowEntry&)>;
+    using GroundHeight = std::function<float(float x, float z)>;
 
     ShadowManager();
     ~ShadowManager();
@@ -98,7 +100,8 @@ public:
     // answers how many used slots need their texture rendered.
     int placeShadows(const std::vector<ShadowCandidate>& candidates);
     void generateShadows();
-    void applyShadows(kov2::geom::ITerrain* terrain, const kov2::Vec3& cameraPosition);
+    // Without a ground (or a renderer) it only counts.
+    void applyShadows(const GroundHeight& groundHeight, const kov2::Vec3& cameraPosition);
 
     uint32_t getShadowsGenerated() const { return m_shadowsGenerated; }
     // The applied count since the last call.
@@ -129,6 +132,7 @@ private:
     uint32_t m_shadowsApplied = 0;
     SilhouetteDrawer m_drawSilhouette;
     kov2::rend::IRenderView* m_frameView = nullptr; // during renderShadows only
+    bool m_targetSwitched = false;
 };
 
 } // namespace tovi::tw
