@@ -276,6 +276,10 @@ void ShadowManager::generateShadows()
         States::setAlphaTestEnable(false);
         States::setCullMode(1);
         States::setWorldMatrix(Mat4::identity());
+        // The casters draw through the fixed pipeline, whatever the
+        // passes before left bound.
+        States::setVertexShader(nullptr);
+        States::setPixelShader(nullptr);
         States::beginImmediateMode();
     }
     for (ShadowEntry& entry : m_entries) {
