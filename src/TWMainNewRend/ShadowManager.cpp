@@ -74,7 +74,7 @@ void ShadowManager::init(int count)
             entry.texture.reset(kov2::rend::renderer->createTexture(c_textureSize, c_textureSize, 1,
                                                                     c_textureFormatArgb8888, c_textureRenderTarget,
                                                                     "", nullptr));
-    DebugMessage(DTDebug, c_shadowSource, __LINE__)
+    kov2::DebugMessage(kov2::DTDebug, c_shadowSource, __LINE__)
         << "Shadow manager intialized with " << int(m_entries.size()) << " shadows.";
 }
 
