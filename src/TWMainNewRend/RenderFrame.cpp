@@ -450,8 +450,11 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
             tracks.update(now());
             tracks.draw(view, m_sunDirection * -1.0f);
         }
-        if (m_frameInputs.shadowsOn) {
+        if (m_frameInputs.shadowsOn && m_shadowManager) {
             FRAME_SECTION(shadows, "Shadows");
+            if (sky != nullptr)
+                m_shadowManager->setShadowLightDirection(sky->getSunLightDirection());
+            m_shadowManager->renderShadows(geom::terrainBase, view);
         }
         if (m_drawTerrain) {
             FRAME_SECTION(water, "Terrain_Water");

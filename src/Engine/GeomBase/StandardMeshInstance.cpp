@@ -132,11 +132,33 @@ void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
         return;
     }
     uint32_t type = context->getType();
-    // The shadow and ray-tracer draws set device states and transforms only:
-    // nothing of them runs without the device layer.
-    if (type == c_contextShadow || type == c_contextRayTracer)
+    if (type == c_contextShadow) {
+        drawShadowForm();
+        return;
+    }
+    // The ray-tracer draw sets device states and transforms only: nothing of
+    // it runs without the device layer.
+    if (type == c_contextRayTracer)
         return;
     DebugMessage(DTError, c_standardMeshInstanceSource, __LINE__) << type << " Context not implemented";
+}
+
+// The coarsest level's triangles in the caller's states: the shadow pass
+// has set them (a flat colour) and the light's view.
+void StandardMeshInstance::drawShadowForm()
+{
+    const auto& lods = m_template->getLodBlocks();
+    const Mat4* world = m_scaled ? &m_scaledWorld : m_world;
+    if (lods.empty() || world == nullptr || rend::renderer == nullptr)
+        return;
+    rend::States::applyWorldMatrix(*world);
+    for (const MeshBlock& block : lods.back()) {
+        if (!block.vertexBlock || !block.indexBlock)
+            continue;
+        rend::renderer->setVertexBlock(block.vertexBlock.get(), 0);
+        rend::renderer->setIndexBlock(block.indexBlock.get(), 0);
+        rend::renderer->drawIndexedPrimitive(block.primitiveType, 0, 0);
+    }
 }
 
 void StandardMeshInstance::drawNormal(rend::IRenderView* view)

@@ -141,6 +141,7 @@ private:
     explicit StandardMeshInstance(StandardMeshTemplate* meshTemplate);
     void updateScaledTransform();
     void drawNormal(rend::IRenderView* view);
+    void drawShadowForm();
     void drawCollisionMesh(uint32_t level);
     void drawShadow();
     void drawForRayTracer();

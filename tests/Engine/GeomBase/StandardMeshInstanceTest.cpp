@@ -494,6 +494,26 @@ TEST(StandardMeshInstance, ContextsAndBrightness)
     instance->draw(nullptr, shadow.get());
     instance->draw(nullptr, nullptr);
     EXPECT_TRUE(capture.texts(DTError).empty());
+    // The shadow form: the coarsest level's blocks, without their shaders.
+    {
+        auto* recording = new BlockRecordingRenderer();
+        halvo::test::ScopedRenderer scope(recording);
+        RefPtr<StandardMeshTemplate> drawn = crateTemplate();
+        RefPtr<IGeometryInstance> caster(drawn->createGeometry());
+        ASSERT_NE(caster.get(), nullptr);
+        static const Mat4 world = Mat4::identity();
+        caster->setTransform(&world);
+        recording->calls.clear();
+        asInstance(caster.get())->draw(nullptr, shadow.get());
+        const auto& lods = drawn->getLodBlocks();
+        ASSERT_FALSE(lods.empty());
+        std::vector<std::string> wanted;
+        for (const MeshBlock& block : lods.back())
+            wanted.insert(wanted.end(),
+                          {"vertices", "indexes", "draw indexed " + std::to_string(block.primitiveType)});
+        EXPECT_FALSE(wanted.empty());
+        EXPECT_EQ(recording->calls, wanted);
+    }
 
     // Faders reach the instance's alpha through the mesh instance id.
     IGeometryInstance* mesh = meshAlphaOf(g.get());
