@@ -208,7 +208,7 @@ private:
                     m_eye.z, forward.x, forward.y, forward.z, toSun.x, toSun.y, toSun.z);
     }
 
-    // Twenty tracks, each a wheel driven 12 units across the ground ahead,
+    // Twenty tracks, each a wheel driven 20 units across the ground in view,
     // and 128 decals on the ground between them.
     void placeTracksAndDecals()
     {
@@ -227,7 +227,7 @@ private:
             const float across = -9.5f + float(t);
             for (int step = 0; step <= 40; ++step) {
                 world::WheelSample wheel;
-                const float along = 6.0f + 0.3f * float(step);
+                const float along = 22.0f + 0.5f * float(step);
                 const Vec3 at = m_eye + side * across + m_forwardFlat * along;
                 wheel.groundHeight = groundAt(at.x, at.z);
                 wheel.position = Vec3(at.x, wheel.groundHeight + 0.3f, at.z);
@@ -245,7 +245,7 @@ private:
         }
         for (int d = 0; d < c_decals; ++d) {
             const float across = -8.0f + float(d % 16);
-            const float along = 5.0f + 1.5f * float(d / 16);
+            const float along = 22.0f + 2.5f * float(d / 16);
             const Vec3 at = m_eye + side * across + m_forwardFlat * along;
             m_decals->getWorldDecalSet()->addDecal(Vec3(at.x, groundAt(at.x, at.z), at.z), Vec3(0.0f, 1.0f, 0.0f), 0);
             ++m_decalsAdded;
