@@ -450,11 +450,13 @@ void RenderSetup::renderPasses(rend::IRenderView* view)
             tracks.update(now());
             tracks.draw(view, m_sunDirection * -1.0f);
         }
-        if (m_frameInputs.shadowsOn && m_shadowManager) {
+        if (m_frameInputs.shadowsOn) {
             FRAME_SECTION(shadows, "Shadows");
-            if (sky != nullptr)
-                m_shadowManager->setShadowLightDirection(sky->getSunLightDirection());
-            m_shadowManager->renderShadows(geom::terrainBase, view);
+            if (m_shadowManager) {
+                if (sky != nullptr)
+                    m_shadowManager->setShadowLightDirection(sky->getSunLightDirection());
+                m_shadowManager->renderShadows(geom::terrainBase, view);
+            }
         }
         if (m_drawTerrain) {
             FRAME_SECTION(water, "Terrain_Water");

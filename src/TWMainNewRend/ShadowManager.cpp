@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Profiler.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr const char* c_shadowSource = "TWMainNewRend\\ShadowManager";
 constexpr uint32_t c_shadowContextType = 0xebbb18fb;
 constexpr uint32_t c_casterFlags = kov2::world::OFIsRoot | kov2::world::OFHasDynamicShadow | kov2::world::OFVisible;
-constexpr uint32_t c_animatedMeshIid = 0x1F246123;
 constexpr int32_t c_textureFormatArgb8888 = 2;
 constexpr uint32_t c_textureRenderTarget = 8;
 // Position, colour and one coordinate pair, as the decals draw.
@@ -119,6 +119,9 @@ void ShadowManager::renderShadows(kov2::geom::ITerrain* terrain, kov2::rend::IRe
         generateShadows();
     applyShadows([terrain](float x, float z) { return terrain->getHeight(x, z); }, cameraPosition);
     m_frameView = nullptr;
+    // No slot keeps its object past the frame: the next frame finds it again by id.
+    for (ShadowEntry& entry : m_entries)
+        entry.object = nullptr;
 }
 
 ShadowEntry* ShadowManager::findFreeSlot()
@@ -222,7 +225,7 @@ bool ShadowManager::drawCasters(ShadowEntry& entry)
             continue;
         if (auto* geometry = static_cast<kov2::geom::IGeometryInstance*>(
                 node->getComponent(kov2::world::c_iidGeometry, kov2::world::c_iidGeometry))) {
-            if (geometry->queryInterface(c_animatedMeshIid) != nullptr)
+            if (geometry->queryInterface(kov2::world::c_iidSkinnedGeometry) != nullptr)
                 entry.regenerateEachFrame = true;
             casters.emplace_back(node, geometry);
         }
@@ -233,7 +236,7 @@ bool ShadowManager::drawCasters(ShadowEntry& entry)
         return false;
     for (auto [node, geometry] : casters) {
         // Skinned meshes place their vertices by these constants.
-        if (geometry->queryInterface(c_animatedMeshIid) != nullptr) {
+        if (geometry->queryInterface(kov2::world::c_iidSkinnedGeometry) != nullptr) {
             Mat4 worldView;
             worldView.setProduct4x4(node->getAbsoluteMatrix(), entry.lightView);
             Mat4 placing;
