@@ -281,12 +281,14 @@ lake_step() {
         'toolBenchmark.addSplinePoint 374/32/340' 'toolBenchmark.addSplinePoint 374/32/360' \
         'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo lake' >&"$feed"
     wait_for "Echo: lake" "$demo/client.out" "$pid" || check "the lake view is placed" yes no
-    # A frame under load may come late: shots until the water shows.
+    # A frame under load may come late (the window may still show one drawn
+    # before the view was placed): shots until the water and the grass show.
     for ((i = 0; i < 20; i++)); do
         xwd -id "$window" -silent >"$demo/lake.xwd"
         measured=$(python3 "$here/image_regions.py" "$demo/lake.xwd" --expect "$orange" --tolerance 24 "${regions[@]}")
         mean=$(sed -n "s/^water mean=\([0-9/]*\) .*/\1/p" <<<"$measured")
-        [ "$(blue_water "$mean")" = yes ] && break
+        [ "$(blue_water "$mean")" = yes ] &&
+            [ "$(green_grass "$(sed -n "s/^grass mean=\([0-9/]*\) .*/\1/p" <<<"$measured")")" = yes ] && break
         sleep 0.25
     done
     check "lower left is water blue" yes "$(blue_water "$mean")"
