@@ -42,9 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(g.width >= 0.0f, "a glyph narrower than nothing");
         if (g.width == 0.0f && g.u == 0.0f && g.v == 0.0f)
             continue;
-        // The quad's far corner stays inside the texture.
-        require(g.u >= 0.0f && g.u + g.width / float(description.textureWidth) <= 1.0f + 1e-3f, "a glyph past u");
-        require(g.v >= 0.0f && g.v + float(description.height) / float(description.textureHeight) <= 1.0f + 1e-3f,
+        // u and v name the first texel's centre, so the glyph's last texel
+        // ends half a texel short of u + width: that edge stays inside.
+        const float halfU = 0.5f / float(description.textureWidth);
+        const float halfV = 0.5f / float(description.textureHeight);
+        require(g.u >= 0.0f && g.u - halfU + g.width / float(description.textureWidth) <= 1.0f + 1e-5f,
+                "a glyph past u");
+        require(g.v >= 0.0f && g.v - halfV + float(description.height) / float(description.textureHeight) <= 1.0f + 1e-5f,
                 "a glyph past v");
     }
     return 0;

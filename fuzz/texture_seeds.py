@@ -83,7 +83,10 @@ def main(argv):
         "rcm": {"sky.rcm": demo["texture/demo_sky.rcm"],
                 "crlf.rcm": demo["texture/demo_sky.rcm"].replace(b"\n", b"\r\n")},
         "font": {"Halvo.font": demo["font/Halvo.font"],
-                 "crlf.font": demo["font/Halvo.font"].replace(b"\n", b"\r\n")},
+                 "crlf.font": demo["font/Halvo.font"].replace(b"\n", b"\r\n"),
+                 "edge.font": b"Texture = small\nTextureWidth = 8\nTextureHeight = 8\nBetweenWidth = 1\n"
+                              b"SpaceWidth = 2\nHeight = 4\nAlphaTest = 0\nAlphaBlend = 1\nglyphs\n"
+                              b"A 4 4 7\nB 0 0 0\n"},
         "rtx": {"volume.rtx": rtx_volume(4, 4, 4, 3), "cube.rtx": rtx_cube(4, 2), "cube_one.rtx": rtx_cube(8, 1)},
     }
     for folder, files in seeds.items():
