@@ -7,6 +7,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
+#include "TWSoundEngine/SoundEngine.h"
 
 namespace tovi::tw::sound {
 
@@ -196,6 +197,10 @@ void setPlaybackMode(bool hardware, bool software)
         return;
     s.hardware = hardware;
     s.software = software;
+    const int location = hardware ? 2 : software ? 4 : 0;
+    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
+        if (ToneBuffer* pool = SoundEngine::getToneBuffer(index))
+            pool->setLocation(location);
     VoiceManager::releaseAllVoices();
 }
 
@@ -307,7 +312,10 @@ void VoiceManager::updateVoices(float dt)
 void VoiceManager::update(float dt)
 {
     beginFrame();
+    // Triggered tones start here and ask for voices.
+    SoundEngine::updateActiveToneBuffers();
     updateVoices(dt);
+    SoundEngine::updateActiveToneBufferStates();
 }
 
 void VoiceManager::threadUpdate()

@@ -86,7 +86,8 @@ public:
     static void requestVoice(IVoiceTone* tone, bool loop);
     static void beginFrame();
     static void updateVoices(float dt);
-    // One sound update of the main thread: beginFrame, then updateVoices.
+    // One sound update of the main thread: beginFrame, the active tone pools
+    // of the sound engine front, updateVoices, then the pools' states.
     static void update(float dt);
     // The sound thread's tick.
     static void threadUpdate();
