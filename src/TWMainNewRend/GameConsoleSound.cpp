@@ -1,6 +1,7 @@
 // The Sound object: the sound set-up's debug views, update rates, voice
 // reservations, the voice count and where voices play; and the game's
 // setters of the sound options the voice layer reads.
+#include <cmath>
 #include <mutex>
 
 #include "Engine/Core/ConsoleBinding.h"
@@ -9,7 +10,9 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/VoiceManager.h"
+#include "WorldObjTemplSoundTW/ListenerTW.h"
 
 namespace tovi::tw {
 
@@ -62,6 +65,15 @@ void underVoiceMutex(F work)
     work();
 }
 
+auto s_dopplerFactor = consoleProperty(
+    methods(), "dopplerFactor", [] { return sound::ListenerTW::getDopplerFactor(); },
+    [](float factor) { sound::ListenerTW::setDopplerFactor(factor); });
+auto s_rolloffFactor = consoleProperty(
+    methods(), "rolloffFactor", [] { return sound::ListenerTW::getRolloffFactor(); },
+    [](float factor) { sound::ListenerTW::setRolloffFactor(factor); });
+auto s_distanceFactor = consoleProperty(
+    methods(), "distanceFactor", [] { return sound::ListenerTW::getDistanceFactor(); },
+    [](float factor) { sound::ListenerTW::setDistanceFactor(factor); });
 auto s_playInHardware =
     consoleCommand(methods(), "playInHardware", [] { underVoiceMutex(&sound::VoiceManager::playInHardware); });
 auto s_playInSoftware =
@@ -78,6 +90,10 @@ auto s_maxVoices = consoleProperty(
         else
             sound::VoiceManager::setMaxVoices(count);
     });
+// Rounded: 1 / (1 / 15) comes back a hair below 15 in floats.
+auto s_pitchChangeRate = consoleProperty(
+    methods(), "pitchChangeRate", [] { return uint32_t(std::lround(sound::SoundEngine::getPitchChangeRate())); },
+    [](uint32_t rate) { sound::SoundEngine::setPitchChangeRate(rate); });
 
 // The sound options: the quality counts when the voice manager starts, the
 // detail and the hardware flag at each allocation of the voices.

@@ -3,14 +3,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Engine/SfxPc/Listener3d.h"
+#include "Engine/Core/Profiler.h"
 #include "Platform/PlatformTime.h"
+#include "TWSoundEngine/GroupVolumeManager.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/VoiceManager.h"
+#include "WorldObjTemplSoundTW/ListenerTW.h"
 
 namespace tovi::tw {
 
 using kov2::sfx::IDriver;
-using kov2::sfx::Listener3d;
+using sound::GroupVolumeManager;
+using sound::ListenerTW;
+using sound::SoundEngine;
 using sound::VoiceManager;
 
 namespace {
@@ -48,30 +53,25 @@ bool SoundServices::initDriver(void* windowHandle)
     return false;
 }
 
-void SoundServices::createListener()
-{
-    if (Listener3d::createListener())
-        Listener3d::getListener()->init();
-}
+void SoundServices::createListener() { ListenerTW::init(); }
 
 void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path) { m_directories[id] = path; }
 
-void SoundServices::addVolumeGroup(const std::string& name, float volume) { m_groups[name] = volume; }
-
-void SoundServices::setGroupVolume(const std::string& name, float volume)
+void SoundServices::addVolumeGroup(const std::string& name, float volume)
 {
-    auto group = m_groups.find(name);
-    if (group != m_groups.end())
-        group->second = volume;
+    GroupVolumeManager::addGroup(name);
+    GroupVolumeManager::setVolume(name, volume);
 }
+
+void SoundServices::setGroupVolume(const std::string& name, float volume) { GroupVolumeManager::setVolume(name, volume); }
 
 float SoundServices::getGroupVolume(const std::string& name) const
 {
-    auto group = m_groups.find(name);
-    return group != m_groups.end() ? group->second : -1.0f;
+    const float* volume = GroupVolumeManager::getVolume(name);
+    return volume != nullptr ? *volume : -1.0f;
 }
 
-void SoundServices::clearVolumeGroups() { m_groups.clear(); }
+void SoundServices::clearVolumeGroups() { GroupVolumeManager::clear(); }
 
 void SoundServices::voiceThreadUpdate()
 {
@@ -91,11 +91,24 @@ void SoundServices::voiceThreadUpdate()
     }
 }
 
+// The listener moves before the patches place their tones, and the 3D
+// settings of both are committed together after the voices ran.
 void SoundServices::updateFrame(float seconds)
 {
-    VoiceManager::update(seconds);
-    if (Listener3d* listener = Listener3d::getListener())
-        listener->commitSettings();
+    {
+        KOV2_PROFILE_SCOPE("Sound");
+        ListenerTW::updateFromCamera();
+    }
+    {
+        KOV2_PROFILE_SCOPE("SoundPatchManager");
+        SoundEngine::update(seconds);
+    }
+    {
+        KOV2_PROFILE_SCOPE("SoundManager");
+        VoiceManager::update(seconds);
+    }
+    KOV2_PROFILE_SCOPE("ListenerTW_updateBuffers");
+    ListenerTW::commitSettings();
 }
 
 void SoundServices::applySettings()
@@ -154,11 +167,12 @@ void SoundServices::shutdown()
     if (IDriver* driver = IDriver::getDriver())
         driver->renderCapture(driver->getPrimaryBufferFrequency());
     VoiceManager::setMaxVoices(0);
+    SoundEngine::releaseToneBuffers();
     VoiceManager::destroyMutex();
-    Listener3d::destroyListener();
+    ListenerTW::shutdown();
     IDriver::destroyDriver();
     m_directories.clear();
-    m_groups.clear();
+    GroupVolumeManager::clear();
 }
 
 } // namespace tovi::tw

@@ -1,9 +1,9 @@
 /*
  * The sound engine behind the application's sound set-up: the driver on the
- * platform's sound device, the 3D listener, the voice manager and its sound
- * thread tick, and the volume groups. The set-up's values (reservations,
- * buffer cache, hardware limit, sound options) are read at each voice
- * allocation:
+ * platform's sound device, the game's 3D listener, the voice manager and
+ * its sound thread tick, the volume groups and the sound engine front. The
+ * set-up's values (reservations, buffer cache, hardware limit, sound
+ * options) are read at each voice allocation:
  *
  *     SoundServices services(soundSetup);
  *     setSoundServices(&services);
@@ -56,7 +56,6 @@ private:
     const SoundSetup& m_setup;
     kov2::sfx::SoundFileSource m_files;
     std::map<std::string, std::string> m_directories;
-    std::map<std::string, float> m_groups;
 };
 
 } // namespace tovi::tw

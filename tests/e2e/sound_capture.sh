@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sound without a sound card: a headless client given HALVO_SOUND_CAPTURE
 # joins the packed demo server on 127.0.0.1 with the loopback device. Its
-# console sets the ring and 24 voices and reads back the voices made; on
+# console sets the ring and 24 voices and reads back the voices made, the
+# listener factors (1 each) and the pitch change rate (15, then 4); on
 # "quit" its capture file is a 16-bit stereo WAVE as long as the run that
 # holds only silence (nothing plays yet). The dedicated server, given a
 # capture file too, opens no device, writes none and logs that it has no
@@ -31,6 +32,11 @@ check "the client opened the loopback device" 1 "$(grep -c 'Debug: SfxPc: PBF se
 printf '%s\n' 'sound.soundBufferCacheSize 100' 'Sound.maxVoices 24' 'echo voices' 'Sound.maxVoices' 'echo done' >&"$bob_feed"
 wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "the voices made" "24" "$(sed -n '/^Echo: voices$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+printf '%s\n' 'echo factors' 'Sound.dopplerFactor' 'Sound.rolloffFactor' 'Sound.distanceFactor' 'Sound.pitchChangeRate' \
+    'Sound.pitchChangeRate 4' 'Sound.pitchChangeRate' 'echo listened' >&"$bob_feed"
+wait_until "Echo: listened" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
+check "the listener factors and the pitch change rate" "1 1 1 15 4" \
+    "$(sed -n '/^Echo: factors$/,/^Echo: listened$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
 check "24 voices created" 24 "$(grep -c 'Voice created. 1 channels, 11025 kHz hw: No sw: Yes$' "$client/bob.err")"
 sleep 6
 # The run: from the start to the quit, or to the exit when the file is longer.

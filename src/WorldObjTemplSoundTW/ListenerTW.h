@@ -1,0 +1,64 @@
+/*
+ * The game's 3D listener: creates the driver's one listener at sound
+ * start-up, keeps the doppler, rolloff and distance factors the "Sound"
+ * console object sets, moves the listener with the active camera once per
+ * sound update and commits the deferred 3D settings after the voices ran:
+ *
+ *     ListenerTW::init();                  // after the driver
+ *     // each sound update:
+ *     ListenerTW::updateFromCamera();
+ *     SoundEngine::update(dt); VoiceManager::update(dt);
+ *     ListenerTW::commitSettings();
+ *     ListenerTW::shutdown();
+ *
+ * The factors survive shutdown; outside init..shutdown the setters only
+ * store. Main thread only.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw::sound {
+
+// What the listener reads of the active camera in one sound update.
+struct ListenerCameraView {
+    kov2::Mat4 matrix;             // the view object's world matrix
+    int32_t kind = 0;        // c_kindWithoutVelocity: never moves the listener's velocity
+    bool hasRoot = false;    // the view object belongs to a world object with a root
+    kov2::Vec3 rootVelocity;       // that root's physics node velocity; zero without a node
+};
+
+// Where the active camera comes from; the game's default looks at the
+// active player's camera.
+class IListenerCameraSource {
+public:
+    virtual ~IListenerCameraSource() = default;
+    // False without an active camera or view object.
+    virtual bool getActiveView(ListenerCameraView& out) = 0;
+};
+
+class ListenerTW {
+public:
+    static constexpr int32_t c_kindWithoutVelocity = 14;
+
+    static bool init();
+    static void shutdown();
+    static void setDopplerFactor(float factor);
+    static void setRolloffFactor(float factor);
+    static void setDistanceFactor(float factor);
+    static float getDopplerFactor();
+    static float getRolloffFactor();
+    static float getDistanceFactor();
+    // Without a camera the listener stays where the last one put it.
+    static void updateFromCamera();
+    static void commitSettings();
+    static kov2::Vec3 getVelocity();
+
+    // Null restores the active player's camera.
+    static void setCameraSource(IListenerCameraSource* source);
+};
+
+} // namespace tovi::tw::sound
