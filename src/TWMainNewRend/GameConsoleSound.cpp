@@ -6,6 +6,7 @@
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -94,6 +95,13 @@ auto s_maxVoices = consoleProperty(
 auto s_pitchChangeRate = consoleProperty(
     methods(), "pitchChangeRate", [] { return uint32_t(std::lround(sound::SoundEngine::getPitchChangeRate())); },
     [](uint32_t rate) { sound::SoundEngine::setPitchChangeRate(rate); });
+
+// The level's ambient sound: a script name relative to the directory of the
+// console script that names it.
+ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
+auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
+    sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
+});
 
 // The sound options: the quality counts when the voice manager starts, the
 // detail and the hardware flag at each allocation of the voices.

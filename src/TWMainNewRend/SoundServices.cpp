@@ -91,12 +91,14 @@ void SoundServices::voiceThreadUpdate()
     }
 }
 
-// The listener moves before the patches place their tones, and the 3D
-// settings of both are committed together after the voices ran.
+// The ambient sound and the listener follow the camera before the patches
+// place their tones; the 3D settings of both are committed together after
+// the voices ran.
 void SoundServices::updateFrame(float seconds)
 {
     {
         KOV2_PROFILE_SCOPE("Sound");
+        sound::EnvironmentSound::update();
         ListenerTW::updateFromCamera();
     }
     {
@@ -166,6 +168,7 @@ void SoundServices::shutdown()
     // The sound thread has ended: the capture is mixed up to the end of the run.
     if (IDriver* driver = IDriver::getDriver())
         driver->renderCapture(driver->getPrimaryBufferFrequency());
+    sound::EnvironmentSound::destroy();
     VoiceManager::setMaxVoices(0);
     SoundEngine::releaseToneBuffers();
     VoiceManager::destroyMutex();

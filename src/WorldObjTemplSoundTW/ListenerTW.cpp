@@ -5,8 +5,10 @@
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "WorldObjTemplTW/SeatObject.h"
 
 namespace tovi::tw::sound {
 
@@ -22,6 +24,8 @@ struct ListenerState {
     float distanceFactor = 1.0f;
     kov2::Vec3 velocity;
     IListenerCameraSource* cameraSource = nullptr;
+    EnvironmentSound::SoundObjectMaker soundObjectMaker;
+    std::unique_ptr<IEnvironmentSoundObject> environment;
 };
 
 ListenerState& listenerState()
@@ -34,15 +38,22 @@ ListenerState& listenerState()
 // vehicle's. Looked up afresh each update; nothing is kept.
 class ActivePlayerCamera final : public IListenerCameraSource {
 public:
-    bool getActiveView(ListenerCameraView& out) override
+    static kov2::world::ICamera* activeCamera()
     {
         using namespace kov2::world;
         IPlayer* player = playerManager != nullptr ? playerManager->getActivePlayer() : nullptr;
         if (player == nullptr)
-            return false;
+            return nullptr;
         ICamera* camera = player->getCamera();
         if (camera == nullptr && player->getVehicle() != nullptr)
             camera = static_cast<ICamera*>(player->getVehicle()->queryInterface(ICamera::c_iid));
+        return camera;
+    }
+
+    bool getActiveView(ListenerCameraView& out) override
+    {
+        using namespace kov2::world;
+        ICamera* camera = activeCamera();
         // dt 0 repeats the matrix the frame computed.
         if (camera == nullptr || !camera->computeCameraMatrix(0.0f, out.matrix))
             return false;
@@ -55,6 +66,29 @@ public:
                 out.rootVelocity = node->getVelocity();
         return true;
     }
+
+    // A controlled vehicle above the camera closes the ambient sound out
+    // unless its seat keeps it; a soldier controls no other soldier.
+    CameraPlace getCameraPlace() override
+    {
+        using namespace kov2::world;
+        IObject* object = asObject(activeCamera());
+        if (object == nullptr)
+            return CameraPlace::None;
+        auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(object));
+        if (control != nullptr && control->getSoldier() == nullptr)
+            return CameraPlace::Open;
+        IObject* seatObject = findChildByTemplateType(object, c_seatClass, c_playerControlObjectClass);
+        auto* seat = seatObject != nullptr ? static_cast<ISeat*>(seatObject->queryInterface(ISeat::c_iid)) : nullptr;
+        if (seat != nullptr && (seat->getSeatFlags() & c_seatKeepsAmbient) != 0)
+            return CameraPlace::Open;
+        return CameraPlace::Closed;
+    }
+
+private:
+    static constexpr uint32_t c_seatClass = 50374;
+    static constexpr uint32_t c_playerControlObjectClass = 50370;
+    static constexpr int32_t c_seatKeepsAmbient = 8;
 };
 
 IListenerCameraSource& cameraSource()
@@ -150,5 +184,45 @@ void ListenerTW::commitSettings()
 }
 
 void ListenerTW::setCameraSource(IListenerCameraSource* source) { listenerState().cameraSource = source; }
+
+void EnvironmentSound::setSoundObjectMaker(SoundObjectMaker maker)
+{
+    listenerState().soundObjectMaker = std::move(maker);
+}
+
+void EnvironmentSound::load(const std::string& directory, const std::string& name)
+{
+    destroy();
+    const std::string path = directory + name;
+    ListenerState& s = listenerState();
+    if (path.empty() || !s.soundObjectMaker)
+        return;
+    s.environment = s.soundObjectMaker();
+    if (!s.environment)
+        return;
+    s.environment->load(path);
+    s.environment->setListenerRelativeAll(true);
+}
+
+void EnvironmentSound::update()
+{
+    IEnvironmentSoundObject* environment = get();
+    if (environment == nullptr)
+        return;
+    switch (cameraSource().getCameraPlace()) {
+    case CameraPlace::None:
+        break;
+    case CameraPlace::Open:
+        environment->playAll();
+        break;
+    case CameraPlace::Closed:
+        environment->releaseAll();
+        break;
+    }
+}
+
+void EnvironmentSound::destroy() { listenerState().environment.reset(); }
+
+IEnvironmentSoundObject* EnvironmentSound::get() { return listenerState().environment.get(); }
 
 } // namespace tovi::tw::sound

@@ -17,6 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -31,6 +34,13 @@ struct ListenerCameraView {
     kov2::Vec3 rootVelocity;       // that root's physics node velocity; zero without a node
 };
 
+// Where the camera is for the level's ambient sound.
+enum class CameraPlace {
+    None,   // no active camera or no object of it
+    Open,   // on foot, or in a seat that keeps the ambient sound
+    Closed, // inside a vehicle
+};
+
 // Where the active camera comes from; the game's default looks at the
 // active player's camera.
 class IListenerCameraSource {
@@ -38,6 +48,7 @@ public:
     virtual ~IListenerCameraSource() = default;
     // False without an active camera or view object.
     virtual bool getActiveView(ListenerCameraView& out) = 0;
+    virtual CameraPlace getCameraPlace() = 0;
 };
 
 class ListenerTW {
@@ -59,6 +70,36 @@ public:
 
     // Null restores the active player's camera.
     static void setCameraSource(IListenerCameraSource* source);
+};
+
+// What the ambient sound asks of its sound object.
+class IEnvironmentSoundObject {
+public:
+    virtual ~IEnvironmentSoundObject() = default;
+    // Parses the sound script into the object's players.
+    virtual void load(const std::string& path) = 0;
+    // Its patches play at the listener.
+    virtual void setListenerRelativeAll(bool on) = 0;
+    virtual void playAll() = 0;
+    virtual void releaseAll() = 0;
+};
+
+// The level's ambient sound: one sound object that plays while the camera
+// is outdoors or in an open seat and is released inside a closed vehicle,
+// checked every sound update.
+class EnvironmentSound {
+public:
+    // Makes sound objects; null (or a maker that answers null) leaves the
+    // level without ambient sound.
+    using SoundObjectMaker = std::function<std::unique_ptr<IEnvironmentSoundObject>()>;
+    static void setSoundObjectMaker(SoundObjectMaker maker);
+
+    // Replaces the ambient sound by the script at directory + name; an empty
+    // path leaves none.
+    static void load(const std::string& directory, const std::string& name);
+    static void update();
+    static void destroy();
+    static IEnvironmentSoundObject* get();
 };
 
 } // namespace tovi::tw::sound

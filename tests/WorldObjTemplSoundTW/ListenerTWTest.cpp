@@ -33,7 +33,9 @@ public:
         out = *view;
         return true;
     }
+    CameraPlace getCameraPlace() override { return place; }
     std::optional<ListenerCameraView> view;
+    CameraPlace place = CameraPlace::None;
 };
 
 ListenerCameraView lookingAlong(const Vec3& front, const Vec3& position = Vec3())
@@ -249,6 +251,61 @@ TEST_F(ListenerTWTest, APassingSourceShiftsPitchOnlyWithDoppler)
     const auto [approachingFlat, recedingFlat] = pitches(0.0f);
     EXPECT_NEAR(approachingFlat, 440.0, 5.0);
     EXPECT_NEAR(recedingFlat, 440.0, 5.0);
+}
+
+// A sound object that writes what is asked of it into the test's log.
+class LoggedSoundObject final : public IEnvironmentSoundObject {
+public:
+    LoggedSoundObject(std::vector<std::string>& log, int number) : m_log(log), m_name("#" + std::to_string(number))
+    {
+        m_log.push_back(m_name + " made");
+    }
+    ~LoggedSoundObject() override { m_log.push_back(m_name + " deleted"); }
+    void load(const std::string& path) override { m_log.push_back(m_name + " load " + path); }
+    void setListenerRelativeAll(bool on) override { m_log.push_back(m_name + " relative " + std::to_string(on)); }
+    void playAll() override { m_log.push_back(m_name + " play"); }
+    void releaseAll() override { m_log.push_back(m_name + " release"); }
+
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+TEST(EnvironmentSound, LoadReplacesTheObjectAndUpdatePlaysItOutsideClosedVehicles)
+{
+    TestCamera camera;
+    ListenerTW::setCameraSource(&camera);
+    std::vector<std::string> log;
+    int made = 0;
+
+    EnvironmentSound::load("Levels/Demo/", "ambient.con"); // no sound objects yet
+    EXPECT_EQ(EnvironmentSound::get(), nullptr);
+
+    EnvironmentSound::setSoundObjectMaker([&] { return std::make_unique<LoggedSoundObject>(log, ++made); });
+    EnvironmentSound::load("Levels/Demo/", "ambient.con");
+    EnvironmentSound::load("", "wind.con");
+    EXPECT_EQ(log, (std::vector<std::string>{"#1 made", "#1 load Levels/Demo/ambient.con", "#1 relative 1",
+                                             "#1 deleted", "#2 made", "#2 load wind.con", "#2 relative 1"}));
+
+    log.clear();
+    for (CameraPlace place : {CameraPlace::None, CameraPlace::Open, CameraPlace::Closed, CameraPlace::Open}) {
+        camera.place = place;
+        EnvironmentSound::update();
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"#2 play", "#2 release", "#2 play"}));
+
+    // An empty path leaves none; so does a maker that makes nothing.
+    log.clear();
+    EnvironmentSound::load("", "");
+    EXPECT_EQ(EnvironmentSound::get(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"#2 deleted"}));
+    EnvironmentSound::setSoundObjectMaker([] { return std::unique_ptr<IEnvironmentSoundObject>(); });
+    EnvironmentSound::load("", "wind.con");
+    EnvironmentSound::update();
+    EXPECT_EQ(EnvironmentSound::get(), nullptr);
+
+    EnvironmentSound::setSoundObjectMaker(nullptr);
+    ListenerTW::setCameraSource(nullptr);
 }
 
 } // namespace
