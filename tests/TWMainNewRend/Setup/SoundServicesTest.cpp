@@ -17,7 +17,9 @@
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/VoiceManager.h"
+#include "WorldObjTemplSoundTW/ListenerTW.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 #include "support/SoundSignal.h"
@@ -162,6 +164,47 @@ TEST_F(SoundServicesTest, WithoutStartNothingIsMade)
     runQuiet("Sound.maxVoices 8");
     EXPECT_EQ(runQuiet("Sound.maxVoices"), "0");
     EXPECT_EQ(IDriver::getDriver(), nullptr);
+}
+
+// What the sound update reaches: the active patches with the time gathered
+// since the last update, and the ambient sound that the console loads and
+// shutdown deletes.
+TEST_F(SoundServicesTest, TheSoundUpdateDrivesThePatchesAndShutdownDeletesTheAmbientSound)
+{
+    using namespace tovi::tw::sound;
+    struct Patch final : IActivePatch {
+        void update(float seconds) override { updates.push_back(seconds); }
+        std::vector<float> updates;
+    } patch;
+    struct Ambient final : IEnvironmentSoundObject {
+        explicit Ambient(std::vector<std::string>& log) : m_log(log) {}
+        ~Ambient() override { m_log.push_back("deleted"); }
+        void load(const std::string& path) override { m_log.push_back("load " + path); }
+        void setListenerRelativeAll(bool) override {}
+        void playAll() override { m_log.push_back("play"); }
+        void releaseAll() override { m_log.push_back("release"); }
+        std::vector<std::string>& m_log;
+    };
+    std::vector<std::string> log;
+    EnvironmentSound::setSoundObjectMaker([&] { return std::make_unique<Ambient>(log); });
+
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(m_setup.initVoiceManager());
+    runQuiet("EnvironmentSound.load ambient.con");
+    PatchRegistration* registration = SoundEngine::registerPatchPlayer(&patch);
+    sound().setUpdateFrequency(10.0f);
+    sound().updateSound(0.06f);
+    EXPECT_TRUE(patch.updates.empty());
+    sound().updateSound(0.06f);
+    ASSERT_EQ(patch.updates.size(), 1u);
+    EXPECT_FLOAT_EQ(patch.updates[0], 0.12f);
+    SoundEngine::unregisterPatchPlayerNow(registration);
+
+    m_setup.shutdownSound();
+    // Without an active camera the ambient sound is neither played nor released.
+    EXPECT_EQ(log, (std::vector<std::string>{"load ambient.con", "deleted"}));
+    EXPECT_EQ(EnvironmentSound::get(), nullptr);
+    EnvironmentSound::setSoundObjectMaker(nullptr);
 }
 
 // A 0.5 s 440 Hz tone requested from the pool while the sound thread runs:
