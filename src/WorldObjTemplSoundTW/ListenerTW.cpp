@@ -67,29 +67,12 @@ public:
         return true;
     }
 
-    // A controlled vehicle above the camera closes the ambient sound out
-    // unless its seat keeps it; a soldier controls no other soldier.
-    CameraPlace getCameraPlace() override
-    {
-        using namespace kov2::world;
-        IObject* object = asObject(activeCamera());
-        if (object == nullptr)
-            return CameraPlace::None;
-        auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(object));
-        if (control != nullptr && control->getSoldier() == nullptr)
-            return CameraPlace::Open;
-        IObject* seatObject = findChildByTemplateType(object, c_seatClass, c_playerControlObjectClass);
-        auto* seat = seatObject != nullptr ? static_cast<ISeat*>(seatObject->queryInterface(ISeat::c_iid)) : nullptr;
-        if (seat != nullptr && (seat->getSeatFlags() & c_seatKeepsAmbient) != 0)
-            return CameraPlace::Open;
-        return CameraPlace::Closed;
-    }
-
-private:
-    static constexpr uint32_t c_seatClass = 50374;
-    static constexpr uint32_t c_playerControlObjectClass = 50370;
-    static constexpr int32_t c_seatKeepsAmbient = 8;
+    CameraPlace getCameraPlace() override { return cameraPlaceOf(asObject(activeCamera())); }
 };
+
+constexpr uint32_t c_seatClass = 50374;
+constexpr uint32_t c_playerControlObjectClass = 50370;
+constexpr int32_t c_seatKeepsAmbient = 8;
 
 IListenerCameraSource& cameraSource()
 {
@@ -99,6 +82,25 @@ IListenerCameraSource& cameraSource()
 }
 
 } // namespace
+
+// A controlled vehicle above the camera closes the ambient sound out unless
+// the seat below the camera's owner keeps it; a soldier controls no other
+// soldier, so on foot it plays.
+CameraPlace cameraPlaceOf(kov2::world::IObject* camera)
+{
+    using namespace kov2::world;
+    if (camera == nullptr)
+        return CameraPlace::None;
+    IObject* owner = camera->getParent() != nullptr ? camera->getParent() : camera;
+    auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(owner));
+    if (control != nullptr && control->getSoldier() == nullptr)
+        return CameraPlace::Open;
+    IObject* seatObject = findChildByTemplateType(owner, c_seatClass, c_playerControlObjectClass);
+    auto* seat = seatObject != nullptr ? static_cast<ISeat*>(seatObject->queryInterface(ISeat::c_iid)) : nullptr;
+    if (seat != nullptr && (seat->getSeatFlags() & c_seatKeepsAmbient) != 0)
+        return CameraPlace::Open;
+    return CameraPlace::Closed;
+}
 
 bool ListenerTW::init()
 {

@@ -24,6 +24,10 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
+namespace tovi::kov2::world {
+class IObject;
+}
+
 namespace tovi::tw::sound {
 
 // What the listener reads of the active camera in one sound update.
@@ -40,6 +44,10 @@ enum class CameraPlace {
     Open,   // on foot, or in a seat that keeps the ambient sound
     Closed, // inside a vehicle
 };
+
+// Where a camera object is: its owner (the object it is mounted on) on foot,
+// in an open seat or in a closed vehicle; None for null.
+CameraPlace cameraPlaceOf(kov2::world::IObject* camera);
 
 // Where the active camera comes from; the game's default looks at the
 // active player's camera.
