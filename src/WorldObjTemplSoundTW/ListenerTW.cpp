@@ -1,5 +1,6 @@
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
+#include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/Listener3d.h"
 #include "Engine/World/ICamera.h"
@@ -70,8 +71,6 @@ public:
     CameraPlace getCameraPlace() override { return cameraPlaceOf(asObject(activeCamera())); }
 };
 
-constexpr uint32_t c_seatClass = 50374;
-constexpr uint32_t c_playerControlObjectClass = 50370;
 constexpr int32_t c_seatKeepsAmbient = 8;
 
 IListenerCameraSource& cameraSource()
@@ -95,7 +94,8 @@ CameraPlace cameraPlaceOf(kov2::world::IObject* camera)
     auto* control = static_cast<IPlayerControlObject*>(findPlayerControlObject(owner));
     if (control != nullptr && control->getSoldier() == nullptr)
         return CameraPlace::Open;
-    IObject* seatObject = findChildByTemplateType(owner, c_seatClass, c_playerControlObjectClass);
+    IObject* seatObject =
+        findChildByTemplateType(owner, SeatObjectTemplate::c_classId, c_templateClassPlayerControlObject);
     auto* seat = seatObject != nullptr ? static_cast<ISeat*>(seatObject->queryInterface(ISeat::c_iid)) : nullptr;
     if (seat != nullptr && (seat->getSeatFlags() & c_seatKeepsAmbient) != 0)
         return CameraPlace::Open;
