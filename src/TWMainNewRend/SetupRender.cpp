@@ -156,6 +156,8 @@ void Setup::drawTextModeStatistics(float frameTime)
     if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
     render.textScreen().clear();
+    // The frame inputs are filled only for rendered frames; the statistics' game lines need the game.
+    render.frameInputs().game = m_game;
     if (m_clientShell.m_showStats)
         render.drawRenderStatistics(frameTime);
     if (m_clientShell.m_showStats || m_clientShell.m_showFPS)

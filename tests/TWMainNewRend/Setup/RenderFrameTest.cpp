@@ -13,6 +13,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Math/Quat.h"
@@ -25,11 +26,16 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "Engine/WorldObject/ObjectArmor.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "../../TWGame/TestGame.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 
@@ -527,11 +533,12 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
     };
     // The statistics: 17 counter lines of the renderer, 3 memory lines, 3
     // collision counts, the interpolation line, the particles twice, 3
-    // allocation lines and 3 file counts, then the 6 frame-rate lines.
+    // allocation lines, 2 object-list counts and 3 file counts, then the 6
+    // frame-rate lines.
     struct Case {
         bool showFPS, showStats;
         int draws;
-    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 38}};
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 40}};
     LoadStat stats;
     LoadStat* const kept = loadStat;
     loadStat = &stats;
@@ -852,4 +859,94 @@ TEST_F(RenderFrameTest, TheLocalPlayersObjectLinesFollowItBetweenDrawings)
     local->setVehicle(nullptr, 0);
     body->removeFromWorld();
     world::objectManager->processRemovalList();
+}
+
+TEST_F(RenderFrameTest, StatisticsShowTheEngineTheGhostTheObjectListsAndTheGame)
+{
+    TWPlayer* local = addPlayer("StatsDriver", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    runQuiet("ObjectTemplate.create Engine StatsMotor");
+    runQuiet("NetworkableInfo.createNewInfo StatsRigInfo");
+    runQuiet("ObjectTemplate.create FreeCamera StatsRig");
+    runQuiet("ObjectTemplate.networkableInfo StatsRigInfo");
+    runQuiet("ObjectTemplate.addTemplate StatsMotor");
+    world::IObject* rig = makeObject("FreeCamera", "StatsRig");
+    ASSERT_NE(rig, nullptr);
+    local->setVehicle(rig, 0);
+    ASSERT_EQ(local->getVehicle(), rig);
+    world::IObject* motor = world::findChildByTemplateType(rig, world::c_templateClassEngine, 0xffffffffu);
+    ASSERT_NE(motor, nullptr);
+    auto* drive = queryInterfaceAs<world::IEngineDrive>(world::physicsNodeOf(motor));
+    ASSERT_NE(drive, nullptr);
+    static_cast<world::EnginePhysicsNode*>(drive)->m_rpm = 1500.5f;
+    static_cast<world::EnginePhysicsNode*>(drive)->m_gear = 3;
+
+    TestGame game;
+    game.setMaxNrOfPlayers(16);
+    RenderSetup text(true);
+    text.frameInputs().game = &game;
+    tovi::tw::qxvTest1 = 3;
+    tovi::tw::qxvTest2 = -1;
+    auto row = [&text](int y) { return text.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&text] {
+        text.textScreen().clear();
+        text.drawRenderStatistics(0.5f);
+    };
+    draw();
+    const std::string players = "NrOfPlayers: " + std::to_string(world::playerManager->getPlayerCount()) + "/16";
+    struct Line {
+        int y;
+        std::string text;
+    } lines[] = {
+        {360, "RPM: 1500.500000"},
+        {370, "Gear: 3"},
+        {360, players},
+        {370, "QXVtest1: 3 QXVtest2: -1"},
+        {136, "NumObjects: " + std::to_string(world::objectManager->getCollidableObjects().size())},
+        {148, "NumNoCollObjects: " + std::to_string(world::objectManager->getNonCollidableObjects().size())},
+    };
+    for (const Line& line : lines)
+        EXPECT_NE(row(line.y).find(line.text), std::string::npos) << row(line.y);
+    // The rig's template names a networkable: its ghost is active once a state arrived.
+    world::Networkable* ghost = world::networkableOf(rig);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(row(460).find("ghostActive: 0"), std::string::npos) << row(460);
+    BitStream written{256}, reader{256};
+    ASSERT_TRUE(ghost->writeState(&written, nullptr, 0xFFFFFFFFu, 3, true));
+    reader.setData(written.getData(), written.getSizeInBytes());
+    reader.seek(0);
+    reader.setMode(BitStream::c_modeRead);
+    ghost->readState(&reader, 10.0f, true, nullptr, true);
+    draw();
+    EXPECT_NE(row(460).find("ghostActive: 1"), std::string::npos) << row(460);
+
+    // Without a game the game's lines go; without an engine the engine's.
+    text.frameInputs().game = nullptr;
+    motor->removeFromWorld();
+    world::objectManager->processRemovalList();
+    draw();
+    EXPECT_EQ(row(370).find("QXVtest1"), std::string::npos) << row(370);
+    EXPECT_EQ(row(370).find("Gear"), std::string::npos) << row(370);
+    tovi::tw::qxvTest1 = tovi::tw::qxvTest2 = 0;
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    rig->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
+
+TEST(GameTimeText, CountsDownOnAServerWhileTimeRemains)
+{
+    struct Case {
+        bool server;
+        double time, limit;
+        const char* text;
+    } cases[] = {
+        {true, 100.0, 600.0, "Time: -500.00"},
+        {true, 600.0, 600.0, "Time:  600.00 / 600.00"},
+        {true, 12.5, 0.0, "Time:  12.50 / 0.00"},
+        {false, 12.5, 600.0, "Time:  12.50"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderSetup::gameTimeText(c.server, c.time, c.limit), c.text);
 }
