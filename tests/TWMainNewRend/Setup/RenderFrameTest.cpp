@@ -157,6 +157,9 @@ public:
         if (bound != nullptr && bound->getVertexFormat() == 0x444 && bound->lock(&data, 0, 0) && data != nullptr) {
             const float* vertex = static_cast<const float*>(data) + 7 * first;
             textCorners.push_back({int(vertex[0]), int(vertex[1])});
+            uint32_t colour;
+            std::memcpy(&colour, &vertex[4], sizeof colour);
+            textColours.push_back(colour);
             bound->unlock(false);
         }
     }
@@ -178,6 +181,7 @@ public:
     rend::VertexBlock* bound = nullptr;
     std::vector<std::vector<int32_t>> draws;
     std::vector<std::pair<int, int>> textCorners;
+    std::vector<uint32_t> textColours;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -783,6 +787,51 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     EXPECT_EQ(fontDraws(*m_renderer), inFront);
     world::objectManager->removeControllableObject(body);
     mate->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
+    m_render.release();
+}
+
+TEST_F(RenderFrameTest, TheTaggedPlayersTagShowsAtAnyDistanceAndPulses)
+{
+    m_render.loadFonts();
+    TWPlayer* local = addPlayer("TaggingLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    TWPlayer* enemy = addPlayer("TaggedEnemy", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().localPlayerIds.resize(1);
+    local->setTeam(1);
+    enemy->setTeam(2);
+    enemy->setAlive(true);
+    world::IObject* body = makeObject("FreeCamera", "TaggedBody");
+    ASSERT_NE(body, nullptr);
+    // Far beyond the scope and never looked at.
+    body->setAbsolutePosition(Vec3(0.0f, 0.0f, 1000.0f));
+    enemy->setVehicle(body, 0);
+    rend::IRenderView* view = m_render.ownRenderView(local);
+    ASSERT_NE(view, nullptr);
+    view->setCameraMatrix(Mat4::identity());
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    double seconds = 0.75;
+    tags.m_clock = [&seconds] { return seconds; };
+    struct Case {
+        const char* what;
+        bool tagged;
+        double seconds;
+        std::vector<uint32_t> colours;
+    } cases[] = {
+        {"an enemy out of sight has none", false, 0.75, {}},
+        {"tagged, opaque at the pale end of the pulse", true, 0.75, {0xffffff7fu}},
+        {"and in the team's colour at its other end", true, 0.25, {0xff000000u | 0x1030ffu}},
+    };
+    for (const Case& c : cases) {
+        enemy->game().tagged = c.tagged;
+        seconds = c.seconds;
+        m_renderer->textColours.clear();
+        tags.draw(local, m_render.getTextFont(), view);
+        EXPECT_EQ(m_renderer->textColours, c.colours) << c.what;
+    }
+    EXPECT_EQ(tags.spotting(enemy->getId()).tagFactor, 0.0f) << "a tagged player is not spotted by being drawn";
+    enemy->game().tagged = false;
+    enemy->setVehicle(nullptr, 0);
     body->removeFromWorld();
     world::objectManager->processRemovalList();
     m_render.release();
