@@ -245,8 +245,9 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
 
 void RenderSetup::drawNetworkStatistics()
 {
-    // The graphs hold what the client fed them; they draw whatever the game.
-    if (m_frameInputs.showNetGraph)
+    // The graphs hold what the client fed them; they draw whatever the game,
+    // but not on a character screen.
+    if (m_frameInputs.showNetGraph && !m_headless)
         io::NetworkStats::draw();
     world::IGame* game = m_frameInputs.game;
     if (auto* server = dynamic_cast<GameServer*>(game)) {

@@ -307,6 +307,11 @@ public:
     // 20 lines, a line height apart; the frame-rate graph of
     // console.drawFpsGraph.
     void drawRenderStatistics(float frameTime);
+    // The transport's rates: one line per connected player on a server, the
+    // client's own lines and graphs on a client.
+    void drawNetworkStatistics();
+    // What the living local player's soldier stands on, when it is an object.
+    static kov2::world::IObject* contactObject();
     // The game time line: a server counts down while time remains, else
     // shows the elapsed time against its limit; a client its game time.
     static std::string gameTimeText(bool server, double time, double limit);
@@ -385,12 +390,7 @@ private:
     // Pieces of the render statistics: the allocation counts with their
     // window, and the local player's object and the physics averages.
     void drawAllocationStatistics();
-    // The transport's rates: one line per connected player on a server, the
-    // client's own lines and graphs on a client.
-    void drawNetworkStatistics();
     void drawServerConnections(GameServer& server);
-    // What the living local player's soldier stands on, when it is an object.
-    static kov2::world::IObject* contactObject();
     void drawPlayerStatistics(float frameTime);
     // The game's time, its players and the two debug counters.
     void drawGameStatistics();

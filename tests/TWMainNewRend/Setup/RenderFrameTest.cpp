@@ -999,3 +999,33 @@ TEST(GameTimeText, CountsDownOnAServerWhileTimeRemains)
     for (const Case& c : cases)
         EXPECT_EQ(RenderSetup::gameTimeText(c.server, c.time, c.limit), c.text);
 }
+
+TEST_F(RenderFrameTest, TheContactObjectIsWhatTheLivingLocalSoldierStandsOn)
+{
+    TWPlayer* local = addPlayer("ContactLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    world::IObject* soldier = makeObject("TWSoldier", "ContactSoldier");
+    runQuiet("ObjectTemplate.create Bundle ContactPlatform");
+    runQuiet("ObjectTemplate.hasMobilePhysics 1");
+    world::IObject* platform = makeObject("Bundle", "ContactPlatform");
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(world::physicsNodeOf(platform), nullptr);
+    local->setVehicle(soldier, 0);
+    ASSERT_EQ(local->getVehicle(), soldier);
+    local->setAlive(true);
+    EXPECT_EQ(RenderSetup::contactObject(), nullptr) << "standing on nothing yet";
+    // Standing on the platform while it moves.
+    world::physicsNodeOf(platform)->setVelocity(Vec3(0.0f, 0.0f, 1.0f));
+    const Vec3 up(0.0f, 1.0f, 0.0f), still, below(0.0f, -1.0f, 0.0f);
+    soldier->handleCollision(platform, &still, &up, &below, 0, 0);
+    EXPECT_EQ(RenderSetup::contactObject(), platform);
+    local->setAlive(false);
+    EXPECT_EQ(RenderSetup::contactObject(), nullptr) << "a dead player's soldier stands on nothing";
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    for (world::IObject* object : {soldier, platform})
+        object->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
