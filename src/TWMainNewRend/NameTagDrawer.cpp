@@ -75,6 +75,8 @@ void NameTagDrawer::watch(world::IPlayer& local)
 namespace {
 
 constexpr float c_halfPi = 1.5707964f;
+// The blue of the tagged player's pulse at its pale end.
+constexpr uint32_t c_taggedRestBlue = 127;
 
 // Arguments past +-1000 are clamped before the cosine.
 float clampedCos(float argument) { return std::cos(std::clamp(argument, -1000.0f, 1000.0f)); }
@@ -205,7 +207,9 @@ void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderVi
             const Vec3 apart(position.x - eye.x, position.y - eye.y, position.z - eye.z);
             const float d = std::sqrt(apart.x * apart.x + apart.y * apart.y + apart.z * apart.z);
             const bool teamMate = own != nullptr && own->getTeam() == other->getTeam();
-            const int alpha = tagAlpha(spotting(player->getId()), d, teamMate);
+            // The tagged player's tag shows at any distance, watched or not.
+            const bool tagged = other->game().tagged;
+            const int alpha = tagged ? 255 : tagAlpha(spotting(player->getId()), d, teamMate);
             if (alpha < 0)
                 continue;
             // The bounding radius stands for the top of the object's box.
@@ -217,8 +221,11 @@ void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderVi
                                              local != nullptr ? local->getVehicle() : nullptr, object, teamMate,
                                              player->getName());
             uint32_t colour = teamColour(other->getTeam());
-            // A team mate who called for a medic or for repairs pulses.
-            if (teamMate && (other->hasCalledForMedic() || other->hasCalledForRepairs()))
+            // The tagged player pulses towards pale yellow; a team mate who
+            // called for a medic or for repairs towards white.
+            if (tagged)
+                colour = pulse(colour, secondsNow(), c_taggedRestBlue);
+            else if (teamMate && (other->hasCalledForMedic() || other->hasCalledForRepairs()))
                 colour = pulse(colour, secondsNow(), 255);
             font->setColor(uint32_t(std::clamp(alpha, 0, 255)) << 24 | colour);
             font->draw(screen.x - float(font->getTextWidth(text)) * 0.5f, screen.y, text);

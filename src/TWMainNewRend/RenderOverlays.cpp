@@ -17,20 +17,27 @@
 #include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/MeshParticle.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldPhysics/PhysicsNode.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 #include "Platform/PlatformSystem.h"
 #include "TWMainNewRend/RenderSetup.h"
 
@@ -47,6 +54,8 @@ constexpr uint32_t c_fpsGraphColour = 0xffff0000u;
 constexpr short c_fpsGraphSamples = 200;
 constexpr const char* c_consoleBandTexture = "texture/white.tga";
 constexpr float c_consoleBandAlpha = 0.8f;
+// No template has this class: a hierarchy search that stops nowhere.
+constexpr uint32_t c_noStopClass = 0xffffffffu;
 
 std::string printed(const char* pattern, ...)
 {
@@ -68,9 +77,23 @@ uint32_t takeCount(uint32_t& counter)
     return value;
 }
 
+// The engine of the object or the first one below it.
+world::EnginePhysicsNode* firstEngineNode(world::IObject* object)
+{
+    world::IObject* engine = world::hasTemplateClass(object, world::c_templateClassEngine)
+                                 ? object
+                                 : world::findChildByTemplateType(object, world::c_templateClassEngine, c_noStopClass);
+    // Only an engine's physics node answers IEngineDrive.
+    auto* drive = engine != nullptr ? queryInterfaceAs<world::IEngineDrive>(world::physicsNodeOf(engine)) : nullptr;
+    return drive != nullptr ? static_cast<world::EnginePhysicsNode*>(drive) : nullptr;
+}
+
 int liveParticles() { return int(geom::ParticleSystem::getLiveParticleCount()) + int(world::Particle::liveCount()); }
 
 } // namespace
+
+int32_t qxvTest1 = 0;
+int32_t qxvTest2 = 0;
 
 void RenderSetup::drawRenderStatistics(float frameTime)
 {
@@ -118,6 +141,10 @@ void RenderSetup::drawRenderStatistics(float frameTime)
     const int particles = liveParticles();
     drawText(260, 4, printed("Particles: %d", particles));
     drawAllocationStatistics();
+    if (world::objectManager != nullptr) {
+        drawText(8, 136, printed("NumObjects: %d", int(world::objectManager->getCollidableObjects().size())));
+        drawText(8, 148, printed("NumNoCollObjects: %d", int(world::objectManager->getNonCollidableObjects().size())));
+    }
     if (loadStat != nullptr) {
         drawText(8, 160, printed("NumFileOpens: %d", int(loadStat->getFileOpens())));
         drawText(8, 172, printed("NumFileExists: %d", int(loadStat->getFileExists())));
@@ -125,6 +152,27 @@ void RenderSetup::drawRenderStatistics(float frameTime)
     }
     drawText(260, 4, printed("Particles: %d", particles));
     drawPlayerStatistics(frameTime);
+    drawGameStatistics();
+}
+
+std::string RenderSetup::gameTimeText(bool server, double time, double limit)
+{
+    if (!server)
+        return printed("Time:  %.2f", time);
+    const double remaining = limit - time;
+    return remaining > 0.0 ? printed("Time: -%.2f", remaining) : printed("Time:  %.2f / %.2f", time, limit);
+}
+
+void RenderSetup::drawGameStatistics()
+{
+    auto* game = dynamic_cast<Game*>(m_frameInputs.game);
+    if (game == nullptr)
+        return;
+    const bool server = game->queryInterface(world::IGameServer::c_iid) != nullptr;
+    drawText(4, 350, gameTimeText(server, game->getGameTime(), double(game->getTimeLimit())));
+    const int players = world::playerManager != nullptr ? int(world::playerManager->getPlayerCount()) : 0;
+    drawText(4, 360, printed("NrOfPlayers: %i/%i", players, int(game->getMaxNrOfPlayers())));
+    drawText(4, 370, printed("QXVtest1: %d QXVtest2: %d", int(qxvTest1), int(qxvTest2)));
 }
 
 void RenderSetup::drawAllocationStatistics()
@@ -159,6 +207,10 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
         const Vec3 position = object->getAbsolutePosition();
         if (frameTime > 0.0f)
             drawText(500, 350, printed("Speed: %f", double((position - m_speedProbe).length() / frameTime * 3.6f)));
+        if (world::EnginePhysicsNode* engine = firstEngineNode(object)) {
+            drawText(500, 360, printed("RPM: %f", double(engine->m_rpm)));
+            drawText(500, 370, printed("Gear: %d", int(engine->m_gear)));
+        }
         if (world::IPhysicsNode* node = world::physicsNodeOf(object); node != nullptr && node->getRestCounter() != 0) {
             drawText(500, 380, printed("posAcceleration: %f", double(node->getPositionalAcceleration().length())));
             drawText(500, 390, printed("rotAcceleration: %f", double(node->getRotationalAcceleration().length())));
@@ -170,6 +222,9 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
         drawText(500, 430, printed("boundingRadius: %f", double(object->getBoundingRadius())));
         drawText(500, 440, printed("position: %f %f %f", double(position.x), double(position.y), double(position.z)));
         drawText(500, 450, printed("disabledFlag: %d", int(object->getFlags() & 1u)));
+        // A ghost is active once the server's first state reached it.
+        if (world::Networkable* ghost = world::networkableOf(object))
+            drawText(500, 460, printed("ghostActive: %d", int(!ghost->isAwaitingFirstRead())));
         if (m_shadowManager) {
             drawText(500, 470, printed("Shadow gen: %u", unsigned(m_shadowManager->getShadowsGenerated())));
             drawText(500, 480, printed("Shadow app: %u", unsigned(m_shadowManager->takeShadowsApplied())));
@@ -190,8 +245,9 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
 
 void RenderSetup::drawNetworkStatistics()
 {
-    // The graphs hold what the client fed them; they draw whatever the game.
-    if (m_frameInputs.showNetGraph)
+    // The graphs hold what the client fed them; they draw whatever the game,
+    // but not on a character screen.
+    if (m_frameInputs.showNetGraph && !m_headless)
         io::NetworkStats::draw();
     world::IGame* game = m_frameInputs.game;
     if (auto* server = dynamic_cast<GameServer*>(game)) {
@@ -210,9 +266,22 @@ void RenderSetup::drawNetworkStatistics()
                                  double(stats.bytesSentPerSecond) * 0.001, double(stats.bytesReceivedPerSecond) * 0.001));
         drawText(4, 400, printed("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(stats.packetsSentPerSecond),
                                  double(stats.packetsReceivedPerSecond), int(stats.averageLatency)));
+        world::IObject* contact = contactObject();
+        if (world::IObjectTemplate* kind = contact != nullptr ? contact->getTemplate() : nullptr)
+            drawText(4, 410, "ContactObject: " + kind->getName());
         if (io::networkManager != nullptr && io::networkManager->m_specialPredictActive)
             drawText(4, 420, "** SpecialPredictActive **");
     }
+}
+
+world::IObject* RenderSetup::contactObject()
+{
+    world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
+    world::IObject* object = own != nullptr && own->isAlive() ? local->getVehicle() : nullptr;
+    auto* soldier = world::hasTemplateClass(object, world::c_templateClassSoldier) ? dynamic_cast<world::TWSoldier*>(object)
+                                                                                 : nullptr;
+    return soldier != nullptr ? soldier->getGroundObject() : nullptr;
 }
 
 void RenderSetup::drawServerConnections(GameServer& server)
@@ -222,8 +291,10 @@ void RenderSetup::drawServerConnections(GameServer& server)
         return;
     constexpr int c_linesPerColumn = 17;
     int x = 204, line = 0, drawn = 0;
+    bool anyPlayer = false;
     float sentPackets = 0.0f, sentBytes = 0.0f, receivedPackets = 0.0f, receivedBytes = 0.0f;
     for (world::IPlayer* player : world::playerManager->getPlayers()) {
+        anyPlayer = true;
         TWPlayer* own = TWPlayer::from(player);
         if (own == nullptr || !own->isConnected())
             continue;
@@ -247,10 +318,16 @@ void RenderSetup::drawServerConnections(GameServer& server)
             line = 0;
         }
     }
+    // The count and the totals below the last line, drawn once rather than
+    // after every player, where each would land on the one before.
+    if (anyPlayer) {
+        const size_t networkables = io::networkManager != nullptr ? io::networkManager->getDescriptors().size() : 0;
+        drawText(4, 200 + 12 * line, printed("NumANetw. %d", int(networkables)));
+    }
     if (drawn == 0)
         return;
     const float n = float(drawn);
-    drawText(4, 200 + 12 * line,
+    drawText(4, 200 + 12 * (line + 1),
              printed("Server Totals Send:(%2.1f p/s|%2.1f kB/s) Recv:(%2.1f p/s|%2.1f kB/s)", double(sentPackets / n),
                      double(sentBytes / n), double(receivedPackets / n), double(receivedBytes / n)));
 }

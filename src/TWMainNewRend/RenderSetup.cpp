@@ -386,9 +386,10 @@ void RenderSetup::drawText(int x, int y, const std::string& text)
 void RenderSetup::drawTextModeConsole(const std::deque<std::string>& lines)
 {
     constexpr size_t c_lines = 20;
+    constexpr int c_textModeConsoleStep = 14;
     size_t first = lines.size() > c_lines ? lines.size() - c_lines : 0;
     for (size_t i = first; i < lines.size(); ++i)
-        m_textScreen.drawText(8, 30 + TextScreen::c_rowHeight * int(i - first), lines[i]);
+        m_textScreen.drawText(8, 30 + c_textModeConsoleStep * int(i - first), lines[i]);
 }
 
 void RenderSetup::appendFrameTime(float frameTime)

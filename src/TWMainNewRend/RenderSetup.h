@@ -99,11 +99,12 @@ bool startWindowSystem(class RenderSetup& render);
 // Hands the window system's events to the window and the input devices.
 void pumpWindowSystem();
 
-// The character screen of a process that does not render: 12-pixel-high
-// text in rows 14 pixels apart, each character 7 pixels wide.
+// The character screen of a process that does not render: rows 10 pixels
+// apart, the closest the statistics' lines come, so that no two lines share
+// a row; each character 7 pixels wide.
 class TextScreen {
 public:
-    static constexpr int c_rowHeight = 14;
+    static constexpr int c_rowHeight = 10;
     static constexpr int c_charWidth = 7;
 
     void clear() { m_rows.clear(); }
@@ -118,6 +119,11 @@ public:
 private:
     std::vector<std::string> m_rows;
 };
+
+// Two counters for ad-hoc debugging that the statistics show as
+// "QXVtest1" and "QXVtest2"; no code keeps them.
+extern int32_t qxvTest1;
+extern int32_t qxvTest2;
 
 class RenderSetup {
 public:
@@ -301,6 +307,14 @@ public:
     // 20 lines, a line height apart; the frame-rate graph of
     // console.drawFpsGraph.
     void drawRenderStatistics(float frameTime);
+    // The transport's rates: one line per connected player on a server, the
+    // client's own lines and graphs on a client.
+    void drawNetworkStatistics();
+    // What the living local player's soldier stands on, when it is an object.
+    static kov2::world::IObject* contactObject();
+    // The game time line: a server counts down while time remains, else
+    // shows the elapsed time against its limit; a client its game time.
+    static std::string gameTimeText(bool server, double time, double limit);
     void drawConsole();
     // While the terrain editor is on: its status at the bottom left, its
     // mode and value texts at the bottom right.
@@ -376,11 +390,10 @@ private:
     // Pieces of the render statistics: the allocation counts with their
     // window, and the local player's object and the physics averages.
     void drawAllocationStatistics();
-    // The transport's rates: one line per connected player on a server, the
-    // client's own lines and graphs on a client.
-    void drawNetworkStatistics();
     void drawServerConnections(GameServer& server);
     void drawPlayerStatistics(float frameTime);
+    // The game's time, its players and the two debug counters.
+    void drawGameStatistics();
     void finishFrame();
     void renderPasses(kov2::rend::IRenderView* view);
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);

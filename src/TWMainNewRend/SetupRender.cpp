@@ -156,10 +156,17 @@ void Setup::drawTextModeStatistics(float frameTime)
     if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
     render.textScreen().clear();
+    // The frame inputs are filled only for rendered frames; the statistics read these.
+    FrameInputs& inputs = render.frameInputs();
+    inputs.game = m_game;
+    inputs.showStats = m_clientShell.m_showStats;
+    inputs.showNetGraph = m_clientShell.m_showNetGraph;
     if (m_clientShell.m_showStats)
         render.drawRenderStatistics(frameTime);
     if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
         render.drawFrameRate(frameTime);
+    if (m_clientShell.m_showStats || m_clientShell.m_showNetGraph || render.m_showClientPredictionStatus)
+        render.drawNetworkStatistics();
     if (m_inputState.m_consoleShown)
         render.drawTextModeConsole(io::mainConsole->copyOutputLines());
 }

@@ -201,6 +201,8 @@ public:
     float getHorizontalTwist() const { return m_horizontalTwist; }
     float getYawOffset() const { return m_yawOffset; }
     const Vec3& getGroundNormal() const { return m_groundNormal; }
+    // The moving object last stood on (itself while lying down); null when none lives.
+    IObject* getGroundObject() const { return m_groundObject.get(); }
     IObject* getSecondSkeletonPart() const { return m_secondSkeletonPart.get(); }
     geom::Skeleton* getSkeleton() const { return m_skeleton; }
     geom::Skeleton* getCollisionSkeleton() const { return m_collisionSkeleton; }

@@ -39,6 +39,11 @@ enum FilmSurface : uint32_t {
     FSRgb565 = 10,  // 16 bits
 };
 
+// One picture row from video-range Y'CbCr (a chroma sample per column) to
+// x r g b words, as films copy it out.
+void convertFilmPixels(const unsigned char* luma, const unsigned char* blue, const unsigned char* red, uint32_t* out,
+                       size_t width);
+
 class Film {
 public:
     // The largest picture side a film may have.

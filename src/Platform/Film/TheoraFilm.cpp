@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "Platform/Film/PlatformFilm.h"
 #include "Platform/PlatformTime.h"
@@ -23,23 +26,6 @@ constexpr size_t c_readBlock = 4096;
 // The frame count comes from the last page's granule position: the tail is
 // searched in growing pieces, up to the whole file.
 constexpr uint64_t c_firstTail = 64 * 1024;
-
-// The conversion is most of a film frame's cost: its loops get a copy for
-// wider vector registers, picked at load time where the processor has them.
-// Sanitizer builds keep one copy: their run-time starts after load-time
-// resolvers would run.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define HALVO_FILM_ONE_COPY 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define HALVO_FILM_ONE_COPY 1
-#endif
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(HALVO_FILM_ONE_COPY)
-#define HALVO_FILM_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define HALVO_FILM_VECTOR_CLONES
-#endif
 
 inline uint32_t toXrgb(int luma, int32_t red, int32_t green, int32_t blue)
 {
@@ -64,17 +50,87 @@ void widenChroma(const unsigned char* __restrict samples, unsigned char* __restr
         columns[column] = samples[column >> 1];
 }
 
+// The conversion is most of a film frame's cost. The vector form computes
+// exactly what toXrgb does: each channel is one or two 16-bit multiply-adds
+// of (luma - 16, chroma - 128) pairs into 32 bits, plus 128, shifted right
+// by 8; the saturating packs to 16 and then 8 bits are the clamp to 0-255.
+// Processors without it take the plain loop, which the compiler vectorises
+// for the baseline.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HALVO_FILM_AVX2 1
+#define HALVO_AVX2_TARGET __attribute__((target("avx2")))
+
+HALVO_AVX2_TARGET inline __m256i pairOf(short a, short b)
+{
+    return _mm256_set1_epi32(int(uint32_t(uint16_t(a)) | uint32_t(uint16_t(b)) << 16));
+}
+
+// One channel from the multiply-add sums of two halves of eight pixels.
+HALVO_AVX2_TARGET inline __m256i channelOf(__m256i low, __m256i high)
+{
+    return _mm256_packs_epi32(_mm256_srai_epi32(low, 8), _mm256_srai_epi32(high, 8));
+}
+
+// 16 bytes from p as 16-bit values less the bias.
+HALVO_AVX2_TARGET inline __m256i widened(const unsigned char* p, short bias)
+{
+    return _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                            _mm256_set1_epi16(bias));
+}
+
+// 16 pixels a step. The 256-bit operations work on two 128-bit halves (8
+// pixels each), so the result's halves are put back in pixel order before
+// the stores.
+HALVO_AVX2_TARGET
+size_t convertAvx2(const unsigned char* luma, const unsigned char* blue, const unsigned char* red, uint32_t* out,
+                   size_t width)
+{
+    const __m256i redFactors = pairOf(298, 409), greenFactors = pairOf(298, -100), greenRest = pairOf(-208, 128),
+                  blueFactors = pairOf(298, 516), half = _mm256_set1_epi32(128), one = _mm256_set1_epi16(1),
+                  zero = _mm256_setzero_si256();
+    size_t column = 0;
+    for (; column + 16 <= width; column += 16) {
+        const __m256i y = widened(luma + column, 16), d = widened(blue + column, 128), e = widened(red + column, 128);
+        const __m256i ye0 = _mm256_unpacklo_epi16(y, e), ye1 = _mm256_unpackhi_epi16(y, e);
+        const __m256i yd0 = _mm256_unpacklo_epi16(y, d), yd1 = _mm256_unpackhi_epi16(y, d);
+        const __m256i e0 = _mm256_unpacklo_epi16(e, one), e1 = _mm256_unpackhi_epi16(e, one);
+        const __m256i r = channelOf(_mm256_add_epi32(_mm256_madd_epi16(ye0, redFactors), half),
+                                    _mm256_add_epi32(_mm256_madd_epi16(ye1, redFactors), half));
+        const __m256i g = channelOf(_mm256_add_epi32(_mm256_madd_epi16(yd0, greenFactors), _mm256_madd_epi16(e0, greenRest)),
+                                    _mm256_add_epi32(_mm256_madd_epi16(yd1, greenFactors), _mm256_madd_epi16(e1, greenRest)));
+        const __m256i b = channelOf(_mm256_add_epi32(_mm256_madd_epi16(yd0, blueFactors), half),
+                                    _mm256_add_epi32(_mm256_madd_epi16(yd1, blueFactors), half));
+        // Bytes b g r 0 per pixel: the little-endian x r g b word.
+        const __m256i bg = _mm256_unpacklo_epi8(_mm256_packus_epi16(b, b), _mm256_packus_epi16(g, g));
+        const __m256i r0 = _mm256_unpacklo_epi8(_mm256_packus_epi16(r, r), zero);
+        const __m256i low = _mm256_unpacklo_epi16(bg, r0), high = _mm256_unpackhi_epi16(bg, r0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + column), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + column + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    return column;
+}
+#endif
+
+} // namespace
+
 // Rec. 601 video range to full range x r g b, in 8.8 fixed point, from the
 // luma and one chroma sample per column.
-HALVO_FILM_VECTOR_CLONES
-void convertPixels(const unsigned char* __restrict luma, const unsigned char* __restrict blue,
-                   const unsigned char* __restrict red, uint32_t* __restrict out, uint32_t width)
+void convertFilmPixels(const unsigned char* luma, const unsigned char* blue, const unsigned char* red, uint32_t* out,
+                       size_t width)
 {
-    for (uint32_t column = 0; column < width; ++column) {
+    size_t column = 0;
+#if defined(HALVO_FILM_AVX2)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        column = convertAvx2(luma, blue, red, out, width);
+#endif
+    for (; column < width; ++column) {
         const int d = int(blue[column]) - 128, e = int(red[column]) - 128;
         out[column] = toXrgb(luma[column], 409 * e, -100 * d - 208 * e, 516 * d);
     }
 }
+
+namespace {
 
 class TheoraFilm final : public Film {
 public:
@@ -385,7 +441,7 @@ void TheoraFilm::convertRow(uint32_t row, uint32_t* out) const
             wideRed[column] = red[x];
         }
     }
-    convertPixels(luma, wideBlue, wideRed, out, width);
+    convertFilmPixels(luma, wideBlue, wideRed, out, width);
 }
 
 bool TheoraFilm::copyToBuffer(void* destination, uint32_t pitch, uint32_t height, uint32_t surface) const

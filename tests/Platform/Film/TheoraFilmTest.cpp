@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -214,3 +215,38 @@ TEST(TheoraFilm, BadFilesAreRefusedWithAReason)
 }
 
 } // namespace
+
+TEST(FilmPixels, EveryLumaAndChromaConvertsAsTheFixedPointFormula)
+{
+    // Rec. 601 video range to full range in 8.8 fixed point, clamped.
+    const auto expected = [](int y, int cb, int cr) {
+        const int c = 298 * (y - 16) + 128, d = cb - 128, e = cr - 128;
+        const auto clamp = [](int v) { return uint32_t(std::min(std::max(v >> 8, 0), 255)); };
+        return clamp(c + 409 * e) << 16 | clamp(c - 100 * d - 208 * e) << 8 | clamp(c + 516 * d);
+    };
+    // One row per luma value holding every chroma pair, then a row of 37
+    // columns, whose tail is past any vector step.
+    std::vector<unsigned char> luma(65536), blue(65536), red(65536);
+    std::vector<uint32_t> out(65536 + 1);
+    for (size_t i = 0; i < 65536; ++i) {
+        blue[i] = uint8_t(i);
+        red[i] = uint8_t(i >> 8);
+    }
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y) {
+        std::fill(luma.begin(), luma.end(), uint8_t(y));
+        for (size_t width : {size_t(65536), size_t(37)}) {
+            std::fill(out.begin(), out.end(), 0xdeadbeefu);
+            tovi::platform::convertFilmPixels(luma.data(), blue.data() + 65536 - width, red.data() + 65536 - width,
+                                              out.data(), width);
+            for (size_t i = 0; i < width; ++i) {
+                const size_t at = 65536 - width + i;
+                if (out[i] != expected(y, blue[at], red[at]) && ++wrong <= 3)
+                    ADD_FAILURE() << "y " << y << " cb " << int(blue[at]) << " cr " << int(red[at]) << ": " << std::hex
+                                  << out[i];
+            }
+            EXPECT_EQ(out[width], 0xdeadbeefu) << "nothing past the row";
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}

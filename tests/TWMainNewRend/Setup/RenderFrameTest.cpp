@@ -13,6 +13,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/Math/Quat.h"
@@ -25,11 +26,16 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/Networkable.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "Engine/WorldObject/ObjectArmor.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "../../TWGame/TestGame.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 
@@ -151,6 +157,9 @@ public:
         if (bound != nullptr && bound->getVertexFormat() == 0x444 && bound->lock(&data, 0, 0) && data != nullptr) {
             const float* vertex = static_cast<const float*>(data) + 7 * first;
             textCorners.push_back({int(vertex[0]), int(vertex[1])});
+            uint32_t colour;
+            std::memcpy(&colour, &vertex[4], sizeof colour);
+            textColours.push_back(colour);
             bound->unlock(false);
         }
     }
@@ -172,6 +181,7 @@ public:
     rend::VertexBlock* bound = nullptr;
     std::vector<std::vector<int32_t>> draws;
     std::vector<std::pair<int, int>> textCorners;
+    std::vector<uint32_t> textColours;
 };
 
 class RenderFrameTest : public ::testing::Test {
@@ -527,11 +537,12 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
     };
     // The statistics: 17 counter lines of the renderer, 3 memory lines, 3
     // collision counts, the interpolation line, the particles twice, 3
-    // allocation lines and 3 file counts, then the 6 frame-rate lines.
+    // allocation lines, 2 object-list counts and 3 file counts, then the 6
+    // frame-rate lines.
     struct Case {
         bool showFPS, showStats;
         int draws;
-    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 38}};
+    } cases[] = {{false, false, 0}, {true, false, 6}, {false, true, 40}};
     LoadStat stats;
     LoadStat* const kept = loadStat;
     loadStat = &stats;
@@ -781,6 +792,51 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     m_render.release();
 }
 
+TEST_F(RenderFrameTest, TheTaggedPlayersTagShowsAtAnyDistanceAndPulses)
+{
+    m_render.loadFonts();
+    TWPlayer* local = addPlayer("TaggingLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    TWPlayer* enemy = addPlayer("TaggedEnemy", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().localPlayerIds.resize(1);
+    local->setTeam(1);
+    enemy->setTeam(2);
+    enemy->setAlive(true);
+    world::IObject* body = makeObject("FreeCamera", "TaggedBody");
+    ASSERT_NE(body, nullptr);
+    // Far beyond the scope and never looked at.
+    body->setAbsolutePosition(Vec3(0.0f, 0.0f, 1000.0f));
+    enemy->setVehicle(body, 0);
+    rend::IRenderView* view = m_render.ownRenderView(local);
+    ASSERT_NE(view, nullptr);
+    view->setCameraMatrix(Mat4::identity());
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    double seconds = 0.75;
+    tags.m_clock = [&seconds] { return seconds; };
+    struct Case {
+        const char* what;
+        bool tagged;
+        double seconds;
+        std::vector<uint32_t> colours;
+    } cases[] = {
+        {"an enemy out of sight has none", false, 0.75, {}},
+        {"tagged, opaque at the pale end of the pulse", true, 0.75, {0xffffff7fu}},
+        {"and in the team's colour at its other end", true, 0.25, {0xff000000u | 0x1030ffu}},
+    };
+    for (const Case& c : cases) {
+        enemy->game().tagged = c.tagged;
+        seconds = c.seconds;
+        m_renderer->textColours.clear();
+        tags.draw(local, m_render.getTextFont(), view);
+        EXPECT_EQ(m_renderer->textColours, c.colours) << c.what;
+    }
+    EXPECT_EQ(tags.spotting(enemy->getId()).tagFactor, 0.0f) << "a tagged player is not spotted by being drawn";
+    enemy->game().tagged = false;
+    enemy->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
+    m_render.release();
+}
+
 TEST_F(RenderFrameTest, MedicsSeeHealthAndEngineersConditionOfTeamMates)
 {
     using tovi::tw::NameTagDrawer;
@@ -851,5 +907,125 @@ TEST_F(RenderFrameTest, TheLocalPlayersObjectLinesFollowItBetweenDrawings)
     world::playerManager->setLocalPlayer(kept);
     local->setVehicle(nullptr, 0);
     body->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
+
+TEST_F(RenderFrameTest, StatisticsShowTheEngineTheGhostTheObjectListsAndTheGame)
+{
+    TWPlayer* local = addPlayer("StatsDriver", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    runQuiet("ObjectTemplate.create Engine StatsMotor");
+    runQuiet("NetworkableInfo.createNewInfo StatsRigInfo");
+    runQuiet("ObjectTemplate.create FreeCamera StatsRig");
+    runQuiet("ObjectTemplate.networkableInfo StatsRigInfo");
+    runQuiet("ObjectTemplate.addTemplate StatsMotor");
+    world::IObject* rig = makeObject("FreeCamera", "StatsRig");
+    ASSERT_NE(rig, nullptr);
+    local->setVehicle(rig, 0);
+    ASSERT_EQ(local->getVehicle(), rig);
+    world::IObject* motor = world::findChildByTemplateType(rig, world::c_templateClassEngine, 0xffffffffu);
+    ASSERT_NE(motor, nullptr);
+    auto* drive = queryInterfaceAs<world::IEngineDrive>(world::physicsNodeOf(motor));
+    ASSERT_NE(drive, nullptr);
+    static_cast<world::EnginePhysicsNode*>(drive)->m_rpm = 1500.5f;
+    static_cast<world::EnginePhysicsNode*>(drive)->m_gear = 3;
+
+    TestGame game;
+    game.setMaxNrOfPlayers(16);
+    RenderSetup text(true);
+    text.frameInputs().game = &game;
+    tovi::tw::qxvTest1 = 3;
+    tovi::tw::qxvTest2 = -1;
+    auto row = [&text](int y) { return text.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&text] {
+        text.textScreen().clear();
+        text.drawRenderStatistics(0.5f);
+    };
+    draw();
+    const std::string players = "NrOfPlayers: " + std::to_string(world::playerManager->getPlayerCount()) + "/16";
+    struct Line {
+        int y;
+        std::string text;
+    } lines[] = {
+        {360, "RPM: 1500.500000"},
+        {370, "Gear: 3"},
+        {360, players},
+        {370, "QXVtest1: 3 QXVtest2: -1"},
+        {136, "NumObjects: " + std::to_string(world::objectManager->getCollidableObjects().size())},
+        {148, "NumNoCollObjects: " + std::to_string(world::objectManager->getNonCollidableObjects().size())},
+    };
+    for (const Line& line : lines)
+        EXPECT_NE(row(line.y).find(line.text), std::string::npos) << row(line.y);
+    // The rig's template names a networkable: its ghost is active once a state arrived.
+    world::Networkable* ghost = world::networkableOf(rig);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(row(460).find("ghostActive: 0"), std::string::npos) << row(460);
+    BitStream written{256}, reader{256};
+    ASSERT_TRUE(ghost->writeState(&written, nullptr, 0xFFFFFFFFu, 3, true));
+    reader.setData(written.getData(), written.getSizeInBytes());
+    reader.seek(0);
+    reader.setMode(BitStream::c_modeRead);
+    ghost->readState(&reader, 10.0f, true, nullptr, true);
+    draw();
+    EXPECT_NE(row(460).find("ghostActive: 1"), std::string::npos) << row(460);
+
+    // Without a game the game's lines go; without an engine the engine's.
+    text.frameInputs().game = nullptr;
+    motor->removeFromWorld();
+    world::objectManager->processRemovalList();
+    draw();
+    EXPECT_EQ(row(370).find("QXVtest1"), std::string::npos) << row(370);
+    EXPECT_EQ(row(370).find("Gear"), std::string::npos) << row(370);
+    tovi::tw::qxvTest1 = tovi::tw::qxvTest2 = 0;
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    rig->removeFromWorld();
+    world::objectManager->processRemovalList();
+}
+
+TEST(GameTimeText, CountsDownOnAServerWhileTimeRemains)
+{
+    struct Case {
+        bool server;
+        double time, limit;
+        const char* text;
+    } cases[] = {
+        {true, 100.0, 600.0, "Time: -500.00"},
+        {true, 600.0, 600.0, "Time:  600.00 / 600.00"},
+        {true, 12.5, 0.0, "Time:  12.50 / 0.00"},
+        {false, 12.5, 600.0, "Time:  12.50"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderSetup::gameTimeText(c.server, c.time, c.limit), c.text);
+}
+
+TEST_F(RenderFrameTest, TheContactObjectIsWhatTheLivingLocalSoldierStandsOn)
+{
+    TWPlayer* local = addPlayer("ContactLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    world::IPlayer* kept = world::playerManager->getLocalPlayer();
+    world::playerManager->setLocalPlayer(local);
+    world::IObject* soldier = makeObject("TWSoldier", "ContactSoldier");
+    runQuiet("ObjectTemplate.create Bundle ContactPlatform");
+    runQuiet("ObjectTemplate.hasMobilePhysics 1");
+    world::IObject* platform = makeObject("Bundle", "ContactPlatform");
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(world::physicsNodeOf(platform), nullptr);
+    local->setVehicle(soldier, 0);
+    ASSERT_EQ(local->getVehicle(), soldier);
+    local->setAlive(true);
+    EXPECT_EQ(RenderSetup::contactObject(), nullptr) << "standing on nothing yet";
+    // Standing on the platform while it moves.
+    world::physicsNodeOf(platform)->setVelocity(Vec3(0.0f, 0.0f, 1.0f));
+    const Vec3 up(0.0f, 1.0f, 0.0f), still, below(0.0f, -1.0f, 0.0f);
+    soldier->handleCollision(platform, &still, &up, &below, 0, 0);
+    EXPECT_EQ(RenderSetup::contactObject(), platform);
+    local->setAlive(false);
+    EXPECT_EQ(RenderSetup::contactObject(), nullptr) << "a dead player's soldier stands on nothing";
+    world::playerManager->setLocalPlayer(kept);
+    local->setVehicle(nullptr, 0);
+    for (world::IObject* object : {soldier, platform})
+        object->removeFromWorld();
     world::objectManager->processRemovalList();
 }

@@ -104,9 +104,9 @@ TEST(RenderSetupText, FrameRateLinesInTextMode)
         render.getAverageFrameRate(0.02f);
     render.drawFrameRate(0.02f);
     const tovi::tw::TextScreen& screen = render.textScreen();
-    // (4, 4) lands at (17, 34): row 2; (4, 24) at (17, 54): row 3.
-    std::string fps = screen.row(34 / 14);
-    std::string msf = screen.row(54 / 14);
+    // (4, 4) lands at (17, 34), (4, 24) at (17, 54).
+    std::string fps = screen.row(34 / tovi::tw::TextScreen::c_rowHeight);
+    std::string msf = screen.row(54 / tovi::tw::TextScreen::c_rowHeight);
     EXPECT_NE(fps.find("FPS: 50.0"), std::string::npos) << fps;
     EXPECT_NE(fps.find("(50.0, 50.0, 0.0%)"), std::string::npos) << fps;
     EXPECT_EQ(fps.find("FPS"), size_t(17 / 7));

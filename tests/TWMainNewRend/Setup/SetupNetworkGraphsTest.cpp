@@ -10,6 +10,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkStats.h"
+#include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
@@ -17,7 +18,9 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWGame/TWPlayer.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 
@@ -169,4 +172,50 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
     EXPECT_GT(stats.packetsSentPerSecond, 0.0f);
     EXPECT_EQ(samples(NGSentPacketRate).size(), 20u);
     EXPECT_EQ(samples(NGSentKiloBytes).size(), 21u); // its first sample of 1, then one a frame
+}
+
+TEST_F(SetupNetworkGraphsTest, StatisticsShowEachSidesLinesInTextMode)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_EQ(m_client->connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
+    m_client->setConnectionType(tovi::tw::CTLanT1);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    // The connection's player, as the client's request would make it, and
+    // connected, as a client that finished loading would make it.
+    ASSERT_EQ(networkManager, nullptr);
+    networkManager = new NetworkManager();
+    m_server->createRemotePlayer(0, "Ann", 1);
+    auto* ann = tovi::tw::TWPlayer::from(m_server->getPlayer(0));
+    ASSERT_NE(ann, nullptr);
+    ann->setConnected(true);
+    networkManager->addPlayer(ann);
+    tovi::tw::RenderSetup text(true);
+    text.frameInputs().showStats = true;
+    auto row = [&text](int y) { return text.textScreen().row((y + 30) / tovi::tw::TextScreen::c_rowHeight); };
+    auto draw = [&text](world::IGame* game) {
+        text.textScreen().clear();
+        text.frameInputs().game = game;
+        text.drawNetworkStatistics();
+    };
+
+    // The server: a line per connected player, then the networkables and the totals.
+    draw(static_cast<tovi::tw::Game*>(m_server));
+    int lines = 0;
+    while (row(200 + 12 * lines).find("ms S:") != std::string::npos)
+        ++lines;
+    ASSERT_GE(lines, 1) << text.textScreen().text();
+    const std::string count = "NumANetw. " + std::to_string(networkManager->getDescriptors().size());
+    ASSERT_EQ(count, "NumANetw. 1") << "the player's networkable";
+    EXPECT_NE(row(200 + 12 * lines).find(count), std::string::npos) << text.textScreen().text();
+    EXPECT_NE(row(200 + 12 * (lines + 1)).find("Server Totals Send:("), std::string::npos) << text.textScreen().text();
+
+    // The client: its rates and its ping.
+    draw(static_cast<tovi::tw::Game*>(m_client));
+    EXPECT_EQ(row(390).find("Time: "), 2u) << text.textScreen().text();
+    EXPECT_NE(row(400).find(" Ping "), std::string::npos) << text.textScreen().text();
+    EXPECT_EQ(text.textScreen().text().find("NumANetw"), std::string::npos);
+    m_server->destroyPlayer(0);
+    delete networkManager;
+    networkManager = nullptr;
 }
