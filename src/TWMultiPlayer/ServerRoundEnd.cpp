@@ -20,6 +20,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
@@ -457,6 +458,8 @@ void ServerRounds::loseObjectiveTickets(int32_t team)
 void ServerRounds::balanceTeams(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
+    if (game != nullptr && game->isAi() && m_server.isAiLevel())
+        ServerBots::reportKilled(player);
     const int32_t state = m_server.getRoundState();
     if (game == nullptr || world::playerManager == nullptr || state == GameServer::c_roundStateOver ||
         state == GameServer::c_roundStateOverRestart)
@@ -466,6 +469,7 @@ void ServerRounds::balanceTeams(IPlayer* player)
         const int32_t players = world::playerManager->getPlayerCount();
         if (players <= m_server.getMaxNrOfPlayers() + int32_t(m_server.getRemovalCount()) || chosen == game->getTeam())
             return;
+        ServerBots::removeFromAI(player);
         m_server.addToRemovalList(player);
         game->setSpawnGroup(0);
         DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__)

@@ -99,6 +99,7 @@ void ServerRounds::preRoundTick(float dt)
     m_server.round().startCountdown = std::max(m_server.round().startCountdown - dt, 0.0f);
     if (m_server.round().startCountdown <= 0.0f)
         m_server.setRoundState(GameServer::c_roundStatePlaying);
+    autoSpawnBots(true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
@@ -140,6 +141,7 @@ void ServerRounds::playingTick(float dt)
         roundInit();
         m_roundInitPending = false;
     }
+    autoSpawnBots(false);
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())

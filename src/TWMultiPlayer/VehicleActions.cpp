@@ -14,6 +14,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
@@ -100,6 +101,8 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
         GESetVehicle event(playerId, networkable->getNetworkId());
         m_server.sendEventToAll(event, false);
     }
+    if (m_server.isAiLevel())
+        ServerBots::reportEquipmentChanged(player);
     return true;
 }
 
@@ -132,6 +135,8 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
         DebugMessage(DTDebug, c_vehicleActionsSource, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     m_server.sendEventToAll(event, true);
+    if (m_server.isAiLevel())
+        ServerBots::reportEquipmentChanged(player);
     return true;
 }
 
@@ -155,11 +160,16 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
+        world::IPlayerControlObject* occupied = nullptr;
         world::IPlayerControlObject* found =
-            find != nullptr ? find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, nullptr)
+            find != nullptr ? find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, &occupied)
                             : nullptr;
-        if (found == nullptr)
+        if (found == nullptr) {
+            // Nothing free in reach, but a bot's seat: the bot is asked to make room.
+            if (occupied != nullptr && m_server.isAiLevel())
+                ServerBots::askToGiveWay(player, occupied->getPlayer());
             return;
+        }
         int32_t team = found->getVehicleTeam();
         if (team != 0 && team != teamOf(player))
             return;
@@ -193,8 +203,13 @@ bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
         return false;
     world::PositionMap& positions = current->getPositions();
     auto target = positions.find(positionId);
-    if (target == positions.end() || target->second == current || target->second->isOccupied())
+    if (target == positions.end() || target->second == current)
         return false;
+    if (target->second->isOccupied()) {
+        if (m_server.isAiLevel())
+            ServerBots::askToGiveWay(player, target->second->getPlayer());
+        return false;
+    }
     IObject* soldier = current->getSoldier();
     if (soldier == nullptr)
         return false;
