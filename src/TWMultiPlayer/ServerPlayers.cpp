@@ -170,7 +170,8 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
             DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "No active AIMain!";
-            // Not left behind as a player nobody plays.
+            // Not left behind as a player nobody plays; as a bot it gives back no human's place.
+            player->setFlags(world::c_playerIsAi);
             destroyPlayer(player);
             return -1;
         }

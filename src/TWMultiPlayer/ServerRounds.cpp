@@ -164,6 +164,8 @@ void ServerRounds::roundInit()
 {
     m_server.logEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
+    if (m_server.round().gameModeTest)
+        autoSpawnBots(false);
     if (!m_server.round().gameModeTest || !m_server.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
