@@ -262,6 +262,23 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
     EXPECT_EQ(m_ai->take(), std::vector<std::string>{});
 }
 
+TEST_F(BotPlayersTest, AHumanFindingABotInTheCarAsksItToGiveWay)
+{
+    ASSERT_NE(m_server, nullptr);
+    const int32_t bot = m_server->players().createUnspawnedAIPlayer("Bravo", 1);
+    ASSERT_EQ(spawnedOn(bot, 5), bot);
+    const int32_t human = m_server->addLocalPlayer("Alice", 1);
+    m_ai->take();
+    // Alice walks up to the car's door and uses: the bot holds the car.
+    ASSERT_EQ(spawnedOn(human, 3), human);
+    world::IObject* soldier = player(human)->getVehicle();
+    world::IObject* car = world::getRootParent(player(bot)->getVehicle());
+    soldier->setAbsolutePosition(car->getAbsolutePosition() + Vec3(-1.5f, 0.0f, 0.5f));
+    m_server->useVehicle(player(human), false);
+    EXPECT_EQ(player(human)->getVehicle(), soldier);
+    EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"give way 255 to 254"}));
+}
+
 TEST_F(BotPlayersTest, OffAnAILevelNothingIsReported)
 {
     ASSERT_NE(m_server, nullptr);
