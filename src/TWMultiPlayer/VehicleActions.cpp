@@ -3,6 +3,7 @@
 // the use key that does either, and moving between the seats of a vehicle.
 #include <cmath>
 
+#include "AI/IBotManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -10,7 +11,9 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/World/IObjectManager.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -60,6 +63,29 @@ void registerOwnVehicle(IPlayer* player)
     TWPlayer* game = TWPlayer::from(player);
     if (own != nullptr && (game == nullptr || own != game->getFreeCamera()))
         setObjectTreeMode(own, false);
+}
+
+// The free position behind the vehicle's entry point nearest to the place within the radius; null for none.
+world::IPlayerControlObject* entryOfVehicle(const Vec3& at, IObject* vehicle, float radius)
+{
+    if (world::objectManager == nullptr || vehicle == nullptr)
+        return nullptr;
+    world::ObjectList found;
+    world::objectManager->getObjectsInSphere(at, radius, found, nullptr);
+    IObject* root = world::getRootParent(vehicle);
+    world::IPlayerControlObject* best = nullptr;
+    float bestDistance = radius;
+    for (IObject* entry : found) {
+        if (!world::hasTemplateClass(entry, world::EntryPointTemplate::c_classId) || world::getRootParent(entry) != root)
+            continue;
+        world::IPlayerControlObject* target = positionOf(entry);
+        const float distance = (entry->getAbsolutePosition() - at).length();
+        if (target != nullptr && !target->isOccupied() && distance < bestDistance) {
+            best = target;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -161,9 +187,15 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
         world::IPlayerControlObject* occupied = nullptr;
-        world::IPlayerControlObject* found =
-            find != nullptr ? find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, &occupied)
-                            : nullptr;
+        world::IPlayerControlObject* found = nullptr;
+        if (!bot && m_server.isAiLevel() && ServerBots::isBot(player)) {
+            // A bot's own use reaches only the vehicle its bot chose.
+            IBotManager* bots = ServerBots::botManager();
+            IObject* wanted = bots != nullptr ? bots->getVehicleWantedBy(player) : nullptr;
+            found = entryOfVehicle(current->getAbsolutePosition(), wanted, c_botUseRadius);
+        } else if (find != nullptr) {
+            found = find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, &occupied);
+        }
         if (found == nullptr) {
             // Nothing free in reach, but a bot's seat: the bot is asked to make room.
             if (occupied != nullptr && m_server.isAiLevel())
@@ -228,7 +260,7 @@ void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& in
     const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
                              player->getVehicle() == game->getCameraObject();
     if (input.isActive(io::PIUse) && (!inOwnCamera || m_server.getDebugFreeCameraEnter()))
-        useVehicle(player, player->testFlags(world::c_playerIsAi));
+        useVehicle(player, false);
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;
     for (int32_t seat = 0; seat < 9; ++seat)

@@ -19,6 +19,8 @@
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -97,7 +99,7 @@ public:
     void onBotKilled(int32_t playerId) override { m_reports.note("killed", playerId); }
     void onBotSpawned(int32_t playerId) override { m_reports.note("spawned", playerId); }
     void addDamage(float, uint32_t, uint32_t) override {}
-    world::IObject* getVehicleWantedBy(world::IPlayer*) override { return nullptr; }
+    world::IObject* getVehicleWantedBy(world::IPlayer*) override { return wanted; }
     void onPlayerUsedBotVehicle(world::IPlayer* player, world::IPlayer* bot) override
     {
         m_reports.lines.push_back("give way " + std::to_string(bot->getId()) + " to " + std::to_string(player->getId()));
@@ -105,6 +107,8 @@ public:
     bool reset() override { return true; }
     void setShowBotSense(bool) override {}
     bool getShowBotSense() override { return false; }
+
+    world::IObject* wanted = nullptr;
 
 private:
     Reports& m_reports;
@@ -326,6 +330,30 @@ TEST_F(BotPlayersTest, RoundsFillFreePlacesWithBotsOnBothTeamsUpToTheAIsMaximum)
     m_server->round().autoSpawnBots = false;
     tick(3);
     EXPECT_EQ(world::playerManager->getPlayerCount(), 0);
+}
+
+// Eight from the car's door: beyond a human's reach, within a bot's.
+TEST_F(BotPlayersTest, ABotsUseKeyReachesOnlyTheVehicleItsBotChose)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObject* car = nullptr;
+    for (const auto& [id, object] : world::objectManager->getAllObjects())
+        if (object->getName() == "DemoCar1")
+            car = object;
+    ASSERT_NE(car, nullptr);
+    const int32_t bot = spawnedOn(m_server->players().createUnspawnedAIPlayer("Bravo", 1), 3);
+    ASSERT_EQ(bot, 255);
+    world::IObject* soldier = player(bot)->getVehicle();
+    io::PlayerInput use;
+    use.setInputBit(io::PIUse, true);
+    use.setInput(io::PIUse, 1.0f);
+    for (world::IObject* wanted : {static_cast<world::IObject*>(nullptr), car}) {
+        SCOPED_TRACE(wanted != nullptr ? "the car chosen" : "nothing chosen");
+        m_ai->botManager.wanted = wanted;
+        soldier->setAbsolutePosition(car->getAbsolutePosition() + Vec3(-9.5f, 0.0f, 0.0f));
+        m_server->handleVehicleKeys(player(bot), use);
+        EXPECT_EQ(world::getRootParent(player(bot)->getVehicle()), wanted != nullptr ? car : soldier);
+    }
 }
 
 TEST_F(BotPlayersTest, InTheCountdownQueuedPlacementsComeBeforeOrdinaryBots)
