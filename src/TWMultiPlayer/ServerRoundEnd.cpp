@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "AI/IAICollisionHandler.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObjectManager.h"
@@ -404,6 +405,9 @@ void ServerRounds::restartMap()
     m_server.logEvent("restartMap", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
+    // The projectiles are gone: the AI tracks none of them any more.
+    if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
+        handler->clearAll();
     resetGhostsForRestart();
 }
 

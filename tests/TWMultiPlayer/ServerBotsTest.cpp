@@ -130,7 +130,7 @@ public:
     }
     void onProjectileImpact(int32_t, int32_t, const Vec3&) override {}
     void update() override {}
-    void clearAll() override {}
+    void clearAll() override { m_reports.lines.push_back("clear all"); }
 
 private:
     Reports& m_reports;
@@ -439,4 +439,10 @@ TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)
         tick();
     ASSERT_FALSE(m_ai->hits.empty());
     EXPECT_NE(m_ai->hits.front().first, nullptr);
+
+    // A map restart destroys the projectiles: the handler forgets its shots.
+    m_ai->take();
+    m_server->restartMap();
+    const std::vector<std::string> reports = m_ai->take();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "clear all"), reports.end());
 }
