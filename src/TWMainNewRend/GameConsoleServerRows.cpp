@@ -1,13 +1,16 @@
-// The game commands for AI players without a spawn, objects at a player's
+// The game commands for AI players, spawned or not, objects at a player's
 // camera, the connections' statistics flags, the debug lines, the mouse
 // look, the campaign's settings and the sound's language folder. Server rows are missing without a game
 // server; the application's rows always run.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Math/MathConsoleTypes.h"
+#include "TWGame/GameEnums.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
 
@@ -26,6 +29,16 @@ ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_mouseLook = consoleInstanceVariable(level(), "mouseLook", &consoleClientShell, &ClientShell::m_mouseLook);
+// The fourth value turns the bot's free camera; the bot itself spawns where its group stands.
+auto s_createAIPlayer = consoleInstanceCommand(
+    level(), "createAIPlayer", &game,
+    [](Game& g, const std::string& name, int team, KitType kit, Vec3 rotation) {
+        if (auto* s = dynamic_cast<GameServer*>(&g))
+            s->players().createAIPlayer(name, team, kit, rotation);
+        else
+            g.createAIPlayer(); // a client only reports that the row is the server's
+    },
+    consoleDefaults(Vec3()));
 auto s_createUnspawnedAIPlayer =
     consoleInstanceCommand(level(), "createUnspawnedAIPlayer", &game, [](Game& g, const std::string& name, int team) {
         if (auto* s = dynamic_cast<GameServer*>(&g))

@@ -11,6 +11,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
 
@@ -50,7 +51,7 @@ std::string ServerAdministration::listPlayers()
 int32_t ServerAdministration::addUnspawnedAIPlayer(const std::string& name, int32_t team)
 {
     // CreatePlayer refuses with "No active AIMain!" while the AI does not run.
-    return m_server.CreatePlayer(name, team, nullptr, Vec3(), true);
+    return m_server.players().createUnspawnedAIPlayer(name, team);
 }
 
 bool ServerAdministration::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)

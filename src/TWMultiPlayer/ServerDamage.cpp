@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "AI/IAICollisionHandler.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/RendMisc/LineRenderer.h"
@@ -419,13 +420,17 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
                 << ownMaterial << " : defMaterialIndex = " << otherMaterial;
         addDebugLine(projectile->getStartPosition(), contact, false);
-        // The AI hears of impacts once it listens.
+        if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
+            handler->onProjectileHit(projectile, other, otherMaterial);
         if (detonatesOnImpact)
             impactExplosion();
         return;
     }
     if (world::getRootParent(other) == world::getRootParent(projectile))
         return;
+    // Before the damage: a bot that is hit is still the one sitting in the object.
+    if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
+        handler->onProjectileHit(projectile, other, otherMaterial);
     float angle = contactAngle(n, v);
     float angleMod = armor->getAngleMod();
     float angleDamageMod = angleMod + (1.0f - angleMod) * std::sin(angle * c_halfPi);
@@ -702,9 +707,12 @@ void ServerDamage::damageObject(IObject* object, float damage, int32_t attacker,
     bool friendly = false;
     damageOccupants(object, attackerPlayer, attackerTeam, weapon, position, value, destroyed, intensity,
                     teamKillsCount, friendly);
+    if (attackerPlayer != nullptr && weapon >= 0)
+        if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
+            handler->onDamage(object, damage, attacker, weapon);
     if (attackerPlayer == nullptr || !friendly || !kickBackAllowed)
         return;
-    // The AI hears of the damage once it listens; friendly damage kicks back at the attacker's own soldier.
+    // Friendly damage kicks back at the attacker's own soldier.
     float kick = damage * (splash ? m_server.round().kickBackOnSplash : m_server.round().kickBack);
     IObject* own = attackerPlayer->getVehicle();
     if (kick > 0.01f && own != nullptr && own != object)

@@ -3,6 +3,7 @@
 // moving between teams.
 #include <algorithm>
 
+#include "AI/IAISettings.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
@@ -18,6 +19,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
 
@@ -168,9 +170,9 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
             DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "No active AIMain!";
-            // Not left behind as a player nobody plays; it never held a human's slot.
+            // Not left behind as a player nobody plays; as a bot it gives back no human's place.
+            player->setFlags(world::c_playerIsAi);
             destroyPlayer(player);
-            ++m_humanPlayers;
             return -1;
         }
         player->setFlags(world::c_playerIsNetwork);
@@ -201,6 +203,39 @@ int32_t ServerPlayers::addLocalPlayer(const std::string& name, int32_t team)
     IGameApplication* app = getGameApplication();
     RefPtr<rend::IRenderView> view(makeRenderView(app != nullptr ? app->getViewDistance() : 500.0f));
     return CreatePlayer(name, team, view.get(), Vec3(), false);
+}
+
+int32_t ServerPlayers::createAIPlayer(const std::string& name, int32_t team, int32_t kit, const Vec3& rotation)
+{
+    IAISettings* settings = IAISettings::getInstance();
+    RefPtr<rend::IRenderView> view(makeRenderView(settings != nullptr ? settings->getViewDistance() : 500.0f));
+    if (view.get() == nullptr)
+        return -1;
+    const int32_t id = CreatePlayer(name, team, view.get(), rotation, true);
+    IPlayer* player = id >= 0 && world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr;
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return -1;
+    game->setKit(kit);
+    game->setSpawnGroup(BotSpawner::chooseSpawnGroup(game->getTeam()));
+    if (game->getSpawnGroup() <= 0)
+        DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "player->getSpawnGroup() > 0")
+            << "Bot " << printableText(player->getName()) << " could not spawn, no available spawngroup found.";
+    player->setFlags(world::c_playerIsNetwork);
+    if (!m_server.spawnPlayer(player))
+        DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "this->spawnPlayer(player)")
+            << "Spawning of bot " << printableText(player->getName()) << " failed.";
+    return id;
+}
+
+int32_t ServerPlayers::createUnspawnedAIPlayer(const std::string& name, int32_t team)
+{
+    IAISettings* settings = IAISettings::getInstance();
+    RefPtr<rend::IRenderView> view(makeRenderView(settings != nullptr ? settings->getViewDistance() : 500.0f));
+    const int32_t id = CreatePlayer(name, team, view.get(), Vec3(), true);
+    if (IPlayer* player = id >= 0 && world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr)
+        player->setFlags(world::c_playerIsNetwork);
+    return id;
 }
 
 void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
@@ -247,7 +282,8 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
         return false;
     m_server.logEvent("destroyPlayer", player, {});
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || !game->isAlive())
+    // A bot never took one of the human places: it gives none back.
+    if ((game == nullptr || !game->isAlive()) && !player->testFlags(world::c_playerIsAi))
         --m_humanPlayers;
     --m_allPlayers;
     const int32_t id = player->getId();

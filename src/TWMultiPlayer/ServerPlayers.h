@@ -53,6 +53,11 @@ public:
                          bool ai);
     // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
+    // A bot player with the kit value, spawned at once in the team's group
+    // that the bot spawner chooses; -1 when refused (the AI does not run).
+    int32_t createAIPlayer(const std::string& name, int32_t team, int32_t kit, const Vec3& rotation);
+    // A bot player that waits in its free camera; -1 when refused.
+    int32_t createUnspawnedAIPlayer(const std::string& name, int32_t team);
     // A client's request: one player per connection.
     void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
     bool destroyPlayer(IPlayer* player);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "AI/IAICollisionHandler.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObjectManager.h"
@@ -20,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
@@ -403,6 +405,9 @@ void ServerRounds::restartMap()
     m_server.logEvent("restartMap", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
+    // The projectiles are gone: the AI tracks none of them any more.
+    if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
+        handler->clearAll();
     resetGhostsForRestart();
 }
 
@@ -457,6 +462,8 @@ void ServerRounds::loseObjectiveTickets(int32_t team)
 void ServerRounds::balanceTeams(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
+    if (game != nullptr && game->isAi() && m_server.isAiLevel())
+        ServerBots::reportKilled(player);
     const int32_t state = m_server.getRoundState();
     if (game == nullptr || world::playerManager == nullptr || state == GameServer::c_roundStateOver ||
         state == GameServer::c_roundStateOverRestart)
@@ -466,6 +473,7 @@ void ServerRounds::balanceTeams(IPlayer* player)
         const int32_t players = world::playerManager->getPlayerCount();
         if (players <= m_server.getMaxNrOfPlayers() + int32_t(m_server.getRemovalCount()) || chosen == game->getTeam())
             return;
+        ServerBots::removeFromAI(player);
         m_server.addToRemovalList(player);
         game->setSpawnGroup(0);
         DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__)

@@ -99,6 +99,7 @@ void ServerRounds::preRoundTick(float dt)
     m_server.round().startCountdown = std::max(m_server.round().startCountdown - dt, 0.0f);
     if (m_server.round().startCountdown <= 0.0f)
         m_server.setRoundState(GameServer::c_roundStatePlaying);
+    autoSpawnBots(true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
@@ -140,6 +141,7 @@ void ServerRounds::playingTick(float dt)
         roundInit();
         m_roundInitPending = false;
     }
+    autoSpawnBots(false);
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
@@ -162,6 +164,8 @@ void ServerRounds::roundInit()
 {
     m_server.logEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
+    if (m_server.round().gameModeTest)
+        autoSpawnBots(false);
     if (!m_server.round().gameModeTest || !m_server.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())

@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -194,7 +195,9 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     placeSpawnedSoldier(soldier, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
     enterOnSpawn(player, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
-    // The bot manager hears of a bot's spawn once bots exist; a human's camera follows his soldier.
+    // A human's camera follows his soldier; the bot manager brings a bot to life.
+    if (bot && m_server.isAiLevel())
+        ServerBots::reportSpawned(player);
     if (world::IArmor* armor = static_cast<world::IArmor*>(world::findArmor(soldier)))
         armor->setPeakHeight(soldier->getAbsolutePosition().y);
     return true;
@@ -300,6 +303,8 @@ bool ServerRounds::respawn(IPlayer* player)
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
     m_server.logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
+    if (m_server.isAiLevel())
+        ServerBots::reportSpawned(player);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the use key that does either, and moving between the seats of a vehicle.
 #include <cmath>
 
+#include "AI/IBotManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -10,10 +11,13 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/World/IObjectManager.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
@@ -61,6 +65,29 @@ void registerOwnVehicle(IPlayer* player)
         setObjectTreeMode(own, false);
 }
 
+// The free position behind the vehicle's entry point nearest to the place within the radius; null for none.
+world::IPlayerControlObject* entryOfVehicle(const Vec3& at, IObject* vehicle, float radius)
+{
+    if (world::objectManager == nullptr || vehicle == nullptr)
+        return nullptr;
+    world::ObjectList found;
+    world::objectManager->getObjectsInSphere(at, radius, found, nullptr);
+    IObject* root = world::getRootParent(vehicle);
+    world::IPlayerControlObject* best = nullptr;
+    float bestDistance = radius;
+    for (IObject* entry : found) {
+        if (!world::hasTemplateClass(entry, world::EntryPointTemplate::c_classId) || world::getRootParent(entry) != root)
+            continue;
+        world::IPlayerControlObject* target = positionOf(entry);
+        const float distance = (entry->getAbsolutePosition() - at).length();
+        if (target != nullptr && !target->isOccupied() && distance < bestDistance) {
+            best = target;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
@@ -100,6 +127,8 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
         GESetVehicle event(playerId, networkable->getNetworkId());
         m_server.sendEventToAll(event, false);
     }
+    if (m_server.isAiLevel())
+        ServerBots::reportEquipmentChanged(player);
     return true;
 }
 
@@ -132,6 +161,8 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
         DebugMessage(DTDebug, c_vehicleActionsSource, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
     m_server.sendEventToAll(event, true);
+    if (m_server.isAiLevel())
+        ServerBots::reportEquipmentChanged(player);
     return true;
 }
 
@@ -155,11 +186,22 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
-        world::IPlayerControlObject* found =
-            find != nullptr ? find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, nullptr)
-                            : nullptr;
-        if (found == nullptr)
+        world::IPlayerControlObject* occupied = nullptr;
+        world::IPlayerControlObject* found = nullptr;
+        if (!bot && m_server.isAiLevel() && ServerBots::isBot(player)) {
+            // A bot's own use reaches only the vehicle its bot chose.
+            IBotManager* bots = ServerBots::botManager();
+            IObject* wanted = bots != nullptr ? bots->getVehicleWantedBy(player) : nullptr;
+            found = entryOfVehicle(current->getAbsolutePosition(), wanted, c_botUseRadius);
+        } else if (find != nullptr) {
+            found = find(current->getAbsolutePosition(), teamOf(player), radius, bot ? 0 : 1, &occupied);
+        }
+        if (found == nullptr) {
+            // Nothing free in reach, but a bot's seat: the bot is asked to make room.
+            if (occupied != nullptr && m_server.isAiLevel())
+                ServerBots::askToGiveWay(player, occupied->getPlayer());
             return;
+        }
         int32_t team = found->getVehicleTeam();
         if (team != 0 && team != teamOf(player))
             return;
@@ -193,8 +235,13 @@ bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
         return false;
     world::PositionMap& positions = current->getPositions();
     auto target = positions.find(positionId);
-    if (target == positions.end() || target->second == current || target->second->isOccupied())
+    if (target == positions.end() || target->second == current)
         return false;
+    if (target->second->isOccupied()) {
+        if (m_server.isAiLevel())
+            ServerBots::askToGiveWay(player, target->second->getPlayer());
+        return false;
+    }
     IObject* soldier = current->getSoldier();
     if (soldier == nullptr)
         return false;
@@ -213,7 +260,7 @@ void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& in
     const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
                              player->getVehicle() == game->getCameraObject();
     if (input.isActive(io::PIUse) && (!inOwnCamera || m_server.getDebugFreeCameraEnter()))
-        useVehicle(player, player->testFlags(world::c_playerIsAi));
+        useVehicle(player, false);
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;
     for (int32_t seat = 0; seat < 9; ++seat)

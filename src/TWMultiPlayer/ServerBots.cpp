@@ -1,0 +1,126 @@
+// The game server's bot players as the AI sees them: the reports of their
+// spawns, vehicles and deaths, the stand-in spawn group choice of a new
+// bot, and the bots that fill a round on an AI level.
+#include "TWMultiPlayer/ServerBots.h"
+
+#include "AI/AIObject.h"
+#include "AI/BotPlacementManager.h"
+#include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObject/WorldServices.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "TWSpawnSystem/SpawnServices.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace serverBotsLocal {
+
+constexpr const char* c_serverBotsSource = "TWMultiPlayer\\GameServer";
+// A round never makes more bots in one tick than there are player ids.
+constexpr int32_t c_maxBotsPerTick = 256;
+
+IAIObject* equipmentOf(world::IPlayer* player)
+{
+    world::IObject* vehicle = player->getVehicle();
+    return vehicle != nullptr ? AI::aiObjectOf(world::getRootParent(vehicle)) : nullptr;
+}
+
+} // namespace serverBotsLocal
+
+int32_t BotSpawner::chooseSpawnGroup(int32_t team)
+{
+    world::TWSpawnPointManager* manager = world::getSpawnPointManager();
+    if (manager == nullptr)
+        return 0;
+    for (int32_t number : manager->getGroupIdsOfTeam(team))
+        if (world::SpawnGroup* group = manager->getGroup(number); group != nullptr && number > 0 && group->isUsable(true))
+            return number;
+    return 0;
+}
+
+bool ServerBots::isBot(world::IPlayer* player) { return player != nullptr && player->testFlags(world::c_playerIsAi); }
+
+IBotManager* ServerBots::botManager()
+{
+    if (world::aiMain == nullptr || !world::aiMain->isActive())
+        return nullptr;
+    return IBotManager::getInstance();
+}
+
+void ServerBots::reportSpawned(world::IPlayer* player)
+{
+    if (IBotManager* bots = botManager(); bots != nullptr && isBot(player))
+        bots->onBotSpawned(player->getId());
+}
+
+void ServerBots::reportEquipmentChanged(world::IPlayer* player)
+{
+    if (IBotManager* bots = botManager(); bots != nullptr && isBot(player))
+        bots->onEquipmentChanged(player->getId(), serverBotsLocal::equipmentOf(player));
+}
+
+void ServerBots::reportKilled(world::IPlayer* player)
+{
+    if (IBotManager* bots = botManager(); bots != nullptr && isBot(player))
+        bots->onBotKilled(player->getId());
+}
+
+void ServerBots::removeFromAI(world::IPlayer* player)
+{
+    if (isBot(player) && world::aiMain != nullptr)
+        world::aiMain->removeBot(player->getId());
+}
+
+void ServerBots::askToGiveWay(world::IPlayer* player, world::IPlayer* botPlayer)
+{
+    if (IBotManager* bots = botManager(); bots != nullptr && player != nullptr && !isBot(player) && isBot(botPlayer))
+        bots->onPlayerUsedBotVehicle(player, botPlayer);
+}
+
+// While the server has room and the AI wants more bots: one bot at a time on
+// the team the ratios choose. In the countdown a waiting placement of that
+// team makes the bot itself.
+void ServerRounds::autoSpawnBots(bool countdown)
+{
+    if (!m_server.isAiLevel() || !m_server.round().autoSpawnBots || world::playerManager == nullptr)
+        return;
+    IBotManager* bots = ServerBots::botManager();
+    IAISettings* settings = IAISettings::getInstance();
+    // Without a running AI no bot could be made: nothing is tried, nothing is reported every tick.
+    if (bots == nullptr || settings == nullptr)
+        return;
+    for (int32_t made = 0; made < serverBotsLocal::c_maxBotsPerTick; ++made) {
+        const int32_t players = world::playerManager->getPlayerCount();
+        // At or above the maximum: bots that the console added count too.
+        if (players >= m_server.getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
+            return;
+        const int32_t team =
+            world::playerManager->chooseTeam(m_server.round().teamRatio[0], m_server.round().teamRatio[1]);
+        if (countdown)
+            if (BotPlacementManager* placements = BotPlacementManager::getInstance();
+                placements != nullptr && placements->getQueueLength(team) > 0) {
+                placements->spawnBot(team);
+                continue;
+            }
+        const std::string name = m_server.getRandomName(team);
+        // The creation hands the player to the AI, which gives it its bot.
+        const int32_t id = m_server.players().createUnspawnedAIPlayer(name, team);
+        if (id < 0)
+            return;
+        DebugMessage(DTDebug, serverBotsLocal::c_serverBotsSource, __LINE__)
+            << "XXNNXX: Auto spawned bot " << name << " " << world::playerManager->getPlayerCount() << " "
+            << m_server.getMaxNrOfPlayers();
+    }
+}
+
+} // namespace tovi::tw

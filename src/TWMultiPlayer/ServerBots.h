@@ -1,0 +1,49 @@
+/*
+ * What the game server tells the AI about its bot players, and where a bot
+ * made with createAIPlayer spawns. The server's spawn, vehicle and death
+ * code reports a bot player's spawn, equipment change and death to the bot
+ * manager on an AI level; every call does nothing without a bot manager or
+ * for a player that is no bot:
+ *
+ *     if (spawned && server.isAiLevel())
+ *         ServerBots::reportSpawned(player);
+ *     int32_t group = BotSpawner::chooseSpawnGroup(team);   // 0: none usable
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace tovi::kov2::world {
+class IObject;
+class IPlayer;
+} // namespace tovi::kov2::world
+
+namespace tovi::tw {
+
+class IBotManager;
+
+// Until bots choose their own spawn: the lowest numbered group of the team
+// that holds spawn points and is usable by bots now.
+class BotSpawner {
+public:
+    // 0 when the team has no such group.
+    static int32_t chooseSpawnGroup(int32_t team);
+};
+
+namespace ServerBots {
+
+bool isBot(kov2::world::IPlayer* player);
+// The bot manager while the AI runs; null otherwise.
+IBotManager* botManager();
+void reportSpawned(kov2::world::IPlayer* player);
+// The player entered or left a vehicle: his bot takes up what he now sits in.
+void reportEquipmentChanged(kov2::world::IPlayer* player);
+void reportKilled(kov2::world::IPlayer* player);
+// The bot's player stops being played by the AI (balancing, a kick).
+void removeFromAI(kov2::world::IPlayer* player);
+// A human asks the bot that sits where he wants to be to give way.
+void askToGiveWay(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer);
+
+} // namespace ServerBots
+
+} // namespace tovi::tw
