@@ -9,6 +9,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw {
@@ -77,6 +78,16 @@ auto s_maxVoices = consoleProperty(
             underVoiceMutex([&] { services->setMaxVoices(int(std::min<uint32_t>(count, 0x7fffffff))); });
         else
             sound::VoiceManager::setMaxVoices(count);
+    });
+
+// Sound scripts: the quality level their "#templateLevel" sections are read
+// against, and the folders "@" + id stands for in sample names.
+auto s_setTemplateLevel = consoleCommand(methods(), "setTemplateLevel", [](const std::string& level) {
+    sound::SoundScriptParser::setTemplateLevel(level);
+});
+auto s_addRunTimeDirectory =
+    consoleCommand(methods(), "addRunTimeDirectory", [](const std::string& id, const std::string& directory) {
+        sound::SoundScriptParser::addRunTimeDirectory(id, directory);
     });
 
 // The sound options: the quality counts when the voice manager starts, the

@@ -5,6 +5,7 @@
 
 #include "Engine/SfxPc/Listener3d.h"
 #include "Platform/PlatformTime.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw {
@@ -54,7 +55,11 @@ void SoundServices::createListener()
         Listener3d::getListener()->init();
 }
 
-void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path) { m_directories[id] = path; }
+void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path)
+{
+    m_directories[id] = path;
+    sound::SoundScriptParser::addRunTimeDirectory(id, path);
+}
 
 void SoundServices::addVolumeGroup(const std::string& name, float volume) { m_groups[name] = volume; }
 

@@ -347,4 +347,8 @@ kov2::world::SoundScript* loadSoundScriptContainer(const std::string& path)
     return container.release();
 }
 
+void installSoundScriptLoader() { kov2::world::setSoundScriptLoader(&loadSoundScriptContainer); }
+
+void removeSoundScriptLoader() { kov2::world::setSoundScriptLoader(nullptr); }
+
 } // namespace tovi::tw::sound

@@ -49,5 +49,9 @@ public:
 // The object templates' loader: a container parsed from the file, or null
 // when it does not open.
 kov2::world::SoundScript* loadSoundScriptContainer(const std::string& path);
+// Object templates parse their "loadSoundScript" files while the loader is
+// installed; without it they keep the paths only (a dedicated server).
+void installSoundScriptLoader();
+void removeSoundScriptLoader();
 
 } // namespace tovi::tw::sound
