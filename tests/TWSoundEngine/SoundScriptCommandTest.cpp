@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,44 +12,6 @@ using halvo::test::MessageCapture;
 using halvo::test::ScriptFiles;
 
 namespace {
-
-// The fields of a record that differ from the defaults.
-std::string describe(const SoundPatchTemplateData& d)
-{
-    std::ostringstream out;
-    out << "[" << d.name << "]";
-    if (!d.positional)
-        out << " stereo";
-    if (d.streaming)
-        out << " stream";
-    if (d.loop)
-        out << " loop";
-    if (d.stopMode != 0)
-        out << " stop=" << d.stopMode;
-    if (d.volume != 1.0f)
-        out << " vol=" << d.volume;
-    if (d.pan != 0.0f)
-        out << " pan=" << d.pan;
-    if (d.minDistance != 1.0f)
-        out << " minDist=" << d.minDistance;
-    if (d.priority != 0)
-        out << " prio=" << d.priority;
-    if (d.m_triggerIsSet)
-        out << " trig=" << d.trigger;
-    if (d.randomStartPitchLow != 0.0f || d.randomStartPitchHigh != 0.0f)
-        out << " pitch=" << d.randomStartPitchLow << "," << d.randomStartPitchHigh;
-    if (d.randomPlay != 0)
-        out << " random=" << d.randomPlay;
-    if (!(d.relativePosition == tovi::kov2::Vec3(0, 0, 0)))
-        out << " pos=" << d.relativePosition.x << "/" << d.relativePosition.y << "/" << d.relativePosition.z;
-    if (!d.doppler)
-        out << " dopplerOff";
-    if (!d.group.empty())
-        out << " group=" << d.group;
-    if (d.effect != nullptr)
-        out << " effect";
-    return out.str();
-}
 
 TEST(SoundScriptText, SplittingTrimmingAndReplacing)
 {
@@ -120,7 +81,7 @@ TEST(SoundScriptCommand, KeywordsWithTheirArgumentForms)
         MessageCapture capture;
         auto container = files.parseText("newPatch\n" + c.lines + "\n");
         ASSERT_NE(container, nullptr);
-        EXPECT_EQ(describe(halvo::test::record(*container, 0, 0)), c.expected) << c.lines;
+        EXPECT_EQ(halvo::test::describeRecord(halvo::test::record(*container, 0, 0)), c.expected) << c.lines;
     }
 }
 

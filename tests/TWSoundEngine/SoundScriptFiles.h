@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,57 @@ inline int recordCount(const tovi::tw::sound::SoundPatchContainer& container, in
 {
     auto* p = dynamic_cast<const tovi::tw::sound::SoundPatchTemplate*>(container.getPatch(patch));
     return p != nullptr ? p->getDataCount() : -1;
+}
+
+// The fields of a record that differ from the defaults.
+inline std::string describeRecord(const tovi::tw::sound::SoundPatchTemplateData& d)
+{
+    std::ostringstream out;
+    out << "[" << d.name << "]";
+    if (!d.positional)
+        out << " stereo";
+    if (d.streaming)
+        out << " stream";
+    if (d.loop)
+        out << " loop";
+    if (d.stopMode != 0)
+        out << " stop=" << d.stopMode;
+    if (d.volume != 1.0f)
+        out << " vol=" << d.volume;
+    if (d.pan != 0.0f)
+        out << " pan=" << d.pan;
+    if (d.minDistance != 1.0f)
+        out << " minDist=" << d.minDistance;
+    if (d.priority != 0)
+        out << " prio=" << d.priority;
+    if (d.m_triggerIsSet)
+        out << " trig=" << d.trigger;
+    if (d.randomStartPitchLow != 0.0f || d.randomStartPitchHigh != 0.0f)
+        out << " pitch=" << d.randomStartPitchLow << "," << d.randomStartPitchHigh;
+    if (d.randomPlay != 0)
+        out << " random=" << d.randomPlay;
+    if (!(d.relativePosition == tovi::kov2::Vec3(0, 0, 0)))
+        out << " pos=" << d.relativePosition.x << "/" << d.relativePosition.y << "/" << d.relativePosition.z;
+    if (!d.doppler)
+        out << " dopplerOff";
+    if (!d.group.empty())
+        out << " group=" << d.group;
+    if (d.effect != nullptr) {
+        out << " effect";
+        // Closed blocks by destination: "d<dest>:<source>[/<extern>] <envelope>(<params>)[T]".
+        for (int dest = 0; dest < tovi::tw::sound::CDCount; ++dest) {
+            for (const auto& b : d.effect->getBlocks(dest)) {
+                out << " d" << dest << ":" << b->source;
+                if (b->externIndex != 0)
+                    out << "/" << b->externIndex;
+                out << " " << (b->envelope == tovi::tw::sound::ETRamp ? "ramp(" : "linear(");
+                for (size_t i = 0; i < b->params.size(); ++i)
+                    out << (i > 0 ? "," : "") << b->params[i];
+                out << ")" << (b->triggered ? "T" : "");
+            }
+        }
+    }
+    return out.str();
 }
 
 } // namespace halvo::test
