@@ -97,6 +97,7 @@ private:
     bool m_skip = false;
     ISoundPatchTemplate* m_currentPatch = nullptr;
     ISoundPatchSource* m_container;
+    size_t m_includes = 0;
 };
 
 bool ScriptParser::openScriptFile(const std::string& name)
@@ -271,9 +272,17 @@ bool ScriptParser::handleInclude(const std::string& word, const std::string& res
             << "#include nested deeper than " << SoundScriptParser::c_maxOpenFiles << " files: " << path;
         return true;
     }
+    if (m_includes >= SoundScriptParser::c_maxIncludes) {
+        DebugMessage(DTAssert, c_parserSource, __LINE__, "includes < c_maxIncludes")
+            << "#include of more than " << SoundScriptParser::c_maxIncludes << " files in one script: " << path;
+        return true;
+    }
     // A file that does not open leaves the line to the interpreter, which
     // knows no "#include" and ignores it.
-    return openScriptFile(path);
+    if (!openScriptFile(path))
+        return false;
+    ++m_includes;
+    return true;
 }
 
 bool ScriptParser::isNewPatch(const std::string& word)

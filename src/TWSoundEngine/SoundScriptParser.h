@@ -34,6 +34,9 @@ public:
     static constexpr size_t c_maxLineLength = 64 * 1024;
     // Files open at once: the script and its nested includes.
     static constexpr size_t c_maxOpenFiles = 16;
+    // Includes opened in one parse: a file that includes another many
+    // times, nested, would otherwise multiply the lines read without end.
+    static constexpr size_t c_maxIncludes = 256;
 
     // Clears the container and parses the file into it; false when the
     // container is null or the file does not open.

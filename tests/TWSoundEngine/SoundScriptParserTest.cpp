@@ -151,6 +151,21 @@ TEST(SoundScriptParser, CyclicAndDeepIncludesAreRefused)
     EXPECT_EQ(recordCount(*container, 0), 15);
     EXPECT_EQ(assertReports(capture),
               std::vector<std::string>{"depth < c_maxOpenFiles|#include nested deeper than 16 files: d/f15.ssc"});
+
+    // Fan-out: a hundred includes of a file that includes three: the first
+    // 256 files open (64 of the hundred with their three), the rest are refused.
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += "#include next.ssc\n";
+    files.put("w/main.ssc", "newPatch\n" + hundred);
+    files.put("w/next.ssc", "#include leaf.ssc\n#include leaf.ssc\n#include leaf.ssc\n");
+    files.put("w/leaf.ssc", "load x\n");
+    capture.clear();
+    container = files.parse("w/main.ssc");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(recordCount(*container, 0), 64 * 3);
+    ASSERT_EQ(assertReports(capture).size(), 36u);
+    EXPECT_EQ(assertReports(capture)[0], "includes < c_maxIncludes|#include of more than 256 files in one script: w/next.ssc");
 }
 
 TEST(SoundScriptParser, MapExpressionReportsDropTheLine)
