@@ -11,14 +11,11 @@ using namespace kov2;
 
 namespace {
 const char* const c_soundEffectSource = "TWSoundEngine\\SoundEffect";
-// The game's extern indexes are small; a larger one is a caller's fault and
-// must not grow the list without bound.
-constexpr int c_maxExterns = 1024;
 } // namespace
 
 void ControlValues::setExtern(int index, float value)
 {
-    if (index < 0 || index >= c_maxExterns)
+    if (index < 0)
         return;
     if (size_t(index) >= externs.size())
         externs.resize(size_t(index) + 1, 0.0f);

@@ -110,6 +110,7 @@ TEST(SoundScriptCommand, ReportsOfLinesWithoutPatchAndUnknownNames)
                   "false|Effect block without control destination, control source or envelope dropped.",
               }));
     EXPECT_FALSE(halvo::test::record(*container, 0, 0).m_triggerIsSet);
+
     std::vector<std::string> paths;
     for (const auto& m : capture.messages())
         if (m.type == tovi::kov2::DTAssert)
@@ -118,6 +119,17 @@ TEST(SoundScriptCommand, ReportsOfLinesWithoutPatchAndUnknownNames)
                                                 "TWSoundEngine\\SoundScriptCtrlSrc", "TWSoundEngine\\SoundScriptCtrlDest",
                                                 "TWSoundEngine\\SoundScriptEnvelope",
                                                 "TWSoundEngine\\SoundScriptTemplateEffect"}));
+
+    // Property lines before the patch's first sample have nothing to act on:
+    // one Debug line each, no record.
+    capture.clear();
+    container = files.parseText("newPatch\nvolume 0.5\nloop\ntrigger Release\nload a.wav\n");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(capture.texts(tovi::kov2::DTDebug),
+              (std::vector<std::string>{"setVolume called. No sound loaded.", "setLoop called. No sound loaded.",
+                                        "setTrigger called. No sound loaded."}));
+    EXPECT_EQ(halvo::test::describeRecord(halvo::test::record(*container, 0, 0)), "[a.wav]");
+    EXPECT_EQ(assertReports(capture), std::vector<std::string>{});
 }
 
 TEST(SoundScriptCommand, SampleNamesExpandRunTimeFolders)
