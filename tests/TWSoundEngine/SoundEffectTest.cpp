@@ -147,6 +147,42 @@ TEST(SoundScriptTemplateEffect, StructuralReports)
     EXPECT_EQ(halvo::test::record(*container, 0, 0).group, "X");
 }
 
+// Each effect line where it has nothing to act on: before the first sample,
+// before the sample's first block, and outside a block.
+TEST(SoundScriptTemplateEffect, EffectLinesWithoutTheirContext)
+{
+    struct Line {
+        std::string line, operation;
+    };
+    const std::vector<Line> lines = {
+        {"endEffect", "endEffect"},         {"controlDestination Volume", "controlDestination"},
+        {"controlSource Speed", "controlSource"}, {"envelope Ramp", "envelope"},
+        {"param 1", "param"},               {"paramController 2", "paramController"},
+    };
+    ScriptFiles files;
+    for (const Line& l : lines) {
+        MessageCapture capture;
+        ASSERT_NE(files.parseText("newPatch\n" + l.line + "\nload a\n" + l.line + "\nbeginEffect\nendEffect\n" +
+                                  l.line + "\n"),
+                  nullptr);
+        std::vector<std::string> expected = {"m_activeData|" + l.operation + " called. No sound loaded.",
+                                             "effect|" + l.operation + " called with no prior call to beginEffect.",
+                                             "false|Effect block without control destination, control source or "
+                                             "envelope dropped."};
+        expected.push_back(l.operation == "endEffect" ? "false|endEffect call with no previous beginEffect."
+                                                      : "false|" + l.operation +
+                                                            " call outside a begin/end effect block.");
+        EXPECT_EQ(assertReports(capture), expected) << l.line;
+    }
+    MessageCapture capture;
+    ASSERT_NE(files.parseText("newPatch\naddGroup Volume Menu\nbeginEffect\nload a\ntrigger Volume\ntrigger Volume\n"),
+              nullptr);
+    const std::string twice = "m_triggerIsSet == false|Trigger set twice. Only one trigger per sound is allowed.";
+    EXPECT_EQ(assertReports(capture),
+              (std::vector<std::string>{"m_activeData|addGroup called. No sound loaded.",
+                                        "m_activeData|beginEffect called. No sound loaded.", twice, twice}));
+}
+
 TEST(SoundEffectNodes, EnvelopesAtTheirSamplePoints)
 {
     struct Case {
