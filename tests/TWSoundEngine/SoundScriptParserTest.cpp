@@ -232,6 +232,23 @@ TEST(SoundScriptParser, ContainersOpensAndLongLines)
                                        "sound/test.ssc: the rest of the line is dropped."});
 }
 
+// What object templates keep: a container of their own, none for a file that does not open.
+TEST(SoundScriptParser, TheTemplatesLoaderKeepsAContainerOrNone)
+{
+    ScriptFiles files;
+    files.put("objects/x/sound/a.ssc", "newPatch\nload a\n");
+    installSoundScriptLoader();
+    tovi::kov2::world::SoundScriptLoader loader = tovi::kov2::world::getSoundScriptLoader();
+    removeSoundScriptLoader();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(tovi::kov2::world::getSoundScriptLoader(), nullptr);
+    std::unique_ptr<tovi::kov2::world::SoundScript> loaded(loader("objects/x/sound/a.ssc"));
+    auto* container = dynamic_cast<SoundPatchContainer*>(loaded.get());
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(samples(*container), "a");
+    EXPECT_EQ(loader("objects/x/sound/missing.ssc"), nullptr);
+}
+
 TEST(SoundScriptParser, RunTimeDirectoriesLogAndReplace)
 {
     MessageCapture capture;
