@@ -3,8 +3,8 @@
 // include of a shared map file) parsed into patch containers, against
 // reading the same bytes line by line through io::fileManager and splitting
 // each line into words, in the same process and wall time. The scripts are
-// written to /tmp and removed at the end; the ratio is printed beside its
-// goal.
+// written below a folder in /tmp, made the working folder, and removed at the
+// end; the ratio is printed beside its goal.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -60,13 +60,16 @@ std::string scriptText(int index)
     return text;
 }
 
+// The scripts below the working folder, as the game's are: includes must
+// stay below it.
 void writeScripts()
 {
     g_folder = "/tmp/halvo_sound_scripts_" + std::to_string(::getpid());
-    std::filesystem::create_directories(g_folder);
-    std::ofstream(g_folder + "/common.ssc") << "#beginMap Priority\nAmbient\nVehicle\nWeapon\n#endMap\n";
+    std::filesystem::create_directories(g_folder + "/sound");
+    std::filesystem::current_path(g_folder);
+    std::ofstream("sound/common.ssc") << "#beginMap Priority\nAmbient\nVehicle\nWeapon\n#endMap\n";
     for (int i = 0; i < c_scripts; ++i) {
-        g_names.push_back(g_folder + "/s" + std::to_string(i) + ".ssc");
+        g_names.push_back("sound/s" + std::to_string(i) + ".ssc");
         std::ofstream(g_names.back()) << scriptText(i);
     }
 }
@@ -132,7 +135,7 @@ void readAndSplit(benchmark::State& state)
     std::vector<char> buffer(4096);
     std::string line;
     std::vector<std::string> words;
-    const std::string common = g_folder + "/common.ssc";
+    const std::string common = "sound/common.ssc";
     for (auto _ : state) {
         size_t count = 0;
         for (const std::string& name : g_names)
@@ -162,6 +165,7 @@ int main(int argc, char** argv)
 
     halvo::bench::RatioReporter reporter;
     halvo::bench::runAll(argc, argv, reporter);
+    std::filesystem::current_path("/tmp");
     std::filesystem::remove_all(g_folder);
     reporter.printTimeRatio("sound script parse / read and split into words, time", "parseScripts", "readAndSplit",
                             "<= 3");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IFileManager.h"
@@ -81,7 +82,9 @@ public:
     bool hasFiles() const { return !m_files.empty(); }
 
 private:
-    bool handleDirective(std::string& line);
+    // True when the line is consumed; else word and rest are its keyword
+    // and argument.
+    bool handleDirective(std::string& line, std::string& word, std::string& rest);
     bool handleCommentOrSkip(const std::string& line);
     bool handleTemplateLevel(const std::string& word, const std::string& rest);
     bool handleMapBlock(const std::string& word, const std::string& rest);
@@ -98,6 +101,7 @@ private:
     ISoundPatchTemplate* m_currentPatch = nullptr;
     ISoundPatchSource* m_container;
     size_t m_includes = 0;
+    std::string m_keyword, m_rest; // kept for their storage
 };
 
 bool ScriptParser::openScriptFile(const std::string& name)
@@ -134,13 +138,13 @@ void ScriptParser::readLine(std::string& line)
         const char* begin = file.buffer + file.position;
         const char* end = file.buffer + file.length;
         const char* feed = std::find(begin, end, '\n');
-        for (const char* c = begin; c != feed; ++c) {
-            if (*c == '\r')
-                continue;
-            if (line.size() < SoundScriptParser::c_maxLineLength)
-                line.push_back(*c);
-            else
-                cut = true;
+        for (const char* c = begin; c != feed;) {
+            const char* stop = std::find(c, feed, '\r');
+            const size_t room = SoundScriptParser::c_maxLineLength - line.size();
+            const size_t run = size_t(stop - c);
+            line.append(c, std::min(run, room));
+            cut = cut || run > room;
+            c = stop == feed ? feed : stop + 1;
         }
         file.position = size_t(feed - file.buffer);
         if (feed != end) {
@@ -257,6 +261,13 @@ bool ScriptParser::handleInclude(const std::string& word, const std::string& res
     std::string name, next;
     splitWord(rest, name, next);
     const std::string path = m_files.back()->folder + "/" + name;
+    // Scripts come with mods and downloads: an include stays below the game
+    // folder, as every file name from a console line does.
+    if (!isConsoleSafePath(path)) {
+        DebugMessage(DTAssert, c_parserSource, __LINE__, "isConsoleSafePath(file)")
+            << "#include of a file outside the game folder refused: " << path;
+        return true;
+    }
     const std::string key = scriptFileKey(path);
     // A file that includes itself, directly or through others, would be
     // read without end.
@@ -295,27 +306,27 @@ bool ScriptParser::isNewPatch(const std::string& word)
     return true;
 }
 
-bool ScriptParser::handleDirective(std::string& line)
+bool ScriptParser::handleDirective(std::string& line, std::string& word, std::string& rest)
 {
     if (handleCommentOrSkip(line))
         return true;
-    std::string word, rest;
     splitWord(line, word, rest);
     if (handleTemplateLevel(word, rest) || handleMapBlock(word, rest))
         return true;
     // An expanded line runs as a keyword line, whatever its first word.
-    if (line.find("#map") != std::string::npos)
-        return !expandMapExpression(line);
+    if (line.find("#map") != std::string::npos) {
+        if (!expandMapExpression(line))
+            return true;
+        splitWord(line, word, rest);
+        return false;
+    }
     return handleInclude(word, rest) || isNewPatch(word);
 }
 
 void ScriptParser::parseLine(std::string& line)
 {
-    if (handleDirective(line))
-        return;
-    std::string keyword, rest;
-    splitWord(line, keyword, rest);
-    SoundScriptCommand::execute(rest, m_currentPatch, keyword);
+    if (!handleDirective(line, m_keyword, m_rest))
+        SoundScriptCommand::execute(m_rest, m_currentPatch, m_keyword);
 }
 
 } // namespace
@@ -350,6 +361,11 @@ const std::string& SoundScriptParser::getTemplateLevel() { return g_templateLeve
 
 kov2::world::SoundScript* loadSoundScriptContainer(const std::string& path)
 {
+    // The name comes from a console line ("ObjectTemplate.loadSoundScript").
+    if (!isConsoleSafePath(path)) {
+        refuseConsolePath("ObjectTemplate.loadSoundScript", path, c_parserSource, __LINE__);
+        return nullptr;
+    }
     auto container = std::make_unique<SoundPatchContainer>();
     if (!SoundScriptParser::parseSoundScript(path, container.get()))
         return nullptr;

@@ -140,6 +140,17 @@ TEST(SoundScriptParser, CyclicAndDeepIncludesAreRefused)
     EXPECT_EQ(assertReports(capture),
               std::vector<std::string>{"!isOpen(file)|#include of a file that is already open: s/A.SSC"});
 
+    // Includes stay below the game folder.
+    files.put("u/main.ssc", "newPatch\n#include ../../etc/x.ssc\n#include ..\\s\\b.ssc\nload end\n");
+    capture.clear();
+    container = files.parse("u/main.ssc");
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(samples(*container), "end");
+    EXPECT_EQ(assertReports(capture),
+              (std::vector<std::string>{
+                  "isConsoleSafePath(file)|#include of a file outside the game folder refused: u/../../etc/x.ssc",
+                  "isConsoleSafePath(file)|#include of a file outside the game folder refused: u/..\\s\\b.ssc"}));
+
     // A chain of twenty files: the sixteenth open file includes no further.
     for (int i = 0; i < 20; ++i)
         files.put("d/f" + std::to_string(i) + ".ssc",
@@ -247,6 +258,17 @@ TEST(SoundScriptParser, TheTemplatesLoaderKeepsAContainerOrNone)
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(samples(*container), "a");
     EXPECT_EQ(loader("objects/x/sound/missing.ssc"), nullptr);
+
+    // Names from console lines stay below the game folder.
+    files.put("/abs/a.ssc", "newPatch\nload a\n");
+    MessageCapture capture;
+    EXPECT_EQ(loader("objects/../../x/sound/a.ssc"), nullptr);
+    EXPECT_EQ(loader("/abs/a.ssc"), nullptr);
+    EXPECT_EQ(capture.texts(tovi::kov2::DTWarning),
+              (std::vector<std::string>{"ObjectTemplate.loadSoundScript: refused path \"objects/../../x/sound/a.ssc\": "
+                                        "not a name below the working folder",
+                                        "ObjectTemplate.loadSoundScript: refused path \"/abs/a.ssc\": not a name "
+                                        "below the working folder"}));
 }
 
 TEST(SoundScriptParser, RunTimeDirectoriesLogAndReplace)
