@@ -1478,6 +1478,8 @@ def content_files():
         "objects/demo/ai/car.con": ai_car_lines(),
         "SinglePlayer/Skirmish.con": b"",
     }
+    files.update(sound_script_files())
+    files.update(sound_sample_files())
     for name, seed in LEVELS:
         files.update(level_files(name, seed))
     files.update(mesh_files())
@@ -1873,6 +1875,7 @@ def car_lines():
         "ObjectTemplate.setMaxSpeed 0/0/1",
         "ObjectTemplate.setAcceleration 0/0/4",
         "ObjectTemplate.setAutomaticReset 1",
+        "ObjectTemplate.loadSoundScript sound/car.ssc",
     ]
     for wheel in wheels:
         out += ["ObjectTemplate.addTemplate DemoCarWheel", "ObjectTemplate.setPosition " + wheel]
@@ -2171,6 +2174,128 @@ def bullet_lines():
         "ObjectTemplate.endEffectTemplate DemoExplosion")
 
 
+def sound_script_files():
+    """The sound scripts of the demo's objects, beside their object scripts.
+    Samples are named below the game's root through the run-time folder
+    "@ROOT/"; the shared priorities come from a map in common.ssc."""
+    return {
+        "objects/demo/sound/common.ssc": lines(
+            "/* Shared by the demo's sound scripts: tone priorities,",
+            "   lowest first. */",
+            "#beginMap Priority",
+            "Ambient",
+            "Vehicle",
+            "Weapon",
+            "#endMap"),
+        # Patch 0: the shot, fading out over 150 units, with a far tail on
+        # the high sound quality only; patch 1: the reload, at the listener.
+        "objects/demo/sound/rifle.ssc": lines(
+            "#include common.ssc",
+            "",
+            "newPatch",
+            "    load @ROOT/Sound/Demo/rifle_fire.wav",
+            "    volume 0.9",
+            "    priority #map <Priority::Weapon>",
+            "    randomStartPitch -0.05,0.05",
+            "    addGroup Volume Default",
+            "    beginEffect",
+            "        controlSource Distance",
+            "        controlDestination Volume",
+            "        envelope Ramp",
+            "        param 0",
+            "        param 150",
+            "        param 1",
+            "        param -1",
+            "    endEffect",
+            "#templateLevel HIGH",
+            "    load @ROOT/Sound/Demo/rifle_tail.wav",
+            "    volume 0.4",
+            "    minDistance 20",
+            "    stop FinishSample",
+            "#templateLevel",
+            "",
+            "newPatch",
+            "    stream @ROOT/Sound/Demo/rifle_reload.wav",
+            "    stereo",
+            "    volume 0.7",
+            "    trigger Release"),
+        # The engine: a loop whose volume follows the throttle (extern 0) and
+        # fades out half a second after release; its pitch rises with speed.
+        "objects/demo/sound/car.ssc": lines(
+            "#include common.ssc",
+            "",
+            "newPatch",
+            "    load @ROOT/Sound/Demo/car_engine.wav",
+            "    loop",
+            "    priority #map <Priority::Vehicle>",
+            "    relativePosition 0/0.5/1.5",
+            "    trigger Volume",
+            "    beginEffect",
+            "        controlSource Extern 0",
+            "        controlDestination Volume",
+            "        envelope Linear",
+            "        param 0.4",
+            "        param 0.6",
+            "    endEffect",
+            "    beginEffect",
+            "        controlSource TimeRelease",
+            "        controlDestination Volume",
+            "        envelope Ramp",
+            "        param 0",
+            "        param 0.5",
+            "        param 1",
+            "        param -1",
+            "    endEffect",
+            "    beginEffect",
+            "        controlSource Speed",
+            "        controlDestination Pitch",
+            "        envelope Ramp",
+            "        param 0",
+            "        param 30",
+            "        param 0.8",
+            "        param 0.7",
+            "        param 2",
+            "        param 0.5",
+            "    endEffect"),
+    }
+
+
+def wave_file(samples, rate=11025):
+    """A 16-bit mono PCM WAVE file of the samples (-1..1)."""
+    data = b"".join(struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32767)) for v in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def sound_sample_files():
+    """The demo's samples: a noise burst for the shot and its tail (a fixed
+    pseudo-random sequence), two clicks for the reload and a low saw-tooth
+    loop for the car's engine."""
+    rate = 11025
+    seed = [12345]
+
+    def noise():
+        seed[0] = (seed[0] * 1103515245 + 12345) & 0x7fffffff
+        return seed[0] / 0x3fffffff - 1.0
+
+    def burst(seconds, decay):
+        count = int(rate * seconds)
+        return [noise() * math.exp(-decay * i / rate) for i in range(count)]
+
+    clicks = [0.0] * int(rate * 0.4)
+    for start in (0, int(rate * 0.25)):
+        for i in range(200):
+            clicks[start + i] = noise() * (1 - i / 200)
+    engine = [((i * 55.0 / rate) % 1.0) * 1.2 - 0.6 for i in range(rate // 2)]
+    return {
+        "Sound/Demo/rifle_fire.wav": wave_file(burst(0.25, 18.0)),
+        "Sound/Demo/rifle_tail.wav": wave_file([v * 0.5 for v in burst(0.8, 4.0)]),
+        "Sound/Demo/rifle_reload.wav": wave_file(clicks),
+        "Sound/Demo/car_engine.wav": wave_file(engine),
+    }
+
+
 def rifle_lines():
     """A replicated rifle that a soldier carries in item slot 3, firing the
     demo bullet: three magazines of 30, ten rounds a second, a two-second
@@ -2191,7 +2316,8 @@ def rifle_lines():
         "ObjectTemplate.reloadTime 2",
         "ObjectTemplate.setMinDev 0.2",
         "ObjectTemplate.setFireDev 2 0.3 0.05",
-        "ObjectTemplate.coolDownPerSec 3")
+        "ObjectTemplate.coolDownPerSec 3",
+        "ObjectTemplate.loadSoundScript sound/rifle.ssc")
 
 
 def kit_lines():
@@ -2641,6 +2767,8 @@ LOOSE_ALWAYS += sorted(tree_program_files())
 LOOSE_ALWAYS += sorted(track_program_files())
 # And the lens flare's program.
 LOOSE_ALWAYS += sorted(flare_program_files())
+# The samples are read by name below "Sound", which no archive holds.
+LOOSE_ALWAYS += sorted(sound_sample_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

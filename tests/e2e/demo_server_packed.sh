@@ -11,8 +11,8 @@ packed=$(new_demo_root --packed) || exit 1
 # them from the disk), the single-player script, the textures, the trees'
 # billboards and the font (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
-# lens flare programs (no archive holds "Shaders"): the mod's start script and
-# settings besides.
+# lens flare programs (no archive holds "Shaders") and the samples (nor
+# "Sound"): the mod's start script and settings besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -33,6 +33,10 @@ Shaders/skidMarkBump.vert
 Shaders/skidMarkNoBump.frag
 Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
+Sound/Demo/car_engine.wav
+Sound/Demo/rifle_fire.wav
+Sound/Demo/rifle_reload.wav
+Sound/Demo/rifle_tail.wav
 font/Halvo.font
 font/Halvo.tga
 mods/Halvo/Animations.rfa
