@@ -1,5 +1,6 @@
 #include "AIUtils/AISingleton.h"
 #include "AI/IAICollisionHandler.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/IBotManager.h"
 
 namespace tovi::tw {
@@ -20,5 +21,12 @@ IAICollisionHandler::IAICollisionHandler()
 }
 
 IAICollisionHandler::~IAICollisionHandler() { AI::leaveInstance(s_instance, this); }
+
+namespace {
+IAIEnvironment* s_environment = nullptr;
+}
+
+IAIEnvironment* AI::environment() { return s_environment; }
+void AI::setEnvironment(IAIEnvironment* environment) { s_environment = environment; }
 
 } // namespace tovi::tw

@@ -32,6 +32,11 @@ public:
     bool isDead() const override;
     // The record of its player's vehicle for its side; 0 without one.
     uint32_t getCurrentEquipment() const override;
+    bool hasPlayer() const override { return player() != nullptr; }
+    IAIObject* getVehicleAIObject() const override;
+    bool isWaitingForSpawn() const override { return m_waitingForSpawn; }
+    void setWaitingForSpawn(bool on) override { m_waitingForSpawn = on; }
+    void setKitName(const std::string& kit) override { m_kit = kit; }
     const std::string& getKit() const { return m_kit; }
 
 private:
@@ -43,6 +48,7 @@ private:
     std::string m_name;
     float m_viewDistance = 0.0f;
     bool m_deactivated = false;
+    bool m_waitingForSpawn = false;
 };
 
 } // namespace tovi::tw

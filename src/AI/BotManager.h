@@ -19,6 +19,7 @@
 #include <deque>
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,10 +85,17 @@ public:
     int32_t createBot(std::unique_ptr<Bot> bot);
     // The first deactivated bot plays the player on the side; false when none waits.
     bool reactivateBot(int32_t playerId, int32_t side);
-    // The first dead bot of the side stops playing; its index or -1.
-    int32_t deactivateDeadBotOfSide(int32_t side);
+    // The first dead bot of the side stops playing; its index or -1, and
+    // the player id it played in playerId when given.
+    int32_t deactivateDeadBotOfSide(int32_t side, int32_t* playerId = nullptr);
     // The player's bot stops playing unless it lives; its index or -1.
     int32_t deactivateBotOfPlayer(int32_t playerId);
+    // The console's way in: the bot plays the player in the vehicle it
+    // controls now and lives at once. -1 when a bot plays the player already
+    // or the bot has no vehicle with an AI object.
+    int32_t addBotForPlayer(std::unique_ptr<Bot> bot);
+    // Each bot's script debugger on or off.
+    void enableBotScriptDebugger(bool on);
     // The bot index by player id; -1 entries where no bot plays.
     const std::vector<int32_t>& getPlayerToBot() const { return m_playerToBot; }
 
@@ -101,6 +109,7 @@ public:
     const Record* getRecord(uint32_t index) const;
     // Starts every bot's counts and times of a statistics period again.
     void resetAllBotStatistics();
+    void resetBotStatistics(uint32_t index);
     const std::array<uint32_t, 3>& getLodCount() const { return m_lodCount; }
     size_t getAliveCount() const { return m_aliveBots.size(); }
     size_t getPlannedQueueSize() const { return m_planned.size(); }
@@ -110,15 +119,16 @@ public:
     uint32_t getBotCount() override { return uint32_t(m_bots.size()); }
     uint32_t getNumberOfActiveBots() override { return uint32_t(m_bots.size() - m_deactivatedBots.size()); }
     uint32_t getNumberOfDeactivatedBots() override { return uint32_t(m_deactivatedBots.size()); }
-    Bot* getBotOfObject(IAIObject*) override { return nullptr; }
+    Bot* getBotOfObject(IAIObject* object) override;
     Bot* getBot(uint32_t index) override;
     Bot* getBotOrNull(uint32_t index) override;
     Bot* getBotOfPlayerId(int32_t playerId) override;
     Bot* findBotByName(const std::string& name) override;
     Bot* getLastAddedBot() override { return m_lastAddedBot; }
-    void onEquipmentChanged(int32_t, IAIObject*) override {}
-    void onBotKilled(int32_t) override {}
-    void onBotSpawned(int32_t) override {}
+    void onEquipmentChanged(int32_t playerId, IAIObject* vehicle) override;
+    void onBotKilled(int32_t playerId) override;
+    void onBotSpawned(int32_t playerId) override;
+    int32_t getDecisionResultTotal(uint32_t index) override;
     // Damage one bot dealt another this frame; applied at the next update.
     void addDamage(float amount, uint32_t targetIndex, uint32_t sourceIndex) override;
     kov2::world::IObject* getVehicleWantedBy(kov2::world::IPlayer*) override { return nullptr; }
@@ -155,7 +165,10 @@ private:
     void executePlans(double share);
     void makeDecisions(double share);
     void updatePathfinding(double share);
+    void updateHearing(double share);
     void sense(double share);
+    // A bot whose player is gone stops playing; false when it still has one.
+    bool dropIfPlayerless(Record& record);
     // Pops the top of a queue into selected, counting its level; false when empty.
     bool select(Queue& queue, std::array<uint32_t, 3>& counts, const char* expression);
 
@@ -172,6 +185,9 @@ private:
     Queue m_sensingQueue{&Record::sensingPriority};
     Queue m_pathfindingInactiveQueue{&Record::pathfindingPriority};
     std::list<int32_t> m_pathfindingActive;
+    // Keys are compared only, never followed: the map is rebuilt each frame.
+    std::map<const IAIObject*, int32_t> m_objectToBot;
+    uint32_t m_hearingCursor = 0;
     std::vector<int32_t> m_selected;
     std::array<uint32_t, 3> m_lodCount{0, 0, 0};
     std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);
