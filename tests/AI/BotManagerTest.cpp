@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AI/BotManager.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -48,6 +49,8 @@ public:
     uint32_t getCurrentEquipment() const override { return equipment; }
     int32_t getLodLevel() const override { return lod; }
     bool isDead() const override { return dead; }
+    bool hasPlayer() const override { return playerPresent; }
+    void resetState() override { ++resets; }
     bool hasPlan() const override { return plan; }
     bool isPlanFinished() const override { return !plan; }
     void executePlanStep() override
@@ -69,6 +72,8 @@ public:
     bool deactivated = false;
     int32_t lod = 0;
     bool dead = false;
+    bool playerPresent = true;
+    int resets = 0;
     bool plan = false;
     double stepCost = 0.0;
     int steps = 0;
@@ -262,8 +267,73 @@ TEST_F(BotManagerTest, IndexesOutsideTheRosterAreReportedAndChangeNothing)
     EXPECT_EQ(m_manager->getRecord(5), nullptr);
     EXPECT_EQ(m_manager->getBot(2), nullptr);
     EXPECT_EQ(m_manager->getBotOrNull(2), nullptr);
-    EXPECT_EQ(capture.texts(DTAssert).size(), 4u);
+    EXPECT_EQ(m_manager->getDecisionResultTotal(2), 0);
+    m_manager->resetBotStatistics(2);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 6u);
     EXPECT_EQ(m_manager->getRecord(0)->pendingDamage, 0.0f);
+}
+
+namespace {
+
+// Records the damage the bot manager hands the game.
+class RecordingEnvironment final : public IAIEnvironment {
+public:
+    RecordingEnvironment() { AI::setEnvironment(this); }
+    ~RecordingEnvironment() override { AI::setEnvironment(nullptr); }
+    void giveDamage(Information* target, Bot* source, float amount) override
+    {
+        given.push_back({target, source, amount});
+    }
+    struct Given {
+        Information* target;
+        Bot* source;
+        float amount;
+    };
+    std::vector<Given> given;
+};
+
+} // namespace
+
+TEST_F(BotManagerTest, DamageBetweenBotsReachesTheGameOnceInTheNextFrameAndNotForADeadTarget)
+{
+    std::vector<FakeBot*> bots = living(3);
+    RecordingEnvironment environment;
+    m_manager->addDamage(4.0f, 0, 2);
+    m_manager->addDamage(6.0f, 0, 1);
+    m_manager->addDamage(5.0f, 1, 0);
+    bots[1]->dead = true;
+    EXPECT_TRUE(environment.given.empty()) << "applied with the next frame";
+    frames(1, 1.0);
+    ASSERT_EQ(environment.given.size(), 1u) << "the dead target's damage is dropped";
+    EXPECT_EQ(environment.given[0].target, &m_record);
+    EXPECT_EQ(environment.given[0].source, bots[1]) << "the last bot that added to it";
+    EXPECT_EQ(environment.given[0].amount, 10.0f);
+    frames(1, 1.0);
+    EXPECT_EQ(environment.given.size(), 1u) << "given once";
+}
+
+TEST_F(BotManagerTest, ABotWhosePlayerIsGoneStopsPlayingAndIsNeverSteppedAgain)
+{
+    std::vector<FakeBot*> bots = living(3);
+    frames(1, 1.0);
+    const int stepsBefore = bots[0]->steps;
+    // Kicked while alive: the player is gone and its soldier with it.
+    bots[0]->playerPresent = false;
+    bots[0]->dead = true;
+    // Gone while dead, waiting to live again.
+    bots[2]->dead = true;
+    frames(1, 1.0);
+    bots[2]->playerPresent = false;
+    frames(3, 1.0);
+    EXPECT_EQ(bots[0]->steps, stepsBefore);
+    EXPECT_TRUE(bots[0]->deactivated);
+    EXPECT_TRUE(bots[2]->deactivated);
+    EXPECT_FALSE(bots[1]->deactivated);
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 2u);
+    EXPECT_EQ(m_manager->getAliveCount(), 1u);
+    EXPECT_EQ(bots[0]->resets, 1) << "its state is dropped once";
+    // The next player that needs a bot gets one of them.
+    EXPECT_TRUE(m_manager->reactivateBot(12, 1));
 }
 
 TEST_F(BotManagerTest, ThePlayerTableGrowsWithEmptyEntriesForALargeId)
