@@ -237,5 +237,44 @@ TEST_F(BotRosterTest, StrategicAIsRunOneSideAFrameInTurnAndAMapRestartStopsAtAFa
     EXPECT_FALSE(handler.getShot(0)->active);
 }
 
+TEST_F(BotRosterTest, TheConsoleAddsBotsForNamedPlayersAfterItsChecks)
+{
+    using halvo::test::runAI;
+    StandInPlayer* alpha = player("Alpha", 200);
+    StandInPlayer* bravo = player("Bravo", 201);
+    MessageCapture capture;
+    const std::pair<const char*, const char*> refused[] = {
+        {"AI.addUnspawnedBot Alpha 3 default Default", "Error: Side is invalid: 3"},
+        {"AI.addUnspawnedBot Alpha 1 default Default", "Error: Number of behaviours has to be set first"},
+        {"aiSettings.setNBehaviours 2", nullptr},
+        {"aiSettings.createBehaviourModifiers Default", nullptr},
+        {"AI.addUnspawnedBot Nobody 1 default Default", "Error: Player 'Nobody' doesn't exist"},
+        {"AI.addUnspawnedBot Alpha 1 brave Default", "Error: BotMoralAdmin 'brave' doesn't exist"},
+        {"AI.addUnspawnedBot Alpha 1 default Nope", "Error: Personality 'Nope' doesn't exist"},
+        {"AI.addBot Bravo 2 default Default Ghost", "Error: Object 'Ghost' doesn't exist"},
+        {"AI.addBot Bravo 2 default Default NoEquipment", "Error while adding bot"},
+    };
+    for (const auto& [line, warning] : refused) {
+        capture.clear();
+        const std::string printed = runAI(line);
+        if (warning != nullptr) {
+            EXPECT_EQ(printed, "-1") << line;
+            EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{warning}) << line;
+        }
+    }
+    EXPECT_EQ(bots().getBotCount(), 0u);
+
+    EXPECT_EQ(runAI("AI.addUnspawnedBot Alpha 1 default Default"), "0");
+    EXPECT_EQ(bots().getAliveCount(), 0u) << "waits for its soldier";
+    spawn(bravo, 2);
+    EXPECT_EQ(runAI("AI.addBot Bravo 2 default Default NoEquipment"), "1");
+    EXPECT_EQ(bots().getAliveCount(), 1u);
+    EXPECT_TRUE(capture.contains(DTDebug, "Successfully added bot"));
+    EXPECT_EQ(runAI("AI.getBotCount"), "2");
+    EXPECT_EQ(runAI("AI.killBotId 2"), "Failed to find bot with id: 2.");
+    EXPECT_EQ(runAI("AI.killBotId 0"), "Failed to kill bot Alpha id: 0.") << "the game did not kill him";
+    EXPECT_EQ(alpha->getId(), 200);
+}
+
 } // namespace
 } // namespace botRosterTest
