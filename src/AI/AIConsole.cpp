@@ -1,6 +1,8 @@
 #include "AI/AIConsole.h"
 
-#include "AI/IAISettings.h"
+#include <algorithm>
+
+#include "AI/AISettings.h"
 #include "AIUtils/AISingleton.h"
 #include "Engine/World/IGame.h"
 
@@ -40,7 +42,10 @@ bool AIConsole::createBehaviourModifiers(const std::string& name, int32_t count)
 {
     if (m_modifiers.count(name) != 0)
         return false;
-    m_modifiers[name] = std::make_unique<std::vector<float>>(size_t(count > 0 ? count : 0), 0.0f);
+    auto set = std::make_unique<ModifierSet>();
+    set->weights.assign(size_t(AISettings::c_maxBehaviours), 0.0f);
+    set->count = size_t(std::clamp(count, 0, AISettings::c_maxBehaviours));
+    m_modifiers[name] = std::move(set);
     m_activeModifiers = name;
     return true;
 }
@@ -48,13 +53,13 @@ bool AIConsole::createBehaviourModifiers(const std::string& name, int32_t count)
 float* AIConsole::getBehaviourModifiers(const std::string& name)
 {
     auto it = m_modifiers.find(name);
-    return it != m_modifiers.end() ? it->second->data() : nullptr;
+    return it != m_modifiers.end() ? it->second->weights.data() : nullptr;
 }
 
 size_t AIConsole::getBehaviourModifierCount(const std::string& name) const
 {
     auto it = m_modifiers.find(name);
-    return it != m_modifiers.end() ? it->second->size() : 0;
+    return it != m_modifiers.end() ? it->second->count : 0;
 }
 
 bool AIConsole::setActiveBehaviourModifiers(const std::string& name)

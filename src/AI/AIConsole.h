@@ -36,7 +36,9 @@ public:
     // The debug code's effect on the running game; the text to print.
     std::string code(const std::string& text);
 
-    // A set of count zero weights, made the active one; false when the name exists.
+    // A set of count zero weights, made the active one; false when the name
+    // exists. Room is made for the most behaviours there can be: readers
+    // index by behaviour id, and the count may be set again later.
     bool createBehaviourModifiers(const std::string& name, int32_t count);
     // The weights of the set, null for an unknown name.
     float* getBehaviourModifiers(const std::string& name);
@@ -50,8 +52,13 @@ public:
 
 private:
     static AIConsole* s_instance;
-    // Vectors are never resized once made: their weights are pointed at.
-    std::map<std::string, std::unique_ptr<std::vector<float>>> m_modifiers;
+    struct ModifierSet {
+        // Never resized once made: the weights are pointed at.
+        std::vector<float> weights;
+        // The behaviour count when the set was made.
+        size_t count = 0;
+    };
+    std::map<std::string, std::unique_ptr<ModifierSet>> m_modifiers;
     std::string m_activeModifiers;
 };
 

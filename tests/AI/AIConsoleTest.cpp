@@ -353,3 +353,19 @@ TEST_F(AIConsoleTest, VehicleBehavioursAndTheSettingsSummary)
               "World size (x,z): (512, 512)\nVehicle 'Infantry'\n{\n  Idle, HasGenerator=FALSE\n"
               "  Fire, HasGenerator=FALSE\n");
 }
+
+TEST_F(AIConsoleTest, ASetMadeBeforeTheBehaviourCountGrewHasAWeightForEveryBehaviour)
+{
+    MessageCapture capture;
+    runAI("aiSettings.setNBehaviours 2");
+    runAI("aiSettings.createBehaviourModifiers Small");
+    runAI("aiSettings.setNBehaviours 6");
+    ASSERT_EQ(IAISettings::getInstance()->getBehaviourCount(), 6);
+    runAI("aiSettings.setStandardPersonality Small 1");
+    const float* weights = IAISettings::getInstance()->getStandardPersonality(1);
+    ASSERT_NE(weights, nullptr);
+    // A behaviour reads its weight by id: the sixth must be there (sanitizer build).
+    EXPECT_EQ(weights[5], 0.0f);
+    EXPECT_EQ(runAI("aiSettings.listBehaviourModifiers").size(), std::string(" = 0.000000\n").size() * 2 + 0u)
+        << "listed by the count it was made with";
+}
