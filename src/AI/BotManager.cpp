@@ -287,6 +287,37 @@ void BotManager::onBotSpawned(int32_t playerId)
         sai->onBotSpawned(m_playerToBot[size_t(playerId)]);
 }
 
+Bot* BotManager::livingBotOf(kov2::world::IPlayer* player)
+{
+    if (player == nullptr || !player->testFlags(kov2::world::c_playerIsAi))
+        return nullptr;
+    const int32_t id = player->getId();
+    if (id < 0 || size_t(id) >= m_playerToBot.size() || m_playerToBot[size_t(id)] < 0)
+        return nullptr;
+    const Record& record = m_bots[size_t(m_playerToBot[size_t(id)])];
+    return record.state == 0 && !record.bot->isDeactivated() ? record.bot : nullptr;
+}
+
+kov2::world::IObject* BotManager::getVehicleWantedBy(kov2::world::IPlayer* player)
+{
+    Bot* bot = livingBotOf(player);
+    Information* wanted =
+        bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getWantedVehicle())
+                                                        : nullptr;
+    AIObject* object = wanted != nullptr ? wanted->getAIObject() : nullptr;
+    return object != nullptr ? object->getObject() : nullptr;
+}
+
+void BotManager::onPlayerUsedBotVehicle(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer)
+{
+    IAIGameQueries* queries = AI::gameQueries();
+    Bot* bot = livingBotOf(botPlayer);
+    if (bot == nullptr || player == nullptr || queries == nullptr ||
+        queries->getPlayerTeam(player) != queries->getPlayerTeam(botPlayer))
+        return;
+    bot->onTeammateUsedVehicle(player);
+}
+
 int32_t BotManager::getDecisionResultTotal(uint32_t index)
 {
     const Record* record = getRecord(index);

@@ -131,8 +131,8 @@ public:
     int32_t getDecisionResultTotal(uint32_t index) override;
     // Damage one bot dealt another this frame; applied at the next update.
     void addDamage(float amount, uint32_t targetIndex, uint32_t sourceIndex) override;
-    kov2::world::IObject* getVehicleWantedBy(kov2::world::IPlayer*) override { return nullptr; }
-    void onPlayerUsedBotVehicle(kov2::world::IPlayer*, kov2::world::IPlayer*) override {}
+    kov2::world::IObject* getVehicleWantedBy(kov2::world::IPlayer* player) override;
+    void onPlayerUsedBotVehicle(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer) override;
     bool reset() override;
     void setShowBotSense(bool on) override { m_showBotSense = on; }
     bool getShowBotSense() override { return m_showBotSense; }
@@ -157,6 +157,8 @@ private:
 
     static double elapsed();
     void mapPlayer(int32_t playerId, int32_t index);
+    // The living bot of a bot player, or null.
+    Bot* livingBotOf(kov2::world::IPlayer* player);
     void deactivate(Record& record);
     static Information* equipmentOf(const Bot& bot);
     void revive();

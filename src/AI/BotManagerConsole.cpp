@@ -86,8 +86,8 @@ auto s_systemPathfinding =
     command("getSystemPathfindingQuotient", [](BotManager& m) { return m.tuning().pathfindingQuotient; });
 auto s_systemSensing =
     command("getSystemSensingQuotient", [](BotManager& m) { return m.getSystemSensingQuotient(); });
-// The stand-in bots carry no plan debugger: the switch has nothing to reach yet.
-auto s_enableBotScriptDebugger = command("enableBotScriptDebugger", [](BotManager&, bool) {});
+auto s_enableBotScriptDebugger =
+    command("enableBotScriptDebugger", [](BotManager& m, bool on) { m.enableBotScriptDebugger(on); });
 
 } // namespace botManagerConsole
 } // namespace

@@ -98,6 +98,10 @@ public:
     virtual bool setupForEquipment() { return false; }
     virtual void requestDecision() {}
     virtual void enableScriptDebugger(bool) {}
+    // The information handle of the vehicle the bot wants to enter, 0 for none.
+    virtual uint32_t getWantedVehicle() const { return 0; }
+    // A teammate entered a vehicle the bot may have wanted.
+    virtual void onTeammateUsedVehicle(kov2::world::IPlayer* /*player*/) {}
 
     // What the collision handler tells a bot of its shots.
     // True when the bot wants the shot followed; target is where it aimed.

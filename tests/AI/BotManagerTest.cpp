@@ -50,6 +50,10 @@ public:
     int32_t getLodLevel() const override { return lod; }
     bool isDead() const override { return dead; }
     bool hasPlayer() const override { return playerPresent; }
+    bool isWaitingForSpawn() const override { return waiting; }
+    void setWaitingForSpawn(bool on) override { waiting = on; }
+    void onEquipmentChanged() override { ++equipmentChanges; }
+    void requestDecision() override { ++decisionRequests; }
     void resetState() override { ++resets; }
     bool hasPlan() const override { return plan; }
     bool isPlanFinished() const override { return !plan; }
@@ -73,6 +77,9 @@ public:
     int32_t lod = 0;
     bool dead = false;
     bool playerPresent = true;
+    bool waiting = false;
+    int equipmentChanges = 0;
+    int decisionRequests = 0;
     int resets = 0;
     bool plan = false;
     double stepCost = 0.0;
@@ -444,4 +451,27 @@ TEST_F(BotManagerTest, AResetKeepsNoIndexOfABotItDeleted)
     EXPECT_FALSE(m_manager->reactivateBot(7, 1)) << "no deactivated bot survives its record";
     EXPECT_EQ(m_manager->getPlayerToBot(), std::vector<int32_t>(256, -1));
     frames(2, 1.0);
+}
+
+TEST_F(BotManagerTest, ABotKilledWaitsForItsSpawnAndIgnoresVehicleChangesMeanwhile)
+{
+    auto made = std::make_unique<FakeBot>(m_clock, "Alpha");
+    made->playerId = 40;
+    FakeBot* bot = made.get();
+    m_manager->createBot(std::move(made));
+    m_manager->onEquipmentChanged(40, nullptr);
+    EXPECT_EQ(bot->equipmentChanges, 1);
+    EXPECT_EQ(bot->decisionRequests, 1);
+    m_manager->onBotKilled(40);
+    EXPECT_TRUE(bot->waiting);
+    m_manager->onEquipmentChanged(40, nullptr);
+    m_manager->onBotSpawned(41);
+    EXPECT_EQ(bot->equipmentChanges, 1) << "waits for its spawn";
+    m_manager->onBotSpawned(40);
+    EXPECT_FALSE(bot->waiting);
+    EXPECT_EQ(bot->equipmentChanges, 2) << "takes up the vehicle it spawned in";
+    m_manager->onBotSpawned(40);
+    EXPECT_EQ(bot->equipmentChanges, 2) << "only a waiting bot";
+    m_manager->onBotKilled(-1);
+    m_manager->onEquipmentChanged(300, nullptr);
 }

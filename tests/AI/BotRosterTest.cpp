@@ -45,6 +45,7 @@ public:
     void addRounds(IObject*, int32_t) override {}
     float getReloadRate(IObject*) override { return 0.0f; }
     bool isPlayerAlive(IPlayer* player) override { return static_cast<StandInPlayer*>(player)->alive; }
+    int32_t getPlayerTeam(IPlayer* player) override { return static_cast<StandInPlayer*>(player)->gameTeam; }
 };
 
 class BotRosterTest : public ::testing::Test {
@@ -274,6 +275,50 @@ TEST_F(BotRosterTest, TheConsoleAddsBotsForNamedPlayersAfterItsChecks)
     EXPECT_EQ(runAI("AI.killBotId 2"), "Failed to find bot with id: 2.");
     EXPECT_EQ(runAI("AI.killBotId 0"), "Failed to kill bot Alpha id: 0.") << "the game did not kill him";
     EXPECT_EQ(alpha->getId(), 200);
+}
+
+// A bot that wants a vehicle and hears of teammates taking one.
+class WantingBot final : public Bot {
+public:
+    WantingBot(int32_t playerId, AIObject* vehicle, uint32_t wanted) : m_playerId(playerId), m_vehicle(vehicle), m_wanted(wanted) {}
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    int32_t getTeam() const override { return 1; }
+    int32_t getPlayerId() const override { return m_playerId; }
+    uint32_t getCurrentEquipment() const override { return m_vehicle->getInformation(1); }
+    uint32_t getWantedVehicle() const override { return m_wanted; }
+    void onTeammateUsedVehicle(IPlayer* player) override { toldOf.push_back(player); }
+    std::vector<IPlayer*> toldOf;
+
+private:
+    int32_t m_playerId;
+    AIObject* m_vehicle;
+    uint32_t m_wanted;
+};
+
+TEST_F(BotRosterTest, ABotPlayerNamesTheVehicleItWantsAndHearsOfATeammateTakingOne)
+{
+    StandInPlayer* botPlayer = player("Bot", 5);
+    StandInPlayer* mate = player("Mate", 6);
+    StandInPlayer* enemy = player("Enemy", 7);
+    botPlayer->gameTeam = mate->gameTeam = 1;
+    enemy->gameTeam = 2;
+    AIObject* soldier = spawn(botPlayer, 1);
+    AIObject* jeep = spawn(mate, 1);
+    auto made = std::make_unique<WantingBot>(5, soldier, jeep->getInformation(1));
+    WantingBot* bot = made.get();
+    bots().createBot(std::move(made));
+    EXPECT_EQ(bots().getVehicleWantedBy(botPlayer), nullptr) << "not alive yet";
+    tick();
+    EXPECT_EQ(bots().getVehicleWantedBy(botPlayer), nullptr) << "not a bot player";
+    botPlayer->setFlags(c_playerIsAi);
+    EXPECT_EQ(bots().getVehicleWantedBy(botPlayer), jeep->getObject());
+    EXPECT_EQ(bots().getVehicleWantedBy(mate), nullptr);
+    bots().onPlayerUsedBotVehicle(enemy, botPlayer);
+    bots().onPlayerUsedBotVehicle(botPlayer, mate);
+    bots().onPlayerUsedBotVehicle(mate, botPlayer);
+    EXPECT_EQ(bot->toldOf, std::vector<IPlayer*>{mate});
 }
 
 } // namespace
