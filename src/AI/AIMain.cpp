@@ -22,6 +22,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Platform/PlatformTime.h"
 
 namespace tovi::tw {
@@ -265,8 +266,29 @@ bool AIMain::addBotForPlayer(kov2::world::IPlayer* player, int32_t side)
     const int32_t maxBots = settings != nullptr ? settings->getMaxBotCount() : 0;
     if (int64_t(m_botManager->getBotCount()) >= int64_t(maxBots))
         return false;
-    if (m_botManager->addBotForPlayer(std::make_unique<BotMain>(player->getId(), side, std::string(),
-                                                                player->getName())) < 0)
+    // Refusals come before a bot made in advance is taken: it is not lost to one.
+    if (m_botManager->getBotOfPlayerId(player->getId()) != nullptr)
+        return false;
+    kov2::world::IObject* vehicle = player->getVehicle();
+    if (vehicle == nullptr) {
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "pTWPlayer->getVehicle() != 0")
+            << "No object as equipment.";
+        return false;
+    }
+    if (AI::aiObjectOf(kov2::world::getRootParent(vehicle)) == nullptr) {
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "pNewObject != 0")
+            << "Bot " << player->getName() << " assigned to an unknown object type: "
+            << (vehicle->getTemplate() != nullptr ? vehicle->getTemplate()->getName() : std::string());
+        return false;
+    }
+    // The bots made in advance go first; the game's own path never uses them.
+    std::unique_ptr<Bot> bot = m_botManager->takeSpareBot();
+    if (bot == nullptr)
+        bot = std::make_unique<BotMain>(player->getId(), side, std::string(), player->getName());
+    bot->setPlayerId(player->getId());
+    bot->setSide(side);
+    bot->setPlayerName(player->getName());
+    if (m_botManager->addBotForPlayer(std::move(bot)) < 0)
         return false;
     onBotAdded(true);
     return true;

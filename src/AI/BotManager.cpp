@@ -7,6 +7,7 @@
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
@@ -52,7 +53,23 @@ constexpr float c_weaponNoiseTime = 3.0f;
 
 BotManager* BotManager::s_manager = nullptr;
 
-BotManager::BotManager() { s_manager = this; }
+BotManager::BotManager()
+{
+    s_manager = this;
+    const IAISettings* settings = IAISettings::getInstance();
+    const int32_t count = settings != nullptr ? std::min(settings->getMaxBotCount(), 256) : 0;
+    for (int32_t i = 0; i < count; ++i)
+        m_spareBots.push_back(std::make_unique<BotMain>(-1, 0, std::string(), std::string()));
+}
+
+std::unique_ptr<Bot> BotManager::takeSpareBot()
+{
+    if (m_spareBots.empty())
+        return nullptr;
+    std::unique_ptr<Bot> bot = std::move(m_spareBots.front());
+    m_spareBots.pop_front();
+    return bot;
+}
 
 BotManager::~BotManager()
 {

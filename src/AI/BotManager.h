@@ -94,6 +94,10 @@ public:
     // controls now and lives at once. -1 when a bot plays the player already
     // or the bot has no vehicle with an AI object.
     int32_t addBotForPlayer(std::unique_ptr<Bot> bot);
+    // A bot made in advance for the console's add-bot (one per allowed bot
+    // at construction), or null once all are taken.
+    std::unique_ptr<Bot> takeSpareBot();
+    size_t getSpareBotCount() const { return m_spareBots.size(); }
     // Each bot's script debugger on or off.
     void enableBotScriptDebugger(bool on);
     // The bot index by player id; -1 entries where no bot plays.
@@ -177,6 +181,7 @@ private:
     static BotManager* s_manager;
     Tuning m_tuning;
     std::vector<std::unique_ptr<Bot>> m_ownedBots;
+    std::deque<std::unique_ptr<Bot>> m_spareBots;
     // A deque: records keep their place as bots are added.
     std::deque<Record> m_bots;
     std::list<int32_t> m_aliveBots;

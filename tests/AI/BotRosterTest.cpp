@@ -170,12 +170,17 @@ TEST_F(BotRosterTest, PathSearchesFollowTheBotCountAndTheRosterStopsAtTheMaximum
     // the searches are n / 2.
     ASSERT_TRUE(m_main->restart());
     m_main->init();
+    ASSERT_EQ(bots().getSpareBotCount(), 9u) << "one made in advance per allowed bot";
     for (int32_t n = 0; n < 8; ++n)
         ASSERT_TRUE(m_main->addBot(m_players[size_t(n)], 1, "KTAssault"));
+    EXPECT_EQ(bots().getSpareBotCount(), 9u) << "the game's path makes its own";
     StandInPlayer* ninth = m_players[8];
     EXPECT_FALSE(m_main->addBotForPlayer(ninth, 1)) << "no soldier to play in";
+    EXPECT_TRUE(capture.contains(DTAssert, "No object as equipment."));
     spawn(ninth, 1);
     ASSERT_TRUE(m_main->addBotForPlayer(ninth, 1));
+    EXPECT_EQ(bots().getSpareBotCount(), 8u);
+    EXPECT_EQ(bots().getBotOfPlayerId(8)->getPlayerName(), "P8");
     EXPECT_EQ(searchResources(), 4);
     EXPECT_EQ(bots().getAliveCount(), 1u) << "lives without waiting for a spawn";
     EXPECT_FALSE(m_main->addBotForPlayer(ninth, 1)) << "a bot plays that player already";
@@ -275,6 +280,18 @@ TEST_F(BotRosterTest, TheConsoleAddsBotsForNamedPlayersAfterItsChecks)
     EXPECT_EQ(runAI("AI.killBotId 2"), "Failed to find bot with id: 2.");
     EXPECT_EQ(runAI("AI.killBotId 0"), "Failed to kill bot Alpha id: 0.") << "the game did not kill him";
     EXPECT_EQ(alpha->getId(), 200);
+}
+
+TEST_F(BotRosterTest, ImpactEffectsWaitOutAFrameWithoutTimeLeftAndGoWithTheNext)
+{
+    for (int i = 0; i < 3; ++i)
+        m_main->queueImpactEffect(Vec3(float(i), 0.0f, 0.0f), 1, 2);
+    // A step of 0 leaves no budget: any measurable time ends the frame early.
+    m_main->addTime(0.0f);
+    m_main->update();
+    EXPECT_EQ(m_main->getQueuedEffectCount(), 3u);
+    tick();
+    EXPECT_EQ(m_main->getQueuedEffectCount(), 0u) << "spawned as time allows, the rest dropped";
 }
 
 // A bot that wants a vehicle and hears of teammates taking one.
