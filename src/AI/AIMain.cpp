@@ -1,5 +1,6 @@
 #include "AI/AIMain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
