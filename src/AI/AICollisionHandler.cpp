@@ -86,7 +86,7 @@ void fillCategories(ThreatRecord& threat, const Information* seen)
 // The physical class (0..5) of the object behind an AI object, -1 for none.
 int32_t physicalClassOf(AIObject* object)
 {
-    auto* physical = object != nullptr ? static_cast<AIObjectPhysical*>(object->getPlugIn(1)) : nullptr;
+    auto* physical = object != nullptr ? static_cast<AIObjectPhysical*>(object->getPlugIn(PKPhysical)) : nullptr;
     return physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType() : -1;
 }
 
@@ -210,7 +210,7 @@ void AICollisionHandler::onBotFired(Bot& bot, int32_t botIndex, world::IObject* 
     Information* aimedAt = informationManager->getInformation(bot.getCurrentTarget());
     AIObject* vehicle = equipment != nullptr ? equipment->getAIObject() : nullptr;
     AIObject* target = aimedAt != nullptr ? aimedAt->getAIObject() : nullptr;
-    auto* armament = vehicle != nullptr ? static_cast<AIObjectArmament*>(vehicle->getPlugIn(4)) : nullptr;
+    auto* armament = vehicle != nullptr ? static_cast<AIObjectArmament*>(vehicle->getPlugIn(PKArmament)) : nullptr;
     if (armament == nullptr || target == nullptr)
         return;
     const int32_t slot = bot.getCurrentWeaponSlot();
@@ -332,7 +332,7 @@ void AICollisionHandler::onDamage(world::IObject* damaged, float, int32_t attack
     world::IPlayer* attacker = world::playerManager->getPlayerById(attackerPlayerId);
     world::IObject* vehicle = attacker != nullptr ? attacker->getVehicle() : nullptr;
     AIObject* attackerAI = vehicle != nullptr ? AI::aiObjectOf(world::getRootParent(vehicle)) : nullptr;
-    if (weapon == nullptr || attackerAI == nullptr || attackerAI->getPlugIn(4) == nullptr)
+    if (weapon == nullptr || attackerAI == nullptr || attackerAI->getPlugIn(PKArmament) == nullptr)
         return;
     BotManager* bots = BotManager::getManager();
     Bot* bot = bots != nullptr ? bots->getBotOfObject(attackerAI) : nullptr;

@@ -720,8 +720,8 @@ void BotManager::updateHearing(double share)
         AIObject* ai = vehicle != nullptr ? AI::aiObjectOf(kov2::world::getRootParent(vehicle)) : nullptr;
         if (ai == nullptr || ai->getSide() == 0 || ai->getObject() == nullptr)
             continue;
-        auto* armament = static_cast<AIObjectArmament*>(ai->getPlugIn(4));
-        auto* mobile = static_cast<AIObjectMobile*>(ai->getPlugIn(2));
+        auto* armament = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
+        auto* mobile = static_cast<AIObjectMobile*>(ai->getPlugIn(PKMobile));
         if (armament == nullptr && mobile == nullptr)
             continue;
         float weaponNoise = 0.0f;
