@@ -924,6 +924,33 @@ TEST_F(AIObjectTest, BotsHearEnemiesWithinTheNoiseTheyMake)
             EXPECT_EQ(listening[i]->heard[0], noisyVehicle->getInformation(2)) << "what its side knows of the noise";
         }
     }
+
+    // A shot is heard farther than steps, for less than 3 s.
+    AITemplate& armed = aiTemplate("Gunner", {"AITemplatePlugIn.create Armament GunnerArms", "AITemplate.active Gunner",
+                                              "AITemplate.addPlugIn GunnerArms"});
+    AIObject* gunnerVehicle = real(Vec3(100.0f, 0.0f, 100.0f), armed);
+    gunnerVehicle->setSide(1);
+    WeaponTemplate rifle("Rifle", 6);
+    rifle.m_soundSphereRadius = 40.0f;
+    WeaponFireArm* gun = AI::createWeaponComponent(rifle, object(Vec3()));
+    static_cast<AIObjectArmament*>(gunnerVehicle->getPlugIn(PKArmament))->setWeapons({gun});
+    quiet->vehicle = gunnerVehicle->getObject();
+    m_clock.now = 10.0f;
+    gun->markUsed();
+    struct Moment {
+        float now;
+        size_t heardByTheFarOne;
+    };
+    for (const Moment& m : {Moment{12.9f, 1u}, Moment{13.0f, 0u}}) {
+        m_clock.now = m.now;
+        for (ListeningBot* bot : listening)
+            bot->heard.clear();
+        bots.update(1.0);
+        EXPECT_EQ(listening[2]->heard.size(), m.heardByTheFarOne) << "20.1 away, " << m.now - 10.0f << " s after the shot";
+        EXPECT_EQ(listening[3]->heard.size(), 0u) << "its own side";
+    }
+    quiet->vehicle = nullptr;
+    gun->release();
 }
 
 TEST_F(AIObjectTest, AHitWarnsTheBotInTheHitVehicleAndCountsForTheShooter)
