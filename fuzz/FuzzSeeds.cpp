@@ -772,6 +772,17 @@ void writeAIScriptSeeds(const std::string& dir)
          "AI.addUnspawnedBot Nobody 2 default Default\nAI.killBotId 2147483647\nAI.deactivateBot -1\n"
          "AIBotManager.enableBotScriptDebugger 1\nAI.kill\naiSettings.listBehaviourModifiers\nAI.reset\n"
          "aiSettings.getBehaviour 0\n");
+    // The same rows with the AI main object and its bot manager, and frames.
+    save(dir + "/bot_rows_running.con",
+         "aiSettings.setNVehiclesTypes 1\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setBehaviour 0 Idle\n"
+         "aiSettings.createBehaviourModifiers Default\nAI.init 0\n#t\nAI.addBot Nobody 1 default Default NoEquipment\n"
+         "AI.addUnspawnedBot Nobody 2 default Default\nAI.addBot Nobody 3 default Default Ghost\n"
+         "AI.getBotCount\nAI.getNumberOfActiveBots\nAI.killBotId 0\nAI.killBotId -7\nAI.killBotName Nobody\n"
+         "AI.killAllBots\nAI.deactivateBot 0\nAI.deactivateBot 99999\nAIBotManager.setLodLevelTicks 0 0 0\n"
+         "AIBotManager.setDecisionMakingInterleave 4294967295 4294967295\nAIBotManager.enableBotScriptDebugger 1\n"
+         "AI.aiSystemQuotient 1\nAI.setAISystemComponentsQuotient 4294967295 4294967295\n#t\n#t\nAI.init 0\n"
+         "AI.kill\nAI.reset\n#t\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.
