@@ -36,6 +36,13 @@ bool BotMain::isDead() const
     return p == nullptr || queries == nullptr || !queries->isPlayerAlive(p);
 }
 
+bool BotMain::hasPlayer() const
+{
+    const bool present = player() != nullptr;
+    m_hadPlayer = m_hadPlayer || present;
+    return present || !m_hadPlayer;
+}
+
 IAIObject* BotMain::getVehicleAIObject() const
 {
     kov2::world::IPlayer* p = player();

@@ -27,12 +27,18 @@ public:
     int32_t getTeam() const override { return m_side; }
     void setSide(int32_t side) override { m_side = side; }
     int32_t getPlayerId() const override { return m_playerId; }
-    void setPlayerId(int32_t id) override { m_playerId = id; }
+    void setPlayerId(int32_t id) override
+    {
+        m_playerId = id;
+        m_hadPlayer = false;
+    }
     // Dead while its player is gone or its soldier does not live.
     bool isDead() const override;
     // The record of its player's vehicle for its side; 0 without one.
     uint32_t getCurrentEquipment() const override;
-    bool hasPlayer() const override { return player() != nullptr; }
+    // False once the player, found before, is gone; a player not yet in the
+    // game's list does not count as gone.
+    bool hasPlayer() const override;
     IAIObject* getVehicleAIObject() const override;
     bool isWaitingForSpawn() const override { return m_waitingForSpawn; }
     void setWaitingForSpawn(bool on) override { m_waitingForSpawn = on; }
@@ -49,6 +55,7 @@ private:
     float m_viewDistance = 0.0f;
     bool m_deactivated = false;
     bool m_waitingForSpawn = false;
+    mutable bool m_hadPlayer = false;
 };
 
 } // namespace tovi::tw

@@ -152,6 +152,21 @@ TEST_F(BotRosterTest, ABotLivesOnceItsSoldierDoesAndLetsGoOfAPlayerTheGameDestro
     tick();
     tick();
     EXPECT_EQ(bots().getNumberOfDeactivatedBots(), 1u);
+
+    // A bot made before its player joined the game's list is not taken for
+    // one whose player left.
+    StandInPlayer late("Late");
+    late.setId(120);
+    ASSERT_TRUE(m_main->addBot(&late, 1, "KTAssault"));
+    tick();
+    EXPECT_EQ(bots().getNumberOfDeactivatedBots(), 0u) << "the deactivated bot was reused, and stays in play";
+    m_installed.manager.addPlayer(&late);
+    spawn(&late, 1);
+    tick();
+    EXPECT_EQ(bots().getAliveCount(), 1u);
+    m_installed.manager.removePlayer(&late);
+    tick();
+    EXPECT_EQ(bots().getNumberOfDeactivatedBots(), 1u);
     EXPECT_TRUE(capture.texts(DTAssert).empty());
 }
 
