@@ -2,6 +2,7 @@
 #include "AI/IAICollisionHandler.h"
 #include "AI/IAIEnvironment.h"
 #include "AI/IBotManager.h"
+#include "AI/IBotManagerModifier.h"
 
 namespace tovi::tw {
 
@@ -14,6 +15,15 @@ IBotManager::IBotManager()
 }
 
 IBotManager::~IBotManager() { AI::leaveInstance(s_instance, this); }
+
+IBotManagerModifier* IBotManagerModifier::s_instance = nullptr;
+
+IBotManagerModifier::IBotManagerModifier()
+{
+    AI::becomeInstance(s_instance, this, "AI\\IBotManagerModifier", "instance == 0", "IBotManagerModifier is singleton");
+}
+
+IBotManagerModifier::~IBotManagerModifier() { AI::leaveInstance(s_instance, this); }
 
 IAICollisionHandler::IAICollisionHandler()
 {

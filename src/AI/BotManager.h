@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "AI/IBotManager.h"
+#include "AI/IBotManagerModifier.h"
 
 namespace tovi::tw {
 
 class Information;
 
-class BotManager final : public IBotManager {
+class BotManager final : public IBotManager, public IBotManagerModifier {
 public:
     // The level of detail tuning, indexed by level (0 Full, 1 Medium, 2 Light).
     struct Tuning {
@@ -99,21 +100,69 @@ public:
     std::unique_ptr<Bot> takeSpareBot();
     size_t getSpareBotCount() const { return m_spareBots.size(); }
     // Each bot's script debugger on or off.
-    void enableBotScriptDebugger(bool on);
+    void enableBotScriptDebugger(bool on) override;
     // The bot index by player id; -1 entries where no bot plays.
     const std::vector<int32_t>& getPlayerToBot() const { return m_playerToBot; }
 
-    // The tuning of the split (IBotManagerModifier): each a share of its
-    // total; a total of 0 is refused with a warning.
-    void setSensingQuotient(uint32_t sensing, uint32_t memory);
-    void setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing);
-    double getSystemSensingQuotient() const { return 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient; }
+    // IBotManagerModifier: the tuning of the split.
+    void setLodLevelTicks(uint32_t full, uint32_t medium, uint32_t light) override
+    {
+        m_tuning.lodTicks = {full, medium, light};
+    }
+    void setLodLevelPriority(uint32_t full, uint32_t medium, uint32_t light) override
+    {
+        m_tuning.lodPriority = {int32_t(full), int32_t(medium), int32_t(light)};
+    }
+    void setPlannedDecisionMakingThreshold(double full, double medium, double light) override
+    {
+        m_tuning.plannedThreshold = {full, medium, light};
+    }
+    void setUnplannedDecisionMakingThreshold(double full, double medium, double light) override
+    {
+        m_tuning.unplannedThreshold = {full, medium, light};
+    }
+    void setDecisionMakingInterleave(uint32_t planned, uint32_t unplanned) override
+    {
+        m_tuning.plannedInterleave = planned;
+        m_tuning.unplannedInterleave = unplanned;
+    }
+    void setSensingQuotient(uint32_t sensing, uint32_t memory) override;
+    void setSystemQuotient(uint32_t decisions, uint32_t pathfinding, uint32_t sensing) override;
+    uint32_t getLodLevelFullTicks() override { return m_tuning.lodTicks[0]; }
+    uint32_t getLodLevelMediumTicks() override { return m_tuning.lodTicks[1]; }
+    uint32_t getLodLevelLightTicks() override { return m_tuning.lodTicks[2]; }
+    uint32_t getLodLevelFullPriority() override { return uint32_t(m_tuning.lodPriority[0]); }
+    uint32_t getLodLevelMediumPriority() override { return uint32_t(m_tuning.lodPriority[1]); }
+    uint32_t getLodLevelLightPriority() override { return uint32_t(m_tuning.lodPriority[2]); }
+    double getPlannedDecisionMakingThresholdFull() override { return m_tuning.plannedThreshold[0]; }
+    double getPlannedDecisionMakingThresholdMedium() override { return m_tuning.plannedThreshold[1]; }
+    double getPlannedDecisionMakingThresholdLight() override { return m_tuning.plannedThreshold[2]; }
+    double getUnplannedDecisionMakingThresholdFull() override { return m_tuning.unplannedThreshold[0]; }
+    double getUnplannedDecisionMakingThresholdMedium() override { return m_tuning.unplannedThreshold[1]; }
+    double getUnplannedDecisionMakingThresholdLight() override { return m_tuning.unplannedThreshold[2]; }
+    uint32_t getPlannedDecisionMakingInterleave() override { return m_tuning.plannedInterleave; }
+    uint32_t getUnplannedDecisionMakingInterleave() override { return m_tuning.unplannedInterleave; }
+    double getSensingQuotient() override { return m_tuning.sensingQuotient; }
+    double getMemoryUpdateQuotient() override { return m_tuning.memoryQuotient; }
+    double getSystemDecisionMakingQuotient() override { return m_tuning.decisionQuotient; }
+    double getSystemPathfindingQuotient() override { return m_tuning.pathfindingQuotient; }
+    double getSystemSensingQuotient() override { return 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient; }
+    int32_t getPlanExecutionCount(uint32_t index) override { return statistic(index, &Record::planExecutionCount); }
+    int32_t getDecisionCount(uint32_t index) override { return statistic(index, &Record::decisionCount); }
+    int32_t getSensingCount(uint32_t index) override { return statistic(index, &Record::sensingCount); }
+    double getPlanExecutionTime(uint32_t index) override { return statistic(index, &Record::planExecutionTime); }
+    double getDecisionTime(uint32_t index) override { return statistic(index, &Record::decisionTime); }
+    double getSensingTime(uint32_t index) override { return statistic(index, &Record::sensingTime); }
+    bool getPathfindingActive(uint32_t index) override { return statistic(index, &Record::pathfindingActive); }
+    bool getLastSearchSucceeded(uint32_t index) override { return statistic(index, &Record::lastSearchSucceeded); }
+    bool getWaitingForPathfinding(uint32_t index) override { return statistic(index, &Record::waitingForPathfinding); }
+    double getPathfindingTime(uint32_t index) override { return statistic(index, &Record::pathfindingTime); }
     Tuning& tuning() { return m_tuning; }
     // The record of a bot index; null (reported) outside the roster.
     const Record* getRecord(uint32_t index) const;
     // Starts every bot's counts and times of a statistics period again.
-    void resetAllBotStatistics();
-    void resetBotStatistics(uint32_t index);
+    void resetAllBotStatistics() override;
+    void resetBotStatistics(uint32_t index) override;
     const std::array<uint32_t, 3>& getLodCount() const { return m_lodCount; }
     size_t getAliveCount() const { return m_aliveBots.size(); }
     size_t getPlannedQueueSize() const { return m_planned.size(); }
@@ -142,6 +191,14 @@ public:
     bool getShowBotSense() override { return m_showBotSense; }
 
 private:
+    // A record's statistic; the value type's zero (reported) outside the roster.
+    template <class T>
+    T statistic(uint32_t index, T Record::*field) const
+    {
+        const Record* record = getRecord(index);
+        return record != nullptr ? record->*field : T();
+    }
+
     // A max-heap of records by one of their priorities.
     class Queue {
     public:

@@ -276,7 +276,9 @@ TEST_F(BotManagerTest, IndexesOutsideTheRosterAreReportedAndChangeNothing)
     EXPECT_EQ(m_manager->getBotOrNull(2), nullptr);
     EXPECT_EQ(m_manager->getDecisionResultTotal(2), 0);
     m_manager->resetBotStatistics(2);
-    EXPECT_EQ(capture.texts(DTAssert).size(), 6u);
+    EXPECT_EQ(m_manager->getSensingCount(2), 0);
+    EXPECT_EQ(m_manager->getPathfindingTime(3), 0.0);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 8u);
     EXPECT_EQ(m_manager->getRecord(0)->pendingDamage, 0.0f);
 }
 
