@@ -989,6 +989,48 @@ TEST_F(AIObjectTest, AHitWarnsTheBotInTheHitVehicleAndCountsForTheShooter)
     EXPECT_EQ(shooterBot.shotsHit.size(), 1u);
 }
 
+TEST_F(AIObjectTest, DamageABotsWeaponDidCountsUpToWhatItsShotsCouldHaveDone)
+{
+    // The weapon template shares its name with the fire arm's object template.
+    halvo::test::runAI("weaponTemplate.create Box");
+    halvo::test::runAI("weaponTemplate.weaponActivate PIMenuSelect3");
+    halvo::test::runAI("weaponTemplate.setStrength CSTLightArmour 5");
+    const int32_t fireArmTemplate = objectTemplateManager->getTemplateByName("Box")->getId();
+    AITemplate& armed = aiTemplate("Shooter", {"AITemplatePlugIn.create Armament ShooterArms", "AITemplate.active Shooter",
+                                               "AITemplate.addPlugIn ShooterArms"});
+    AITemplate& jeep = aiTemplate("Jeep", {"AITemplatePlugIn.create Physical JeepBody",
+                                           "AITemplatePlugIn.setStrType CSTLightArmour", "AITemplate.active Jeep",
+                                           "AITemplate.addPlugIn JeepBody"});
+    AIObject* shooter = real(Vec3(0.0f, 0.0f, 0.0f), armed);
+    shooter->setSide(1);
+    AIObject* target = real(Vec3(30.0f, 0.0f, 0.0f), jeep);
+    target->setSide(2);
+    halvo::test::InstalledPlayerManager players;
+    halvo::test::StandInPlayer attacker("Attacker");
+    attacker.setId(4);
+    attacker.vehicle = shooter->getObject();
+    players.manager.addPlayer(&attacker);
+    BotManager bots;
+    auto made = std::make_unique<ListeningBot>(1, shooter);
+    ListeningBot* bot = made.get();
+    bots.createBot(std::move(made));
+    bots.update(0.0);
+
+    const uint32_t handle = target->getInformation(1);
+    float* record = bot->targets[handle].data();
+    record[Bot::c_targetPossibleDamage + 2] = 100.0f;
+    AICollisionHandler handler(4);
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    handler.onDamage(target->getObject(), 99.0f, 4, -1);
+    handler.onDamage(target->getObject(), 99.0f, 5, fireArmTemplate);
+    EXPECT_EQ(record[Bot::c_targetDoneDamage + 2], 10.0f) << "the slot of PIMenuSelect3, by the weapon's value for the class";
+    record[Bot::c_targetPossibleDamage + 2] = 12.0f;
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    EXPECT_EQ(record[Bot::c_targetDoneDamage + 2], 10.0f) << "15 would pass the 12 possible";
+    players.manager.removePlayer(&attacker);
+}
+
 TEST(AICollisionStatistics, ThePossibleDamageOfAShotByTheTargetsPhysicalClass)
 {
     WeaponTemplate weapon("Gun", 6);
