@@ -857,6 +857,14 @@ public:
     {
         shotsHit.push_back({shotId, hit, argument});
     }
+    bool requestShotTracking(int32_t shotId, const Vec3&, Vec3& target) override
+    {
+        trackingAsked.push_back(shotId);
+        target = aim;
+        return wantsTracking;
+    }
+    int32_t getCurrentWeaponSlot() const override { return weaponSlot; }
+    uint32_t getCurrentTarget() const override { return currentTarget; }
     float* getTargetRecord(uint32_t information) override
     {
         std::array<float, c_targetRecordSize>& record = targets[information];
@@ -871,6 +879,11 @@ public:
     std::vector<std::pair<ThreatRecord, int32_t>> threats;
     std::vector<ShotHit> shotsHit;
     std::map<uint32_t, std::array<float, c_targetRecordSize>> targets;
+    std::vector<int32_t> trackingAsked;
+    bool wantsTracking = false;
+    Vec3 aim;
+    int32_t weaponSlot = -1;
+    uint32_t currentTarget = 0;
 
 private:
     int32_t m_side;
@@ -1029,6 +1042,42 @@ TEST_F(AIObjectTest, DamageABotsWeaponDidCountsUpToWhatItsShotsCouldHaveDone)
     handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
     EXPECT_EQ(record[Bot::c_targetDoneDamage + 2], 10.0f) << "15 would pass the 12 possible";
     players.manager.removePlayer(&attacker);
+}
+
+TEST_F(AIObjectTest, ABotsShotIsFollowedWhenItAsksAndCountsWhatItCouldDoToItsTarget)
+{
+    AITemplate& armed = aiTemplate("Rifleman", {"AITemplatePlugIn.create Armament RiflemanArms",
+                                                "AITemplate.active Rifleman", "AITemplate.addPlugIn RiflemanArms"});
+    AITemplate& jeep = aiTemplate("Buggy", {"AITemplatePlugIn.create Physical BuggyBody",
+                                            "AITemplatePlugIn.setStrType CSTLightArmour", "AITemplate.active Buggy",
+                                            "AITemplate.addPlugIn BuggyBody"});
+    AIObject* shooter = real(Vec3(0.0f, 0.0f, 0.0f), armed);
+    shooter->setSide(1);
+    AIObject* target = real(Vec3(30.0f, 0.0f, 0.0f), jeep);
+    target->setSide(2);
+    WeaponTemplate rifle("Rifle", 6);
+    rifle.m_weaponActivate = tovi::kov2::io::PIMenuSelect1;
+    for (int32_t c = 0; c < 6; ++c)
+        rifle.setStrength(ai::CombatStrengthType(c), 1 << c);
+    WeaponFireArm* gun = AI::createWeaponComponent(rifle, object(Vec3()));
+    static_cast<AIObjectArmament*>(shooter->getPlugIn(PKArmament))->setWeapons({gun});
+    ListeningBot bot(1, shooter);
+    bot.weaponSlot = 0;
+    bot.currentTarget = target->getInformation(1);
+    bot.aim = Vec3(30.0f, 0.0f, 0.0f);
+    IObject* projectile = object(Vec3(0.0f, 1.0f, 0.0f));
+    AICollisionHandler handler(4);
+
+    handler.onBotFired(bot, 2, projectile, 11, Vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(bot.trackingAsked, std::vector<int32_t>{11});
+    EXPECT_FALSE(handler.getShot(2)->active) << "not wanted";
+    bot.wantsTracking = true;
+    handler.onBotFired(bot, 2, projectile, 12, Vec3(0.0f, 1.0f, 0.0f));
+    ASSERT_TRUE(handler.getShot(2)->active);
+    EXPECT_EQ(handler.getShot(2)->targetPosition.x, 30.0f);
+    // Light armour: the values for classes 1 to 3, twice.
+    EXPECT_EQ(bot.targets[target->getInformation(1)][Bot::c_targetPossibleDamage], 2 * (2.0f + 4.0f + 8.0f));
+    gun->release();
 }
 
 TEST(AICollisionStatistics, ThePossibleDamageOfAShotByTheTargetsPhysicalClass)
