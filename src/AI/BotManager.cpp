@@ -102,6 +102,7 @@ int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
     m_lastAddedBot = nullptr;
     if (bot == nullptr)
         return -1;
+    releaseStaleBot(bot->getPlayerId());
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());
@@ -123,8 +124,29 @@ void BotManager::mapPlayer(int32_t playerId, int32_t index)
     m_playerToBot[size_t(playerId)] = index;
 }
 
+void BotManager::releaseStaleBot(int32_t playerId)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return;
+    // The game destroyed that bot's player and gave its id to a new player
+    // before the bot noticed: the old bot would drive the new player too.
+    const int32_t index = m_playerToBot[size_t(playerId)];
+    Record& record = m_bots[size_t(index)];
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot " << index << " lost its player id " << playerId << " to a new player";
+    m_aliveBots.remove(index);
+    m_deadBots.remove(index);
+    m_pathfindingActive.remove(index);
+    record.state = 2;
+    record.pathfindingActive = false;
+    record.bot->resetState();
+    record.bot->setCurrentEquipment(0);
+    deactivate(record);
+}
+
 bool BotManager::reactivateBot(int32_t playerId, int32_t side)
 {
+    releaseStaleBot(playerId);
     if (m_deactivatedBots.empty())
         return false;
     const int32_t index = m_deactivatedBots.front();

@@ -218,6 +218,8 @@ private:
 
     static double elapsed();
     void mapPlayer(int32_t playerId, int32_t index);
+    // A bot still mapped to a player id that a new bot is made for stops playing.
+    void releaseStaleBot(int32_t playerId);
     // The living bot of a bot player, or null.
     Bot* livingBotOf(kov2::world::IPlayer* player);
     void deactivate(Record& record);

@@ -477,3 +477,34 @@ TEST_F(BotManagerTest, ABotKilledWaitsForItsSpawnAndIgnoresVehicleChangesMeanwhi
     m_manager->onBotKilled(-1);
     m_manager->onEquipmentChanged(300, nullptr);
 }
+
+TEST_F(BotManagerTest, ABotForAPlayerIdAnotherBotStillHoldsTakesItOver)
+{
+    // The game destroyed the first bot's player and gave its id to a new
+    // player within one frame: the old bot must not drive the new player.
+    std::vector<FakeBot*> first;
+    for (int32_t id : {255, 254}) {
+        auto bot = std::make_unique<FakeBot>(m_clock, "Old" + std::to_string(id));
+        bot->playerId = id;
+        bot->equipment = m_equipment;
+        first.push_back(bot.get());
+        m_manager->createBot(std::move(bot));
+    }
+    frames(1, 1.0);
+    const int stepsBefore = first[1]->steps;
+    auto made = std::make_unique<FakeBot>(m_clock, "New");
+    made->playerId = 255;
+    made->equipment = m_equipment;
+    FakeBot* newcomer = made.get();
+    EXPECT_EQ(m_manager->createBot(std::move(made)), 2);
+    EXPECT_TRUE(first[0]->deactivated);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(255), newcomer);
+    // Reused for the next player whose id is still held: the holder goes first.
+    ASSERT_TRUE(m_manager->reactivateBot(254, 2));
+    EXPECT_TRUE(first[1]->deactivated);
+    EXPECT_FALSE(first[0]->deactivated);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(254), first[0]);
+    frames(2, 1.0);
+    EXPECT_EQ(first[1]->steps, stepsBefore) << "the released bot is never stepped again";
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
+}
