@@ -1,7 +1,8 @@
 // The bot manager's fixed work with 64 stand-in bots alive: each iteration
-// is one 1/30 s tick of BotManager::update (revival, rebuild, damage,
-// queueing, control output, and the passes' share of empty decisions and
-// sensings) on a real frame clock. Share: a spin of 0.1 of the bot
+// is one 1/30 s tick of BotManager::update (revival, rebuild, damage that
+// eight bots dealt each other handed to a counting game, queueing, control
+// output, and the passes' share of empty decisions and sensings) on a real
+// frame clock. Share: a spin of 0.1 of the bot
 // manager's share of that tick (budget x 0.875 x 0.95, budget = tick x 0.2).
 // Goal: the update within it. After the runs, 1,800 ticks are timed one by
 // one and the ticks that overran the whole share are counted (goal: none).
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "AI/BotManager.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -66,9 +68,17 @@ void quietMessages(int, const std::string&, const std::string&, int, const std::
 {
 }
 
+// The game's side of bot damage: counts what it is handed.
+class CountingGame final : public IAIEnvironment {
+public:
+    void giveDamage(Information*, Bot*, float amount) override { total += amount; }
+    double total = 0.0;
+};
+
 struct World {
     World()
     {
+        AI::setEnvironment(&game);
         // Each bot's coming to life is a debug line.
         for (int type : {DTDebug, DTInfo, DTWarning})
             setDebugHandler(type, &quietMessages);
@@ -80,8 +90,19 @@ struct World {
         clock.restart();
         manager.update(0.0);
     }
-    ~World() { informationManager = nullptr; }
+    ~World()
+    {
+        informationManager = nullptr;
+        AI::setEnvironment(nullptr);
+    }
+    // Eight bots hit their neighbours this tick.
+    void dealDamage()
+    {
+        for (uint32_t i = 0; i < 8; ++i)
+            manager.addDamage(1.0f, i * 8, i * 8 + 1);
+    }
 
+    CountingGame game;
     FrameClock clock;
     InformationManager information;
     std::vector<std::unique_ptr<InformationReal>> records;
@@ -99,6 +120,7 @@ void Update(benchmark::State& state)
     World& w = world();
     for (auto _ : state) {
         w.clock.restart();
+        w.dealDamage();
         w.manager.update(c_share);
     }
 }
@@ -123,6 +145,7 @@ void countOverruns()
     double longest = 0.0;
     for (int tick = 0; tick < 1800; ++tick) {
         w.clock.restart();
+        w.dealDamage();
         w.manager.update(c_share);
         const double took = w.clock.getElapsedTime();
         longest = std::max(longest, took);

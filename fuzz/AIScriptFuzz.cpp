@@ -8,6 +8,8 @@
 //   "#p <text>"      a list of points
 //   "#e<k> <word>"   enumeration k (a to q), read and written back (q, a
 //                    radio message, is read only)
+//   "#t"             one AI frame of a 1/30 s tick, once AI.init made the
+//                    AI main object (deleted after each input)
 //   anything else    a console line with full rights
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
 #include "AI/AIManagers.h"
 #include "AI/AISettings.h"
 #include "AI/AIStreamOperators.h"
@@ -116,6 +119,12 @@ void readWord(const std::string& line)
         if (line.size() > 2)
             readEnumeration((line[2] - 'a') & 31, line.size() > 4 ? line.substr(4) : std::string());
         break;
+    case 't':
+        if (AIMain* main = AIMain::getInstance()) {
+            main->addTime(1.0f / 30.0f);
+            main->update();
+        }
+        break;
     default:
         break;
     }
@@ -176,5 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     checkSettings();
+    // AI.init's main object lives until the process ends in the program;
+    // here each input starts without one.
+    delete AIMain::getInstance();
     return 0;
 }

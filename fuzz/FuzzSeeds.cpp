@@ -746,6 +746,43 @@ void writeAIScriptSeeds(const std::string& dir)
          "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
          "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n"
          "AI.killBotId -1\nAI.killBotId 300\nAI.killBotName Nobody\nAI.killAllBots\nAI.deactivateBot 300\n");
+    // Behaviours, behaviour-modifier sets and personalities, before and after
+    // their counts; bots for players that do not exist, bad sides and indexes.
+    save(dir + "/bot_rows.con",
+         "aiSettings.setBehaviour 0 Idle\naiSettings.createBehaviourModifiers Default\naiSettings.setNBehaviours 3\n"
+         "aiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 2 Fire\naiSettings.setBehaviour 3 Nope\n"
+         "aiSettings.setBehaviour -1 Nope\naiSettings.getBehaviour 1\naiSettings.getBehaviour 99\n"
+         "aiSettings.activeBehaviourModifiers\naiSettings.setBehaviourModifier Fire 2\n"
+         "aiSettings.createBehaviourModifiers Default\naiSettings.createBehaviourModifiers Default\n"
+         "aiSettings.activeBehaviourModifiers Nope\naiSettings.setBehaviourModifier Fire 2\n"
+         "aiSettings.setBehaviourModifier Jump 1\naiSettings.getBehaviourModifier Fire\n"
+         "aiSettings.listBehaviourModifiers\naiSettings.setStandardPersonality Default 1\n"
+         "aiSettings.setStandardPersonality Default 7\naiSettings.setStandardPersonality Nope 2\n"
+         "aiSettings.setBasicBotWeights Default\naiSettings.setBasicBotWeights Nope\naiSettings.showAISettings\n"
+         "aiSettings.setVehicleBehaviour Infantry Fire BBFire BBPFire2d 7 5 fade Default\n"
+         "aiSettings.setMaxNBots 4\naiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.createUCLinear fade -0.1 1\n"
+         "aiSettings.setVehicleBehaviour Infantry Fire BBFire BBPFire2d 7 -1 fade Default\n"
+         "aiSettings.setVehicleBehaviour Infantry NULL BBFire BBPFire2d 7 5 fade Default\n"
+         "aiSettings.setVehicleBehaviour Infantry Fire BBNope BBPNope 7 5 nope Default\n"
+         "aiSettings.setVehicleBehaviour Tank Fire BBFire BBPFire2d 7 5 fade Nope\n"
+         "aiSettings.setVehicleDefaultBehaviour Infantry Fire\naiSettings.setVehicleDefaultBehaviour Infantry Nope\n"
+         "aiSettings.showAISettings\nAI.addBot Nobody 1 default Default NoEquipment\n"
+         "AI.addBot Nobody 3 default Default Ghost\nAI.addUnspawnedBot Nobody -1 brave Nope\n"
+         "AI.addUnspawnedBot Nobody 2 default Default\nAI.killBotId 2147483647\nAI.deactivateBot -1\n"
+         "AIBotManager.enableBotScriptDebugger 1\nAI.kill\naiSettings.listBehaviourModifiers\nAI.reset\n"
+         "aiSettings.getBehaviour 0\n");
+    // The same rows with the AI main object and its bot manager, and frames.
+    save(dir + "/bot_rows_running.con",
+         "aiSettings.setNVehiclesTypes 1\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setBehaviour 0 Idle\n"
+         "aiSettings.createBehaviourModifiers Default\nAI.init 0\n#t\nAI.addBot Nobody 1 default Default NoEquipment\n"
+         "AI.addUnspawnedBot Nobody 2 default Default\nAI.addBot Nobody 3 default Default Ghost\n"
+         "AI.getBotCount\nAI.getNumberOfActiveBots\nAI.killBotId 0\nAI.killBotId -7\nAI.killBotName Nobody\n"
+         "AI.killAllBots\nAI.deactivateBot 0\nAI.deactivateBot 99999\nAIBotManager.setLodLevelTicks 0 0 0\n"
+         "AIBotManager.setDecisionMakingInterleave 4294967295 4294967295\nAIBotManager.enableBotScriptDebugger 1\n"
+         "AI.aiSystemQuotient 1\nAI.setAISystemComponentsQuotient 4294967295 4294967295\n#t\n#t\nAI.init 0\n"
+         "AI.kill\nAI.reset\n#t\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

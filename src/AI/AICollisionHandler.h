@@ -1,7 +1,9 @@
 /*
  * The AI's collision handler: the game reports shots, impacts and damage
  * here (IAICollisionHandler), and it turns them into what bots need: an
- * alarm for every enemy bot near a shot's firing point or its path, and the
+ * alarm for every enemy bot near a shot's firing point or its path, a hit
+ * notice for the bot that was hit, the per-target statistics of the bot
+ * that fired (damage possible and done per weapon slot, hits), and the
  * tracking of one projectile per bot so that a bot can see where its shot
  * came down. AIMain owns it and calls update once per AI frame:
  *
@@ -24,6 +26,8 @@
 namespace tovi::tw {
 
 class AIObject;
+class Bot;
+class WeaponTemplate;
 
 class AICollisionHandler final : public IAICollisionHandler {
 public:
@@ -48,10 +52,11 @@ public:
     explicit AICollisionHandler(int32_t maxBots);
 
     void onProjectileHit(kov2::world::IObject* projectile, kov2::world::IObject* hit, int32_t argument) override;
-    void onProjectileRemoved(kov2::world::IObject*) override {}
+    void onProjectileRemoved(kov2::world::IObject* projectile) override;
     void onWeaponFired(kov2::world::IObject* projectile) override;
-    void onDamage(kov2::world::IObject*, float, int32_t, int32_t) override {}
-    void onProjectileImpact(int32_t, int32_t, const kov2::Vec3&) override {}
+    void onDamage(kov2::world::IObject* damaged, float amount, int32_t attackerPlayerId,
+                  int32_t weaponTemplateId) override;
+    void onProjectileImpact(int32_t playerId, int32_t shotId, const kov2::Vec3& position) override;
     void update() override;
     void clearAll() override;
     // Fresh, cleared records (a map restart).
@@ -67,6 +72,23 @@ public:
     // point (alongPath: near the path from-to in the ground plane) learns of
     // the shooter and gets a threat.
     void alarm(AIObject* shooter, int32_t shooterTeam, const kov2::Vec3& from, const kov2::Vec3& to, bool alongPath);
+    // A shot of the shooter's (its bot shooterBot, null when no bot fired)
+    // hit the object (null: the ground) where the projectile now is: the
+    // bot driving the hit object gets a hit threat, the shooter's bot a hit
+    // in its statistics and the notice, then the near-miss alarm follows.
+    void onHit(AIObject* shooter, int32_t shooterTeam, Bot* shooterBot, kov2::world::IObject* hit,
+               const kov2::Vec3& projectilePosition, int32_t shotId, int32_t argument);
+    // The shooter's bot fired: it may want the shot followed, and its
+    // current target's record grows by what the shot could do.
+    void onBotFired(Bot& bot, int32_t botIndex, kov2::world::IObject* projectile, int32_t shotId,
+                    const kov2::Vec3& firingPosition);
+    // What a shot of the weapon in slot could do to a target of the
+    // physical class: class c <= 3 takes the weapon's values for c to 3,
+    // 4 its value for 4, 5 those for 2, 3 and 5. A slot outside 0..7 is
+    // reported and counts nothing.
+    static void addPossibleDamage(float* record, int32_t slot, const WeaponTemplate& weapon, int32_t physicalClass);
+    // What a hit did, unless the done damage would pass the possible.
+    static void addDoneDamage(float* record, int32_t slot, const WeaponTemplate& weapon, int32_t physicalClass);
 
     // The distance of p from the segment a-b in the ground plane (x, z).
     static float groundDistanceToSegment(const kov2::Vec3& p, const kov2::Vec3& a, const kov2::Vec3& b);
@@ -76,6 +98,7 @@ public:
 
 private:
     ShotRecord* record(int32_t botIndex);
+    static bool validSlot(int32_t slot);
 
     std::vector<ShotRecord> m_shots;
 };

@@ -1,5 +1,8 @@
 #include "AI/AIConsole.h"
 
+#include <algorithm>
+
+#include "AI/AISettings.h"
 #include "AIUtils/AISingleton.h"
 #include "Engine/World/IGame.h"
 
@@ -20,6 +23,51 @@ AIConsole::~AIConsole()
     AI::leaveInstance(s_instance, this);
     if (kov2::world::IGame* game = kov2::world::getCurrentGame())
         game->setIsAiLevel(false);
+}
+
+bool AIConsole::clearAll()
+{
+    // The settings may outlive this console: they must not keep weights freed here.
+    if (IAISettingsModifier* modifier = IAISettingsModifier::getInstance()) {
+        modifier->setBasicBotWeights(nullptr);
+        modifier->setStandardPersonality(nullptr, 1);
+        modifier->setStandardPersonality(nullptr, 2);
+    }
+    m_modifiers.clear();
+    m_activeModifiers.clear();
+    return true;
+}
+
+bool AIConsole::createBehaviourModifiers(const std::string& name, int32_t count)
+{
+    if (m_modifiers.count(name) != 0)
+        return false;
+    auto set = std::make_unique<ModifierSet>();
+    set->weights.assign(size_t(AISettings::c_maxBehaviours), 0.0f);
+    set->count = size_t(std::clamp(count, 0, AISettings::c_maxBehaviours));
+    m_modifiers[name] = std::move(set);
+    m_activeModifiers = name;
+    return true;
+}
+
+float* AIConsole::getBehaviourModifiers(const std::string& name)
+{
+    auto it = m_modifiers.find(name);
+    return it != m_modifiers.end() ? it->second->weights.data() : nullptr;
+}
+
+size_t AIConsole::getBehaviourModifierCount(const std::string& name) const
+{
+    auto it = m_modifiers.find(name);
+    return it != m_modifiers.end() ? it->second->count : 0;
+}
+
+bool AIConsole::setActiveBehaviourModifiers(const std::string& name)
+{
+    if (m_modifiers.count(name) == 0)
+        return false;
+    m_activeModifiers = name;
+    return true;
 }
 
 } // namespace tovi::tw

@@ -1,16 +1,23 @@
 /*
- * The object behind most AI console commands. It will own the named
- * personalities, moral administrators, plan-interpreter entries and the AI
- * main object; for now it holds nothing and marks that the AI's console
- * exists: commands whose target is the AI console run only while it does
- * (AI.kill deletes it, AI.reset makes a new one).
+ * The object behind most AI console commands. It owns the named
+ * behaviour-modifier sets (one weight per behaviour; the same sets serve as
+ * personalities and inhibitors, and the settings and behaviours keep
+ * pointers to their weights while the console lives) and marks that the AI's
+ * console exists: commands whose target is the AI console run only while it
+ * does (AI.kill deletes it, AI.reset makes a new one).
+ *
+ *     console->createBehaviourModifiers("Default", behaviourCount);
+ *     const float* weights = console->getBehaviourModifiers("Default");
  *
  * Also here: SmartFunctionContainer, the stateless home of the AI's bot
  * queries, made once and never deleted.
  */
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tovi::tw {
 
@@ -24,12 +31,35 @@ public:
 
     static AIConsole* getInstance() { return s_instance; }
 
-    virtual bool clearAll() { return true; }
+    // Forgets every set, and the settings' pointers to them.
+    virtual bool clearAll();
     // The debug code's effect on the running game; the text to print.
     std::string code(const std::string& text);
 
+    // A set of count zero weights, made the active one; false when the name
+    // exists. Room is made for the most behaviours there can be: readers
+    // index by behaviour id, and the count may be set again later.
+    bool createBehaviourModifiers(const std::string& name, int32_t count);
+    // The weights of the set, null for an unknown name.
+    float* getBehaviourModifiers(const std::string& name);
+    // The weight count of the set, 0 for an unknown name.
+    size_t getBehaviourModifierCount(const std::string& name) const;
+    bool setActiveBehaviourModifiers(const std::string& name);
+    // Empty while no set is active.
+    const std::string& getActiveBehaviourModifiersName() const { return m_activeModifiers; }
+    // Moral administrators: "default" always exists.
+    bool hasMoralAdmin(const std::string& name) const { return name == "default"; }
+
 private:
     static AIConsole* s_instance;
+    struct ModifierSet {
+        // Never resized once made: the weights are pointed at.
+        std::vector<float> weights;
+        // The behaviour count when the set was made.
+        size_t count = 0;
+    };
+    std::map<std::string, std::unique_ptr<ModifierSet>> m_modifiers;
+    std::string m_activeModifiers;
 };
 
 class SmartFunctionContainer {

@@ -16,10 +16,14 @@
 #include "AI/BotManager.h"
 #include "AI/AIStreamOperators.h"
 #include "AI/IAIPathfindingSetup.h"
+#include "AI/IAISettings.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
 
 namespace tovi::kov2 {
 
@@ -179,6 +183,86 @@ auto s_getNumberOfActiveBots = consoleInstanceCommand(methods(), "getNumberOfAct
                                                       [](BotManager& m) { return m.getNumberOfActiveBots(); });
 auto s_getNumberOfDeactivedBots = consoleInstanceCommand(methods(), "getNumberOfDeactivedBots", &bots,
                                                          [](BotManager& m) { return m.getNumberOfDeactivatedBots(); });
+// The checks both add-bot commands share, in their order; the player, or
+// null after the first failing check's warning.
+world::IPlayer* botPlayer(AIConsole& c, const std::string& name, int side, const std::string& moralAdmin,
+                          const std::string& personality, const std::string* equipment)
+{
+    if (AIMain::getInstance() == nullptr) {
+        warn("Error: No active AI Main");
+        return nullptr;
+    }
+    if (side < 0 || side > 2) {
+        warn("Error: Side is invalid: " + std::to_string(side));
+        return nullptr;
+    }
+    IAISettings* settings = IAISettings::getInstance();
+    if (settings == nullptr || settings->getBehaviourCount() < 0) {
+        warn("Error: Number of behaviours has to be set first");
+        return nullptr;
+    }
+    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr;
+    if (player == nullptr) {
+        warn("Error: Player '" + name + "' doesn't exist");
+        return nullptr;
+    }
+    if (equipment != nullptr && *equipment != "NoEquipment" &&
+        (world::objectManager == nullptr || world::objectManager->getObjectByName(*equipment) == nullptr)) {
+        warn("Error: Object '" + *equipment + "' doesn't exist");
+        return nullptr;
+    }
+    if (!c.hasMoralAdmin(moralAdmin)) {
+        warn("Error: BotMoralAdmin '" + moralAdmin + "' doesn't exist");
+        return nullptr;
+    }
+    if (c.getBehaviourModifiers(personality) == nullptr) {
+        warn("Error: Personality '" + personality + "' doesn't exist");
+        return nullptr;
+    }
+    return player;
+}
+
+// The new bot's index once added, else -1 after "Error while adding bot".
+int addedBot(bool added)
+{
+    BotManager* manager = BotManager::getManager();
+    if (!added || manager == nullptr) {
+        warn("Error while adding bot");
+        return -1;
+    }
+    report("Successfully added bot");
+    return int(manager->getBotCount()) - 1;
+}
+
+auto s_addBot = consoleInstanceCommand(
+    methods(), "addBot", &console,
+    [](AIConsole& c, const std::string& name, int side, const std::string& moralAdmin, const std::string& personality,
+       const std::string& equipment) {
+        world::IPlayer* player = botPlayer(c, name, side, moralAdmin, personality, &equipment);
+        if (player == nullptr)
+            return -1;
+        AIMain* main = AIMain::getInstance();
+        if (equipment != "NoEquipment") {
+            // Putting the player into another vehicle is the game's; until it
+            // offers that, a bot starts in the vehicle its player controls.
+            IAIGameQueries* queries = gameQueries();
+            world::IObject* object = world::objectManager->getObjectByName(equipment);
+            if (queries == nullptr || !queries->enterVehicle(player, object)) {
+                report("Not a PlayerControlObject!");
+                return addedBot(false);
+            }
+        }
+        return addedBot(main->addBotForPlayer(player, side));
+    });
+auto s_addUnspawnedBot = consoleInstanceCommand(
+    methods(), "addUnspawnedBot", &console,
+    [](AIConsole& c, const std::string& name, int side, const std::string& moralAdmin,
+       const std::string& personality) {
+        world::IPlayer* player = botPlayer(c, name, side, moralAdmin, personality, nullptr);
+        if (player == nullptr)
+            return -1;
+        return addedBot(AIMain::getInstance()->addBot(player, side, std::string()));
+    });
 auto s_deactivateBot = consoleInstanceCommand(methods(), "deactivateBot", &mainObject,
                                               [](AIMain& main, int playerId) { return main.removeBot(playerId); });
 

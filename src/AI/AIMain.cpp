@@ -1,5 +1,6 @@
 #include "AI/AIMain.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -14,10 +15,15 @@
 #include "AI/AITemplateManagers.h"
 #include "AI/AIPathfinding.h"
 #include "AI/IAISettings.h"
+#include "AI/IAIPathfindingSetup.h"
+#include "AI/SAI.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "AIUtils/AISingleton.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IMaterialManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Platform/PlatformTime.h"
 
 namespace tovi::tw {
@@ -44,6 +50,8 @@ AIMain::AIMain()
 
 AIMain::~AIMain()
 {
+    for (auto& sai : m_strategicAI)
+        sai.reset();
     m_collisionHandler.reset();
     m_botManager.reset();
     m_debugRenderer.reset();
@@ -111,6 +119,8 @@ double AIMain::getElapsedTime()
 
 bool AIMain::restart()
 {
+    for (auto& sai : m_strategicAI)
+        sai.reset();
     m_collisionHandler.reset();
     m_botManager.reset();
     m_debugRenderer.reset();
@@ -199,8 +209,15 @@ bool AIMain::update()
 {
     const double budget = double(m_step) * m_systemQuotient;
     restartFrameTimer();
-    // The strategic AIs, the collision handler and the level of detail
-    // manager join the frame here as they come.
+    if (m_saiEnabled) {
+        const IAISettings* settings = IAISettings::getInstance();
+        const int32_t sides = std::clamp(settings != nullptr ? settings->getNSides() : 2, 1, 2);
+        m_saiTurn = m_saiTurn % sides;
+        // One side a frame; a side without its strategic AI is skipped in its turn.
+        if (SAI* sai = getSAI(m_saiTurn + 1))
+            sai->update(float(budget * m_saiQuotient * 0.95));
+        m_saiTurn = (m_saiTurn + 1) % sides;
+    }
     if (m_collisionHandler != nullptr)
         m_collisionHandler->update();
     m_lastBotManagerShare = botManagerShare(budget);
@@ -208,8 +225,10 @@ bool AIMain::update()
         m_botManager->update(m_lastBotManagerShare);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
-    if (getElapsedTime() > budget)
+    const double elapsed = getElapsedTime();
+    if (elapsed > budget)
         return true;
+    spawnQueuedEffects(budget - elapsed);
     if (m_debugRenderer != nullptr) {
         m_debugRenderer->setEnabled(wereStatisticsRenderedRecently());
         m_debugRenderer->update();
@@ -221,21 +240,143 @@ bool AIMain::addBot(kov2::world::IPlayer* player, int32_t side, const std::strin
 {
     if (m_botManager == nullptr || player == nullptr)
         return false;
-    if (m_botManager->reactivateBot(player->getId(), side))
+    if (m_botManager->reactivateBot(player->getId(), side)) {
+        if (Bot* bot = m_botManager->getBotOfPlayerId(player->getId()))
+            bot->setKitName(kit);
         return true;
-    return m_botManager->createBot(std::make_unique<BotMain>(player->getId(), side, kit, player->getName())) >= 0;
+    }
+    const IAISettings* settings = IAISettings::getInstance();
+    const int32_t maxBots = settings != nullptr ? settings->getMaxBotCount() : 0;
+    if (int64_t(m_botManager->getBotCount()) >= int64_t(maxBots))
+        return false;
+    const int32_t index =
+        m_botManager->createBot(std::make_unique<BotMain>(player->getId(), side, kit, player->getName()));
+    if (index < 0)
+        return false;
+    if (SAI* sai = getSAI(side))
+        sai->addBot(index);
+    onBotAdded(false);
+    return true;
+}
+
+bool AIMain::addBotForPlayer(kov2::world::IPlayer* player, int32_t side)
+{
+    if (m_botManager == nullptr || player == nullptr)
+        return false;
+    const IAISettings* settings = IAISettings::getInstance();
+    const int32_t maxBots = settings != nullptr ? settings->getMaxBotCount() : 0;
+    if (int64_t(m_botManager->getBotCount()) >= int64_t(maxBots))
+        return false;
+    // Refusals come before a bot made in advance is taken: it is not lost to one.
+    if (m_botManager->getBotOfPlayerId(player->getId()) != nullptr)
+        return false;
+    kov2::world::IObject* vehicle = player->getVehicle();
+    if (vehicle == nullptr) {
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "pTWPlayer->getVehicle() != 0")
+            << "No object as equipment.";
+        return false;
+    }
+    if (AI::aiObjectOf(kov2::world::getRootParent(vehicle)) == nullptr) {
+        DebugMessage(kov2::DTAssert, c_aiMainSource, __LINE__, "pNewObject != 0")
+            << "Bot " << player->getName() << " assigned to an unknown object type: "
+            << (vehicle->getTemplate() != nullptr ? vehicle->getTemplate()->getName() : std::string());
+        return false;
+    }
+    // The bots made in advance go first; the game's own path never uses them.
+    std::unique_ptr<Bot> bot = m_botManager->takeSpareBot();
+    if (bot == nullptr)
+        bot = std::make_unique<BotMain>(player->getId(), side, std::string(), player->getName());
+    bot->setPlayerId(player->getId());
+    bot->setSide(side);
+    bot->setPlayerName(player->getName());
+    if (m_botManager->addBotForPlayer(std::move(bot)) < 0)
+        return false;
+    onBotAdded(true);
+    return true;
+}
+
+void AIMain::onBotAdded(bool console)
+{
+    m_botStatistics.emplace_back();
+    const uint32_t n = m_botManager->getBotCount();
+    const uint32_t resources = n < 8 ? n : (console ? n / 2 : (n + 1) / 2);
+    if (IAIPathfindingSetup* setup = IAIPathfindingSetup::getInstance())
+        setup->setNAStarResources(resources);
 }
 
 bool AIMain::removeBot(int32_t playerId)
 {
-    return m_botManager != nullptr && m_botManager->deactivateBotOfPlayer(playerId) >= 0;
+    if (m_botManager == nullptr)
+        return false;
+    const int32_t index = m_botManager->deactivateBotOfPlayer(playerId);
+    if (index < 0)
+        return false;
+    if (Bot* bot = m_botManager->getBotOrNull(uint32_t(index)))
+        if (SAI* sai = getSAI(bot->getTeam()))
+            sai->removeBot(index);
+    return true;
+}
+
+bool AIMain::deactivateBotOfSide(int32_t& playerId, int32_t side)
+{
+    playerId = -1;
+    if (m_botManager == nullptr)
+        return false;
+    const int32_t index = m_botManager->deactivateDeadBotOfSide(side, &playerId);
+    if (index < 0)
+        return false;
+    if (SAI* sai = getSAI(side))
+        sai->removeBot(index);
+    return true;
+}
+
+SAI* AIMain::getSAI(int32_t side) const
+{
+    return side >= 1 && side <= 2 ? m_strategicAI[size_t(side)].get() : nullptr;
+}
+
+void AIMain::setSAI(int32_t side, std::unique_ptr<SAI> sai)
+{
+    if (side >= 1 && side <= 2)
+        m_strategicAI[size_t(side)] = std::move(sai);
 }
 
 bool AIMain::resetForMapRestart()
 {
+    // The strategic areas come with the strategic AI's object manager.
+    bool ready = true;
+    for (int32_t side = 1; side <= 2 && ready; ++side)
+        if (SAI* sai = getSAI(side))
+            ready = sai->reset();
     if (m_collisionHandler != nullptr)
         m_collisionHandler->reset();
-    return true;
+    return ready;
+}
+
+void AIMain::queueImpactEffect(const kov2::Vec3& position, int32_t materialA, int32_t materialB)
+{
+    m_effects.push_back(ImpactEffect{position, materialA, materialB});
+}
+
+void AIMain::spawnQueuedEffects(double timeLeft)
+{
+    const double deadline = getElapsedTime() + timeLeft;
+    IAIGameQueries* queries = AI::gameQueries();
+    while (!m_effects.empty()) {
+        const ImpactEffect effect = m_effects.front();
+        m_effects.pop_front();
+        kov2::world::IObjectTemplate* t =
+            kov2::world::materialManager != nullptr
+                ? kov2::world::materialManager->getEffectTemplate(uint32_t(effect.materialA),
+                                                                  uint32_t(effect.materialB), 1.0f)
+                : nullptr;
+        if (t != nullptr && queries != nullptr)
+            queries->spawnEffect(t, effect.position, kov2::Vec3(0.0f, 1.0f, 0.0f));
+        if (getElapsedTime() > deadline)
+            break;
+    }
+    // What did not fit this frame is dropped: stale impacts are not worth showing late.
+    m_effects.clear();
 }
 
 double AIMain::botManagerShare(double budget) const

@@ -12,13 +12,14 @@
  *         world::aiMain->update();
  *     }
  *
- * The collision handler follows tracked shots and the bot manager gets its
- * share of each frame; the strategic AIs come with a later part of the AI,
- * and until the game makes bots the bot operations answer as with none.
- * Main thread only.
+ * Each frame one side's strategic AI runs (when enabled), the collision
+ * handler follows tracked shots, the bot manager gets its share, the radio
+ * decays, and what time is left spawns queued impact effects. Bots are
+ * stand-ins (BotMain) until they have minds. Main thread only.
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -44,6 +45,7 @@ class BotManager;
 class AICollisionHandler;
 class SAI;
 class AIPathfinding;
+class Bot;
 
 class AIMain final : public IAITimer, public kov2::world::IAIMain {
 public:
@@ -75,19 +77,28 @@ public:
     void resetClock() { m_time = 0.0f; }
     void pushValue(int32_t value) { m_values.push_back(value); }
     int32_t popValue();
-    // Bots are stand-ins until the bots' minds exist; no side has a strategic AI yet.
+    // A deactivated bot is reused, else a new stand-in bot is made unless
+    // the roster holds the settings' maximum; false when none can play.
     bool addBot(kov2::world::IPlayer* player, int32_t side, const std::string& kit) override;
+    // The console's add-bot: the bot plays the player in the vehicle it
+    // controls and lives at once.
+    bool addBotForPlayer(kov2::world::IPlayer* player, int32_t side);
     bool removeBot(int32_t playerId) override;
-    bool deactivateBotOfSide(int32_t& playerId, int32_t)
-    {
-        playerId = -1;
-        return false;
-    }
+    // One dead bot of the side stops playing; its player id in playerId (-1 for none).
+    bool deactivateBotOfSide(int32_t& playerId, int32_t side);
     bool isSAIEnabled() const { return m_saiEnabled; }
     void setSAIEnabled(bool enabled) { m_saiEnabled = enabled; }
-    SAI* getSAI(int32_t) const { return nullptr; }
-    // The collision handler starts over; true.
+    // Sides 1 and 2; null for other sides and sides without one.
+    SAI* getSAI(int32_t side) const;
+    void setSAI(int32_t side, std::unique_ptr<SAI> sai);
+    // The strategic AIs and the collision handler start over; false when a
+    // strategic AI could not reset (the later sides are not reset then).
     bool resetForMapRestart();
+    // An impact effect of the material pair, spawned at the end of the
+    // frame when time is left (dropped otherwise).
+    void queueImpactEffect(const kov2::Vec3& position, int32_t materialA, int32_t materialB);
+    void spawnQueuedEffects(double timeLeft);
+    size_t getQueuedEffectCount() const { return m_effects.size(); }
 
     // Sets active; the text the console logs.
     std::string init();
@@ -147,6 +158,9 @@ private:
     // Builds the AI: checks the settings, derives the map geometry, makes the parts.
     void build();
     void restartFrameTimer();
+    // Search resources and statistics rows for the bot just added; the
+    // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
+    void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
 
     static AIMain* s_instance;
@@ -176,6 +190,14 @@ private:
     double m_statisticsTime = 0.0;
     int32_t m_statisticsFrames = 0;
     std::vector<BotStatistics> m_botStatistics;
+    std::array<std::unique_ptr<SAI>, 3> m_strategicAI;
+    int32_t m_saiTurn = 0;
+    struct ImpactEffect {
+        kov2::Vec3 position;
+        int32_t materialA = 0;
+        int32_t materialB = 0;
+    };
+    std::deque<ImpactEffect> m_effects;
 };
 
 namespace AI {

@@ -32,6 +32,7 @@
 #include "AIKnowledge/WeaponTemplate.h"
 
 namespace tovi::kov2::world {
+class IObjectTemplate;
 class IPlayer;
 class IPortalMesh;
 }
@@ -98,6 +99,15 @@ public:
     // Fire arm shots mark the fire arm's weapon component used; false when
     // the object fires nothing.
     virtual bool watchFire(kov2::world::IObject* /*fireArm*/) { return false; }
+    // The player leaves the vehicle it controls (not its soldier) and enters
+    // the object; false when the object is no vehicle it can enter.
+    virtual bool enterVehicle(kov2::world::IPlayer* /*player*/, kov2::world::IObject* /*object*/) { return false; }
+    // Spawns an effect of the template at the position, facing up; false when none could be.
+    virtual bool spawnEffect(kov2::world::IObjectTemplate* /*effect*/, const kov2::Vec3& /*position*/,
+                             const kov2::Vec3& /*up*/)
+    {
+        return false;
+    }
 };
 
 namespace AI {

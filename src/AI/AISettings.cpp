@@ -209,6 +209,26 @@ const std::string& AISettings::getVehicleName(int32_t id) const
     return m_vehicleNames[size_t(id)];
 }
 
+void AISettings::setInformationGridDimension(int32_t dimension)
+{
+    if (dimension < 1 || dimension > c_maxInformationGridDimension) {
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: The information grid dimension must be 1 to "
+                                                              << c_maxInformationGridDimension << ", not " << dimension;
+        return;
+    }
+    m_informationGridDimension = dimension;
+}
+
+void AISettings::setNSides(int32_t count)
+{
+    if (count < 0 || count > c_maxSides) {
+        DebugMessage(DTWarning, c_aiSettingsSource, __LINE__) << "Error: The number of sides must be 0 to " << c_maxSides
+                                                              << ", not " << count;
+        return;
+    }
+    m_numberOfSides = count;
+}
+
 int32_t AISettings::getVehicleId(const std::string& name) const
 {
     auto found = m_namesToVehicles.find(name);

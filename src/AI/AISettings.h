@@ -6,7 +6,8 @@
  * Beyond the design's checks, values that would size or index a table
  * wrongly are refused with a Warning: counts of 0 or less, more than 256
  * bots (player ids are 8 bits), behaviours (their ids are 8 bits) or
- * vehicle types, a world size outside 64 to 65536, indexes
+ * vehicle types, a world size outside 64 to 65536, an information-grid
+ * dimension outside 1 to 256, a side count outside 0 to 2, indexes
  * outside the vehicle and group tables and sides other than 1 and 2; a
  * count set again while tables sized by it exist keeps its old value.
  */
@@ -30,6 +31,9 @@ public:
     static constexpr int32_t c_maxBehaviours = 256;
     // Per-vehicle tables are sized by it; a script's typo must not exhaust memory.
     static constexpr int32_t c_maxVehicleTypes = 256;
+    // The AI main object makes grids of this many cells a side for every side.
+    static constexpr int32_t c_maxInformationGridDimension = 256;
+    static constexpr int32_t c_maxSides = 2;
     static constexpr float c_minWorldSize = 64.0f;
     static constexpr float c_maxWorldSize = 65536.0f;
 
@@ -82,8 +86,8 @@ public:
     void setWorldMapSize(float x, float z) override;
     void setViewDistance(float distance) override;
     void setStatsViewDistance(float distance) override { m_statsViewDistance = distance; }
-    void setInformationGridDimension(int32_t dimension) override { m_informationGridDimension = dimension; }
-    void setNSides(int32_t count) override { m_numberOfSides = count; }
+    void setInformationGridDimension(int32_t dimension) override;
+    void setNSides(int32_t count) override;
     void setBotSkill(float skill) override { m_botSkill = skill; }
     void setSAIUpdateFrequency(float frequency) override { m_saiUpdateFrequency = frequency; }
     void setStandardPersonality(const float* personality, int32_t side) override;

@@ -1,10 +1,17 @@
-// The aiSettings commands whose target is the AI settings or the behaviour
-// manager, in the console object's command order; the AI console's
-// commands take their places among them when it exists.
+// The aiSettings commands, in the console object's command order: those
+// whose target is the AI settings or the behaviour manager, and among them
+// those of the AI console (behaviours, behaviour-modifier sets and
+// personalities), found only while the AI console exists.
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "AI/AIConsole.h"
 #include "AI/AIConsoleMethods.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/IAISettings.h"
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw::AI {
 
@@ -18,6 +25,153 @@ ConsoleMethodList& methods() { return aiConsoleMethods(ACOSettings); }
 IAISettingsModifier* modifier() { return IAISettingsModifier::getInstance(); }
 IAISettings* settings() { return IAISettings::getInstance(); }
 BotBehaviourManager* behaviours() { return BotBehaviourManager::getInstance(); }
+AIConsole* console() { return AIConsole::getInstance(); }
+
+constexpr const char* c_aiConsoleSource = "AI\\AIConsole";
+
+void warn(const std::string& text) { DebugMessage(DTWarning, c_aiConsoleSource, __LINE__) << text; }
+
+// The behaviour count, or false after "Error: Number of behaviours must be set first".
+bool behaviourCountSet()
+{
+    IAISettings* s = settings();
+    if (s != nullptr && s->getBehaviourCount() >= 0)
+        return true;
+    warn("Error: Number of behaviours must be set first");
+    return false;
+}
+
+// The vehicle type's id, or -1 after the console's warning (the settings warn first).
+int32_t vehicleId(const std::string& name)
+{
+    const int32_t id = settings() != nullptr ? settings()->getVehicleId(name) : -1;
+    if (id < 0)
+        warn("Error: Vehicle '" + name + "' doesn't exist");
+    return id;
+}
+
+bool maxBotsSet()
+{
+    if (settings() != nullptr && settings()->getMaxBotCount() >= 0)
+        return true;
+    warn("Error: MaxNBots must be set before adding behaviours");
+    return false;
+}
+
+void setVehicleBehaviour(AIConsole& c, const std::string& vehicle, const std::string& behaviour,
+                         const std::string& className, const std::string& pattern, int number, int mask,
+                         const std::string& curve, const std::string& inhibitors)
+{
+    if (!maxBotsSet())
+        return;
+    const int32_t vehicleTypeId = vehicleId(vehicle);
+    if (vehicleTypeId < 0)
+        return;
+    float* weights = c.getBehaviourModifiers(inhibitors);
+    if (weights == nullptr) {
+        warn("Error: Inhibitors '" + inhibitors + "' doesn't exist");
+        return;
+    }
+    BotBehaviourManager* manager = behaviours();
+    std::unique_ptr<BotBehaviour> made;
+    if (behaviour != "NULL") {
+        std::string error = "Error: Behaviour '" + behaviour + "' doesn't exist";
+        if (manager != nullptr)
+            made.reset(manager->constructBehaviour(behaviour, className, pattern, number, mask, curve, weights, error));
+        if (made == nullptr) {
+            warn(error);
+            return;
+        }
+    }
+    // "NULL" without a behaviour of that name reaches the settings as -1, which they refuse.
+    const int32_t behaviourId = manager != nullptr ? manager->getBehaviourId(behaviour) : -1;
+    modifier()->setBehaviour(vehicleTypeId, behaviourId, std::move(made));
+}
+
+void setVehicleDefaultBehaviour(AIConsole&, const std::string& vehicle, const std::string& behaviour)
+{
+    if (!maxBotsSet())
+        return;
+    const int32_t vehicleTypeId = vehicleId(vehicle);
+    if (vehicleTypeId < 0)
+        return;
+    const int32_t behaviourId = behaviours() != nullptr ? behaviours()->getBehaviourId(behaviour) : -1;
+    if (behaviourId < 0) {
+        warn("Error: Setting default behaviour " + behaviour + " for vehicle " + vehicle);
+        return;
+    }
+    modifier()->setDefaultBehaviour(vehicleTypeId, behaviourId);
+}
+
+// The named set's weights, or null after "Error: Personality '<name>' doesn't exist".
+const float* personality(AIConsole& c, const std::string& name)
+{
+    const float* weights = c.getBehaviourModifiers(name);
+    if (weights == nullptr)
+        warn("Error: Personality '" + name + "' doesn't exist");
+    return weights;
+}
+
+// The active set's weight of the behaviour, or null after the warning.
+float* activeWeight(AIConsole& c, const std::string& behaviour)
+{
+    if (!behaviourCountSet())
+        return nullptr;
+    const std::string& active = c.getActiveBehaviourModifiersName();
+    if (active.empty()) {
+        warn("Error: No active behaviour modifiers set");
+        return nullptr;
+    }
+    const int32_t id = behaviours() != nullptr ? behaviours()->getBehaviourId(behaviour) : -1;
+    if (id < 0 || size_t(id) >= c.getBehaviourModifierCount(active)) {
+        warn("Error: " + behaviour + " is not the name of a behaviour");
+        return nullptr;
+    }
+    return c.getBehaviourModifiers(active) + id;
+}
+
+std::string listBehaviourModifiers(AIConsole& c)
+{
+    if (!behaviourCountSet())
+        return std::string();
+    const std::string& active = c.getActiveBehaviourModifiersName();
+    if (active.empty()) {
+        warn("Error: No active behaviour modifiers set");
+        return std::string();
+    }
+    const float* weights = c.getBehaviourModifiers(active);
+    std::string out;
+    for (size_t id = 0; id < c.getBehaviourModifierCount(active); ++id) {
+        char value[64];
+        std::snprintf(value, sizeof(value), "%f", double(weights[id]));
+        const std::string name = behaviours() != nullptr ? behaviours()->getBehaviourName(int32_t(id)) : std::string();
+        out += name + " = " + value + "\n";
+    }
+    return out;
+}
+
+std::string showAISettings(AIConsole&)
+{
+    IAISettings* s = settings();
+    if (s == nullptr)
+        return std::string();
+    std::ostringstream out;
+    out << "Number of vehicle types: " << s->getVehicleCount() << "\n";
+    out << "Maximum number of bots: " << s->getMaxBotCount() << "\n";
+    out << "Number of behaviours: " << s->getBehaviourCount() << "\n";
+    const float x = s->getWorldMapSizeX();
+    const float z = s->getWorldMapSizeZ();
+    out << "World size (x,z): (" << x << ", " << z << ")\n";
+    for (int32_t v = 0; v < s->getVehicleCount(); ++v) {
+        out << "Vehicle '" << s->getVehicleName(v) << "'\n{\n";
+        for (int32_t b = 0; b < s->getBehaviourCount(); ++b) {
+            const std::string name = behaviours() != nullptr ? behaviours()->getBehaviourName(b) : std::string();
+            out << "  " << name << ", "
+                << (s->getPlanGenerator(v, b) != nullptr ? "HasGenerator=TRUE" : "HasGenerator=FALSE") << "\n";
+        }
+    }
+    return out.str();
+}
 
 const AIConsoleObjectInfo& c_object = c_aiConsoleObjects[ACOSettings];
 ConsoleObjectScope s_scope(c_object.name, c_object.access);
@@ -43,12 +197,55 @@ auto s_getViewDistance = consoleInstanceCommand(methods(), "getViewDistance", &s
                                                 &IAISettings::getViewDistance);
 auto s_getStatsViewDistance = consoleInstanceCommand(methods(), "getStatsViewDistance", &settings,
                                                      &IAISettings::getStatsViewDistance);
+auto s_setVehicleBehaviour = consoleInstanceCommand(methods(), "setVehicleBehaviour", &console, &setVehicleBehaviour);
+auto s_setVehicleDefaultBehaviour =
+    consoleInstanceCommand(methods(), "setVehicleDefaultBehaviour", &console, &setVehicleDefaultBehaviour);
+auto s_setBasicBotWeights =
+    consoleInstanceCommand(methods(), "setBasicBotWeights", &console, [](AIConsole& c, const std::string& name) {
+        if (const float* weights = personality(c, name))
+            modifier()->setBasicBotWeights(weights);
+    });
 auto s_setVehicle = consoleInstanceCommand(methods(), "setVehicle", &modifier,
                                            [](IAISettingsModifier& m, int id, const std::string& name) {
                                                m.setVehicle(id, name);
                                            });
+auto s_setBehaviour =
+    consoleInstanceCommand(methods(), "setBehaviour", &console, [](AIConsole&, int id, const std::string& name) {
+        if (behaviourCountSet() && behaviours() != nullptr)
+            behaviours()->setBehaviour(id, name);
+    });
 auto s_getVehicle = consoleInstanceCommand(methods(), "getVehicle", &settings,
                                            [](IAISettings& s, int id) { return s.getVehicleName(id); });
+auto s_getBehaviour = consoleInstanceCommand(methods(), "getBehaviour", &console, [](AIConsole&, int id) {
+    if (!behaviourCountSet() || behaviours() == nullptr)
+        return std::string();
+    return behaviours()->getBehaviourName(id);
+});
+auto s_createBehaviourModifiers =
+    consoleInstanceCommand(methods(), "createBehaviourModifiers", &console, [](AIConsole& c, const std::string& name) {
+        if (behaviourCountSet() && !c.createBehaviourModifiers(name, settings()->getBehaviourCount()))
+            warn("Error: behaviour modifier '" + name + "' already exists");
+    });
+auto s_activeBehaviourModifiers = consoleInstanceProperty(
+    methods(), "activeBehaviourModifiers", &console,
+    [](AIConsole& c) { return behaviourCountSet() ? c.getActiveBehaviourModifiersName() : std::string(); },
+    [](AIConsole& c, const std::string& name) {
+        if (behaviourCountSet() && !c.setActiveBehaviourModifiers(name))
+            warn("Error: behaviour modifier '" + name + "' doesn't exists");
+    });
+auto s_setBehaviourModifier = consoleInstanceCommand(
+    methods(), "setBehaviourModifier", &console, [](AIConsole& c, const std::string& behaviour, float value) {
+        if (float* weight = activeWeight(c, behaviour))
+            *weight = value;
+    });
+auto s_getBehaviourModifier =
+    consoleInstanceCommand(methods(), "getBehaviourModifier", &console, [](AIConsole& c, const std::string& behaviour) {
+        const float* weight = activeWeight(c, behaviour);
+        return weight != nullptr ? *weight : 0.0f;
+    });
+auto s_listBehaviourModifiers =
+    consoleInstanceCommand(methods(), "listBehaviourModifiers", &console, &listBehaviourModifiers);
+auto s_showAISettings = consoleInstanceCommand(methods(), "showAISettings", &console, &showAISettings);
 auto s_createUCConstant = consoleInstanceCommand(methods(), "createUCConstant", &behaviours,
                                                  [](BotBehaviourManager& b, const std::string& name, float c) {
                                                      b.createUCConstant(name, c);
@@ -83,6 +280,11 @@ auto s_getSAIUpdateFrequency = consoleInstanceCommand(methods(), "getSAIUpdateFr
                                                       &IAISettings::getSAIUpdateFrequency);
 auto s_setSAIUpdateFrequency = consoleInstanceCommand(methods(), "setSAIUpdateFrequency", &modifier,
                                                       &IAISettingsModifier::setSAIUpdateFrequency);
+auto s_setStandardPersonality = consoleInstanceCommand(
+    methods(), "setStandardPersonality", &console, [](AIConsole& c, const std::string& name, int side) {
+        if (const float* weights = personality(c, name))
+            modifier()->setStandardPersonality(weights, side);
+    });
 auto s_setRespawnAllowed = consoleInstanceCommand(methods(), "setRespawnAllowed", &modifier,
                                                   &IAISettingsModifier::setRespawnAllowed);
 auto s_isRespawnAllowed = consoleInstanceCommand(methods(), "isRespawnAllowed", &settings,

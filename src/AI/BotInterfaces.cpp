@@ -1,6 +1,8 @@
 #include "AIUtils/AISingleton.h"
 #include "AI/IAICollisionHandler.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/IBotManager.h"
+#include "AI/IBotManagerModifier.h"
 
 namespace tovi::tw {
 
@@ -14,11 +16,27 @@ IBotManager::IBotManager()
 
 IBotManager::~IBotManager() { AI::leaveInstance(s_instance, this); }
 
+IBotManagerModifier* IBotManagerModifier::s_instance = nullptr;
+
+IBotManagerModifier::IBotManagerModifier()
+{
+    AI::becomeInstance(s_instance, this, "AI\\IBotManagerModifier", "instance == 0", "IBotManagerModifier is singleton");
+}
+
+IBotManagerModifier::~IBotManagerModifier() { AI::leaveInstance(s_instance, this); }
+
 IAICollisionHandler::IAICollisionHandler()
 {
     AI::becomeInstance(s_instance, this, "AI\\IAICollisionHandler", "!instance", "Singleton already created");
 }
 
 IAICollisionHandler::~IAICollisionHandler() { AI::leaveInstance(s_instance, this); }
+
+namespace {
+IAIEnvironment* s_environment = nullptr;
+}
+
+IAIEnvironment* AI::environment() { return s_environment; }
+void AI::setEnvironment(IAIEnvironment* environment) { s_environment = environment; }
 
 } // namespace tovi::tw

@@ -36,11 +36,23 @@ bool BotMain::isDead() const
     return p == nullptr || queries == nullptr || !queries->isPlayerAlive(p);
 }
 
-uint32_t BotMain::getCurrentEquipment() const
+bool BotMain::hasPlayer() const
+{
+    const bool present = player() != nullptr;
+    m_hadPlayer = m_hadPlayer || present;
+    return present || !m_hadPlayer;
+}
+
+IAIObject* BotMain::getVehicleAIObject() const
 {
     kov2::world::IPlayer* p = player();
     kov2::world::IObject* vehicle = p != nullptr ? p->getVehicle() : nullptr;
-    AIObject* ai = vehicle != nullptr ? AI::aiObjectOf(kov2::world::getRootParent(vehicle)) : nullptr;
+    return vehicle != nullptr ? AI::aiObjectOf(kov2::world::getRootParent(vehicle)) : nullptr;
+}
+
+uint32_t BotMain::getCurrentEquipment() const
+{
+    auto* ai = static_cast<AIObject*>(getVehicleAIObject());
     return ai != nullptr ? ai->getInformation(m_side) : 0;
 }
 

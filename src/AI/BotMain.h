@@ -27,11 +27,22 @@ public:
     int32_t getTeam() const override { return m_side; }
     void setSide(int32_t side) override { m_side = side; }
     int32_t getPlayerId() const override { return m_playerId; }
-    void setPlayerId(int32_t id) override { m_playerId = id; }
+    void setPlayerId(int32_t id) override
+    {
+        m_playerId = id;
+        m_hadPlayer = false;
+    }
     // Dead while its player is gone or its soldier does not live.
     bool isDead() const override;
     // The record of its player's vehicle for its side; 0 without one.
     uint32_t getCurrentEquipment() const override;
+    // False once the player, found before, is gone; a player not yet in the
+    // game's list does not count as gone.
+    bool hasPlayer() const override;
+    IAIObject* getVehicleAIObject() const override;
+    bool isWaitingForSpawn() const override { return m_waitingForSpawn; }
+    void setWaitingForSpawn(bool on) override { m_waitingForSpawn = on; }
+    void setKitName(const std::string& kit) override { m_kit = kit; }
     const std::string& getKit() const { return m_kit; }
 
 private:
@@ -43,6 +54,8 @@ private:
     std::string m_name;
     float m_viewDistance = 0.0f;
     bool m_deactivated = false;
+    bool m_waitingForSpawn = false;
+    mutable bool m_hadPlayer = false;
 };
 
 } // namespace tovi::tw

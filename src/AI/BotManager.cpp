@@ -4,12 +4,22 @@
 #include <climits>
 #include <utility>
 
+#include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AI/SAI.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::tw {
 
@@ -29,11 +39,37 @@ void grow(int32_t& priority, int32_t by)
     priority = int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
+// The strategic AI of a side while the strategic AI runs, else null.
+SAI* runningSAI(int32_t side)
+{
+    AIMain* main = AIMain::getInstance();
+    return main != nullptr && main->isSAIEnabled() ? main->getSAI(side) : nullptr;
+}
+
+// A weapon fired this long ago still makes its noise.
+constexpr float c_weaponNoiseTime = 3.0f;
+
 } // namespace
 
 BotManager* BotManager::s_manager = nullptr;
 
-BotManager::BotManager() { s_manager = this; }
+BotManager::BotManager()
+{
+    s_manager = this;
+    const IAISettings* settings = IAISettings::getInstance();
+    const int32_t count = settings != nullptr ? std::min(settings->getMaxBotCount(), 256) : 0;
+    for (int32_t i = 0; i < count; ++i)
+        m_spareBots.push_back(std::make_unique<BotMain>(-1, 0, std::string(), std::string()));
+}
+
+std::unique_ptr<Bot> BotManager::takeSpareBot()
+{
+    if (m_spareBots.empty())
+        return nullptr;
+    std::unique_ptr<Bot> bot = std::move(m_spareBots.front());
+    m_spareBots.pop_front();
+    return bot;
+}
 
 BotManager::~BotManager()
 {
@@ -66,6 +102,7 @@ int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
     m_lastAddedBot = nullptr;
     if (bot == nullptr)
         return -1;
+    releaseStaleBot(bot->getPlayerId());
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());
@@ -87,8 +124,29 @@ void BotManager::mapPlayer(int32_t playerId, int32_t index)
     m_playerToBot[size_t(playerId)] = index;
 }
 
+void BotManager::releaseStaleBot(int32_t playerId)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return;
+    // The game destroyed that bot's player and gave its id to a new player
+    // before the bot noticed: the old bot would drive the new player too.
+    const int32_t index = m_playerToBot[size_t(playerId)];
+    Record& record = m_bots[size_t(index)];
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot " << index << " lost its player id " << playerId << " to a new player";
+    m_aliveBots.remove(index);
+    m_deadBots.remove(index);
+    m_pathfindingActive.remove(index);
+    record.state = 2;
+    record.pathfindingActive = false;
+    record.bot->resetState();
+    record.bot->setCurrentEquipment(0);
+    deactivate(record);
+}
+
 bool BotManager::reactivateBot(int32_t playerId, int32_t side)
 {
+    releaseStaleBot(playerId);
     if (m_deactivatedBots.empty())
         return false;
     const int32_t index = m_deactivatedBots.front();
@@ -100,6 +158,9 @@ bool BotManager::reactivateBot(int32_t playerId, int32_t side)
     mapPlayer(playerId, index);
     m_deadBots.push_back(index);
     DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << oldSide << " " << side << " " << bot.getPlayerName();
+    if (AIMain* main = AIMain::getInstance())
+        if (SAI* sai = main->getSAI(side))
+            sai->addBot(index);
     m_deactivatedBots.pop_front();
     return true;
 }
@@ -114,12 +175,14 @@ void BotManager::deactivate(Record& record)
     m_deactivatedBots.push_back(record.index);
 }
 
-int32_t BotManager::deactivateDeadBotOfSide(int32_t side)
+int32_t BotManager::deactivateDeadBotOfSide(int32_t side, int32_t* playerId)
 {
     for (auto it = m_deadBots.begin(); it != m_deadBots.end(); ++it) {
         Record& record = m_bots[size_t(*it)];
         if (record.bot->getTeam() != side)
             continue;
+        if (playerId != nullptr)
+            *playerId = record.bot->getPlayerId();
         m_deadBots.erase(it);
         deactivate(record);
         DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Grunlik: deactivating " << record.index;
@@ -156,6 +219,148 @@ int32_t BotManager::deactivateBotOfPlayer(int32_t playerId)
         << "Grunlik: deactivating " << playerId << " " << record.bot->getPlayerName();
     deactivate(record);
     return index;
+}
+
+int32_t BotManager::addBotForPlayer(std::unique_ptr<Bot> bot)
+{
+    m_lastAddedBot = nullptr;
+    if (bot == nullptr || getBotOfPlayerId(bot->getPlayerId()) != nullptr)
+        return -1;
+    IAIObject* vehicle = bot->getVehicleAIObject();
+    if (vehicle == nullptr) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, "pNewObject != 0")
+            << "Bot " << bot->getPlayerName() << " assigned to an unknown object type: no AI object";
+        return -1;
+    }
+    bot->onEquipmentChanged();
+    bot->setupForEquipment();
+    if (equipmentOf(*bot) == nullptr)
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "No information!";
+    Record record;
+    record.bot = bot.get();
+    record.index = int32_t(m_bots.size());
+    m_aliveBots.push_back(record.index);
+    m_bots.push_back(record);
+    mapPlayer(bot->getPlayerId(), record.index);
+    m_lastAddedBot = bot.get();
+    m_ownedBots.push_back(std::move(bot));
+    return record.index;
+}
+
+void BotManager::enableBotScriptDebugger(bool on)
+{
+    for (Record& record : m_bots)
+        record.bot->enableScriptDebugger(on);
+}
+
+bool BotManager::dropIfPlayerless(Record& record)
+{
+    Bot& bot = *record.bot;
+    if (bot.hasPlayer() || bot.isDeactivated())
+        return false;
+    // The game destroyed the player (a kick, a team balance) without
+    // removing its bot first: the bot must not go on playing nobody.
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot " << record.index << " lost its player '" << bot.getPlayerName() << "'";
+    record.state = 2;
+    record.pathfindingActive = false;
+    m_pathfindingActive.remove(record.index);
+    bot.resetState();
+    bot.setCurrentEquipment(0);
+    const int32_t side = bot.getTeam();
+    deactivate(record);
+    if (AIMain* main = AIMain::getInstance())
+        if (SAI* sai = main->getSAI(side))
+            sai->removeBot(record.index);
+    return true;
+}
+
+Bot* BotManager::getBotOfObject(IAIObject* object)
+{
+    if (object == nullptr) {
+        DebugMessage(kov2::DTAssert, c_botManagerSource, __LINE__, "object");
+        return nullptr;
+    }
+    auto it = m_objectToBot.find(object);
+    return it != m_objectToBot.end() ? getBotOrNull(uint32_t(it->second)) : nullptr;
+}
+
+void BotManager::onEquipmentChanged(int32_t playerId, IAIObject*)
+{
+    if (playerId < 0 || size_t(playerId) >= m_playerToBot.size() || m_playerToBot[size_t(playerId)] < 0)
+        return;
+    const int32_t index = m_playerToBot[size_t(playerId)];
+    Bot& bot = *m_bots[size_t(index)].bot;
+    if (bot.isWaitingForSpawn())
+        return;
+    if (bot.isDead())
+        DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__) << "Bot dead: " << bot.getPlayerName();
+    bot.onEquipmentChanged();
+    bot.setupForEquipment();
+    bot.requestDecision();
+    if (SAI* sai = runningSAI(bot.getTeam()))
+        sai->onBotChangedEquipment(index);
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot Changed equipment: " << index << " " << bot.getPlayerName();
+}
+
+void BotManager::onBotKilled(int32_t playerId)
+{
+    Bot* bot = getBotOfPlayerId(playerId);
+    if (bot == nullptr)
+        return;
+    bot->setWaitingForSpawn(true);
+    if (SAI* sai = runningSAI(bot->getTeam()))
+        sai->onBotDied(m_playerToBot[size_t(playerId)]);
+}
+
+void BotManager::onBotSpawned(int32_t playerId)
+{
+    Bot* bot = getBotOfPlayerId(playerId);
+    if (bot == nullptr || !bot->isWaitingForSpawn())
+        return;
+    bot->setWaitingForSpawn(false);
+    bot->onEquipmentChanged();
+    bot->setupForEquipment();
+    if (SAI* sai = runningSAI(bot->getTeam()))
+        sai->onBotSpawned(m_playerToBot[size_t(playerId)]);
+}
+
+Bot* BotManager::livingBotOf(kov2::world::IPlayer* player)
+{
+    if (player == nullptr || !player->testFlags(kov2::world::c_playerIsAi))
+        return nullptr;
+    const int32_t id = player->getId();
+    if (id < 0 || size_t(id) >= m_playerToBot.size() || m_playerToBot[size_t(id)] < 0)
+        return nullptr;
+    const Record& record = m_bots[size_t(m_playerToBot[size_t(id)])];
+    return record.state == 0 && !record.bot->isDeactivated() ? record.bot : nullptr;
+}
+
+kov2::world::IObject* BotManager::getVehicleWantedBy(kov2::world::IPlayer* player)
+{
+    Bot* bot = livingBotOf(player);
+    Information* wanted =
+        bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getWantedVehicle())
+                                                        : nullptr;
+    AIObject* object = wanted != nullptr ? wanted->getAIObject() : nullptr;
+    return object != nullptr ? object->getObject() : nullptr;
+}
+
+void BotManager::onPlayerUsedBotVehicle(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer)
+{
+    IAIGameQueries* queries = AI::gameQueries();
+    Bot* bot = livingBotOf(botPlayer);
+    if (bot == nullptr || player == nullptr || queries == nullptr ||
+        queries->getPlayerTeam(player) != queries->getPlayerTeam(botPlayer))
+        return;
+    bot->onTeammateUsedVehicle(player);
+}
+
+int32_t BotManager::getDecisionResultTotal(uint32_t index)
+{
+    const Record* record = getRecord(index);
+    return record != nullptr ? record->decisionResultTotal : 0;
 }
 
 void BotManager::setSensingQuotient(uint32_t sensing, uint32_t memory)
@@ -233,6 +438,8 @@ bool BotManager::reset()
     m_sensingQueue.clear();
     m_pathfindingInactiveQueue.clear();
     m_pathfindingActive.clear();
+    m_objectToBot.clear();
+    m_hearingCursor = 0;
     m_aliveBots.clear();
     m_deadBots.clear();
     m_deactivatedBots.clear();
@@ -270,7 +477,7 @@ void BotManager::update(double share)
     const double remainder = 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient;
     makeDecisions(rest * m_tuning.decisionQuotient);
     updatePathfinding(rest * m_tuning.pathfindingQuotient);
-    // Hearing (rest x remainder x 0.1) waits for the bots' senses.
+    updateHearing(rest * remainder * 0.1);
     sense(rest * remainder * 0.9);
 }
 
@@ -283,6 +490,10 @@ void BotManager::revive()
             continue;
         }
         Record& record = m_bots[size_t(*it)];
+        if (dropIfPlayerless(record)) {
+            it = m_deadBots.erase(it);
+            continue;
+        }
         if (record.bot->isDead() || record.bot->isDeactivated()) {
             ++it;
             continue;
@@ -305,8 +516,11 @@ void BotManager::revive()
 void BotManager::rebuild()
 {
     m_pathfindingInactiveQueue.clear();
+    m_objectToBot.clear();
     for (int32_t index : m_aliveBots) {
         Record& record = m_bots[size_t(index)];
+        if (const IAIObject* vehicle = record.bot->getVehicleAIObject())
+            m_objectToBot[vehicle] = index;
         Information* equipment = equipmentOf(*record.bot);
         // Flag value 4: the equipment is mobile.
         if (!record.pathfindingActive && equipment != nullptr && (equipment->getFlags() & 4u) != 0)
@@ -316,10 +530,16 @@ void BotManager::rebuild()
 
 void BotManager::applyDamage()
 {
-    // The game environment that deals the damage comes with the bots' senses;
-    // until then the frame's damage is dropped.
-    for (Record& record : m_bots)
+    IAIEnvironment* environment = AI::environment();
+    for (Record& record : m_bots) {
+        if (environment != nullptr && record.pendingDamage > 0.0f && !record.bot->isDead()) {
+            // The source index was checked when the damage was added, and
+            // records are never removed while the manager lives.
+            Bot* source = getBotOrNull(uint32_t(record.damageSource));
+            environment->giveDamage(equipmentOf(*record.bot), source, record.pendingDamage);
+        }
         record.pendingDamage = 0.0f;
+    }
 }
 
 void BotManager::executePlans(double share)
@@ -336,6 +556,10 @@ void BotManager::executePlans(double share)
     for (size_t visited = 0; visited < count && it != m_aliveBots.end(); ++visited) {
         Record& record = m_bots[size_t(*it)];
         Bot& bot = *record.bot;
+        if (dropIfPlayerless(record)) {
+            it = m_aliveBots.erase(it);
+            continue;
+        }
         if (bot.isDead()) {
             DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
                 << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
@@ -497,6 +721,57 @@ void BotManager::updatePathfinding(double share)
     }
 }
 
+void BotManager::updateHearing(double share)
+{
+    const double deadline = elapsed() + share;
+    if (kov2::world::playerManager == nullptr || informationManager == nullptr)
+        return;
+    kov2::world::PlayerList& players = kov2::world::playerManager->getPlayers();
+    const size_t count = players.size();
+    if (m_hearingCursor >= count)
+        m_hearingCursor = 0;
+    auto it = std::next(players.begin(), std::ptrdiff_t(m_hearingCursor));
+    IAITimer* timer = IAITimer::getInstance();
+    const float now = timer != nullptr ? timer->getTime() : 0.0f;
+    for (size_t visited = 0; visited < count; ++visited) {
+        if (it == players.end())
+            it = players.begin();
+        kov2::world::IPlayer* player = *it++;
+        m_hearingCursor = m_hearingCursor + 1 >= count ? 0 : m_hearingCursor + 1;
+        kov2::world::IObject* vehicle = player != nullptr ? player->getVehicle() : nullptr;
+        AIObject* ai = vehicle != nullptr ? AI::aiObjectOf(kov2::world::getRootParent(vehicle)) : nullptr;
+        if (ai == nullptr || ai->getSide() == 0 || ai->getObject() == nullptr)
+            continue;
+        auto* armament = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
+        auto* mobile = static_cast<AIObjectMobile*>(ai->getPlugIn(PKMobile));
+        if (armament == nullptr && mobile == nullptr)
+            continue;
+        float weaponNoise = 0.0f;
+        if (armament != nullptr)
+            if (WeaponFireArm* weapon = armament->getLastUsedWeapon())
+                if (now - weapon->getLastUseTime() < c_weaponNoiseTime && weapon->getTemplate() != nullptr)
+                    weaponNoise = weapon->getTemplate()->m_soundSphereRadius;
+        const float moveNoise = mobile != nullptr ? mobile->getSoundRadius() : 0.0f;
+        const float radius = std::max(moveNoise, weaponNoise);
+        if (radius * radius == 0.0f)
+            continue;
+        const kov2::Vec3 at = ai->getObject()->getAbsolutePosition();
+        for (int32_t index : m_aliveBots) {
+            Bot& bot = *m_bots[size_t(index)].bot;
+            if (bot.getTeam() == ai->getSide())
+                continue;
+            Information* equipment = equipmentOf(bot);
+            if (equipment == nullptr)
+                continue;
+            const kov2::Vec3 d = equipment->getPosition() - at;
+            if (d.x * d.x + d.y * d.y + d.z * d.z <= radius * radius)
+                bot.hear(ai->getInformation(bot.getTeam()));
+        }
+        if (elapsed() > deadline)
+            return;
+    }
+}
+
 void BotManager::sense(double share)
 {
     const double deadline = elapsed() + share;
@@ -530,17 +805,32 @@ void BotManager::sense(double share)
     }
 }
 
+namespace {
+
+// The statistics of a period; the search time is kept.
+void clearStatistics(BotManager::Record& record)
+{
+    record.decisionResultTotal = 0;
+    record.planExecutionCount = 0;
+    record.decisionCount = 0;
+    record.sensingCount = 0;
+    record.planExecutionTime = 0.0;
+    record.decisionTime = 0.0;
+    record.sensingTime = 0.0;
+}
+
+} // namespace
+
 void BotManager::resetAllBotStatistics()
 {
-    for (Record& record : m_bots) {
-        record.decisionResultTotal = 0;
-        record.planExecutionCount = 0;
-        record.decisionCount = 0;
-        record.sensingCount = 0;
-        record.planExecutionTime = 0.0;
-        record.decisionTime = 0.0;
-        record.sensingTime = 0.0;
-    }
+    for (Record& record : m_bots)
+        clearStatistics(record);
+}
+
+void BotManager::resetBotStatistics(uint32_t index)
+{
+    if (getRecord(index) != nullptr)
+        clearStatistics(m_bots[index]);
 }
 
 } // namespace tovi::tw

@@ -1,9 +1,10 @@
 // The commands of the console object AIBotManager: the bot manager's tuning
-// of its frame split, read and set while the bot manager exists.
+// of its frame split, read and set through its modifier interface while the
+// bot manager exists.
 #include <cstdint>
 
 #include "AI/AIConsoleMethods.h"
-#include "AI/BotManager.h"
+#include "AI/IBotManagerModifier.h"
 #include "Engine/Core/ConsoleBinding.h"
 
 namespace tovi::tw::AI {
@@ -12,82 +13,48 @@ namespace {
 namespace botManagerConsole {
 
 using namespace tovi::kov2;
-using Tuning = BotManager::Tuning;
+using M = IBotManagerModifier;
 
 ConsoleMethodList& methods() { return aiConsoleMethods(ACOBotManager); }
 
 ConsoleObjectScope s_scope(c_aiConsoleObjects[ACOBotManager].name, c_aiConsoleObjects[ACOBotManager].access);
 
-BotManager* manager() { return BotManager::getManager(); }
+M* modifier() { return M::getInstance(); }
 
 template <class F>
 auto command(const char* name, F fn)
 {
-    return consoleInstanceCommand(methods(), name, &manager, fn);
+    return consoleInstanceCommand(methods(), name, &modifier, fn);
 }
 
-auto s_setLodLevelTicks = command("setLodLevelTicks", [](BotManager& m, uint32_t full, uint32_t medium, uint32_t light) {
-    m.tuning().lodTicks = {full, medium, light};
-});
-auto s_setLodLevelPriority =
-    command("setLodLevelPriority", [](BotManager& m, uint32_t full, uint32_t medium, uint32_t light) {
-        m.tuning().lodPriority = {int32_t(full), int32_t(medium), int32_t(light)};
-    });
-auto s_setPlanned = command("setPlannedDecisionMakingThreshold", [](BotManager& m, double full, double medium,
-                                                                    double light) {
-    m.tuning().plannedThreshold = {full, medium, light};
-});
-auto s_setUnplanned = command("setUnplannedDecisionMakingThreshold", [](BotManager& m, double full, double medium,
-                                                                        double light) {
-    m.tuning().unplannedThreshold = {full, medium, light};
-});
-auto s_setInterleave =
-    command("setDecisionMakingInterleave", [](BotManager& m, uint32_t planned, uint32_t unplanned) {
-        m.tuning().plannedInterleave = planned;
-        m.tuning().unplannedInterleave = unplanned;
-    });
-auto s_setSensingQuotient = command("setSensingQuotient", [](BotManager& m, uint32_t sensing, uint32_t memory) {
-    m.setSensingQuotient(sensing, memory);
-});
-auto s_setSystemQuotient =
-    command("setSystemQuotient", [](BotManager& m, uint32_t decisions, uint32_t pathfinding, uint32_t sensing) {
-        m.setSystemQuotient(decisions, pathfinding, sensing);
-    });
-auto s_fullTicks = command("getLodLevelFullTicks", [](BotManager& m) { return m.tuning().lodTicks[0]; });
-auto s_mediumTicks = command("getLodLevelMediumTicks", [](BotManager& m) { return m.tuning().lodTicks[1]; });
-auto s_lightTicks = command("getLodLevelLightTicks", [](BotManager& m) { return m.tuning().lodTicks[2]; });
-auto s_fullPriority =
-    command("getLodLevelFullPriority", [](BotManager& m) { return uint32_t(m.tuning().lodPriority[0]); });
-auto s_mediumPriority =
-    command("getLodLevelMediumPriority", [](BotManager& m) { return uint32_t(m.tuning().lodPriority[1]); });
-auto s_lightPriority =
-    command("getLodLevelLightPriority", [](BotManager& m) { return uint32_t(m.tuning().lodPriority[2]); });
-auto s_plannedFull =
-    command("getPlannedDecisionMakingThresholdFull", [](BotManager& m) { return m.tuning().plannedThreshold[0]; });
-auto s_plannedMedium =
-    command("getPlannedDecisionMakingThresholdMedium", [](BotManager& m) { return m.tuning().plannedThreshold[1]; });
-auto s_plannedLight =
-    command("getPlannedDecisionMakingThresholdLight", [](BotManager& m) { return m.tuning().plannedThreshold[2]; });
-auto s_unplannedFull = command("getUnplannedDecisionMakingThresholdFull",
-                               [](BotManager& m) { return m.tuning().unplannedThreshold[0]; });
-auto s_unplannedMedium = command("getUnplannedDecisionMakingThresholdMedium",
-                                 [](BotManager& m) { return m.tuning().unplannedThreshold[1]; });
-auto s_unplannedLight = command("getUnplannedDecisionMakingThresholdLight",
-                                [](BotManager& m) { return m.tuning().unplannedThreshold[2]; });
-auto s_plannedInterleave =
-    command("getPlannedDecisionMakingInterleave", [](BotManager& m) { return m.tuning().plannedInterleave; });
-auto s_unplannedInterleave =
-    command("getUnplannedDecisionMakingInterleave", [](BotManager& m) { return m.tuning().unplannedInterleave; });
-auto s_sensing = command("getSensingQuotient", [](BotManager& m) { return m.tuning().sensingQuotient; });
-auto s_memory = command("getMemoryUpdateQuotient", [](BotManager& m) { return m.tuning().memoryQuotient; });
-auto s_systemDecisions =
-    command("getSystemDecisionMakingQuotient", [](BotManager& m) { return m.tuning().decisionQuotient; });
-auto s_systemPathfinding =
-    command("getSystemPathfindingQuotient", [](BotManager& m) { return m.tuning().pathfindingQuotient; });
-auto s_systemSensing =
-    command("getSystemSensingQuotient", [](BotManager& m) { return m.getSystemSensingQuotient(); });
-// The stand-in bots carry no plan debugger: the switch has nothing to reach yet.
-auto s_enableBotScriptDebugger = command("enableBotScriptDebugger", [](BotManager&, bool) {});
+auto s_setLodLevelTicks = command("setLodLevelTicks", &M::setLodLevelTicks);
+auto s_setLodLevelPriority = command("setLodLevelPriority", &M::setLodLevelPriority);
+auto s_setPlanned = command("setPlannedDecisionMakingThreshold", &M::setPlannedDecisionMakingThreshold);
+auto s_setUnplanned = command("setUnplannedDecisionMakingThreshold", &M::setUnplannedDecisionMakingThreshold);
+auto s_setInterleave = command("setDecisionMakingInterleave", &M::setDecisionMakingInterleave);
+auto s_setSensingQuotient = command("setSensingQuotient", &M::setSensingQuotient);
+auto s_setSystemQuotient = command("setSystemQuotient", &M::setSystemQuotient);
+auto s_fullTicks = command("getLodLevelFullTicks", &M::getLodLevelFullTicks);
+auto s_mediumTicks = command("getLodLevelMediumTicks", &M::getLodLevelMediumTicks);
+auto s_lightTicks = command("getLodLevelLightTicks", &M::getLodLevelLightTicks);
+auto s_fullPriority = command("getLodLevelFullPriority", &M::getLodLevelFullPriority);
+auto s_mediumPriority = command("getLodLevelMediumPriority", &M::getLodLevelMediumPriority);
+auto s_lightPriority = command("getLodLevelLightPriority", &M::getLodLevelLightPriority);
+auto s_plannedFull = command("getPlannedDecisionMakingThresholdFull", &M::getPlannedDecisionMakingThresholdFull);
+auto s_plannedMedium = command("getPlannedDecisionMakingThresholdMedium", &M::getPlannedDecisionMakingThresholdMedium);
+auto s_plannedLight = command("getPlannedDecisionMakingThresholdLight", &M::getPlannedDecisionMakingThresholdLight);
+auto s_unplannedFull = command("getUnplannedDecisionMakingThresholdFull", &M::getUnplannedDecisionMakingThresholdFull);
+auto s_unplannedMedium =
+    command("getUnplannedDecisionMakingThresholdMedium", &M::getUnplannedDecisionMakingThresholdMedium);
+auto s_unplannedLight = command("getUnplannedDecisionMakingThresholdLight", &M::getUnplannedDecisionMakingThresholdLight);
+auto s_plannedInterleave = command("getPlannedDecisionMakingInterleave", &M::getPlannedDecisionMakingInterleave);
+auto s_unplannedInterleave = command("getUnplannedDecisionMakingInterleave", &M::getUnplannedDecisionMakingInterleave);
+auto s_sensing = command("getSensingQuotient", &M::getSensingQuotient);
+auto s_memory = command("getMemoryUpdateQuotient", &M::getMemoryUpdateQuotient);
+auto s_systemDecisions = command("getSystemDecisionMakingQuotient", &M::getSystemDecisionMakingQuotient);
+auto s_systemPathfinding = command("getSystemPathfindingQuotient", &M::getSystemPathfindingQuotient);
+auto s_systemSensing = command("getSystemSensingQuotient", &M::getSystemSensingQuotient);
+auto s_enableBotScriptDebugger = command("enableBotScriptDebugger", &M::enableBotScriptDebugger);
 
 } // namespace botManagerConsole
 } // namespace

@@ -83,6 +83,49 @@ public:
     virtual void addThreat(const ThreatRecord&, int32_t /*information*/) {}
     virtual void setPlayerId(int32_t) {}
     virtual void setSide(int32_t) {}
+    virtual void setKitName(const std::string&) {}
+    // False once the bot's game player is gone (kicked, balanced away):
+    // the manager then stops the bot instead of stepping it.
+    virtual bool hasPlayer() const { return true; }
+    // The AI object of the bot's current vehicle, looked up now; null for none.
+    virtual IAIObject* getVehicleAIObject() const { return nullptr; }
+
+    // The game's reports: death, spawn and vehicle changes.
+    virtual bool isWaitingForSpawn() const { return false; }
+    virtual void setWaitingForSpawn(bool) {}
+    virtual void onEquipmentChanged() {}
+    // False when the equipment's record is missing or is no unit.
+    virtual bool setupForEquipment() { return false; }
+    virtual void requestDecision() {}
+    virtual void enableScriptDebugger(bool) {}
+    // The information handle of the vehicle the bot wants to enter, 0 for none.
+    virtual uint32_t getWantedVehicle() const { return 0; }
+    // A teammate entered a vehicle the bot may have wanted.
+    virtual void onTeammateUsedVehicle(kov2::world::IPlayer* /*player*/) {}
+
+    // What the collision handler tells a bot of its shots.
+    // True when the bot wants the shot followed; target is where it aimed.
+    virtual bool requestShotTracking(int32_t /*shotId*/, const kov2::Vec3& /*position*/, kov2::Vec3& /*target*/)
+    {
+        return false;
+    }
+    virtual void onShotHit(int32_t /*shotId*/, kov2::world::IObject* /*hit*/, int32_t /*argument*/) {}
+    virtual void onShotRemoved(int32_t /*shotId*/) {}
+    virtual void onShotImpact(int32_t /*shotId*/, const kov2::Vec3& /*position*/) {}
+    // The per-target statistics of the object behind the information
+    // handle (c_targetRecordSize entries), null for none.
+    virtual float* getTargetRecord(uint32_t /*information*/) { return nullptr; }
+    // The armament slot of the weapon in hand, -1 for none.
+    virtual int32_t getCurrentWeaponSlot() const { return -1; }
+    // The information handle of the bot's current target, 0 for none.
+    virtual uint32_t getCurrentTarget() const { return 0; }
+
+    // Per-target statistics: entry 0 counts hits, 13 + w the damage that
+    // the shots of weapon slot w could have done, 21 + w what they did.
+    static constexpr int32_t c_targetHits = 0;
+    static constexpr int32_t c_targetPossibleDamage = 13;
+    static constexpr int32_t c_targetDoneDamage = 21;
+    static constexpr int32_t c_targetRecordSize = 29;
 };
 
 class IBotManager {
@@ -117,6 +160,8 @@ public:
     virtual bool reset() = 0;
     virtual void setShowBotSense(bool on) = 0;
     virtual bool getShowBotSense() = 0;
+    // The sum of a bot's decision results; 0 (reported) outside the roster.
+    virtual int32_t getDecisionResultTotal(uint32_t /*index*/) { return 0; }
 
 private:
     static IBotManager* s_instance;

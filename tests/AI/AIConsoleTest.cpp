@@ -54,7 +54,7 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
                   "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
-                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "deactivateBot", "killBotId", "killBotName",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "killBotId", "killBotName",
                   "killAllBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
@@ -111,11 +111,14 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
               (std::vector<std::string>{
                   "setNVehiclesTypes", "setMaxNBots", "setNBehaviours", "setWorldMapSize", "setViewDistance",
                   "setStatsViewDistance", "setInformationGridDimension", "getInformationGridDimension",
-                  "getViewDistance", "getStatsViewDistance", "setVehicle", "getVehicle", "createUCConstant",
+                  "getViewDistance", "getStatsViewDistance", "setVehicleBehaviour", "setVehicleDefaultBehaviour",
+                  "setBasicBotWeights", "setVehicle", "setBehaviour", "getVehicle", "getBehaviour",
+                  "createBehaviourModifiers", "activeBehaviourModifiers", "setBehaviourModifier",
+                  "getBehaviourModifier", "listBehaviourModifiers", "showAISettings", "createUCConstant",
                   "createUCLinear", "createUCXInverse", "setNSides", "getNSides", "setBotSkill", "getBotSkill",
                   "getNumberOfVehicleGroups", "getVehicleGroup", "getVehicleGroupName", "createVehicleGroup",
-                  "addVehicleToVehicleGroup", "getSAIUpdateFrequency", "setSAIUpdateFrequency", "setRespawnAllowed",
-                  "isRespawnAllowed"}));
+                  "addVehicleToVehicleGroup", "getSAIUpdateFrequency", "setSAIUpdateFrequency",
+                  "setStandardPersonality", "setRespawnAllowed", "isRespawnAllowed"}));
 }
 
 TEST_F(AIConsoleTest, SettingsDefaultsOnTheConsole)
@@ -271,3 +274,98 @@ TEST_F(AIConsoleTest, TemplatesRememberTheScriptThatMadeThem)
 }
 
 } // namespace
+
+TEST_F(AIConsoleTest, BehavioursAndBehaviourModifierSetsThroughTheConsole)
+{
+    MessageCapture capture;
+    runAI("aiSettings.setBehaviour 0 Idle");
+    runAI("aiSettings.createBehaviourModifiers Default");
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error: Number of behaviours must be set first",
+                                                                   "Error: Number of behaviours must be set first"}));
+    capture.clear();
+    runAI("aiSettings.setNBehaviours 3");
+    for (const char* line : {"aiSettings.setBehaviour 0 Idle", "aiSettings.setBehaviour 1 MoveTo",
+                             "aiSettings.setBehaviour 2 Fire", "aiSettings.setBehaviour 3 Change"})
+        runAI(line);
+    EXPECT_EQ(runAI("aiSettings.getBehaviour 1"), "MoveTo");
+    runAI("aiSettings.setBehaviourModifier Fire 1");
+    runAI("aiSettings.createBehaviourModifiers Default");
+    runAI("aiSettings.createBehaviourModifiers Other");
+    EXPECT_EQ(runAI("aiSettings.activeBehaviourModifiers"), "Other") << "the last one made";
+    EXPECT_EQ(runAI("aiSettings.activeBehaviourModifiers Default"), "");
+    runAI("aiSettings.createBehaviourModifiers Default");
+    runAI("aiSettings.activeBehaviourModifiers Nope");
+    runAI("aiSettings.setBehaviourModifier Fire 1.5");
+    runAI("aiSettings.setBehaviourModifier Jump 1");
+    EXPECT_EQ(runAI("aiSettings.getBehaviourModifier Fire"), "1.5");
+    EXPECT_EQ(runAI("aiSettings.listBehaviourModifiers"), "Idle = 0.000000\nMoveTo = 0.000000\nFire = 1.500000\n");
+    EXPECT_EQ(capture.texts(DTWarning),
+              (std::vector<std::string>{"Illegal behaviour id", "Error: No active behaviour modifiers set",
+                                        "Error: behaviour modifier 'Default' already exists",
+                                        "Error: behaviour modifier 'Nope' doesn't exists",
+                                        "Error: Jump is not the name of a behaviour"}));
+
+    // The sets are the personalities; the settings point at their weights.
+    capture.clear();
+    runAI("aiSettings.setStandardPersonality Default 2");
+    runAI("aiSettings.setBasicBotWeights Default");
+    runAI("aiSettings.setStandardPersonality Nope 1");
+    const IAISettings* settings = IAISettings::getInstance();
+    ASSERT_NE(settings->getStandardPersonality(2), nullptr);
+    EXPECT_EQ(settings->getStandardPersonality(2)[2], 1.5f);
+    EXPECT_EQ(settings->getStandardPersonality(1), nullptr);
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error: Personality 'Nope' doesn't exist"}));
+}
+
+TEST_F(AIConsoleTest, VehicleBehavioursAndTheSettingsSummary)
+{
+    runAI("aiSettings.setWorldMapSize 512 512");
+    runAI("aiSettings.setNBehaviours 2");
+    EXPECT_EQ(runAI("aiSettings.showAISettings"),
+              "Number of vehicle types: -1\nMaximum number of bots: -1\nNumber of behaviours: 2\n"
+              "World size (x,z): (512, 512)\n");
+    MessageCapture capture;
+    runAI("aiSettings.setVehicleBehaviour Infantry Fire BBFire BBPFire2d 7 5 none Default");
+    runAI("aiSettings.setMaxNBots 4");
+    runAI("aiSettings.setNVehiclesTypes 1");
+    runAI("aiSettings.setVehicle 0 Infantry");
+    runAI("aiSettings.setBehaviour 0 Idle");
+    runAI("aiSettings.setBehaviour 1 Fire");
+    runAI("aiSettings.setVehicleBehaviour Tank Fire BBFire BBPFire2d 7 5 none Default");
+    runAI("aiSettings.setVehicleBehaviour Infantry Fire BBFire BBPFire2d 7 5 none Default");
+    runAI("aiSettings.createBehaviourModifiers Default");
+    runAI("aiSettings.setVehicleBehaviour Infantry Jump BBFire BBPFire2d 7 5 none Default");
+    runAI("aiSettings.createUCConstant flat 1");
+    runAI("aiSettings.setVehicleBehaviour Infantry Fire BBFire BBPFire2d 7 5 flat Default");
+    runAI("aiSettings.setVehicleDefaultBehaviour Infantry Jump");
+    runAI("aiSettings.setVehicleDefaultBehaviour Infantry Fire");
+    EXPECT_EQ(capture.texts(DTWarning),
+              (std::vector<std::string>{"Error: MaxNBots must be set before adding behaviours", "Vehicle Tank is unknown.",
+                                        "Error: Vehicle 'Tank' doesn't exist",
+                                        "Error: Inhibitors 'Default' doesn't exist",
+                                        "Error: Behaviour 'Jump' doesn't exist",
+                                        "Error: Setting default behaviour Jump for vehicle Infantry"}));
+    const IAISettings* settings = IAISettings::getInstance();
+    ASSERT_NE(settings->getBehaviour(0, 1), nullptr);
+    EXPECT_EQ(settings->getDefaultBehaviour(0), settings->getBehaviour(0, 1));
+    EXPECT_EQ(runAI("aiSettings.showAISettings"),
+              "Number of vehicle types: 1\nMaximum number of bots: 4\nNumber of behaviours: 2\n"
+              "World size (x,z): (512, 512)\nVehicle 'Infantry'\n{\n  Idle, HasGenerator=FALSE\n"
+              "  Fire, HasGenerator=FALSE\n");
+}
+
+TEST_F(AIConsoleTest, ASetMadeBeforeTheBehaviourCountGrewHasAWeightForEveryBehaviour)
+{
+    MessageCapture capture;
+    runAI("aiSettings.setNBehaviours 2");
+    runAI("aiSettings.createBehaviourModifiers Small");
+    runAI("aiSettings.setNBehaviours 6");
+    ASSERT_EQ(IAISettings::getInstance()->getBehaviourCount(), 6);
+    runAI("aiSettings.setStandardPersonality Small 1");
+    const float* weights = IAISettings::getInstance()->getStandardPersonality(1);
+    ASSERT_NE(weights, nullptr);
+    // A behaviour reads its weight by id: the sixth must be there (sanitizer build).
+    EXPECT_EQ(weights[5], 0.0f);
+    EXPECT_EQ(runAI("aiSettings.listBehaviourModifiers").size(), std::string(" = 0.000000\n").size() * 2 + 0u)
+        << "listed by the count it was made with";
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../Engine/Geom/FlatTerrain.h"
+#include "../Engine/World/TestPlayers.h"
 #include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "../support/TestSupport.h"
 #include "AI/AICollisionHandler.h"
@@ -23,6 +24,7 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AITestSupport.h"
+#include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoFile/FileManager.h"
@@ -829,6 +831,283 @@ TEST_F(AIObjectTest, ACoverWithoutPortalMeshHasNoPortalsAndReportsNothing)
     EXPECT_EQ(cover->getPortalRightExtent(0), 0.0f);
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(capture.messages()[0].expression, "m_portalInfo");
+}
+
+} // namespace aiObjectTest
+
+namespace aiObjectTest {
+namespace {
+
+// A bot that keeps what the collision handler and the hearing tell it.
+class ListeningBot final : public Bot {
+public:
+    ListeningBot(int32_t side, AIObject* vehicle) : m_side(side), m_vehicle(vehicle) {}
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    int32_t getTeam() const override { return m_side; }
+    uint32_t getCurrentEquipment() const override { return m_vehicle->getInformation(m_side); }
+    IAIObject* getVehicleAIObject() const override { return m_vehicle; }
+    void hear(uint32_t information) override { heard.push_back(information); }
+    void addThreat(const ThreatRecord& threat, int32_t information) override
+    {
+        threats.emplace_back(threat, information);
+    }
+    void onShotHit(int32_t shotId, IObject* hit, int32_t argument) override
+    {
+        shotsHit.push_back({shotId, hit, argument});
+    }
+    bool requestShotTracking(int32_t shotId, const Vec3&, Vec3& target) override
+    {
+        trackingAsked.push_back(shotId);
+        target = aim;
+        return wantsTracking;
+    }
+    int32_t getCurrentWeaponSlot() const override { return weaponSlot; }
+    uint32_t getCurrentTarget() const override { return currentTarget; }
+    float* getTargetRecord(uint32_t information) override
+    {
+        std::array<float, c_targetRecordSize>& record = targets[information];
+        return record.data();
+    }
+    struct ShotHit {
+        int32_t shotId;
+        IObject* hit;
+        int32_t argument;
+    };
+    std::vector<uint32_t> heard;
+    std::vector<std::pair<ThreatRecord, int32_t>> threats;
+    std::vector<ShotHit> shotsHit;
+    std::map<uint32_t, std::array<float, c_targetRecordSize>> targets;
+    std::vector<int32_t> trackingAsked;
+    bool wantsTracking = false;
+    Vec3 aim;
+    int32_t weaponSlot = -1;
+    uint32_t currentTarget = 0;
+
+private:
+    int32_t m_side;
+    AIObject* m_vehicle;
+};
+
+} // namespace
+
+TEST_F(AIObjectTest, BotsHearEnemiesWithinTheNoiseTheyMake)
+{
+    AITemplate& walker = aiTemplate("Walker", {"AITemplatePlugIn.create Mobile Legs",
+                                               "AITemplatePlugIn.setSoundSphereRadius 20 20", "AITemplate.active Walker",
+                                               "AITemplate.addPlugIn Legs"});
+    AITemplate& silent = aiTemplate("Silent");
+    halvo::test::InstalledPlayerManager players;
+    auto noisy = std::make_unique<halvo::test::StandInPlayer>("Noisy");
+    auto quiet = std::make_unique<halvo::test::StandInPlayer>("Quiet");
+    AIObject* noisyVehicle = real(Vec3(100.0f, 0.0f, 100.0f), walker);
+    noisyVehicle->setSide(1);
+    AIObject* quietVehicle = real(Vec3(100.0f, 0.0f, 100.0f), silent);
+    quietVehicle->setSide(1);
+    noisy->vehicle = noisyVehicle->getObject();
+    quiet->vehicle = quietVehicle->getObject();
+    players.manager.addPlayer(noisy.get());
+    players.manager.addPlayer(quiet.get());
+
+    BotManager bots;
+    struct Listener {
+        Vec3 at;
+        int32_t side;
+        bool hears;
+    };
+    const Listener listeners[] = {
+        {Vec3(119.9f, 0.0f, 100.0f), 2, true},   // inside the noise
+        {Vec3(100.0f, 12.0f, 116.0f), 2, true},  // 20 away, height counted
+        {Vec3(120.1f, 0.0f, 100.0f), 2, false},  // outside it
+        {Vec3(105.0f, 0.0f, 100.0f), 1, false},  // the noisy one's own side
+    };
+    std::vector<ListeningBot*> listening;
+    for (const Listener& l : listeners) {
+        AIObject* vehicle = real(l.at, silent);
+        vehicle->setSide(l.side);
+        auto bot = std::make_unique<ListeningBot>(l.side, vehicle);
+        listening.push_back(bot.get());
+        bots.createBot(std::move(bot));
+    }
+    bots.update(1.0);
+    for (size_t i = 0; i < listening.size(); ++i) {
+        ASSERT_EQ(listening[i]->heard.size(), listeners[i].hears ? 1u : 0u) << "listener " << i;
+        if (listeners[i].hears) {
+            EXPECT_EQ(listening[i]->heard[0], noisyVehicle->getInformation(2)) << "what its side knows of the noise";
+        }
+    }
+
+    // A shot is heard farther than steps, for less than 3 s.
+    AITemplate& armed = aiTemplate("Gunner", {"AITemplatePlugIn.create Armament GunnerArms", "AITemplate.active Gunner",
+                                              "AITemplate.addPlugIn GunnerArms"});
+    AIObject* gunnerVehicle = real(Vec3(100.0f, 0.0f, 100.0f), armed);
+    gunnerVehicle->setSide(1);
+    WeaponTemplate rifle("Rifle", 6);
+    rifle.m_soundSphereRadius = 40.0f;
+    WeaponFireArm* gun = AI::createWeaponComponent(rifle, object(Vec3()));
+    static_cast<AIObjectArmament*>(gunnerVehicle->getPlugIn(PKArmament))->setWeapons({gun});
+    quiet->vehicle = gunnerVehicle->getObject();
+    m_clock.now = 10.0f;
+    gun->markUsed();
+    struct Moment {
+        float now;
+        size_t heardByTheFarOne;
+    };
+    for (const Moment& m : {Moment{12.9f, 1u}, Moment{13.0f, 0u}}) {
+        m_clock.now = m.now;
+        for (ListeningBot* bot : listening)
+            bot->heard.clear();
+        bots.update(1.0);
+        EXPECT_EQ(listening[2]->heard.size(), m.heardByTheFarOne) << "20.1 away, " << m.now - 10.0f << " s after the shot";
+        EXPECT_EQ(listening[3]->heard.size(), 0u) << "its own side";
+    }
+    quiet->vehicle = nullptr;
+    gun->release();
+}
+
+TEST_F(AIObjectTest, AHitWarnsTheBotInTheHitVehicleAndCountsForTheShooter)
+{
+    AITemplate& t = aiTemplate("Trooper");
+    AIObject* shooter = real(Vec3(100.0f, 0.0f, 100.0f), t);
+    shooter->setSide(1);
+    ListeningBot shooterBot(1, shooter);
+    AIObject* victimVehicle = real(Vec3(150.0f, 0.0f, 100.0f), t);
+    victimVehicle->setSide(2);
+    BotManager bots;
+    auto made = std::make_unique<ListeningBot>(2, victimVehicle);
+    ListeningBot* victim = made.get();
+    bots.createBot(std::move(made));
+    bots.update(0.0);
+    AICollisionHandler handler(4);
+    m_clock.now = 12.0f;
+
+    handler.onHit(shooter, 1, &shooterBot, victimVehicle->getObject(), Vec3(150.0f, 1.0f, 100.0f), 7, 3);
+    ASSERT_EQ(victim->threats.size(), 2u) << "the hit, then the near miss of a bot on the path";
+    EXPECT_EQ(victim->threats[0].first.hit, 1);
+    EXPECT_EQ(victim->threats[0].second, int32_t(shooter->getInformation(2)));
+    EXPECT_EQ(victim->threats[0].first.time, 12.0f);
+    EXPECT_EQ(victim->threats[1].first.hit, 0);
+    EXPECT_EQ(victim->threats[1].second, -1);
+    EXPECT_EQ(shooterBot.targets[victimVehicle->getInformation(1)][Bot::c_targetHits], 1.0f);
+    ASSERT_EQ(shooterBot.shotsHit.size(), 1u);
+    EXPECT_EQ(shooterBot.shotsHit[0].shotId, 7);
+    EXPECT_EQ(shooterBot.shotsHit[0].argument, 3);
+
+    // Into the ground beside the bot: only the near miss.
+    victim->threats.clear();
+    handler.onHit(shooter, 1, &shooterBot, nullptr, Vec3(150.0f, 0.0f, 105.0f), 8, 0);
+    ASSERT_EQ(victim->threats.size(), 1u);
+    EXPECT_EQ(victim->threats[0].first.hit, 0);
+    EXPECT_EQ(shooterBot.shotsHit.size(), 1u);
+}
+
+TEST_F(AIObjectTest, DamageABotsWeaponDidCountsUpToWhatItsShotsCouldHaveDone)
+{
+    // The weapon template shares its name with the fire arm's object template.
+    halvo::test::runAI("weaponTemplate.create Box");
+    halvo::test::runAI("weaponTemplate.weaponActivate PIMenuSelect3");
+    halvo::test::runAI("weaponTemplate.setStrength CSTLightArmour 5");
+    const int32_t fireArmTemplate = objectTemplateManager->getTemplateByName("Box")->getId();
+    AITemplate& armed = aiTemplate("Shooter", {"AITemplatePlugIn.create Armament ShooterArms", "AITemplate.active Shooter",
+                                               "AITemplate.addPlugIn ShooterArms"});
+    AITemplate& jeep = aiTemplate("Jeep", {"AITemplatePlugIn.create Physical JeepBody",
+                                           "AITemplatePlugIn.setStrType CSTLightArmour", "AITemplate.active Jeep",
+                                           "AITemplate.addPlugIn JeepBody"});
+    AIObject* shooter = real(Vec3(0.0f, 0.0f, 0.0f), armed);
+    shooter->setSide(1);
+    AIObject* target = real(Vec3(30.0f, 0.0f, 0.0f), jeep);
+    target->setSide(2);
+    halvo::test::InstalledPlayerManager players;
+    halvo::test::StandInPlayer attacker("Attacker");
+    attacker.setId(4);
+    attacker.vehicle = shooter->getObject();
+    players.manager.addPlayer(&attacker);
+    BotManager bots;
+    auto made = std::make_unique<ListeningBot>(1, shooter);
+    ListeningBot* bot = made.get();
+    bots.createBot(std::move(made));
+    bots.update(0.0);
+
+    const uint32_t handle = target->getInformation(1);
+    float* record = bot->targets[handle].data();
+    record[Bot::c_targetPossibleDamage + 2] = 100.0f;
+    AICollisionHandler handler(4);
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    handler.onDamage(target->getObject(), 99.0f, 4, -1);
+    handler.onDamage(target->getObject(), 99.0f, 5, fireArmTemplate);
+    EXPECT_EQ(record[Bot::c_targetDoneDamage + 2], 10.0f) << "the slot of PIMenuSelect3, by the weapon's value for the class";
+    record[Bot::c_targetPossibleDamage + 2] = 12.0f;
+    handler.onDamage(target->getObject(), 99.0f, 4, fireArmTemplate);
+    EXPECT_EQ(record[Bot::c_targetDoneDamage + 2], 10.0f) << "15 would pass the 12 possible";
+    players.manager.removePlayer(&attacker);
+}
+
+TEST_F(AIObjectTest, ABotsShotIsFollowedWhenItAsksAndCountsWhatItCouldDoToItsTarget)
+{
+    AITemplate& armed = aiTemplate("Rifleman", {"AITemplatePlugIn.create Armament RiflemanArms",
+                                                "AITemplate.active Rifleman", "AITemplate.addPlugIn RiflemanArms"});
+    AITemplate& jeep = aiTemplate("Buggy", {"AITemplatePlugIn.create Physical BuggyBody",
+                                            "AITemplatePlugIn.setStrType CSTLightArmour", "AITemplate.active Buggy",
+                                            "AITemplate.addPlugIn BuggyBody"});
+    AIObject* shooter = real(Vec3(0.0f, 0.0f, 0.0f), armed);
+    shooter->setSide(1);
+    AIObject* target = real(Vec3(30.0f, 0.0f, 0.0f), jeep);
+    target->setSide(2);
+    WeaponTemplate rifle("Rifle", 6);
+    rifle.m_weaponActivate = tovi::kov2::io::PIMenuSelect1;
+    for (int32_t c = 0; c < 6; ++c)
+        rifle.setStrength(ai::CombatStrengthType(c), 1 << c);
+    WeaponFireArm* gun = AI::createWeaponComponent(rifle, object(Vec3()));
+    static_cast<AIObjectArmament*>(shooter->getPlugIn(PKArmament))->setWeapons({gun});
+    ListeningBot bot(1, shooter);
+    bot.weaponSlot = 0;
+    bot.currentTarget = target->getInformation(1);
+    bot.aim = Vec3(30.0f, 0.0f, 0.0f);
+    IObject* projectile = object(Vec3(0.0f, 1.0f, 0.0f));
+    AICollisionHandler handler(4);
+
+    handler.onBotFired(bot, 2, projectile, 11, Vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(bot.trackingAsked, std::vector<int32_t>{11});
+    EXPECT_FALSE(handler.getShot(2)->active) << "not wanted";
+    bot.wantsTracking = true;
+    handler.onBotFired(bot, 2, projectile, 12, Vec3(0.0f, 1.0f, 0.0f));
+    ASSERT_TRUE(handler.getShot(2)->active);
+    EXPECT_EQ(handler.getShot(2)->targetPosition.x, 30.0f);
+    // Light armour: the values for classes 1 to 3, twice.
+    EXPECT_EQ(bot.targets[target->getInformation(1)][Bot::c_targetPossibleDamage], 2 * (2.0f + 4.0f + 8.0f));
+    gun->release();
+}
+
+TEST(AICollisionStatistics, ThePossibleDamageOfAShotByTheTargetsPhysicalClass)
+{
+    WeaponTemplate weapon("Gun", 6);
+    const int32_t strengths[] = {1, 2, 4, 8, 16, 32};
+    for (int32_t c = 0; c < 6; ++c)
+        weapon.setStrength(ai::CombatStrengthType(c), strengths[c]);
+    struct Case {
+        int32_t physicalClass;
+        float possible;
+    };
+    const Case cases[] = {{0, 15.0f}, {1, 14.0f}, {3, 8.0f}, {4, 16.0f}, {5, 44.0f}};
+    for (const Case& c : cases) {
+        std::array<float, Bot::c_targetRecordSize> record{};
+        AICollisionHandler::addPossibleDamage(record.data(), 2, weapon, c.physicalClass);
+        EXPECT_EQ(record[Bot::c_targetPossibleDamage + 2], c.possible) << "class " << c.physicalClass;
+    }
+    std::array<float, Bot::c_targetRecordSize> record{};
+    AICollisionHandler::addPossibleDamage(record.data(), 1, weapon, 1);
+    AICollisionHandler::addDoneDamage(record.data(), 1, weapon, 3);
+    AICollisionHandler::addDoneDamage(record.data(), 1, weapon, 3);
+    EXPECT_EQ(record[Bot::c_targetDoneDamage + 1], 8.0f) << "16 would pass the 14 possible: not counted";
+
+    MessageCapture capture;
+    const std::array<float, Bot::c_targetRecordSize> before = record;
+    AICollisionHandler::addPossibleDamage(record.data(), 8, weapon, 0);
+    AICollisionHandler::addDoneDamage(record.data(), -1, weapon, 0);
+    EXPECT_EQ(record, before) << "a slot outside the record writes nothing";
+    EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Illegal weaponId!8", "Illegal weaponId!-1"}));
 }
 
 } // namespace aiObjectTest

@@ -126,6 +126,24 @@ TEST(AISettings, OutOfRangeCountsAndWorldSizesAreRefused)
     EXPECT_FLOAT_EQ(settings.getWorldMapSizeZ(), 65536.0f);
 }
 
+TEST(AISettings, GridDimensionsAndSideCountsThatWouldSizeTheAIsGridsWronglyAreRefused)
+{
+    MessageCapture capture;
+    AISettings settings;
+    // Each side gets grids of dimension x dimension cells when the AI starts.
+    for (int32_t dimension : {0, -5, 257, 100000})
+        settings.setInformationGridDimension(dimension);
+    for (int32_t sides : {-1, 3, 1000000})
+        settings.setNSides(sides);
+    EXPECT_EQ(settings.getInformationGridDimension(), 32);
+    EXPECT_EQ(settings.getNSides(), 0);
+    EXPECT_EQ(capture.texts(DTWarning).size(), 7u);
+    settings.setInformationGridDimension(256);
+    settings.setNSides(2);
+    EXPECT_EQ(settings.getInformationGridDimension(), 256);
+    EXPECT_EQ(settings.getNSides(), 2);
+}
+
 TEST(AISettings, TheWorldSizeGettersCheckTheSizeAndCompareItWithTheEngines)
 {
     MessageCapture capture;

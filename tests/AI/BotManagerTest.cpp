@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AI/BotManager.h"
+#include "AI/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -48,6 +49,12 @@ public:
     uint32_t getCurrentEquipment() const override { return equipment; }
     int32_t getLodLevel() const override { return lod; }
     bool isDead() const override { return dead; }
+    bool hasPlayer() const override { return playerPresent; }
+    bool isWaitingForSpawn() const override { return waiting; }
+    void setWaitingForSpawn(bool on) override { waiting = on; }
+    void onEquipmentChanged() override { ++equipmentChanges; }
+    void requestDecision() override { ++decisionRequests; }
+    void resetState() override { ++resets; }
     bool hasPlan() const override { return plan; }
     bool isPlanFinished() const override { return !plan; }
     void executePlanStep() override
@@ -69,6 +76,11 @@ public:
     bool deactivated = false;
     int32_t lod = 0;
     bool dead = false;
+    bool playerPresent = true;
+    bool waiting = false;
+    int equipmentChanges = 0;
+    int decisionRequests = 0;
+    int resets = 0;
     bool plan = false;
     double stepCost = 0.0;
     int steps = 0;
@@ -262,8 +274,75 @@ TEST_F(BotManagerTest, IndexesOutsideTheRosterAreReportedAndChangeNothing)
     EXPECT_EQ(m_manager->getRecord(5), nullptr);
     EXPECT_EQ(m_manager->getBot(2), nullptr);
     EXPECT_EQ(m_manager->getBotOrNull(2), nullptr);
-    EXPECT_EQ(capture.texts(DTAssert).size(), 4u);
+    EXPECT_EQ(m_manager->getDecisionResultTotal(2), 0);
+    m_manager->resetBotStatistics(2);
+    EXPECT_EQ(m_manager->getSensingCount(2), 0);
+    EXPECT_EQ(m_manager->getPathfindingTime(3), 0.0);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 8u);
     EXPECT_EQ(m_manager->getRecord(0)->pendingDamage, 0.0f);
+}
+
+namespace {
+
+// Records the damage the bot manager hands the game.
+class RecordingEnvironment final : public IAIEnvironment {
+public:
+    RecordingEnvironment() { AI::setEnvironment(this); }
+    ~RecordingEnvironment() override { AI::setEnvironment(nullptr); }
+    void giveDamage(Information* target, Bot* source, float amount) override
+    {
+        given.push_back({target, source, amount});
+    }
+    struct Given {
+        Information* target;
+        Bot* source;
+        float amount;
+    };
+    std::vector<Given> given;
+};
+
+} // namespace
+
+TEST_F(BotManagerTest, DamageBetweenBotsReachesTheGameOnceInTheNextFrameAndNotForADeadTarget)
+{
+    std::vector<FakeBot*> bots = living(3);
+    RecordingEnvironment environment;
+    m_manager->addDamage(4.0f, 0, 2);
+    m_manager->addDamage(6.0f, 0, 1);
+    m_manager->addDamage(5.0f, 1, 0);
+    bots[1]->dead = true;
+    EXPECT_TRUE(environment.given.empty()) << "applied with the next frame";
+    frames(1, 1.0);
+    ASSERT_EQ(environment.given.size(), 1u) << "the dead target's damage is dropped";
+    EXPECT_EQ(environment.given[0].target, &m_record);
+    EXPECT_EQ(environment.given[0].source, bots[1]) << "the last bot that added to it";
+    EXPECT_EQ(environment.given[0].amount, 10.0f);
+    frames(1, 1.0);
+    EXPECT_EQ(environment.given.size(), 1u) << "given once";
+}
+
+TEST_F(BotManagerTest, ABotWhosePlayerIsGoneStopsPlayingAndIsNeverSteppedAgain)
+{
+    std::vector<FakeBot*> bots = living(3);
+    frames(1, 1.0);
+    const int stepsBefore = bots[0]->steps;
+    // Kicked while alive: the player is gone and its soldier with it.
+    bots[0]->playerPresent = false;
+    bots[0]->dead = true;
+    // Gone while dead, waiting to live again.
+    bots[2]->dead = true;
+    frames(1, 1.0);
+    bots[2]->playerPresent = false;
+    frames(3, 1.0);
+    EXPECT_EQ(bots[0]->steps, stepsBefore);
+    EXPECT_TRUE(bots[0]->deactivated);
+    EXPECT_TRUE(bots[2]->deactivated);
+    EXPECT_FALSE(bots[1]->deactivated);
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 2u);
+    EXPECT_EQ(m_manager->getAliveCount(), 1u);
+    EXPECT_EQ(bots[0]->resets, 1) << "its state is dropped once";
+    // The next player that needs a bot gets one of them.
+    EXPECT_TRUE(m_manager->reactivateBot(12, 1));
 }
 
 TEST_F(BotManagerTest, ThePlayerTableGrowsWithEmptyEntriesForALargeId)
@@ -374,4 +453,58 @@ TEST_F(BotManagerTest, AResetKeepsNoIndexOfABotItDeleted)
     EXPECT_FALSE(m_manager->reactivateBot(7, 1)) << "no deactivated bot survives its record";
     EXPECT_EQ(m_manager->getPlayerToBot(), std::vector<int32_t>(256, -1));
     frames(2, 1.0);
+}
+
+TEST_F(BotManagerTest, ABotKilledWaitsForItsSpawnAndIgnoresVehicleChangesMeanwhile)
+{
+    auto made = std::make_unique<FakeBot>(m_clock, "Alpha");
+    made->playerId = 40;
+    FakeBot* bot = made.get();
+    m_manager->createBot(std::move(made));
+    m_manager->onEquipmentChanged(40, nullptr);
+    EXPECT_EQ(bot->equipmentChanges, 1);
+    EXPECT_EQ(bot->decisionRequests, 1);
+    m_manager->onBotKilled(40);
+    EXPECT_TRUE(bot->waiting);
+    m_manager->onEquipmentChanged(40, nullptr);
+    m_manager->onBotSpawned(41);
+    EXPECT_EQ(bot->equipmentChanges, 1) << "waits for its spawn";
+    m_manager->onBotSpawned(40);
+    EXPECT_FALSE(bot->waiting);
+    EXPECT_EQ(bot->equipmentChanges, 2) << "takes up the vehicle it spawned in";
+    m_manager->onBotSpawned(40);
+    EXPECT_EQ(bot->equipmentChanges, 2) << "only a waiting bot";
+    m_manager->onBotKilled(-1);
+    m_manager->onEquipmentChanged(300, nullptr);
+}
+
+TEST_F(BotManagerTest, ABotForAPlayerIdAnotherBotStillHoldsTakesItOver)
+{
+    // The game destroyed the first bot's player and gave its id to a new
+    // player within one frame: the old bot must not drive the new player.
+    std::vector<FakeBot*> first;
+    for (int32_t id : {255, 254}) {
+        auto bot = std::make_unique<FakeBot>(m_clock, "Old" + std::to_string(id));
+        bot->playerId = id;
+        bot->equipment = m_equipment;
+        first.push_back(bot.get());
+        m_manager->createBot(std::move(bot));
+    }
+    frames(1, 1.0);
+    const int stepsBefore = first[1]->steps;
+    auto made = std::make_unique<FakeBot>(m_clock, "New");
+    made->playerId = 255;
+    made->equipment = m_equipment;
+    FakeBot* newcomer = made.get();
+    EXPECT_EQ(m_manager->createBot(std::move(made)), 2);
+    EXPECT_TRUE(first[0]->deactivated);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(255), newcomer);
+    // Reused for the next player whose id is still held: the holder goes first.
+    ASSERT_TRUE(m_manager->reactivateBot(254, 2));
+    EXPECT_TRUE(first[1]->deactivated);
+    EXPECT_FALSE(first[0]->deactivated);
+    EXPECT_EQ(m_manager->getBotOfPlayerId(254), first[0]);
+    frames(2, 1.0);
+    EXPECT_EQ(first[1]->steps, stepsBefore) << "the released bot is never stepped again";
+    EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
 }

@@ -1,0 +1,32 @@
+/*
+ * The strategic AI of one side, as the AI main object drives it: one side's
+ * strategic AI runs per AI frame, in turn, with its share of the budget, and
+ * it hears of the bots that join, leave, die, spawn and change vehicles on
+ * its side. The strategic planning itself is still to come; until then the
+ * AI main object holds whatever strategic AI is installed (tests install
+ * recording ones):
+ *
+ *     main->setSAI(1, std::make_unique<MySAI>());
+ *     main->setSAIEnabled(true);      // sides 1, 2, 1, 2 ... one a frame
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace tovi::tw {
+
+class SAI {
+public:
+    virtual ~SAI() = default;
+    // One frame of strategic work within share seconds.
+    virtual void update(float share) = 0;
+    // The map restarts; false when the side's areas could not be reset.
+    virtual bool reset() { return true; }
+    virtual void addBot(int32_t /*botIndex*/) {}
+    virtual void removeBot(int32_t /*botIndex*/) {}
+    virtual void onBotChangedEquipment(int32_t /*botIndex*/) {}
+    virtual void onBotDied(int32_t /*botIndex*/) {}
+    virtual void onBotSpawned(int32_t /*botIndex*/) {}
+};
+
+} // namespace tovi::tw
