@@ -97,13 +97,6 @@ auto s_pitchChangeRate = consoleProperty(
     methods(), "pitchChangeRate", [] { return uint32_t(std::lround(sound::SoundEngine::getPitchChangeRate())); },
     [](uint32_t rate) { sound::SoundEngine::setPitchChangeRate(rate); });
 
-// The level's ambient sound: a script name relative to the directory of the
-// console script that names it.
-ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
-auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
-    sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
-});
-
 // Sound scripts: the quality level their "#templateLevel" sections are read
 // against, and the folders "@" + id stands for in sample names.
 auto s_setTemplateLevel = consoleCommand(methods(), "setTemplateLevel", [](const std::string& level) {
@@ -113,6 +106,13 @@ auto s_addRunTimeDirectory =
     consoleCommand(methods(), "addRunTimeDirectory", [](const std::string& id, const std::string& directory) {
         sound::SoundScriptParser::addRunTimeDirectory(id, directory);
     });
+
+// The level's ambient sound: a script name relative to the directory of the
+// console script that names it.
+ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
+auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
+    sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
+});
 
 // The sound options: the quality counts when the voice manager starts, the
 // detail and the hardware flag at each allocation of the voices.
