@@ -179,7 +179,8 @@ int32_t RayTracer::traceObjects()
     world::objectManager->updateCullers();
     geom::ITerrain* terrain = geom::terrainBase;
     const float ceiling = terrain != nullptr ? highestGround(*terrain) : 0.0f;
-    // By id: each object is looked up again, as its neighbours' light maps load.
+    // By id, each looked up again before its trace: the object list is not
+    // held across the calls into the geometries.
     std::vector<uint32_t> ids;
     for (const auto& [id, object] : world::objectManager->getAllObjects())
         ids.push_back(id);
