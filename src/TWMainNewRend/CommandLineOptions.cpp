@@ -50,7 +50,7 @@ const OptionInfo c_options[Setup::CLOptionCount] = {
     {"priorityDaemon", "<any>", "accepted, no effect"},
     {"traceTerrainShadows", "<level>", "trace the level's terrain light maps and exit"},
     {"mergeTerrainShadows", "'<level> <n> <n>'", "merge the terrain light maps (brightness, shadow threshold) and exit"},
-    {"traceObjectShadows", "<level>", "light-map tool (not in this build)"},
+    {"traceObjectShadows", "<level>", "trace the light maps of the level's objects and exit"},
     {"workingFolder", "<folder>", "the folder light-map output goes to"},
 };
 

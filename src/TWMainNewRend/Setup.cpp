@@ -382,13 +382,8 @@ bool Setup::startEngineForTool()
 
 Setup::OptionResult Setup::runTool(int id, const std::string& value)
 {
-    if (id == CLTraceTerrainShadows || id == CLMergeTerrainShadows)
-        return traceLightmaps(value, id == CLTraceTerrainShadows ? 0 : 2);
-    if (id == CLTraceObjectShadows) {
-        DebugMessage(DTError, c_setupSource, __LINE__)
-            << "The light-map tool (+" << commandLineOptionName(id) << ") is not available in this build";
-        return {true, 1};
-    }
+    if (id == CLTraceTerrainShadows || id == CLTraceObjectShadows || id == CLMergeTerrainShadows)
+        return traceLightmaps(value, id == CLTraceTerrainShadows ? 0 : id == CLTraceObjectShadows ? 1 : 2);
     if (!startEngineForTool())
         return {true, 1};
     switch (id) {

@@ -1,6 +1,7 @@
 // The light-map tool of the command line: loads a level without a game
-// running, then traces the terrain's light maps or merges traced ones into
-// the terrain's colour textures, and ends the process.
+// running, then traces the terrain's or the objects' light maps, or merges
+// traced terrain light maps into the terrain's colour textures, and ends the
+// process.
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
@@ -55,7 +56,8 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
         }
     }
     // The level name becomes a path the scripts are run from.
-    if (!isSafeNameOption(mode == 2 ? "mergeTerrainShadows" : "traceTerrainShadows", level))
+    static const char* const optionNames[] = {"traceTerrainShadows", "traceObjectShadows", "mergeTerrainShadows"};
+    if (!isSafeNameOption(optionNames[mode == 0 || mode == 1 ? mode : 2], level))
         return {true, 1};
     const std::string levelPath = "Levels/" + level + "/";
     bool done = false;
@@ -75,6 +77,13 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
                 else
                     DebugMessage(DTError, c_lightmapToolSource, __LINE__)
                         << "Couldn't run " << levelPath << "terrainLightmap.con";
+            } else if (done && mode == 1) {
+                done = runExistingScript(levelPath + "objectsLightmap.con");
+                if (done)
+                    done = RayTracer().traceObjects() >= 0;
+                else
+                    DebugMessage(DTError, c_lightmapToolSource, __LINE__)
+                        << "Couldn't run " << levelPath << "objectsLightmap.con";
             } else if (done && mode == 2) {
                 geom::ITerrainTemplate* terrain = liveTerrainTemplate();
                 if (terrain != nullptr)

@@ -158,7 +158,7 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         // merge without its two numbers.
         {"+traceTerrainShadows ../Ridgeway +dedicated 1", true, 1, DTWarning},
         {"+mergeTerrainShadows 'Ridgeway 0'", true, 1, DTError},
-        {"+traceObjectShadows Ridgeway", true, 1, DTError},
+        {"+traceObjectShadows Levels/Ridgeway", true, 1, DTWarning},
     };
     for (const Case& c : cases) {
         halvo::test::MessageCapture capture;
@@ -168,8 +168,10 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
         EXPECT_FALSE(setup.launchOptions().m_dedicated) << c.line; // options behind a finished one are not acted on
         if (c.level == DTWarning && c.line.find("Shadows") != std::string::npos) {
-            EXPECT_TRUE(capture.contains(DTWarning, "Command-line option 'traceTerrainShadows' ignored: its value holds "
-                                                    "a path separator or drive"));
+            const std::string option = c.line.substr(1, c.line.find(' ') - 1);
+            EXPECT_TRUE(capture.contains(DTWarning, "Command-line option '" + option +
+                                                        "' ignored: its value holds a path separator or drive"))
+                << c.line;
         } else if (c.level == DTWarning) {
             EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"QXV: Error while checking for new patch!"});
         } else if (c.level == DTError) {

@@ -2,8 +2,10 @@
 # The light-map tool of the command line on the demo: +traceTerrainShadows
 # traces one 8-bit palettised light map per patch, the ground behind the
 # hills darker than the ground facing the sun; +mergeTerrainShadows lights a
-# patch colour texture with its light map and writes the shadow bits; level
-# names that are paths, and levels without the tool's script, are refused.
+# patch colour texture with its light map and writes the shadow bits;
+# +traceObjectShadows lights a light-mapped slab, the half under another
+# slab in its shadow; level names that are paths, and levels without the
+# tool's script, are refused.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -57,6 +59,39 @@ while at < len(d):
     records += 1
 print(records, "records,", found)' "$textures/LightmapShadowBits.lsb")"
 check "merge: no error or assertion" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log)"
+
+# A light-mapped copy of the slab (8 x 1 x 8) at 400/100/400, its 4 x 4
+# samples on its top two units apart, facing up; a plain slab 10 units
+# above covers the two western columns. The sun stands straight overhead.
+python3 -c '
+import struct, sys
+d = bytearray(open(sys.argv[1] + "/slab.sm", "rb").read())
+struct.pack_into("<I", d, 0, 10)
+open(sys.argv[1] + "/litslab.sm", "wb").write(bytes(d[:32]) + b"\x01" + bytes(d[32:]))
+out = struct.pack("<ii", 4, 4)
+for r in range(4):
+    for c in range(4):
+        out += struct.pack("<6f", -3.0 + 2 * c, 0.5, -3.0 + 2 * r, 0.0, 1.0, 0.0)
+open(sys.argv[1] + "/litslab.samples", "wb").write(out)' "$root/StandardMesh"
+printf '%s\n' 'GeometryTemplate.create StandardMesh litslab' 'GeometryTemplate.file litslab' \
+    'ObjectTemplate.create SimpleObject LitSlab' 'ObjectTemplate.geometry litslab' \
+    'ObjectTemplate.hasCollisionPhysics 1' 'Object.create LitSlab' 'Object.absolutePosition 400/100/400' \
+    'Object.create Slab' 'Object.absolutePosition 396/110/400' >>"$root/Levels/Demo/StaticObjects.con"
+printf 'Sky.sunLightDirectionVec 0/1/0\n' >"$root/Levels/Demo/objectsLightmap.con"
+(cd "$root" && "$halvo" +traceObjectShadows Demo </dev/null >/dev/null 2>&1)
+check "objects: exit code" 0 "$?"
+# Ambient light alone (0.3) is 76, full sun 255.
+check "objects: shaded and lit columns" "4 x 4: 76 76 255 255 76 76 255 255 76 76 255 255 76 76 255 255" \
+    "$(python3 -c '
+import sys
+d = open(sys.argv[1], "rb").read()
+print("%d x %d:" % (d[12] | d[13] << 8, d[14] | d[15] << 8), *(d[18 + 768:] if d[1] == 1 and d[16] == 8 else "?"))' \
+        "$root/Levels/Demo/ObjectLightmaps/litslab_400-100-400.tga" 2>&1)"
+check "objects: no error or assertion" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log)"
+rm "$root/Levels/Demo/objectsLightmap.con"
+out=$(cd "$root" && "$halvo" +traceObjectShadows Demo </dev/null 2>&1)
+check "objects without the script: exit code" 1 "$?"
+holds "objects without the script: said" grep -q "^Couldn't run Levels/Demo/objectsLightmap.con" <<<"$out"
 
 out=$(cd "$root" && "$halvo" +traceTerrainShadows ../Demo </dev/null 2>&1)
 check "path as level: exit code" 1 "$?"

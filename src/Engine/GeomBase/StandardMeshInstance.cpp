@@ -11,6 +11,7 @@
 #include "Engine/GeomBase/GeomBaseSettings.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/StandardMeshDrawing.h"
+#include "Engine/GeomBase/StandardMeshLightSampling.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Math/MathConsoleTypes.h"
@@ -310,6 +311,30 @@ void StandardMeshInstance::unloadLightmap()
     if (rend::textureManager != nullptr)
         rend::textureManager->unload(getLightmapName());
     m_lightmap.reset();
+}
+
+bool StandardMeshInstance::hasLightSampling() { return m_template->hasLightmap(); }
+
+ILightSampling* StandardMeshInstance::createLightSampling()
+{
+    auto* sampling = new StandardMeshLightSampling();
+    if (!sampling->load("StandardMesh/" + m_template->getName(), getLightmapName())) {
+        sampling->release();
+        return nullptr;
+    }
+    return sampling;
+}
+
+bool StandardMeshInstance::releaseLightSampling(ILightSampling* sampling)
+{
+    if (sampling == nullptr) {
+        DebugMessage(DTAssert, c_standardMeshInstanceSource, __LINE__, "sampling != 0");
+        return false;
+    }
+    // The last reference: its destruction writes the light map.
+    sampling->release();
+    loadLightmap();
+    return true;
 }
 
 // ---- Scale and saving ----

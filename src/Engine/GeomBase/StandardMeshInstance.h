@@ -15,6 +15,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/BoundingBox.h"
@@ -45,7 +46,7 @@ struct StandardMeshDrawChoice {
 
 class StandardMeshInstance final
     : public RefCounted<IStandardMeshGeometry, IScalable, IVectorCollider, ICollisionLods, world::IPortalMesh,
-                        world::IPortalCollider, IOwnFovGeometry, world::ObjectSaver> {
+                        world::IPortalCollider, IOwnFovGeometry, world::ObjectSaver, ILightSamplingSource> {
 public:
     // Null, with the Error "mem err", when the pool does not exist.
     static StandardMeshInstance* create(StandardMeshTemplate* meshTemplate);
@@ -114,6 +115,14 @@ public:
 
     // ObjectSaver: "Object.geometry.scale x/y/z" when the scale is not 1/1/1.
     bool save(IStream* stream) override;
+
+    // ILightSamplingSource, for the light-map tracer: the samples of
+    // "StandardMesh/<template name>.samples" under the instance's light-map
+    // name. Releasing the sampling writes the light map, which the instance
+    // then loads again.
+    bool hasLightSampling() override;
+    ILightSampling* createLightSampling() override;
+    bool releaseLightSampling(ILightSampling* sampling) override;
 
     // The LOD of the normal draw from a view: -1 when a small instance
     // is culled by distance; measure receives the distance measure.

@@ -188,8 +188,8 @@ bool PatchCellCache::fill(Record* record, const PatchCellGeometry* geometry, uin
     const float offsetZ = minZ < 0.0f ? maxZ : minZ;
     const float inversePatch = 1.0f / 64.0f;
     std::vector<float>& out = m_fillVertices;
-    out.clear();
-    out.reserve(vertices.size() * 7);
+    out.resize(vertices.size() * 7);
+    float* at = out.data();
     for (uint16_t v : vertices) {
         int32_t sx = storedX * 16 + (v >> 8);
         int32_t sz = storedZ * 16 + (v & 0xFF);
@@ -200,14 +200,23 @@ bool PatchCellCache::fill(Record* record, const PatchCellGeometry* geometry, uin
                 << "f1 value:" << s1 << " f1Before:" << s1 + offsetX << " xCellWrap:" << storedX << " CELL_SIZE:" << 16;
         if (!(t1 >= -c_detailLimit && t1 <= c_detailLimit))
             DebugMessage(DTError, c_patchCellCacheSource, 353) << "f2 value:" << t1;
-        out.insert(out.end(), {wrapX + static_cast<float>(sx), static_cast<float>(heights->getSample(sx, sz)),
-                               wrapZ + static_cast<float>(sz), static_cast<float>(sx - originX) * inversePatch,
-                               static_cast<float>(sz - originZ) * inversePatch, s1, t1});
+        at[0] = wrapX + static_cast<float>(sx);
+        at[1] = static_cast<float>(heights->getSample(sx, sz));
+        at[2] = wrapZ + static_cast<float>(sz);
+        at[3] = static_cast<float>(sx - originX) * inversePatch;
+        at[4] = static_cast<float>(sz - originZ) * inversePatch;
+        at[5] = s1;
+        at[6] = t1;
+        at += 7;
     }
     if (!record->pair->vertexBlock->write(out.data(), 0, static_cast<uint32_t>(out.size() * sizeof(float))))
         return false;
-    if (!record->pair->indexBlock->write(corners.data(), 0, static_cast<uint32_t>(corners.size() * 2)))
-        return false;
+    if (record->cornerGeometry != geometry) {
+        record->cornerGeometry = nullptr;
+        if (!record->pair->indexBlock->write(corners.data(), 0, static_cast<uint32_t>(corners.size() * 2)))
+            return false;
+        record->cornerGeometry = geometry;
+    }
     record->triangleCount = static_cast<int32_t>(corners.size() / 3);
     record->geometry = geometry;
     return true;

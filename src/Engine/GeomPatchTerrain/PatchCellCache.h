@@ -43,6 +43,10 @@ public:
         BlockPair* pair = nullptr;
         int32_t triangleCount = 0;
         const PatchCellGeometry* geometry = nullptr;
+        // The geometry whose corners the index block holds: they depend on
+        // the geometry alone, so a record taken by another cell of the same
+        // geometry keeps them.
+        const PatchCellGeometry* cornerGeometry = nullptr;
         int32_t cellX = 0;
         int32_t cellZ = 0;
         int32_t level = 0;

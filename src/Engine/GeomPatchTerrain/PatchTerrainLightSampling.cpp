@@ -263,6 +263,30 @@ void PatchTerrainLightSampling::save()
         DebugMessage(DTError, c_samplingSource, __LINE__) << "Error saving lightmap: " << name;
 }
 
+bool PatchTerrainLightSampling::saveShadowBitsImage(const ShadowBits& bits, const std::string& name)
+{
+    const int32_t width = bits.getBitsPerRow(), height = bits.getRowCount();
+    if (width <= 0 || height <= 0 || rend::textureManager == nullptr || classManager == nullptr)
+        return false;
+    RefPtr<rend::IMemTexture2D> image(static_cast<rend::IMemTexture2D*>(
+        classManager->createInstance(rend::c_classIdMemTexture2D, rend::IMemTexture2D::c_iid, nullptr)));
+    if (image.get() == nullptr || !image->create(width, height, 1, rend::TF_RGB_888) || image->getData() == nullptr)
+        return false;
+    uint8_t* out = image->getData();
+    for (int32_t row = 0; row < height; ++row) {
+        uint8_t* texel = out + static_cast<size_t>(row) * static_cast<size_t>(width) * 3;
+        int32_t column = 0;
+        for (uint16_t run : bits.getRuns(row)) {
+            const uint8_t value = (run & ShadowBits::c_valueBit) != 0 ? 255 : 0;
+            // Runs fill their row exactly; the clamp keeps a bad chain inside it.
+            const int32_t length = std::min<int32_t>(run & ShadowBits::c_lengthMask, width - column);
+            std::fill(texel + column * 3, texel + (column + length) * 3, value);
+            column += length;
+        }
+    }
+    return rend::textureManager->save(name, image.get());
+}
+
 void PatchTerrainLightSampling::merge(float brightness, float shadowThreshold)
 {
     PatchTerrain* terrain = m_terrain.get();
@@ -317,6 +341,9 @@ void PatchTerrainLightSampling::merge(float brightness, float shadowThreshold)
                 patch.shadowBits.write(record);
                 file->write(record.data(), static_cast<uint32_t>(record.size()));
             }
+            // A name of its own: the patch name alone is the colour texture's.
+            if (terrain->getDebugRLEenabled() != 0 && !patch.shadowBits.empty())
+                saveShadowBitsImage(patch.shadowBits, name + c_shadowBitsImageSuffix);
             DebugMessage(DTDebug, c_samplingSource, __LINE__) << "Save: x,y = " << x << " " << z;
         }
 }

@@ -10,7 +10,9 @@
 //     source->releaseLightSampling(sampling);
 //
 // The same object merges traced light maps into the patch colour textures
-// and writes the shadow bits ("LightmapShadowBits.lsb").
+// and writes the shadow bits ("LightmapShadowBits.lsb"); with the terrain's
+// debugRLEenabled set, each patch's shadow bits are also saved as a picture,
+// "<texBaseName>NNxMM_shadowbits.tga", white where shadowed.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@
 namespace tovi::kov2::geom {
 
 class PatchTerrain;
+class ShadowBits;
 
 class PatchTerrainLightSampling final : public RefCounted<ILightSampling> {
 public:
@@ -57,6 +60,11 @@ public:
 
     // Multiplies every patch colour texture by its light map (see Lightmaps.h).
     void merge(float brightness, float shadowThreshold);
+    // Appended to a patch name for the picture of its shadow bits.
+    static constexpr const char* c_shadowBitsImageSuffix = "_shadowbits.tga";
+    // The bits as a 24-bit picture, 255 where shadowed, else 0; false when
+    // there are none or it cannot be made or saved.
+    static bool saveShadowBitsImage(const ShadowBits& bits, const std::string& name);
 
     const std::vector<Lightmap>& getLightmaps() const { return m_lightmaps; }
     // "<folder>/<file>NNxMM_lgt.tga" of a light map, without the working folder.

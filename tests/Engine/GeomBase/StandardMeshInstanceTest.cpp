@@ -559,6 +559,57 @@ TEST(StandardMeshInstance, OwnFieldOfViewAndLightmapName)
     EXPECT_EQ(instance->getLightmap(), nullptr);
 }
 
+// The light-map tracer's way in: only a light-mapped template offers samples,
+// read from its ".samples" file under the instance's light-map name.
+TEST(StandardMeshInstance, LightSamplingOnlyForLightMappedMeshesWithSamples)
+{
+    RefPtr<StandardMeshTemplate> plain = crateTemplate();
+    RefPtr<IGeometryInstance> crate(plain->createGeometry());
+    auto* plainSource = queryInterfaceAs<ILightSamplingSource>(crate.get());
+    ASSERT_NE(plainSource, nullptr);
+    EXPECT_FALSE(plainSource->hasLightSampling());
+    {
+        MessageCapture capture;
+        EXPECT_FALSE(plainSource->releaseLightSampling(nullptr));
+        EXPECT_EQ(capture.texts(DTAssert).size(), 1u);
+    }
+
+    MeshFile file;
+    file.version = 10;
+    file.lightmap = 1;
+    meshDisk().put("StandardMesh/litbox.sm", file.bytes());
+    RefPtr<StandardMeshTemplate> lit(new StandardMeshTemplate());
+    lit->setName("litbox");
+    lit->setFile("litbox");
+    RefPtr<IGeometryInstance> box(lit->createGeometry());
+    ASSERT_NE(box.get(), nullptr);
+    auto* source = queryInterfaceAs<ILightSamplingSource>(box.get());
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->hasLightSampling());
+    {
+        MessageCapture capture;
+        EXPECT_EQ(source->createLightSampling(), nullptr); // no samples file yet
+        EXPECT_TRUE(
+            capture.contains(DTWarning, "Error loading standardmesh lightsampling file: StandardMesh/litbox.samples"));
+    }
+    MeshByteWriter samples;
+    samples.value(int32_t(1)).value(int32_t(1));
+    samples.value(1.0f).value(2.0f).value(3.0f).value(0.0f).value(1.0f).value(0.0f);
+    meshDisk().put("StandardMesh/litbox.samples", samples.out);
+    Mat4 at;
+    at.setIdentity();
+    at.setRow(3, Vec3(5.0f, 6.0f, 7.0f));
+    box->setTransform(&at);
+    MessageCapture capture;
+    ILightSampling* sampling = source->createLightSampling();
+    ASSERT_NE(sampling, nullptr);
+    EXPECT_TRUE(capture.contains(DTDebug, "Lightmap name: ObjectLightmaps/litbox_5-6-7.tga"));
+    LightSampleRecord record;
+    EXPECT_EQ(sampling->getSamples(0, 4, &record), 1);
+    EXPECT_EQ(record.position.y, 2.0f);
+    EXPECT_TRUE(source->releaseLightSampling(sampling));
+}
+
 TEST(StandardMeshInstance, ScaleIsSavedAndZeroRefused)
 {
     RefPtr<StandardMeshTemplate> t = crateTemplate();

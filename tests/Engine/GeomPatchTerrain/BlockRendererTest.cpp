@@ -13,7 +13,10 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/IHeightMap.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomPatchTerrain/PatchCellCache.h"
+#include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
 #include "Engine/GeomPatchTerrain/PatchTerrain.h"
 #include "Engine/GeomPatchTerrain/PatchShaderBuilder.h"
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
@@ -259,6 +262,36 @@ TEST_F(BlockRendererTest, LandPassDrawsVisibleCellsAndRefillsOnlyWhatChanged)
     t->drawLand(view.get());
     EXPECT_EQ(g_writes, writes);
     EXPECT_EQ(int(renderer->draws.size()), records);
+    renderer->release();
+}
+
+// A record taken over by another cell of the same geometry keeps its
+// corners: only its vertices are written again.
+TEST_F(BlockRendererTest, ARecordKeepsItsCornersForTheSameGeometry)
+{
+    auto* renderer = new BlockRenderer();
+    ASSERT_NE(build(renderer), nullptr);
+    ASSERT_NE(geom::heightMap, nullptr);
+    PatchCellCache cache(renderer, false, 1, 3);
+    PatchCellGeometry coarse, stitched;
+    coarse.build(2048);
+    stitched.build(2052);
+    PatchCell first, second;
+    PatchCellCache::Record* r = cache.fetch(&first, 0, 0);
+    int writes = g_writes;
+    ASSERT_TRUE(cache.fill(r, &coarse, 15, 0, 0, 1.0f / 16.0f, geom::heightMap));
+    EXPECT_EQ(g_writes - writes, 2);
+    for (uint32_t i = 0; i <= PatchCellCache::c_keepFrames; ++i)
+        cache.advance();
+    ASSERT_EQ(cache.fetch(&second, 1, 0), r);
+    writes = g_writes;
+    ASSERT_TRUE(cache.fill(r, &coarse, 15, 0, 0, 1.0f / 16.0f, geom::heightMap));
+    EXPECT_EQ(g_writes - writes, 1);
+    EXPECT_EQ(r->triangleCount * 3, int32_t(coarse.getCorners().size()));
+    writes = g_writes;
+    ASSERT_TRUE(cache.fill(r, &stitched, 15, 0, 0, 1.0f / 16.0f, geom::heightMap));
+    EXPECT_EQ(g_writes - writes, 2);
+    EXPECT_EQ(r->triangleCount * 3, int32_t(stitched.getCorners().size()));
     renderer->release();
 }
 

@@ -3,6 +3,8 @@
 // the light values written back as an 8-bit palettised light map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,48 @@ TEST_F(LightSamplingTest, BatchesCoverTheTexelCentresAndTheLightMapReadsBack)
     for (int texel = 0; texel < 64; ++texel)
         EXPECT_EQ(back->getData()[texel], uint8_t(float(texel) / 63.0f * 255.0f))
             << "texel " << texel;
+}
+
+// The merge's picture of the shadow bits gets a name of its own: the patch
+// name alone would overwrite the patch's colour texture.
+TEST_F(LightSamplingTest, ShadowBitsPictureLeavesTheColourTextureAlone)
+{
+    RefPtr<ILightSampling> s(sampling());
+    ASSERT_NE(s.get(), nullptr);
+    // Patch 01x00's light map: its four western columns lit, the rest dark.
+    std::vector<LightSampleRecord> records(64);
+    ASSERT_EQ(s->getSamples(1, 64, records.data()), 64);
+    for (int texel = 0; texel < 64; ++texel)
+        records[size_t(texel)].intensity = texel % 8 < 4 ? 1.0f : 0.1f;
+    ASSERT_TRUE(s->storeResults());
+    s.reset();
+    // A colour texture of 16 x 16: two colour texels to a light-map texel.
+    std::string colour(18, '\0');
+    colour[2] = 2;
+    colour[12] = 16;
+    colour[14] = 16;
+    colour[16] = 24;
+    colour[17] = 0x20;
+    colour += std::string(16 * 16 * 3, char(90));
+    dir.writeFile("tx/tw01x00.tga", colour);
+
+    // The built-in palette's brightness is 0.3 of the light: 0.3 lit, 0.03 dark.
+    static_cast<ITerrain*>(static_cast<PatchTerrain*>(terrain.get()))->setDebugRLEenabled(1);
+    runConsole("GeometryTemplate.mergeLightmaps 1 0.1");
+    EXPECT_EQ(dir.readFile("tx/tw01x00.tga"), colour);
+    RefPtr<rend::IMemTexture2D> picture(new rend::MemTexture());
+    ASSERT_TRUE(picture->create(16, 16, 1, rend::TF_RGB_888));
+    ASSERT_TRUE(manager->loadInto(std::string("tx/tw01x00") + PatchTerrainLightSampling::c_shadowBitsImageSuffix,
+                                  picture.get()));
+    for (int texel = 0; texel < 16 * 16; ++texel)
+        for (int channel = 0; channel < 3; ++channel)
+            ASSERT_EQ(picture->getData()[texel * 3 + channel], texel % 16 < 8 ? 0 : 255) << "texel " << texel;
+    // Without the switch no picture is made.
+    ASSERT_EQ(std::remove((dir.path() + "/tx/tw01x00_shadowbits.tga").c_str()), 0);
+    static_cast<ITerrain*>(static_cast<PatchTerrain*>(terrain.get()))->setDebugRLEenabled(0);
+    runConsole("GeometryTemplate.mergeLightmaps 1 0.1");
+    EXPECT_FALSE(std::ifstream(dir.path() + "/tx/tw01x00_shadowbits.tga").good());
+    EXPECT_EQ(dir.readFile("tx/tw01x00.tga"), colour);
 }
 
 TEST_F(LightSamplingTest, BadBatchesAreRefused)
