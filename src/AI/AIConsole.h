@@ -10,7 +10,11 @@
  */
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+
+#include "AI/IPlanInterpreter.h"
 
 namespace tovi::tw {
 
@@ -27,9 +31,12 @@ public:
     virtual bool clearAll() { return true; }
     // The debug code's effect on the running game; the text to print.
     std::string code(const std::string& text);
+    // The interpreter entry of that name, or null.
+    BAPEntry* getInterpreterEntry(const std::string& name) const;
 
 private:
     static AIConsole* s_instance;
+    std::map<std::string, std::unique_ptr<BAPEntry>> m_interpreterEntries;
 };
 
 class SmartFunctionContainer {

@@ -115,7 +115,7 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "createUCLinear", "createUCXInverse", "setNSides", "getNSides", "setBotSkill", "getBotSkill",
                   "getNumberOfVehicleGroups", "getVehicleGroup", "getVehicleGroupName", "createVehicleGroup",
                   "addVehicleToVehicleGroup", "getSAIUpdateFrequency", "setSAIUpdateFrequency", "setRespawnAllowed",
-                  "isRespawnAllowed"}));
+                  "isRespawnAllowed", "addInterpreterEntry", "removeInterpreterEntry", "activateDefaultInterpreter"}));
 }
 
 TEST_F(AIConsoleTest, SettingsDefaultsOnTheConsole)
