@@ -746,6 +746,18 @@ void writeAIScriptSeeds(const std::string& dir)
          "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
          "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n"
          "AI.killBotId -1\nAI.killBotId 300\nAI.killBotName Nobody\nAI.killAllBots\nAI.deactivateBot 300\n");
+    // The plan interpreter rows with known, unknown and out-of-table words.
+    save(dir + "/interpreter_rows.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"
+         "aiSettings.activateDefaultInterpreter Infantry BAPSTSerial BLLFull\n"
+         "aiSettings.activateDefaultInterpreter Car Parallel BLLMedium\n"
+         "aiSettings.activateDefaultInterpreter Car BAPSTNumberOfTypes BLLFull\n"
+         "aiSettings.activateDefaultInterpreter Boat Wait BLLNone\n"
+         "aiSettings.addInterpreterEntry Infantry InfanteryMoveTo\naiSettings.addInterpreterEntry Car CarMoveTo BLLLight\n"
+         "aiSettings.addInterpreterEntry Car CarMoveTo BLLFull\naiSettings.addInterpreterEntry Car NoSuchEntry BLLFull\n"
+         "aiSettings.addInterpreterEntry Infantry InfoWrapper 7\n"
+         "aiSettings.removeInterpreterEntry Car CarMoveTo BLLMedium\n"
+         "aiSettings.removeInterpreterEntry Infantry Sense BLLNone\n#el BLLLight\n#el None\n#em PhysicsEnable\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.
