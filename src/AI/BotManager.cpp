@@ -7,6 +7,8 @@
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AI/AIObject.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
@@ -316,10 +318,20 @@ void BotManager::rebuild()
 
 void BotManager::applyDamage()
 {
-    // The game environment that deals the damage comes with the bots' senses;
-    // until then the frame's damage is dropped.
-    for (Record& record : m_bots)
+    // The game environment deals what one bot did to another since the last
+    // frame, to the target's vehicle (or soldier).
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    for (Record& record : m_bots) {
+        const float amount = record.pendingDamage;
         record.pendingDamage = 0.0f;
+        if (amount <= 0.0f || environment == nullptr || record.bot == nullptr)
+            continue;
+        Information* target = equipmentOf(*record.bot);
+        AIObject* targetObject = target != nullptr ? target->getAIObject() : nullptr;
+        const size_t source = size_t(record.damageSource);
+        Bot* attacker = source < m_bots.size() ? m_bots[source].bot : nullptr;
+        environment->giveDamage(targetObject != nullptr ? targetObject->getObject() : nullptr, attacker, amount);
+    }
 }
 
 void BotManager::executePlans(double share)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AI/BotManager.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -374,4 +375,75 @@ TEST_F(BotManagerTest, AResetKeepsNoIndexOfABotItDeleted)
     EXPECT_FALSE(m_manager->reactivateBot(7, 1)) << "no deactivated bot survives its record";
     EXPECT_EQ(m_manager->getPlayerToBot(), std::vector<int32_t>(256, -1));
     frames(2, 1.0);
+}
+
+namespace {
+
+namespace kov2 = tovi::kov2;
+using kov2::Vec2;
+using kov2::Vec3;
+
+// Records what the bot manager asks the game to deal.
+class DamageRecorder final : public IAIEnvironment {
+public:
+    void giveDamage(kov2::world::IObject* target, Bot* attacker, float amount) override
+    {
+        calls.push_back({target, attacker, amount});
+    }
+    struct Call {
+        kov2::world::IObject* target;
+        Bot* attacker;
+        float amount;
+    };
+    std::vector<Call> calls;
+
+    void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
+    void findUnitsNear(std::vector<uint32_t>&, const Vec3&, float, int32_t, const Information*) override {}
+    void findAroundObject(std::vector<uint32_t>&, AIObject*) override {}
+    void findEnemyUnitsNear(std::vector<uint32_t>&, AIObject*, float) override {}
+    void updateEnvironment() override {}
+    void findInRadius(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, const AIInformationFilter*) override {}
+    void findInRadiusOfObject(std::vector<uint32_t>&, float, AIObject*, int32_t, bool,
+                              const AIInformationFilter*) override
+    {
+    }
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<kov2::world::IObject*>&, bool, float, bool) override
+    {
+        return false;
+    }
+    int32_t countControlPointsOfTeam(int32_t) override { return 0; }
+    void getControlPoint(int32_t, Vec3&, float&) override {}
+    float getTerrainHeight(float, float) override { return 0.0f; }
+    float getHeightAboveTerrain(const Vec3&) override { return 0.0f; }
+    int32_t getTerrainMaterial(float, float) override { return 0; }
+    void getTerrainNormal(float, float, Vec3&) override {}
+    float getTerrainHeightAndNormal(float, float, Vec3&) override { return 0.0f; }
+    float getTerrainSlope(float, float) override { return 0.0f; }
+    float getWaterLevel(float, float) override { return 0.0f; }
+    std::vector<int32_t> getSpawnGroupsOfTeam(int32_t) override { return {}; }
+    Vec3 getSpawnGroupPosition(int32_t) override { return Vec3(); }
+    int32_t getControlPointTeam(int32_t) override { return 0; }
+    int32_t findControlPointInBox(const Vec2&, const Vec2&) override { return -1; }
+    AIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
+    float getGravity() override { return -9.81f; }
+    void findInBox(std::vector<uint32_t>&, const Vec2&, const Vec2&, int32_t, bool, const AIInformationFilter*) override
+    {
+    }
+};
+
+} // namespace
+
+TEST_F(BotManagerTest, DamageBetweenBotsGoesToTheEnvironmentOnce)
+{
+    std::vector<FakeBot*> bots = living(2);
+    DamageRecorder environment;
+    m_manager->addDamage(10.0f, 0, 1);
+    m_manager->addDamage(5.0f, 0, 1);
+    frames(1, 0.0);
+    ASSERT_EQ(environment.calls.size(), 1u);
+    EXPECT_EQ(environment.calls[0].attacker, bots[1]);
+    EXPECT_EQ(environment.calls[0].amount, 15.0f);
+    EXPECT_EQ(environment.calls[0].target, nullptr); // the record has no AI object
+    frames(1, 0.0);
+    EXPECT_EQ(environment.calls.size(), 1u);
 }
