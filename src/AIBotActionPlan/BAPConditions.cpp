@@ -1,8 +1,10 @@
 #include "AIBotActionPlan/BAPConditions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
+#include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIUtils/CheckPointer.h"
@@ -42,6 +44,11 @@ HALVO_BAP_POOL(BAPConSharedCondition, 64)
 HALVO_BAP_POOL(BAPConPosition, 64)
 HALVO_BAP_POOL(BAPConObjectExists, 64)
 HALVO_BAP_POOL(BAPConObjectDistance, 64)
+HALVO_BAP_POOL(BAPConObjectDistanceToPoint, 32)
+HALVO_BAP_POOL(BAPConObjectBehind, 32)
+HALVO_BAP_POOL(BAPConObjectInFront, 32)
+HALVO_BAP_POOL(BAPConDistanceTo, 32)
+HALVO_BAP_POOL(BAPConInsideBattleZone, 32)
 
 namespace AI {
 
@@ -221,6 +228,109 @@ bool BAPConObjectDistance::test(Bot* bot)
     }
     const float d = distanceSquared(position, target, m_flat);
     return m_minimumSquared <= d && d <= m_maximumSquared;
+}
+
+BAPConObjectDistanceToPoint::BAPConObjectDistanceToPoint(const Vec3& point, uint32_t target, float maximum,
+                                                         bool useMobilePosition, bool flat)
+    : m_point(point), m_target(target), m_minimumSquared(-1e20f), m_maximumSquared(squared(maximum)),
+      m_useMobilePosition(useMobilePosition), m_flat(flat)
+{
+}
+
+BAPConObjectDistanceToPoint::BAPConObjectDistanceToPoint(const Vec3& point, uint32_t target, float minimum,
+                                                         float maximum, bool useMobilePosition, bool flat)
+    : m_point(point), m_target(target), m_minimumSquared(squared(minimum)), m_maximumSquared(squared(maximum)),
+      m_useMobilePosition(useMobilePosition), m_flat(flat)
+{
+}
+
+bool BAPConObjectDistanceToPoint::test(Bot*)
+{
+    Vec3 target;
+    if (!AI::informationPosition(m_target, target))
+        return true;
+    const float d = distanceSquared(m_point, target, m_flat);
+    return m_minimumSquared <= d && d <= m_maximumSquared;
+}
+
+namespace {
+
+// The (x, z) direction, normalised; false when it is too short to have one.
+bool groundDirection(const Vec3& v, float& x, float& z)
+{
+    const float length = std::sqrt(v.x * v.x + v.z * v.z);
+    if (length < 0.0001f)
+        return false;
+    x = v.x / length;
+    z = v.z / length;
+    return true;
+}
+
+} // namespace
+
+BAPConObjectBehind::BAPConObjectBehind(uint32_t target, float cosineLimit, bool useMobilePosition)
+    : m_target(target), m_cosineLimit(cosineLimit), m_useMobilePosition(useMobilePosition)
+{
+}
+
+bool BAPConObjectBehind::test(Bot* bot)
+{
+    Information* target = informationOf(m_target);
+    if (target == nullptr)
+        return true;
+    Vec3 position;
+    if (!AI::botPosition(bot, position)) {
+        kov2::DebugMessage(kov2::DTAssert, c_conditionSource, __LINE__, "equipment") << "Bot has no equipment";
+        return true;
+    }
+    const Vec3 from = target->getPosition();
+    float dx = 0.0f, dz = 0.0f, fx = 0.0f, fz = 0.0f;
+    if (!groundDirection(Vec3(position.x - from.x, 0.0f, position.z - from.z), dx, dz) ||
+        !groundDirection(target->getForward(), fx, fz))
+        return true;
+    return dx * fx + dz * fz <= m_cosineLimit;
+}
+
+bool BAPConObjectInFront::test(Bot* bot)
+{
+    Information* target = informationOf(m_target);
+    Information* own = bot != nullptr ? informationOf(bot->getCurrentEquipment()) : nullptr;
+    if (target == nullptr || own == nullptr)
+        return false;
+    const Vec3 f = own->getForward();
+    const Vec3 b = own->getPosition();
+    const Vec3 p(b.x + m_distance * f.x, b.y + m_distance * f.y, b.z + m_distance * f.z);
+    const Vec3 t = target->getPosition();
+    return (t.x - p.x) * f.x + (t.y - p.y) * f.y + (t.z - p.z) * f.z > 0.0f;
+}
+
+BAPConDistanceTo::BAPConDistanceTo(uint32_t target, float radius)
+    : m_target(target), m_radiusSquared(squared(radius)), m_last(0.0f, 0.0f, 0.0f)
+{
+}
+
+bool BAPConDistanceTo::test(Bot*)
+{
+    Vec3 position;
+    if (!AI::informationPosition(m_target, position))
+        return false;
+    if (distanceSquared(position, m_last, false) <= m_radiusSquared)
+        return false;
+    m_last = position;
+    return true;
+}
+
+bool BAPConInsideBattleZone::test(Bot* bot)
+{
+    Vec3 p;
+    if (!AI::botPosition(bot, p)) {
+        kov2::DebugMessage(kov2::DTAssert, c_conditionSource, __LINE__, "botInfo") << "botInfo";
+        return false;
+    }
+    const IAISettings* settings = IAISettings::getInstance();
+    const float width = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
+    const float depth = settings != nullptr ? settings->getWorldMapSizeZ() : 0.0f;
+    return p.x >= m_margin && width - m_margin > p.x && p.z >= m_margin && depth - m_margin > p.z;
 }
 
 } // namespace tovi::tw

@@ -170,6 +170,85 @@ private:
     bool m_flat;
 };
 
+// As BAPConObjectDistance with a fixed point in the bot's place.
+class BAPConObjectDistanceToPoint final : public BAPCondition {
+public:
+    BAPConObjectDistanceToPoint(const kov2::Vec3& point, uint32_t target, float maximum, bool useMobilePosition,
+                                bool flat);
+    BAPConObjectDistanceToPoint(const kov2::Vec3& point, uint32_t target, float minimum, float maximum,
+                                bool useMobilePosition, bool flat);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 15; }
+    bool usesMobilePosition() const { return m_useMobilePosition; }
+
+private:
+    kov2::Vec3 m_point;
+    uint32_t m_target;
+    float m_minimumSquared;
+    float m_maximumSquared;
+    bool m_useMobilePosition;
+    bool m_flat;
+};
+
+// The bot stands behind the target: the ground direction from the target to
+// the bot against the target's forward direction is at most the cosine
+// limit. A missing target holds.
+class BAPConObjectBehind final : public BAPCondition {
+public:
+    BAPConObjectBehind(uint32_t target, float cosineLimit, bool useMobilePosition);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 13; }
+    bool usesMobilePosition() const { return m_useMobilePosition; }
+
+private:
+    uint32_t m_target;
+    float m_cosineLimit;
+    bool m_useMobilePosition;
+};
+
+// The target lies ahead of the point the distance in front of the bot;
+// false when either record is missing.
+class BAPConObjectInFront final : public BAPCondition {
+public:
+    BAPConObjectInFront(uint32_t target, float distance) : m_target(target), m_distance(distance) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 19; }
+
+private:
+    uint32_t m_target;
+    float m_distance;
+};
+
+// The target moved more than the radius from where it was at the last true
+// test (the origin at first); a missing target is false.
+class BAPConDistanceTo final : public BAPCondition {
+public:
+    BAPConDistanceTo(uint32_t target, float radius);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 23; }
+
+private:
+    uint32_t m_target;
+    float m_radiusSquared;
+    kov2::Vec3 m_last;
+};
+
+// The bot inside the world's ground rectangle shrunk by the margin.
+class BAPConInsideBattleZone final : public BAPCondition {
+public:
+    explicit BAPConInsideBattleZone(float margin) : m_margin(margin) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 9; }
+
+private:
+    float m_margin;
+};
+
 namespace AI {
 
 // The position of the bot's current equipment; false without its information.

@@ -49,6 +49,7 @@ public:
     void setPlayerName(const std::string&) override {}
     std::string getPlayerName() const override { return "Tester"; }
     int32_t getLodLevel() const override { return lod; }
+    uint32_t getCurrentEquipment() const override { return currentEquipment; }
     int32_t getBotNumber() const override { return 3; }
     bool checkRespawn() override { return respawning; }
     IPlanInterpreter* getPlanInterpreter() const override { return interpreter; }
@@ -64,6 +65,7 @@ public:
     }
 
     IPlanInterpreter* interpreter = nullptr;
+    uint32_t currentEquipment = 0;
     int32_t lod = 0;
     bool respawning = false;
     tovi::kov2::io::PlayerInput input;
