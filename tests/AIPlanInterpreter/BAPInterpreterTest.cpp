@@ -194,6 +194,32 @@ TEST_F(InterpreterConsoleTest, TheRowsFillTheVehicleTypesInterpreters)
     runAI("aiSettings.removeInterpreterEntry Infantry InfoWrapper BLLFull");
     EXPECT_EQ(infantry->getEntry(ai::BAPSTInfoWrapper, 1), nullptr);
 
+    // A bot on foot runs a serial plan of two value statements through the Infantry interpreter.
+    runAI("aiSettings.activateDefaultInterpreter Infantry BAPSTFinishedWrapper BLLFull");
+    FakeClock clock;
+    FakeBot bot;
+    bot.interpreter = infantry;
+    auto* serial = new BAPCombinerSerial(&bot);
+    serial->add(new BAPWrapperFinished(nullptr, true, &bot));
+    serial->add(new BAPWrapperFinished(nullptr, true, &bot));
+    Step s = step(serial, &bot);
+    EXPECT_TRUE(s.success && !s.finished);
+    PlanTextDump dump(serial, &bot);
+    std::vector<std::string> texts;
+    std::vector<int32_t> depths;
+    std::vector<int32_t> running;
+    dump.getTexts(texts);
+    dump.getDepths(depths);
+    dump.getRunning(running);
+    EXPECT_EQ(texts, (std::vector<std::string>{"BAPSTSerial", "BAPSTFinishedWrapper", "BAPSTFinishedWrapper"}));
+    EXPECT_EQ(depths, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(running, (std::vector<int32_t>{1, 0, 1}));
+    s = step(serial, &bot);
+    EXPECT_TRUE(s.success && s.finished);
+    int owner = 0;
+    serial->setOwner(&owner);
+    serial->destroy(&owner);
+
     capture.clear();
     runAI("aiSettings.activateDefaultInterpreter Boat BAPSTSerial BLLFull");
     runAI("aiSettings.addInterpreterEntry Infantry NoSuchEntry");
