@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../AI/AITestSupport.h"
+#include "../Engine/Geom/FlatTerrain.h"
 #include "../TWSpawnSystem/SpawnTestWorld.h"
 #include "AI/AIInformationGrid.h"
 #include "Engine/Core/DebugMessage.h"
@@ -103,6 +104,20 @@ TEST(TWEnvironment, TerrainQueriesWithoutTerrainAreReported)
     EXPECT_FALSE(environment.isLineBlocked(Vec3(0.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), {}, false, 0.0f, false));
     EXPECT_TRUE(capture.contains(DTAssert, "Terrain doesn't implement IVectorCollider"));
     geom::terrainBase = saved;
+}
+
+TEST(TWEnvironment, FlatGroundHasNoSlopeAndBlocksLinesThroughIt)
+{
+    LiveTerrain ground(10.0f);
+    TWEnvironment environment;
+    MessageCapture capture;
+    EXPECT_EQ(environment.getTerrainSlope(5.0f, 5.0f), 0.0f);
+    EXPECT_EQ(environment.getHeightAboveTerrain(Vec3(5.0f, 10.0f, 5.0f)), 0.0f);
+    EXPECT_EQ(environment.getTerrainHeight(100.0f, 3.0f), 10.0f);
+    const std::vector<IObject*> none;
+    EXPECT_TRUE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 5.0f, 0.0f), none, false, 0.0f, false));
+    EXPECT_FALSE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 11.0f, 0.0f), none, false, 0.0f, false));
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
 }
 
 TEST(TWEnvironment, DamageNeedsAGameServer)
