@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
@@ -49,6 +50,8 @@ HALVO_BAP_POOL(BAPConObjectBehind, 32)
 HALVO_BAP_POOL(BAPConObjectInFront, 32)
 HALVO_BAP_POOL(BAPConDistanceTo, 32)
 HALVO_BAP_POOL(BAPConInsideBattleZone, 32)
+HALVO_BAP_POOL(BAPConObjectHealth, 32)
+HALVO_BAP_POOL(BAPConObjectSpeed, 32)
 
 namespace AI {
 
@@ -331,6 +334,30 @@ bool BAPConInsideBattleZone::test(Bot* bot)
     const float width = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
     const float depth = settings != nullptr ? settings->getWorldMapSizeZ() : 0.0f;
     return p.x >= m_margin && width - m_margin > p.x && p.z >= m_margin && depth - m_margin > p.z;
+}
+
+bool BAPConObjectHealth::test(Bot*)
+{
+    Information* target = informationOf(m_target);
+    if (target == nullptr) {
+        kov2::DebugMessage(kov2::DTDebug, c_conditionSource, __LINE__) << "No target";
+        return false;
+    }
+    const auto* physical = dynamic_cast<const PhysicalInformation*>(target->getPlugIn(IPIIndexPhysical));
+    return physical != nullptr && physical->getHealthFraction() <= m_limit;
+}
+
+bool BAPConObjectSpeed::test(Bot*)
+{
+    Information* target = informationOf(m_target);
+    if (target == nullptr)
+        return false;
+    const auto* mobile = dynamic_cast<const MobileInformation*>(target->getPlugIn(IPIIndexMobile));
+    if (mobile == nullptr)
+        return true;
+    const float speed = mobile->getSpeed();
+    kov2::DebugMessage(kov2::DTDebug, c_conditionSource, __LINE__) << "Speed: " << speed;
+    return speed < m_limit;
 }
 
 } // namespace tovi::tw

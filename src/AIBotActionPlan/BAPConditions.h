@@ -249,6 +249,34 @@ private:
     float m_margin;
 };
 
+// The target's health fraction at most the limit; a missing target is
+// reported at Debug level and false, one without a physical plug-in false.
+class BAPConObjectHealth final : public BAPCondition {
+public:
+    BAPConObjectHealth(uint32_t target, float limit) : m_target(target), m_limit(limit) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 18; }
+
+private:
+    uint32_t m_target;
+    float m_limit;
+};
+
+// The target slower than the limit; a target that does not move holds, a
+// missing one does not.
+class BAPConObjectSpeed final : public BAPCondition {
+public:
+    BAPConObjectSpeed(uint32_t target, float limit) : m_target(target), m_limit(limit) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 25; }
+
+private:
+    uint32_t m_target;
+    float m_limit;
+};
+
 namespace AI {
 
 // The position of the bot's current equipment; false without its information.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPWrappers.h"
@@ -95,6 +96,29 @@ TEST_F(PositionConditionTest, InFrontBehindAndMovedAway)
     BAPConDistanceTo moved(target, 4.0f);
     EXPECT_TRUE(moved.test(&bot));  // 10 from the origin
     EXPECT_FALSE(moved.test(&bot)); // remembered where it was
+}
+
+TEST_F(PositionConditionTest, HealthAndSpeedReadTheTargetsPlugIns)
+{
+    MessageCapture capture;
+    BAPConObjectHealth noTarget(12345, 0.5f);
+    EXPECT_FALSE(noTarget.test(&bot));
+    EXPECT_TRUE(capture.contains(DTDebug, "No target"));
+    BAPConObjectHealth health(target, 0.5f);
+    EXPECT_FALSE(health.test(&bot)); // no physical plug-in
+    BAPConObjectSpeed still(target, 1.0f);
+    EXPECT_TRUE(still.test(&bot)); // not mobile
+    BAPConObjectSpeed gone(12345, 1.0f);
+    EXPECT_FALSE(gone.test(&bot));
+
+    // Snapshot plug-ins: no health and no speed recorded yet.
+    ASSERT_TRUE(m_targetRecord->addPlugIn(new PhysicalInformation(m_targetRecord.get(), false)));
+    ASSERT_TRUE(m_targetRecord->addPlugIn(new MobileInformation(m_targetRecord.get(), false)));
+    EXPECT_TRUE(health.test(&bot));
+    EXPECT_TRUE(still.test(&bot));
+    EXPECT_TRUE(capture.contains(DTDebug, "Speed: 0"));
+    BAPConObjectSpeed stopped(target, 0.0f);
+    EXPECT_FALSE(stopped.test(&bot));
 }
 
 TEST_F(PositionConditionTest, BattleZoneWithoutBotInformationIsReported)
