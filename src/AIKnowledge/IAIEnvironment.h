@@ -24,6 +24,7 @@ class IObject;
 
 namespace tovi::tw {
 
+struct AIFrustum;
 class AIInformationFilter;
 class AIInformationGrid;
 class AIObject;
@@ -87,6 +88,21 @@ public:
     virtual void giveDamage(kov2::world::IObject* target, Bot* attacker, float amount) = 0;
     virtual void findInBox(std::vector<uint32_t>& out, const kov2::Vec2& min, const kov2::Vec2& max, int32_t side,
                            bool unit, const AIInformationFilter* filter) = 0;
+    // Searches that find nothing: each only clears its output.
+    virtual void findObjectsA(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    virtual void findObjectsB(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    virtual void findObjectsC(std::vector<uint32_t>& out, int32_t) = 0;
+    virtual void findObjectsD(std::vector<uint32_t>& out, int32_t) = 0;
+    // Clears its output and reports that it must not be used.
+    virtual void findObjectsE(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    // The handles of the object's secondaries for the object's side.
+    virtual void getSecondaryHandles(std::vector<uint32_t>& out, AIObject* object) = 0;
+    virtual void findInFrustum(std::vector<uint32_t>& out, const AIFrustum& frustum, int32_t side, bool unit,
+                               float margin) = 0;
+    // 0 without a game server.
+    virtual int32_t getTeamTickets(int32_t team) = 0;
+    // The team's group, open to bots and with a point a bot may spawn at now.
+    virtual bool isSpawnGroupUsable(int32_t team, int32_t group) = 0;
 
 private:
     static IAIEnvironment* s_instance;

@@ -18,6 +18,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
@@ -406,6 +407,45 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
     }
     server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), -1, Vec3(0.0f, 0.0f, 0.0f), -1,
                         false, true);
+}
+
+// ---- the rest ----
+
+void TWEnvironment::findObjectsE(std::vector<uint32_t>& out, int32_t, int32_t)
+{
+    out.clear();
+    DebugMessage(DTAssert, c_environmentSource, __LINE__, "false") << "Don't use this, doesn't work.";
+}
+
+void TWEnvironment::getSecondaryHandles(std::vector<uint32_t>& out, AIObject* object)
+{
+    out.clear();
+    if (object == nullptr)
+        return;
+    int32_t iterator = -1;
+    for (AIObject* secondary = object->getFirstSecondary(iterator); secondary != nullptr;
+         secondary = object->getNextSecondary(iterator))
+        out.push_back(secondary->getInformation(object->getSide()));
+}
+
+void TWEnvironment::findInFrustum(std::vector<uint32_t>& out, const AIFrustum& frustum, int32_t side, bool unit,
+                                  float)
+{
+    for (AIInformationGrid* grid : gridsFor(side, unit))
+        grid->collectInFrustum(frustum, out, nullptr);
+}
+
+int32_t TWEnvironment::getTeamTickets(int32_t team)
+{
+    auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
+    return server != nullptr ? server->getTickets(team) : 0;
+}
+
+bool TWEnvironment::isSpawnGroupUsable(int32_t team, int32_t group)
+{
+    TWSpawnPointManager* manager = getSpawnPointManager();
+    SpawnGroup* found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
+    return found != nullptr && found->team == team && !found->onlyForHuman && found->isUsable(true);
 }
 
 } // namespace tovi::tw

@@ -50,6 +50,16 @@ public:
     void giveDamage(kov2::world::IObject* target, Bot* attacker, float amount) override;
     void findInBox(std::vector<uint32_t>& out, const kov2::Vec2& min, const kov2::Vec2& max, int32_t side, bool unit,
                    const AIInformationFilter* filter) override;
+    void findObjectsA(std::vector<uint32_t>& out, int32_t, int32_t) override { out.clear(); }
+    void findObjectsB(std::vector<uint32_t>& out, int32_t, int32_t) override { out.clear(); }
+    void findObjectsC(std::vector<uint32_t>& out, int32_t) override { out.clear(); }
+    void findObjectsD(std::vector<uint32_t>& out, int32_t) override { out.clear(); }
+    void findObjectsE(std::vector<uint32_t>& out, int32_t, int32_t) override;
+    void getSecondaryHandles(std::vector<uint32_t>& out, AIObject* object) override;
+    void findInFrustum(std::vector<uint32_t>& out, const AIFrustum& frustum, int32_t side, bool unit,
+                       float margin) override;
+    int32_t getTeamTickets(int32_t team) override;
+    bool isSpawnGroupUsable(int32_t team, int32_t group) override;
 
 private:
     // The grids of side 0 and of the side (each reported when missing), in that order.

@@ -429,6 +429,15 @@ public:
     void findInBox(std::vector<uint32_t>&, const Vec2&, const Vec2&, int32_t, bool, const AIInformationFilter*) override
     {
     }
+    void findObjectsA(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsB(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsC(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsD(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsE(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void getSecondaryHandles(std::vector<uint32_t>&, AIObject*) override {}
+    void findInFrustum(std::vector<uint32_t>&, const AIFrustum&, int32_t, bool, float) override {}
+    int32_t getTeamTickets(int32_t) override { return 0; }
+    bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
 } // namespace

@@ -70,6 +70,12 @@ TEST(TWEnvironment, SpawnGroupsOfATeamLeaveOutGroupsWithoutPoints)
     manager.getGroup(7)->team = 2;
     TWEnvironment environment;
     EXPECT_EQ(environment.getSpawnGroupsOfTeam(1), (std::vector<int32_t>{2, 9}));
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 0));
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 7)); // team 2's
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 50)); // unknown
+    manager.getGroup(2)->onlyForHuman = true;
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 2));
+    EXPECT_TRUE(environment.isSpawnGroupUsable(1, 9));
     const Vec3 none = environment.getSpawnGroupPosition(0);
     EXPECT_EQ(none.x, 0.0f);
 
@@ -124,6 +130,15 @@ TEST(TWEnvironment, DamageNeedsAGameServer)
 {
     TWEnvironment environment;
     MessageCapture capture;
+    EXPECT_EQ(environment.getTeamTickets(1), 0);
+    std::vector<uint32_t> out{1, 2};
+    environment.findObjectsA(out, 0, 0);
+    EXPECT_TRUE(out.empty());
+    out = {3};
+    environment.findObjectsE(out, 0, 0);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Don't use this, doesn't work."}));
+    capture.clear();
     environment.giveDamage(nullptr, nullptr, 10.0f); // no game at all: silent
     EXPECT_TRUE(capture.messages().empty());
     AIGame game; // a game that is no server
