@@ -8,11 +8,12 @@
 
 #include "../AI/AITestSupport.h"
 #include "../Engine/Geom/FlatTerrain.h"
-#include "../TWSpawnSystem/SpawnTestWorld.h"
 #include "AI/AIInformationGrid.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/TWEnvironment.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -57,17 +58,38 @@ TEST(TWEnvironment, EnemySearchesWithoutARadiusReachFartherAroundAircraft)
         EXPECT_EQ(AI::enemySearchRadius(c.radius, c.air), c.searched) << c.radius << " " << c.air;
 }
 
+// A spawn point a group can hold; nothing spawns at it.
+class IdlePoint final : public RefCounted<world::ISpawnPoint> {
+public:
+    uint32_t getSpawnId() override { return 1; }
+    bool spawn(world::IObject*, float) override { return false; }
+    bool isSpawnBlocked(float) override { return false; }
+};
+
+// The game's spawn point manager as the world's for a scope.
+struct SpawnGroups {
+    SpawnGroups() : saved(world::spawnPointManager) { world::spawnPointManager = &manager; }
+    ~SpawnGroups() { world::spawnPointManager = saved; }
+    void filled(int32_t group, int32_t team)
+    {
+        world::SpawnGroup* made = manager.getOrCreateGroup(group);
+        made->team = team;
+        made->points.push_back(&point);
+    }
+
+    world::ISpawnPointManager* saved;
+    world::TWSpawnPointManager manager;
+    IdlePoint point;
+};
+
 TEST(TWEnvironment, SpawnGroupsOfATeamLeaveOutGroupsWithoutPoints)
 {
-    SpawnTestWorld world;
-    TWSpawnPointManager& manager = SpawnTestWorld::manager();
-    for (int32_t n : {7, 2, 9})
-        SpawnTestWorld::placePoint(SpawnTestWorld::spawnTemplate("SP" + std::to_string(n), n),
-                                   Vec3(100.0f, 10.0f, 100.0f));
+    SpawnGroups groups;
+    world::TWSpawnPointManager& manager = groups.manager;
+    groups.filled(7, 2);
+    groups.filled(2, 1);
+    groups.filled(9, 1);
     manager.getOrCreateGroup(4)->team = 1;
-    manager.getGroup(9)->team = 1;
-    manager.getGroup(2)->team = 1;
-    manager.getGroup(7)->team = 2;
     TWEnvironment environment;
     EXPECT_EQ(environment.getSpawnGroupsOfTeam(1), (std::vector<int32_t>{2, 9}));
     EXPECT_FALSE(environment.isSpawnGroupUsable(1, 0));
