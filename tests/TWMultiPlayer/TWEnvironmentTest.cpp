@@ -142,7 +142,7 @@ TEST(TWEnvironment, FlatGroundHasNoSlopeAndBlocksLinesThroughIt)
     EXPECT_EQ(environment.getTerrainSlope(5.0f, 5.0f), 0.0f);
     EXPECT_EQ(environment.getHeightAboveTerrain(Vec3(5.0f, 10.0f, 5.0f)), 0.0f);
     EXPECT_EQ(environment.getTerrainHeight(100.0f, 3.0f), 10.0f);
-    const std::vector<IObject*> none;
+    const std::vector<world::IObject*> none;
     EXPECT_TRUE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 5.0f, 0.0f), none, false, 0.0f, false));
     EXPECT_FALSE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 11.0f, 0.0f), none, false, 0.0f, false));
     EXPECT_TRUE(capture.texts(DTAssert).empty());
