@@ -17,6 +17,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -97,13 +98,6 @@ private:
     int32_t m_side;
 };
 
-IObject* rootOf(IObject* object)
-{
-    while (object != nullptr && object->getParent() != nullptr)
-        object = object->getParent();
-    return object;
-}
-
 // Objects that can block a line: with AI objects only (thin lines) or any
 // (swept spheres), never an ignored object or a part of one.
 class BlockingFilter final : public kov2::world::ObjectFlagFilter {
@@ -114,9 +108,9 @@ public:
     }
     bool accept(IObject* object) override
     {
-        IObject* root = rootOf(object);
+        IObject* root = kov2::world::rootOf(object);
         for (IObject* ignored : m_ignored)
-            if (ignored != nullptr && rootOf(ignored) == root)
+            if (ignored != nullptr && kov2::world::rootOf(ignored) == root)
                 return false;
         return !m_aiObjectsOnly || aiObjectOf(root) != nullptr;
     }
