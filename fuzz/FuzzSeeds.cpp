@@ -783,6 +783,18 @@ void writeAIScriptSeeds(const std::string& dir)
          "AIBotManager.setDecisionMakingInterleave 4294967295 4294967295\nAIBotManager.enableBotScriptDebugger 1\n"
          "AI.aiSystemQuotient 1\nAI.setAISystemComponentsQuotient 4294967295 4294967295\n#t\n#t\nAI.init 0\n"
          "AI.kill\nAI.reset\n#t\n");
+    // The plan interpreter rows with known, unknown and out-of-table words.
+    save(dir + "/interpreter_rows.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"
+         "aiSettings.activateDefaultInterpreter Infantry BAPSTSerial BLLFull\n"
+         "aiSettings.activateDefaultInterpreter Car Parallel BLLMedium\n"
+         "aiSettings.activateDefaultInterpreter Car BAPSTNumberOfTypes BLLFull\n"
+         "aiSettings.activateDefaultInterpreter Boat Wait BLLNone\n"
+         "aiSettings.addInterpreterEntry Infantry InfanteryMoveTo\naiSettings.addInterpreterEntry Car CarMoveTo BLLLight\n"
+         "aiSettings.addInterpreterEntry Car CarMoveTo BLLFull\naiSettings.addInterpreterEntry Car NoSuchEntry BLLFull\n"
+         "aiSettings.addInterpreterEntry Infantry InfoWrapper 7\n"
+         "aiSettings.removeInterpreterEntry Car CarMoveTo BLLMedium\n"
+         "aiSettings.removeInterpreterEntry Infantry Sense BLLNone\n#el BLLLight\n#el None\n#em PhysicsEnable\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

@@ -1743,6 +1743,15 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier BailOut 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
+            # Statements that run themselves; the reset too, until the
+            # soldier's and the car's own entries exist.
+            *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"
+              for vehicle in ("Infantry", "Car")
+              for statement in ("BAPSTParallel", "BAPSTSerial", "BAPSTPlanEnd", "BAPSTIf", "BAPSTWait",
+                                "BAPSTWhile", "BAPSTInfoWrapper", "BAPSTAimingWrapper", "BAPSTFinishedWrapper",
+                                "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
+                                "BAPSTICChangeVehicle", "BAPSTICScout", "BAPSTICTurnLock", "BAPSTEvaluate",
+                                "BAPSTNotifyBot", "BAPSTResetControls")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",

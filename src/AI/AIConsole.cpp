@@ -15,6 +15,17 @@ AIConsole::AIConsole()
 {
     AI::becomeInstance(s_instance, this, "AI\\AIConsole", "m_instance == 0",
                        "Singleton can't be initialied more than one time");
+    if (AI::InterpreterEntryFactory factory = AI::getInterpreterEntryFactory()) {
+        for (auto& [name, entry] : factory())
+            if (entry != nullptr)
+                m_interpreterEntries.emplace(name, std::move(entry));
+    }
+}
+
+BAPEntry* AIConsole::getInterpreterEntry(const std::string& name) const
+{
+    auto found = m_interpreterEntries.find(name);
+    return found != m_interpreterEntries.end() ? found->second.get() : nullptr;
 }
 
 AIConsole::~AIConsole()

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "AI/IPlanInterpreter.h"
+
 namespace tovi::tw {
 
 class AIConsole {
@@ -35,6 +37,8 @@ public:
     virtual bool clearAll();
     // The debug code's effect on the running game; the text to print.
     std::string code(const std::string& text);
+    // The interpreter entry of that name, or null.
+    BAPEntry* getInterpreterEntry(const std::string& name) const;
 
     // A set of count zero weights, made the active one; false when the name
     // exists. Room is made for the most behaviours there can be: readers
@@ -60,6 +64,7 @@ private:
     };
     std::map<std::string, std::unique_ptr<ModifierSet>> m_modifiers;
     std::string m_activeModifiers;
+    std::map<std::string, std::unique_ptr<BAPEntry>> m_interpreterEntries;
 };
 
 class SmartFunctionContainer {

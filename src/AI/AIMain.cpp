@@ -56,6 +56,7 @@ AIMain::~AIMain()
     m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
+    m_environment.reset();
     AI::destroyInformationGrids();
     if (kov2::world::aiMain == this)
         kov2::world::aiMain = nullptr;
@@ -106,6 +107,11 @@ void AIMain::build()
     const int32_t dimension = settings != nullptr ? settings->getInformationGridDimension() : 32;
     AI::createInformationGrids(sides, dimension, 0.0f, 0.0f, sizeX > 0.0f ? sizeX : 1.0f,
                                sizeZ > 0.0f ? sizeZ : 1.0f);
+    // It answers from the grids just made; a stand-in made elsewhere (tests) stays.
+    if (m_environment == nullptr && IAIEnvironment::getInstance() == nullptr) {
+        if (AI::EnvironmentFactory factory = AI::getEnvironmentFactory())
+            m_environment = factory();
+    }
     if (AIRadio* radio = AIRadio::getInstance())
         radio->setLastDecayTime(m_time);
 }

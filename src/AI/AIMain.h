@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "Engine/WorldObject/WorldServices.h"
 
@@ -185,6 +186,8 @@ private:
     std::unique_ptr<BotManager> m_botManager;
     std::unique_ptr<AICollisionHandler> m_collisionHandler;
     std::unique_ptr<AIDebugRenderer> m_debugRenderer;
+    // The game's window on the world, when the game installed one.
+    std::unique_ptr<IAIEnvironment> m_environment;
     float m_lastDebugRenderTime = -3.4028235e38f;
     float m_lastStatisticsRenderTime = -3.4028235e38f;
     double m_statisticsTime = 0.0;

@@ -52,6 +52,13 @@ namespace AI {
 void setPlanInterpreterFactory(PlanInterpreterFactory factory) { s_interpreterFactory = factory; }
 PlanInterpreterFactory getPlanInterpreterFactory() { return s_interpreterFactory; }
 
+namespace {
+InterpreterEntryFactory s_entryFactory = nullptr;
+} // namespace
+
+void setInterpreterEntryFactory(InterpreterEntryFactory factory) { s_entryFactory = factory; }
+InterpreterEntryFactory getInterpreterEntryFactory() { return s_entryFactory; }
+
 } // namespace AI
 
 AISettings::AISettings() = default;

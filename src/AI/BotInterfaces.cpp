@@ -1,6 +1,5 @@
 #include "AIUtils/AISingleton.h"
 #include "AI/IAICollisionHandler.h"
-#include "AI/IAIEnvironment.h"
 #include "AI/IBotManager.h"
 #include "AI/IBotManagerModifier.h"
 
@@ -31,12 +30,5 @@ IAICollisionHandler::IAICollisionHandler()
 }
 
 IAICollisionHandler::~IAICollisionHandler() { AI::leaveInstance(s_instance, this); }
-
-namespace {
-IAIEnvironment* s_environment = nullptr;
-}
-
-IAIEnvironment* AI::environment() { return s_environment; }
-void AI::setEnvironment(IAIEnvironment* environment) { s_environment = environment; }
 
 } // namespace tovi::tw

@@ -8,11 +8,11 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BotMain.h"
-#include "AI/IAIEnvironment.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AI/SAI.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
@@ -530,15 +530,20 @@ void BotManager::rebuild()
 
 void BotManager::applyDamage()
 {
-    IAIEnvironment* environment = AI::environment();
+    // The game environment deals what one bot did to another since the last
+    // frame, to the target's vehicle (or soldier).
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
     for (Record& record : m_bots) {
-        if (environment != nullptr && record.pendingDamage > 0.0f && !record.bot->isDead()) {
-            // The source index was checked when the damage was added, and
-            // records are never removed while the manager lives.
-            Bot* source = getBotOrNull(uint32_t(record.damageSource));
-            environment->giveDamage(equipmentOf(*record.bot), source, record.pendingDamage);
-        }
+        const float amount = record.pendingDamage;
         record.pendingDamage = 0.0f;
+        // A dead target takes no more damage.
+        if (amount <= 0.0f || environment == nullptr || record.bot == nullptr || record.bot->isDead())
+            continue;
+        Information* target = equipmentOf(*record.bot);
+        AIObject* targetObject = target != nullptr ? target->getAIObject() : nullptr;
+        const size_t source = size_t(record.damageSource);
+        Bot* attacker = source < m_bots.size() ? m_bots[source].bot : nullptr;
+        environment->giveDamage(targetObject != nullptr ? targetObject->getObject() : nullptr, attacker, amount);
     }
 }
 

@@ -18,10 +18,14 @@ namespace tovi::kov2::world {
 class IObject;
 class IPlayer;
 } // namespace tovi::kov2::world
+namespace tovi::kov2::io {
+class PlayerInput;
+} // namespace tovi::kov2::io
 
 namespace tovi::tw {
 
 class IAIObject;
+class IPlanInterpreter;
 
 // What a bot is told of a shot that hit it, passed close or was heard.
 struct ThreatRecord {
@@ -126,6 +130,29 @@ public:
     static constexpr int32_t c_targetPossibleDamage = 13;
     static constexpr int32_t c_targetDoneDamage = 21;
     static constexpr int32_t c_targetRecordSize = 29;
+
+    // What action plans ask of the bot that runs them.
+    enum BotType { BotMain = 0, BotOther = 1 };
+    virtual BotType getBotType() const { return BotMain; }
+    // The bot's number in the roster (its index); -1 for none.
+    virtual int32_t getBotNumber() const { return -1; }
+    // True while the bot's player is not alive or on the first step since it came alive again.
+    virtual bool checkRespawn() { return false; }
+    // The interpreter of the vehicle type the bot uses; null for none.
+    virtual IPlanInterpreter* getPlanInterpreter() const { return nullptr; }
+    // The input record the bot hands to its player; null for none.
+    virtual kov2::io::PlayerInput* getPlayerInput() { return nullptr; }
+    // Keeps the current plan when the bot decides again (cleared when a plan ends).
+    virtual void setPlanKept(bool) {}
+    // The information handle of the object the bot wants to reach.
+    virtual void setTarget(uint32_t) {}
+    virtual void markUsed() {}
+    // Asks the bot to look at its vehicle again at its next step.
+    virtual void requestEquipmentCheck() {}
+    // The AI time at which the bot last aimed well enough to fire.
+    virtual void setEngageTime(float) {}
+    // Adds to the shot count of the bot's sight record of the target; false without such a record.
+    virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
 };
 
 class IBotManager {

@@ -6,23 +6,42 @@
  * none is installed they make none and the operations answer false.
  *
  *     AI::setPlanInterpreterFactory(&PlanInterpreter::create);
+ *
+ * Entries (BAPEntry) are stateless objects shared by every interpreter; the
+ * AI console owns them by name, made through the entry-table factory.
  */
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "AIUtils/AIEnums.h"
 
 namespace tovi::tw {
 
+class Bot;
+class BAPStatement;
+
 // An interpreter entry: the code that carries out one statement type.
-class BAPEntry;
+class BAPEntry {
+public:
+    virtual ~BAPEntry() = default;
+
+    virtual ai::BAPStatementType getStatementId() const = 0;
+    // One step of the statement for the bot; the flags as the plan protocol has them.
+    virtual bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) = 0;
+};
 
 class IPlanInterpreter {
 public:
     virtual ~IPlanInterpreter() = default;
 
+    // One step of one statement for one bot: an entry, the statement's own
+    // execute, or a failure when the bot's level cannot interpret its type.
+    virtual bool interpret(BAPStatement* statement, Bot* bot, bool& success, bool& finished) = 0;
     // From the level upwards, into every level without an entry for the entry's statement type.
     virtual bool addEntry(ai::BotLodLevel level, BAPEntry* entry) = 0;
     // From the lowest level upwards.
@@ -39,6 +58,13 @@ using PlanInterpreterFactory = std::unique_ptr<IPlanInterpreter> (*)(int32_t sta
 
 void setPlanInterpreterFactory(PlanInterpreterFactory factory);
 PlanInterpreterFactory getPlanInterpreterFactory();
+
+// The named entries the AI console keeps, in table order.
+using InterpreterEntryTable = std::vector<std::pair<std::string, std::unique_ptr<BAPEntry>>>;
+using InterpreterEntryFactory = InterpreterEntryTable (*)();
+
+void setInterpreterEntryFactory(InterpreterEntryFactory factory);
+InterpreterEntryFactory getInterpreterEntryFactory();
 
 } // namespace AI
 

@@ -118,7 +118,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "createUCLinear", "createUCXInverse", "setNSides", "getNSides", "setBotSkill", "getBotSkill",
                   "getNumberOfVehicleGroups", "getVehicleGroup", "getVehicleGroupName", "createVehicleGroup",
                   "addVehicleToVehicleGroup", "getSAIUpdateFrequency", "setSAIUpdateFrequency",
-                  "setStandardPersonality", "setRespawnAllowed", "isRespawnAllowed"}));
+                  "setStandardPersonality", "setRespawnAllowed", "isRespawnAllowed",
+                  "addInterpreterEntry", "removeInterpreterEntry", "activateDefaultInterpreter"}));
 }
 
 TEST_F(AIConsoleTest, SettingsDefaultsOnTheConsole)

@@ -22,6 +22,7 @@
 #include "AI/AIRadio.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/Information.h"
+#include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
 #include "AITestSupport.h"
 #include "AIKnowledge/WeaponTemplate.h"
@@ -1108,6 +1109,43 @@ TEST(AICollisionStatistics, ThePossibleDamageOfAShotByTheTargetsPhysicalClass)
     AICollisionHandler::addDoneDamage(record.data(), -1, weapon, 0);
     EXPECT_EQ(record, before) << "a slot outside the record writes nothing";
     EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Illegal weaponId!8", "Illegal weaponId!-1"}));
+}
+
+TEST_F(AIObjectTest, RecordAccessorsReadTheirObjectsPlugIns)
+{
+    halvo::test::runAI("AITemplatePlugIn.create Unit TankUnit");
+    halvo::test::runAI("AITemplatePlugIn.equipmentType 3");
+    AITemplate& body = aiTemplate("Tank", {"AITemplate.addPlugIn TankUnit"});
+    AITemplate& part = aiTemplate("Gun", {"AITemplate.secondary 1"});
+    IObject* root = object(Vec3(50.0f, 0.0f, 50.0f));
+    IObject* gun = object(Vec3(0.0f, 0.0f, 0.0f));
+    IObject* hatch = object(Vec3(0.0f, 0.0f, 0.0f));
+    root->addChild(gun);
+    root->addChild(hatch);
+    AIObject* primary = attach(root, body);
+    AIObject* first = attach(gun, part);
+    AIObject* second = attach(hatch, part);
+    primary->init();
+    primary->setSide(1);
+    Information* info = informationManager->getInformation(primary->getInformation(1));
+    ASSERT_NE(info, nullptr);
+
+    int32_t iterator = 0;
+    std::vector<int32_t> handles;
+    for (int32_t h = AI::getFirstSecondaryInfo(*info, iterator, 2); h != -1; h = AI::getNextSecondaryInfo(*info, iterator, 2))
+        handles.push_back(h);
+    EXPECT_EQ(handles, (std::vector<int32_t>{int32_t(first->getInformation(2)), int32_t(second->getInformation(2))}));
+    EXPECT_EQ(iterator, -1);
+    EXPECT_EQ(AI::getNextSecondaryInfo(*info, iterator, 2), -1);
+
+    EXPECT_EQ(AI::getUnitVehicleType(*info), 3);
+    halvo::test::MessageCapture capture;
+    EXPECT_EQ(AI::getMobileVehicleNumber(*info), -1);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 1u);
+    Information* gunInfo = informationManager->getInformation(first->getInformation(1));
+    ASSERT_NE(gunInfo, nullptr);
+    EXPECT_EQ(AI::getFirstSecondaryInfo(*gunInfo, iterator, 1), -1);
+    EXPECT_EQ(iterator, -1);
 }
 
 } // namespace aiObjectTest

@@ -260,6 +260,7 @@ struct RecordingInterpreter final : IPlanInterpreter {
         calls().push_back("made " + std::to_string(count));
         return std::make_unique<RecordingInterpreter>();
     }
+    bool interpret(BAPStatement*, Bot*, bool&, bool&) override { return false; }
     bool addEntry(ai::BotLodLevel level, BAPEntry*) override
     {
         calls().push_back("add from " + std::to_string(level));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AI/BotManager.h"
-#include "AI/IAIEnvironment.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -284,21 +284,65 @@ TEST_F(BotManagerTest, IndexesOutsideTheRosterAreReportedAndChangeNothing)
 
 namespace {
 
-// Records the damage the bot manager hands the game.
-class RecordingEnvironment final : public IAIEnvironment {
+namespace kov2 = tovi::kov2;
+using kov2::Vec2;
+using kov2::Vec3;
+
+// Records what the bot manager asks the game to deal.
+class DamageRecorder final : public IAIEnvironment {
 public:
-    RecordingEnvironment() { AI::setEnvironment(this); }
-    ~RecordingEnvironment() override { AI::setEnvironment(nullptr); }
-    void giveDamage(Information* target, Bot* source, float amount) override
+    void giveDamage(kov2::world::IObject* target, Bot* attacker, float amount) override
     {
-        given.push_back({target, source, amount});
+        calls.push_back({target, attacker, amount});
     }
-    struct Given {
-        Information* target;
-        Bot* source;
+    struct Call {
+        kov2::world::IObject* target;
+        Bot* attacker;
         float amount;
     };
-    std::vector<Given> given;
+    std::vector<Call> calls;
+
+    void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
+    void findUnitsNear(std::vector<uint32_t>&, const Vec3&, float, int32_t, const Information*) override {}
+    void findAroundObject(std::vector<uint32_t>&, AIObject*) override {}
+    void findEnemyUnitsNear(std::vector<uint32_t>&, AIObject*, float) override {}
+    void updateEnvironment() override {}
+    void findInRadius(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, const AIInformationFilter*) override {}
+    void findInRadiusOfObject(std::vector<uint32_t>&, float, AIObject*, int32_t, bool,
+                              const AIInformationFilter*) override
+    {
+    }
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<kov2::world::IObject*>&, bool, float, bool) override
+    {
+        return false;
+    }
+    int32_t countControlPointsOfTeam(int32_t) override { return 0; }
+    void getControlPoint(int32_t, Vec3&, float&) override {}
+    float getTerrainHeight(float, float) override { return 0.0f; }
+    float getHeightAboveTerrain(const Vec3&) override { return 0.0f; }
+    int32_t getTerrainMaterial(float, float) override { return 0; }
+    void getTerrainNormal(float, float, Vec3&) override {}
+    float getTerrainHeightAndNormal(float, float, Vec3&) override { return 0.0f; }
+    float getTerrainSlope(float, float) override { return 0.0f; }
+    float getWaterLevel(float, float) override { return 0.0f; }
+    std::vector<int32_t> getSpawnGroupsOfTeam(int32_t) override { return {}; }
+    Vec3 getSpawnGroupPosition(int32_t) override { return Vec3(); }
+    int32_t getControlPointTeam(int32_t) override { return 0; }
+    int32_t findControlPointInBox(const Vec2&, const Vec2&) override { return -1; }
+    AIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
+    float getGravity() override { return -9.81f; }
+    void findInBox(std::vector<uint32_t>&, const Vec2&, const Vec2&, int32_t, bool, const AIInformationFilter*) override
+    {
+    }
+    void findObjectsA(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsB(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsC(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsD(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsE(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void getSecondaryHandles(std::vector<uint32_t>&, AIObject*) override {}
+    void findInFrustum(std::vector<uint32_t>&, const AIFrustum&, int32_t, bool, float) override {}
+    int32_t getTeamTickets(int32_t) override { return 0; }
+    bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
 } // namespace
@@ -306,19 +350,18 @@ public:
 TEST_F(BotManagerTest, DamageBetweenBotsReachesTheGameOnceInTheNextFrameAndNotForADeadTarget)
 {
     std::vector<FakeBot*> bots = living(3);
-    RecordingEnvironment environment;
+    DamageRecorder environment;
     m_manager->addDamage(4.0f, 0, 2);
     m_manager->addDamage(6.0f, 0, 1);
     m_manager->addDamage(5.0f, 1, 0);
     bots[1]->dead = true;
-    EXPECT_TRUE(environment.given.empty()) << "applied with the next frame";
+    EXPECT_TRUE(environment.calls.empty()) << "applied with the next frame";
     frames(1, 1.0);
-    ASSERT_EQ(environment.given.size(), 1u) << "the dead target's damage is dropped";
-    EXPECT_EQ(environment.given[0].target, &m_record);
-    EXPECT_EQ(environment.given[0].source, bots[1]) << "the last bot that added to it";
-    EXPECT_EQ(environment.given[0].amount, 10.0f);
+    ASSERT_EQ(environment.calls.size(), 1u) << "the dead target's damage is dropped";
+    EXPECT_EQ(environment.calls[0].attacker, bots[1]) << "the last bot that added to it";
+    EXPECT_EQ(environment.calls[0].amount, 10.0f);
     frames(1, 1.0);
-    EXPECT_EQ(environment.given.size(), 1u) << "given once";
+    EXPECT_EQ(environment.calls.size(), 1u) << "given once";
 }
 
 TEST_F(BotManagerTest, ABotWhosePlayerIsGoneStopsPlayingAndIsNeverSteppedAgain)
@@ -507,4 +550,18 @@ TEST_F(BotManagerTest, ABotForAPlayerIdAnotherBotStillHoldsTakesItOver)
     frames(2, 1.0);
     EXPECT_EQ(first[1]->steps, stepsBefore) << "the released bot is never stepped again";
     EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
+
+TEST_F(BotManagerTest, DamageBetweenBotsGoesToTheEnvironmentOnce)
+{
+    std::vector<FakeBot*> bots = living(2);
+    DamageRecorder environment;
+    m_manager->addDamage(10.0f, 0, 1);
+    m_manager->addDamage(5.0f, 0, 1);
+    frames(1, 0.0);
+    ASSERT_EQ(environment.calls.size(), 1u);
+    EXPECT_EQ(environment.calls[0].attacker, bots[1]);
+    EXPECT_EQ(environment.calls[0].amount, 15.0f);
+    EXPECT_EQ(environment.calls[0].target, nullptr); // the record has no AI object
+    frames(1, 0.0);
+    EXPECT_EQ(environment.calls.size(), 1u);
 }

@@ -1,0 +1,83 @@
+#include "AI/InformationAccessors.h"
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/Information.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::tw::AI {
+
+namespace {
+
+constexpr const char* c_accessorSource = "AI\\Information";
+
+// The record's AI object's plug-in of the kind, reported when missing.
+template <class PlugIn>
+const PlugIn* plugInOf(const Information& info, int32_t kind, const char* expression)
+{
+    AIObject* object = info.getAIObject();
+    const auto* plugIn = object != nullptr ? dynamic_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
+    if (plugIn == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_accessorSource, __LINE__, expression) << "Missing plug-in " << kind;
+    return plugIn;
+}
+
+int32_t handleOf(AIObject* secondary, int32_t side, int32_t& iterator)
+{
+    if (secondary == nullptr) {
+        iterator = -1;
+        return -1;
+    }
+    return int32_t(secondary->getInformation(side));
+}
+
+} // namespace
+
+kov2::Vec3 getControlVector1(const Information& info)
+{
+    const auto* plugIn = plugInOf<AIObjectControlInfo>(info, PKControlInfo, "controlInfo");
+    return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_cameraMinRotation
+                                                                 : kov2::Vec3();
+}
+
+kov2::Vec3 getControlVector2(const Information& info)
+{
+    const auto* plugIn = plugInOf<AIObjectControlInfo>(info, PKControlInfo, "controlInfo");
+    return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_cameraMaxRotation
+                                                                 : kov2::Vec3();
+}
+
+int32_t getFirstSecondaryInfo(const Information& info, int32_t& iterator, int32_t side)
+{
+    AIObject* object = info.getAIObject();
+    if (object == nullptr) {
+        iterator = -1;
+        return -1;
+    }
+    return handleOf(object->getFirstSecondary(iterator), side, iterator);
+}
+
+int32_t getNextSecondaryInfo(const Information& info, int32_t& iterator, int32_t side)
+{
+    AIObject* object = info.getAIObject();
+    if (object == nullptr) {
+        iterator = -1;
+        return -1;
+    }
+    return handleOf(object->getNextSecondary(iterator), side, iterator);
+}
+
+int32_t getUnitVehicleType(const Information& info)
+{
+    const auto* plugIn = plugInOf<AIObjectUnit>(info, PKUnit, "unit");
+    return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_equipmentType : -1;
+}
+
+int32_t getMobileVehicleNumber(const Information& info)
+{
+    const auto* plugIn = plugInOf<AIObjectMobile>(info, PKMobile, "mobile");
+    return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_vehicleNumber : -1;
+}
+
+} // namespace tovi::tw::AI

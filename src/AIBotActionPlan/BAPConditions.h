@@ -1,0 +1,288 @@
+/*
+ * Conditions that steer plans: if, while, wait and plan end test them, the
+ * triggers press a control while one holds. Each is owned by one container;
+ * the logical ones own further conditions. Objects are named by information
+ * handles and looked up at each test (a stale handle reads as missing).
+ *
+ *     auto* ready = new BAPConAnd();
+ *     ready->add(new BAPConTime(2.0f, true, true));
+ *     ready->add(new BAPConObjectExists(target));
+ */
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "AIBotActionPlan/BotScript.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+class BAPConTrue final : public BAPCondition {
+public:
+    HALVO_BAP_POOLED;
+    bool test(Bot*) override { return true; }
+    int32_t getType() const override { return 35; }
+};
+
+class BAPConFalse final : public BAPCondition {
+public:
+    HALVO_BAP_POOLED;
+    bool test(Bot*) override { return false; }
+    int32_t getType() const override { return 6; }
+};
+
+// And, or and not: a list of owned conditions.
+class BAPConList : public BAPCondition {
+public:
+    ~BAPConList() override;
+    // Takes the condition over and appends it.
+    virtual void add(BAPCondition* condition);
+    const std::list<BAPCondition*>& getConditions() const { return m_conditions; }
+
+protected:
+    BAPConList() = default;
+    explicit BAPConList(const std::list<BAPCondition*>& conditions);
+
+    std::list<BAPCondition*> m_conditions;
+};
+
+// True when every condition holds (tested in order, up to the first false); empty: true.
+class BAPConAnd final : public BAPConList {
+public:
+    BAPConAnd() = default;
+    explicit BAPConAnd(const std::list<BAPCondition*>& conditions) : BAPConList(conditions) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 4; }
+};
+
+// True at the first condition that holds; empty: false.
+class BAPConOr final : public BAPConList {
+public:
+    BAPConOr() = default;
+    explicit BAPConOr(const std::list<BAPCondition*>& conditions) : BAPConList(conditions) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 30; }
+};
+
+// Not its one condition; a second add is ignored (the condition stays with the caller).
+class BAPConNot final : public BAPConList {
+public:
+    BAPConNot() = default;
+    explicit BAPConNot(BAPCondition* condition);
+    // Takes the list's first element.
+    explicit BAPConNot(const std::list<BAPCondition*>& conditions);
+    HALVO_BAP_POOLED;
+    void add(BAPCondition* condition) override;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 12; }
+};
+
+// A periodic timer on the AI clock: holds once every duration.
+class BAPConTime final : public BAPCondition {
+public:
+    // Fixed rate: the next hold is one duration after the last deadline,
+    // however late the test came; otherwise one duration after the test.
+    // Not started: the first test starts the period.
+    BAPConTime(float duration, bool fixedRate, bool started);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 34; }
+
+private:
+    float m_duration;
+    float m_deadline;
+    bool m_fixedRate;
+    bool m_started;
+};
+
+// One evaluation that several containers read: the owning form tests its
+// condition; views made by share() return the last value it stored.
+class BAPConSharedCondition final : public BAPCondition {
+public:
+    explicit BAPConSharedCondition(BAPCondition* condition);
+    ~BAPConSharedCondition() override;
+    HALVO_BAP_POOLED;
+
+    // A new view of the same record.
+    BAPConSharedCondition* share() const;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 33; }
+
+private:
+    struct Shared {
+        bool last = false;
+        int32_t references = 1;
+    };
+    // A view of the record.
+    explicit BAPConSharedCondition(Shared* shared);
+    BAPCondition* m_condition = nullptr;
+    Shared* m_shared = nullptr;
+};
+
+// The bot within the radius of a point (3-d, or (x, z) for the 2-d form);
+// a bot without information counts as arrived.
+class BAPConPosition final : public BAPCondition {
+public:
+    BAPConPosition(const kov2::Vec3& point, float radius);
+    BAPConPosition(const kov2::Vec2& point, float radius);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 32; }
+
+private:
+    kov2::Vec3 m_point;
+    float m_radiusSquared;
+    bool m_flat;
+};
+
+// The handle resolves to information.
+class BAPConObjectExists final : public BAPCondition {
+public:
+    explicit BAPConObjectExists(uint32_t target) : m_target(target) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 17; }
+
+private:
+    uint32_t m_target;
+};
+
+// minimum <= distance from the bot (or a fixed point) to the target <= maximum,
+// in 3-d or in the ground plane; a missing target holds.
+class BAPConObjectDistance final : public BAPCondition {
+public:
+    BAPConObjectDistance(uint32_t target, float maximum, bool useMobilePosition, bool flat);
+    BAPConObjectDistance(uint32_t target, float minimum, float maximum, bool useMobilePosition, bool flat);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 14; }
+    // Moving targets are taken at their information's position for now.
+    bool usesMobilePosition() const { return m_useMobilePosition; }
+
+private:
+    uint32_t m_target;
+    float m_minimumSquared;
+    float m_maximumSquared;
+    bool m_useMobilePosition;
+    bool m_flat;
+};
+
+// As BAPConObjectDistance with a fixed point in the bot's place.
+class BAPConObjectDistanceToPoint final : public BAPCondition {
+public:
+    BAPConObjectDistanceToPoint(const kov2::Vec3& point, uint32_t target, float maximum, bool useMobilePosition,
+                                bool flat);
+    BAPConObjectDistanceToPoint(const kov2::Vec3& point, uint32_t target, float minimum, float maximum,
+                                bool useMobilePosition, bool flat);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 15; }
+    bool usesMobilePosition() const { return m_useMobilePosition; }
+
+private:
+    kov2::Vec3 m_point;
+    uint32_t m_target;
+    float m_minimumSquared;
+    float m_maximumSquared;
+    bool m_useMobilePosition;
+    bool m_flat;
+};
+
+// The bot stands behind the target: the ground direction from the target to
+// the bot against the target's forward direction is at most the cosine
+// limit. A missing target holds.
+class BAPConObjectBehind final : public BAPCondition {
+public:
+    BAPConObjectBehind(uint32_t target, float cosineLimit, bool useMobilePosition);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 13; }
+    bool usesMobilePosition() const { return m_useMobilePosition; }
+
+private:
+    uint32_t m_target;
+    float m_cosineLimit;
+    bool m_useMobilePosition;
+};
+
+// The target lies ahead of the point the distance in front of the bot;
+// false when either record is missing.
+class BAPConObjectInFront final : public BAPCondition {
+public:
+    BAPConObjectInFront(uint32_t target, float distance) : m_target(target), m_distance(distance) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 19; }
+
+private:
+    uint32_t m_target;
+    float m_distance;
+};
+
+// The target moved more than the radius from where it was at the last true
+// test (the origin at first); a missing target is false.
+class BAPConDistanceTo final : public BAPCondition {
+public:
+    BAPConDistanceTo(uint32_t target, float radius);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 23; }
+
+private:
+    uint32_t m_target;
+    float m_radiusSquared;
+    kov2::Vec3 m_last;
+};
+
+// The bot inside the world's ground rectangle shrunk by the margin.
+class BAPConInsideBattleZone final : public BAPCondition {
+public:
+    explicit BAPConInsideBattleZone(float margin) : m_margin(margin) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 9; }
+
+private:
+    float m_margin;
+};
+
+// The target's health fraction at most the limit; a missing target is
+// reported at Debug level and false, one without a physical plug-in false.
+class BAPConObjectHealth final : public BAPCondition {
+public:
+    BAPConObjectHealth(uint32_t target, float limit) : m_target(target), m_limit(limit) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 18; }
+
+private:
+    uint32_t m_target;
+    float m_limit;
+};
+
+// The target slower than the limit; a target that does not move holds, a
+// missing one does not.
+class BAPConObjectSpeed final : public BAPCondition {
+public:
+    BAPConObjectSpeed(uint32_t target, float limit) : m_target(target), m_limit(limit) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 25; }
+
+private:
+    uint32_t m_target;
+    float m_limit;
+};
+
+namespace AI {
+
+// The position of the bot's current equipment; false without its information.
+bool botPosition(Bot* bot, kov2::Vec3& out);
+bool informationPosition(uint32_t handle, kov2::Vec3& out);
+
+} // namespace AI
+
+} // namespace tovi::tw

@@ -1,0 +1,129 @@
+#include "AIBotActionPlan/PlanTextDump.h"
+
+#include <sstream>
+
+#include "AI/AIStreamOperators.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+
+namespace tovi::tw {
+
+namespace {
+
+std::string nameOf(ai::BAPStatementType type)
+{
+    std::ostringstream out;
+    ai::operator<<(out, type);
+    return out.str();
+}
+
+// "Trig "/"NoTr " and "StrtT "/"StrtF " after the name.
+std::string triggerText(const std::string& name, bool triggered, BAPCondition* first, Bot* bot)
+{
+    const bool holds = first != nullptr && first->test(bot);
+    return name + " " + (triggered ? "Trig " : "NoTr ") + (holds ? "StrtT " : "StrtF ");
+}
+
+} // namespace
+
+PlanTextDump::PlanTextDump(BAPStatement* root, Bot* bot) : m_root(root), m_bot(bot) { rebuild(); }
+
+void PlanTextDump::rebuild()
+{
+    m_tree = std::make_unique<PlanTextNode>();
+    build(*m_tree, m_root, 0, true);
+}
+
+std::unique_ptr<PlanTextNode> PlanTextDump::child(const BAPStatement* statement, int32_t depth, bool running)
+{
+    auto node = std::make_unique<PlanTextNode>();
+    build(*node, statement, depth, running);
+    return node;
+}
+
+void PlanTextDump::build(PlanTextNode& node, const BAPStatement* statement, int32_t depth, bool running)
+{
+    if (statement == nullptr)
+        return;
+    const ai::BAPStatementType id = statement->getId();
+    if (id == ai::BAPSTInfoWrapper) {
+        build(node, static_cast<const BAPInfoWrapper*>(statement)->getWrapped(), depth, running);
+        return;
+    }
+    node.statement = statement;
+    node.depth = depth;
+    node.running = running;
+    node.text = nameOf(id);
+    switch (id) {
+    case ai::BAPSTParallel: {
+        const auto* parallel = static_cast<const BAPCombinerParallel*>(statement);
+        size_t index = 0;
+        for (const BAPStatement* childStatement : parallel->getChildren()) {
+            const bool done = parallel->getFinishedFlags()[index++];
+            node.children.push_back(child(childStatement, depth + 1, running && !done));
+        }
+        break;
+    }
+    case ai::BAPSTSerial: {
+        const auto* serial = static_cast<const BAPCombinerSerial*>(statement);
+        for (const BAPStatement* childStatement : serial->getChildren())
+            node.children.push_back(child(childStatement, depth + 1, running && childStatement == serial->getCurrent()));
+        break;
+    }
+    case ai::BAPSTIf: {
+        const auto* branch = static_cast<const BAPFlowCIf*>(statement);
+        node.text += "(If)";
+        const BAPStatement* active = running ? branch->getRunning() : nullptr;
+        const bool thenRuns = active != nullptr && active == branch->getThen();
+        const bool elseRuns = active != nullptr && !thenRuns && active == branch->getElse();
+        node.children.push_back(child(branch->getThen(), depth + 1, thenRuns));
+        auto elseLabel = std::make_unique<PlanTextNode>();
+        elseLabel->text = nameOf(id) + "(Else)";
+        elseLabel->depth = depth;
+        node.children.push_back(std::move(elseLabel));
+        node.children.push_back(child(branch->getElse(), depth + 1, elseRuns));
+        break;
+    }
+    case ai::BAPSTWhile:
+        node.children.push_back(child(static_cast<const BAPFlowCWhile*>(statement)->getBody(), depth + 1, running));
+        break;
+    case ai::BAPSTTrigger: {
+        const auto* trigger = static_cast<const BAPATrigger*>(statement);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        break;
+    }
+    case ai::BAPSTTriggerContinously: {
+        const auto* trigger = static_cast<const BAPATriggerContinously*>(statement);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+template <class F>
+void PlanTextDump::visit(const PlanTextNode& node, F&& f)
+{
+    f(node);
+    for (const auto& child : node.children)
+        visit(*child, f);
+}
+
+void PlanTextDump::getTexts(std::vector<std::string>& out) const
+{
+    visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.text); });
+}
+
+void PlanTextDump::getDepths(std::vector<int32_t>& out) const
+{
+    visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.depth); });
+}
+
+void PlanTextDump::getRunning(std::vector<int32_t>& out) const
+{
+    visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.running ? 1 : 0); });
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,124 @@
+/*
+ * The AI's one window on the game world. Bots, plans, entries and AI objects
+ * never read terrain, world objects, control points or spawn groups, nor
+ * deal damage, themselves: they ask the one environment, which the game
+ * supplies and the AI start-up makes.
+ *
+ *     if (IAIEnvironment* environment = IAIEnvironment::getInstance())
+ *         environment->findEnemyUnitsNear(handles, botObject, -1.0f);   // 600 around aircraft, else 75
+ *
+ * Grid queries ask side 0 first and then the side given; for side 0 its
+ * handles therefore come twice. Handles are information handles.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::world {
+class IObject;
+} // namespace tovi::kov2::world
+
+namespace tovi::tw {
+
+struct AIFrustum;
+class AIInformationFilter;
+class AIInformationGrid;
+class AIObject;
+class Bot;
+class Information;
+
+class IAIEnvironment {
+public:
+    // Becomes the instance; a second one is reported and replaces the first.
+    IAIEnvironment();
+    virtual ~IAIEnvironment();
+    IAIEnvironment(const IAIEnvironment&) = delete;
+    IAIEnvironment& operator=(const IAIEnvironment&) = delete;
+
+    static IAIEnvironment* getInstance() { return s_instance; }
+
+    // Units of the object's side within 40 of the position.
+    virtual void findFriendlyUnitsNear(std::vector<uint32_t>& out, const kov2::Vec3& position, AIObject* object) = 0;
+    // Units within the radius, less the record given (may be null).
+    virtual void findUnitsNear(std::vector<uint32_t>& out, const kov2::Vec3& position, float radius, int32_t side,
+                               const Information* excluded) = 0;
+    // Units within 50 of the object.
+    virtual void findAroundObject(std::vector<uint32_t>& out, AIObject* object) = 0;
+    // Enemy units of the object's side; a negative radius is 600 around an
+    // aircraft and 75 around anything else.
+    virtual void findEnemyUnitsNear(std::vector<uint32_t>& out, AIObject* object, float radius) = 0;
+    virtual void updateEnvironment() = 0;
+    // Appends the side-0 grid's handles and then the side's.
+    virtual void findInRadius(std::vector<uint32_t>& out, const kov2::Vec3& position, float radius, int32_t side,
+                              bool unit, const AIInformationFilter* filter) = 0;
+    virtual void findInRadiusOfObject(std::vector<uint32_t>& out, float radius, AIObject* object, int32_t side,
+                                      bool unit, const AIInformationFilter* filter) = 0;
+    // Terrain, then the world's objects between the points; the ignored
+    // objects (and their parts) never block. thick sweeps a sphere of the radius.
+    virtual bool isLineBlocked(const kov2::Vec3& from, const kov2::Vec3& to,
+                               const std::vector<kov2::world::IObject*>& ignored, bool thick, float radius,
+                               bool passable) = 0;
+    virtual int32_t countControlPointsOfTeam(int32_t team) = 0;
+    // A zero position and radius for an index outside the list.
+    virtual void getControlPoint(int32_t index, kov2::Vec3& position, float& radius) = 0;
+    virtual float getTerrainHeight(float x, float z) = 0;
+    virtual float getHeightAboveTerrain(const kov2::Vec3& position) = 0;
+    virtual int32_t getTerrainMaterial(float x, float z) = 0;
+    virtual void getTerrainNormal(float x, float z, kov2::Vec3& normal) = 0;
+    virtual float getTerrainHeightAndNormal(float x, float z, kov2::Vec3& normal) = 0;
+    // Radians between the ground's normal and the vertical.
+    virtual float getTerrainSlope(float x, float z) = 0;
+    virtual float getWaterLevel(float x, float z) = 0;
+    // Ascending ids of the team's groups that hold spawn points.
+    virtual std::vector<int32_t> getSpawnGroupsOfTeam(int32_t team) = 0;
+    virtual kov2::Vec3 getSpawnGroupPosition(int32_t group) = 0;
+    // Team 0 for an index outside the list.
+    virtual int32_t getControlPointTeam(int32_t index) = 0;
+    // The first control point in the box from the lower corner to its mirror
+    // about the centre, bounds included; -1 for none.
+    virtual int32_t findControlPointInBox(const kov2::Vec2& lower, const kov2::Vec2& centre) = 0;
+    // Null, reported, for a side outside 0 .. the number of sides.
+    virtual AIInformationGrid* getInformationGrid(int32_t side, bool unit) = 0;
+    virtual float getGravity() = 0;
+    // Deals the bot's damage on the machine that runs the game server.
+    virtual void giveDamage(kov2::world::IObject* target, Bot* attacker, float amount) = 0;
+    virtual void findInBox(std::vector<uint32_t>& out, const kov2::Vec2& min, const kov2::Vec2& max, int32_t side,
+                           bool unit, const AIInformationFilter* filter) = 0;
+    // Searches that find nothing: each only clears its output.
+    virtual void findObjectsA(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    virtual void findObjectsB(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    virtual void findObjectsC(std::vector<uint32_t>& out, int32_t) = 0;
+    virtual void findObjectsD(std::vector<uint32_t>& out, int32_t) = 0;
+    // Clears its output and reports that it must not be used.
+    virtual void findObjectsE(std::vector<uint32_t>& out, int32_t, int32_t) = 0;
+    // The handles of the object's secondaries for the object's side.
+    virtual void getSecondaryHandles(std::vector<uint32_t>& out, AIObject* object) = 0;
+    virtual void findInFrustum(std::vector<uint32_t>& out, const AIFrustum& frustum, int32_t side, bool unit,
+                               float margin) = 0;
+    // 0 without a game server.
+    virtual int32_t getTeamTickets(int32_t team) = 0;
+    // The team's group, open to bots and with a point a bot may spawn at now.
+    virtual bool isSpawnGroupUsable(int32_t team, int32_t group) = 0;
+
+private:
+    static IAIEnvironment* s_instance;
+};
+
+namespace AI {
+
+// The game installs how the AI start-up makes the environment; without one
+// the AI runs without it.
+using EnvironmentFactory = std::unique_ptr<IAIEnvironment> (*)();
+void setEnvironmentFactory(EnvironmentFactory factory);
+EnvironmentFactory getEnvironmentFactory();
+
+// The negative-radius rule of findEnemyUnitsNear.
+inline float enemySearchRadius(float radius, bool air) { return radius >= 0.0f ? radius : (air ? 600.0f : 75.0f); }
+
+} // namespace AI
+
+} // namespace tovi::tw

@@ -1,0 +1,89 @@
+#include "AIPlanInterpreter/BAPEntries.h"
+
+#include <iterator>
+
+#include "AIBotActionPlan/BotScript.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+
+namespace tovi::tw {
+
+namespace {
+
+struct EntryName {
+    const char* name;
+    ai::BAPStatementType type;
+};
+
+constexpr EntryName c_entries[] = {
+    {"TankMoveTo", ai::BAPSTMoveTo},
+    {"TankMoveToObject", ai::BAPSTMoveToObject},
+    {"TankMoveToDirection", ai::BAPSTMoveToDirection},
+    {"TankResetControls", ai::BAPSTResetControls},
+    {"TankTurnTo", ai::BAPSTTurn},
+    {"CarMoveTo", ai::BAPSTMoveTo},
+    {"CarMoveToDirection", ai::BAPSTMoveToDirection},
+    {"CarMoveToObject", ai::BAPSTMoveToObject},
+    {"CarResetControls", ai::BAPSTResetControls},
+    {"PlaneMoveTo", ai::BAPSTMoveTo},
+    {"PlaneMoveToDirection", ai::BAPSTMoveToDirection},
+    {"PlaneMoveToObject", ai::BAPSTMoveToObject},
+    {"PlaneAimAt", ai::BAPSTAimAt},
+    {"PlaneResetControls", ai::BAPSTResetControls},
+    {"PlaneRoll", ai::BAPSTResetControls},
+    {"BoatMoveTo", ai::BAPSTMoveTo},
+    {"BoatMoveToObject", ai::BAPSTMoveToObject},
+    {"BoatMoveToDirection", ai::BAPSTMoveToDirection},
+    {"BoatResetControls", ai::BAPSTResetControls},
+    {"InfanteryMoveTo", ai::BAPSTMoveTo},
+    {"InfanteryMoveToObject", ai::BAPSTMoveToObject},
+    {"InfanteryMoveToDirection", ai::BAPSTMoveToDirection},
+    {"InfanteryResetControls", ai::BAPSTResetControls},
+    {"Trigger", ai::BAPSTTrigger},
+    {"TriggerContinously", ai::BAPSTTriggerContinously},
+    {"KeyTurretAimAt", ai::BAPSTAimAt},
+    {"MouseTurretAimAt", ai::BAPSTAimAt},
+    {"MouseTurretLookAt", ai::BAPSTLookAt},
+    {"Sense", ai::BAPSTSense},
+    {"SoldierPose", ai::BAPSTSoldierPose},
+    {"MoveToLight", ai::BAPSTMoveTo},
+    {"MoveToLightSoldier", ai::BAPSTMoveTo},
+    {"MoveToMedium", ai::BAPSTMoveTo},
+    {"MoveToMediumBoat", ai::BAPSTMoveTo},
+    {"MoveToMediumSoldier", ai::BAPSTMoveTo},
+    {"MoveToObjectMedium", ai::BAPSTMoveToObject},
+    {"MoveToObjectMediumBoat", ai::BAPSTMoveToObject},
+    {"MoveToObjectMediumSoldier", ai::BAPSTMoveToObject},
+    {"InfoWrapper", ai::BAPSTInfoWrapper},
+};
+
+// Linking the interpreter makes the AI settings and console use it.
+struct InstallFactories {
+    InstallFactories()
+    {
+        AI::setPlanInterpreterFactory(&BAPInterpreter::create);
+        AI::setInterpreterEntryFactory(&AI::makeInterpreterEntries);
+    }
+};
+const InstallFactories s_installFactories;
+
+} // namespace
+
+bool BAPStandInEntry::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    return statement->execute(bot, success, finished);
+}
+
+namespace AI {
+
+InterpreterEntryTable makeInterpreterEntries()
+{
+    InterpreterEntryTable table;
+    table.reserve(std::size(c_entries));
+    for (const EntryName& entry : c_entries)
+        table.emplace_back(entry.name, std::make_unique<BAPStandInEntry>(entry.type));
+    return table;
+}
+
+} // namespace AI
+
+} // namespace tovi::tw

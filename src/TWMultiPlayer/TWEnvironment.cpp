@@ -1,0 +1,445 @@
+#include "TWMultiPlayer/TWEnvironment.h"
+
+#include <algorithm>
+
+#include "AI/AIInformationGrid.h"
+#include "AI/AIObject.h"
+#include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIUtils/AIEnums.h"
+#include "AIUtils/BoxTools.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsSystem.h"
+#include "Engine/World/ObjectLookup.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+
+namespace tovi::tw {
+
+using kov2::DebugMessage;
+using kov2::DTAssert;
+using kov2::Vec2;
+using kov2::Vec3;
+using kov2::world::IObject;
+using kov2::world::ControlPoint;
+using kov2::world::getSpawnPointManager;
+using kov2::world::SpawnGroup;
+using kov2::world::TWSpawnPointManager;
+
+namespace {
+
+constexpr const char* c_environmentSource = "TWMultiPlayer\\TWEnvironment";
+
+// Linking the game gives the AI its environment.
+struct InstallEnvironment {
+    InstallEnvironment() { AI::setEnvironmentFactory(&TWEnvironment::create); }
+};
+const InstallEnvironment s_installEnvironment;
+
+Information* informationOf(uint32_t handle)
+{
+    return informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
+}
+
+// The object's record on its own side.
+Information* ownInformation(AIObject* object)
+{
+    return object != nullptr ? informationOf(object->getInformation(object->getSide())) : nullptr;
+}
+
+bool isUnitRecord(const Information& info) { return info.getAIObject() != nullptr && info.getAIObject()->isUnit(); }
+
+class NotThisFilter final : public AIInformationFilter {
+public:
+    explicit NotThisFilter(const Information* excluded) : m_excluded(excluded) {}
+    bool accept(const Information& info) const override { return &info != m_excluded; }
+
+private:
+    const Information* m_excluded;
+};
+
+class UnitFilter final : public AIInformationFilter {
+public:
+    bool accept(const Information& info) const override { return isUnitRecord(info); }
+};
+
+class UnitOfSideFilter final : public AIInformationFilter {
+public:
+    explicit UnitOfSideFilter(int32_t side) : m_side(side) {}
+    bool accept(const Information& info) const override
+    {
+        return info.getOwnerSide() == m_side && isUnitRecord(info);
+    }
+
+private:
+    int32_t m_side;
+};
+
+// Units of other sides. The occupancy test of the unit's vehicle joins it
+// with the unit plug-in's control value.
+class EnemyUnitFilter final : public AIInformationFilter {
+public:
+    explicit EnemyUnitFilter(int32_t side) : m_side(side) {}
+    bool accept(const Information& info) const override
+    {
+        return info.getOwnerSide() != m_side && isUnitRecord(info);
+    }
+
+private:
+    int32_t m_side;
+};
+
+// Objects that can block a line: with AI objects only (thin lines) or any
+// (swept spheres), never an ignored object or a part of one.
+class BlockingFilter final : public kov2::world::ObjectFlagFilter {
+public:
+    BlockingFilter(const std::vector<IObject*>& ignored, bool aiObjectsOnly)
+        : ObjectFlagFilter(0), m_ignored(ignored), m_aiObjectsOnly(aiObjectsOnly)
+    {
+    }
+    bool accept(IObject* object) override
+    {
+        IObject* root = kov2::world::rootOf(object);
+        for (IObject* ignored : m_ignored)
+            if (ignored != nullptr && kov2::world::rootOf(ignored) == root)
+                return false;
+        return !m_aiObjectsOnly || aiObjectOf(root) != nullptr;
+    }
+
+private:
+    const std::vector<IObject*>& m_ignored;
+    bool m_aiObjectsOnly;
+};
+
+kov2::geom::ITerrain* terrain()
+{
+    if (kov2::geom::terrainBase == nullptr)
+        DebugMessage(DTAssert, c_environmentSource, __LINE__, "kov2::geom::terrainBase != 0") << "No terrain present!";
+    return kov2::geom::terrainBase;
+}
+
+} // namespace
+
+TWEnvironment::TWEnvironment() = default;
+
+std::unique_ptr<IAIEnvironment> TWEnvironment::create() { return std::make_unique<TWEnvironment>(); }
+
+// ---- grids ----
+
+AIInformationGrid* TWEnvironment::getInformationGrid(int32_t side, bool unit)
+{
+    AIInformationGrid* grid = AI::informationGrid(side, unit);
+    if (grid == nullptr)
+        DebugMessage(DTAssert, c_environmentSource, __LINE__,
+                     unit ? "0 <= side && side < m_unitInformationGridVec.size()"
+                          : "0 <= side && side < m_noneUnitInformationGridVec.size()")
+            << "Invalid side ID " << side;
+    return grid;
+}
+
+std::vector<AIInformationGrid*> TWEnvironment::gridsFor(int32_t side, bool unit)
+{
+    std::vector<AIInformationGrid*> grids;
+    for (int32_t s : {0, side})
+        if (AIInformationGrid* grid = getInformationGrid(s, unit))
+            grids.push_back(grid);
+    return grids;
+}
+
+void TWEnvironment::findInRadius(std::vector<uint32_t>& out, const Vec3& position, float radius, int32_t side,
+                                 bool unit, const AIInformationFilter* filter)
+{
+    for (AIInformationGrid* grid : gridsFor(side, unit))
+        grid->collectInRadius(position.x, position.z, radius, out, filter);
+}
+
+void TWEnvironment::findInBox(std::vector<uint32_t>& out, const Vec2& min, const Vec2& max, int32_t side, bool unit,
+                              const AIInformationFilter* filter)
+{
+    for (AIInformationGrid* grid : gridsFor(side, unit))
+        grid->collectInBox(min.x, min.y, max.x, max.y, out, filter);
+}
+
+void TWEnvironment::findInRadiusOfObject(std::vector<uint32_t>& out, float radius, AIObject* object, int32_t side,
+                                         bool unit, const AIInformationFilter* filter)
+{
+    if (Information* info = ownInformation(object))
+        findInRadius(out, info->getPosition(), radius, side, unit, filter);
+}
+
+void TWEnvironment::findFriendlyUnitsNear(std::vector<uint32_t>& out, const Vec3& position, AIObject* object)
+{
+    out.clear();
+    Information* info = ownInformation(object);
+    if (info == nullptr)
+        return;
+    const UnitOfSideFilter filter(info->getOwnerSide());
+    findInRadius(out, position, 40.0f, info->getOwnerSide(), true, &filter);
+}
+
+void TWEnvironment::findUnitsNear(std::vector<uint32_t>& out, const Vec3& position, float radius, int32_t side,
+                                  const Information* excluded)
+{
+    out.clear();
+    if (excluded != nullptr) {
+        const NotThisFilter filter(excluded);
+        findInRadius(out, position, radius, side, true, &filter);
+    } else {
+        const UnitFilter filter;
+        findInRadius(out, position, radius, side, true, &filter);
+    }
+}
+
+void TWEnvironment::findAroundObject(std::vector<uint32_t>& out, AIObject* object)
+{
+    Information* info = ownInformation(object);
+    if (info == nullptr)
+        return;
+    findUnitsNear(out, info->getPosition(), 50.0f, info->getOwnerSide(), nullptr);
+}
+
+void TWEnvironment::findEnemyUnitsNear(std::vector<uint32_t>& out, AIObject* object, float radius)
+{
+    Information* info = ownInformation(object);
+    if (info == nullptr)
+        return;
+    const bool air = (info->getTypes() & (1 << ai::ITAir)) != 0;
+    const EnemyUnitFilter filter(info->getOwnerSide());
+    findInRadiusOfObject(out, AI::enemySearchRadius(radius, air), object, info->getOwnerSide(), true, &filter);
+}
+
+// ---- lines ----
+
+bool TWEnvironment::isLineBlocked(const Vec3& from, const Vec3& to, const std::vector<IObject*>& ignored, bool thick,
+                                  float, bool)
+{
+    const Vec3 direction(to.x - from.x, to.y - from.y, to.z - from.z);
+    kov2::geom::IVectorCollider* collider =
+        kov2::geom::terrainBase != nullptr
+            ? kov2::queryInterfaceAs<kov2::geom::IVectorCollider>(kov2::geom::terrainBase)
+            : nullptr;
+    if (collider == nullptr) {
+        DebugMessage(DTAssert, c_environmentSource, __LINE__, "terrainCollider")
+            << "Terrain doesn't implement IVectorCollider";
+    } else {
+        kov2::Mat4 world;
+        world.setIdentity();
+        Vec3 normal;
+        Vec3 position;
+        float auxiliary = 0.0f;
+        float penetration = 0.0f;
+        float distance = 0.0f;
+        if (collider->collide(0, world, from, direction, normal, position, auxiliary, penetration, distance, nullptr))
+            return true;
+    }
+    if (kov2::world::objectManager == nullptr)
+        return false;
+    BlockingFilter filter(ignored, !thick);
+    IObject* hit = nullptr;
+    Vec3 position;
+    Vec3 normal;
+    return kov2::world::objectManager->intersectSegment(hit, position, normal, from, direction, &filter);
+}
+
+// ---- control points ----
+
+IObject* TWEnvironment::controlPoint(int32_t index)
+{
+    if (kov2::world::objectManager == nullptr)
+        return nullptr;
+    const kov2::world::ObjectList& points = kov2::world::objectManager->getControlPoints();
+    if (index < 0 || size_t(index) >= points.size()) {
+        DebugMessage(DTAssert, c_environmentSource, __LINE__,
+                     "controlPoint < controlPoints.size() && controlPoint >= 0")
+            << "Illegal control point: " << index;
+        return nullptr;
+    }
+    return points[size_t(index)];
+}
+
+namespace {
+
+ControlPoint* asControlPoint(IObject* object)
+{
+    auto* point = dynamic_cast<ControlPoint*>(object);
+    if (object != nullptr && point == nullptr)
+        DebugMessage(DTAssert, c_environmentSource, __LINE__,
+                     "iObj->getTemplate()->getClassID() == kov2::world::CID_ControlPointTemplate")
+            << "Not a control point.";
+    return point;
+}
+
+} // namespace
+
+int32_t TWEnvironment::countControlPointsOfTeam(int32_t team)
+{
+    if (kov2::world::objectManager == nullptr)
+        return 0;
+    int32_t count = 0;
+    for (IObject* object : kov2::world::objectManager->getControlPoints())
+        if (ControlPoint* point = asControlPoint(object); point != nullptr && point->getControlTeam() == team)
+            ++count;
+    return count;
+}
+
+void TWEnvironment::getControlPoint(int32_t index, Vec3& position, float& radius)
+{
+    position = Vec3(0.0f, 0.0f, 0.0f);
+    radius = 0.0f;
+    if (ControlPoint* point = asControlPoint(controlPoint(index))) {
+        position = point->getPosition();
+        radius = point->controlPointTemplate()->m_radius;
+    }
+}
+
+int32_t TWEnvironment::getControlPointTeam(int32_t index)
+{
+    ControlPoint* point = asControlPoint(controlPoint(index));
+    return point != nullptr ? point->getControlTeam() : 0;
+}
+
+int32_t TWEnvironment::findControlPointInBox(const Vec2& lower, const Vec2& centre)
+{
+    if (kov2::world::objectManager == nullptr)
+        return -1;
+    const kov2::world::ObjectList& points = kov2::world::objectManager->getControlPoints();
+    for (size_t i = 0; i < points.size(); ++i) {
+        ControlPoint* point = asControlPoint(points[i]);
+        if (point == nullptr)
+            continue;
+        const Vec3& p = point->getPosition();
+        if (AI::isPointInBoxAroundCentre(Vec2(p.x, p.z), lower, centre))
+            return int32_t(i);
+    }
+    return -1;
+}
+
+// ---- terrain ----
+
+float TWEnvironment::getTerrainHeight(float x, float z)
+{
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? ground->getHeight(x, z) : 0.0f;
+}
+
+float TWEnvironment::getHeightAboveTerrain(const Vec3& position)
+{
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? position.y - ground->getHeight(position.x, position.z) : position.y;
+}
+
+int32_t TWEnvironment::getTerrainMaterial(float x, float z)
+{
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? ground->getMaterial(x, z) : 0;
+}
+
+void TWEnvironment::getTerrainNormal(float x, float z, Vec3& normal)
+{
+    normal = Vec3(0.0f, 1.0f, 0.0f);
+    if (kov2::geom::ITerrain* ground = terrain())
+        ground->getNormal(x, z, normal);
+}
+
+float TWEnvironment::getTerrainHeightAndNormal(float x, float z, Vec3& normal)
+{
+    normal = Vec3(0.0f, 1.0f, 0.0f);
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? ground->getHeightAndNormal(x, z, normal) : 0.0f;
+}
+
+float TWEnvironment::getTerrainSlope(float x, float z)
+{
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? ground->getSlope(x, z) : 0.0f;
+}
+
+float TWEnvironment::getWaterLevel(float x, float z)
+{
+    kov2::geom::ITerrain* ground = terrain();
+    return ground != nullptr ? ground->getWaterLevel(x, z) : 0.0f;
+}
+
+// ---- spawn groups, physics, damage ----
+
+std::vector<int32_t> TWEnvironment::getSpawnGroupsOfTeam(int32_t team)
+{
+    TWSpawnPointManager* manager = getSpawnPointManager();
+    return manager != nullptr ? manager->getGroupIdsOfTeam(team) : std::vector<int32_t>();
+}
+
+Vec3 TWEnvironment::getSpawnGroupPosition(int32_t group)
+{
+    TWSpawnPointManager* manager = getSpawnPointManager();
+    SpawnGroup* found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
+    return found != nullptr ? found->getPosition() : Vec3(0.0f, 0.0f, 0.0f);
+}
+
+float TWEnvironment::getGravity()
+{
+    return kov2::world::physicsSystem != nullptr ? kov2::world::physicsSystem->getGravity() : -9.81f;
+}
+
+void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
+{
+    if (kov2::world::getCurrentGame() == nullptr)
+        return;
+    kov2::world::IGameServer* server = kov2::world::getGameServer();
+    if (server == nullptr || target == nullptr || attacker == nullptr) {
+        DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
+            << "avoided null pointer crash in TWEnvironment::giveDamage()..";
+        return;
+    }
+    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), -1, Vec3(0.0f, 0.0f, 0.0f), -1,
+                        false, true);
+}
+
+// ---- the rest ----
+
+void TWEnvironment::findObjectsE(std::vector<uint32_t>& out, int32_t, int32_t)
+{
+    out.clear();
+    DebugMessage(DTAssert, c_environmentSource, __LINE__, "false") << "Don't use this, doesn't work.";
+}
+
+void TWEnvironment::getSecondaryHandles(std::vector<uint32_t>& out, AIObject* object)
+{
+    out.clear();
+    if (object == nullptr)
+        return;
+    int32_t iterator = -1;
+    for (AIObject* secondary = object->getFirstSecondary(iterator); secondary != nullptr;
+         secondary = object->getNextSecondary(iterator))
+        out.push_back(secondary->getInformation(object->getSide()));
+}
+
+void TWEnvironment::findInFrustum(std::vector<uint32_t>& out, const AIFrustum& frustum, int32_t side, bool unit,
+                                  float)
+{
+    for (AIInformationGrid* grid : gridsFor(side, unit))
+        grid->collectInFrustum(frustum, out, nullptr);
+}
+
+int32_t TWEnvironment::getTeamTickets(int32_t team)
+{
+    auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
+    return server != nullptr ? server->getTickets(team) : 0;
+}
+
+bool TWEnvironment::isSpawnGroupUsable(int32_t team, int32_t group)
+{
+    TWSpawnPointManager* manager = getSpawnPointManager();
+    SpawnGroup* found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
+    return found != nullptr && found->team == team && !found->onlyForHuman && found->isUsable(true);
+}
+
+} // namespace tovi::tw

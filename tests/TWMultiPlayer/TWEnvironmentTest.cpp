@@ -1,0 +1,171 @@
+// The game's environment for the AI: the grids per side, the enemy search
+// radius, spawn groups, control point indexes, the terrain's absence and
+// damage away from a game server.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "../AI/AITestSupport.h"
+#include "../Engine/Geom/FlatTerrain.h"
+#include "AI/AIInformationGrid.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Geom/ITerrain.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMultiPlayer/TWEnvironment.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+using namespace halvo::test;
+
+namespace {
+
+TEST(TWEnvironment, TwoSidesHaveThreeGridsOfEachKind)
+{
+    AI::createInformationGrids(2, 4, 0.0f, 0.0f, 100.0f, 100.0f);
+    TWEnvironment environment;
+    EXPECT_EQ(IAIEnvironment::getInstance(), &environment);
+    std::set<AIInformationGrid*> grids;
+    for (int32_t side = 0; side <= 2; ++side)
+        for (bool unit : {false, true})
+            grids.insert(environment.getInformationGrid(side, unit));
+    EXPECT_EQ(grids.size(), 6u);
+    EXPECT_EQ(grids.count(nullptr), 0u);
+    MessageCapture capture;
+    EXPECT_EQ(environment.getInformationGrid(3, true), nullptr);
+    EXPECT_EQ(environment.getInformationGrid(-1, false), nullptr);
+    EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Invalid side ID 3", "Invalid side ID -1"}));
+    {
+        TWEnvironment second;
+        EXPECT_TRUE(capture.contains(DTAssert, "Only one instance allowed"));
+        EXPECT_EQ(IAIEnvironment::getInstance(), &second);
+    }
+    EXPECT_EQ(IAIEnvironment::getInstance(), nullptr);
+    AI::destroyInformationGrids();
+}
+
+TEST(TWEnvironment, EnemySearchesWithoutARadiusReachFartherAroundAircraft)
+{
+    struct Case {
+        float radius;
+        bool air;
+        float searched;
+    };
+    for (const Case& c : {Case{-1.0f, true, 600.0f}, Case{-1.0f, false, 75.0f}, Case{20.0f, true, 20.0f},
+                          Case{0.0f, false, 0.0f}})
+        EXPECT_EQ(AI::enemySearchRadius(c.radius, c.air), c.searched) << c.radius << " " << c.air;
+}
+
+// A spawn point a group can hold; nothing spawns at it.
+class IdlePoint final : public RefCounted<world::ISpawnPoint> {
+public:
+    uint32_t getSpawnId() override { return 1; }
+    bool spawn(world::IObject*, float) override { return false; }
+    bool isSpawnBlocked(float) override { return false; }
+};
+
+// The game's spawn point manager as the world's for a scope.
+struct SpawnGroups {
+    SpawnGroups() : saved(world::spawnPointManager) { world::spawnPointManager = &manager; }
+    ~SpawnGroups() { world::spawnPointManager = saved; }
+    void filled(int32_t group, int32_t team)
+    {
+        world::SpawnGroup* made = manager.getOrCreateGroup(group);
+        made->team = team;
+        made->points.push_back(&point);
+    }
+
+    world::ISpawnPointManager* saved;
+    world::TWSpawnPointManager manager;
+    IdlePoint point;
+};
+
+TEST(TWEnvironment, SpawnGroupsOfATeamLeaveOutGroupsWithoutPoints)
+{
+    SpawnGroups groups;
+    world::TWSpawnPointManager& manager = groups.manager;
+    groups.filled(7, 2);
+    groups.filled(2, 1);
+    groups.filled(9, 1);
+    manager.getOrCreateGroup(4)->team = 1;
+    TWEnvironment environment;
+    EXPECT_EQ(environment.getSpawnGroupsOfTeam(1), (std::vector<int32_t>{2, 9}));
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 0));
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 7)); // team 2's
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 50)); // unknown
+    manager.getGroup(2)->onlyForHuman = true;
+    EXPECT_FALSE(environment.isSpawnGroupUsable(1, 2));
+    EXPECT_TRUE(environment.isSpawnGroupUsable(1, 9));
+    const Vec3 none = environment.getSpawnGroupPosition(0);
+    EXPECT_EQ(none.x, 0.0f);
+
+    // No control points in this world: every index is reported.
+    MessageCapture capture;
+    Vec3 position(5.0f, 5.0f, 5.0f);
+    float radius = 3.0f;
+    environment.getControlPoint(-1, position, radius);
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(radius, 0.0f);
+    EXPECT_EQ(environment.getControlPointTeam(0), 0);
+    EXPECT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Illegal control point: -1", "Illegal control point: 0"}));
+    EXPECT_EQ(environment.countControlPointsOfTeam(1), 0);
+    EXPECT_EQ(environment.findControlPointInBox(Vec2(0.0f, 0.0f), Vec2(50.0f, 50.0f)), -1);
+}
+
+TEST(TWEnvironment, TerrainQueriesWithoutTerrainAreReported)
+{
+    geom::ITerrain* saved = geom::terrainBase;
+    geom::terrainBase = nullptr;
+    TWEnvironment environment;
+    MessageCapture capture;
+    Vec3 normal;
+    EXPECT_EQ(environment.getTerrainSlope(1.0f, 1.0f), 0.0f);
+    EXPECT_EQ(environment.getHeightAboveTerrain(Vec3(0.0f, 4.0f, 0.0f)), 4.0f);
+    environment.getTerrainNormal(0.0f, 0.0f, normal);
+    EXPECT_EQ(normal.y, 1.0f);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 3u);
+    EXPECT_TRUE(capture.contains(DTAssert, "No terrain present!"));
+    // A line test without a terrain collider still asks the objects.
+    capture.clear();
+    EXPECT_FALSE(environment.isLineBlocked(Vec3(0.0f, 0.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), {}, false, 0.0f, false));
+    EXPECT_TRUE(capture.contains(DTAssert, "Terrain doesn't implement IVectorCollider"));
+    geom::terrainBase = saved;
+}
+
+TEST(TWEnvironment, FlatGroundHasNoSlopeAndBlocksLinesThroughIt)
+{
+    LiveTerrain ground(10.0f);
+    TWEnvironment environment;
+    MessageCapture capture;
+    EXPECT_EQ(environment.getTerrainSlope(5.0f, 5.0f), 0.0f);
+    EXPECT_EQ(environment.getHeightAboveTerrain(Vec3(5.0f, 10.0f, 5.0f)), 0.0f);
+    EXPECT_EQ(environment.getTerrainHeight(100.0f, 3.0f), 10.0f);
+    const std::vector<world::IObject*> none;
+    EXPECT_TRUE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 5.0f, 0.0f), none, false, 0.0f, false));
+    EXPECT_FALSE(environment.isLineBlocked(Vec3(0.0f, 12.0f, 0.0f), Vec3(50.0f, 11.0f, 0.0f), none, false, 0.0f, false));
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
+}
+
+TEST(TWEnvironment, DamageNeedsAGameServer)
+{
+    TWEnvironment environment;
+    MessageCapture capture;
+    EXPECT_EQ(environment.getTeamTickets(1), 0);
+    std::vector<uint32_t> out{1, 2};
+    environment.findObjectsA(out, 0, 0);
+    EXPECT_TRUE(out.empty());
+    out = {3};
+    environment.findObjectsE(out, 0, 0);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(capture.texts(DTAssert), (std::vector<std::string>{"Don't use this, doesn't work."}));
+    capture.clear();
+    environment.giveDamage(nullptr, nullptr, 10.0f); // no game at all: silent
+    EXPECT_TRUE(capture.messages().empty());
+    AIGame game; // a game that is no server
+    environment.giveDamage(nullptr, nullptr, 10.0f);
+    EXPECT_TRUE(capture.contains(DTWarning, "avoided null pointer crash in TWEnvironment::giveDamage().."));
+}
+
+} // namespace

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The plan interpreters on the demo server: the level's AI set-up script
+# activates the self-running statements for Infantry and Car without a
+# warning, and the console rows name an unknown vehicle type or entry in
+# their warnings. Nothing logs an Error or an Assert.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+
+root=$(new_demo_root) || exit 1
+(cd "$root" && printf '%s\n' 'aiSettings.activateDefaultInterpreter Boat BAPSTSerial BLLFull' \
+    'aiSettings.addInterpreterEntry Infantry NoSuchEntry' |
+    XDG_DATA_HOME=$root/data halvo_console >"$root.out" 2>"$root.err")
+check "exit code" 0 "$?"
+log=$(debug_log "$root")
+setup=$(grep -c 'activateDefaultInterpreter' "$root/Levels/Demo/AI/AISetup.con")
+check "the set-up script's rows" 36 "$setup"
+check "each activated" "$setup" "$(grep -c 'Successfully activated interpreter' <<<"$log")"
+check "the unknown vehicle type" 1 "$(grep -c "Warning: .*Error: Vehicle 'Boat' doesn't exist" <<<"$log")"
+check "the unknown entry" 1 "$(grep -c "Warning: .*Error: BAPEntry 'NoSuchEntry' doesn't exist" <<<"$log")"
+# Only the two rows typed above warn about interpreters.
+check "no other interpreter warning" "" "$(grep -E 'Warning: .*(interpreter|BAPEntry|statement type)' <<<"$log" |
+    grep -vE "'Boat'|'NoSuchEntry'" | head -3)"
+check "no error or assertion" "" "$({ faults <<<"$log"; faults "$root.err"; } | head -5)"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
