@@ -550,6 +550,7 @@ TEST_F(BotManagerTest, ABotForAPlayerIdAnotherBotStillHoldsTakesItOver)
     frames(2, 1.0);
     EXPECT_EQ(first[1]->steps, stepsBefore) << "the released bot is never stepped again";
     EXPECT_EQ(m_manager->getNumberOfDeactivatedBots(), 1u);
+}
 
 TEST_F(BotManagerTest, DamageBetweenBotsGoesToTheEnvironmentOnce)
 {
