@@ -12,6 +12,7 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
@@ -102,6 +103,16 @@ ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
 auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
     sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
 });
+
+// Sound scripts: the quality level their "#templateLevel" sections are read
+// against, and the folders "@" + id stands for in sample names.
+auto s_setTemplateLevel = consoleCommand(methods(), "setTemplateLevel", [](const std::string& level) {
+    sound::SoundScriptParser::setTemplateLevel(level);
+});
+auto s_addRunTimeDirectory =
+    consoleCommand(methods(), "addRunTimeDirectory", [](const std::string& id, const std::string& directory) {
+        sound::SoundScriptParser::addRunTimeDirectory(id, directory);
+    });
 
 // The sound options: the quality counts when the voice manager starts, the
 // detail and the hardware flag at each allocation of the voices.

@@ -37,6 +37,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -535,6 +536,10 @@ bool Setup::start(const std::string&)
     // Without a sound driver the game runs silent.
     if (SoundServices::wantsDevice(m_launch.m_dedicated, m_clientShell.m_headlessClient))
         m_clientShell.installSoundServices();
+    // Clients parse their templates' sound scripts, with a device or
+    // without; a dedicated server keeps the paths only.
+    if (!m_launch.m_dedicated)
+        sound::installSoundScriptLoader();
     initSound();
     if (!loadSettings())
         return false;
@@ -670,6 +675,7 @@ bool Setup::shutdown(bool restoreDisplay)
         m_window->close();
     releaseInput();
     shutdownSound();
+    sound::removeSoundScriptLoader();
     destroyTheProfiler();
     if (rend::renderer != nullptr)
         rend::renderer->shutdown();

@@ -7,6 +7,7 @@
 #include "Platform/PlatformTime.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
@@ -55,7 +56,11 @@ bool SoundServices::initDriver(void* windowHandle)
 
 void SoundServices::createListener() { ListenerTW::init(); }
 
-void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path) { m_directories[id] = path; }
+void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path)
+{
+    m_directories[id] = path;
+    sound::SoundScriptParser::addRunTimeDirectory(id, path);
+}
 
 void SoundServices::addVolumeGroup(const std::string& name, float volume)
 {

@@ -42,7 +42,7 @@ bool SoundSetup::initSound(void* windowHandle)
         return false;
     }
     services->createListener();
-    services->addRunTimeDirectory("", "ROOT/");
+    services->addRunTimeDirectory("ROOT/", "");
     m_started = true;
     services->addVolumeGroup("Default", 1.0f);
     services->addVolumeGroup("Menu", 1.0f);

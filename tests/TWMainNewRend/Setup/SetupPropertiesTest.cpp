@@ -16,6 +16,7 @@
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "support/GameDoubles.h"
 #include "support/NetworkDoubles.h"
 #include "support/SetupFixture.h"
@@ -233,7 +234,7 @@ TEST_F(SetupPropertiesTest, SoundThreadRunsAtTheStreamRate)
     SoundSetup& sound = *m_setup.getSoundSetup();
     EXPECT_FALSE(m_setup.initSound());
     EXPECT_EQ(double_.m_groups, (std::vector<std::string>{"Default 1.000000", "Menu 1.000000"}));
-    EXPECT_EQ(double_.m_directories, std::vector<std::string>{"=ROOT/"});
+    EXPECT_EQ(double_.m_directories, std::vector<std::string>{"ROOT/="});
 
     auto waitForTicks = [&](size_t count) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -375,4 +376,12 @@ TEST_F(SetupPropertiesTest, CampaignMouseLookAndFileCacheRowsKeepTheirValues)
     SoundScope scope(&sound);
     runQuiet("game.addLanguageRunTimeDirectory Sound/UsEnglish");
     EXPECT_EQ(sound.m_directories, std::vector<std::string>{"Language=Sound/UsEnglish"});
+
+    // The script rows need no sound device.
+    using tovi::tw::sound::SoundScriptParser;
+    runQuiet("Sound.setTemplateLevel HIGH");
+    EXPECT_EQ(SoundScriptParser::getTemplateLevel(), "HIGH");
+    runQuiet("Sound.setTemplateLevel \"\"");
+    runQuiet("Sound.addRunTimeDirectory Props sound/props/");
+    EXPECT_EQ(SoundScriptParser::getRunTimeDirectories().at("@Props"), "sound/props/");
 }

@@ -18,6 +18,7 @@
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 #include "support/ScopedEnvironment.h"
@@ -93,7 +94,9 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
     EXPECT_EQ(m_services.getGroupVolume("Default"), 1.0f);
     EXPECT_EQ(m_services.getGroupVolume("Menu"), 1.0f);
     m_setup.toggleGamePause(true);
-    EXPECT_EQ(m_services.getRunTimeDirectories().at(""), "ROOT/");
+    // "@ROOT/" vanishes from sample names.
+    EXPECT_EQ(m_services.getRunTimeDirectories().at("ROOT/"), "");
+    EXPECT_EQ(tovi::tw::sound::SoundScriptParser::getRunTimeDirectories().at("@ROOT/"), "");
 
     // The profile's sound options, as its "Sound.con" sets them.
     halvo::test::MessageCapture messages;

@@ -1,0 +1,274 @@
+#include "TWSoundEngine/SoundPatchTemplate.h"
+
+#include "Engine/Core/DebugMessage.h"
+
+namespace tovi::tw::sound {
+
+using namespace kov2;
+
+namespace {
+
+const char* const c_templateSource = "TWSoundEngine\\SoundPatchTemplate";
+const char* const c_templateDataSource = "TWSoundEngine\\SoundPatchTemplateData";
+
+bool sameEffect(const SoundScriptTemplateEffect* a, const SoundScriptTemplateEffect* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return *a == *b;
+}
+
+} // namespace
+
+// ---- SoundPatchTemplateData ----
+
+void SoundPatchTemplateData::setTrigger(int value)
+{
+    if (m_triggerIsSet)
+        DebugMessage(DTAssert, c_templateDataSource, __LINE__, "m_triggerIsSet == false")
+            << "Trigger set twice. Only one trigger per sound is allowed.";
+    m_triggerIsSet = true;
+    if (value != TTVolume) {
+        trigger = value;
+        return;
+    }
+    if (effect == nullptr)
+        effect = std::make_unique<SoundScriptTemplateEffect>();
+    effect->setVolumeTrigger();
+}
+
+bool SoundPatchTemplateData::operator==(const SoundPatchTemplateData& o) const
+{
+    return name == o.name && positional == o.positional && streaming == o.streaming && loop == o.loop &&
+           stopMode == o.stopMode && volume == o.volume && pan == o.pan && minDistance == o.minDistance &&
+           randomPlay == o.randomPlay && randomStartPitchLow == o.randomStartPitchLow &&
+           randomStartPitchHigh == o.randomStartPitchHigh && relativePosition == o.relativePosition &&
+           doppler == o.doppler && priority == o.priority && group == o.group && trigger == o.trigger &&
+           m_triggerIsSet == o.m_triggerIsSet && sameEffect(effect.get(), o.effect.get());
+}
+
+// ---- SoundPatchTemplate ----
+
+SoundPatchTemplateData* SoundPatchTemplate::active(const char* operation)
+{
+    // Scripts load a sample before its properties; a property line without
+    // one has nothing to act on.
+    if (m_activeData == nullptr)
+        DebugMessage(DTDebug, c_templateSource, __LINE__) << operation << " called. No sound loaded.";
+    return m_activeData;
+}
+
+SoundScriptTemplateEffect* SoundPatchTemplate::activeEffect(const char* operation)
+{
+    if (m_activeData == nullptr) {
+        DebugMessage(DTAssert, c_templateSource, __LINE__, "m_activeData") << operation << " called. No sound loaded.";
+        return nullptr;
+    }
+    if (m_activeData->effect == nullptr) {
+        DebugMessage(DTAssert, c_templateSource, __LINE__, "effect")
+            << operation << " called with no prior call to beginEffect.";
+        return nullptr;
+    }
+    return m_activeData->effect.get();
+}
+
+void SoundPatchTemplate::load(const std::string& name)
+{
+    auto data = std::make_unique<SoundPatchTemplateData>();
+    data->name = name;
+    m_activeData = data.get();
+    m_datas.push_back(std::move(data));
+}
+
+void SoundPatchTemplate::setStreaming()
+{
+    if (auto* data = active("setStreaming"))
+        data->streaming = true;
+}
+
+void SoundPatchTemplate::setStereo()
+{
+    if (auto* data = active("setStereo"))
+        data->positional = false;
+}
+
+void SoundPatchTemplate::setLoop()
+{
+    if (auto* data = active("setLoop"))
+        data->loop = true;
+}
+
+void SoundPatchTemplate::setStopMode(int mode)
+{
+    if (auto* data = active("setStopMode"))
+        data->stopMode = mode;
+}
+
+void SoundPatchTemplate::setVolume(float volume)
+{
+    if (auto* data = active("setVolume"))
+        data->volume = volume;
+}
+
+void SoundPatchTemplate::setPan(float pan)
+{
+    if (auto* data = active("setPan"))
+        data->pan = pan;
+}
+
+void SoundPatchTemplate::setMinDistance(float distance)
+{
+    if (auto* data = active("setMinDistance"))
+        data->minDistance = distance;
+}
+
+void SoundPatchTemplate::setPriority(int priority)
+{
+    if (auto* data = active("setPriority"))
+        data->priority = priority;
+}
+
+void SoundPatchTemplate::setTrigger(int trigger)
+{
+    if (auto* data = active("setTrigger"))
+        data->setTrigger(trigger);
+}
+
+void SoundPatchTemplate::setRandomStartPitch(float low, float high)
+{
+    if (auto* data = active("setRandomStartPitch")) {
+        data->randomStartPitchLow = low;
+        data->randomStartPitchHigh = high;
+    }
+}
+
+void SoundPatchTemplate::setRandomPlay(int setting)
+{
+    if (auto* data = active("setRandomPlay"))
+        data->randomPlay = setting;
+}
+
+void SoundPatchTemplate::setRelativePosition(float x, float y, float z)
+{
+    if (auto* data = active("setRelativePosition"))
+        data->relativePosition = Vec3(x, y, z);
+}
+
+void SoundPatchTemplate::setDopplerOff()
+{
+    if (auto* data = active("setDopplerOff"))
+        data->doppler = false;
+}
+
+bool SoundPatchTemplate::beginEffect()
+{
+    if (m_activeData == nullptr) {
+        DebugMessage(DTAssert, c_templateSource, __LINE__, "m_activeData") << "beginEffect called. No sound loaded.";
+        return true;
+    }
+    if (m_activeData->effect == nullptr)
+        m_activeData->effect = std::make_unique<SoundScriptTemplateEffect>();
+    return m_activeData->effect->beginEffect();
+}
+
+bool SoundPatchTemplate::endEffect()
+{
+    auto* effect = activeEffect("endEffect");
+    return effect != nullptr ? effect->endEffect() : true;
+}
+
+bool SoundPatchTemplate::controlDestination(int destination, const std::string& text)
+{
+    auto* effect = activeEffect("controlDestination");
+    return effect != nullptr ? effect->controlDestination(destination, text) : true;
+}
+
+bool SoundPatchTemplate::controlSource(int source, const std::string& text)
+{
+    auto* effect = activeEffect("controlSource");
+    return effect != nullptr ? effect->controlSource(source, text) : true;
+}
+
+bool SoundPatchTemplate::envelope(int type)
+{
+    auto* effect = activeEffect("envelope");
+    return effect != nullptr ? effect->envelope(type) : true;
+}
+
+bool SoundPatchTemplate::param(float value)
+{
+    auto* effect = activeEffect("param");
+    return effect != nullptr ? effect->param(value) : true;
+}
+
+bool SoundPatchTemplate::paramController(unsigned number)
+{
+    auto* effect = activeEffect("paramController");
+    return effect != nullptr ? effect->paramController(number) : true;
+}
+
+bool SoundPatchTemplate::addGroup(const std::string& name)
+{
+    if (m_activeData == nullptr) {
+        DebugMessage(DTAssert, c_templateSource, __LINE__, "m_activeData") << "addGroup called. No sound loaded.";
+        return true;
+    }
+    m_activeData->group = name;
+    return true;
+}
+
+const SoundPatchTemplateData* SoundPatchTemplate::getData(int index) const
+{
+    return index >= 0 && size_t(index) < m_datas.size() ? m_datas[size_t(index)].get() : nullptr;
+}
+
+bool SoundPatchTemplate::operator==(const SoundPatchTemplate& other) const
+{
+    if (m_datas.size() != other.m_datas.size())
+        return false;
+    for (size_t i = 0; i < m_datas.size(); ++i)
+        if (!(*m_datas[i] == *other.m_datas[i]))
+            return false;
+    return true;
+}
+
+// ---- SoundPatchContainer ----
+
+void SoundPatchContainer::addPatch(ISoundPatchTemplate* patch)
+{
+    if (patch != nullptr)
+        m_patches.emplace_back(patch);
+}
+
+void SoundPatchContainer::clear()
+{
+    m_patches.clear();
+    m_readPosition = 0;
+}
+
+ISoundPatchTemplate* SoundPatchContainer::next()
+{
+    if (m_readPosition >= m_patches.size())
+        return nullptr;
+    return m_patches[m_readPosition++].get();
+}
+
+ISoundPatchTemplate* SoundPatchContainer::getPatch(int index) const
+{
+    return index >= 0 && size_t(index) < m_patches.size() ? m_patches[size_t(index)].get() : nullptr;
+}
+
+bool SoundPatchContainer::operator==(const SoundPatchContainer& other) const
+{
+    if (m_patches.size() != other.m_patches.size())
+        return false;
+    for (size_t i = 0; i < m_patches.size(); ++i) {
+        auto* mine = dynamic_cast<const SoundPatchTemplate*>(m_patches[i].get());
+        auto* theirs = dynamic_cast<const SoundPatchTemplate*>(other.m_patches[i].get());
+        if (mine == nullptr || theirs == nullptr ? mine != theirs : !(*mine == *theirs))
+            return false;
+    }
+    return true;
+}
+
+} // namespace tovi::tw::sound
