@@ -1447,7 +1447,8 @@ def content_files():
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
+        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines()
+        + hand_sign_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -2387,6 +2388,13 @@ SOLDIER_SHAKES = [
 # The upper-body states a soldier plays, by stance, when he raises a weapon:
 # the state's name ends in the weapon's template name.
 WEAPON_RAISE_STATES = ["Ub_StandRaiseWeaponDemoRifle", "Ub_CrouchRaiseWeaponDemoRifle", "Ub_LieRaiseWeaponDemoRifle"]
+
+
+def hand_sign_state_lines():
+    """The clip-less hand signs a speaking soldier shows: the freeze and the
+    six signs after it."""
+    return lines(*["AnimationStateMachine.createState HandSign_" + name
+                   for name in ("Freeze", "Sign1", "Sign2", "Sign3", "Sign4", "Sign5", "Sign6")])
 
 
 def weapon_state_lines():
