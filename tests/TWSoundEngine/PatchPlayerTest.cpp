@@ -15,6 +15,7 @@
 #include "support/SoundSignal.h"
 #include "support/TestSupport.h"
 #include "support/WaveFile.h"
+#include "TWGame/PlayerDoubles.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
 
 using namespace tovi::tw::sound;
@@ -250,6 +251,37 @@ TEST_F(PatchPlayerTest, TheListingNamesSoundingTonesSortedBySample)
                                           "short.wav group Default vol 0.5 pitch 1 3d 0");
     run(0.4f);
     EXPECT_EQ(SoundEngine::listPlaying(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatchPlayerTest, APlayerFollowsItsObjectAndIsReleasedWhenTheObjectGoes)
+{
+    ObjectWorldScope objects;
+    auto jeep = std::make_unique<VehicleDouble>();
+    tovi::kov2::Mat4 place = tovi::kov2::Mat4::identity();
+    place.setRow(3, tovi::kov2::Vec3(3.0f, 0.0f, 4.0f));
+    jeep->setAbsoluteMatrix(place);
+    PatchPlayerSet* set = build("newPatch\nload long.wav\nloop\nload long.wav\nloop\nrelativePosition 0 1 0\n");
+    ASSERT_NE(set, nullptr);
+    set->setAttachedObjectAll(jeep.get());
+    set->playAll();
+    EXPECT_GT(run(0.2f).back(), c_heard);
+    tovi::kov2::Vec3 where, offset;
+    ASSERT_TRUE(set->getPlayer(0)->getSoundPosition(0, where));
+    ASSERT_TRUE(set->getPlayer(0)->getSoundPosition(1, offset));
+    EXPECT_EQ(where, tovi::kov2::Vec3(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(offset, tovi::kov2::Vec3(3.0f, 1.0f, 4.0f));
+
+    jeep->leaveWorld(); // deleted as far as anyone looking it up can tell
+    place.setRow(3, tovi::kov2::Vec3(100.0f, 0.0f, 0.0f));
+    jeep->setAbsoluteMatrix(place); // what a freed object would hold: never read
+    EXPECT_LT(run(0.2f).back(), c_silent);
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    ASSERT_TRUE(set->getPlayer(0)->getSoundPosition(0, where));
+    EXPECT_EQ(where, tovi::kov2::Vec3(3.0f, 0.0f, 4.0f));
 }
 
 } // namespace
