@@ -945,6 +945,21 @@ void writeFilmSeeds(const std::string& dir)
 
 // WAVE files: 16-bit mono and stereo, 8-bit, a list chunk, a claimed data
 // size past the end and a non-PCM format.
+// Sound scripts naming the fuzz target's samples: loops, one-shots, release
+// fades, Release triggers, random play, groups and silence.
+void writePatchPlayerSeeds(const std::string& dir)
+{
+    save(dir + "/loops.ssc", "newPatch\nload a.wav\nloop\nvolume 0.7\nstop FinishSample\n"
+                             "beginEffect\ncontrolSource TimeRelease\ncontrolDestination Volume\nenvelope Ramp\n"
+                             "param 0\nparam 0.2\nparam 1\nparam -1\nendEffect\n"
+                             "load b.wav\ntrigger Release\nrelativePosition 1 0 2\n");
+    save(dir + "/random.ssc", "newPatch\nload a.wav\nstereo\nrandomPlay 1\nload b.wav\nrandomPlay 1\n"
+                              "load sound/silence.wav\naddGroup Volume Menu\nrandomStartPitch 0.1 0.2\n"
+                              "newPatch\nload b.wav\nloop\ndopplerOff\npan -2000\nstereo\n"
+                              "beginEffect\ncontrolSource Extern 0\ncontrolDestination Pitch\nenvelope Linear\n"
+                              "param 1e38\nparam 1e38\nendEffect\n");
+}
+
 void writeWaveSeeds(const std::string& directory)
 {
     using tovi::test::makeWave;
@@ -1007,6 +1022,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/film");
     std::filesystem::create_directories(root + "/wave");
     std::filesystem::create_directories(root + "/ai_cover_records");
+    std::filesystem::create_directories(root + "/patch_player");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1052,6 +1068,7 @@ int main(int argc, char** argv)
     writeFilmSeeds(root + "/film");
     writeWaveSeeds(root + "/wave");
     writeAICoverRecordsSeeds(root + "/ai_cover_records");
+    writePatchPlayerSeeds(root + "/patch_player");
     writeStrategicMapSeeds(root + "/strategic_map");
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);

@@ -1447,7 +1447,8 @@ def content_files():
             "MaterialManager.setCell 1 1.0"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
-        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines(),
+        "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines()
+        + hand_sign_state_lines(),
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
@@ -1688,6 +1689,53 @@ def water_texture_files():
     }
 
 
+def wave_file(samples, rate):
+    """A 16-bit mono PCM WAVE of the samples (floats in -1..1)."""
+    data = b"".join(struct.pack("<h", max(-32767, min(32767, int(round(v * 32767))))) for v in samples)
+    return (b"RIFF" + u32(36 + len(data)) + b"WAVE" + b"fmt " + u32(16) + u16(1) + u16(1) + u32(rate)
+            + u32(2 * rate) + u16(2) + u16(16) + b"data" + u32(len(data)) + data)
+
+
+def wind_wave(rate=11025, seconds=2.0):
+    """A loop of wind: noise from a fixed-seed generator, smoothed into a low
+    rumble whose strength swells once per loop, so that the loop joins."""
+    state, smooth, out = 20261216, 0.0, []
+    count = int(rate * seconds)
+    for i in range(count):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        smooth += 0.08 * ((state / 0x3FFFFFFF - 1.0) - smooth)
+        swell = 0.75 + 0.25 * math.sin(2.0 * math.pi * i / count)
+        out.append(1.6 * smooth * swell)
+    return wave_file(out, rate)
+
+
+def speech_wave(rate=11025, seconds=0.6):
+    """A short voiced call: a falling tone with a few harmonics."""
+    out = []
+    count = int(rate * seconds)
+    phase = 0.0
+    for i in range(count):
+        t = i / count
+        phase += 2.0 * math.pi * (220.0 - 60.0 * t) / rate
+        envelope = min(1.0, 20.0 * t) * min(1.0, 8.0 * (1.0 - t))
+        out.append(0.5 * envelope * (math.sin(phase) + 0.4 * math.sin(2 * phase) + 0.2 * math.sin(3 * phase)))
+    return wave_file(out, rate)
+
+
+def ambient_sound_files(level):
+    """The level's ambient sound ("EnvironmentSound.load Sound/ambient.ssc"
+    from a script of the level) and a wave soldiers can speak."""
+    return {
+        level + "Sound/ambient.ssc": lines(
+            "newPatch",
+            "load " + level + "Sound/wind.wav",
+            "loop",
+            "volume 0.8"),
+        level + "Sound/wind.wav": wind_wave(),
+        level + "Sound/call.wav": speech_wave(),
+    }
+
+
 def level_files(name, seed):
     """One level of the map list: its scripts, its terrain on the height map
     of its own seed, and the common layout of plateau, spawn groups, goals
@@ -1706,6 +1754,7 @@ def level_files(name, seed):
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
         **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
+        **(ambient_sound_files(level) if name == "Demo" else {}),
         **({level + "Weather.con": rain_lines()} if name == "Ridge" else {}),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.
@@ -2490,6 +2539,13 @@ SOLDIER_SHAKES = [
 # The upper-body states a soldier plays, by stance, when he raises a weapon:
 # the state's name ends in the weapon's template name.
 WEAPON_RAISE_STATES = ["Ub_StandRaiseWeaponDemoRifle", "Ub_CrouchRaiseWeaponDemoRifle", "Ub_LieRaiseWeaponDemoRifle"]
+
+
+def hand_sign_state_lines():
+    """The clip-less hand signs a speaking soldier shows: the freeze and the
+    six signs after it."""
+    return lines(*["AnimationStateMachine.createState HandSign_" + name
+                   for name in ("Freeze", "Sign1", "Sign2", "Sign3", "Sign4", "Sign5", "Sign6")])
 
 
 def weapon_state_lines():

@@ -96,6 +96,8 @@ auto s_maxVoices = consoleProperty(
 auto s_pitchChangeRate = consoleProperty(
     methods(), "pitchChangeRate", [] { return uint32_t(std::lround(sound::SoundEngine::getPitchChangeRate())); },
     [](uint32_t rate) { sound::SoundEngine::setPitchChangeRate(rate); });
+// Our check row: the tones sounding now, one line each.
+auto s_listPlaying = consoleCommand(methods(), "listPlaying", [] { return sound::SoundEngine::listPlaying(); });
 
 // Sound scripts: the quality level their "#templateLevel" sections are read
 // against, and the folders "@" + id stands for in sample names.

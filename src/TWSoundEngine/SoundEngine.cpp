@@ -5,8 +5,13 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
+#include <sstream>
 #include <tuple>
 #include <vector>
+
+#include "TWSoundEngine/PatchPlayer.h"
+#include "TWSoundEngine/SoundPatchTemplate.h"
 
 namespace tovi::tw::sound {
 
@@ -252,5 +257,32 @@ float SoundEngine::getPitchChangeRate()
 }
 
 void SoundEngine::setToneVolumeFactor(float factor) { ToneStream::setVolumeFactor(factor); }
+
+SoundPatchContainer* SoundEngine::createSoundPatchContainer() { return new (std::nothrow) SoundPatchContainer(); }
+
+PatchPlayerSet* SoundEngine::createPatchPlayerSet() { return new (std::nothrow) PatchPlayerSet(); }
+
+std::string SoundEngine::listPlaying()
+{
+    std::vector<std::string> lines;
+    for (const auto& buffer : front().table) {
+        if (!buffer)
+            continue;
+        for (size_t i = 0; ToneStream* tone = buffer->getToneAt(i); ++i) {
+            if (!tone->isPlaying())
+                continue;
+            std::ostringstream line;
+            line.precision(3);
+            line << tone->getName() << " group " << tone->getGroup() << " vol " << tone->getVolume() << " pitch "
+                 << tone->getPitch() << " 3d " << (tone->is3d() ? 1 : 0);
+            lines.push_back(line.str());
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const std::string& line : lines)
+        out += (out.empty() ? "" : "\n") + line;
+    return out;
+}
 
 } // namespace tovi::tw::sound

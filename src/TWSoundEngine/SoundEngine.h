@@ -25,6 +25,9 @@
 
 namespace tovi::tw::sound {
 
+class SoundPatchContainer;
+class PatchPlayerSet;
+
 // Ordered by loop, then 3D, then streaming (false first), then the name's bytes.
 struct ToneBufferKeyLess {
     bool operator()(const ToneBufferKey& a, const ToneBufferKey& b) const;
@@ -87,6 +90,14 @@ public:
     static float getPitchChangeRate();
     // What every tone volume is multiplied by (the master volume).
     static void setToneVolumeFactor(float factor);
+
+    // Empty ones; null when out of memory.
+    static SoundPatchContainer* createSoundPatchContainer();
+    static PatchPlayerSet* createPatchPlayerSet();
+
+    // One line per sounding tone, "<sample> group <g> vol <v> pitch <p> 3d
+    // <0|1>", sorted, between newlines; empty when none sounds.
+    static std::string listPlaying();
 };
 
 } // namespace tovi::tw::sound

@@ -1,6 +1,7 @@
 #include "TWSoundEngine/ToneBuffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
@@ -83,7 +84,11 @@ int ToneBuffer::newTone()
         return 0;
     startPending();
     m_triggerConfirmed = false;
-    ++m_lastToneId;
+    // Ids wrap past the largest int to 1, never to 0 ("none") or to an id
+    // still sounding.
+    do
+        m_lastToneId = m_lastToneId == INT_MAX ? 1 : m_lastToneId + 1;
+    while (m_virtualTones.count(m_lastToneId) != 0);
     m_triggerPending = true;
     return m_lastToneId;
 }

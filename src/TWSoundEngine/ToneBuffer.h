@@ -67,6 +67,8 @@ public:
     // without tones.
     int newTone();
     ToneStream* getTone(int id);
+    // Where the next ids continue from (after the given one).
+    void setLastToneId(int id) { m_lastToneId = id; }
     void play(int id);
     // Starts a confirmed tone and asks voices for the tones started.
     void update();

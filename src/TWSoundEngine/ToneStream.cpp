@@ -1,6 +1,7 @@
 #include "TWSoundEngine/ToneStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -60,7 +61,8 @@ bool ToneStream::load(const std::string& name, bool is3d, bool streaming)
     return true;
 }
 
-void ToneStream::setVolume(float volume) { m_volume = std::clamp(volume, 0.0f, 1.0f); }
+// A NaN from a script's envelope counts as silence, never reaching the device.
+void ToneStream::setVolume(float volume) { m_volume = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f; }
 
 void ToneStream::setRandomStartPitch(float low, float high)
 {
@@ -188,6 +190,9 @@ void ToneStream::calcPitch(float dt)
         }
         m_pitchSource = nullptr;
     }
+    // Envelopes with extreme parameters can overflow: such a pitch plays unshifted.
+    if (!std::isfinite(m_pitch))
+        m_pitch = 1.0f;
     std::lock_guard lock(m_buffer->getMutex());
     m_buffer->setPitch(m_pitch);
     m_buffer->setVolume(s_volumeFactor * m_volume);
@@ -195,6 +200,8 @@ void ToneStream::calcPitch(float dt)
         auto& buffer = static_cast<kov2::sfx::Buffer3dData&>(*m_buffer);
         buffer.setPosition(m_position);
         buffer.setVelocity(m_velocity);
+    } else {
+        static_cast<kov2::sfx::Buffer2dData&>(*m_buffer).setPan(std::isfinite(m_pan) ? std::clamp(m_pan, -10000.0f, 10000.0f) : 0.0f);
     }
     m_buffer->commitSettings();
 }

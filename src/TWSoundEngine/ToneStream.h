@@ -61,9 +61,15 @@ public:
     unsigned getFrequency() const;
     // 0, 1: stop at once; 2: a looping tone ends its pass; others: nothing.
     void setStopMode(int mode) { m_stopMode = mode; }
-    // Not forwarded: the patch player's pan has no effect on a tone.
-    void setPan(float) {}
-    float getPan() const { return 0.0f; }
+    // Handed to a 2D buffer at the next update, so a script's pan is heard;
+    // 3D tones are placed by their position instead.
+    void setPan(float pan) { m_pan = pan; }
+    float getPan() const { return m_pan; }
+    // The volume group the tone's player plays it in, for the sound listing.
+    void setGroup(const std::string& group) { m_group = group; }
+    const std::string& getGroup() const { return m_group; }
+    // The sample the tone is bound to; empty before load.
+    const std::string& getName() const { return m_name; }
     void setPosition(const kov2::Vec3& position) { m_position = position; }
     kov2::Vec3 getPosition() const { return m_position; }
     void setVelocity(const kov2::Vec3& velocity) { m_velocity = velocity; }
@@ -115,6 +121,8 @@ private:
     int m_location = 0;
     std::unique_ptr<kov2::sfx::BufferData> m_buffer;
     std::string m_name;
+    std::string m_group = "Default";
+    float m_pan = 0.0f;
     bool m_streaming = false;
 };
 

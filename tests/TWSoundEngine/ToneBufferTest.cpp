@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,16 @@ TEST_F(ToneBufferTest, PendingStopsMaximumAndFailures)
     EXPECT_EQ(pool.getTone(id)->getLocation(), 4);
     EXPECT_EQ(pool.getTone(id)->getFlags(), 0x20);
     EXPECT_EQ(pool.getToneAt(0)->getFlags(), 0x20);
+
+    // Ids wrap to 1, skipping 0 and the ids still sounding.
+    ToneBuffer wrapping;
+    ASSERT_TRUE(wrapping.init({"tone.wav", true, true, false}));
+    wrapping.setLastToneId(0);
+    const int sounding = start(wrapping, 1.0f);
+    frame(wrapping);
+    wrapping.setLastToneId(INT_MAX - 1);
+    EXPECT_EQ(wrapping.newTone(), INT_MAX);
+    EXPECT_EQ(wrapping.newTone(), sounding + 1);
 
     ToneBuffer missing;
     EXPECT_FALSE(missing.init({"missing.wav", false, false, false}));

@@ -123,6 +123,7 @@ TEST_F(VoiceManagerTest, PoolLayoutsWithReservations)
 
 TEST_F(VoiceManagerTest, ThreeDimensionalStealingByPriorityAndDistance)
 {
+    VoiceManager::takeCounters(); // what tests before left counted
     VoiceManagerSettings settings = VoiceManager::getSettings();
     settings.reserve2dMono[2] = 0;
     settings.reserve2dStereo[2] = 0;

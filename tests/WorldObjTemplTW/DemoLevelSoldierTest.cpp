@@ -16,6 +16,14 @@
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
+#include "Engine/SfxPc/Driver.h"
+#include "Platform/Sound/PlatformSound.h"
+#include "TWSoundEngine/GroupVolumeManager.h"
+#include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/VoiceManager.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SoundSignal.h"
+
 #include <algorithm>
 
 using namespace tovi::kov2;
@@ -152,4 +160,62 @@ TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineWithItsFull
     EXPECT_EQ(armor->getHitPoints(), 75.0f);
     EXPECT_LT(bullet->getAbsolutePosition().z, centre.z + 2.0f) << "the bullet stops at him";
     bullet->destroy();
+}
+
+// The local player's soldier speaks the demo's call: the wave plays as a 2D
+// tone in the group "Default", heard in the loopback mix and listed while
+// it lasts, with no "couldn't create tone".
+TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
+{
+    using namespace tovi::tw::sound;
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+    m_server->setRoundState(GameServer::c_roundStatePlaying);
+    m_server->setMaxNrOfPlayers(16);
+    m_playerId = m_server->addLocalPlayer("Speaker", 1);
+    ASSERT_EQ(m_playerId, 255);
+    IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(demoSoldier, nullptr);
+    m_soldier = dynamic_cast<TWSoldier*>(m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3()));
+    ASSERT_NE(m_soldier, nullptr);
+    static_cast<IPlayerControlObject*>(m_soldier->queryInterface(IPlayerControlObject::c_iid))
+        ->enter(playerManager->getPlayerById(m_playerId), 0);
+    tovi::tw::setObjectTreeMode(m_soldier, false);
+
+    halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+    tovi::kov2::sfx::SoundFileSource files;
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &files));
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
+    VoiceManager::createMutex();
+    VoiceManager::setMaxVoices(8);
+    GroupVolumeManager::addGroup("Default");
+
+    halvo::test::MessageCapture messages;
+    m_soldier->speak(0, "a", "Levels/Demo/Sound/call.wav");
+    std::vector<int16_t> block(2 * 1102);
+    double loudest = 0.0;
+    std::string listed;
+    for (int update = 0; update < 30; ++update) {
+        SoundEngine::update(0.05f);
+        VoiceManager::update(0.05f);
+        VoiceManager::threadUpdate();
+        tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
+        loudest = std::max(loudest, tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102)));
+        if (update == 2)
+            listed = SoundEngine::listPlaying();
+    }
+    EXPECT_EQ(listed, "Levels/Demo/Sound/call.wav group Default vol 1 pitch 1 3d 0");
+    EXPECT_GT(loudest, 0.05);
+    EXPECT_EQ(SoundEngine::listPlaying(), ""); // 0.6 s long
+    for (int type : {DTError, DTInfo})
+        for (const std::string& text : messages.texts(type))
+            EXPECT_EQ(text.find("couldn't"), std::string::npos) << text;
+
+    VoiceManager::setMaxVoices(0);
+    SoundEngine::releaseToneBuffers();
+    VoiceManager::destroyMutex();
+    tovi::kov2::sfx::IDriver::destroyDriver();
+    GroupVolumeManager::clear();
 }

@@ -805,6 +805,8 @@ ToneBuffer* makeItemTestTone() { return new ItemTestTone; }
 TEST_F(ItemTest, SpeakingShowsAHandSignAndTheSymbolsOneAfterAnother)
 {
     TWSoldier* soldier = createSoldier(Vec3(0, 50, 100));
+    // Without the demo's hand signs first; its states come back at the end.
+    runConsole("AnimationStateMachine.init");
     {
         MessageCapture capture;
         soldier->speak(2, "ab", "hello.wav");

@@ -22,9 +22,10 @@ check "exit code" 0 "$?"
 log=$root.log
 debug_log "$root" >"$log"
 
-# The soldier's clip-less death, hit, camera-shake and weapon-raising states
-# follow the demo's first six; the soldier's own tests look at them.
-soldier_states='^((Lb|Ub)_(Die|Hit|ParachuteDie)[A-Za-z]*|Ub_(Stand|Crouch|Lie)RaiseWeapon[A-Za-z]*|BigExplosion|FireMachineGunShake|HitShake|DieShake) speed:1/1/1$'
+# The soldier's clip-less death, hit, camera-shake, weapon-raising and
+# hand-sign states follow the demo's first six; the soldier's own tests look
+# at them.
+soldier_states='^((Lb|Ub)_(Die|Hit|ParachuteDie)[A-Za-z]*|Ub_(Stand|Crouch|Lie)RaiseWeapon[A-Za-z]*|HandSign_[A-Za-z0-9]+|BigExplosion|FireMachineGunShake|HitShake|DieShake) speed:1/1/1$'
 check "listed states" "Lb_Stand speed:1/1/1
 Lb_Run speed:1/1/1
 Ub_StandAim speed:1/1/1

@@ -1,0 +1,78 @@
+/*
+ * Sound objects: the sound of one thing in the world, one patch player set
+ * per sound script given to it, driven together. They come from a pool the
+ * module makes at init, through createSoundObject, and go back to it when
+ * deleted. The level's ambient sound is one:
+ *
+ *     SoundObject* sound = createSoundObject();   // null before the pool exists
+ *     sound->load("sound/ambient.ssc");
+ *     sound->setListenerRelativeAll(true);
+ *     sound->playAll();                            // later: releaseAll(); delete sound;
+ *
+ * Indexes stay those of the scripts given: a script that built no players
+ * leaves a null entry. Main thread only.
+ */
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Engine/Math/Mat4.h"
+#include "WorldObjTemplSoundTW/ListenerTW.h"
+
+namespace tovi::kov2::world {
+class IObject;
+class ToneBuffer;
+} // namespace tovi::kov2::world
+
+namespace tovi::tw::sound {
+
+class PatchPlayerSet;
+class SoundPatchContainer;
+
+class SoundObject : public IEnvironmentSoundObject {
+public:
+    ~SoundObject() override;
+    SoundObject(const SoundObject&) = delete;
+    SoundObject& operator=(const SoundObject&) = delete;
+
+    // The memory goes back to the pool; "mem err" when there is none.
+    static void operator delete(void* p);
+
+    // A set built from the container, or a null entry when nothing was built.
+    virtual void addPatchSet(SoundPatchContainer* container);
+    void load(const std::string& path) override;
+    virtual PatchPlayerSet* getPatchSet(int index);
+    void playAll() override;
+    void releaseAll() override;
+    virtual void setExternAll(int index, float value);
+    virtual void setMatrixAll(const kov2::Mat4* matrix);
+    virtual void setAttachedObjectAll(kov2::world::IObject* object);
+    void setListenerRelativeAll(bool on) override;
+
+    int getPatchSetCount() const { return int(m_patchSets.size()); }
+
+private:
+    friend SoundObject* createSoundObject();
+    SoundObject() = default;
+
+    std::vector<PatchPlayerSet*> m_patchSets; // owned; entries may be null
+};
+
+// Makes the pool once; the pool is kept for the rest of the run.
+void createSoundObjectPool();
+bool hasSoundObjectPool();
+// An empty sound object from the pool; null with "mem err" before the pool
+// exists, null when the pool yields none.
+SoundObject* createSoundObject();
+
+// A soldier's speech tone: the wave plays once as a 2D tone in the group
+// "Default". Null without a sound driver.
+kov2::world::ToneBuffer* createSpeechTone();
+
+// Fills the makers of the level's ambient sound and of speech tones.
+void installSoundObjectMakers();
+void removeSoundObjectMakers();
+
+} // namespace tovi::tw::sound

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/SfxPc/Driver.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
+#include "Platform/Sound/PlatformSound.h"
+#include "TWSoundEngine/GroupVolumeManager.h"
+#include "TWSoundEngine/PatchPlayer.h"
+#include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptFiles.h"
+#include "WorldObjTemplSoundTW/ListenerTW.h"
+#include "WorldObjTemplSoundTW/SoundObject.h"
+#include "support/ScopedEnvironment.h"
+#include "support/SoundSignal.h"
+#include "support/TestSupport.h"
+#include "support/WaveFile.h"
+
+using namespace tovi::tw::sound;
+using tovi::kov2::sfx::IDriver;
+
+namespace {
+
+TEST(SoundObjectPool, BeforeThePoolExistsCreationGivesNullAfterItsReport)
+{
+    if (hasSoundObjectPool())
+        GTEST_SKIP() << "the pool was made earlier in this process";
+    halvo::test::MessageCapture capture;
+    EXPECT_EQ(createSoundObject(), nullptr);
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTError, "mem err"));
+    createSoundObjectPool();
+    std::unique_ptr<SoundObject> made(createSoundObject());
+    EXPECT_NE(made, nullptr);
+}
+
+class CameraPlaceSource final : public IListenerCameraSource {
+public:
+    bool getActiveView(ListenerCameraView&) override { return false; }
+    CameraPlace getCameraPlace() override { return place; }
+    CameraPlace place = CameraPlace::Open;
+};
+
+// The loopback device at 22050 Hz, the module's makers and scripts in memory.
+class SoundObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+        ASSERT_TRUE(IDriver::createDriver());
+        ASSERT_TRUE(IDriver::getDriver()->init(nullptr, &files));
+        ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(1));
+        using namespace tovi::test;
+        files.addFile("wind.wav", makeWave(pcmBytes(makeTone(22050, 300.0, 0.5))));
+        files.addFile("word.wav", makeWave(pcmBytes(makeTone(22050, 600.0, 0.3))));
+        VoiceManagerSettings settings;
+        settings.options = VoiceOptions{1, 100, false};
+        VoiceManager::setSettings(settings);
+        VoiceManager::createMutex();
+        VoiceManager::setMaxVoices(8);
+        GroupVolumeManager::addGroup("Default");
+        createSoundObjectPool();
+        installSoundObjectMakers();
+        ListenerTW::setCameraSource(&camera);
+        scripts.put("levels/demo/ambient.ssc", "newPatch\nload wind.wav\nloop\n");
+    }
+    void TearDown() override
+    {
+        EnvironmentSound::destroy();
+        removeSoundObjectMakers();
+        ListenerTW::setCameraSource(nullptr);
+        SoundEngine::update(0.0f);
+        VoiceManager::setMaxVoices(0);
+        SoundEngine::releaseToneBuffers();
+        VoiceManager::destroyMutex();
+        IDriver::destroyDriver();
+        GroupVolumeManager::clear();
+    }
+
+    // 50 ms sound updates in the game's order with the mix; the last rms.
+    double run(float seconds)
+    {
+        std::vector<int16_t> block(2 * 1102);
+        double level = 0.0;
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
+            EnvironmentSound::update();
+            SoundEngine::update(0.05f);
+            VoiceManager::update(0.05f);
+            VoiceManager::threadUpdate();
+            tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
+            level = tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102));
+        }
+        return level;
+    }
+
+    tovi::kov2::sfx::MemorySoundFileSource files;
+    halvo::test::ScriptFiles scripts;
+    CameraPlaceSource camera;
+};
+
+TEST_F(SoundObjectTest, SetsKeepTheIndexesOfTheScriptsGiven)
+{
+    std::unique_ptr<SoundObject> sound(createSoundObject());
+    ASSERT_NE(sound, nullptr);
+    sound->load("levels/demo/missing.ssc");
+    sound->addPatchSet(nullptr);
+    sound->load("levels/demo/ambient.ssc");
+    ASSERT_EQ(sound->getPatchSetCount(), 3);
+    EXPECT_EQ(sound->getPatchSet(0), nullptr);
+    EXPECT_EQ(sound->getPatchSet(1), nullptr);
+    ASSERT_NE(sound->getPatchSet(2), nullptr);
+    EXPECT_EQ(sound->getPatchSet(3), nullptr);
+    sound->playAll(); // the null entries are skipped
+    EXPECT_GT(run(0.2f), 0.02);
+    sound.reset(); // deleting a playing object stops its loop
+    EXPECT_LT(run(0.1f), 1e-3);
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+}
+
+TEST_F(SoundObjectTest, TheAmbientSoundPlaysAtTheListenerAndIsReleasedInAClosedVehicle)
+{
+    EnvironmentSound::load("levels/demo/", "ambient.ssc");
+    ASSERT_NE(EnvironmentSound::get(), nullptr);
+    EXPECT_GT(run(0.3f), 0.02);
+    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
+    camera.place = CameraPlace::Closed;
+    EXPECT_LT(run(0.2f), 1e-3);
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    camera.place = CameraPlace::Open;
+    EXPECT_GT(run(0.2f), 0.02);
+}
+
+TEST_F(SoundObjectTest, SpeechPlaysItsWaveOnceAsA2dToneInDefault)
+{
+    std::unique_ptr<tovi::kov2::world::ToneBuffer> speech(tovi::kov2::world::getToneBufferMaker()());
+    ASSERT_NE(speech, nullptr);
+    EXPECT_FALSE(speech->loadWave("missing.wav"));
+    ASSERT_TRUE(speech->loadWave("word.wav"));
+    speech.reset(); // the soldier may drop it: the tone plays on
+    EXPECT_GT(run(0.1f), 0.02);
+    EXPECT_EQ(SoundEngine::listPlaying(), "word.wav group Default vol 1 pitch 1 3d 0");
+    EXPECT_LT(run(0.4f), 1e-3);
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+
+    IDriver::destroyDriver();
+    EXPECT_EQ(createSpeechTone(), nullptr);
+    EXPECT_TRUE(IDriver::createDriver()); // for the fixture's teardown
+}
+
+} // namespace
