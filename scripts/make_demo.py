@@ -1457,6 +1457,8 @@ def content_files():
             "ObjectTemplate.hasCollisionPhysics 1",
             # Shots leave their marks on crates.
             "ObjectTemplate.hasDecalEmitter 1",
+            # Crates and the car cast dynamic shadows on the ground.
+            "ObjectTemplate.hasDynamicShadow 1",
             "GeometryTemplate.create StandardMesh slab",
             "GeometryTemplate.file slab",
             "ObjectTemplate.create SimpleObject Slab",
@@ -1969,6 +1971,7 @@ def car_lines():
         "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.mass 10",
         "ObjectTemplate.geometry carbody",
+        "ObjectTemplate.hasDynamicShadow 1",
         "ObjectTemplate.hasArmor 1",
         "ObjectTemplate.hitPoints 120",
         "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",

@@ -68,6 +68,9 @@ public:
     bool m_allowAllRefreshRates = false;
     bool m_useFrustumClipping = false;
     bool m_environmentMaps = true;
+    // The video options' shadows choice: whether the frame runs the shadow
+    // manager. On by default; no menu sets it in this program yet.
+    bool m_shadows = true;
     // The sound options' volume in percent; the menus set it.
     float m_soundOptionsVolume = 100.0f;
 

@@ -69,6 +69,7 @@ void Setup::fillFrameInputs()
     in.showStats = m_clientShell.m_showStats;
     in.showNetGraph = m_clientShell.m_showNetGraph;
     in.showAIStats = m_clientShell.m_showAIStats;
+    in.shadowsOn = m_clientShell.m_shadows;
     in.tickLength = m_inputState.m_tickLength;
     in.inputTicks = m_inputState.m_sampleCount;
     in.inputTickRate = float(InputState::c_sampleRate);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -316,7 +317,12 @@ int32_t ObjectSpawner::spawn()
         return -1;
     Mat4 placement = getAbsoluteMatrix();
     const Vec3 position = getAbsolutePosition() + m_spawnOffset;
-    IObject* object = createGameObject(found->second, position, Vec3(0.0f, 0.0f, 0.0f));
+    // On a server the clients are told of the new object, as of any other
+    // the game creates there: otherwise no client would ever see it.
+    IGameServer* server = getGameServer();
+    IObject* object = server != nullptr
+                          ? server->createObjectOnAllClients(found->second, position, Vec3(0.0f, 0.0f, 0.0f))
+                          : createGameObject(found->second, position, Vec3(0.0f, 0.0f, 0.0f));
     if (object == nullptr)
         return -1;
     placement.setRow(3, position);

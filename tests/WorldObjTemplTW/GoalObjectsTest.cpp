@@ -372,6 +372,16 @@ TEST_F(ObjectSpawnerTest, ACountOfOneMakesOneObject)
     EXPECT_EQ(s->getObjectsToSpawn(), 0);
 }
 
+// Made only on the server, a spawned vehicle would never reach a client.
+TEST_F(ObjectSpawnerTest, TheServerAnnouncesWhatItSpawnsToEveryClient)
+{
+    ObjectSpawner* s = spawner("ObjectTemplate.setSpawnDelay 1");
+    tick(s, 1);
+    IObject* made = spawned(s->getLastSpawnedId());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(m_server->createdOnAllClients, std::vector<IObject*>{made});
+}
+
 TEST_F(ObjectSpawnerTest, AUseButtonSpawnerWaitsForAUseWithinItsRadius)
 {
     // The radius is compared with the squared distance.

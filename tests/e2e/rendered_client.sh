@@ -405,6 +405,57 @@ standard_mesh_step() {
 crate_brown=150/100/50
 slab_grey=128/128/128
 standard_mesh_step
+# ---- Dynamic shadows: the crate darkens the ground beside it ----
+# The view stands 4 units west of the resting Crate1 and 3 above it, looking
+# at its foot. Spots on the ground 0.8 north and south of it (one of them
+# lies in its shadow, the sun being north or south of it) are measured with
+# the shadow colour's alpha at 0 (no shadow drawn) and at its default: one
+# spot turns darker by 40 or more (the sum of its channels over three).
+shadow_step() {
+    local x y z eye spots i shadowless shadowed darker
+    IFS=/ read -r x y z <<<"$(grep -a -A1 -x '> Object.absolutePosition' "$demo/client.out" | tail -1)"
+    eye=$(awk -v x="$x" -v y="$y" -v z="$z" 'BEGIN { printf "%g/%g/%g", x - 4, y + 3, z }')
+    spots=$(python3 "$here/gate_view.py" 800 600 "$eye" "$x/$(awk -v y="$y" 'BEGIN { print y - 0.5 }')/$z" \
+        north:15="$x/ground/$(awk -v z="$z" 'BEGIN { print z + 0.8 }')" \
+        south:15="$x/ground/$(awk -v z="$z" 'BEGIN { print z - 0.8 }')") ||
+        { check "the ground beside the crate is in view" yes "no: $spots"; return; }
+    printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 1' 'renderer.drawTerrain 1' 'renderer.drawSky 0' \
+        'Object.renderLines 0' 'Shadow.shadowColor 1/1/1/0' 'toolBenchmark.clearAllSplinePoints' >&"$feed"
+    python3 - "$eye" "$x/$y/$z" <<'EOF2' >&"$feed"
+import sys
+eye = [float(v) for v in sys.argv[1].split("/")]
+look = [float(v) for v in sys.argv[2].split("/")]
+look[1] -= 0.5
+way = [b - a for a, b in zip(eye, look)]
+length = sum(c * c for c in way) ** 0.5
+for i in range(4):
+    print("toolBenchmark.addSplinePoint %g/%g/%g" % tuple(a + c / length * 0.5 * i for a, c in zip(eye, way)))
+EOF2
+    printf '%s\n' 'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo shadowless' >&"$feed"
+    wait_for "Echo: shadowless" "$demo/client.out" "$pid" || check "the shadow view is placed" yes no
+    sleep 1
+    xwd -id "$window" -silent >"$demo/shadowless.xwd"
+    # shellcheck disable=SC2086 # one word per region
+    shadowless=$(python3 "$here/image_regions.py" "$demo/shadowless.xwd" $spots)
+    printf '%s\n' 'Shadow.shadowColor 1/1/1/1' 'echo shadowed' >&"$feed"
+    wait_for "Echo: shadowed" "$demo/client.out" "$pid" || check "the shadow colour is taken" yes no
+    for ((i = 0; i < 20; i++)); do
+        sleep 0.25
+        xwd -id "$window" -silent >"$demo/shadowed.xwd"
+        # shellcheck disable=SC2086
+        shadowed=$(python3 "$here/image_regions.py" "$demo/shadowed.xwd" $spots)
+        darker=$(python3 -c 'import sys
+def means(text):
+    return {l.split()[0]: sum(map(int, l.split()[1][5:].split("/"))) / 3 for l in text.splitlines()}
+a, b = means(sys.argv[1]), means(sys.argv[2])
+print(max(a[k] - b[k] for k in a))' "$shadowless" "$shadowed")
+        [ "${darker%.*}" -ge 40 ] && break
+    done
+    check "the crate's shadow darkens the ground beside it" yes \
+        "$([ "${darker%.*}" -ge 40 ] && echo yes || echo "no: $shadowless / $shadowed")"
+    printf '%s\n' 'toolBenchmark.stop' 'renderer.drawTerrain 0' >&"$feed"
+}
+shadow_step
 
 # The sky: the view held on the plateau looking west (along -x), the sky
 # drawn before the objects; the window's top band shows the sky box's blue, its blue

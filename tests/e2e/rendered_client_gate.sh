@@ -20,7 +20,11 @@
 #    units away: his view shows her green in its centre and ground, not
 #    sky, in the bottom band. W held 1 s carries him 2 units or more on
 #    (the server's word) and she fills more of the centre.
-# 4. F12 writes the next screenshot; "quit" ends all three with 0; no Error
+# 4. The car that the demo's car spawner makes for team 2 (found by its
+#    template) stands beside group 5's spawn point; Carl respawns there,
+#    seated in it, drives it north with W for 3 s and brakes with S: dark
+#    track pixels show on the ground its wheels ran over (loose demo only).
+# 5. F12 writes the next screenshot; "quit" ends all three with 0; no Error
 #    or Assert in any log. Runs once on the packed demo and once on the
 #    loose one. Every wait stops after 20 s.
 set -u
@@ -265,6 +269,114 @@ run_gate() {
     third=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_green" --tolerance 30 "${ahead[@]}")
     check "$form: Alice fills more of Carl's view" yes \
         "$([ "$(green_of "$third")" -gt "$(green_of "$first")" ] && echo yes || echo "no: $first / $third")"
+
+    # ---- Tracks behind the car (on the loose demo only: the packed one
+    # draws the same) ----
+    tracks_step() {
+        # Carl's joining restarted the round, and a restart removes every vehicle without a parent, DemoCar1
+        # with it; the car spawner by DemoCP2 makes team 2 a car once Alice (team 2, spawned inside that
+        # point's radius) holds it. The server finds that car by its template and puts it beside group 5's
+        # spawn point (128/31/100, which seats whoever spawns there in a car). Every client keeps the level's
+        # own DemoCar1, which the server no longer has: Carl's console deletes that stale copy, so that his
+        # car does not run into it. Carl dies and respawns by the spawn point, seated. W held 3 s carries the
+        # car north (+z), and S then brakes it hard enough for its wheels to mark the ground. The view placed
+        # above the lane, shadows off, shows dark track pixels on the wheels' lines: a spot there darker by 20
+        # or more (the sum of its channels over three) than before the drive, spots within 3 units of where
+        # the car stopped left out.
+        local cars car_id carl_id track_eye track_look wheels before_ground after_ground z x driven darkest=0
+        for ((i = 0; i < 40; i++)); do
+            printf '%s\n' 'Object.listObjectsOfTemplate DemoCar' "echo cars$i" >&"$s"
+            wait_for "Echo: cars$i" "$server/server.out" "$server_pid" || break
+            cars=$(awk -v e="Echo: cars$i" '$0 == "> Object.listObjectsOfTemplate DemoCar" { id = "" }
+                /of template "DemoCar"/ { sub(/.* with ID /, ""); sub(/ .*/, ""); id = $0 } $0 == e { print id; exit }' \
+                "$server/server.out")
+            [ -n "$cars" ] && break
+            sleep 0.5
+        done
+        car_id=$cars
+        check "$form: the server has a car" yes "$([ -n "$car_id" ] && echo yes || echo no)"
+        carl_id=$(sed -n 's/.*GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
+        track_eye=120/38/100
+        track_look=126/30/116
+        wheels=""
+        for ((z = 106; z <= 130; z += 2)); do
+            for x in 125 127; do
+                wheels+=" w${x}_$z:5=$x/ground/$z"
+            done
+        done
+        # shellcheck disable=SC2086 # one word per spot
+        wheels=$(python3 "$here/gate_view.py" "$width" "$height" "$track_eye" "$track_look" $wheels) ||
+            check "$form: the wheel lines project into the view" yes "no: $wheels"
+        # The lane's spots as the program's next screenshot shows them (the
+        # view placed; a frame under load may still show the one before).
+        track_shot() {
+            local n shot
+            printf '%s\n' 'Shadow.shadowColor 1/1/1/0' 'toolBenchmark.setActive 1' "$(view_lines "$track_eye" "$track_look")" \
+                "echo lane$1" >&"$c"
+            wait_for "Echo: lane$1" "$carl/carl.out" "$carl_pid" || check "$form: the lane view is placed" yes no
+            sleep 0.3
+            n=0
+            while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+            shot=$carl/ScreenShots/ScreenShot$n.tga
+            printf '%s\n' 'renderer.createBackBufferImage' >&"$c"
+            e2e_poll 10 "$shot" "$shot" "$carl_pid" test -s "$shot"
+            sleep 0.2
+            printf '%s\n' 'toolBenchmark.stop' 'toolBenchmark.setActive 0' 'Shadow.shadowColor 1/1/1/1' >&"$c"
+            # shellcheck disable=SC2086
+            python3 "$here/image_regions.py" "$shot" $wheels
+        }
+        # How much darker the darkest spot turned (the sum of its channels over
+        # three), spots within 3 units of the stopped car left out; "grass" for
+        # a lane of spots all grass green.
+        darker() { # before, after, the car's X/Y/Z
+            python3 -c 'import sys
+def means(text):
+    return {l.split()[0]: list(map(int, l.split()[1][5:].split("/"))) for l in text.splitlines()}
+a = means(sys.argv[1])
+if len(sys.argv) < 3:
+    print("grass" if a and all(g - max(r, b) >= 20 for r, g, b in a.values()) else "no")
+    sys.exit()
+b = means(sys.argv[2])
+stop = float((sys.argv[3].split("/") + ["", "", ""])[2] or 0)
+keys = [k for k in a if k in b and abs(float(k.split("_")[1]) - stop) > 3]
+print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
+        }
+        for ((i = 0; i < 10; i++)); do
+            before_ground=$(track_shot "0$i")
+            [ "$(darker "$before_ground")" = grass ] && break
+        done
+        check "$form: the lane is grass before the drive" grass "$(darker "$before_ground")"
+        printf '%s\n' 'Object.delete DemoCar1' >&"$c"
+        printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition 126/31/101' 'Object.rotation 0/0/0' \
+            "game.killPlayer ${carl_id:-1}" 'echo placed' >&"$s"
+        wait_for "Echo: placed" "$server/server.out" "$server_pid" || check "$form: the car is placed" yes no
+        # Carl's client sees the car come to rest where it was put before he enters it.
+        sleep 1.5
+        printf '%s\n' 'Player.active Carl' 'Player.kit 1' 'Player.spawnGroup 5' >&"$s"
+        wait_count 3 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
+            check "$form: Carl spawns at the car" yes no
+        sleep 0.5
+        printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo seat' >&"$s"
+        wait_for "Echo: seat" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
+        check "$form: Carl sits in the car" "id$car_id" "$(answer "$server/server.out" Player.vehicle seat)"
+        DISPLAY=$display xdotool keydown --window "$window" w
+        sleep 3
+        DISPLAY=$display xdotool keyup --window "$window" w keydown --window "$window" s
+        sleep 2
+        DISPLAY=$display xdotool keyup --window "$window" s
+        sleep 0.5
+        printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition' 'echo driven' >&"$s"
+        wait_for "Echo: driven" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
+        driven=$(answer "$server/server.out" Object.absolutePosition driven)
+        for ((i = 0; i < 10; i++)); do
+            after_ground=$(track_shot "1$i")
+            darkest=$(darker "$before_ground" "$after_ground" "$driven")
+            [ "$darkest" -ge 20 ] && break
+        done
+        check "$form: dark tracks behind the car" yes "$([ "$darkest" -ge 20 ] && echo yes ||
+            echo "no: the car at $driven; $before_ground / $after_ground")"
+    }
+    [ "$form" = loose ] && tracks_step
 
     # ---- F12 and the end ----
     n=0

@@ -42,9 +42,12 @@ void DecalSet::addDecal(const Vec3& position, const Vec3& normal, int32_t tag)
         m_decals.emplace_back();
         decal = &m_decals.back();
     }
-    // A normal straight up or down gives a zero right vector: the decal
-    // collapses to a point.
-    const Vec3 right = cross(Vec3(0.0f, 1.0f, 0.0f), normal);
+    // Right lies across the world's up; a normal straight up or down (a mark
+    // on level ground or on a crate's top) would give a zero right vector
+    // and a decal of no size, so there it lies across the z axis instead.
+    Vec3 right = cross(Vec3(0.0f, 1.0f, 0.0f), normal);
+    if (right.lengthSquared() <= 1e-12f * std::max(normal.lengthSquared(), 1e-30f))
+        right = cross(Vec3(0.0f, 0.0f, 1.0f), normal);
     const Vec3 top = cross(normal, right);
     decal->corners[0] = corner(position + top + right, 0.0f, 0.0f);
     decal->corners[1] = corner(position + top - right, 0.0f, 1.0f);

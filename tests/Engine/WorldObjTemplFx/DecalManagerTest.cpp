@@ -80,9 +80,10 @@ TEST_F(DecalManagerTest, CornersFollowTheNormal)
     expectVec(m_manager->m_triangles[0][0], Vec3(0, 1, -1));
     expectVec(m_manager->m_triangles[0][1], Vec3(0, 1, 1));
     expectVec(m_manager->m_triangles[0][2], Vec3(0, -1, 1));
-    // Straight up: a decal of zero size.
-    for (const Vec3& corner : m_manager->m_triangles[1])
-        expectVec(corner, Vec3(5, 0, 0));
+    // Straight up (level ground): as large as the sideways one, lying flat.
+    expectVec(m_manager->m_triangles[1][0], Vec3(4, 0, 1));
+    expectVec(m_manager->m_triangles[1][1], Vec3(6, 0, 1));
+    expectVec(m_manager->m_triangles[1][2], Vec3(6, 0, -1));
     EXPECT_EQ(m_manager->getDecalSets()[0]->decals()[0].tag, 7);
 }
 
