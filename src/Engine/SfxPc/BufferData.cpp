@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/Driver.h"
@@ -239,7 +240,9 @@ void BufferData::setPitch(float pitch)
     m_pitch = pitch;
     m_pitchExponent = float(std::log(pitch) * 1.442695f);
     const double rate = m_bufferIterator != loadedBuffers().end() ? double(m_bufferIterator->second.frequency) : 0.0;
-    int frequency = int(std::exp2(double(m_pitchExponent)) * rate);
+    // A script's pitch can be any number: keep the rate an int can hold.
+    const double hz = std::exp2(double(m_pitchExponent)) * rate;
+    int frequency = hz > 0.0 ? int(std::min(hz, double(std::numeric_limits<int>::max()))) : 0;
     if (IDriver* driver = IDriver::getDriver()) {
         if (driver->getMaxSampleRate() > 0)
             frequency = std::clamp(frequency, int(driver->getMinSampleRate()), int(driver->getMaxSampleRate()));

@@ -143,11 +143,14 @@ TEST_F(BufferDataTest, ChangesQueueOnceEachAndClampTheirValues)
     EXPECT_EQ(buffer.getFrequency(), 88200);
     buffer.setPitch(0.0f);
     EXPECT_NEAR(buffer.getPitch(), 0.001f, 1e-6);
+    buffer.setPitch(1e38f); // a script's pitch: the rate stays an int
+    EXPECT_GT(buffer.getFrequency(), 88200); // the highest rate the driver takes
     buffer.setPan(-10000.0f);
     EXPECT_EQ(buffer.getPan(), -10000.0f);
-    EXPECT_EQ(buffer.getPendingChanges(), (std::list<int>{BCVolume, BCVolume, BCPitchFrequency, BCPitchFrequency, BCPan}));
+    EXPECT_EQ(buffer.getPendingChanges(),
+              (std::list<int>{BCVolume, BCVolume, BCPitchFrequency, BCPitchFrequency, BCPitchFrequency, BCPan}));
     buffer.commitSettings(); // no voice: everything waits
-    EXPECT_EQ(buffer.getPendingChanges().size(), 5u);
+    EXPECT_EQ(buffer.getPendingChanges().size(), 6u);
     EXPECT_FALSE(buffer.isStereo());
 }
 
