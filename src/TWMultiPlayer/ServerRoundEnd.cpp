@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "AI/AIMain.h"
 #include "AI/IAICollisionHandler.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -405,7 +406,10 @@ void ServerRounds::restartMap()
     m_server.logEvent("restartMap", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
-    // The projectiles are gone: the AI tracks none of them any more.
+    // The projectiles are gone: the AI tracks none of them any more, and its
+    // strategic side starts the map again.
+    if (AIMain* ai = AIMain::getInstance())
+        ai->resetForMapRestart();
     if (IAICollisionHandler* handler = IAICollisionHandler::getInstance())
         handler->clearAll();
     resetGhostsForRestart();

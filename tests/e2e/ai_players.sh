@@ -24,7 +24,10 @@ cp -a "$demo/." "$filled/" || exit 1
 client=$(new_demo_root --packed) || exit 1
 
 # The line a command printed: the server's own log lines in between are skipped.
-answer() { awk -v c="> $2" '$0 == c { while ((getline line) > 0) if (line !~ /^(Warning|Adding|Minimum|Creating|actionbuffer| intId|console killPlayer|setting hitpoints|destroying)/) { print line; exit } }' "$1"; }
+skipped='^(Warning|Adding|Minimum|Creating|actionbuffer| intId|console killPlayer|setting hitpoints|destroying)'
+answer() { awk -v c="> $2" -v s="$skipped" '$0 == c { while ((getline line) > 0) if (line !~ s) { print line; exit } }' "$1"; }
+# The answer to the last time the command was given.
+answer_last() { awk -v c="> $2" -v s="$skipped" '$0 == c { w = 1; next } w && $0 !~ s { a = $0; w = 0 } END { print a }' "$1"; }
 
 # ---- bots made on the console ----
 start_fed "$demo"
@@ -38,6 +41,12 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     printf '%s\n' 'AI.getBotCount' 'game.createUnspawnedAIPlayer Bravo 2' 'AI.getNumberOfActiveBots' \
         'AI.killBotId 0' 'AI.aiSystemQuotient 1.5' 'AI.aiSystemQuotient' 'echo done' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
+    # A map restart keeps the bots; the AI holds nothing of the round before.
+    printf '%s\n' 'game.restartMap' 'echo restarted' 1>&"$feed"
+    wait_for 'Echo: restarted' "$demo.out" "$pid"
+    sleep 1
+    printf '%s\n' 'AI.getNumberOfActiveBots' 'echo counted' 1>&"$feed"
+    wait_for 'Echo: counted' "$demo.out" "$pid"
 fi
 printf 'quit\n' 1>&"$feed"
 exec {feed}>&-
@@ -51,7 +60,7 @@ check "spawned on team 1" 1 "$(awk '/<tw:event name="spawnEvent"/ { e = 1; p = "
 check "its kit" 1 "$(grep -c 'Kit Picked Up' <<<"$log")"
 check "bot count" 1 "$(answer "$demo.out" 'AI.getBotCount')"
 check "the unspawned bot" 1 "$(grep -c 'CreatePlayer (AI): #254$' <<<"$log")"
-check "active bots" 2 "$(answer "$demo.out" 'AI.getNumberOfActiveBots')"
+check "active bots, and after a map restart" "2 2" "$(answer "$demo.out" 'AI.getNumberOfActiveBots') $(answer_last "$demo.out" 'AI.getNumberOfActiveBots')"
 check "killed" "Bot Alpha id: 0 has been killed." "$(answer "$demo.out" 'AI.killBotId 0')"
 check "the refused quotient" 1 "$(grep -c 'System quotient must be in \[0,1\]' <<<"$log")"
 check "system quotient kept" 0.2 "$(answer "$demo.out" 'AI.aiSystemQuotient')"
