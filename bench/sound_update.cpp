@@ -20,11 +20,7 @@
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundPatchTemplate.h"
 #include "support/SoundSignal.h"
-// g++ 12 at -O3 sees the wave builder's tag insert as an overflow: a false positive.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
 #include "support/WaveFile.h"
-#pragma GCC diagnostic pop
 
 namespace {
 

@@ -20,7 +20,12 @@ inline void putU32(std::vector<uint8_t>& out, uint32_t v)
     putU16(out, v & 0xffff);
     putU16(out, v >> 16);
 }
-inline void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void putTag(std::vector<uint8_t>& out, const char* tag)
+{
+    // Byte by byte: g++ 12 at -O3 takes a four-byte insert here for an overflow.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(tag[i]));
+}
 
 struct WaveSpec {
     uint16_t formatTag = 1;
