@@ -18,7 +18,7 @@ namespace tovi::tw::sound {
 namespace {
 
 const char* const c_soundObjectSource = "worldobjtemplsoundtw\\SoundObject";
-// The pool's element count: 24 576 bytes of 24-byte objects.
+// Elements per block (1024 of the design's 24-byte objects; ours also carry the world side).
 constexpr size_t c_soundObjectsPerBlock = 1024;
 
 // Never freed: sound objects may be deleted as late as static teardown.
