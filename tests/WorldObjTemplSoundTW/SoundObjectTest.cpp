@@ -134,6 +134,18 @@ TEST_F(SoundObjectTest, TheAmbientSoundPlaysAtTheListenerAndIsReleasedInAClosedV
     EXPECT_GT(run(0.2f), 0.02);
 }
 
+TEST_F(SoundObjectTest, AMissingAmbientScriptLeavesNothingThatSoundsAndTheNextLoadReplacesIt)
+{
+    EnvironmentSound::load("levels/demo/", "ambient.ssc");
+    EXPECT_GT(run(0.2f), 0.02);
+    EnvironmentSound::load("levels/demo/", "missing.ssc");
+    EXPECT_LT(run(0.3f), 1e-3);
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EnvironmentSound::load("levels/demo/", "ambient.ssc");
+    EXPECT_GT(run(0.2f), 0.02);
+    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
+}
+
 TEST_F(SoundObjectTest, WorldObjectsDriveTheirSoundThroughTheTemplatesInterface)
 {
     scripts.put("objects/tank/engine.ssc", "newPatch\nload wind.wav\nloop\nbeginEffect\ncontrolSource Extern 0\n"
