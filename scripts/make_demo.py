@@ -1750,6 +1750,8 @@ def level_files(name, seed):
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con",
+            # The ground sounds like grass under a soldier's steps.
+            "SoldierSound.addMaterialToSound 0 DemoGrass",
             *(["run Sky.con"] if name == "Demo" else []),
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
@@ -2334,6 +2336,37 @@ def sound_script_files():
             "        param 2",
             "        param 0.5",
             "    endEffect"),
+        **soldier_sound_scripts(),
+    }
+
+
+# The soldier's step variants by ground sound type (0 Sand .. 7 Mud, 10
+# Water, 11 any other name); 8 and 9 are the layers every step plays with.
+STEP_VARIANTS = {2: "step_wood", 3: "step_concrete", 4: "step_grass", 11: "step_concrete"}
+
+
+def step_set_lines(variants, layers):
+    """Twelve patches, one per ground sound type and layer; a type without a
+    sample of its own is a silent slot, so the indexes stay the types'."""
+    out = []
+    for index in range(12):
+        name = layers.get(index) if index in (8, 9) else variants.get(index)
+        sample = "@ROOT/Sound/Demo/" + name + ".wav" if name else "@ROOT/Sound/silence.wav"
+        out += ["newPatch", "    load " + sample]
+    return out
+
+
+def soldier_sound_scripts():
+    """The soldier's sets, one script per movement state in the template's
+    order: stand, walk and run share the steps, then jump and landing."""
+    return {
+        "objects/demo/sound/soldier_steps.ssc": lines(
+            *step_set_lines(STEP_VARIANTS, {8: "step_cloth"})),
+        "objects/demo/sound/soldier_jump.ssc": lines(
+            "newPatch",
+            "    load @ROOT/Sound/Demo/step_cloth.wav"),
+        "objects/demo/sound/soldier_landing.ssc": lines(
+            *step_set_lines({index: "landing" for index in STEP_VARIANTS}, {8: "step_cloth"})),
     }
 
 
@@ -2347,8 +2380,9 @@ def wave_file(samples, rate=11025):
 
 def sound_sample_files():
     """The demo's samples: a noise burst for the shot and its tail (a fixed
-    pseudo-random sequence), two clicks for the reload and a low saw-tooth
-    loop for the car's engine."""
+    pseudo-random sequence), two clicks for the reload, a low saw-tooth
+    loop for the car's engine, and the soldier's steps on three grounds,
+    his cloth and his landing."""
     rate = 11025
     seed = [12345]
 
@@ -2365,7 +2399,36 @@ def sound_sample_files():
         for i in range(200):
             clicks[start + i] = noise() * (1 - i / 200)
     engine = [((i * 55.0 / rate) % 1.0) * 1.2 - 0.6 for i in range(rate // 2)]
+
+    def smoothed(samples, keep):
+        """A one-pole low pass: keep near 1 leaves a dull thump."""
+        out, value = [], 0.0
+        for v in samples:
+            value += (1.0 - keep) * (v - value)
+            out.append(value)
+        return out
+
+    def knock(seconds, frequency, decay):
+        count = int(rate * seconds)
+        return [math.sin(2.0 * math.pi * frequency * i / rate) * math.exp(-decay * i / rate) for i in range(count)]
+
+    # The steps: grass a soft low rustle, wood a hollow knock, concrete a
+    # short sharp click; the landing a low thud under a burst. All about
+    # 20 dB below the shot. Their noise has a sequence of its own, so that
+    # the rifle's samples stay as they were.
+    rifle_seed, seed[0] = seed[0], 4242
+    grass = [0.36 * v for v in smoothed(burst(0.14, 25.0), 0.85)]
+    wood = [0.08 * k + 0.03 * n for k, n in zip(knock(0.12, 190.0, 35.0), burst(0.12, 60.0))]
+    concrete = [0.1 * v for v in burst(0.06, 70.0)]
+    cloth = [0.1 * v for v in smoothed(burst(0.18, 14.0), 0.7)]
+    landing = [0.2 * k + 0.6 * n for k, n in zip(knock(0.3, 70.0, 12.0), smoothed(burst(0.3, 16.0), 0.9))]
+    seed[0] = rifle_seed
     return {
+        "Sound/Demo/step_grass.wav": wave_file(grass),
+        "Sound/Demo/step_wood.wav": wave_file(wood),
+        "Sound/Demo/step_concrete.wav": wave_file(concrete),
+        "Sound/Demo/step_cloth.wav": wave_file(cloth),
+        "Sound/Demo/landing.wav": wave_file(landing),
         "Sound/Demo/rifle_fire.wav": wave_file(burst(0.25, 18.0)),
         "Sound/Demo/rifle_tail.wav": wave_file([v * 0.5 for v in burst(0.8, 4.0)]),
         "Sound/Demo/rifle_reload.wav": wave_file(clicks),
@@ -2585,6 +2648,9 @@ def soldier_template_lines():
         "ObjectTemplate.create TWSoldier DemoSoldier",
         "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
+        # One set per movement state: stand, walk, run, jump, landing.
+        *["ObjectTemplate.loadSoundScript sound/soldier_" + name + ".ssc"
+          for name in ("steps", "steps", "steps", "jump", "landing")],
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.addTemplate DemoSoldierCamera",

@@ -15,6 +15,7 @@
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
+#include "WorldObjTemplSoundTW/SoldierSound.h"
 
 namespace tovi::tw {
 
@@ -114,6 +115,38 @@ auto s_addRunTimeDirectory =
 ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
 auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
     sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
+});
+
+// Soldier movement sounds: seconds between sounds of each kind, and the
+// ground materials' sound types.
+ConsoleObjectScope s_soldierSoundScope("SoldierSound", c_fullAccess);
+
+template <float sound::SoldierSoundTimings::*Value>
+auto soldierTiming(const char* name)
+{
+    return consoleProperty(
+        methods(), name, [] { return sound::soldierSoundTimings().*Value; },
+        [](float seconds) { sound::soldierSoundTimings().*Value = seconds; });
+}
+
+using Timings = sound::SoldierSoundTimings;
+auto s_standFrequency = soldierTiming<&Timings::standInterval>("standFrequency");
+auto s_runFrequency = soldierTiming<&Timings::runInterval>("runFrequency");
+auto s_randomRunFrequency = soldierTiming<&Timings::runRandom>("randomRunFrequency");
+auto s_walkFrequency = soldierTiming<&Timings::walkInterval>("walkFrequency");
+auto s_randomWalkFrequency = soldierTiming<&Timings::walkRandom>("randomWalkFrequency");
+auto s_swimFrequency = soldierTiming<&Timings::swimInterval>("swimFrequency");
+auto s_randomSwimFrequency = soldierTiming<&Timings::swimRandom>("randomSwimFrequency");
+auto s_crouchFrequency = soldierTiming<&Timings::crouchInterval>("crouchFrequency");
+auto s_randomCrouchFrequency = soldierTiming<&Timings::crouchRandom>("randomCrouchFrequency");
+auto s_crawlFrequency = soldierTiming<&Timings::crawlInterval>("crawlFrequency");
+auto s_randomCrawlFrequency = soldierTiming<&Timings::crawlRandom>("randomCrawlFrequency");
+auto s_ladderFrequency = soldierTiming<&Timings::ladderInterval>("ladderFrequency");
+auto s_randomLadderFrequency = soldierTiming<&Timings::ladderRandom>("randomLadderFrequency");
+auto s_hitDamageFrequency = soldierTiming<&Timings::hitDamageInterval>("hitDamageFrequency");
+auto s_randomHitDamageFrequency = soldierTiming<&Timings::hitDamageRandom>("randomHitDamageFrequency");
+auto s_addMaterialToSound = consoleCommand(methods(), "addMaterialToSound", [](uint32_t material, const std::string& name) {
+    sound::addMaterialToSound(material, name);
 });
 
 // The sound options: the quality counts when the voice manager starts, the

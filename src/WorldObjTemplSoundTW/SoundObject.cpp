@@ -11,13 +11,14 @@
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundPatchTemplate.h"
 #include "TWSoundEngine/SoundScriptParser.h"
+#include "WorldObjTemplSoundTW/SoldierSound.h"
 
 namespace tovi::tw::sound {
 
 namespace {
 
 const char* const c_soundObjectSource = "worldobjtemplsoundtw\\SoundObject";
-// The pool's element count: 24 576 bytes of 24-byte objects.
+// Elements per block (1024 of the design's 24-byte objects; ours also carry the world side).
 constexpr size_t c_soundObjectsPerBlock = 1024;
 
 // Never freed: sound objects may be deleted as late as static teardown.
@@ -71,6 +72,18 @@ void SoundObject::addPatchSet(SoundPatchContainer* container)
         set = nullptr;
     }
     m_patchSets.push_back(set);
+}
+
+void SoundObject::addScript(kov2::world::SoundScript* script)
+{
+    // Templates hold the containers the installed loader parsed.
+    addPatchSet(dynamic_cast<SoundPatchContainer*>(script));
+}
+
+void SoundObject::restart()
+{
+    releaseAll();
+    playAll();
 }
 
 void SoundObject::load(const std::string& path)
@@ -154,6 +167,12 @@ public:
 
 kov2::world::ToneBuffer* makeSpeechTone() { return createSpeechTone(); }
 
+// A process without a sound driver (a dedicated server) gives its objects none.
+kov2::world::SoundObject* makeWorldSoundObject()
+{
+    return kov2::sfx::IDriver::getDriver() != nullptr ? createSoundObject() : nullptr;
+}
+
 } // namespace
 
 kov2::world::ToneBuffer* createSpeechTone()
@@ -169,12 +188,16 @@ void installSoundObjectMakers()
         return std::unique_ptr<IEnvironmentSoundObject>(createSoundObject());
     });
     kov2::world::setToneBufferMaker(&makeSpeechTone);
+    kov2::world::setSoundObjectMaker(&makeWorldSoundObject);
+    installSoldierSoundMaker();
 }
 
 void removeSoundObjectMakers()
 {
     EnvironmentSound::setSoundObjectMaker(nullptr);
     kov2::world::setToneBufferMaker(nullptr);
+    kov2::world::setSoundObjectMaker(nullptr);
+    removeSoldierSoundMaker();
 }
 
 } // namespace tovi::tw::sound

@@ -10,7 +10,10 @@
  *     sound->playAll();                            // later: releaseAll(); delete sound;
  *
  * Indexes stay those of the scripts given: a script that built no players
- * leaves a null entry. Main thread only.
+ * leaves a null entry. World objects drive theirs through the templates'
+ * interface (start = playAll, stop = releaseAll, parameters = extern
+ * values); deleting the object deletes it, and with it every tone it plays.
+ * Main thread only.
  */
 #pragma once
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Math/Mat4.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
 namespace tovi::kov2::world {
@@ -31,7 +35,7 @@ namespace tovi::tw::sound {
 class PatchPlayerSet;
 class SoundPatchContainer;
 
-class SoundObject : public IEnvironmentSoundObject {
+class SoundObject : public IEnvironmentSoundObject, public kov2::world::SoundObject {
 public:
     ~SoundObject() override;
     SoundObject(const SoundObject&) = delete;
@@ -50,6 +54,15 @@ public:
     virtual void setMatrixAll(const kov2::Mat4* matrix);
     virtual void setAttachedObjectAll(kov2::world::IObject* object);
     void setListenerRelativeAll(bool on) override;
+
+    // The world object's side.
+    void addScript(kov2::world::SoundScript* script) override;
+    void attach(kov2::world::IObject* object) override { setAttachedObjectAll(object); }
+    void start() override { playAll(); }
+    void stop() override { releaseAll(); }
+    void restart() override;
+    void setParameter(int32_t index, float value) override { setExternAll(index, value); }
+    void attachToListener() override { setListenerRelativeAll(true); }
 
     int getPatchSetCount() const { return int(m_patchSets.size()); }
 
@@ -71,7 +84,8 @@ SoundObject* createSoundObject();
 // "Default". Null without a sound driver.
 kov2::world::ToneBuffer* createSpeechTone();
 
-// Fills the makers of the level's ambient sound and of speech tones.
+// Fills the makers of the level's ambient sound, world objects' sound
+// objects, soldiers' sound states and speech tones.
 void installSoundObjectMakers();
 void removeSoundObjectMakers();
 

@@ -124,7 +124,8 @@ TWSoldier::TWSoldier(TWSoldierTemplate* objectTemplate) : Bundle(objectTemplate)
         objectTemplate->resolveIds();
     setDefaultLayerStates();
     m_lastUpperState = -1;
-    m_soundHandler = std::make_unique<SoldierSoundHandler>();
+    // Made in its start state for each life: pooled memory carries no timers over.
+    m_soundHandler.reset(createSoldierSoundHandler());
     for (Vec3& position : m_history)
         position = getAbsolutePosition();
     // Slot 0 is never used; a template asking for more slots than any kit fills is cut.
@@ -728,7 +729,7 @@ bool TWSoldier::handleCollision(IObject* other, const Vec3* velocity, const Vec3
         return true;
     }
     if (normal != nullptr && normal->y > 0.65f && !m_replay && m_soundHandler != nullptr)
-        m_soundHandler->footstep(getSoundObject(), otherMaterial);
+        m_soundHandler->setGroundMaterial(uint32_t(otherMaterial));
     if (other != nullptr && other == m_ignoredCollisionObject.get())
         return true;
     if (hasTemplateClass(other, ObstacleTemplate::c_classId)) {

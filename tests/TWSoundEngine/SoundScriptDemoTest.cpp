@@ -16,8 +16,9 @@ using halvo::test::TempDir;
 
 namespace {
 
-const char* const c_demoScripts[] = {"objects/demo/sound/common.ssc", "objects/demo/sound/rifle.ssc",
-                                     "objects/demo/sound/car.ssc"};
+const char* const c_demoScripts[] = {
+    "objects/demo/sound/common.ssc",        "objects/demo/sound/rifle.ssc",        "objects/demo/sound/car.ssc",
+    "objects/demo/sound/soldier_steps.ssc", "objects/demo/sound/soldier_jump.ssc", "objects/demo/sound/soldier_landing.ssc"};
 
 // The demo generator's sound scripts, written below the folder.
 bool writeDemoScripts(const std::string& folder)
@@ -55,7 +56,24 @@ TEST(SoundScriptDemo, EveryPatchMatchesItsExpectedRecords)
         std::string script, level;
         std::vector<std::vector<std::string>> patches;
     };
+    // The soldier's sets: one patch per ground sound type (wood 2, concrete
+    // 3, grass 4, any other name 11) and the layers 8 and 9, silent where
+    // the demo has no sample.
+    auto soldierSet = [](const std::vector<std::pair<int, std::string>>& sounding) {
+        std::vector<std::vector<std::string>> set(12, {"[Sound/silence.wav]"});
+        for (const auto& [index, sample] : sounding)
+            set[size_t(index)] = {"[Sound/Demo/" + sample + ".wav]"};
+        return set;
+    };
     const std::vector<Case> cases = {
+        {"objects/demo/sound/soldier_steps.ssc",
+         "",
+         soldierSet({{2, "step_wood"}, {3, "step_concrete"}, {4, "step_grass"}, {8, "step_cloth"},
+                     {11, "step_concrete"}})},
+        {"objects/demo/sound/soldier_jump.ssc", "", {{"[Sound/Demo/step_cloth.wav]"}}},
+        {"objects/demo/sound/soldier_landing.ssc",
+         "",
+         soldierSet({{2, "landing"}, {3, "landing"}, {4, "landing"}, {8, "step_cloth"}, {11, "landing"}})},
         {"objects/demo/sound/rifle.ssc", "", {{fire}, {reload}}},
         {"objects/demo/sound/rifle.ssc",
          "HIGH",

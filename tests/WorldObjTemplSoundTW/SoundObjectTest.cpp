@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -10,8 +11,10 @@
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/PatchPlayer.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptParser.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
+#include "WorldObjTemplSoundTW/SoldierSound.h"
 #include "WorldObjTemplSoundTW/SoundObject.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -129,6 +132,114 @@ TEST_F(SoundObjectTest, TheAmbientSoundPlaysAtTheListenerAndIsReleasedInAClosedV
     EXPECT_EQ(SoundEngine::listPlaying(), "");
     camera.place = CameraPlace::Open;
     EXPECT_GT(run(0.2f), 0.02);
+}
+
+TEST_F(SoundObjectTest, AMissingAmbientScriptLeavesNothingThatSoundsAndTheNextLoadReplacesIt)
+{
+    EnvironmentSound::load("levels/demo/", "ambient.ssc");
+    EXPECT_GT(run(0.2f), 0.02);
+    EnvironmentSound::load("levels/demo/", "missing.ssc");
+    EXPECT_LT(run(0.3f), 1e-3);
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EnvironmentSound::load("levels/demo/", "ambient.ssc");
+    EXPECT_GT(run(0.2f), 0.02);
+    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
+}
+
+TEST_F(SoundObjectTest, WorldObjectsDriveTheirSoundThroughTheTemplatesInterface)
+{
+    scripts.put("objects/tank/engine.ssc", "newPatch\nload wind.wav\nloop\nbeginEffect\ncontrolSource Extern 0\n"
+                                           "controlDestination Pitch\nenvelope Linear\nparam 0\nparam 1\nendEffect\n");
+    using tovi::kov2::world::SoundScript;
+    std::unique_ptr<SoundScript> engine(loadSoundScriptContainer("objects/tank/engine.ssc"));
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(tovi::kov2::world::getSoundObjectMaker(), nullptr);
+    std::unique_ptr<tovi::kov2::world::SoundObject> sound(tovi::kov2::world::getSoundObjectMaker()());
+    ASSERT_NE(sound, nullptr);
+    sound->addScript(nullptr); // a script that did not load keeps its index
+    sound->addScript(engine.get());
+    auto* sets = dynamic_cast<SoundObject*>(sound.get());
+    ASSERT_NE(sets, nullptr);
+    ASSERT_EQ(sets->getPatchSetCount(), 2);
+    EXPECT_EQ(sets->getPatchSet(0), nullptr);
+
+    sound->attachToListener();
+    sound->setParameter(0, 1.5f);
+    sound->start();
+    EXPECT_GT(run(0.2f), 0.02);
+    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1.5 3d 1");
+    sound->setParameter(0, 0.75f);
+    run(0.2f);
+    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 0.75 3d 1");
+    sound->stop();
+    EXPECT_LT(run(0.1f), 1e-3);
+    sound->restart();
+    EXPECT_GT(run(0.2f), 0.02);
+    sound.reset(); // the object's deletion takes every tone with it
+    EXPECT_LT(run(0.1f), 1e-3);
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+
+    IDriver::destroyDriver(); // a process without sound gives its objects none
+    EXPECT_EQ(tovi::kov2::world::getSoundObjectMaker()(), nullptr);
+    EXPECT_TRUE(IDriver::createDriver());
+}
+
+// The players of a set that a play registered.
+std::vector<int> playedPlayers(PatchPlayerSet* set)
+{
+    std::vector<int> played;
+    for (int i = 0; set != nullptr && set->getPlayer(i) != nullptr; ++i)
+        if (set->getPlayer(i)->isRegistered())
+            played.push_back(i);
+    return played;
+}
+
+TEST_F(SoundObjectTest, ASoldiersStatesPlayTheirSetsWithTheGroundsVariant)
+{
+    std::string steps;
+    for (int i = 0; i < 10; ++i)
+        steps += "newPatch\nload word.wav\n";
+    scripts.put("soldier/step.ssc", steps);
+    scripts.put("soldier/one.ssc", "newPatch\nload word.wav\n");
+    scripts.put("soldier/fall.ssc", "newPatch\nload wind.wav\nloop\n");
+    // One set per state at state - 1; the rest did not load.
+    std::unique_ptr<SoundObject> sound(createSoundObject());
+    ASSERT_NE(sound, nullptr);
+    for (int index = 0; index < 23; ++index) {
+        const char* script = index == 1 || index == 4 || index == 22 ? "soldier/step.ssc"
+                             : index == 3                           ? "soldier/one.ssc"
+                             : index == 16                          ? "soldier/fall.ssc"
+                                                                    : nullptr;
+        if (script != nullptr)
+            sound->load(script);
+        else
+            sound->addPatchSet(nullptr);
+    }
+    addMaterialToSound(77, "GravelPit");
+    SoldierSoundState state;
+    state.setGroundMaterial(77);
+
+    sound->getPatchSet(16)->playAll(); // falling
+    run(0.1f);
+    EXPECT_NE(SoundEngine::listPlaying().find("wind.wav"), std::string::npos);
+    state.update(0.1f, sound.get(), 2); // a step on gravel releases the fall
+    EXPECT_EQ(playedPlayers(sound->getPatchSet(1)), (std::vector<int>{MSTGravel, 8, 9}));
+    run(0.1f);
+    EXPECT_EQ(SoundEngine::listPlaying().find("wind.wav"), std::string::npos);
+
+    state.update(0.1f, sound.get(), 23);
+    EXPECT_EQ(playedPlayers(sound->getPatchSet(22)), (std::vector<int>{0, 8, 9}));
+    state.update(0.1f, sound.get(), 4);
+    EXPECT_EQ(playedPlayers(sound->getPatchSet(3)), std::vector<int>{0});
+    state.setGroundMaterial(4000000); // not in the table: still gravel
+    state.update(1.0f, sound.get(), 2);
+    EXPECT_EQ(playedPlayers(sound->getPatchSet(4)), (std::vector<int>{MSTGravel, 8, 9}));
+
+    // States without a set: a null entry, past the list, from a peer.
+    const size_t active = SoundEngine::getActivePatchCount();
+    for (int32_t unknown : {7, 24, 40, 0, -1, INT_MIN, INT_MAX})
+        state.update(0.1f, sound.get(), unknown);
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), active);
 }
 
 TEST_F(SoundObjectTest, SpeechPlaysItsWaveOnceAsA2dToneInDefault)

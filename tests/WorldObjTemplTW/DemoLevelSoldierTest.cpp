@@ -19,7 +19,12 @@
 #include "Engine/SfxPc/Driver.h"
 #include "Platform/Sound/PlatformSound.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
+#include "Engine/WorldObjTemplBase/SimpleObject.h"
+#include "Engine/WorldObjTemplBase/SimpleObjectTemplate.h"
+#include "TWSoundEngine/PatchPlayer.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptParser.h"
+#include "WorldObjTemplSoundTW/SoundObject.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -213,6 +218,75 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
         for (const std::string& text : messages.texts(type))
             EXPECT_EQ(text.find("couldn't"), std::string::npos) << text;
 
+    VoiceManager::setMaxVoices(0);
+    SoundEngine::releaseToneBuffers();
+    VoiceManager::destroyMutex();
+    tovi::kov2::sfx::IDriver::destroyDriver();
+    GroupVolumeManager::clear();
+}
+
+// The demo soldier's sound object comes from his template's scripts; when he
+// is deleted while his steps sound, they go with him.
+TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
+{
+    using namespace tovi::tw::sound;
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+
+    halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+    tovi::kov2::sfx::SoundFileSource files;
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &files));
+    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
+    VoiceManager::createMutex();
+    VoiceManager::setMaxVoices(8);
+    GroupVolumeManager::addGroup("Default");
+    createSoundObjectPool();
+    installSoundObjectMakers();
+    installSoundScriptLoader();
+    SoundScriptParser::addRunTimeDirectory("ROOT/", "");
+    auto* demoSoldier = dynamic_cast<SimpleObjectTemplate*>(objectTemplateManager->getTemplateByName("DemoSoldier"));
+    ASSERT_NE(demoSoldier, nullptr);
+    // The hosted server read the template's script without a folder; the client reads it from its own.
+    for (std::string& path : demoSoldier->m_soundSettings.paths)
+        if (path.rfind("sound/", 0) == 0)
+            path = "objects/demo/" + path;
+    demoSoldier->reloadSoundScripts();
+
+    IObject* soldier = m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3());
+    ASSERT_NE(soldier, nullptr);
+    auto* sound = dynamic_cast<tovi::tw::sound::SoundObject*>(dynamic_cast<SimpleObject*>(soldier)->getSoundObject());
+    ASSERT_NE(sound, nullptr);
+    ASSERT_EQ(sound->getPatchSetCount(), 5); // stand, walk, run, jump, landing
+    ASSERT_NE(sound->getPatchSet(1), nullptr);
+    std::vector<int16_t> block(2 * 1102);
+    auto mix = [&](float seconds) {
+        double level = 0.0;
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
+            SoundEngine::update(0.05f);
+            VoiceManager::update(0.05f);
+            VoiceManager::threadUpdate();
+            tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
+            level = tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102));
+        }
+        return level;
+    };
+    // Made, his sound object starts every set once, as every object's does.
+    EXPECT_LT(mix(0.5f), 1e-4);
+    sound->getPatchSet(1)->play(4); // a step on grass
+    sound->getPatchSet(1)->play(8); // and the cloth
+    mix(0.05f);
+    EXPECT_EQ(SoundEngine::listPlaying(), "Sound/Demo/step_cloth.wav group Default vol 1 pitch 1 3d 1\n"
+                                          "Sound/Demo/step_grass.wav group Default vol 1 pitch 1 3d 1");
+    soldier->destroy(); // the players go with him; the steps end as one-shots do
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_LT(mix(0.3f), 1e-4);
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+
+    demoSoldier->clearSoundScripts();
+    removeSoundScriptLoader();
+    removeSoundObjectMakers();
     VoiceManager::setMaxVoices(0);
     SoundEngine::releaseToneBuffers();
     VoiceManager::destroyMutex();

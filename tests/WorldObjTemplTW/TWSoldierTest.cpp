@@ -3,6 +3,7 @@
 // states it dies in, lag compensation, and the input that turns and moves it.
 #include "SoldierTestWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
@@ -15,7 +16,10 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
+#include "WorldObjTemplTW/SoldierSoundHandler.h"
+#include "WorldObjTemplTW/TWSoldierTemplate.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
@@ -416,4 +420,77 @@ TEST_F(TWSoldierTest, LandingsAfterAParachuteOrAnExplosion)
         soldier->handleCollision(nullptr, &speed, &normal, &at, 41, 0);
         EXPECT_EQ(soldier->getLayerStateName(SLLower), c.lower) << c.name;
     }
+}
+
+namespace {
+
+std::vector<std::string>& soldierSoundLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class LoggedSoldierSound final : public SoldierSoundHandler {
+public:
+    void setGroundMaterial(uint32_t material) override { soldierSoundLog().push_back("ground " + std::to_string(material)); }
+    void update(float seconds, SoundObject* sound, int32_t state) override
+    {
+        if (sound == nullptr)
+            soldierSoundLog().push_back("no sound");
+        else if (seconds > 0.0f)
+            soldierSoundLog().push_back("tick");
+        else
+            soldierSoundLog().push_back("state " + std::to_string(state));
+    }
+};
+
+class SilentSound final : public SoundObject {
+public:
+    void addScript(SoundScript*) override {}
+    void attach(IObject*) override {}
+    void start() override {}
+    void stop() override {}
+    void restart() override {}
+    void setParameter(int32_t, float) override {}
+    void attachToListener() override {}
+};
+
+} // namespace
+
+TEST_F(TWSoldierTest, HisSoundStateHearsTicksHitsHealsAndWalkableGroundAndStartsAnewEachLife)
+{
+    int made = 0;
+    static int* s_made = &made;
+    setSoldierSoundHandlerMaker([]() -> SoldierSoundHandler* {
+        ++*s_made;
+        return new LoggedSoldierSound();
+    });
+    setSoundObjectMaker([]() -> SoundObject* { return new SilentSound(); });
+    TWSoldierTemplate* t = soldierTemplate();
+    const std::vector<std::string> paths = t->m_soundSettings.paths;
+    t->m_soundSettings.paths = {"sound/soldier.ssc"};
+    t->reloadSoundScripts();
+
+    TWSoldier* soldier = createSoldier();
+    ASSERT_NE(soldier->getSoundObject(), nullptr);
+    EXPECT_EQ(made, 1);
+    soldierSoundLog().clear();
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    Vec3 speed(0, -1, 0), flat(0, 1, 0), steep(0, 0.6f, 0.8f), at(0, -1, 0);
+    soldier->handleCollision(nullptr, &speed, &flat, &at, 41, 7);
+    soldier->handleCollision(nullptr, &speed, &steep, &at, 41, 8); // too steep to walk: no step material
+    soldier->handleDamage(30.0f);
+    soldier->handleDamage(-10.0f);
+    EXPECT_EQ(soldierSoundLog(), (std::vector<std::string>{"tick", "ground 7", "state 19", "state 22"}));
+
+    // A new soldier (the pool's memory again) gets a behaviour of his own.
+    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), static_cast<IObject*>(soldier)));
+    soldier->destroy();
+    createSoldier();
+    EXPECT_EQ(made, 2);
+
+    setSoldierSoundHandlerMaker(nullptr);
+    setSoundObjectMaker(nullptr);
+    t->m_soundSettings.paths = paths;
+    t->reloadSoundScripts();
 }

@@ -34,9 +34,14 @@ Shaders/skidMarkNoBump.frag
 Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
 Sound/Demo/car_engine.wav
+Sound/Demo/landing.wav
 Sound/Demo/rifle_fire.wav
 Sound/Demo/rifle_reload.wav
 Sound/Demo/rifle_tail.wav
+Sound/Demo/step_cloth.wav
+Sound/Demo/step_concrete.wav
+Sound/Demo/step_grass.wav
+Sound/Demo/step_wood.wav
 font/Halvo.font
 font/Halvo.tga
 mods/Halvo/Animations.rfa

@@ -5,8 +5,8 @@
 # listener factors (1 each) and the pitch change rate (15, then 4). Bob
 # spawns and loads the level's ambient sound, which Sound.listPlaying lists
 # (nothing before). On "quit" the capture file is a 16-bit stereo WAVE as
-# long as the run, silent until the ambient sound and above -40 dBFS from
-# then on. The dedicated server, given a
+# long as the run, silent until Bob joins (then the soldiers' steps may
+# sound) and above -40 dBFS from the ambient sound on. The dedicated server, given a
 # capture file too, opens no device, writes none and logs that it has no
 # sound driver; a client without one joins silent as before. Nothing logs an
 # error or an assertion.
@@ -29,6 +29,8 @@ bob_pid=$started
 unset HALVO_SOUND_CAPTURE
 exec {bob_feed}>"$client/bob.in"
 wait_until "Sending ack to server" "$client/bob.err" "$bob_pid" || check "Bob joins" "yes" "no"
+# The level's soldiers sound from here on: their steps.
+joined=$(echo "$(date +%s.%N) - $began" | bc)
 check "the client opened the loopback device" 1 "$(grep -c 'Debug: SfxPc: PBF set to 11025$' "$client/bob.err")"
 
 printf '%s\n' 'sound.soundBufferCacheSize 100' 'Sound.maxVoices 24' 'echo voices' 'Sound.maxVoices' 'echo done' >&"$bob_feed"
@@ -60,10 +62,10 @@ quitting=$(echo "$(date +%s.%N) - $began" | bc)
 quit_fed "Bob's" "$bob_feed" "$bob_pid"
 ended=$(echo "$(date +%s.%N) - $began" | bc)
 
-report=$(python3 - "$client/out.wav" "$quitting" "$ended" "$ambient" <<'PY'
+report=$(python3 - "$client/out.wav" "$quitting" "$ended" "$ambient" "$joined" <<'PY'
 import math, struct, sys, wave
 path, quitting, ended = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-ambient = float(sys.argv[4])
+ambient, joined = float(sys.argv[4]), float(sys.argv[5])
 with open(path, "rb") as f:
     raw = f.read()
 riff, data = struct.unpack_from("<I", raw, 4)[0], struct.unpack_from("<I", raw, 40)[0]
@@ -79,8 +81,8 @@ rate = w.getframerate()
 def rms(begin, end):
     part = samples[2 * int(begin * rate):2 * int(end * rate)]
     return math.sqrt(sum(s * s for s in part) / max(1, len(part))) / 32768
-before = rms(0, ambient - 0.5)
-print("silence before" if before < 1e-4 else "rms %.6f before the ambient sound" % before)
+before = rms(0, joined - 0.5)
+print("silence before" if before < 1e-4 else "rms %.6f before joining" % before)
 # Windows of 0.25 s from the load (the wall clock leads the capture a little) to the quit.
 windows = [rms(t, t + 0.25) for t in [ambient + 0.3 + 0.25 * i for i in range(int((quitting - ambient - 0.8) / 0.25))]]
 quiet = [round(20 * math.log10(max(v, 1e-9)), 1) for v in windows if v < 0.01]
