@@ -4,6 +4,14 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/IAISettings.h"
+#include "AI/Information.h"
+#include "AI/InformationAccessors.h"
+#include "AI/InformationManager.h"
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "AIBotBehaviour/UrgencyCurve.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -54,6 +62,281 @@ uint32_t BotMain::getCurrentEquipment() const
 {
     auto* ai = static_cast<AIObject*>(getVehicleAIObject());
     return ai != nullptr ? ai->getInformation(m_side) : 0;
+}
+
+// ---- behaviour selection ----
+
+namespace {
+
+const char* const c_botSource = "AIBot\\BotMain";
+// A choice stands while the urgency stays within this band of the committed one.
+constexpr float c_bandLow = 0.87f;
+constexpr float c_bandHigh = 1.15f;
+
+} // namespace
+
+std::vector<float> BotMain::s_globalWeights;
+
+double BotMain::aiTime()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? double(timer->getTime()) : 0.0;
+}
+
+double BotMain::realTime()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? timer->getElapsedTime() : 0.0;
+}
+
+void BotMain::setBehaviourCount(int32_t count)
+{
+    const size_t n = count > 0 ? size_t(count) : 0;
+    m_behaviours.assign(n, nullptr);
+    m_behaviourTable.assign(n, nullptr);
+    m_merger = std::make_unique<UrgencyMerger>(int32_t(n), m_behaviourTable.data());
+    m_levelQueues.clear();
+    m_currentBehaviourId = -1;
+    m_personalWeights.assign(n, 1.0f);
+    m_personalityWeights.assign(n, 1.0f);
+    m_orderWeights.assign(n, 1.0f);
+    computeEffectiveWeights();
+}
+
+bool BotMain::hasBehaviour(int32_t id) const
+{
+    return id >= 0 && size_t(id) < m_behaviours.size() && m_behaviours[size_t(id)] != nullptr;
+}
+
+void BotMain::setBehaviour(BotBehaviour* behaviour, int32_t id)
+{
+    if (id < 0 || size_t(id) >= m_behaviours.size())
+        return;
+    if (behaviour != nullptr) {
+        const size_t level = behaviour->getLevel();
+        if (level >= m_levelQueues.size())
+            m_levelQueues.resize(level + 1);
+        // An id already served sits in a queue; a second entry would evaluate it twice.
+        const int32_t ownId = behaviour->getId();
+        if (size_t(ownId) < m_behaviours.size() && m_behaviours[size_t(ownId)] == nullptr)
+            m_levelQueues[level].push_back(uint16_t(ownId));
+    }
+    m_behaviours[size_t(id)] = behaviour;
+    m_behaviourTable[size_t(id)] = behaviour;
+}
+
+void BotMain::removeBehaviour(const BotBehaviour* behaviour)
+{
+    if (behaviour == nullptr || !hasBehaviour(behaviour->getId()))
+        return;
+    m_behaviours[behaviour->getId()] = nullptr;
+    m_behaviourTable[behaviour->getId()] = nullptr;
+}
+
+BotBehaviour* BotMain::getActiveBehaviour() const
+{
+    return hasBehaviour(m_currentBehaviourId) ? m_behaviours[size_t(m_currentBehaviourId)] : nullptr;
+}
+
+std::vector<uint16_t> BotMain::getLevelQueue(size_t level) const
+{
+    if (level >= m_levelQueues.size())
+        return {};
+    return {m_levelQueues[level].begin(), m_levelQueues[level].end()};
+}
+
+bool BotMain::setupForEquipment()
+{
+    IAISettings* settings = IAISettings::getInstance();
+    const uint32_t equipment = getCurrentEquipment();
+    Information* info = informationManager != nullptr ? informationManager->getInformation(equipment) : nullptr;
+    if (settings == nullptr || info == nullptr)
+        return false;
+    const int32_t type = AI::getUnitVehicleType(*info);
+    if (type < 0)
+        return false;
+    m_interpreter = settings->getInterpreter(type);
+    const int32_t count = settings->getBehaviourCount();
+    if (count != getBehaviourCount())
+        setBehaviourCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+        BotBehaviour* b = settings->getBehaviour(type, i);
+        if (b != nullptr && !b->isApplicable(equipment))
+            b = nullptr;
+        if (b != nullptr)
+            b->resetBot(m_botNumber);
+        setBehaviour(b, i);
+        if (b != nullptr && b->getPattern() != nullptr)
+            b->getPattern()->withdraw(m_botNumber);
+    }
+    m_merger->commitUrgency(m_botNumber);
+    m_currentBehaviourId = 0;
+    return true;
+}
+
+float BotMain::getDecisionWeight(int32_t id) const
+{
+    if (id < 0 || size_t(id) >= m_effectiveWeights.size())
+        return 0.0f;
+    const float weight = m_effectiveWeights[size_t(id)];
+    if (m_needNewPlan)
+        return weight;
+    // The active behaviour inhibits the others; its own curve makes it persist or fade.
+    float inhibitor = 1.0f;
+    float factor = 1.0f;
+    if (const BotBehaviour* active = getActiveBehaviour()) {
+        if (const float* inhibitors = active->getInhibitors())
+            inhibitor = inhibitors[id];
+        const BotBehaviour* b = hasBehaviour(id) ? m_behaviours[size_t(id)] : nullptr;
+        if (b != nullptr && b->getId() == uint8_t(m_currentBehaviourId) && b->getUrgencyCurve() != nullptr)
+            factor = b->getUrgencyCurve()->evaluate(float(aiTime() - m_currentBehaviourTime));
+    }
+    return factor * inhibitor * weight;
+}
+
+int32_t BotMain::makeDecision(double share)
+{
+    if (m_merger == nullptr)
+        return 0;
+    const double start = realTime();
+    if (m_forceReplan) {
+        m_forceReplan = false;
+        m_needNewPlan = true;
+    }
+    const int32_t lastChoice = m_currentBehaviourId;
+    const double lastChoiceTime = m_currentBehaviourTime;
+    if (m_needNewPlan) {
+        m_currentBehaviourId = -1;
+        m_currentBehaviourTime = aiTime();
+    }
+    int32_t counted = 0;
+    std::vector<uint16_t> evaluated;
+    size_t spillLevel = m_levelQueues.size();
+    for (size_t level = 0; level < m_levelQueues.size() && spillLevel == m_levelQueues.size(); ++level) {
+        std::deque<uint16_t>& queue = m_levelQueues[level];
+        while (!queue.empty()) {
+            const uint16_t id = queue.front();
+            queue.pop_front();
+            if (!hasBehaviour(id))
+                continue;
+            const float w = getDecisionWeight(id);
+            if (w > 0.0f) {
+                ++counted;
+                m_behaviours[id]->computeUrgency(m_botNumber, true, w);
+            }
+            evaluated.push_back(id);
+            if (realTime() > start + share) {
+                spillLevel = level == 0 ? 1 : level;
+                break;
+            }
+        }
+    }
+    // Out of time: the rest get the cheap update and move one level down.
+    for (size_t level = spillLevel; level < m_levelQueues.size(); ++level) {
+        std::deque<uint16_t>& queue = m_levelQueues[level];
+        std::deque<uint16_t> kept;
+        for (uint16_t id : queue) {
+            if (!hasBehaviour(id))
+                continue;
+            const float w = getDecisionWeight(id);
+            if (w > 0.0f)
+                m_behaviours[id]->computeUrgency(m_botNumber, false, w);
+            kept.push_back(id);
+        }
+        queue.clear();
+        std::deque<uint16_t>& lower = m_levelQueues[level - 1];
+        lower.insert(lower.end(), kept.begin(), kept.end());
+    }
+    if (m_needNewPlan || m_merger->wantsReselection(m_botNumber, c_bandLow, c_bandHigh))
+        m_merger->commitUrgency(m_botNumber);
+    // Nothing above 0 (reported by the merger): the last choice and its plan stand.
+    if (auto* selected = static_cast<BotBehaviour*>(m_merger->getSelected())) {
+        m_currentBehaviourId = selected->getId();
+        m_currentBehaviourTime = aiTime();
+    }
+    else {
+        m_currentBehaviourId = lastChoice;
+        m_currentBehaviourTime = lastChoiceTime;
+    }
+    for (uint16_t id : evaluated)
+        if (hasBehaviour(id)) {
+            const size_t level = m_behaviours[id]->getLevel();
+            if (level >= m_levelQueues.size())
+                m_levelQueues.resize(level + 1);
+            m_levelQueues[level].push_back(id);
+        }
+    return counted;
+}
+
+void BotMain::resetState()
+{
+    m_needNewPlan = true;
+    m_orderedBehaviour = 255;
+    for (BotBehaviour* b : m_behaviours)
+        if (b != nullptr && b->getPattern() != nullptr)
+            b->getPattern()->withdraw(m_botNumber);
+}
+
+// ---- weights and orders ----
+
+namespace {
+
+bool copyWeights(std::vector<float>& into, const float* weights, int32_t count, const char* what)
+{
+    if (weights == nullptr || count < int32_t(into.size())) {
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << what << " weights for " << (weights == nullptr ? 0 : count) << " behaviours, " << into.size()
+            << " needed: ignored";
+        return false;
+    }
+    into.assign(weights, weights + into.size());
+    return true;
+}
+
+} // namespace
+
+bool BotMain::setPersonalityWeights(const float* weights, int32_t count)
+{
+    if (!copyWeights(m_personalityWeights, weights, count, "Personality"))
+        return false;
+    computeEffectiveWeights();
+    return true;
+}
+
+bool BotMain::setPersonalWeights(const float* weights, int32_t count)
+{
+    if (!copyWeights(m_personalWeights, weights, count, "Personal"))
+        return false;
+    computeEffectiveWeights();
+    return true;
+}
+
+bool BotMain::receiveOrder(const std::vector<float>& weights, int32_t behaviourId)
+{
+    if (!m_acceptsOrders)
+        return false;
+    if (weights.size() < m_orderWeights.size()) {
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << "Order weights for " << weights.size() << " behaviours, " << m_orderWeights.size() << " needed: ignored";
+        return false;
+    }
+    m_orderWeights.assign(weights.begin(), weights.begin() + std::ptrdiff_t(m_orderWeights.size()));
+    m_orderedBehaviour = behaviourId;
+    computeEffectiveWeights();
+    kov2::DebugMessage(kov2::DTDebug, c_botSource, __LINE__)
+        << "Bot " << m_botNumber << " recieved new order for behaviour " << behaviourId << ".";
+    return true;
+}
+
+void BotMain::computeEffectiveWeights()
+{
+    const size_t n = m_personalityWeights.size();
+    m_effectiveWeights.assign(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const float order = m_acceptsOrders ? m_orderWeights[i] : 1.0f;
+        const float global = i < s_globalWeights.size() ? s_globalWeights[i] : 1.0f;
+        m_effectiveWeights[i] = m_personalityWeights[i] * order * global * m_personalWeights[i];
+    }
 }
 
 } // namespace tovi::tw

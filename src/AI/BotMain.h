@@ -1,19 +1,30 @@
 /*
- * The stand-in bot: until bots have minds it follows its player's life and
- * vehicle, has no plan, decides nothing and releases its controls. The
- * player is held by id and looked up at every use: a player destroyed
- * under a living bot reads as dead, and the bot manager deactivates it.
+ * A bot: it follows its player's life and vehicle, and at its turn to
+ * decide lets the behaviours of its vehicle type compute urgencies, level
+ * by level within its share of the frame, and selects the most urgent
+ * through its urgency merger, keeping its choice while the urgency stays
+ * within the commitment band. The player is held by id and looked up at
+ * every use: a player destroyed under a living bot reads as dead, and the
+ * bot manager deactivates it.
  *
  *     botManager->createBot(std::make_unique<BotMain>(playerId, side, kit, name));
+ *
+ * Behaviours are not owned: the AI settings keep them per vehicle type.
  */
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/IBotManager.h"
+#include "AI/UrgencyMerger.h"
 
 namespace tovi::tw {
+
+class BotBehaviour;
 
 class BotMain final : public Bot {
 public:
@@ -45,8 +56,57 @@ public:
     void setKitName(const std::string& kit) override { m_kit = kit; }
     const std::string& getKit() const { return m_kit; }
 
+    // ---- behaviour selection ----
+    void setBotNumber(int32_t index) override { m_botNumber = index; }
+    int32_t getBotNumber() const override { return m_botNumber; }
+    IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
+
+    // Sizes the tables for the count of behaviour ids; the behaviours,
+    // queues and the choice are dropped, the weights set to 1.
+    void setBehaviourCount(int32_t count);
+    int32_t getBehaviourCount() const { return int32_t(m_behaviours.size()); }
+    // Serves behaviour id with the behaviour (null for none); a behaviour
+    // new to the bot joins the queue of its level.
+    void setBehaviour(BotBehaviour* behaviour, int32_t id);
+    void removeBehaviour(const BotBehaviour* behaviour);
+    // The behaviours of the equipment's vehicle type and its interpreter.
+    bool setupForEquipment() override;
+    // Evaluates behaviours within the share (real seconds) and selects one;
+    // the count of behaviours evaluated in full with a positive weight.
+    int32_t makeDecision(double share) override;
+    void requestDecision() override { m_forceReplan = true; }
+    void resetState() override;
+
+    // The weight of behaviour i for the coming pass.
+    float getDecisionWeight(int32_t id) const;
+    // The behaviour the last pass selected; null before any.
+    BotBehaviour* getActiveBehaviour() const;
+    // The id the last pass selected (-1 while none) and the AI time it did.
+    int32_t getCurrentBehaviourId() const { return m_currentBehaviourId; }
+    double getCurrentBehaviourTime() const { return m_currentBehaviourTime; }
+    // The ids waiting in a level's queue, front first.
+    std::vector<uint16_t> getLevelQueue(size_t level) const;
+    bool needsNewPlan() const { return m_needNewPlan; }
+    void invalidatePlan() { m_needNewPlan = true; }
+
+    // ---- weights and orders ----
+    // Weights of count entries (shorter input is refused with a Warning).
+    bool setPersonalityWeights(const float* weights, int32_t count);
+    bool setPersonalWeights(const float* weights, int32_t count);
+    static void setGlobalWeights(std::vector<float> weights) { s_globalWeights = std::move(weights); }
+    void setAcceptsOrders(bool on) { m_acceptsOrders = on; }
+    bool acceptsOrders() const { return m_acceptsOrders; }
+    // False, changing nothing, while orders are not accepted.
+    bool receiveOrder(const std::vector<float>& weights, int32_t behaviourId);
+    bool isOrderedBehaviour(int32_t id) const { return id == m_orderedBehaviour; }
+    void computeEffectiveWeights();
+    const std::vector<float>& getEffectiveWeights() const { return m_effectiveWeights; }
+
 private:
     kov2::world::IPlayer* player() const;
+    static double aiTime();
+    static double realTime();
+    bool hasBehaviour(int32_t id) const;
 
     int32_t m_playerId;
     int32_t m_side;
@@ -56,6 +116,26 @@ private:
     bool m_deactivated = false;
     bool m_waitingForSpawn = false;
     mutable bool m_hadPlayer = false;
+
+    int32_t m_botNumber = -1;
+    IPlanInterpreter* m_interpreter = nullptr;
+    std::vector<BotBehaviour*> m_behaviours;
+    // The merger's generator list: the same behaviours.
+    std::vector<UrgencyGenerator*> m_behaviourTable;
+    std::unique_ptr<UrgencyMerger> m_merger;
+    std::vector<std::deque<uint16_t>> m_levelQueues;
+    int32_t m_currentBehaviourId = -1;
+    double m_currentBehaviourTime = 0.0;
+    bool m_needNewPlan = true;
+    bool m_forceReplan = false;
+
+    std::vector<float> m_personalWeights;
+    std::vector<float> m_personalityWeights;
+    std::vector<float> m_orderWeights;
+    std::vector<float> m_effectiveWeights;
+    bool m_acceptsOrders = false;
+    int32_t m_orderedBehaviour = 255;
+    static std::vector<float> s_globalWeights;
 };
 
 } // namespace tovi::tw

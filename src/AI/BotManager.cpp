@@ -232,6 +232,7 @@ int32_t BotManager::addBotForPlayer(std::unique_ptr<Bot> bot)
             << "Bot " << bot->getPlayerName() << " assigned to an unknown object type: no AI object";
         return -1;
     }
+    bot->setBotNumber(int32_t(m_bots.size()));
     bot->onEquipmentChanged();
     bot->setupForEquipment();
     if (equipmentOf(*bot) == nullptr)

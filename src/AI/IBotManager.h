@@ -136,6 +136,8 @@ public:
     virtual BotType getBotType() const { return BotMain; }
     // The bot's number in the roster (its index); -1 for none.
     virtual int32_t getBotNumber() const { return -1; }
+    // The bot manager numbers a bot as it takes it into the roster.
+    virtual void setBotNumber(int32_t) {}
     // True while the bot's player is not alive or on the first step since it came alive again.
     virtual bool checkRespawn() { return false; }
     // The interpreter of the vehicle type the bot uses; null for none.
