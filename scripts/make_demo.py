@@ -1792,6 +1792,10 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier BailOut 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
+            # Idle is the baseline: the soldier stands still when nothing else is urgent.
+            "aiSettings.createUCConstant Steady 1",
+            "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
+            "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # Statements that run themselves; the reset too, until the
             # soldier's and the car's own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"

@@ -1,9 +1,8 @@
 #include "AI/BotBehaviourManager.h"
 
-#include <string_view>
-
 #include <initializer_list>
 #include <new>
+#include <string_view>
 
 #include "AIUtils/AISingleton.h"
 #include "AI/IAISettings.h"

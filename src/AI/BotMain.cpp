@@ -11,6 +11,7 @@
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -73,9 +74,40 @@ const char* const c_botSource = "AIBot\\BotMain";
 constexpr float c_bandLow = 0.87f;
 constexpr float c_bandHigh = 1.15f;
 
+// The vehicle type of a unit's record; -1, quietly, for any other record.
+int32_t unitVehicleType(const Information* info)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    if (object == nullptr || object->getPlugIn(PKUnit) == nullptr)
+        return -1;
+    return AI::getUnitVehicleType(*info);
+}
+
 } // namespace
 
 std::vector<float> BotMain::s_globalWeights;
+
+namespace AI {
+
+namespace {
+PlanOwnership s_planOwnership;
+} // namespace
+
+void setPlanOwnership(const PlanOwnership& ownership) { s_planOwnership = ownership; }
+
+void changePlanOwner(BAPStatement* plan, const void* oldOwner, const void* newOwner)
+{
+    if (plan != nullptr && s_planOwnership.changeOwner != nullptr)
+        s_planOwnership.changeOwner(plan, oldOwner, newOwner);
+}
+
+void destroyPlan(BAPStatement* plan, const void* destroyer)
+{
+    if (plan != nullptr && s_planOwnership.destroy != nullptr)
+        s_planOwnership.destroy(plan, destroyer);
+}
+
+} // namespace AI
 
 double BotMain::aiTime()
 {
@@ -150,10 +182,8 @@ bool BotMain::setupForEquipment()
     IAISettings* settings = IAISettings::getInstance();
     const uint32_t equipment = getCurrentEquipment();
     Information* info = informationManager != nullptr ? informationManager->getInformation(equipment) : nullptr;
-    if (settings == nullptr || info == nullptr)
-        return false;
-    const int32_t type = AI::getUnitVehicleType(*info);
-    if (type < 0)
+    const int32_t type = unitVehicleType(info);
+    if (settings == nullptr || type < 0)
         return false;
     m_interpreter = settings->getInterpreter(type);
     const int32_t count = settings->getBehaviourCount();
@@ -169,7 +199,8 @@ bool BotMain::setupForEquipment()
         if (b != nullptr && b->getPattern() != nullptr)
             b->getPattern()->withdraw(m_botNumber);
     }
-    m_merger->commitUrgency(m_botNumber);
+    if (count > 0)
+        m_merger->commitUrgency(m_botNumber);
     m_currentBehaviourId = 0;
     return true;
 }
@@ -253,6 +284,29 @@ int32_t BotMain::makeDecision(double share)
     if (auto* selected = static_cast<BotBehaviour*>(m_merger->getSelected())) {
         m_currentBehaviourId = selected->getId();
         m_currentBehaviourTime = aiTime();
+        if (m_plan != nullptr) {
+            if (m_needNewPlan)
+                dropPlan();
+            else
+                AI::changePlanOwner(m_plan, this, selected);
+        }
+        BAPStatement* const lent = m_plan;
+        BAPStatement* plan = planOf(selected);
+        if (plan != lent) {
+            // The pattern may have destroyed the lent plan already (it then dropped it from the bot).
+            if (m_plan != nullptr) {
+                AI::changePlanOwner(m_plan, selected, this);
+                AI::destroyPlan(m_plan, this);
+            }
+        }
+        m_plan = plan;
+        if (plan != nullptr) {
+            m_needNewPlan = false;
+            m_planFromDefault = false;
+            AI::changePlanOwner(plan, selected, this);
+        }
+        else
+            m_needNewPlan = true;
     }
     else {
         m_currentBehaviourId = lastChoice;
@@ -268,8 +322,90 @@ int32_t BotMain::makeDecision(double share)
     return counted;
 }
 
+BAPStatement* BotMain::planOf(BotBehaviour* behaviour)
+{
+    if (m_planKept)
+        return m_plan;
+    BotBehaviourPattern* pattern = behaviour->getPattern();
+    if (pattern != nullptr && pattern->isInitiated(m_botNumber)) {
+        if (m_plan != nullptr)
+            AI::changePlanOwner(m_plan, behaviour, pattern);
+        BAPStatement* plan = pattern->createPlan(this);
+        if (m_plan != nullptr && m_plan != plan)
+            AI::changePlanOwner(m_plan, pattern, behaviour);
+        if (plan != nullptr)
+            AI::changePlanOwner(plan, pattern, behaviour);
+        return plan;
+    }
+    if (pattern != nullptr)
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << "Plan generator is not initiated: " << int32_t(pattern->getBehaviourId()) << " " << getPlayerName();
+    if (m_plan != nullptr) {
+        AI::destroyPlan(m_plan, behaviour);
+        m_plan = nullptr;
+    }
+    return nullptr;
+}
+
+void BotMain::dropPlan()
+{
+    if (m_plan != nullptr)
+        AI::destroyPlan(m_plan, this);
+    m_plan = nullptr;
+}
+
+BotMain::~BotMain() { dropPlan(); }
+
+void BotMain::onEquipmentChanged()
+{
+    m_planFromDefault = false;
+    m_forceReplan = true;
+    m_needNewPlan = true;
+}
+
+void BotMain::executePlanStep()
+{
+    if (m_needNewPlan || m_plan == nullptr) {
+        dropPlan();
+        IAISettings* settings = IAISettings::getInstance();
+        Information* info =
+            informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+        const int32_t type = settings != nullptr ? unitVehicleType(info) : -1;
+        // A level without behaviours has nothing to plan with: its bots stand by.
+        if (type >= 0 && settings->getBehaviourCount() > 0) {
+            uint32_t times = 0;
+            if (BotBehaviour* fallback = settings->getDefaultBehaviour(type)) {
+                AI::reportLimiter().clear(m_botNumber, RCNoDefaultBehaviour);
+                if (BotBehaviourPattern* pattern = fallback->getPattern())
+                    pattern->initiate(m_botNumber);
+                if (BAPStatement* plan = planOf(fallback)) {
+                    AI::changePlanOwner(plan, fallback, this);
+                    m_plan = plan;
+                    m_needNewPlan = false;
+                    m_planFromDefault = true;
+                }
+            }
+            else if (AI::reportLimiter().raise(m_botNumber, RCNoDefaultBehaviour, times))
+                kov2::DebugMessage(kov2::DTAssert, c_botSource, __LINE__, "defaultBehaviour")
+                    << "No default behaviour for vehicle type " << type;
+        }
+    }
+    if (m_needNewPlan || m_plan == nullptr)
+        return;
+    bool success = true;
+    bool finished = false;
+    if (m_interpreter != nullptr)
+        m_interpreter->interpret(m_plan, this, success, finished);
+    else
+        success = false;
+    m_needNewPlan = finished || !success;
+    if (m_needNewPlan)
+        m_planKept = false;
+}
+
 void BotMain::resetState()
 {
+    dropPlan();
     m_needNewPlan = true;
     m_orderedBehaviour = 255;
     for (BotBehaviour* b : m_behaviours)

@@ -60,6 +60,8 @@ public:
     void setBotNumber(int32_t index) override { m_botNumber = index; }
     int32_t getBotNumber() const override { return m_botNumber; }
     IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
+    // setupForEquipment takes the vehicle type's; a bot may be given one.
+    void setPlanInterpreter(IPlanInterpreter* interpreter) { m_interpreter = interpreter; }
 
     // Sizes the tables for the count of behaviour ids; the behaviours,
     // queues and the choice are dropped, the weights set to 1.
@@ -89,6 +91,22 @@ public:
     bool needsNewPlan() const { return m_needNewPlan; }
     void invalidatePlan() { m_needNewPlan = true; }
 
+    // ---- the plan ----
+    ~BotMain() override;
+    // One step of the plan through the vehicle type's interpreter; without
+    // a plan, the vehicle type's default behaviour gives one.
+    void executePlanStep() override;
+    bool hasPlan() const override { return m_plan != nullptr; }
+    bool isPlanFinished() const override { return m_needNewPlan; }
+    bool isPlanValid() const override { return !m_needNewPlan; }
+    bool isDefaultPlan() const { return m_planFromDefault; }
+    BAPStatement* getPlan() const override { return m_plan; }
+    void setPlan(BAPStatement* plan) override { m_plan = plan; }
+    void setPlanKept(bool on) override { m_planKept = on; }
+    bool isPlanKept() const override { return m_planKept; }
+    // The bot's vehicle changed: the plan goes at the next step, the next decision re-plans.
+    void onEquipmentChanged() override;
+
     // ---- weights and orders ----
     // Weights of count entries (shorter input is refused with a Warning).
     bool setPersonalityWeights(const float* weights, int32_t count);
@@ -107,6 +125,10 @@ private:
     static double aiTime();
     static double realTime();
     bool hasBehaviour(int32_t id) const;
+    // The behaviour's plan for the bot, the bot's current plan being the
+    // behaviour's while it decides; the result is the behaviour's.
+    BAPStatement* planOf(BotBehaviour* behaviour);
+    void dropPlan();
 
     int32_t m_playerId;
     int32_t m_side;
@@ -128,6 +150,9 @@ private:
     double m_currentBehaviourTime = 0.0;
     bool m_needNewPlan = true;
     bool m_forceReplan = false;
+    BAPStatement* m_plan = nullptr;
+    bool m_planFromDefault = false;
+    bool m_planKept = false;
 
     std::vector<float> m_personalWeights;
     std::vector<float> m_personalityWeights;

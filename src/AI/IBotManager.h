@@ -24,6 +24,7 @@ class PlayerInput;
 
 namespace tovi::tw {
 
+class BAPStatement;
 class IAIObject;
 class IPlanInterpreter;
 
@@ -146,6 +147,13 @@ public:
     virtual kov2::io::PlayerInput* getPlayerInput() { return nullptr; }
     // Keeps the current plan when the bot decides again (cleared when a plan ends).
     virtual void setPlanKept(bool) {}
+    virtual bool isPlanKept() const { return false; }
+    // The plan the bot runs (null for none); patterns drop it with setPlan(nullptr)
+    // after destroying it.
+    virtual BAPStatement* getPlan() const { return nullptr; }
+    virtual void setPlan(BAPStatement*) {}
+    // False while the bot needs a new plan.
+    virtual bool isPlanValid() const { return false; }
     // The information handle of the object the bot wants to reach.
     virtual void setTarget(uint32_t) {}
     virtual void markUsed() {}

@@ -22,6 +22,8 @@
 
 namespace tovi::tw {
 
+class BAPStatement;
+class Bot;
 class UrgencyCurve;
 
 // The plan generator of one behaviour for one vehicle kind.
@@ -35,6 +37,11 @@ public:
 
     const std::string& getClassName() const { return m_className; }
     uint8_t getBehaviourId() const { return m_behaviourId; }
+
+    // The plan for the bot, owned by the pattern, or null. The bot's current
+    // plan, when there is one, is the pattern's while it decides: it may
+    // return it, or destroy it and drop it from the bot.
+    virtual BAPStatement* createPlan(Bot* /*bot*/) { return nullptr; }
 
     // A pattern builds a plan for a bot only while it is initiated for it.
     bool isInitiated(int32_t bot) const;

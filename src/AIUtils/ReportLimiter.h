@@ -22,6 +22,7 @@ namespace tovi::tw {
 enum ReportCause : int32_t {
     RCNoEquipment = 0,
     RCNoValidGenerator = 1,
+    RCNoDefaultBehaviour = 2,
 };
 
 class ReportLimiter {
