@@ -11,6 +11,7 @@
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/AIEnums.h"
 #include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObject.h"
@@ -23,6 +24,14 @@ namespace tovi::tw {
 BotMain::BotMain(int32_t playerId, int32_t side, std::string kit, std::string name)
     : m_playerId(playerId), m_side(side), m_kit(std::move(kit)), m_name(std::move(name))
 {
+    using namespace kov2::io;
+    m_input.inputMask = 0;
+    for (int index : {PIYaw, PIPitch, PIRoll, PIThrottle, PIUse, PIMouseLookX, PIMouseLookY, PIFire, PIAltFire,
+                      PIMenuSelect1, PIMenuSelect2, PIMenuSelect3, PIMenuSelect4, PIMenuSelect5, PIMenuSelect6,
+                      PIMenuSelect7, PIMenuSelect8, PIMenuSelect9, PICrouch, PILie, PIReload})
+        m_input.setInputBit(uint32_t(index), true);
+    for (float& value : m_input.values)
+        value = 0.0f;
 }
 
 kov2::world::IPlayer* BotMain::player() const
@@ -298,6 +307,7 @@ int32_t BotMain::makeDecision(double share)
                 AI::changePlanOwner(m_plan, selected, this);
                 AI::destroyPlan(m_plan, this);
             }
+            resetControls(true, true, true);
         }
         m_plan = plan;
         if (plan != nullptr) {
@@ -399,8 +409,10 @@ void BotMain::executePlanStep()
     else
         success = false;
     m_needNewPlan = finished || !success;
-    if (m_needNewPlan)
+    if (m_needNewPlan) {
         m_planKept = false;
+        resetControls(true, true, true);
+    }
 }
 
 void BotMain::resetState()
@@ -411,6 +423,51 @@ void BotMain::resetState()
     for (BotBehaviour* b : m_behaviours)
         if (b != nullptr && b->getPattern() != nullptr)
             b->getPattern()->withdraw(m_botNumber);
+}
+
+// ---- controls ----
+
+void BotMain::resetControls(bool axes, bool look, bool buttons)
+{
+    using namespace kov2::io;
+    const Information* info =
+        informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+    const int32_t types = info != nullptr ? info->getTypes() : 0;
+    if (axes) {
+        m_input.setInput(PIYaw, 0.0f);
+        m_input.setInput(PIPitch, 0.0f);
+        m_input.setInput(PIRoll, 0.0f);
+        if ((types & (1 << ai::ITAir)) == 0)
+            m_input.setInput(PIThrottle, 0.0f);
+    }
+    if (look) {
+        m_input.setInput(PIMouseLookX, 0.0f);
+        m_input.setInput(PIMouseLookY, 0.0f);
+    }
+    if (buttons) {
+        for (int index : {PIFire, PIAltFire, PIMenuSelect1, PIMenuSelect2, PIMenuSelect3, PIMenuSelect4,
+                          PIMenuSelect5, PIMenuSelect6})
+            m_input.setInput(index, 0.0f);
+        // A living soldier's stance is held through these two.
+        if (isDead() || (types & (1 << ai::ITSoldier)) == 0) {
+            m_input.setInput(PICrouch, 0.0f);
+            m_input.setInput(PILie, 0.0f);
+        }
+        m_input.setInput(PIUse, 0.0f);
+        m_input.setInput(PIReload, 0.0f);
+    }
+}
+
+void BotMain::outputControls(bool skipped)
+{
+    using namespace kov2::io;
+    if (skipped)
+        for (int index : {PILie, PIFire, PIAltFire, PIReload})
+            m_input.setInput(index, 0.0f);
+    kov2::world::IPlayer* p = player();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (p != nullptr && queries != nullptr)
+        queries->setPlayerInput(p, m_input);
 }
 
 // ---- weights and orders ----

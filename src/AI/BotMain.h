@@ -21,6 +21,7 @@
 
 #include "AI/IBotManager.h"
 #include "AI/UrgencyMerger.h"
+#include "Engine/Io/Input.h"
 
 namespace tovi::tw {
 
@@ -107,6 +108,16 @@ public:
     // The bot's vehicle changed: the plan goes at the next step, the next decision re-plans.
     void onEquipmentChanged() override;
 
+    // ---- controls ----
+    kov2::io::PlayerInput* getPlayerInput() override { return &m_input; }
+    // Sets the channels of each group asked for to 0: axes (the throttle
+    // stays in an aircraft), look, buttons (crouch and lie stay with a
+    // living soldier).
+    void resetControls(bool axes, bool look, bool buttons);
+    // Hands the input record to the player; a bot not stepped this frame
+    // first lets go of lie, fire, alternative fire and reload.
+    void outputControls(bool skipped) override;
+
     // ---- weights and orders ----
     // Weights of count entries (shorter input is refused with a Warning).
     bool setPersonalityWeights(const float* weights, int32_t count);
@@ -153,6 +164,7 @@ private:
     BAPStatement* m_plan = nullptr;
     bool m_planFromDefault = false;
     bool m_planKept = false;
+    kov2::io::PlayerInput m_input;
 
     std::vector<float> m_personalWeights;
     std::vector<float> m_personalityWeights;
