@@ -89,6 +89,8 @@ public:
     virtual bool killPlayer(int32_t /*playerId*/) { return false; }
     // Whether the player's soldier lives.
     virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
+    // A soldier's stance: 1 standing, 2 crouching, 3 lying; 0 for anything else.
+    virtual int32_t getSoldierStance(kov2::world::IObject*) { return 0; }
     // Copies a bot's input record into its player's input; false while the game takes none.
     virtual bool setPlayerInput(kov2::world::IPlayer*, const kov2::io::PlayerInput&) { return false; }
     // The player who fired a projectile; -1 for none.

@@ -400,19 +400,20 @@ void BotMain::executePlanStep()
                     << "No default behaviour for vehicle type " << type;
         }
     }
-    if (m_needNewPlan || m_plan == nullptr)
-        return;
-    bool success = true;
-    bool finished = false;
-    if (m_interpreter != nullptr)
-        m_interpreter->interpret(m_plan, this, success, finished);
-    else
-        success = false;
-    m_needNewPlan = finished || !success;
-    if (m_needNewPlan) {
-        m_planKept = false;
-        resetControls(true, true, true);
+    if (!m_needNewPlan && m_plan != nullptr) {
+        bool success = true;
+        bool finished = false;
+        if (m_interpreter != nullptr)
+            m_interpreter->interpret(m_plan, this, success, finished);
+        else
+            success = false;
+        m_needNewPlan = finished || !success;
+        if (m_needNewPlan) {
+            m_planKept = false;
+            resetControls(true, true, true);
+        }
     }
+    updatePose();
 }
 
 void BotMain::resetState()
@@ -468,6 +469,56 @@ void BotMain::outputControls(bool skipped)
     IAIGameQueries* queries = AI::gameQueries();
     if (p != nullptr && queries != nullptr)
         queries->setPlayerInput(p, m_input);
+}
+
+void BotMain::setWantedPose(int32_t pose)
+{
+    if (!m_posePending)
+        m_wantedPose = pose;
+}
+
+void BotMain::updatePose()
+{
+    // Within 10 s of a press a bot that does not want to lie only keeps lie released.
+    if (m_wantedPose != 3 && !m_posePending && aiTime() < m_lastPosePress + 10.0) {
+        m_input.setInput(kov2::io::PILie, 0.0f);
+        return;
+    }
+    kov2::world::IPlayer* p = player();
+    kov2::world::IObject* vehicle = p != nullptr ? p->getVehicle() : nullptr;
+    IAIGameQueries* queries = AI::gameQueries();
+    if (vehicle == nullptr || queries == nullptr)
+        return;
+    updatePose(queries->getSoldierStance(kov2::world::getRootParent(vehicle)));
+}
+
+void BotMain::updatePose(int32_t stance)
+{
+    using namespace kov2::io;
+    if (stance == 0) {
+        m_wantedPose = 1;
+        m_posePending = false;
+        return;
+    }
+    if (m_wantedPose < 1 || m_wantedPose > 3 || stance < 1 || stance > 3) {
+        kov2::DebugMessage(stance == 1 ? kov2::DTAssert : kov2::DTError, c_botSource, __LINE__, "false")
+            << "Internal error, unknown pose.";
+        return;
+    }
+    if (stance == m_wantedPose) {
+        // Crouch is held while crouching is wanted; lie is only pressed to change.
+        m_input.setInput(PICrouch, stance == 2 ? 1.0f : 0.0f);
+        m_input.setInput(PILie, 0.0f);
+        m_posePending = false;
+        return;
+    }
+    // Into crouching: crouch; into or out of lying: lie; crouching to standing: release both.
+    const bool crouch = m_wantedPose == 2;
+    const bool lie = m_wantedPose == 3 || stance == 3 ? !crouch : false;
+    m_input.setInput(PICrouch, crouch ? 1.0f : 0.0f);
+    m_input.setInput(PILie, lie ? 1.0f : 0.0f);
+    m_lastPosePress = aiTime();
+    m_posePending = true;
 }
 
 // ---- weights and orders ----

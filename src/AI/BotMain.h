@@ -117,6 +117,15 @@ public:
     // Hands the input record to the player; a bot not stepped this frame
     // first lets go of lie, fire, alternative fire and reload.
     void outputControls(bool skipped) override;
+    // 1 standing, 2 crouching, 3 lying; kept while a change is pending.
+    void setWantedPose(int32_t pose);
+    int32_t getWantedPose() const { return m_wantedPose; }
+    bool isPoseChangePending() const { return m_posePending; }
+    // Turns the wanted pose into crouch and lie presses for the soldier's
+    // stance now; run at the end of every plan step.
+    void updatePose();
+    // The same for a known stance (0: not a soldier).
+    void updatePose(int32_t stance);
 
     // ---- weights and orders ----
     // Weights of count entries (shorter input is refused with a Warning).
@@ -165,6 +174,9 @@ private:
     bool m_planFromDefault = false;
     bool m_planKept = false;
     kov2::io::PlayerInput m_input;
+    int32_t m_wantedPose = 1;
+    bool m_posePending = false;
+    double m_lastPosePress = -1.0e30;
 
     std::vector<float> m_personalWeights;
     std::vector<float> m_personalityWeights;

@@ -64,4 +64,44 @@ TEST(BotControls, ABotNotSteppedLetsGoOfLieFireAndReload)
         EXPECT_FLOAT_EQ(input.getInput(index), 1.0f) << index;
 }
 
+TEST(BotControls, PoseTurnsIntoCrouchAndLiePresses)
+{
+    struct Case {
+        int stance, wanted;
+        float crouch, lie;
+        bool press;
+    };
+    // Crouch is held, lie pressed only to change: standing up from lying presses lie again.
+    const Case cases[] = {
+        {1, 1, 0, 0, false}, {1, 2, 1, 0, true}, {1, 3, 0, 1, true},
+        {2, 1, 0, 0, true},  {2, 2, 1, 0, false}, {2, 3, 0, 1, true},
+        {3, 1, 0, 1, true},  {3, 2, 1, 0, true},  {3, 3, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        BotMain bot(-1, 1, "", "Alpha");
+        PlayerInput& input = *bot.getPlayerInput();
+        bot.setWantedPose(c.wanted);
+        bot.updatePose(c.stance);
+        EXPECT_FLOAT_EQ(input.getInput(PICrouch), c.crouch) << c.stance << " -> " << c.wanted;
+        EXPECT_FLOAT_EQ(input.getInput(PILie), c.lie) << c.stance << " -> " << c.wanted;
+        EXPECT_EQ(bot.isPoseChangePending(), c.press) << c.stance << " -> " << c.wanted;
+    }
+}
+
+TEST(BotControls, APendingPoseHoldsUntilReachedAndNoSoldierStands)
+{
+    BotMain bot(-1, 1, "", "Alpha");
+    bot.setWantedPose(3);
+    bot.updatePose(1);
+    bot.setWantedPose(1);
+    EXPECT_EQ(bot.getWantedPose(), 3) << "a change under way is not turned back";
+    bot.updatePose(3);
+    EXPECT_FALSE(bot.isPoseChangePending());
+    bot.setWantedPose(2);
+    EXPECT_EQ(bot.getWantedPose(), 2);
+    bot.updatePose(0);
+    EXPECT_EQ(bot.getWantedPose(), 1);
+    EXPECT_FALSE(bot.isPoseChangePending());
+}
+
 } // namespace
