@@ -4,6 +4,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMoralAdmin.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
@@ -14,6 +15,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/Random.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -570,6 +572,12 @@ bool BotMain::receiveOrder(const std::vector<float>& weights, int32_t behaviourI
     kov2::DebugMessage(kov2::DTDebug, c_botSource, __LINE__)
         << "Bot " << m_botNumber << " recieved new order for behaviour " << behaviourId << ".";
     return true;
+}
+
+bool BotMain::addMorale(float amount)
+{
+    m_morale += amount;
+    return m_moralAdmin != nullptr && m_moralAdmin->update(*this, kov2::sharedRandom.nextFloat());
 }
 
 void BotMain::computeEffectiveWeights()

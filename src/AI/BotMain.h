@@ -26,6 +26,7 @@
 namespace tovi::tw {
 
 class BotBehaviour;
+class BotMoralAdmin;
 
 class BotMain final : public Bot {
 public:
@@ -140,6 +141,17 @@ public:
     void computeEffectiveWeights();
     const std::vector<float>& getEffectiveWeights() const { return m_effectiveWeights; }
 
+    // ---- morale ----
+    float getMorale() const { return m_morale; }
+    void setMorale(float morale) { m_morale = morale; }
+    // -1 before the admin chose one.
+    int32_t getMoraleLevel() const { return m_moraleLevel; }
+    void setMoraleLevel(int32_t level) { m_moraleLevel = level; }
+    // The admin is not owned: the AI console keeps it by name.
+    void setMoralAdmin(BotMoralAdmin* admin) { m_moralAdmin = admin; }
+    // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
+    bool addMorale(float amount);
+
 private:
     kov2::world::IPlayer* player() const;
     static double aiTime();
@@ -185,6 +197,9 @@ private:
     bool m_acceptsOrders = false;
     int32_t m_orderedBehaviour = 255;
     static std::vector<float> s_globalWeights;
+    float m_morale = 0.5f;
+    int32_t m_moraleLevel = -1;
+    BotMoralAdmin* m_moralAdmin = nullptr;
 };
 
 } // namespace tovi::tw
