@@ -10,7 +10,9 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tovi::tw {
@@ -29,8 +31,8 @@ public:
 
     // The first personality whose summed probability exceeds r; the last without one.
     int32_t choosePersonality(float r);
-    const std::vector<float>& getChosenWeights() const { return m_personalities[size_t(m_chosen)].weights; }
-    bool getChosenAcceptsOrders() const { return m_personalities[size_t(m_chosen)].acceptsOrders; }
+    const std::vector<float>& getChosenWeights() const { return m_personalities[std::size_t(m_chosen)].weights; }
+    bool getChosenAcceptsOrders() const { return m_personalities[std::size_t(m_chosen)].acceptsOrders; }
 
 private:
     std::vector<Personality> m_personalities;
