@@ -1796,6 +1796,8 @@ def level_files(name, seed):
             "aiSettings.createUCConstant Steady 1",
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
+            "aiSettings.setStandardMoralAdmin default 1",
+            "aiSettings.setStandardMoralAdmin default 2",
             # Statements that run themselves; the reset too, until the
             # soldier's and the car's own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"

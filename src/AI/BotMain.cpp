@@ -198,8 +198,12 @@ bool BotMain::setupForEquipment()
         return false;
     m_interpreter = settings->getInterpreter(type);
     const int32_t count = settings->getBehaviourCount();
-    if (count != getBehaviourCount())
+    if (count != getBehaviourCount()) {
         setBehaviourCount(count);
+        // The side's admin gives the personality of the bot's morale level.
+        m_moraleLevel = -1;
+        addMorale(0.0f);
+    }
     for (int32_t i = 0; i < count; ++i) {
         BotBehaviour* b = settings->getBehaviour(type, i);
         if (b != nullptr && !b->isApplicable(equipment))
@@ -577,7 +581,12 @@ bool BotMain::receiveOrder(const std::vector<float>& weights, int32_t behaviourI
 bool BotMain::addMorale(float amount)
 {
     m_morale += amount;
-    return m_moralAdmin != nullptr && m_moralAdmin->update(*this, kov2::sharedRandom.nextFloat());
+    // The side's admin is looked up at use: the console may replace it.
+    BotMoralAdmin* admin = m_moralAdmin;
+    if (admin == nullptr)
+        if (const IAISettings* settings = IAISettings::getInstance())
+            admin = settings->getStandardMoralAdmin(m_side);
+    return admin != nullptr && admin->update(*this, kov2::sharedRandom.nextFloat());
 }
 
 void BotMain::computeEffectiveWeights()

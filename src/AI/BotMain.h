@@ -147,7 +147,8 @@ public:
     // -1 before the admin chose one.
     int32_t getMoraleLevel() const { return m_moraleLevel; }
     void setMoraleLevel(int32_t level) { m_moraleLevel = level; }
-    // The admin is not owned: the AI console keeps it by name.
+    // Without one of its own the bot uses its side's standard admin, looked up at use.
+    // Not owned: it must outlive the bot.
     void setMoralAdmin(BotMoralAdmin* admin) { m_moralAdmin = admin; }
     // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
     bool addMorale(float amount);
