@@ -136,7 +136,7 @@ public:
     void setAcceptsOrders(bool on) { m_acceptsOrders = on; }
     bool acceptsOrders() const { return m_acceptsOrders; }
     // False, changing nothing, while orders are not accepted.
-    bool receiveOrder(const std::vector<float>& weights, int32_t behaviourId);
+    bool receiveOrder(const std::vector<float>& weights, int32_t behaviourId) override;
     bool isOrderedBehaviour(int32_t id) const { return id == m_orderedBehaviour; }
     void computeEffectiveWeights();
     const std::vector<float>& getEffectiveWeights() const { return m_effectiveWeights; }

@@ -106,6 +106,7 @@ int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());
+    bot->setBotNumber(record.index);
     record.state = 2;
     m_deadBots.push_back(record.index);
     m_bots.push_back(record);

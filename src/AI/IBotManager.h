@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Engine/Math/Vector.h"
 
@@ -157,6 +158,9 @@ public:
     // The information handle of the object the bot wants to reach.
     virtual void setTarget(uint32_t) {}
     virtual void markUsed() {}
+    // An order: weights per behaviour id and the ordered behaviour; false
+    // while the bot takes no orders.
+    virtual bool receiveOrder(const std::vector<float>& /*weights*/, int32_t /*behaviourId*/) { return false; }
     // Asks the bot to look at its vehicle again at its next step.
     virtual void requestEquipmentCheck() {}
     // The AI time at which the bot last aimed well enough to fire.

@@ -55,8 +55,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
                   "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
-                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "killBotId", "killBotName",
-                  "killAllBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "updateBot", "killBotId", "killBotName",
+                  "killAllBots", "botGiveOrder", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",
