@@ -1,5 +1,6 @@
 #include "AI/BotMain.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "AI/AIObject.h"
@@ -387,8 +388,10 @@ void BotMain::executePlanStep()
         Information* info =
             informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
         const int32_t type = settings != nullptr ? unitVehicleType(info) : -1;
-        // A level without behaviours has nothing to plan with: its bots stand by.
-        if (type >= 0 && settings->getBehaviourCount() > 0) {
+        // A vehicle type without behaviours has nothing to plan with: its bots stand by.
+        const bool anyBehaviour =
+            std::any_of(m_behaviours.begin(), m_behaviours.end(), [](const BotBehaviour* b) { return b != nullptr; });
+        if (type >= 0 && anyBehaviour) {
             uint32_t times = 0;
             if (BotBehaviour* fallback = settings->getDefaultBehaviour(type)) {
                 AI::reportLimiter().clear(m_botNumber, RCNoDefaultBehaviour);
