@@ -1796,6 +1796,12 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier BailOut 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
+            # Idle is the baseline: the soldier stands still when nothing else is urgent.
+            "aiSettings.createUCConstant Steady 1",
+            "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
+            "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
+            "aiSettings.setStandardMoralAdmin default 1",
+            "aiSettings.setStandardMoralAdmin default 2",
             # Statements that run themselves; the reset too, until the
             # soldier's and the car's own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"

@@ -28,6 +28,15 @@ BAPEntry* AIConsole::getInterpreterEntry(const std::string& name) const
     return found != m_interpreterEntries.end() ? found->second.get() : nullptr;
 }
 
+BotMoralAdmin* AIConsole::getMoralAdmin(const std::string& name, int32_t behaviourCount)
+{
+    if (!hasMoralAdmin(name))
+        return nullptr;
+    if (m_defaultMoralAdmin == nullptr)
+        m_defaultMoralAdmin = std::make_unique<BotMoralAdmin>(BotMoralAdmin::makeDefault(behaviourCount));
+    return m_defaultMoralAdmin.get();
+}
+
 AIConsole::~AIConsole()
 {
     clearAll();
@@ -43,7 +52,10 @@ bool AIConsole::clearAll()
         modifier->setBasicBotWeights(nullptr);
         modifier->setStandardPersonality(nullptr, 1);
         modifier->setStandardPersonality(nullptr, 2);
+        modifier->setStandardMoralAdmin(nullptr, 1);
+        modifier->setStandardMoralAdmin(nullptr, 2);
     }
+    m_defaultMoralAdmin.reset();
     m_modifiers.clear();
     m_activeModifiers.clear();
     return true;

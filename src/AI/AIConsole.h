@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AI/BotMoralAdmin.h"
 #include "AI/IPlanInterpreter.h"
 
 namespace tovi::tw {
@@ -53,6 +54,8 @@ public:
     const std::string& getActiveBehaviourModifiersName() const { return m_activeModifiers; }
     // Moral administrators: "default" always exists.
     bool hasMoralAdmin(const std::string& name) const { return name == "default"; }
+    // The admin of that name, made on first use for the behaviour count; null for an unknown name.
+    BotMoralAdmin* getMoralAdmin(const std::string& name, int32_t behaviourCount);
 
 private:
     static AIConsole* s_instance;
@@ -65,6 +68,7 @@ private:
     std::map<std::string, std::unique_ptr<ModifierSet>> m_modifiers;
     std::string m_activeModifiers;
     std::map<std::string, std::unique_ptr<BAPEntry>> m_interpreterEntries;
+    std::unique_ptr<BotMoralAdmin> m_defaultMoralAdmin;
 };
 
 class SmartFunctionContainer {

@@ -13,6 +13,7 @@
 #include "AI/AIMain.h"
 #include "AI/AIManagers.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/BotManager.h"
 #include "AI/AIStreamOperators.h"
 #include "AI/IAIPathfindingSetup.h"
@@ -266,6 +267,31 @@ auto s_addUnspawnedBot = consoleInstanceCommand(
 auto s_deactivateBot = consoleInstanceCommand(methods(), "deactivateBot", &mainObject,
                                               [](AIMain& main, int playerId) { return main.removeBot(playerId); });
 
+// The bot at the index, or null after the warnings.
+Bot* consoleBot(int index)
+{
+    BotManager* manager = bots();
+    if (manager == nullptr)
+        warn("No active botmanager");
+    Bot* bot = manager != nullptr && index >= 0 ? manager->getBotOrNull(uint32_t(index)) : nullptr;
+    if (bot == nullptr)
+        warn("Error: Illegal bot id");
+    return bot;
+}
+
+auto s_updateBot = consoleInstanceCommand(methods(), "updateBot", &console, [](AIConsole&, int index) {
+    if (AIMain::getInstance() == nullptr) {
+        warn("Error: No active AI Main");
+        return;
+    }
+    if (Bot* bot = consoleBot(index)) {
+        if (bot->setupForEquipment())
+            report("Successfully updated bot");
+        else
+            warn("Error while updating bot");
+    }
+});
+
 // The game kills the bot's player; the text tells how it went.
 std::string killBot(Bot* bot, const std::string& name, uint32_t index)
 {
@@ -305,6 +331,30 @@ auto s_killAllBots = consoleInstanceCommand(methods(), "killAllBots", &console, 
         if (Bot* bot = manager->getBotOrNull(i); bot != nullptr && bot->getPlayerId() >= 0)
             queries->killPlayer(bot->getPlayerId());
 });
+auto s_botGiveOrder = consoleInstanceCommand(
+    methods(), "botGiveOrder", &console,
+    [](AIConsole& c, int index, const std::string& behaviour, const std::string& personality) {
+        const IAISettings* settings = IAISettings::getInstance();
+        if (settings == nullptr || settings->getBehaviourCount() < 0) {
+            warn("Error: Number of behaviours must be set first");
+            return;
+        }
+        Bot* bot = consoleBot(index);
+        if (bot == nullptr)
+            return;
+        BotBehaviourManager* registry = BotBehaviourManager::getInstance();
+        const int32_t id = registry != nullptr ? registry->getBehaviourId(behaviour) : -1;
+        if (id < 0) {
+            warn("Error: Behaviour '" + behaviour + "' doesn't exist");
+            return;
+        }
+        const float* weights = c.getBehaviourModifiers(personality);
+        if (weights == nullptr) {
+            warn("Error: Behaviour modifiers '" + personality + "' doesn't exist");
+            return;
+        }
+        bot->receiveOrder(std::vector<float>(weights, weights + c.getBehaviourModifierCount(personality)), id);
+    });
 
 // --- pathfinding maps and searches ----------------------------------------------------
 

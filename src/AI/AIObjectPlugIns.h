@@ -39,6 +39,9 @@ class IPortalMesh;
 namespace tovi::kov2::geom {
 class IGeometryInstance;
 }
+namespace tovi::kov2::io {
+class PlayerInput;
+}
 
 namespace tovi::tw {
 
@@ -86,6 +89,10 @@ public:
     virtual bool killPlayer(int32_t /*playerId*/) { return false; }
     // Whether the player's soldier lives.
     virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
+    // A soldier's stance: 1 standing, 2 crouching, 3 lying; 0 for anything else.
+    virtual int32_t getSoldierStance(kov2::world::IObject*) { return 0; }
+    // Copies a bot's input record into its player's input; false while the game takes none.
+    virtual bool setPlayerInput(kov2::world::IPlayer*, const kov2::io::PlayerInput&) { return false; }
     // The player who fired a projectile; -1 for none.
     virtual int32_t getProjectileOwner(kov2::world::IObject* /*projectile*/) { return -1; }
     // The value an engine part reports: its heat.

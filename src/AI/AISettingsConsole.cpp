@@ -285,6 +285,15 @@ auto s_setStandardPersonality = consoleInstanceCommand(
         if (const float* weights = personality(c, name))
             modifier()->setStandardPersonality(weights, side);
     });
+auto s_setStandardMoralAdmin = consoleInstanceCommand(
+    methods(), "setStandardMoralAdmin", &console, [](AIConsole& c, const std::string& name, int side) {
+        const IAISettings* s = IAISettings::getInstance();
+        BotMoralAdmin* admin = c.getMoralAdmin(name, s != nullptr ? s->getBehaviourCount() : 0);
+        if (admin == nullptr)
+            warn("Error: BotMoralAdmin '" + name + "' doesn't exist");
+        else
+            modifier()->setStandardMoralAdmin(admin, side);
+    });
 auto s_setRespawnAllowed = consoleInstanceCommand(methods(), "setRespawnAllowed", &modifier,
                                                   &IAISettingsModifier::setRespawnAllowed);
 auto s_isRespawnAllowed = consoleInstanceCommand(methods(), "isRespawnAllowed", &settings,

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <string_view>
 
 #include "AIUtils/AISingleton.h"
 #include "AI/IAISettings.h"
@@ -66,6 +67,8 @@ public:
             return AI::checkPointer(new (std::nothrow)
                                         BotBehaviour(m_class.className, BIIdOnly, id, parameter, nullptr, {}, nullptr, nullptr));
         std::unique_ptr<BotBehaviourPattern> pattern = makePattern(id, patternName);
+        if (std::string_view(m_class.className) == "BBIdle")
+            return AI::checkPointer(new (std::nothrow) BBIdle(id, parameter, std::move(pattern), curve, modifiers));
         if (m_class.inputs == BINoBits)
             bitPositions.clear();
         return AI::checkPointer(new (std::nothrow) BotBehaviour(m_class.className, m_class.inputs, id, parameter,

@@ -1,9 +1,22 @@
 #include "AI/BotMain.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMoralAdmin.h"
+#include "AI/IAISettings.h"
+#include "AI/Information.h"
+#include "AI/InformationAccessors.h"
+#include "AI/InformationManager.h"
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "AIBotBehaviour/UrgencyCurve.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/AIEnums.h"
+#include "AIUtils/ReportLimiter.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/Random.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -14,6 +27,14 @@ namespace tovi::tw {
 BotMain::BotMain(int32_t playerId, int32_t side, std::string kit, std::string name)
     : m_playerId(playerId), m_side(side), m_kit(std::move(kit)), m_name(std::move(name))
 {
+    using namespace kov2::io;
+    m_input.inputMask = 0;
+    for (int index : {PIYaw, PIPitch, PIRoll, PIThrottle, PIUse, PIMouseLookX, PIMouseLookY, PIFire, PIAltFire,
+                      PIMenuSelect1, PIMenuSelect2, PIMenuSelect3, PIMenuSelect4, PIMenuSelect5, PIMenuSelect6,
+                      PIMenuSelect7, PIMenuSelect8, PIMenuSelect9, PICrouch, PILie, PIReload})
+        m_input.setInputBit(uint32_t(index), true);
+    for (float& value : m_input.values)
+        value = 0.0f;
 }
 
 kov2::world::IPlayer* BotMain::player() const
@@ -54,6 +75,532 @@ uint32_t BotMain::getCurrentEquipment() const
 {
     auto* ai = static_cast<AIObject*>(getVehicleAIObject());
     return ai != nullptr ? ai->getInformation(m_side) : 0;
+}
+
+// ---- behaviour selection ----
+
+namespace {
+
+const char* const c_botSource = "AIBot\\BotMain";
+// A choice stands while the urgency stays within this band of the committed one.
+constexpr float c_bandLow = 0.87f;
+constexpr float c_bandHigh = 1.15f;
+
+// The vehicle type of a unit's record; -1, quietly, for any other record.
+int32_t unitVehicleType(const Information* info)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    if (object == nullptr || object->getPlugIn(PKUnit) == nullptr)
+        return -1;
+    return AI::getUnitVehicleType(*info);
+}
+
+} // namespace
+
+std::vector<float> BotMain::s_globalWeights;
+
+namespace AI {
+
+namespace {
+PlanOwnership s_planOwnership;
+} // namespace
+
+void setPlanOwnership(const PlanOwnership& ownership) { s_planOwnership = ownership; }
+
+void changePlanOwner(BAPStatement* plan, const void* oldOwner, const void* newOwner)
+{
+    if (plan != nullptr && s_planOwnership.changeOwner != nullptr)
+        s_planOwnership.changeOwner(plan, oldOwner, newOwner);
+}
+
+void destroyPlan(BAPStatement* plan, const void* destroyer)
+{
+    if (plan != nullptr && s_planOwnership.destroy != nullptr)
+        s_planOwnership.destroy(plan, destroyer);
+}
+
+} // namespace AI
+
+double BotMain::aiTime()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? double(timer->getTime()) : 0.0;
+}
+
+double BotMain::realTime()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? timer->getElapsedTime() : 0.0;
+}
+
+void BotMain::setBehaviourCount(int32_t count)
+{
+    const size_t n = count > 0 ? size_t(count) : 0;
+    m_behaviours.assign(n, nullptr);
+    m_behaviourTable.assign(n, nullptr);
+    m_merger = std::make_unique<UrgencyMerger>(int32_t(n), m_behaviourTable.data());
+    m_levelQueues.clear();
+    m_currentBehaviourId = -1;
+    m_personalWeights.assign(n, 1.0f);
+    m_personalityWeights.assign(n, 1.0f);
+    m_orderWeights.assign(n, 1.0f);
+    computeEffectiveWeights();
+}
+
+bool BotMain::hasBehaviour(int32_t id) const
+{
+    return id >= 0 && size_t(id) < m_behaviours.size() && m_behaviours[size_t(id)] != nullptr;
+}
+
+void BotMain::setBehaviour(BotBehaviour* behaviour, int32_t id)
+{
+    if (id < 0 || size_t(id) >= m_behaviours.size())
+        return;
+    if (behaviour != nullptr) {
+        const size_t level = behaviour->getLevel();
+        if (level >= m_levelQueues.size())
+            m_levelQueues.resize(level + 1);
+        // An id already served sits in a queue; a second entry would evaluate it twice.
+        const int32_t ownId = behaviour->getId();
+        if (size_t(ownId) < m_behaviours.size() && m_behaviours[size_t(ownId)] == nullptr)
+            m_levelQueues[level].push_back(uint16_t(ownId));
+    }
+    m_behaviours[size_t(id)] = behaviour;
+    m_behaviourTable[size_t(id)] = behaviour;
+}
+
+void BotMain::removeBehaviour(const BotBehaviour* behaviour)
+{
+    if (behaviour == nullptr || !hasBehaviour(behaviour->getId()))
+        return;
+    m_behaviours[behaviour->getId()] = nullptr;
+    m_behaviourTable[behaviour->getId()] = nullptr;
+}
+
+BotBehaviour* BotMain::getActiveBehaviour() const
+{
+    return hasBehaviour(m_currentBehaviourId) ? m_behaviours[size_t(m_currentBehaviourId)] : nullptr;
+}
+
+std::vector<uint16_t> BotMain::getLevelQueue(size_t level) const
+{
+    if (level >= m_levelQueues.size())
+        return {};
+    return {m_levelQueues[level].begin(), m_levelQueues[level].end()};
+}
+
+bool BotMain::setupForEquipment()
+{
+    IAISettings* settings = IAISettings::getInstance();
+    const uint32_t equipment = getCurrentEquipment();
+    Information* info = informationManager != nullptr ? informationManager->getInformation(equipment) : nullptr;
+    const int32_t type = unitVehicleType(info);
+    if (settings == nullptr || type < 0)
+        return false;
+    m_interpreter = settings->getInterpreter(type);
+    const int32_t count = settings->getBehaviourCount();
+    if (count != getBehaviourCount()) {
+        setBehaviourCount(count);
+        // The side's admin gives the personality of the bot's morale level.
+        m_moraleLevel = -1;
+        addMorale(0.0f);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        BotBehaviour* b = settings->getBehaviour(type, i);
+        if (b != nullptr && !b->isApplicable(equipment))
+            b = nullptr;
+        if (b != nullptr)
+            b->resetBot(m_botNumber);
+        setBehaviour(b, i);
+        if (b != nullptr && b->getPattern() != nullptr)
+            b->getPattern()->withdraw(m_botNumber);
+    }
+    if (count > 0)
+        m_merger->commitUrgency(m_botNumber);
+    m_currentBehaviourId = 0;
+    return true;
+}
+
+float BotMain::getDecisionWeight(int32_t id) const
+{
+    if (id < 0 || size_t(id) >= m_effectiveWeights.size())
+        return 0.0f;
+    const float weight = m_effectiveWeights[size_t(id)];
+    if (m_needNewPlan)
+        return weight;
+    // The active behaviour inhibits the others; its own curve makes it persist or fade.
+    float inhibitor = 1.0f;
+    float factor = 1.0f;
+    if (const BotBehaviour* active = getActiveBehaviour()) {
+        if (const float* inhibitors = active->getInhibitors())
+            inhibitor = inhibitors[id];
+        const BotBehaviour* b = hasBehaviour(id) ? m_behaviours[size_t(id)] : nullptr;
+        if (b != nullptr && b->getId() == uint8_t(m_currentBehaviourId) && b->getUrgencyCurve() != nullptr)
+            factor = b->getUrgencyCurve()->evaluate(float(aiTime() - m_currentBehaviourTime));
+    }
+    return factor * inhibitor * weight;
+}
+
+int32_t BotMain::makeDecision(double share)
+{
+    if (m_merger == nullptr)
+        return 0;
+    const double start = realTime();
+    if (m_forceReplan) {
+        m_forceReplan = false;
+        m_needNewPlan = true;
+    }
+    const int32_t lastChoice = m_currentBehaviourId;
+    const double lastChoiceTime = m_currentBehaviourTime;
+    if (m_needNewPlan) {
+        m_currentBehaviourId = -1;
+        m_currentBehaviourTime = aiTime();
+    }
+    int32_t counted = 0;
+    std::vector<uint16_t> evaluated;
+    size_t spillLevel = m_levelQueues.size();
+    for (size_t level = 0; level < m_levelQueues.size() && spillLevel == m_levelQueues.size(); ++level) {
+        std::deque<uint16_t>& queue = m_levelQueues[level];
+        while (!queue.empty()) {
+            const uint16_t id = queue.front();
+            queue.pop_front();
+            if (!hasBehaviour(id))
+                continue;
+            const float w = getDecisionWeight(id);
+            if (w > 0.0f) {
+                ++counted;
+                m_behaviours[id]->computeUrgency(m_botNumber, true, w);
+            }
+            evaluated.push_back(id);
+            if (realTime() > start + share) {
+                spillLevel = level == 0 ? 1 : level;
+                break;
+            }
+        }
+    }
+    // Out of time: the rest get the cheap update and move one level down.
+    for (size_t level = spillLevel; level < m_levelQueues.size(); ++level) {
+        std::deque<uint16_t>& queue = m_levelQueues[level];
+        std::deque<uint16_t> kept;
+        for (uint16_t id : queue) {
+            if (!hasBehaviour(id))
+                continue;
+            const float w = getDecisionWeight(id);
+            if (w > 0.0f)
+                m_behaviours[id]->computeUrgency(m_botNumber, false, w);
+            kept.push_back(id);
+        }
+        queue.clear();
+        std::deque<uint16_t>& lower = m_levelQueues[level - 1];
+        lower.insert(lower.end(), kept.begin(), kept.end());
+    }
+    if (m_needNewPlan || m_merger->wantsReselection(m_botNumber, c_bandLow, c_bandHigh))
+        m_merger->commitUrgency(m_botNumber);
+    // Nothing above 0 (reported by the merger): the last choice and its plan stand.
+    if (auto* selected = static_cast<BotBehaviour*>(m_merger->getSelected())) {
+        m_currentBehaviourId = selected->getId();
+        m_currentBehaviourTime = aiTime();
+        if (m_plan != nullptr) {
+            if (m_needNewPlan)
+                dropPlan();
+            else
+                AI::changePlanOwner(m_plan, this, selected);
+        }
+        BAPStatement* const lent = m_plan;
+        BAPStatement* plan = planOf(selected);
+        if (plan != lent) {
+            // The pattern may have destroyed the lent plan already (it then dropped it from the bot).
+            if (m_plan != nullptr) {
+                AI::changePlanOwner(m_plan, selected, this);
+                AI::destroyPlan(m_plan, this);
+            }
+            resetControls(true, true, true);
+        }
+        m_plan = plan;
+        if (plan != nullptr) {
+            m_needNewPlan = false;
+            m_planFromDefault = false;
+            AI::changePlanOwner(plan, selected, this);
+        }
+        else
+            m_needNewPlan = true;
+    }
+    else {
+        m_currentBehaviourId = lastChoice;
+        m_currentBehaviourTime = lastChoiceTime;
+    }
+    for (uint16_t id : evaluated)
+        if (hasBehaviour(id)) {
+            const size_t level = m_behaviours[id]->getLevel();
+            if (level >= m_levelQueues.size())
+                m_levelQueues.resize(level + 1);
+            m_levelQueues[level].push_back(id);
+        }
+    return counted;
+}
+
+BAPStatement* BotMain::planOf(BotBehaviour* behaviour)
+{
+    if (m_planKept)
+        return m_plan;
+    BotBehaviourPattern* pattern = behaviour->getPattern();
+    if (pattern != nullptr && pattern->isInitiated(m_botNumber)) {
+        if (m_plan != nullptr)
+            AI::changePlanOwner(m_plan, behaviour, pattern);
+        BAPStatement* plan = pattern->createPlan(this);
+        if (m_plan != nullptr && m_plan != plan)
+            AI::changePlanOwner(m_plan, pattern, behaviour);
+        if (plan != nullptr)
+            AI::changePlanOwner(plan, pattern, behaviour);
+        return plan;
+    }
+    if (pattern != nullptr)
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << "Plan generator is not initiated: " << int32_t(pattern->getBehaviourId()) << " " << getPlayerName();
+    if (m_plan != nullptr) {
+        AI::destroyPlan(m_plan, behaviour);
+        m_plan = nullptr;
+    }
+    return nullptr;
+}
+
+void BotMain::dropPlan()
+{
+    if (m_plan != nullptr)
+        AI::destroyPlan(m_plan, this);
+    m_plan = nullptr;
+}
+
+BotMain::~BotMain() { dropPlan(); }
+
+void BotMain::onEquipmentChanged()
+{
+    m_planFromDefault = false;
+    m_forceReplan = true;
+    m_needNewPlan = true;
+}
+
+void BotMain::executePlanStep()
+{
+    if (m_needNewPlan || m_plan == nullptr) {
+        dropPlan();
+        IAISettings* settings = IAISettings::getInstance();
+        Information* info =
+            informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+        const int32_t type = settings != nullptr ? unitVehicleType(info) : -1;
+        // A vehicle type without behaviours has nothing to plan with: its bots stand by.
+        const bool anyBehaviour =
+            std::any_of(m_behaviours.begin(), m_behaviours.end(), [](const BotBehaviour* b) { return b != nullptr; });
+        if (type >= 0 && anyBehaviour) {
+            uint32_t times = 0;
+            if (BotBehaviour* fallback = settings->getDefaultBehaviour(type)) {
+                AI::reportLimiter().clear(m_botNumber, RCNoDefaultBehaviour);
+                if (BotBehaviourPattern* pattern = fallback->getPattern())
+                    pattern->initiate(m_botNumber);
+                if (BAPStatement* plan = planOf(fallback)) {
+                    AI::changePlanOwner(plan, fallback, this);
+                    m_plan = plan;
+                    m_needNewPlan = false;
+                    m_planFromDefault = true;
+                }
+            }
+            else if (AI::reportLimiter().raise(m_botNumber, RCNoDefaultBehaviour, times))
+                kov2::DebugMessage(kov2::DTAssert, c_botSource, __LINE__, "defaultBehaviour")
+                    << "No default behaviour for vehicle type " << type;
+        }
+    }
+    if (!m_needNewPlan && m_plan != nullptr) {
+        bool success = true;
+        bool finished = false;
+        if (m_interpreter != nullptr)
+            m_interpreter->interpret(m_plan, this, success, finished);
+        else
+            success = false;
+        m_needNewPlan = finished || !success;
+        if (m_needNewPlan) {
+            m_planKept = false;
+            resetControls(true, true, true);
+        }
+    }
+    updatePose();
+}
+
+void BotMain::resetState()
+{
+    dropPlan();
+    m_needNewPlan = true;
+    m_orderedBehaviour = 255;
+    for (BotBehaviour* b : m_behaviours)
+        if (b != nullptr && b->getPattern() != nullptr)
+            b->getPattern()->withdraw(m_botNumber);
+}
+
+// ---- controls ----
+
+void BotMain::resetControls(bool axes, bool look, bool buttons)
+{
+    using namespace kov2::io;
+    const Information* info =
+        informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+    const int32_t types = info != nullptr ? info->getTypes() : 0;
+    if (axes) {
+        m_input.setInput(PIYaw, 0.0f);
+        m_input.setInput(PIPitch, 0.0f);
+        m_input.setInput(PIRoll, 0.0f);
+        if ((types & (1 << ai::ITAir)) == 0)
+            m_input.setInput(PIThrottle, 0.0f);
+    }
+    if (look) {
+        m_input.setInput(PIMouseLookX, 0.0f);
+        m_input.setInput(PIMouseLookY, 0.0f);
+    }
+    if (buttons) {
+        for (int index : {PIFire, PIAltFire, PIMenuSelect1, PIMenuSelect2, PIMenuSelect3, PIMenuSelect4,
+                          PIMenuSelect5, PIMenuSelect6})
+            m_input.setInput(index, 0.0f);
+        // A living soldier's stance is held through these two.
+        if (isDead() || (types & (1 << ai::ITSoldier)) == 0) {
+            m_input.setInput(PICrouch, 0.0f);
+            m_input.setInput(PILie, 0.0f);
+        }
+        m_input.setInput(PIUse, 0.0f);
+        m_input.setInput(PIReload, 0.0f);
+    }
+}
+
+void BotMain::outputControls(bool skipped)
+{
+    using namespace kov2::io;
+    if (skipped)
+        for (int index : {PILie, PIFire, PIAltFire, PIReload})
+            m_input.setInput(index, 0.0f);
+    kov2::world::IPlayer* p = player();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (p != nullptr && queries != nullptr)
+        queries->setPlayerInput(p, m_input);
+}
+
+void BotMain::setWantedPose(int32_t pose)
+{
+    if (!m_posePending)
+        m_wantedPose = pose;
+}
+
+void BotMain::updatePose()
+{
+    // Within 10 s of a press a bot that does not want to lie only keeps lie released.
+    if (m_wantedPose != 3 && !m_posePending && aiTime() < m_lastPosePress + 10.0) {
+        m_input.setInput(kov2::io::PILie, 0.0f);
+        return;
+    }
+    kov2::world::IPlayer* p = player();
+    kov2::world::IObject* vehicle = p != nullptr ? p->getVehicle() : nullptr;
+    IAIGameQueries* queries = AI::gameQueries();
+    if (vehicle == nullptr || queries == nullptr)
+        return;
+    updatePose(queries->getSoldierStance(kov2::world::getRootParent(vehicle)));
+}
+
+void BotMain::updatePose(int32_t stance)
+{
+    using namespace kov2::io;
+    if (stance == 0) {
+        m_wantedPose = 1;
+        m_posePending = false;
+        return;
+    }
+    if (m_wantedPose < 1 || m_wantedPose > 3 || stance < 1 || stance > 3) {
+        kov2::DebugMessage(stance == 1 ? kov2::DTAssert : kov2::DTError, c_botSource, __LINE__, "false")
+            << "Internal error, unknown pose.";
+        return;
+    }
+    if (stance == m_wantedPose) {
+        // Crouch is held while crouching is wanted; lie is only pressed to change.
+        m_input.setInput(PICrouch, stance == 2 ? 1.0f : 0.0f);
+        m_input.setInput(PILie, 0.0f);
+        m_posePending = false;
+        return;
+    }
+    // Into crouching: crouch; into or out of lying: lie; crouching to standing: release both.
+    const bool crouch = m_wantedPose == 2;
+    const bool lie = m_wantedPose == 3 || stance == 3 ? !crouch : false;
+    m_input.setInput(PICrouch, crouch ? 1.0f : 0.0f);
+    m_input.setInput(PILie, lie ? 1.0f : 0.0f);
+    m_lastPosePress = aiTime();
+    m_posePending = true;
+}
+
+// ---- weights and orders ----
+
+namespace {
+
+bool copyWeights(std::vector<float>& into, const float* weights, int32_t count, const char* what)
+{
+    if (weights == nullptr || count < int32_t(into.size())) {
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << what << " weights for " << (weights == nullptr ? 0 : count) << " behaviours, " << into.size()
+            << " needed: ignored";
+        return false;
+    }
+    into.assign(weights, weights + into.size());
+    return true;
+}
+
+} // namespace
+
+bool BotMain::setPersonalityWeights(const float* weights, int32_t count)
+{
+    if (!copyWeights(m_personalityWeights, weights, count, "Personality"))
+        return false;
+    computeEffectiveWeights();
+    return true;
+}
+
+bool BotMain::setPersonalWeights(const float* weights, int32_t count)
+{
+    if (!copyWeights(m_personalWeights, weights, count, "Personal"))
+        return false;
+    computeEffectiveWeights();
+    return true;
+}
+
+bool BotMain::receiveOrder(const std::vector<float>& weights, int32_t behaviourId)
+{
+    if (!m_acceptsOrders)
+        return false;
+    if (weights.size() < m_orderWeights.size()) {
+        kov2::DebugMessage(kov2::DTWarning, c_botSource, __LINE__)
+            << "Order weights for " << weights.size() << " behaviours, " << m_orderWeights.size() << " needed: ignored";
+        return false;
+    }
+    m_orderWeights.assign(weights.begin(), weights.begin() + std::ptrdiff_t(m_orderWeights.size()));
+    m_orderedBehaviour = behaviourId;
+    computeEffectiveWeights();
+    kov2::DebugMessage(kov2::DTDebug, c_botSource, __LINE__)
+        << "Bot " << m_botNumber << " recieved new order for behaviour " << behaviourId << ".";
+    return true;
+}
+
+bool BotMain::addMorale(float amount)
+{
+    m_morale += amount;
+    // The side's admin is looked up at use: the console may replace it.
+    BotMoralAdmin* admin = m_moralAdmin;
+    if (admin == nullptr)
+        if (const IAISettings* settings = IAISettings::getInstance())
+            admin = settings->getStandardMoralAdmin(m_side);
+    return admin != nullptr && admin->update(*this, kov2::sharedRandom.nextFloat());
+}
+
+void BotMain::computeEffectiveWeights()
+{
+    const size_t n = m_personalityWeights.size();
+    m_effectiveWeights.assign(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const float order = m_acceptsOrders ? m_orderWeights[i] : 1.0f;
+        const float global = i < s_globalWeights.size() ? s_globalWeights[i] : 1.0f;
+        m_effectiveWeights[i] = m_personalityWeights[i] * order * global * m_personalWeights[i];
+    }
 }
 
 } // namespace tovi::tw

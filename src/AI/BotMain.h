@@ -1,19 +1,32 @@
 /*
- * The stand-in bot: until bots have minds it follows its player's life and
- * vehicle, has no plan, decides nothing and releases its controls. The
- * player is held by id and looked up at every use: a player destroyed
- * under a living bot reads as dead, and the bot manager deactivates it.
+ * A bot: it follows its player's life and vehicle, and at its turn to
+ * decide lets the behaviours of its vehicle type compute urgencies, level
+ * by level within its share of the frame, and selects the most urgent
+ * through its urgency merger, keeping its choice while the urgency stays
+ * within the commitment band. The player is held by id and looked up at
+ * every use: a player destroyed under a living bot reads as dead, and the
+ * bot manager deactivates it.
  *
  *     botManager->createBot(std::make_unique<BotMain>(playerId, side, kit, name));
+ *
+ * Behaviours are not owned: the AI settings keep them per vehicle type.
  */
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "AI/IBotManager.h"
+#include "AI/UrgencyMerger.h"
+#include "Engine/Io/Input.h"
 
 namespace tovi::tw {
+
+class BotBehaviour;
+class BotMoralAdmin;
 
 class BotMain final : public Bot {
 public:
@@ -45,8 +58,110 @@ public:
     void setKitName(const std::string& kit) override { m_kit = kit; }
     const std::string& getKit() const { return m_kit; }
 
+    // ---- behaviour selection ----
+    void setBotNumber(int32_t index) override { m_botNumber = index; }
+    int32_t getBotNumber() const override { return m_botNumber; }
+    IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
+    // setupForEquipment takes the vehicle type's; a bot may be given one.
+    void setPlanInterpreter(IPlanInterpreter* interpreter) { m_interpreter = interpreter; }
+
+    // Sizes the tables for the count of behaviour ids; the behaviours,
+    // queues and the choice are dropped, the weights set to 1.
+    void setBehaviourCount(int32_t count);
+    int32_t getBehaviourCount() const { return int32_t(m_behaviours.size()); }
+    // Serves behaviour id with the behaviour (null for none); a behaviour
+    // new to the bot joins the queue of its level.
+    void setBehaviour(BotBehaviour* behaviour, int32_t id);
+    void removeBehaviour(const BotBehaviour* behaviour);
+    // The behaviours of the equipment's vehicle type and its interpreter.
+    bool setupForEquipment() override;
+    // Evaluates behaviours within the share (real seconds) and selects one;
+    // the count of behaviours evaluated in full with a positive weight.
+    int32_t makeDecision(double share) override;
+    void requestDecision() override { m_forceReplan = true; }
+    void resetState() override;
+
+    // The weight of behaviour i for the coming pass.
+    float getDecisionWeight(int32_t id) const;
+    // The behaviour the last pass selected; null before any.
+    BotBehaviour* getActiveBehaviour() const;
+    // The id the last pass selected (-1 while none) and the AI time it did.
+    int32_t getCurrentBehaviourId() const { return m_currentBehaviourId; }
+    double getCurrentBehaviourTime() const { return m_currentBehaviourTime; }
+    // The ids waiting in a level's queue, front first.
+    std::vector<uint16_t> getLevelQueue(size_t level) const;
+    bool needsNewPlan() const { return m_needNewPlan; }
+    void invalidatePlan() { m_needNewPlan = true; }
+
+    // ---- the plan ----
+    ~BotMain() override;
+    // One step of the plan through the vehicle type's interpreter; without
+    // a plan, the vehicle type's default behaviour gives one.
+    void executePlanStep() override;
+    bool hasPlan() const override { return m_plan != nullptr; }
+    bool isPlanFinished() const override { return m_needNewPlan; }
+    bool isPlanValid() const override { return !m_needNewPlan; }
+    bool isDefaultPlan() const { return m_planFromDefault; }
+    BAPStatement* getPlan() const override { return m_plan; }
+    void setPlan(BAPStatement* plan) override { m_plan = plan; }
+    void setPlanKept(bool on) override { m_planKept = on; }
+    bool isPlanKept() const override { return m_planKept; }
+    // The bot's vehicle changed: the plan goes at the next step, the next decision re-plans.
+    void onEquipmentChanged() override;
+
+    // ---- controls ----
+    kov2::io::PlayerInput* getPlayerInput() override { return &m_input; }
+    // Sets the channels of each group asked for to 0: axes (the throttle
+    // stays in an aircraft), look, buttons (crouch and lie stay with a
+    // living soldier).
+    void resetControls(bool axes, bool look, bool buttons);
+    // Hands the input record to the player; a bot not stepped this frame
+    // first lets go of lie, fire, alternative fire and reload.
+    void outputControls(bool skipped) override;
+    // 1 standing, 2 crouching, 3 lying; kept while a change is pending.
+    void setWantedPose(int32_t pose);
+    int32_t getWantedPose() const { return m_wantedPose; }
+    bool isPoseChangePending() const { return m_posePending; }
+    // Turns the wanted pose into crouch and lie presses for the soldier's
+    // stance now; run at the end of every plan step.
+    void updatePose();
+    // The same for a known stance (0: not a soldier).
+    void updatePose(int32_t stance);
+
+    // ---- weights and orders ----
+    // Weights of count entries (shorter input is refused with a Warning).
+    bool setPersonalityWeights(const float* weights, int32_t count);
+    bool setPersonalWeights(const float* weights, int32_t count);
+    static void setGlobalWeights(std::vector<float> weights) { s_globalWeights = std::move(weights); }
+    void setAcceptsOrders(bool on) { m_acceptsOrders = on; }
+    bool acceptsOrders() const { return m_acceptsOrders; }
+    // False, changing nothing, while orders are not accepted.
+    bool receiveOrder(const std::vector<float>& weights, int32_t behaviourId) override;
+    bool isOrderedBehaviour(int32_t id) const { return id == m_orderedBehaviour; }
+    void computeEffectiveWeights();
+    const std::vector<float>& getEffectiveWeights() const { return m_effectiveWeights; }
+
+    // ---- morale ----
+    float getMorale() const { return m_morale; }
+    void setMorale(float morale) { m_morale = morale; }
+    // -1 before the admin chose one.
+    int32_t getMoraleLevel() const { return m_moraleLevel; }
+    void setMoraleLevel(int32_t level) { m_moraleLevel = level; }
+    // Without one of its own the bot uses its side's standard admin, looked up at use.
+    // Not owned: it must outlive the bot.
+    void setMoralAdmin(BotMoralAdmin* admin) { m_moralAdmin = admin; }
+    // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
+    bool addMorale(float amount);
+
 private:
     kov2::world::IPlayer* player() const;
+    static double aiTime();
+    static double realTime();
+    bool hasBehaviour(int32_t id) const;
+    // The behaviour's plan for the bot, the bot's current plan being the
+    // behaviour's while it decides; the result is the behaviour's.
+    BAPStatement* planOf(BotBehaviour* behaviour);
+    void dropPlan();
 
     int32_t m_playerId;
     int32_t m_side;
@@ -56,6 +171,36 @@ private:
     bool m_deactivated = false;
     bool m_waitingForSpawn = false;
     mutable bool m_hadPlayer = false;
+
+    int32_t m_botNumber = -1;
+    IPlanInterpreter* m_interpreter = nullptr;
+    std::vector<BotBehaviour*> m_behaviours;
+    // The merger's generator list: the same behaviours.
+    std::vector<UrgencyGenerator*> m_behaviourTable;
+    std::unique_ptr<UrgencyMerger> m_merger;
+    std::vector<std::deque<uint16_t>> m_levelQueues;
+    int32_t m_currentBehaviourId = -1;
+    double m_currentBehaviourTime = 0.0;
+    bool m_needNewPlan = true;
+    bool m_forceReplan = false;
+    BAPStatement* m_plan = nullptr;
+    bool m_planFromDefault = false;
+    bool m_planKept = false;
+    kov2::io::PlayerInput m_input;
+    int32_t m_wantedPose = 1;
+    bool m_posePending = false;
+    double m_lastPosePress = -1.0e30;
+
+    std::vector<float> m_personalWeights;
+    std::vector<float> m_personalityWeights;
+    std::vector<float> m_orderWeights;
+    std::vector<float> m_effectiveWeights;
+    bool m_acceptsOrders = false;
+    int32_t m_orderedBehaviour = 255;
+    static std::vector<float> s_globalWeights;
+    float m_morale = 0.5f;
+    int32_t m_moraleLevel = -1;
+    BotMoralAdmin* m_moralAdmin = nullptr;
 };
 
 } // namespace tovi::tw

@@ -106,6 +106,7 @@ int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());
+    bot->setBotNumber(record.index);
     record.state = 2;
     m_deadBots.push_back(record.index);
     m_bots.push_back(record);
@@ -232,6 +233,7 @@ int32_t BotManager::addBotForPlayer(std::unique_ptr<Bot> bot)
             << "Bot " << bot->getPlayerName() << " assigned to an unknown object type: no AI object";
         return -1;
     }
+    bot->setBotNumber(int32_t(m_bots.size()));
     bot->onEquipmentChanged();
     bot->setupForEquipment();
     if (equipmentOf(*bot) == nullptr)

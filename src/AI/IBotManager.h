@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Engine/Math/Vector.h"
 
@@ -24,6 +25,7 @@ class PlayerInput;
 
 namespace tovi::tw {
 
+class BAPStatement;
 class IAIObject;
 class IPlanInterpreter;
 
@@ -136,6 +138,8 @@ public:
     virtual BotType getBotType() const { return BotMain; }
     // The bot's number in the roster (its index); -1 for none.
     virtual int32_t getBotNumber() const { return -1; }
+    // The bot manager numbers a bot as it takes it into the roster.
+    virtual void setBotNumber(int32_t) {}
     // True while the bot's player is not alive or on the first step since it came alive again.
     virtual bool checkRespawn() { return false; }
     // The interpreter of the vehicle type the bot uses; null for none.
@@ -144,9 +148,19 @@ public:
     virtual kov2::io::PlayerInput* getPlayerInput() { return nullptr; }
     // Keeps the current plan when the bot decides again (cleared when a plan ends).
     virtual void setPlanKept(bool) {}
+    virtual bool isPlanKept() const { return false; }
+    // The plan the bot runs (null for none); patterns drop it with setPlan(nullptr)
+    // after destroying it.
+    virtual BAPStatement* getPlan() const { return nullptr; }
+    virtual void setPlan(BAPStatement*) {}
+    // False while the bot needs a new plan.
+    virtual bool isPlanValid() const { return false; }
     // The information handle of the object the bot wants to reach.
     virtual void setTarget(uint32_t) {}
     virtual void markUsed() {}
+    // An order: weights per behaviour id and the ordered behaviour; false
+    // while the bot takes no orders.
+    virtual bool receiveOrder(const std::vector<float>& /*weights*/, int32_t /*behaviourId*/) { return false; }
     // Asks the bot to look at its vehicle again at its next step.
     virtual void requestEquipmentCheck() {}
     // The AI time at which the bot last aimed well enough to fire.

@@ -66,6 +66,17 @@ using InterpreterEntryFactory = InterpreterEntryTable (*)();
 void setInterpreterEntryFactory(InterpreterEntryFactory factory);
 InterpreterEntryFactory getInterpreterEntryFactory();
 
+// What the AI does with plan trees it holds only by pointer: hand them on
+// and delete them, through the plan classes' owner protocol. Linking the
+// plan classes installs it; until then both do nothing.
+struct PlanOwnership {
+    void (*changeOwner)(BAPStatement* plan, const void* oldOwner, const void* newOwner) = nullptr;
+    void (*destroy)(BAPStatement* plan, const void* destroyer) = nullptr;
+};
+void setPlanOwnership(const PlanOwnership& ownership);
+void changePlanOwner(BAPStatement* plan, const void* oldOwner, const void* newOwner);
+void destroyPlan(BAPStatement* plan, const void* destroyer);
+
 } // namespace AI
 
 } // namespace tovi::tw

@@ -10,6 +10,20 @@ using kov2::DTAssert;
 
 namespace {
 constexpr const char* c_ownerStatementSource = "AIBotActionPlan\\BotScript.h";
+
+// Linking the plan classes lets the AI hand plans on and delete them.
+struct InstallOwnership {
+    InstallOwnership()
+    {
+        AI::PlanOwnership ownership;
+        ownership.changeOwner = [](BAPStatement* plan, const void* oldOwner, const void* newOwner) {
+            plan->changeOwner(oldOwner, newOwner);
+        };
+        ownership.destroy = [](BAPStatement* plan, const void* destroyer) { plan->destroy(destroyer); };
+        AI::setPlanOwnership(ownership);
+    }
+};
+const InstallOwnership s_installOwnership;
 constexpr const char* c_ownerConditionSource = "AIBotActionPlan\\BAPCondition.h";
 } // namespace
 

@@ -1,9 +1,11 @@
 /*
  * Behaviours and their patterns as the behaviour manager builds them for a
- * vehicle type (aiSettings.setVehicleBehaviour). For now they are records of
- * what the manager hands over (class, id, pattern, 8-bit parameter, bit
- * positions, urgency curve, modifiers); the behaviours' urgency and plan
- * code replace them class by class.
+ * vehicle type (aiSettings.setVehicleBehaviour): what the manager hands over
+ * (class, id, pattern, level, bit positions, urgency curve, inhibitors) and
+ * the per-bot urgency state by which a bot's selector compares them. One
+ * behaviour serves every bot of its vehicle type; per-bot entries grow with
+ * the highest bot index seen. A class whose urgency code is not built yet
+ * keeps every bot's urgency at 0.
  *
  * A behaviour of a class that plans through a pattern but got none (an
  * unknown pattern name, a failed allocation) must never be asked for a plan:
@@ -16,8 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "AIBotBehaviour/UrgencyGenerator.h"
+
 namespace tovi::tw {
 
+class BAPStatement;
+class Bot;
 class UrgencyCurve;
 
 // The plan generator of one behaviour for one vehicle kind.
@@ -32,9 +38,20 @@ public:
     const std::string& getClassName() const { return m_className; }
     uint8_t getBehaviourId() const { return m_behaviourId; }
 
+    // The plan for the bot, owned by the pattern, or null. The bot's current
+    // plan, when there is one, is the pattern's while it decides: it may
+    // return it, or destroy it and drop it from the bot.
+    virtual BAPStatement* createPlan(Bot* /*bot*/) { return nullptr; }
+
+    // A pattern builds a plan for a bot only while it is initiated for it.
+    bool isInitiated(int32_t bot) const;
+    void initiate(int32_t bot);
+    void withdraw(int32_t bot);
+
 private:
     std::string m_className;
     uint8_t m_behaviourId;
+    std::vector<uint8_t> m_initiated;
 };
 
 // Which of the manager's inputs a behaviour class takes.
@@ -44,7 +61,7 @@ enum BehaviourInputs {
     BIIdOnly,  // id and parameter; plans without a pattern
 };
 
-class BotBehaviour {
+class BotBehaviour : public UrgencyGenerator {
 public:
     // Takes the pattern (may be null). Curve and modifiers are not owned.
     BotBehaviour(std::string className, BehaviourInputs inputs, int32_t id, int32_t parameter,
@@ -55,7 +72,7 @@ public:
           m_urgencyCurve(curve), m_modifiers(modifiers)
     {
     }
-    virtual ~BotBehaviour() = default;
+    ~BotBehaviour() override = default;
 
     const std::string& getClassName() const { return m_className; }
     BehaviourInputs getInputs() const { return m_inputs; }
@@ -70,7 +87,48 @@ public:
 
     bool canPlan() const { return m_inputs == BIIdOnly || m_pattern != nullptr; }
 
+    // The group in which a bot evaluates the behaviour.
+    uint8_t getLevel() const { return static_cast<uint8_t>(m_parameter); }
+    // While this behaviour is a bot's active one, the weight of behaviour i
+    // is multiplied by entry i; null for none.
+    const float* getInhibitors() const { return m_modifiers; }
+
+    float getUrgency(int32_t bot) const override;
+    float getCommittedUrgency(int32_t bot) const override;
+    float commitUrgency(int32_t bot) override;
+    bool isReselectable(int32_t bot) const override;
+    bool hasUrgencyChanged(int32_t bot, float lo, float hi) const override;
+    bool wantsReselection(int32_t bot, float lo, float hi) const override;
+    UrgencyGenerator* getSelected() override { return this; }
+    void resetBot(int32_t bot) override;
+
+    // The bot's urgency for the weight (> 0); full is false for a cheap
+    // update of a bot out of time.
+    virtual float computeUrgency(int32_t bot, bool full, float weight);
+    // False where the behaviour cannot serve the equipment's bot.
+    virtual bool isApplicable(uint32_t /*equipmentInformation*/) const { return true; }
+
+protected:
+    // What a bot's entries hold before its first update.
+    void setFreshState(float urgency, bool reselectable);
+    void setUrgency(int32_t bot, float urgency);
+    void setReselectable(int32_t bot, bool on);
+    void setCommittedUrgency(int32_t bot, float urgency);
+
 private:
+    struct PerBot {
+        float urgency;
+        float committed;
+        uint8_t reselectable;
+    };
+    // Null for a negative index.
+    PerBot* entry(int32_t bot);
+    PerBot fresh() const { return {m_freshUrgency, 0.00001f, m_freshReselectable}; }
+
+    std::vector<PerBot> m_perBot;
+    float m_freshUrgency = 0.0f;
+    uint8_t m_freshReselectable = 1;
+
     std::string m_className;
     BehaviourInputs m_inputs;
     uint8_t m_id;
@@ -80,6 +138,18 @@ private:
     const UrgencyCurve* m_urgencyCurve;
     const float* m_modifiers;
     bool m_flag = false;
+};
+
+// The baseline that always wants the bot: its urgency is its weight.
+class BBIdle final : public BotBehaviour {
+public:
+    BBIdle(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, const UrgencyCurve* curve,
+           const float* inhibitors);
+
+    // Initiates the pattern; the weight becomes the urgency, full or cheap.
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+    // Only the urgency goes back to 1: the pattern stays initiated.
+    void resetBot(int32_t bot) override;
 };
 
 } // namespace tovi::tw

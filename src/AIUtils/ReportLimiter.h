@@ -21,6 +21,8 @@ namespace tovi::tw {
 // The causes of per-step reports.
 enum ReportCause : int32_t {
     RCNoEquipment = 0,
+    RCNoValidGenerator = 1,
+    RCNoDefaultBehaviour = 2,
 };
 
 class ReportLimiter {

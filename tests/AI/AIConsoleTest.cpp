@@ -11,6 +11,7 @@
 #include "AI/AITemplateManagers.h"
 #include "AI/IAISettings.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotMoralAdmin.h"
 #include "AITestSupport.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
@@ -54,8 +55,8 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
                   "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
-                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "killBotId", "killBotName",
-                  "killAllBots", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
+                  "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "updateBot", "killBotId", "killBotName",
+                  "killAllBots", "botGiveOrder", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
                   "mapObjectsRendering", "mapTriRemovalRendering", "mapObjectLocalRendering", "setSearchMapMaxSlope",
                   "getSearchMapMaxSlope", "setWaterDepth", "getWaterDepth", "setWaterCutOffDepth",
@@ -118,7 +119,7 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "createUCLinear", "createUCXInverse", "setNSides", "getNSides", "setBotSkill", "getBotSkill",
                   "getNumberOfVehicleGroups", "getVehicleGroup", "getVehicleGroupName", "createVehicleGroup",
                   "addVehicleToVehicleGroup", "getSAIUpdateFrequency", "setSAIUpdateFrequency",
-                  "setStandardPersonality", "setRespawnAllowed", "isRespawnAllowed",
+                  "setStandardPersonality", "setStandardMoralAdmin", "setRespawnAllowed", "isRespawnAllowed",
                   "addInterpreterEntry", "removeInterpreterEntry", "activateDefaultInterpreter"}));
 }
 
@@ -316,6 +317,17 @@ TEST_F(AIConsoleTest, BehavioursAndBehaviourModifierSetsThroughTheConsole)
     EXPECT_EQ(settings->getStandardPersonality(2)[2], 1.5f);
     EXPECT_EQ(settings->getStandardPersonality(1), nullptr);
     EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error: Personality 'Nope' doesn't exist"}));
+
+    // The "default" moral admin: one level, every weight 1, orders accepted.
+    capture.clear();
+    runAI("aiSettings.setStandardMoralAdmin default 1");
+    runAI("aiSettings.setStandardMoralAdmin Brave 2");
+    BotMoralAdmin* admin = settings->getStandardMoralAdmin(1);
+    ASSERT_NE(admin, nullptr);
+    EXPECT_EQ(settings->getStandardMoralAdmin(2), nullptr);
+    float morale = 0.7f;
+    EXPECT_EQ(admin->levelOf(morale), 0);
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Error: BotMoralAdmin 'Brave' doesn't exist"}));
 }
 
 TEST_F(AIConsoleTest, VehicleBehavioursAndTheSettingsSummary)

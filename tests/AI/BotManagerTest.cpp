@@ -54,6 +54,7 @@ public:
     void setWaitingForSpawn(bool on) override { waiting = on; }
     void onEquipmentChanged() override { ++equipmentChanges; }
     void requestDecision() override { ++decisionRequests; }
+    void setBotNumber(int32_t n) override { number = n; }
     void resetState() override { ++resets; }
     bool hasPlan() const override { return plan; }
     bool isPlanFinished() const override { return !plan; }
@@ -73,6 +74,7 @@ public:
     uint32_t equipment = 0;
     int32_t playerId = -1;
     int32_t side = 1;
+    int32_t number = -1;
     bool deactivated = false;
     int32_t lod = 0;
     bool dead = false;
@@ -149,6 +151,14 @@ TEST_F(BotManagerTest, TheShareSplitsIntoDecisionsAndSensingByTheQuotients)
     ASSERT_FALSE(bot->senseShares.empty());
     EXPECT_NEAR(bot->senseShares[0], share * 0.216 * 0.5, 1e-12) << "sensing takes half the sensed share";
     EXPECT_EQ(bot->steps, 10) << "not in the frame of no time that brought it to life";
+}
+
+TEST_F(BotManagerTest, BotsAreNumberedByTheirRosterIndex)
+{
+    // Behaviours keep a bot's urgencies under its number.
+    const std::vector<FakeBot*> bots = living(3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bots[size_t(i)]->number, i);
 }
 
 TEST_F(BotManagerTest, TenFullBotsGetAtMostFourDecisionsAndTwoSensingsAFrame)

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Bots that decide on the demo server: the soldier's vehicle type is listed
+# with its behaviours, two AI players come alive as bots and stand by, a
+# console update sets a bot up for its equipment, and an order for an
+# unknown behaviour is refused. Nothing logs an Error or an Assert.
+set -u
+halvo=$(realpath "$1")
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+export XDG_DATA_HOME=$e2e_temp/data
+trap '' PIPE
+
+demo=$(new_demo_root) || exit 1
+start_fed "$demo"
+printf 'echo ready\n' 1>&"$feed"
+if wait_for 'Echo: ready' "$demo.out" "$pid"; then
+    # The first countdown tick gives the teams their tickets; a bot spawns after it.
+    sleep 1
+    printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.showAISettings' \
+        'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
+    wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "bot 1 alive within 5 s" yes no
+    printf '%s\n' 'AI.updateBot 0' 'AI.botGiveOrder 0 Dance Default' 1>&"$feed"
+    # The bots decide and step their plans meanwhile.
+    sleep 10
+    printf '%s\n' 'AI.getNumberOfActiveBots' 'echo done' 1>&"$feed"
+    wait_for 'Echo: done' "$demo.out" "$pid"
+fi
+printf 'quit\n' 1>&"$feed"
+exec {feed}>&-
+wait_exit "$pid"
+check "exit code" 0 "$?"
+check "infantry listed" 1 "$(grep -c "Vehicle 'Infantry'" "$demo.out")"
+check "idle listed" 2 "$(grep -c '^  Idle, HasGenerator=' "$demo.out")"
+log=$(debug_log "$demo")
+check "Alpha alive once" 1 "$(grep -c "Bot 0 alive 'Alpha'" <<<"$log")"
+check "Bravo alive once" 1 "$(grep -c "Bot 1 alive 'Bravo'" <<<"$log")"
+check "no bot died" 0 "$(grep -c 'Bot [01] dead' <<<"$log")"
+check "bot set up" 1 "$(grep -c 'Successfully updated bot' <<<"$log")"
+check "unknown behaviour" 1 "$(grep -c "Error: Behaviour 'Dance' doesn't exist" <<<"$log")"
+check "no error or assertion" "" "$({ faults <<<"$log"; faults "$demo.err"; } | head -5)"
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
