@@ -49,13 +49,23 @@ BAPEntry* entryNamed(AIConsole& aiConsole, const std::string& name)
 
 IAISettingsModifier* modifier() { return IAISettingsModifier::getInstance(); }
 
+// The named entry and the vehicle type's id, each reported when unknown;
+// false when either is missing or the settings cannot be changed.
+bool entryAndVehicle(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, BAPEntry*& entry,
+                     int32_t& id)
+{
+    entry = entryNamed(aiConsole, name);
+    if (entry == nullptr)
+        return false;
+    id = vehicleId(vehicle);
+    return id >= 0 && modifier() != nullptr;
+}
+
 void addEntry(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, ai::BotLodLevel level)
 {
-    BAPEntry* entry = entryNamed(aiConsole, name);
-    if (entry == nullptr)
-        return;
-    const int32_t id = vehicleId(vehicle);
-    if (id < 0 || modifier() == nullptr)
+    BAPEntry* entry = nullptr;
+    int32_t id = -1;
+    if (!entryAndVehicle(aiConsole, vehicle, name, entry, id))
         return;
     if (level == c_noLevel) {
         modifier()->addInterpreterEntry(id, entry);
@@ -67,11 +77,9 @@ void addEntry(AIConsole& aiConsole, const std::string& vehicle, const std::strin
 
 void removeEntry(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, ai::BotLodLevel level)
 {
-    BAPEntry* entry = entryNamed(aiConsole, name);
-    if (entry == nullptr)
-        return;
-    const int32_t id = vehicleId(vehicle);
-    if (id < 0 || modifier() == nullptr)
+    BAPEntry* entry = nullptr;
+    int32_t id = -1;
+    if (!entryAndVehicle(aiConsole, vehicle, name, entry, id))
         return;
     modifier()->removeInterpreterEntry(id, level, entry);
     report("Successfully added interpreter");
