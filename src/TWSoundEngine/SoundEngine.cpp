@@ -258,6 +258,23 @@ float SoundEngine::getPitchChangeRate()
 
 void SoundEngine::setToneVolumeFactor(float factor) { ToneStream::setVolumeFactor(factor); }
 
+namespace {
+float s_masterVolume = 1.0f;
+} // namespace
+
+void SoundEngine::setMasterVolume(float volume)
+{
+    // Written so that NaN lands on 0 rather than reaching the device.
+    if (!(volume >= 0.0f))
+        volume = 0.0f;
+    else if (volume > 1.0f)
+        volume = 1.0f;
+    s_masterVolume = volume;
+    setToneVolumeFactor(volume);
+}
+
+float SoundEngine::getMasterVolume() { return s_masterVolume; }
+
 SoundPatchContainer* SoundEngine::createSoundPatchContainer() { return new (std::nothrow) SoundPatchContainer(); }
 
 PatchPlayerSet* SoundEngine::createPatchPlayerSet() { return new (std::nothrow) PatchPlayerSet(); }

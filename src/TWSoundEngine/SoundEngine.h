@@ -90,6 +90,10 @@ public:
     static float getPitchChangeRate();
     // What every tone volume is multiplied by (the master volume).
     static void setToneVolumeFactor(float factor);
+    // The sound options' master volume, clamped to 0..1; it becomes the tone
+    // volume factor.
+    static void setMasterVolume(float volume);
+    static float getMasterVolume();
 
     // Empty ones; null when out of memory.
     static SoundPatchContainer* createSoundPatchContainer();

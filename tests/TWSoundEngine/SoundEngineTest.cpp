@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,19 @@ TEST(SoundEngine, PitchChangeRateIsTheInverseOfTheInterval)
     ToneStream::setPitchChangeInterval(0.0f);
     EXPECT_EQ(SoundEngine::getPitchChangeRate(), 0.0f);
     SoundEngine::setPitchChangeRate(15);
+}
+
+TEST(SoundEngine, MasterVolumeIsClampedAndScalesEveryTone)
+{
+    struct Case {
+        float set;
+        float kept;
+    };
+    for (const Case& c : {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-0.5f, 0.0f}, Case{NAN, 0.0f}, Case{1.0f, 1.0f}}) {
+        SoundEngine::setMasterVolume(c.set);
+        EXPECT_EQ(SoundEngine::getMasterVolume(), c.kept) << c.set;
+        EXPECT_EQ(ToneStream::getVolumeFactor(), c.kept) << c.set;
+    }
 }
 
 // A patch whose update runs the test's hook.
