@@ -27,6 +27,10 @@ public:
     virtual void onBotChangedEquipment(int32_t /*botIndex*/) {}
     virtual void onBotDied(int32_t /*botIndex*/) {}
     virtual void onBotSpawned(int32_t /*botIndex*/) {}
+    // The speed from which the side's force map counts a ground unit as fast
+    // attack; -1 when the side has no map.
+    virtual void setThresholdSpeed(float /*speed*/) {}
+    virtual float getThresholdSpeed() const { return -1.0f; }
 };
 
 } // namespace tovi::tw
