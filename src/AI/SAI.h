@@ -31,6 +31,8 @@ public:
     // attack; -1 when the side has no map.
     virtual void setThresholdSpeed(float /*speed*/) {}
     virtual float getThresholdSpeed() const { return -1.0f; }
+    // The side's force map takes these cells (both checked by the caller).
+    virtual void setMapDimensions(int32_t /*xCells*/, int32_t /*yCells*/) {}
 };
 
 } // namespace tovi::tw

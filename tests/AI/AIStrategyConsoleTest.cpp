@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "AI/AIMain.h"
 #include "AI/AITestSupport.h"
+#include "AI/SAI.h"
 #include "AIStrategic/StrategyManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "support/TestSupport.h"
 
 namespace halvo::test {
 namespace {
@@ -69,6 +75,51 @@ TEST_F(AIStrategyConsole, ConditionsPrerequisitesAndForcing)
     EXPECT_EQ(runAI("aiStrategy.getActiveStrategyName"), "No Strategiws");
     EXPECT_EQ(runAI("aiStrategy.getActivePrerequisiteName"), "No Prerequisites");
     EXPECT_EQ(runAI("aiStrategy.listConditions"), "");
+}
+
+// A strategic AI that keeps what it is given.
+class RecordingSAI final : public SAI {
+public:
+    void update(float) override {}
+    void setThresholdSpeed(float value) override { speed = value; }
+    float getThresholdSpeed() const override { return speed; }
+    void setMapDimensions(int32_t x, int32_t y) override
+    {
+        xCells = x;
+        yCells = y;
+    }
+    float speed = 0.0f;
+    int32_t xCells = 0;
+    int32_t yCells = 0;
+};
+
+TEST_F(AIStrategyConsole, MapSizeAndThresholdSpeedReachEverySidesStrategicAI)
+{
+    AIMain main;
+    main.init();
+    auto* first = new RecordingSAI;
+    auto* second = new RecordingSAI;
+    main.setSAI(1, std::unique_ptr<SAI>(first));
+    main.setSAI(2, std::unique_ptr<SAI>(second));
+    MessageCapture capture;
+    EXPECT_EQ(runAI("AI.saiMapXDimension"), "32");
+    runAI("AI.saiMapXDimension 64");
+    runAI("AI.saiMapYDimension 16");
+    EXPECT_EQ(second->xCells, 64);
+    EXPECT_EQ(second->yCells, 16);
+    // Sizes no grid can take are refused and reach no strategic AI.
+    for (const char* line : {"AI.saiMapXDimension 0", "AI.saiMapXDimension -3", "AI.saiMapYDimension 257"})
+        runAI(line);
+    EXPECT_EQ(runAI("AI.saiMapXDimension"), "64");
+    EXPECT_EQ(runAI("AI.saiMapYDimension"), "16");
+    EXPECT_EQ(first->xCells, 64);
+    EXPECT_TRUE(capture.contains(DTWarning, "Error: saiMapXDimension 0 is outside 1 to 256"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Error: saiMapYDimension 257 is outside 1 to 256"));
+
+    runAI("aiStrategy.thresholdSpeed 12");
+    EXPECT_EQ(first->speed, 12.0f);
+    EXPECT_EQ(second->speed, 12.0f);
+    EXPECT_EQ(runAI("aiStrategy.thresholdSpeed"), "12");
 }
 
 } // namespace
