@@ -24,11 +24,11 @@ float& at(SituationTable& table, C entry) { return table[size_t(entry)]; }
 
 bool hasType(const SAIMapObject& object, ai::InformationType type) { return (object.types >> type) & 1u; }
 
-const float* defaultModifiers()
+const TreeModifiers& defaultModifiers()
 {
     static const TreeModifiers fallback;
     const TreeModifiers* table = AI::getDefaultTreeModifiers();
-    return (table != nullptr ? table : &fallback)->getValues();
+    return table != nullptr ? *table : fallback;
 }
 
 template <class Map>
@@ -76,7 +76,9 @@ SAIMap::SAIMap(int32_t side, int32_t xDim, int32_t yDim, float x0, float z0, flo
 
 void SAIMap::setModifierTable(const TreeModifiers* table)
 {
-    m_modifiers = table != nullptr ? table->getValues() : defaultModifiers();
+    // A copy: the strategy that owns the table can be deleted by the
+    // console (AI.kill) while the map lives on.
+    m_modifiers = table != nullptr ? *table : defaultModifiers();
 }
 
 bool SAIMap::getCell(float x, float z, int32_t& mapX, int32_t& mapY) const
@@ -314,8 +316,8 @@ void SAIMap::addTypes(const SAIMapObject& object, bool own, bool marked, float f
     const float sign = own ? 1.0f : -1.0f;
     const bool record = !marked;
     const bool navalMobile = object.mobile && hasType(object, ai::ITNaval);
-    auto strengths = [&](int32_t node) { cell.addStrengths(m_modifiers, node, s, factor, v); };
-    auto plain = [&](int32_t node) { cell.add(m_modifiers, node, t, v); };
+    auto strengths = [&](int32_t node) { cell.addStrengths(m_modifiers.getValues(), node, s, factor, v); };
+    auto plain = [&](int32_t node) { cell.add(m_modifiers.getValues(), node, t, v); };
     auto needsUnit = [&](const char* text) {
         if (!object.hasUnit)
             kov2::DebugMessage(kov2::DTAssert, c_saiMapSource, __LINE__, "unit") << text;

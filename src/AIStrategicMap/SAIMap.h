@@ -19,10 +19,9 @@
 
 #include "AIStrategic/StrategyCondition.h"
 #include "AIStrategicMap/ScalarMap.h"
+#include "AIUtils/TreeModifiers.h"
 
 namespace tovi::tw {
-
-class TreeModifiers;
 
 // What the map needs of one known object (or one of its secondaries).
 struct SAIMapObject {
@@ -75,7 +74,8 @@ public:
     bool update(ISAIMapSource& source, ISAIMapOwner& owner, float budget);
     void addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t buffer);
     bool getCell(float x, float z, int32_t& mapX, int32_t& mapY) const;
-    // Null restores the default table; not owned.
+    // The table is copied (null: the default table); a pass in progress
+    // weighs what it adds from then on with it.
     void setModifierTable(const TreeModifiers* table);
     void setThresholdSpeed(float speed) { m_thresholdSpeed = speed; }
     float getThresholdSpeed() const { return m_thresholdSpeed; }
@@ -135,7 +135,7 @@ private:
     std::vector<uint8_t> m_friendlyPresence;
     std::vector<uint8_t> m_hostilePresence;
     std::vector<SAIMapObject> m_described;
-    const float* m_modifiers;
+    TreeModifiers m_modifiers;
 };
 
 namespace AI {

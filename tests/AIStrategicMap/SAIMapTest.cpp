@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "AIStrategicMap/SAIMap.h"
 #include "AIStrategicMap/SAIMapRenderUtil.h"
 #include "AIUtils/AIEnums.h"
+#include "AIUtils/TreeModifiers.h"
 #include "support/FakeClock.h"
 #include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
@@ -172,6 +174,27 @@ TEST(SAIMap, NeutralObjectsWeighTheTreeOnlyByTheirCellsOwner)
     EXPECT_EQ(map.getUnitMixMap()(0, 0), 0.0f);
     EXPECT_EQ(map.getHostileForcesMap()(0, 0), 0.0f);
     EXPECT_EQ(map.getEnemyTable()[size_t(C::Security)], 1.0f);
+}
+
+// The table belongs to a strategy the console can delete: the map keeps a copy.
+TEST(SAIMap, ModifierTablesWeighTheTreeAndOutliveTheirStrategy)
+{
+    SAIMap map(1, 1, 1, 0, 0, 100, 100);
+    Objects objects;
+    Side1 owner;
+    SAIMapObject ground = unit(1, 50, 50, {ai::ITUnit, ai::ITGround}, 4.0f);
+    ground.mobile = true;
+    objects.add(ground);
+    auto table = std::make_unique<TreeModifiers>();
+    table->set(ai::TTNFriendGroundMobile, 0.5f);
+    table->setCombatStrength(ai::TTNFriendGroundMobile, ai::CSTInfantry, 3.0f);
+    map.setModifierTable(table.get());
+    table.reset();
+    finishPass(map, objects, owner, 10.0f);
+    EXPECT_FLOAT_EQ(map.getTreeCell(0, 0).sum[ai::TTNFriendly], 4.0f * 3.0f * 0.5f);
+    map.setModifierTable(nullptr);
+    finishPass(map, objects, owner, 10.0f);
+    EXPECT_FLOAT_EQ(map.getTreeCell(0, 0).sum[ai::TTNFriendly], 4.0f);
 }
 
 // A side whose share is always spent still finishes: every call moves on.
