@@ -33,30 +33,38 @@ Strategy* strategy() { return manager()->getActiveStrategy(); }
 StrategyCondition* condition() { return manager()->getActiveCondition(); }
 AIConsole* console() { return AIConsole::getInstance(); }
 
-// The threshold speed of side 1's force map, -1 when there is none.
-float thresholdSpeed()
+void consoleWarning(const std::string& text) { DebugMessage(DTWarning, "AI\\AIConsole", __LINE__) << text; }
+
+// The strategic AI of the side, or null after its warning.
+SAI* strategicAI(int32_t side)
 {
     AIMain* main = AIMain::getInstance();
-    SAI* sai = main != nullptr ? main->getSAI(1) : nullptr;
-    if (sai == nullptr) {
-        DebugMessage(DTWarning, "AI\\AIConsole", __LINE__) << "No strategic AI to read the threshold speed from";
-        return -1.0f;
+    if (main == nullptr) {
+        consoleWarning("Error: No active AI Main");
+        return nullptr;
     }
-    return sai->getThresholdSpeed();
+    SAI* sai = main->getSAI(side);
+    if (sai == nullptr)
+        consoleWarning("Error: No SAI available for side " + std::to_string(side));
+    return sai;
 }
 
+// Side 1's threshold speed, -1 when it cannot be read.
+float thresholdSpeed()
+{
+    SAI* sai = strategicAI(1);
+    return sai != nullptr ? sai->getThresholdSpeed() : -1.0f;
+}
+
+// Both sides' or neither.
 void setThresholdSpeed(float speed)
 {
-    AIMain* main = AIMain::getInstance();
-    bool set = false;
-    for (int32_t side = 1; side <= 2; ++side) {
-        if (SAI* sai = main != nullptr ? main->getSAI(side) : nullptr) {
-            sai->setThresholdSpeed(speed);
-            set = true;
-        }
-    }
-    if (!set)
-        DebugMessage(DTWarning, "AI\\AIConsole", __LINE__) << "No strategic AI to set the threshold speed of";
+    SAI* first = strategicAI(1);
+    SAI* second = first != nullptr ? strategicAI(2) : nullptr;
+    if (second == nullptr)
+        return;
+    first->setThresholdSpeed(speed);
+    second->setThresholdSpeed(speed);
 }
 
 auto s_createStrategy = consoleInstanceCommand(methods(), "createStrategy", &manager,

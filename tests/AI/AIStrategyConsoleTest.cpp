@@ -68,7 +68,9 @@ TEST_F(AIStrategyConsole, ConditionsPrerequisitesAndForcing)
     EXPECT_EQ(runAI("aiStrategy.forceStrategy S 3"), "Side must be 1 or 2, current side: 3");
     EXPECT_EQ(runAI("aiStrategy.forceStrategy S 1"), "Strategy is activated : S");
     EXPECT_EQ(runAI("aiStrategy.enableDebug"), "0");
+    MessageCapture capture;
     EXPECT_EQ(runAI("aiStrategy.thresholdSpeed"), "-1");
+    EXPECT_TRUE(capture.contains(DTWarning, "Error: No active AI Main"));
 
     runAI("AI.kill");
     EXPECT_EQ(StrategyManager::getInstance()->getForcedStrategy(1), nullptr);
@@ -97,11 +99,15 @@ TEST_F(AIStrategyConsole, MapSizeAndThresholdSpeedReachEverySidesStrategicAI)
 {
     AIMain main;
     main.init();
-    auto* first = new RecordingSAI;
-    auto* second = new RecordingSAI;
-    main.setSAI(1, std::unique_ptr<SAI>(first));
-    main.setSAI(2, std::unique_ptr<SAI>(second));
     MessageCapture capture;
+    auto* first = new RecordingSAI;
+    main.setSAI(1, std::unique_ptr<SAI>(first));
+    // Without side 2's strategic AI neither side takes the speed.
+    runAI("aiStrategy.thresholdSpeed 5");
+    EXPECT_EQ(first->speed, 0.0f);
+    EXPECT_TRUE(capture.contains(DTWarning, "Error: No SAI available for side 2"));
+    auto* second = new RecordingSAI;
+    main.setSAI(2, std::unique_ptr<SAI>(second));
     EXPECT_EQ(runAI("AI.saiMapXDimension"), "32");
     runAI("AI.saiMapXDimension 64");
     runAI("AI.saiMapYDimension 16");
