@@ -1901,7 +1901,11 @@ def level_files(name, seed):
             "run AI/Strategies.con",
             "endIf"),
         # Run after the strategic areas: the completing rows look their names up.
+        # A map restart runs it again: the strategies stay from the first
+        # run (it ends with Hold active) until AI.kill empties them.
         level + "AI/Strategies.con": lines(
+            "aiStrategy.getActiveStrategyName -> v_s",
+            "if v_s != Hold",
             "aiStrategy.createStrategy Attack",
             "aiStrategy.aggression 0.8",
             "aiStrategy.numberOfAttacks 1",
@@ -1923,7 +1927,8 @@ def level_files(name, seed):
             "aiStrategy.setActiveStrategy Hold",
             "aiStrategy.setPrerequisite MidHeld",
             "aiStrategy.completeStrategies",
-            "aiStrategy.completeConditions"),
+            "aiStrategy.completeConditions",
+            "endIf"),
     }
 
 

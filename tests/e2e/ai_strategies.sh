@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The demo's strategies on a dedicated server: the level's strategy script
-# defines Attack and Hold; selecting one shows its aggression, and after a
+# defines Attack and Hold (and quietly keeps them when a map restart runs it
+# again); selecting one shows its aggression, and after a
 # name that does not exist is selected (with its warning) the strategy's
 # properties are no longer found. Nothing logs an Error or an Assert.
 set -u
@@ -16,12 +17,13 @@ Warning[Io] : Error : Unknown object or method!"
 known='Error  \(0\): aiStrategy.numberOfAttacks$'
 
 root=$(new_demo_root) || exit 1
-out=$(cd "$root" && printf '%s\n' 'aiStrategy.listStrategies' 'aiStrategy.setActiveStrategy Attack' \
+out=$(cd "$root" && printf '%s\n' 'run Levels/Demo/AI/Strategies.con' 'aiStrategy.listStrategies' 'aiStrategy.setActiveStrategy Attack' \
     'aiStrategy.aggression' 'aiStrategy.setActiveStrategy Nope' 'aiStrategy.numberOfAttacks' |
     XDG_DATA_HOME=$root/data halvo_console 2>"$root.err")
 check "exit code" 0 "$?"
 log=$(debug_log "$root")
-check "the rows' output" "> aiStrategy.listStrategies
+check "the rows' output" "> run Levels/Demo/AI/Strategies.con
+> aiStrategy.listStrategies
 Attack
 Hold
 > aiStrategy.setActiveStrategy Attack
