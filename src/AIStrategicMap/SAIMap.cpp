@@ -185,7 +185,7 @@ bool SAIMap::runStage(ISAIMapSource& source, ISAIMapOwner& owner, uint64_t deadl
                 if (i == 0 && (!object.exists || noTemperature || object.value == 0.0f))
                     break; // neither it nor its secondaries
                 if (i == 0 || (!noTemperature && object.value > 0.0f))
-                    addObject(object, owner, b);
+                    source.setTemperatureShare(object, addObject(object, owner, b));
             }
         }
         return next();
@@ -262,12 +262,12 @@ int32_t SAIMap::ownership(int32_t old, bool f, bool h, float m) const
     }
 }
 
-void SAIMap::addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t b)
+float SAIMap::addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t b)
 {
     int32_t mapX = 0;
     int32_t mapY = 0;
     if (b < 0 || b > 1 || !getCell(object.x, object.z, mapX, mapY))
-        return;
+        return 0.0f;
     bool own = owner.isOwnSide(object.side);
     const bool hostile = owner.isEnemySide(object.side);
     bool marked = false;
@@ -288,7 +288,7 @@ void SAIMap::addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t 
     if (!(total >= 0.0f)) {
         kov2::DebugMessage(kov2::DTWarning, c_saiMapSource, __LINE__)
             << "Odd combatstrength " << total << " for object " << object.name;
-        return;
+        return 0.0f;
     }
     if (!marked) {
         const size_t cell = cellIndex(mapX, mapY);
@@ -303,7 +303,9 @@ void SAIMap::addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t 
             at(table, C::DefenceStrategicStrength) += object.strategic[1];
         }
     }
+    const float before = m_treeCells[b][cellIndex(mapX, mapY)].sum[ai::TTNTop];
     addTypes(object, own, marked, factor, s, total, mapX, mapY, b);
+    return m_treeCells[b][cellIndex(mapX, mapY)].sum[ai::TTNTop] - before;
 }
 
 void SAIMap::addTypes(const SAIMapObject& object, bool own, bool marked, float factor, const float* s, float total,

@@ -40,17 +40,21 @@ struct SAIMapObject {
     std::array<float, 2> strategic{};
     std::string name;
     bool exists = true;
+    int32_t handle = -1; // the source's own id, handed back with the share
 };
 
 // Where the objects of a pass come from.
 class ISAIMapSource {
 public:
     virtual ~ISAIMapSource() = default;
-    // Handles of every object the side knows of (neutral and its own grids).
+    // Handles of every object the side knows of: the neutral grids, then the
+    // side's own, from which records of a value below 0.1 are dropped instead.
     virtual void collectHandles(int32_t side, std::vector<int32_t>& handles) = 0;
     // The handle's object first, then its secondaries for the side; empty
     // when it is gone.
     virtual void describe(int32_t handle, int32_t side, std::vector<SAIMapObject>& objects) = 0;
+    // What an accounted object added to its cell's temperature.
+    virtual void setTemperatureShare(const SAIMapObject& /*object*/, float /*share*/) {}
 };
 
 // What the map asks of its side's strategic AI.
@@ -72,7 +76,9 @@ public:
     // Advances the pass within budget seconds; true when it finished and the
     // buffers were swapped.
     bool update(ISAIMapSource& source, ISAIMapOwner& owner, float budget);
-    void addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t buffer);
+    // Accounts one object into the buffer; what it added to its cell's
+    // temperature (0 outside the map).
+    float addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t buffer);
     bool getCell(float x, float z, int32_t& mapX, int32_t& mapY) const;
     // The table is copied (null: the default table); a pass in progress
     // weighs what it adds from then on with it.

@@ -37,7 +37,9 @@ public:
         if (found != objects.end())
             out = found->second;
     }
+    void setTemperatureShare(const SAIMapObject& object, float share) override { shares[object.handle] = share; }
     std::map<int32_t, std::vector<SAIMapObject>> objects;
+    std::map<int32_t, float> shares;
     int next = 1;
 };
 
@@ -120,6 +122,8 @@ TEST(SAIMap, UnitsFillMixForcesAndTables)
     objects.add(gone);
     SAIMapObject cold = unit(1, 30, 30, {ai::ITGround, ai::ITNoTemperature}, 9.0f);
     objects.add(cold);
+    objects.objects[1][0].handle = 10;
+    objects.objects[2][0].handle = 20;
     EXPECT_TRUE(map.update(objects, owner, 10.0f));
     // +2 for the own ground unit, -4 for the hostile naval one.
     EXPECT_FLOAT_EQ(map.getUnitMixMap()(0, 0), -2.0f);
@@ -137,6 +141,10 @@ TEST(SAIMap, UnitsFillMixForcesAndTables)
     EXPECT_FLOAT_EQ(map.getTreeCell(0, 0).sum[ai::TTNFriendly], 3.0f);
     EXPECT_FLOAT_EQ(map.getTreeCell(0, 0).sum[ai::TTNHostile], 5.0f);
     EXPECT_FLOAT_EQ(map.getTemperatureMap()(0, 0), 8.0f);
+    EXPECT_FLOAT_EQ(objects.shares[10], 3.0f);
+    EXPECT_FLOAT_EQ(objects.shares[20], 5.0f);
+    EXPECT_EQ(objects.shares.count(-1), 1u) << "the unit without strength";
+    EXPECT_EQ(objects.shares.size(), 3u) << "neither the gone nor the cold object";
     EXPECT_FLOAT_EQ(map.getValueProductMap()(0, 0), 0.5f * 0.8f);
     // Both sides have units in the neutral cell, the mix is negative.
     EXPECT_EQ(map.getOwnershipMap()(0, 0), 2);
