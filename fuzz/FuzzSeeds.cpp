@@ -737,6 +737,33 @@ void writeAIScriptSeeds(const std::string& dir)
          "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 90/400/-400\nAITemplatePlugIn.isTurnable 1\n"
          "aiSettings.setMaxNBots 2\nAIRadio.subscribeToMessage RMNumberOfRadioMessages\n"
          "AIRadio.subscribeToMessage RMRoger 0\nAIRadio.subscribeToMessage RMRoger -4 2\nObject.aiSide 7\n");
+    // The demo's strategies (Levels/Demo/AI/Strategies.con), then the other
+    // strategy rows with unknown words, names and out-of-range values.
+    save(dir + "/strategies.con",
+         "aiStrategy.createStrategy Attack\naiStrategy.aggression 0.8\naiStrategy.numberOfAttacks 1\n"
+         "aiStrategy.numberOfDefences 1\naiStrategy.addSpecificObjectModifier Mid 2\naiStrategy.createStrategy Hold\n"
+         "aiStrategy.aggression 0.3\naiStrategy.numberOfDefences 2\n"
+         "aiStrategy.createConstantCondition HasUnits Crisp EqualGreater Friendly UnitConstant 1\n"
+         "aiStrategy.createAreaCondition MidOwned Mid Owned\naiStrategy.setConditionStrength Advisory\n"
+         "aiStrategy.createPrerequisite Ready\naiStrategy.addCondition HasUnits\naiStrategy.createPrerequisite MidHeld\n"
+         "aiStrategy.addCondition MidOwned 2\naiStrategy.setActiveStrategy Attack\naiStrategy.setPrerequisite Ready\n"
+         "aiStrategy.setActiveStrategy Hold\naiStrategy.setPrerequisite MidHeld\naiStrategy.completeStrategies\n"
+         "aiStrategy.completeConditions\n");
+    save(dir + "/strategy_rows.con",
+         "aiStrategy.createStrategy S\naiStrategy.timeLimit 30\naiStrategy.setPrerequisiteWeight 0\n"
+         "aiStrategy.setTreeModifier TTNNothing 2\naiStrategy.getTreeModifier -5\n"
+         "aiStrategy.setTreeModifierCombatStrength TTNTop All 2\naiStrategy.getTreeModifierCombatStrength 40 6\n"
+         "aiStrategy.setStrategicObjectsModifier Unknown 2 Unknown\naiStrategy.getStrategicObjectsModifier 99\n"
+         "aiStrategy.setStrategicObjectsModifier Flank 0.3 Owned\naiStrategy.clearAllStrategicObjectsModifiers\n"
+         "aiStrategy.addRequiredPrecedingStrategy S\naiStrategy.addProhibitedPrecedingStrategy Nope\n"
+         "aiStrategy.addSpecificObjectModifier Mid 1e30\naiStrategy.createHomogenousCondition H Fuzzy Nope Air\n"
+         "aiStrategy.createHeterogeneousCondition X FuzzySqr >/ Both Infantery Nothing\naiStrategy.targetValue nan\n"
+         "aiStrategy.setConditionStrength Whatever\naiStrategy.getConditionStrength\naiStrategy.setIsAbortCondition 1\n"
+         "aiStrategy.createPrerequisite P\naiStrategy.addCondition H -1\naiStrategy.addCondition X\n"
+         "aiStrategy.forceStrategy S 3\naiStrategy.forceStrategy S 1\naiStrategy.enableDebug 1\n"
+         "aiStrategy.thresholdSpeed 4\naiStrategy.thresholdSpeed\naiStrategy.listStrategies\n"
+         "aiStrategy.listPrerequisites\naiStrategy.listConditions\nAI.kill\naiStrategy.completeStrategies\n"
+         "aiStrategy.completeConditions\naiStrategy.getActiveStrategyName\n");
     // The AI frame's share rows and the debug codes, with bad values.
     save(dir + "/frame_rows.con",
          "AI.aiSystemQuotient 1.5\nAI.aiSystemQuotient\nAI.setAISystemComponentsQuotient 0 0\n"

@@ -1898,6 +1898,36 @@ def level_files(name, seed):
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
+            "run AI/Strategies.con",
+            "endIf"),
+        # Run after the strategic areas: the completing rows look their names up.
+        # A map restart runs it again: the strategies stay from the first
+        # run (it ends with Hold active) until AI.kill empties them.
+        level + "AI/Strategies.con": lines(
+            "aiStrategy.getActiveStrategyName -> v_s",
+            "if v_s != Hold",
+            "aiStrategy.createStrategy Attack",
+            "aiStrategy.aggression 0.8",
+            "aiStrategy.numberOfAttacks 1",
+            "aiStrategy.numberOfDefences 1",
+            "aiStrategy.addSpecificObjectModifier Mid 2",
+            "aiStrategy.createStrategy Hold",
+            "aiStrategy.aggression 0.3",
+            "aiStrategy.numberOfDefences 2",
+            # Attack while the side has units; hold while the middle is ours.
+            "aiStrategy.createConstantCondition HasUnits Crisp EqualGreater Friendly UnitConstant 1",
+            "aiStrategy.createAreaCondition MidOwned Mid Owned",
+            "aiStrategy.setConditionStrength Advisory",
+            "aiStrategy.createPrerequisite Ready",
+            "aiStrategy.addCondition HasUnits",
+            "aiStrategy.createPrerequisite MidHeld",
+            "aiStrategy.addCondition MidOwned 2",
+            "aiStrategy.setActiveStrategy Attack",
+            "aiStrategy.setPrerequisite Ready",
+            "aiStrategy.setActiveStrategy Hold",
+            "aiStrategy.setPrerequisite MidHeld",
+            "aiStrategy.completeStrategies",
+            "aiStrategy.completeConditions",
             "endIf"),
     }
 

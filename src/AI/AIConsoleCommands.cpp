@@ -171,6 +171,12 @@ auto s_getBotManagerQuotient = consoleInstanceCommand(methods(), "getBotManagerQ
                                                       [](AIMain& main) { return main.getBotManagerQuotient(); });
 auto s_getSAIQuotient =
     consoleInstanceCommand(methods(), "getSAIQuotient", &mainObject, [](AIMain& main) { return main.getSAIQuotient(); });
+auto s_saiMapXDimension = consoleInstanceProperty(
+    methods(), "saiMapXDimension", &mainObject, [](AIMain& main) { return int(main.getSAIMapXDimension()); },
+    [](AIMain& main, int cells) { main.setSAIMapXDimension(cells); });
+auto s_saiMapYDimension = consoleInstanceProperty(
+    methods(), "saiMapYDimension", &mainObject, [](AIMain& main) { return int(main.getSAIMapYDimension()); },
+    [](AIMain& main, int cells) { main.setSAIMapYDimension(cells); });
 auto s_botStatisticUpdateSpeed = consoleInstanceProperty(
     methods(), "botStatisticUpdateSpeed", &mainObject, [](AIMain& main) { return main.getBotStatisticUpdateSpeed(); },
     [](AIMain& main, double seconds) { main.setBotStatisticUpdateSpeed(seconds); });

@@ -18,6 +18,7 @@
 #include "AI/IAIPathfindingSetup.h"
 #include "AI/SAI.h"
 #include "AIPathFinding/MapGeometry.h"
+#include "AIStrategicMap/SAIMap.h"
 #include "AIUtils/AISingleton.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
@@ -138,6 +139,7 @@ bool AIMain::restart()
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
     m_saiQuotient = 0.25;
+    m_saiMapXDimension = m_saiMapYDimension = 32;
     build();
     if (m_debugRenderer != nullptr)
         m_debugRenderer->reset();
@@ -345,6 +347,26 @@ void AIMain::setSAI(int32_t side, std::unique_ptr<SAI> sai)
 {
     if (side >= 1 && side <= 2)
         m_strategicAI[size_t(side)] = std::move(sai);
+}
+
+void AIMain::setSAIMapXDimension(int32_t cells)
+{
+    if (!AI::isValidSAIMapDimension(cells, c_maxSAIMapDimension, "saiMapXDimension"))
+        return;
+    m_saiMapXDimension = cells;
+    for (int32_t side = 1; side <= 2; ++side)
+        if (SAI* sai = getSAI(side))
+            sai->setMapDimensions(m_saiMapXDimension, m_saiMapYDimension);
+}
+
+void AIMain::setSAIMapYDimension(int32_t cells)
+{
+    if (!AI::isValidSAIMapDimension(cells, c_maxSAIMapDimension, "saiMapYDimension"))
+        return;
+    m_saiMapYDimension = cells;
+    for (int32_t side = 1; side <= 2; ++side)
+        if (SAI* sai = getSAI(side))
+            sai->setMapDimensions(m_saiMapXDimension, m_saiMapYDimension);
 }
 
 bool AIMain::resetForMapRestart()

@@ -92,6 +92,14 @@ public:
     // Sides 1 and 2; null for other sides and sides without one.
     SAI* getSAI(int32_t side) const;
     void setSAI(int32_t side, std::unique_ptr<SAI> sai);
+    // The force-map size each strategic AI gets: 1 to c_maxSAIMapDimension
+    // cells a side (the largest grid the AI makes); others are refused with
+    // a warning. A new value reaches every side's strategic AI.
+    static constexpr int32_t c_maxSAIMapDimension = 256;
+    void setSAIMapXDimension(int32_t cells);
+    void setSAIMapYDimension(int32_t cells);
+    int32_t getSAIMapXDimension() const { return m_saiMapXDimension; }
+    int32_t getSAIMapYDimension() const { return m_saiMapYDimension; }
     // The strategic AIs and the collision handler start over; false when a
     // strategic AI could not reset (the later sides are not reset then).
     bool resetForMapRestart();
@@ -171,6 +179,8 @@ private:
     double m_botManagerQuotient = 0.875;
     double m_saiQuotient = 0.125;
     double m_botStatisticUpdateSpeed = 3.0;
+    int32_t m_saiMapXDimension = 32;
+    int32_t m_saiMapYDimension = 32;
     double m_lastBotManagerShare = 0.0;
     bool m_saiEnabled = false;
     bool m_showBotUrgencies = false;

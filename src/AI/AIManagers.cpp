@@ -9,6 +9,7 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotPlacementManager.h"
 #include "AI/InformationManager.h"
+#include "AIStrategic/StrategyManager.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/World/IGame.h"
 
@@ -99,6 +100,7 @@ std::string kill()
     clear(BotBehaviourManager::getInstance());
     clear(KitTemplateManager::getInstance());
     clear(WeaponTemplateManager::getInstance());
+    StrategyManager::getInstance()->clearAll();
 
     Holders& held = holders();
     destroy(held.templates);

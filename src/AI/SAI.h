@@ -27,6 +27,12 @@ public:
     virtual void onBotChangedEquipment(int32_t /*botIndex*/) {}
     virtual void onBotDied(int32_t /*botIndex*/) {}
     virtual void onBotSpawned(int32_t /*botIndex*/) {}
+    // The speed from which the side's force map counts a ground unit as fast
+    // attack; -1 when the side has no map.
+    virtual void setThresholdSpeed(float /*speed*/) {}
+    virtual float getThresholdSpeed() const { return -1.0f; }
+    // The side's force map takes these cells (both checked by the caller).
+    virtual void setMapDimensions(int32_t /*xCells*/, int32_t /*yCells*/) {}
 };
 
 } // namespace tovi::tw

@@ -54,7 +54,7 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
     EXPECT_EQ(names(AI::ACOAI),
               (std::vector<std::string>{
                   "init", "reset", "kill", "aiSystemQuotient", "setAISystemComponentsQuotient",
-                  "getBotManagerQuotient", "getSAIQuotient", "botStatisticUpdateSpeed", "getBotCount",
+                  "getBotManagerQuotient", "getSAIQuotient", "saiMapXDimension", "saiMapYDimension", "botStatisticUpdateSpeed", "getBotCount",
                   "getNumberOfActiveBots", "getNumberOfDeactivedBots", "addBot", "addUnspawnedBot", "deactivateBot", "updateBot", "killBotId", "killBotName",
                   "killAllBots", "botGiveOrder", "numAStarResources", "getNSearchMaps", "getNSearchTypes", "getNVehicles",
                   "checkStrategicPositionForAll", "aiMeshRendering", "mapLandscapeRendering", "mapFloodingRendering",
