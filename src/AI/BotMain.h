@@ -27,13 +27,15 @@ namespace tovi::tw {
 
 class BotBehaviour;
 class BotMoralAdmin;
+class BotPathBody;
 
 class BotMain final : public Bot {
 public:
     BotMain(int32_t playerId, int32_t side, std::string kit, std::string name);
 
     bool isDeactivated() const override { return m_deactivated; }
-    void setDeactivated(bool on) override { m_deactivated = on; }
+    // A deactivated bot gives its path search back.
+    void setDeactivated(bool on) override;
     void setViewDistance(float distance) override { m_viewDistance = distance; }
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override;
@@ -153,6 +155,13 @@ public:
     // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
     bool addMorale(float amount);
 
+    // ---- waypoint and paths ----
+    Waypoint* getWaypoint() const override { return m_waypoint.get(); }
+    void setWaypoint(std::unique_ptr<Waypoint> waypoint) override;
+    BotPathPlanner* getPathPlanner() override { return m_pathPlanner.get(); }
+    // One budgeted step of the active path's search; a dead bot gives its search back.
+    bool updatePathfinding(double share, bool& running, bool& waiting) override;
+
 private:
     kov2::world::IPlayer* player() const;
     static double aiTime();
@@ -201,6 +210,10 @@ private:
     float m_morale = 0.5f;
     int32_t m_moraleLevel = -1;
     BotMoralAdmin* m_moralAdmin = nullptr;
+
+    std::unique_ptr<Waypoint> m_waypoint;
+    std::unique_ptr<BotPathBody> m_pathBody;
+    std::unique_ptr<BotPathPlanner> m_pathPlanner;
 };
 
 } // namespace tovi::tw
