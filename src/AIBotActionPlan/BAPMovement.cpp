@@ -25,6 +25,9 @@ HALVO_BAP_POOL(BAPAMoveToDirect, 32)
 HALVO_BAP_POOL(BAPAMoveToFinding, 32)
 HALVO_BAP_POOL(BAPAMoveToObjectFinding, 32)
 HALVO_BAP_POOL(BAPAMoveTo3d, 16)
+HALVO_BAP_POOL(BAPAMoveTo3dObject, 16)
+HALVO_BAP_POOL(BAPAMoveTo3dDirection, 16)
+HALVO_BAP_POOL(BAPARoll3d, 16)
 HALVO_BAP_POOL(BAPASoldierPose, 32)
 HALVO_BAP_POOL(BAPALookAhead, 32)
 HALVO_BAP_POOL(BAPALookAtObject, 32)
@@ -52,6 +55,15 @@ const AIObjectMobile* mobileOf(const Information* info)
 int32_t vehicleOf(const AIObjectMobile* mobile)
 {
     return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_vehicleNumber : -1;
+}
+
+// An aircraft's lowest altitude along its velocity.
+float minAltitudeOf(const Information& info)
+{
+    Vec3 velocity;
+    if (const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile)))
+        velocity = mobile->getVelocity();
+    return info.getMinAltitudeAlong(velocity);
 }
 
 float flatDistance(const Vec2& a, const Vec2& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -430,14 +442,88 @@ BAPAMoveTo3d::BAPAMoveTo3d(Bot* owner, const Vec3& target, float firstMode, floa
         const kov2::Mat4 transform = info->getTransform();
         for (int32_t row = 0; row < 3; ++row)
             m_axes[row] = transform.getRow(row);
-        Vec3 velocity;
-        if (const auto* mobile = static_cast<const MobileInformation*>(info->getPlugIn(IPIIndexMobile)))
-            velocity = mobile->getVelocity();
-        m_minAltitude = info->getMinAltitudeAlong(velocity);
+        m_minAltitude = minAltitudeOf(*info);
     }
 }
 
 BAPAMoveTo3d::~BAPAMoveTo3d() { release(m_endCondition); }
+
+BAPAMoveTo3dObject::BAPAMoveTo3dObject(Bot*, uint32_t target, float firstMode, float secondMode,
+                                       BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot)
+    : BAPAction(bot, inputMask), m_targetHandle(target), m_firstMode(firstMode), m_secondMode(secondMode),
+      m_endCondition(endCondition), m_further(further)
+{
+    own(m_endCondition);
+    updateTarget();
+}
+
+BAPAMoveTo3dObject::~BAPAMoveTo3dObject() { release(m_endCondition); }
+
+const Vec3& BAPAMoveTo3dObject::updateTarget()
+{
+    if (Information* info = infoOf(m_targetHandle)) {
+        m_target = info->getPosition();
+        // Flag value 4: the target moves; its mobile record predicts it to now.
+        const auto* mobile = static_cast<const MobileInformation*>(info->getPlugIn(IPIIndexMobile));
+        if ((info->getFlags() & 4u) != 0 && mobile != nullptr && info->getInformationSort() == Information::Known) {
+            Vec3 velocity = mobile->getVelocity();
+            IAITimer* timer = IAITimer::getInstance();
+            const float age = timer != nullptr ? timer->getTime() - info->getLastUpdateTime() : 0.0f;
+            velocity *= std::max(0.0f, age);
+            m_target += velocity;
+        }
+    }
+    return m_target;
+}
+
+BAPAMoveTo3dDirection::BAPAMoveTo3dDirection(const Vec3& target, float firstMode, float secondMode,
+                                             const Vec3& direction, BAPCondition* endCondition, uint64_t inputMask,
+                                             float further, Bot* bot)
+    : BAPAction(bot, inputMask), m_target(target), m_direction(direction), m_firstMode(firstMode),
+      m_secondMode(secondMode), m_endCondition(endCondition), m_further(further), m_distanceForm(false)
+{
+    own(m_endCondition);
+}
+
+BAPAMoveTo3dDirection::BAPAMoveTo3dDirection(float distance, float firstMode, float secondMode,
+                                             BAPCondition* endCondition, uint64_t inputMask, float altitude, Bot* bot)
+    : BAPAction(bot, inputMask), m_distance(distance), m_firstMode(firstMode), m_secondMode(secondMode),
+      m_endCondition(endCondition), m_further(altitude), m_distanceForm(true)
+{
+    own(m_endCondition);
+}
+
+BAPAMoveTo3dDirection::~BAPAMoveTo3dDirection() { release(m_endCondition); }
+
+bool BAPAMoveTo3dDirection::execute(Bot* bot, bool& success, bool& finished)
+{
+    if (m_distanceForm) {
+        if (Information* info = botInfo(bot)) {
+            const Vec3 forward = info->getForward();
+            const Vec3 position = info->getPosition();
+            m_target = Vec3(position.x + m_distance * forward.x, m_further, position.z + m_distance * forward.z);
+            const float length = std::hypot(forward.x, forward.z);
+            m_direction = length > 0.0f ? Vec3(forward.x / length, 0.0f, forward.z / length) : Vec3();
+            m_distanceForm = false;
+        }
+    }
+    return BAPAction::execute(bot, success, finished);
+}
+
+BAPARoll3d::BAPARoll3d(Bot* owner, float first, float second, float third, BAPCondition* endCondition,
+                       uint64_t inputMask, Bot* bot)
+    : BAPAction(bot, inputMask), m_parameters{first, second, third}, m_endCondition(endCondition)
+{
+    own(m_endCondition);
+    if (Information* info = botInfo(owner)) {
+        const Vec3 forward = info->getForward();
+        m_heading = std::atan2(forward.x, forward.z);
+        m_firstUp = m_up = info->getTransform().getRow(1);
+        m_minAltitude = minAltitudeOf(*info);
+    }
+}
+
+BAPARoll3d::~BAPARoll3d() { release(m_endCondition); }
 
 // ---- pose ----
 

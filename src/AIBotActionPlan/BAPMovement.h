@@ -239,6 +239,92 @@ private:
     float m_minAltitude = 0.0f;
 };
 
+// An aircraft's move to an object: the target's place, followed while it lives.
+class BAPAMoveTo3dObject final : public BAPAction {
+public:
+    BAPAMoveTo3dObject(Bot* owner, uint32_t target, float firstMode, float secondMode, BAPCondition* endCondition,
+                       uint64_t inputMask, float further, Bot* bot);
+    ~BAPAMoveTo3dObject() override;
+    HALVO_BAP_POOLED;
+    ai::BAPStatementType getId() const override { return ai::BAPSTMoveToObject; }
+    uint32_t getTargetHandle() const { return m_targetHandle; }
+    // The target's position now; a target gone leaves the last one.
+    const kov2::Vec3& updateTarget();
+    const kov2::Vec3& getTarget() const { return m_target; }
+    float getFirstMode() const { return m_firstMode; }
+    float getSecondMode() const { return m_secondMode; }
+    float getFurtherValue() const { return m_further; }
+    BAPCondition* getEndCondition() const { return m_endCondition; }
+
+private:
+    uint32_t m_targetHandle;
+    kov2::Vec3 m_target;
+    float m_firstMode;
+    float m_secondMode;
+    BAPCondition* m_endCondition;
+    float m_further;
+};
+
+// An aircraft's move along a direction. The distance form becomes the
+// position form at its first execute (ahead of the aircraft by the
+// distance, at the altitude given), then fails and finishes like every
+// action without an entry.
+class BAPAMoveTo3dDirection final : public BAPAction {
+public:
+    BAPAMoveTo3dDirection(const kov2::Vec3& target, float firstMode, float secondMode, const kov2::Vec3& direction,
+                          BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot);
+    BAPAMoveTo3dDirection(float distance, float firstMode, float secondMode, BAPCondition* endCondition,
+                          uint64_t inputMask, float altitude, Bot* bot);
+    ~BAPAMoveTo3dDirection() override;
+    HALVO_BAP_POOLED;
+    bool execute(Bot* bot, bool& success, bool& finished) override;
+    ai::BAPStatementType getId() const override { return ai::BAPSTMoveToDirection; }
+    bool isDistanceForm() const { return m_distanceForm; }
+    const kov2::Vec3& getTarget() const { return m_target; }
+    const kov2::Vec3& getDirection() const { return m_direction; }
+    float getFirstMode() const { return m_firstMode; }
+    float getSecondMode() const { return m_secondMode; }
+    float getFurtherValue() const { return m_further; }
+    BAPCondition* getEndCondition() const { return m_endCondition; }
+
+private:
+    kov2::Vec3 m_target;
+    kov2::Vec3 m_direction;
+    float m_distance = 0.0f;
+    float m_firstMode;
+    float m_secondMode;
+    BAPCondition* m_endCondition;
+    float m_further;
+    bool m_distanceForm;
+};
+
+// An aircraft's roll: it keeps the heading it had in the plane, its up axis
+// (as the first and the current value) and its lowest altitude along its
+// velocity from construction.
+class BAPARoll3d final : public BAPAction {
+public:
+    BAPARoll3d(Bot* owner, float first, float second, float third, BAPCondition* endCondition, uint64_t inputMask,
+               Bot* bot);
+    ~BAPARoll3d() override;
+    HALVO_BAP_POOLED;
+    ai::BAPStatementType getId() const override { return ai::BAPSTRoll3d; }
+    float getParameter(int32_t index) const { return m_parameters[index < 0 || index > 2 ? 0 : index]; }
+    BAPCondition* getEndCondition() const { return m_endCondition; }
+    float getHeading() const { return m_heading; }
+    const kov2::Vec3& getFirstUp() const { return m_firstUp; }
+    const kov2::Vec3& getUp() const { return m_up; }
+    void setUp(const kov2::Vec3& up) { m_up = up; }
+    float getMinAltitude() const { return m_minAltitude; }
+
+private:
+    float m_parameters[3];
+    BAPCondition* m_endCondition;
+    float m_heading = 0.0f;
+    kov2::Vec3 m_firstUp;
+    kov2::Vec3 m_up;
+    float m_minAltitude = 0.0f;
+};
+
 // The soldier's pose (1 stand, 2 crouch, 3 lie) while its conditions hold.
 class BAPASoldierPose final : public BAPAction, public BAPPoseChooser {
 public:

@@ -3,6 +3,8 @@
 #include "../support/TestSupport.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/DummyInformation.h"
+#include "AI/InformationManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "PlanTestSupport.h"
 
@@ -89,6 +91,35 @@ TEST(MoveActions, StatusOutsideItsRangeIsReportedAndStoredAndNoPathMeansInvalid)
     EXPECT_EQ(pose->getCurrentPose(), 3);
     pose->setOwner(&bot);
     pose->destroy(&bot);
+}
+
+TEST(MoveActions, TheDistanceFormBecomesAPointAheadAtItsFirstStep)
+{
+    std::unique_ptr<InformationManager> own;
+    if (informationManager == nullptr) {
+        own = std::make_unique<InformationManager>();
+        informationManager = own.get();
+    }
+    // A bare record faces +x.
+    DummyInformation record(Vec3(10, 80, 20), 1, 0);
+    halvo::test::FakeBot bot;
+    bot.currentEquipment = informationManager->addInformation(&record);
+    auto* move = new BAPAMoveTo3dDirection(100.0f, 5.0f, 5.0f, new BAPConFalse, 1, 50.0f, &bot);
+    move->setOwner(&bot);
+    EXPECT_TRUE(move->isDistanceForm());
+    bool success = true, finished = false;
+    move->execute(&bot, success, finished);
+    EXPECT_FALSE(move->isDistanceForm());
+    EXPECT_EQ(move->getTarget().x, 110.0f);
+    EXPECT_EQ(move->getTarget().y, 50.0f);
+    EXPECT_EQ(move->getTarget().z, 20.0f);
+    EXPECT_EQ(move->getDirection().x, 1.0f);
+    EXPECT_FALSE(success);
+    EXPECT_TRUE(finished);
+    move->destroy(&bot);
+    informationManager->removeInformation(bot.currentEquipment);
+    if (own != nullptr)
+        informationManager = nullptr;
 }
 
 } // namespace
