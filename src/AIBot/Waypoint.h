@@ -68,6 +68,8 @@ public:
     int32_t getKind() const override { return KAreaRoute; }
     float getRadius() const override { return m_radius; }
     const std::deque<RoutePoint>& getRoute() const { return m_route; }
+    // What the creator stored; the route never reads it.
+    int32_t getValue() const { return m_value; }
 
 private:
     void dropFirst();
@@ -86,6 +88,7 @@ public:
     int32_t getKind() const override { return KPatrol; }
     float getRadius() const override { return m_radius; }
     const std::deque<RoutePoint>& getRoute() const { return m_route; }
+    int32_t getValue() const { return m_value; }
 
 private:
     float m_radius;
@@ -102,6 +105,8 @@ public:
     int32_t getKind() const override { return KMoveTo; }
     float getRadius() const override { return m_radius; }
     float getHeightTolerance() const { return m_heightTolerance; }
+    int32_t getFirstValue() const { return m_first; }
+    int32_t getSecondValue() const { return m_second; }
 
 private:
     float m_radius;
@@ -122,6 +127,7 @@ public:
     float getRadius() const override { return m_radius; }
     float getHeightTolerance() const { return m_heightTolerance; }
     float getFurtherValue() const { return m_further; }
+    float getValue() const { return m_value; }
 
 private:
     float m_radius;
