@@ -98,9 +98,8 @@ private:
                 continue;
             if (auto maker = patternMakers().find(name); maker != patternMakers().end())
                 return std::unique_ptr<BotBehaviourPattern>(AI::checkPointer(maker->second(id)));
-            if (patternName == name)
-                return std::unique_ptr<BotBehaviourPattern>(
-                    AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
+            return std::unique_ptr<BotBehaviourPattern>(
+                AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
         }
         DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << patternName << m_class.patternMessage;
         return nullptr;

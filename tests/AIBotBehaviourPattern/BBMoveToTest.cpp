@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIManagers.h"
 #include "AI/AIRadio.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AI/InformationManager.h"
 #include "AIBot/Waypoint.h"
@@ -148,6 +151,24 @@ TEST_F(BBMoveToTest, NoWaypointOrAnUnknownKindGivesNoPlan)
     bots.bot.setWaypoint(std::make_unique<WPMoveTo>(10.0f, 10.0f, 1, 1, std::deque<RoutePoint>{{Vec3(300, 50, 300), -1}}));
     ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
     EXPECT_EQ(behaviour.getPattern()->createPlan(&bots.bot), nullptr);
+}
+
+TEST(BBMoveToMaker, TheSettingsBuildTheBehaviourWithItsPatterns)
+{
+    tovi::tw::AI::reset();
+    IAISettingsModifier::getInstance()->setBehaviourCount(3);
+    BotBehaviourManager* registry = BotBehaviourManager::getInstance();
+    ASSERT_NE(registry, nullptr);
+    registry->setBehaviour(1, "MoveTo");
+    std::string error;
+    std::unique_ptr<BotBehaviour> onFoot(
+        registry->constructBehaviour("MoveTo", "BBMoveTo", "BBPGotoWaypointInfantery", 0, 0, "", nullptr, error));
+    ASSERT_NE(dynamic_cast<BBMoveTo*>(onFoot.get()), nullptr) << error;
+    EXPECT_NE(dynamic_cast<BBPGotoWaypointsInfantery*>(onFoot->getPattern()), nullptr);
+    std::unique_ptr<BotBehaviour> driving(
+        registry->constructBehaviour("MoveTo", "BBMoveTo", "BBPGotoWaypoint2d", 0, 0, "", nullptr, error));
+    EXPECT_NE(dynamic_cast<BBPGotoWaypoints2d*>(driving->getPattern()), nullptr);
+    tovi::tw::AI::kill();
 }
 
 } // namespace
