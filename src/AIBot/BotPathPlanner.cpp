@@ -320,7 +320,8 @@ bool BotPathPlanner::startPath(PathCache& c, const std::vector<Vec3>& starts, co
         Vec3 last;
         if (!m_body.getLastValidPosition(last)) {
             DebugMessage(kov2::DTInfo, c_botPathPlannerSource, __LINE__)
-                << "Bot: " << m_body.getName() << " is spawn on a invalid pathfinding position";
+                << "Bot: " << m_body.getName() << " with object (" << S.x << "/" << S.y << "/" << S.z
+                << ") is spawn on a invalid pathfinding position";
             return false;
         }
         S = last;
