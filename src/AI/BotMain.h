@@ -21,6 +21,7 @@
 
 #include "AI/IBotManager.h"
 #include "AI/UrgencyMerger.h"
+#include "AIBot/BotCollisionQuery.h"
 #include "Engine/Io/Input.h"
 
 namespace tovi::tw {
@@ -61,7 +62,11 @@ public:
     const std::string& getKit() const { return m_kit; }
 
     // ---- behaviour selection ----
-    void setBotNumber(int32_t index) override { m_botNumber = index; }
+    void setBotNumber(int32_t index) override
+    {
+        m_botNumber = index;
+        m_collisionQuery.attach(index, nullptr);
+    }
     int32_t getBotNumber() const override { return m_botNumber; }
     IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
     // setupForEquipment takes the vehicle type's; a bot may be given one.
@@ -159,6 +164,8 @@ public:
     Waypoint* getWaypoint() const override { return m_waypoint.get(); }
     void setWaypoint(std::unique_ptr<Waypoint> waypoint) override;
     BotPathPlanner* getPathPlanner() override { return m_pathPlanner.get(); }
+    // The bot's collision query; its answers come from the collision handler.
+    BotCollisionQuery& getCollisionQuery() { return m_collisionQuery; }
     // One budgeted step of the active path's search; a dead bot gives its search back.
     bool updatePathfinding(double share, bool& running, bool& waiting) override;
 
@@ -214,6 +221,7 @@ private:
     std::unique_ptr<Waypoint> m_waypoint;
     std::unique_ptr<BotPathBody> m_pathBody;
     std::unique_ptr<BotPathPlanner> m_pathPlanner;
+    BotCollisionQuery m_collisionQuery{-1, nullptr};
 };
 
 } // namespace tovi::tw

@@ -57,6 +57,12 @@ public:
     };
 
     BotCollisionQuery(int32_t botIndex, ICollisionRecordSource* source) : m_botIndex(botIndex), m_source(source) {}
+    // The bot's roster index and the handler's records (null for none).
+    void attach(int32_t botIndex, ICollisionRecordSource* source)
+    {
+        m_botIndex = botIndex;
+        m_source = source;
+    }
 
     // Starts a query when the last one is answered and taken; accepted says whether it did.
     Result& request(bool& accepted, int32_t id, const kov2::Vec3& point, float now);
