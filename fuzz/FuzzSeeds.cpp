@@ -773,7 +773,14 @@ void writeAIScriptSeeds(const std::string& dir)
          "AIBotManager.setSystemQuotient 0 0 0\nAIBotManager.setSensingQuotient 3 0\n"
          "AIBotManager.setLodLevelTicks 4294967295 0 1\nAIBotManager.getSystemSensingQuotient\n"
          "AI.killBotId -1\nAI.killBotId 300\nAI.killBotName Nobody\nAI.killAllBots\nAI.deactivateBot 300\n");
-    // Behaviours, behaviour-modifier sets and personalities, before and after
+    // The waypoint rows before and after the behaviour count, for bots that
+    // do not exist, with points off the world and odd counts.
+    save(dir + "/waypoint_rows.con",
+         "AI.botMoveTo 5 300/0/300 0\naiSettings.setNBehaviours 3\naiSettings.setWorldMapSize 512 512\nAI.init\n"
+         "AI.botMoveTo 5 300/0/300 0\nAI.botMoveTo -1 600/0/-300 -5\nAI.botMoveTo 1e30 nan/0/0 0\n"
+         "AI.botSetWaypoints_Patrol 0 8 3 10/0/10 20/0/20\nAI.botSetWaypoints_Patrol 0 8 -4 10/0/10 20/0/20 1/1/1\n"
+         "AI.botSetWaypoints_Patrol3d 300 8 2 10/50/10 20/50/9999\nAI.botFlyTo 0 1 2 3e20 100/80/100\n"
+         "AI.botFlyTo 0 1 2 3 -100/80/100\n#t\nAI.botMoveTo 2 1/1/1 0\n#t\n");
     // their counts; bots for players that do not exist, bad sides and indexes.
     save(dir + "/bot_rows.con",
          "aiSettings.setBehaviour 0 Idle\naiSettings.createBehaviourModifiers Default\naiSettings.setNBehaviours 3\n"

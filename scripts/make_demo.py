@@ -1799,6 +1799,8 @@ def level_files(name, seed):
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
             "aiSettings.createUCConstant Steady 1",
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
+            # Going where the console sends it: as urgent as its waypoint is far.
+            "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",

@@ -16,12 +16,14 @@
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotManager.h"
 #include "AI/AIStreamOperators.h"
+#include "AI/AIWaypointRows.h"
 #include "AI/IAIPathfindingSetup.h"
 #include "AI/IAISettings.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -360,6 +362,27 @@ auto s_botGiveOrder = consoleInstanceCommand(
             return;
         }
         bot->receiveOrder(std::vector<float>(weights, weights + c.getBehaviourModifierCount(personality)), id);
+    });
+auto s_botSetWaypointsPatrol = consoleInstanceCommand(
+    methods(), "botSetWaypoints_Patrol", &console,
+    [](AIConsole&, int index, float radius, int count, Vec3 first, Vec3 second, Vec3 third) {
+        setPatrolWaypoint("botSetWaypoints_Patrol", index, radius, count, first, second, third, false);
+    },
+    consoleDefaults(Vec3()));
+auto s_botSetWaypointsPatrol3d = consoleInstanceCommand(
+    methods(), "botSetWaypoints_Patrol3d", &console,
+    [](AIConsole&, int index, float radius, int count, Vec3 first, Vec3 second, Vec3 third) {
+        setPatrolWaypoint("botSetWaypoints_Patrol3d", index, radius, count, first, second, third, true);
+    },
+    consoleDefaults(Vec3()));
+auto s_botMoveTo = consoleInstanceCommand(methods(), "botMoveTo", &console,
+                                          [](AIConsole&, float radius, Vec3 position, int index) {
+                                              moveBotTo(radius, position, index);
+                                          });
+auto s_botFlyTo = consoleInstanceCommand(
+    methods(), "botFlyTo", &console,
+    [](AIConsole&, int index, float first, float second, float third, Vec3 position) {
+        flyBotTo(index, first, second, third, position);
     });
 
 // --- pathfinding maps and searches ----------------------------------------------------

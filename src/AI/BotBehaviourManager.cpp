@@ -55,6 +55,18 @@ constexpr BehaviourClass c_behaviourClasses[BotBehaviourManager::c_factoryCount]
     {"BBChangeTeleport", {"BBPChangeTeleport"}, " is not a valid ChangeTeleport pattern.", BINoBits},
 };
 
+std::map<std::string, BehaviourMaker>& behaviourMakers()
+{
+    static std::map<std::string, BehaviourMaker> makers;
+    return makers;
+}
+
+std::map<std::string, PatternMaker>& patternMakers()
+{
+    static std::map<std::string, PatternMaker> makers;
+    return makers;
+}
+
 class ClassFactory final : public BehaviourFactory {
 public:
     explicit ClassFactory(const BehaviourClass& behaviourClass) : m_class(behaviourClass) {}
@@ -67,6 +79,8 @@ public:
             return AI::checkPointer(new (std::nothrow)
                                         BotBehaviour(m_class.className, BIIdOnly, id, parameter, nullptr, {}, nullptr, nullptr));
         std::unique_ptr<BotBehaviourPattern> pattern = makePattern(id, patternName);
+        if (auto maker = behaviourMakers().find(m_class.className); maker != behaviourMakers().end())
+            return maker->second(id, parameter, std::move(pattern), std::move(bitPositions), curve, modifiers);
         if (std::string_view(m_class.className) == "BBIdle")
             return AI::checkPointer(new (std::nothrow) BBIdle(id, parameter, std::move(pattern), curve, modifiers));
         if (m_class.inputs == BINoBits)
@@ -80,9 +94,12 @@ private:
     std::unique_ptr<BotBehaviourPattern> makePattern(int32_t id, const std::string& patternName) const
     {
         for (const char* name : m_class.patterns) {
-            if (patternName == name)
-                return std::unique_ptr<BotBehaviourPattern>(
-                    AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
+            if (patternName != name)
+                continue;
+            if (auto maker = patternMakers().find(name); maker != patternMakers().end())
+                return std::unique_ptr<BotBehaviourPattern>(AI::checkPointer(maker->second(id)));
+            return std::unique_ptr<BotBehaviourPattern>(
+                AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
         }
         DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << patternName << m_class.patternMessage;
         return nullptr;
@@ -98,6 +115,14 @@ int32_t behaviourCount()
 }
 
 } // namespace
+
+namespace AI {
+
+void installBehaviourMaker(const std::string& className, BehaviourMaker maker) { behaviourMakers()[className] = maker; }
+
+void installPatternMaker(const std::string& patternName, PatternMaker maker) { patternMakers()[patternName] = maker; }
+
+} // namespace AI
 
 BotBehaviourManager* BotBehaviourManager::s_instance = nullptr;
 

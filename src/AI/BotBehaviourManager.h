@@ -37,6 +37,18 @@ public:
                                  const float* modifiers) const = 0;
 };
 
+// What libraries above the AI install for the behaviour classes and
+// patterns they build; the factories use an installed maker before their
+// plain records. Makers are installed at program start by static objects.
+using BehaviourMaker = BotBehaviour* (*)(int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
+                                          std::vector<uint8_t> bitPositions, const UrgencyCurve* curve,
+                                          const float* modifiers);
+using PatternMaker = BotBehaviourPattern* (*)(int32_t behaviourId);
+namespace AI {
+void installBehaviourMaker(const std::string& className, BehaviourMaker maker);
+void installPatternMaker(const std::string& patternName, PatternMaker maker);
+} // namespace AI
+
 class BotBehaviourManager {
 public:
     // The behaviour classes with a factory, in registration order.

@@ -2,8 +2,11 @@
 #include "AI/IAICollisionHandler.h"
 #include "AI/IBotManager.h"
 #include "AI/IBotManagerModifier.h"
+#include "AIBot/Waypoint.h"
 
 namespace tovi::tw {
+
+void Bot::setWaypoint(std::unique_ptr<Waypoint>) {}
 
 IBotManager* IBotManager::s_instance = nullptr;
 IAICollisionHandler* IAICollisionHandler::s_instance = nullptr;

@@ -6,12 +6,16 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BotMoralAdmin.h"
+#include "AI/BotPathBody.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
+#include "AIBot/BotPathPlanner.h"
+#include "AIBot/FacadePathQueries.h"
+#include "AIBot/Waypoint.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/ReportLimiter.h"
@@ -25,7 +29,9 @@
 namespace tovi::tw {
 
 BotMain::BotMain(int32_t playerId, int32_t side, std::string kit, std::string name)
-    : m_playerId(playerId), m_side(side), m_kit(std::move(kit)), m_name(std::move(name))
+    : m_playerId(playerId), m_side(side), m_kit(std::move(kit)), m_name(std::move(name)),
+      m_pathBody(std::make_unique<BotPathBody>(*this)),
+      m_pathPlanner(std::make_unique<BotPathPlanner>(*m_pathBody, FacadePathQueries::instance()))
 {
     using namespace kov2::io;
     m_input.inputMask = 0;
@@ -371,10 +377,37 @@ void BotMain::dropPlan()
     m_plan = nullptr;
 }
 
-BotMain::~BotMain() { dropPlan(); }
+BotMain::~BotMain()
+{
+    dropPlan();
+    // The planner reads the body as it gives its search back.
+    m_pathPlanner.reset();
+}
+
+void BotMain::setDeactivated(bool on)
+{
+    m_deactivated = on;
+    if (on)
+        m_pathPlanner->resetPathCaches();
+}
+
+void BotMain::setWaypoint(std::unique_ptr<Waypoint> waypoint) { m_waypoint = std::move(waypoint); }
+
+bool BotMain::updatePathfinding(double share, bool& running, bool& waiting)
+{
+    running = false;
+    waiting = false;
+    if (isDead()) {
+        m_pathPlanner->releaseSearch();
+        return false;
+    }
+    return m_pathPlanner->updatePath(share, running, waiting);
+}
 
 void BotMain::onEquipmentChanged()
 {
+    m_pathPlanner->resetPathCaches();
+    m_pathPlanner->forgetArrivalRadius();
     m_planFromDefault = false;
     m_forceReplan = true;
     m_needNewPlan = true;
@@ -428,6 +461,7 @@ void BotMain::executePlanStep()
 void BotMain::resetState()
 {
     dropPlan();
+    m_pathPlanner->resetPathCaches();
     m_needNewPlan = true;
     m_orderedBehaviour = 255;
     for (BotBehaviour* b : m_behaviours)

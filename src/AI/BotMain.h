@@ -21,19 +21,22 @@
 
 #include "AI/IBotManager.h"
 #include "AI/UrgencyMerger.h"
+#include "AIBot/BotCollisionQuery.h"
 #include "Engine/Io/Input.h"
 
 namespace tovi::tw {
 
 class BotBehaviour;
 class BotMoralAdmin;
+class BotPathBody;
 
 class BotMain final : public Bot {
 public:
     BotMain(int32_t playerId, int32_t side, std::string kit, std::string name);
 
     bool isDeactivated() const override { return m_deactivated; }
-    void setDeactivated(bool on) override { m_deactivated = on; }
+    // A deactivated bot gives its path search back.
+    void setDeactivated(bool on) override;
     void setViewDistance(float distance) override { m_viewDistance = distance; }
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override;
@@ -59,7 +62,11 @@ public:
     const std::string& getKit() const { return m_kit; }
 
     // ---- behaviour selection ----
-    void setBotNumber(int32_t index) override { m_botNumber = index; }
+    void setBotNumber(int32_t index) override
+    {
+        m_botNumber = index;
+        m_collisionQuery.attach(index, nullptr);
+    }
     int32_t getBotNumber() const override { return m_botNumber; }
     IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
     // setupForEquipment takes the vehicle type's; a bot may be given one.
@@ -153,6 +160,15 @@ public:
     // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
     bool addMorale(float amount);
 
+    // ---- waypoint and paths ----
+    Waypoint* getWaypoint() const override { return m_waypoint.get(); }
+    void setWaypoint(std::unique_ptr<Waypoint> waypoint) override;
+    BotPathPlanner* getPathPlanner() override { return m_pathPlanner.get(); }
+    // The bot's collision query; its answers come from the collision handler.
+    BotCollisionQuery& getCollisionQuery() { return m_collisionQuery; }
+    // One budgeted step of the active path's search; a dead bot gives its search back.
+    bool updatePathfinding(double share, bool& running, bool& waiting) override;
+
 private:
     kov2::world::IPlayer* player() const;
     static double aiTime();
@@ -201,6 +217,11 @@ private:
     float m_morale = 0.5f;
     int32_t m_moraleLevel = -1;
     BotMoralAdmin* m_moralAdmin = nullptr;
+
+    std::unique_ptr<Waypoint> m_waypoint;
+    std::unique_ptr<BotPathBody> m_pathBody;
+    std::unique_ptr<BotPathPlanner> m_pathPlanner;
+    BotCollisionQuery m_collisionQuery{-1, nullptr};
 };
 
 } // namespace tovi::tw

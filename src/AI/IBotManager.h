@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ class PlayerInput;
 namespace tovi::tw {
 
 class BAPStatement;
+class BotPathPlanner;
 class IAIObject;
+class Waypoint;
 class IPlanInterpreter;
 
 // What a bot is told of a shot that hit it, passed close or was heard.
@@ -167,6 +170,13 @@ public:
     virtual void setEngageTime(float) {}
     // Adds to the shot count of the bot's sight record of the target; false without such a record.
     virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
+
+    // Where the bot has been told to go: one waypoint, replaced whole (null for none).
+    virtual Waypoint* getWaypoint() const { return nullptr; }
+    // A bot without a slot drops the waypoint.
+    virtual void setWaypoint(std::unique_ptr<Waypoint> waypoint);
+    // The bot's path caches, for the move actions; null for a bot without.
+    virtual BotPathPlanner* getPathPlanner() { return nullptr; }
 };
 
 class IBotManager {

@@ -23,6 +23,8 @@ enum ReportCause : int32_t {
     RCNoEquipment = 0,
     RCNoValidGenerator = 1,
     RCNoDefaultBehaviour = 2,
+    // A path asked for a vehicle the pathfinding does not know.
+    RCUnknownPathVehicle = 16,
 };
 
 class ReportLimiter {

@@ -1,0 +1,80 @@
+#include "AIBot/BotCollisionQuery.h"
+
+namespace tovi::tw {
+
+BotCollisionQuery::Result& BotCollisionQuery::request(bool& accepted, int32_t id, const kov2::Vec3& point, float now)
+{
+    m_lastQueryTime = now;
+    accepted = m_result.answered && !m_result.pending;
+    if (accepted) {
+        m_result.queryId = id;
+        m_result.answered = false;
+        m_result.active = true;
+        m_result.time = -1.0f;
+        m_result.queryPoint = point;
+    }
+    else {
+        m_result.active = false;
+    }
+    return m_result;
+}
+
+void BotCollisionQuery::onResult(int32_t id, const kov2::Vec3& point, float now)
+{
+    if (id != m_result.queryId)
+        return;
+    m_result.resultPoint = point;
+    m_result.time = now;
+    m_result.idle = false;
+    m_result.answered = true;
+    m_result.pending = true;
+    m_result.fromHandler = m_source != nullptr && m_source->getRecord(m_botIndex, m_result.handler);
+    if (m_source != nullptr)
+        m_source->clearRecord(m_botIndex);
+}
+
+void BotCollisionQuery::onAnswer(int32_t id, const kov2::world::IObject* object, const kov2::Vec3& point, float now)
+{
+    if (object != m_targetObject) {
+        onResult(id, point, now);
+        return;
+    }
+    m_result.idle = true;
+    m_result.answered = true;
+    m_result.pending = false;
+}
+
+void BotCollisionQuery::cancel(int32_t id)
+{
+    if (id == m_result.queryId && m_source != nullptr)
+        m_source->clearRecord(m_botIndex);
+}
+
+void BotCollisionQuery::setTarget(uint32_t handle, const kov2::world::IObject* object, float now)
+{
+    if (handle == m_target)
+        return;
+    m_target = handle;
+    m_targetTime = now;
+    m_result.idle = true;
+    m_result.answered = true;
+    m_result.active = true;
+    m_result.time = -1.0f;
+    m_result.zero = kov2::Vec3();
+    m_targetObject = object;
+    m_result.pending = false;
+    if (m_source != nullptr)
+        m_source->clearRecord(m_botIndex);
+}
+
+void BotCollisionQuery::takeHandlerRecord()
+{
+    if (m_source == nullptr || !m_source->getRecord(m_botIndex, m_result.handler))
+        return;
+    m_result.answered = true;
+    m_result.pending = true;
+    m_result.fromHandler = true;
+    m_source->clearRecord(m_botIndex);
+}
+
+} // namespace tovi::tw

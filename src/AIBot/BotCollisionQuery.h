@@ -1,0 +1,92 @@
+/*
+ * A bot's collision query: its behaviours ask whether a point is clear of
+ * the collision target, the AI collision handler answers later. One query
+ * runs at a time: a new one is accepted only once the last was answered and
+ * its result taken (pending cleared by an answer about the target itself or
+ * by a new target).
+ *
+ *     bool accepted = false;
+ *     BotCollisionQuery::Result& area = query.request(accepted, id, point, now);
+ *     ...                              // the handler: onResult(id, point, now)
+ *
+ * The handler's own per-bot record (its vectors A and C, point B and value)
+ * reaches the query through ICollisionRecordSource; without one the query
+ * copies nothing.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::world {
+class IObject;
+} // namespace tovi::kov2::world
+
+namespace tovi::tw {
+
+struct HandlerCollisionRecord {
+    kov2::Vec3 vectorA;
+    kov2::Vec3 pointB;
+    kov2::Vec3 vectorC;
+    float value = 0.0f;
+};
+
+class ICollisionRecordSource {
+public:
+    virtual ~ICollisionRecordSource() = default;
+    // The handler's record of the bot; false when it holds none.
+    virtual bool getRecord(int32_t botIndex, HandlerCollisionRecord& record) = 0;
+    virtual void clearRecord(int32_t botIndex) = 0;
+};
+
+class BotCollisionQuery {
+public:
+    struct Result {
+        int32_t queryId = 0;
+        bool idle = true;
+        bool answered = true;
+        bool active = false;
+        kov2::Vec3 queryPoint;
+        kov2::Vec3 resultPoint;
+        kov2::Vec3 zero;
+        float time = -1.0f;
+        bool pending = false;
+        bool fromHandler = false;
+        HandlerCollisionRecord handler;
+    };
+
+    BotCollisionQuery(int32_t botIndex, ICollisionRecordSource* source) : m_botIndex(botIndex), m_source(source) {}
+    // The bot's roster index and the handler's records (null for none).
+    void attach(int32_t botIndex, ICollisionRecordSource* source)
+    {
+        m_botIndex = botIndex;
+        m_source = source;
+    }
+
+    // Starts a query when the last one is answered and taken; accepted says whether it did.
+    Result& request(bool& accepted, int32_t id, const kov2::Vec3& point, float now);
+    void onResult(int32_t id, const kov2::Vec3& point, float now);
+    // An answer about the target itself closes the query; any other is a result.
+    void onAnswer(int32_t id, const kov2::world::IObject* object, const kov2::Vec3& point, float now);
+    void cancel(int32_t id);
+    // A new target (its game object, may be null) starts a fresh record.
+    void setTarget(uint32_t handle, const kov2::world::IObject* object, float now);
+    uint32_t getTarget() const { return m_target; }
+    float getTargetTime() const { return m_targetTime; }
+    float getLastQueryTime() const { return m_lastQueryTime; }
+    // Copies a handler record the bot's plan step finds into the result.
+    void takeHandlerRecord();
+    const Result& getResult() const { return m_result; }
+
+private:
+    int32_t m_botIndex;
+    ICollisionRecordSource* m_source;
+    Result m_result;
+    const kov2::world::IObject* m_targetObject = nullptr;
+    uint32_t m_target = uint32_t(-1);
+    float m_targetTime = 0.0f;
+    float m_lastQueryTime = -1.0e9f;
+};
+
+} // namespace tovi::tw

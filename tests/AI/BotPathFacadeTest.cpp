@@ -1,0 +1,108 @@
+// A bot's path caches on the real pathfinding facade: a walk around a wall,
+// searched in budgeted steps through the facade's one resource.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AI/AIPathfinding.h"
+#include "AIBot/BotPathPlanner.h"
+#include "AIBot/FacadePathQueries.h"
+#include "AIPathFinding/CellMap.h"
+#include "AIPathFinding/LocalMap.h"
+#include "AIPathFinding/PathfindingTestSupport.h"
+#include "AIPathFinding/StrategicMap.h"
+#include "AIPathFinding/Vehicle.h"
+#include "Engine/Geom/FlatTerrain.h"
+#include "Engine/Geom/ITerrain.h"
+
+using namespace tovi::tw;
+using namespace tovi::kov2;
+
+namespace {
+
+class StandingBody final : public IBotPathBody {
+public:
+    bool getState(BotPathBodyState& out) override
+    {
+        out = BotPathBodyState();
+        out.position = position;
+        out.front = position;
+        out.radius = 0.5f;
+        out.hasPhysical = true;
+        out.hasMobile = true;
+        out.vehicle = 0;
+        out.soldier = true;
+        return true;
+    }
+    bool getLastValidPosition(Vec3&) override { return false; }
+    bool describeObstacle(uint32_t, ObstacleDescription&) override { return false; }
+    bool getObstacleSpeed(uint32_t, float&) override { return false; }
+    uint32_t getTargetHandle() override { return 0; }
+    uint32_t getStoredTargetHandle() override { return 0; }
+    uint32_t getControlLinkHandle() override { return 0; }
+    Waypoint* getWaypoint() override { return nullptr; }
+    std::string getName() override { return "Walker"; }
+    int32_t getBotIndex() override { return 0; }
+    float getObstacleTimeout() override { return 10.0f; }
+    float getObstacleSpeed() override { return 2.0f; }
+    float getTime() override { return 0.0f; }
+    Vec3 position{10.5f, 0.0f, 10.5f};
+};
+
+class BotPathFacadeTest : public ::testing::Test {
+protected:
+    BotPathFacadeTest() { geom::setTerrain(m_terrain); }
+    ~BotPathFacadeTest() override
+    {
+        geom::uninstallTerrain(m_terrain);
+        m_terrain->release();
+    }
+
+    halvo::test::GeometryScope m_geometry{7, 7};
+    halvo::test::FakeAITimer m_timer;
+    halvo::test::FlatTerrain* m_terrain = new halvo::test::FlatTerrain(0.0f, 0, -50.0f);
+    AIPathfinding m_facade;
+};
+
+TEST_F(BotPathFacadeTest, ASearchedPathLeadsAroundAWallToTheGoal)
+{
+    ASSERT_TRUE(m_facade.addSearchMap("WalkerMap", false, 1.0f, 45.0f, 1.0f, 0.5f, 1.5f, true, 0, 1));
+    ASSERT_TRUE(m_facade.addSearchType("Walker", 0, 0));
+    LocalMap* map = m_facade.getVehicle(0)->getLocalMap();
+    for (int32_t level = 0; level <= 1; ++level) {
+        CellMap* cells = map->getLevelMap(level);
+        cells->unshareBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
+        for (int32_t z = 0; z <= 30; ++z)
+            for (int32_t x = 30; x <= 31; ++x)
+                cells->setPixel(x & ~level, z & ~level, 1);
+    }
+    m_facade.getVehicle(0)->getStrategicMap()->generate();
+    m_facade.setNAStarResources(1);
+    StandingBody body;
+    BotPathPlanner planner(body, FacadePathQueries::instance());
+    ASSERT_TRUE(planner.requestPath(Vec3(110.5f, 0.0f, 10.5f), BotPathPlanner::PCLocal, 0.0f));
+    bool searching = false, noFree = false;
+    for (int i = 0; i < 40 && planner.cache(1).state != PathCache::SComplete; ++i)
+        ASSERT_TRUE(planner.updatePath(0.5, searching, noFree)) << i;
+    ASSERT_EQ(planner.cache(1).state, PathCache::SComplete);
+    EXPECT_FALSE(planner.isSearching());
+    EXPECT_EQ(m_facade.getNAStarResources(), 1);
+    const ai::MapPos last = planner.cache(1).mLocal.back();
+    EXPECT_EQ(last.x, 110);
+    EXPECT_EQ(last.z, 10);
+    // The way leads past the wall's end.
+    int32_t farthest = 0;
+    for (const ai::MapPos& p : planner.cache(1).mLocal)
+        farthest = std::max(farthest, p.z);
+    EXPECT_GT(farthest, 30);
+    bool onLast = true;
+    Vec3 point;
+    ASSERT_TRUE(planner.getNextPathPoint(onLast, point));
+    EXPECT_FALSE(onLast);
+    // A second resource is free again: a new request can search at once.
+    int32_t handle = -1;
+    ASSERT_TRUE(m_facade.acquireResource(handle));
+    m_facade.releaseResource(handle);
+}
+
+} // namespace
