@@ -33,9 +33,9 @@ void BotCollisionQuery::onResult(int32_t id, const kov2::Vec3& point, float now)
         m_source->clearRecord(m_botIndex);
 }
 
-void BotCollisionQuery::onAnswer(int32_t id, const kov2::world::IObject* object, const kov2::Vec3& point, float now)
+void BotCollisionQuery::onAnswer(int32_t id, int32_t objectId, const kov2::Vec3& point, float now)
 {
-    if (object != m_targetObject) {
+    if (objectId != m_targetObjectId) {
         onResult(id, point, now);
         return;
     }
@@ -50,7 +50,7 @@ void BotCollisionQuery::cancel(int32_t id)
         m_source->clearRecord(m_botIndex);
 }
 
-void BotCollisionQuery::setTarget(uint32_t handle, const kov2::world::IObject* object, float now)
+void BotCollisionQuery::setTarget(uint32_t handle, int32_t objectId, float now)
 {
     if (handle == m_target)
         return;
@@ -61,7 +61,7 @@ void BotCollisionQuery::setTarget(uint32_t handle, const kov2::world::IObject* o
     m_result.active = true;
     m_result.time = -1.0f;
     m_result.zero = kov2::Vec3();
-    m_targetObject = object;
+    m_targetObjectId = objectId;
     m_result.pending = false;
     if (m_source != nullptr)
         m_source->clearRecord(m_botIndex);

@@ -19,10 +19,6 @@
 
 #include "Engine/Math/Vector.h"
 
-namespace tovi::kov2::world {
-class IObject;
-} // namespace tovi::kov2::world
-
 namespace tovi::tw {
 
 struct HandlerCollisionRecord {
@@ -67,11 +63,12 @@ public:
     // Starts a query when the last one is answered and taken; accepted says whether it did.
     Result& request(bool& accepted, int32_t id, const kov2::Vec3& point, float now);
     void onResult(int32_t id, const kov2::Vec3& point, float now);
-    // An answer about the target itself closes the query; any other is a result.
-    void onAnswer(int32_t id, const kov2::world::IObject* object, const kov2::Vec3& point, float now);
+    // An answer about the target itself (by its game object's id, -1 for
+    // none) closes the query; any other is a result.
+    void onAnswer(int32_t id, int32_t objectId, const kov2::Vec3& point, float now);
     void cancel(int32_t id);
-    // A new target (its game object, may be null) starts a fresh record.
-    void setTarget(uint32_t handle, const kov2::world::IObject* object, float now);
+    // A new target (its game object's id, -1 for none) starts a fresh record.
+    void setTarget(uint32_t handle, int32_t objectId, float now);
     uint32_t getTarget() const { return m_target; }
     float getTargetTime() const { return m_targetTime; }
     float getLastQueryTime() const { return m_lastQueryTime; }
@@ -83,7 +80,8 @@ private:
     int32_t m_botIndex;
     ICollisionRecordSource* m_source;
     Result m_result;
-    const kov2::world::IObject* m_targetObject = nullptr;
+    // An id, not the object: the target may die while the bot still holds it.
+    int32_t m_targetObjectId = -1;
     uint32_t m_target = uint32_t(-1);
     float m_targetTime = 0.0f;
     float m_lastQueryTime = -1.0e9f;

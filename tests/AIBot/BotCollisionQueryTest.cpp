@@ -22,7 +22,7 @@ TEST(BotCollisionQuery, OneQueryAtATimeUntilItsResultIsTaken)
 {
     OneRecord handler;
     BotCollisionQuery query(2, &handler);
-    const auto* target = reinterpret_cast<const tovi::kov2::world::IObject*>(&handler);
+    const int32_t target = 42;
     query.setTarget(7, target, 1.0f);
     bool accepted = false;
     query.request(accepted, 1, Vec3(1, 0, 1), 2.0f);
@@ -36,7 +36,7 @@ TEST(BotCollisionQuery, OneQueryAtATimeUntilItsResultIsTaken)
     handler.record.value = 4.0f;
     query.onResult(9, Vec3(5, 0, 5), 3.0f);  // another query's: ignored
     EXPECT_FALSE(query.getResult().answered);
-    query.onAnswer(1, nullptr, Vec3(5, 0, 5), 3.0f);  // not the target: a result
+    query.onAnswer(1, -1, Vec3(5, 0, 5), 3.0f);  // not the target: a result
     EXPECT_TRUE(query.getResult().pending);
     EXPECT_TRUE(query.getResult().fromHandler);
     EXPECT_EQ(query.getResult().handler.value, 4.0f);
@@ -50,10 +50,10 @@ TEST(BotCollisionQuery, OneQueryAtATimeUntilItsResultIsTaken)
     EXPECT_TRUE(accepted);
 
     // A new target starts afresh; the same one changes nothing.
-    query.setTarget(8, nullptr, 5.0f);
+    query.setTarget(8, -1, 5.0f);
     EXPECT_TRUE(query.getResult().answered);
     EXPECT_EQ(query.getTargetTime(), 5.0f);
-    query.setTarget(8, nullptr, 6.0f);
+    query.setTarget(8, -1, 6.0f);
     EXPECT_EQ(query.getTargetTime(), 5.0f);
 }
 
