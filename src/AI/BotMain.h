@@ -111,6 +111,7 @@ public:
 
     // ---- controls ----
     kov2::io::PlayerInput* getPlayerInput() override { return &m_input; }
+    bool getViewTransform(kov2::Mat4& view) override;
     // Sets the channels of each group asked for to 0: axes (the throttle
     // stays in an aircraft), look, buttons (crouch and lie stay with a
     // living soldier).

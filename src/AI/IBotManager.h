@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::world {
@@ -30,6 +31,16 @@ class IAIObject;
 class IPlanInterpreter;
 
 // What a bot is told of a shot that hit it, passed close or was heard.
+// What a bot's sight memory holds of one object: the point it spotted on
+// it (in the object's own frame), whether it is out of sight now, and the
+// shots fired at it.
+struct SightRecord {
+    kov2::Vec3 aimPoint{0.0f, 0.0f, 0.0f};
+    bool outOfSight = false;
+    int32_t shots = 0;
+    int32_t fireCounter = 0;
+};
+
 struct ThreatRecord {
     // 1 for a hit, 0 for a shot that passed or was heard.
     int32_t hit = 0;
@@ -165,6 +176,10 @@ public:
     virtual void requestEquipmentCheck() {}
     // The AI time at which the bot last aimed well enough to fire.
     virtual void setEngageTime(float) {}
+    // The bot's sight record of the target; false without one.
+    virtual bool getSighting(uint32_t /*target*/, SightRecord& /*record*/) { return false; }
+    // The view of the bot's player (eye position in row 3, forward in row 2); false without a player.
+    virtual bool getViewTransform(kov2::Mat4& /*view*/) { return false; }
     // Adds to the shot count of the bot's sight record of the target; false without such a record.
     virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
 };

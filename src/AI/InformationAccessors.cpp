@@ -5,6 +5,7 @@
 #include "AI/Information.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IPlayerControlObject.h"
 
 namespace tovi::tw::AI {
 
@@ -72,6 +73,17 @@ int32_t getUnitVehicleType(const Information& info)
 {
     const auto* plugIn = plugInOf<AIObjectUnit>(info, PKUnit, "unit");
     return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_equipmentType : -1;
+}
+
+bool getUnitValue(const Information& info)
+{
+    if (plugInOf<AIObjectUnit>(info, PKUnit, "unit") == nullptr)
+        return false;
+    kov2::world::IObject* object = info.getAIObject()->getObject();
+    auto* vehicle = object != nullptr ? static_cast<kov2::world::IPlayerControlObject*>(
+                                                 object->queryInterface(kov2::world::IPlayerControlObject::c_iid))
+                                           : nullptr;
+    return vehicle != nullptr && vehicle->isOccupied();
 }
 
 int32_t getMobileVehicleNumber(const Information& info)
