@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,26 @@ public:
         return true;
     }
 
+    bool getSighting(uint32_t target, SightRecord& record) override
+    {
+        auto found = sightings.find(target);
+        if (found == sightings.end())
+            return false;
+        record = found->second;
+        return true;
+    }
+    bool getViewTransform(tovi::kov2::Mat4& transform) override
+    {
+        transform = view;
+        return hasView;
+    }
+    void setEngageTime(float time) override { engageTime = time; }
+
     IPlanInterpreter* interpreter = nullptr;
+    std::map<uint32_t, SightRecord> sightings;
+    tovi::kov2::Mat4 view;
+    bool hasView = false;
+    float engageTime = -1.0f;
     uint32_t currentEquipment = 0;
     int32_t lod = 0;
     bool respawning = false;
