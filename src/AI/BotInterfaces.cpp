@@ -6,6 +6,13 @@
 namespace tovi::tw {
 
 IBotManager* IBotManager::s_instance = nullptr;
+
+const std::vector<FireRecord>& Bot::getFireRecords() const
+{
+    static const std::vector<FireRecord> none;
+    return none;
+}
+
 IAICollisionHandler* IAICollisionHandler::s_instance = nullptr;
 
 IBotManager::IBotManager()

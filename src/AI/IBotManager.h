@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AIKnowledge/BotMemoryRecords.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -31,16 +32,6 @@ class IAIObject;
 class IPlanInterpreter;
 
 // What a bot is told of a shot that hit it, passed close or was heard.
-// What a bot's sight memory holds of one object: the point it spotted on
-// it (in the object's own frame), whether it is out of sight now, and the
-// shots fired at it.
-struct SightRecord {
-    kov2::Vec3 aimPoint{0.0f, 0.0f, 0.0f};
-    bool outOfSight = false;
-    int32_t shots = 0;
-    int32_t fireCounter = 0;
-};
-
 struct ThreatRecord {
     // 1 for a hit, 0 for a shot that passed or was heard.
     int32_t hit = 0;
@@ -176,6 +167,8 @@ public:
     virtual void requestEquipmentCheck() {}
     // The AI time at which the bot last aimed well enough to fire.
     virtual void setEngageTime(float) {}
+    // The fire records of the bot's memory, oldest first.
+    virtual const std::vector<FireRecord>& getFireRecords() const;
     // The bot's sight record of the target; false without one.
     virtual bool getSighting(uint32_t /*target*/, SightRecord& /*record*/) { return false; }
     // The view of the bot's player (eye position in row 3, forward in row 2); false without a player.

@@ -196,27 +196,7 @@ bool BAPAChangeWeapon::execute(Bot* bot, bool& success, bool& finished)
 
 // ---- bookkeeping ----
 
-bool BAPAUpdateVehicle::findVehicle(uint32_t information, int32_t side)
-{
-    Information* info = informationManager != nullptr ? informationManager->getInformation(information) : nullptr;
-    if (info == nullptr)
-        return false;
-    AIObject* object = info->getAIObject();
-    if (object != nullptr && !object->isPrimary() && object->getPrimary() != nullptr)
-        info = informationManager->getInformation(object->getPrimary()->getInformation(side));
-    if (info == nullptr || info->getPlugIn(IPIIndexUnit) == nullptr)
-        return false;
-    if (AI::getUnitValue(*info))
-        return true;
-    int32_t iterator = -1;
-    for (int32_t handle = AI::getFirstSecondaryInfo(*info, iterator, side); iterator != -1;
-         handle = AI::getNextSecondaryInfo(*info, iterator, side)) {
-        Information* secondary = handle != -1 ? informationManager->getInformation(uint32_t(handle)) : nullptr;
-        if (secondary != nullptr && secondary->getPlugIn(IPIIndexUnit) != nullptr && AI::getUnitValue(*secondary))
-            return true;
-    }
-    return false;
-}
+bool BAPAUpdateVehicle::findVehicle(uint32_t information, int32_t side) { return AI::findVehicle(information, side); }
 
 bool BAPAUpdateVehicle::execute(Bot* bot, bool& success, bool& finished)
 {

@@ -9,6 +9,7 @@
 #include "../AI/AITestSupport.h"
 #include "../Engine/Geom/FlatTerrain.h"
 #include "AI/AIInformationGrid.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/World/WorldManagers.h"
@@ -166,6 +167,74 @@ TEST(TWEnvironment, DamageNeedsAGameServer)
     AIGame game; // a game that is no server
     environment.giveDamage(nullptr, nullptr, 10.0f);
     EXPECT_TRUE(capture.contains(DTWarning, "avoided null pointer crash in TWEnvironment::giveDamage().."));
+}
+
+// A bot with one fire record in its memory.
+class RememberingBot final : public Bot {
+public:
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    const std::vector<FireRecord>& getFireRecords() const override { return records; }
+    std::vector<FireRecord> records{FireRecord{}};
+};
+
+// One strategic area with figures that differ from the neutral ones.
+class FiguredArea final : public AIStrategicArea {
+public:
+    const std::string& getName() const override { return name; }
+    bool getFirstState() const override { return false; }
+    float score(const Vec3&, float) const override { return 0.0f; }
+    bool hasObjectTypeFlag(int32_t) const override { return true; }
+    bool isExcludedForSide(int32_t) const override { return false; }
+    bool isAllowedVehicleGroup(int32_t) const override { return true; }
+    float getFigure(int32_t figure, int32_t side) const override { return float(10 * figure + side); }
+    std::string name = "Hill";
+};
+
+TEST(TWEnvironment, StrategicQueriesAnswerNoneWithoutAreasAndStrategicAIs)
+{
+    TWEnvironment environment;
+    RememberingBot bot;
+    // Figures 1 to 5 of an area that does not exist: 0, 1, 0, 0, 0.
+    for (int32_t figure = 1; figure <= 5; ++figure) {
+        const float neutral = figure == 2 ? 1.0f : 0.0f;
+        EXPECT_EQ(environment.getAreaFigure(figure, 0, 1), neutral) << figure;
+        EXPECT_EQ(environment.getAreaFigureOfBot(figure, &bot), neutral) << figure;
+    }
+    EXPECT_EQ(environment.getAreaFigure2(-1, 1), 1.0f);
+    EXPECT_EQ(environment.getFriendlyStrategicMap(&bot), nullptr);
+    EXPECT_EQ(environment.getEnemyStrategicMap(&bot), nullptr);
+    EXPECT_EQ(environment.getBotFireRecords(&bot).size(), 1u);
+    EXPECT_TRUE(environment.getBotFireRecords(nullptr).empty());
+
+    // An area the manager holds answers its own figures; an index past the list none.
+    AIStrategicObjectManager manager;
+    FiguredArea hill;
+    manager.addArea(&hill);
+    EXPECT_EQ(environment.getAreaFigure3(0, 2), 32.0f);
+    EXPECT_EQ(environment.getAreaFigure2(1, 2), 1.0f);
+}
+
+TEST(TWEnvironment, PointsAndSpawnQueriesOfWhatIsNotThere)
+{
+    SpawnGroups groups;
+    groups.filled(3, 1); // a point that is no game spawn point
+    TWEnvironment environment;
+    Vec3 world(1.0f, 1.0f, 1.0f);
+    Vec3 local(1.0f, 1.0f, 1.0f);
+    int32_t index = 7;
+    environment.getRandomSurfacePoint(world, local, nullptr);
+    EXPECT_EQ(local.x, 0.0f);
+    EXPECT_FALSE(environment.getRandomBodyPoint(world, local, nullptr, index));
+    EXPECT_FALSE(environment.getBodyPoint(world, local, nullptr, 0));
+    EXPECT_FALSE(environment.isBallisticPathClear(nullptr, world, local, {}));
+
+    EXPECT_FALSE(environment.isSpawnGroupVehicleSpawn(0));
+    EXPECT_FALSE(environment.isSpawnGroupVehicleSpawn(3));
+    EXPECT_EQ(environment.getSpawnVehicleHandle(0, 1), 0u);
+    EXPECT_EQ(environment.getSpawnVehicleHandle(44, 1), 0u);
+    EXPECT_EQ(environment.getSpawnVehicleHandle(3, 1), IAIEnvironment::c_noHandle);
 }
 
 } // namespace
