@@ -18,6 +18,7 @@
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/DummyInformation.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
@@ -71,8 +72,10 @@ protected:
         runAI("aiSettings.setNSides 2");
         AI::createInformationGrids(2, 8, 0.0f, 0.0f, 512.0f, 512.0f);
         TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
-        for (const char* line : {"AITemplatePlugIn.create Armament Arms", "AITemplate.create Armed",
-                                 "AITemplate.active Armed", "AITemplate.addPlugIn Arms"})
+        for (const char* line : {"AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create ControlInfo Aim",
+                                 "AITemplatePlugIn.setCameraRelativeMinRotationDeg -45/-30/0",
+                                 "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 45/30/0", "AITemplate.create Armed",
+                                 "AITemplate.active Armed", "AITemplate.addPlugIn Arms", "AITemplate.addPlugIn Aim"})
             runAI(line);
         soldier = object();
         AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Armed"), soldier);
@@ -81,6 +84,7 @@ protected:
         ai->setSide(1);
         arms = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
         rifle.m_weaponActivate = io::PIMenuSelect1;
+        rifle.m_exitVelocity = 300.0f;
         pistol.m_weaponActivate = io::PIMenuSelect2;
         rifleArm = object();
         pistolArm = object();
@@ -235,6 +239,57 @@ TEST_F(WeaponPlanTest, TheWeaponWrapperPublishesRoundsOrHeat)
     EXPECT_TRUE(capture.contains(DTError, "Unknown integer valueId"));
     step(&wrong, &bot);
     EXPECT_TRUE(capture.contains(DTError, "Unknown valueId"));
+}
+
+TEST_F(WeaponPlanTest, ValidAimingKeepsTheSolutionWithinTheControlLimits)
+{
+    // The soldier faces +z with yaw limits of 45 and pitch limits of 30 degrees.
+    BAPValueHolder<bool> valid{true};
+    BAPValueHolder<Vec3> direction;
+    BAPConObjectValidAiming both(bot.currentEquipment, 0, &valid, &direction, BAPConObjectValidAiming::Direction);
+    BAPConObjectValidAiming pitch(bot.currentEquipment, 0, &valid, &direction, BAPConObjectValidAiming::Pitch);
+    BAPConObjectValidAiming yaw(bot.currentEquipment, 0, &valid, &direction, BAPConObjectValidAiming::Yaw);
+    struct Case {
+        Vec3 direction;
+        bool both, pitch, yaw;
+    };
+    for (const Case& c : {Case{Vec3(0.0f, 0.0f, 1.0f), true, true, true}, Case{Vec3(1.0f, 0.0f, 0.0f), false, true, false},
+                          Case{Vec3(0.0f, 1.0f, 1.0f), false, false, true}, Case{Vec3(0.3f, -0.3f, 1.0f), true, true, true}}) {
+        direction.value = c.direction;
+        EXPECT_EQ(both.test(&bot), c.both) << c.direction.x << " " << c.direction.y;
+        EXPECT_EQ(pitch.test(&bot), c.pitch) << c.direction.x << " " << c.direction.y;
+        EXPECT_EQ(yaw.test(&bot), c.yaw) << c.direction.x << " " << c.direction.y;
+    }
+    direction.value = Vec3(0.0f, 0.0f, 1.0f);
+    valid.value = false;
+    EXPECT_FALSE(both.test(&bot));
+}
+
+TEST_F(WeaponPlanTest, TheAimingWrapperSolvesForTheWeaponInHand)
+{
+    DummyInformation ahead(Vec3(0.0f, 0.0f, 60.0f), 2, 0);
+    const uint32_t target = informationManager->addInformation(&ahead);
+    BAPValueHolder<Vec3> direction;
+    BAPValueHolder<bool> valid;
+    BAPWrapperAiming aiming(bot.currentEquipment, target, &direction, &valid, true, &bot);
+    Step s = step(&aiming, &bot);
+    EXPECT_TRUE(s.success);
+    EXPECT_FALSE(s.finished);
+    ASSERT_TRUE(valid.value);
+    EXPECT_NEAR(direction.value.z, 1.0f, 1e-3f);
+    EXPECT_GT(direction.value.y, 0.0f);
+    // The condition that solves by itself agrees.
+    BAPConObjectValidAiming solving(target);
+    EXPECT_TRUE(solving.test(&bot));
+    informationManager->removeInformation(target);
+
+    // Without target information: fail and finish at once, the holders untouched.
+    BAPWrapperAiming lost(bot.currentEquipment, target, &direction, &valid, true, &bot);
+    s = step(&lost, &bot);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    EXPECT_TRUE(valid.value);
+    EXPECT_FALSE(solving.test(&bot));
 }
 
 } // namespace
