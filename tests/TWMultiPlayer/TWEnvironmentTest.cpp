@@ -10,6 +10,9 @@
 #include "../Engine/Geom/FlatTerrain.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/AIStrategicObjectManager.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/DummyInformation.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/World/WorldManagers.h"
@@ -235,6 +238,48 @@ TEST(TWEnvironment, PointsAndSpawnQueriesOfWhatIsNotThere)
     EXPECT_EQ(environment.getSpawnVehicleHandle(0, 1), 0u);
     EXPECT_EQ(environment.getSpawnVehicleHandle(44, 1), 0u);
     EXPECT_EQ(environment.getSpawnVehicleHandle(3, 1), IAIEnvironment::c_noHandle);
+}
+
+// A bot whose equipment and eye the test places.
+class EyeBot final : public Bot {
+public:
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    uint32_t getCurrentEquipment() const override { return currentEquipment; }
+    bool getViewTransform(Mat4& transform) override
+    {
+        transform.setIdentity();
+        transform.setRow(3, eye);
+        return true;
+    }
+    uint32_t currentEquipment = 0;
+    Vec3 eye;
+};
+
+TEST(TWEnvironment, ALineOfFireFromTheBotsEyeEndsAtTheGround)
+{
+    LiveTerrain ground(10.0f);
+    TWEnvironment environment;
+    std::unique_ptr<InformationManager> ownManager;
+    if (informationManager == nullptr) {
+        ownManager = std::make_unique<InformationManager>();
+        informationManager = ownManager.get();
+    }
+    DummyInformation body(Vec3(0.0f, 10.0f, 0.0f), 1, 0);
+    EyeBot bot;
+    bot.currentEquipment = informationManager->addInformation(&body);
+    bot.eye = Vec3(0.0f, 12.0f, 0.0f);
+    BAPConLineOfFire over(Vec3(50.0f, 11.0f, 0.0f));
+    BAPConLineOfFire under(Vec3(50.0f, 5.0f, 0.0f));
+    EXPECT_TRUE(over.test(&bot));
+    EXPECT_FALSE(under.test(&bot));
+    // From the muzzle of a weapon the bot does not hold: no line at all.
+    BAPConLineOfFire unarmed(Vec3(50.0f, 11.0f, 0.0f), 0);
+    EXPECT_FALSE(unarmed.test(&bot));
+    informationManager->removeInformation(bot.currentEquipment);
+    if (ownManager != nullptr)
+        informationManager = nullptr;
 }
 
 } // namespace
