@@ -272,4 +272,77 @@ TEST_F(PositionConditionTest, PrecisionWaitsForTheClosestMissAndMarksTheBotEngag
     EXPECT_FALSE(missing.test(&bot));
 }
 
+// An aircraft's aim whose shot, bomb and target the test places.
+class FixedAim3d final : public BAPAAimAt3d {
+public:
+    FixedAim3d() : BAPAAimAt3d(nullptr) { matrix.setIdentity(); }
+    int32_t isObjectAim() const override { return 1; }
+    bool getTargetOffset(const Vec3&, Vec3&) const override { return false; }
+    const Mat4& getMatrix() const override { return matrix; }
+    bool hasSolution() const override { return true; }
+    bool getAimDirection(Vec3& out) const override
+    {
+        out = Vec3(0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    Vec3 getPredictedTarget(float) const override { return Vec3(0.0f, 0.0f, 0.0f); }
+    bool getPredictedPosition(Vec3& out) const override
+    {
+        out = Vec3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    bool getImpactTime(float& out) const override
+    {
+        out = 1.0f;
+        return true;
+    }
+    Vec3 getProjectilePosition(float) const override { return shot; }
+    bool getBombImpact(Vec3& point, float& time) const override
+    {
+        point = bomb;
+        time = 2.0f;
+        return dropping;
+    }
+    Mat4 matrix;
+    Vec3 shot{5.0f, 0.0f, 0.0f};
+    Vec3 bomb{5.0f, 0.0f, 0.0f};
+    bool dropping = true;
+};
+
+TEST_F(PositionConditionTest, AircraftPrecisionForShotsAndBombs)
+{
+    FixedAim3d aim;
+    BAPCConPrecision3d closing(target, &aim, 0.8f, true);
+    for (const auto& [miss, holds] :
+         std::vector<std::pair<float, bool>>{{2.0f, false}, {1.0f, false}, {0.5f, false}, {1.0f, true}}) {
+        aim.shot = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_EQ(closing.test(&bot), holds) << miss;
+    }
+
+    // The shot misses by 5: the bomb decides.
+    aim.shot = Vec3(5.0f, 0.0f, 0.0f);
+    BAPCConBombPrecision3d direct(&aim, 1.0f, false);
+    aim.bomb = Vec3(0.5f, 0.0f, 0.0f);
+    EXPECT_TRUE(direct.test(&bot));
+    aim.bomb = Vec3(3.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(direct.test(&bot));
+    aim.bomb = Vec3(0.5f, 0.0f, 0.0f);
+    aim.dropping = false;
+    EXPECT_FALSE(direct.test(&bot));
+    aim.dropping = true;
+
+    // Waiting: the bomb's miss closes in and holds once, as it grows again.
+    BAPCConBombPrecision3d waiting(&aim, 1.0f, true);
+    bot.engageTime = -1.0f;
+    for (const auto& [miss, holds] :
+         std::vector<std::pair<float, bool>>{{3.0f, false}, {2.0f, false}, {0.5f, false}, {1.0f, true}}) {
+        aim.bomb = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_EQ(waiting.test(&bot), holds) << miss;
+    }
+    EXPECT_GE(bot.engageTime, 0.0f);
+    // Without the bot's record nothing is precise.
+    FakeBot nobody;
+    EXPECT_FALSE(direct.test(&nobody));
+}
+
 } // namespace
