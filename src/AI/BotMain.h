@@ -35,6 +35,7 @@ public:
     bool isDeactivated() const override { return m_deactivated; }
     void setDeactivated(bool on) override { m_deactivated = on; }
     void setViewDistance(float distance) override { m_viewDistance = distance; }
+    float getViewDistance() const override { return m_viewDistance; }
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override;
     int32_t getTeam() const override { return m_side; }

@@ -50,6 +50,7 @@ public:
     // Deactivated bots keep their row while no player needs them.
     virtual bool isDeactivated() const = 0;
     virtual void setViewDistance(float distance) = 0;
+    virtual float getViewDistance() const { return 0.0f; }
     // Renames the bot's player.
     virtual void setPlayerName(const std::string& name) = 0;
     virtual int32_t getTeam() const { return 0; }

@@ -16,6 +16,7 @@
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
 
 namespace tovi::tw {
 
@@ -446,6 +447,7 @@ HALVO_BAP_POOL(BAPCConPrecision3d, 16)
 HALVO_BAP_POOL(BAPCConBombPrecision3d, 16)
 HALVO_BAP_POOL(BAPConLineOfFire, 32)
 HALVO_BAP_POOL(BAPConObjectEnemyOccupied, 32)
+HALVO_BAP_POOL(BAPConObjectInsideFrustum, 32)
 HALVO_BAP_POOL(BAPConObjectLineOfFire, 32)
 HALVO_BAP_POOL(BAPConObjectOccupied, 32)
 HALVO_BAP_POOL(BAPConObjectValidAiming, 32)
@@ -684,6 +686,26 @@ bool BAPConObjectEnemyOccupied::test(Bot* bot)
         return false;
     const int32_t side = botInfo->getOwnerSide();
     return BAPAUpdateVehicle::findVehicle(m_target, side) && target->getOwnerSide() != side;
+}
+
+bool BAPConObjectInsideFrustum::test(Bot* bot)
+{
+    Information* target = informationOf(m_target);
+    Information* info = AI::botInformation(bot);
+    if (target == nullptr || info == nullptr || m_disabled)
+        return false;
+    kov2::Mat4 view;
+    if (!bot->getViewTransform(view))
+        return false;
+    if (!m_built) {
+        const bool obstructed = (info->getTypes() & (1 << ai::ITObstructedView)) != 0;
+        m_frustum.setPerspective((obstructed ? 90.0f : 120.0f) * kov2::c_degToRad, 1.0f, 0.01f,
+                                 bot->getViewDistance());
+        m_built = true;
+    }
+    m_frustum.transform(view);
+    const auto* physical = dynamic_cast<const PhysicalInformation*>(target->getPlugIn(IPIIndexPhysical));
+    return m_frustum.isSphereInside(target->getPosition(), physical != nullptr ? physical->getBoundingRadius() : 0.0f);
 }
 
 bool BAPConObjectLineOfFire::test(Bot* bot)

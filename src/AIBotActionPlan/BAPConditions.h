@@ -16,6 +16,7 @@
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "AIKnowledge/Aimer.h"
+#include "Engine/Math/Frustum.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -376,6 +377,25 @@ public:
 
 private:
     uint32_t m_target;
+};
+
+// The target's bounding sphere lies in the bot's view: 120 degrees wide,
+// 90 for a bot whose view is obstructed, out to its view distance.
+class BAPConObjectInsideFrustum final : public BAPCondition {
+public:
+    explicit BAPConObjectInsideFrustum(uint32_t target, bool disabled = false)
+        : m_target(target), m_disabled(disabled)
+    {
+    }
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 21; }
+
+private:
+    uint32_t m_target;
+    bool m_disabled;
+    bool m_built = false;
+    kov2::Frustum m_frustum;
 };
 
 // The bot's sight memory holds the target in sight now.

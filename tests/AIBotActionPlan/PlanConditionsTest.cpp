@@ -345,4 +345,36 @@ TEST_F(PositionConditionTest, AircraftPrecisionForShotsAndBombs)
     EXPECT_FALSE(direct.test(&nobody));
 }
 
+TEST_F(PositionConditionTest, TheViewFrustumIsNarrowerForAnObstructedView)
+{
+    bot.view.setIdentity(); // at the origin, facing +z
+    bot.hasView = true;
+    struct Case {
+        Vec3 position;
+        bool open, obstructed;
+    };
+    // Half angles of 60 and 45 degrees; the view reaches 100.
+    for (const Case& c : {Case{Vec3(0.0f, 0.0f, 10.0f), true, true}, Case{Vec3(8.0f, 0.0f, 10.0f), true, true},
+                          Case{Vec3(15.0f, 0.0f, 10.0f), true, false}, Case{Vec3(50.0f, 0.0f, 10.0f), false, false},
+                          Case{Vec3(0.0f, 0.0f, -10.0f), false, false}, Case{Vec3(0.0f, 0.0f, 150.0f), false, false}}) {
+        DummyInformation record(c.position, 2, 0);
+        const uint32_t handle = informationManager->addInformation(&record);
+        BAPConObjectInsideFrustum open(handle);
+        EXPECT_EQ(open.test(&bot), c.open) << c.position.x << " " << c.position.z;
+        DummyInformation narrowRecord(Vec3(0.0f, 0.0f, 0.0f), 1, 1 << ai::ITObstructedView);
+        const uint32_t narrow = informationManager->addInformation(&narrowRecord);
+        const uint32_t wide = bot.currentEquipment;
+        bot.currentEquipment = narrow;
+        BAPConObjectInsideFrustum obstructed(handle);
+        EXPECT_EQ(obstructed.test(&bot), c.obstructed) << c.position.x << " " << c.position.z;
+        bot.currentEquipment = wide;
+        informationManager->removeInformation(narrow);
+        informationManager->removeInformation(handle);
+    }
+    BAPConObjectInsideFrustum disabled(target, true);
+    EXPECT_FALSE(disabled.test(&bot));
+    BAPConObjectInsideFrustum missing(4321);
+    EXPECT_FALSE(missing.test(&bot));
+}
+
 } // namespace

@@ -46,7 +46,8 @@ public:
 class FakeBot final : public Bot {
 public:
     bool isDeactivated() const override { return false; }
-    void setViewDistance(float) override {}
+    void setViewDistance(float distance) override { viewDistance = distance; }
+    float getViewDistance() const override { return viewDistance; }
     void setPlayerName(const std::string&) override {}
     std::string getPlayerName() const override { return "Tester"; }
     int32_t getLodLevel() const override { return lod; }
@@ -85,6 +86,7 @@ public:
     tovi::kov2::Mat4 view;
     bool hasView = false;
     float engageTime = -1.0f;
+    float viewDistance = 100.0f;
     uint32_t currentEquipment = 0;
     int32_t lod = 0;
     bool respawning = false;
