@@ -81,9 +81,6 @@ public:
     void spawnBot(Bot* bot) override;
     kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object) override;
 
-    // The aimer of the ballistic test.
-    Aimer& getAimer() { return m_aimer; }
-
 private:
     // The grids of side 0 and of the side (each reported when missing), in that order.
     std::vector<AIInformationGrid*> gridsFor(int32_t side, bool unit);
@@ -93,6 +90,7 @@ private:
     bool bodyPoints(AIObject* object, kov2::world::IObject*& soldier, const kov2::geom::BspVertex*& points,
                     uint32_t& count);
 
+    // The ballistic test's aimer.
     Aimer m_aimer;
 };
 
