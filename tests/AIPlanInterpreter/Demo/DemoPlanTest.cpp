@@ -1,6 +1,7 @@
 // A bot's plan on the hosted demo level: an AI player the server makes gets
 // a bot, which runs a serial plan of two weapon value statements through
-// the Infantry interpreter that the level's AI set-up script filled.
+// the Infantry interpreter that the level's AI set-up script filled; the
+// environment finds points on the bot's soldier.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/PlanTextDump.h"
@@ -121,6 +123,24 @@ TEST_F(DemoPlanTest, ABotRunsASerialPlanOfTwoValueStatementsThroughTheInfantryIn
     EXPECT_TRUE(success && finished);
     EXPECT_EQ(heat.value, 0.0f);
     EXPECT_TRUE(capture.texts(DTError).empty());
+
+    // Points on the soldier: on his meshes and among his body points.
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+    const Vec3 at = soldier->getPosition();
+    Vec3 world;
+    Vec3 local;
+    environment->getRandomSurfacePoint(world, local, soldier->getAIObject());
+    EXPECT_LT(world.distance(at), 3.0f);
+    EXPECT_GT(local.length(), 0.0f);
+    int32_t index = -1;
+    ASSERT_TRUE(environment->getRandomBodyPoint(world, local, soldier->getAIObject(), index));
+    EXPECT_GE(index, 0);
+    EXPECT_LT(world.distance(at), 3.0f);
+    Vec3 again;
+    ASSERT_TRUE(environment->getBodyPoint(again, local, soldier->getAIObject(), index));
+    EXPECT_LT(again.distance(world), 1e-4f);
+    EXPECT_FALSE(environment->getBodyPoint(again, local, soldier->getAIObject(), 1000));
 }
 
 } // namespace
