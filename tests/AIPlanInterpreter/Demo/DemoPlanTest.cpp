@@ -1,7 +1,7 @@
-// A bot's plan on the hosted demo level: an AI player the server makes gets
-// a bot, which runs a serial plan of two weapon value statements through
-// the Infantry interpreter that the level's AI set-up script filled; the
-// environment finds points on the bot's soldier.
+// Bots on the hosted demo level: an AI player the server makes gets a bot,
+// which runs a serial plan of two weapon value statements through the
+// Infantry interpreter that the level's AI set-up script filled; the game
+// environment finds points on the bot's soldier and tests his rifle's shots.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,35 +68,40 @@ protected:
             io::mainConsole->executeLine(std::string("run ") + script, out, c_totalAccess);
     }
     void tick() { m_server->update(1, 1.0f / 30.0f); }
+
+    // An AI player's bot set up for his soldier, as an operator would with
+    // AI.updateBot, and the soldier's first weapon as the fire patterns hold
+    // it; null when the AI gave none.
+    Bot* armedBot(BAPWeaponRef& weapon)
+    {
+        tick(); // the countdown's first tick gives the teams their tickets
+        const int32_t id = m_server->players().createAIPlayer("Alpha", 1, 1, Vec3());
+        IBotManager* bots = IBotManager::getInstance();
+        Bot* bot = id >= 0 && bots != nullptr ? bots->getBotOfPlayerId(id) : nullptr;
+        if (bot == nullptr)
+            return nullptr;
+        std::string out;
+        io::mainConsole->executeLine("AI.updateBot " + std::to_string(bot->getBotNumber()), out, c_totalAccess);
+        AIObjectArmament* arms = AI::armamentOf(informationManager->getInformation(bot->getCurrentEquipment()));
+        weapon = BAPWeaponRef{bot->getCurrentEquipment(), -1};
+        for (int32_t slot = 0; arms != nullptr && slot < int32_t(AIObjectArmament::c_slotCount) && weapon.slot < 0;
+             ++slot)
+            if (arms->getWeapon(slot) != nullptr)
+                weapon.slot = slot;
+        return bot;
+    }
 };
 
 TEST_F(DemoPlanTest, ABotRunsASerialPlanOfTwoValueStatementsThroughTheInfantryInterpreter)
 {
     ASSERT_NE(m_server, nullptr);
     halvo::test::MessageCapture capture;
-    tick(); // the countdown's first tick gives the teams their tickets
-    const int32_t id = m_server->players().createAIPlayer("Alpha", 1, 1, Vec3());
-    ASSERT_GE(id, 0);
-    IBotManager* bots = IBotManager::getInstance();
-    ASSERT_NE(bots, nullptr);
-    Bot* bot = bots->getBotOfPlayerId(id);
+    BAPValueHolder<BAPWeaponRef> weapon;
+    Bot* bot = armedBot(weapon.value);
     ASSERT_NE(bot, nullptr);
-    // As an operator would: the bot takes its soldier's vehicle type.
-    std::string out;
-    io::mainConsole->executeLine("AI.updateBot " + std::to_string(bot->getBotNumber()), out, c_totalAccess);
     IAISettings* settings = IAISettings::getInstance();
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(bot->getPlanInterpreter(), settings->getInterpreter(settings->getVehicleId("Infantry")));
-
-    // The soldier's first weapon, as the fire patterns hold it.
-    Information* soldier = informationManager->getInformation(bot->getCurrentEquipment());
-    ASSERT_NE(soldier, nullptr);
-    AIObjectArmament* arms = AI::armamentOf(soldier);
-    ASSERT_NE(arms, nullptr);
-    BAPValueHolder<BAPWeaponRef> weapon{BAPWeaponRef{bot->getCurrentEquipment(), -1}};
-    for (int32_t slot = 0; slot < int32_t(AIObjectArmament::c_slotCount) && weapon.value.slot < 0; ++slot)
-        if (arms->getWeapon(slot) != nullptr)
-            weapon.value.slot = slot;
     ASSERT_NE(AI::weaponOf(weapon.value), nullptr);
     BAPValueHolder<int32_t> rounds{-7};
     BAPValueHolder<float> heat{-1.0f};
@@ -123,16 +128,29 @@ TEST_F(DemoPlanTest, ABotRunsASerialPlanOfTwoValueStatementsThroughTheInfantryIn
     EXPECT_TRUE(success && finished);
     EXPECT_EQ(heat.value, 0.0f);
     EXPECT_TRUE(capture.texts(DTError).empty());
+}
 
-    // Points on the soldier: on his meshes and among his body points.
+TEST_F(DemoPlanTest, TheEnvironmentFindsPointsOnASoldierAndTestsHisRiflesFallingShots)
+{
+    ASSERT_NE(m_server, nullptr);
+    BAPValueHolder<BAPWeaponRef> weapon;
+    Bot* bot = armedBot(weapon.value);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(AI::weaponOf(weapon.value), nullptr);
+    Information* soldier = informationManager->getInformation(bot->getCurrentEquipment());
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     ASSERT_NE(environment, nullptr);
+
+    // Points on the soldier: on his meshes and among his body points.
     const Vec3 at = soldier->getPosition();
     Vec3 world;
     Vec3 local;
-    environment->getRandomSurfacePoint(world, local, soldier->getAIObject());
-    EXPECT_LT(world.distance(at), 3.0f);
-    EXPECT_GT(local.length(), 0.0f);
+    // A part drawn without a collision mesh gives the soldier's position.
+    for (int i = 0; i < 8; ++i) {
+        environment->getRandomSurfacePoint(world, local, soldier->getAIObject());
+        EXPECT_LT(world.distance(at), 3.0f);
+        EXPECT_LT(local.length(), 3.0f);
+    }
     int32_t index = -1;
     ASSERT_TRUE(environment->getRandomBodyPoint(world, local, soldier->getAIObject(), index));
     EXPECT_GE(index, 0);
@@ -141,6 +159,16 @@ TEST_F(DemoPlanTest, ABotRunsASerialPlanOfTwoValueStatementsThroughTheInfantryIn
     ASSERT_TRUE(environment->getBodyPoint(again, local, soldier->getAIObject(), index));
     EXPECT_LT(again.distance(world), 1e-4f);
     EXPECT_FALSE(environment->getBodyPoint(again, local, soldier->getAIObject(), 1000));
+
+    // A falling shot of his rifle: clear through the air, not into the ground.
+    world::IObject* rifle = AI::weaponOf(weapon.value)->getFireArm();
+    const std::vector<world::IObject*> own{soldier->getAIObject()->getObject()};
+    const Vec3 eye = at + Vec3(0.0f, 1.5f, 0.0f);
+    const Vec3 ahead = eye + Vec3(0.0f, 0.0f, 20.0f);
+    ASSERT_FALSE(environment->isLineBlocked(eye, ahead, own, false, 0.0f, true));
+    EXPECT_TRUE(environment->isBallisticPathClear(rifle, eye, ahead, own));
+    const Vec3 underground(ahead.x, environment->getTerrainHeight(ahead.x, ahead.z) - 5.0f, ahead.z);
+    EXPECT_FALSE(environment->isBallisticPathClear(rifle, eye, underground, own));
 }
 
 } // namespace
