@@ -1024,20 +1024,44 @@ void AIObjectControlInfo::update()
     m_template->m_initialised = true;
 }
 
-bool AIObjectControlInfo::isDirectionInLimits(const kov2::Vec3& direction) const
+namespace {
+// The direction made a unit vector; false for a zero or broken one.
+bool unitDirection(const kov2::Vec3& direction, kov2::Vec3& out)
 {
     const float length = direction.length();
     if (!(length > 0.0f))
         return false;
-    const kov2::Vec3 d(direction.x / length, direction.y / length, direction.z / length);
+    out = kov2::Vec3(direction.x / length, direction.y / length, direction.z / length);
+    return true;
+}
+} // namespace
+
+bool AIObjectControlInfo::isDirectionInLimits(const kov2::Vec3& direction) const
+{
+    return isPitchInLimits(direction) && isYawInLimits(direction);
+}
+
+bool AIObjectControlInfo::isPitchInLimits(const kov2::Vec3& direction) const
+{
+    kov2::Vec3 d;
+    if (!unitDirection(direction, d))
+        return false;
+    const kov2::Vec3& lo = m_template->m_cameraMinRotation;
+    const kov2::Vec3& hi = m_template->m_cameraMaxRotation;
+    if (lo.y == -kov2::c_pi && hi.y == kov2::c_pi)
+        return true;
+    const float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f));
+    return pitch >= lo.y && pitch <= hi.y;
+}
+
+bool AIObjectControlInfo::isYawInLimits(const kov2::Vec3& direction) const
+{
+    kov2::Vec3 d;
+    if (!unitDirection(direction, d))
+        return false;
     const kov2::Vec3& lo = m_template->m_cameraMinRotation;
     const kov2::Vec3& hi = m_template->m_cameraMaxRotation;
     const float pi = kov2::c_pi;
-    if (!(lo.y == -pi && hi.y == pi)) {
-        const float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f));
-        if (pitch < lo.y || pitch > hi.y)
-            return false;
-    }
     if (lo.x == -pi && hi.x == pi)
         return true;
     float yaw = std::asin(std::clamp(d.x, -1.0f, 1.0f));
@@ -1084,6 +1108,63 @@ int32_t WeaponFireArm::getMagazineCount() const
     kov2::world::IObject* fireArm = getFireArm();
     IAIGameQueries* queries = AI::gameQueries();
     return fireArm != nullptr && queries != nullptr ? queries->getMagazineCount(fireArm) : 0;
+}
+
+std::vector<int32_t> WeaponFireArm::getMagazines() const
+{
+    std::vector<int32_t> magazines;
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (fireArm != nullptr && queries != nullptr && !queries->getMagazines(fireArm, magazines))
+        magazines.clear();
+    return magazines;
+}
+
+uint8_t WeaponFireArm::getStateByte() const
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    return fireArm != nullptr && queries != nullptr ? queries->getFireArmState(fireArm) : 0;
+}
+
+float WeaponFireArm::getFireArmFloat() const
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    return fireArm != nullptr && queries != nullptr ? queries->getFireArmHeat(fireArm) : 0.0f;
+}
+
+float WeaponFireArm::getMuzzleSpeed() const
+{
+    float speed = 0.0f;
+    float gravity = 1.0f;
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (fireArm != nullptr && queries != nullptr && queries->getBallistics(fireArm, speed, gravity))
+        return speed;
+    return m_template->m_exitVelocity;
+}
+
+float WeaponFireArm::getGravityFactor() const
+{
+    float speed = 0.0f;
+    float gravity = 1.0f;
+    kov2::world::IObject* fireArm = getFireArm();
+    IAIGameQueries* queries = AI::gameQueries();
+    if (fireArm != nullptr && queries != nullptr && queries->getBallistics(fireArm, speed, gravity))
+        return gravity;
+    return 1.0f;
+}
+
+bool WeaponFireArm::getMuzzlePosition(kov2::Vec3& position) const
+{
+    kov2::world::IObject* fireArm = getFireArm();
+    if (fireArm == nullptr)
+        return false;
+    IAIGameQueries* queries = AI::gameQueries();
+    if (queries == nullptr || !queries->getMuzzlePosition(fireArm, position))
+        position = fireArm->getAbsolutePosition();
+    return true;
 }
 
 void WeaponFireArm::markUsed() { m_lastUse = AI::aiTimeNow(); }

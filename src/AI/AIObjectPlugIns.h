@@ -109,6 +109,20 @@ public:
     // The player leaves the vehicle it controls (not its soldier) and enters
     // the object; false when the object is no vehicle it can enter.
     virtual bool enterVehicle(kov2::world::IPlayer* /*player*/, kov2::world::IObject* /*object*/) { return false; }
+    // The fire arm's magazines (rounds in each, the current one first); false for no fire arm.
+    virtual bool getMagazines(kov2::world::IObject* /*fireArm*/, std::vector<int32_t>& /*magazines*/) { return false; }
+    // Not 0 once the fire arm is in hand and may fire.
+    virtual uint8_t getFireArmState(kov2::world::IObject* /*fireArm*/) { return 0; }
+    // The fire arm's heat: 0 cold, 1 overheated.
+    virtual float getFireArmHeat(kov2::world::IObject* /*fireArm*/) { return 0.0f; }
+    // Speed of its projectiles at the muzzle and their fall as a factor of
+    // the world's gravity; false for no fire arm.
+    virtual bool getBallistics(kov2::world::IObject* /*fireArm*/, float& /*muzzleSpeed*/, float& /*gravityFactor*/)
+    {
+        return false;
+    }
+    // Where its projectiles leave, in world space; false for no fire arm.
+    virtual bool getMuzzlePosition(kov2::world::IObject* /*fireArm*/, kov2::Vec3& /*position*/) { return false; }
     // Spawns an effect of the template at the position, facing up; false when none could be.
     virtual bool spawnEffect(kov2::world::IObjectTemplate* /*effect*/, const kov2::Vec3& /*position*/,
                              const kov2::Vec3& /*up*/)
@@ -410,6 +424,8 @@ public:
     const AITemplateControlInfo* getTemplate() const { return m_template; }
     // Directions in the object's frame (x right, y up, z forward).
     bool isDirectionInLimits(const kov2::Vec3& direction) const;
+    bool isPitchInLimits(const kov2::Vec3& direction) const;
+    bool isYawInLimits(const kov2::Vec3& direction) const;
 
 private:
     AITemplateControlInfo* m_template;
@@ -439,6 +455,19 @@ public:
     // 0 once the fire arm is gone.
     int32_t getRounds() const;
     int32_t getMagazineCount() const;
+    // Rounds in each magazine, the current one first; empty once the fire arm is gone.
+    std::vector<int32_t> getMagazines() const;
+    // Not 0 once the weapon is in hand and may fire.
+    uint8_t getStateByte() const;
+    // The fire arm's heat, 0 to 1: what the fire patterns watch.
+    float getFireArmFloat() const;
+    // The game's muzzle speed, else the template's exit velocity.
+    float getMuzzleSpeed() const;
+    // The fall of its projectiles as a factor of the world's gravity; 1 unknown.
+    float getGravityFactor() const;
+    // The muzzle in world space; the fire arm's position when the game does
+    // not tell, false once it is gone.
+    bool getMuzzlePosition(kov2::Vec3& position) const;
     float getLastUseTime() const { return m_lastUse; }
     void markUsed();
     // Whole rounds of reload rate x seconds, the fraction carried over.

@@ -31,6 +31,9 @@ public:
     virtual bool hasObjectTypeFlag(int32_t flag) const = 0;
     virtual bool isExcludedForSide(int32_t side) const = 0;
     virtual bool isAllowedVehicleGroup(int32_t group) const = 0;
+    // The area's per-side figures 1 to 5 that the strategic AI keeps; the
+    // neutral ones (1 for the second, else 0) until it keeps them.
+    virtual float getFigure(int32_t figure, int32_t /*side*/) const { return figure == 2 ? 1.0f : 0.0f; }
 };
 
 class AIStrategicObjectManager {

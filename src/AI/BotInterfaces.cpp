@@ -9,6 +9,13 @@ namespace tovi::tw {
 void Bot::setWaypoint(std::unique_ptr<Waypoint>) {}
 
 IBotManager* IBotManager::s_instance = nullptr;
+
+const std::vector<FireRecord>& Bot::getFireRecords() const
+{
+    static const std::vector<FireRecord> none;
+    return none;
+}
+
 IAICollisionHandler* IAICollisionHandler::s_instance = nullptr;
 
 IBotManager::IBotManager()

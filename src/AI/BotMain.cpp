@@ -5,6 +5,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIPlayer.h"
 #include "AI/BotMoralAdmin.h"
 #include "AI/BotPathBody.h"
 #include "AI/IAISettings.h"
@@ -48,6 +49,15 @@ kov2::world::IPlayer* BotMain::player() const
     if (m_playerId < 0 || kov2::world::playerManager == nullptr)
         return nullptr;
     return kov2::world::playerManager->getPlayerById(m_playerId);
+}
+
+bool BotMain::getViewTransform(kov2::Mat4& view)
+{
+    kov2::world::IPlayer* own = player();
+    if (own == nullptr)
+        return false;
+    AIPlayer(own).copyCameraTransform(view);
+    return true;
 }
 
 std::string BotMain::getPlayerName() const

@@ -38,6 +38,7 @@ public:
     // A deactivated bot gives its path search back.
     void setDeactivated(bool on) override;
     void setViewDistance(float distance) override { m_viewDistance = distance; }
+    float getViewDistance() const override { return m_viewDistance; }
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override;
     int32_t getTeam() const override { return m_side; }
@@ -118,6 +119,7 @@ public:
 
     // ---- controls ----
     kov2::io::PlayerInput* getPlayerInput() override { return &m_input; }
+    bool getViewTransform(kov2::Mat4& view) override;
     // Sets the channels of each group asked for to 0: axes (the throttle
     // stays in an aircraft), look, buttons (crouch and lie stay with a
     // living soldier).

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "AIKnowledge/BotMemoryRecords.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::kov2::world {
@@ -51,6 +53,7 @@ public:
     // Deactivated bots keep their row while no player needs them.
     virtual bool isDeactivated() const = 0;
     virtual void setViewDistance(float distance) = 0;
+    virtual float getViewDistance() const { return 0.0f; }
     // Renames the bot's player.
     virtual void setPlayerName(const std::string& name) = 0;
     virtual int32_t getTeam() const { return 0; }
@@ -168,6 +171,12 @@ public:
     virtual void requestEquipmentCheck() {}
     // The AI time at which the bot last aimed well enough to fire.
     virtual void setEngageTime(float) {}
+    // The fire records of the bot's memory, oldest first.
+    virtual const std::vector<FireRecord>& getFireRecords() const;
+    // The bot's sight record of the target; false without one.
+    virtual bool getSighting(uint32_t /*target*/, SightRecord& /*record*/) { return false; }
+    // The view of the bot's player (eye position in row 3, forward in row 2); false without a player.
+    virtual bool getViewTransform(kov2::Mat4& /*view*/) { return false; }
     // Adds to the shot count of the bot's sight record of the target; false without such a record.
     virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
 

@@ -3,8 +3,10 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/Information.h"
+#include "AI/InformationManager.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IPlayerControlObject.h"
 
 namespace tovi::tw::AI {
 
@@ -72,6 +74,39 @@ int32_t getUnitVehicleType(const Information& info)
 {
     const auto* plugIn = plugInOf<AIObjectUnit>(info, PKUnit, "unit");
     return plugIn != nullptr && plugIn->getTemplate() != nullptr ? plugIn->getTemplate()->m_equipmentType : -1;
+}
+
+bool getUnitValue(const Information& info)
+{
+    if (plugInOf<AIObjectUnit>(info, PKUnit, "unit") == nullptr)
+        return false;
+    kov2::world::IObject* object = info.getAIObject()->getObject();
+    auto* vehicle = object != nullptr ? static_cast<kov2::world::IPlayerControlObject*>(
+                                                 object->queryInterface(kov2::world::IPlayerControlObject::c_iid))
+                                           : nullptr;
+    return vehicle != nullptr && vehicle->isOccupied();
+}
+
+bool findVehicle(uint32_t information, int32_t side)
+{
+    Information* info = informationManager != nullptr ? informationManager->getInformation(information) : nullptr;
+    if (info == nullptr)
+        return false;
+    AIObject* object = info->getAIObject();
+    if (object != nullptr && !object->isPrimary() && object->getPrimary() != nullptr)
+        info = informationManager->getInformation(object->getPrimary()->getInformation(side));
+    if (info == nullptr || info->getPlugIn(IPIIndexUnit) == nullptr)
+        return false;
+    if (getUnitValue(*info))
+        return true;
+    int32_t iterator = -1;
+    for (int32_t handle = getFirstSecondaryInfo(*info, iterator, side); iterator != -1;
+         handle = getNextSecondaryInfo(*info, iterator, side)) {
+        Information* secondary = handle != -1 ? informationManager->getInformation(uint32_t(handle)) : nullptr;
+        if (secondary != nullptr && secondary->getPlugIn(IPIIndexUnit) != nullptr && getUnitValue(*secondary))
+            return true;
+    }
+    return false;
 }
 
 int32_t getMobileVehicleNumber(const Information& info)

@@ -31,6 +31,11 @@ int32_t getFirstSecondaryInfo(const Information& info, int32_t& iterator, int32_
 int32_t getNextSecondaryInfo(const Information& info, int32_t& iterator, int32_t side);
 // The Unit template's equipment type.
 int32_t getUnitVehicleType(const Information& info);
+// Whether a player occupies the unit's object (its Unit plug-in must exist).
+bool getUnitValue(const Information& info);
+// The record's object, its primary (for the side) or one of the primary's
+// secondaries is a unit a player occupies; false for a stale handle.
+bool findVehicle(uint32_t information, int32_t side);
 // The Mobile template's vehicle number.
 int32_t getMobileVehicleNumber(const Information& info);
 

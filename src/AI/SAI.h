@@ -15,6 +15,10 @@
 
 namespace tovi::tw {
 
+// A strategic AI's map of its side's (or the enemy's) strength over the
+// areas; what it holds comes with the strategic planning.
+struct SAIStrategicMap;
+
 class SAI {
 public:
     virtual ~SAI() = default;
@@ -33,6 +37,11 @@ public:
     virtual float getThresholdSpeed() const { return -1.0f; }
     // The side's force map takes these cells (both checked by the caller).
     virtual void setMapDimensions(int32_t /*xCells*/, int32_t /*yCells*/) {}
+    // The index of the area the bot is assigned to; -22 for none.
+    virtual int32_t getBotArea(int32_t /*botIndex*/) const { return -22; }
+    // The side's own strategic map and the enemy's; null while there are none.
+    virtual const SAIStrategicMap* getFriendlyMap() const { return nullptr; }
+    virtual const SAIStrategicMap* getEnemyMap() const { return nullptr; }
 };
 
 } // namespace tovi::tw

@@ -1,7 +1,13 @@
 #include "AIBotActionPlan/BAPActions.h"
 
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/Information.h"
+#include "AI/InformationAccessors.h"
+#include "AI/InformationManager.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 
 namespace tovi::tw {
 
@@ -13,6 +19,7 @@ HALVO_BAP_POOL(BAPATrigger, 64)
 HALVO_BAP_POOL(BAPATriggerContinously, 64)
 HALVO_BAP_POOL(BAPAResetControls, 64)
 HALVO_BAP_POOL(BAPASense, 32)
+HALVO_BAP_POOL(BAPAChangeWeapon, 32)
 HALVO_BAP_POOL(BAPAUpdateVehicle, 32)
 HALVO_BAP_POOL(BAPANotifyBot, 32)
 HALVO_BAP_POOL(BAPAEvaluate, 32)
@@ -95,7 +102,101 @@ BAPASense::~BAPASense()
     release(m_second);
 }
 
+// ---- weapons ----
+
+namespace AI {
+
+Information* botInformation(Bot* bot)
+{
+    return bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getCurrentEquipment())
+                                                           : nullptr;
+}
+
+AIObjectArmament* armamentOf(const Information* info)
+{
+    const auto* plugIn =
+        info != nullptr ? dynamic_cast<const ArmamentInformation*>(info->getPlugIn(IPIIndexArmament)) : nullptr;
+    return plugIn != nullptr ? plugIn->getArmament() : nullptr;
+}
+
+WeaponFireArm* weaponOf(const BAPWeaponRef& weapon)
+{
+    if (informationManager == nullptr)
+        return nullptr;
+    AIObjectArmament* armament = armamentOf(informationManager->getInformation(weapon.information));
+    return armament != nullptr ? armament->getWeapon(weapon.slot) : nullptr;
+}
+
+WeaponFireArm* weaponOf(const BAPValueHolder<BAPWeaponRef>* holder)
+{
+    return holder != nullptr ? weaponOf(holder->value) : nullptr;
+}
+
+} // namespace AI
+
+BAPAChangeWeapon::BAPAChangeWeapon(Bot* bot, int32_t weaponIndex, Bot* owner)
+    : BAPStatement(owner != nullptr ? owner : bot), m_weaponIndex(weaponIndex)
+{
+    Information* info = AI::botInformation(bot);
+    if (info == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_actionSource, __LINE__, "botInfo") << "No information";
+        return;
+    }
+    AIObjectArmament* armament = AI::armamentOf(info);
+    if (armament == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_actionSource, __LINE__, "botArmament") << "No armament plugin";
+        return;
+    }
+    WeaponFireArm* weapon = armament->getWeapon(weaponIndex);
+    const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+    if (data == nullptr || data->m_weaponActivate == kov2::io::PINone) {
+        kov2::DebugMessage(kov2::DTAssert, c_actionSource, __LINE__,
+                           "m_weapon->getWeaponActivate() != kov2::io::PINone")
+            << "Weapon has no activation button";
+        return;
+    }
+    m_activation = int32_t(data->m_weaponActivate);
+    m_inputMask = AI::inputBit(m_activation);
+}
+
+bool BAPAChangeWeapon::execute(Bot* bot, bool& success, bool& finished)
+{
+    if (bot != m_bot)
+        kov2::DebugMessage(kov2::DTAssert, c_actionSource, __LINE__, "bot == m_bot")
+            << "BAPAChangeWeapon can't change owner bot";
+    Information* info = AI::botInformation(bot);
+    AIObjectArmament* armament = AI::armamentOf(info);
+    WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(m_weaponIndex) : nullptr;
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    // Without the bot's record, its armament, the weapon or an input record
+    // there is nothing to press: the change fails.
+    if (weapon == nullptr || input == nullptr || m_activation < 0) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    input->setInput(kov2::io::PIFire, 0.0f);
+    input->setInput(kov2::io::PIAltFire, 0.0f);
+    input->setInput(kov2::io::PIReload, 0.0f);
+    success = true;
+    if (armament->getActiveWeaponIndex() != m_weaponIndex) {
+        input->setInput(m_activation, 1.0f);
+        finished = false;
+        return true;
+    }
+    input->setInput(m_activation, 0.0f);
+    finished = weapon->getStateByte() != 0;
+    if (!finished) {
+        const std::vector<int32_t> magazines = weapon->getMagazines();
+        if (!magazines.empty() && magazines.front() == 0)
+            input->setInput(kov2::io::PIReload, 1.0f);
+    }
+    return true;
+}
+
 // ---- bookkeeping ----
+
+bool BAPAUpdateVehicle::findVehicle(uint32_t information, int32_t side) { return AI::findVehicle(information, side); }
 
 bool BAPAUpdateVehicle::execute(Bot* bot, bool& success, bool& finished)
 {

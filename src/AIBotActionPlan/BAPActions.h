@@ -18,7 +18,27 @@
 
 namespace tovi::tw {
 
+class AIObjectArmament;
+class Information;
+class WeaponFireArm;
 class WeaponTemplate;
+
+// A weapon as plans keep it: the information handle of the object that
+// carries it and its armament slot, looked up at each use (a weapon may be
+// dropped or destroyed between steps).
+struct BAPWeaponRef {
+    uint32_t information = 0;
+    int32_t slot = -1;
+};
+
+namespace AI {
+// The weapon the reference names; null when the object, its armament or the slot is gone.
+WeaponFireArm* weaponOf(const BAPWeaponRef& weapon);
+WeaponFireArm* weaponOf(const BAPValueHolder<BAPWeaponRef>* holder);
+// The Armament plug-in behind the record; null without one.
+AIObjectArmament* armamentOf(const Information* info);
+Information* botInformation(Bot* bot);
+} // namespace AI
 
 // Presses a control while its conditions say so (the entries read them).
 class BAPATrigger final : public BAPAction {
@@ -102,11 +122,32 @@ private:
     BAPCondition* m_second;
 };
 
+// Takes the weapon of an armament slot in hand, reloading it while its
+// magazine is empty, and finishes once it is ready.
+class BAPAChangeWeapon final : public BAPStatement {
+public:
+    BAPAChangeWeapon(Bot* bot, int32_t weaponIndex, Bot* owner);
+    HALVO_BAP_POOLED;
+
+    bool execute(Bot* bot, bool& success, bool& finished) override;
+    ai::BAPStatementType getId() const override { return ai::BAPSTChangeWeapon; }
+    bool isSelfExecuting() const override { return true; }
+    int32_t getWeaponIndex() const { return m_weaponIndex; }
+
+private:
+    int32_t m_weaponIndex;
+    int32_t m_activation = -1;
+};
+
 // Asks the bot to look at its vehicle again.
 class BAPAUpdateVehicle final : public BAPStatement {
 public:
     explicit BAPAUpdateVehicle(Bot* bot) : BAPStatement(bot) {}
     HALVO_BAP_POOLED;
+
+    // The object, its primary or one of the primary's secondaries (for the
+    // side) is a unit a player occupies.
+    static bool findVehicle(uint32_t information, int32_t side);
 
     bool execute(Bot* bot, bool& success, bool& finished) override;
     ai::BAPStatementType getId() const override { return ai::BAPSTUpdateVehicle; }

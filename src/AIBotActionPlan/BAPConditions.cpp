@@ -2,14 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 #include <new>
 
+#include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
+#include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPAimInterfaces.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
 
 namespace tovi::tw {
 
@@ -358,6 +365,443 @@ bool BAPConObjectSpeed::test(Bot*)
     const float speed = mobile->getSpeed();
     kov2::DebugMessage(kov2::DTDebug, c_conditionSource, __LINE__) << "Speed: " << speed;
     return speed < m_limit;
+}
+
+} // namespace tovi::tw
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_aimSource = "AIBotActionPlan\\BAPConditions";
+constexpr float c_largest = std::numeric_limits<float>::max();
+
+// The record of the object's primary for the side; the record itself for a primary.
+Information* primaryInformation(Information* info, int32_t side)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    if (object == nullptr || object->isPrimary())
+        return info;
+    AIObject* primary = object->getPrimary();
+    return primary != nullptr ? informationOf(primary->getInformation(side)) : nullptr;
+}
+
+Vec3 velocityOf(const Information* info)
+{
+    const auto* mobile =
+        info != nullptr ? dynamic_cast<const MobileInformation*>(info->getPlugIn(IPIIndexMobile)) : nullptr;
+    return mobile != nullptr ? mobile->getVelocity() : Vec3(0.0f, 0.0f, 0.0f);
+}
+
+// Where the bot aims on the target: the point its sight memory spotted, in
+// world space, while the target is in sight; else the target's position.
+Vec3 aimPointOf(Bot* bot, uint32_t target, const Information& info)
+{
+    SightRecord record;
+    if (bot != nullptr && bot->getSighting(target, record) && !record.outOfSight)
+        return info.getTransform().transformPoint(record.aimPoint);
+    return info.getPosition();
+}
+
+WeaponFireArm* weaponInHand(const Information* info)
+{
+    AIObjectArmament* armament = AI::armamentOf(info);
+    return armament != nullptr ? armament->getWeapon(armament->getActiveWeaponIndex()) : nullptr;
+}
+
+const AIObjectControlInfo* controlInfoOf(const Information* info)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    return object != nullptr ? dynamic_cast<const AIObjectControlInfo*>(object->getPlugIn(PKControlInfo)) : nullptr;
+}
+
+void markPrecise(Bot* bot)
+{
+    if (bot != nullptr)
+        bot->setEngageTime(AI::aiTimeNow());
+}
+
+// The wait-for-closest rule of the precision tests: false while the miss
+// shrinks; once it grows again, whether the closest miss was within the
+// radius (and the watch starts over).
+bool closestWithin(float miss, float radiusSquared, float& best, Bot* bot)
+{
+    if (best > 0.01f && miss <= best) {
+        best = miss;
+        if (miss <= radiusSquared)
+            markPrecise(bot);
+        return false;
+    }
+    const bool result = best <= radiusSquared;
+    best = c_largest;
+    if (result)
+        markPrecise(bot);
+    return result;
+}
+
+} // namespace
+
+HALVO_BAP_POOL(BAPCConLookDeviation, 32)
+HALVO_BAP_POOL(BAPCConPrecision, 32)
+HALVO_BAP_POOL(BAPCConPrecision3d, 16)
+HALVO_BAP_POOL(BAPCConBombPrecision3d, 16)
+HALVO_BAP_POOL(BAPConLineOfFire, 32)
+HALVO_BAP_POOL(BAPConObjectEnemyOccupied, 32)
+HALVO_BAP_POOL(BAPConObjectInsideFrustum, 32)
+HALVO_BAP_POOL(BAPConObjectLineOfFire, 32)
+HALVO_BAP_POOL(BAPConObjectOccupied, 32)
+HALVO_BAP_POOL(BAPConObjectValidAiming, 32)
+HALVO_BAP_POOL(BAPConObjectVisible, 32)
+HALVO_BAP_POOL(BAPConWeaponMagAmmo, 32)
+HALVO_BAP_POOL(BAPConHysteresis, 32)
+
+namespace AI {
+
+bool canAim(uint32_t shooter, uint32_t target)
+{
+    Information* shooterInfo = informationOf(shooter);
+    const WeaponFireArm* weapon = weaponInHand(shooterInfo);
+    return informationOf(target) != nullptr && controlInfoOf(shooterInfo) != nullptr && weapon != nullptr &&
+           weapon->getTemplate() != nullptr;
+}
+
+bool solveAim(Aimer& aimer, Bot* bot, uint32_t shooter, uint32_t target, Vec3& direction)
+{
+    direction = Vec3(0.0f, 0.0f, 0.0f);
+    Information* shooterInfo = informationOf(shooter);
+    Information* targetInfo = informationOf(target);
+    WeaponFireArm* weapon = weaponInHand(shooterInfo);
+    if (targetInfo == nullptr || controlInfoOf(shooterInfo) == nullptr || weapon == nullptr ||
+        weapon->getTemplate() == nullptr)
+        return false;
+    Vec3 muzzle;
+    if (!weapon->getMuzzlePosition(muzzle))
+        return false;
+    const int32_t side = shooterInfo->getOwnerSide();
+    Information* shooterPrimary = primaryInformation(shooterInfo, side);
+    Information* targetPrimary = primaryInformation(targetInfo, side);
+    if (shooterPrimary == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "botPrimInfo") << "botPrimInfo";
+    if (targetPrimary == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "primaryTarget") << "primaryTarget";
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    const float gravity = environment != nullptr ? environment->getGravity() : -9.81f;
+    aimer.setDrag(weapon->getTemplate()->m_drag);
+    aimer.setMuzzleSpeed(weapon->getMuzzleSpeed());
+    aimer.setGravity(gravity * weapon->getGravityFactor());
+    const float now = aiTimeNow();
+    aimer.addSample(aimPointOf(bot, target, *targetInfo) - muzzle, velocityOf(targetPrimary) - velocityOf(shooterPrimary),
+                    now);
+    Vec3 predicted;
+    float impact = 0.0f;
+    return aimer.solve(now + 0.1f, 0.5f, weapon->getTemplate()->m_indirect, direction, predicted, impact);
+}
+
+} // namespace AI
+
+// ---- look and precision ----
+
+BAPCConLookDeviation::BAPCConLookDeviation(const BAPALook* look, float angle, bool flat)
+    : m_look(look), m_cosine(std::cos(std::clamp(angle, 0.0f, kov2::c_pi))), m_flat(flat)
+{
+}
+
+bool BAPCConLookDeviation::test(Bot* bot)
+{
+    if (AI::botInformation(bot) == nullptr || m_look == nullptr)
+        return false;
+    Vec3 direction;
+    bool valid = false;
+    m_look->getTargetDirection(direction, valid);
+    if (!valid)
+        return false;
+    kov2::Mat4 view;
+    if (!bot->getViewTransform(view))
+        return false;
+    Vec3 forward = view.getRow(2);
+    if (m_flat) {
+        direction.y = 0.0f;
+        forward.y = 0.0f;
+        if (direction.length() < 0.0001f || forward.length() < 0.0001f)
+            return false;
+        forward = forward * (1.0f / forward.length());
+    } else if (direction.length() < 0.001f) {
+        return false;
+    }
+    direction = direction * (1.0f / direction.length());
+    return dot(direction, forward) >= m_cosine;
+}
+
+BAPCConPrecision::BAPCConPrecision(uint32_t target, const BAPAAimAt* aim, float radius, bool waitForClosest)
+    : m_target(target), m_aim(aim), m_radiusSquared(std::max(radius * radius, 0.01f)), m_wait(waitForClosest),
+      m_best(c_largest)
+{
+}
+
+bool BAPCConPrecision::test(Bot* bot)
+{
+    if (m_aim == nullptr || !m_aim->hasSolution() || informationOf(m_target) == nullptr)
+        return false;
+    float impact = 0.0f;
+    Vec3 direction;
+    m_aim->getImpactTime(impact);
+    m_aim->getAimDirection(direction);
+    const WeaponFireArm* weapon = weaponInHand(AI::botInformation(bot));
+    if (AI::armamentOf(AI::botInformation(bot)) == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "arms != 0") << "arms != 0";
+    // Weapons that only the aimer can point hit when the muzzle lies along the solution.
+    if (weapon != nullptr && weapon->getTemplate() != nullptr && weapon->getTemplate()->m_useAimerOnly &&
+        dot(direction, m_aim->getMatrix().getRow(2)) >= 1.0f) {
+        markPrecise(bot);
+        return true;
+    }
+    Vec3 predicted;
+    m_aim->getPredictedPosition(predicted);
+    const Vec3 miss = predicted - m_aim->getProjectilePosition(impact - AI::aiTimeNow());
+    const float missSquared = dot(miss, miss);
+    if (!m_wait) {
+        if (missSquared >= m_radiusSquared)
+            return false;
+        markPrecise(bot);
+        return true;
+    }
+    return closestWithin(missSquared, m_radiusSquared, m_best, bot);
+}
+
+BAPCConPrecision3d::BAPCConPrecision3d(uint32_t target, const BAPAAimAt3d* aim, float radius, bool waitForClosest)
+    : m_target(target), m_aim(aim), m_radiusSquared(std::max(radius * radius, 0.01f)), m_wait(waitForClosest),
+      m_best(c_largest)
+{
+}
+
+bool BAPCConPrecision3d::test(Bot* bot)
+{
+    if (m_aim == nullptr || !m_aim->hasSolution() || informationOf(m_target) == nullptr)
+        return false;
+    float impact = 0.0f;
+    Vec3 predicted;
+    m_aim->getImpactTime(impact);
+    m_aim->getPredictedPosition(predicted);
+    const Vec3 miss = predicted - m_aim->getProjectilePosition(impact - AI::aiTimeNow());
+    const float missSquared = dot(miss, miss);
+    if (!m_wait) {
+        if (missSquared >= m_radiusSquared)
+            return false;
+        markPrecise(bot);
+        return true;
+    }
+    return closestWithin(missSquared, m_radiusSquared, m_best, bot);
+}
+
+BAPCConBombPrecision3d::BAPCConBombPrecision3d(const BAPAAimAt3d* aim, float radius, bool waitForClosest)
+    : m_aim(aim), m_radiusSquared(std::max(radius * radius, 0.01f)), m_wait(waitForClosest), m_bestShot(c_largest),
+      m_bestBomb(c_largest)
+{
+}
+
+bool BAPCConBombPrecision3d::test(Bot* bot)
+{
+    if (bot == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "botMain") << "botMain";
+    if (m_aim == nullptr || !m_aim->hasSolution() || AI::botInformation(bot) == nullptr)
+        return false;
+    // The shot first.
+    float impact = 0.0f;
+    m_aim->getImpactTime(impact);
+    const Vec3 shotMiss = m_aim->getProjectilePosition(impact) - m_aim->getPredictedTarget(impact);
+    const float shot = dot(shotMiss, shotMiss);
+    if (!m_wait) {
+        if (shot <= m_radiusSquared) {
+            markPrecise(bot);
+            return true;
+        }
+    } else if (m_bestShot > 0.01f && shot <= m_bestShot) {
+        m_bestShot = shot;
+        if (shot <= m_radiusSquared)
+            markPrecise(bot);
+    } else if (m_bestShot <= m_radiusSquared && m_bestBomb > m_radiusSquared) {
+        markPrecise(bot);
+        m_bestShot = c_largest;
+        return true;
+    }
+    // Then the bomb released now.
+    Vec3 point;
+    float time = 0.0f;
+    if (!m_aim->getBombImpact(point, time))
+        return false;
+    const Vec3 bombMiss = point - m_aim->getPredictedTarget(time);
+    const float bomb = dot(bombMiss, bombMiss);
+    if (!m_wait) {
+        if (bomb > m_radiusSquared)
+            return false;
+        markPrecise(bot);
+        return true;
+    }
+    if (m_bestBomb > 0.01f && bomb <= m_bestBomb) {
+        m_bestBomb = bomb;
+        if (bomb <= m_radiusSquared)
+            markPrecise(bot);
+        return false;
+    }
+    if (m_bestBomb > m_radiusSquared)
+        return false;
+    markPrecise(bot);
+    m_bestBomb = c_largest;
+    return true;
+}
+
+// ---- lines of fire and sight ----
+
+bool BAPConLineOfFire::test(Bot* bot)
+{
+    if (bot == nullptr || bot->getBotType() != Bot::BotMain)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "rawBot->getBotType() == Bot::BotMain")
+            << "rawBot->getBotType() == Bot::BotMain";
+    Information* info = AI::botInformation(bot);
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    if (info == nullptr || environment == nullptr)
+        return false;
+    Vec3 start;
+    if (m_fromEye) {
+        kov2::Mat4 view;
+        start = bot->getViewTransform(view) ? view.getTranslation() : info->getPosition();
+    } else {
+        AIObjectArmament* armament = AI::armamentOf(info);
+        WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(m_weaponIndex) : nullptr;
+        if (weapon == nullptr || !weapon->getMuzzlePosition(start))
+            return false;
+    }
+    std::vector<kov2::world::IObject*> ignored;
+    if (AIObject* object = info->getAIObject(); object != nullptr && object->getObject() != nullptr)
+        ignored.push_back(object->getObject());
+    // Bots at full detail sweep a thick line; the others test a ray.
+    return !environment->isLineBlocked(start, m_point, ignored, bot->getLodLevel() == 0, 0.75f, true);
+}
+
+bool BAPConObjectEnemyOccupied::test(Bot* bot)
+{
+    Information* botInfo = AI::botInformation(bot);
+    Information* target = informationOf(m_target);
+    if (botInfo == nullptr || target == nullptr)
+        return false;
+    const int32_t side = botInfo->getOwnerSide();
+    return BAPAUpdateVehicle::findVehicle(m_target, side) && target->getOwnerSide() != side;
+}
+
+bool BAPConObjectInsideFrustum::test(Bot* bot)
+{
+    Information* target = informationOf(m_target);
+    Information* info = AI::botInformation(bot);
+    if (target == nullptr || info == nullptr || m_disabled)
+        return false;
+    kov2::Mat4 view;
+    if (!bot->getViewTransform(view))
+        return false;
+    if (!m_built) {
+        const bool obstructed = (info->getTypes() & (1 << ai::ITObstructedView)) != 0;
+        m_frustum.setPerspective((obstructed ? 90.0f : 120.0f) * kov2::c_degToRad, 1.0f, 0.01f,
+                                 bot->getViewDistance());
+        m_built = true;
+    }
+    m_frustum.transform(view);
+    const auto* physical = dynamic_cast<const PhysicalInformation*>(target->getPlugIn(IPIIndexPhysical));
+    return m_frustum.isSphereInside(target->getPosition(), physical != nullptr ? physical->getBoundingRadius() : 0.0f);
+}
+
+bool BAPConObjectLineOfFire::test(Bot* bot)
+{
+    if (bot == nullptr || bot->getBotType() != Bot::BotMain)
+        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "rawBot->getBotType() == Bot::BotMain")
+            << "rawBot->getBotType() == Bot::BotMain";
+    if (AI::botInformation(bot) == nullptr || informationOf(m_target) == nullptr)
+        return false;
+    SightRecord record;
+    return bot->getSighting(m_target, record) && !record.outOfSight;
+}
+
+bool BAPConObjectOccupied::test(Bot*)
+{
+    Information* target = informationOf(m_target);
+    return target != nullptr && target->getPlugIn(IPIIndexUnit) != nullptr && AI::getUnitValue(*target);
+}
+
+bool BAPConObjectVisible::test(Bot* bot)
+{
+    SightRecord record;
+    return bot != nullptr && bot->getSighting(m_target, record);
+}
+
+// ---- aiming ----
+
+BAPConObjectValidAiming::BAPConObjectValidAiming(uint32_t target, uint32_t aimingObject,
+                                                 const BAPValueHolder<bool>* valid,
+                                                 const BAPValueHolder<Vec3>* direction, Limits limits)
+    : m_target(target), m_aimingObject(aimingObject), m_valid(valid), m_direction(direction), m_limits(limits)
+{
+}
+
+bool BAPConObjectValidAiming::test(Bot* bot)
+{
+    const uint32_t shooter = m_aimingObject != 0 ? m_aimingObject : (bot != nullptr ? bot->getCurrentEquipment() : 0);
+    Information* info = informationOf(shooter);
+    const AIObjectControlInfo* control = controlInfoOf(info);
+    if (control == nullptr)
+        return false;
+    Vec3 direction;
+    bool solved;
+    if (m_valid != nullptr && m_direction != nullptr) {
+        direction = m_direction->value;
+        solved = m_valid->value;
+    } else {
+        solved = AI::solveAim(m_aimer, bot, shooter, m_target, direction);
+    }
+    if (!solved)
+        return false;
+    // The limits are in the aiming object's own frame.
+    const kov2::Mat4 transform = info->getTransform();
+    const Vec3 local(dot(direction, transform.getRow(0)), dot(direction, transform.getRow(1)),
+                     dot(direction, transform.getRow(2)));
+    switch (m_limits) {
+    case Pitch:
+        return control->isPitchInLimits(local);
+    case Yaw:
+        return control->isYawInLimits(local);
+    default:
+        return control->isDirectionInLimits(local);
+    }
+}
+
+// ---- weapons ----
+
+bool BAPConWeaponMagAmmo::test(Bot*)
+{
+    const WeaponFireArm* weapon = AI::weaponOf(m_weapon);
+    const int32_t count = weapon != nullptr ? weapon->getMagazineCount() : 0;
+    const std::vector<int32_t> magazines = weapon != nullptr ? weapon->getMagazines() : std::vector<int32_t>();
+    const int32_t first = magazines.empty() ? 0 : magazines.front();
+    const int32_t wanted = m_rounds != nullptr ? m_rounds->value : 0;
+    if (m_flag) {
+        if (count == 0)
+            return wanted != 0;
+        return count > 0 && first != wanted;
+    }
+    if (count < 0)
+        return false;
+    if (count == 0)
+        return true;
+    return first >= 0 && first <= wanted;
+}
+
+bool BAPConHysteresis::test(Bot*)
+{
+    const WeaponFireArm* weapon = AI::weaponOf(m_weapon);
+    const float value = weapon != nullptr ? weapon->getFireArmFloat() : 0.0f;
+    if (!m_high) {
+        m_high = value >= m_upper;
+        return !m_high;
+    }
+    m_high = value > m_lower;
+    return !m_high;
 }
 
 } // namespace tovi::tw

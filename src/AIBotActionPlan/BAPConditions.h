@@ -13,10 +13,17 @@
 #include <cstdint>
 #include <list>
 
+#include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/Aimer.h"
+#include "Engine/Math/Frustum.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
+
+class BAPAAimAt;
+class BAPAAimAt3d;
+class BAPALook;
 
 class BAPConTrue final : public BAPCondition {
 public:
@@ -277,7 +284,227 @@ private:
     float m_limit;
 };
 
+// The bot faces within the angle of where the look wants it to (in the
+// ground plane with the 2-d flag). The look belongs to the same plan.
+class BAPCConLookDeviation final : public BAPCondition {
+public:
+    // The angle is clamped to [0, pi].
+    BAPCConLookDeviation(const BAPALook* look, float angle, bool flat);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 0; }
+
+private:
+    const BAPALook* m_look;
+    float m_cosine;
+    bool m_flat;
+};
+
+// The aim's shot passes within the radius of the target; with the wait flag
+// it holds once, on the step the miss grows again after closing in.
+class BAPCConPrecision final : public BAPCondition {
+public:
+    BAPCConPrecision(uint32_t target, const BAPAAimAt* aim, float radius, bool waitForClosest);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 1; }
+
+private:
+    uint32_t m_target;
+    const BAPAAimAt* m_aim;
+    float m_radiusSquared;
+    bool m_wait;
+    float m_best;
+};
+
+class BAPCConPrecision3d final : public BAPCondition {
+public:
+    BAPCConPrecision3d(uint32_t target, const BAPAAimAt3d* aim, float radius, bool waitForClosest);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 2; }
+
+private:
+    uint32_t m_target;
+    const BAPAAimAt3d* m_aim;
+    float m_radiusSquared;
+    bool m_wait;
+    float m_best;
+};
+
+// The aircraft's shot, or else the bomb it would drop now, passes within the radius.
+class BAPCConBombPrecision3d final : public BAPCondition {
+public:
+    BAPCConBombPrecision3d(const BAPAAimAt3d* aim, float radius, bool waitForClosest);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 3; }
+
+private:
+    const BAPAAimAt3d* m_aim;
+    float m_radiusSquared;
+    bool m_wait;
+    float m_bestShot;
+    float m_bestBomb;
+};
+
+// Nothing blocks the line from the bot's eye, or from the muzzle of one of
+// its weapons, to the point.
+class BAPConLineOfFire final : public BAPCondition {
+public:
+    explicit BAPConLineOfFire(const kov2::Vec3& point) : m_point(point) {}
+    BAPConLineOfFire(const kov2::Vec3& point, int32_t weaponIndex)
+        : m_point(point), m_weaponIndex(weaponIndex), m_fromEye(false)
+    {
+    }
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 11; }
+
+private:
+    kov2::Vec3 m_point;
+    int32_t m_weaponIndex = -1;
+    bool m_fromEye = true;
+};
+
+// An enemy unit a player occupies: the target, its primary or a secondary.
+class BAPConObjectEnemyOccupied final : public BAPCondition {
+public:
+    explicit BAPConObjectEnemyOccupied(uint32_t target) : m_target(target) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 16; }
+
+private:
+    uint32_t m_target;
+};
+
+// The target's bounding sphere lies in the bot's view: 120 degrees wide,
+// 90 for a bot whose view is obstructed, out to its view distance.
+class BAPConObjectInsideFrustum final : public BAPCondition {
+public:
+    explicit BAPConObjectInsideFrustum(uint32_t target, bool disabled = false)
+        : m_target(target), m_disabled(disabled)
+    {
+    }
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 21; }
+
+private:
+    uint32_t m_target;
+    bool m_disabled;
+    bool m_built = false;
+    kov2::Frustum m_frustum;
+};
+
+// The bot's sight memory holds the target in sight now.
+class BAPConObjectLineOfFire final : public BAPCondition {
+public:
+    explicit BAPConObjectLineOfFire(uint32_t target) : m_target(target) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 22; }
+
+private:
+    uint32_t m_target;
+};
+
+// A unit a player occupies; a missing target is false.
+class BAPConObjectOccupied final : public BAPCondition {
+public:
+    explicit BAPConObjectOccupied(uint32_t target) : m_target(target) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 24; }
+
+private:
+    uint32_t m_target;
+};
+
+// The weapon in hand can be aimed at the target within the aiming object's
+// control limits: yaw and pitch, pitch alone or yaw alone.
+class BAPConObjectValidAiming final : public BAPCondition {
+public:
+    enum Limits { Direction, Pitch, Yaw };
+    // Aiming object 0: the bot's equipment. With holders, their validity and
+    // direction stand for the aimer's solution.
+    explicit BAPConObjectValidAiming(uint32_t target, uint32_t aimingObject = 0,
+                                     const BAPValueHolder<bool>* valid = nullptr,
+                                     const BAPValueHolder<kov2::Vec3>* direction = nullptr, Limits limits = Direction);
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 27; }
+
+private:
+    uint32_t m_target;
+    uint32_t m_aimingObject;
+    const BAPValueHolder<bool>* m_valid;
+    const BAPValueHolder<kov2::Vec3>* m_direction;
+    Limits m_limits;
+    Aimer m_aimer;
+};
+
+// The bot's sight memory holds a record of the target.
+class BAPConObjectVisible final : public BAPCondition {
+public:
+    explicit BAPConObjectVisible(uint32_t target) : m_target(target) {}
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 29; }
+
+private:
+    uint32_t m_target;
+};
+
+// Whether to fire or reload by the magazines of the held weapon: with the
+// flag, whether the current magazine needs a change; without, whether the
+// current magazine holds at most the holder's count.
+class BAPConWeaponMagAmmo final : public BAPCondition {
+public:
+    BAPConWeaponMagAmmo(const BAPValueHolder<BAPWeaponRef>* weapon, const BAPValueHolder<int32_t>* rounds, bool flag)
+        : m_weapon(weapon), m_rounds(rounds), m_flag(flag)
+    {
+    }
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 36; }
+
+private:
+    const BAPValueHolder<BAPWeaponRef>* m_weapon;
+    const BAPValueHolder<int32_t>* m_rounds;
+    bool m_flag;
+};
+
+// True while the weapon's heat is low: false from when it reaches the upper
+// limit until it falls to the lower one.
+class BAPConHysteresis final : public BAPCondition {
+public:
+    BAPConHysteresis(const BAPValueHolder<BAPWeaponRef>* weapon, float limit) : BAPConHysteresis(weapon, limit, limit) {}
+    BAPConHysteresis(const BAPValueHolder<BAPWeaponRef>* weapon, float upper, float lower)
+        : m_weapon(weapon), m_upper(upper), m_lower(lower)
+    {
+    }
+    HALVO_BAP_POOLED;
+    bool test(Bot* bot) override;
+    int32_t getType() const override { return 39; }
+
+private:
+    const BAPValueHolder<BAPWeaponRef>* m_weapon;
+    float m_upper;
+    float m_lower;
+    bool m_high = false;
+};
+
 namespace AI {
+
+// Solves the aim of the shooter's weapon in hand at the target, as the
+// valid-aiming condition and the aiming wrapper do: false (zero direction)
+// without the records, the weapon or a solution.
+bool solveAim(Aimer& aimer, Bot* bot, uint32_t shooter, uint32_t target, kov2::Vec3& direction);
+// The records an aim needs: the shooter's, with ControlInfo and Armament
+// plug-ins and a weapon in hand, and the target's.
+bool canAim(uint32_t shooter, uint32_t target);
 
 // The position of the bot's current equipment; false without its information.
 bool botPosition(Bot* bot, kov2::Vec3& out);

@@ -1,6 +1,8 @@
 #include "AIBotActionPlan/BAPWrappers.h"
 
+#include "AI/AIObjectPlugIns.h"
 #include "AIBotActionPlan/BAPConditions.h"
+#include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
 
@@ -10,6 +12,8 @@ constexpr const char* c_wrapperSource = "AIBotActionPlan\\BAPInfoWrapper";
 
 HALVO_BAP_POOL(BAPInfoWrapper, 64)
 HALVO_BAP_POOL(BAPWrapperFinished, 32)
+HALVO_BAP_POOL(BAPWrapperAiming, 32)
+HALVO_BAP_POOL(BAPWrapperWeapon, 32)
 
 BAPInfoWrapper::BAPInfoWrapper(Kind kind, BAPStatement* wrapped, Bot* bot)
     : BAPStatement(bot), m_kind(kind), m_wrapped(wrapped)
@@ -71,6 +75,70 @@ bool BAPWrapperFinished::execute(Bot* bot, bool& success, bool& finished)
     if (m_wrapped != nullptr)
         AI::interpret(m_wrapped, bot, success, finished);
     finished = m_finishedValue;
+    return true;
+}
+
+// ---- value statements ----
+
+BAPWrapperAiming::BAPWrapperAiming(uint32_t aimingObject, uint32_t target, BAPValueHolder<kov2::Vec3>* direction,
+                                   BAPValueHolder<bool>* valid, bool keepRunning, Bot* bot)
+    : BAPStatement(bot), m_aimingObject(aimingObject), m_target(target), m_direction(direction), m_valid(valid),
+      m_keepRunning(keepRunning)
+{
+}
+
+bool BAPWrapperAiming::execute(Bot* bot, bool& success, bool& finished)
+{
+    if (!AI::canAim(m_aimingObject, m_target)) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    kov2::Vec3 direction;
+    const bool solved = AI::solveAim(m_aimer, bot, m_aimingObject, m_target, direction);
+    if (m_direction != nullptr)
+        m_direction->value = direction;
+    if (m_valid != nullptr)
+        m_valid->value = solved;
+    success = true;
+    finished = !m_keepRunning;
+    return true;
+}
+
+BAPWrapperWeapon::BAPWrapperWeapon(int32_t valueId, BAPValueHolder<int32_t>* rounds,
+                                   const BAPValueHolder<BAPWeaponRef>* weapon, bool keepRunning, Bot* bot)
+    : BAPStatement(bot), m_valueId(valueId), m_rounds(rounds), m_weapon(weapon), m_keepRunning(keepRunning)
+{
+    if (valueId != Rounds)
+        kov2::DebugMessage(kov2::DTError, c_wrapperSource, __LINE__) << "Unknown integer valueId";
+}
+
+BAPWrapperWeapon::BAPWrapperWeapon(int32_t valueId, BAPValueHolder<float>* heat,
+                                   const BAPValueHolder<BAPWeaponRef>* weapon, bool keepRunning, Bot* bot)
+    : BAPStatement(bot), m_valueId(valueId), m_heat(heat), m_weapon(weapon), m_keepRunning(keepRunning)
+{
+    if (valueId != Heat)
+        kov2::DebugMessage(kov2::DTError, c_wrapperSource, __LINE__) << "Unknown float valueId";
+}
+
+bool BAPWrapperWeapon::execute(Bot*, bool& success, bool& finished)
+{
+    // A weapon gone since the plan was made leaves the holder as it was.
+    const WeaponFireArm* weapon = AI::weaponOf(m_weapon);
+    if (m_valueId == Rounds) {
+        if (weapon != nullptr && m_rounds != nullptr) {
+            const std::vector<int32_t> magazines = weapon->getMagazines();
+            if (!magazines.empty())
+                m_rounds->value = magazines.front();
+        }
+    } else if (m_valueId == Heat) {
+        if (weapon != nullptr && m_heat != nullptr)
+            m_heat->value = weapon->getFireArmFloat();
+    } else {
+        kov2::DebugMessage(kov2::DTError, c_wrapperSource, __LINE__) << "Unknown valueId";
+    }
+    success = true;
+    finished = !m_keepRunning;
     return true;
 }
 

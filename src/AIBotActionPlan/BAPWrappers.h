@@ -11,7 +11,9 @@
 
 #include <cstdint>
 
+#include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/Aimer.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -93,6 +95,53 @@ public:
 private:
     BAPStatement* m_wrapped;
     bool m_finishedValue;
+};
+
+// Solves the aim of the aiming object's weapon in hand at the target every
+// step and publishes the direction (zero without a solution) and whether
+// there is one, for the fire actions' conditions beside it.
+class BAPWrapperAiming final : public BAPStatement {
+public:
+    // The holders belong to the pattern; with keepRunning the wrapper never finishes.
+    BAPWrapperAiming(uint32_t aimingObject, uint32_t target, BAPValueHolder<kov2::Vec3>* direction,
+                     BAPValueHolder<bool>* valid, bool keepRunning, Bot* bot);
+    HALVO_BAP_POOLED;
+
+    bool execute(Bot* bot, bool& success, bool& finished) override;
+    ai::BAPStatementType getId() const override { return ai::BAPSTAimingWrapper; }
+    bool isSelfExecuting() const override { return true; }
+
+private:
+    uint32_t m_aimingObject;
+    uint32_t m_target;
+    BAPValueHolder<kov2::Vec3>* m_direction;
+    BAPValueHolder<bool>* m_valid;
+    bool m_keepRunning;
+    Aimer m_aimer;
+};
+
+// Publishes a value of a weapon every step: the rounds in its current
+// magazine (value 0) or its heat (value 1).
+class BAPWrapperWeapon final : public BAPStatement {
+public:
+    enum ValueId { Rounds = 0, Heat = 1 };
+    // The holders belong to the pattern. A value id the holder's type does not fit is logged.
+    BAPWrapperWeapon(int32_t valueId, BAPValueHolder<int32_t>* rounds, const BAPValueHolder<BAPWeaponRef>* weapon,
+                     bool keepRunning, Bot* bot);
+    BAPWrapperWeapon(int32_t valueId, BAPValueHolder<float>* heat, const BAPValueHolder<BAPWeaponRef>* weapon,
+                     bool keepRunning, Bot* bot);
+    HALVO_BAP_POOLED;
+
+    bool execute(Bot* bot, bool& success, bool& finished) override;
+    ai::BAPStatementType getId() const override { return ai::BAPSTWeaponWrapper; }
+    bool isSelfExecuting() const override { return true; }
+
+private:
+    int32_t m_valueId;
+    BAPValueHolder<int32_t>* m_rounds = nullptr;
+    BAPValueHolder<float>* m_heat = nullptr;
+    const BAPValueHolder<BAPWeaponRef>* m_weapon;
+    bool m_keepRunning;
 };
 
 } // namespace tovi::tw

@@ -16,8 +16,12 @@
 #include <memory>
 #include <vector>
 
+#include "AIKnowledge/BotMemoryRecords.h"
 #include "Engine/Math/Vector.h"
 
+namespace tovi::kov2::geom {
+class IGeometryInstance;
+} // namespace tovi::kov2::geom
 namespace tovi::kov2::world {
 class IObject;
 } // namespace tovi::kov2::world
@@ -30,6 +34,7 @@ class AIInformationGrid;
 class AIObject;
 class Bot;
 class Information;
+struct SAIStrategicMap;
 
 class IAIEnvironment {
 public:
@@ -103,6 +108,54 @@ public:
     virtual int32_t getTeamTickets(int32_t team) = 0;
     // The team's group, open to bots and with a point a bot may spawn at now.
     virtual bool isSpawnGroupUsable(int32_t team, int32_t group) = 0;
+
+    // The questions below answer "none" until the game or the strategic AI
+    // gives more.
+
+    // The fire records of the bot's memory.
+    virtual const std::vector<FireRecord>& getBotFireRecords(Bot* bot);
+    // The strategic maps of the strategic AI of the bot's side; null without one.
+    virtual const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot);
+    virtual const SAIStrategicMap* getEnemyStrategicMap(Bot* bot);
+    // Whether a falling shot of the weapon object flies clear from one point
+    // to the other over the top of its arc; false without a solution.
+    virtual bool isBallisticPathClear(kov2::world::IObject* weapon, const kov2::Vec3& from, const kov2::Vec3& to,
+                                      const std::vector<kov2::world::IObject*>& ignored);
+    // A random point on the object's surface, in world space and in its own
+    // frame; its position and a zero local point when it has no mesh.
+    virtual void getRandomSurfacePoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object);
+    // A soldier's body point, a random one (its index written out) or the
+    // one of the index; false for anything but a soldier with body points.
+    virtual bool getRandomBodyPoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object, int32_t& index);
+    virtual bool getBodyPoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object, int32_t index);
+    // The strategic area's per-side figure 1 to 5; without such an area 1
+    // for the second figure and 0 for the others.
+    virtual float getAreaFigure(int32_t figure, int32_t area, int32_t side);
+    // The figure of the area the strategic AI of the bot's side assigned it.
+    virtual float getAreaFigureOfBot(int32_t figure, Bot* bot);
+    float getAreaFigure1(int32_t area, int32_t side) { return getAreaFigure(1, area, side); }
+    float getAreaFigure2(int32_t area, int32_t side) { return getAreaFigure(2, area, side); }
+    float getAreaFigure3(int32_t area, int32_t side) { return getAreaFigure(3, area, side); }
+    float getAreaFigure4(int32_t area, int32_t side) { return getAreaFigure(4, area, side); }
+    float getAreaFigure5(int32_t area, int32_t side) { return getAreaFigure(5, area, side); }
+    float getAreaFigure1OfBot(Bot* bot) { return getAreaFigureOfBot(1, bot); }
+    float getAreaFigure2OfBot(Bot* bot) { return getAreaFigureOfBot(2, bot); }
+    float getAreaFigure3OfBot(Bot* bot) { return getAreaFigureOfBot(3, bot); }
+    float getAreaFigure4OfBot(Bot* bot) { return getAreaFigureOfBot(4, bot); }
+    float getAreaFigure5OfBot(Bot* bot) { return getAreaFigureOfBot(5, bot); }
+    // Whether the spawn point a bot would take in the group puts it in a
+    // vehicle; false for group 0 or an unknown group.
+    virtual bool isSpawnGroupVehicleSpawn(int32_t group);
+    // The side's information handle of the vehicle a bot spawning at the
+    // group would enter: 0 for group 0 or an unknown group, c_noHandle when
+    // there is no such vehicle or it has no AI object.
+    virtual uint32_t getSpawnVehicleHandle(int32_t group, int32_t side);
+    // Asks the game server to spawn the bot's player.
+    virtual void spawnBot(Bot* bot);
+    // The geometry of the object's first part with one, not entering vehicles below it.
+    virtual kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object);
+
+    static constexpr uint32_t c_noHandle = 0xffffffffu;
 
 private:
     static IAIEnvironment* s_instance;

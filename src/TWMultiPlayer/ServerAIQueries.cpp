@@ -47,6 +47,47 @@ public:
         return weapon != nullptr ? int32_t(weapon->getMagazines().size()) : 0;
     }
 
+    bool getMagazines(world::IObject* fireArm, std::vector<int32_t>& magazines) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return false;
+        magazines = weapon->getMagazines();
+        return true;
+    }
+
+    uint8_t getFireArmState(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        return weapon != nullptr && weapon->canFire() ? 1 : 0;
+    }
+
+    float getFireArmHeat(world::IObject* fireArm) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        return weapon != nullptr ? weapon->getHeat() : 0.0f;
+    }
+
+    bool getBallistics(world::IObject* fireArm, float& muzzleSpeed, float& gravityFactor) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return false;
+        muzzleSpeed = weapon->fireArmsTemplate()->m_velocity;
+        auto* shot = dynamic_cast<world::ProjectileTemplate*>(weapon->getProjectileTemplate());
+        gravityFactor = shot != nullptr ? shot->m_gravityModifier : 1.0f;
+        return true;
+    }
+
+    bool getMuzzlePosition(world::IObject* fireArm, Vec3& position) override
+    {
+        world::FireArms* weapon = fireArmOf(fireArm);
+        if (weapon == nullptr)
+            return false;
+        position = weapon->getFirePosition();
+        return true;
+    }
+
     void addRounds(world::IObject* fireArm, int32_t rounds) override
     {
         world::FireArms* weapon = fireArmOf(fireArm);

@@ -3,25 +3,35 @@
 #include <algorithm>
 
 #include "AI/AIInformationGrid.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
+#include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AI/SAI.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/BoxTools.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomBase/SkeletonCollisionMesh.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/Mat4.h"
+#include "Engine/Math/Random.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWSpawnSystem/TWSpawnPoint.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
 
@@ -84,14 +94,17 @@ private:
     int32_t m_side;
 };
 
-// Units of other sides. The occupancy test of the unit's vehicle joins it
-// with the unit plug-in's control value.
+// Units of other sides that a player occupies (the unit, its primary or a
+// secondary of it): empty vehicles are no enemies.
 class EnemyUnitFilter final : public AIInformationFilter {
 public:
     explicit EnemyUnitFilter(int32_t side) : m_side(side) {}
     bool accept(const Information& info) const override
     {
-        return info.getOwnerSide() != m_side && isUnitRecord(info);
+        if (info.getOwnerSide() == m_side || !isUnitRecord(info))
+            return false;
+        AIObject* object = info.getAIObject();
+        return AI::findVehicle(object->getHandleOf(&info), m_side);
     }
 
 private:
@@ -440,6 +453,266 @@ bool TWEnvironment::isSpawnGroupUsable(int32_t team, int32_t group)
     TWSpawnPointManager* manager = getSpawnPointManager();
     SpawnGroup* found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
     return found != nullptr && found->team == team && !found->onlyForHuman && found->isUsable(true);
+}
+
+// ---- memories and the strategic AI ----
+
+namespace {
+
+// The side of the bot's equipment, else its team.
+int32_t sideOf(Bot* bot)
+{
+    Information* info = bot != nullptr ? informationOf(bot->getCurrentEquipment()) : nullptr;
+    return info != nullptr ? info->getOwnerSide() : (bot != nullptr ? bot->getTeam() : 0);
+}
+
+SAI* strategicAIOf(Bot* bot)
+{
+    AIMain* main = AIMain::getInstance();
+    return bot != nullptr && main != nullptr ? main->getSAI(sideOf(bot)) : nullptr;
+}
+
+} // namespace
+
+const std::vector<FireRecord>& TWEnvironment::getBotFireRecords(Bot* bot)
+{
+    return bot != nullptr ? bot->getFireRecords() : IAIEnvironment::getBotFireRecords(bot);
+}
+
+const SAIStrategicMap* TWEnvironment::getFriendlyStrategicMap(Bot* bot)
+{
+    SAI* sai = strategicAIOf(bot);
+    return sai != nullptr ? sai->getFriendlyMap() : nullptr;
+}
+
+const SAIStrategicMap* TWEnvironment::getEnemyStrategicMap(Bot* bot)
+{
+    SAI* sai = strategicAIOf(bot);
+    return sai != nullptr ? sai->getEnemyMap() : nullptr;
+}
+
+float TWEnvironment::getAreaFigure(int32_t figure, int32_t area, int32_t side)
+{
+    AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
+    const AIStrategicArea* found = manager != nullptr ? manager->getArea(area) : nullptr;
+    return found != nullptr ? found->getFigure(figure, side) : IAIEnvironment::getAreaFigure(figure, area, side);
+}
+
+float TWEnvironment::getAreaFigureOfBot(int32_t figure, Bot* bot)
+{
+    SAI* sai = strategicAIOf(bot);
+    const int32_t area = sai != nullptr ? sai->getBotArea(bot->getBotNumber()) : -1;
+    return getAreaFigure(figure, area, sideOf(bot));
+}
+
+// ---- ballistics ----
+
+bool TWEnvironment::isBallisticPathClear(IObject* weapon, const Vec3& from, const Vec3& to,
+                                         const std::vector<IObject*>& ignored)
+{
+    WeaponFireArm* arm = weapon != nullptr ? dynamic_cast<WeaponFireArm*>(weapon->getComponent(
+                                                 WeaponFireArm::c_iid, WeaponFireArm::c_iid))
+                                           : nullptr;
+    if (arm == nullptr || arm->getTemplate() == nullptr)
+        return false;
+    const float gravity = getGravity();
+    const float speed = arm->getMuzzleSpeed();
+    m_aimer.setMuzzleSpeed(speed);
+    m_aimer.setDrag(arm->getTemplate()->m_drag);
+    m_aimer.setGravity(arm->getGravityFactor() * gravity);
+    const Vec3 offset = to - from;
+    const float now = AI::aiTimeNow();
+    m_aimer.addSample(offset, Vec3(0.0f, 0.0f, 0.0f), now - 0.1f);
+    m_aimer.addSample(offset, Vec3(0.0f, 0.0f, 0.0f), now);
+    Vec3 direction;
+    Vec3 predicted;
+    float impact = 0.0f;
+    if (!m_aimer.solve(now, 0.5f, false, direction, predicted, impact))
+        return false;
+    // The top of the check: where the shot stands after its flight time
+    // under the world's gravity, from the weapon.
+    const float flight = impact - now;
+    const Vec3 velocity = direction * (speed / direction.length());
+    const Vec3 apex = weapon->getAbsolutePosition() + velocity * flight + Vec3(0.0f, 0.5f * gravity * flight * flight, 0.0f);
+    if (isLineBlocked(from, apex, ignored, false, 0.0f, true))
+        return false;
+    return !isLineBlocked(apex, to, ignored, false, 0.0f, true);
+}
+
+// ---- points on objects ----
+
+namespace {
+
+// The object and every part below it that has a geometry, parents first.
+void collectGeometryParts(IObject* part, std::vector<IObject*>& out)
+{
+    if (part == nullptr)
+        return;
+    if (part->getComponent(kov2::world::c_iidGeometry, kov2::world::c_iidGeometry) != nullptr)
+        out.push_back(part);
+    for (IObject* child = part->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        collectGeometryParts(child, out);
+}
+
+// trunc(r (count - 1) + 0.5) for r in (0, 1]: an index below count.
+uint32_t randomIndex(uint32_t count, bool rounded)
+{
+    if (count <= 1)
+        return 0;
+    const float r = kov2::sharedRandom.nextFloat();
+    const uint32_t index = uint32_t(r * float(count - 1) + (rounded ? 0.5f : 0.0f));
+    return index < count ? index : count - 1;
+}
+
+// A random point of the part's collision mesh at its coarsest level, in the
+// part's frame; false without triangles or vertices.
+bool randomMeshPoint(IObject* part, Vec3& point)
+{
+    auto* geometry = part->getComponent(kov2::world::c_iidGeometry, kov2::world::c_iidGeometry);
+    auto* lods = geometry != nullptr ? kov2::queryInterfaceAs<kov2::geom::ICollisionLods>(geometry) : nullptr;
+    if (lods == nullptr)
+        return false;
+    const int32_t kept = lods->getCollisionLod();
+    if (lods->getCollisionLodCount() > 0)
+        lods->setCollisionLod(lods->getCollisionLodCount() - 1);
+    const uint32_t vertexCount = lods->getVertexCount();
+    const kov2::geom::BspVertex* vertices = lods->getVertices();
+    const uint32_t faceCount = lods->getFaceCount();
+    const kov2::geom::CollisionFace* faces = lods->getFaces();
+    bool found = false;
+    if (faces != nullptr && faceCount > 0 && vertices != nullptr) {
+        const kov2::geom::CollisionFace& face = faces[randomIndex(faceCount, true)];
+        // A face naming a vertex the mesh lacks is no surface.
+        if (face.vertices[0] < vertexCount && face.vertices[1] < vertexCount && face.vertices[2] < vertexCount) {
+            float u = kov2::sharedRandom.nextFloat();
+            float v = kov2::sharedRandom.nextFloat();
+            if (u + v > 1.0f) {
+                u = 1.0f - u;
+                v = 1.0f - v;
+            }
+            const Vec3& a = vertices[face.vertices[0]].position;
+            const Vec3& b = vertices[face.vertices[1]].position;
+            const Vec3& c = vertices[face.vertices[2]].position;
+            point = a + (b - a) * u + (c - a) * v;
+            found = true;
+        }
+    } else if (vertices != nullptr && vertexCount > 0) {
+        point = vertices[randomIndex(vertexCount, true)].position;
+        found = true;
+    }
+    lods->setCollisionLod(kept);
+    return found;
+}
+
+} // namespace
+
+void TWEnvironment::getRandomSurfacePoint(Vec3& world, Vec3& local, AIObject* object)
+{
+    world = Vec3(0.0f, 0.0f, 0.0f);
+    local = Vec3(0.0f, 0.0f, 0.0f);
+    if (object == nullptr)
+        return;
+    Information* info = ownInformation(object);
+    world = info != nullptr ? info->getPosition() : world;
+    IObject* body = object->getObject();
+    std::vector<IObject*> parts;
+    collectGeometryParts(body, parts);
+    if (parts.empty())
+        return;
+    IObject* part = parts[randomIndex(uint32_t(parts.size()), true)];
+    Vec3 point;
+    if (!randomMeshPoint(part, point))
+        return;
+    kov2::Mat4 inverse;
+    inverse.setInverseOrthonormal(body->getAbsoluteMatrix());
+    world = part->getAbsoluteMatrix().transformPoint(point);
+    local = inverse.transformPoint(world);
+}
+
+bool TWEnvironment::bodyPoints(AIObject* object, IObject*& soldier, const kov2::geom::BspVertex*& points,
+                               uint32_t& count)
+{
+    soldier = object != nullptr ? object->getObject() : nullptr;
+    if (dynamic_cast<kov2::world::TWSoldier*>(soldier) == nullptr)
+        return false;
+    auto* mesh = soldier->getComponent(kov2::world::c_iidGeometry, kov2::geom::ISkeletonCollisionMesh::c_iid);
+    auto* lods = mesh != nullptr ? kov2::queryInterfaceAs<kov2::geom::ICollisionLods>(mesh) : nullptr;
+    const kov2::geom::BspVertex* vertices = lods != nullptr ? lods->getVertices() : nullptr;
+    if (vertices == nullptr || lods->getVertexCount() == 0)
+        return false;
+    points = vertices;
+    count = lods->getVertexCount();
+    return true;
+}
+
+bool TWEnvironment::getRandomBodyPoint(Vec3& world, Vec3& local, AIObject* object, int32_t& index)
+{
+    IObject* soldier = nullptr;
+    const kov2::geom::BspVertex* points = nullptr;
+    uint32_t count = 0;
+    if (!bodyPoints(object, soldier, points, count))
+        return false;
+    index = int32_t(randomIndex(count, false));
+    return getBodyPoint(world, local, object, index);
+}
+
+bool TWEnvironment::getBodyPoint(Vec3& world, Vec3& local, AIObject* object, int32_t index)
+{
+    IObject* soldier = nullptr;
+    const kov2::geom::BspVertex* points = nullptr;
+    uint32_t count = 0;
+    if (!bodyPoints(object, soldier, points, count) || index < 0 || uint32_t(index) >= count)
+        return false;
+    local = points[index].position;
+    world = soldier->getAbsoluteMatrix().transformPoint(local);
+    return true;
+}
+
+kov2::geom::IGeometryInstance* TWEnvironment::getFirstGeometry(IObject* object)
+{
+    if (object == nullptr) {
+        DebugMessage(DTAssert, c_environmentSource, __LINE__, "obj") << "obj";
+        return nullptr;
+    }
+    return AI::firstGeometry(object);
+}
+
+// ---- spawning bots ----
+
+namespace {
+
+kov2::world::TWSpawnPoint* botSpawnPoint(int32_t group, SpawnGroup*& found)
+{
+    TWSpawnPointManager* manager = getSpawnPointManager();
+    found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
+    return found != nullptr ? dynamic_cast<kov2::world::TWSpawnPoint*>(found->chooseSpawnPoint(true)) : nullptr;
+}
+
+} // namespace
+
+bool TWEnvironment::isSpawnGroupVehicleSpawn(int32_t group)
+{
+    SpawnGroup* found = nullptr;
+    kov2::world::TWSpawnPoint* point = botSpawnPoint(group, found);
+    return point != nullptr && (point->spawnTemplate()->m_enterOnSpawn || point->spawnTemplate()->m_aiEnterOnSpawn);
+}
+
+uint32_t TWEnvironment::getSpawnVehicleHandle(int32_t group, int32_t side)
+{
+    SpawnGroup* found = nullptr;
+    kov2::world::TWSpawnPoint* point = botSpawnPoint(group, found);
+    if (found == nullptr)
+        return 0;
+    IObject* vehicle = point != nullptr ? point->findVehicleToEnter(true, found->team) : nullptr;
+    AIObject* ai = vehicle != nullptr ? AI::aiObjectOf(vehicle) : nullptr;
+    return ai != nullptr ? ai->getInformation(side) : c_noHandle;
+}
+
+void TWEnvironment::spawnBot(Bot* bot)
+{
+    auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
+    if (server != nullptr && bot != nullptr)
+        server->spawnPlayerById(bot->getPlayerId());
 }
 
 } // namespace tovi::tw

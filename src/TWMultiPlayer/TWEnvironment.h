@@ -11,7 +11,12 @@
 #include <memory>
 #include <vector>
 
+#include "AIKnowledge/Aimer.h"
 #include "AIKnowledge/IAIEnvironment.h"
+
+namespace tovi::kov2::geom {
+struct BspVertex;
+} // namespace tovi::kov2::geom
 
 namespace tovi::tw {
 
@@ -61,11 +66,32 @@ public:
     int32_t getTeamTickets(int32_t team) override;
     bool isSpawnGroupUsable(int32_t team, int32_t group) override;
 
+    const std::vector<FireRecord>& getBotFireRecords(Bot* bot) override;
+    const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot) override;
+    const SAIStrategicMap* getEnemyStrategicMap(Bot* bot) override;
+    bool isBallisticPathClear(kov2::world::IObject* weapon, const kov2::Vec3& from, const kov2::Vec3& to,
+                              const std::vector<kov2::world::IObject*>& ignored) override;
+    void getRandomSurfacePoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object) override;
+    bool getRandomBodyPoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object, int32_t& index) override;
+    bool getBodyPoint(kov2::Vec3& world, kov2::Vec3& local, AIObject* object, int32_t index) override;
+    float getAreaFigure(int32_t figure, int32_t area, int32_t side) override;
+    float getAreaFigureOfBot(int32_t figure, Bot* bot) override;
+    bool isSpawnGroupVehicleSpawn(int32_t group) override;
+    uint32_t getSpawnVehicleHandle(int32_t group, int32_t side) override;
+    void spawnBot(Bot* bot) override;
+    kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object) override;
+
 private:
     // The grids of side 0 and of the side (each reported when missing), in that order.
     std::vector<AIInformationGrid*> gridsFor(int32_t side, bool unit);
     // The control point at the index; null, reported, outside the list.
     kov2::world::IObject* controlPoint(int32_t index);
+    // The body points of a soldier's skeleton collision mesh, in its frame; false for anything else.
+    bool bodyPoints(AIObject* object, kov2::world::IObject*& soldier, const kov2::geom::BspVertex*& points,
+                    uint32_t& count);
+
+    // The ballistic test's aimer.
+    Aimer m_aimer;
 };
 
 } // namespace tovi::tw

@@ -6,6 +6,7 @@
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPAimInterfaces.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
@@ -136,6 +137,244 @@ TEST_F(PositionConditionTest, AnInformationWrapperForATargetTakesItsPositionAtOn
     EXPECT_EQ(wrapper.getInfoKind(), BAPInfoWrapper::Cover);
     EXPECT_TRUE(wrapper.isTargetForm());
     EXPECT_EQ(wrapper.getVector().x, 10.0f);
+}
+
+// A look whose direction the test sets.
+class FixedLook final : public BAPALook {
+public:
+    FixedLook() : BAPALook(nullptr) {}
+    void getTargetDirection(Vec3& out, bool& isValid) const override
+    {
+        out = direction;
+        isValid = valid;
+    }
+    Vec3 direction{0.0f, 0.0f, 1.0f};
+    bool valid = true;
+};
+
+// An aim whose solution the test sets: the target's predicted position and
+// the shot's position at any time.
+class FixedAim final : public BAPAAimAt {
+public:
+    FixedAim() : BAPAAimAt(nullptr) { matrix.setIdentity(); }
+    int32_t isObjectAim() const override { return 1; }
+    bool getTargetOffset(const Vec3&, Vec3&) const override { return false; }
+    const Mat4& getMatrix() const override { return matrix; }
+    bool hasSolution() const override { return solved; }
+    bool getAimDirection(Vec3& out) const override
+    {
+        out = Vec3(0.0f, 0.0f, 1.0f);
+        return solved;
+    }
+    bool getPredictedPosition(Vec3& out) const override
+    {
+        out = predicted;
+        return solved;
+    }
+    bool getImpactTime(float& out) const override
+    {
+        out = 1.0f;
+        return solved;
+    }
+    Vec3 getProjectilePosition(float) const override { return shot; }
+    Mat4 matrix;
+    bool solved = true;
+    Vec3 predicted{0.0f, 0.0f, 0.0f};
+    Vec3 shot{0.0f, 0.0f, 0.0f};
+};
+
+TEST_F(PositionConditionTest, SightConditionsReadTheBotsSightRecords)
+{
+    BAPConObjectVisible visible(target);
+    BAPConObjectLineOfFire lineOfFire(target);
+    EXPECT_FALSE(visible.test(&bot));
+    EXPECT_FALSE(lineOfFire.test(&bot));
+    bot.sightings[target] = SightRecord{};
+    EXPECT_TRUE(visible.test(&bot));
+    EXPECT_TRUE(lineOfFire.test(&bot));
+    bot.sightings[target].outOfSight = true;
+    EXPECT_TRUE(visible.test(&bot));
+    EXPECT_FALSE(lineOfFire.test(&bot));
+    // A remembered record of a target whose information is gone gives no line of fire.
+    bot.sightings[777] = SightRecord{};
+    BAPConObjectLineOfFire gone(777);
+    EXPECT_FALSE(gone.test(&bot));
+    // Bare records are no units: nobody occupies them.
+    BAPConObjectOccupied occupied(target);
+    BAPConObjectEnemyOccupied enemy(target);
+    EXPECT_FALSE(occupied.test(&bot));
+    EXPECT_FALSE(enemy.test(&bot));
+}
+
+TEST_F(PositionConditionTest, LookDeviationComparesTheLookWithTheBotsView)
+{
+    FixedLook look;
+    const float thirty = 30.0f * 3.14159265f / 180.0f;
+    BAPCConLookDeviation spatial(&look, thirty, false);
+    BAPCConLookDeviation flat(&look, thirty, true);
+    EXPECT_FALSE(spatial.test(&bot)); // no view yet
+    bot.view.setIdentity();           // facing +z
+    bot.hasView = true;
+    struct Case {
+        Vec3 direction;
+        bool spatial, flat;
+    };
+    for (const Case& c : {Case{Vec3(0.0f, 0.0f, 2.0f), true, true}, Case{Vec3(1.0f, 0.0f, 1.0f), false, false},
+                          Case{Vec3(0.0f, 5.0f, 1.0f), false, true}, Case{Vec3(0.0f, 5.0f, 0.0f), false, false},
+                          Case{Vec3(0.0f, 0.0f, -1.0f), false, false}}) {
+        look.direction = c.direction;
+        EXPECT_EQ(spatial.test(&bot), c.spatial) << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+        EXPECT_EQ(flat.test(&bot), c.flat) << c.direction.x << " " << c.direction.y << " " << c.direction.z;
+    }
+    look.direction = Vec3(0.0f, 0.0f, 1.0f);
+    look.valid = false;
+    EXPECT_FALSE(spatial.test(&bot));
+    // Angles beyond pi are clamped: every direction then holds.
+    look.valid = true;
+    look.direction = Vec3(0.0f, 0.0f, -1.0f);
+    BAPCConLookDeviation all(&look, 10.0f, false);
+    EXPECT_TRUE(all.test(&bot));
+}
+
+TEST_F(PositionConditionTest, PrecisionWaitsForTheClosestMissAndMarksTheBotEngaged)
+{
+    FixedAim aim;
+    clock.now = 4.0f;
+    BAPCConPrecision waiting(target, &aim, 1.5f, true);
+    // The miss shrinks from 3 to 1 and grows again: one hold, when it grows.
+    for (const auto& [miss, holds] : std::vector<std::pair<float, bool>>{{3.0f, false}, {2.0f, false},
+                                                                       {1.0f, false}, {2.0f, true}, {2.5f, false}}) {
+        aim.shot = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_EQ(waiting.test(&bot), holds) << miss;
+    }
+    EXPECT_FLOAT_EQ(bot.engageTime, 4.0f);
+
+    // A closest miss outside the radius never holds.
+    BAPCConPrecision wide(target, &aim, 0.5f, true);
+    bot.engageTime = -1.0f;
+    for (float miss : {3.0f, 1.0f, 2.0f}) {
+        aim.shot = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_FALSE(wide.test(&bot));
+    }
+    EXPECT_FLOAT_EQ(bot.engageTime, -1.0f);
+
+    BAPCConPrecision direct(target, &aim, 1.5f, false);
+    aim.shot = Vec3(1.0f, 0.0f, 0.0f);
+    EXPECT_TRUE(direct.test(&bot));
+    aim.shot = Vec3(1.5f, 0.0f, 0.0f);
+    EXPECT_FALSE(direct.test(&bot));
+    // No solution or no target: never precise.
+    aim.shot = Vec3(0.0f, 0.0f, 0.0f);
+    aim.solved = false;
+    EXPECT_FALSE(direct.test(&bot));
+    aim.solved = true;
+    BAPCConPrecision missing(4242, &aim, 1.5f, false);
+    EXPECT_FALSE(missing.test(&bot));
+}
+
+// An aircraft's aim whose shot, bomb and target the test places.
+class FixedAim3d final : public BAPAAimAt3d {
+public:
+    FixedAim3d() : BAPAAimAt3d(nullptr) { matrix.setIdentity(); }
+    int32_t isObjectAim() const override { return 1; }
+    bool getTargetOffset(const Vec3&, Vec3&) const override { return false; }
+    const Mat4& getMatrix() const override { return matrix; }
+    bool hasSolution() const override { return true; }
+    bool getAimDirection(Vec3& out) const override
+    {
+        out = Vec3(0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    Vec3 getPredictedTarget(float) const override { return Vec3(0.0f, 0.0f, 0.0f); }
+    bool getPredictedPosition(Vec3& out) const override
+    {
+        out = Vec3(0.0f, 0.0f, 0.0f);
+        return true;
+    }
+    bool getImpactTime(float& out) const override
+    {
+        out = 1.0f;
+        return true;
+    }
+    Vec3 getProjectilePosition(float) const override { return shot; }
+    bool getBombImpact(Vec3& point, float& time) const override
+    {
+        point = bomb;
+        time = 2.0f;
+        return dropping;
+    }
+    Mat4 matrix;
+    Vec3 shot{5.0f, 0.0f, 0.0f};
+    Vec3 bomb{5.0f, 0.0f, 0.0f};
+    bool dropping = true;
+};
+
+TEST_F(PositionConditionTest, AircraftPrecisionForShotsAndBombs)
+{
+    FixedAim3d aim;
+    BAPCConPrecision3d closing(target, &aim, 0.8f, true);
+    for (const auto& [miss, holds] :
+         std::vector<std::pair<float, bool>>{{2.0f, false}, {1.0f, false}, {0.5f, false}, {1.0f, true}}) {
+        aim.shot = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_EQ(closing.test(&bot), holds) << miss;
+    }
+
+    // The shot misses by 5: the bomb decides.
+    aim.shot = Vec3(5.0f, 0.0f, 0.0f);
+    BAPCConBombPrecision3d direct(&aim, 1.0f, false);
+    aim.bomb = Vec3(0.5f, 0.0f, 0.0f);
+    EXPECT_TRUE(direct.test(&bot));
+    aim.bomb = Vec3(3.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(direct.test(&bot));
+    aim.bomb = Vec3(0.5f, 0.0f, 0.0f);
+    aim.dropping = false;
+    EXPECT_FALSE(direct.test(&bot));
+    aim.dropping = true;
+
+    // Waiting: the bomb's miss closes in and holds once, as it grows again.
+    BAPCConBombPrecision3d waiting(&aim, 1.0f, true);
+    bot.engageTime = -1.0f;
+    for (const auto& [miss, holds] :
+         std::vector<std::pair<float, bool>>{{3.0f, false}, {2.0f, false}, {0.5f, false}, {1.0f, true}}) {
+        aim.bomb = Vec3(miss, 0.0f, 0.0f);
+        EXPECT_EQ(waiting.test(&bot), holds) << miss;
+    }
+    EXPECT_GE(bot.engageTime, 0.0f);
+    // Without the bot's record nothing is precise.
+    FakeBot nobody;
+    EXPECT_FALSE(direct.test(&nobody));
+}
+
+TEST_F(PositionConditionTest, TheViewFrustumIsNarrowerForAnObstructedView)
+{
+    bot.view.setIdentity(); // at the origin, facing +z
+    bot.hasView = true;
+    struct Case {
+        Vec3 position;
+        bool open, obstructed;
+    };
+    // Half angles of 60 and 45 degrees; the view reaches 100.
+    for (const Case& c : {Case{Vec3(0.0f, 0.0f, 10.0f), true, true}, Case{Vec3(8.0f, 0.0f, 10.0f), true, true},
+                          Case{Vec3(15.0f, 0.0f, 10.0f), true, false}, Case{Vec3(50.0f, 0.0f, 10.0f), false, false},
+                          Case{Vec3(0.0f, 0.0f, -10.0f), false, false}, Case{Vec3(0.0f, 0.0f, 150.0f), false, false}}) {
+        DummyInformation record(c.position, 2, 0);
+        const uint32_t handle = informationManager->addInformation(&record);
+        BAPConObjectInsideFrustum open(handle);
+        EXPECT_EQ(open.test(&bot), c.open) << c.position.x << " " << c.position.z;
+        DummyInformation narrowRecord(Vec3(0.0f, 0.0f, 0.0f), 1, 1 << ai::ITObstructedView);
+        const uint32_t narrow = informationManager->addInformation(&narrowRecord);
+        const uint32_t wide = bot.currentEquipment;
+        bot.currentEquipment = narrow;
+        BAPConObjectInsideFrustum obstructed(handle);
+        EXPECT_EQ(obstructed.test(&bot), c.obstructed) << c.position.x << " " << c.position.z;
+        bot.currentEquipment = wide;
+        informationManager->removeInformation(narrow);
+        informationManager->removeInformation(handle);
+    }
+    BAPConObjectInsideFrustum disabled(target, true);
+    EXPECT_FALSE(disabled.test(&bot));
+    BAPConObjectInsideFrustum missing(4321);
+    EXPECT_FALSE(missing.test(&bot));
 }
 
 } // namespace

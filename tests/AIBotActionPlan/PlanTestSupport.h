@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,8 @@ public:
 class FakeBot final : public Bot {
 public:
     bool isDeactivated() const override { return false; }
-    void setViewDistance(float) override {}
+    void setViewDistance(float distance) override { viewDistance = distance; }
+    float getViewDistance() const override { return viewDistance; }
     void setPlayerName(const std::string&) override {}
     std::string getPlayerName() const override { return "Tester"; }
     int32_t getLodLevel() const override { return lod; }
@@ -64,7 +66,27 @@ public:
         return true;
     }
 
+    bool getSighting(uint32_t target, SightRecord& record) override
+    {
+        auto found = sightings.find(target);
+        if (found == sightings.end())
+            return false;
+        record = found->second;
+        return true;
+    }
+    bool getViewTransform(tovi::kov2::Mat4& transform) override
+    {
+        transform = view;
+        return hasView;
+    }
+    void setEngageTime(float time) override { engageTime = time; }
+
     IPlanInterpreter* interpreter = nullptr;
+    std::map<uint32_t, SightRecord> sightings;
+    tovi::kov2::Mat4 view;
+    bool hasView = false;
+    float engageTime = -1.0f;
+    float viewDistance = 100.0f;
     uint32_t currentEquipment = 0;
     int32_t lod = 0;
     bool respawning = false;

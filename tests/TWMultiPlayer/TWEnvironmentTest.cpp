@@ -9,6 +9,10 @@
 #include "../AI/AITestSupport.h"
 #include "../Engine/Geom/FlatTerrain.h"
 #include "AI/AIInformationGrid.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/DummyInformation.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/World/WorldManagers.h"
@@ -166,6 +170,116 @@ TEST(TWEnvironment, DamageNeedsAGameServer)
     AIGame game; // a game that is no server
     environment.giveDamage(nullptr, nullptr, 10.0f);
     EXPECT_TRUE(capture.contains(DTWarning, "avoided null pointer crash in TWEnvironment::giveDamage().."));
+}
+
+// A bot with one fire record in its memory.
+class RememberingBot final : public Bot {
+public:
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    const std::vector<FireRecord>& getFireRecords() const override { return records; }
+    std::vector<FireRecord> records{FireRecord{}};
+};
+
+// One strategic area with figures that differ from the neutral ones.
+class FiguredArea final : public AIStrategicArea {
+public:
+    const std::string& getName() const override { return name; }
+    bool getFirstState() const override { return false; }
+    float score(const Vec3&, float) const override { return 0.0f; }
+    bool hasObjectTypeFlag(int32_t) const override { return true; }
+    bool isExcludedForSide(int32_t) const override { return false; }
+    bool isAllowedVehicleGroup(int32_t) const override { return true; }
+    float getFigure(int32_t figure, int32_t side) const override { return float(10 * figure + side); }
+    std::string name = "Hill";
+};
+
+TEST(TWEnvironment, StrategicQueriesAnswerNoneWithoutAreasAndStrategicAIs)
+{
+    TWEnvironment environment;
+    RememberingBot bot;
+    // Figures 1 to 5 of an area that does not exist: 0, 1, 0, 0, 0.
+    for (int32_t figure = 1; figure <= 5; ++figure) {
+        const float neutral = figure == 2 ? 1.0f : 0.0f;
+        EXPECT_EQ(environment.getAreaFigure(figure, 0, 1), neutral) << figure;
+        EXPECT_EQ(environment.getAreaFigureOfBot(figure, &bot), neutral) << figure;
+    }
+    EXPECT_EQ(environment.getAreaFigure2(-1, 1), 1.0f);
+    EXPECT_EQ(environment.getFriendlyStrategicMap(&bot), nullptr);
+    EXPECT_EQ(environment.getEnemyStrategicMap(&bot), nullptr);
+    EXPECT_EQ(environment.getBotFireRecords(&bot).size(), 1u);
+    EXPECT_TRUE(environment.getBotFireRecords(nullptr).empty());
+
+    // An area the manager holds answers its own figures; an index past the list none.
+    AIStrategicObjectManager manager;
+    FiguredArea hill;
+    manager.addArea(&hill);
+    EXPECT_EQ(environment.getAreaFigure3(0, 2), 32.0f);
+    EXPECT_EQ(environment.getAreaFigure2(1, 2), 1.0f);
+}
+
+TEST(TWEnvironment, PointsAndSpawnQueriesOfWhatIsNotThere)
+{
+    SpawnGroups groups;
+    groups.filled(3, 1); // a point that is no game spawn point
+    TWEnvironment environment;
+    Vec3 world(1.0f, 1.0f, 1.0f);
+    Vec3 local(1.0f, 1.0f, 1.0f);
+    int32_t index = 7;
+    environment.getRandomSurfacePoint(world, local, nullptr);
+    EXPECT_EQ(local.x, 0.0f);
+    EXPECT_FALSE(environment.getRandomBodyPoint(world, local, nullptr, index));
+    EXPECT_FALSE(environment.getBodyPoint(world, local, nullptr, 0));
+    EXPECT_FALSE(environment.isBallisticPathClear(nullptr, world, local, {}));
+
+    EXPECT_FALSE(environment.isSpawnGroupVehicleSpawn(0));
+    EXPECT_FALSE(environment.isSpawnGroupVehicleSpawn(3));
+    EXPECT_EQ(environment.getSpawnVehicleHandle(0, 1), 0u);
+    EXPECT_EQ(environment.getSpawnVehicleHandle(44, 1), 0u);
+    EXPECT_EQ(environment.getSpawnVehicleHandle(3, 1), IAIEnvironment::c_noHandle);
+}
+
+// A bot whose equipment and eye the test places.
+class EyeBot final : public Bot {
+public:
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    uint32_t getCurrentEquipment() const override { return currentEquipment; }
+    bool getViewTransform(Mat4& transform) override
+    {
+        transform.setIdentity();
+        transform.setRow(3, eye);
+        return true;
+    }
+    uint32_t currentEquipment = 0;
+    Vec3 eye;
+};
+
+TEST(TWEnvironment, ALineOfFireFromTheBotsEyeEndsAtTheGround)
+{
+    LiveTerrain ground(10.0f);
+    TWEnvironment environment;
+    std::unique_ptr<InformationManager> ownManager;
+    if (informationManager == nullptr) {
+        ownManager = std::make_unique<InformationManager>();
+        informationManager = ownManager.get();
+    }
+    DummyInformation body(Vec3(0.0f, 10.0f, 0.0f), 1, 0);
+    EyeBot bot;
+    bot.currentEquipment = informationManager->addInformation(&body);
+    bot.eye = Vec3(0.0f, 12.0f, 0.0f);
+    BAPConLineOfFire over(Vec3(50.0f, 11.0f, 0.0f));
+    BAPConLineOfFire under(Vec3(50.0f, 5.0f, 0.0f));
+    EXPECT_TRUE(over.test(&bot));
+    EXPECT_FALSE(under.test(&bot));
+    // From the muzzle of a weapon the bot does not hold: no line at all.
+    BAPConLineOfFire unarmed(Vec3(50.0f, 11.0f, 0.0f), 0);
+    EXPECT_FALSE(unarmed.test(&bot));
+    informationManager->removeInformation(bot.currentEquipment);
+    if (ownManager != nullptr)
+        informationManager = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+/*
+ * What conditions and entries read from the look and aim actions: a look
+ * gives the direction it wants the bot to face, an aim the solution of its
+ * aimer (direction, predicted target position, impact time) and the
+ * shooter's matrix it was solved for. The concrete actions derive from these
+ * bases; the precision and look-deviation conditions hold a base pointer to
+ * an action of the same plan, which the plan owns.
+ *
+ *     Vec3 direction;
+ *     if (aim->getAimDirection(direction)) ...   // false while there is no solution
+ */
+#pragma once
+
+#include "AIBotActionPlan/BotScript.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+// A view action: turns the bot towards a direction.
+class BAPALook : public BAPAction {
+public:
+    ai::BAPStatementType getId() const override { return ai::BAPSTLookAt; }
+    // The direction to face (not normalised) and whether there is one.
+    virtual void getTargetDirection(kov2::Vec3& direction, bool& valid) const = 0;
+
+protected:
+    using BAPAction::BAPAction;
+};
+
+// An aim action of ground weapons. The getters fail while there is no solution.
+class BAPAAimAt : public BAPAction {
+public:
+    ai::BAPStatementType getId() const override { return ai::BAPSTAimAt; }
+    // 0 for a point, 1 for an object.
+    virtual int32_t isObjectAim() const = 0;
+    // Target minus position; false when the target is gone.
+    virtual bool getTargetOffset(const kov2::Vec3& position, kov2::Vec3& offset) const = 0;
+    // The shooter's world matrix the solution was made for.
+    virtual const kov2::Mat4& getMatrix() const = 0;
+    virtual bool hasSolution() const = 0;
+    virtual bool getAimDirection(kov2::Vec3& direction) const = 0;
+    // The target's position at impact, in world space.
+    virtual bool getPredictedPosition(kov2::Vec3& position) const = 0;
+    virtual bool getImpactTime(float& time) const = 0;
+    // Where the solved shot is the time after launch, in world space.
+    virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+
+protected:
+    using BAPAction::BAPAction;
+};
+
+// An aim action of aircraft, which also drop bombs.
+class BAPAAimAt3d : public BAPAction {
+public:
+    ai::BAPStatementType getId() const override { return ai::BAPSTAimAt; }
+    virtual int32_t isObjectAim() const = 0;
+    virtual bool getTargetOffset(const kov2::Vec3& position, kov2::Vec3& offset) const = 0;
+    virtual const kov2::Mat4& getMatrix() const = 0;
+    virtual bool hasSolution() const = 0;
+    virtual bool getAimDirection(kov2::Vec3& direction) const = 0;
+    // The target's position the time from now, in world space.
+    virtual kov2::Vec3 getPredictedTarget(float time) const = 0;
+    virtual bool getPredictedPosition(kov2::Vec3& position) const = 0;
+    virtual bool getImpactTime(float& time) const = 0;
+    virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+    // Where and when a bomb released now comes closest to the target.
+    virtual bool getBombImpact(kov2::Vec3& point, float& time) const = 0;
+
+protected:
+    using BAPAction::BAPAction;
+};
+
+} // namespace tovi::tw

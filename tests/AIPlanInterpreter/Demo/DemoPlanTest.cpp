@@ -1,0 +1,174 @@
+// Bots on the hosted demo level: an AI player the server makes gets a bot,
+// which runs a serial plan of two weapon value statements through the
+// Infantry interpreter that the level's AI set-up script filled; the game
+// environment finds points on the bot's soldier and tests his rifle's shots.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../TWMultiPlayer/HostedRoundTest.h"
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIManagers.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIKnowledge/IAIEnvironment.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/PlanTextDump.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+class EngineEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        rend::setHeadless(true);
+        registerEngineModules();
+        // The level's AI set-up script runs on the AI's console rows.
+        AI::registerAIConsoleMethods();
+        AI::reset();
+    }
+    void TearDown() override
+    {
+        AI::kill();
+        shutdownEngineModules();
+    }
+};
+
+::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+class DemoPlanTest : public halvo::test::HostedRoundTest {
+protected:
+    // The level's AI set-up as the dedicated server runs it on an AI level.
+    DemoPlanTest()
+    {
+        if (m_server == nullptr)
+            return;
+        m_server->setIsAiLevel(true);
+        std::string out;
+        // Hosted in-process the level loads with its AI flag clear and skips
+        // its AI scripts: they run here, the soldier's and the rifle's AI
+        // templates before any soldier spawns.
+        for (const char* script : {"objects/demo/ai/soldier.con", "objects/demo/ai/rifle.con",
+                                   "Levels/Demo/AI/AISetup.con"})
+            io::mainConsole->executeLine(std::string("run ") + script, out, c_totalAccess);
+    }
+    void tick() { m_server->update(1, 1.0f / 30.0f); }
+
+    // An AI player's bot set up for his soldier, as an operator would with
+    // AI.updateBot, and the soldier's first weapon as the fire patterns hold
+    // it; null when the AI gave none.
+    Bot* armedBot(BAPWeaponRef& weapon)
+    {
+        tick(); // the countdown's first tick gives the teams their tickets
+        const int32_t id = m_server->players().createAIPlayer("Alpha", 1, 1, Vec3());
+        IBotManager* bots = IBotManager::getInstance();
+        Bot* bot = id >= 0 && bots != nullptr ? bots->getBotOfPlayerId(id) : nullptr;
+        if (bot == nullptr)
+            return nullptr;
+        std::string out;
+        io::mainConsole->executeLine("AI.updateBot " + std::to_string(bot->getBotNumber()), out, c_totalAccess);
+        AIObjectArmament* arms = AI::armamentOf(informationManager->getInformation(bot->getCurrentEquipment()));
+        weapon = BAPWeaponRef{bot->getCurrentEquipment(), -1};
+        for (int32_t slot = 0; arms != nullptr && slot < int32_t(AIObjectArmament::c_slotCount) && weapon.slot < 0;
+             ++slot)
+            if (arms->getWeapon(slot) != nullptr)
+                weapon.slot = slot;
+        return bot;
+    }
+};
+
+TEST_F(DemoPlanTest, ABotRunsASerialPlanOfTwoValueStatementsThroughTheInfantryInterpreter)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    BAPValueHolder<BAPWeaponRef> weapon;
+    Bot* bot = armedBot(weapon.value);
+    ASSERT_NE(bot, nullptr);
+    IAISettings* settings = IAISettings::getInstance();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(bot->getPlanInterpreter(), settings->getInterpreter(settings->getVehicleId("Infantry")));
+    ASSERT_NE(AI::weaponOf(weapon.value), nullptr);
+    BAPValueHolder<int32_t> rounds{-7};
+    BAPValueHolder<float> heat{-1.0f};
+    BAPCombinerSerial plan(bot);
+    plan.add(new BAPWrapperWeapon(BAPWrapperWeapon::Rounds, &rounds, &weapon, false, bot));
+    plan.add(new BAPWrapperWeapon(BAPWrapperWeapon::Heat, &heat, &weapon, false, bot));
+
+    bool success = true;
+    bool finished = false;
+    ASSERT_TRUE(AI::interpret(&plan, bot, success, finished));
+    EXPECT_TRUE(success);
+    EXPECT_FALSE(finished);
+    EXPECT_GT(rounds.value, 0);
+    PlanTextDump dump(&plan, bot);
+    std::vector<int32_t> depths;
+    std::vector<int32_t> running;
+    dump.getDepths(depths);
+    dump.getRunning(running);
+    EXPECT_EQ(depths, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(running, (std::vector<int32_t>{1, 0, 1}));
+
+    success = true;
+    ASSERT_TRUE(AI::interpret(&plan, bot, success, finished));
+    EXPECT_TRUE(success && finished);
+    EXPECT_EQ(heat.value, 0.0f);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+}
+
+TEST_F(DemoPlanTest, TheEnvironmentFindsPointsOnASoldierAndTestsHisRiflesFallingShots)
+{
+    ASSERT_NE(m_server, nullptr);
+    BAPValueHolder<BAPWeaponRef> weapon;
+    Bot* bot = armedBot(weapon.value);
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(AI::weaponOf(weapon.value), nullptr);
+    Information* soldier = informationManager->getInformation(bot->getCurrentEquipment());
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+
+    // Points on the soldier: on his meshes and among his body points.
+    const Vec3 at = soldier->getPosition();
+    Vec3 world;
+    Vec3 local;
+    // A part drawn without a collision mesh gives the soldier's position.
+    for (int i = 0; i < 8; ++i) {
+        environment->getRandomSurfacePoint(world, local, soldier->getAIObject());
+        EXPECT_LT(world.distance(at), 3.0f);
+        EXPECT_LT(local.length(), 3.0f);
+    }
+    int32_t index = -1;
+    ASSERT_TRUE(environment->getRandomBodyPoint(world, local, soldier->getAIObject(), index));
+    EXPECT_GE(index, 0);
+    EXPECT_LT(world.distance(at), 3.0f);
+    Vec3 again;
+    ASSERT_TRUE(environment->getBodyPoint(again, local, soldier->getAIObject(), index));
+    EXPECT_LT(again.distance(world), 1e-4f);
+    EXPECT_FALSE(environment->getBodyPoint(again, local, soldier->getAIObject(), 1000));
+
+    // A falling shot of his rifle: clear through the air, not into the ground.
+    world::IObject* rifle = AI::weaponOf(weapon.value)->getFireArm();
+    const std::vector<world::IObject*> own{soldier->getAIObject()->getObject()};
+    const Vec3 eye = at + Vec3(0.0f, 1.5f, 0.0f);
+    const Vec3 ahead = eye + Vec3(0.0f, 0.0f, 20.0f);
+    ASSERT_FALSE(environment->isLineBlocked(eye, ahead, own, false, 0.0f, true));
+    EXPECT_TRUE(environment->isBallisticPathClear(rifle, eye, ahead, own));
+    const Vec3 underground(ahead.x, environment->getTerrainHeight(ahead.x, ahead.z) - 5.0f, ahead.z);
+    EXPECT_FALSE(environment->isBallisticPathClear(rifle, eye, underground, own));
+}
+
+} // namespace
