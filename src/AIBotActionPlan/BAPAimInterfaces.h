@@ -1,10 +1,10 @@
 /*
- * What conditions and entries read from the look and aim actions: a look
- * gives the direction it wants the bot to face, an aim the solution of its
- * aimer (direction, predicted target position, impact time) and the
+ * What conditions and entries read from the aim actions: the solution of
+ * the aimer (direction, predicted target position, impact time) and the
  * shooter's matrix it was solved for. The concrete actions derive from these
- * bases; the precision and look-deviation conditions hold a base pointer to
- * an action of the same plan, which the plan owns.
+ * bases; the precision conditions hold a base pointer to an action of the
+ * same plan, which the plan owns (the look-deviation condition likewise holds
+ * a look, `BAPALook` of BAPMovement.h).
  *
  *     Vec3 direction;
  *     if (aim->getAimDirection(direction)) ...   // false while there is no solution
@@ -16,17 +16,6 @@
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
-
-// A view action: turns the bot towards a direction.
-class BAPALook : public BAPAction {
-public:
-    ai::BAPStatementType getId() const override { return ai::BAPSTLookAt; }
-    // The direction to face (not normalised) and whether there is one.
-    virtual void getTargetDirection(kov2::Vec3& direction, bool& valid) const = 0;
-
-protected:
-    using BAPAction::BAPAction;
-};
 
 // An aim action of ground weapons. The getters fail while there is no solution.
 class BAPAAimAt : public BAPAction {

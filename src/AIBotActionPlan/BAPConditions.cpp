@@ -13,6 +13,7 @@
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPAimInterfaces.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
@@ -501,7 +502,7 @@ bool solveAim(Aimer& aimer, Bot* bot, uint32_t shooter, uint32_t target, Vec3& d
 
 // ---- look and precision ----
 
-BAPCConLookDeviation::BAPCConLookDeviation(const BAPALook* look, float angle, bool flat)
+BAPCConLookDeviation::BAPCConLookDeviation(BAPALook* look, float angle, bool flat)
     : m_look(look), m_cosine(std::cos(std::clamp(angle, 0.0f, kov2::c_pi))), m_flat(flat)
 {
 }

@@ -289,13 +289,13 @@ private:
 class BAPCConLookDeviation final : public BAPCondition {
 public:
     // The angle is clamped to [0, pi].
-    BAPCConLookDeviation(const BAPALook* look, float angle, bool flat);
+    BAPCConLookDeviation(BAPALook* look, float angle, bool flat);
     HALVO_BAP_POOLED;
     bool test(Bot* bot) override;
     int32_t getType() const override { return 0; }
 
 private:
-    const BAPALook* m_look;
+    BAPALook* m_look;
     float m_cosine;
     bool m_flat;
 };

@@ -7,6 +7,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPAimInterfaces.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
@@ -142,8 +143,8 @@ TEST_F(PositionConditionTest, AnInformationWrapperForATargetTakesItsPositionAtOn
 // A look whose direction the test sets.
 class FixedLook final : public BAPALook {
 public:
-    FixedLook() : BAPALook(nullptr) {}
-    void getTargetDirection(Vec3& out, bool& isValid) const override
+    FixedLook() : BAPALook(0.0f, nullptr, 0, nullptr) {}
+    void getTargetDirection(Vec3& out, bool& isValid) override
     {
         out = direction;
         isValid = valid;
