@@ -119,7 +119,7 @@ public:
     // first lets go of lie, fire, alternative fire and reload.
     void outputControls(bool skipped) override;
     // 1 standing, 2 crouching, 3 lying; kept while a change is pending.
-    void setWantedPose(int32_t pose);
+    void setWantedPose(int32_t pose) override;
     int32_t getWantedPose() const { return m_wantedPose; }
     bool isPoseChangePending() const { return m_posePending; }
     // Turns the wanted pose into crouch and lie presses for the soldier's

@@ -167,6 +167,12 @@ public:
     virtual void setEngageTime(float) {}
     // Adds to the shot count of the bot's sight record of the target; false without such a record.
     virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
+    // True while the bot walks the last leg of its path (or has none).
+    virtual bool isOnLastLeg() const { return true; }
+    // How much danger the bot's attackers pose now; 0 for none.
+    virtual float getAttackerDanger() const { return 0.0f; }
+    // The pose a soldier bot wants: 1 standing, 2 crouching, 3 lying.
+    virtual void setWantedPose(int32_t) {}
 };
 
 class IBotManager {
