@@ -69,6 +69,11 @@ public:
     // queues and the choice are dropped, the weights set to 1.
     void setBehaviourCount(int32_t count);
     int32_t getBehaviourCount() const { return int32_t(m_behaviours.size()); }
+    // The behaviour serving the id; null for none or an id outside.
+    BotBehaviour* getBehaviour(int32_t id) const
+    {
+        return id >= 0 && size_t(id) < m_behaviours.size() ? m_behaviours[size_t(id)] : nullptr;
+    }
     // Serves behaviour id with the behaviour (null for none); a behaviour
     // new to the bot joins the queue of its level.
     void setBehaviour(BotBehaviour* behaviour, int32_t id);

@@ -173,6 +173,8 @@ public:
     virtual float getAttackerDanger() const { return 0.0f; }
     // The pose a soldier bot wants: 1 standing, 2 crouching, 3 lying.
     virtual void setWantedPose(int32_t) {}
+    // The goal of the bot's current waypoint; false without a waypoint or a goal.
+    virtual bool getWaypointGoal(kov2::Vec3& /*goal*/) const { return false; }
 };
 
 class IBotManager {
