@@ -2515,6 +2515,12 @@ def ai_soldier_lines():
         "AITemplatePlugIn.create ControlInfo DemoSoldierControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIMouseLookX",
+        # The bot turns his view with mouse look x (positive turns right) at
+        # up to 0.1 rad a tick, and walks at full throttle at his top speed.
+        "AITemplatePlugIn.lookHorizontalControl PIMouseLookX",
+        "AITemplatePlugIn.rollScale 0.1",
+        "AITemplatePlugIn.rollSensitivity -1",
+        "AITemplatePlugIn.throttleSensitivity 5",
         "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0",
         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0",
         "AITemplate.create DemoSoldierAI",

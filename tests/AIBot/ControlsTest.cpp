@@ -157,6 +157,14 @@ TEST(MouseControls, AheadIsOnTargetAndBehindIsAQuarterTurn)
     AI::mouseTurn(Vec3(-0.1f, 0, -1), Mat4::identity(), pv, ph, 0.01f, controls, input, nullptr);
     EXPECT_NEAR(std::fabs(ph), AI::c_halfPi, 1e-6f);
     EXPECT_NEAR(std::fabs(input.getInput(PIMouseLookX)), controls.m_rollScale, 1e-3f);
+
+    // The sensitivity's sign picks the direction: the soldier turns right on positive mouse look x.
+    AITemplateControlInfo soldier = controls;
+    soldier.m_rollSensitivity = -1.0f;
+    AI::mouseTurn(Vec3(1, 0, 1), Mat4::identity(), pv, ph, 0.01f, soldier, input, nullptr);
+    EXPECT_GT(input.getInput(PIMouseLookX), 0.0f);
+    AI::mouseTurn(Vec3(-1, 0, 1), Mat4::identity(), pv, ph, 0.01f, soldier, input, nullptr);
+    EXPECT_LT(input.getInput(PIMouseLookX), 0.0f);
 }
 
 TEST(GroundSteering, DrivesAheadAndReportsAnUnknownStatus)
