@@ -202,6 +202,21 @@ TEST(GroundSteering, DrivesAheadAndReportsAnUnknownStatus)
     EXPECT_FLOAT_EQ(steering, 1.0f);
     EXPECT_TRUE(capture.contains(DTAssert, "Unknown status 11"));
 
+    // A wish behind with no free room known: back out (8); with still none, start over (0).
+    // Both steer the reverse of the wish's angle and hold the throttle.
+    const Vec3 behind(0.6f, 0.0f, -0.8f);
+    const float theta = AI::c_halfPi - std::acos(0.6f);
+    struct Transition {
+        int32_t from, to;
+    };
+    for (const Transition& t : {Transition{AI::MTForward, AI::MTReverseOut}, Transition{AI::MTReverseOut, AI::MTForward}}) {
+        status = t.from;
+        EXPECT_TRUE(AI::steerGround(car, behind, status, throttle, steering, sign));
+        EXPECT_EQ(status, t.to);
+        EXPECT_FLOAT_EQ(throttle, 0.0f);
+        EXPECT_NEAR(steering, AI::c_pi - theta, 1e-5f);
+    }
+
     car.hasPhysical = false;
     EXPECT_FALSE(AI::steerGround(car, Vec3(), status, throttle, steering, sign));
 }
