@@ -692,11 +692,12 @@ auto s_getBotGoalPosition =
         return goal;
     });
 
-auto s_getBotSide = consoleInstanceCommand(methods(), "getBotSide", &queries, [](SmartFunctionContainer&, uint32_t index) {
-    debug("Getting bot side");
-    Bot* bot = botAt(index);
-    return bot != nullptr ? int(bot->getTeam()) : 0;
-});
+auto s_getBotSide =
+    consoleInstanceCommand(methods(), "getBotSide", &queries, [](SmartFunctionContainer&, uint32_t index) {
+        debug("Getting bot side");
+        Bot* bot = botAt(index);
+        return bot != nullptr ? int(bot->getTeam()) : 0;
+    });
 
 auto s_getBotVitals =
     consoleInstanceCommand(methods(), "getBotVitals", &queries, [](SmartFunctionContainer&, uint32_t index) {
@@ -724,16 +725,17 @@ auto s_getBotVehicle = consoleInstanceCommand(
         return root->getName();
     });
 
-auto s_getBotKit = consoleInstanceCommand(methods(), "getBotKit", &queries, [](SmartFunctionContainer&, uint32_t index) {
-    ai::KitType kit = ai::KitType(0);
-    if (const auto* bot = dynamic_cast<const BotMain*>(botAt(index))) {
-        std::istringstream in(bot->getKit());
-        // A kit name the game does not know reads as the first kit.
-        if (!ai::operator>>(in, kit) || kit < 0 || kit >= ai::c_kitTypeCount)
-            kit = ai::KitType(0);
-    }
-    return kit;
-});
+auto s_getBotKit =
+    consoleInstanceCommand(methods(), "getBotKit", &queries, [](SmartFunctionContainer&, uint32_t index) {
+        ai::KitType kit = ai::KitType(0);
+        if (const auto* bot = dynamic_cast<const BotMain*>(botAt(index))) {
+            std::istringstream in(bot->getKit());
+            // A kit name the game does not know reads as the first kit.
+            if (!ai::operator>>(in, kit) || kit < 0 || kit >= ai::c_kitTypeCount)
+                kit = ai::KitType(0);
+        }
+        return kit;
+    });
 
 auto s_getBotBehaviourList = consoleInstanceCommand(
     methods(), "getBotBehaviourList", &queries, [](SmartFunctionContainer&, int index) -> std::string {

@@ -209,7 +209,8 @@ TEST(GroundSteering, DrivesAheadAndReportsAnUnknownStatus)
     struct Transition {
         int32_t from, to;
     };
-    for (const Transition& t : {Transition{AI::MTForward, AI::MTReverseOut}, Transition{AI::MTReverseOut, AI::MTForward}}) {
+    const Transition transitions[] = {{AI::MTForward, AI::MTReverseOut}, {AI::MTReverseOut, AI::MTForward}};
+    for (const Transition& t : transitions) {
         status = t.from;
         EXPECT_TRUE(AI::steerGround(car, behind, status, throttle, steering, sign));
         EXPECT_EQ(status, t.to);
