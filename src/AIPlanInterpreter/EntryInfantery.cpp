@@ -85,7 +85,8 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     }
     const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
     const float r = AI::lengthXZ(d);
-    if (move->getArrivalRadius() > r) {
+    // Standing on the way point counts as arrived even with a zero radius: there is no direction to walk.
+    if (move->getArrivalRadius() > r || r <= 0.0f) {
         success = AI::resetInfantryControls(*input, true, false, false);
         finished = m_followObject ? false : bot->isOnLastLeg();
         return true;

@@ -151,6 +151,13 @@ TEST_F(SoldierEntryTest, WithinTheArrivalRadiusOnlyTheLastLegOfAMoveFinishes)
         EXPECT_EQ(s.finished, c.finished);
         EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
     }
+    // On the way point itself with a zero radius: arrived, not a walk without direction.
+    move.radius = 0.0f;
+    move.waypoint = Vec2(0.0f, 0.0f);
+    bot.input.setInput(PIThrottle, 1.0f);
+    const Step there = run(moveTo, move);
+    EXPECT_TRUE(there.success && there.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
     // The end condition ends either at once.
     end = true;
     const Step s = run(moveToObject, follow);
