@@ -713,6 +713,8 @@ void writeAIScriptSeeds(const std::string& dir)
          "AITemplatePlugIn.create Unit DemoSoldierUnit\nAITemplatePlugIn.equipmentType 0\n"
          "AITemplatePlugIn.create Armament DemoSoldierArmament\nAITemplatePlugIn.create ControlInfo DemoSoldierControl\n"
          "AITemplatePlugIn.driveThrottleControl PIThrottle\nAITemplatePlugIn.driveTurnControl PIMouseLookX\n"
+         "AITemplatePlugIn.lookHorizontalControl PIMouseLookX\nAITemplatePlugIn.rollScale 0.1\n"
+         "AITemplatePlugIn.rollSensitivity -1\nAITemplatePlugIn.throttleSensitivity 5\n"
          "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0\n"
          "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0\nAITemplate.create DemoSoldierAI\n"
          "AITemplate.addType ITSoldier\nAITemplate.addType ITUnit\nAITemplate.addType ITMobile\n"
