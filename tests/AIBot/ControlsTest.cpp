@@ -120,6 +120,58 @@ TEST(InfantryControls, WalkingTurnsTowardTheWishAndStopsForSharpTurns)
     EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.5f);
 }
 
+TEST(VehicleControls, TurningOnTheSpotAndSharpTurnsOnTheMove)
+{
+    AITemplateControlInfo tank;
+    tank.m_driveTurnControl = PIYaw;
+    tank.m_driveThrottleControl = PIThrottle;
+    AI::GroundVehicleMotion motion;
+    CarriedInput input;
+    // No turn asked, standing still: no turn, full throttle in the direction of travel.
+    EXPECT_TRUE(AI::turnOnSpot(false, 0.0f, motion, tank, input));
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), 0.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), -1.0f);
+    // Rolling faster than the turn allows: a gentler throttle.
+    motion.velocity = Vec3(0, 0, 2);
+    EXPECT_TRUE(AI::turnOnSpot(true, 1.0f, motion, tank, input));
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), -1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.4f);
+
+    // Above 2.0 a sharp turn cuts the throttle and turns at full lock; slower it drives on.
+    motion.velocity = Vec3(0, 0, 3);
+    AI::driveGround(motion, tank, input, Vec3(1, 0, 0), 10.0f, 1.0f, -1.2f, 1.0f, 30.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), -1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.0f);
+    motion.velocity = Vec3(0, 0, 1);
+    AI::driveGround(motion, tank, input, Vec3(1, 0, 0), 10.0f, 0.5f, 1.2f, 0.5f, 30.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), 1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.5f);
+}
+
+TEST(BoatControls, TurnsLimitTheSpeedByHowOpenTheWaterIs)
+{
+    AI::GroundSteeringState boat;
+    boat.hasMobile = true;
+    const AITemplateControlInfo controls;
+    const float angle = 40.0f * AI::c_oneDegree;
+    struct Case {
+        int32_t level;
+        float lastSpeed;
+    };
+    // Top speed 10 at 40 degrees: open water allows 8, narrow 6, shallow 3; half a unit
+    // below that limit asks for half throttle.
+    const Case cases[] = {{5, 7.5f}, {1, 5.5f}, {0, 2.5f}};
+    for (const Case& c : cases) {
+        CarriedInput input;
+        AI::BoatMemory memory;
+        memory.speed = c.lastSpeed;
+        EXPECT_TRUE(AI::driveBoat(boat, &controls, 10.0f, Vec3(0, 0, 1), 1.0f, angle, AI::MTForwardArcB, memory,
+                                  1.0e9f, input, 1.0f, c.level, 0));
+        EXPECT_NEAR(input.getInput(PIThrottle), 0.5f, 1e-5f) << c.level;
+        EXPECT_GT(input.getInput(PIYaw), 0.0f);
+    }
+}
+
 TEST(BoatControls, ResetBrakesAgainstTheForwardSpeed)
 {
     struct Case {
