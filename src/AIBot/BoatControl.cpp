@@ -93,10 +93,12 @@ bool driveBoat(const GroundSteeringState& state, const AITemplateControlInfo* co
                                                            : 0.0f;
             input.setInput(PIThrottle, brake);
         } else {
+            // A boat at rest has no direction of travel: it sets off forward, or it would never turn.
+            const float travel = along != 0.0f ? signOf(along) : 1.0f;
             input.setInput(PIThrottle, std::fabs(along) > 3.0f ? -signOf(along)
                                        : std::fabs(old) == 1.0f ? old
-                                                                : signOf(along));
-            input.setInput(PIYaw, signOf(along) * signOf(j));
+                                                                : travel);
+            input.setInput(PIYaw, travel * signOf(j));
         }
         return true;
     }

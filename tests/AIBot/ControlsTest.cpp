@@ -172,6 +172,21 @@ TEST(BoatControls, TurnsLimitTheSpeedByHowOpenTheWaterIs)
     }
 }
 
+TEST(BoatControls, ASharpTurnFromRestSetsOffTurning)
+{
+    AI::GroundSteeringState boat;
+    boat.hasMobile = true;
+    const AITemplateControlInfo controls;
+    CarriedInput input;
+    AI::BoatMemory memory;
+    // Straight driving (status 0) and a wish 40 degrees to the right: the turn mode.
+    const Vec3 wish(std::sin(0.7f), 0.0f, std::cos(0.7f));
+    EXPECT_TRUE(AI::driveBoat(boat, &controls, 10.0f, wish, 1.0f, 0.7f, AI::MTForward, memory, 1.0e9f, input, 1.0f,
+                              5, 0));
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), 1.0f);
+}
+
 TEST(BoatControls, ResetBrakesAgainstTheForwardSpeed)
 {
     struct Case {
