@@ -728,8 +728,17 @@ auto s_getBotVehicle = consoleInstanceCommand(
 auto s_getBotKit =
     consoleInstanceCommand(methods(), "getBotKit", &queries, [](SmartFunctionContainer&, uint32_t index) {
         ai::KitType kit = ai::KitType(0);
-        if (const auto* bot = dynamic_cast<const BotMain*>(botAt(index))) {
-            std::istringstream in(bot->getKit());
+        Bot* bot = botAt(index);
+        if (bot == nullptr)
+            return kit;
+        // The game knows the kit its player plays; a bot without a player has the one it was made with.
+        IAIGameQueries* game = gameQueries();
+        world::IPlayer* player = playerOf(*bot);
+        const int32_t played = game != nullptr && player != nullptr ? game->getPlayerKit(player) : -1;
+        if (played >= 0 && played < ai::c_kitTypeCount)
+            return ai::KitType(played);
+        if (const auto* made = dynamic_cast<const BotMain*>(bot)) {
+            std::istringstream in(made->getKit());
             // A kit name the game does not know reads as the first kit.
             if (!ai::operator>>(in, kit) || kit < 0 || kit >= ai::c_kitTypeCount)
                 kit = ai::KitType(0);
