@@ -713,6 +713,8 @@ void writeAIScriptSeeds(const std::string& dir)
          "AITemplatePlugIn.create Unit DemoSoldierUnit\nAITemplatePlugIn.equipmentType 0\n"
          "AITemplatePlugIn.create Armament DemoSoldierArmament\nAITemplatePlugIn.create ControlInfo DemoSoldierControl\n"
          "AITemplatePlugIn.driveThrottleControl PIThrottle\nAITemplatePlugIn.driveTurnControl PIMouseLookX\n"
+         "AITemplatePlugIn.lookHorizontalControl PIMouseLookX\nAITemplatePlugIn.rollScale 0.1\n"
+         "AITemplatePlugIn.rollSensitivity -1\nAITemplatePlugIn.throttleSensitivity 5\n"
          "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0\n"
          "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0\nAITemplate.create DemoSoldierAI\n"
          "AITemplate.addType ITSoldier\nAITemplate.addType ITUnit\nAITemplate.addType ITMobile\n"
@@ -829,6 +831,25 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.addInterpreterEntry Infantry InfoWrapper 7\n"
          "aiSettings.removeInterpreterEntry Car CarMoveTo BLLMedium\n"
          "aiSettings.removeInterpreterEntry Infantry Sense BLLNone\n#el BLLLight\n#el None\n#em PhysicsEnable\n");
+    // The soldier's entries, a direction entry that is not there, and the
+    // bot and strategy queries and placements with and without bots.
+    save(dir + "/bot_queries.con",
+         "aiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 Infantry\naiSettings.setMaxNBots 2\n"
+         "aiSettings.setNBehaviours 2\naiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\n"
+         "aiSettings.setBehaviour 0 Idle\naiSettings.addInterpreterEntry Infantry InfanteryMoveTo\n"
+         "aiSettings.addInterpreterEntry Infantry InfanteryMoveToObject\n"
+         "aiSettings.addInterpreterEntry Infantry InfanteryResetControls\n"
+         "aiSettings.addInterpreterEntry Infantry SoldierPose\naiSettings.addInterpreterEntry Infantry InfoWrapper\n"
+         "aiSettings.addInterpreterEntry Infantry InfanteryMoveToDirection\nAI.getAllBots\nAI.getBotPosition 0\n"
+         "AI.getBotKit 3\nAI.getBotBehaviourList -1\nAI.init 0\n#t\nAI.addUnspawnedBot Nobody 2 default Default\n"
+         "AI.getAllBots\nAI.getBotPosition 0\nAI.getBotPosition 4294967295\nAI.getBotGoalPosition 0\n"
+         "AI.getBotSide 9\nAI.getBotVitals 0\nAI.getBotVitals 7\nAI.getBotVehicle 0\nAI.getBotKit 0\n"
+         "AI.getBotBehaviourList 0\nAI.getBehaviourInfo 4294967295 0\nAI.getBehaviourInfo 1 0\n"
+         "AI.getActiveBehaviour 0\nAI.getStrategyHeat 5 1\nAI.getStrategyHeat 4294967295 -3\n"
+         "AI.listSAIStrategies 3\nAI.getActiveStrategy 0\nAI.getActiveStrategy 2\n"
+         "AI.addPlacement Sniper 10/0/20 0/0/1 Scout 1 x\nAI.addPlacement Nope 1/2/3 0/0/0 a 9 b\n"
+         "AI.addPlacement Short 1/2\nAI.spawnBot 1\nAI.spawnBot 7\n#t\nAI.kill\nAI.getAllBots\nAI.reset\n"
+         "AI.getBotVehicle 0\n");
 }
 
 // Queries as our server list writes them, and the other keys a querier sends.

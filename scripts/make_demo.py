@@ -1804,15 +1804,19 @@ def level_files(name, seed):
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
-            # Statements that run themselves; the reset too, until the
-            # soldier's and the car's own entries exist.
+            # Statements that run themselves; the car's reset too, until its
+            # own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"
               for vehicle in ("Infantry", "Car")
               for statement in ("BAPSTParallel", "BAPSTSerial", "BAPSTPlanEnd", "BAPSTIf", "BAPSTWait",
                                 "BAPSTWhile", "BAPSTInfoWrapper", "BAPSTAimingWrapper", "BAPSTFinishedWrapper",
                                 "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
                                 "BAPSTICChangeVehicle", "BAPSTICScout", "BAPSTICTurnLock", "BAPSTEvaluate",
-                                "BAPSTNotifyBot", "BAPSTResetControls")],
+                                "BAPSTNotifyBot")],
+            "aiSettings.activateDefaultInterpreter Car BAPSTResetControls BLLFull",
+            # The soldier walks, follows, takes poses and lets go through his own entries.
+            *[f"aiSettings.addInterpreterEntry Infantry {entry}"
+              for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
@@ -2543,6 +2547,12 @@ def ai_soldier_lines():
         "AITemplatePlugIn.create ControlInfo DemoSoldierControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIMouseLookX",
+        # The bot turns his view with mouse look x (positive turns right) at
+        # up to 0.1 rad a tick, and walks at full throttle at his top speed.
+        "AITemplatePlugIn.lookHorizontalControl PIMouseLookX",
+        "AITemplatePlugIn.rollScale 0.1",
+        "AITemplatePlugIn.rollSensitivity -1",
+        "AITemplatePlugIn.throttleSensitivity 5",
         "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0",
         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0",
         "AITemplate.create DemoSoldierAI",

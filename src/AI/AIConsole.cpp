@@ -15,6 +15,13 @@ AIConsole::AIConsole()
 {
     AI::becomeInstance(s_instance, this, "AI\\AIConsole", "m_instance == 0",
                        "Singleton can't be initialied more than one time");
+    makeInterpreterEntries();
+}
+
+void AIConsole::makeInterpreterEntries() const
+{
+    if (!m_interpreterEntries.empty())
+        return;
     if (AI::InterpreterEntryFactory factory = AI::getInterpreterEntryFactory()) {
         for (auto& [name, entry] : factory())
             if (entry != nullptr)
@@ -24,6 +31,8 @@ AIConsole::AIConsole()
 
 BAPEntry* AIConsole::getInterpreterEntry(const std::string& name) const
 {
+    // The console made at start-up may come before the entries' factory is installed.
+    makeInterpreterEntries();
     auto found = m_interpreterEntries.find(name);
     return found != m_interpreterEntries.end() ? found->second.get() : nullptr;
 }

@@ -67,7 +67,9 @@ private:
     };
     std::map<std::string, std::unique_ptr<ModifierSet>> m_modifiers;
     std::string m_activeModifiers;
-    std::map<std::string, std::unique_ptr<BAPEntry>> m_interpreterEntries;
+    // Made on first use once the factory is there; they live as long as the console.
+    void makeInterpreterEntries() const;
+    mutable std::map<std::string, std::unique_ptr<BAPEntry>> m_interpreterEntries;
     std::unique_ptr<BotMoralAdmin> m_defaultMoralAdmin;
 };
 

@@ -75,6 +75,8 @@ public:
     // where the game keeps no such switch.
     // The player's team; -1 for none.
     virtual int32_t getPlayerTeam(kov2::world::IPlayer*) { return -1; }
+    // The kit the player plays (0 to 5); -1 for none.
+    virtual int32_t getPlayerKit(kov2::world::IPlayer*) { return -1; }
     virtual bool isCoopGame() { return false; }
     // False without a game server; else the new state in on.
     virtual bool toggleGodMode(bool& on)

@@ -77,6 +77,11 @@ public:
     // queues and the choice are dropped, the weights set to 1.
     void setBehaviourCount(int32_t count);
     int32_t getBehaviourCount() const { return int32_t(m_behaviours.size()); }
+    // The behaviour serving the id; null for none or an id outside.
+    BotBehaviour* getBehaviour(int32_t id) const
+    {
+        return id >= 0 && size_t(id) < m_behaviours.size() ? m_behaviours[size_t(id)] : nullptr;
+    }
     // Serves behaviour id with the behaviour (null for none); a behaviour
     // new to the bot joins the queue of its level.
     void setBehaviour(BotBehaviour* behaviour, int32_t id);
@@ -128,7 +133,7 @@ public:
     // first lets go of lie, fire, alternative fire and reload.
     void outputControls(bool skipped) override;
     // 1 standing, 2 crouching, 3 lying; kept while a change is pending.
-    void setWantedPose(int32_t pose);
+    void setWantedPose(int32_t pose) override;
     int32_t getWantedPose() const { return m_wantedPose; }
     bool isPoseChangePending() const { return m_posePending; }
     // Turns the wanted pose into crouch and lie presses for the soldier's

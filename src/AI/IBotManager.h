@@ -186,6 +186,14 @@ public:
     virtual void setWaypoint(std::unique_ptr<Waypoint> waypoint);
     // The bot's path caches, for the move actions; null for a bot without.
     virtual BotPathPlanner* getPathPlanner() { return nullptr; }
+    // True while the bot walks the last leg of its path (or has none).
+    virtual bool isOnLastLeg() const { return true; }
+    // How much danger the bot's attackers pose now; 0 for none.
+    virtual float getAttackerDanger() const { return 0.0f; }
+    // The pose a soldier bot wants: 1 standing, 2 crouching, 3 lying.
+    virtual void setWantedPose(int32_t) {}
+    // The goal of the bot's current waypoint; false without a waypoint or a goal.
+    virtual bool getWaypointGoal(kov2::Vec3& /*goal*/) const { return false; }
 };
 
 class IBotManager {

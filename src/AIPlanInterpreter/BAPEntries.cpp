@@ -4,6 +4,8 @@
 
 #include "AIBotActionPlan/BotScript.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryInfoWrapper.h"
 
 namespace tovi::tw {
 
@@ -14,14 +16,15 @@ struct EntryName {
     ai::BAPStatementType type;
 };
 
+// The ground vehicles' direction entries are not here: they read a
+// direction statement (a line with way points and tracking modes) that the
+// plans do not build.
 constexpr EntryName c_entries[] = {
     {"TankMoveTo", ai::BAPSTMoveTo},
     {"TankMoveToObject", ai::BAPSTMoveToObject},
-    {"TankMoveToDirection", ai::BAPSTMoveToDirection},
     {"TankResetControls", ai::BAPSTResetControls},
     {"TankTurnTo", ai::BAPSTTurn},
     {"CarMoveTo", ai::BAPSTMoveTo},
-    {"CarMoveToDirection", ai::BAPSTMoveToDirection},
     {"CarMoveToObject", ai::BAPSTMoveToObject},
     {"CarResetControls", ai::BAPSTResetControls},
     {"PlaneMoveTo", ai::BAPSTMoveTo},
@@ -32,11 +35,9 @@ constexpr EntryName c_entries[] = {
     {"PlaneRoll", ai::BAPSTResetControls},
     {"BoatMoveTo", ai::BAPSTMoveTo},
     {"BoatMoveToObject", ai::BAPSTMoveToObject},
-    {"BoatMoveToDirection", ai::BAPSTMoveToDirection},
     {"BoatResetControls", ai::BAPSTResetControls},
     {"InfanteryMoveTo", ai::BAPSTMoveTo},
     {"InfanteryMoveToObject", ai::BAPSTMoveToObject},
-    {"InfanteryMoveToDirection", ai::BAPSTMoveToDirection},
     {"InfanteryResetControls", ai::BAPSTResetControls},
     {"Trigger", ai::BAPSTTrigger},
     {"TriggerContinously", ai::BAPSTTriggerContinously},
@@ -66,6 +67,22 @@ struct InstallFactories {
 };
 const InstallFactories s_installFactories;
 
+std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
+{
+    const std::string name = entry.name;
+    if (name == "InfanteryMoveTo")
+        return std::make_unique<EntryInfanteryMoveTo>();
+    if (name == "InfanteryMoveToObject")
+        return std::make_unique<EntryInfanteryMoveToObject>();
+    if (name == "InfanteryResetControls")
+        return std::make_unique<EntryInfanteryResetControls>();
+    if (name == "SoldierPose")
+        return std::make_unique<EntrySoldierPose>();
+    if (name == "InfoWrapper")
+        return std::make_unique<EntryInfoWrapper>();
+    return std::make_unique<BAPStandInEntry>(entry.type);
+}
+
 } // namespace
 
 bool BAPStandInEntry::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
@@ -80,7 +97,7 @@ InterpreterEntryTable makeInterpreterEntries()
     InterpreterEntryTable table;
     table.reserve(std::size(c_entries));
     for (const EntryName& entry : c_entries)
-        table.emplace_back(entry.name, std::make_unique<BAPStandInEntry>(entry.type));
+        table.emplace_back(entry.name, makeEntry(entry));
     return table;
 }
 

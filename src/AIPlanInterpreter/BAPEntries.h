@@ -1,9 +1,10 @@
 /*
  * The named interpreter entries the AI console keeps (aiSettings.
- * addInterpreterEntry names them). Until the vehicle kinds' own entries
- * exist, each name is a stand-in entry of its statement type that hands the
- * statement to its own execute: an input-driving action then fails and
- * finishes as it would without an entry, a self-executing one runs.
+ * addInterpreterEntry names them): the soldier's entries and the
+ * information wrapper's are their own; until the other vehicle kinds' entries
+ * exist, each of their names is a stand-in entry of its statement type that
+ * hands the statement to its own execute: an input-driving action then fails
+ * and finishes as it would without an entry, a self-executing one runs.
  *
  * Linking this folder installs the interpreter and entry factories.
  */

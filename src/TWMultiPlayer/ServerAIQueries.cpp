@@ -115,6 +115,11 @@ public:
         TWPlayer* game = TWPlayer::from(player);
         return game != nullptr ? game->getTeam() : -1;
     }
+    int32_t getPlayerKit(world::IPlayer* player) override
+    {
+        TWPlayer* game = TWPlayer::from(player);
+        return game != nullptr ? game->getKit() : -1;
+    }
     bool isCoopGame() override
     {
         GameServer* server = currentServer();

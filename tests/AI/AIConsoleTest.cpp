@@ -66,7 +66,10 @@ TEST_F(AIConsoleTest, TheObjectsRegisterInOrderWithTheirAccessLevels)
                   "addSearchMap", "clearMaps", "createAllMaps", "createAllSearchMaps", "createAllSearchTypes",
                   "createMaps", "createSearchMaps", "createSearchTypes", "validateMaps", "loadMaps", "loadSearchMaps",
                   "loadSearchTypes", "setSmoothing", "getSmoothing", "setSmoothingLevel", "getSmoothingLevel",
-                  "setLocalLevelCost", "setMapSpawnPoints"}));
+                  "setLocalLevelCost", "setMapSpawnPoints", "getAllBots", "getBotPosition", "getBotGoalPosition",
+                  "getBotSide", "getBotVitals", "getBotVehicle", "getBotKit", "getBotBehaviourList",
+                  "getBehaviourInfo", "getActiveBehaviour", "getStrategyHeat", "listSAIStrategies",
+                  "getActiveStrategy", "addPlacement", "spawnBot"}));
     EXPECT_EQ(names(AI::ACOTemplate),
               (std::vector<std::string>{"create", "active", "types", "degeneration", "allowedTimeDiff", "basicTemp",
                                         "commonKnowledge", "secondary", "addType", "addPlugIn"}));

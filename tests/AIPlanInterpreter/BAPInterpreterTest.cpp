@@ -232,10 +232,13 @@ TEST_F(InterpreterConsoleTest, TheRowsFillTheVehicleTypesInterpreters)
 TEST(InterpreterEntries, TheConsoleTableNamesEveryEntryWithItsStatementType)
 {
     const AI::InterpreterEntryTable table = AI::makeInterpreterEntries();
-    ASSERT_EQ(table.size(), 39u);
+    // The ground vehicles' four direction entries are left out.
+    ASSERT_EQ(table.size(), 35u);
     EXPECT_EQ(table.front().first, "TankMoveTo");
-    EXPECT_EQ(table[14].first, "PlaneRoll");
-    EXPECT_EQ(table[14].second->getStatementId(), ai::BAPSTResetControls);
+    EXPECT_EQ(table[12].first, "PlaneRoll");
+    EXPECT_EQ(table[12].second->getStatementId(), ai::BAPSTResetControls);
+    for (const auto& [name, entry] : table)
+        EXPECT_EQ(name.find("MoveToDirection") == std::string::npos || name == "PlaneMoveToDirection", true) << name;
     EXPECT_EQ(table.back().first, "InfoWrapper");
     EXPECT_EQ(table.back().second->getStatementId(), ai::BAPSTInfoWrapper);
 }

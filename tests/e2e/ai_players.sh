@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # AI players on the dedicated demo server. One made by game.createAIPlayer is
 # player 255, spawns on its team's lowest group with its kit and comes alive
-# as bot 0; one made by game.createUnspawnedAIPlayer waits in its camera but
+# as bot 0, which the bot queries report (name, side, kit, no vehicle, alive,
+# where he stands); one made by game.createUnspawnedAIPlayer waits in its camera but
 # is an active bot too; AI.killBotId kills the first; a system quotient out
 # of range is refused. On a copy whose level fills the round with bots
 # (game.autoSpawnBots 1, at most four bots) exactly four appear, on both
@@ -24,7 +25,7 @@ cp -a "$demo/." "$filled/" || exit 1
 client=$(new_demo_root --packed) || exit 1
 
 # The line a command printed: the server's own log lines in between are skipped.
-skipped='^(Warning|Adding|Minimum|Creating|actionbuffer| intId|console killPlayer|setting hitpoints|destroying)'
+skipped='^(Warning|Adding|Minimum|Creating|actionbuffer| intId|console killPlayer|setting hitpoints|destroying|Getting bot)'
 answer() { awk -v c="> $2" -v s="$skipped" '$0 == c { while ((getline line) > 0) if (line !~ s) { print line; exit } }' "$1"; }
 # The answer to the last time the command was given.
 answer_last() { awk -v c="> $2" -v s="$skipped" '$0 == c { w = 1; next } w && $0 !~ s { a = $0; w = 0 } END { print a }' "$1"; }
@@ -38,6 +39,8 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5 || check "bot 0 alive within 5 s" yes no
+    printf '%s\n' 'AI.getAllBots' 'AI.getBotSide 0' 'AI.getBotKit 0' 'AI.getBotVehicle 0' 'AI.getBotVehicle 1' \
+        'AI.getBotVitals 0' 'AI.getBotPosition 0' 1>&"$feed"
     printf '%s\n' 'AI.getBotCount' 'game.createUnspawnedAIPlayer Bravo 2' 'AI.getNumberOfActiveBots' \
         'AI.killBotId 0' 'AI.aiSystemQuotient 1.5' 'AI.aiSystemQuotient' 'echo done' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
@@ -59,6 +62,11 @@ check "spawned on team 1" 1 "$(awk '/<tw:event name="spawnEvent"/ { e = 1; p = "
     END { print n + 0 }' "$demo"/mods/Halvo/Logs/ev_*.xml)"
 check "its kit" 1 "$(grep -c 'Kit Picked Up' <<<"$log")"
 check "bot count" 1 "$(answer "$demo.out" 'AI.getBotCount')"
+check "the bot queries" "0 Alpha|1|KTAssault|NoVehicle|NoBot|0" "$(answer "$demo.out" 'AI.getAllBots')|$(answer \
+    "$demo.out" 'AI.getBotSide 0')|$(answer "$demo.out" 'AI.getBotKit 0')|$(answer "$demo.out" \
+    'AI.getBotVehicle 0')|$(answer "$demo.out" 'AI.getBotVehicle 1')|$(answer "$demo.out" 'AI.getBotVitals 0')"
+# The soldier stands where he spawned, by a spawn point of team 1.
+check "his position" yes "$(answer "$demo.out" 'AI.getBotPosition 0' | awk -F/ '$1 > 50 && $3 > 50 { print "yes" }')"
 check "the unspawned bot" 1 "$(grep -c 'CreatePlayer (AI): #254$' <<<"$log")"
 check "active bots, and after a map restart" "2 2" "$(answer "$demo.out" 'AI.getNumberOfActiveBots') $(answer_last "$demo.out" 'AI.getNumberOfActiveBots')"
 check "killed" "Bot Alpha id: 0 has been killed." "$(answer "$demo.out" 'AI.killBotId 0')"

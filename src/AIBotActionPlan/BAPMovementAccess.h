@@ -1,0 +1,52 @@
+/*
+ * What the interpreter entries read of the movement and pose statements:
+ * the move-to interface (next way point, arrival radius, the entries'
+ * status word) and the pose chooser. The move and pose actions implement
+ * these beside their statement base; an entry finds them with
+ *
+ *     auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
+ *     if (move != nullptr && !move->getEndCondition()->test(bot)) ...
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+class Bot;
+class BAPCondition;
+
+// The pose a statement wants now: a the danger from attackers, b the area
+// measure, now the AI time, position where the bot stands (water depth).
+class BAPPoseChoice {
+public:
+    virtual ~BAPPoseChoice() = default;
+    virtual int32_t choosePose(float a, float b, float now, const kov2::Vec3& position) = 0;
+};
+
+class BAPMoveToAccess : public virtual BAPPoseChoice {
+public:
+    // Null for none.
+    virtual BAPCondition* getEndCondition() const = 0;
+    // Moves the statement on along its path; true while the path goes on.
+    virtual bool update(Bot* bot) = 0;
+    // The way point to head for (x, z); valid false when there is none.
+    virtual kov2::Vec2 getNextWaypoint(bool& valid) = 0;
+    virtual float getArrivalRadius() = 0;
+    // 0 to 12: the entries' record of how they move.
+    virtual void setStatus(int32_t status) = 0;
+    virtual int32_t getStatus() const = 0;
+    // Moves to an object: the object's information handle; 0 otherwise.
+    virtual uint32_t getTargetHandle() const { return 0; }
+};
+
+class BAPSoldierPoseAccess : public virtual BAPPoseChoice {
+public:
+    // Null for none.
+    virtual BAPCondition* getStartCondition() const = 0;
+    virtual BAPCondition* getEndCondition() const = 0;
+};
+
+} // namespace tovi::tw

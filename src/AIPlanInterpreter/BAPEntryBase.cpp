@@ -1,0 +1,56 @@
+#include "AIPlanInterpreter/BAPEntryBase.h"
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObject.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+
+namespace tovi::tw {
+
+bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
+{
+    if (bot != nullptr && bot->getBotType() == Bot::BotMain)
+        return true;
+    kov2::DebugMessage(kov2::DTAssert, source, line, "pRawBot->getBotType() == Bot::BotMain")
+        << "Bot has not BotMain implementation";
+    return false;
+}
+
+Information* BAPEntryBase::getBotInformation(Bot* bot)
+{
+    if (bot == nullptr || informationManager == nullptr)
+        return nullptr;
+    const uint32_t handle = bot->getCurrentEquipment();
+    return handle != 0 ? informationManager->getInformation(handle) : nullptr;
+}
+
+bool BAPEntryBase::checkPhysical(const Information& info, const char* source, int line)
+{
+    if (info.getAIObject() != nullptr && info.getAIObject()->isPhysical())
+        return true;
+    kov2::DebugMessage(kov2::DTAssert, source, line, "pInfo->getObject()->isPhysical()") << "Object is not physical.";
+    return false;
+}
+
+float BAPEntryBase::aiTime()
+{
+    IAITimer* timer = IAITimer::getInstance();
+    return timer != nullptr ? timer->getTime() : 0.0f;
+}
+
+int32_t BAPEntryBase::soldierStance(const Information& info)
+{
+    IAIGameQueries* queries = AI::gameQueries();
+    AIObject* object = info.getAIObject();
+    kov2::world::IObject* soldier = object != nullptr ? object->getObject() : nullptr;
+    if (queries == nullptr || soldier == nullptr)
+        return 0;
+    return queries->getSoldierStance(kov2::world::getRootParent(soldier));
+}
+
+} // namespace tovi::tw

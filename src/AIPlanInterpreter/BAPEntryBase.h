@@ -1,0 +1,43 @@
+/*
+ * What every interpreter entry shares: one stateless object per entry class
+ * serves every bot, so per-bot state lives in the bot, the statement or the
+ * bot's information record. The helpers here are the entries' common
+ * checks: the bot's kind, the record of the vehicle it uses, a physical
+ * object. An entry's execute follows the plan protocol (the caller passes
+ * success true and finished false).
+ */
+#pragma once
+
+#include "AI/IPlanInterpreter.h"
+#include "AIUtils/AIEnums.h"
+
+namespace tovi::kov2 {
+struct Vec3;
+}
+
+namespace tovi::tw {
+
+class Information;
+
+class BAPEntryBase : public BAPEntry {
+public:
+    explicit BAPEntryBase(ai::BAPStatementType type) : m_type(type) {}
+    ai::BAPStatementType getStatementId() const override { return m_type; }
+
+protected:
+    // Reports a bot that is not a BotMain; true when it is one.
+    static bool checkBotMain(Bot* bot, const char* source, int line);
+    // The record of the bot's current equipment; null when it does not resolve.
+    static Information* getBotInformation(Bot* bot);
+    // Reports a record whose object is not physical; true when it is.
+    static bool checkPhysical(const Information& info, const char* source, int line);
+    // Seconds of AI time; 0 without a clock.
+    static float aiTime();
+    // The stance of the soldier behind the record; 0 when it is none.
+    static int32_t soldierStance(const Information& info);
+
+private:
+    ai::BAPStatementType m_type;
+};
+
+} // namespace tovi::tw

@@ -1,0 +1,165 @@
+#include "AIPlanInterpreter/EntryInfantery.h"
+
+#include <cmath>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBot/ControlFunctions.h"
+#include "AIBot/InfanteryControl.h"
+#include "AIBot/MouseControl.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovementAccess.h"
+#include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_moveToSource = "AIPlanInterpreter\\EntryInfanteryMoveTo";
+constexpr const char* c_moveToObjectSource = "AIPlanInterpreter\\EntryInfanteryMoveToObject";
+constexpr const char* c_poseSource = "AIPlanInterpreter\\EntrySoldierPose";
+constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetControls";
+
+float maxSpeedOf(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
+}
+
+// A statement that is not what the entry serves ends its plan step with a failure.
+bool wrongStatement(const char* source, int line, bool& success, bool& finished)
+{
+    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
+    success = false;
+    finished = true;
+    return true;
+}
+
+} // namespace
+
+bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    const char* source = m_followObject ? c_moveToObjectSource : c_moveToSource;
+    checkBotMain(bot, source, __LINE__);
+    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
+    if (move == nullptr)
+        return wrongStatement(source, __LINE__, success, finished);
+    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
+        finished = true;
+        success = true;
+        return true;
+    }
+    finished = false;
+    Information* info = getBotInformation(bot);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr) {
+        finished = true;
+        success = false;
+        return true;
+    }
+    if (m_followObject) {
+        const uint32_t target = move->getTargetHandle();
+        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
+            finished = true;
+            success = false;
+            return true;
+        }
+    }
+    checkPhysical(*info, source, __LINE__);
+
+    const kov2::Vec3 position = info->getPosition();
+    move->update(bot);
+    const kov2::Vec2 waypoint = move->getNextWaypoint(success);
+    if (!success) {
+        finished = true;
+        if (!m_followObject)
+            kov2::DebugMessage(kov2::DTDebug, source, __LINE__) << "Step out!";
+        return true;
+    }
+    const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
+    const float r = AI::lengthXZ(d);
+    // Standing on the way point counts as arrived even with a zero radius: there is no direction to walk.
+    if (move->getArrivalRadius() > r || r <= 0.0f) {
+        success = AI::resetInfantryControls(*input, true, false, false);
+        finished = m_followObject ? false : bot->isOnLastLeg();
+        return true;
+    }
+    const kov2::Vec3 direction(d.x / r, 0.0f, d.z / r);
+    bool turning = false;
+    success = AI::walkToward(direction, *input, position, info->getTransform(),
+                             AI::getControlInfoTemplate(info->getAIObject()), turning, maxSpeedOf(*info));
+    if (!success)
+        return true;
+    // The area measure comes with the strategic areas; until then no area asks for the near pose.
+    bot->setWantedPose(move->choosePose(bot->getAttackerDanger(), 0.0f, aiTime(), position));
+    move->setStatus(turning ? 1 : 0);
+    return true;
+}
+
+bool EntrySoldierPose::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    if (statement == nullptr || statement->getId() != ai::BAPSTSoldierPose)
+        kov2::DebugMessage(kov2::DTAssert, c_poseSource, __LINE__,
+                           "static_cast<BAPStatement*>(script)->getId() == BAPSTSoldierPose")
+            << "Wrong type of BAPStatement";
+    auto* pose = dynamic_cast<BAPSoldierPoseAccess*>(statement);
+    if (pose == nullptr) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    Information* info = getBotInformation(bot);
+    if (info == nullptr) {
+        success = false;
+        finished = false;
+        return false;
+    }
+    const int32_t wanted = pose->choosePose(bot->getAttackerDanger(), 0.0f, aiTime(), info->getPosition());
+    if (wanted == soldierStance(*info)) {
+        success = true;
+        BAPCondition* end = pose->getEndCondition();
+        finished = end != nullptr ? end->test(bot) : true;
+        return true;
+    }
+    if (BAPCondition* start = pose->getStartCondition(); start != nullptr && start->test(bot))
+        bot->setWantedPose(wanted);
+    success = true;
+    finished = false;
+    return true;
+}
+
+bool EntryInfanteryResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls)
+        return wrongStatement(c_resetSource, __LINE__, success, finished);
+    const auto* reset = static_cast<const BAPAResetControls*>(statement);
+    if (kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr) {
+        if (reset->hasControl())
+            input->setInput(reset->getControl(), 0.0f);
+        else
+            AI::resetInfantryControls(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
+    }
+    success = true;
+    finished = true;
+    return true;
+}
+
+namespace AI {
+
+void soldierTurnAndThrottle(float a, float throttle, float& mouseLookX, float& throttleValue)
+{
+    constexpr float c_limit = 10.0f * c_oneDegree;
+    mouseLookX = std::fabs(a) > c_limit ? signOf(a) * 5.0f : a / c_limit;
+    throttleValue = std::fabs(throttle) >= 6.829f ? signOf(throttle) : throttle * 0.14643432f;
+}
+
+} // namespace AI
+
+} // namespace tovi::tw

@@ -1,0 +1,121 @@
+#include "AIPlanInterpreter/EntryInfoWrapper.h"
+
+#include <cmath>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IAISettings.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIKnowledge/WeaponTemplate.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Math/Random.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_wrapperEntrySource = "AIPlanInterpreter\\EntryInfoWrapper";
+
+// The combat class of the record's physical template; infantry without one.
+int32_t unitClassOf(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    auto* physical = object != nullptr ? static_cast<AIObjectPhysical*>(object->getPlugIn(PKPhysical)) : nullptr;
+    return physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType()
+                                                                      : int32_t(ai::CSTInfantry);
+}
+
+bool hasType(const Information& info, int32_t type)
+{
+    return info.getAIObject() != nullptr && info.getAIObject()->hasType(type);
+}
+
+} // namespace
+
+namespace AI {
+
+bool isFireSimulated(const Bot* target, bool shooterInAir, bool indirectWeapon)
+{
+    return target != nullptr && !shooterInAir && !indirectWeapon && target->getLodLevel() != ai::BLLFull;
+}
+
+bool rollSimulatedHit(bool hasSighting, float skill, float damage, float vulnerability, float r1, float& x)
+{
+    if (!hasSighting) {
+        x = 0.0f;
+        r1 = 0.0f;
+    } else {
+        x = (skill + 1.0f) * 0.5f * (damage / vulnerability * 0.1f) - r1;
+    }
+    return x > 0.0f || r1 > 0.9f;
+}
+
+} // namespace AI
+
+bool EntryInfoWrapper::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    if (statement == nullptr || statement->getId() != ai::BAPSTInfoWrapper) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    auto* wrapper = static_cast<BAPInfoWrapper*>(statement);
+    if (wrapper->getInfoKind() != BAPInfoWrapper::Target)
+        return AI::interpret(wrapper->getWrapped(), bot, success, finished);
+
+    const uint32_t targetHandle = wrapper->getTarget();
+    Information* target = informationManager != nullptr ? informationManager->getInformation(targetHandle) : nullptr;
+    if (target == nullptr) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    IBotManager* bots = IBotManager::getInstance();
+    Bot* targetBot = bots != nullptr && target->getAIObject() != nullptr
+                         ? bots->getBotOfObject(target->getAIObject())
+                         : nullptr;
+    Information* info = getBotInformation(bot);
+    const bool result = AI::interpret(wrapper->getWrapped(), bot, success, finished);
+    if (info == nullptr || info->getAIObject() == nullptr)
+        return result;
+
+    auto* armament = static_cast<AIObjectArmament*>(info->getAIObject()->getPlugIn(PKArmament));
+    if (armament == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_wrapperEntrySource, __LINE__, "myArmament") << "myArmament";
+        return result;
+    }
+    const int32_t index = armament->getActiveWeaponIndex();
+    WeaponFireArm* weapon = index >= 0 ? armament->getWeapon(index) : nullptr;
+    WeaponTemplate* weaponTemplate = weapon != nullptr ? weapon->getTemplate() : nullptr;
+    if (weaponTemplate == nullptr)
+        return result;
+    if (!AI::isFireSimulated(targetBot, hasType(*info, ai::ITAir), weaponTemplate->m_indirect))
+        return result;
+    kov2::io::PlayerInput* input = bot->getPlayerInput();
+    if (input == nullptr || input->getInput(weaponTemplate->m_weaponFire) == 0.0f)
+        return result;
+
+    const float damage =
+        float(weaponTemplate->getStrength(static_cast<ai::CombatStrengthType>(unitClassOf(*target))));
+    // The target's vulnerability table comes with the unit records' memories; until then the middle value.
+    const float vulnerability = 0.5f;
+    const bool hasSighting = bot->addShotsToSighting(targetHandle, 1);
+    const float r1 = hasSighting ? std::fmod(kov2::sharedRandom.nextFloat(), 1.0f) : 0.0f;
+    const IAISettings* settings = IAISettings::getInstance();
+    const float skill = settings != nullptr ? settings->getBotSkill() : 0.0f;
+    float x = 0.0f;
+    if (!AI::rollSimulatedHit(hasSighting, skill, damage, vulnerability, r1, x))
+        return result;
+    const float amount = hasType(*target, ai::ITNaval) ? std::fmax(x * 0.2f, 1.0f) : x * 2.0f;
+    if (bots != nullptr && targetBot != nullptr)
+        bots->addDamage(amount, uint32_t(targetBot->getBotNumber()), uint32_t(bot->getBotNumber()));
+    return result;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,272 @@
+// The soldier's interpreter entries on a stand-in bot and move statement,
+// and the information wrapper's simulated fire.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/AIObjectPlugIns.h"
+#include "AI/InformationManager.h"
+#include "AIBot/ControlFunctions.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovementAccess.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/DummyInformation.h"
+#include "AIBotActionPlan/PlanTestSupport.h"
+#include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "Engine/Core/DebugMessage.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::io;
+using namespace tovi::tw;
+using namespace halvo::test;
+
+namespace {
+
+// A soldier bot: its record, its input (every channel carried), the leg of
+// its path and the pose it was asked for.
+class SoldierBot final : public Bot {
+public:
+    SoldierBot()
+    {
+        for (uint32_t index = 0; index < PlayerInput::c_channelCount; ++index)
+            input.setInputBit(index, true);
+    }
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    uint32_t getCurrentEquipment() const override { return equipment; }
+    PlayerInput* getPlayerInput() override { return &input; }
+    bool isOnLastLeg() const override { return lastLeg; }
+    void setWantedPose(int32_t pose) override { wantedPose = pose; }
+
+    uint32_t equipment = 0;
+    PlayerInput input;
+    bool lastLeg = false;
+    int32_t wantedPose = 0;
+};
+
+// A move statement with a way point the test sets.
+class StandInMove final : public BAPAction, public BAPMoveToAccess {
+public:
+    StandInMove(ai::BAPStatementType id, const bool* end) : BAPAction(nullptr), m_id(id), m_end(end) {}
+    ai::BAPStatementType getId() const override { return m_id; }
+    BAPCondition* getEndCondition() const override { return const_cast<SwitchCondition*>(&m_end); }
+    bool update(Bot*) override { return valid; }
+    Vec2 getNextWaypoint(bool& isValid) override
+    {
+        isValid = valid;
+        return waypoint;
+    }
+    float getArrivalRadius() override { return radius; }
+    void setStatus(int32_t value) override { status = value; }
+    int32_t getStatus() const override { return status; }
+    uint32_t getTargetHandle() const override { return target; }
+    int32_t choosePose(float, float, float, const Vec3&) override { return pose; }
+
+    Vec2 waypoint;
+    bool valid = true;
+    float radius = 2.0f;
+    int32_t status = -1;
+    uint32_t target = 0;
+    int32_t pose = 2;
+
+private:
+    ai::BAPStatementType m_id;
+    SwitchCondition m_end;
+};
+
+class SoldierEntryTest : public ::testing::Test {
+protected:
+    SoldierEntryTest()
+    {
+        if (informationManager == nullptr) {
+            m_ownManager = std::make_unique<InformationManager>();
+            informationManager = m_ownManager.get();
+        }
+        m_record->addPlugIn(new MobileInformation(m_record.get(), true));
+        bot.equipment = informationManager->addInformation(m_record.get());
+    }
+    ~SoldierEntryTest() override
+    {
+        informationManager->removeInformation(bot.equipment);
+        if (m_ownManager != nullptr)
+            informationManager = nullptr;
+    }
+    Step run(BAPEntry& entry, BAPStatement& statement)
+    {
+        Step s{false, true, false};
+        s.result = entry.execute(&statement, &bot, s.success, s.finished);
+        return s;
+    }
+
+    std::unique_ptr<InformationManager> m_ownManager;
+    // Faces +x from the origin.
+    std::unique_ptr<DummyInformation> m_record = std::make_unique<DummyInformation>(Vec3(0, 0, 0), 1, 0);
+    FakeClock clock;
+    SoldierBot bot;
+    bool end = false;
+    MessageCapture capture;
+};
+
+TEST_F(SoldierEntryTest, AMoveWithoutWayPointStepsOut)
+{
+    EntryInfanteryMoveTo entry;
+    StandInMove move(ai::BAPSTMoveTo, &end);
+    move.valid = false;
+    const Step s = run(entry, move);
+    EXPECT_TRUE(s.result);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    EXPECT_TRUE(capture.contains(DTDebug, "Step out!"));
+}
+
+TEST_F(SoldierEntryTest, WithinTheArrivalRadiusOnlyTheLastLegOfAMoveFinishes)
+{
+    EntryInfanteryMoveTo moveTo;
+    EntryInfanteryMoveToObject moveToObject;
+    StandInMove move(ai::BAPSTMoveTo, &end);
+    StandInMove follow(ai::BAPSTMoveToObject, &end);
+    follow.target = bot.equipment;
+    move.waypoint = follow.waypoint = Vec2(1.0f, 1.0f);
+    struct Case {
+        BAPEntry* entry;
+        StandInMove* statement;
+        bool lastLeg;
+        bool finished;
+    };
+    const Case cases[] = {
+        {&moveTo, &move, false, false},
+        {&moveTo, &move, true, true},
+        {&moveToObject, &follow, true, false},
+    };
+    for (const Case& c : cases) {
+        bot.lastLeg = c.lastLeg;
+        bot.input.setInput(PIThrottle, 1.0f);
+        const Step s = run(*c.entry, *c.statement);
+        EXPECT_TRUE(s.success);
+        EXPECT_EQ(s.finished, c.finished);
+        EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
+    }
+    // On the way point itself with a zero radius: arrived, not a walk without direction.
+    move.radius = 0.0f;
+    move.waypoint = Vec2(0.0f, 0.0f);
+    bot.input.setInput(PIThrottle, 1.0f);
+    const Step there = run(moveTo, move);
+    EXPECT_TRUE(there.success && there.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
+    // The end condition ends either at once.
+    end = true;
+    const Step s = run(moveToObject, follow);
+    EXPECT_TRUE(s.success && s.finished);
+    // A chase whose target is gone fails.
+    end = false;
+    follow.target = 0;
+    const Step lost = run(moveToObject, follow);
+    EXPECT_FALSE(lost.success);
+    EXPECT_TRUE(lost.finished);
+}
+
+TEST_F(SoldierEntryTest, WalkingWritesTheTurningStatusAndTheWantedPose)
+{
+    EntryInfanteryMoveTo entry;
+    StandInMove move(ai::BAPSTMoveTo, &end);
+    struct Case {
+        Vec2 waypoint;
+        int32_t status;
+    };
+    // The bot faces +x: ahead it walks straight, behind it turns.
+    for (const Case& c : {Case{Vec2(10, 0), 0}, Case{Vec2(-10, 0), 1}}) {
+        move.waypoint = c.waypoint;
+        bot.wantedPose = 0;
+        const Step s = run(entry, move);
+        EXPECT_TRUE(s.success);
+        EXPECT_FALSE(s.finished);
+        EXPECT_EQ(move.status, c.status);
+        EXPECT_EQ(bot.wantedPose, 2);
+    }
+    EXPECT_TRUE(capture.contains(DTAssert, "Object is not physical."));
+}
+
+TEST_F(SoldierEntryTest, ResetReleasesOneControlOrItsGroups)
+{
+    EntryInfanteryResetControls entry;
+    for (int index : {PIThrottle, PIYaw, PIFire})
+        bot.input.setInput(index, 1.0f);
+    BAPAResetControls one(int32_t(PIYaw), &bot);
+    EXPECT_TRUE(run(entry, one).finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIYaw), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 1.0f);
+    BAPAResetControls movement(true, false, false, &bot);
+    const Step s = run(entry, movement);
+    EXPECT_TRUE(s.success && s.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIFire), 1.0f);
+}
+
+TEST(SoldierTurnAndThrottle, TurnErrorAndSpeedBecomeInputValues)
+{
+    struct Case {
+        float angle, throttle;
+        float look, throttleValue;
+    };
+    const Case cases[] = {
+        {10.0f * AI::c_oneDegree, 3.4145f, 1.0f, 0.5f},
+        {20.0f * AI::c_oneDegree, 7.0f, 5.0f, 1.0f},
+        {-20.0f * AI::c_oneDegree, 0.0f, -5.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float look = 0.0f;
+        float throttle = 0.0f;
+        AI::soldierTurnAndThrottle(c.angle, c.throttle, look, throttle);
+        EXPECT_FLOAT_EQ(look, c.look);
+        EXPECT_NEAR(throttle, c.throttleValue, 1e-5f);
+    }
+}
+
+TEST(SimulatedFire, NeverAtFullDetailAndNeverWithoutASightRecord)
+{
+    FakeBot target;
+    for (int32_t lod : {ai::BLLFull, ai::BLLMedium, ai::BLLLight}) {
+        target.lod = lod;
+        EXPECT_EQ(AI::isFireSimulated(&target, false, false), lod != ai::BLLFull) << lod;
+    }
+    target.lod = ai::BLLMedium;
+    EXPECT_FALSE(AI::isFireSimulated(&target, true, false));
+    EXPECT_FALSE(AI::isFireSimulated(&target, false, true));
+    EXPECT_FALSE(AI::isFireSimulated(nullptr, false, false));
+
+    float x = 0.0f;
+    EXPECT_FALSE(AI::rollSimulatedHit(false, 1.0f, 100.0f, 0.5f, 0.95f, x));
+    EXPECT_TRUE(AI::rollSimulatedHit(true, 0.0f, 0.0f, 0.5f, 0.95f, x));
+    EXPECT_FALSE(AI::rollSimulatedHit(true, 0.0f, 1.0f, 0.5f, 0.5f, x));
+    EXPECT_TRUE(AI::rollSimulatedHit(true, 1.0f, 30.0f, 0.5f, 0.5f, x));
+    EXPECT_FLOAT_EQ(x, 6.0f - 0.5f);
+}
+
+TEST(SimulatedFire, OtherWrappersRunWhatTheyWrap)
+{
+    std::vector<std::string> log;
+    DirectInterpreter interpreter;
+    FakeBot bot;
+    bot.interpreter = &interpreter;
+    BAPInfoWrapper wrapper(BAPInfoWrapper::Waypoint, Vec3(1, 0, 1), new ProbeAction(&log, "walk", 1), &bot);
+    EntryInfoWrapper entry;
+    bool success = true;
+    bool finished = false;
+    EXPECT_TRUE(entry.execute(&wrapper, &bot, success, finished));
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(log, std::vector<std::string>{"walk"});
+    // A target that is gone ends the plan with failure.
+    BAPInfoWrapper aimed(12345u, false, false, 0.0f, 0.0f, new ProbeAction(&log, "shoot", 1), &bot);
+    success = true;
+    finished = false;
+    EXPECT_TRUE(entry.execute(&aimed, &bot, success, finished));
+    EXPECT_FALSE(success);
+    EXPECT_TRUE(finished);
+}
+
+} // namespace
