@@ -1830,7 +1830,10 @@ def level_files(name, seed):
             "else",
             "AI.createAllMaps",
             "endIf",
+            # The areas, once: a map restart keeps them.
+            "run StrategicAreas.con",
             "endIf"),
+        level + "AI/StrategicAreas.con": strategic_areas_lines(),
         level + "gametypes/conquest.con": lines(
             "SpawnPointManager.group 1",
             "SpawnPointManager.groupTeam 1",
@@ -1900,6 +1903,30 @@ def level_files(name, seed):
             "run AI/Pathfinding.con",
             "endIf"),
     }
+
+
+def strategic_areas_lines():
+    """The demo's battle layout, as the strategic areas' save writes it:
+    the two bases and the contested middle between them."""
+    areas = (("Base1", "60/60", "100/100", ["Mid"], [], "100/100", 1),
+             ("Base2", "360/360", "400/400", ["Mid"], [], "400/400", 2),
+             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], "240/256", 0))
+    text = ["rem *** Create vehicle groups ***", "",
+            "aiSettings.createVehicleGroup Land", "",
+            "rem * add vehicles to the groups *", "",
+            "aiSettings.addVehicleToVehicleGroup 0 Land",
+            "aiSettings.addVehicleToVehicleGroup 1 Land", "", "",
+            "rem *** Create categories ***", "", "",
+            "rem *** Create strategic areas ***"]
+    for name, corner, centre, _, _, _, _ in areas:
+        text += [f"aiStrategicArea.create {name} {corner} {centre} 10", ""]
+    for name, _, _, neighbours, flags, order, side in areas:
+        text.append(f"aiStrategicArea.setActive {name}")
+        text += [f"AIStrategicArea.addNeighbour {n}" for n in neighbours]
+        text += [f"aiStrategicArea.addObjectTypeFlag {f}" for f in flags]
+        text += [f"AIStrategicArea.setOrderPosition Infantry {order}",
+                 f"aiStrategicArea.setSide {side}", ""]
+    return lines(*text)
 
 
 def area_template_lines():
