@@ -109,7 +109,7 @@ auto s_removeObjectTypeFlag = consoleInstanceCommand(areaMethods(), "removeObjec
 auto s_setStatus = consoleInstanceCommand(areaMethods(), "setStatus", &activeArea,
                                           [](AIStrategicArea& a, int side, ai::MapStatus status) {
                                               a.setStatus(side, status);
-                                              return a.getStatus(side);
+                                              return status;
                                           });
 auto s_category = consoleInstanceProperty(
     areaMethods(), "category", &activeArea, [](AIStrategicArea& a) { return a.getCategory(); },
