@@ -534,7 +534,9 @@ void AIStrategicArea::computeRoutes(int32_t side, int32_t group)
     while (!queue.empty()) {
         const Entry entry = queue.front();
         queue.pop_front();
-        if (!entry.area->allowsAnyVehicleGroup(mask))
+        // A cost that is not a number (centres from a bad script) would never
+        // compare as reached and the walk would not end.
+        if (!entry.area->allowsAnyVehicleGroup(mask) || std::isnan(entry.cost))
             continue;
         auto known = tables.costs.find(entry.area);
         if (known != tables.costs.end() && known->second <= entry.cost)

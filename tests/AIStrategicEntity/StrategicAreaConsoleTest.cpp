@@ -1,6 +1,7 @@
 // The AIStrategicArea console rows and the areas file they make up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -138,6 +139,36 @@ TEST_F(StrategicAreaConsoleTest, TwoGroupsReachingAnAreaAtOneCostShareItsEntry)
         EXPECT_FLOAT_EQ(sources[i].cost, 110.0f);
         EXPECT_EQ(sources[i].groups, sources[i].area == area("L") ? 1u : 3u) << sources[i].area->getName();
     }
+}
+
+TEST_F(StrategicAreaConsoleTest, AMapRestartRestoresStatusesAndLetsTheBotsGo)
+{
+    run({"AIStrategicArea.create B 0/0 10/10 1", "AIStrategicArea.setSide 1", "AIStrategicArea.create A 0/0 10/10 1"});
+    AIStrategicArea* b = area("B");
+    b->setStatus(2, ai::MapStatus::Owned);
+    b->resetStatus();
+    bool changed = false;
+    m_world.objects = {unitOfTeam(2)};
+    b->updateForces(1, changed);
+    ASSERT_EQ(b->getStatus(1), ai::MapStatus::Hostile);
+    b->registerAttacker(3, 1);
+    b->registerDefender(4, 2);
+    b->getAssignedUnits(1).insert(5);
+    EXPECT_TRUE(AIStrategicObjectManager::getInstance()->resetAreas());
+    EXPECT_EQ(b->getStatus(1), ai::MapStatus::Owned);
+    EXPECT_EQ(b->getNumberOfAvailableAttackers(1) + b->getNumberOfAvailableDefenders(2), 0);
+    EXPECT_EQ(b->getNumberOfAssignedUnits(1), 1) << "the strategic AI clears the assigned units";
+    // In name order, each area for side 1 and then side 2: A is index 1, B index 0.
+    EXPECT_EQ(m_world.released, (std::vector<int32_t>{101, 201, 100, 200}));
+}
+
+TEST_F(StrategicAreaConsoleTest, RoutesOverCentresThatAreNoNumbersEnd)
+{
+    run({"AIStrategicArea.create T 0/0 10/10 1", "AIStrategicArea.create N 0/0 20/20 1",
+         "AIStrategicArea.addNeighbour T", "AIStrategicArea.setActive T", "AIStrategicArea.addNeighbour N"});
+    area("N")->setPositionCentre(Vec2(std::nanf(""), 0.0f));
+    area("T")->refreshRoutes(1);
+    EXPECT_EQ(area("T")->getMergedSources(1).size(), 1u);
 }
 
 // Two groups and three vehicles, a category, two areas in byte order and a
