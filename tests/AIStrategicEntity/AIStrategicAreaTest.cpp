@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "AI/AIStrategicObjectManager.h"
 #include "AIStrategicEntity/AIStrategicArea.h"
 #include "Engine/Core/DebugMessage.h"
 #include "StrategicTestWorld.h"
@@ -294,6 +295,22 @@ TEST(AIStrategicArea, BookkeepingReportsASecondRegistration)
     EXPECT_EQ(area->getStatus(2), MapStatus::Neutral);
     EXPECT_EQ(area->getNumberOfAvailableDefenders(1) + area->getNumberOfAvailableDefenders(2), 0);
     EXPECT_EQ(capture.texts(DTAssert).size(), 3u);
+}
+
+TEST(AIStrategicArea, TheMostAttractiveAreaTakesTheUnit)
+{
+    StrategicTestWorld world;
+    AIStrategicObjectManager manager;
+    auto* nearArea = static_cast<AIStrategicArea*>(manager.addArea(square("Near", Vec2(100, 100))));
+    manager.addArea(square("Far", Vec2(200, 100)));
+    auto* landing = static_cast<AIStrategicArea*>(manager.addArea(square("Shore", Vec2(100, 110))));
+    landing->addLandingZoneUnit(2);
+    const Vec3 at(105, 0, 100);
+    EXPECT_EQ(manager.getMostAttractiveArea(at, 2, 2, 1), nearArea);
+    nearArea->addExpelledUnit(2);
+    EXPECT_EQ(manager.getMostAttractiveArea(at, 2, 2, 1)->getName(), "Far") << "expelled here, landing there";
+    EXPECT_EQ(manager.getMostAttractiveArea(at, 2, -1, 1), landing) << "no vehicle: the landing area takes it";
+    EXPECT_EQ(manager.getMostAttractiveAreaOfAll(at, 1), nearArea);
 }
 
 TEST(AIStrategicArea, ALandingUnitGoesToTheNearestBeachWithoutAPathTest)
