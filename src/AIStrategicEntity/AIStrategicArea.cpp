@@ -571,7 +571,9 @@ void AIStrategicArea::refreshRoutes(int32_t side)
             computeRoutes(side, int32_t(g));
         }
         const uint32_t bit = 1u << g;
-        for (const auto& [cost, area] : groups[g].sorted) {
+        for (const auto& source : groups[g].sorted) {
+            const float cost = source.first;
+            AIStrategicArea* const area = source.second;
             auto at = std::find_if(merged.begin(), merged.end(), [&](const MergedSource& m) { return m.cost >= cost; });
             // An area reached by two groups at the same cost is one entry;
             // another area at that cost keeps an entry of its own.
