@@ -141,6 +141,20 @@ TEST_F(StrategicAreaConsoleTest, TwoGroupsReachingAnAreaAtOneCostShareItsEntry)
     }
 }
 
+TEST_F(StrategicAreaConsoleTest, LandingZoneRowsActOnTheActiveZone)
+{
+    EXPECT_EQ(run({"AILandingZone.activeZone", "AILandingZone.createLandingZone Shore 10/5 2/8 ZMax",
+                   "AILandingZone.activeZone", "AILandingZone.minCorner", "AILandingZone.maxCorner 1/1",
+                   "AILandingZone.maxCorner", "AILandingZone.beachDirection", "AILandingZone.beachDirection 0",
+                   "AILandingZone.listZones", "AILandingZone.activeZone Cliff"}),
+              "\n\nShore\n2/5\n\n1/1\nLZZMax\n\nShore 2/5 1/1 0\n\n\n");
+    LineOutcome outcome = LOResult;
+    runAI("AILandingZone.minCorner", &outcome);
+    EXPECT_EQ(outcome, LOError) << "no zone is active after an unknown name";
+    runAI("AILandingZone.activeZone Shore");
+    EXPECT_EQ(runAI("AILandingZone.minCorner"), "2/5");
+}
+
 TEST_F(StrategicAreaConsoleTest, AMapRestartRestoresStatusesAndLetsTheBotsGo)
 {
     run({"AIStrategicArea.create B 0/0 10/10 1", "AIStrategicArea.setSide 1", "AIStrategicArea.create A 0/0 10/10 1"});
