@@ -32,6 +32,11 @@ MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
 
+# The demo's battle layout: two bases and a contested middle. The duel
+# layout (--duel) keeps the neutral DemoPoint where team 1 spawns and ten
+# tickets a team, for the tests of a round played on one point.
+DUEL = False
+
 # Height map: 256 x 256 little-endian 16-bit samples, rows along x.
 HEIGHTMAP_SIDE = 256
 HEIGHT_MIN = 8192
@@ -1830,8 +1835,12 @@ def level_files(name, seed):
             "else",
             "AI.createAllMaps",
             "endIf",
-            # The areas, once: a map restart keeps them.
+            # The areas, once (a map restart keeps them), where the maps
+            # were declared: a level loaded without the AI has none.
+            "AI.getNSearchMaps -> v_m",
+            "if v_m == 1",
             "run StrategicAreas.con",
+            "endIf",
             "endIf"),
         level + "AI/StrategicAreas.con": strategic_areas_lines(),
         level + "gametypes/conquest.con": lines(
@@ -1867,10 +1876,10 @@ def level_files(name, seed):
             "game.setKit 2 KTAssault DemoKit",
             "game.setKit 2 KTScout DemoSentryKit",
             "if v_arg1 == host",
-            "game.setNumberOfTickets 1 10",
-            "game.setNumberOfTickets 2 10",
-            # One ticket a second (16 players) from the team whose
-            # opponent holds DemoPoint.
+            f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
+            f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
+            # One ticket a second (16 players) from the team whose opponent
+            # holds more: DemoPoint in the duel, else a base and the middle.
             "game.setTicketLostPerMin 1 60",
             "game.setTicketLostPerMin 2 60",
             "endIf") + goal_level_lines(),
@@ -2045,6 +2054,24 @@ def goal_template_lines():
         "ObjectTemplate.timeToGetControl 0",
         "ObjectTemplate.areaValueTeam1 100",
         "ObjectTemplate.areaValueTeam2 100",
+        # The bases hold their teams' spawn groups 1 and 2 and never change
+        # hands; the middle, beside the crate, is taken in five seconds.
+        "ObjectTemplate.create ControlPoint DemoBase1",
+        "ObjectTemplate.team 1",
+        "ObjectTemplate.unableToChangeTeam 1",
+        "ObjectTemplate.spawnGroupId 1",
+        "ObjectTemplate.areaValueTeam1 50",
+        "ObjectTemplate.create ControlPoint DemoBase2",
+        "ObjectTemplate.team 2",
+        "ObjectTemplate.unableToChangeTeam 1",
+        "ObjectTemplate.spawnGroupId 2",
+        "ObjectTemplate.areaValueTeam2 50",
+        "ObjectTemplate.create ControlPoint DemoMid",
+        "ObjectTemplate.team 0",
+        "ObjectTemplate.radius 20",
+        "ObjectTemplate.timeToGetControl 5",
+        "ObjectTemplate.areaValueTeam1 50",
+        "ObjectTemplate.areaValueTeam2 50",
         "ObjectTemplate.create SupplyDepot DemoDepot",
         "ObjectTemplate.setHealth -1 10 0",
         "ObjectTemplate.radius 3",
@@ -2053,8 +2080,9 @@ def goal_template_lines():
 
 
 def goal_level_lines():
-    """Group 6 follows DemoCP2; the goal objects of the demo level
-    (DemoPoint on SP3, where team 1 spawns)."""
+    """Group 6 follows DemoCP2; the goal objects of the demo level: the
+    bases and the middle, or in the duel DemoPoint on SP3, where team 1
+    spawns."""
     return lines(
         "SpawnPointManager.group 6",
         "SpawnPointManager.groupTeam 0",
@@ -2065,8 +2093,14 @@ def goal_level_lines():
         "Object.absolutePosition 90/30/90",
         "Object.create DemoCP2",
         "Object.absolutePosition 110/30/124",
-        "Object.create DemoPoint",
-        "Object.absolutePosition 110/30/100",
+        *(["Object.create DemoPoint",
+           "Object.absolutePosition 110/30/100"] if DUEL else
+          ["Object.create DemoBase1",
+           "Object.absolutePosition 100/30/100",
+           "Object.create DemoBase2",
+           "Object.absolutePosition 400/30/400",
+           "Object.create DemoMid",
+           "Object.absolutePosition 248/33/248"]),
         "Object.create DemoDepot",
         "Object.absolutePosition 110/30/120",
         "Object.create DemoCarSpawner",
@@ -3046,7 +3080,11 @@ def main(argv):
     parser.add_argument("--packed", action="store_true",
                         help="content in the mod's archives instead of loose files")
     parser.add_argument("--halvo", help="the Halvo program that makes the archives (with --packed)")
+    parser.add_argument("--duel", action="store_true",
+                        help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     args = parser.parse_args(argv)
+    global DUEL
+    DUEL = args.duel
     if args.packed and not args.halvo:
         parser.error("--packed needs --halvo")
     try:
