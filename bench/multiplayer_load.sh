@@ -45,7 +45,7 @@ print(*[s.getsockname()[1] for s in sockets])'
 # and without DemoPoint.
 bench_root() {
     local root=$1 level
-    python3 scripts/make_demo.py "$root" >/dev/null || return 1
+    python3 scripts/make_demo.py "$root" --duel >/dev/null || return 1
     for level in "$root"/Levels/*/gametypes/conquest.con; do
         sed -i '/^Object.create DemoPoint$/,+1d' "$level"
         python3 - >>"$level" <<'EOF'

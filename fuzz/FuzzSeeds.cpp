@@ -703,6 +703,53 @@ void writeAIScriptSeeds(const std::string& dir)
                              "#ec Infantery\n#ej HeavyNaval\n#ej BattleShip\n#ek Sniper\n#em AImAt\n"
                              "#en -1\n#eo Owned\n#ep PIMenuSelect1\n#ea ITTargetTemperature\n#ei Neutral\n"
                              "#eq RMPickup\n#eq RMNumberOfRadioMessages\n#eq Pickup\n");
+    // The demo's strategic areas file (Levels/Demo/AI/StrategicAreas.con),
+    // then a save's output with every row it writes, and the area and
+    // landing-zone rows with names, sides and indexes that do not exist.
+    save(dir + "/demo_areas.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"
+         "rem *** Create vehicle groups ***\n\naiSettings.createVehicleGroup Land\n\n"
+         "rem * add vehicles to the groups *\n\naiSettings.addVehicleToVehicleGroup 0 Land\n"
+         "aiSettings.addVehicleToVehicleGroup 1 Land\n\n\nrem *** Create categories ***\n\n\n"
+         "rem *** Create strategic areas ***\naiStrategicArea.create Base1 60/60 100/100 10\n\n"
+         "aiStrategicArea.create Base2 360/360 400/400 10\n\naiStrategicArea.create Mid 216/216 256/256 10\n\n"
+         "aiStrategicArea.setActive Base1\nAIStrategicArea.addNeighbour Mid\n"
+         "AIStrategicArea.setOrderPosition Infantry 100/100\naiStrategicArea.setSide 1\n\n"
+         "aiStrategicArea.setActive Base2\nAIStrategicArea.addNeighbour Mid\n"
+         "AIStrategicArea.setOrderPosition Infantry 400/400\naiStrategicArea.setSide 2\n\n"
+         "aiStrategicArea.setActive Mid\nAIStrategicArea.addNeighbour Base1\nAIStrategicArea.addNeighbour Base2\n"
+         "aiStrategicArea.addObjectTypeFlag ControlPoint\nAIStrategicArea.setOrderPosition Infantry 240/256\n"
+         "aiStrategicArea.setSide 0\n\n");
+    save(dir + "/saved_areas.con",
+         "aiSettings.setNVehiclesTypes 3\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"
+         "aiSettings.setVehicle 2 Boat\nrem *** Create vehicle groups ***\n\naiSettings.createVehicleGroup Land\n"
+         "aiSettings.createVehicleGroup Air\n\nrem * add vehicles to the groups *\n\n"
+         "aiSettings.addVehicleToVehicleGroup 0 Land\naiSettings.addVehicleToVehicleGroup 1 Land\n"
+         "aiSettings.addVehicleToVehicleGroup 2 Air\n\n\nrem *** Create categories ***\n\n"
+         "aiStrategicArea.createNewCategory Front\n\nrem *** Create strategic areas ***\n"
+         "aiStrategicArea.create Bridge 0/0 50/50 2.5 Front\n\naiStrategicArea.create airfield 100/100 120/120 1 Front\n\n"
+         "AILandingZone.createLandingZone Shore 2/5 10/8 LZZMax\n\naiStrategicArea.setActive Bridge\n"
+         "AIStrategicArea.addAllowedVehicleGroup Air\nAIStrategicArea.addExpelledUnit Car\n"
+         "AIStrategicArea.addLandingZoneUnit Boat\nAIStrategicArea.attachLandingZone Shore\n"
+         "AIStrategicArea.addNeighbour airfield\naiStrategicArea.addObjectTypeFlag Bridge\n"
+         "aiStrategicArea.setSide 2\naiStrategicArea.vehicleSearchRadius 100\naiStrategicArea.setTakeable 1 0\n\n"
+         "aiStrategicArea.setActive airfield\naiStrategicArea.setSide 0\n\n");
+    save(dir + "/area_rows.con",
+         "AIStrategicArea.create A 0/0 10/10 1\nAIStrategicArea.create A 0/0 1/1 1\nAIStrategicArea.setActive A\n"
+         "AIStrategicArea.setStatus 3 Owned\nAIStrategicArea.setStatus 2 Hostile\nAIStrategicArea.getStatus -1\n"
+         "AIStrategicArea.category 7\nAIStrategicArea.getCategoryName 9\nAIStrategicArea.getCategoryFromName X\n"
+         "AIStrategicArea.createNewCategory X\nAIStrategicArea.createNewCategory X\nAIStrategicArea.category 1\n"
+         "AIStrategicArea.addNeighbour A\nAIStrategicArea.getNeighbours\nAIStrategicArea.removeObjectTypeFlag East\n"
+         "AIStrategicArea.addObjectTypeFlag Unknown\nAIStrategicArea.setObjectTypeFlags -1\n"
+         "AIStrategicArea.getObjectTypeFlagMapping\nAIStrategicArea.setTakeable 0 0\nAIStrategicArea.isTakeable 5\n"
+         "AIStrategicArea.addAllowedVehicleGroup Sea\nAIStrategicArea.addAllowedUnit Tank\n"
+         "AIStrategicArea.attachLandingZone Nowhere\nAIStrategicArea.setOrderPosition Infantry 5/5\n"
+         "AIStrategicArea.listOrderPositions\nAIStrategicArea.setAreaObjectiveRelation Flag 5 A\n"
+         "AIStrategicArea.setAreaObjectiveRelation Flag 5 B\nAIStrategicArea.getNumberOfAssignedUnits 9\n"
+         "AIStrategicArea.saveAll\nAILandingZone.createLandingZone Z 1/1 0/0 -1\nAILandingZone.activeZone Y\n"
+         "AILandingZone.activeZone Z\nAILandingZone.beachDirection ZMin\nAILandingZone.minCorner 9/9\n"
+         "AILandingZone.listZones\nAIStrategicArea.removeAllNeighbours\nAIStrategicArea.listLandingZones\n"
+         "AI.kill\nAIStrategicArea.getActive\n#ei ControlPoint\n#ei Front\n#eo Hostile\n#en LZXMax\n");
     // The demo's AI templates (objects/demo/ai/*.con), then the plug-in rows
     // of every kind, their enumeration words and the radio.
     save(dir + "/demo_ai.con",

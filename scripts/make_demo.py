@@ -32,6 +32,11 @@ MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
 
+# The demo's battle layout: two bases and a contested middle. The duel
+# layout (--duel) keeps the neutral DemoPoint where team 1 spawns and ten
+# tickets a team, for the tests of a round played on one point.
+DUEL = False
+
 # Height map: 256 x 256 little-endian 16-bit samples, rows along x.
 HEIGHTMAP_SIDE = 256
 HEIGHT_MIN = 8192
@@ -1836,7 +1841,14 @@ def level_files(name, seed):
             "else",
             "AI.createAllMaps",
             "endIf",
+            # The areas, once (a map restart keeps them), where the maps
+            # were declared: a level loaded without the AI has none.
+            "AI.getNSearchMaps -> v_m",
+            "if v_m == 1",
+            "run StrategicAreas.con",
+            "endIf",
             "endIf"),
+        level + "AI/StrategicAreas.con": strategic_areas_lines(),
         level + "gametypes/conquest.con": lines(
             "SpawnPointManager.group 1",
             "SpawnPointManager.groupTeam 1",
@@ -1870,10 +1882,10 @@ def level_files(name, seed):
             "game.setKit 2 KTAssault DemoKit",
             "game.setKit 2 KTScout DemoSentryKit",
             "if v_arg1 == host",
-            "game.setNumberOfTickets 1 10",
-            "game.setNumberOfTickets 2 10",
-            # One ticket a second (16 players) from the team whose
-            # opponent holds DemoPoint.
+            f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
+            f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
+            # One ticket a second (16 players) from the team whose opponent
+            # holds more: DemoPoint in the duel, else a base and the middle.
             "game.setTicketLostPerMin 1 60",
             "game.setTicketLostPerMin 2 60",
             "endIf") + goal_level_lines(),
@@ -1936,6 +1948,30 @@ def level_files(name, seed):
             "aiStrategy.completeConditions",
             "endIf"),
     }
+
+
+def strategic_areas_lines():
+    """The demo's battle layout, as the strategic areas' save writes it:
+    the two bases and the contested middle between them."""
+    areas = (("Base1", "60/60", "100/100", ["Mid"], [], "100/100", 1),
+             ("Base2", "360/360", "400/400", ["Mid"], [], "400/400", 2),
+             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], "240/256", 0))
+    text = ["rem *** Create vehicle groups ***", "",
+            "aiSettings.createVehicleGroup Land", "",
+            "rem * add vehicles to the groups *", "",
+            "aiSettings.addVehicleToVehicleGroup 0 Land",
+            "aiSettings.addVehicleToVehicleGroup 1 Land", "", "",
+            "rem *** Create categories ***", "", "",
+            "rem *** Create strategic areas ***"]
+    for name, corner, centre, _, _, _, _ in areas:
+        text += [f"aiStrategicArea.create {name} {corner} {centre} 10", ""]
+    for name, _, _, neighbours, flags, order, side in areas:
+        text.append(f"aiStrategicArea.setActive {name}")
+        text += [f"AIStrategicArea.addNeighbour {n}" for n in neighbours]
+        text += [f"aiStrategicArea.addObjectTypeFlag {f}" for f in flags]
+        text += [f"AIStrategicArea.setOrderPosition Infantry {order}",
+                 f"aiStrategicArea.setSide {side}", ""]
+    return lines(*text)
 
 
 def area_template_lines():
@@ -2054,6 +2090,24 @@ def goal_template_lines():
         "ObjectTemplate.timeToGetControl 0",
         "ObjectTemplate.areaValueTeam1 100",
         "ObjectTemplate.areaValueTeam2 100",
+        # The bases hold their teams' spawn groups 1 and 2 and never change
+        # hands; the middle, beside the crate, is taken in five seconds.
+        "ObjectTemplate.create ControlPoint DemoBase1",
+        "ObjectTemplate.team 1",
+        "ObjectTemplate.unableToChangeTeam 1",
+        "ObjectTemplate.spawnGroupId 1",
+        "ObjectTemplate.areaValueTeam1 50",
+        "ObjectTemplate.create ControlPoint DemoBase2",
+        "ObjectTemplate.team 2",
+        "ObjectTemplate.unableToChangeTeam 1",
+        "ObjectTemplate.spawnGroupId 2",
+        "ObjectTemplate.areaValueTeam2 50",
+        "ObjectTemplate.create ControlPoint DemoMid",
+        "ObjectTemplate.team 0",
+        "ObjectTemplate.radius 20",
+        "ObjectTemplate.timeToGetControl 5",
+        "ObjectTemplate.areaValueTeam1 50",
+        "ObjectTemplate.areaValueTeam2 50",
         "ObjectTemplate.create SupplyDepot DemoDepot",
         "ObjectTemplate.setHealth -1 10 0",
         "ObjectTemplate.radius 3",
@@ -2062,8 +2116,9 @@ def goal_template_lines():
 
 
 def goal_level_lines():
-    """Group 6 follows DemoCP2; the goal objects of the demo level
-    (DemoPoint on SP3, where team 1 spawns)."""
+    """Group 6 follows DemoCP2; the goal objects of the demo level: the
+    bases and the middle, or in the duel DemoPoint on SP3, where team 1
+    spawns."""
     return lines(
         "SpawnPointManager.group 6",
         "SpawnPointManager.groupTeam 0",
@@ -2074,8 +2129,14 @@ def goal_level_lines():
         "Object.absolutePosition 90/30/90",
         "Object.create DemoCP2",
         "Object.absolutePosition 110/30/124",
-        "Object.create DemoPoint",
-        "Object.absolutePosition 110/30/100",
+        *(["Object.create DemoPoint",
+           "Object.absolutePosition 110/30/100"] if DUEL else
+          ["Object.create DemoBase1",
+           "Object.absolutePosition 100/30/100",
+           "Object.create DemoBase2",
+           "Object.absolutePosition 400/30/400",
+           "Object.create DemoMid",
+           "Object.absolutePosition 248/33/248"]),
         "Object.create DemoDepot",
         "Object.absolutePosition 110/30/120",
         "Object.create DemoCarSpawner",
@@ -3061,7 +3122,11 @@ def main(argv):
     parser.add_argument("--packed", action="store_true",
                         help="content in the mod's archives instead of loose files")
     parser.add_argument("--halvo", help="the Halvo program that makes the archives (with --packed)")
+    parser.add_argument("--duel", action="store_true",
+                        help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     args = parser.parse_args(argv)
+    global DUEL
+    DUEL = args.duel
     if args.packed and not args.halvo:
         parser.error("--packed needs --halvo")
     try:

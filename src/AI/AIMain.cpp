@@ -12,6 +12,7 @@
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/AIPathfinding.h"
 #include "AI/IAISettings.h"
@@ -371,7 +372,8 @@ void AIMain::setSAIMapYDimension(int32_t cells)
 
 bool AIMain::resetForMapRestart()
 {
-    // The strategic areas come with the strategic AI's object manager.
+    if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance())
+        areas->resetAreas();
     bool ready = true;
     for (int32_t side = 1; side <= 2 && ready; ++side)
         if (SAI* sai = getSAI(side))

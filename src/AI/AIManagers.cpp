@@ -4,7 +4,9 @@
 #include <new>
 
 #include "AI/AIConsole.h"
+#include "AI/AILandingZone.h"
 #include "AI/AISettings.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotPlacementManager.h"
@@ -87,12 +89,16 @@ void createStartupManagers()
         held.queries = make<SmartFunctionContainer>();
     if (BotPlacementManager::getInstance() == nullptr)
         make<BotPlacementManager>();
+    // Made once a process; AI.kill empties them.
+    if (AIStrategicObjectManager::getInstance() == nullptr)
+        make<AIStrategicObjectManager>();
+    if (AILandingZoneManager::getInstance() == nullptr)
+        make<AILandingZoneManager>();
 }
 
 std::string kill()
 {
-    // The landing-zone, level-of-detail, strategy and strategic object
-    // managers join these steps when they exist.
+    // The level-of-detail and strategy managers join these steps when they exist.
     if (IAISettings* settings = IAISettings::getInstance())
         settings->reset();
     clear(AITemplateManager::getInstance());
@@ -101,6 +107,9 @@ std::string kill()
     clear(KitTemplateManager::getInstance());
     clear(WeaponTemplateManager::getInstance());
     StrategyManager::getInstance()->clearAll();
+    if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance())
+        areas->clear();
+    clear(AILandingZoneManager::getInstance());
 
     Holders& held = holders();
     destroy(held.templates);

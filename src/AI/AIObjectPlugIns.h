@@ -350,6 +350,7 @@ public:
     // with a weapon of unlimited rounds or a total of 0 or less.
     float getAmmunitionRatio(float time);
     const std::vector<float>& getBattleStrengths() const { return m_battleStrengths; }
+    const std::vector<float>& getStrategicStrengths() const { return m_strategicStrengths; }
 
 private:
     std::vector<float> m_battleStrengths;

@@ -182,4 +182,14 @@ bool intersectAxisSegments(const Vec2& startA, const Vec2& endA, int axisA, cons
     return true;
 }
 
+int32_t positiveModulo(int32_t a, int32_t b)
+{
+    if (b <= 0) {
+        kov2::DebugMessage(kov2::DTAssert, "AIUtils\\BoxTools", __LINE__, "b > 0") << "Modulus " << b << " is not positive.";
+        return 0;
+    }
+    const int32_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
 } // namespace tovi::tw::AI

@@ -12,6 +12,8 @@
  */
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw::AI {
@@ -40,5 +42,9 @@ void findBoxExitPoint(const kov2::Vec2& lower, const kov2::Vec2& upper, const ko
 // collinear ones (overlap set). False when they do not meet.
 bool intersectAxisSegments(const kov2::Vec2& startA, const kov2::Vec2& endA, int axisA, const kov2::Vec2& startB,
                            const kov2::Vec2& endB, int axisB, kov2::Vec2& start, kov2::Vec2& end, bool& overlap);
+
+// a wrapped into [0, b), also for a negative a (-1 mod 8 is 7). A modulus of
+// 0 or less has no such range: it is reported and 0 is the answer.
+int32_t positiveModulo(int32_t a, int32_t b);
 
 } // namespace tovi::tw::AI

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ using namespace tovi::tw;
 
 namespace {
 
-struct FakeArea final : AIStrategicArea {
+struct FakeArea final : IAIStrategicArea {
     FakeArea(std::string areaName, float areaScore) : name(std::move(areaName)), value(areaScore) {}
     const std::string& getName() const override { return name; }
     bool getFirstState() const override { return firstState; }
@@ -31,7 +32,6 @@ struct FakeArea final : AIStrategicArea {
 
 TEST(AIStrategicObjectManager, WithoutAreasEveryQueryAnswersNone)
 {
-    EXPECT_EQ(AIStrategicObjectManager::getInstance(), nullptr);
     AIStrategicObjectManager manager;
     EXPECT_EQ(AIStrategicObjectManager::getInstance(), &manager);
     EXPECT_EQ(manager.getArea(0), nullptr);
@@ -47,31 +47,32 @@ TEST(AIStrategicObjectManager, IndexesScoresAndGroups)
 {
     {
         AIStrategicObjectManager manager;
-        FakeArea low("low", -1.0f), first("first", 3.0f), tie("tie", 3.0f), closed("closed", 9.0f);
-        closed.firstState = true;
-        closed.allowedGroup = 7;
-        for (FakeArea* area : {&low, &first, &tie, &closed})
-            manager.addArea(area);
+        auto* low = static_cast<FakeArea*>(manager.addArea(std::make_unique<FakeArea>("low", -1.0f)));
+        auto* first = static_cast<FakeArea*>(manager.addArea(std::make_unique<FakeArea>("first", 3.0f)));
+        auto* tie = static_cast<FakeArea*>(manager.addArea(std::make_unique<FakeArea>("tie", 3.0f)));
+        auto* closed = static_cast<FakeArea*>(manager.addArea(std::make_unique<FakeArea>("closed", 9.0f)));
+        ASSERT_NE(low, nullptr);
+        closed->firstState = true;
+        closed->allowedGroup = 7;
         EXPECT_EQ(manager.getArea(-1), nullptr);
         EXPECT_EQ(manager.getArea(4), nullptr);
-        EXPECT_EQ(manager.getArea(3), &closed);
+        EXPECT_EQ(manager.getArea(3), closed);
         EXPECT_EQ(manager.getOpenArea(3), nullptr);
-        EXPECT_EQ(manager.getAreasByName().at("tie"), &tie);
-        EXPECT_EQ(manager.findBestArea(Vec3(), 0.0f), &closed);
+        EXPECT_EQ(manager.getAreasByName().at("tie"), tie);
+        EXPECT_EQ(manager.findBestArea(Vec3(), 0.0f), closed);
 
         // Group 5 is allowed nowhere: only the area whose first state holds qualifies.
-        EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, 5, 0.0f), &closed);
-        closed.excludedSide = 1;
+        EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, 5, 0.0f), closed);
+        closed->excludedSide = 1;
         EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, 5, 0.0f), nullptr);
         // Group -1 ignores the groups: the first of the two best.
-        EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, -1, 0.0f), &first);
+        EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, -1, 0.0f), first);
         manager.setSideObjectTypeFlag(1, 4);
         EXPECT_EQ(manager.findBestAreaFor(Vec3(), 1, -1, 0.0f), nullptr);
     }
 
     AIStrategicObjectManager noneAbove;
-    FakeArea floor("floor", -1.0f);
-    noneAbove.addArea(&floor);
+    noneAbove.addArea(std::make_unique<FakeArea>("floor", -1.0f));
     EXPECT_EQ(noneAbove.findBestArea(Vec3(), 0.0f), nullptr);
 }
 

@@ -16,6 +16,7 @@
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/BotManager.h"
 #include "AI/SAI.h"
@@ -252,7 +253,27 @@ TEST_F(BotRosterTest, StrategicAIsRunOneSideAFrameInTurnAndAMapRestartStopsAtAFa
     IObject* shot = objectTemplateManager->getTemplateByName("Box")->createObject();
     m_objects.push_back(shot);
     handler.trackShot(0, shot, Vec3(10.0f, 0.0f, 0.0f));
+    // The strategic areas are reset whatever the sides answer.
+    struct CountingArea final : IAIStrategicArea {
+        explicit CountingArea(int& n) : count(n) {}
+        const std::string& getName() const override { return name; }
+        bool getFirstState() const override { return false; }
+        float score(const Vec3&, float) const override { return 0.0f; }
+        bool hasObjectTypeFlag(int32_t) const override { return false; }
+        bool isExcludedForSide(int32_t) const override { return false; }
+        bool isAllowedVehicleGroup(int32_t) const override { return true; }
+        void resetPlayState() override { ++count; }
+        int& count;
+        std::string name = "Area";
+    };
+    std::unique_ptr<AIStrategicObjectManager> ownAreas;
+    if (AIStrategicObjectManager::getInstance() == nullptr)
+        ownAreas = std::make_unique<AIStrategicObjectManager>();
+    int areaResets = 0;
+    AIStrategicObjectManager::getInstance()->addArea(std::make_unique<CountingArea>(areaResets));
     EXPECT_FALSE(m_main->resetForMapRestart());
+    EXPECT_EQ(areaResets, 1);
+    AIStrategicObjectManager::getInstance()->clear();
     EXPECT_EQ(side1->resetCount, 1);
     EXPECT_EQ(side2->resetCount, 0);
     EXPECT_FALSE(handler.getShot(0)->active);

@@ -144,6 +144,19 @@ TEST(AIBoxTools, AxisSegmentsCrossOrOverlap)
     EXPECT_FALSE(AI::intersectAxisSegments(Vec2(0, 1), Vec2(4, 1), 0, Vec2(5, 0), Vec2(5, 3), 1, start, end, overlap));
 }
 
+TEST(AIBoxTools, PositiveModuloWrapsNegativesAndRefusesAModulusBelowOne)
+{
+    struct Case {
+        int32_t a, b, expected;
+    };
+    for (const Case& c : {Case{-1, 8, 7}, Case{-8, 8, 0}, Case{9, 8, 1}, Case{5, 4, 1}, Case{-9, 4, 3}})
+        EXPECT_EQ(AI::positiveModulo(c.a, c.b), c.expected) << c.a << " mod " << c.b;
+    MessageCapture capture;
+    EXPECT_EQ(AI::positiveModulo(5, 0), 0);
+    EXPECT_EQ(AI::positiveModulo(-5, -3), 0);
+    EXPECT_EQ(capture.texts(DTAssert).size(), 2u);
+}
+
 TEST(AIStrengthAccumulator, BlendAssignAddAndClear)
 {
     const float values[6] = {1, 2, 3, 4, 5, 6};

@@ -107,7 +107,7 @@ protected:
         return nullptr;
     }
 
-    DemoLevel m_demo{HALVO_SOURCE_DIR};
+    DemoLevel m_demo{HALVO_SOURCE_DIR, DemoLayout::Duel};
     bool m_ownScores = false;
     tovi::tw::GameServer* m_server = nullptr;
 };

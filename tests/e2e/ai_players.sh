@@ -18,11 +18,11 @@ source "$(dirname "$0")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
-demo=$(new_demo_root) || exit 1
+demo=$(new_demo_root --duel) || exit 1
 filled=$e2e_temp/filled
 cp -a "$demo/." "$filled/" || exit 1
 # A client joins with the level's archive.
-client=$(new_demo_root --packed) || exit 1
+client=$(new_demo_root --packed --duel) || exit 1
 
 # The line a command printed: the server's own log lines in between are skipped.
 skipped='^(Warning|Adding|Minimum|Creating|actionbuffer| intId|console killPlayer|setting hitpoints|destroying|Getting bot)'

@@ -15,7 +15,7 @@ source "$(dirname "$0")/fixture.bash"
 export XDG_DATA_HOME=$e2e_temp/data
 trap '' PIPE
 
-root=$(new_demo_root) || exit 1
+root=$(new_demo_root --duel) || exit 1
 start_fed "$root"
 printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$root.out" "$pid"; then

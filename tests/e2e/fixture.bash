@@ -52,18 +52,22 @@ new_mod_root() {
     printf '%s\n' "$root"
 }
 
-# new_demo_root [--packed]: a fresh working folder holding the demo mod that
-# scripts/make_demo.py writes; --packed puts its content into the mod's
-# archives, made by $halvo. Fails (and says why) when the generator does.
+# new_demo_root [--packed] [--duel]: a fresh working folder holding the demo
+# mod that scripts/make_demo.py writes; --packed puts its content into the
+# mod's archives, made by $halvo; --duel gives the level the one-point duel
+# layout instead of the bases and the middle. Fails (and says why) when the
+# generator does.
 new_demo_root() {
-    local root generator
+    local root generator option options=()
     generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
     root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
-    if [ "${1:-}" = --packed ]; then
-        python3 "$generator" "$root" --packed --halvo "$halvo" >&2 || return 1
-    else
-        python3 "$generator" "$root" >&2 || return 1
-    fi
+    for option in "$@"; do
+        case $option in
+            --packed) options+=(--packed --halvo "$halvo") ;;
+            --duel) options+=(--duel) ;;
+        esac
+    done
+    python3 "$generator" "$root" "${options[@]}" >&2 || return 1
     printf '%s\n' "$root"
 }
 

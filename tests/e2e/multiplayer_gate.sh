@@ -252,8 +252,8 @@ arguments: +game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name"
         "$(grep -aiE "(password|reconnect).*\\b$password\\b" -r "${everything[@]}" "$server"/server.data "$alice"/alice.data "$bob"/bob.data 2>/dev/null | head -3)"
 }
 
-packed=$(new_demo_root --packed) || exit 1
-loose=$(new_demo_root) || exit 1
+packed=$(new_demo_root --packed --duel) || exit 1
+loose=$(new_demo_root --duel) || exit 1
 mv "$loose" "$e2e_temp/loose" && loose=$e2e_temp/loose
 server_packed=$e2e_temp/packed
 cp -a "$packed" "$server_packed"

@@ -18,7 +18,7 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 trap '' PIPE
 
-packed=$(new_demo_root --packed) || exit 1
+packed=$(new_demo_root --packed --duel) || exit 1
 server=$e2e_temp/server
 bob=$e2e_temp/bob
 ann=$e2e_temp/ann

@@ -16,11 +16,12 @@ namespace halvo::test {
 
 namespace {
 
-bool writeDemo(const std::string& sourceDirectory, const std::string& folder)
+bool writeDemo(const std::string& sourceDirectory, const std::string& folder, DemoLayout layout)
 {
     if (folder.empty())
         return false;
-    const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "' > /dev/null";
+    const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "'" +
+                                (layout == DemoLayout::Duel ? " --duel" : "") + " > /dev/null";
     // Hosted without its AI: the tests make and search the maps themselves.
     const std::string withoutAI = "sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' '" + folder + "/Levels/Demo/Init.con'";
     return std::system(command.c_str()) == 0 && std::system(withoutAI.c_str()) == 0;
@@ -42,8 +43,8 @@ void addShaderBuilder(const char* name, const char* classIdentifier)
 
 } // namespace
 
-DemoLevel::DemoLevel(const std::string& sourceDirectory)
-    : m_written(writeDemo(sourceDirectory, m_folder.path())), m_working(m_folder.path())
+DemoLevel::DemoLevel(const std::string& sourceDirectory, DemoLayout layout)
+    : m_written(writeDemo(sourceDirectory, m_folder.path(), layout)), m_working(m_folder.path())
 {
 }
 

@@ -21,10 +21,14 @@ class GameServer;
 
 namespace halvo::test {
 
+// The level's control points: the bases and the middle, or the one neutral
+// point where team 1 spawns (and ten tickets a team).
+enum class DemoLayout { Battle, Duel };
+
 class DemoLevel {
 public:
     // Writes the demo; ok() tells whether that worked.
-    explicit DemoLevel(const std::string& sourceDirectory);
+    explicit DemoLevel(const std::string& sourceDirectory, DemoLayout layout = DemoLayout::Battle);
     // The level's objects and templates go with its folder.
     ~DemoLevel();
     DemoLevel(const DemoLevel&) = delete;

@@ -1,0 +1,211 @@
+#include "AIStrategicEntity/StrategicAreaWorld.h"
+
+#include "AI/AIInformationGrid.h"
+#include "AI/AILandingZone.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationAccessors.h"
+#include "AI/InformationManager.h"
+#include "AIKnowledge/IAIEnvironment.h"
+#include "AIPathFinding/AIInterfaces.h"
+#include "AIStrategicEntity/AIStrategicObject.h"
+#include "AIUtils/BoxTools.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObject.h"
+
+namespace tovi::tw {
+
+using kov2::Vec2;
+using kov2::Vec3;
+
+namespace {
+
+constexpr const char* c_worldSource = "AIStrategicEntity\\StrategicAreaWorld";
+
+Information* informationOf(uint32_t handle)
+{
+    return handle != 0 && informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
+}
+
+template <size_t N>
+void copyStrengths(const std::vector<float>& from, std::array<float, N>& to)
+{
+    for (size_t i = 0; i < N && i < from.size(); ++i)
+        to[i] = from[i];
+}
+
+const UnitInformation* unitOf(const Information& info)
+{
+    return dynamic_cast<const UnitInformation*>(info.getPlugIn(IPIIndexUnit));
+}
+
+StrategicObjectFacts factsOf(const Information& info, bool secondary)
+{
+    StrategicObjectFacts facts;
+    facts.value = info.getTemperature();
+    facts.isSecondary = secondary;
+    const AIObject* object = info.getAIObject();
+    facts.isUnit = object != nullptr && object->isUnit();
+    facts.unitCheck = facts.isUnit;
+    facts.team = object != nullptr ? object->getSide() : 0;
+    if (const UnitInformation* unit = unitOf(info)) {
+        copyStrengths(unit->getBattleStrengths(), facts.battleStrengths);
+        copyStrengths(unit->getStrategicStrengths(), facts.strategicStrengths);
+    }
+    return facts;
+}
+
+// The AI's own world: bots and records of the AI, the game environment and
+// the pathfinding facade. No strategic AI of a side is here yet: a booking
+// moves the bot's id from the source's available set to the target's
+// assigned set, and orders are logged for the bots' waypoint orders to take.
+class AIWorld final : public IStrategicAreaWorld {
+public:
+    bool getBotUnit(int32_t botId, StrategicUnit& unit) override
+    {
+        IBotManager* bots = IBotManager::getInstance();
+        Bot* bot = bots != nullptr && botId >= 0 ? bots->getBotOrNull(uint32_t(botId)) : nullptr;
+        if (bot == nullptr)
+            return false;
+        unit = StrategicUnit();
+        const Information* info = informationOf(bot->getCurrentEquipment());
+        const AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+        if (object == nullptr)
+            return true;
+        unit.isUnit = object->isUnit();
+        unit.isMobile = object->isMobile();
+        unit.isPhysical = object->isPhysical();
+        unit.position = info->getPosition();
+        if (const kov2::world::IObject* game = object->getObject())
+            unit.objectName = game->getName();
+        if (const UnitInformation* plugIn = unitOf(*info))
+            copyStrengths(plugIn->getStrategicStrengths(), unit.strategicStrengths);
+        if (unit.isUnit)
+            unit.vehicleType = AI::getUnitVehicleType(*info);
+        if (unit.isMobile)
+            unit.vehicle = AI::getMobileVehicleNumber(*info);
+        if (const auto* physical = dynamic_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
+            unit.size = physical->getBoundingRadius();
+        return true;
+    }
+
+    void collectObjects(int32_t side, const Vec2& min, const Vec2& max,
+                        std::vector<StrategicObjectFacts>& out) override
+    {
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        if (environment == nullptr)
+            return;
+        std::vector<uint32_t> handles;
+        for (int32_t gridSide : {0, side})
+            for (bool units : {true, false})
+                if (AIInformationGrid* grid = environment->getInformationGrid(gridSide, units))
+                    grid->collectInBox(min.x, min.y, max.x, max.y, handles, nullptr);
+        for (uint32_t handle : handles) {
+            const Information* info = informationOf(handle);
+            if (info == nullptr)
+                continue;
+            out.push_back(factsOf(*info, false));
+            int32_t iterator = -1;
+            for (int32_t h = AI::getFirstSecondaryInfo(*info, iterator, side); h != -1;
+                 h = AI::getNextSecondaryInfo(*info, iterator, side))
+                if (const Information* secondary = informationOf(uint32_t(h)))
+                    out.push_back(factsOf(*secondary, true));
+        }
+    }
+
+    int32_t findControlPoint(const Vec2& min, const Vec2& max) override
+    {
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        return environment != nullptr ? environment->findControlPointInBox(min, AI::midPoint2d(min, max)) : -1;
+    }
+
+    bool getControlPointPosition(int32_t index, Vec2& position) override
+    {
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        if (environment == nullptr || index < 0)
+            return false;
+        // The environment answers a zero point for an index outside its list.
+        Vec3 point;
+        float radius = 0.0f;
+        environment->getControlPoint(index, point, radius);
+        position = Vec2(point.x, point.z);
+        return radius > 0.0f || point.x != 0.0f || point.z != 0.0f;
+    }
+
+    int32_t getControlPointTeam(int32_t index) override
+    {
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        return environment != nullptr ? environment->getControlPointTeam(index) : 0;
+    }
+
+    float getTerrainHeight(float x, float z) override
+    {
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        return environment != nullptr ? environment->getTerrainHeight(x, z) : 0.0f;
+    }
+
+    bool isValidPosition(int32_t vehicle, const Vec2& position) override
+    {
+        IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+        return pathfinding != nullptr && pathfinding->isValidPosition(vehicle, position);
+    }
+
+    float getAITime() override
+    {
+        IAITimer* timer = IAITimer::getInstance();
+        return timer != nullptr ? timer->getTime() : 0.0f;
+    }
+
+    int32_t getLastOrderedArea(int32_t, int32_t) override { return -1; }
+
+    void recordBooking(int32_t side, AIStrategicObject& source, AIStrategicObject& target, int32_t botId,
+                       bool attackers) override
+    {
+        source.getAvailableUnits(attackers, side).erase(botId);
+        target.getAssignedUnits(side).insert(botId);
+    }
+
+    void dropAssignedBot(int32_t, AIStrategicObject&, int32_t) override {}
+    void releaseAreaBots(int32_t, int32_t) override {}
+
+    void orderGotoAreas(int32_t botId, float radius, int32_t, const std::vector<AreaWaypoint>& waypoints) override
+    {
+        kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
+            << "Bot " << botId << " ordered through " << waypoints.size() << " areas, radius " << radius;
+    }
+    void orderMoveTo(int32_t botId, float radius, float, float, int32_t, const std::vector<Vec3>& positions) override
+    {
+        kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
+            << "Bot " << botId << " ordered to fly over " << positions.size() << " areas, radius " << radius;
+    }
+    void orderBeachLanding(int32_t botId, const AILandingZone& zone, float, int32_t) override
+    {
+        kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__) << "Bot " << botId << " ordered to land at " << zone.getName();
+    }
+    void orderMoveToBeachLanding(int32_t botId, const AILandingZone& zone, float, int32_t, int32_t,
+                                 const std::vector<AreaWaypoint>&) override
+    {
+        kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
+            << "Bot " << botId << " ordered to move and land at " << zone.getName();
+    }
+};
+
+IStrategicAreaWorld* s_installed = nullptr;
+
+} // namespace
+
+namespace AI {
+
+IStrategicAreaWorld& strategicAreaWorld()
+{
+    static AIWorld own;
+    return s_installed != nullptr ? *s_installed : own;
+}
+
+void setStrategicAreaWorld(IStrategicAreaWorld* world) { s_installed = world; }
+
+} // namespace AI
+
+} // namespace tovi::tw
