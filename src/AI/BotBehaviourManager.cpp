@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "AIUtils/AISingleton.h"
+#include "AI/BotBehaviours.h"
 #include "AI/IAISettings.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
@@ -69,6 +70,8 @@ public:
         std::unique_ptr<BotBehaviourPattern> pattern = makePattern(id, patternName);
         if (std::string_view(m_class.className) == "BBIdle")
             return AI::checkPointer(new (std::nothrow) BBIdle(id, parameter, std::move(pattern), curve, modifiers));
+        if (std::string_view(m_class.className) == "BBBailOut")
+            return AI::checkPointer(new (std::nothrow) BBBailOut(id, parameter, std::move(pattern), curve, modifiers));
         if (m_class.inputs == BINoBits)
             bitPositions.clear();
         return AI::checkPointer(new (std::nothrow) BotBehaviour(m_class.className, m_class.inputs, id, parameter,
@@ -80,9 +83,13 @@ private:
     std::unique_ptr<BotBehaviourPattern> makePattern(int32_t id, const std::string& patternName) const
     {
         for (const char* name : m_class.patterns) {
-            if (patternName == name)
-                return std::unique_ptr<BotBehaviourPattern>(
-                    AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
+            if (patternName != name)
+                continue;
+            if (AI::PatternFactory factory = AI::getPatternFactory())
+                if (std::unique_ptr<BotBehaviourPattern> pattern = factory(patternName, id))
+                    return pattern;
+            return std::unique_ptr<BotBehaviourPattern>(
+                AI::checkPointer(new (std::nothrow) BotBehaviourPattern(name, id)));
         }
         DebugMessage(DTWarning, c_botBehaviourManagerSource, __LINE__) << patternName << m_class.patternMessage;
         return nullptr;
@@ -97,7 +104,14 @@ int32_t behaviourCount()
     return settings != nullptr ? settings->getBehaviourCount() : -1;
 }
 
+AI::PatternFactory s_patternFactory = nullptr;
+
 } // namespace
+
+namespace AI {
+void setPatternFactory(PatternFactory factory) { s_patternFactory = factory; }
+PatternFactory getPatternFactory() { return s_patternFactory; }
+} // namespace AI
 
 BotBehaviourManager* BotBehaviourManager::s_instance = nullptr;
 

@@ -37,6 +37,15 @@ public:
                                  const float* modifiers) const = 0;
 };
 
+namespace AI {
+// Builds the pattern of that name for the behaviour id; null where the name
+// has no plan code (the behaviour then gets a pattern that plans nothing).
+// The pattern library installs it.
+using PatternFactory = std::unique_ptr<BotBehaviourPattern> (*)(const std::string& name, int32_t behaviourId);
+void setPatternFactory(PatternFactory factory);
+PatternFactory getPatternFactory();
+} // namespace AI
+
 class BotBehaviourManager {
 public:
     // The behaviour classes with a factory, in registration order.

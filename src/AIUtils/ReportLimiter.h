@@ -23,6 +23,7 @@ enum ReportCause : int32_t {
     RCNoEquipment = 0,
     RCNoValidGenerator = 1,
     RCNoDefaultBehaviour = 2,
+    RCEquipmentMissing = 3,
 };
 
 class ReportLimiter {
