@@ -1802,6 +1802,7 @@ def level_files(name, seed):
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
+            "aiSettings.setBasicBotWeights Default",
             # Statements that run themselves; the reset too, until the
             # soldier's and the car's own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"

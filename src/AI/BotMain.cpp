@@ -258,13 +258,12 @@ float BotMain::getDecisionWeight(int32_t id) const
 
 int32_t BotMain::makeDecision(double share)
 {
-    if (m_merger == nullptr)
-        return 0;
     for (int i = 0; i < 2; ++i) {
         m_smoothedDamage[i] = 0.2f * m_damage[i] + 0.8f * m_smoothedDamage[i];
         m_damage[i] = 0.0f;
     }
-    if (checkEquipment())
+    // A bot whose vehicle came without a report is set up for it here.
+    if (checkEquipment() || m_merger == nullptr)
         return 0;
     const double start = realTime();
     if (m_forceReplan) {
@@ -439,6 +438,10 @@ BotMain::~BotMain() { dropPlan(); }
 
 void BotMain::onEquipmentChanged()
 {
+    kov2::DebugMessage(kov2::DTInfo, c_botSource, __LINE__)
+        << m_botNumber << " " << getPlayerName() << " has changed equipment.";
+    if (m_plan != nullptr)
+        kov2::DebugMessage(kov2::DTInfo, c_botSource, __LINE__) << "And has plan.";
     m_planFromDefault = false;
     m_forceReplan = true;
     m_needNewPlan = true;

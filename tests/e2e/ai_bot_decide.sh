@@ -52,6 +52,8 @@ check "both idle where they spawned" "yes" "$(paste -d' ' <(echo "${at_spawn:-}"
     NF == 6 { d = ($1 - $4) ^ 2 + ($3 - $6) ^ 2; if (d > 1) bad = bad " moved " sqrt(d); n++ }
     END { print (n == 2 && bad == "") ? "yes" : "no" bad }')"
 check "bot set up" 1 "$(grep -c 'Successfully updated bot' <<<"$log")"
+# Bravo, never updated from the console, is set up for its soldier by its own decisions.
+check "Bravo set up by deciding" yes "$(grep -q '1 Bravo has changed equipment.' <<<"$log" && echo yes || echo no)"
 check "unknown behaviour" 1 "$(grep -c "Error: Behaviour 'Dance' doesn't exist" <<<"$log")"
 check "no error or assertion" "" "$({ faults <<<"$log"; faults "$demo.err"; } | head -5)"
 
