@@ -114,9 +114,7 @@ TEST_F(IdleAndBailOutTest, AnIdlePlanLoopsForeverAndIsKeptWhileValid)
         EXPECT_NE(walker.getPlan(), nullptr);
         EXPECT_EQ(walker.getPlan()->getCreatorId(), 1);
     }
-    EXPECT_TRUE(capture.texts(DTAssert) == std::vector<std::string>{} ||
-                capture.texts(DTAssert) == std::vector<std::string>{"Equipment missing"})
-        << "no owner report";
+    EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{}) << "no owner report";
 }
 
 TEST_F(IdleAndBailOutTest, IdleUrgencyIsItsWeightInEveryUpdate)

@@ -30,8 +30,9 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "bot 1 alive within 5 s" yes no
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5
     at_spawn=$(positions spawned)
-    printf '%s\n' 'AI.updateBot 0' 'AI.botGiveOrder 0 Dance Default' 1>&"$feed"
-    # The bots decide and step their idle plans meanwhile.
+    printf '%s\n' 'AI.updateBot 0' 'AI.botGiveOrder 0 Dance Default' 'AIBotManager.enableBotScriptDebugger 1' \
+        1>&"$feed"
+    # The bots decide and step their idle plans meanwhile, through their plan debuggers.
     sleep 30
     later=$(positions later)
     printf '%s\n' 'AI.getNumberOfActiveBots' 'echo done' 1>&"$feed"
