@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BotMoralAdmin.h"
@@ -10,6 +11,7 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AI/SAI.h"
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
 #include "AIKnowledge/IAIEnvironment.h"
@@ -384,13 +386,15 @@ bool BotMain::checkEquipment()
                 }
             return true;
         }
-        setupForEquipment();
-        m_fallbackPlanActive = false;
     }
-    else if (m_fallbackPlanActive) {
-        setupForEquipment();
-        m_fallbackPlanActive = false;
-    }
+    else if (!m_fallbackPlanActive)
+        return false;
+    setupForEquipment();
+    m_fallbackPlanActive = false;
+    // The side's strategic AI hears of the bot's new equipment.
+    AIMain* main = AIMain::getInstance();
+    if (SAI* sai = main != nullptr && main->isSAIEnabled() ? main->getSAI(m_side) : nullptr)
+        sai->onBotChangedEquipment(m_botNumber);
     return false;
 }
 
