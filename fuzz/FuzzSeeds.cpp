@@ -866,6 +866,25 @@ void writeAIScriptSeeds(const std::string& dir)
          "AIBotManager.setDecisionMakingInterleave 4294967295 4294967295\nAIBotManager.enableBotScriptDebugger 1\n"
          "AI.aiSystemQuotient 1\nAI.setAISystemComponentsQuotient 4294967295 4294967295\n#t\n#t\nAI.init 0\n"
          "AI.kill\nAI.reset\n#t\n");
+    // Moral admins, the idle and bail-out behaviours with their plans, and
+    // the bots' update and order rows, good and bad, while bots decide.
+    save(dir + "/bot_orders.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Car\naiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 BailOut\n"
+         "aiSettings.createBehaviourModifiers Default\naiSettings.setBehaviourModifier Idle 0.3\n"
+         "aiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPIdle3d 1 0 Nope Nope\n"
+         "aiSettings.setVehicleDefaultBehaviour Infantry Idle\naiSettings.setStandardMoralAdmin default 1\n"
+         "aiSettings.setStandardMoralAdmin default 2\naiSettings.setStandardMoralAdmin default 9\n"
+         "aiSettings.setStandardMoralAdmin brave 1\naiSettings.setBasicBotWeights Default\n"
+         "aiSettings.showAISettings\nAI.updateBot 0\nAI.init 0\n#t\nAI.addUnspawnedBot Nobody 1 default Default\n"
+         "AI.updateBot 0\nAI.updateBot -1\nAI.updateBot 99\nAI.botGiveOrder 0 Idle Default\n"
+         "AI.botGiveOrder 0 Dance Default\nAI.botGiveOrder 0 BailOut Nope\nAI.botGiveOrder 99 Idle Default\n"
+         "AIBotManager.enableBotScriptDebugger 1\n#t\nAIBotManager.enableBotScriptDebugger 0\n#t\n");
     // The plan interpreter rows with known, unknown and out-of-table words.
     save(dir + "/interpreter_rows.con",
          "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"

@@ -1809,6 +1809,7 @@ def level_files(name, seed):
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
+            "aiSettings.setBasicBotWeights Default",
             # Statements that run themselves; the car's reset too, until its
             # own entries exist.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AI/AISettings.h"
+#include "AI/BotMain.h"
 #include "AIUtils/AISingleton.h"
 #include "Engine/World/IGame.h"
 
@@ -64,6 +65,7 @@ bool AIConsole::clearAll()
         modifier->setStandardMoralAdmin(nullptr, 1);
         modifier->setStandardMoralAdmin(nullptr, 2);
     }
+    BotMain::setGlobalWeights({});
     m_defaultMoralAdmin.reset();
     m_modifiers.clear();
     m_activeModifiers.clear();

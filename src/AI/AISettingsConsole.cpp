@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "AI/AIConsole.h"
 #include "AI/AIConsoleMethods.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
+#include "AI/IBotManager.h"
 #include "AI/IAISettings.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
@@ -104,11 +108,22 @@ void setVehicleDefaultBehaviour(AIConsole&, const std::string& vehicle, const st
 }
 
 // The named set's weights, or null after "Error: Personality '<name>' doesn't exist".
+// A set made for fewer behaviours than there are now is refused: bots read
+// one weight per behaviour.
 const float* personality(AIConsole& c, const std::string& name)
 {
     const float* weights = c.getBehaviourModifiers(name);
-    if (weights == nullptr)
+    if (weights == nullptr) {
         warn("Error: Personality '" + name + "' doesn't exist");
+        return nullptr;
+    }
+    const IAISettings* s = IAISettings::getInstance();
+    const int32_t count = s != nullptr ? s->getBehaviourCount() : 0;
+    if (int32_t(c.getBehaviourModifierCount(name)) < count) {
+        warn("Error: Personality '" + name + "' has " + std::to_string(c.getBehaviourModifierCount(name)) +
+             " weights for " + std::to_string(count) + " behaviours");
+        return nullptr;
+    }
     return weights;
 }
 
@@ -202,8 +217,15 @@ auto s_setVehicleDefaultBehaviour =
     consoleInstanceCommand(methods(), "setVehicleDefaultBehaviour", &console, &setVehicleDefaultBehaviour);
 auto s_setBasicBotWeights =
     consoleInstanceCommand(methods(), "setBasicBotWeights", &console, [](AIConsole& c, const std::string& name) {
-        if (const float* weights = personality(c, name))
+        if (const float* weights = personality(c, name)) {
             modifier()->setBasicBotWeights(weights);
+            BotMain::setGlobalWeights(std::vector<float>(weights, weights + c.getBehaviourModifierCount(name)));
+            // The bots' effective weights follow at once.
+            if (IBotManager* bots = IBotManager::getInstance())
+                for (uint32_t i = 0; i < bots->getBotCount(); ++i)
+                    if (Bot* bot = bots->getBotOrNull(i); bot != nullptr && bot->getBotType() == Bot::BotMain)
+                        static_cast<BotMain*>(bot)->computeEffectiveWeights();
+        }
     });
 auto s_setVehicle = consoleInstanceCommand(methods(), "setVehicle", &modifier,
                                            [](IAISettingsModifier& m, int id, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "AIUtils/AISingleton.h"
+#include "AI/BotBehaviours.h"
 #include "AI/IAISettings.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
@@ -83,6 +84,8 @@ public:
             return maker->second(id, parameter, std::move(pattern), std::move(bitPositions), curve, modifiers);
         if (std::string_view(m_class.className) == "BBIdle")
             return AI::checkPointer(new (std::nothrow) BBIdle(id, parameter, std::move(pattern), curve, modifiers));
+        if (std::string_view(m_class.className) == "BBBailOut")
+            return AI::checkPointer(new (std::nothrow) BBBailOut(id, parameter, std::move(pattern), curve, modifiers));
         if (m_class.inputs == BINoBits)
             bitPositions.clear();
         return AI::checkPointer(new (std::nothrow) BotBehaviour(m_class.className, m_class.inputs, id, parameter,
@@ -121,6 +124,13 @@ namespace AI {
 void installBehaviourMaker(const std::string& className, BehaviourMaker maker) { behaviourMakers()[className] = maker; }
 
 void installPatternMaker(const std::string& patternName, PatternMaker maker) { patternMakers()[patternName] = maker; }
+
+std::unique_ptr<BotBehaviourPattern> makeInstalledPattern(const std::string& patternName, int32_t behaviourId)
+{
+    auto maker = patternMakers().find(patternName);
+    return maker != patternMakers().end() ? std::unique_ptr<BotBehaviourPattern>(checkPointer(maker->second(behaviourId)))
+                                          : nullptr;
+}
 
 } // namespace AI
 

@@ -47,6 +47,9 @@ using PatternMaker = BotBehaviourPattern* (*)(int32_t behaviourId);
 namespace AI {
 void installBehaviourMaker(const std::string& className, BehaviourMaker maker);
 void installPatternMaker(const std::string& patternName, PatternMaker maker);
+// The installed pattern of that name for the behaviour id; null where none
+// is installed (the behaviour then gets a pattern that plans nothing).
+std::unique_ptr<BotBehaviourPattern> makeInstalledPattern(const std::string& patternName, int32_t behaviourId);
 } // namespace AI
 
 class BotBehaviourManager {

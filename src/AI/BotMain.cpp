@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayer.h"
@@ -12,11 +13,13 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AI/SAI.h"
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
 #include "AIBot/BotPathPlanner.h"
 #include "AIBot/FacadePathQueries.h"
 #include "AIBot/Waypoint.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/ReportLimiter.h"
@@ -123,6 +126,15 @@ PlanOwnership s_planOwnership;
 
 void setPlanOwnership(const PlanOwnership& ownership) { s_planOwnership = ownership; }
 
+namespace {
+FallbackPlanMaker s_fallbackPlanMaker = nullptr;
+ScriptDebuggerFactory s_scriptDebuggerFactory = nullptr;
+} // namespace
+
+void setFallbackPlanMaker(FallbackPlanMaker maker) { s_fallbackPlanMaker = maker; }
+void setScriptDebuggerFactory(ScriptDebuggerFactory factory) { s_scriptDebuggerFactory = factory; }
+ScriptDebuggerFactory getScriptDebuggerFactory() { return s_scriptDebuggerFactory; }
+
 void changePlanOwner(BAPStatement* plan, const void* oldOwner, const void* newOwner)
 {
     if (plan != nullptr && s_planOwnership.changeOwner != nullptr)
@@ -211,12 +223,17 @@ bool BotMain::setupForEquipment()
     const uint32_t equipment = getCurrentEquipment();
     Information* info = informationManager != nullptr ? informationManager->getInformation(equipment) : nullptr;
     const int32_t type = unitVehicleType(info);
+    m_equipment = equipment;
     if (settings == nullptr || type < 0)
         return false;
     m_interpreter = settings->getInterpreter(type);
     const int32_t count = settings->getBehaviourCount();
     if (count != getBehaviourCount()) {
         setBehaviourCount(count);
+        // The side's standard personality gives the bot's own weights (the
+        // console takes only sets of the full behaviour count).
+        if (const float* personality = settings->getStandardPersonality(m_side))
+            setPersonalWeights(personality, count);
         // The side's admin gives the personality of the bot's morale level.
         m_moraleLevel = -1;
         addMorale(0.0f);
@@ -259,7 +276,12 @@ float BotMain::getDecisionWeight(int32_t id) const
 
 int32_t BotMain::makeDecision(double share)
 {
-    if (m_merger == nullptr)
+    for (int i = 0; i < 2; ++i) {
+        m_smoothedDamage[i] = 0.2f * m_damage[i] + 0.8f * m_smoothedDamage[i];
+        m_damage[i] = 0.0f;
+    }
+    // A bot whose vehicle came without a report is set up for it here.
+    if (checkEquipment() || m_merger == nullptr)
         return 0;
     const double start = realTime();
     if (m_forceReplan) {
@@ -355,6 +377,51 @@ int32_t BotMain::makeDecision(double share)
     return counted;
 }
 
+bool BotMain::checkEquipment()
+{
+    const uint32_t live = getCurrentEquipment();
+    if (!m_equipmentCheck)
+        m_equipmentCheck = live != m_equipment;
+    if (!m_equipmentCheck)
+        return false;
+    m_equipmentCheck = false;
+    Information* info = live != 0 && informationManager != nullptr ? informationManager->getInformation(live) : nullptr;
+    if (live == 0 || live != m_equipment) {
+        onEquipmentChanged();
+        dropPlan();
+        m_needNewPlan = true;
+        if (info == nullptr) {
+            // Nothing to set the behaviours up for: the bot presses the first menu key until it has.
+            m_equipment = 0;
+            m_fallbackPlanActive = true;
+            if (AI::s_fallbackPlanMaker != nullptr)
+                if (BAPStatement* plan = AI::s_fallbackPlanMaker(this)) {
+                    m_plan = plan;
+                    m_needNewPlan = false;
+                    m_forceReplan = false;
+                }
+            return true;
+        }
+    }
+    else if (!m_fallbackPlanActive)
+        return false;
+    setupForEquipment();
+    m_fallbackPlanActive = false;
+    // The side's strategic AI hears of the bot's new equipment.
+    AIMain* main = AIMain::getInstance();
+    if (SAI* sai = main != nullptr && main->isSAIEnabled() ? main->getSAI(m_side) : nullptr)
+        sai->onBotChangedEquipment(m_botNumber);
+    return false;
+}
+
+void BotMain::enableScriptDebugger(bool on)
+{
+    if (!on)
+        m_debugger.reset();
+    else if (m_debugger == nullptr && AI::s_scriptDebuggerFactory != nullptr)
+        m_debugger = AI::s_scriptDebuggerFactory();
+}
+
 BAPStatement* BotMain::planOf(BotBehaviour* behaviour)
 {
     if (m_planKept)
@@ -418,6 +485,10 @@ void BotMain::onEquipmentChanged()
 {
     m_pathPlanner->resetPathCaches();
     m_pathPlanner->forgetArrivalRadius();
+    kov2::DebugMessage(kov2::DTInfo, c_botSource, __LINE__)
+        << m_botNumber << " " << getPlayerName() << " has changed equipment.";
+    if (m_plan != nullptr)
+        kov2::DebugMessage(kov2::DTInfo, c_botSource, __LINE__) << "And has plan.";
     m_planFromDefault = false;
     m_forceReplan = true;
     m_needNewPlan = true;
@@ -425,6 +496,11 @@ void BotMain::onEquipmentChanged()
 
 void BotMain::executePlanStep()
 {
+    // A plan made for another vehicle is not stepped for this one.
+    if (!m_fallbackPlanActive && getCurrentEquipment() != m_equipment) {
+        m_needNewPlan = true;
+        m_equipmentCheck = true;
+    }
     if (m_needNewPlan || m_plan == nullptr) {
         dropPlan();
         IAISettings* settings = IAISettings::getInstance();
@@ -459,13 +535,38 @@ void BotMain::executePlanStep()
             m_interpreter->interpret(m_plan, this, success, finished);
         else
             success = false;
-        m_needNewPlan = finished || !success;
+        // The step itself may have dropped the plan (a death, another vehicle).
+        m_needNewPlan = m_needNewPlan || finished || !success;
         if (m_needNewPlan) {
             m_planKept = false;
             resetControls(true, true, true);
         }
     }
+    updateHeightChannel();
     updatePose();
+}
+
+void BotMain::updateHeightChannel()
+{
+    // Without the AI's records (a bot outside a running AI) there is nothing to look at.
+    if (informationManager == nullptr)
+        return;
+    const Information* info = informationManager->getInformation(getCurrentEquipment());
+    if (info == nullptr) {
+        uint32_t times = 0;
+        if (AI::reportLimiter().raise(m_botNumber, RCEquipmentMissing, times))
+            kov2::DebugMessage(kov2::DTAssert, c_botSource, __LINE__, "botEquipment") << "Equipment missing";
+        return;
+    }
+    AI::reportLimiter().clear(m_botNumber, RCEquipmentMissing);
+    if ((info->getTypes() & (1 << ai::ITSoldier)) == 0) {
+        m_input.setInput(kov2::io::PIMenuSelect9, 0.0f);
+        return;
+    }
+    // High above the ground a soldier holds the key (at exactly 5 it keeps its value).
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    if (environment != nullptr && environment->getHeightAboveTerrain(info->getPosition()) > 5.0f)
+        m_input.setInput(kov2::io::PIMenuSelect9, 1.0f);
 }
 
 void BotMain::resetState()

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AI/IBotManager.h"
+#include "AI/IPlanInterpreter.h"
 #include "AI/UrgencyMerger.h"
 #include "AIBot/BotCollisionQuery.h"
 #include "Engine/Io/Input.h"
@@ -29,6 +30,13 @@ namespace tovi::tw {
 class BotBehaviour;
 class BotMoralAdmin;
 class BotPathBody;
+
+namespace AI {
+// Builds the plan a bot without usable equipment runs (it presses the first
+// menu key), owned by nobody yet; the plan classes install it.
+using FallbackPlanMaker = BAPStatement* (*)(Bot* bot);
+void setFallbackPlanMaker(FallbackPlanMaker maker);
+} // namespace AI
 
 class BotMain final : public Bot {
 public:
@@ -93,6 +101,27 @@ public:
     int32_t makeDecision(double share) override;
     void requestDecision() override { m_forceReplan = true; }
     void resetState() override;
+    // The next decision compares the bot's vehicle with the one its
+    // behaviours serve first.
+    void requestEquipmentCheck() override { m_equipmentCheck = true; }
+    // The equipment the behaviours were set up for; 0 for none.
+    uint32_t getSetUpEquipment() const { return m_equipment; }
+    bool isFallbackPlanActive() const { return m_fallbackPlanActive; }
+
+    // ---- damage ----
+    // Summed between decisions; each decision smooths them (0.2 new, 0.8 old).
+    void addDamageA(float amount) { m_damage[0] += amount; }
+    void addDamageB(float amount) { m_damage[1] += amount; }
+    float getSmoothedA() const { return m_smoothedDamage[0]; }
+    float getSmoothedB() const { return m_smoothedDamage[1]; }
+
+    // ---- plan debugging ----
+    void enableScriptDebugger(bool on) override;
+    BotScriptDebugger* getDebugger() const override { return m_debugger.get(); }
+    // Small values a pattern keeps for the plan it built; emptied when the plan is rebuilt.
+    std::vector<std::shared_ptr<void>>& getOwnedList() { return m_ownedList; }
+    // The float of the current-behaviour record that scales ordered urgencies.
+    float getCurrentBehaviourFactor() const { return 1.0f; }
 
     // The weight of behaviour i for the coming pass.
     float getDecisionWeight(int32_t id) const;
@@ -181,6 +210,10 @@ private:
     static double aiTime();
     static double realTime();
     bool hasBehaviour(int32_t id) const;
+    // The planning pass's look at the vehicle: true when the pass ends with the fallback plan.
+    bool checkEquipment();
+    // Sets the height channel from the soldier's height above the terrain.
+    void updateHeightChannel();
     // The behaviour's plan for the bot, the bot's current plan being the
     // behaviour's while it decides; the result is the behaviour's.
     BAPStatement* planOf(BotBehaviour* behaviour);
@@ -229,6 +262,13 @@ private:
     std::unique_ptr<BotPathBody> m_pathBody;
     std::unique_ptr<BotPathPlanner> m_pathPlanner;
     BotCollisionQuery m_collisionQuery{-1, nullptr};
+    uint32_t m_equipment = 0;
+    bool m_equipmentCheck = false;
+    bool m_fallbackPlanActive = false;
+    float m_damage[2] = {1.0f, 1.0f};
+    float m_smoothedDamage[2] = {0.0f, 0.0f};
+    std::unique_ptr<BotScriptDebugger> m_debugger;
+    std::vector<std::shared_ptr<void>> m_ownedList;
 };
 
 } // namespace tovi::tw

@@ -45,6 +45,8 @@ struct ThreatRecord {
     float weight = 1.0f;
 };
 
+class BotScriptDebugger;
+
 // One bot, as the bot manager hands it out.
 class Bot {
 public:
@@ -109,7 +111,10 @@ public:
     // False when the equipment's record is missing or is no unit.
     virtual bool setupForEquipment() { return false; }
     virtual void requestDecision() {}
+    // Makes the bot's plan debugger (true) or deletes it (false).
     virtual void enableScriptDebugger(bool) {}
+    // The bot's plan debugger; null while it has none.
+    virtual BotScriptDebugger* getDebugger() const { return nullptr; }
     // The information handle of the vehicle the bot wants to enter, 0 for none.
     virtual uint32_t getWantedVehicle() const { return 0; }
     // A teammate entered a vehicle the bot may have wanted.

@@ -51,7 +51,29 @@ public:
     virtual bool activateDefault(ai::BAPStatementType type, ai::BotLodLevel level) = 0;
 };
 
+// What the interpreter tells a bot's plan debugger before (place 0) and
+// after (place 1) each statement it runs for the bot.
+class BotScriptDebugger {
+public:
+    enum Implementation : int32_t { None = 0, BAPDebugger = 1 };
+    enum Place : int32_t { Before = 0, After = 1 };
+
+    virtual ~BotScriptDebugger() = default;
+    virtual void debug(int32_t level, const BAPStatement* statement, int32_t place, int32_t bot) = 0;
+    virtual void reset() = 0;
+    virtual int32_t getImplementation() const { return None; }
+    virtual void enter(const BAPStatement* statement) = 0;
+    // False when the statement is not on the stack; else the top entry goes.
+    virtual bool leave(const BAPStatement* statement) = 0;
+    virtual int32_t getLevel() const = 0;
+};
+
 namespace AI {
+
+// Makes a bot's plan debugger; null while the plan classes are not linked.
+using ScriptDebuggerFactory = std::unique_ptr<BotScriptDebugger> (*)();
+void setScriptDebuggerFactory(ScriptDebuggerFactory factory);
+ScriptDebuggerFactory getScriptDebuggerFactory();
 
 // Makes an interpreter for the given number of statement types; null on failure.
 using PlanInterpreterFactory = std::unique_ptr<IPlanInterpreter> (*)(int32_t statementTypeCount);

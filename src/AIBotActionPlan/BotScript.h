@@ -78,6 +78,9 @@ public:
     virtual bool isSelfExecuting() const = 0;
     virtual void getDebugText(int32_t level, std::string& text) const;
     Bot* getBot() const { return m_bot; }
+    // The id of the behaviour whose pattern built the statement; -1 for none.
+    int32_t getCreatorId() const { return m_creatorId; }
+    void setCreatorId(int32_t id) { m_creatorId = id; }
 
 protected:
     explicit BAPStatement(Bot* bot, uint64_t inputMask = 0) : m_bot(bot), m_inputMask(inputMask) {}
@@ -97,6 +100,7 @@ protected:
 
     Bot* m_bot;
     uint64_t m_inputMask;
+    int32_t m_creatorId = -1;
 };
 
 // Actions that drive input channels: their own execute fails and finishes,

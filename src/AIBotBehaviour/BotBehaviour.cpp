@@ -1,5 +1,7 @@
 #include "AIBotBehaviour/BotBehaviour.h"
 
+#include "Engine/Core/DebugMessage.h"
+
 namespace tovi::tw {
 
 bool BotBehaviourPattern::isInitiated(int32_t bot) const
@@ -128,8 +130,14 @@ BBIdle::BBIdle(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> p
 
 float BBIdle::computeUrgency(int32_t bot, bool, float weight)
 {
-    if (BotBehaviourPattern* pattern = getPattern())
+    BotBehaviourPattern* pattern = getPattern();
+    // A plain pattern is one whose plan code is not linked: it is initiated all the same.
+    const auto* idle = dynamic_cast<const BBPIdle*>(pattern);
+    const int32_t kind = idle != nullptr ? idle->getIdleKind() : BBPIdle::Infantry;
+    if (pattern != nullptr && (kind == BBPIdle::Ground || kind == BBPIdle::Air || kind == BBPIdle::Infantry))
         pattern->initiate(bot);
+    else if (pattern != nullptr)
+        kov2::DebugMessage(kov2::DTAssert, "AIBotBehaviour\\BBIdle", __LINE__, "false") << "Unsupported BBPIdle!";
     setUrgency(bot, weight);
     return weight;
 }

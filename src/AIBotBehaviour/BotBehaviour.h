@@ -54,6 +54,15 @@ private:
     std::vector<uint8_t> m_initiated;
 };
 
+// The idle patterns' base: each answers its vehicle kind, by which the idle
+// behaviour initiates it.
+class BBPIdle : public BotBehaviourPattern {
+public:
+    enum IdleKind : int32_t { None = 0, Ground = 1, Air = 2, Infantry = 3 };
+    BBPIdle(std::string className, int32_t behaviourId) : BotBehaviourPattern(std::move(className), behaviourId) {}
+    virtual int32_t getIdleKind() const { return None; }
+};
+
 // Which of the manager's inputs a behaviour class takes.
 enum BehaviourInputs {
     BIFull,    // id, parameter, pattern, bit positions, curve, modifiers
@@ -146,7 +155,8 @@ public:
     BBIdle(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, const UrgencyCurve* curve,
            const float* inhibitors);
 
-    // Initiates the pattern; the weight becomes the urgency, full or cheap.
+    // Initiates the pattern by its kind (a pattern of an unknown kind is
+    // reported); the weight becomes the urgency, full or cheap.
     float computeUrgency(int32_t bot, bool full, float weight) override;
     // Only the urgency goes back to 1: the pattern stays initiated.
     void resetBot(int32_t bot) override;

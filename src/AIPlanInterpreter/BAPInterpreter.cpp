@@ -4,6 +4,7 @@
 
 #include "AI/AIStreamOperators.h"
 #include "AI/IBotManager.h"
+#include "AI/IPlanInterpreter.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "Engine/Core/DebugMessage.h"
 
@@ -121,9 +122,26 @@ bool BAPInterpreter::interpret(BAPStatement* statement, Bot* bot, bool& success,
     const int32_t column = bot->getLodLevel();
     if (isColumn(column) && type >= 0 && size_t(type) < m_cells.size() &&
         (m_masks[size_t(column)] >> type & 1) != 0) {
+        BotScriptDebugger* debugger = bot->getDebugger();
+        if (debugger != nullptr && debugger->getImplementation() != BotScriptDebugger::BAPDebugger) {
+            DebugMessage(kov2::DTAssert, c_interpreterSource, __LINE__, "false") << "Unknown debugger.";
+            debugger = nullptr;
+        }
+        if (debugger != nullptr) {
+            debugger->enter(statement);
+            debugger->debug(debugger->getLevel(), statement, BotScriptDebugger::Before, bot->getBotNumber());
+        }
         BAPEntry* entry = m_cells[size_t(type)][size_t(column)];
-        return entry != nullptr ? entry->execute(statement, bot, success, finished)
-                                : statement->execute(bot, success, finished);
+        const bool ran = entry != nullptr ? entry->execute(statement, bot, success, finished)
+                                          : statement->execute(bot, success, finished);
+        // The statement may have changed the bot's debugger: look it up again.
+        debugger = bot->getDebugger();
+        if (debugger != nullptr && debugger->getImplementation() == BotScriptDebugger::BAPDebugger) {
+            debugger->debug(debugger->getLevel(), statement, BotScriptDebugger::After, bot->getBotNumber());
+            if (finished || !success || !ran)
+                debugger->leave(statement);
+        }
+        return ran;
     }
     DebugMessage(kov2::DTAssert, c_interpreterSource, __LINE__, "false")
         << bot->getPlayerName() << " " << bot->getBotNumber() << " lod level "

@@ -1,8 +1,8 @@
-#include "AIBot/BoatControl.h"
+#include "AIPlanInterpreter/BoatControl.h"
 
 #include <cmath>
 
-#include "AIBot/ControlFunctions.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "Engine/Core/DebugMessage.h"

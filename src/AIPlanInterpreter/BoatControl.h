@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "AIBot/CommonControls.h"
+#include "AIPlanInterpreter/CommonControls.h"
 
 namespace tovi::kov2::io {
 class PlayerInput;

@@ -1,4 +1,4 @@
-#include "AIBot/CommonControls.h"
+#include "AIPlanInterpreter/CommonControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
-#include "AIBot/ControlFunctions.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPathFinding/MapGeometry.h"

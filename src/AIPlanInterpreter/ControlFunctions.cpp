@@ -1,4 +1,4 @@
-#include "AIBot/ControlFunctions.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 
 #include <cmath>
 

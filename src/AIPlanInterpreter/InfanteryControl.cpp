@@ -1,10 +1,10 @@
-#include "AIBot/InfanteryControl.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
 
 #include <cmath>
 
 #include "AI/AIDebugRenderer.h"
-#include "AIBot/ControlFunctions.h"
-#include "AIBot/MouseControl.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
+#include "AIPlanInterpreter/MouseControl.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIUtils/Curves.h"

@@ -1,10 +1,10 @@
-#include "AIBot/MouseControl.h"
+#include "AIPlanInterpreter/MouseControl.h"
 
 #include <cmath>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
-#include "AIBot/ControlFunctions.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Io/Input.h"

@@ -23,6 +23,7 @@ enum ReportCause : int32_t {
     RCNoEquipment = 0,
     RCNoValidGenerator = 1,
     RCNoDefaultBehaviour = 2,
+    RCEquipmentMissing = 3,
     // A path asked for a vehicle the pathfinding does not know.
     RCUnknownPathVehicle = 16,
 };

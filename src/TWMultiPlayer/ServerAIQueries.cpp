@@ -5,13 +5,16 @@
 #include <algorithm>
 
 #include "AI/AIObjectPlugIns.h"
+#include "Engine/Io/Input.h"
 #include "TWGame/GameApplication.h"
+#include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
+#include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -151,6 +154,40 @@ public:
     {
         TWPlayer* game = TWPlayer::from(player);
         return game != nullptr && game->isAlive();
+    }
+    int32_t getSoldierStance(world::IObject* object) override
+    {
+        auto* soldier = dynamic_cast<world::TWSoldier*>(object);
+        if (soldier == nullptr)
+            return 0;
+        switch (soldier->getStance()) {
+        case world::c_stanceStanding:
+            return 1;
+        case world::c_stanceCrouching:
+            return 2;
+        case world::c_stanceLying:
+            return 3;
+        default:
+            return 0;
+        }
+    }
+    // A bot's record goes where a human's input goes: into its player's
+    // action buffer, which the player's tick takes from. The bot decides
+    // before the players tick; only its latest record is kept.
+    bool setPlayerInput(world::IPlayer* player, const io::PlayerInput& input) override
+    {
+        GameServer* server = currentServer();
+        TWPlayer* game = TWPlayer::from(player);
+        ActionBuffer* buffer = game != nullptr ? game->getActionBuffer() : nullptr;
+        if (server == nullptr || buffer == nullptr || !player->testFlags(world::c_playerIsAi))
+            return false;
+        while (!buffer->empty())
+            buffer->popFront();
+        ActionEntry entry;
+        entry.action = PlayerAction::fromInput(input);
+        entry.sequence = server->getServerFrame();
+        buffer->pushWithSequence(entry);
+        return true;
     }
     int32_t getProjectileOwner(world::IObject* projectile) override
     {

@@ -494,7 +494,7 @@ const SAIStrategicMap* TWEnvironment::getEnemyStrategicMap(Bot* bot)
 float TWEnvironment::getAreaFigure(int32_t figure, int32_t area, int32_t side)
 {
     AIStrategicObjectManager* manager = AIStrategicObjectManager::getInstance();
-    const AIStrategicArea* found = manager != nullptr ? manager->getArea(area) : nullptr;
+    const IAIStrategicArea* found = manager != nullptr ? manager->getArea(area) : nullptr;
     return found != nullptr ? found->getFigure(figure, side) : IAIEnvironment::getAreaFigure(figure, area, side);
 }
 

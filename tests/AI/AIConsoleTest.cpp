@@ -371,18 +371,21 @@ TEST_F(AIConsoleTest, VehicleBehavioursAndTheSettingsSummary)
               "  Fire, HasGenerator=FALSE\n");
 }
 
-TEST_F(AIConsoleTest, ASetMadeBeforeTheBehaviourCountGrewHasAWeightForEveryBehaviour)
+TEST_F(AIConsoleTest, ASetMadeBeforeTheBehaviourCountGrewIsRefusedAsAPersonality)
 {
     MessageCapture capture;
     runAI("aiSettings.setNBehaviours 2");
     runAI("aiSettings.createBehaviourModifiers Small");
     runAI("aiSettings.setNBehaviours 6");
     ASSERT_EQ(IAISettings::getInstance()->getBehaviourCount(), 6);
-    runAI("aiSettings.setStandardPersonality Small 1");
-    const float* weights = IAISettings::getInstance()->getStandardPersonality(1);
-    ASSERT_NE(weights, nullptr);
-    // A behaviour reads its weight by id: the sixth must be there (sanitizer build).
-    EXPECT_EQ(weights[5], 0.0f);
+    // Bots read one weight per behaviour: a set for two is refused as a personality.
+    for (const char* row : {"aiSettings.setStandardPersonality Small 1", "aiSettings.setBasicBotWeights Small"}) {
+        SCOPED_TRACE(row);
+        capture.clear();
+        runAI(row);
+        EXPECT_EQ(capture.texts(DTWarning), std::vector<std::string>{"Error: Personality 'Small' has 2 weights for 6 behaviours"});
+    }
+    EXPECT_EQ(IAISettings::getInstance()->getStandardPersonality(1), nullptr);
     EXPECT_EQ(runAI("aiSettings.listBehaviourModifiers").size(), std::string(" = 0.000000\n").size() * 2 + 0u)
         << "listed by the count it was made with";
 }

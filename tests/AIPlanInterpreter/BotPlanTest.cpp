@@ -169,6 +169,40 @@ TEST_F(BotPlanTest, DeathAndEquipmentChangesDropThePlanBeforeTheNextStep)
     EXPECT_EQ(a.pattern().destroyed, 2);
 }
 
+// A step that takes the bot into another vehicle (or to its death) must not
+// leave the plan valid for the next step.
+TEST_F(BotPlanTest, AnEquipmentChangeWithinAStepDropsThePlanBeforeTheNext)
+{
+    class ChangingStep final : public BAPStatement {
+    public:
+        explicit ChangingStep(int32_t* runs) : BAPStatement(nullptr), m_runs(runs) {}
+        bool execute(Bot* bot, bool&, bool&) override
+        {
+            ++*m_runs;
+            bot->onEquipmentChanged();
+            return true;
+        }
+        ai::BAPStatementType getId() const override { return ai::BAPSTMoveTo; }
+        bool isSelfExecuting() const override { return true; }
+
+    private:
+        int32_t* m_runs;
+    };
+    bot.makeDecision(1.0);
+    ASSERT_TRUE(bot.isPlanValid());
+    bot.getPlan()->destroy(&bot);
+    int32_t runs = 0;
+    auto* step = new ChangingStep(&runs);
+    step->setOwner(&bot);
+    bot.setPlan(step);
+    bot.executePlanStep();
+    ASSERT_EQ(runs, 1);
+    EXPECT_FALSE(bot.isPlanValid());
+    bot.executePlanStep();
+    EXPECT_EQ(runs, 1) << "the freed step is not run again";
+    EXPECT_FALSE(bot.hasPlan());
+}
+
 TEST_F(BotPlanTest, APatternNotInitiatedGivesNoPlan)
 {
     MessageCapture capture;

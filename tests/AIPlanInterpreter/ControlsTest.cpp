@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "AIBot/BoatControl.h"
-#include "AIBot/CommonControls.h"
-#include "AIBot/ControlFunctions.h"
-#include "AIBot/InfanteryControl.h"
-#include "AIBot/MouseControl.h"
+#include "AIPlanInterpreter/BoatControl.h"
+#include "AIPlanInterpreter/CommonControls.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
+#include "AIPlanInterpreter/MouseControl.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"

@@ -8,7 +8,7 @@
 
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
-#include "AIBot/ControlFunctions.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BAPWrappers.h"

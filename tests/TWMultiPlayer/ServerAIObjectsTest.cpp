@@ -19,10 +19,15 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AI/AITemplateManagers.h"
+#include "AI/BotMain.h"
+#include "AI/IBotManager.h"
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/AITemplate.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -33,6 +38,7 @@
 #include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -275,5 +281,36 @@ TEST_F(ServerAIObjectsTest, ASpawnedSoldierIsOnHisTeamsSide)
     const Information* own = informationManager->getInformation(ai->getInformation(1));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->getInformationSort(), Information::Real);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
+// A bot on the demo sets itself up for its soldier at its first decision and
+// idles; while its soldier is more than 5 above the ground (the spawn point
+// lies above it) it holds the ninth menu key, and it keeps it once down.
+TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    m_server->update(1, 1.0f / 30.0f);
+    const int32_t id = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
+    auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
+    ASSERT_NE(bot, nullptr);
+    world::IObject* soldier = TWPlayer::from(world::playerManager->getPlayerById(id))->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+    bool sawHigh = false;
+    for (int tick = 0; tick < 300; ++tick) {
+        const bool high = environment->getHeightAboveTerrain(soldier->getAbsolutePosition()) > 5.0f;
+        m_server->update(1, 1.0f / 30.0f);
+        if (high && bot->isPlanValid())
+            sawHigh = sawHigh || bot->getPlayerInput()->getInput(io::PIMenuSelect9) == 1.0f;
+    }
+    ASSERT_TRUE(sawHigh) << "the demo's spawn points lie above the ground";
+    EXPECT_LE(environment->getHeightAboveTerrain(soldier->getAbsolutePosition()), 5.0f) << "landed";
+    EXPECT_EQ(bot->getPlayerInput()->getInput(io::PIMenuSelect9), 1.0f);
+    ASSERT_NE(bot->getActiveBehaviour(), nullptr);
+    EXPECT_EQ(bot->getActiveBehaviour()->getClassName(), "BBIdle");
+    EXPECT_TRUE(bot->isPlanValid());
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }

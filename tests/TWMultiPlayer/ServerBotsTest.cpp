@@ -14,10 +14,12 @@
 
 #include "AI/AIConsoleMethods.h"
 #include "AI/AIManagers.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/BotPlacementManager.h"
 #include "AI/IAICollisionHandler.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/World/IObjectManager.h"
@@ -31,6 +33,7 @@
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 using namespace tovi::kov2;
@@ -354,6 +357,45 @@ TEST_F(BotPlayersTest, ABotsUseKeyReachesOnlyTheVehicleItsBotChose)
         m_server->handleVehicleKeys(player(bot), use);
         EXPECT_EQ(world::getRootParent(player(bot)->getVehicle()), wanted != nullptr ? car : soldier);
     }
+}
+
+// The bot's record is its player's input as a human's would be, and the
+// soldier's stance reads back in the AI's numbering.
+TEST_F(BotPlayersTest, ABotsInputMovesItsSoldierAndItsStanceReadsBack)
+{
+    ASSERT_NE(m_server, nullptr);
+    IAIGameQueries* queries = AI::gameQueries();
+    ASSERT_NE(queries, nullptr);
+    // The demo's soldier has no crouching states: one for the test's length.
+    geom::AnimationStateMachine* machine = geom::getAnimationStateMachine();
+    ASSERT_NE(machine, nullptr);
+    machine->createState("Lb_StandToCrouch");
+    machine->getActiveState()->addFlags(world::AFIsCrouching);
+    const int32_t bot = spawnedOn(m_server->players().createUnspawnedAIPlayer("Bravo", 1), 3);
+    ASSERT_EQ(bot, 255);
+    world::IObject* soldier = player(bot)->getVehicle();
+    EXPECT_EQ(queries->getSoldierStance(soldier), 1);
+    EXPECT_EQ(queries->getSoldierStance(nullptr), 0);
+    const Vec3 start = soldier->getAbsolutePosition();
+    io::PlayerInput input;
+    input.setInputBit(io::PIThrottle, true);
+    input.setInput(io::PIThrottle, 1.0f);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(queries->setPlayerInput(player(bot), input));
+        tick();
+    }
+    const Vec3 moved = soldier->getAbsolutePosition() - start;
+    EXPECT_GT(moved.x * moved.x + moved.z * moved.z, 1.0f) << "a second at full throttle walks";
+
+    input.setInput(io::PIThrottle, 0.0f);
+    input.setInputBit(io::PICrouch, true);
+    input.setInput(io::PICrouch, 1.0f);
+    EXPECT_TRUE(queries->setPlayerInput(player(bot), input));
+    tick();
+    EXPECT_EQ(queries->getSoldierStance(soldier), 2);
+    // A human's input is not the AI's to give.
+    const int32_t human = m_server->addLocalPlayer("Alice", 1);
+    EXPECT_FALSE(queries->setPlayerInput(world::playerManager->getPlayerById(human), input));
 }
 
 TEST_F(BotPlayersTest, InTheCountdownQueuedPlacementsComeBeforeOrdinaryBots)

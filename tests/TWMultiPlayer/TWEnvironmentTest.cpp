@@ -3,6 +3,8 @@
 // damage away from a game server.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <set>
 #include <vector>
 
@@ -183,7 +185,7 @@ public:
 };
 
 // One strategic area with figures that differ from the neutral ones.
-class FiguredArea final : public AIStrategicArea {
+class FiguredArea final : public IAIStrategicArea {
 public:
     const std::string& getName() const override { return name; }
     bool getFirstState() const override { return false; }
@@ -213,8 +215,7 @@ TEST(TWEnvironment, StrategicQueriesAnswerNoneWithoutAreasAndStrategicAIs)
 
     // An area the manager holds answers its own figures; an index past the list none.
     AIStrategicObjectManager manager;
-    FiguredArea hill;
-    manager.addArea(&hill);
+    manager.addArea(std::make_unique<FiguredArea>());
     EXPECT_EQ(environment.getAreaFigure3(0, 2), 32.0f);
     EXPECT_EQ(environment.getAreaFigure2(1, 2), 1.0f);
 }

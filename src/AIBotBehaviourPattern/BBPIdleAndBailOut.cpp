@@ -1,0 +1,134 @@
+#include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
+
+#include <memory>
+#include <string>
+
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIUtils/CheckPointer.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_patternSource = "AIBotBehaviourPattern\\BBPIdleAndBailOut";
+
+template <class T>
+T* stamped(T* statement, int32_t creator)
+{
+    if (AI::checkPointer(statement) != nullptr)
+        statement->setCreatorId(creator);
+    return statement;
+}
+
+// The plan of a bot without usable equipment: the first menu key held.
+BAPStatement* makeFallbackPlan(Bot* bot)
+{
+    auto* plan = AI::checkPointer(new BAPATrigger(kov2::io::PIMenuSelect1, AI::checkPointer(new BAPConTrue()),
+                                                  AI::checkPointer(new BAPConFalse()),
+                                                  AI::inputBit(kov2::io::PIMenuSelect1), bot));
+    if (plan != nullptr)
+        plan->setOwner(bot);
+    return plan;
+}
+
+// Linking the patterns gives the behaviour manager their plans.
+struct InstallPatterns {
+    InstallPatterns()
+    {
+        AI::installPatternMaker("BBPIdleInfantery",
+                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdleInfantery(id); });
+        AI::installPatternMaker("BBPIdle2d",
+                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdle2d(id); });
+        AI::installPatternMaker("BBPBailOut",
+                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPBailOut(id); });
+        AI::setFallbackPlanMaker(&makeFallbackPlan);
+    }
+};
+const InstallPatterns s_installPatterns;
+
+} // namespace
+
+void clearPlanState(BotMain& bot)
+{
+    if (BotScriptDebugger* debugger = bot.getDebugger())
+        debugger->reset();
+    bot.getOwnedList().clear();
+}
+
+bool preparePlan(BotBehaviourPattern& pattern, Bot* bot)
+{
+    if (bot == nullptr)
+        return false;
+    if (!pattern.isInitiated(bot->getBotNumber())) {
+        if (bot->getBotType() == Bot::BotMain)
+            clearPlanState(static_cast<BotMain&>(*bot));
+        if (BAPStatement* plan = bot->getPlan())
+            plan->destroy(&pattern);
+        bot->setPlan(nullptr);
+        return false;
+    }
+    if (bot->getBotType() != Bot::BotMain) {
+        kov2::DebugMessage(kov2::DTAssert, c_patternSource, __LINE__, "pRawBot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+        return false;
+    }
+    return true;
+}
+
+BAPStatement* keepOwnPlan(BotBehaviourPattern& pattern, BotMain& bot)
+{
+    BAPStatement* plan = bot.getPlan();
+    if (plan == nullptr)
+        return nullptr;
+    if (bot.isPlanValid() && plan->getCreatorId() == int32_t(pattern.getBehaviourId()))
+        return plan;
+    plan->destroy(&pattern);
+    bot.setPlan(nullptr);
+    return nullptr;
+}
+
+BAPStatement* BBPIdleGround::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    clearPlanState(bot);
+    if (BAPStatement* plan = keepOwnPlan(*this, bot))
+        return plan;
+    const int32_t id = getBehaviourId();
+    auto* plan = stamped(new BAPFlowCWhile(AI::checkPointer(new BAPConTrue()),
+                                           stamped(new BAPAResetControls(true, true, true, rawBot), id), rawBot),
+                         id);
+    if (plan != nullptr)
+        plan->setOwner(this);
+    return plan;
+}
+
+BAPStatement* BBPBailOut::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    if (BAPStatement* plan = keepOwnPlan(*this, bot))
+        return plan;
+    clearPlanState(bot);
+    bot.resetControls(true, true, true);
+    const int32_t id = getBehaviourId();
+    auto* plan = stamped(new BAPCombinerSerial(rawBot), id);
+    if (plan == nullptr)
+        return nullptr;
+    plan->add(stamped(new BAPATrigger(kov2::io::PIUse, AI::checkPointer(new BAPConTrue()),
+                                      AI::checkPointer(new BAPConFalse()), AI::inputBit(kov2::io::PIUse), rawBot),
+                      id));
+    plan->add(stamped(new BAPAUpdateVehicle(rawBot), id));
+    plan->setOwner(this);
+    return plan;
+}
+
+} // namespace tovi::tw
