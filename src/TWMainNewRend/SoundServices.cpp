@@ -8,6 +8,7 @@
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
+#include "TWSoundEngine/StreamTone.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
@@ -54,7 +55,12 @@ bool SoundServices::initDriver(void* windowHandle)
     return false;
 }
 
-void SoundServices::createListener() { ListenerTW::init(); }
+// With the listener the films' sound can play.
+void SoundServices::createListener()
+{
+    ListenerTW::init();
+    sound::StreamTone::install();
+}
 
 void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path)
 {
@@ -174,6 +180,7 @@ void SoundServices::shutdown()
     if (IDriver* driver = IDriver::getDriver())
         driver->renderCapture(driver->getPrimaryBufferFrequency());
     sound::EnvironmentSound::destroy();
+    sound::StreamTone::uninstall();
     VoiceManager::setMaxVoices(0);
     SoundEngine::releaseToneBuffers();
     VoiceManager::destroyMutex();
