@@ -76,6 +76,7 @@ void Setup::fillFrameInputs()
     in.frameRateLimit = &m_clientShell.m_frameRateLimit;
     in.soundVolume = m_clientShell.m_soundOptionsVolume;
     in.nameTags = getNameTagDrawer();
+    in.sound = getSoundSetup();
 }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "Engine/Core/Profiler.h"
+#include "Engine/SfxPc/BufferData.h"
+#include "Engine/SfxPc/Listener3d.h"
 #include "Platform/PlatformTime.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -171,6 +173,33 @@ bool SoundServices::initVoiceManager(int quality)
         return false;
     VoiceManager::releaseAllVoices();
     VoiceManager::allocateVoices();
+    return true;
+}
+
+bool SoundServices::readSoundInfo(SoundInfoValues& values)
+{
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr)
+        return false;
+    values.voices = int(VoiceManager::getVoiceCount());
+    values.freeVoices = int(VoiceManager::getFreeVoiceCount());
+    values.hardwareVoices = driver->getMaxHardware3dBuffers();
+    values.freeHardwareVoices = driver->getFreeHardware3dBuffers();
+    values.primaryRate = int(driver->getPrimaryBufferFrequency());
+    kov2::sfx::getSampleMemory(values.sample2dBytes, values.sample3dBytes);
+    values.activePatches = SoundEngine::getActivePatchCount();
+    if (kov2::sfx::Listener3d* listener = kov2::sfx::Listener3d::getListener()) {
+        values.listenerPosition = listener->getPosition();
+        values.listenerVelocity = listener->getVelocity();
+    }
+    return true;
+}
+
+bool SoundServices::readSoundSources(std::vector<kov2::Vec3>& positions)
+{
+    if (kov2::sfx::Listener3d::getListener() == nullptr)
+        return false;
+    positions = SoundEngine::playingSourcePositions();
     return true;
 }
 
