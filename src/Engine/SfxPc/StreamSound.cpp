@@ -4,6 +4,7 @@
 #include "Engine/SfxPc/StreamSound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Engine/SfxPc/Driver.h"
@@ -27,10 +28,7 @@ std::unique_ptr<IStreamSound> createStreamSound(int channels, int rate)
     return s_maker(channels, rate);
 }
 
-StreamBuffer2dData::StreamBuffer2dData(int channels, int rate) : m_channels(channels), m_rate(rate)
-{
-    m_frequencyHz = rate;
-}
+StreamBuffer2dData::StreamBuffer2dData(int channels, int rate) : m_channels(channels), m_rate(rate) {}
 
 void StreamBuffer2dData::push(const int16_t* samples, size_t count)
 {
@@ -52,6 +50,8 @@ size_t StreamBuffer2dData::queuedSamples()
     return m_queue.size();
 }
 
+// The stream is resampled to the voice's rate here (linear), so the ring
+// lasts the time it was sized for whatever the stream's rate.
 void StreamBuffer2dData::fillQuarter(std::vector<uint8_t>& out)
 {
     const size_t rings = m_voice->getRingBuffers().size();
@@ -59,22 +59,37 @@ void StreamBuffer2dData::fillQuarter(std::vector<uint8_t>& out)
     const int voiceChannels = std::max(1, m_voice->getChannels());
     const size_t frames = bytes / (2 * size_t(voiceChannels));
     out.assign(bytes, 0);
-    if (m_paused.load())
+    if (m_paused.load() || m_voice->getRate() <= 0)
         return;
+    const double step = double(m_rate) / double(m_voice->getRate());
+    const size_t channels = size_t(m_channels);
     std::lock_guard lock(m_queueMutex);
-    const size_t available = std::min(frames, m_queue.size() / size_t(m_channels));
-    for (size_t frame = 0; frame < available; ++frame) {
-        int16_t values[2] = {m_queue[frame * size_t(m_channels)], m_queue[frame * size_t(m_channels) + size_t(m_channels) - 1]};
+    const size_t queued = m_queue.size() / channels;
+    size_t made = 0;
+    for (; made < frames; ++made) {
+        const size_t at = size_t(m_phase);
+        if (at + 1 >= queued)
+            break;
+        const double part = m_phase - double(at);
+        float values[2];
+        for (size_t side = 0; side < channels; ++side) {
+            const double a = m_queue[at * channels + side], b = m_queue[(at + 1) * channels + side];
+            values[side] = float(a + (b - a) * part);
+        }
         for (int side = 0; side < voiceChannels; ++side) {
             // A mono voice hears the mean of a stereo stream.
-            const int16_t value = voiceChannels == 1 && m_channels == 2 ? int16_t((values[0] + values[1]) / 2)
-                                                                        : values[std::min(side, 1)];
-            std::memcpy(out.data() + (frame * size_t(voiceChannels) + size_t(side)) * 2, &value, 2);
+            const float value = voiceChannels == 1 && channels == 2 ? (values[0] + values[1]) * 0.5f
+                                                                     : values[std::min<size_t>(size_t(side), channels - 1)];
+            const int16_t sample = int16_t(std::lrint(value));
+            std::memcpy(out.data() + (made * size_t(voiceChannels) + size_t(side)) * 2, &sample, 2);
         }
+        m_phase += step;
     }
-    m_queue.erase(m_queue.begin(), m_queue.begin() + ptrdiff_t(available * size_t(m_channels)));
+    const size_t used = std::min(size_t(m_phase), queued);
+    m_queue.erase(m_queue.begin(), m_queue.begin() + ptrdiff_t(used * channels));
+    m_phase -= double(used);
     if (m_received)
-        m_owedFrames += frames - available;
+        m_owedFrames += size_t(double(frames - made) * step);
 }
 
 bool StreamBuffer2dData::attachVoice(IVoiceRing* voice)
@@ -87,7 +102,8 @@ bool StreamBuffer2dData::attachVoice(IVoiceRing* voice)
     m_ringSize = voice->getRingSize();
     m_loop = true;
     m_active = true;
-    m_frequencyHz = m_rate;
+    // Resampled to the ring's rate: played as it is.
+    m_frequencyHz = voice->getRate();
     applyAllSettings();
     platform::SoundDevice* out = soundDevice();
     if (!out)

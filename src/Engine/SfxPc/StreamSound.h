@@ -9,7 +9,8 @@
  *     if (sound) { sound->setVolume(0.8f); sound->write(samples, count); }
  *
  * StreamBuffer2dData is the buffer such a stream plays through: its ring is
- * filled from a queue of samples instead of a loaded sample. When the queue
+ * filled from a queue of samples instead of a loaded sample, resampled to the
+ * ring's rate. When the queue
  * runs dry the ring gets silence, and as much of the next samples is skipped,
  * so the sound keeps in step with the clock its producer follows.
  */
@@ -69,6 +70,7 @@ private:
     std::mutex m_queueMutex;
     std::deque<int16_t> m_queue;
     size_t m_owedFrames = 0; // played as silence while the queue was dry
+    double m_phase = 0.0;    // of the next ring frame, in queued frames
     bool m_received = false;
     std::atomic<bool> m_paused{false};
     std::vector<uint8_t> m_ringScratch;

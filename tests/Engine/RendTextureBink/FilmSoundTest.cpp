@@ -28,11 +28,12 @@ using tovi::tw::sound::VoiceManager;
 
 namespace {
 
-constexpr int c_rate = 22050;
-constexpr int c_tickMs = 20;
+constexpr int c_rate = 11025;
+// The sound thread's period.
+constexpr int c_tickMs = 50;
 
-// Films with sound played on the loopback device at 22050 Hz, the sound
-// layer's stream maker installed, time on a fake clock.
+// Films with sound (44100 Hz) played on the loopback device at 11025 Hz, the
+// sound layer's stream maker installed, time on a fake clock.
 class FilmSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,9 +42,9 @@ protected:
         halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
         ASSERT_TRUE(IDriver::createDriver());
         ASSERT_TRUE(IDriver::getDriver()->init(nullptr, nullptr));
-        ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(1));
+        ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(0));
         tovi::tw::sound::VoiceManagerSettings settings;
-        settings.options = tovi::tw::sound::VoiceOptions{1, 100, false};
+        settings.options = tovi::tw::sound::VoiceOptions{0, 100, false};
         VoiceManager::setSettings(settings);
         VoiceManager::createMutex();
         VoiceManager::setMaxVoices(4);
@@ -73,18 +74,23 @@ protected:
         return RefPtr<BinkTexture>(static_cast<BinkTexture*>(queryInterfaceAs<IBinkTexture>(texture)));
     }
 
-    // One tick: the film's step (while it plays), the sound update, the
-    // sound thread's refill, then the tick's mix, appended to m_mix.
-    void tick(BinkTexture* film)
+    // One tick: the film's steps (while it plays; two frames may be due),
+    // the sound update, the sound thread's refill, then the tick's mix,
+    // appended to m_mix. True when the film showed its last frame.
+    bool tick(BinkTexture* film)
     {
         m_clock.advance(c_tickMs);
-        if (film != nullptr)
+        bool last = false;
+        for (int step = 0; film != nullptr && step < 2 && !last; ++step) {
             film->getTexture();
+            last = film->getProgress() >= 1.0f;
+        }
         VoiceManager::update(c_tickMs / 1000.0f);
         VoiceManager::threadUpdate();
         std::vector<int16_t> block(2 * size_t(c_rate * c_tickMs / 1000));
         sfx::soundDevice()->render(block.data(), block.size() / 2);
         m_mix.insert(m_mix.end(), block.begin(), block.end());
+        return last;
     }
     std::vector<double> left(double from, double to) const
     {
@@ -111,9 +117,8 @@ TEST_F(FilmSoundTest, ToneSoundsWhileTheFilmPlaysAndStopsWithIt)
     ASSERT_NE(film->getSound(), nullptr);
     film->control(1.0f);
     double endedAt = 0.0;
-    for (int step = 0; step < 150; ++step) {
-        tick(film.get());
-        if (film && film->getProgress() >= 1.0f) {
+    for (int step = 0; step < 60; ++step) {
+        if (tick(film.get())) {
             film.reset();
             endedAt = double(m_mix.size() / 2) / c_rate;
         }
@@ -134,7 +139,7 @@ TEST_F(FilmSoundTest, FilmsWithoutSoundOrSoundLayerPlaySilent)
     ASSERT_TRUE(quiet);
     EXPECT_EQ(quiet->getSound(), nullptr);
     quiet->control(1.0f);
-    for (int step = 0; step < 20; ++step)
+    for (int step = 0; step < 8; ++step)
         tick(quiet.get());
     EXPECT_LT(tovi::test::rmsOf(left(0.0, 0.4)), 0.001);
 
@@ -155,20 +160,20 @@ TEST_F(FilmSoundTest, VolumeAndPause)
     RefPtr<BinkTexture> film = open("intro.ogv");
     ASSERT_TRUE(film);
     film->control(0.25f);
-    for (int step = 0; step < 25; ++step)
+    for (int step = 0; step < 10; ++step)
         tick(film.get());
     const double quarter = tovi::test::rmsOf(left(0.2, 0.5));
     film->control(1.0f);
-    for (int step = 0; step < 25; ++step)
+    for (int step = 0; step < 10; ++step)
         tick(film.get());
     const double full = tovi::test::rmsOf(left(0.7, 1.0));
     EXPECT_NEAR(quarter / full, 0.25, 0.03);
 
     film->control(IBinkTexture::c_controlPause);
-    for (int step = 0; step < 25; ++step)
+    for (int step = 0; step < 10; ++step)
         tick(nullptr);
     EXPECT_LT(tovi::test::rmsOf(left(1.2, 1.5)), 0.001) << "paused";
-    for (int step = 0; step < 25; ++step)
+    for (int step = 0; step < 10; ++step)
         tick(film.get());
     EXPECT_GT(tovi::test::rmsOf(left(1.7, 2.0)), 0.5 * full) << "after the pause";
 }
