@@ -1049,7 +1049,7 @@ void writeStrategicMapSeeds(const std::string& dir)
 }
 
 // A 4-frame film, one of two frame rates and picture sizes that are not
-// whole macroblocks.
+// whole macroblocks, and a short one with sound.
 void writeFilmSeeds(const std::string& dir)
 {
     halvo::test::TestFilmShape shape;
@@ -1062,6 +1062,13 @@ void writeFilmSeeds(const std::string& dir)
     shape.fpsDenominator = 1001;
     std::vector<uint8_t> odd = halvo::test::writeTestFilm(shape);
     save(dir + "/odd.ogv", std::string(odd.begin(), odd.end()));
+    // With a short stereo tone track.
+    shape.frames = 3;
+    shape.toneHz = 330.0;
+    shape.audioRate = 8000;
+    shape.audioChannels = 2;
+    std::vector<uint8_t> sound = halvo::test::writeTestFilm(shape);
+    save(dir + "/sound.ogv", std::string(sound.begin(), sound.end()));
 }
 
 // WAVE files: 16-bit mono and stereo, 8-bit, a list chunk, a claimed data

@@ -1,6 +1,7 @@
-// Films: Ogg pages, Theora headers and frames, opened and stepped 30 times
-// with each picture copied into a buffer of its size in both layouts: never a
-// crash, a hang or a read or write outside a buffer.
+// Films: Ogg pages, Theora and Vorbis headers, frames and sound, opened and
+// stepped 30 times with each picture copied into a buffer of its size in both
+// layouts and the sound taken: never a crash, a hang or a read or write
+// outside a buffer.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,10 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (film == nullptr)
         return 0;
     std::vector<uint8_t> picture(size_t(film->getWidth()) * film->getHeight() * 4);
+    std::vector<int16_t> sound;
     for (int step = 0; step < 30; ++step) {
         film->doFrame();
         film->copyToBuffer(picture.data(), film->getWidth() * 4, film->getHeight(), tovi::platform::FSXrgb8888);
         film->copyToBuffer(picture.data(), film->getWidth() * 2, film->getHeight(), tovi::platform::FSRgb565);
+        sound.clear();
+        film->takeAudio(sound);
+        if (film->getAudioChannels() == 0 && !sound.empty())
+            __builtin_trap(); // a silent film hands out no sound
         film->nextFrame();
     }
     return 0;

@@ -44,6 +44,7 @@
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
+#include "TWMainNewRend/SoundSetup.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -72,6 +73,7 @@ constexpr float c_maxInterpolatedRise = 4.0f;
 constexpr float c_unsetSavedY = 474711.0f;
 constexpr uint32_t c_areaLineColour = 0xffff00;
 constexpr uint32_t c_areaLineCapacity = 100;
+constexpr uint32_t c_soundCircleSegments = 10;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
 constexpr uint32_t c_frameFillWireframe = 2;
@@ -564,6 +566,17 @@ void RenderSetup::drawAreaLines()
     rend::renderView = kept;
 }
 
+void RenderSetup::drawSoundObjects()
+{
+    if (m_frameInputs.sound == nullptr || rend::renderer == nullptr || m_headless)
+        return;
+    m_frameInputs.sound->drawSoundObjects([this](const Vec3& centre, float radius, uint32_t colour) {
+        if (!m_soundCircles)
+            m_soundCircles = std::make_unique<rend::CircleRenderer>(c_soundCircleSegments, true);
+        m_soundCircles->drawCircle(Vec3(0.0f, 1.0f, 0.0f), centre, radius, colour);
+    });
+}
+
 template <class Draw>
 void RenderSetup::inWorldSpace(Draw draw)
 {
@@ -637,6 +650,7 @@ void RenderSetup::renderWorld()
         if (world::portalManager != nullptr)
             world::portalManager->drawDebug();
         drawAreaLines();
+        drawSoundObjects();
         if (rend::renderView != nullptr)
             m_worldCamera = *rend::renderView->getCameraMatrix();
     }
@@ -652,6 +666,8 @@ void RenderSetup::drawStatistics()
         drawFrameRate(m_frameInputs.frameTime);
     if (m_frameInputs.showNetGraph || m_frameInputs.showStats || m_showClientPredictionStatus)
         inWorldSpace([this] { drawNetworkStatistics(); });
+    if (m_frameInputs.sound != nullptr)
+        m_frameInputs.sound->drawSoundInfo([this](int x, int y, const std::string& text) { drawText(x, y, text); });
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
         inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });

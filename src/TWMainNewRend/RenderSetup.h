@@ -31,6 +31,7 @@
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::kov2::rend {
+class CircleRenderer;
 class IRenderView;
 class LineRenderer;
 class OverlayTexture;
@@ -50,6 +51,7 @@ namespace tovi::tw {
 class GameServer;
 class NameTagDrawer;
 class ShadowManager;
+class SoundSetup;
 class TWPlayer;
 
 // What the application tells the frame about itself before each draw.
@@ -89,6 +91,8 @@ struct FrameInputs {
     float soundVolume = 100.0f;
     // The application's name-tag drawer; null for none.
     NameTagDrawer* nameTags = nullptr;
+    // The sound set-up whose debug views the frame draws; null for none.
+    SoundSetup* sound = nullptr;
 };
 
 // The window system of a client that shows a window. Starts it when the
@@ -259,6 +263,8 @@ public:
                                                bool interpolate);
     // The current area object's outline while Object.renderLines is on.
     void drawAreaLines();
+    // The sound objects' debug circles in the world's space.
+    void drawSoundObjects();
     FrameInputs& frameInputs() { return m_frameInputs; }
     // Where the frame reads the time (seconds); tests set their own.
     std::function<double()> m_clock;
@@ -436,6 +442,7 @@ private:
     // Filled while one view is drawn, emptied at its end.
     std::vector<RestoreEntry> m_restoreList;
     std::unique_ptr<kov2::rend::LineRenderer> m_areaLines;
+    std::unique_ptr<kov2::rend::CircleRenderer> m_soundCircles;
     std::string m_loadingFolder;
 
     bool m_headless;

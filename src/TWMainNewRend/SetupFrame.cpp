@@ -32,6 +32,7 @@ constexpr int32_t c_gameStateEnding = 6;
 float g_lastGameUpdateTime = 0.0f;
 // The time of the previous frame while a film plays.
 double g_filmClock = 0.0;
+constexpr float c_longestFilmSoundStep = 0.25f;
 
 // Profiler slots of the frame's sections, in the order they run.
 unsigned s_inputSlot = Profiler::NoTimerId;
@@ -76,6 +77,7 @@ void Setup::fillFrameInputs()
     in.frameRateLimit = &m_clientShell.m_frameRateLimit;
     in.soundVolume = m_clientShell.m_soundOptionsVolume;
     in.nameTags = getNameTagDrawer();
+    in.sound = getSoundSetup();
 }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
@@ -94,13 +96,16 @@ bool Setup::updateFrame()
     // already turned it into the quit flag.
     if (m_quit)
         return false;
-    // While a film plays the frame only draws it.
+    // While a film plays the frame only draws it, and clocks sound: the
+    // film's sound plays on a voice that the sound update hands out.
     if (m_clientShell.m_rendering && getRenderSetup()->isPlayingBink()) {
         const double t = m_pacer.now();
         const float frameTime = float((t - g_filmClock) * double(m_session.m_engineSpeed));
         g_filmClock = t;
         getRenderSetup()->frameInputs().frameTime = std::max(frameTime, 0.01f);
         getRenderSetup()->renderFrame();
+        // The first film frame's time runs from the last film: not a sound step.
+        updateSound(std::clamp(frameTime, 0.0f, c_longestFilmSoundStep));
         return true;
     }
     return runFrameBody();

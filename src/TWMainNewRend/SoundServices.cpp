@@ -4,10 +4,13 @@
 #include <cstdlib>
 
 #include "Engine/Core/Profiler.h"
+#include "Engine/SfxPc/BufferData.h"
+#include "Engine/SfxPc/Listener3d.h"
 #include "Platform/PlatformTime.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
+#include "TWSoundEngine/StreamTone.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 
@@ -54,7 +57,12 @@ bool SoundServices::initDriver(void* windowHandle)
     return false;
 }
 
-void SoundServices::createListener() { ListenerTW::init(); }
+// With the listener the films' sound can play.
+void SoundServices::createListener()
+{
+    ListenerTW::init();
+    sound::StreamTone::install();
+}
 
 void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path)
 {
@@ -168,12 +176,40 @@ bool SoundServices::initVoiceManager(int quality)
     return true;
 }
 
+bool SoundServices::readSoundInfo(SoundInfoValues& values)
+{
+    IDriver* driver = IDriver::getDriver();
+    if (driver == nullptr)
+        return false;
+    values.voices = int(VoiceManager::getVoiceCount());
+    values.freeVoices = int(VoiceManager::getFreeVoiceCount());
+    values.hardwareVoices = driver->getMaxHardware3dBuffers();
+    values.freeHardwareVoices = driver->getFreeHardware3dBuffers();
+    values.primaryRate = int(driver->getPrimaryBufferFrequency());
+    kov2::sfx::getSampleMemory(values.sample2dBytes, values.sample3dBytes);
+    values.activePatches = SoundEngine::getActivePatchCount();
+    if (kov2::sfx::Listener3d* listener = kov2::sfx::Listener3d::getListener()) {
+        values.listenerPosition = listener->getPosition();
+        values.listenerVelocity = listener->getVelocity();
+    }
+    return true;
+}
+
+bool SoundServices::readSoundSources(std::vector<kov2::Vec3>& positions)
+{
+    if (kov2::sfx::Listener3d::getListener() == nullptr)
+        return false;
+    positions = SoundEngine::playingSourcePositions();
+    return true;
+}
+
 void SoundServices::shutdown()
 {
     // The sound thread has ended: the capture is mixed up to the end of the run.
     if (IDriver* driver = IDriver::getDriver())
         driver->renderCapture(driver->getPrimaryBufferFrequency());
     sound::EnvironmentSound::destroy();
+    sound::StreamTone::uninstall();
     VoiceManager::setMaxVoices(0);
     SoundEngine::releaseToneBuffers();
     VoiceManager::destroyMutex();

@@ -40,6 +40,8 @@ public:
     void createVoiceManagerMutex() override;
     bool initVoiceManager(int quality) override;
     void shutdown() override;
+    bool readSoundInfo(SoundInfoValues& values) override;
+    bool readSoundSources(std::vector<kov2::Vec3>& positions) override;
 
     // A volume group's volume; -1 for a group that does not exist.
     float getGroupVolume(const std::string& name) const;

@@ -1,5 +1,10 @@
 #include "TWMainNewRend/SoundSetup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Platform/PlatformThread.h"
@@ -14,6 +19,20 @@ namespace {
 constexpr const char* c_soundSetupSource = "TWMainNewRend\\Sound";
 
 ISoundServices* g_soundServices = nullptr;
+
+constexpr int c_soundInfoX = 100;
+constexpr int c_soundInfoFirstY = 355;
+constexpr int c_soundInfoStep = 15;
+
+std::string formatted(const char* pattern, ...)
+{
+    char buffer[200];
+    va_list arguments;
+    va_start(arguments, pattern);
+    std::vsnprintf(buffer, sizeof buffer, pattern, arguments);
+    va_end(arguments);
+    return buffer;
+}
 
 } // namespace
 
@@ -174,6 +193,43 @@ void SoundSetup::setRelaxHwReservations(const Vec3& value)
 {
     m_relaxHwReservations = value;
     reallocateVoices();
+}
+
+void SoundSetup::drawSoundInfo(const TextDrawer& drawText)
+{
+    SoundInfoValues v;
+    if (!m_started || !m_showSoundInfo || g_soundServices == nullptr || !g_soundServices->readSoundInfo(v))
+        return;
+    m_listenerPosition = v.listenerPosition;
+    const Vec3& p = v.listenerPosition;
+    const Vec3& w = v.listenerVelocity;
+    const int total = int(std::min<int64_t>(int64_t(v.sample2dBytes) + v.sample3dBytes, INT32_MAX));
+    const std::string lines[] = {
+        formatted("VM Voices: Max = %d, Free = %d", v.voices, v.freeVoices),
+        formatted("HW Voices: Max = %d, Free = %d", v.hardwareVoices, v.freeHardwareVoices),
+        formatted("Primary buffer frequency = %d", v.primaryRate),
+        formatted("Sample memory: Total = %d bytes ( %.1f Mb), 2d = %d ( %.1f Mb), 3d = %d ( %.1f Mb)", total,
+                  double(total) * 1e-6, v.sample2dBytes, double(v.sample2dBytes) * 1e-6, v.sample3dBytes,
+                  double(v.sample3dBytes) * 1e-6),
+        formatted("Active patches = %d", v.activePatches),
+        formatted("Pos = X: %.2f, Y: %.2f, Z: %.2f", double(p.x), double(p.y), double(p.z)),
+        formatted("Velocity = X: %.2f, Y: %.2f, Z: %.2f", double(w.x), double(w.y), double(w.z)),
+        formatted("Speed = %.1f", std::sqrt(double(w.x) * w.x + double(w.y) * w.y + double(w.z) * w.z)),
+    };
+    int y = c_soundInfoFirstY;
+    for (const std::string& line : lines) {
+        drawText(c_soundInfoX, y, line);
+        y += c_soundInfoStep;
+    }
+}
+
+void SoundSetup::drawSoundObjects(const CircleDrawer& drawCircle)
+{
+    std::vector<Vec3> sources;
+    if (!m_drawSoundObjects || g_soundServices == nullptr || !g_soundServices->readSoundSources(sources))
+        return;
+    for (const Vec3& source : sources)
+        drawCircle(source, c_soundCircleRadius, c_soundCircleColour);
 }
 
 void SoundSetup::shutdownSound()

@@ -15,9 +15,11 @@
 #include <atomic>
 #include <cfloat>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Engine/Math/Vector.h"
 
@@ -27,6 +29,20 @@ class PeriodicTimer;
 } // namespace tovi::platform
 
 namespace tovi::tw {
+
+// What the sound info view shows, read from the running engine.
+struct SoundInfoValues {
+    int voices = 0;             // made by the voice manager
+    int freeVoices = 0;
+    int hardwareVoices = 0;     // the driver's own 3D sources
+    int freeHardwareVoices = 0;
+    int primaryRate = 0;
+    int sample2dBytes = 0;
+    int sample3dBytes = 0;
+    int activePatches = 0;
+    kov2::Vec3 listenerPosition;
+    kov2::Vec3 listenerVelocity;
+};
 
 // What the application asks of the sound engine (driver, 3D listener, voice
 // manager, volume groups).
@@ -55,6 +71,10 @@ public:
     virtual void setMaxVoices(int count) = 0;
     // Sound engine, listener and driver.
     virtual void shutdown() = 0;
+    // The sound info view's values; false without a driver.
+    virtual bool readSoundInfo(SoundInfoValues&) { return false; }
+    // Where the playing 3D sounds are; false without a 3D listener.
+    virtual bool readSoundSources(std::vector<kov2::Vec3>&) { return false; }
 };
 
 // The sound engine of the process; null when it has none.
@@ -114,6 +134,20 @@ public:
     }
     int getHardwareVoiceLimit() const { return m_hardwareVoiceLimit; }
 
+    // The debug views of the frame render. The sound info: with sound
+    // started and showSoundInfo on, eight lines at x 100, y 355 .. 460
+    // (the engine's voices, sample memory, active patches and the
+    // listener). The sound objects: with drawSoundObjects on and a 3D
+    // listener, a white circle of radius 0.3 at each playing 3D sound.
+    static constexpr float c_soundCircleRadius = 0.3f;
+    static constexpr uint32_t c_soundCircleColour = 0xffffffffu;
+    using TextDrawer = std::function<void(int x, int y, const std::string& text)>;
+    using CircleDrawer = std::function<void(const kov2::Vec3& centre, float radius, uint32_t colour)>;
+    void drawSoundInfo(const TextDrawer& drawText);
+    void drawSoundObjects(const CircleDrawer& drawCircle);
+    // The listener position the sound info showed last.
+    const kov2::Vec3& getShownListenerPosition() const { return m_listenerPosition; }
+
     SoundOptionValues m_options;
     bool m_showSoundInfo = false;
     bool m_drawSoundObjects = false;
@@ -132,6 +166,7 @@ private:
     void stopSound();
 
     bool m_started = false;
+    kov2::Vec3 m_listenerPosition;
     // Read by the sound thread as it starts its timer and mixes the capture.
     std::atomic<int> m_streamUpdateFrequency{20};
     int m_bufferCacheSize = 0;

@@ -279,6 +279,19 @@ SoundPatchContainer* SoundEngine::createSoundPatchContainer() { return new (std:
 
 PatchPlayerSet* SoundEngine::createPatchPlayerSet() { return new (std::nothrow) PatchPlayerSet(); }
 
+std::vector<kov2::Vec3> SoundEngine::playingSourcePositions()
+{
+    std::vector<kov2::Vec3> positions;
+    for (const auto& buffer : front().table) {
+        if (!buffer)
+            continue;
+        for (size_t i = 0; ToneStream* tone = buffer->getToneAt(i); ++i)
+            if (tone->is3d() && tone->isPlaying())
+                positions.push_back(tone->getPosition());
+    }
+    return positions;
+}
+
 std::string SoundEngine::listPlaying()
 {
     std::vector<std::string> lines;

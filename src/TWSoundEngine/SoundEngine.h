@@ -20,6 +20,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TWSoundEngine/ToneBuffer.h"
 
@@ -84,6 +85,8 @@ public:
     static void unregisterPatchPlayerNow(PatchRegistration* registration);
     static void update(float seconds);
     static int getActivePatchCount();
+    // Where the playing 3D tones sound (the sound objects' debug view).
+    static std::vector<kov2::Vec3> playingSourcePositions();
 
     // Pitch sources are applied n times a second; 0: never by time.
     static void setPitchChangeRate(unsigned rate);

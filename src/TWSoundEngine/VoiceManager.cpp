@@ -8,6 +8,7 @@
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/StreamTone.h"
 
 namespace tovi::tw::sound {
 
@@ -314,6 +315,7 @@ void VoiceManager::update(float dt)
     beginFrame();
     // Triggered tones start here and ask for voices.
     SoundEngine::updateActiveToneBuffers();
+    StreamTone::requestVoices();
     updateVoices(dt);
     SoundEngine::updateActiveToneBufferStates();
 }

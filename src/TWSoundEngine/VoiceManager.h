@@ -87,7 +87,8 @@ public:
     static void beginFrame();
     static void updateVoices(float dt);
     // One sound update of the main thread: beginFrame, the active tone pools
-    // of the sound engine front, updateVoices, then the pools' states.
+    // of the sound engine front and the streams without a voice, updateVoices,
+    // then the pools' states.
     static void update(float dt);
     // The sound thread's tick.
     static void threadUpdate();

@@ -63,6 +63,7 @@ public:
     void restart() override;
     void setParameter(int32_t index, float value) override { setExternAll(index, value); }
     void attachToListener() override { setListenerRelativeAll(true); }
+    void setMatrix(const kov2::Mat4* matrix) override { setMatrixAll(matrix); }
 
     int getPatchSetCount() const { return int(m_patchSets.size()); }
 

@@ -137,6 +137,11 @@ void AreaObject::destroy()
 void AreaObject::init()
 {
     Bundle::init();
+    // The sounds play at the nearest point, which the matrix follows.
+    if (SoundObject* sound = getSoundObject()) {
+        sound->setMatrix(&m_soundMatrix);
+        sound->stop();
+    }
     m_soundState = SSStopped;
 }
 
@@ -158,11 +163,16 @@ void AreaObject::handleFrameUpdate()
     if (t.boxContains(Vec3(c.x - p.x, 0.0f, c.z - p.z)))
         nearest = nearestPolygonPoint(p, t.getLinePoints(), c, squared);
     float radius = t.getTriggerRadius();
+    SoundObject* sound = getSoundObject();
     if (radius * radius > squared) {
         m_soundMatrix.setRow(3, Vec3(nearest.x, p.y, nearest.z));
         m_soundState = SSPlaying;
+        if (sound != nullptr)
+            sound->start();
     } else {
         m_soundState = SSStopped;
+        if (sound != nullptr)
+            sound->stop();
     }
 }
 

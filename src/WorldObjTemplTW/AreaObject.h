@@ -13,8 +13,9 @@
  *
  * A box around the polygon, grown by twice the radius, is the cheap first
  * test. The last area object made is the current one, which the editor's
- * addAbsolutePoint extends and renderLines draws. Sounds stay silent here:
- * the object records what it would tell its sound object.
+ * addAbsolutePoint extends and renderLines draws. The sound object plays
+ * at the sound matrix, whose translation is the nearest point; the state
+ * last told to it is kept for checks.
  */
 #pragma once
 

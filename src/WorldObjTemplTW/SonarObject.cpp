@@ -64,6 +64,8 @@ IObject* findSonarObject(IObject* object) { return object != nullptr ? searchSon
 SonarObject::SonarObject(SonarObjectTemplate* objectTemplate) : Bundle(objectTemplate)
 {
     setFlags(0, OFInUpdateList | OFVisible);
+    if (SoundObject* sound = getSoundObject())
+        sound->stop();
 }
 
 void SonarObject::update(float dt)
@@ -79,7 +81,7 @@ void SonarObject::advance(float dt)
         m_pingTimer -= dt;
         if (m_pingTimer <= 0.0f) {
             m_pingTimer = 0.0f;
-            ++m_pingCount;
+            ping();
         }
     }
     if (!sonarTemplate()->m_scanForEnemySonars)
@@ -132,12 +134,19 @@ void SonarObject::scan()
         if (m_pingTimer == 0.0f || interval < m_pingTimer) {
             m_pingTimer = interval;
             m_pingStrength = std::max(0.1f, f);
+            if (SoundObject* sound = getSoundObject())
+                sound->setParameter(0, m_pingStrength);
             ping();
         }
     }
 }
 
-void SonarObject::ping() { ++m_pingCount; }
+void SonarObject::ping()
+{
+    ++m_pingCount;
+    if (SoundObject* sound = getSoundObject())
+        sound->start();
+}
 
 void SonarObject::collectContacts(std::vector<SonarContact>& out)
 {

@@ -10,7 +10,8 @@
  *     std::vector<SonarContact> contacts;
  *     sonar->collectContacts(contacts);
  *
- * Sounds stay silent here: the ping is counted and its strength kept.
+ * Each ping starts the sonar's sounds; a scan's ping first hands them its
+ * strength as parameter 0. Pings are counted and the strength kept.
  */
 #pragma once
 

@@ -17,6 +17,8 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/Core/ClassManager.h"
+#include "TWSoundEngine/SoundScriptFiles.h"
+#include "WorldObjTemplSoundTW/LoopbackSound.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/AreaObject.h"
@@ -740,6 +742,126 @@ TEST_F(VehicleTest, ASonarWithoutADetectionRadiusHearsNothing)
     EXPECT_TRUE(contacts.empty());
     sonar->scan();
     EXPECT_EQ(sonar->getPingCount(), 0);
+}
+
+// ---- what areas and sonars tell their sounds ----
+
+std::vector<std::string>& told()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class TellingSound final : public SoundObject {
+public:
+    void addScript(SoundScript*) override {}
+    void attach(IObject*) override {}
+    void start() override { told().push_back("start"); }
+    void stop() override { told().push_back("stop"); }
+    void restart() override {}
+    void setParameter(int32_t index, float value) override
+    {
+        told().push_back("parameter " + std::to_string(index) + " " + std::to_string(value));
+    }
+    void attachToListener() override {}
+    void setMatrix(const Mat4* matrix) override { m_matrix = matrix; }
+    const Mat4* m_matrix = nullptr;
+};
+
+// While sound objects come from the maker, templates' scripts load as blanks.
+struct TellingSounds {
+    TellingSounds()
+    {
+        setSoundScriptLoader([](const std::string&) { return new SoundScript(); });
+        setSoundObjectMaker([]() -> SoundObject* { return new TellingSound(); });
+        told().clear();
+    }
+    ~TellingSounds()
+    {
+        setSoundScriptLoader(nullptr);
+        setSoundObjectMaker(nullptr);
+    }
+};
+
+// The area's sounds play at its sound matrix: started each frame the camera
+// is within the radius, stopped each frame it is not; silent after init.
+TEST_F(VehicleTest, AnAreaStartsItsSoundsAtTheNearestPointAndStopsThemOutside)
+{
+    TellingSounds sounds;
+    std::string name = makeTemplate("AreaObject", {"ObjectTemplate.triggerRadius 5", "ObjectTemplate.addLinePoint 0/0",
+                                                   "ObjectTemplate.addLinePoint 10/0", "ObjectTemplate.addLinePoint 10/10",
+                                                   "ObjectTemplate.loadSoundScript objects/shore/surf.ssc"});
+    auto* area = dynamic_cast<AreaObject*>(place(name, Vec3(300, 0, 300)));
+    ASSERT_NE(area, nullptr);
+    auto* sound = dynamic_cast<TellingSound*>(area->getSoundObject());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->m_matrix, &area->getSoundMatrix());
+    EXPECT_EQ(told(), (std::vector<std::string>{"start", "stop"})) << "made playing, silenced by init";
+    told().clear();
+    IObject* camera = objectManager->getCamera();
+    camera->setAbsolutePosition(Vec3(304, 0, 301));
+    area->handleFrameUpdate();
+    EXPECT_EQ(area->getSoundMatrix().getTranslation(), Vec3(304, 0, 300));
+    camera->setAbsolutePosition(Vec3(350, 0, 350));
+    area->handleFrameUpdate();
+    EXPECT_EQ(told(), (std::vector<std::string>{"start", "stop"}));
+}
+
+// The scans of the sonar test, heard: each ping sounds once, as loud as its
+// strength (parameter 0 drives the ping's volume); no ping, no sound.
+TEST_F(VehicleTest, ASonarPingSoundsAtItsStrength)
+{
+    halvo::test::LoopbackSound sound;
+    std::string active;
+    {
+        halvo::test::ScriptFiles scripts;
+        scripts.put("objects/sonar/ping.ssc", "newPatch\nload ping.wav\nbeginEffect\ncontrolSource Extern 0\n"
+                                              "controlDestination Volume\nenvelope Linear\nparam 0\nparam 1\nendEffect\n");
+        active = makeTemplate("SonarObject", {"ObjectTemplate.scanForEnemySonars 1", "ObjectTemplate.detectionRadius 50",
+                                              "ObjectTemplate.loadSoundScript objects/sonar/ping.ssc"});
+    }
+    std::string passive = makeTemplate("SonarObject", {});
+    std::string hunter =
+        vehicleWith({{active, Vec3()}}, {"ObjectTemplate.hasArmor 1", c_vehicleCollides[0], c_vehicleCollides[1]});
+    std::string target =
+        vehicleWith({{passive, Vec3()}}, {"ObjectTemplate.hasArmor 1", c_vehicleCollides[0], c_vehicleCollides[1]});
+    struct Case {
+        float distance;
+        int32_t targetTeam;
+        float strength; // 0: no ping
+    };
+    const Case cases[] = {{50.0f, 2, 1.0f}, {25.0f, 2, 0.5f}, {10.0f, 2, 0.2f}, {10.0f, 1, 0.0f}};
+    double fullLevel = 0.0;
+    float x = 1000.0f;
+    for (const Case& c : cases) {
+        x += 200.0f;
+        PlayerControlObject* own = pco(place(hunter, Vec3(x, 10, 1500)));
+        PlayerControlObject* enemy = pco(place(target, Vec3(x + c.distance, 10, 1500)));
+        ASSERT_TRUE(own != nullptr && enemy != nullptr);
+        own->addOccupant(1);
+        enemy->addOccupant(c.targetTeam);
+        findSonarObject(enemy)->setFlags(OFInUpdateList, 0);
+        auto* sonar = dynamic_cast<SonarObject*>(findSonarObject(own));
+        ASSERT_NE(sonar, nullptr);
+        ASSERT_NE(sonar->getSoundObject(), nullptr);
+        sonar->getSoundObject()->attachToListener();
+        EXPECT_LT(sound.run(0.2f), 1e-3) << "a new sonar is silent";
+        sonar->scan();
+        EXPECT_EQ(sonar->getPingCount(), c.strength > 0.0f ? 1 : 0) << c.distance;
+        const double level = sound.run(0.3f);
+        if (c.strength == 0.0f) {
+            EXPECT_LT(level, 1e-3) << c.distance;
+            continue;
+        }
+        if (fullLevel == 0.0)
+            fullLevel = level;
+        EXPECT_GT(level, 0.01) << c.distance;
+        EXPECT_NEAR(level / fullLevel, c.strength, 0.05) << c.distance;
+    }
+    // The sound objects go with their objects, before the sound set-up.
+    for (IObject* object : m_objects)
+        object->destroy();
+    m_objects.clear();
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 # the demo's area object (a square ahead of the waiting camera) shows as
 # pixels of another colour in the window's middle third; placed beside the
 # demo's crates, the view shows them and the slab in their materials'
-# colours. Nothing logs an Error or an Assert. Runs itself under xvfb-run.
+# colours. A film plays its picture and its sound (captured through the
+# loopback device). Nothing logs an Error or an Assert. Runs itself under
+# xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -19,7 +21,10 @@ source "$here/fixture.bash"
 source "$here/windowed.bash"
 export DISPLAY=$display
 
+# The client's sound goes to a capture file in its working folder.
+export HALVO_SOUND_CAPTURE=client.wav
 join_in_window Painter || exit 1
+unset HALVO_SOUND_CAPTURE
 wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
 
 orange=255/127/0
@@ -318,19 +323,23 @@ overlay_text_step() {
 }
 overlay_text_step
 
-# ---- Films: a 2 s solid-blue film asked for by its ".bik" name ----
+# ---- Films: a 2 s solid-blue film with a 440 Hz tone, asked for by its ".bik" name ----
 # renderer.playBink finds Movies/test.ogv through the name Movies/test.bik
 # and the film takes the window: it turns blue, and 3 s later the world (the
 # fog colour) is back. A screenshot asked for with the film waits for the
-# world's frame.
+# world's frame. The capture holds the film's tone for about its length
+# (checked when the client has ended).
 film_step() {
     local writer=${HALVO_WRITE_TEST_FILM:-$(dirname "$halvo")/../tests/write_test_film}
     local blue=0/0/255 film last shot measured
     # The mod's loose files sit in the client's working folder.
     mkdir -p "$demo/Movies"
-    "$writer" "$demo/Movies/test.ogv" 64 64 50 25 0000ff
+    "$writer" "$demo/Movies/test.ogv" 64 64 50 25 0000ff 440
     check "the test film is written" 0 "$?"
     # The world here is the fog colour alone, whatever earlier steps drew.
+    # Films sound through a 2D voice: the pool reserves two of each kind.
+    printf '%s\n' 'sound.soundBufferCacheSize 100' 'sound.reserve2dMonoChans 2/2/2' 'sound.reserve2dStereoChans 2/2/2' \
+        'Sound.maxVoices 8' >&"$feed"
     printf '%s\n' 'renderer.fogColorVec 1/0.5/0' 'renderer.drawObjects 0' 'renderer.drawSky 0' \
         'renderer.drawTerrain 0' 'Object.renderLines 0' 'console.showFPS 0' 'echo plain' >&"$feed"
     wait_for "Echo: plain" "$demo/client.out" "$pid" || check "the world is plain before the film" yes no
@@ -663,6 +672,10 @@ tree_step
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"
+# The film's tone: heard over most of its 2 s, never beyond them.
+tone=$(python3 "$here/tone_windows.py" "$demo/client.wav" 440)
+check "the film's tone sounds while it plays" yes \
+    "$(awk -F'[ =]' '{ print ($2 >= 24 && $6 - $4 <= 2.3) ? "yes" : "no: " $0 }' <<<"$tone")"
 check "no errors" "" "$(faults "$demo/client.err" | head -3)"
 quit_fed "the server's" "$server_feed" "$server_pid"
 [ "$fail" -eq 0 ] && echo "ok"

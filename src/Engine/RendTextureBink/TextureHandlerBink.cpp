@@ -10,6 +10,7 @@
 #include "Engine/IoFile/IStream.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITextureDesc.h"
+#include "Engine/SfxPc/StreamSound.h"
 #include "Platform/Film/PlatformFilm.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
@@ -142,8 +143,36 @@ BinkTexture* BinkTexture::playingMusic() { return s_music.running ? s_music.text
 
 void BinkTexture::closeFilm()
 {
+    m_sound.reset();
     m_film.reset();
     m_shownFrame = 0;
+}
+
+void BinkTexture::startSound()
+{
+    m_sound.reset();
+    if (m_film == nullptr)
+        return;
+    if (!m_film->getAudioError().empty())
+        DebugMessage(DTWarning, c_textureHandlerBinkSource, __LINE__)
+            << "Film sound of " << quotedText(m_fileName) << " not played (" << m_film->getAudioError() << ")";
+    if (m_film->getAudioChannels() == 0)
+        return;
+    m_sound = sfx::createStreamSound(int(m_film->getAudioChannels()), int(m_film->getAudioRate()));
+    // Nothing plays it: the film decodes no sound.
+    if (m_sound == nullptr)
+        m_film->setSoundOn(false);
+}
+
+void BinkTexture::feedSound()
+{
+    if (m_sound == nullptr)
+        return;
+    m_sound->setVolume(float(m_volume.load()) / float(c_maxVolume));
+    m_samples.clear();
+    m_film->takeAudio(m_samples);
+    if (!m_samples.empty())
+        m_sound->write(m_samples.data(), m_samples.size());
 }
 
 bool BinkTexture::open(const std::string& fileName)
@@ -161,6 +190,7 @@ bool BinkTexture::open(const std::string& fileName)
             << "Error opening bink file " << quotedText(fileName) << " (" << error << ")";
         return false;
     }
+    startSound();
     m_lastSlowFrame = 0.0;
     m_slowFrames = c_slowFrames;
     m_format = TF_XRGB_8888;
@@ -196,12 +226,15 @@ void BinkTexture::update()
         return;
     if (m_paused) {
         m_film->pause(false);
+        if (m_sound)
+            m_sound->setPaused(false);
         m_paused = false;
     }
     m_film->setVolume(m_volume.load());
     if (m_film->wait())
         return;
     m_film->doFrame();
+    feedSound();
     // The film counts on to the frame after this one: progress is taken
     // from the frame on show, so the last frame reads 1 and is still drawn.
     m_shownFrame = m_film->getCurrentFrame();
@@ -282,6 +315,8 @@ void BinkTexture::control(float value)
     if (value == c_controlPause) {
         if (!m_paused && m_film != nullptr) {
             m_film->pause(true);
+            if (m_sound)
+                m_sound->setPaused(true);
             m_paused = true;
         }
         return;
@@ -321,6 +356,7 @@ void BinkTexture::playMusic(bool on)
     }
     m_film->setVideoOn(false);
     m_film->setVolume(m_volume.load());
+    startSound();
     s_music.texture = this;
     s_music.stop.store(false);
     s_music.thread = platform::createThread(&BinkTexture::musicThread, this);
@@ -359,6 +395,7 @@ void BinkTexture::musicThread(void* argument)
         film->setVolume(self->m_volume.load());
         if (!film->wait()) {
             film->doFrame();
+            self->feedSound();
             film->nextFrame();
         }
     }

@@ -10,7 +10,11 @@
  * size rounded up to powers of two (32 bits, or 16 after fifteen stalls in a
  * row); a name holding "music/" is a music player instead: no picture, its
  * film runs on a thread of its own at 33 ms ticks between playMusic(true)
- * and playMusic(false). Sound is not played yet; the volume is kept.
+ * and playMusic(false). A film's sound plays through a sound stream
+ * (createStreamSound) fed as its frames are decoded, at the film's volume
+ * (100 .. 65535 for silent .. full); without sound in the process, or when
+ * the film's sound does not decode (a Warning with the reason), the film
+ * plays silent.
  */
 #pragma once
 
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
@@ -27,6 +32,9 @@
 
 namespace tovi::platform {
 class Film;
+}
+namespace tovi::kov2::sfx {
+class IStreamSound;
 }
 
 namespace tovi::kov2::rend {
@@ -77,14 +85,22 @@ public:
     static int32_t currentFormat();
     // The music texture whose thread runs, or null.
     static BinkTexture* playingMusic();
+    // The stream the film's sound plays through; null while silent.
+    sfx::IStreamSound* getSound() const { return m_sound.get(); }
 
 private:
     bool createRenderTexture();
     void closeFilm();
+    // A stream for the film's sound, when it has sound and the process plays any.
+    void startSound();
+    // Hands the samples decoded since the last step to the stream.
+    void feedSound();
     static void musicThread(void* argument);
     static void stopMusic();
 
     std::unique_ptr<platform::Film> m_film;
+    std::unique_ptr<sfx::IStreamSound> m_sound;
+    std::vector<int16_t> m_samples;
     RefPtr<ITexture2D> m_renderTexture;
     std::string m_fileName;
     int m_firstFrames = 0;

@@ -24,6 +24,25 @@ const char* const c_buffer3dSource = "Engine\\SfxPc\\Buffer3dData";
 
 } // namespace
 
+void getSampleMemory(int& bytes2d, int& bytes3d)
+{
+    std::vector<const SampleEntry*> seen2d, seen3d;
+    int64_t sums[2] = {0, 0};
+    for (BufferData* buffer : BufferData::allBuffers()) {
+        if (buffer->m_bufferIterator == loadedBuffers().end())
+            continue;
+        const SampleEntry* entry = &buffer->m_bufferIterator->second;
+        const bool is3d = dynamic_cast<Buffer3dData*>(buffer) != nullptr;
+        std::vector<const SampleEntry*>& seen = is3d ? seen3d : seen2d;
+        if (std::find(seen.begin(), seen.end(), entry) != seen.end())
+            continue;
+        seen.push_back(entry);
+        sums[is3d ? 1 : 0] += entry->size;
+    }
+    bytes2d = int(std::min<int64_t>(sums[0], std::numeric_limits<int>::max()));
+    bytes3d = int(std::min<int64_t>(sums[1], std::numeric_limits<int>::max()));
+}
+
 int gainToMillibels(float gain)
 {
     if (gain <= 0.0f)

@@ -56,6 +56,10 @@ enum BufferChange : int {
     BCConeOutsideVolume = 10,
 };
 
+// The bytes of the samples that 2D and that 3D buffers hold, each sample
+// counted once per kind (the sound info view's memory line).
+void getSampleMemory(int& bytes2d, int& bytes3d);
+
 // Millibels of a linear gain: ln g x 865.617 truncated, -10000..0.
 int gainToMillibels(float gain);
 // The device gain of millibels: 10^(mB / 2000).

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "Engine/Core/IBase.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
@@ -123,6 +124,9 @@ public:
     virtual void attachToListener() = 0;
     // A container by index; null beyond the list.
     virtual SoundContainer* getContainer(int32_t) { return nullptr; }
+    // Plays the sounds at a matrix the caller keeps alive while the sound
+    // object lives (an area's nearest point); null: at the attached object.
+    virtual void setMatrix(const Mat4*) {}
 };
 
 // A new sound object; null when the sound pool yields none.

@@ -4,8 +4,11 @@
  * wait (false when the next frame is due by the film's frame rate and the
  * clock), decode the current frame, copy it into a locked buffer with a
  * pitch, go to the next frame (after the last one the film starts again),
- * pause, volume, and sound and video on or off. Sound is not played (the
- * audio streams of a file are skipped); the volume is kept.
+ * pause, volume, and sound and video on or off. A film's first Vorbis
+ * stream is its sound: it is decoded with the pages the pictures need, at
+ * least a little ahead of the picture on show, and handed out as 16-bit
+ * samples for the caller to play. A sound stream that does not decode leaves
+ * the film silent with a reason (getAudioError); the pictures still play.
  *
  * The bytes come through a FilmSource the caller gives (the engine's file
  * system), so archives and mod folders apply:
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tovi::platform {
 
@@ -77,6 +81,17 @@ public:
     virtual void setSoundOn(bool on) = 0;
     // A film with its video off (music) decodes no pictures.
     virtual void setVideoOn(bool on) = 0;
+
+    // The sound track: 1 or 2 channels (more are mixed down to two), 0 when
+    // the film has none or its sound does not decode.
+    virtual uint32_t getAudioChannels() const = 0;
+    // Samples a second of one channel; 0 without sound.
+    virtual uint32_t getAudioRate() const = 0;
+    // Why a film that has a sound stream plays silent; empty otherwise.
+    virtual const std::string& getAudioError() const = 0;
+    // Appends the samples decoded since the last call (interleaved frames)
+    // to out. With the sound off nothing is decoded.
+    virtual void takeAudio(std::vector<int16_t>& out) = 0;
 };
 
 } // namespace tovi::platform

@@ -1,12 +1,15 @@
 // Ogg Theora films: the Ogg pages are taken from the source a block at a
 // time, only the first Theora stream's packets are decoded, and the picture
 // is kept as x r g b words, so copies into a locked texture need no decoder.
+// The first Vorbis stream's packets are decoded as their pages arrive.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#include <vorbis/codec.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,6 +29,15 @@ constexpr size_t c_readBlock = 4096;
 // The frame count comes from the last page's granule position: the tail is
 // searched in growing pieces, up to the whole file.
 constexpr uint64_t c_firstTail = 64 * 1024;
+// Sound is decoded at least this far past the picture on show, so a voice
+// never waits on the next picture's pages; at most this many pages are read
+// ahead for it in one step.
+constexpr double c_audioLead = 0.25;
+constexpr int c_audioLeadPages = 64;
+// Samples nobody takes are dropped beyond this many seconds.
+constexpr uint32_t c_audioKeptSeconds = 4;
+constexpr long c_minAudioRate = 1000;
+constexpr long c_maxAudioRate = 192000;
 
 inline uint32_t toXrgb(int luma, int32_t red, int32_t green, int32_t blue)
 {
@@ -139,11 +151,15 @@ public:
         ogg_sync_init(&m_sync);
         th_info_init(&m_info);
         th_comment_init(&m_comment);
+        vorbis_info_init(&m_audioInfo);
+        vorbis_comment_init(&m_audioComment);
     }
 
     ~TheoraFilm() override
     {
         closeDecoder();
+        vorbis_comment_clear(&m_audioComment);
+        vorbis_info_clear(&m_audioInfo);
         th_comment_clear(&m_comment);
         th_info_clear(&m_info);
         ogg_sync_clear(&m_sync);
@@ -178,9 +194,26 @@ public:
     void setSoundOn(bool on) override { m_soundOn = on; }
     void setVideoOn(bool on) override { m_videoOn = on; }
 
+    uint32_t getAudioChannels() const override { return m_audioReady ? m_audioChannels : 0; }
+    uint32_t getAudioRate() const override { return m_audioReady ? uint32_t(m_audioInfo.rate) : 0; }
+    const std::string& getAudioError() const override { return m_audioError; }
+    void takeAudio(std::vector<int16_t>& out) override
+    {
+        out.insert(out.end(), m_audio.begin(), m_audio.end());
+        m_audio.clear();
+    }
+
 private:
     bool readPage(ogg_page& page);
     bool readHeaders(std::string& error);
+    bool takeFirstPacket(ogg_page& page, th_setup_info** setup, int& headers);
+    void routePage(ogg_page& page);
+    bool audioHeadersDue() const { return m_haveAudioStream && !m_audioReady && m_audioHeaders < 3; }
+    void startAudio();
+    void dropAudio(const char* reason);
+    void closeAudio();
+    void decodeAudio();
+    void readAudioAhead();
     bool countFrames();
     bool rewind();
     void closeDecoder();
@@ -212,6 +245,21 @@ private:
     bool m_rewindDue = false; // the last frame was shown: start again at the next decode
     mutable std::vector<uint32_t> m_row; // a converted row for the 16-bit copy
     mutable std::vector<unsigned char> m_wideChroma; // a row's chroma, one sample per column
+
+    // The sound stream: found, its headers read, then its decoder made.
+    ogg_stream_state m_audioStream{};
+    bool m_haveAudioStream = false;
+    int m_audioHeaders = 0;
+    vorbis_info m_audioInfo;
+    vorbis_comment m_audioComment;
+    vorbis_dsp_state m_audioDsp{};
+    vorbis_block m_audioBlock{};
+    bool m_audioReady = false;
+    bool m_audioRefused = false; // a broken sound stream stays refused after a rewind
+    uint32_t m_audioChannels = 0;
+    uint64_t m_audioFrames = 0; // decoded since the film (re)started
+    std::vector<int16_t> m_audio;
+    std::string m_audioError;
 };
 
 bool TheoraFilm::readPage(ogg_page& page)
@@ -233,60 +281,94 @@ bool TheoraFilm::readPage(ogg_page& page)
     }
 }
 
+// A beginning-of-stream page: the first Theora stream is the pictures, the
+// first Vorbis stream the sound; others are skipped.
+bool TheoraFilm::takeFirstPacket(ogg_page& page, th_setup_info** setup, int& headers)
+{
+    ogg_stream_state candidate;
+    ogg_stream_init(&candidate, ogg_page_serialno(&page));
+    ogg_stream_pagein(&candidate, &page);
+    ogg_packet packet;
+    const bool havePacket = ogg_stream_packetout(&candidate, &packet) == 1;
+    if (havePacket && !m_haveStream && th_decode_headerin(&m_info, &m_comment, setup, &packet) > 0) {
+        m_stream = candidate;
+        m_haveStream = true;
+        headers = 1;
+        return true;
+    }
+    if (havePacket && !m_haveAudioStream && !m_audioRefused && vorbis_synthesis_idheader(&packet) == 1) {
+        m_audioStream = candidate;
+        m_haveAudioStream = true;
+        m_audioHeaders = 0;
+        if (vorbis_synthesis_headerin(&m_audioInfo, &m_audioComment, &packet) != 0)
+            dropAudio("broken Vorbis headers");
+        else
+            m_audioHeaders = 1;
+        return true;
+    }
+    ogg_stream_clear(&candidate);
+    return false;
+}
+
 bool TheoraFilm::readHeaders(std::string& error)
 {
     th_setup_info* setup = nullptr;
     int headers = 0;
     ogg_page page;
     ogg_packet packet;
-    // Beginning-of-stream pages come first; the first Theora one is ours.
+    // Beginning-of-stream pages come first.
     bool pending = false;
     while (readPage(page)) {
         if (!ogg_page_bos(&page)) {
             pending = true;
             break;
         }
-        ogg_stream_state candidate;
-        ogg_stream_init(&candidate, ogg_page_serialno(&page));
-        ogg_stream_pagein(&candidate, &page);
-        if (!m_haveStream && ogg_stream_packetout(&candidate, &packet) == 1 &&
-            th_decode_headerin(&m_info, &m_comment, &setup, &packet) > 0) {
-            m_stream = candidate;
-            m_haveStream = true;
-            headers = 1;
-        } else {
-            ogg_stream_clear(&candidate);
-        }
+        takeFirstPacket(page, &setup, headers);
     }
     if (!m_haveStream) {
         error = "no Theora video stream";
         return false;
     }
-    while (headers < 3) {
-        int result = ogg_stream_packetout(&m_stream, &packet);
-        if (result > 0) {
-            if (th_decode_headerin(&m_info, &m_comment, &setup, &packet) <= 0) {
+    if (pending)
+        routePage(page);
+    while (headers < 3 || audioHeadersDue()) {
+        if (headers < 3) {
+            int result = ogg_stream_packetout(&m_stream, &packet);
+            if (result < 0)
+                continue;
+            if (result > 0) {
+                if (th_decode_headerin(&m_info, &m_comment, &setup, &packet) <= 0) {
+                    th_setup_free(setup);
+                    error = "broken Theora headers";
+                    return false;
+                }
+                ++headers;
+                continue;
+            }
+        }
+        if (audioHeadersDue()) {
+            int result = ogg_stream_packetout(&m_audioStream, &packet);
+            if (result < 0)
+                continue;
+            if (result > 0) {
+                if (vorbis_synthesis_headerin(&m_audioInfo, &m_audioComment, &packet) != 0)
+                    dropAudio("broken Vorbis headers");
+                else
+                    ++m_audioHeaders;
+                continue;
+            }
+        }
+        if (!readPage(page)) {
+            if (headers < 3) {
                 th_setup_free(setup);
-                error = "broken Theora headers";
+                error = "the file ends within the Theora headers";
                 return false;
             }
-            ++headers;
-            continue;
+            dropAudio("the file ends within the Vorbis headers");
+            break;
         }
-        if (result < 0)
-            continue;
-        if (!pending && !readPage(page)) {
-            th_setup_free(setup);
-            error = "the file ends within the Theora headers";
-            return false;
-        }
-        pending = false;
-        if (ogg_page_serialno(&page) == m_stream.serialno)
-            ogg_stream_pagein(&m_stream, &page);
+        routePage(page);
     }
-    // The first data page may have been read already.
-    if (pending && ogg_page_serialno(&page) == m_stream.serialno)
-        ogg_stream_pagein(&m_stream, &page);
     bool sizes = m_info.pic_width > 0 && m_info.pic_height > 0 && m_info.frame_width <= c_maxSide &&
                  m_info.frame_height <= c_maxSide && m_info.pic_x + m_info.pic_width <= m_info.frame_width &&
                  m_info.pic_y + m_info.pic_height <= m_info.frame_height;
@@ -302,7 +384,128 @@ bool TheoraFilm::readHeaders(std::string& error)
         error = "the Theora decoder refused the headers";
         return false;
     }
+    if (m_haveAudioStream && m_audioHeaders == 3)
+        startAudio();
     return true;
+}
+
+// Pages go to the stream they belong to; sound is decoded at once.
+void TheoraFilm::routePage(ogg_page& page)
+{
+    const int serial = ogg_page_serialno(&page);
+    if (m_haveStream && serial == m_stream.serialno) {
+        ogg_stream_pagein(&m_stream, &page);
+        return;
+    }
+    if (m_haveAudioStream && serial == m_audioStream.serialno) {
+        ogg_stream_pagein(&m_audioStream, &page);
+        if (m_audioReady)
+            decodeAudio();
+    }
+}
+
+void TheoraFilm::startAudio()
+{
+    const int channels = m_audioInfo.channels;
+    if (channels < 1 || m_audioInfo.rate < c_minAudioRate || m_audioInfo.rate > c_maxAudioRate) {
+        dropAudio("unsupported Vorbis channels or rate");
+        return;
+    }
+    if (vorbis_synthesis_init(&m_audioDsp, &m_audioInfo) != 0) {
+        dropAudio("the Vorbis decoder refused the headers");
+        return;
+    }
+    if (vorbis_block_init(&m_audioDsp, &m_audioBlock) != 0) {
+        vorbis_dsp_clear(&m_audioDsp);
+        dropAudio("the Vorbis decoder refused the headers");
+        return;
+    }
+    m_audioReady = true;
+    m_audioChannels = channels == 1 ? 1 : 2;
+    m_audioFrames = 0;
+    // Packets that came with the header pages.
+    decodeAudio();
+}
+
+// The film plays on without sound; the reason stays for the caller.
+void TheoraFilm::dropAudio(const char* reason)
+{
+    closeAudio();
+    m_audioRefused = true;
+    m_audioError = reason;
+}
+
+void TheoraFilm::closeAudio()
+{
+    if (m_audioReady) {
+        vorbis_block_clear(&m_audioBlock);
+        vorbis_dsp_clear(&m_audioDsp);
+    }
+    m_audioReady = false;
+    if (m_haveAudioStream)
+        ogg_stream_clear(&m_audioStream);
+    m_haveAudioStream = false;
+    m_audioHeaders = 0;
+    vorbis_comment_clear(&m_audioComment);
+    vorbis_info_clear(&m_audioInfo);
+    vorbis_info_init(&m_audioInfo);
+    vorbis_comment_init(&m_audioComment);
+}
+
+// Float samples to 16 bits; more than two channels are mixed down, the
+// even ones to the left and the odd ones to the right.
+void TheoraFilm::decodeAudio()
+{
+    ogg_packet packet;
+    for (;;) {
+        int result = ogg_stream_packetout(&m_audioStream, &packet);
+        if (result == 0)
+            break;
+        if (result < 0)
+            continue; // a gap: take the next whole packet
+        if (vorbis_synthesis(&m_audioBlock, &packet) == 0)
+            vorbis_synthesis_blockin(&m_audioDsp, &m_audioBlock);
+        float** pcm = nullptr;
+        int frames = 0;
+        while ((frames = vorbis_synthesis_pcmout(&m_audioDsp, &pcm)) > 0) {
+            if (m_soundOn) {
+                const int channels = m_audioInfo.channels;
+                const uint32_t out = m_audioChannels;
+                for (int frame = 0; frame < frames; ++frame) {
+                    for (uint32_t side = 0; side < out; ++side) {
+                        float sum = 0.0f;
+                        int count = 0;
+                        for (int channel = int(side); channel < channels; channel += int(out), ++count)
+                            sum += pcm[channel][frame];
+                        const float value = count > 0 ? sum / float(count) : 0.0f;
+                        // Not-a-number from a damaged packet counts as silence.
+                        const float clamped = value >= -1.0f ? std::min(value, 1.0f) : -1.0f;
+                        m_audio.push_back(int16_t(std::lrint(value == value ? clamped * 32767.0f : 0.0f)));
+                    }
+                }
+            }
+            vorbis_synthesis_read(&m_audioDsp, frames);
+            m_audioFrames += uint64_t(frames);
+        }
+    }
+    const size_t kept = size_t(c_audioKeptSeconds) * size_t(m_audioInfo.rate) * m_audioChannels;
+    if (m_audio.size() > kept)
+        m_audio.erase(m_audio.begin(), m_audio.end() - ptrdiff_t(kept));
+}
+
+// Sound up to a little past the picture on show; the pages read on the way
+// keep their pictures for the next steps.
+void TheoraFilm::readAudioAhead()
+{
+    if (!m_audioReady)
+        return;
+    const double until = (double(m_current) / m_frameRate + c_audioLead) * double(m_audioInfo.rate);
+    for (int pages = 0; pages < c_audioLeadPages && double(m_audioFrames) < until; ++pages) {
+        ogg_page page;
+        if (!readPage(page))
+            return;
+        routePage(page);
+    }
 }
 
 // The last granule position of our stream names the last frame.
@@ -365,6 +568,7 @@ bool TheoraFilm::start(std::string& error)
 
 void TheoraFilm::closeDecoder()
 {
+    closeAudio();
     m_havePicture = false;
     if (m_decoder != nullptr)
         th_decode_free(m_decoder);
@@ -406,11 +610,14 @@ void TheoraFilm::doFrame()
         ogg_page page;
         if (!readPage(page))
             return; // the stream ended early: the last picture stays
-        if (ogg_page_serialno(&page) == m_stream.serialno)
-            ogg_stream_pagein(&m_stream, &page);
+        routePage(page);
     }
     ogg_int64_t granule = 0;
-    if (th_decode_packetin(m_decoder, &packet, &granule) != 0 || !m_videoOn)
+    const bool decoded = th_decode_packetin(m_decoder, &packet, &granule) == 0;
+    // Pictures read on for the sound come later; the packet's planes stay
+    // valid until the decoder's next packet.
+    readAudioAhead();
+    if (!decoded || !m_videoOn)
         return; // a repeated frame, a damaged packet or music
     m_havePicture = th_decode_ycbcr_out(m_decoder, m_planes) == 0;
 }

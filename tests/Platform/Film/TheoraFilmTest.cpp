@@ -10,6 +10,7 @@
 
 #include "Platform/Film/PlatformFilm.h"
 #include "support/FakeClock.h"
+#include "support/SoundSignal.h"
 #include "support/TestFilm.h"
 
 using tovi::platform::Film;
@@ -211,6 +212,115 @@ TEST(TheoraFilm, BadFilesAreRefusedWithAReason)
         std::string error;
         EXPECT_EQ(openBytes(c.bytes, error), nullptr) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+// One second of pictures with a 440 Hz tone.
+halvo::test::TestFilmShape withTone(uint32_t channels)
+{
+    halvo::test::TestFilmShape shape = halves(25);
+    shape.toneHz = 440.0;
+    shape.audioChannels = channels;
+    return shape;
+}
+
+// The sound is decoded ahead of each picture, never far ahead, and is the
+// film's tone on every channel; with the sound off nothing is handed out.
+TEST(TheoraFilmSound, ToneComesInStepWithThePictures)
+{
+    for (uint32_t channels : {1u, 2u}) {
+        std::string error;
+        auto film = openBytes(halvo::test::writeTestFilm(withTone(channels)), error);
+        ASSERT_NE(film, nullptr) << error;
+        EXPECT_EQ(film->getAudioChannels(), channels);
+        EXPECT_EQ(film->getAudioRate(), 44100u);
+        EXPECT_EQ(film->getAudioError(), "");
+        std::vector<int16_t> samples;
+        for (uint32_t frame = 1; frame <= 25; ++frame) {
+            film->doFrame();
+            film->takeAudio(samples);
+            const double seconds = double(samples.size() / channels) / 44100.0;
+            if (frame < 25) {
+                EXPECT_GE(seconds, frame / 25.0) << "behind the picture at frame " << frame;
+            }
+            EXPECT_LE(seconds, frame / 25.0 + 0.5) << "far ahead at frame " << frame;
+            film->nextFrame();
+        }
+        EXPECT_NEAR(double(samples.size() / channels) / 44100.0, 1.0, 0.05);
+        for (uint32_t channel = 0; channel < channels; ++channel) {
+            std::vector<double> values;
+            for (size_t i = 4410 * channels + channel; i < samples.size() - 4410 * channels; i += channels)
+                values.push_back(samples[i] / 32768.0);
+            EXPECT_NEAR(tovi::test::rmsOf(values), 0.5 / std::sqrt(2.0), 0.03) << channels << " " << channel;
+            EXPECT_NEAR(tovi::test::zeroCrossingFrequency(values, 44100), 440.0, 3.0) << channels << " " << channel;
+        }
+
+        film->setSoundOn(false);
+        film->doFrame(); // the film starts again
+        samples.clear();
+        film->takeAudio(samples);
+        EXPECT_TRUE(samples.empty());
+    }
+}
+
+TEST(TheoraFilmSound, FilmWithoutSoundIsSilent)
+{
+    std::string error;
+    auto film = openBytes(halvo::test::writeTestFilm(halves(3)), error);
+    ASSERT_NE(film, nullptr) << error;
+    EXPECT_EQ(film->getAudioChannels(), 0u);
+    EXPECT_EQ(film->getAudioRate(), 0u);
+    EXPECT_EQ(film->getAudioError(), "");
+    std::vector<int16_t> samples;
+    film->doFrame();
+    film->takeAudio(samples);
+    EXPECT_TRUE(samples.empty());
+}
+
+// A broken sound stream leaves a silent film with a reason; its pictures
+// still play, also after it starts again.
+TEST(TheoraFilmSound, BrokenSoundLeavesTheFilmSilent)
+{
+    const std::vector<uint8_t> good = halvo::test::writeTestFilm(withTone(1));
+    // The Vorbis headers: the identification header's rate (bytes 12-15),
+    // and the type of the packet on the stream's second page.
+    const int vorbisSerial = 0x5657;
+    auto noRate = rewritePages(good, [&](int, ogg_page& page) {
+        if (ogg_page_serialno(&page) == vorbisSerial && ogg_page_bos(&page))
+            std::memset(page.body + 12, 0, 4);
+    });
+    int vorbisPages = 0;
+    auto badType = rewritePages(good, [&](int, ogg_page& page) {
+        if (ogg_page_serialno(&page) == vorbisSerial && ++vorbisPages == 2)
+            page.body[0] = 7;
+    });
+    // Sound pages past the headers filled with noise.
+    vorbisPages = 0;
+    auto noise = rewritePages(good, [&](int, ogg_page& page) {
+        if (ogg_page_serialno(&page) == vorbisSerial && ++vorbisPages > 2)
+            for (long i = 0; i < page.body_len; ++i)
+                page.body[i] = uint8_t(i * 131 + 7);
+    });
+    const std::pair<const char*, const std::vector<uint8_t>*> cases[] = {
+        {"rate 0", &noRate}, {"unknown header type", &badType}, {"noise", &noise}};
+    for (const auto& [what, bytes] : cases) {
+        std::string error;
+        auto film = openBytes(*bytes, error);
+        ASSERT_NE(film, nullptr) << what << ": " << error;
+        const bool headersBroken = bytes != &noise;
+        EXPECT_EQ(film->getAudioChannels(), headersBroken ? 0u : 1u) << what;
+        EXPECT_EQ(film->getAudioError().empty(), !headersBroken) << what;
+        std::vector<int16_t> samples;
+        for (int step = 0; step < 30; ++step) {
+            film->doFrame();
+            film->takeAudio(samples);
+            film->nextFrame();
+        }
+        if (headersBroken) {
+            EXPECT_TRUE(samples.empty()) << what;
+        }
+        EXPECT_EQ(film->getCurrentFrame(), 6u) << what;
+        expectNear(pixel(*film, 4, 4), c_green, what); // the fifth frame again
     }
 }
 

@@ -1,6 +1,7 @@
 // The sound engine behind the application's sound set-up, on the loopback
 // device with a capture file: the voice pool after the settings, the rows
-// and setters that shape it, and a tone heard in the capture.
+// and setters that shape it, a tone heard in the capture, and the two debug
+// views drawn from a known state.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -287,6 +288,87 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
     EXPECT_NEAR(tovi::test::zeroCrossingFrequency(played, 44100), 440.0, 5.0);
     EXPECT_GT(tovi::test::rmsOf(played), 0.15);
     EXPECT_LT(tovi::test::rmsOf(channelOf(wave.frames, 0, first + 22050 + 441, 2205)), 1e-3);
+}
+
+// The sound info lines and the sound objects' circles of a known state: 4
+// voices (one lent to a looping 3D tone), 8 device voices by the limit,
+// 44100 Hz, a 176400-byte sample held by a 2D and by two 3D buffers (counted
+// once per kind), one active patch, the listener at 1.5/2/-3 moving 3/0/4.
+TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
+{
+    const std::vector<uint8_t> wave =
+        tovi::test::makeWave(tovi::test::pcmBytes(tovi::test::makeTone(44100, 440.0, 2.0)), {.rate = 44100});
+    m_dir.writeFile("tone.wav", std::string(wave.begin(), wave.end()));
+    FileManagerScope files{new Win32FileSystem};
+    ASSERT_TRUE(start());
+    runQuiet("game.setQuality 2");
+    runQuiet("sound.soundBufferCacheSize 200");
+    runQuiet("Sound.maxVoices 4");
+    runQuiet("sound.hardwareVoiceLimit 8");
+    ASSERT_TRUE(m_setup.initVoiceManager());
+
+    std::vector<std::string> drawn;
+    const SoundSetup::TextDrawer sink = [&](int x, int y, const std::string& text) {
+        drawn.push_back(std::to_string(x) + " " + std::to_string(y) + " " + text);
+    };
+    std::vector<std::string> circles;
+    const SoundSetup::CircleDrawer circleSink = [&](const Vec3& centre, float radius, uint32_t colour) {
+        char text[80];
+        std::snprintf(text, sizeof text, "%g/%g/%g r %g %08x", double(centre.x), double(centre.y), double(centre.z),
+                      double(radius), colour);
+        circles.push_back(text);
+    };
+    sound().drawSoundInfo(sink);
+    sound().drawSoundObjects(circleSink);
+    EXPECT_TRUE(drawn.empty() && circles.empty()) << "both views are off at start";
+
+    sfx::Buffer2dData flat;
+    sfx::Buffer3dData placed, placedAgain;
+    ASSERT_TRUE(flat.loadSample("tone.wav") && placed.loadSample("tone.wav") && placedAgain.loadSample("tone.wav"));
+    struct Patch final : tovi::tw::sound::IActivePatch {
+        void update(float) override {}
+    } patch;
+    tovi::tw::sound::PatchRegistration* registration = tovi::tw::sound::SoundEngine::registerPatchPlayer(&patch);
+    sfx::Listener3d::getListener()->setPosition(Vec3(1.5f, 2.0f, -3.0f));
+    sfx::Listener3d::getListener()->setVelocity(Vec3(3.0f, 0.0f, 4.0f));
+    using tovi::tw::sound::SoundEngine;
+    tovi::tw::sound::ToneHandle handle;
+    {
+        std::lock_guard lock(sound().voiceManagerMutex());
+        SoundEngine::makeToneHandle(SoundEngine::createToneBuffer({"tone.wav", true, true, false}), handle);
+        ASSERT_TRUE(SoundEngine::refreshToneHandle(handle));
+        SoundEngine::getCachedTone(handle)->setPosition(Vec3(10.0f, 1.0f, 20.0f));
+        VoiceManager::update(0.05f);
+    }
+
+    sound().m_showSoundInfo = true;
+    sound().m_drawSoundObjects = true;
+    sound().drawSoundInfo(sink);
+    sound().drawSoundObjects(circleSink);
+    const std::vector<std::string> expected = {
+        "100 355 VM Voices: Max = 4, Free = 3",
+        "100 370 HW Voices: Max = 8, Free = 8",
+        "100 385 Primary buffer frequency = 44100",
+        "100 400 Sample memory: Total = 352800 bytes ( 0.4 Mb), 2d = 176400 ( 0.2 Mb), 3d = 176400 ( 0.2 Mb)",
+        "100 415 Active patches = 1",
+        "100 430 Pos = X: 1.50, Y: 2.00, Z: -3.00",
+        "100 445 Velocity = X: 3.00, Y: 0.00, Z: 4.00",
+        "100 460 Speed = 5.0",
+    };
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(sound().getShownListenerPosition(), Vec3(1.5f, 2.0f, -3.0f));
+    EXPECT_EQ(circles, (std::vector<std::string>{"10/1/20 r 0.3 ffffffff"}));
+
+    SoundEngine::unregisterPatchPlayerNow(registration);
+    {
+        std::lock_guard lock(sound().voiceManagerMutex());
+        SoundEngine::stopToneHandle(handle);
+        VoiceManager::releaseAllVoices();
+    }
+    m_setup.shutdownSound();
+    drawn.clear();
+    sound().drawSoundInfo(sink);
+    EXPECT_TRUE(drawn.empty()) << "no info without sound";
 }
 
 } // namespace

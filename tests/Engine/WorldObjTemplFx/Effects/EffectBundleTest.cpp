@@ -1,6 +1,7 @@
 // Effect bundles: their life, the running count of their child emitters,
 // start and stop masks on input and vehicle events, the depth band below the
-// water, the particle switch, and the cull distance their emitters give.
+// water, the particle switch, the cull distance their emitters give, and the
+// two sound parameters their sounds hear from the start.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,9 @@
 #include "Engine/Io/Input.h"
 #include "Engine/WorldObjTemplFx/EffectBundle.h"
 #include "Engine/WorldObjTemplFx/Emitter.h"
+#include "TWSoundEngine/SoundEngine.h"
+#include "TWSoundEngine/SoundScriptFiles.h"
+#include "WorldObjTemplSoundTW/LoopbackSound.h"
 #include "../../WorldObjTemplBase/StandInGame.h"
 #include "EffectTestWorld.h"
 
@@ -140,6 +144,33 @@ TEST_F(EffectBundleTest, EmittersThatStartAtCreationStartTheBundleAndSetItsReach
     auto* culling = queryInterfaceAs<IEffectBundleCulling>(b->getTemplate());
     ASSERT_NE(culling, nullptr);
     EXPECT_EQ(culling->getCullDistance(), 123.0f);
+}
+
+// The spawner's two values reach the first tone of the bundle's sound: the
+// script reads parameter 0 as pitch and parameter 1 as volume.
+TEST_F(EffectBundleTest, ItsSoundsStartWithTheTwoSoundParameters)
+{
+    halvo::test::LoopbackSound sound;
+    EffectBundle* b = nullptr;
+    {
+        halvo::test::ScriptFiles scripts;
+        scripts.put("objects/fx/hiss.ssc", "newPatch\nload ping.wav\n"
+                                           "beginEffect\ncontrolSource Extern 0\ncontrolDestination Pitch\n"
+                                           "envelope Linear\nparam 0\nparam 1\nendEffect\n"
+                                           "beginEffect\ncontrolSource Extern 1\ncontrolDestination Volume\n"
+                                           "envelope Linear\nparam 0\nparam 1\nendEffect\n");
+        b = bundle({"ObjectTemplate.timeToLive CRD_NONE/5/0/0", "ObjectTemplate.loadSoundScript objects/fx/hiss.ssc"});
+    }
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->getSoundObject(), nullptr);
+    EXPECT_LT(sound.run(0.1f), 1e-3);
+    b->setSoundParameters(1.5f, 0.25f);
+    b->handleEvent(0, nullptr);
+    EXPECT_GT(sound.run(0.05f), 0.001);
+    EXPECT_EQ(tovi::tw::sound::SoundEngine::listPlaying(), "ping.wav group Default vol 0.25 pitch 1.5 3d 1");
+    // Gone before the sound set-up.
+    b->removeFromWorld();
+    objectManager->processRemovalList();
 }
 
 } // namespace
