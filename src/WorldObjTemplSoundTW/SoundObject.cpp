@@ -100,6 +100,8 @@ PatchPlayerSet* SoundObject::getPatchSet(int index)
     return index >= 0 && index < int(m_patchSets.size()) ? m_patchSets[size_t(index)] : nullptr;
 }
 
+kov2::world::SoundContainer* SoundObject::getContainer(int32_t index) { return getPatchSet(index); }
+
 void SoundObject::playAll()
 {
     for (PatchPlayerSet* set : m_patchSets)

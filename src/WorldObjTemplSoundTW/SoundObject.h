@@ -63,6 +63,9 @@ public:
     void restart() override;
     void setParameter(int32_t index, float value) override { setExternAll(index, value); }
     void attachToListener() override { setListenerRelativeAll(true); }
+    void setAttachToListener(bool on) override { setListenerRelativeAll(on); }
+    // A script's set, null where it built none or past the list.
+    kov2::world::SoundContainer* getContainer(int32_t index) override;
 
     int getPatchSetCount() const { return int(m_patchSets.size()); }
 
