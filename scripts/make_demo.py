@@ -2420,7 +2420,7 @@ def sound_sample_files():
     # 20 dB below the shot. Their noise has a sequence of its own, so that
     # the rifle's samples stay as they were.
     rifle_seed, seed[0] = seed[0], 4242
-    grass = [0.2 * v for v in smoothed(burst(0.14, 25.0), 0.85)]
+    grass = [0.15 * v for v in smoothed(burst(0.14, 25.0), 0.85)]
     wood = [0.08 * k + 0.03 * n for k, n in zip(knock(0.12, 190.0, 35.0), burst(0.12, 60.0))]
     concrete = [0.1 * v for v in burst(0.06, 70.0)]
     cloth = [0.06 * v for v in smoothed(burst(0.18, 14.0), 0.7)]
