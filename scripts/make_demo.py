@@ -1752,6 +1752,8 @@ def level_files(name, seed):
             "run Terrain.con",
             # The ground sounds like grass under a soldier's steps.
             "SoldierSound.addMaterialToSound 0 DemoGrass",
+            # Its ambient sound, at the listener of every client with sound.
+            *(["EnvironmentSound.load Sound/ambient.ssc"] if name == "Demo" else []),
             *(["run Sky.con"] if name == "Demo" else []),
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
