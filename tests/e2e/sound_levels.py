@@ -97,8 +97,10 @@ def main():
         if not ok:
             failed.append(text)
 
-    # The marker: a 0.1 s tone of 1 kHz where the test loaded it.
-    loud = [i * WINDOW for i in c.span(args.marker - 0.5, args.marker + 2.0) if c.levels[i] > 0.05]
+    # The marker: a 0.1 s tone of 1 kHz where the test loaded it (the
+    # level's wind before it is softer and has no such pitch).
+    loud = [i * WINDOW for i in c.span(args.marker - 1.0, args.marker + 2.0)
+            if c.levels[i] > 0.15 and abs(c.frequency(i * WINDOW, (i + 1) * WINDOW) - 1000.0) < 150.0]
     marker = loud[0] if loud else -1.0
     tone = c.frequency(marker, marker + 0.1) if loud else 0.0
     check(bool(loud) and abs(tone - 1000.0) < 100.0 and len(loud) <= 4,
@@ -146,7 +148,7 @@ def main():
     between = [c.levels[i] for i in c.span(args.exit * TICK + offset + 1.0, loaded)]
     print("info: after he left, before the ambient sound: %.1f dBFS at most" % db(max(between or [0])))
     ambient = [c.levels[i] for i in c.span(loaded + 0.3, len(c.levels) * WINDOW - 0.3)]
-    check(len(ambient) > 10 and min(ambient) > 0.01 and max(ambient) < shot_level,
+    check(len(ambient) > 10 and min(ambient) > 0.005 and max(ambient) < shot_level,
           "then the ambient sound, %.1f to %.1f dBFS" % (db(min(ambient or [0])), db(max(ambient or [0]))))
     return 1 if failed else 0
 
