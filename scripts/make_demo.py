@@ -1757,6 +1757,8 @@ def level_files(name, seed):
             "run Terrain.con",
             # The ground sounds like grass under a soldier's steps.
             "SoldierSound.addMaterialToSound 0 DemoGrass",
+            # Its ambient sound, at the listener of every client with sound.
+            *(["EnvironmentSound.load Sound/ambient.ssc"] if name == "Demo" else []),
             *(["run Sky.con"] if name == "Demo" else []),
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
@@ -2402,8 +2404,9 @@ def sound_script_files():
             "    stereo",
             "    volume 0.7",
             "    trigger Release"),
-        # The engine: a loop whose volume follows the throttle (extern 0) and
-        # fades out half a second after release; its pitch rises with speed.
+        # The engine: a loop whose volume and pitch follow the engine's speed
+        # (extern 0, 0 idle to 1.2 flat out) and that fades out half a
+        # second after release.
         "objects/demo/sound/car.ssc": lines(
             "#include common.ssc",
             "",
@@ -2430,15 +2433,11 @@ def sound_script_files():
             "        param -1",
             "    endEffect",
             "    beginEffect",
-            "        controlSource Speed",
+            "        controlSource Extern 0",
             "        controlDestination Pitch",
-            "        envelope Ramp",
-            "        param 0",
-            "        param 30",
-            "        param 0.8",
-            "        param 0.7",
-            "        param 2",
-            "        param 0.5",
+            "        envelope Linear",
+            "        param 0.6",
+            "        param 0.9",
             "    endEffect"),
         **soldier_sound_scripts(),
     }
@@ -2521,10 +2520,10 @@ def sound_sample_files():
     # 20 dB below the shot. Their noise has a sequence of its own, so that
     # the rifle's samples stay as they were.
     rifle_seed, seed[0] = seed[0], 4242
-    grass = [0.36 * v for v in smoothed(burst(0.14, 25.0), 0.85)]
+    grass = [0.15 * v for v in smoothed(burst(0.14, 25.0), 0.85)]
     wood = [0.08 * k + 0.03 * n for k, n in zip(knock(0.12, 190.0, 35.0), burst(0.12, 60.0))]
     concrete = [0.1 * v for v in burst(0.06, 70.0)]
-    cloth = [0.1 * v for v in smoothed(burst(0.18, 14.0), 0.7)]
+    cloth = [0.06 * v for v in smoothed(burst(0.18, 14.0), 0.7)]
     landing = [0.2 * k + 0.6 * n for k, n in zip(knock(0.3, 70.0, 12.0), smoothed(burst(0.3, 16.0), 0.9))]
     seed[0] = rifle_seed
     return {
@@ -2561,6 +2560,8 @@ def rifle_lines():
         "ObjectTemplate.setMinDev 0.2",
         "ObjectTemplate.setFireDev 2 0.3 0.05",
         "ObjectTemplate.coolDownPerSec 3",
+        # Its own player hears it at his ears while he looks through them.
+        "ObjectTemplate.attachToListener 1",
         "ObjectTemplate.loadSoundScript sound/rifle.ssc")
 
 
@@ -2676,14 +2677,18 @@ def soldier_object_lines():
 
 def animation_state_lines():
     """The soldier's animation states: standing and running with the demo
-    clips, switched by the throttle, and clip-less upper-body and face states."""
+    clips, switched by the throttle, and clip-less upper-body and face states.
+    The legs' states give the soldier's movement sounds (stand, run); the
+    upper body's have none, so the legs' are heard."""
     return lines(
         "AnimationStateMachine.init",
         "AnimationStateMachine.createState Lb_Stand",
         "AnimationStateMachine.addAnimation Animations/demo/stand.baf 1 1",
+        "AnimationStateMachine.setSoundTrigger c_SstStand",
         "AnimationStateMachine.addTransitionOne c_PIThrottle 0.5 1 Lb_Run",
         "AnimationStateMachine.createState Lb_Run",
         "AnimationStateMachine.addAnimation Animations/demo/run.baf 1 c_AsmLooping",
+        "AnimationStateMachine.setSoundTrigger c_SstRun",
         "AnimationStateMachine.addTransitionOne c_PIThrottle -0.5 0.5 Lb_Stand",
         "AnimationStateMachine.createState Ub_StandAim",
         "AnimationStateMachine.createState Ub_Crouch",

@@ -25,6 +25,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ObjectRef.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "TWSoundEngine/SoundEffect.h"
 #include "TWSoundEngine/SoundEngine.h"
 
@@ -76,7 +77,7 @@ public:
     virtual bool getSoundPosition(int slot, kov2::Vec3& out) = 0;
 };
 
-class PatchPlayer final : public IPatchPlayer {
+class PatchPlayer final : public IPatchPlayer, public kov2::world::SoundPatch {
 public:
     PatchPlayer() = default;
     ~PatchPlayer() override;
@@ -100,6 +101,9 @@ public:
     void setVelocity(const kov2::Vec3& velocity) override { m_velocity = velocity; }
     // False for a silent slot or an index past the slots.
     bool getSoundPosition(int slot, kov2::Vec3& out) override;
+    // A world object's patch: start plays, stop releases.
+    void start() override { play(); }
+    void stop() override { release(); }
 
     int getSlotCount() const { return int(m_slots.size()); }
     bool isRegistered() const { return m_registration != nullptr; }
@@ -162,7 +166,7 @@ private:
 };
 
 // One player per patch of a container, driven together.
-class PatchPlayerSet {
+class PatchPlayerSet : public kov2::world::SoundContainer {
 public:
     PatchPlayerSet() = default;
     virtual ~PatchPlayerSet();
@@ -185,6 +189,7 @@ public:
     virtual void setAttachedObjectAll(kov2::world::IObject* object);
     virtual void setListenerRelativeAll(bool on);
     virtual PatchPlayer* getPlayer(int index);
+    kov2::world::SoundPatch* getPatch(int32_t index) override { return getPlayer(index); }
 
     int getPlayerCount() const { return int(m_players.size()); }
 

@@ -100,6 +100,8 @@ PatchPlayerSet* SoundObject::getPatchSet(int index)
     return index >= 0 && index < int(m_patchSets.size()) ? m_patchSets[size_t(index)] : nullptr;
 }
 
+kov2::world::SoundContainer* SoundObject::getContainer(int32_t index) { return getPatchSet(index); }
+
 void SoundObject::playAll()
 {
     for (PatchPlayerSet* set : m_patchSets)
@@ -184,8 +186,11 @@ kov2::world::ToneBuffer* createSpeechTone()
 
 void installSoundObjectMakers()
 {
+    // As world objects, the level's ambient sound needs a driver: a level
+    // script loads it on dedicated servers and silent clients too.
     EnvironmentSound::setSoundObjectMaker([]() -> std::unique_ptr<IEnvironmentSoundObject> {
-        return std::unique_ptr<IEnvironmentSoundObject>(createSoundObject());
+        return std::unique_ptr<IEnvironmentSoundObject>(kov2::sfx::IDriver::getDriver() != nullptr ? createSoundObject()
+                                                                                              : nullptr);
     });
     kov2::world::setToneBufferMaker(&makeSpeechTone);
     kov2::world::setSoundObjectMaker(&makeWorldSoundObject);

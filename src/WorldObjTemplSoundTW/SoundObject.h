@@ -64,6 +64,9 @@ public:
     void setParameter(int32_t index, float value) override { setExternAll(index, value); }
     void attachToListener() override { setListenerRelativeAll(true); }
     void setMatrix(const kov2::Mat4* matrix) override { setMatrixAll(matrix); }
+    void setAttachToListener(bool on) override { setListenerRelativeAll(on); }
+    // A script's set, null where it built none or past the list.
+    kov2::world::SoundContainer* getContainer(int32_t index) override;
 
     int getPatchSetCount() const { return int(m_patchSets.size()); }
 

@@ -110,6 +110,9 @@ FireArms::FireArms(FireArmsTemplate* objectTemplate) : AnimatedBundle(objectTemp
     resolveTemplates();
     createProjectilePool();
     m_fireDelayTimer = objectTemplate->m_fireDelay;
+    // A new weapon is silent until it fires.
+    if (SoundObject* sound = getSoundObject())
+        sound->stop();
     m_rateInterval = 1.0f / objectTemplate->m_roundOfFire;
     updateDeviation();
     drawTracerCountdown();

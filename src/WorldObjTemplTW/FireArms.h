@@ -327,6 +327,8 @@ private:
     // On a client the server moves the player; he only records the vehicle he leaves.
     void recordLeftVehicle(IPlayer* player);
     void updateSoldierCamera(bool zoomed);
+    // The first script's shot patches, while the magazine holds rounds.
+    void playShotSound();
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
     // No hand fire arm above, or one that is neither reloading, overheated nor between shots.

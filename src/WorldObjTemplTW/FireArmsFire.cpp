@@ -267,6 +267,25 @@ bool FireArms::parentWeaponIdle()
 
 // ---- the shot ----
 
+namespace {
+// The first script's patches a shot plays: the shot and its companion.
+constexpr int32_t c_shotPatch = 0;
+constexpr int32_t c_shotExtraPatch = 5;
+} // namespace
+
+void FireArms::playShotSound()
+{
+    SoundObject* sound = getSoundObject();
+    SoundContainer* shot = sound != nullptr ? sound->getContainer(0) : nullptr;
+    const int32_t rounds = getCurrentMagazine();
+    if (shot == nullptr || (rounds <= 0 && rounds != -1))
+        return;
+    for (int32_t index : {c_shotPatch, c_shotExtraPatch})
+        if (SoundPatch* patch = shot->getPatch(index))
+            patch->start();
+    m_fired = true;
+}
+
 void FireArms::fire(IPlayer* player)
 {
     FireArmsTemplate* t = fireArmsTemplate();
@@ -284,6 +303,7 @@ void FireArms::fire(IPlayer* player)
     }
     m_pendingShooterId = -1;
     m_fireDelayTimer = t->m_fireDelay;
+    playShotSound();
     if (t->m_magType == 1) {
         std::vector<int32_t>& magazines = getMagazines();
         if (magazines.empty() || magazines.front() < 1)
@@ -711,6 +731,9 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
         }
     }
     updateHeat();
+    // Heard at the listener while its own player looks through his eyes.
+    if (SoundObject* sound = getSoundObject())
+        sound->setAttachToListener(isAttachedToLocalPlayer());
     if (!reloading && !keepShown) {
         m_showTimer -= dt;
         if (m_showTimer <= 0.0f)

@@ -142,12 +142,20 @@ void ActiveKitPart::stopVoice()
 
 void ActiveKitPart::switchSound(int32_t state)
 {
-    // The part's sound scripts play its state; a change restarts them.
     if (m_lastSoundState == state)
         return;
     m_lastSoundState = state;
-    if (SoundObject* sound = getSoundObject())
-        sound->restart();
+    // The first script's patches are the part's states: the state's patch
+    // plays, the others stop.
+    SoundObject* sound = getSoundObject();
+    SoundContainer* voice = sound != nullptr ? sound->getContainer(0) : nullptr;
+    if (voice == nullptr)
+        return;
+    for (int32_t index = 0; index <= APSOff; ++index)
+        if (SoundPatch* patch = index != state ? voice->getPatch(index) : nullptr)
+            patch->stop();
+    if (SoundPatch* patch = voice->getPatch(state))
+        patch->start();
 }
 
 void ActiveKitPart::sendChildren(int32_t effectEvent, int32_t otherEvent)

@@ -126,6 +126,10 @@ TWSoldier::TWSoldier(TWSoldierTemplate* objectTemplate) : Bundle(objectTemplate)
     m_lastUpperState = -1;
     // Made in its start state for each life: pooled memory carries no timers over.
     m_soundHandler.reset(createSoldierSoundHandler());
+    // The object's sound started every set at once; a soldier's sets sound
+    // only as his states ask, so a new soldier starts silent.
+    if (SoundObject* sound = getSoundObject())
+        sound->stop();
     for (Vec3& position : m_history)
         position = getAbsolutePosition();
     // Slot 0 is never used; a template asking for more slots than any kit fills is cut.
@@ -482,8 +486,10 @@ void TWSoldier::updateSoundState(float dt)
 {
     if (m_soundHandler == nullptr || getSoundObject() == nullptr)
         return;
+    // On foot the legs' state speaks whenever the upper body's state has no
+    // trigger of its own (an aiming pose), so steps sound while aiming.
     int32_t state = m_layers[SLUpper].getSoundTrigger();
-    if (!isInVehicle() && m_layers[SLUpper].getCurrentState() < 0)
+    if (!isInVehicle() && state <= 0)
         state = m_layers[SLLower].getSoundTrigger();
     m_soundHandler->update(dt, getSoundObject(), state);
 }

@@ -64,6 +64,17 @@ TEST(SoldierSoundConsole, TheRowsReadAndSetTheTimingsAndFillTheMaterialTable)
     run("addMaterialToSound", {"6", "ShallowWater"});
     EXPECT_EQ(sound::getMaterialSoundTable().at(5), sound::MSTOther);
     EXPECT_EQ(sound::getMaterialSoundTable().at(6), sound::MSTWater);
+
+    // Level scripts come with mods: any bytes in a name; an id past 32 bits
+    // enters nothing (it does not wrap onto a real id).
+    run("addMaterialToSound", {"7", std::string("\xff\x01Wo\0od\x7fMetal", 13)});
+    EXPECT_EQ(sound::getMaterialSoundTable().at(7), sound::MSTMetal);
+    const auto before = sound::getMaterialSoundTable();
+    for (const char* id : {"4294967297", "4294967296", "99999999999999999999"})
+        run("addMaterialToSound", {id, "Gravel"});
+    for (const auto& [id, type] : sound::getMaterialSoundTable())
+        if (before.count(id) == 0)
+            ADD_FAILURE() << "entered " << id << " as " << type;
 }
 
 } // namespace

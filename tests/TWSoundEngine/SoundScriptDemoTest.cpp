@@ -51,7 +51,7 @@ TEST(SoundScriptDemo, EveryPatchMatchesItsExpectedRecords)
                              "d0:4 ramp(0,150,1,-1)";
     const std::string reload = "[Sound/Demo/rifle_reload.wav] stereo stream vol=0.7 trig=1";
     const std::string engine = "[Sound/Demo/car_engine.wav] loop prio=1 trig=0 pos=0/0.5/1.5 effect "
-                               "d0:1 linear(0.4,0.6)T d0:7 ramp(0,0.5,1,-1)T d1:2 ramp(0,30,0.8,0.7,2,0.5)";
+                               "d0:1 linear(0.4,0.6)T d0:7 ramp(0,0.5,1,-1)T d1:1 linear(0.6,0.9)";
     struct Case {
         std::string script, level;
         std::vector<std::vector<std::string>> patches;

@@ -184,6 +184,49 @@ TEST_F(SoundObjectTest, WorldObjectsDriveTheirSoundThroughTheTemplatesInterface)
     EXPECT_TRUE(IDriver::createDriver());
 }
 
+// An engine's speed (parameter 0, 0 idle to 1.2 flat out) sets the loop's
+// pitch as the demo car's script does: the rendered frequency rises with
+// every step of a throttle ramp, to 2.8 times the idle one.
+TEST_F(SoundObjectTest, AnEnginesPitchFollowsItsSpeedOverAThrottleRamp)
+{
+    files.addFile("engine.wav", tovi::test::makeWave(tovi::test::pcmBytes(tovi::test::makeTone(22050, 220.0, 1.0))));
+    scripts.put("objects/car/engine.ssc", "newPatch\nload engine.wav\nloop\nbeginEffect\ncontrolSource Extern 0\n"
+                                          "controlDestination Pitch\nenvelope Linear\nparam 0.6\nparam 0.9\nendEffect\n");
+    std::unique_ptr<tovi::kov2::world::SoundScript> script(loadSoundScriptContainer("objects/car/engine.ssc"));
+    ASSERT_NE(script, nullptr);
+    std::unique_ptr<tovi::kov2::world::SoundObject> sound(tovi::kov2::world::getSoundObjectMaker()());
+    ASSERT_NE(sound, nullptr);
+    sound->addScript(script.get());
+    sound->attachToListener();
+    ASSERT_TRUE(ListenerTW::init()); // its commit applies the deferred source changes
+
+    std::vector<double> heard;
+    std::vector<int16_t> block(2 * 1102);
+    for (float rpm = 0.0f; rpm < 1.25f; rpm += 0.2f) {
+        sound->start(); // as the engine does every update: a playing loop goes on
+        sound->setParameter(0, rpm);
+        std::vector<double> left;
+        for (int i = 0; i < 6; ++i) {
+            SoundEngine::update(0.05f);
+            VoiceManager::update(0.05f);
+            ListenerTW::commitSettings();
+            VoiceManager::threadUpdate();
+            tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
+            if (i >= 2) // the pitch change settles first
+                for (double v : tovi::test::channelOf(block, 0, 0, 1102))
+                    left.push_back(v);
+        }
+        heard.push_back(tovi::test::zeroCrossingFrequency(left, 22050));
+    }
+    ASSERT_EQ(heard.size(), 7u);
+    for (size_t i = 1; i < heard.size(); ++i)
+        EXPECT_GT(heard[i], heard[i - 1] * 1.05) << "step " << i;
+    EXPECT_NEAR(heard.front(), 220.0 * 0.6, 220.0 * 0.6 * 0.05);
+    EXPECT_NEAR(heard.back() / heard.front(), (0.6 + 0.9 * 1.2) / 0.6, 0.15);
+    sound->stop();
+    ListenerTW::shutdown();
+}
+
 // The players of a set that a play registered.
 std::vector<int> playedPlayers(PatchPlayerSet* set)
 {

@@ -248,10 +248,9 @@ TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
     SoundScriptParser::addRunTimeDirectory("ROOT/", "");
     auto* demoSoldier = dynamic_cast<SimpleObjectTemplate*>(objectTemplateManager->getTemplateByName("DemoSoldier"));
     ASSERT_NE(demoSoldier, nullptr);
-    // The hosted server read the template's script without a folder; the client reads it from its own.
-    for (std::string& path : demoSoldier->m_soundSettings.paths)
-        if (path.rfind("sound/", 0) == 0)
-            path = "objects/demo/" + path;
+    // The hosted level kept the scripts' names with their folder.
+    ASSERT_FALSE(demoSoldier->m_soundSettings.paths.empty());
+    EXPECT_EQ(demoSoldier->m_soundSettings.paths.front(), "objects/demo/sound/soldier_steps.ssc");
     demoSoldier->reloadSoundScripts();
 
     IObject* soldier = m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3());
@@ -272,7 +271,7 @@ TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
         }
         return level;
     };
-    // Made, his sound object starts every set once, as every object's does.
+    // Made, he is silent: his sets sound as his states ask.
     EXPECT_LT(mix(0.5f), 1e-4);
     sound->getPatchSet(1)->play(4); // a step on grass
     sound->getPatchSet(1)->play(8); // and the cloth

@@ -12,6 +12,7 @@
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Engine/Io/BitStream.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
@@ -660,6 +661,88 @@ TEST_F(FireArmsObjectTest, ACarriedWeaponMovesTheSoldiersCameraAndReportsResuppl
     w->updateAmmoCount();
     EXPECT_EQ(m_server->ammunitionGrew.size(), 1u);
     soldier->removeChild(w);
+}
+
+namespace {
+
+std::vector<std::string>& gunSounds()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// A sound object whose first script has patches 0 to 5, each logging what it is told.
+class GunSound final : public SoundObject, public SoundContainer {
+public:
+    void addScript(SoundScript*) override {}
+    void attach(IObject*) override {}
+    void start() override {}
+    void stop() override { gunSounds().push_back("stop"); }
+    void restart() override {}
+    void setParameter(int32_t, float) override {}
+    void attachToListener() override {}
+    void setAttachToListener(bool on) override { gunSounds().push_back(on ? "listener" : "object"); }
+    SoundContainer* getContainer(int32_t index) override { return index == 0 ? this : nullptr; }
+    SoundPatch* getPatch(int32_t index) override
+    {
+        return index >= 0 && index < 6 ? &m_patches[size_t(index)] : nullptr;
+    }
+
+private:
+    struct Patch final : SoundPatch {
+        int32_t index = 0;
+        void start() override { gunSounds().push_back("start " + std::to_string(index)); }
+        void stop() override { gunSounds().push_back("stop " + std::to_string(index)); }
+    };
+    std::array<Patch, 6> m_patches = [] {
+        std::array<Patch, 6> patches;
+        for (int32_t i = 0; i < 6; ++i)
+            patches[size_t(i)].index = i;
+        return patches;
+    }();
+};
+
+} // namespace
+
+// A shot with rounds plays the first script's patches 0 and 5; every update
+// tells the sound whether it is heard at the listener: only when the
+// template asks for it and the weapon is the local player's, seen from inside.
+TEST_F(FireArmsObjectTest, AShotPlaysItsPatchesHeardAtTheListenerOnlyByItsOwnPlayerInside)
+{
+    setSoundObjectMaker([]() -> SoundObject* { return new GunSound(); });
+    FireArms* w = weapon(create("Loud", {"ObjectTemplate.attachToListener 1", "ObjectTemplate.loadSoundScript gun.ssc"}));
+    FireArms* quiet = weapon(create("Quiet", {"ObjectTemplate.loadSoundScript gun.ssc"}));
+    ASSERT_NE(w->getSoundObject(), nullptr);
+    EXPECT_EQ(gunSounds(), (std::vector<std::string>{"stop", "stop"})); // made silent
+
+    gunSounds().clear();
+    w->fire(nullptr);
+    EXPECT_EQ(gunSounds(), (std::vector<std::string>{"start 0", "start 5"}));
+    tick(w, 8);
+    gunSounds().clear();
+    w->getMagazines() = {0};
+    w->fire(nullptr); // no rounds: no shot sound
+    tick(w);
+    EXPECT_EQ(gunSounds(), std::vector<std::string>{"object"}); // nobody's: at the weapon
+
+    TWSoldier* soldier = createSoldier();
+    tovi::tw::TWPlayer* human = gunPlayer(9, 1);
+    static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(human, 0);
+    soldier->addChild(w);
+    soldier->addChild(quiet);
+    playerManager->setLocalPlayer(human);
+    gunSounds().clear();
+    tick(w);
+    tick(quiet);
+    EXPECT_EQ(gunSounds(), (std::vector<std::string>{"listener", "object"}));
+    playerManager->setLocalPlayer(nullptr);
+    gunSounds().clear();
+    tick(w);
+    EXPECT_EQ(gunSounds(), std::vector<std::string>{"object"});
+
+    soldier->removeChild(w);
+    soldier->removeChild(quiet);
+    setSoundObjectMaker(nullptr);
 }
 
 TEST_F(FireArmsObjectTest, TheNetworkableMarksWhetherTheClipHoldsRounds)

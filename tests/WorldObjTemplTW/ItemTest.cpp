@@ -306,6 +306,70 @@ TEST_F(ItemTest, AnActiveKitPartThrustsOnlyWhenCoolAndClearAbove)
     EXPECT_FLOAT_EQ(roofed->getAcceleration().y, 0.0f);
 }
 
+namespace {
+
+std::vector<std::string>& partSounds()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+// The first script's patches 0 to 4 log their starts (+n) and stops (-n).
+class PartSound final : public SoundObject, public SoundContainer {
+public:
+    void addScript(SoundScript*) override {}
+    void attach(IObject*) override {}
+    void start() override { partSounds().push_back("start"); }
+    void stop() override { partSounds().push_back("stop"); }
+    void restart() override { partSounds().push_back("restart"); }
+    void setParameter(int32_t, float) override {}
+    void attachToListener() override {}
+    SoundContainer* getContainer(int32_t index) override { return index == 0 ? this : nullptr; }
+    SoundPatch* getPatch(int32_t index) override { return index >= 0 && index < 5 ? &m_patches[size_t(index)] : nullptr; }
+
+private:
+    struct Patch final : SoundPatch {
+        int32_t index = 0;
+        void start() override { partSounds().push_back("+" + std::to_string(index)); }
+        void stop() override { partSounds().push_back("-" + std::to_string(index)); }
+    };
+    std::array<Patch, 5> m_patches = [] {
+        std::array<Patch, 5> patches;
+        for (int32_t i = 0; i < 5; ++i)
+            patches[size_t(i)].index = i;
+        return patches;
+    }();
+};
+
+} // namespace
+
+// A part's sound follows its state on the first script: the state's patch
+// plays and the others stop, once per change; a thrust starts patch 0 anew.
+TEST_F(ItemTest, AnActiveKitPartsSoundSwitchesToThePatchOfItsState)
+{
+    setSoundObjectMaker([]() -> SoundObject* { return new PartSound(); });
+    auto* t = dynamic_cast<ActiveKitPartTemplate*>(itemCreate(
+        "ActiveKitPart", "PartVoice",
+        {"ObjectTemplate.setTrigger PIFire", "ObjectTemplate.activeHeatIncrement 0.3",
+         "ObjectTemplate.loadSoundScript part.ssc"}));
+    ASSERT_NE(t, nullptr);
+    partSounds().clear();
+    auto* part = dynamic_cast<ActiveKitPart*>(itemMake(t));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(partSounds(), (std::vector<std::string>{"start", "stop"})); // silent once made
+
+    const io::PlayerInput fire = itemTriggerInput(io::PIFire);
+    partSounds().clear();
+    part->updateActive(fire, 0, nullptr);
+    EXPECT_EQ(partSounds(), (std::vector<std::string>{"-1", "-2", "-3", "-4", "+0"}));
+    partSounds().clear();
+    part->setHeat(1.0f);
+    part->updateActive(fire, 0, nullptr);
+    part->updateActive(fire, 0, nullptr); // the same state again: no change
+    EXPECT_EQ(partSounds(), (std::vector<std::string>{"-0", "-1", "-3", "-4", "+2"}));
+    setSoundObjectMaker(nullptr);
+}
+
 TEST_F(ItemTest, AnActiveKitPartWithAnActivaterStartsOffAndSwitches)
 {
     auto* t = itemCreate("ActiveKitPart", "PartSwitch", {"ObjectTemplate.setActivater PIUse"});

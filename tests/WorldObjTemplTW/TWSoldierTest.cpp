@@ -494,3 +494,71 @@ TEST_F(TWSoldierTest, HisSoundStateHearsTicksHitsHealsAndWalkableGroundAndStarts
     t->m_soundSettings.paths = paths;
     t->reloadSoundScripts();
 }
+
+namespace {
+
+std::vector<int32_t>& heardStates()
+{
+    static std::vector<int32_t> states;
+    return states;
+}
+
+class StateLog final : public SoldierSoundHandler {
+public:
+    void setGroundMaterial(uint32_t) override {}
+    void update(float seconds, SoundObject*, int32_t state) override
+    {
+        if (seconds > 0.0f)
+            heardStates().push_back(state);
+    }
+};
+
+std::vector<std::string>& soundCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class CallLog final : public SoundObject {
+public:
+    void addScript(SoundScript*) override {}
+    void attach(IObject*) override {}
+    void start() override { soundCalls().push_back("start"); }
+    void stop() override { soundCalls().push_back("stop"); }
+    void restart() override { soundCalls().push_back("restart"); }
+    void setParameter(int32_t, float) override {}
+    void attachToListener() override {}
+};
+
+} // namespace
+
+// The demo's upper-body states have no sound trigger: the legs' state is heard,
+// standing and running. The object's start of every set at creation is
+// taken back, so a new soldier makes no sound until his states ask.
+TEST_F(TWSoldierTest, HisLegsAreHeardWhileHeAimsAndANewSoldierStartsSilent)
+{
+    setSoldierSoundHandlerMaker([]() -> SoldierSoundHandler* { return new StateLog(); });
+    setSoundObjectMaker([]() -> SoundObject* { return new CallLog(); });
+    TWSoldierTemplate* t = soldierTemplate();
+    const std::vector<std::string> paths = t->m_soundSettings.paths;
+    t->m_soundSettings.paths = {"sound/soldier.ssc"};
+    t->reloadSoundScripts();
+    soundCalls().clear();
+    heardStates().clear();
+
+    TWSoldier* soldier = createSoldier();
+    EXPECT_EQ(soundCalls(), (std::vector<std::string>{"start", "stop"}));
+    ASSERT_EQ(soldier->getLayerStateName(SLUpper), "Ub_StandAim");
+    tick(soldier, 0.0f);
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    for (int i = 0; i < 6; ++i)
+        tick(soldier, 1.0f);
+    ASSERT_EQ(soldier->getLayerStateName(SLLower), "Lb_Run");
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    EXPECT_EQ(heardStates(), (std::vector<int32_t>{1, 3}));
+
+    setSoldierSoundHandlerMaker(nullptr);
+    setSoundObjectMaker(nullptr);
+    t->m_soundSettings.paths = paths;
+    t->reloadSoundScripts();
+}

@@ -3,8 +3,8 @@
 # joins the packed demo server on 127.0.0.1 with the loopback device. Its
 # console sets the ring and 24 voices and reads back the voices made, the
 # listener factors (1 each) and the pitch change rate (15, then 4). Bob
-# spawns and loads the level's ambient sound, which Sound.listPlaying lists
-# (nothing before). On "quit" the capture file is a 16-bit stereo WAVE as
+# spawns; the level's ambient sound, which Sound.listPlaying lists, sounds
+# from the level's start, and loading it again replaces it. On "quit" the capture file is a 16-bit stereo WAVE as
 # long as the run, silent until Bob joins (then the soldiers' steps may
 # sound) and above -40 dBFS from the ambient sound on. The dedicated server, given a
 # capture file too, opens no device, writes none and logs that it has no
@@ -43,7 +43,7 @@ check "the listener factors and the pitch change rate" "1 1 1 15 4" \
     "$(sed -n '/^Echo: factors$/,/^Echo: listened$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
 check "24 voices created" 24 "$(grep -c 'Voice created. 1 channels, 11025 kHz hw: No sw: Yes$' "$client/bob.err")"
 sleep 2
-# Bob spawns; the level's ambient sound starts at his listener.
+# Bob spawns; the level's ambient sound plays at his listener already.
 printf 'game.setTeam 2\n' >&"$bob_feed"
 wait_until "setting team for player Bob team 2" "$server/server.out" "$server_pid" || check "Bob's team" 2 no
 printf '%s\n' 'Player.active Bob' 'Player.kit 1' 'Player.spawnGroup 4' >&"$server_feed"
@@ -54,8 +54,9 @@ ambient=$(echo "$(date +%s.%N) - $began" | bc)
 sleep 1
 printf '%s\n' 'echo listing' 'Sound.listPlaying' 'echo listed' >&"$bob_feed"
 wait_until "Echo: listed" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
-check "nothing sounds before the ambient sound" "" "$(sed -n '/^Echo: quiet$/,/^Echo: ambient$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
-check "the ambient sound sounds" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
+check "the level's ambient sound sounds from its start" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
+    "$(sed -n '/^Echo: quiet$/,/^Echo: ambient$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+check "loaded again, it replaces itself" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
     "$(sed -n '/^Echo: listing$/,/^Echo: listed$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
 # The run: from the start to the quit, or to the exit when the file is longer.
 quitting=$(echo "$(date +%s.%N) - $began" | bc)

@@ -258,8 +258,7 @@ void RotationalBundle::updateRotationSound()
     if (fastest > 0.0f) {
         sound->start();
         sound->setParameter(0, fastest);
-        if (isAttachedToLocalPlayer())
-            sound->attachToListener();
+        sound->setAttachToListener(isAttachedToLocalPlayer());
     } else {
         sound->stop();
     }

@@ -6,6 +6,9 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IArmor.h"
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGeometryAlpha.h"
@@ -422,9 +425,20 @@ void SimpleObject::reloadSound()
 
 bool SimpleObject::isAttachedToLocalPlayer()
 {
-    // Needs a local player controlling this object, which only the player
-    // manager knows once it exists.
-    return false;
+    SimpleObjectTemplate* objectTemplate = simpleTemplate();
+    if (objectTemplate == nullptr || !objectTemplate->m_soundSettings.attachToListener || playerManager == nullptr)
+        return false;
+    IPlayer* local = playerManager->getLocalPlayer();
+    IObject* controlled = local != nullptr ? local->getVehicle() : nullptr;
+    if (controlled == nullptr)
+        return false;
+    IBase* position = findPlayerControlObject(static_cast<IObject*>(this));
+    if (position == nullptr || findPlayerControlObject(controlled) != position)
+        return false;
+    // Heard from inside: the player's view is the first-person one (3) or none chosen yet (0).
+    ICamera* camera = local->getCamera();
+    const int32_t mode = camera != nullptr ? camera->getViewMode() : 0;
+    return mode == 0 || mode == ICamera::c_viewInside;
 }
 
 } // namespace tovi::kov2::world

@@ -122,6 +122,12 @@ public:
     virtual void setParameter(int32_t index, float value) = 0;
     // Plays the sound at the listener rather than at the object.
     virtual void attachToListener() = 0;
+    // Whether the sound is heard in first person (at the listener) or at the object.
+    virtual void setAttachToListener(bool on)
+    {
+        if (on)
+            attachToListener();
+    }
     // A container by index; null beyond the list.
     virtual SoundContainer* getContainer(int32_t) { return nullptr; }
     // Plays the sounds at a matrix the caller keeps alive while the sound

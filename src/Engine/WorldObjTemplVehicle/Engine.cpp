@@ -416,8 +416,7 @@ void Engine::updateRotationSound()
     if (b >= 0.0f)
         dive = (std::numbers::pi_v<float> / 2.0f - std::acos(std::min(b, 1.0f))) / std::numbers::pi_v<float> * 2.0f;
     sound->setParameter(1, dive);
-    if (isAttachedToLocalPlayer())
-        sound->attachToListener();
+    sound->setAttachToListener(isAttachedToLocalPlayer());
 }
 
 void Engine::createNetworkable()

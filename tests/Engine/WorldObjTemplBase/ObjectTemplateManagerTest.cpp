@@ -264,6 +264,14 @@ TEST_F(ObjectTemplateManagerTest, RemembersTheScriptThatCreatedATemplate)
     EXPECT_EQ(TemplateTestWorld::saved(jeep), "ObjectTemplate.create SimpleObject Jeep\n"
                                               "ObjectTemplate.loadSoundScript engine.ssc\n"
                                               "ObjectTemplate.loadSoundScript ../common/horn.ssc\n");
+
+    // The folder is the running script's even when the console does not
+    // resolve names against it (a level hosted without relative paths).
+    dir.writeFile("objects/car/car.con", "TemplateTest.create SimpleObject Car\nObjectTemplate.loadSoundScript engine.ssc\n");
+    ASSERT_TRUE(io::mainConsole->run("objects/car/car.con", {}, result)) << result;
+    auto* car = dynamic_cast<SimpleObjectTemplate*>(manager().getTemplateByName("Car"));
+    ASSERT_NE(car, nullptr);
+    EXPECT_EQ(car->m_soundSettings.paths, std::vector<std::string>{"objects/car/engine.ssc"});
 }
 
 TEST_F(ObjectTemplateManagerTest, SearchesHierarchiesDepthFirstForClassAndTeam)

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Hearing the demo: the demo server and one headless client, Carl, who
+# captures what he hears (HALVO_SOUND_CAPTURE) and whose scripted keyboard
+# plays the run. Carl joins team 2 and spawns on foot on the plateau (grass);
+# the test loads a 0.1 s marker script through EnvironmentSound.load, which
+# also replaces the level's ambient sound, so the capture's clock can be
+# checked. Carl runs for 2 s (W), fires one shot (left Ctrl), the server
+# brings DemoCar1 beside him and he enters it (E, the use key), holds the
+# throttle for 3 s and leaves it (E; each use key is pressed twice, the
+# second press half a second later, which the server ignores after a use
+# that worked). Then the level's ambient sound is loaded again.
+# tests/e2e/sound_levels.py measures the capture: step peaks at the run's
+# interval, a shot 20 dB above them that dies away within 0.5 s, the engine
+# over the throttle with its frequency rising by a third, then the ambient
+# sound. While he runs his console lists the grass step; both processes exit
+# 0 and log no error or assertion.
+set -u
+
+halvo=$(realpath "$1")
+here=$(dirname "$0")
+source "$here/check.bash"
+source "$here/fixture.bash"
+trap '' PIPE
+
+demo_server_and_client || exit 1
+# E uses: enters and leaves vehicles.
+sed -i '1a ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMNonRepetive' \
+    "$client/mods/Halvo/Settings/Default.con"
+# Input ticks, 30 a second from Carl's start.
+run=(330 390)
+fire=420
+enter=510
+throttle=(540 630)
+leave=660
+cat >"$client/keys.txt" <<EOF
+${run[0]} ${run[1]} IDKey_W
+$fire $((fire + 1)) IDKey_LeftCtrl
+$enter $((enter + 5)) IDKey_E
+$((enter + 16)) $((enter + 21)) IDKey_E
+${throttle[0]} ${throttle[1]} IDKey_W
+$leave $((leave + 5)) IDKey_E
+$((leave + 16)) $((leave + 21)) IDKey_E
+EOF
+# The marker: a 1 kHz tone of 0.1 s. A one-shot ambient script would start
+# again at every sound update; a loop whose volume ends after 0.1 s plays
+# once.
+python3 - "$client/marker.wav" <<'EOF'
+import math, struct, sys
+rate = 11025
+data = b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 1000 * i / rate))) for i in range(rate // 10))
+fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+EOF
+printf '%s\n' newPatch 'load marker.wav' loop beginEffect 'controlSource Time' 'controlDestination Volume' \
+    'envelope Ramp' 'param 0.1' 'param 0.11' 'param 1' 'param -1' endEffect >"$client/marker.ssc"
+
+start_server
+export HALVO_SOUND_CAPTURE=$client/carl.wav
+began=$(date +%s.%N)
+start "$client" carl env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
+carl_pid=$started
+unset HALVO_SOUND_CAPTURE
+exec {carl_feed}>"$client/carl.in"
+since() { echo "$(date +%s.%N) - $began" | bc; }
+# at <seconds>: waits until that long after Carl's start.
+at() {
+    local left
+    left=$(echo "$1 - $(since)" | bc)
+    [ "${left:0:1}" = - ] || sleep "$left"
+}
+
+wait_until "Sending ack to server" "$client/carl.err" "$carl_pid" || check "Carl joins" yes no
+printf '%s\n' 'sound.soundBufferCacheSize 100' 'Sound.maxVoices 24' 'game.setTeam 2' >&"$carl_feed"
+wait_until "setting team for player Carl team 2" "$server/server.out" "$server_pid" || check "Carl's team" 2 no
+# He takes the control point he runs towards: no ticket bleeds, so the round goes on.
+printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'Player.active Carl' 'Player.kit 1' \
+    'Player.spawnGroup 4' >&"$server_feed"
+wait_until "Kit Picked Up" "$server/server.err" "$server_pid" || check "Carl spawns" yes no
+# The run starts at 11 s: he must stand on the plateau well before.
+spawned=$(since)
+check "Carl spawned before his run" yes "$(echo "$spawned < 9.5" | bc | sed 's/1/yes/; s/0/no ('"$spawned"' s)/')"
+at "$(echo "$spawned + 0.5" | bc)"
+marker=$(since)
+printf '%s\n' 'EnvironmentSound.load marker.ssc' >&"$carl_feed"
+
+# While he runs his console lists what sounds, ten times a second.
+at 11.5
+for i in $(seq 30); do
+    printf '%s\n' 'Sound.listPlaying' >&"$carl_feed"
+    sleep 0.1
+done
+printf 'echo listed\n' >&"$carl_feed"
+wait_until "Echo: listed" "$client/carl.out" "$carl_pid" || check "Carl's console" answers no
+steps=$(sed -n '/^> Sound.listPlaying$/,/^Echo: listed$/p' "$client/carl.out" | grep -o 'Sound/Demo/step_[a-z]*' | sort -u | xargs)
+check "the steps on the plateau's grass" "Sound/Demo/step_cloth Sound/Demo/step_grass" "$steps"
+
+# After the shot the car comes beside him, its entry point (1.5 to its
+# left) half way between him and the car, its body clear of his, heading away from the control point he ran
+# towards (yaw 45): its 3 s of throttle stay on the plateau, clear of the
+# trees and outside the point's radius, whose capture would end the round.
+at 16.2
+printf '%s\n' 'Object.active CarlDemoSoldier' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
+wait_until "Echo: stands" "$server/server.out" "$server_pid" || check "server console" answers no
+place=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
+car=$(awk -F/ 'NF == 3 { printf "%.2f/%.2f/%.2f", $1 + 2.12, $2 + 0.5, $3 - 2.12 }' <<<"$place")
+printf '%s\n' 'Object.active DemoCar1' "Object.absolutePosition $car" 'Object.rotation 45/0/0' >&"$server_feed"
+at 21.0
+printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo driving' >&"$server_feed"
+wait_until "Echo: driving" "$server/server.out" "$server_pid" || check "server console" answers no
+check "Carl drives the car" DemoCar1 "$(grep -A1 -xF '> Player.vehicle' "$server/server.out" | tail -1)"
+at 26.0
+printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo walking' >&"$server_feed"
+wait_until "Echo: walking" "$server/server.out" "$server_pid" || check "server console" answers no
+check "Carl left the car" CarlDemoSoldier "$(grep -A1 -xF '> Player.vehicle' "$server/server.out" | tail -1)"
+printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo parked' >&"$server_feed"
+wait_until "Echo: parked" "$server/server.out" "$server_pid" || check "server console" answers no
+# It drove on the plateau, towards +x and +z.
+parked=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
+check "the car drove away from the point" yes "$(awk -F/ -v a="$car" -v b="$parked" 'BEGIN {
+    split(a, p, "/"); split(b, q, "/"); ok = q[1] - p[1] > 5 && q[3] - p[3] > 5 && q[1] < 140 && q[3] < 138
+    print ok ? "yes" : "no (" a " to " b ")" }')"
+ambient=$(since)
+printf '%s\n' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' >&"$carl_feed"
+at 29.0
+quit_fed "Carl's" "$carl_feed" "$carl_pid"
+quit_fed "server" "$server_feed" "$server_pid"
+
+levels=$(python3 "$here/sound_levels.py" "$client/carl.wav" --marker "$marker" --run "${run[@]}" --fire "$fire" \
+    --throttle "${throttle[@]}" --exit "$leave" --ambient "$ambient")
+status=$?
+printf '%s\n' "$levels"
+check "the capture's measures" 0 "$status"
+
+for log in "$server/server.err" "$client/carl.err"; do
+    check "no error or assertion in $(basename "$log")" "" "$(grep -E ': (Error|Assert): ' "$log" | head -5)"
+done
+
+[ "$fail" -eq 0 ] && echo "ok"
+exit "$fail"
