@@ -1807,11 +1807,15 @@ def level_files(name, seed):
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
+            # A driver idles, drives to his waypoint and leaves a wreck.
+            "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car MoveTo BBMoveTo BBPGotoWaypoint2d 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
+            "aiSettings.setVehicleDefaultBehaviour Car Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
             "aiSettings.setBasicBotWeights Default",
-            # Statements that run themselves; the car's reset too, until its
-            # own entries exist.
+            # Statements that run themselves.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"
               for vehicle in ("Infantry", "Car")
               for statement in ("BAPSTParallel", "BAPSTSerial", "BAPSTPlanEnd", "BAPSTIf", "BAPSTWait",
@@ -1819,10 +1823,12 @@ def level_files(name, seed):
                                 "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
                                 "BAPSTICChangeVehicle", "BAPSTICScout", "BAPSTICTurnLock", "BAPSTEvaluate",
                                 "BAPSTNotifyBot")],
-            "aiSettings.activateDefaultInterpreter Car BAPSTResetControls BLLFull",
             # The soldier walks, follows, takes poses and lets go through his own entries.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
+            # The driver steers, follows and lets go through the car's entries.
+            *[f"aiSettings.addInterpreterEntry Car {entry}"
+              for entry in ("CarMoveTo", "CarMoveToObject", "CarResetControls")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
