@@ -1844,6 +1844,13 @@ def level_files(name, seed):
             "AI.numAStarResources 1",
             "fileManager.fileExists " + level + "Pathfinding/InfantryMapLevel0.raw -> v_e",
             "if v_e == 1",
+            # The car's map only comes with saved files: making it here
+            # would double the level's start-up.
+            "fileManager.fileExists " + level + "Pathfinding/CarMapLevel1.raw -> v_c",
+            "if v_c == 1",
+            "AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
+            "AI.addSearchType Car 1 1",
+            "endIf",
             "AI.loadMaps",
             "else",
             "AI.createAllMaps",
@@ -1851,7 +1858,7 @@ def level_files(name, seed):
             # The areas, once (a map restart keeps them), where the maps
             # were declared: a level loaded without the AI has none.
             "AI.getNSearchMaps -> v_m",
-            "if v_m == 1",
+            "if v_m != 0",
             "run StrategicAreas.con",
             "endIf",
             "endIf"),
