@@ -1809,11 +1809,15 @@ def level_files(name, seed):
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
+            # A driver idles, drives to his waypoint and leaves a wreck.
+            "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car MoveTo BBMoveTo BBPGotoWaypoint2d 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
+            "aiSettings.setVehicleDefaultBehaviour Car Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
             "aiSettings.setBasicBotWeights Default",
-            # Statements that run themselves; the car's reset too, until its
-            # own entries exist.
+            # Statements that run themselves.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"
               for vehicle in ("Infantry", "Car")
               for statement in ("BAPSTParallel", "BAPSTSerial", "BAPSTPlanEnd", "BAPSTIf", "BAPSTWait",
@@ -1821,10 +1825,12 @@ def level_files(name, seed):
                                 "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
                                 "BAPSTICChangeVehicle", "BAPSTICScout", "BAPSTICTurnLock", "BAPSTEvaluate",
                                 "BAPSTNotifyBot")],
-            "aiSettings.activateDefaultInterpreter Car BAPSTResetControls BLLFull",
             # The soldier walks, follows, takes poses and lets go through his own entries.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
+            # The driver steers, follows and lets go through the car's entries.
+            *[f"aiSettings.addInterpreterEntry Car {entry}"
+              for entry in ("CarMoveTo", "CarMoveToObject", "CarResetControls")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
@@ -1840,6 +1846,13 @@ def level_files(name, seed):
             "AI.numAStarResources 1",
             "fileManager.fileExists " + level + "Pathfinding/InfantryMapLevel0.raw -> v_e",
             "if v_e == 1",
+            # The car's map only comes with saved files: making it here
+            # would double the level's start-up.
+            "fileManager.fileExists " + level + "Pathfinding/CarMapLevel1.raw -> v_c",
+            "if v_c == 1",
+            "AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
+            "AI.addSearchType Car 1 1",
+            "endIf",
             "AI.loadMaps",
             "else",
             "AI.createAllMaps",
@@ -1847,7 +1860,7 @@ def level_files(name, seed):
             # The areas, once (a map restart keeps them), where the maps
             # were declared: a level loaded without the AI has none.
             "AI.getNSearchMaps -> v_m",
-            "if v_m == 1",
+            "if v_m != 0",
             "run StrategicAreas.con",
             "endIf",
             "endIf"),

@@ -4,6 +4,7 @@
 
 #include "AIBotActionPlan/BotScript.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
 
@@ -78,6 +79,12 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryInfanteryResetControls>();
     if (name == "SoldierPose")
         return std::make_unique<EntrySoldierPose>();
+    if (name == "CarMoveTo")
+        return std::make_unique<EntryCarMoveTo>();
+    if (name == "CarMoveToObject")
+        return std::make_unique<EntryCarMoveToObject>();
+    if (name == "CarResetControls")
+        return std::make_unique<EntryCarResetControls>();
     if (name == "InfoWrapper")
         return std::make_unique<EntryInfoWrapper>();
     return std::make_unique<BAPStandInEntry>(entry.type);

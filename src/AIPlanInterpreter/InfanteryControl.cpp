@@ -143,8 +143,12 @@ float trackBumpiness(const kov2::Vec3& point, const kov2::Vec3& w)
     return worst;
 }
 
-bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls, PlayerInput& input,
-                 const kov2::Vec3& direction, float c, float d, float e, float f, float g)
+namespace {
+
+// The smooth branch for turns up to allowed (radians); a car's turn channel
+// takes the damped angle unclamped.
+bool driveGroundWithin(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls, PlayerInput& input,
+                       const kov2::Vec3& direction, float c, float d, float e, float f, float allowed, bool clampTurn)
 {
     const kov2::Mat4& m = motion.transform;
     const kov2::Vec3 position = m.getRow(3);
@@ -158,7 +162,6 @@ bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo&
     // The turn flips while the asked direction of travel changes.
     if (d != 0.0f && f != d)
         e = -e;
-    const float allowed = std::fmax(0.0f, std::fmin(90.0f, std::fabs(g))) * c_oneDegree;
     if (d != 0.0f && std::fabs(e) <= allowed) {
         const kov2::Vec3 right = m.getRow(0);
         const kov2::Vec3 left(position.x + motion.boxMinX * right.x, 0.0f, position.z + motion.boxMinX * right.z);
@@ -167,7 +170,7 @@ bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo&
         const float bump = trackBumpiness(left, w) + trackBumpiness(rightTrack, w);
         const float yawRate = dot3(motion.angularVelocity, m.getRow(1));
         const float damping = std::fmax(-10.0f, std::fmin(10.0f, yawRate / (std::fabs(e) * 30.0f + 1.0f)));
-        const float steer = clampUnit(e - damping);
+        const float steer = clampTurn ? clampUnit(e - damping) : e - damping;
         float limit = std::fmax(2.0f, (1.0f - curveSmoothStep(controls.m_maxSpeedBumpinessFallOff * bump)) * 20.0f);
         limit /= std::fabs(dot3(m.getRow(2), motion.angularVelocity)) * 10.0f + 1.0f;
         const float q = d * std::fmin(c, limit) - s;
@@ -180,6 +183,21 @@ bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo&
     setInfantryChannel(input, controls.m_driveTurnControl, signOf(e));
     setInfantryChannel(input, controls.m_driveThrottleControl, s > 2.0f ? 0.0f : (d != 0.0f ? d : 1.0f));
     return true;
+}
+
+} // namespace
+
+bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls, PlayerInput& input,
+                 const kov2::Vec3& direction, float c, float d, float e, float f, float g)
+{
+    const float allowed = std::fmax(0.0f, std::fmin(90.0f, std::fabs(g))) * c_oneDegree;
+    return driveGroundWithin(motion, controls, input, direction, c, d, e, f, allowed, true);
+}
+
+bool taxi(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls, PlayerInput& input,
+          const kov2::Vec3& direction, float c, float d, float e, float f)
+{
+    return driveGroundWithin(motion, controls, input, direction, c, d, e, f, 30.0f * c_oneDegree, false);
 }
 
 } // namespace tovi::tw::AI

@@ -61,6 +61,10 @@ bool turnOnSpot(bool forward, float b, const GroundVehicleMotion& motion, const 
 bool driveGround(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls,
                  kov2::io::PlayerInput& input, const kov2::Vec3& direction, float c, float d, float e, float f,
                  float g);
+// As driveGround for a wheeled vehicle: smooth up to 30 degrees, and the
+// turn channel gets the damped angle unclamped.
+bool taxi(const GroundVehicleMotion& motion, const AITemplateControlInfo& controls, kov2::io::PlayerInput& input,
+          const kov2::Vec3& direction, float c, float d, float e, float f);
 // The worst bend, in degrees, between terrain normals sampled every 5 % of
 // the 20 m ahead of the point along the unit direction w.
 float trackBumpiness(const kov2::Vec3& point, const kov2::Vec3& w);

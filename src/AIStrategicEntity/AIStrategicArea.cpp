@@ -8,6 +8,7 @@
 #include "AI/AILandingZone.h"
 #include "AI/IAISettings.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIStrategicEntity/StrategicAreaView.h"
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 #include "AIUtils/BoxTools.h"
 #include "AIUtils/Curves.h"
@@ -827,7 +828,11 @@ bool AIStrategicArea::reorderPresentBot(int32_t side, int32_t botId)
 }
 
 namespace AI {
-void installStrategicAreas() { setStrategicAreaFactory(&AIStrategicArea::make); }
+void installStrategicAreas()
+{
+    setStrategicAreaFactory(&AIStrategicArea::make);
+    setStrategicAreaView(&strategicAreaView());
+}
 } // namespace AI
 
 namespace {

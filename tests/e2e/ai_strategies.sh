@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo's strategies on a dedicated server: the level's strategy script
 # defines Attack and Hold (and quietly keeps them when a map restart runs it
-# again); selecting one shows its aggression, and after a
+# again), its area condition finding the level's area Mid; selecting one shows its aggression, and after a
 # name that does not exist is selected (with its warning) the strategy's
 # properties are no longer found. Nothing logs an Error or an Assert.
 set -u
@@ -34,6 +34,7 @@ Warning[AIStrategic] : The strategy Nope does not exist.
 > aiStrategy.numberOfAttacks
 $not_found" "$out"
 check "the unknown strategy" 1 "$(grep -c 'Warning: .*The strategy Nope does not exist\.' <<<"$log")"
+check "the level's areas complete the condition on Mid" 0 "$(grep -c 'The strategic area Mid' <<<"$log")"
 check "no error or assertion" "" "$({ faults <<<"$log"; faults "$root.err"; } | grep -vE -- "$known" | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"

@@ -1,0 +1,174 @@
+#include "AIPlanInterpreter/EntryCar.h"
+
+#include <cmath>
+#include <vector>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovementAccess.h"
+#include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIPlanInterpreter/CommonControls.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
+#include "AIPlanInterpreter/MouseControl.h"
+#include "AIPlanInterpreter/PlaneControl.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_carMoveToSource = "AIPlanInterpreter\\EntryCarMoveTo";
+constexpr const char* c_carMoveToObjectSource = "AIPlanInterpreter\\EntryCarMoveToObject";
+constexpr const char* c_carResetSource = "AIPlanInterpreter\\EntryCarResetControls";
+
+void reportCar(const char* source, int line, const char* expression, const char* text)
+{
+    kov2::DebugMessage(kov2::DTAssert, source, line, expression) << text;
+}
+
+} // namespace
+
+bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    const char* source = m_followObject ? c_carMoveToObjectSource : c_carMoveToSource;
+    checkBotMain(bot, source, __LINE__);
+    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
+    if (move == nullptr) {
+        reportCar(source, __LINE__, "statement type", "Wrong type of BAPStatement");
+        success = false;
+        finished = true;
+        return true;
+    }
+    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
+        finished = true;
+        success = true;
+        return true;
+    }
+    finished = false;
+    Information* info = getBotInformation(bot);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (info == nullptr || input == nullptr) {
+        finished = true;
+        success = false;
+        return true;
+    }
+    checkPhysical(*info, source, __LINE__);
+    AIObject* object = info->getAIObject();
+    const AITemplateControlInfo* controls = AI::getControlInfoTemplate(object);
+    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    const bool hasMobile = info->getPlugIn(IPIIndexMobile) != nullptr;
+    const bool hasPhysical = info->getPlugIn(IPIIndexPhysical) != nullptr;
+    if (m_followObject) {
+        if (controls == nullptr)
+            reportCar(source, __LINE__, "botControlInfo", "Has no control information plugin");
+        if (!hasMobile)
+            reportCar(source, __LINE__, "botMobile", "Has no mobile information");
+        if (!hasPhysical)
+            reportCar(source, __LINE__, "botPhysical", "Has no physical information");
+    }
+    if (controls == nullptr || !hasMobile || !hasPhysical) {
+        finished = true;
+        success = false;
+        return true;
+    }
+    if (m_followObject) {
+        const uint32_t target = move->getTargetHandle();
+        Information* targetInfo = target != 0 && informationManager != nullptr
+                                      ? informationManager->getInformation(target)
+                                      : nullptr;
+        if (targetInfo == nullptr) {
+            finished = true;
+            success = false;
+            return true;
+        }
+        if (targetInfo->getPlugIn(IPIIndexPhysical) == nullptr)
+            reportCar(source, __LINE__, "objectPhysical", "Object has no physical");
+    }
+
+    const kov2::Vec3 position = info->getPosition();
+    move->update(bot);
+    const kov2::Vec2 waypoint = move->getNextWaypoint(success);
+    if (!success) {
+        finished = true;
+        return true;
+    }
+    const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
+    const float r = AI::lengthXZ(d);
+    // On the way point itself there is no direction to drive: arrived.
+    if (move->getArrivalRadius() > r || r <= 0.0f) {
+        success = AI::resetPlaneControlsAll(*input, true, false, false);
+        finished = m_followObject ? false : bot->isOnLastLeg();
+        return true;
+    }
+    const kov2::Vec3 u(d.x / r, 0.0f, d.z / r);
+    AI::GroundSteeringState state;
+    AI::makeGroundSteeringState(*info, std::vector<uint32_t>(), state);
+    int32_t status = move->getStatus();
+    float throttle = 0.0f;
+    float steering = 0.0f;
+    float travelSign = 0.0f;
+    success = AI::steerGround(state, u, status, throttle, steering, travelSign);
+    move->setStatus(status);
+    if (!success)
+        return true;
+    AI::GroundVehicleMotion motion;
+    motion.transform = state.transform;
+    motion.velocity = state.velocity;
+    motion.angularVelocity = state.angularVelocity;
+    const float maxSpeed = mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
+    success = AI::taxi(motion, *controls, *input, u, maxSpeed, throttle, steering, travelSign);
+    return true;
+}
+
+bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    finished = true;
+    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls) {
+        reportCar(c_carResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
+        success = false;
+        return true;
+    }
+    const auto* reset = static_cast<const BAPAResetControls*>(statement);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (input == nullptr) {
+        success = false;
+        return true;
+    }
+    if (reset->hasControl()) {
+        input->setInput(reset->getControl(), 0.0f);
+        success = true;
+    } else {
+        success = AI::resetPlaneControlsAll(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
+    }
+    return true;
+}
+
+namespace AI {
+
+float tankTurnAngle(const kov2::Vec3& forward, const kov2::Vec3& right, const kov2::Vec3& t)
+{
+    float a = std::acos(clampUnit(dotXZ(right, t))) - c_halfPi;
+    a = std::fmax(-c_halfPi, std::fmin(c_halfPi, a));
+    if (dotXZ(forward, t) < 0.0f)
+        a = a == 0.0f ? c_pi : a + signOf(a) * c_halfPi;
+    return a;
+}
+
+bool tankTurningMode(bool turning, float headingError, bool ahead)
+{
+    const float e = std::fabs(headingError);
+    if (turning)
+        return !(ahead && e < 20.0f * c_oneDegree);
+    return e > 50.0f * c_oneDegree || !ahead;
+}
+
+} // namespace AI
+
+} // namespace tovi::tw

@@ -1,0 +1,58 @@
+/*
+ * Flying an aircraft bot: a target point or a wanted direction becomes the
+ * throttle, pitch, roll and turn channels its ControlInfo3d template names,
+ * climbing away from terrain ahead and taking off first. Wheeled ground
+ * vehicles share the reset and taxi with aircraft on the ground.
+ *
+ *     AI::FlightGoal goal = AI::flightGoal(position, forward, target, ...);
+ *     AI::fly(goal.direction, input, goal.distance, frame, ...);
+ */
+#pragma once
+
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::io {
+class PlayerInput;
+}
+
+namespace tovi::tw {
+
+class AITemplateControlInfo3d;
+
+namespace AI {
+
+// The height a taking-off aircraft aims at.
+constexpr float c_takeOffHeight = 200.0f;
+
+// The same channels as resetVehicleControls. True.
+bool resetPlaneControlsAll(kov2::io::PlayerInput& input, bool movement, bool look, bool actions);
+
+// Where to fly: the target raised over the ground near it, and at take-off
+// height while taking off. groundHeight is the higher of terrain and water
+// at the target; clearance the least height wanted over it.
+struct FlightGoal {
+    kov2::Vec3 direction;
+    float distance = 0.0f;
+    kov2::Vec3 target;
+};
+FlightGoal flightGoal(const kov2::Vec3& position, const kov2::Vec3& forward, kov2::Vec3 target, float groundHeight,
+                      float clearance, bool takingOff);
+
+// What fly reads of the aircraft besides its frame.
+struct FlightState {
+    kov2::Mat4 transform = kov2::Mat4::identity();
+    kov2::Vec3 angularVelocity;
+    float speed = 0.0f;
+};
+
+// One control step toward the unit direction d. deficit: the clearance h
+// missing ahead; throttleFloor the least throttle; dive allows pushing the
+// nose down steeply toward a target below. True.
+bool fly(const kov2::Vec3& d, kov2::io::PlayerInput& input, const FlightState& state,
+         const AITemplateControlInfo3d& controls, float deficit, float clearance, bool takingOff, float throttleFloor,
+         bool dive);
+
+} // namespace AI
+
+} // namespace tovi::tw
