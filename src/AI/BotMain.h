@@ -225,6 +225,9 @@ public:
     int32_t getSightCone() const { return m_coneCycle.getCone(); }
     // The heard objects: handle -> AI time last heard (quiet ones are forgotten after 30 s).
     const std::map<uint32_t, float>& getHeard() const { return m_heard; }
+    // How much the scout behaviour counts; the sense entry drops it once the bot sensed what it waited for.
+    float getScoutWeight() const { return m_scoutWeight; }
+    void setScoutWeight(float weight) { m_scoutWeight = weight; }
     float getDirectionTimer(uint32_t index) const { return m_directionTimers.get(index); }
     void resetDirectionTimer(uint32_t index) { m_directionTimers.reset(index); }
 
@@ -298,6 +301,7 @@ private:
     SightMemory m_sightMemory;
     FireMemory m_fireMemory;
     std::map<uint32_t, float> m_heard;
+    float m_scoutWeight = 1.0f;
     int32_t m_senseStage = 0;
     size_t m_senseCursor = 0;
     kov2::Vec3 m_coneForward{0.0f, 0.0f, 1.0f};

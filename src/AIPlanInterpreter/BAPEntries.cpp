@@ -6,6 +6,7 @@
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryTrigger.h"
 
 namespace tovi::tw {
 
@@ -78,6 +79,12 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryInfanteryResetControls>();
     if (name == "SoldierPose")
         return std::make_unique<EntrySoldierPose>();
+    if (name == "Trigger")
+        return std::make_unique<EntryTrigger>();
+    if (name == "TriggerContinously")
+        return std::make_unique<EntryTriggerContinously>();
+    if (name == "Sense")
+        return std::make_unique<EntrySense>();
     if (name == "InfoWrapper")
         return std::make_unique<EntryInfoWrapper>();
     return std::make_unique<BAPStandInEntry>(entry.type);
