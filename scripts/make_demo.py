@@ -1823,6 +1823,9 @@ def level_files(name, seed):
             # The soldier walks, follows, takes poses and lets go through his own entries.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
+            # He presses, holds and senses through the entries every vehicle kind shares.
+            *[f"aiSettings.addInterpreterEntry Infantry {entry}"
+              for entry in ("Sense", "Trigger", "TriggerContinously")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
