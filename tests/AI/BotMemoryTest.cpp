@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "AI/BotMain.h"
 #include "AI/BotMemory.h"
+#include "AI/InformationManager.h"
+#include "AIPathFinding/AIInterfaces.h"
 
 namespace tovi::tw {
 namespace {
@@ -198,6 +201,58 @@ TEST(FireMemoryTest, AnOwnKindOutsideTheTableCountsNothing)
     memory.update(0.0f, 6);
     EXPECT_FLOAT_EQ(memory.getOwnKindDanger(), 0.0f);
     EXPECT_FLOAT_EQ(memory.getAttackerDanger(), 0.0f);
+}
+
+class MemoryClock final : public IAITimer {
+public:
+    float getTime() override { return time; }
+    float getFrameTime() override { return 1.0f / 30.0f; }
+    double getElapsedTime() override { return 0.0; }
+    bool restart() override { return true; }
+    float time = 0.0f;
+};
+
+// A bot hears nothing for 3 s after asking what lies on its course, and
+// keeps the shots at it as fire records whose danger it sums.
+TEST(BotMemories, HearingIsMutedAfterACollisionQueryAndShotsBecomeDanger)
+{
+    MemoryClock clock;
+    InformationManager* saved = informationManager;
+    InformationManager manager;
+    informationManager = &manager;
+    const uint32_t heard = manager.addInformation(reinterpret_cast<Information*>(uintptr_t(64)));
+    {
+        BotMain bot(-1, 1, "", "Alpha");
+        bool accepted = false;
+        bot.getCollisionQuery().request(accepted, 1, kov2::Vec3(0.0f, 0.0f, 0.0f), 9.0f);
+        clock.time = 11.9f;
+        bot.hear(heard);
+        EXPECT_TRUE(bot.getHeard().empty());
+        clock.time = 12.1f;
+        bot.hear(heard);
+        bot.hear(heard + 1); // no record
+        ASSERT_EQ(bot.getHeard().size(), 1u);
+        EXPECT_EQ(bot.getHeard().begin()->first, heard);
+
+        ThreatRecord hit;
+        hit.hit = 1;
+        hit.categories[0] = 2.0f;
+        hit.time = 12.0f;
+        bot.addThreat(hit, 5);
+        clock.time = 13.0f;
+        bot.updateMemory(1.0);
+        ASSERT_EQ(bot.getFireRecords().size(), 1u);
+        EXPECT_TRUE(bot.getFireRecords()[0].direct);
+        EXPECT_EQ(bot.getFireRecords()[0].attacker, 5);
+        EXPECT_FLOAT_EQ(bot.getAttackerDanger(), 1.0f);
+        EXPECT_FLOAT_EQ(bot.getFireMemory().getTotalDanger(), 10.0f);
+        // Quiet for more than 30 s: forgotten.
+        clock.time = 42.2f;
+        bot.updateMemory(1.0);
+        EXPECT_TRUE(bot.getHeard().empty());
+    }
+    manager.removeInformation(heard);
+    informationManager = saved;
 }
 
 } // namespace
