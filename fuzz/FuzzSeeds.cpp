@@ -895,6 +895,8 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.addInterpreterEntry Infantry InfanteryMoveTo\naiSettings.addInterpreterEntry Car CarMoveTo BLLLight\n"
          "aiSettings.addInterpreterEntry Car CarMoveTo BLLFull\naiSettings.addInterpreterEntry Car NoSuchEntry BLLFull\n"
          "aiSettings.addInterpreterEntry Infantry InfoWrapper 7\n"
+         "aiSettings.addInterpreterEntry Infantry Trigger\naiSettings.addInterpreterEntry Infantry TriggerContinously BLLMedium\n"
+         "aiSettings.addInterpreterEntry Infantry Sense BLLFull\n"
          "aiSettings.removeInterpreterEntry Car CarMoveTo BLLMedium\n"
          "aiSettings.removeInterpreterEntry Infantry Sense BLLNone\n#el BLLLight\n#el None\n#em PhysicsEnable\n");
     // The soldier's entries, a direction entry that is not there, and the

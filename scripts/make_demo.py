@@ -1830,7 +1830,10 @@ def level_files(name, seed):
               for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
             # The driver steers, follows and lets go through the car's entries.
             *[f"aiSettings.addInterpreterEntry Car {entry}"
-              for entry in ("CarMoveTo", "CarMoveToObject", "CarResetControls")],
+              for entry in ("CarMoveTo", "CarMoveToObject", "CarResetControls", "Sense")],
+            # He presses, holds and senses through the entries every vehicle kind shares.
+            *[f"aiSettings.addInterpreterEntry Infantry {entry}"
+              for entry in ("Sense", "Trigger", "TriggerContinously")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",

@@ -76,9 +76,13 @@ public:
                          std::vector<uint8_t> bitPositions, const UrgencyCurve* curve,
                          const float* modifiers) const override
     {
-        if (m_class.inputs == BIIdOnly)
+        // A class without pattern or inputs takes only its id and parameter, made by its maker when installed.
+        if (m_class.inputs == BIIdOnly) {
+            if (auto maker = behaviourMakers().find(m_class.className); maker != behaviourMakers().end())
+                return maker->second(id, parameter, nullptr, {}, nullptr, nullptr);
             return AI::checkPointer(new (std::nothrow)
                                         BotBehaviour(m_class.className, BIIdOnly, id, parameter, nullptr, {}, nullptr, nullptr));
+        }
         std::unique_ptr<BotBehaviourPattern> pattern = makePattern(id, patternName);
         if (auto maker = behaviourMakers().find(m_class.className); maker != behaviourMakers().end())
             return maker->second(id, parameter, std::move(pattern), std::move(bitPositions), curve, modifiers);

@@ -575,6 +575,11 @@ void BotMain::resetState()
     m_pathPlanner->resetPathCaches();
     m_needNewPlan = true;
     m_orderedBehaviour = 255;
+    m_sightMemory.clear();
+    m_fireMemory.clear();
+    m_senseStage = 0;
+    m_senseCursor = 0;
+    m_senseCandidates.clear();
     for (BotBehaviour* b : m_behaviours)
         if (b != nullptr && b->getPattern() != nullptr)
             b->getPattern()->withdraw(m_botNumber);

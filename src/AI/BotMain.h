@@ -15,11 +15,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/IBotManager.h"
+#include "AI/BotMemory.h"
 #include "AI/IPlanInterpreter.h"
 #include "AI/UrgencyMerger.h"
 #include "AIBot/BotCollisionQuery.h"
@@ -205,6 +207,30 @@ public:
     // One budgeted step of the active path's search; a dead bot gives its search back.
     bool updatePathfinding(double share, bool& running, bool& waiting) override;
 
+    // ---- senses and memories ----
+    // One continuation of the sight cycle within the budget (real seconds).
+    void sense(double share) override;
+    // Hearing, the sight refresh, the enemy lists and the danger sums.
+    void updateMemory(double share) override;
+    void hear(uint32_t information) override;
+    void addThreat(const ThreatRecord& threat, int32_t information) override;
+    const std::vector<FireRecord>& getFireRecords() const override { return m_fireMemory.getRecords(); }
+    bool getSighting(uint32_t target, SightRecord& record) override;
+    bool addShotsToSighting(uint32_t target, int32_t amount) override;
+    float getAttackerDanger() const override { return m_fireMemory.getAttackerDanger(); }
+    // A sighting found by this bot or one sharing its vehicle.
+    void recordSighting(uint32_t target, const kov2::Vec3& local, int32_t partIndex, const kov2::Vec3& world);
+    SightMemory& getSightMemory() { return m_sightMemory; }
+    FireMemory& getFireMemory() { return m_fireMemory; }
+    int32_t getSightCone() const { return m_coneCycle.getCone(); }
+    // The heard objects: handle -> AI time last heard (quiet ones are forgotten after 30 s).
+    const std::map<uint32_t, float>& getHeard() const { return m_heard; }
+    // How much the scout behaviour counts; the sense entry drops it once the bot sensed what it waited for.
+    float getScoutWeight() const { return m_scoutWeight; }
+    void setScoutWeight(float weight) { m_scoutWeight = weight; }
+    float getDirectionTimer(uint32_t index) const { return m_directionTimers.get(index); }
+    void resetDirectionTimer(uint32_t index) { m_directionTimers.reset(index); }
+
 private:
     kov2::world::IPlayer* player() const;
     static double aiTime();
@@ -269,6 +295,18 @@ private:
     float m_smoothedDamage[2] = {0.0f, 0.0f};
     std::unique_ptr<BotScriptDebugger> m_debugger;
     std::vector<std::shared_ptr<void>> m_ownedList;
+
+    SightConeCycle m_coneCycle;
+    DirectionTimers m_directionTimers;
+    SightMemory m_sightMemory;
+    FireMemory m_fireMemory;
+    std::map<uint32_t, float> m_heard;
+    float m_scoutWeight = 1.0f;
+    int32_t m_senseStage = 0;
+    size_t m_senseCursor = 0;
+    kov2::Vec3 m_coneForward{0.0f, 0.0f, 1.0f};
+    // {squared distance, information handle}
+    std::vector<std::pair<float, uint32_t>> m_senseCandidates;
 };
 
 } // namespace tovi::tw

@@ -103,6 +103,9 @@ int32_t BotManager::createBot(std::unique_ptr<Bot> bot)
     if (bot == nullptr)
         return -1;
     releaseStaleBot(bot->getPlayerId());
+    // A bot made after the view distance was set sees as far as the others.
+    if (IAISettings* settings = IAISettings::getInstance())
+        bot->setViewDistance(settings->getViewDistance());
     Record record;
     record.bot = bot.get();
     record.index = int32_t(m_bots.size());

@@ -7,6 +7,7 @@
 #include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryTrigger.h"
 
 namespace tovi::tw {
 
@@ -85,6 +86,12 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryCarMoveToObject>();
     if (name == "CarResetControls")
         return std::make_unique<EntryCarResetControls>();
+    if (name == "Trigger")
+        return std::make_unique<EntryTrigger>();
+    if (name == "TriggerContinously")
+        return std::make_unique<EntryTriggerContinously>();
+    if (name == "Sense")
+        return std::make_unique<EntrySense>();
     if (name == "InfoWrapper")
         return std::make_unique<EntryInfoWrapper>();
     return std::make_unique<BAPStandInEntry>(entry.type);

@@ -113,8 +113,23 @@ bool EntryInfoWrapper::execute(BAPStatement* statement, Bot* bot, bool& success,
     if (!AI::rollSimulatedHit(hasSighting, skill, damage, vulnerability, r1, x))
         return result;
     const float amount = hasType(*target, ai::ITNaval) ? std::fmax(x * 0.2f, 1.0f) : x * 2.0f;
-    if (bots != nullptr && targetBot != nullptr)
+    if (bots != nullptr && targetBot != nullptr) {
         bots->addDamage(amount, uint32_t(targetBot->getBotNumber()), uint32_t(bot->getBotNumber()));
+        // The target remembers the shot as a hit from the shooter as it knows him.
+        const uint32_t shooter = info->getAIObject()->getInformation(targetBot->getTeam());
+        ThreatRecord threat;
+        threat.hit = 1;
+        if (Information* seen = informationManager->getInformation(shooter))
+            if (const auto* unit = static_cast<const UnitInformation*>(seen->getPlugIn(IPIIndexUnit))) {
+                const std::vector<float>& strengths = unit->getBattleStrengths();
+                for (size_t i = 0; i < threat.categories.size() && i < strengths.size(); ++i)
+                    threat.categories[i] = strengths[i];
+            }
+        threat.from = info->getPosition();
+        threat.to = target->getPosition();
+        threat.time = aiTime();
+        targetBot->addThreat(threat, int32_t(shooter));
+    }
     return result;
 }
 

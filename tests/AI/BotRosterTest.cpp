@@ -4,6 +4,8 @@
 // them with the collision handler.
 #include <gtest/gtest.h>
 
+#include "AI/IAISettings.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -335,7 +337,9 @@ class WantingBot final : public Bot {
 public:
     WantingBot(int32_t playerId, AIObject* vehicle, uint32_t wanted) : m_playerId(playerId), m_vehicle(vehicle), m_wanted(wanted) {}
     bool isDeactivated() const override { return false; }
-    void setViewDistance(float) override {}
+    void setViewDistance(float distance) override { viewDistance = distance; }
+    float getViewDistance() const override { return viewDistance; }
+    float viewDistance = 0.0f;
     void setPlayerName(const std::string&) override {}
     int32_t getTeam() const override { return 1; }
     int32_t getPlayerId() const override { return m_playerId; }
@@ -362,6 +366,8 @@ TEST_F(BotRosterTest, ABotPlayerNamesTheVehicleItWantsAndHearsOfATeammateTakingO
     auto made = std::make_unique<WantingBot>(5, soldier, jeep->getInformation(1));
     WantingBot* bot = made.get();
     bots().createBot(std::move(made));
+    // A new bot sees as far as the settings say.
+    EXPECT_FLOAT_EQ(bot->getViewDistance(), IAISettings::getInstance()->getViewDistance());
     EXPECT_EQ(bots().getVehicleWantedBy(botPlayer), nullptr) << "not alive yet";
     tick();
     EXPECT_EQ(bots().getVehicleWantedBy(botPlayer), nullptr) << "not a bot player";

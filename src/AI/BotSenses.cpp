@@ -1,0 +1,289 @@
+// What a bot sees, hears and remembers: the sight cycle over its view cones,
+// the refresh of its remembered objects and the shots at it.
+#include <algorithm>
+#include <cmath>
+
+#include "AI/AIObject.h"
+#include "AI/BotMain.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AI/AIInformationGrid.h"
+#include "AIKnowledge/IAIEnvironment.h"
+#include "AIUtils/AIEnums.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/Frustum.h"
+#include "Engine/World/IObject.h"
+
+namespace tovi::tw {
+
+namespace {
+
+const char* const c_sensesSource = "BotSenses.cpp";
+
+Information* senseInformation(uint32_t handle)
+{
+    return informationManager != nullptr && handle != 0 ? informationManager->getInformation(handle) : nullptr;
+}
+
+AIFrustum toAIFrustum(kov2::Frustum& frustum)
+{
+    frustum.computeCorners();
+    AIFrustum out{};
+    for (int i = 0; i < 8; ++i)
+        out.corners[i] = frustum.getWorldCorner(i);
+    for (int i = 0; i < 6; ++i) {
+        out.normals[i] = frustum.getWorldPlane(i).normal;
+        out.offsets[i] = frustum.getWorldPlane(i).d;
+    }
+    return out;
+}
+
+bool isSoldierInformation(const Information& info) { return (info.getTypes() & (1 << ai::ITSoldier)) != 0; }
+
+// Whether a line test through the environment finds the point from the eye.
+bool sensePointVisible(IAIEnvironment& environment, const kov2::Vec3& eye, const kov2::Vec3& point,
+                       const std::vector<kov2::world::IObject*>& ignored, bool cheap, float radius)
+{
+    return !environment.isLineBlocked(eye, point, ignored, cheap, radius, true);
+}
+
+bool isCheapTarget(AIObject* object)
+{
+    IBotManager* bots = IBotManager::getInstance();
+    Bot* driver = bots != nullptr ? bots->getBotOfObject(object) : nullptr;
+    return driver != nullptr && driver->getLodLevel() > 0;
+}
+
+} // namespace
+
+void BotMain::recordSighting(uint32_t target, const kov2::Vec3& local, int32_t partIndex, const kov2::Vec3& world)
+{
+    m_sightMemory.recordSighting(target, local, partIndex, world, float(aiTime()));
+}
+
+void BotMain::sense(double share)
+{
+    const double start = realTime();
+    auto spent = [&] { return realTime() - start > share; };
+    Information* info = senseInformation(getCurrentEquipment());
+    if (info == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "equipment")
+            << "Bot has no equipment.. Is dead? " << isDead();
+        return;
+    }
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    kov2::Mat4 view;
+    if (environment == nullptr || !getViewTransform(view))
+        return;
+    const bool narrow = (info->getTypes() & (1 << ai::ITObstructedView)) != 0;
+    const kov2::Vec3 forward = view.getRow(2);
+    const kov2::Vec3 eye = view.getRow(3);
+    if (m_senseStage == 3) {
+        m_senseStage = 0;
+        m_coneCycle.nextCone(narrow, kov2::dot(forward, m_coneForward));
+    }
+    const float distance = m_viewDistance;
+    kov2::Frustum full;
+    full.setPerspective(sightCone(narrow, 0).fieldOfView, 1.0f, 0.01f, std::max(distance, 0.02f));
+    full.transform(view);
+    const kov2::Vec3 own = info->getPosition();
+
+    if (m_senseStage == 0) {
+        const SightCone& cone = sightCone(narrow, m_coneCycle.getCone());
+        const float nearDistance = m_coneCycle.getCone() == 0 ? 0.01f : distance * cone.nearFraction;
+        kov2::Frustum coneFrustum;
+        coneFrustum.setPerspective(cone.fieldOfView, 1.0f, nearDistance,
+                                   std::max(distance * cone.farFraction, nearDistance + 0.01f));
+        coneFrustum.transform(view);
+        m_coneForward = forward;
+        m_directionTimers.update(aiTime(), forward.x, forward.z, cone.fieldOfView * 0.5f);
+        const AIFrustum found = toAIFrustum(coneFrustum);
+        std::vector<uint32_t> objects;
+        environment->findInFrustum(objects, found, m_side, true, 0.0f);
+        const size_t units = objects.size();
+        environment->findInFrustum(objects, found, m_side, false, 0.0f);
+        m_senseCandidates.clear();
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Information* candidate = senseInformation(objects[i]);
+            // Own side's objects are not looked for; a side-less object only when it is a unit.
+            if (candidate == nullptr || candidate->getOwnerSide() == m_side ||
+                (candidate->getOwnerSide() == 0 && i >= units))
+                continue;
+            const kov2::Vec3 d = candidate->getPosition() - own;
+            const float squared = kov2::dot(d, d);
+            if (squared < distance * distance)
+                m_senseCandidates.emplace_back(squared, objects[i]);
+        }
+        m_senseCursor = 0;
+        m_senseStage = 1;
+        if (spent())
+            return;
+    }
+    if (m_senseStage == 1) {
+        std::stable_sort(m_senseCandidates.begin(), m_senseCandidates.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        m_senseStage = 2;
+        if (spent())
+            return;
+    }
+    auto* ownObject = static_cast<AIObject*>(getVehicleAIObject());
+    for (; m_senseCursor < m_senseCandidates.size() && !spent(); ++m_senseCursor) {
+        const uint32_t handle = m_senseCandidates[m_senseCursor].second;
+        if (m_sightMemory.find(handle) != nullptr)
+            continue;
+        Information* target = senseInformation(handle);
+        AIObject* object = target != nullptr ? target->getAIObject() : nullptr;
+        if (object == nullptr || object->getObject() == nullptr)
+            continue;
+        const float radius = object->getRadius();
+        const kov2::Vec3 p = target->getPosition();
+        if (!full.isSphereInside(p, radius))
+            continue;
+        std::vector<kov2::world::IObject*> ignored{object->getObject()};
+        if (ownObject != nullptr && ownObject->getObject() != nullptr)
+            ignored.push_back(ownObject->getObject());
+        const bool cheap = isCheapTarget(object);
+        const kov2::Vec3 d = p - own;
+        const int32_t tests = SightConeCycle::testCount(radius, std::sqrt(kov2::dot(d, d)));
+        const bool soldier = isSoldierInformation(*target);
+        for (int32_t k = 0; k < tests; ++k) {
+            kov2::Vec3 world = p;
+            kov2::Vec3 local(0.0f, 0.0f, 0.0f);
+            int32_t part = -1;
+            if (soldier) {
+                if (!environment->getRandomBodyPoint(world, local, object, part))
+                    kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "result")
+                        << "Environment::pickSoldierRandomSensePosition";
+            } else if (k > 0 || tests == 1) {
+                environment->getRandomSurfacePoint(world, local, object);
+            }
+            if (!sensePointVisible(*environment, eye, world, ignored, cheap, 0.8f))
+                continue;
+            // Every bot of the same vehicle learns of it.
+            bool updated = false;
+            IBotManager* bots = IBotManager::getInstance();
+            for (uint32_t i = 0; bots != nullptr && i < bots->getBotCount(); ++i) {
+                auto* other = dynamic_cast<BotMain*>(bots->getBotOrNull(i));
+                if (other == nullptr || (other != this && (ownObject == nullptr ||
+                                                           other->getVehicleAIObject() != ownObject)))
+                    continue;
+                other->recordSighting(handle, local, part, world);
+                updated = updated || other == this;
+            }
+            if (!updated)
+                recordSighting(handle, local, part, world);
+            break;
+        }
+    }
+    if (m_senseCursor >= m_senseCandidates.size())
+        m_senseStage = 3;
+}
+
+void BotMain::updateMemory(double share)
+{
+    const double start = realTime();
+    const float now = float(aiTime());
+    // Hearing: a heard object quiet for more than 30 s is forgotten.
+    for (auto it = m_heard.begin(); it != m_heard.end();)
+        it = senseInformation(it->first) == nullptr || now - it->second > 30.0f ? m_heard.erase(it) : std::next(it);
+
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    Information* info = senseInformation(getCurrentEquipment());
+    kov2::Mat4 view;
+    if (environment != nullptr && info != nullptr && getViewTransform(view) && m_sightMemory.size() > 0) {
+        const bool narrow = (info->getTypes() & (1 << ai::ITObstructedView)) != 0;
+        kov2::Frustum full;
+        full.setPerspective(sightCone(narrow, 0).fieldOfView, 1.0f, 0.01f, std::max(m_viewDistance, 0.02f));
+        full.transform(view);
+        const kov2::Vec3 eye = view.getRow(3);
+        auto* ownObject = static_cast<AIObject*>(getVehicleAIObject());
+        // Oldest check first; each checked record moves to the back.
+        for (uint32_t handle : m_sightMemory.checkOrder()) {
+            if (realTime() - start > share)
+                break;
+            Information* target = senseInformation(handle);
+            AIObject* object = target != nullptr ? target->getAIObject() : nullptr;
+            if (object == nullptr || object->getObject() == nullptr) {
+                m_sightMemory.forget(handle);
+                continue;
+            }
+            const bool soldier = isSoldierInformation(*target);
+            const bool inView = soldier && full.isSphereInside(target->getPosition(), object->getRadius());
+            bool visible = false;
+            kov2::Vec3 world = target->getPosition();
+            kov2::Vec3 local(0.0f, 0.0f, 0.0f);
+            SightEntry* entry = m_sightMemory.find(handle);
+            if (inView && entry != nullptr) {
+                std::vector<kov2::world::IObject*> ignored{object->getObject()};
+                if (ownObject != nullptr && ownObject->getObject() != nullptr)
+                    ignored.push_back(ownObject->getObject());
+                const bool cheap = isCheapTarget(object);
+                if (cheap)
+                    visible = sensePointVisible(*environment, eye, world, ignored, true, 0.75f);
+                if (!visible && environment->getBodyPoint(world, local, object, entry->partIndex))
+                    visible = sensePointVisible(*environment, eye, world, ignored, false, 0.75f);
+                int32_t part = entry->partIndex;
+                if (!visible && environment->getRandomBodyPoint(world, local, object, part)) {
+                    entry->partIndex = part;
+                    visible = sensePointVisible(*environment, eye, world, ignored, false, 0.75f);
+                }
+                if (visible) {
+                    entry->record.aimPoint = local;
+                    entry->worldPosition = world;
+                }
+            }
+            m_sightMemory.refresh(handle, visible, false, now);
+        }
+    }
+    // Friendly objects leave; the rest are sorted into enemies and neutrals.
+    m_sightMemory.rebuildLists(m_side, [](uint32_t handle, int32_t& side) {
+        Information* target = senseInformation(handle);
+        if (target == nullptr)
+            return false;
+        side = target->getOwnerSide();
+        return true;
+    });
+    m_fireMemory.update(now, 0);
+}
+
+void BotMain::hear(uint32_t information)
+{
+    const float now = float(aiTime());
+    // A bot that has just asked what lies on its course hears nothing for 3 s.
+    if (now - m_collisionQuery.getLastQueryTime() < 3.0f || senseInformation(information) == nullptr)
+        return;
+    m_heard[information] = now;
+}
+
+void BotMain::addThreat(const ThreatRecord& threat, int32_t information)
+{
+    FireRecord record;
+    record.shooterPosition = threat.from;
+    record.shotPosition = threat.to;
+    record.direct = threat.hit != 0;
+    record.threat = threat.categories;
+    record.time = threat.time;
+    record.decayRate = threat.weight;
+    record.attacker = information;
+    m_fireMemory.add(record);
+}
+
+bool BotMain::getSighting(uint32_t target, SightRecord& record)
+{
+    const SightEntry* entry = m_sightMemory.find(target);
+    if (entry == nullptr)
+        return false;
+    record = entry->record;
+    return true;
+}
+
+bool BotMain::addShotsToSighting(uint32_t target, int32_t amount)
+{
+    SightEntry* entry = m_sightMemory.find(target);
+    if (entry == nullptr)
+        return false;
+    entry->record.shots += amount;
+    return true;
+}
+
+} // namespace tovi::tw
