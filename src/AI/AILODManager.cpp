@@ -86,6 +86,24 @@ constexpr int32_t c_botsPerPass = 4;
 
 AILODManager* AILODManager::s_instance = nullptr;
 
+namespace {
+std::unique_ptr<AILODManager>& created()
+{
+    static std::unique_ptr<AILODManager> held;
+    return held;
+}
+} // namespace
+
+bool AILODManager::create(float basicDistance, float speedFactor)
+{
+    if (s_instance != nullptr)
+        return false;
+    created() = std::make_unique<AILODManager>(basicDistance, speedFactor);
+    return true;
+}
+
+void AILODManager::destroyCreated() { created().reset(); }
+
 AILODManager::LodStats::LodStats(int32_t id) : playerId(id) {}
 
 AILODManager::LodStats::~LodStats() { kov2::DebugMessage(kov2::DTDebug, c_lodSource, __LINE__) << "destroying lodStats"; }

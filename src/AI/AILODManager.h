@@ -65,6 +65,10 @@ public:
     AILODManager& operator=(const AILODManager&) = delete;
 
     static AILODManager* getInstance() { return s_instance; }
+    // The program's manager, kept to the end; false when one exists.
+    static bool create(float basicDistance, float speedFactor);
+    // Deletes the manager create made, if any (tests start clean with it).
+    static void destroyCreated();
 
     // One player pass and one bot pass: the AI update's two steps.
     void updatePlayers();

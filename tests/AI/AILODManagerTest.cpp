@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "AI/AILODManager.h"
+#include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "AITestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -191,12 +193,47 @@ TEST(AILODManager, NoRecordOutlivesItsPlayer)
     lod->updatePlayers();
     EXPECT_EQ(lod->getRecordCount(), 0u);
 
+    EXPECT_TRUE(lod->clearAll());
+}
+
+TEST(AILODManager, OneInstanceAtMost)
+{
+    FakeWorld world;
+    auto lod = std::make_unique<AILODManager>(100.0f, 1.0f, &world);
     EXPECT_EQ(AILODManager::getInstance(), lod.get());
     AILODManager second(10.0f, 1.0f, &world);
     EXPECT_EQ(AILODManager::getInstance(), lod.get());
-    EXPECT_TRUE(lod->clearAll());
     lod.reset();
     EXPECT_EQ(AILODManager::getInstance(), nullptr);
+}
+
+class AILODConsoleTest : public halvo::test::AIConsoleTestBase {
+protected:
+    ~AILODConsoleTest() override { AILODManager::destroyCreated(); }
+};
+
+TEST_F(AILODConsoleTest, CreatedOnceThenFollowsTheViewDistance)
+{
+    using halvo::test::runAI;
+    ASSERT_EQ(AILODManager::getInstance(), nullptr);
+    EXPECT_EQ(runAI("aiSettings.lodEnable 0"), "Unknown object or method!");
+    EXPECT_EQ(runAI("aiSettings.createLODManager 100 1"), "LODManager created.");
+    EXPECT_EQ(runAI("aiSettings.createLODManager 50 1"), "LODManager already created.");
+    AILODManager* lod = AILODManager::getInstance();
+    ASSERT_NE(lod, nullptr);
+    EXPECT_EQ(runAI("aiSettings.lodEnable 0"), "0");
+    EXPECT_FALSE(lod->isEnabled());
+    runAI("aiSettings.lodEnable 1");
+
+    // The view distance pulls the basic distance down, and back up no
+    // further than the creation distance.
+    const float most = lod->getMaxLODDistance();
+    runAI("aiSettings.setViewDistance " + std::to_string(most / 2));
+    EXPECT_FLOAT_EQ(lod->getBasicLODDistance(), most / 2);
+    runAI("aiSettings.setViewDistance " + std::to_string(most * 3));
+    EXPECT_FLOAT_EQ(lod->getBasicLODDistance(), most);
+    runAI("aiSettings.setBasicLODDistance 7");
+    EXPECT_FLOAT_EQ(lod->getBasicLODDistance(), 7.0f);
 }
 
 } // namespace
