@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "AI/AILODManager.h"
+#include "AI/AIPlayer.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AITestSupport.h"
+#include "../Engine/World/TestPlayers.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -194,6 +196,29 @@ TEST(AILODManager, NoRecordOutlivesItsPlayer)
     EXPECT_EQ(lod->getRecordCount(), 0u);
 
     EXPECT_TRUE(lod->clearAll());
+}
+
+TEST(AILODManager, AGamePlayerDeletedAfterLeavingLeavesNothingBehind)
+{
+    halvo::test::InstalledPlayerManager installed;
+    auto human = std::make_unique<halvo::test::StandInPlayer>("human", AILODPlayer::c_gamePlayerClassId);
+    human->setId(4);
+    auto bot = std::make_unique<halvo::test::StandInPlayer>("bot", AILODPlayer::c_gamePlayerClassId);
+    bot->setId(5);
+    bot->setFlags(world::c_playerIsAi);
+    installed.manager.addPlayer(human.get());
+    installed.manager.addPlayer(bot.get());
+    AILODManager lod(100.0f, 1.0f);
+    EXPECT_TRUE(lod.hasRecord(4));
+    EXPECT_FALSE(lod.hasRecord(5));
+
+    // Removed and deleted without a word to the manager: the next pass
+    // neither reaches the deleted player nor keeps its record.
+    installed.manager.removePlayer(human.get());
+    human.reset();
+    lod.updatePlayers();
+    lod.updateBots();
+    EXPECT_EQ(lod.getRecordCount(), 0u);
 }
 
 TEST(AILODManager, OneInstanceAtMost)
