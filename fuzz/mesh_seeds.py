@@ -5,7 +5,8 @@ collision mesh streams (first byte: the class, 0 the simple collision mesh,
 1 the grid collision mesh, 2 the portal mesh), ".samples" light
 sampling files and ".tm" tree files.
 
-    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/collision_mesh/*, CORPUS/light_sampling/*,
+    python3 fuzz/mesh_seeds.py CORPUS   # CORPUS/standard_mesh/*.sm, CORPUS/ai_mesh/*.sm,
+                                        # CORPUS/collision_mesh/*, CORPUS/light_sampling/*,
                                         # CORPUS/tree_mesh/*.tm
 """
 
@@ -114,6 +115,8 @@ def main(argv):
     folders = {
         "collision_mesh": {name: struct.pack("<B", kind) + data for name, (kind, data) in collision.items()},
         "standard_mesh": mesh_seeds(collision),
+        # An AI mesh is a standard mesh read from the level's AI mesh folder.
+        "ai_mesh": mesh_seeds(collision),
         "light_sampling": light_sampling_seeds(),
         "tree_mesh": tree_seeds(collision),
     }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "AI/AICollisionHandler.h"
+#include "AI/AILODManager.h"
 #include "AI/AIDebugRenderer.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
@@ -229,6 +230,10 @@ bool AIMain::update()
     }
     if (m_collisionHandler != nullptr)
         m_collisionHandler->update();
+    if (AILODManager* lod = AILODManager::getInstance()) {
+        lod->updatePlayers();
+        lod->updateBots();
+    }
     m_lastBotManagerShare = botManagerShare(budget);
     if (m_botManager != nullptr)
         m_botManager->update(m_lastBotManagerShare);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "AI/AIConsole.h"
+#include "AI/AILODManager.h"
 #include "AI/AILandingZone.h"
 #include "AI/AISettings.h"
 #include "AI/AIStrategicObjectManager.h"
@@ -98,7 +99,8 @@ void createStartupManagers()
 
 std::string kill()
 {
-    // The level-of-detail and strategy managers join these steps when they exist.
+    if (AILODManager* lod = AILODManager::getInstance())
+        lod->clearAll();
     if (IAISettings* settings = IAISettings::getInstance())
         settings->reset();
     clear(AITemplateManager::getInstance());

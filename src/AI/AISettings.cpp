@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "AI/AILODManager.h"
 #include "AIUtils/AISingleton.h"
 #include "AI/IBotManager.h"
 #include "AIUtils/IndexCheck.h"
@@ -171,7 +172,14 @@ void AISettings::setViewDistance(float distance)
                 bot->setViewDistance(distance);
         }
     }
-    // The bot level-of-detail manager follows the view distance once it exists.
+    if (AILODManager* lod = AILODManager::getInstance()) {
+        const float basic = lod->getBasicLODDistance();
+        const float most = lod->getMaxLODDistance();
+        if (basic > distance)
+            lod->setBasicLODDistance(distance);
+        else if (basic < distance && basic < most)
+            lod->setBasicLODDistance(std::min(distance, most));
+    }
 }
 
 float AISettings::getCombatStrengthWeight(int32_t type) const

@@ -10,6 +10,7 @@
 
 #include "AI/AIConsole.h"
 #include "AI/AIConsoleMethods.h"
+#include "AI/AILODManager.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/IBotManager.h"
@@ -30,6 +31,7 @@ IAISettingsModifier* modifier() { return IAISettingsModifier::getInstance(); }
 IAISettings* settings() { return IAISettings::getInstance(); }
 BotBehaviourManager* behaviours() { return BotBehaviourManager::getInstance(); }
 AIConsole* console() { return AIConsole::getInstance(); }
+AILODManager* lodManager() { return AILODManager::getInstance(); }
 
 constexpr const char* c_aiConsoleSource = "AI\\AIConsole";
 
@@ -281,6 +283,15 @@ auto s_createUCXInverse = consoleInstanceCommand(
     [](BotBehaviourManager& b, const std::string& name, float a, float c, float d, float e) {
         b.createUCXInverse(name, a, c, d, e);
     });
+auto s_createLODManager =
+    consoleInstanceCommand(methods(), "createLODManager", &console, [](AIConsole&, float distance, float factor) {
+        return std::string(AILODManager::create(distance, factor) ? "LODManager created."
+                                                                  : "LODManager already created.");
+    });
+auto s_lodEnable = consoleInstanceCommand(methods(), "lodEnable", &lodManager,
+                                          [](AILODManager& lod, bool on) { return lod.setEnabled(on); });
+auto s_setBasicLODDistance = consoleInstanceCommand(methods(), "setBasicLODDistance", &lodManager,
+                                                    &AILODManager::setBasicLODDistance);
 auto s_setNSides = consoleInstanceCommand(methods(), "setNSides", &modifier, &IAISettingsModifier::setNSides);
 auto s_getNSides = consoleInstanceCommand(methods(), "getNSides", &settings, &IAISettings::getNSides);
 auto s_setBotSkill = consoleInstanceCommand(methods(), "setBotSkill", &modifier, &IAISettingsModifier::setBotSkill);

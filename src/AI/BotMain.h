@@ -49,6 +49,8 @@ public:
     void setDeactivated(bool on) override;
     void setViewDistance(float distance) override { m_viewDistance = distance; }
     float getViewDistance() const override { return m_viewDistance; }
+    int32_t getLodLevel() const override { return m_lodLevel; }
+    void setLodLevel(int32_t level) override { m_lodLevel = level; }
     void setPlayerName(const std::string& name) override { m_name = name; }
     std::string getPlayerName() const override;
     int32_t getTeam() const override { return m_side; }
@@ -250,6 +252,7 @@ private:
     std::string m_kit;
     std::string m_name;
     float m_viewDistance = 0.0f;
+    int32_t m_lodLevel = 0;
     bool m_deactivated = false;
     bool m_waitingForSpawn = false;
     mutable bool m_hadPlayer = false;

@@ -70,6 +70,8 @@ public:
     virtual void setCurrentEquipment(uint32_t) {}
     // 0 Full, 1 Medium, 2 Light.
     virtual int32_t getLodLevel() const { return 0; }
+    // Set by the level-of-detail manager; a stand-in bot stays at Full.
+    virtual void setLodLevel(int32_t) {}
     virtual bool isDead() const { return false; }
     virtual bool hasPlan() const { return false; }
     virtual bool isPlanFinished() const { return true; }

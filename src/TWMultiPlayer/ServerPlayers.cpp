@@ -3,6 +3,7 @@
 // moving between teams.
 #include <algorithm>
 
+#include "AI/AILODManager.h"
 #include "AI/IAISettings.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -304,6 +305,8 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
     // After the player is gone: its bot, living or not, reads as dead and stops playing.
     if (bot && world::aiMain != nullptr)
         world::aiMain->removeBot(id);
+    if (tw::AILODManager* lod = tw::AILODManager::getInstance())
+        lod->removePlayerId(id);
     m_server.closeInputQueue(id);
     m_savedCameraModes.erase(id);
     return true;
