@@ -71,7 +71,7 @@ void quietMessages(int, const std::string&, const std::string&, int, const std::
 // The game's side of bot damage: counts what it is handed.
 class CountingGame final : public IAIEnvironment {
 public:
-    void giveDamage(kov2::world::IObject*, Bot*, float amount) override { total += amount; }
+    void giveDamage(tovi::kov2::world::IObject*, Bot*, float amount) override { total += amount; }
     double total = 0.0;
 
     void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
@@ -84,7 +84,7 @@ public:
                               const AIInformationFilter*) override
     {
     }
-    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<kov2::world::IObject*>&, bool, float, bool) override
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<tovi::kov2::world::IObject*>&, bool, float, bool) override
     {
         return false;
     }
@@ -118,9 +118,9 @@ public:
 };
 
 struct World {
+    // The game's environment becomes the instance as it is made.
     World()
     {
-        AI::setEnvironment(&game);
         // Each bot's coming to life is a debug line.
         for (int type : {DTDebug, DTInfo, DTWarning})
             setDebugHandler(type, &quietMessages);
@@ -135,7 +135,6 @@ struct World {
     ~World()
     {
         informationManager = nullptr;
-        AI::setEnvironment(nullptr);
     }
     // Eight bots hit their neighbours this tick.
     void dealDamage()
