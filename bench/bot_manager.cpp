@@ -16,7 +16,7 @@
 #include <string>
 
 #include "AI/BotManager.h"
-#include "AI/IAIEnvironment.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
@@ -71,14 +71,56 @@ void quietMessages(int, const std::string&, const std::string&, int, const std::
 // The game's side of bot damage: counts what it is handed.
 class CountingGame final : public IAIEnvironment {
 public:
-    void giveDamage(Information*, Bot*, float amount) override { total += amount; }
+    void giveDamage(tovi::kov2::world::IObject*, Bot*, float amount) override { total += amount; }
     double total = 0.0;
+
+    void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
+    void findUnitsNear(std::vector<uint32_t>&, const Vec3&, float, int32_t, const Information*) override {}
+    void findAroundObject(std::vector<uint32_t>&, AIObject*) override {}
+    void findEnemyUnitsNear(std::vector<uint32_t>&, AIObject*, float) override {}
+    void updateEnvironment() override {}
+    void findInRadius(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, const AIInformationFilter*) override {}
+    void findInRadiusOfObject(std::vector<uint32_t>&, float, AIObject*, int32_t, bool,
+                              const AIInformationFilter*) override
+    {
+    }
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<tovi::kov2::world::IObject*>&, bool, float, bool) override
+    {
+        return false;
+    }
+    int32_t countControlPointsOfTeam(int32_t) override { return 0; }
+    void getControlPoint(int32_t, Vec3&, float&) override {}
+    float getTerrainHeight(float, float) override { return 0.0f; }
+    float getHeightAboveTerrain(const Vec3&) override { return 0.0f; }
+    int32_t getTerrainMaterial(float, float) override { return 0; }
+    void getTerrainNormal(float, float, Vec3&) override {}
+    float getTerrainHeightAndNormal(float, float, Vec3&) override { return 0.0f; }
+    float getTerrainSlope(float, float) override { return 0.0f; }
+    float getWaterLevel(float, float) override { return 0.0f; }
+    std::vector<int32_t> getSpawnGroupsOfTeam(int32_t) override { return {}; }
+    Vec3 getSpawnGroupPosition(int32_t) override { return Vec3(); }
+    int32_t getControlPointTeam(int32_t) override { return 0; }
+    int32_t findControlPointInBox(const Vec2&, const Vec2&) override { return -1; }
+    AIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
+    float getGravity() override { return -9.81f; }
+    void findInBox(std::vector<uint32_t>&, const Vec2&, const Vec2&, int32_t, bool, const AIInformationFilter*) override
+    {
+    }
+    void findObjectsA(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsB(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsC(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsD(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsE(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void getSecondaryHandles(std::vector<uint32_t>&, AIObject*) override {}
+    void findInFrustum(std::vector<uint32_t>&, const AIFrustum&, int32_t, bool, float) override {}
+    int32_t getTeamTickets(int32_t) override { return 0; }
+    bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
 struct World {
+    // The game's environment becomes the instance as it is made.
     World()
     {
-        AI::setEnvironment(&game);
         // Each bot's coming to life is a debug line.
         for (int type : {DTDebug, DTInfo, DTWarning})
             setDebugHandler(type, &quietMessages);
@@ -93,7 +135,6 @@ struct World {
     ~World()
     {
         informationManager = nullptr;
-        AI::setEnvironment(nullptr);
     }
     // Eight bots hit their neighbours this tick.
     void dealDamage()

@@ -1793,9 +1793,10 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 3 Fire",
             "aiSettings.setBehaviour 4 Change",
             "aiSettings.setBehaviour 5 BailOut",
-            # One personality for both sides: every behaviour weighs the same.
+            # One personality for both sides: every behaviour weighs the same
+            # but Idle, which wins only when nothing else wants the bot.
             "aiSettings.createBehaviourModifiers Default",
-            "aiSettings.setBehaviourModifier Idle 1",
+            "aiSettings.setBehaviourModifier Idle 0.05",
             "aiSettings.setBehaviourModifier MoveTo 1",
             "aiSettings.setBehaviourModifier Avoid 1",
             "aiSettings.setBehaviourModifier Fire 1",

@@ -470,6 +470,10 @@ void BotMain::setDeactivated(bool on)
 
 void BotMain::setWaypoint(std::unique_ptr<Waypoint> waypoint) { m_waypoint = std::move(waypoint); }
 
+bool BotMain::isOnLastLeg() const { return m_pathPlanner == nullptr || m_pathPlanner->isOnLastLeg(); }
+
+bool BotMain::getWaypointGoal(kov2::Vec3& goal) const { return m_waypoint != nullptr && m_waypoint->getGoal(goal); }
+
 bool BotMain::updatePathfinding(double share, bool& running, bool& waiting)
 {
     running = false;

@@ -204,6 +204,8 @@ public:
     Waypoint* getWaypoint() const override { return m_waypoint.get(); }
     void setWaypoint(std::unique_ptr<Waypoint> waypoint) override;
     BotPathPlanner* getPathPlanner() override { return m_pathPlanner.get(); }
+    bool isOnLastLeg() const override;
+    bool getWaypointGoal(kov2::Vec3& goal) const override;
     // The bot's collision query; its answers come from the collision handler.
     BotCollisionQuery& getCollisionQuery() { return m_collisionQuery; }
     // One budgeted step of the active path's search; a dead bot gives its search back.

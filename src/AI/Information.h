@@ -91,6 +91,9 @@ public:
     AIObject* getAIObject() const { return m_object; }
     int32_t getTypes() const { return m_types; }
     uint32_t getFlags() const { return m_flags; }
+    // Kept apart from the plug-in bits above: 16 marks an airborne vehicle.
+    uint32_t getSecondFlags() const { return m_secondFlags; }
+    void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }
     float getAllowedTimeDiff() const { return m_allowedTimeDiff; }
     float getLastUpdateTime() const { return m_lastUpdate; }
 
@@ -103,6 +106,7 @@ protected:
     int32_t m_types;
     float m_allowedTimeDiff;
     uint32_t m_flags = 0x40;
+    uint32_t m_secondFlags = 0;
     float m_basicTemp;
     float m_initialBasicTemp;
     float m_lastUpdate;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "Engine/Math/Vector.h"
 
@@ -30,16 +31,16 @@ bool rayExitPoint(const kov2::Vec2& min, const kov2::Vec2& max, const kov2::Vec2
 
 // Chooses a pose from two measures, at most once a period; deep water
 // makes a soldier stand, shallow water makes a lying one crouch.
-class BAPPoseChooser {
+class BAPPoseChooser : public virtual BAPPoseChoice {
 public:
     // The threshold is base x (1 + 5 r), r drawn from the engine's generator.
     BAPPoseChooser(int32_t defaultPose, int32_t farPose, float thresholdBase, int32_t nearPose, float limit,
                    float period);
-    virtual ~BAPPoseChooser() = default;
+    ~BAPPoseChooser() override = default;
 
     // The pose for the measures a and b at time now and the bot's position
     // (the water depth there comes from the game environment).
-    virtual int32_t choosePose(float a, float b, float now, const kov2::Vec3& position);
+    int32_t choosePose(float a, float b, float now, const kov2::Vec3& position) override;
     // The same with the water depth given.
     int32_t choosePoseAtDepth(float a, float b, float now, float depth);
 
@@ -73,7 +74,7 @@ private:
 enum MoveToStatus : int32_t { MTForward = 0, MTSecondCircle = 12 };
 
 // A move to a position; the entries steer at getNextWaypoint.
-class BAPAMoveTo : public BAPAction, public BAPPoseChooser {
+class BAPAMoveTo : public BAPAction, public BAPPoseChooser, public BAPMoveToAccess {
 public:
     ~BAPAMoveTo() override;
     ai::BAPStatementType getId() const override { return ai::BAPSTMoveTo; }
@@ -81,20 +82,20 @@ public:
     const kov2::Vec3& getTarget() const { return m_target; }
     float getFirstMode() const { return m_firstMode; }
     float getSecondMode() const { return m_secondMode; }
-    BAPCondition* getEndCondition() const { return m_endCondition; }
+    BAPCondition* getEndCondition() const override { return m_endCondition; }
     bool isValid() const { return m_valid; }
-    int32_t getStatus() const { return m_status; }
+    int32_t getStatus() const override { return m_status; }
     // Out of 0..12 is reported and stored all the same.
-    void setStatus(int32_t status);
+    void setStatus(int32_t status) override;
 
     virtual kov2::Vec2 getGoal() = 0;
     virtual kov2::Vec2 getSegment(kov2::Vec2& start, kov2::Vec2& end) = 0;
-    virtual kov2::Vec2 getNextWaypoint(bool& valid) = 0;
-    virtual float getArrivalRadius() = 0;
+    kov2::Vec2 getNextWaypoint(bool& valid) override = 0;
+    float getArrivalRadius() override = 0;
     virtual bool isSpecial() const { return false; }
     virtual void notify() {}
     // Follows the path one step; true when the path made progress.
-    virtual bool update(Bot*) { return false; }
+    bool update(Bot*) override { return false; }
     virtual bool usesPath() const = 0;
 
 protected:
@@ -150,23 +151,23 @@ private:
 };
 
 // A move to an object (abstract).
-class BAPAMoveToObject : public BAPAction, public BAPPoseChooser {
+class BAPAMoveToObject : public BAPAction, public BAPPoseChooser, public BAPMoveToAccess {
 public:
     ~BAPAMoveToObject() override;
     ai::BAPStatementType getId() const override { return ai::BAPSTMoveToObject; }
-    uint32_t getTargetHandle() const { return m_targetHandle; }
+    uint32_t getTargetHandle() const override { return m_targetHandle; }
     float getApproachDistance() const { return m_approach; }
     float getFirstMode() const { return m_firstMode; }
     float getSecondMode() const { return m_secondMode; }
-    BAPCondition* getEndCondition() const { return m_endCondition; }
-    int32_t getStatus() const { return m_status; }
-    void setStatus(int32_t status);
+    BAPCondition* getEndCondition() const override { return m_endCondition; }
+    int32_t getStatus() const override { return m_status; }
+    void setStatus(int32_t status) override;
 
     virtual kov2::Vec2 getGoal() = 0;
-    virtual kov2::Vec2 getNextWaypoint(bool& valid) = 0;
-    virtual float getArrivalRadius() = 0;
+    kov2::Vec2 getNextWaypoint(bool& valid) override = 0;
+    float getArrivalRadius() override = 0;
     virtual bool isSpecial() const { return false; }
-    virtual bool update(Bot*) { return false; }
+    bool update(Bot*) override { return false; }
     virtual bool usesPath() const = 0;
 
 protected:
@@ -326,15 +327,15 @@ private:
 };
 
 // The soldier's pose (1 stand, 2 crouch, 3 lie) while its conditions hold.
-class BAPASoldierPose final : public BAPAction, public BAPPoseChooser {
+class BAPASoldierPose final : public BAPAction, public BAPPoseChooser, public BAPSoldierPoseAccess {
 public:
     BAPASoldierPose(int32_t pose, BAPCondition* condition, Bot* bot);
     BAPASoldierPose(int32_t pose, BAPCondition* condition, BAPCondition* second, Bot* bot);
     ~BAPASoldierPose() override;
     HALVO_BAP_POOLED;
     ai::BAPStatementType getId() const override { return ai::BAPSTSoldierPose; }
-    BAPCondition* getStartCondition() const { return m_first; }
-    BAPCondition* getEndCondition() const { return m_second != nullptr ? m_second : m_first; }
+    BAPCondition* getStartCondition() const override { return m_first; }
+    BAPCondition* getEndCondition() const override { return m_second != nullptr ? m_second : m_first; }
 
 private:
     BAPCondition* m_first;

@@ -93,7 +93,11 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     }
     const kov2::Vec3 direction(d.x / r, 0.0f, d.z / r);
     bool turning = false;
-    success = AI::walkToward(direction, *input, position, info->getTransform(),
+    // A standing soldier's look turns his head before his body: steer by where he looks.
+    kov2::Mat4 facing = info->getTransform();
+    if (kov2::Mat4 view; bot->getViewTransform(view))
+        facing.setRow(2, view.getRow(2));
+    success = AI::walkToward(direction, *input, position, facing,
                              AI::getControlInfoTemplate(info->getAIObject()), turning, maxSpeedOf(*info));
     if (!success)
         return true;

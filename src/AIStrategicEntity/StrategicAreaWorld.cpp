@@ -1,5 +1,8 @@
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 
+#include <deque>
+#include <memory>
+
 #include "AI/AIInformationGrid.h"
 #include "AI/AILandingZone.h"
 #include "AI/AIObject.h"
@@ -8,11 +11,13 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AIBot/Waypoint.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIStrategicEntity/AIStrategicObject.h"
 #include "AIUtils/BoxTools.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/MathUtil.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::tw {
@@ -23,6 +28,13 @@ using kov2::Vec3;
 namespace {
 
 constexpr const char* c_worldSource = "AIStrategicEntity\\StrategicAreaWorld";
+
+// Null for a bot that does not exist (any more).
+Bot* orderedBot(int32_t botId)
+{
+    IBotManager* bots = IBotManager::getInstance();
+    return bots != nullptr && botId >= 0 ? bots->getBotOrNull(uint32_t(botId)) : nullptr;
+}
 
 Information* informationOf(uint32_t handle)
 {
@@ -170,15 +182,27 @@ public:
     void dropAssignedBot(int32_t, AIStrategicObject&, int32_t) override {}
     void releaseAreaBots(int32_t, int32_t) override {}
 
-    void orderGotoAreas(int32_t botId, float radius, int32_t, const std::vector<AreaWaypoint>& waypoints) override
+    void orderGotoAreas(int32_t botId, float radius, int32_t mode, const std::vector<AreaWaypoint>& waypoints) override
     {
         kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
             << "Bot " << botId << " ordered through " << waypoints.size() << " areas, radius " << radius;
+        std::deque<RoutePoint> route;
+        for (const AreaWaypoint& w : waypoints)
+            route.push_back({Vec3(w.x, w.y, w.z), w.areaIndex});
+        if (Bot* bot = orderedBot(botId))
+            bot->setWaypoint(std::make_unique<WPAreaRoute>(radius, mode, std::move(route)));
     }
-    void orderMoveTo(int32_t botId, float radius, float, float, int32_t, const std::vector<Vec3>& positions) override
+    void orderMoveTo(int32_t botId, float radius, float height, float speed, int32_t mode,
+                     const std::vector<Vec3>& positions) override
     {
         kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
             << "Bot " << botId << " ordered to fly over " << positions.size() << " areas, radius " << radius;
+        std::deque<RoutePoint> route;
+        for (const Vec3& p : positions)
+            route.push_back({p, -1});
+        if (Bot* bot = orderedBot(botId))
+            bot->setWaypoint(
+                std::make_unique<WPMoveTo>(radius, height, kov2::truncateToInt32(speed), mode, std::move(route)));
     }
     void orderBeachLanding(int32_t botId, const AILandingZone& zone, float, int32_t) override
     {

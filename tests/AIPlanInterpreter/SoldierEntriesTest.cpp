@@ -10,6 +10,8 @@
 #include "AI/InformationManager.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
@@ -42,11 +44,18 @@ public:
     PlayerInput* getPlayerInput() override { return &input; }
     bool isOnLastLeg() const override { return lastLeg; }
     void setWantedPose(int32_t pose) override { wantedPose = pose; }
+    bool getViewTransform(Mat4& view) override
+    {
+        view = this->view;
+        return hasView;
+    }
 
     uint32_t equipment = 0;
     PlayerInput input;
     bool lastLeg = false;
     int32_t wantedPose = 0;
+    bool hasView = false;
+    Mat4 view;
 };
 
 // A move statement with a way point the test sets.
@@ -189,6 +198,35 @@ TEST_F(SoldierEntryTest, WalkingWritesTheTurningStatusAndTheWantedPose)
         EXPECT_EQ(bot.wantedPose, 2);
     }
     EXPECT_TRUE(capture.contains(DTAssert, "Object is not physical."));
+}
+
+TEST_F(SoldierEntryTest, TheEntriesSteerTheRealMoveAndPoseActions)
+{
+    EntryInfanteryMoveTo entry;
+    bool stop = false;
+    auto* move = new BAPAMoveToDirect(Vec3(10, 0, 0), 5.0f, 5.0f, new SwitchCondition(&stop), 0, &bot, false);
+    // The bot faces +x: it walks at the goal ahead and records that it does not turn.
+    Step s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_FALSE(s.finished);
+    EXPECT_EQ(move->getStatus(), 0);
+    // Looking away (the head turned before the body), the look decides: it turns, not walks.
+    bot.hasView = true;
+    bot.view.setRow(2, Vec3(-1, 0, 0));
+    s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_EQ(move->getStatus(), 1);
+    stop = true;
+    s = run(entry, *move);
+    EXPECT_TRUE(s.success && s.finished);
+    move->destroy(nullptr);
+
+    // The pose action answers the pose entry through its own conditions.
+    EntrySoldierPose pose;
+    auto* stand = new BAPASoldierPose(1, new BAPConTrue, &bot);
+    const Step posed = run(pose, *stand);
+    EXPECT_TRUE(posed.result);
+    stand->destroy(nullptr);
 }
 
 TEST_F(SoldierEntryTest, ResetReleasesOneControlOrItsGroups)

@@ -2,7 +2,8 @@
 # The demo's strategic areas: the AI set-up runs the level's areas file after
 # the maps; the console lists the areas in name order, the middle starts
 # neutral for side 1, its order positions read back, and the save writes the
-# generated file again byte for byte. Nothing logs an Assert or an Error.
+# generated file again byte for byte. On the server a team-1 bot sent into the
+# middle takes its control point. Nothing logs an Assert or an Error.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -36,5 +37,32 @@ Base2
 1" "$out"
 check "the save writes the generated file again" "$generated" "$(md5sum <"$file")"
 check "no Assert or Error" "" "$(faults "$log")"
+
+export XDG_DATA_HOME=$e2e_temp/data
+trap '' PIPE
+server=$(new_demo_root) || exit 1
+start_fed "$server"
+printf 'echo ready\n' 1>&"$feed"
+if wait_for 'Echo: ready' "$server.out" "$pid"; then
+    # The first countdown tick gives the teams their tickets; a bot spawns after it.
+    sleep 1
+    printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
+        'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
+    wait_for "Bot 0 alive 'Alpha'" "$server.out" "$pid" 10
+    printf 'AI.botMoveTo 5 250/0/250 0\n' 1>&"$feed"
+    # About 210 m at a run, then five seconds on the point.
+    for ((i = 0; i < 45; ++i)); do
+        sleep 2
+        grep -q 'FlagCapture' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && break
+    done
+    printf 'echo done\n' 1>&"$feed"
+    wait_for 'Echo: done' "$server.out" "$pid"
+fi
+printf 'quit\n' 1>&"$feed"
+exec {feed}>&-
+wait_exit "$pid"
+check "server exit code" 0 "$?"
+check "the bot takes the middle" 1 "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c '>FlagCapture<')"
+check "no Assert or Error on the server" "" "$({ debug_log "$server" | faults; faults "$server.err"; } | head -5)"
 
 exit $fail
