@@ -672,7 +672,7 @@ tree_step
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"
-# The film's tone: heard over most of its 2 s, never beyond them.
+# The film's tone: heard over most of its 2 s, in one stretch no longer than the film.
 tone=$(python3 "$here/tone_windows.py" "$demo/client.wav" 440)
 check "the film's tone sounds while it plays" yes \
     "$(awk -F'[ =]' '{ print ($2 >= 24 && $6 - $4 <= 2.3) ? "yes" : "no: " $0 }' <<<"$tone")"

@@ -3,11 +3,13 @@
 
     tone_windows.py <file.wav> <hz>
 
-Splits the file into 50 ms windows and prints one line:
-"windows=<n> first=<s> last=<s> rms=<r>": how many windows hold the tone
-(RMS at least 0.01 of full scale and a zero-crossing frequency within 3 % of
-hz), the start times of the first and the last of them in seconds (-1 when
-none) and the mean RMS of those windows.
+Splits the file into 50 ms windows and finds those that hold the tone (RMS
+at least 0.01 of full scale and a zero-crossing frequency within 3 % of hz).
+Windows less than 0.5 s apart form one stretch; other sounds of the run may
+pass through hz for a moment, so the longest stretch is the tone. Prints one
+line: "windows=<n> first=<s> last=<s> rms=<r> others=<m>": the stretch's
+window count, the start times of its first and last windows in seconds (-1
+when none), their mean RMS, and how many tone windows lie outside it.
 """
 import math
 import struct
@@ -57,10 +59,18 @@ def main():
         rms = math.sqrt(sum(v * v for v in window) / len(window))
         if rms >= 0.01 and abs(crossing_frequency(window, rate) - hz) <= hz * 0.03:
             found.append((start / rate, rms))
-    first = found[0][0] if found else -1
-    last = found[-1][0] if found else -1
-    mean = sum(r for _, r in found) / len(found) if found else 0.0
-    print("windows=%d first=%.2f last=%.2f rms=%.3f" % (len(found), first, last, mean))
+    stretches = []
+    for window in found:
+        if stretches and window[0] - stretches[-1][-1][0] < 0.5:
+            stretches[-1].append(window)
+        else:
+            stretches.append([window])
+    tone = max(stretches, key=len) if stretches else []
+    first = tone[0][0] if tone else -1
+    last = tone[-1][0] if tone else -1
+    mean = sum(r for _, r in tone) / len(tone) if tone else 0.0
+    print("windows=%d first=%.2f last=%.2f rms=%.3f others=%d" % (len(tone), first, last, mean,
+                                                                  len(found) - len(tone)))
 
 
 if __name__ == "__main__":
