@@ -214,10 +214,15 @@ TEST(TWEnvironment, StrategicQueriesAnswerNoneWithoutAreasAndStrategicAIs)
     EXPECT_TRUE(environment.getBotFireRecords(nullptr).empty());
 
     // An area the manager holds answers its own figures; an index past the list none.
-    AIStrategicObjectManager manager;
+    // The program's start-up may have made the manager already.
+    std::unique_ptr<AIStrategicObjectManager> ownAreas;
+    if (AIStrategicObjectManager::getInstance() == nullptr)
+        ownAreas = std::make_unique<AIStrategicObjectManager>();
+    AIStrategicObjectManager& manager = *AIStrategicObjectManager::getInstance();
     manager.addArea(std::make_unique<FiguredArea>());
     EXPECT_EQ(environment.getAreaFigure3(0, 2), 32.0f);
     EXPECT_EQ(environment.getAreaFigure2(1, 2), 1.0f);
+    manager.clear();
 }
 
 TEST(TWEnvironment, PointsAndSpawnQueriesOfWhatIsNotThere)
