@@ -499,6 +499,14 @@ void BotMain::onEquipmentChanged()
     m_planFromDefault = false;
     m_forceReplan = true;
     m_needNewPlan = true;
+    m_keepThrottle = false;
+}
+
+void BotMain::updateThrottleFlag()
+{
+    const Information* info =
+        informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+    m_keepThrottle = info != nullptr && (info->getTypes() & (1 << ai::ITAir)) != 0;
 }
 
 void BotMain::executePlanStep()

@@ -162,6 +162,9 @@ public:
     // stays in an aircraft), look, buttons (crouch and lie stay with a
     // living soldier).
     void resetControls(bool axes, bool look, bool buttons);
+    // Set while the bot's equipment is an aircraft; a change of equipment clears it.
+    void updateThrottleFlag();
+    bool getKeepThrottle() const override { return m_keepThrottle; }
     // Hands the input record to the player; a bot not stepped this frame
     // first lets go of lie, fire, alternative fire and reload.
     void outputControls(bool skipped) override;
@@ -294,6 +297,7 @@ private:
     int32_t m_moraleLevel = -1;
     BotMoralAdmin* m_moralAdmin = nullptr;
     std::string m_moralAdminName;
+    bool m_keepThrottle = false;
     std::vector<float> m_chosenPersonality;
 
     std::unique_ptr<Waypoint> m_waypoint;

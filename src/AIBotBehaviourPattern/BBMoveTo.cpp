@@ -18,6 +18,7 @@
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
@@ -28,42 +29,13 @@ namespace tovi::tw {
 using kov2::DebugMessage;
 using kov2::Vec2;
 using kov2::Vec3;
+using pattern::controlsOf;
+using pattern::driveMaskOf;
+using pattern::equipmentOf;
 
 namespace {
 
 const char* const c_bbMoveToSource = "AIBotBehaviourPattern\\BBPGotoWaypoints";
-
-Information* equipmentOf(const Bot* bot)
-{
-    return bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getCurrentEquipment())
-                                                           : nullptr;
-}
-
-template <class PlugIn>
-const PlugIn* plugInOf(const Information* info, int32_t kind)
-{
-    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
-    return object != nullptr ? static_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
-}
-
-// The top speed of the bot's vehicle: both speeds of every move.
-float speedOf(const Information* info)
-{
-    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
-    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
-}
-
-const AITemplateControlInfo* controlsOf(const Information* info)
-{
-    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
-    return control != nullptr ? control->getTemplate() : nullptr;
-}
-
-uint64_t driveMaskOf(const Information* info)
-{
-    const AITemplateControlInfo* controls = controlsOf(info);
-    return controls != nullptr ? uint64_t(uint32_t(controls->getDriveControls())) : 0;
-}
 
 float radioLevel(int32_t kind, int32_t bot)
 {
@@ -168,7 +140,7 @@ BAPStatement* BBPGotoWaypoints::createPlan(Bot* bot)
         DebugMessage(kov2::DTAssert, c_bbMoveToSource, __LINE__, "pBotRaw->getBotType() == Bot::BotMain");
     Waypoint* waypoint = bot->getWaypoint();
     Information* info = equipmentOf(bot);
-    const float speed = speedOf(info);
+    const float speed = pattern::maxSpeedOf(info);
     // The running go-to plan is the one wrapped with its goal.
     auto* running = dynamic_cast<BAPInfoWrapper*>(bot->getPlan());
     if (running != nullptr && bot->isPlanValid() && running->getInfoKind() == BAPInfoWrapper::Waypoint &&
