@@ -885,6 +885,20 @@ void writeAIScriptSeeds(const std::string& dir)
          "AI.updateBot 0\nAI.updateBot -1\nAI.updateBot 99\nAI.botGiveOrder 0 Idle Default\n"
          "AI.botGiveOrder 0 Dance Default\nAI.botGiveOrder 0 BailOut Nope\nAI.botGiveOrder 99 Idle Default\n"
          "AIBotManager.enableBotScriptDebugger 1\n#t\nAIBotManager.enableBotScriptDebugger 0\n#t\n");
+    // Boats and aircraft: their idle and move-to patterns, and bots added
+    // with a personality of their own, one too short for the behaviours.
+    save(dir + "/vehicle_patterns.con",
+         "aiSettings.setNVehiclesTypes 3\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Boat\naiSettings.setVehicle 2 Aircraft\naiSettings.setBehaviour 0 Idle\n"
+         "aiSettings.setBehaviour 1 MoveTo\naiSettings.createBehaviourModifiers Brave\n"
+         "aiSettings.setBehaviourModifier MoveTo 3\naiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Boat MoveTo BBMoveTo BBPGotoWaypointBoat 0 0 Steady Brave\n"
+         "aiSettings.setVehicleBehaviour Aircraft MoveTo BBMoveTo BBPGotoWaypoint3d 0 0 Steady Brave\n"
+         "aiSettings.setVehicleBehaviour Aircraft Idle BBIdle BBPIdle3d 0 0 Steady Brave\n"
+         "aiSettings.setVehicleBehaviour Boat Idle BBIdle BBPIdle3d 0 0 Nope Nope\nAI.init 0\n#t\n"
+         "AI.addUnspawnedBot Nobody 1 default Brave\naiSettings.setNBehaviours 5\n"
+         "AI.addUnspawnedBot Nobody 2 default Brave\nAI.updateBot 0\n#t\nAI.botFlyTo 0 40 120 50 100/80/100\n#t\n");
     // The plan interpreter rows with known, unknown and out-of-table words.
     save(dir + "/interpreter_rows.con",
          "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"

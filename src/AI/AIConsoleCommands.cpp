@@ -244,12 +244,18 @@ world::IPlayer* botPlayer(AIConsole& c, const std::string& name, int side, const
 }
 
 // The new bot's index once added, else -1 after "Error while adding bot".
-int addedBot(bool added)
+// The bot of the player takes the moral admin and personality named.
+int addedBot(bool added, AIConsole& c, world::IPlayer* player, const std::string& moralAdmin,
+             const std::string& personality)
 {
     BotManager* manager = BotManager::getManager();
     if (!added || manager == nullptr) {
         warn("Error while adding bot");
         return -1;
+    }
+    if (Bot* bot = manager->getBotOfPlayerId(player->getId())) {
+        const float* weights = c.getBehaviourModifiers(personality);
+        bot->setCharacter(moralAdmin, std::vector<float>(weights, weights + c.getBehaviourModifierCount(personality)));
     }
     report("Successfully added bot");
     return int(manager->getBotCount()) - 1;
@@ -270,10 +276,10 @@ auto s_addBot = consoleInstanceCommand(
             world::IObject* object = world::objectManager->getObjectByName(equipment);
             if (queries == nullptr || !queries->enterVehicle(player, object)) {
                 report("Not a PlayerControlObject!");
-                return addedBot(false);
+                return addedBot(false, c, player, moralAdmin, personality);
             }
         }
-        return addedBot(main->addBotForPlayer(player, side));
+        return addedBot(main->addBotForPlayer(player, side), c, player, moralAdmin, personality);
     });
 auto s_addUnspawnedBot = consoleInstanceCommand(
     methods(), "addUnspawnedBot", &console,
@@ -282,7 +288,8 @@ auto s_addUnspawnedBot = consoleInstanceCommand(
         world::IPlayer* player = botPlayer(c, name, side, moralAdmin, personality, nullptr);
         if (player == nullptr)
             return -1;
-        return addedBot(AIMain::getInstance()->addBot(player, side, std::string()));
+        return addedBot(AIMain::getInstance()->addBot(player, side, std::string()), c, player, moralAdmin,
+                        personality);
     });
 auto s_deactivateBot = consoleInstanceCommand(methods(), "deactivateBot", &mainObject,
                                               [](AIMain& main, int playerId) { return main.removeBot(playerId); });

@@ -72,21 +72,43 @@ bool AILandingZone::getLandingPoint(int32_t vehicle, Vec2& out, float offset) co
 {
     const int32_t landSide =
         m_direction >= ai::LZXMin && m_direction <= ai::LZZMax ? AI::positiveModulo(m_direction + 2, 4) : ai::LZUndefined;
+    return validEdgePoint(landSide, vehicle, out, offset);
+}
+
+bool AILandingZone::getApproachPoint(int32_t vehicle, Vec2& out, float distance) const
+{
+    return validEdgePoint(m_direction, vehicle, out, distance);
+}
+
+bool AILandingZone::validEdgePoint(int32_t direction, int32_t vehicle, Vec2& out, float offset) const
+{
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     for (int i = 0; i < c_landingTries; ++i) {
-        out = edgePoint(landSide, offset);
+        out = edgePoint(direction, offset);
         if (pathfinding != nullptr && pathfinding->isValidPosition(vehicle, out))
             return true;
     }
-    out = edgePoint(landSide, offset);
+    out = edgePoint(direction, offset);
     return false;
 }
 
 AILandingZoneManager* AILandingZoneManager::s_instance = nullptr;
 
+namespace {
+
+// Landing waypoints find their zone by id when they use it.
+const WaypointLandingZone* zoneById(int32_t id)
+{
+    const AILandingZoneManager* zones = AILandingZoneManager::getInstance();
+    return zones != nullptr ? zones->getZone(id) : nullptr;
+}
+
+} // namespace
+
 AILandingZoneManager::AILandingZoneManager()
 {
     AI::becomeInstance(s_instance, this, c_source, "s_instance == 0", "Singleton already created");
+    AI::setLandingZoneFinder(&zoneById);
 }
 
 AILandingZoneManager::~AILandingZoneManager() { AI::leaveInstance(s_instance, this); }

@@ -17,25 +17,26 @@
 #include <string>
 #include <vector>
 
+#include "AIBot/Waypoint.h"
 #include "AIUtils/AIEnums.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
 
-class AILandingZone {
+class AILandingZone final : public WaypointLandingZone {
 public:
     // The corners are ordered per axis: min holds the smaller x and z.
     AILandingZone(std::string name, int32_t id, const kov2::Vec2& a, const kov2::Vec2& b,
                   ai::LandingZoneDirection direction);
 
-    const kov2::Vec2& getMinCorner() const { return m_min; }
-    const kov2::Vec2& getMaxCorner() const { return m_max; }
+    const kov2::Vec2& getMinCorner() const override { return m_min; }
+    const kov2::Vec2& getMaxCorner() const override { return m_max; }
     // The setters take the corner as given.
     void setMinCorner(const kov2::Vec2& corner) { m_min = corner; }
     void setMaxCorner(const kov2::Vec2& corner) { m_max = corner; }
     ai::LandingZoneDirection getBeachDirection() const { return m_direction; }
     void setBeachDirection(ai::LandingZoneDirection direction) { m_direction = direction; }
-    const std::string& getName() const { return m_name; }
+    const std::string& getName() const override { return m_name; }
     int32_t getId() const { return m_id; }
 
     // Borders included.
@@ -44,18 +45,24 @@ public:
     // 0 inside; else the squared distance to where the ray from the
     // rectangle's middle towards p leaves the rectangle.
     float squaredDistance(const kov2::Vec2& p) const;
-    float squaredDistance(const kov2::Vec3& p) const { return squaredDistance(kov2::Vec2(p.x, p.z)); }
+    float squaredDistance(const kov2::Vec3& p) const override { return squaredDistance(kov2::Vec2(p.x, p.z)); }
     // A random point on the sea-side edge.
-    bool getBeachPoint(int32_t vehicle, kov2::Vec2& out) const;
+    bool getBeachPoint(int32_t vehicle, kov2::Vec2& out) const override;
     // A random point offset inside the land-side edge that the vehicle may
     // stand on: up to 20 draws; false after 20 refusals, out then holds one
     // further, untested draw.
     bool getLandingPoint(int32_t vehicle, kov2::Vec2& out, float offset) const;
+    // As the landing point, on the line the distance inside the beach edge.
+    bool getApproachPoint(int32_t vehicle, kov2::Vec2& out, float distance) const override;
     // A random point offset inside the edge of the direction; an undefined
     // direction has no edge and gives a point anywhere in the rectangle.
     kov2::Vec2 edgePoint(int32_t direction, float offset) const;
 
 private:
+    // Up to 20 draws on the edge line of the direction that the path
+    // finding accepts for the vehicle.
+    bool validEdgePoint(int32_t direction, int32_t vehicle, kov2::Vec2& out, float offset) const;
+
     kov2::Vec2 m_min;
     kov2::Vec2 m_max;
     ai::LandingZoneDirection m_direction;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "AI/AIConsole.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -232,7 +233,9 @@ bool BotMain::setupForEquipment()
         setBehaviourCount(count);
         // The side's standard personality gives the bot's own weights (the
         // console takes only sets of the full behaviour count).
-        if (const float* personality = settings->getStandardPersonality(m_side))
+        if (!m_chosenPersonality.empty())
+            setPersonalWeights(m_chosenPersonality.data(), int32_t(m_chosenPersonality.size()));
+        else if (const float* personality = settings->getStandardPersonality(m_side))
             setPersonalWeights(personality, count);
         // The side's admin gives the personality of the bot's morale level.
         m_moraleLevel = -1;
@@ -496,6 +499,14 @@ void BotMain::onEquipmentChanged()
     m_planFromDefault = false;
     m_forceReplan = true;
     m_needNewPlan = true;
+    m_keepThrottle = false;
+}
+
+void BotMain::updateThrottleFlag()
+{
+    const Information* info =
+        informationManager != nullptr ? informationManager->getInformation(getCurrentEquipment()) : nullptr;
+    m_keepThrottle = info != nullptr && (info->getTypes() & (1 << ai::ITAir)) != 0;
 }
 
 void BotMain::executePlanStep()
@@ -718,6 +729,19 @@ bool BotMain::setPersonalWeights(const float* weights, int32_t count)
     return true;
 }
 
+void BotMain::setCharacter(const std::string& moralAdmin, std::vector<float> personality)
+{
+    m_moralAdminName = moralAdmin;
+    m_chosenPersonality = std::move(personality);
+    if (getBehaviourCount() <= 0)
+        return;
+    if (!m_chosenPersonality.empty())
+        setPersonalWeights(m_chosenPersonality.data(), int32_t(m_chosenPersonality.size()));
+    // The chosen admin draws the personality of the bot's level afresh.
+    m_moraleLevel = -1;
+    addMorale(0.0f);
+}
+
 bool BotMain::receiveOrder(const std::vector<float>& weights, int32_t behaviourId)
 {
     if (!m_acceptsOrders)
@@ -740,6 +764,9 @@ bool BotMain::addMorale(float amount)
     m_morale += amount;
     // The side's admin is looked up at use: the console may replace it.
     BotMoralAdmin* admin = m_moralAdmin;
+    if (admin == nullptr && !m_moralAdminName.empty())
+        if (AIConsole* console = AIConsole::getInstance())
+            admin = console->getMoralAdmin(m_moralAdminName, getBehaviourCount());
     if (admin == nullptr)
         if (const IAISettings* settings = IAISettings::getInstance())
             admin = settings->getStandardMoralAdmin(m_side);

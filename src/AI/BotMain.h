@@ -162,6 +162,9 @@ public:
     // stays in an aircraft), look, buttons (crouch and lie stay with a
     // living soldier).
     void resetControls(bool axes, bool look, bool buttons);
+    // Set while the bot's equipment is an aircraft; a change of equipment clears it.
+    void updateThrottleFlag();
+    bool getKeepThrottle() const override { return m_keepThrottle; }
     // Hands the input record to the player; a bot not stepped this frame
     // first lets go of lie, fire, alternative fire and reload.
     void outputControls(bool skipped) override;
@@ -197,6 +200,11 @@ public:
     // Without one of its own the bot uses its side's standard admin, looked up at use.
     // Not owned: it must outlive the bot.
     void setMoralAdmin(BotMoralAdmin* admin) { m_moralAdmin = admin; }
+    // The admin is kept by name and looked up in the AI console at use (the
+    // console may be made anew); the personality is copied and replaces the
+    // side's standard one at once when the bot is set up, else at its setup.
+    void setCharacter(const std::string& moralAdmin, std::vector<float> personality) override;
+    const std::string& getMoralAdminName() const { return m_moralAdminName; }
     // Adds to the morale and lets the admin re-evaluate the level; true when it changed.
     bool addMorale(float amount);
 
@@ -288,6 +296,9 @@ private:
     float m_morale = 0.5f;
     int32_t m_moraleLevel = -1;
     BotMoralAdmin* m_moralAdmin = nullptr;
+    std::string m_moralAdminName;
+    bool m_keepThrottle = false;
+    std::vector<float> m_chosenPersonality;
 
     std::unique_ptr<Waypoint> m_waypoint;
     std::unique_ptr<BotPathBody> m_pathBody;

@@ -100,6 +100,11 @@ public:
     virtual void setPlayerId(int32_t) {}
     virtual void setSide(int32_t) {}
     virtual void setKitName(const std::string&) {}
+    // True once an aircraft's take-off is over: its throttle is not let go.
+    virtual bool getKeepThrottle() const { return false; }
+    // The moral admin (by name) and personality an add-bot command chose;
+    // an empty name or set keeps the side's standard one.
+    virtual void setCharacter(const std::string& /*moralAdmin*/, std::vector<float> /*personality*/) {}
     // False once the bot's game player is gone (kicked, balanced away):
     // the manager then stops the bot instead of stepping it.
     virtual bool hasPlayer() const { return true; }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "Engine/Core/DebugMessage.h"
+
 namespace tovi::tw {
 
 namespace {
@@ -154,6 +156,103 @@ bool WPPatrol3d::getGoal(kov2::Vec3& goal) const
 {
     goal = m_route.front().position;
     return true;
+}
+
+namespace {
+AI::LandingZoneFinder s_zoneFinder = nullptr;
+constexpr const char* c_waypointSource = "AIBot\\Waypoint";
+} // namespace
+
+namespace AI {
+void setLandingZoneFinder(LandingZoneFinder finder) { s_zoneFinder = finder; }
+const WaypointLandingZone* findLandingZone(int32_t id) { return s_zoneFinder != nullptr ? s_zoneFinder(id) : nullptr; }
+} // namespace AI
+
+WPLanding::WPLanding(int32_t vehicle, int32_t zoneId, std::string zoneName, int32_t value)
+    : m_vehicle(vehicle), m_zoneId(zoneId), m_zoneName(std::move(zoneName)), m_value(value)
+{
+}
+
+const WaypointLandingZone* WPLanding::getLandingZone() const
+{
+    const WaypointLandingZone* zone = AI::findLandingZone(m_zoneId);
+    return zone != nullptr && zone->getName() == m_zoneName ? zone : nullptr;
+}
+
+bool WPLanding::measureZone(const kov2::Vec3& p, float nearLimit)
+{
+    const WaypointLandingZone* zone = getLandingZone();
+    if (zone == nullptr)
+        return false;
+    const float d = zone->squaredDistance(p);
+    const uint8_t near = (nearLimit > 0.0f ? d < nearLimit : d == 0.0f) ? 1 : 0;
+    // Set on a change and cleared only by the plan that follows it, so a
+    // change is never lost to a later update.
+    if (near != m_near)
+        m_changed = 1;
+    m_near = near;
+    m_distance = near != 0 ? 0.0f : d;
+    return true;
+}
+
+bool WPLanding::zoneGoal(kov2::Vec3& goal, const std::string& approachFailure) const
+{
+    const WaypointLandingZone* zone = getLandingZone();
+    if (zone == nullptr)
+        return false;
+    kov2::Vec2 point;
+    const bool worked = m_near != 0 ? zone->getBeachPoint(m_vehicle, point) : zone->getApproachPoint(m_vehicle, point, 10.0f);
+    if (!worked)
+        kov2::DebugMessage(kov2::DTAssert, c_waypointSource, __LINE__, "worked")
+            << (m_near != 0 ? "No beaching position found for vehicle " + std::to_string(m_vehicle) : approachFailure);
+    goal = kov2::Vec3(point.x, 0.0f, point.y);
+    return worked;
+}
+
+float WPBeachLanding::getUrgency(const kov2::Vec3& p, float)
+{
+    if (m_unreachable != 0)
+        return 0.0f;
+    return measureZone(p, 0.0f) ? 1.0f : 0.0f;
+}
+
+bool WPBeachLanding::getGoal(kov2::Vec3& goal) const
+{
+    return zoneGoal(goal, "No approach position found for vehicle " + std::to_string(m_vehicle));
+}
+
+WPMoveToBeachLanding::WPMoveToBeachLanding(int32_t vehicle, float radius, int32_t value, int32_t zoneId,
+                                           std::string zoneName, std::deque<RoutePoint> route)
+    : WPLanding(vehicle, zoneId, std::move(zoneName), value), m_radius(std::max(5.0f, radius)),
+      m_route(std::move(route))
+{
+}
+
+float WPMoveToBeachLanding::getUrgency(const kov2::Vec3& p, float arrivalRadius)
+{
+    if (!m_route.empty()) {
+        // No strategic areas exist: every point is one without an area.
+        if (routeDistanceSquared(p, m_route.front().position) < reachSquared(m_radius, arrivalRadius) ||
+            m_unreachable != 0) {
+            m_route.pop_front();
+            m_changed = 1;
+            m_unreachable = 0;
+        }
+        if (!m_route.empty())
+            return 1.0f;
+    }
+    return measureZone(p, 10.0f) ? 1.0f : 0.0f;
+}
+
+bool WPMoveToBeachLanding::getGoal(kov2::Vec3& goal) const
+{
+    if (!m_route.empty()) {
+        goal = m_route.front().position;
+        return true;
+    }
+    const WaypointLandingZone* zone = getLandingZone();
+    return zoneGoal(goal, "No approach position found for vehicle " + std::to_string(m_vehicle) +
+                              " in landing zone " + (zone != nullptr ? zone->getName() : m_zoneName));
 }
 
 float WPPosition::getUrgency(const kov2::Vec3& p, float)

@@ -10,15 +10,45 @@
  *
  * The strategic areas a route point may name are not in the AI yet: every
  * area index reads as none.
+ *
+ * Landing waypoints (kinds 3 and 4) name their landing zone by id and look
+ * it up at use through the finder the AI installs: a level may clear its
+ * zones at any time, and a waypoint whose zone is gone is not urgent.
  */
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <utility>
 
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
+
+// What a landing waypoint asks of its landing zone; the AI's zones answer.
+class WaypointLandingZone {
+public:
+    virtual ~WaypointLandingZone() = default;
+    // 0 inside the rectangle, else the squared distance to where the ray
+    // from its middle towards p leaves it.
+    virtual float squaredDistance(const kov2::Vec3& p) const = 0;
+    // A point on the beach edge.
+    virtual bool getBeachPoint(int32_t vehicle, kov2::Vec2& out) const = 0;
+    // A point the vehicle may be at, the distance inside the beach edge;
+    // false when none was found (out then holds the last draw).
+    virtual bool getApproachPoint(int32_t vehicle, kov2::Vec2& out, float distance) const = 0;
+    virtual const kov2::Vec2& getMinCorner() const = 0;
+    virtual const kov2::Vec2& getMaxCorner() const = 0;
+    virtual const std::string& getName() const = 0;
+};
+
+namespace AI {
+// The landing zone of that id, or null.
+using LandingZoneFinder = const WaypointLandingZone* (*)(int32_t id);
+void setLandingZoneFinder(LandingZoneFinder finder);
+const WaypointLandingZone* findLandingZone(int32_t id);
+} // namespace AI
 
 struct RoutePoint {
     kov2::Vec3 position;
@@ -134,6 +164,67 @@ private:
     float m_heightTolerance;
     float m_value;
     float m_further;
+    std::deque<RoutePoint> m_route;
+};
+
+// The landing waypoints' common part: the zone (by id, with its name to
+// tell a zone made anew under the same id), the vehicle number, and whether
+// the vehicle is near the zone, which the boat's plan lands on.
+class WPLanding : public Waypoint {
+public:
+    // Null once the zone is gone.
+    const WaypointLandingZone* getLandingZone() const;
+    int32_t getVehicle() const { return m_vehicle; }
+    uint8_t isNearZone() const { return m_near; }
+    // 0 while near, else the squared distance at the last update.
+    float getZoneDistance() const { return m_distance; }
+    int32_t getValue() const { return m_value; }
+
+protected:
+    WPLanding(int32_t vehicle, int32_t zoneId, std::string zoneName, int32_t value);
+    // Measures the zone from p; near when the squared distance is below
+    // nearLimit (0 for inside only). False without the zone.
+    bool measureZone(const kov2::Vec3& p, float nearLimit);
+    // The beach point when near, else the approach point 10 inside the zone;
+    // the query's failure is reported with the text given.
+    bool zoneGoal(kov2::Vec3& goal, const std::string& approachFailure) const;
+
+    int32_t m_vehicle;
+    int32_t m_zoneId;
+    std::string m_zoneName;
+    int32_t m_value;
+    uint8_t m_near = 0;
+    float m_distance = 0.0f;
+};
+
+// A landing on a zone's beach (kind 3): near once inside the zone.
+class WPBeachLanding final : public WPLanding {
+public:
+    WPBeachLanding(int32_t vehicle, int32_t zoneId, std::string zoneName, int32_t value)
+        : WPLanding(vehicle, zoneId, std::move(zoneName), value)
+    {
+    }
+    float getUrgency(const kov2::Vec3& p, float arrivalRadius) override;
+    bool getGoal(kov2::Vec3& goal) const override;
+    int32_t getKind() const override { return KBeachLanding; }
+    float getRadius() const override { return 10.0f; }
+};
+
+// A route on the water, then a landing (kind 4): near within a squared
+// distance of 10 of the zone.
+class WPMoveToBeachLanding final : public WPLanding {
+public:
+    // The radius is at least 5.
+    WPMoveToBeachLanding(int32_t vehicle, float radius, int32_t value, int32_t zoneId, std::string zoneName,
+                         std::deque<RoutePoint> route);
+    float getUrgency(const kov2::Vec3& p, float arrivalRadius) override;
+    bool getGoal(kov2::Vec3& goal) const override;
+    int32_t getKind() const override { return KMoveToBeachLanding; }
+    float getRadius() const override { return m_radius; }
+    const std::deque<RoutePoint>& getRoute() const { return m_route; }
+
+private:
+    float m_radius;
     std::deque<RoutePoint> m_route;
 };
 

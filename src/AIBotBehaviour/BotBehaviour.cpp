@@ -132,9 +132,11 @@ float BBIdle::computeUrgency(int32_t bot, bool, float weight)
 {
     BotBehaviourPattern* pattern = getPattern();
     // A plain pattern is one whose plan code is not linked: it is initiated all the same.
-    const auto* idle = dynamic_cast<const BBPIdle*>(pattern);
+    auto* idle = dynamic_cast<BBPIdle*>(pattern);
     const int32_t kind = idle != nullptr ? idle->getIdleKind() : BBPIdle::Infantry;
-    if (pattern != nullptr && (kind == BBPIdle::Ground || kind == BBPIdle::Air || kind == BBPIdle::Infantry))
+    if (idle != nullptr && kind == BBPIdle::Air)
+        idle->initiateWithAltitude(50.0f, bot);
+    else if (pattern != nullptr && (kind == BBPIdle::Ground || kind == BBPIdle::Infantry))
         pattern->initiate(bot);
     else if (pattern != nullptr)
         kov2::DebugMessage(kov2::DTAssert, "AIBotBehaviour\\BBIdle", __LINE__, "false") << "Unsupported BBPIdle!";

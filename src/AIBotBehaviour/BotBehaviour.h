@@ -61,6 +61,8 @@ public:
     enum IdleKind : int32_t { None = 0, Ground = 1, Air = 2, Infantry = 3 };
     BBPIdle(std::string className, int32_t behaviourId) : BotBehaviourPattern(std::move(className), behaviourId) {}
     virtual int32_t getIdleKind() const { return None; }
+    // The aircraft's pattern keeps the altitude; the others only initiate.
+    virtual void initiateWithAltitude(float /*altitude*/, int32_t bot) { initiate(bot); }
 };
 
 // Which of the manager's inputs a behaviour class takes.

@@ -14,56 +14,30 @@
 #include "AI/InformationManager.h"
 #include "AIBot/BotPathPlanner.h"
 #include "AIBot/Waypoint.h"
+#include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
 
 namespace tovi::tw {
 
 using kov2::DebugMessage;
 using kov2::Vec2;
 using kov2::Vec3;
+using pattern::controlsOf;
+using pattern::driveMaskOf;
+using pattern::equipmentOf;
 
 namespace {
 
 const char* const c_bbMoveToSource = "AIBotBehaviourPattern\\BBPGotoWaypoints";
-
-Information* equipmentOf(const Bot* bot)
-{
-    return bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getCurrentEquipment())
-                                                           : nullptr;
-}
-
-template <class PlugIn>
-const PlugIn* plugInOf(const Information* info, int32_t kind)
-{
-    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
-    return object != nullptr ? static_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
-}
-
-// The top speed of the bot's vehicle: both speeds of every move.
-float speedOf(const Information* info)
-{
-    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
-    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
-}
-
-const AITemplateControlInfo* controlsOf(const Information* info)
-{
-    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
-    return control != nullptr ? control->getTemplate() : nullptr;
-}
-
-uint64_t driveMaskOf(const Information* info)
-{
-    const AITemplateControlInfo* controls = controlsOf(info);
-    return controls != nullptr ? uint64_t(uint32_t(controls->getDriveControls())) : 0;
-}
 
 float radioLevel(int32_t kind, int32_t bot)
 {
@@ -71,10 +45,14 @@ float radioLevel(int32_t kind, int32_t bot)
     return radio != nullptr ? radio->getMessageLevel(kind, bot) : 0.0f;
 }
 
-// The goal of a position or area waypoint; null move for any other kind.
-bool goalOf(Waypoint& waypoint, Vec3& goal)
+// The goal of a position or area waypoint (and of a landing one where the
+// pattern lands); false for any other kind.
+bool goalOf(Waypoint& waypoint, Vec3& goal, bool landings = false)
 {
-    if (waypoint.getKind() != Waypoint::KAreaRoute && waypoint.getKind() != Waypoint::KPatrol) {
+    const int32_t kind = waypoint.getKind();
+    const bool known = kind == Waypoint::KAreaRoute || kind == Waypoint::KPatrol ||
+                       (landings && (kind == Waypoint::KBeachLanding || kind == Waypoint::KMoveToBeachLanding));
+    if (!known) {
         DebugMessage(kov2::DTDebug, c_bbMoveToSource, __LINE__) << "Unknown waypoint.";
         return false;
     }
@@ -97,6 +75,66 @@ BAPAMoveToFinding* moveFor(Bot* bot, Waypoint& waypoint, const Vec3& goal, float
         end = new BAPConFalse;
     return AI::checkPointer(new BAPAMoveToFinding(bot, goal, speed, speed, AI::checkPointer(end),
                                                                   driveMask, bot, true, waypoint.getRadius()));
+}
+
+// Four times the vehicle's bounding radius: the least radius of an area
+// waypoint's end condition for a vehicle.
+float reachOf(const Information* info)
+{
+    const auto* physical =
+        info != nullptr ? static_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)) : nullptr;
+    return physical != nullptr ? 4.0f * physical->getBoundingRadius() : 0.0f;
+}
+
+// A vehicle whose turn and look controls differ looks ahead while it moves:
+// the move in a parallel combiner beside the look-ahead. The move itself
+// otherwise; null (the move destroyed) when an allocation failed.
+BAPStatement* lookingAhead(Bot* bot, const Information* info, BAPStatement* move)
+{
+    const AITemplateControlInfo* controls = controlsOf(info);
+    if (move == nullptr || controls == nullptr || controls->m_driveTurnControl == controls->m_lookHorizontalControl)
+        return move;
+    auto* both = AI::checkPointer(new BAPCombinerParallel(bot, BAPCombinerParallel::Any));
+    auto* look = AI::checkPointer(new BAPALookAhead(bot, 5.0f * 3.14159265f / 180.0f,
+                                                    AI::checkPointer(new BAPConFalse),
+                                                    uint64_t(uint32_t(controls->getLookControls())), bot));
+    if (both == nullptr || look == nullptr) {
+        delete both;
+        delete look;
+        delete move;
+        return nullptr;
+    }
+    both->add(move);
+    both->add(look);
+    return both;
+}
+
+// The look-ahead alone, for a vehicle whose turn and look controls differ; null otherwise.
+BAPStatement* lookAheadOnly(Bot* bot, const Information* info)
+{
+    const AITemplateControlInfo* controls = controlsOf(info);
+    if (controls == nullptr || controls->m_driveTurnControl == controls->m_lookHorizontalControl)
+        return nullptr;
+    return AI::checkPointer(new BAPALookAhead(bot, 5.0f * 3.14159265f / 180.0f, AI::checkPointer(new BAPConFalse),
+                                              uint64_t(uint32_t(controls->getLookControls())), bot));
+}
+
+template <class T>
+T* stamp(T* statement, int32_t creator)
+{
+    if (statement != nullptr)
+        statement->setCreatorId(creator);
+    return statement;
+}
+
+BAPStatement* wrapGoal(Bot* bot, const Vec3& goal, BAPStatement* body)
+{
+    if (body == nullptr)
+        return nullptr;
+    auto* wrapper = AI::checkPointer(new BAPInfoWrapper(BAPInfoWrapper::Waypoint, goal, body, bot));
+    if (wrapper == nullptr)
+        delete body;
+    return wrapper;
 }
 
 } // namespace
@@ -168,17 +206,20 @@ BAPStatement* BBPGotoWaypoints::createPlan(Bot* bot)
         DebugMessage(kov2::DTAssert, c_bbMoveToSource, __LINE__, "pBotRaw->getBotType() == Bot::BotMain");
     Waypoint* waypoint = bot->getWaypoint();
     Information* info = equipmentOf(bot);
-    const float speed = speedOf(info);
-    // The running go-to plan is the one wrapped with its goal.
-    auto* running = dynamic_cast<BAPInfoWrapper*>(bot->getPlan());
-    if (running != nullptr && bot->isPlanValid() && running->getInfoKind() == BAPInfoWrapper::Waypoint &&
+    const float speed = pattern::maxSpeedOf(info);
+    // The running go-to plan is the one this behaviour stamped.
+    BAPStatement* running = bot->getPlan();
+    if (running != nullptr && bot->isPlanValid() && running->getCreatorId() == int32_t(getBehaviourId()) &&
         waypoint != nullptr) {
         if (waypoint->isChanged() == 0 || waypoint->isUnreachable() != 0)
             return running;
         waypoint->setChanged(0);
+        // A goal that moved a little keeps a ground plan on its way.
+        auto* wrapper = dynamic_cast<BAPInfoWrapper*>(running);
         Vec3 goal;
-        if (waypoint->getGoal(goal)) {
-            const Vec3& old = running->getVector();
+        if (keepsNearGoal() && wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Waypoint &&
+            waypoint->getGoal(goal)) {
+            const Vec3& old = wrapper->getVector();
             if (std::hypot(goal.x - old.x, goal.z - old.z) <= 4.0f * speed)
                 return running;
         }
@@ -188,8 +229,10 @@ BAPStatement* BBPGotoWaypoints::createPlan(Bot* bot)
         return nullptr;
     waypoint->setChanged(0);
     BAPStatement* plan = buildPlan(bot, *waypoint, speed);
-    if (plan != nullptr)
+    if (plan != nullptr) {
+        plan->setCreatorId(getBehaviourId());
         plan->setOwner(this);
+    }
     return plan;
 }
 
@@ -225,31 +268,104 @@ BAPStatement* BBPGotoWaypoints2d::buildPlan(Bot* bot, Waypoint& waypoint, float 
     if (!goalOf(waypoint, goal))
         return nullptr;
     Information* info = equipmentOf(bot);
-    Information* self = info;
-    float reach = 0.0f;
-    if (const auto* physical = self != nullptr ? static_cast<const PhysicalInformation*>(self->getPlugIn(IPIIndexPhysical))
-                                               : nullptr)
-        reach = 4.0f * physical->getBoundingRadius();
-    BAPStatement* body = moveFor(bot, waypoint, goal, speed, driveMaskOf(info), reach);
-    const AITemplateControlInfo* controls = controlsOf(info);
-    if (body != nullptr && controls != nullptr && controls->m_driveTurnControl != controls->m_lookHorizontalControl) {
-        // Turning and looking are separate controls: the view follows the way.
-        auto* both = AI::checkPointer(new BAPCombinerParallel(bot, BAPCombinerParallel::Any));
-        auto* look = AI::checkPointer(new BAPALookAhead(
-            bot, 5.0f * 3.14159265f / 180.0f, AI::checkPointer(new BAPConFalse),
-            uint64_t(uint32_t(controls->getLookControls())), bot));
-        if (both == nullptr || look == nullptr) {
-            delete both;
-            delete look;
-            delete body;
+    return wrapGoal(bot, goal, lookingAhead(bot, info, moveFor(bot, waypoint, goal, speed, driveMaskOf(info), reachOf(info))));
+}
+
+BBPGotoWaypointsBoat::BBPGotoWaypointsBoat(int32_t behaviourId)
+    : BBPGotoWaypoints("BBPGotoWaypointBoat", behaviourId)
+{
+}
+
+BAPStatement* BBPGotoWaypointsBoat::buildPlan(Bot* bot, Waypoint& waypoint, float speed)
+{
+    Vec3 goal;
+    if (!goalOf(waypoint, goal, true))
+        return nullptr;
+    Information* info = equipmentOf(bot);
+    const uint64_t drive = driveMaskOf(info);
+    const int32_t id = getBehaviourId();
+    switch (waypoint.getKind()) {
+    case Waypoint::KAreaRoute:
+        return wrapGoal(bot, goal, lookingAhead(bot, info, moveFor(bot, waypoint, goal, speed, drive, reachOf(info))));
+    case Waypoint::KPatrol: {
+        // On arrival the boat lets go of its controls.
+        BAPStatement* move = lookingAhead(bot, info, moveFor(bot, waypoint, goal, speed, drive, reachOf(info)));
+        auto* steps = AI::checkPointer(new BAPCombinerSerial(bot));
+        auto* release = AI::checkPointer(new BAPAResetControls(true, true, true, bot));
+        if (move == nullptr || steps == nullptr || release == nullptr) {
+            delete move;
+            delete steps;
+            delete release;
             return nullptr;
         }
-        both->add(body);
-        both->add(look);
-        body = both;
+        steps->add(stamp(move, id));
+        steps->add(stamp(release, id));
+        return wrapGoal(bot, goal, steps);
     }
-    return body != nullptr ? AI::checkPointer(new BAPInfoWrapper(BAPInfoWrapper::Waypoint, goal, body, bot))
-                           : nullptr;
+    default: break;
+    }
+    // A landing waypoint: near its zone the boat drives straight at the beach
+    // holding the landing control until the plan is replaced; farther off it
+    // takes a path to the zone's approach point.
+    auto& landing = static_cast<WPLanding&>(waypoint);
+    if (landing.isNearZone() == 0) {
+        auto* move = AI::checkPointer(new BAPAMoveToFinding(bot, goal, speed, speed, AI::checkPointer(new BAPConFalse),
+                                                            drive, bot, true, waypoint.getRadius()));
+        return wrapGoal(bot, goal, lookingAhead(bot, info, move));
+    }
+    const WaypointLandingZone* zone = landing.getLandingZone();
+    if (zone == nullptr)
+        return nullptr;
+    auto* together = AI::checkPointer(new BAPCombinerParallel(bot, BAPCombinerParallel::Any));
+    auto* straight = AI::checkPointer(
+        new BAPAMoveToDirect(goal, speed, speed, AI::checkPointer(new BAPConFalse), drive, bot, false));
+    auto* hold = AI::checkPointer(new BAPATriggerContinously(
+        kov2::io::PIPitch, AI::checkPointer(new BAPConTrue), AI::checkPointer(new BAPConFalse),
+        AI::checkPointer(new BAPConFalse), AI::inputBit(kov2::io::PIPitch), bot));
+    if (together == nullptr || straight == nullptr || hold == nullptr) {
+        delete together;
+        delete straight;
+        delete hold;
+        return nullptr;
+    }
+    together->add(stamp(straight, id));
+    if (BAPStatement* look = lookAheadOnly(bot, info))
+        together->add(stamp(look, id));
+    together->add(stamp(hold, id));
+    auto* loop = AI::checkPointer(new BAPFlowCWhile(AI::checkPointer(new BAPConTrue), stamp(together, id), false, bot));
+    auto* steps = AI::checkPointer(new BAPCombinerSerial(bot));
+    if (loop == nullptr || steps == nullptr) {
+        if (loop == nullptr)
+            delete together;
+        delete loop;
+        delete steps;
+        return nullptr;
+    }
+    steps->add(stamp(loop, id));
+    const Vec2 middle((zone->getMinCorner().x + zone->getMaxCorner().x) * 0.5f,
+                      (zone->getMinCorner().y + zone->getMaxCorner().y) * 0.5f);
+    return wrapGoal(bot, Vec3(middle.x, 0.0f, middle.y), stamp(steps, id));
+}
+
+BBPGotoWaypoints3d::BBPGotoWaypoints3d(int32_t behaviourId) : BBPGotoWaypoints("BBPGotoWaypoint3d", behaviourId) {}
+
+BAPStatement* BBPGotoWaypoints3d::buildPlan(Bot* bot, Waypoint& waypoint, float speed)
+{
+    float clearance = 0.0f;
+    if (const auto* moveTo = dynamic_cast<const WPMoveTo*>(&waypoint))
+        clearance = float(moveTo->getFirstValue());
+    else if (const auto* patrol = dynamic_cast<const WPPatrol3d*>(&waypoint))
+        clearance = patrol->getFurtherValue();
+    else
+        return nullptr;
+    Vec3 goal;
+    if (!waypoint.getGoal(goal)) {
+        DebugMessage(kov2::DTDebug, c_bbMoveToSource, __LINE__) << "Unable to extract coordinate.";
+        return nullptr;
+    }
+    Information* info = equipmentOf(bot);
+    auto* end = AI::checkPointer(new BAPConPosition(Vec2(goal.x, goal.z), reachOf(info)));
+    return AI::checkPointer(new BAPAMoveTo3d(bot, goal, speed, speed, end, driveMaskOf(info), clearance, bot));
 }
 
 namespace {
@@ -270,6 +386,12 @@ struct InstallMoveTo {
         });
         AI::installPatternMaker("BBPGotoWaypoint2d", [](int32_t id) -> BotBehaviourPattern* {
             return new (std::nothrow) BBPGotoWaypoints2d(id);
+        });
+        AI::installPatternMaker("BBPGotoWaypointBoat", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPGotoWaypointsBoat(id);
+        });
+        AI::installPatternMaker("BBPGotoWaypoint3d", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPGotoWaypoints3d(id);
         });
     }
 };

@@ -42,6 +42,9 @@ protected:
     virtual BAPStatement* buildPlan(Bot* bot, Waypoint& waypoint, float speed) = 0;
     // Destroys the bot's plan (lent to the pattern) and drops it from the bot.
     void dropPlan(Bot* bot);
+    // Whether a changed waypoint whose goal moved by at most four times the
+    // top speed keeps the running plan.
+    virtual bool keepsNearGoal() const { return true; }
 };
 
 // On foot: position (kind 1) and area (kind 2) waypoints.
@@ -61,6 +64,27 @@ public:
 
 protected:
     BAPStatement* buildPlan(Bot* bot, Waypoint& waypoint, float speed) override;
+};
+
+// In a boat: as in a ground vehicle, stopping on an area waypoint, and
+// landing on a beach-landing waypoint's zone.
+class BBPGotoWaypointsBoat final : public BBPGotoWaypoints {
+public:
+    explicit BBPGotoWaypointsBoat(int32_t behaviourId);
+
+protected:
+    BAPStatement* buildPlan(Bot* bot, Waypoint& waypoint, float speed) override;
+};
+
+// In an aircraft: flying move-to (kind 6) and flying patrol (kind 7)
+// waypoints, at their clearance; any change of the waypoint rebuilds.
+class BBPGotoWaypoints3d final : public BBPGotoWaypoints {
+public:
+    explicit BBPGotoWaypoints3d(int32_t behaviourId);
+
+protected:
+    BAPStatement* buildPlan(Bot* bot, Waypoint& waypoint, float speed) override;
+    bool keepsNearGoal() const override { return false; }
 };
 
 } // namespace tovi::tw

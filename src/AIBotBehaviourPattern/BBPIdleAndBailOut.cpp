@@ -8,6 +8,9 @@
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -45,6 +48,8 @@ struct InstallPatterns {
                                 [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdleInfantery(id); });
         AI::installPatternMaker("BBPIdle2d",
                                 [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdle2d(id); });
+        AI::installPatternMaker("BBPIdle3d",
+                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdle3d(id); });
         AI::installPatternMaker("BBPBailOut",
                                 [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPBailOut(id); });
         AI::setFallbackPlanMaker(&makeFallbackPlan);
@@ -107,6 +112,72 @@ BAPStatement* BBPIdleGround::createPlan(Bot* rawBot)
                          id);
     if (plan != nullptr)
         plan->setOwner(this);
+    return plan;
+}
+
+void BBPIdle3d::initiateWithAltitude(float altitude, int32_t bot)
+{
+    if (bot < 0)
+        return;
+    if (size_t(bot) >= m_altitudes.size())
+        m_altitudes.resize(size_t(bot) + 1, 100.0f);
+    m_altitudes[size_t(bot)] = altitude;
+    initiate(bot);
+}
+
+float BBPIdle3d::getAltitude(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_altitudes.size() ? m_altitudes[size_t(bot)] : 100.0f;
+}
+
+bool BBPIdle3d::readAircraft(Bot* bot, Aircraft& aircraft) const
+{
+    const Information* info = pattern::equipmentOf(bot);
+    if (info == nullptr)
+        return false;
+    aircraft.position = info->getPosition();
+    aircraft.speed = pattern::currentSpeedOf(info);
+    aircraft.maxSpeed = pattern::maxSpeedOf(info);
+    aircraft.driveMask = pattern::driveMaskOf(info);
+    return true;
+}
+
+BAPStatement* BBPIdle3d::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    clearPlanState(bot);
+    const int32_t id = getBehaviourId();
+    BAPStatement* running = bot.getPlan();
+    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
+        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
+        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Idle)
+            return running;
+    }
+    if (running != nullptr) {
+        running->destroy(this);
+        bot.setPlan(nullptr);
+    }
+    Aircraft aircraft;
+    readAircraft(rawBot, aircraft);
+    auto* steps = stamped(new BAPCombinerSerial(rawBot), id);
+    if (steps == nullptr)
+        return nullptr;
+    steps->add(stamped(new BAPAResetControls(false, true, true, rawBot), id));
+    // In flight it holds its course where it is; parked it stays put.
+    if (aircraft.speed > 0.1f || bot.getKeepThrottle())
+        steps->add(stamped(new BAPAMoveTo3d(rawBot, aircraft.position, aircraft.maxSpeed, aircraft.maxSpeed,
+                                            AI::checkPointer(new BAPConFalse()), aircraft.driveMask,
+                                            getAltitude(bot.getBotNumber()), rawBot),
+                           id));
+    auto* plan = stamped(new BAPInfoWrapper(BAPInfoWrapper::Idle, aircraft.position, steps, rawBot), id);
+    if (plan == nullptr) {
+        steps->setOwner(this);
+        steps->destroy(this);
+        return nullptr;
+    }
+    plan->setOwner(this);
     return plan;
 }
 

@@ -204,15 +204,24 @@ public:
             bot->setWaypoint(
                 std::make_unique<WPMoveTo>(radius, height, kov2::truncateToInt32(speed), mode, std::move(route)));
     }
-    void orderBeachLanding(int32_t botId, const AILandingZone& zone, float, int32_t) override
+    void orderBeachLanding(int32_t botId, const AILandingZone& zone, float size, int32_t vehicle) override
     {
         kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__) << "Bot " << botId << " ordered to land at " << zone.getName();
+        if (Bot* bot = orderedBot(botId))
+            bot->setWaypoint(std::make_unique<WPBeachLanding>(vehicle, zone.getId(), zone.getName(),
+                                                              kov2::truncateToInt32(size)));
     }
-    void orderMoveToBeachLanding(int32_t botId, const AILandingZone& zone, float, int32_t, int32_t,
-                                 const std::vector<AreaWaypoint>&) override
+    void orderMoveToBeachLanding(int32_t botId, const AILandingZone& zone, float radius, int32_t vehicle, int32_t mode,
+                                 const std::vector<AreaWaypoint>& waypoints) override
     {
         kov2::DebugMessage(kov2::DTDebug, c_worldSource, __LINE__)
             << "Bot " << botId << " ordered to move and land at " << zone.getName();
+        std::deque<RoutePoint> route;
+        for (const AreaWaypoint& w : waypoints)
+            route.push_back({Vec3(w.x, w.y, w.z), w.areaIndex});
+        if (Bot* bot = orderedBot(botId))
+            bot->setWaypoint(std::make_unique<WPMoveToBeachLanding>(vehicle, radius, mode, zone.getId(), zone.getName(),
+                                                                    std::move(route)));
     }
 };
 

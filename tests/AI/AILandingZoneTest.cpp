@@ -28,6 +28,22 @@ TEST(AILandingZone, CornersAreOrderedAndEdgesBelongToTheZone)
     }
 }
 
+// A boat approaches on the line the distance inside the beach edge; its
+// load lands the offset inside the opposite, land-side edge.
+TEST(AILandingZone, ApproachAndLandingPointsLieOnTheirLines)
+{
+    AILandingZone zone("Beach", 0, Vec2(0, 0), Vec2(40, 30), ai::LZZMax);
+    for (int i = 0; i < 20; ++i) {
+        Vec2 approach;
+        Vec2 landing;
+        zone.getApproachPoint(0, approach, 10.0f);
+        zone.getLandingPoint(0, landing, 10.0f);
+        ASSERT_EQ(approach.y, 20.0f);
+        ASSERT_EQ(landing.y, 10.0f);
+        ASSERT_TRUE(zone.containsPosition(approach) && zone.containsPosition(landing));
+    }
+}
+
 TEST(AILandingZoneManager, CreateListActivateAndATakenName)
 {
     AILandingZoneManager zones;
@@ -43,6 +59,9 @@ TEST(AILandingZoneManager, CreateListActivateAndATakenName)
     EXPECT_TRUE(zones.findZoneContaining(Vec3(0.5f, 0, 0.5f), zone));
     EXPECT_EQ(zone, zones.getZone(1));
     EXPECT_EQ(zones.getZone(2), nullptr);
+    // Landing waypoints find the zones by id through the manager.
+    EXPECT_EQ(AI::findLandingZone(1), zones.getZone(1));
+    EXPECT_EQ(AI::findLandingZone(2), nullptr);
     EXPECT_EQ(zones.setActiveZone("South"), AILandingZoneManager::c_inactiveText);
     EXPECT_EQ(zones.getActiveLandingZone(), nullptr);
     zones.clearAll();

@@ -20,6 +20,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITemplateManagers.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/SAI.h"
 #include "AITestSupport.h"
@@ -90,11 +91,11 @@ protected:
         delete player;
     }
     // A living soldier of the side for the player, with its AI object.
-    AIObject* spawn(StandInPlayer* p, int32_t side)
+    AIObject* spawn(StandInPlayer* p, int32_t side, const char* aiTemplate = "Trooper")
     {
         IObject* soldier = objectTemplateManager->getTemplateByName("Box")->createObject();
         m_objects.push_back(soldier);
-        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Trooper"), soldier);
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate(aiTemplate), soldier);
         soldier->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
         ai->release();
         ai->setSide(side);
@@ -318,6 +319,42 @@ TEST_F(BotRosterTest, TheConsoleAddsBotsForNamedPlayersAfterItsChecks)
     EXPECT_EQ(runAI("AI.killBotId 2"), "Failed to find bot with id: 2.");
     EXPECT_EQ(runAI("AI.killBotId 0"), "Failed to kill bot Alpha id: 0.") << "the game did not kill him";
     EXPECT_EQ(alpha->getId(), 200);
+}
+
+TEST_F(BotRosterTest, ConsoleBotsTakeThePersonalityAndMoralAdminNamedOnTheirRow)
+{
+    using halvo::test::runAI;
+    for (const char* line :
+         {"aiSettings.setNBehaviours 2", "aiSettings.setBehaviour 0 Idle", "aiSettings.setBehaviour 1 MoveTo",
+          "aiSettings.createBehaviourModifiers Plain", "aiSettings.setBehaviourModifier Idle 1",
+          "aiSettings.setBehaviourModifier MoveTo 1", "aiSettings.setStandardPersonality Plain 1",
+          "aiSettings.setStandardPersonality Plain 2", "aiSettings.setStandardMoralAdmin default 1",
+          "aiSettings.setStandardMoralAdmin default 2", "aiSettings.createBehaviourModifiers Brave",
+          "aiSettings.setBehaviourModifier Idle 0.25", "aiSettings.setBehaviourModifier MoveTo 2",
+          "AITemplatePlugIn.create Unit TrooperUnit", "AITemplatePlugIn.equipmentType 0",
+          "AITemplate.create UnitTrooper", "AITemplate.addType ITUnit", "AITemplate.addPlugIn TrooperUnit"})
+        runAI(line);
+    StandInPlayer* alpha = player("Alpha", 200);
+    StandInPlayer* bravo = player("Bravo", 201);
+    StandInPlayer* charlie = player("Charlie", 202);
+    const auto weightsOf = [this](uint32_t index) {
+        return static_cast<BotMain*>(bots().getBot(index))->getEffectiveWeights();
+    };
+
+    // Set up at once for the soldier its player controls.
+    spawn(bravo, 2, "UnitTrooper");
+    ASSERT_EQ(runAI("AI.addBot Bravo 2 default Brave NoEquipment"), "0");
+    EXPECT_EQ(weightsOf(0), (std::vector<float>{0.25f, 2.0f}));
+    EXPECT_EQ(static_cast<BotMain*>(bots().getBot(0))->getMoralAdminName(), "default");
+    // Set up later, when its soldier lives: the set waits for it.
+    ASSERT_EQ(runAI("AI.addUnspawnedBot Alpha 1 default Brave"), "1");
+    spawn(alpha, 1, "UnitTrooper");
+    runAI("AI.updateBot 1");
+    EXPECT_EQ(weightsOf(1), (std::vector<float>{0.25f, 2.0f}));
+    // Without a set of its own a bot has its side's standard one.
+    spawn(charlie, 1, "UnitTrooper");
+    ASSERT_TRUE(m_main->addBotForPlayer(charlie, 1));
+    EXPECT_EQ(weightsOf(2), (std::vector<float>{1.0f, 1.0f}));
 }
 
 TEST_F(BotRosterTest, ImpactEffectsWaitOutAFrameWithoutTimeLeftAndGoWithTheNext)

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AIBot/BotPathPlanner.h"
 #include "AIBot/Waypoint.h"
@@ -353,6 +356,132 @@ TEST(Waypoints, FlyingMoveToPassesPointsItMovesAwayFrom)
     EXPECT_EQ(position.getUrgency(Vec3(4.0f, 5.0f, 6.0f), 1.0f), 0.0f);
     ASSERT_TRUE(position.getGoal(goal));
     EXPECT_EQ(goal.x, 4.0f);
+}
+
+// A landing zone 20 wide from x = 100, z = 0 to 20; its answers are fixed.
+class FixedZone final : public WaypointLandingZone {
+public:
+    float squaredDistance(const Vec3& p) const override
+    {
+        const float dx = std::max({m_min.x - p.x, 0.0f, p.x - m_max.x});
+        const float dz = std::max({m_min.y - p.z, 0.0f, p.z - m_max.y});
+        return dx * dx + dz * dz;
+    }
+    bool getBeachPoint(int32_t, Vec2& out) const override
+    {
+        out = Vec2(120.0f, 7.0f);
+        return true;
+    }
+    bool getApproachPoint(int32_t, Vec2& out, float distance) const override
+    {
+        out = Vec2(120.0f - distance, 9.0f);
+        return approachFound;
+    }
+    const Vec2& getMinCorner() const override { return m_min; }
+    const Vec2& getMaxCorner() const override { return m_max; }
+    const std::string& getName() const override { return name; }
+
+    bool approachFound = true;
+    std::string name = "North";
+
+private:
+    Vec2 m_min{100.0f, 0.0f};
+    Vec2 m_max{120.0f, 20.0f};
+};
+
+FixedZone* s_zone = nullptr;
+
+class LandingWaypoints : public ::testing::Test {
+protected:
+    LandingWaypoints()
+    {
+        s_zone = &zone;
+        AI::setLandingZoneFinder([](int32_t id) -> const WaypointLandingZone* { return id == 2 ? s_zone : nullptr; });
+    }
+    ~LandingWaypoints() override
+    {
+        AI::setLandingZoneFinder(nullptr);
+        s_zone = nullptr;
+    }
+    FixedZone zone;
+    halvo::test::MessageCapture capture;
+};
+
+// Outside the zone a beach landing heads for the approach point 10 inside
+// the beach edge; inside it, for the beach point; its radius is 10.
+TEST_F(LandingWaypoints, BeachLandingIsNearOnlyInsideItsZone)
+{
+    WPBeachLanding landing(4, 2, "North", 3);
+    EXPECT_EQ(landing.getKind(), 3);
+    EXPECT_EQ(landing.getRadius(), 10.0f);
+    landing.setChanged(0);
+    EXPECT_EQ(landing.getUrgency(Vec3(97.0f, 0.0f, 10.0f), 1.0f), 1.0f);
+    EXPECT_EQ(landing.isNearZone(), 0);
+    EXPECT_EQ(landing.getZoneDistance(), 9.0f);
+    EXPECT_EQ(landing.isChanged(), 0);
+    Vec3 goal;
+    ASSERT_TRUE(landing.getGoal(goal));
+    EXPECT_EQ(goal, Vec3(110.0f, 0.0f, 9.0f));
+
+    EXPECT_EQ(landing.getUrgency(Vec3(100.0f, 5.0f, 10.0f), 1.0f), 1.0f) << "the edge is inside";
+    EXPECT_EQ(landing.isNearZone(), 1);
+    EXPECT_EQ(landing.getZoneDistance(), 0.0f);
+    EXPECT_EQ(landing.isChanged(), 1);
+    ASSERT_TRUE(landing.getGoal(goal));
+    EXPECT_EQ(goal, Vec3(120.0f, 0.0f, 7.0f));
+
+    landing.setUnreachable(1);
+    EXPECT_EQ(landing.getUrgency(Vec3(100.0f, 0.0f, 10.0f), 1.0f), 0.0f);
+    EXPECT_TRUE(capture.texts(tovi::kov2::DTAssert).empty());
+}
+
+// The route comes first (its points reached within ceil(r) + the bot's
+// arrival radius), then the zone, near within a squared distance of 10.
+TEST_F(LandingWaypoints, MoveToBeachLandingFollowsItsRouteThenTheZone)
+{
+    WPMoveToBeachLanding landing(4, 2.0f, 3, 2, "North", {{Vec3(50.0f, 0.0f, 10.0f), 7}});
+    EXPECT_EQ(landing.getKind(), 4);
+    EXPECT_EQ(landing.getRadius(), 5.0f);
+    Vec3 goal;
+    EXPECT_EQ(landing.getUrgency(Vec3(0.0f, 0.0f, 10.0f), 1.0f), 1.0f);
+    ASSERT_TRUE(landing.getGoal(goal));
+    EXPECT_EQ(goal.x, 50.0f) << "the route point while it stands";
+    landing.setChanged(0);
+    // (5 + 1)^2 = 36 > 5.9^2: reached, and the zone (about 44^2 away) comes next.
+    EXPECT_EQ(landing.getUrgency(Vec3(55.9f, 0.0f, 10.0f), 1.0f), 1.0f);
+    EXPECT_TRUE(landing.getRoute().empty());
+    EXPECT_EQ(landing.isChanged(), 1) << "the route point's removal is not undone by the zone";
+    EXPECT_EQ(landing.isNearZone(), 0);
+    ASSERT_TRUE(landing.getGoal(goal));
+    EXPECT_EQ(goal.x, 110.0f);
+    landing.setChanged(0);
+    EXPECT_EQ(landing.getUrgency(Vec3(96.8f, 0.0f, 10.0f), 1.0f), 1.0f);
+    EXPECT_EQ(landing.isNearZone(), 0) << "3.2^2 is not below 10";
+    EXPECT_EQ(landing.getUrgency(Vec3(97.0f, 0.0f, 10.0f), 1.0f), 1.0f);
+    EXPECT_EQ(landing.isNearZone(), 1);
+    EXPECT_EQ(landing.isChanged(), 1);
+    ASSERT_TRUE(landing.getGoal(goal));
+    EXPECT_EQ(goal.x, 120.0f);
+}
+
+TEST_F(LandingWaypoints, AFailedZoneQueryIsReportedAndAGoneZoneIsNotUrgent)
+{
+    zone.approachFound = false;
+    WPBeachLanding beach(4, 2, "North", 0);
+    WPMoveToBeachLanding route(6, 5.0f, 3, 2, "North", {});
+    Vec3 goal;
+    EXPECT_FALSE(beach.getGoal(goal));
+    EXPECT_EQ(goal, Vec3(110.0f, 0.0f, 9.0f)) << "the zone's last draw";
+    EXPECT_FALSE(route.getGoal(goal));
+    EXPECT_EQ(capture.texts(tovi::kov2::DTAssert),
+              (std::vector<std::string>{"No approach position found for vehicle 4",
+                                        "No approach position found for vehicle 6 in landing zone North"}));
+    // A zone cleared away, or another made under the same id.
+    WPBeachLanding lost(4, 5, "North", 0);
+    EXPECT_EQ(lost.getUrgency(Vec3(), 1.0f), 0.0f);
+    EXPECT_FALSE(lost.getGoal(goal));
+    zone.name = "South";
+    EXPECT_EQ(beach.getUrgency(Vec3(), 1.0f), 0.0f);
 }
 
 } // namespace

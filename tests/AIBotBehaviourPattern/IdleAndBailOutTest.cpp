@@ -12,6 +12,8 @@
 #include "AI/BotMain.h"
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
 #include "AIUtils/Curves.h"
@@ -46,6 +48,20 @@ public:
     int32_t getIdleKind() const override { return 7; }
 };
 
+// An aircraft whose state the test gives.
+class GivenAircraft final : public BBPIdle3d {
+public:
+    using BBPIdle3d::BBPIdle3d;
+    Aircraft aircraft;
+
+protected:
+    bool readAircraft(Bot*, Aircraft& out) const override
+    {
+        out = aircraft;
+        return true;
+    }
+};
+
 class IdleAndBailOutTest : public ::testing::Test {
 protected:
     IdleAndBailOutTest()
@@ -67,7 +83,10 @@ TEST_F(IdleAndBailOutTest, TheLibraryInstallsItsPatternsByName)
     const struct {
         const char* name;
         int32_t kind;
-    } cases[] = {{"BBPIdleInfantery", BBPIdle::Infantry}, {"BBPIdle2d", BBPIdle::Ground}, {"BBPBailOut", -1}};
+    } cases[] = {{"BBPIdleInfantery", BBPIdle::Infantry},
+                 {"BBPIdle2d", BBPIdle::Ground},
+                 {"BBPIdle3d", BBPIdle::Air},
+                 {"BBPBailOut", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<BotBehaviourPattern> pattern = factory(c.name, 5);
@@ -77,7 +96,6 @@ TEST_F(IdleAndBailOutTest, TheLibraryInstallsItsPatternsByName)
         auto* idle = dynamic_cast<BBPIdle*>(pattern.get());
         EXPECT_EQ(idle != nullptr ? idle->getIdleKind() : -1, c.kind);
     }
-    EXPECT_EQ(factory("BBPIdle3d", 5), nullptr) << "no plan code: the manager gives a plain pattern";
 }
 
 // Soldiers and ground vehicles idle alike: a loop that releases every
@@ -114,6 +132,54 @@ TEST_F(IdleAndBailOutTest, AnIdlePlanLoopsForeverAndIsKeptWhileValid)
         EXPECT_EQ(walker.getPlan()->getCreatorId(), 1);
     }
     EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{}) << "no owner report";
+}
+
+// Parked, an aircraft only lets go of look and buttons; moving, it flies a
+// holding course from where it is, no lower than the idle behaviour's 50.
+TEST_F(IdleAndBailOutTest, AnAircraftIdlesOnAHoldingCourseOnceItMoves)
+{
+    auto made = std::make_unique<GivenAircraft>(1);
+    GivenAircraft& pattern = *made;
+    pattern.aircraft = {Vec3(10, 200, 30), 0.05f, 40.0f, 0x7};
+    BBIdle idle(1, 0, std::move(made), nullptr, nullptr);
+    EXPECT_FLOAT_EQ(pattern.getAltitude(0), 100.0f);
+    bot.setBehaviour(&idle, 1);
+    bot.makeDecision(1.0);
+    EXPECT_FLOAT_EQ(pattern.getAltitude(0), 50.0f);
+    const auto stepsOf = [this](BAPStatement* plan) -> const BAPCombinerSerial* {
+        auto* wrapper = dynamic_cast<BAPInfoWrapper*>(plan);
+        if (wrapper == nullptr || wrapper->getInfoKind() != BAPInfoWrapper::Idle || plan->getCreatorId() != 1 ||
+            plan->getOwner() != &bot || wrapper->getVector().y != 200.0f)
+            return nullptr;
+        return dynamic_cast<const BAPCombinerSerial*>(wrapper->getWrapped());
+    };
+    BAPStatement* parked = bot.getPlan();
+    const BAPCombinerSerial* steps = stepsOf(parked);
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->getChildren().size(), 1u);
+    auto* reset = dynamic_cast<const BAPAResetControls*>(steps->getChildren().front());
+    ASSERT_NE(reset, nullptr);
+    EXPECT_FALSE(reset->getFlag(0)) << "the axes (and throttle) stay";
+    EXPECT_TRUE(reset->getFlag(1) && reset->getFlag(2));
+
+    pattern.aircraft.speed = 30.0f;
+    bot.makeDecision(1.0);
+    EXPECT_EQ(bot.getPlan(), parked) << "its own idle plan is kept while valid";
+    parked->setCreatorId(0);
+    bot.makeDecision(1.0);
+    steps = stepsOf(bot.getPlan());
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->getChildren().size(), 2u);
+    auto* fly = dynamic_cast<const BAPAMoveTo3d*>(steps->getChildren().back());
+    ASSERT_NE(fly, nullptr);
+    EXPECT_EQ(fly->getTarget().x, 10.0f);
+    EXPECT_EQ(fly->getTarget().z, 30.0f);
+    EXPECT_FLOAT_EQ(fly->getFirstMode(), 40.0f);
+    EXPECT_FLOAT_EQ(fly->getSecondMode(), 40.0f);
+    EXPECT_FLOAT_EQ(fly->getFurtherValue(), 50.0f);
+    EXPECT_EQ(fly->getInputMask(), 0x7u);
+    EXPECT_EQ(fly->getCreatorId(), 1);
+    EXPECT_EQ(capture.texts(DTAssert), std::vector<std::string>{});
 }
 
 TEST_F(IdleAndBailOutTest, IdleUrgencyIsItsWeightInEveryUpdate)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "AI/AILandingZone.h"
 #include "AI/AIMain.h"
 #include "AI/AITestSupport.h"
 #include "AI/BotMain.h"
@@ -17,6 +18,7 @@ namespace strategicOrdersTest {
 namespace {
 
 using namespace tovi::tw;
+using tovi::kov2::Vec2;
 using tovi::kov2::Vec3;
 
 class StrategicOrdersTest : public ::testing::Test {
@@ -68,6 +70,36 @@ TEST_F(StrategicOrdersTest, OrdersBecomeTheBotsWaypoint)
     // A bot that does not exist is no fault.
     world.orderGotoAreas(3, 3.0f, 2, {{1, 1, 1, 0}});
     EXPECT_EQ(m_bot->getWaypoint(), flying);
+}
+
+TEST_F(StrategicOrdersTest, LandingOrdersGiveBoatsTheZoneByItsId)
+{
+    std::unique_ptr<AILandingZoneManager> own;
+    if (AILandingZoneManager::getInstance() == nullptr)
+        own = std::make_unique<AILandingZoneManager>();
+    AILandingZoneManager& zones = *AILandingZoneManager::getInstance();
+    zones.createLandingZone("South", Vec2(0, 0), Vec2(10, 10), ai::LZXMin);
+    zones.createLandingZone("North", Vec2(100, 0), Vec2(140, 30), ai::LZZMax);
+    IStrategicAreaWorld& world = AI::strategicAreaWorld();
+    world.orderBeachLanding(0, *zones.findZone("North"), 6.5f, 2);
+    auto* landing = dynamic_cast<WPBeachLanding*>(m_bot->getWaypoint());
+    ASSERT_NE(landing, nullptr);
+    EXPECT_EQ(landing->getVehicle(), 2);
+    EXPECT_EQ(landing->getLandingZone(), zones.findZone("North"));
+
+    world.orderMoveToBeachLanding(0, *zones.findZone("South"), 1.0f, 2, 3, {{240, 25, 250, 2}});
+    auto* route = dynamic_cast<WPMoveToBeachLanding*>(m_bot->getWaypoint());
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->getRadius(), 5.0f);
+    EXPECT_EQ(route->getValue(), 3);
+    ASSERT_EQ(route->getRoute().size(), 1u);
+    EXPECT_EQ(route->getRoute().front().area, 2);
+    EXPECT_EQ(route->getLandingZone(), zones.findZone("South"));
+    // A level that clears its zones leaves the waypoint without one.
+    zones.clearAll();
+    EXPECT_EQ(route->getLandingZone(), nullptr);
+    EXPECT_EQ(route->getUrgency(Vec3(240, 25, 250), 0.0f), 0.0f) << "its route point reached, no zone to land on";
+    EXPECT_TRUE(route->getRoute().empty());
 }
 
 } // namespace

@@ -1,0 +1,61 @@
+/*
+ * What the patterns read of a bot's vehicle when they build a plan: its
+ * information record and the plug-ins behind it. Each answer is null or 0
+ * where the record or plug-in is missing, so a pattern builds with what
+ * there is.
+ */
+#pragma once
+
+#include <cstdint>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIUtils/AIEnums.h"
+
+namespace tovi::tw::pattern {
+
+inline Information* equipmentOf(const Bot* bot)
+{
+    return bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getCurrentEquipment())
+                                                           : nullptr;
+}
+
+template <class PlugIn>
+const PlugIn* plugInOf(const Information* info, int32_t kind)
+{
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    return object != nullptr ? static_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
+}
+
+// The vehicle's top speed: both speeds of every move.
+inline float maxSpeedOf(const Information* info)
+{
+    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
+    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
+}
+
+// How fast the vehicle moves now.
+inline float currentSpeedOf(const Information* info)
+{
+    const auto* mobile =
+        info != nullptr ? static_cast<const MobileInformation*>(info->getPlugIn(IPIIndexMobile)) : nullptr;
+    return mobile != nullptr ? mobile->getSpeed() : 0.0f;
+}
+
+inline const AITemplateControlInfo* controlsOf(const Information* info)
+{
+    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
+    return control != nullptr ? control->getTemplate() : nullptr;
+}
+
+inline uint64_t driveMaskOf(const Information* info)
+{
+    const AITemplateControlInfo* controls = controlsOf(info);
+    return controls != nullptr ? uint64_t(uint32_t(controls->getDriveControls())) : 0;
+}
+
+} // namespace tovi::tw::pattern
