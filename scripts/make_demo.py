@@ -2629,6 +2629,8 @@ def ai_soldier_lines():
         "AITemplatePlugIn.create Mobile DemoSoldierMobile",
         "AITemplatePlugIn.vehicleNumber 0",
         "AITemplatePlugIn.maxSpeed 5",
+        # At reduced detail he is placed where he stands on the ground.
+        "AITemplatePlugIn.lodHeight 1",
         "AITemplatePlugIn.setSoundSphereRadius 5 30",
         "AITemplatePlugIn.create Unit DemoSoldierUnit",
         "AITemplatePlugIn.equipmentType 0",

@@ -114,11 +114,13 @@ void place(const Information& info, Bot* bot, const Vec3& up, const Vec3& forwar
         object->setTransformIfSide(placedTransform(up, forward, position), bot->getTeam());
 }
 
-// The statements that follow the pathfinding's paths; a direct move does not.
+// Whether the statement follows the pathfinding's paths (a direct move does not).
 bool usesPath(BAPStatement* statement)
 {
-    return dynamic_cast<BAPAMoveToFinding*>(statement) != nullptr
-        || dynamic_cast<BAPAMoveToObjectFinding*>(statement) != nullptr;
+    if (const auto* move = dynamic_cast<const BAPAMoveTo*>(statement))
+        return move->usesPath();
+    const auto* chase = dynamic_cast<const BAPAMoveToObject*>(statement);
+    return chase != nullptr && chase->usesPath();
 }
 
 bool isValidFor(int32_t vehicle, const Vec2& position)
