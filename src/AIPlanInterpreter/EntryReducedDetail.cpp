@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -16,6 +17,7 @@
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPlanInterpreter/BoatControl.h"
+#include "AIPlanInterpreter/CommonControls.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/ReducedDetailStep.h"
@@ -129,7 +131,7 @@ bool isValidFor(int32_t vehicle, const Vec2& position)
     return pathfinding == nullptr || pathfinding->isValidPosition(vehicle, position);
 }
 
-void releaseMovement(Bot* bot, ReducedBody body)
+void releaseMovement(Bot* bot, const Information& info, ReducedBody body)
 {
     kov2::io::PlayerInput* input = bot->getPlayerInput();
     if (input == nullptr)
@@ -139,8 +141,11 @@ void releaseMovement(Bot* bot, ReducedBody body)
         AI::resetVehicleControls(*input, true, false, false);
         break;
     case ReducedBody::Boat: {
+        // The boat's own motion decides its throttle; held physics has none.
+        AI::GroundSteeringState state;
+        AI::makeGroundSteeringState(info, std::vector<uint32_t>(), state);
         bool stopped = false;
-        AI::resetBoatControls(*input, nullptr, true, false, false, stopped);
+        AI::resetBoatControls(*input, &state, true, false, false, stopped);
         break;
     }
     case ReducedBody::Soldier:
@@ -198,7 +203,7 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
     }
     if (holdPhysics(*info))
         report(src, __LINE__, "!physical->hasPhysicsEnabled()", "Vehicle with medium LOD has physics enabled");
-    releaseMovement(bot, m_body);
+    releaseMovement(bot, *info, m_body);
 
     const Vec3 position = info->getPosition();
     const Vec2 p(position.x, position.z);

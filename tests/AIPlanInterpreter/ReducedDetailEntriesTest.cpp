@@ -390,6 +390,9 @@ TEST_F(ReducedDetailEntryTest, ABoatFloatsOnTheWaterOrLiesOnTheBeach)
     EXPECT_NEAR(position().y, 2.0f,
         1e-3f); // the box has no height without a geometry
     EXPECT_NEAR(up().x, 0.6f, 1e-4f);
+    // Its controls were released from its own (held) motion.
+    EXPECT_FALSE(capture.contains(DTAssert, "botInfo"));
+    EXPECT_FALSE(capture.contains(DTAssert, "botMobile"));
 }
 
 TEST_F(ReducedDetailEntryTest, AMoveToAnObjectThatIsGoneIsOver)
