@@ -1826,6 +1826,15 @@ def level_files(name, seed):
                                 "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
                                 "BAPSTICChangeVehicle", "BAPSTICScout", "BAPSTICTurnLock", "BAPSTEvaluate",
                                 "BAPSTNotifyBot")],
+            # Far from every player the bots move without physics. The light
+            # entries come first: an entry fills its level and the empty ones
+            # after it, so each level keeps its own.
+            *[f"aiSettings.addInterpreterEntry {vehicle} {entry} BLLLight"
+              for vehicle, entry in (("Infantry", "MoveToLightSoldier"), ("Car", "MoveToLight"))],
+            *[f"aiSettings.addInterpreterEntry {vehicle} {entry} BLLMedium"
+              for vehicle, entries in (("Infantry", ("MoveToMediumSoldier", "MoveToObjectMediumSoldier")),
+                                       ("Car", ("MoveToMedium", "MoveToObjectMedium")))
+              for entry in entries],
             # The soldier walks, follows, takes poses and lets go through his own entries.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("InfanteryMoveTo", "InfanteryMoveToObject", "InfanteryResetControls", "SoldierPose")],
@@ -2620,6 +2629,8 @@ def ai_soldier_lines():
         "AITemplatePlugIn.create Mobile DemoSoldierMobile",
         "AITemplatePlugIn.vehicleNumber 0",
         "AITemplatePlugIn.maxSpeed 5",
+        # At reduced detail he is placed where he stands on the ground.
+        "AITemplatePlugIn.lodHeight 1",
         "AITemplatePlugIn.setSoundSphereRadius 5 30",
         "AITemplatePlugIn.create Unit DemoSoldierUnit",
         "AITemplatePlugIn.equipmentType 0",

@@ -5,6 +5,7 @@
 
 #include "AI/AIPlayer.h"
 #include "AI/IBotManager.h"
+#include "AIUtils/ReportLimiter.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/World/IPlayer.h"
@@ -15,6 +16,14 @@ namespace tovi::tw {
 namespace {
 
 const char* const c_lodSource = "AI\\AILODManager";
+
+// The light-detail move reports once per bot and level: a new level may
+// report again.
+void noteLevelChange(Bot& bot, int32_t before)
+{
+    if (bot.getLodLevel() != before)
+        AI::reportLimiter().clear(bot.getBotNumber(), RCLightDetailMove);
+}
 
 // Reads the game's player manager and the bot manager.
 class GameLODWorld final : public ILODWorld {
@@ -202,6 +211,14 @@ void AILODManager::updatePlayers()
 
 bool AILODManager::checkBot(Bot& bot)
 {
+    const int32_t before = bot.getLodLevel();
+    const bool counted = measureBot(bot);
+    noteLevelChange(bot, before);
+    return counted;
+}
+
+bool AILODManager::measureBot(Bot& bot)
+{
     const int32_t oldLevel = std::clamp(bot.getLodLevel(), int32_t(Full), int32_t(None));
     bot.setLodLevel(Light);
     kov2::Vec3 position;
@@ -245,7 +262,9 @@ void AILODManager::updateBots()
                 ++counted;
         }
     } else if (first != nullptr) {
+        const int32_t before = first->getLodLevel();
         first->setLodLevel(Full);
+        noteLevelChange(*first, before);
     }
     if (m_botCursor >= count)
         m_botCursor = 0;

@@ -109,6 +109,7 @@ private:
     void updateAllPlayers();
     void dropUnseen();
     bool checkBot(Bot& bot);
+    bool measureBot(Bot& bot);
 
     static AILODManager* s_instance;
 

@@ -7,6 +7,7 @@
 #include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
 
 namespace tovi::tw {
@@ -94,6 +95,22 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntrySense>();
     if (name == "InfoWrapper")
         return std::make_unique<EntryInfoWrapper>();
+    if (name == "MoveToLight")
+        return std::make_unique<EntryMoveToLight>();
+    if (name == "MoveToLightSoldier")
+        return std::make_unique<EntryMoveToLightSoldier>();
+    if (name == "MoveToMedium")
+        return std::make_unique<EntryMoveToMedium>();
+    if (name == "MoveToMediumBoat")
+        return std::make_unique<EntryMoveToMediumBoat>();
+    if (name == "MoveToMediumSoldier")
+        return std::make_unique<EntryMoveToMediumSoldier>();
+    if (name == "MoveToObjectMedium")
+        return std::make_unique<EntryMoveToObjectMedium>();
+    if (name == "MoveToObjectMediumBoat")
+        return std::make_unique<EntryMoveToObjectMediumBoat>();
+    if (name == "MoveToObjectMediumSoldier")
+        return std::make_unique<EntryMoveToObjectMediumSoldier>();
     return std::make_unique<BAPStandInEntry>(entry.type);
 }
 

@@ -8,6 +8,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::tw {
@@ -51,6 +52,37 @@ int32_t BAPEntryBase::soldierStance(const Information& info)
     if (queries == nullptr || soldier == nullptr)
         return 0;
     return queries->getSoldierStance(kov2::world::getRootParent(soldier));
+}
+
+namespace {
+
+kov2::world::IPhysicsNode* physicsNodeOfRecord(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    kov2::world::IObject* body = object != nullptr ? object->getObject() : nullptr;
+    return body != nullptr ? kov2::world::physicsNodeOf(body) : nullptr;
+}
+
+} // namespace
+
+void BAPEntryBase::wakePhysics(const Information& info)
+{
+    kov2::world::IPhysicsNode* node = physicsNodeOfRecord(info);
+    // A negative rest count holds the node; plain sleep wakes by itself.
+    if (node != nullptr && node->getRestCounter() < 0)
+        node->wakeUp();
+}
+
+bool BAPEntryBase::holdPhysics(const Information& info)
+{
+    kov2::world::IPhysicsNode* node = physicsNodeOfRecord(info);
+    if (node == nullptr)
+        return false;
+    if (node->getRestCounter() >= 0) {
+        node->resetMotion();
+        node->setRestCounter(-1);
+    }
+    return node->getRestCounter() >= 0;
 }
 
 } // namespace tovi::tw

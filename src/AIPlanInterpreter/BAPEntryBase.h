@@ -35,6 +35,12 @@ protected:
     static float aiTime();
     // The stance of the soldier behind the record; 0 when it is none.
     static int32_t soldierStance(const Information& info);
+    // Full detail drives the object through its physics: a node held at
+    // rest by the reduced-detail entries runs again.
+    static void wakePhysics(const Information& info);
+    // Reduced detail places the object itself: its node is held at rest.
+    // True when the node still runs afterwards.
+    static bool holdPhysics(const Information& info);
 
 private:
     ai::BAPStatementType m_type;

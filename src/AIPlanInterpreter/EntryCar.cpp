@@ -60,6 +60,7 @@ bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, b
         return true;
     }
     checkPhysical(*info, source, __LINE__);
+    wakePhysics(*info);
     AIObject* object = info->getAIObject();
     const AITemplateControlInfo* controls = AI::getControlInfoTemplate(object);
     auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;

@@ -73,6 +73,7 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
         }
     }
     checkPhysical(*info, source, __LINE__);
+    wakePhysics(*info);
 
     const kov2::Vec3 position = info->getPosition();
     move->update(bot);

@@ -56,4 +56,25 @@ ReducedStep reducedDetailStep(const kov2::Vec2& position, const kov2::Vec2& forw
     return step;
 }
 
+float poseSpeedFactor(int32_t stance)
+{
+    switch (stance) {
+    case 1:
+        return 1.0f;
+    case 2:
+        return 0.5f;
+    case 3:
+        return 0.25f;
+    default:
+        return 0.0f;
+    }
+}
+
+float reducedDetailHeight(float y, float surface, float boxSize, float lodHeight)
+{
+    if (y > surface && 2.0f * boxSize < y - surface)
+        return y - boxSize;
+    return surface + lodHeight;
+}
+
 } // namespace tovi::tw

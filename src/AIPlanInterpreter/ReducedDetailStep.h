@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -34,5 +36,14 @@ struct ReducedStep {
 // point. The way point must differ from the position.
 ReducedStep reducedDetailStep(const kov2::Vec2& position, const kov2::Vec2& forward, const kov2::Vec2& waypoint,
                               const ReducedStepInput& input);
+
+// A soldier's speed share by stance: 1 standing, 0.5 crouching, 0.25
+// lying, 0 for anything else.
+float poseSpeedFactor(int32_t stance);
+
+// The new height of an object at y over a surface at the given height: more
+// than two box sizes above it, it falls by one box size a step; otherwise
+// it rests lodHeight above the surface.
+float reducedDetailHeight(float y, float surface, float boxSize, float lodHeight);
 
 } // namespace tovi::tw

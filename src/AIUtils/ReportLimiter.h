@@ -26,6 +26,8 @@ enum ReportCause : int32_t {
     RCEquipmentMissing = 3,
     // A path asked for a vehicle the pathfinding does not know.
     RCUnknownPathVehicle = 16,
+    // A bot moved by the light-detail entries, whose motion is approximate.
+    RCLightDetailMove = 17,
 };
 
 class ReportLimiter {

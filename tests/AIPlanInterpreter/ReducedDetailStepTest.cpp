@@ -1,5 +1,6 @@
 // A reduced-detail motion step: landing on a near way point, creeping past
-// a very near one, and the limited turn with its slowest speed factor.
+// a very near one, the limited turn with its slowest speed factor, the fall
+// towards the ground and the soldier's speed by stance.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,6 +55,25 @@ TEST(ReducedDetailStep, AWideHeadingErrorTurnsByTheLimitAtTheSlowestFactor)
         EXPECT_GT(turned * waypoint.x, 0.0f) << side;
         EXPECT_NEAR(std::hypot(step.position.x, step.position.y), 0.2f, 1e-5f);
     }
+}
+
+TEST(ReducedDetailStep, HighAboveTheGroundAnObjectFallsABoxSizeAStep)
+{
+    // Ground at 10, box size 1, lodHeight 0.75.
+    struct Case {
+        float y;
+        float expected;
+    };
+    for (const Case& c : {Case{13.0f, 12.0f}, Case{12.5f, 11.5f}, Case{12.0f, 10.75f}, Case{10.2f, 10.75f},
+                          Case{4.0f, 10.75f}})
+        EXPECT_FLOAT_EQ(reducedDetailHeight(c.y, 10.0f, 1.0f, 0.75f), c.expected) << c.y;
+}
+
+TEST(ReducedDetailStep, ASoldiersSpeedShareFollowsHisStance)
+{
+    const float expected[] = {0.0f, 1.0f, 0.5f, 0.25f, 0.0f};
+    for (int32_t stance = 0; stance <= 4; ++stance)
+        EXPECT_FLOAT_EQ(poseSpeedFactor(stance), expected[stance]) << stance;
 }
 
 } // namespace

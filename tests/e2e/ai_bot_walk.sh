@@ -2,7 +2,10 @@
 # Bots walk across the demo where the console sends them: Alpha from its
 # base at (100, 100) to (300, 300) within 90 s, Bravo from its base at
 # (400, 400) to (100, 100) within 120 s. The bot queries answer the goal and
-# the bot list. Nothing logs an Error or an Assert.
+# the bot list. Then a level-of-detail manager puts the bots at light detail
+# (there is no player): Alpha walks 100 m on to (300, 400) under the light
+# entries within 30 s, which report their approximate motion once for it.
+# Nothing else logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -25,7 +28,7 @@ near() { # position x z
 demo=$(new_demo_root) || exit 1
 start_fed "$demo"
 printf 'echo ready\n' 1>&"$feed"
-alpha=none bravo=none alpha_at=0 bravo_at=0
+alpha=none bravo=none alpha_at=0 bravo_at=0 light_at=0
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
@@ -52,6 +55,15 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         fi
         [ "$alpha_at" != 0 ] && [ "$bravo_at" != 0 ] && break
     done
+    if [ "$alpha_at" != 0 ]; then
+        printf '%s\n' 'aiSettings.createLODManager 100 1' 'AI.botMoveTo 5 300/0/400 0' 1>&"$feed"
+        light_start=$SECONDS
+        for ((i = 0; i < 30; ++i)); do
+            sleep 1
+            alpha=$(bot_position 0 "light$i")
+            near "$alpha" 300 400 && light_at=$((SECONDS - light_start)) && break
+        done
+    fi
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
 fi
@@ -63,10 +75,14 @@ check "Alpha at (300, 300) within 90 s" yes \
     "$([ "$alpha_at" != 0 ] && [ "$alpha_at" -le 90 ] && echo yes || echo "no: $alpha after ${alpha_at}s")"
 check "Bravo at (100, 100) within 120 s" yes \
     "$([ "$bravo_at" != 0 ] && [ "$bravo_at" -le 120 ] && echo yes || echo "no: $bravo after ${bravo_at}s")"
+check "Alpha 100 m on at light detail within 30 s" yes \
+    "$([ "$light_at" != 0 ] && [ "$light_at" -le 30 ] && echo yes || echo "no: $alpha after ${light_at}s")"
 check "goal" "300/0/300" "$(grep -A1 -xF '> AI.getBotGoalPosition 0' "$demo.out" | tail -1)"
 check "bots" "0 Alpha" "$(sed -n '/^> AI.getAllBots$/,/^>/p' "$demo.out" | grep -v '^>')"
 log=$(debug_log "$demo")
-check "no error or assertion" "" "$({ faults <<<"$log"; faults "$demo.err"; } | head -5)"
+check "light-detail reports for Alpha" 1 "$(grep -acF "NOT IMPLEMENTED CORRECTLY (bot 0 'Alpha')" <<<"$log")"
+check "no other error or assertion" "" \
+    "$({ faults <<<"$log"; faults "$demo.err"; } | grep -avF 'NOT IMPLEMENTED CORRECTLY' | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

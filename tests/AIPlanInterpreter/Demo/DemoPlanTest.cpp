@@ -1,7 +1,9 @@
 // Bots on the hosted demo level: an AI player the server makes gets a bot,
 // which runs a serial plan of two weapon value statements through the
 // Infantry interpreter that the level's AI set-up script filled; the game
-// environment finds points on the bot's soldier and tests his rifle's shots.
+// environment finds points on the bot's soldier and tests his rifle's shots;
+// at medium detail the soldier is placed on the ground with his physics
+// held, until full detail wakes it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,11 +19,16 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIKnowledge/IAIEnvironment.h"
+#include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/PlanTextDump.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/ServerPlayers.h"
@@ -169,6 +176,61 @@ TEST_F(DemoPlanTest, TheEnvironmentFindsPointsOnASoldierAndTestsHisRiflesFalling
     EXPECT_TRUE(environment->isBallisticPathClear(rifle, eye, ahead, own));
     const Vec3 underground(ahead.x, environment->getTerrainHeight(ahead.x, ahead.z) - 5.0f, ahead.z);
     EXPECT_FALSE(environment->isBallisticPathClear(rifle, eye, underground, own));
+}
+
+TEST_F(DemoPlanTest, AMediumDetailSoldierIsPlacedOnTheGroundWithHisPhysicsHeldUntilFullDetail)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    BAPWeaponRef weapon;
+    Bot* bot = armedBot(weapon);
+    ASSERT_NE(bot, nullptr);
+    // Each level has its own move entry.
+    auto* interpreter = dynamic_cast<BAPInterpreter*>(bot->getPlanInterpreter());
+    ASSERT_NE(interpreter, nullptr);
+    EXPECT_NE(dynamic_cast<EntryInfanteryMoveTo*>(interpreter->getEntry(ai::BAPSTMoveTo, ai::BLLFull)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryMoveToMediumSoldier*>(interpreter->getEntry(ai::BAPSTMoveTo, ai::BLLMedium)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryMoveToLightSoldier*>(interpreter->getEntry(ai::BAPSTMoveTo, ai::BLLLight)), nullptr);
+    EXPECT_NE(dynamic_cast<EntryMoveToObjectMediumSoldier*>(interpreter->getEntry(ai::BAPSTMoveToObject, ai::BLLLight)),
+              nullptr);
+
+    Information* soldier = informationManager->getInformation(bot->getCurrentEquipment());
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* body = soldier->getAIObject()->getObject();
+    world::IPhysicsNode* node = world::physicsNodeOf(body);
+    ASSERT_NE(node, nullptr);
+    // He spawns above the ground and lands at full detail first.
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    for (int i = 0; i < 300 && environment->getHeightAboveTerrain(soldier->getPosition()) > 1.5f; ++i)
+        tick();
+    const Vec3 start = soldier->getPosition();
+    ASSERT_LT(environment->getHeightAboveTerrain(start), 1.5f);
+    BAPAMoveToDirect move(start + Vec3(0.0f, 0.0f, 50.0f), 0.0f, 0.0f, nullptr, 0, bot, false);
+    bot->setLodLevel(ai::BLLMedium);
+    bool success = true;
+    bool finished = false;
+    for (int i = 0; i < 10; ++i) {
+        tick();
+        success = true;
+        ASSERT_TRUE(bot->getPlanInterpreter()->interpret(&move, bot, success, finished));
+        ASSERT_TRUE(success && !finished);
+    }
+    EXPECT_LT(node->getRestCounter(), 0);
+    const Vec3 placed = body->getAbsoluteMatrix().getRow(3);
+    EXPECT_GT(placed.z, start.z + 0.5f);
+    EXPECT_NEAR(placed.x, start.x, 0.01f);
+    Vec3 normal;
+    const float ground = environment->getTerrainHeightAndNormal(placed.x, placed.z, normal);
+    EXPECT_NEAR(placed.y, ground + 1.0f, 0.01f);  // the template's lodHeight
+    // The world's tick left him where the entry put him.
+    tick();
+    EXPECT_NEAR(body->getAbsoluteMatrix().getRow(3).y, placed.y, 0.01f);
+
+    bot->setLodLevel(ai::BLLFull);
+    success = true;
+    bot->getPlanInterpreter()->interpret(&move, bot, success, finished);
+    EXPECT_GT(node->getRestCounter(), 0);
+    EXPECT_TRUE(capture.texts(DTError).empty());
 }
 
 } // namespace
