@@ -78,7 +78,7 @@ public:
     void setBotNumber(int32_t index) override
     {
         m_botNumber = index;
-        m_collisionQuery.attach(index, nullptr);
+        m_collisionQuery.attachLookup(index, &BotMain::collisionRecords);
     }
     int32_t getBotNumber() const override { return m_botNumber; }
     IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
@@ -208,6 +208,11 @@ public:
     bool getWaypointGoal(kov2::Vec3& goal) const override;
     // The bot's collision query; its answers come from the collision handler.
     BotCollisionQuery& getCollisionQuery() { return m_collisionQuery; }
+    // A shot fired while a collision query waits is followed towards the query's point.
+    bool requestShotTracking(int32_t shotId, const kov2::Vec3& position, kov2::Vec3& target) override;
+    // The tracked shot gone: the handler's record of the bot is cleared.
+    void onShotRemoved(int32_t shotId) override;
+    int32_t getTrackedShot() const { return m_trackedShot; }
     // One budgeted step of the active path's search; a dead bot gives its search back.
     bool updatePathfinding(double share, bool& running, bool& waiting) override;
 
@@ -237,6 +242,8 @@ public:
 
 private:
     kov2::world::IPlayer* player() const;
+    // The running collision handler's per-bot records; null without one.
+    static ICollisionRecordSource* collisionRecords();
     static double aiTime();
     static double realTime();
     bool hasBehaviour(int32_t id) const;
@@ -293,6 +300,7 @@ private:
     std::unique_ptr<BotPathBody> m_pathBody;
     std::unique_ptr<BotPathPlanner> m_pathPlanner;
     BotCollisionQuery m_collisionQuery{-1, nullptr};
+    int32_t m_trackedShot = -1;
     uint32_t m_equipment = 0;
     bool m_equipmentCheck = false;
     bool m_fallbackPlanActive = false;
