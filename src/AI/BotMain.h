@@ -31,6 +31,7 @@ namespace tovi::tw {
 
 class BotBehaviour;
 class BotMoralAdmin;
+class Information;
 class BotPathBody;
 
 namespace AI {
@@ -232,8 +233,10 @@ public:
     SightMemory& getSightMemory() { return m_sightMemory; }
     FireMemory& getFireMemory() { return m_fireMemory; }
     int32_t getSightCone() const { return m_coneCycle.getCone(); }
-    // The heard objects: handle -> AI time last heard (quiet ones are forgotten after 30 s).
-    const std::map<uint32_t, float>& getHeard() const { return m_heard; }
+    // The heard objects, oldest check first (quiet ones are forgotten after 30 s).
+    const std::list<HearingRecord>& getHeard() const { return m_hearing.getRecords(); }
+    // The chance test of the noise the object behind the information makes now.
+    bool canHear(Information& enemy);
     // How much the scout behaviour counts; the sense entry drops it once the bot sensed what it waited for.
     float getScoutWeight() const { return m_scoutWeight; }
     void setScoutWeight(float weight) { m_scoutWeight = weight; }
@@ -246,6 +249,10 @@ private:
     static ICollisionRecordSource* collisionRecords();
     static double aiTime();
     static double realTime();
+    // Hearing is muted for 3 s after a collision query.
+    bool isHearingMuted(float now) const;
+    // Checks the heard objects again until the real-time deadline.
+    void updateHearing(float now, double deadline);
     bool hasBehaviour(int32_t id) const;
     // The planning pass's look at the vehicle: true when the pass ends with the fallback plan.
     bool checkEquipment();
@@ -313,7 +320,7 @@ private:
     DirectionTimers m_directionTimers;
     SightMemory m_sightMemory;
     FireMemory m_fireMemory;
-    std::map<uint32_t, float> m_heard;
+    HearingMemory m_hearing;
     float m_scoutWeight = 1.0f;
     int32_t m_senseStage = 0;
     size_t m_senseCursor = 0;
