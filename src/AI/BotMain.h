@@ -227,6 +227,14 @@ public:
     const std::vector<FireRecord>& getFireRecords() const override { return m_fireMemory.getRecords(); }
     bool getSighting(uint32_t target, SightRecord& record) override;
     bool addShotsToSighting(uint32_t target, int32_t amount) override;
+    bool recordShotAtSighting(uint32_t target, int32_t slot, float damage) override
+    {
+        return m_sightMemory.noteShot(target, slot, damage);
+    }
+    bool recordHitOnSighting(uint32_t target, int32_t slot, float damage) override
+    {
+        return m_sightMemory.noteHit(target, slot, damage);
+    }
     float getAttackerDanger() const override { return m_fireMemory.getAttackerDanger(); }
     // A sighting found by this bot or one sharing its vehicle.
     void recordSighting(uint32_t target, const kov2::Vec3& local, int32_t partIndex, const kov2::Vec3& world);

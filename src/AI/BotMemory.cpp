@@ -318,6 +318,31 @@ void FireMemory::clear()
     m_total = m_ownKind = m_attackers = 0.0f;
 }
 
+bool SightMemory::noteShot(uint32_t handle, int32_t slot, float damage)
+{
+    SightEntry* entry = find(handle);
+    if (entry == nullptr)
+        return false;
+    SightRecord& record = entry->record;
+    ++record.shots;
+    record.firedAt = true;
+    if (slot >= 0 && slot < SightRecord::c_weaponSlots)
+        record.possibleDamage[size_t(slot)] += damage;
+    return true;
+}
+
+bool SightMemory::noteHit(uint32_t handle, int32_t slot, float damage)
+{
+    SightEntry* entry = find(handle);
+    if (entry == nullptr)
+        return false;
+    SightRecord& record = entry->record;
+    ++record.fireCounter;
+    if (slot >= 0 && slot < SightRecord::c_weaponSlots)
+        record.dealtDamage[size_t(slot)] += damage;
+    return true;
+}
+
 // ---- hearing ----
 
 float hearingMissChance(const HearingChances& chances, float distance, float radius)

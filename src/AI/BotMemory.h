@@ -94,6 +94,11 @@ public:
     // left sight at most 60 s ago. The entry moves to the back when kept.
     void refresh(uint32_t handle, bool visible, bool big, float now);
     void forget(uint32_t handle);
+    // The fire simulation's bookkeeping: a shot with the weapon slot that
+    // could do the damage, and a hit that did it. A slot outside 0..7
+    // counts the shot or hit alone. False without a record of the handle.
+    bool noteShot(uint32_t handle, int32_t slot, float damage);
+    bool noteHit(uint32_t handle, int32_t slot, float damage);
     // Forgets the objects of the side and sorts the rest into enemies (side
     // not 0) and neutrals; objects whose side is unknown (sideOf false) stay unlisted.
     void rebuildLists(int32_t ownSide, const std::function<bool(uint32_t, int32_t&)>& sideOf);

@@ -123,6 +123,38 @@ TEST(SightMemoryTest, SightingsComeBackInSightAndAreForgottenOrKept)
     EXPECT_TRUE(memory.checkSightMemory());
 }
 
+TEST(SightMemoryTest, ShotsAndHitsCountPerWeaponSlot)
+{
+    SightMemory memory;
+    const kov2::Vec3 zero(0.0f, 0.0f, 0.0f);
+    memory.recordSighting(7, zero, -1, zero, 1.0f);
+    EXPECT_FALSE(memory.noteShot(8, 0, 1.0f)) << "no record";
+    EXPECT_FALSE(memory.noteHit(8, 0, 1.0f));
+    struct Case {
+        int32_t slot;
+        float damage;
+        bool hit;
+    } cases[] = {{0, 2.0f, true}, {0, 3.0f, false}, {7, 4.0f, true}, {8, 100.0f, true}, {-1, 100.0f, false}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(memory.noteShot(7, c.slot, c.damage));
+        if (c.hit) {
+            EXPECT_TRUE(memory.noteHit(7, c.slot, c.damage));
+        }
+    }
+    const SightRecord& record = memory.find(7)->record;
+    EXPECT_TRUE(record.firedAt);
+    EXPECT_EQ(record.shots, 5);
+    EXPECT_EQ(record.fireCounter, 3);
+    EXPECT_FLOAT_EQ(record.possibleDamage[0], 5.0f);
+    EXPECT_FLOAT_EQ(record.dealtDamage[0], 2.0f);
+    EXPECT_FLOAT_EQ(record.possibleDamage[7], 4.0f);
+    EXPECT_FLOAT_EQ(record.dealtDamage[7], 4.0f);
+    float others = 0.0f;
+    for (int32_t slot = 1; slot < 7; ++slot)
+        others += record.possibleDamage[size_t(slot)] + record.dealtDamage[size_t(slot)];
+    EXPECT_FLOAT_EQ(others, 0.0f) << "slots outside 0..7 count nowhere";
+}
+
 TEST(SightMemoryTest, FriendlyObjectsLeaveAtTheNextUpkeep)
 {
     SightMemory memory;
