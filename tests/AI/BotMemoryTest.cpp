@@ -373,7 +373,7 @@ protected:
             kov2::world::objectTemplateManager->getTemplateByName("Box")->createObject();
         object->setAbsolutePosition(at);
         AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Walker"), object);
-        object->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        object->setComponent(kov2::world::c_iidAIObject, static_cast<IAIObject*>(ai));
         ai->release();
         ai->setSide(side);
         m_objects.push_back(object);
