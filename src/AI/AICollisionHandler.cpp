@@ -126,10 +126,57 @@ void AICollisionHandler::clearBotCollision(int32_t botIndex)
     }
 }
 
-bool AICollisionHandler::isShotFinished(int32_t botIndex) const
+bool AICollisionHandler::isShotFinished(int32_t botIndex) const { return finishedShot(botIndex) != nullptr; }
+
+const AICollisionHandler::ShotRecord* AICollisionHandler::finishedShot(int32_t botIndex) const
 {
     const ShotRecord* shot = getShot(botIndex);
-    return shot != nullptr && shot->finished;
+    return shot != nullptr && shot->active && shot->finished ? shot : nullptr;
+}
+
+kov2::Vec3 AICollisionHandler::getBotVectorA(int32_t botIndex) const
+{
+    const ShotRecord* shot = finishedShot(botIndex);
+    return shot != nullptr ? shot->lastPosition : kov2::Vec3();
+}
+
+kov2::Vec3 AICollisionHandler::getBotPoint(int32_t botIndex) const
+{
+    const ShotRecord* shot = finishedShot(botIndex);
+    return shot != nullptr ? shot->endPosition : kov2::Vec3();
+}
+
+kov2::Vec3 AICollisionHandler::getBotVectorB(int32_t botIndex) const
+{
+    const ShotRecord* shot = finishedShot(botIndex);
+    return shot != nullptr ? shot->targetPosition : kov2::Vec3();
+}
+
+float AICollisionHandler::getBotValue(int32_t botIndex) const
+{
+    const ShotRecord* shot = finishedShot(botIndex);
+    return shot != nullptr ? shot->apexHeight : 0.0f;
+}
+
+bool AICollisionHandler::getShotPositions(int32_t botIndex, kov2::Vec3& last, kov2::Vec3& end) const
+{
+    const ShotRecord* shot = finishedShot(botIndex);
+    if (shot == nullptr)
+        return false;
+    last = shot->lastPosition;
+    end = shot->endPosition;
+    return true;
+}
+
+bool AICollisionHandler::getRecord(int32_t botIndex, HandlerCollisionRecord& record)
+{
+    if (!hasBotCollision(botIndex))
+        return false;
+    record.vectorA = getBotVectorA(botIndex);
+    record.pointB = getBotPoint(botIndex);
+    record.vectorC = getBotVectorB(botIndex);
+    record.value = getBotValue(botIndex);
+    return true;
 }
 
 void AICollisionHandler::update()

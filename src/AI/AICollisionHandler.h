@@ -11,6 +11,11 @@
  *     handler->update();                    // follows the tracked shots
  *     if (handler->isShotFinished(botIndex)) ...
  *
+ * A finished shot is the bot's collision record (hasBotCollision): its last
+ * position before the target distance (vector A), where it ended (point),
+ * the aimed-at point (vector B) and the apex height (value). The bot's
+ * collision query copies it and clears it (ICollisionRecordSource).
+ *
  * Projectiles are held by reference and looked up at use: one gone
  * mid-flight leaves its record as it was. Main thread only.
  */
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "AI/IAICollisionHandler.h"
+#include "AIBot/BotCollisionQuery.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ObjectRef.h"
 
@@ -29,7 +35,7 @@ class AIObject;
 class Bot;
 class WeaponTemplate;
 
-class AICollisionHandler final : public IAICollisionHandler {
+class AICollisionHandler final : public IAICollisionHandler, public ICollisionRecordSource {
 public:
     // Firing alarms reach enemy bots nearer than this to the shooter.
     static constexpr float c_fireAlarmDistance = 50.0f;
@@ -67,6 +73,18 @@ public:
     bool isShotFinished(int32_t botIndex) const;
     // Null for an index outside the records.
     const ShotRecord* getShot(int32_t botIndex) const;
+    // The bot's tracked shot finished; the getters read zero otherwise.
+    bool hasBotCollision(int32_t botIndex) const { return isShotFinished(botIndex); }
+    kov2::Vec3 getBotVectorA(int32_t botIndex) const;
+    kov2::Vec3 getBotPoint(int32_t botIndex) const;
+    kov2::Vec3 getBotVectorB(int32_t botIndex) const;
+    float getBotValue(int32_t botIndex) const;
+    // The last position before the target distance and the end; false without a finished shot.
+    bool getShotPositions(int32_t botIndex, kov2::Vec3& last, kov2::Vec3& end) const;
+
+    ICollisionRecordSource* getRecordSource() override { return this; }
+    bool getRecord(int32_t botIndex, HandlerCollisionRecord& record) override;
+    void clearRecord(int32_t botIndex) override { clearBotCollision(botIndex); }
 
     // Every bot not of the shooter's team whose vehicle is near the firing
     // point (alongPath: near the path from-to in the ground plane) learns of
@@ -98,6 +116,8 @@ public:
 
 private:
     ShotRecord* record(int32_t botIndex);
+    // The bot's record while it holds a finished shot, else null.
+    const ShotRecord* finishedShot(int32_t botIndex) const;
     static bool validSlot(int32_t slot);
 
     std::vector<ShotRecord> m_shots;

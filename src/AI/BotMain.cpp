@@ -9,6 +9,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIPlayer.h"
 #include "AI/BotMoralAdmin.h"
+#include "AI/IAICollisionHandler.h"
 #include "AI/BotPathBody.h"
 #include "AI/IAISettings.h"
 #include "AI/Information.h"
@@ -509,8 +510,35 @@ void BotMain::updateThrottleFlag()
     m_keepThrottle = info != nullptr && (info->getTypes() & (1 << ai::ITAir)) != 0;
 }
 
+ICollisionRecordSource* BotMain::collisionRecords()
+{
+    IAICollisionHandler* handler = IAICollisionHandler::getInstance();
+    return handler != nullptr ? handler->getRecordSource() : nullptr;
+}
+
+bool BotMain::requestShotTracking(int32_t shotId, const kov2::Vec3&, kov2::Vec3& target)
+{
+    const BotCollisionQuery::Result& query = m_collisionQuery.getResult();
+    if (!query.active || query.answered)
+        return false;
+    m_trackedShot = shotId;
+    target = query.queryPoint;
+    return true;
+}
+
+void BotMain::onShotRemoved(int32_t shotId)
+{
+    if (shotId != m_trackedShot || shotId == -1)
+        return;
+    m_trackedShot = -1;
+    if (ICollisionRecordSource* records = collisionRecords())
+        records->clearRecord(m_botNumber);
+}
+
 void BotMain::executePlanStep()
 {
+    // A shot the handler finished following reaches the collision record.
+    m_collisionQuery.takeHandlerRecord();
     // A plan made for another vehicle is not stepped for this one.
     if (!m_fallbackPlanActive && getCurrentEquipment() != m_equipment) {
         m_needNewPlan = true;

@@ -31,6 +31,7 @@ namespace tovi::tw {
 
 class BotBehaviour;
 class BotMoralAdmin;
+class Information;
 class BotPathBody;
 
 namespace AI {
@@ -78,7 +79,7 @@ public:
     void setBotNumber(int32_t index) override
     {
         m_botNumber = index;
-        m_collisionQuery.attach(index, nullptr);
+        m_collisionQuery.attachLookup(index, &BotMain::collisionRecords);
     }
     int32_t getBotNumber() const override { return m_botNumber; }
     IPlanInterpreter* getPlanInterpreter() const override { return m_interpreter; }
@@ -216,6 +217,11 @@ public:
     bool getWaypointGoal(kov2::Vec3& goal) const override;
     // The bot's collision query; its answers come from the collision handler.
     BotCollisionQuery& getCollisionQuery() { return m_collisionQuery; }
+    // A shot fired while a collision query waits is followed towards the query's point.
+    bool requestShotTracking(int32_t shotId, const kov2::Vec3& position, kov2::Vec3& target) override;
+    // The tracked shot gone: the handler's record of the bot is cleared.
+    void onShotRemoved(int32_t shotId) override;
+    int32_t getTrackedShot() const { return m_trackedShot; }
     // One budgeted step of the active path's search; a dead bot gives its search back.
     bool updatePathfinding(double share, bool& running, bool& waiting) override;
 
@@ -229,14 +235,24 @@ public:
     const std::vector<FireRecord>& getFireRecords() const override { return m_fireMemory.getRecords(); }
     bool getSighting(uint32_t target, SightRecord& record) override;
     bool addShotsToSighting(uint32_t target, int32_t amount) override;
+    bool recordShotAtSighting(uint32_t target, int32_t slot, float damage) override
+    {
+        return m_sightMemory.noteShot(target, slot, damage);
+    }
+    bool recordHitOnSighting(uint32_t target, int32_t slot, float damage) override
+    {
+        return m_sightMemory.noteHit(target, slot, damage);
+    }
     float getAttackerDanger() const override { return m_fireMemory.getAttackerDanger(); }
     // A sighting found by this bot or one sharing its vehicle.
     void recordSighting(uint32_t target, const kov2::Vec3& local, int32_t partIndex, const kov2::Vec3& world);
     SightMemory& getSightMemory() { return m_sightMemory; }
     FireMemory& getFireMemory() { return m_fireMemory; }
     int32_t getSightCone() const { return m_coneCycle.getCone(); }
-    // The heard objects: handle -> AI time last heard (quiet ones are forgotten after 30 s).
-    const std::map<uint32_t, float>& getHeard() const { return m_heard; }
+    // The heard objects, oldest check first (quiet ones are forgotten after 30 s).
+    const std::list<HearingRecord>& getHeard() const { return m_hearing.getRecords(); }
+    // The chance test of the noise the object behind the information makes now.
+    bool canHear(Information& enemy);
     // How much the scout behaviour counts; the sense entry drops it once the bot sensed what it waited for.
     float getScoutWeight() const { return m_scoutWeight; }
     void setScoutWeight(float weight) { m_scoutWeight = weight; }
@@ -245,8 +261,14 @@ public:
 
 private:
     kov2::world::IPlayer* player() const;
+    // The running collision handler's per-bot records; null without one.
+    static ICollisionRecordSource* collisionRecords();
     static double aiTime();
     static double realTime();
+    // Hearing is muted for 3 s after a collision query.
+    bool isHearingMuted(float now) const;
+    // Checks the heard objects again until the real-time deadline.
+    void updateHearing(float now, double deadline);
     bool hasBehaviour(int32_t id) const;
     // The planning pass's look at the vehicle: true when the pass ends with the fallback plan.
     bool checkEquipment();
@@ -304,6 +326,7 @@ private:
     std::unique_ptr<BotPathBody> m_pathBody;
     std::unique_ptr<BotPathPlanner> m_pathPlanner;
     BotCollisionQuery m_collisionQuery{-1, nullptr};
+    int32_t m_trackedShot = -1;
     uint32_t m_equipment = 0;
     bool m_equipmentCheck = false;
     bool m_fallbackPlanActive = false;
@@ -316,7 +339,7 @@ private:
     DirectionTimers m_directionTimers;
     SightMemory m_sightMemory;
     FireMemory m_fireMemory;
-    std::map<uint32_t, float> m_heard;
+    HearingMemory m_hearing;
     float m_scoutWeight = 1.0f;
     int32_t m_senseStage = 0;
     size_t m_senseCursor = 0;

@@ -481,9 +481,15 @@ void BotManager::update(double share)
     const double rest = share * 0.6;
     const double remainder = 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient;
     makeDecisions(rest * m_tuning.decisionQuotient);
-    updatePathfinding(rest * m_tuning.pathfindingQuotient);
+    m_passTimes.pathfindingShare = rest * m_tuning.pathfindingQuotient;
+    double start = elapsed();
+    updatePathfinding(m_passTimes.pathfindingShare);
+    m_passTimes.pathfinding = elapsed() - start;
     updateHearing(rest * remainder * 0.1);
-    sense(rest * remainder * 0.9);
+    m_passTimes.sensingShare = rest * remainder * 0.9;
+    start = elapsed();
+    sense(m_passTimes.sensingShare);
+    m_passTimes.sensing = elapsed() - start;
 }
 
 void BotManager::revive()

@@ -79,6 +79,15 @@ public:
 
     // One frame of bot work within the share (seconds).
     void update(double share);
+    // What the last update's passes took and were given (real seconds),
+    // for the statistics and the benchmarks.
+    struct PassTimes {
+        double pathfinding = 0.0;
+        double pathfindingShare = 0.0;
+        double sensing = 0.0;
+        double sensingShare = 0.0;
+    };
+    const PassTimes& getLastPassTimes() const { return m_passTimes; }
 
     // Takes the bot into the roster (owned) under the next index, for the
     // player it plays; it waits among the dead until its soldier lives.
@@ -258,6 +267,7 @@ private:
     std::array<uint32_t, 3> m_lodCount{0, 0, 0};
     std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);
     Bot* m_lastAddedBot = nullptr;
+    PassTimes m_passTimes;
     bool m_showBotSense = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/Random.h"
 
 namespace tovi::tw {
 
@@ -315,6 +316,94 @@ void FireMemory::clear()
     m_ids.clear();
     m_newest.clear();
     m_total = m_ownKind = m_attackers = 0.0f;
+}
+
+bool SightMemory::noteShot(uint32_t handle, int32_t slot, float damage)
+{
+    SightEntry* entry = find(handle);
+    if (entry == nullptr)
+        return false;
+    SightRecord& record = entry->record;
+    ++record.shots;
+    record.firedAt = true;
+    if (slot >= 0 && slot < SightRecord::c_weaponSlots)
+        record.possibleDamage[size_t(slot)] += damage;
+    return true;
+}
+
+bool SightMemory::noteHit(uint32_t handle, int32_t slot, float damage)
+{
+    SightEntry* entry = find(handle);
+    if (entry == nullptr)
+        return false;
+    SightRecord& record = entry->record;
+    ++record.fireCounter;
+    if (slot >= 0 && slot < SightRecord::c_weaponSlots)
+        record.dealtDamage[size_t(slot)] += damage;
+    return true;
+}
+
+// ---- hearing ----
+
+float hearingMissChance(const HearingChances& chances, float distance, float radius)
+{
+    const float t = radius > 0.0f ? distance / radius : 0.0f;
+    return ((1.0f - t) * chances.nearMiss + t * chances.farMiss) * (1.0f - chances.speedFactor);
+}
+
+bool hearsNoise(const HearingChances& chances, const NoiseSource& noise, float distance, kov2::Random& random)
+{
+    if (noise.weaponRadius >= 0.0f && distance <= noise.weaponRadius &&
+        random.nextFloat() > hearingMissChance(chances, distance, noise.weaponRadius))
+        return true;
+    if (!noise.mobile || noise.quietStance || noise.soundRadius < distance)
+        return false;
+    return random.nextFloat() > hearingMissChance(chances, distance, noise.atSpeedRadius);
+}
+
+kov2::Random& hearingRandom()
+{
+    static kov2::Random generator(1973207376);
+    return generator;
+}
+
+bool HearingMemory::add(const HearingRecord& record)
+{
+    if (contains(record.handle))
+        return false;
+    m_helper[record.handle] = m_queue.insert(m_queue.end(), record);
+    return true;
+}
+
+void HearingMemory::update(float now, const std::function<Check(HearingRecord&)>& check,
+                           const std::function<bool()>& inTime)
+{
+    for (size_t n = m_queue.size(); n > 0 && !m_queue.empty() && inTime(); --n) {
+        auto it = m_queue.begin();
+        HearingRecord& record = *it;
+        const Check found = check(record);
+        if (found == HCMissing || (found == HCNotHeard && !record.heard && now - record.time > 30.0f)) {
+            m_helper.erase(record.handle);
+            m_queue.erase(it);
+            continue;
+        }
+        if (found == HCHeard) {
+            record.heard = true;
+            record.time = now;
+        }
+        else if (record.heard) {
+            record.heard = false;
+            record.time = now;
+        }
+        // Splicing keeps the helper map's iterator valid.
+        m_queue.splice(m_queue.end(), m_queue, it);
+    }
+}
+
+void HearingMemory::clear()
+{
+    m_queue.clear();
+    m_helper.clear();
 }
 
 } // namespace tovi::tw

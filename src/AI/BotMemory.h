@@ -1,8 +1,9 @@
 /*
  * What a bot keeps of the world between its sensings: the sight cone cycle
  * with its direction timers, the sight memory (a record per remembered
- * object, refreshed round-robin in the order of the last check) and the
- * fire records with the danger sums taken from them.
+ * object, refreshed round-robin in the order of the last check), the
+ * hearing memory with its chance test, and the fire records with the
+ * danger sums taken from them.
  *
  *     SightMemory sight;
  *     sight.recordSighting(handle, aimPoint, -1, worldPoint, now);
@@ -13,12 +14,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "AIKnowledge/BotMemoryRecords.h"
 #include "Engine/Math/Vector.h"
+
+namespace tovi::kov2 {
+class Random;
+}
 
 namespace tovi::tw {
 
@@ -88,6 +94,11 @@ public:
     // left sight at most 60 s ago. The entry moves to the back when kept.
     void refresh(uint32_t handle, bool visible, bool big, float now);
     void forget(uint32_t handle);
+    // The fire simulation's bookkeeping: a shot with the weapon slot that
+    // could do the damage, and a hit that did it. A slot outside 0..7
+    // counts the shot or hit alone. False without a record of the handle.
+    bool noteShot(uint32_t handle, int32_t slot, float damage);
+    bool noteHit(uint32_t handle, int32_t slot, float damage);
     // Forgets the objects of the side and sorts the rest into enemies (side
     // not 0) and neutrals; objects whose side is unknown (sideOf false) stay unlisted.
     void rebuildLists(int32_t ownSide, const std::function<bool(uint32_t, int32_t&)>& sideOf);
@@ -105,6 +116,65 @@ private:
     std::unordered_map<uint32_t, Queue::iterator> m_helper;
     std::vector<uint32_t> m_enemies;
     std::vector<uint32_t> m_neutrals;
+};
+
+// Hearing's chance test. A noise within its radius is heard when a draw of
+// the hearing generator beats the chance to miss it, which runs from the
+// near miss chance next to the noise to the far one at its edge, times
+// (1 - the hearer's speed factor).
+struct HearingChances {
+    float nearMiss = 0.01f;
+    float farMiss = 0.15f;
+    float speedFactor = 0.0f;
+};
+
+// What a noise maker gives away now.
+struct NoiseSource {
+    // The current weapon's sound radius while its last shot is under 3 s old; below 0 for none.
+    float weaponRadius = -1.0f;
+    bool mobile = false;
+    // A crouching or lying soldier makes no movement noise.
+    bool quietStance = false;
+    float soundRadius = 0.0f;
+    // The radius at speed of its mobile template: the scale of the movement noise.
+    float atSpeedRadius = 100.0f;
+};
+
+// A radius of 0 counts the noise as next to the hearer (no division).
+float hearingMissChance(const HearingChances& chances, float distance, float radius);
+// The weapon first; when it was not heard, the movement.
+bool hearsNoise(const HearingChances& chances, const NoiseSource& noise, float distance, kov2::Random& random);
+// The generator the hearing tests of all bots share.
+kov2::Random& hearingRandom();
+
+struct HearingRecord {
+    uint32_t handle = 0;
+    kov2::Vec3 position{0.0f, 0.0f, 0.0f};
+    bool heard = false;
+    float time = 0.0f;
+};
+
+// The heard objects in check order, oldest first, one record per handle.
+class HearingMemory {
+public:
+    // What a check of a record's object found.
+    enum Check { HCMissing, HCHeard, HCNotHeard };
+
+    bool contains(uint32_t handle) const { return m_helper.count(handle) != 0; }
+    // A new record at the back; false (nothing changed) when the handle has one.
+    bool add(const HearingRecord& record);
+    // Checks each record once from the front while inTime says so: a
+    // missing object is forgotten; a heard one is heard now (check may set
+    // the position); one not heard goes quiet, and one quiet for more than
+    // 30 s is forgotten. Checked records move to the back.
+    void update(float now, const std::function<Check(HearingRecord&)>& check, const std::function<bool()>& inTime);
+    const std::list<HearingRecord>& getRecords() const { return m_queue; }
+    size_t size() const { return m_queue.size(); }
+    void clear();
+
+private:
+    std::list<HearingRecord> m_queue;
+    std::unordered_map<uint32_t, std::list<HearingRecord>::iterator> m_helper;
 };
 
 // The shots at a bot and the danger they pose.

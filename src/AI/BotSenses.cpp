@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/BotMain.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AI/AIInformationGrid.h"
 #include "AIKnowledge/IAIEnvironment.h"
+#include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/AIEnums.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Frustum.h"
@@ -183,9 +185,7 @@ void BotMain::updateMemory(double share)
 {
     const double start = realTime();
     const float now = float(aiTime());
-    // Hearing: a heard object quiet for more than 30 s is forgotten.
-    for (auto it = m_heard.begin(); it != m_heard.end();)
-        it = senseInformation(it->first) == nullptr || now - it->second > 30.0f ? m_heard.erase(it) : std::next(it);
+    updateHearing(now, start + 0.1 * share);
 
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     Information* info = senseInformation(getCurrentEquipment());
@@ -250,9 +250,85 @@ void BotMain::hear(uint32_t information)
 {
     const float now = float(aiTime());
     // A bot that has just asked what lies on its course hears nothing for 3 s.
-    if (now - m_collisionQuery.getLastQueryTime() < 3.0f || senseInformation(information) == nullptr)
+    if (isHearingMuted(now))
         return;
-    m_heard[information] = now;
+    Information* enemy = senseInformation(information);
+    if (enemy == nullptr || enemy->getPlugIn(IPIIndexMobile) == nullptr || m_hearing.contains(information))
+        return;
+    if (!canHear(*enemy))
+        return;
+    HearingRecord record;
+    record.handle = information;
+    record.position = enemy->getAIObject() != nullptr ? enemy->getAIObject()->getPosition() : enemy->getPosition();
+    record.heard = true;
+    record.time = now;
+    enemy->raise(now, 0.5f);
+    m_hearing.add(record);
+}
+
+bool BotMain::isHearingMuted(float now) const { return now - m_collisionQuery.getLastQueryTime() < 3.0f; }
+
+void BotMain::updateHearing(float now, double deadline)
+{
+    const bool muted = isHearingMuted(now);
+    m_hearing.update(
+        now,
+        [this, now, muted](HearingRecord& record) {
+            Information* enemy = senseInformation(record.handle);
+            if (enemy == nullptr)
+                return HearingMemory::HCMissing;
+            if (muted || !canHear(*enemy))
+                return HearingMemory::HCNotHeard;
+            record.position = enemy->getAIObject()->getPosition();
+            enemy->raise(now, 0.5f);
+            return HearingMemory::HCHeard;
+        },
+        [deadline] { return realTime() < deadline; });
+}
+
+bool BotMain::canHear(Information& enemy)
+{
+    HearingChances chances;
+    Information* own = senseInformation(getCurrentEquipment());
+    if (own == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "botInfo") << "botInfo";
+        return false;
+    }
+    AIObject* ownObject = own->getAIObject();
+    auto* ownMobile = ownObject != nullptr ? static_cast<AIObjectMobile*>(ownObject->getPlugIn(PKMobile)) : nullptr;
+    if (ownMobile != nullptr && ownMobile->getTemplate() != nullptr) {
+        const AITemplateMobile& t = *ownMobile->getTemplate();
+        chances.farMiss = t.m_hearingProbability2;
+        chances.nearMiss = t.m_hearingProbability1;
+        const float speed = ownMobile->getVelocity().length();
+        chances.speedFactor = t.m_maxSpeed > 0.0f ? std::max(1.0f, speed / t.m_maxSpeed) : 1.0f;
+    }
+    AIObject* object = enemy.getAIObject();
+    if (object == nullptr)
+        return false;
+    // The object itself: the enemy's record for the bot's side may be a snapshot of an older place.
+    const float distance = object->getPosition().distance(own->getPosition());
+    const float now = float(aiTime());
+    NoiseSource noise;
+    if (auto* armament = static_cast<AIObjectArmament*>(object->getPlugIn(PKArmament))) {
+        WeaponFireArm* weapon = armament->getWeapon(armament->getActiveWeaponIndex());
+        if (weapon != nullptr && weapon->getTemplate() != nullptr && now - weapon->getLastUseTime() < 3.0f)
+            noise.weaponRadius = weapon->getTemplate()->m_soundSphereRadius;
+    }
+    auto* mobile = static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile));
+    const auto* moving = static_cast<const MobileInformation*>(enemy.getPlugIn(IPIIndexMobile));
+    noise.mobile = mobile != nullptr && moving != nullptr;
+    if (noise.mobile) {
+        noise.soundRadius = moving->getSoundRadius();
+        if (mobile->getTemplate() != nullptr)
+            noise.atSpeedRadius = mobile->getTemplate()->m_atSpeedSoundRadius;
+        IAIGameQueries* queries = AI::gameQueries();
+        if (isSoldierInformation(enemy) && queries != nullptr && object->getObject() != nullptr) {
+            const int32_t stance = queries->getSoldierStance(object->getObject());
+            noise.quietStance = stance == 2 || stance == 3;
+        }
+    }
+    return hearsNoise(chances, noise, distance, hearingRandom());
 }
 
 void BotMain::addThreat(const ThreatRecord& threat, int32_t information)

@@ -18,6 +18,8 @@ class IObject;
 
 namespace tovi::tw {
 
+class ICollisionRecordSource;
+
 class IAICollisionHandler {
 public:
     IAICollisionHandler();
@@ -37,6 +39,8 @@ public:
     // Once per AI frame.
     virtual void update() = 0;
     virtual void clearAll() = 0;
+    // The per-bot records the bots' collision queries copy; null for none.
+    virtual ICollisionRecordSource* getRecordSource() { return nullptr; }
 
 private:
     static IAICollisionHandler* s_instance;

@@ -191,6 +191,11 @@ public:
     virtual bool getViewTransform(kov2::Mat4& /*view*/) { return false; }
     // Adds to the shot count of the bot's sight record of the target; false without such a record.
     virtual bool addShotsToSighting(uint32_t /*target*/, int32_t /*amount*/) { return false; }
+    // A simulated shot at the target with the weapon slot that could do the
+    // damage, and a simulated hit that did it, kept in the bot's sight
+    // record of the target; false without such a record.
+    virtual bool recordShotAtSighting(uint32_t /*target*/, int32_t /*slot*/, float /*damage*/) { return false; }
+    virtual bool recordHitOnSighting(uint32_t /*target*/, int32_t /*slot*/, float /*damage*/) { return false; }
 
     // Where the bot has been told to go: one waypoint, replaced whole (null for none).
     virtual Waypoint* getWaypoint() const { return nullptr; }

@@ -28,9 +28,10 @@ void BotCollisionQuery::onResult(int32_t id, const kov2::Vec3& point, float now)
     m_result.idle = false;
     m_result.answered = true;
     m_result.pending = true;
-    m_result.fromHandler = m_source != nullptr && m_source->getRecord(m_botIndex, m_result.handler);
-    if (m_source != nullptr)
-        m_source->clearRecord(m_botIndex);
+    ICollisionRecordSource* records = source();
+    m_result.fromHandler = records != nullptr && records->getRecord(m_botIndex, m_result.handler);
+    if (records != nullptr)
+        records->clearRecord(m_botIndex);
 }
 
 void BotCollisionQuery::onAnswer(int32_t id, int32_t objectId, const kov2::Vec3& point, float now)
@@ -46,8 +47,9 @@ void BotCollisionQuery::onAnswer(int32_t id, int32_t objectId, const kov2::Vec3&
 
 void BotCollisionQuery::cancel(int32_t id)
 {
-    if (id == m_result.queryId && m_source != nullptr)
-        m_source->clearRecord(m_botIndex);
+    ICollisionRecordSource* records = source();
+    if (id == m_result.queryId && records != nullptr)
+        records->clearRecord(m_botIndex);
 }
 
 void BotCollisionQuery::setTarget(uint32_t handle, int32_t objectId, float now)
@@ -63,18 +65,19 @@ void BotCollisionQuery::setTarget(uint32_t handle, int32_t objectId, float now)
     m_result.zero = kov2::Vec3();
     m_targetObjectId = objectId;
     m_result.pending = false;
-    if (m_source != nullptr)
-        m_source->clearRecord(m_botIndex);
+    if (ICollisionRecordSource* records = source())
+        records->clearRecord(m_botIndex);
 }
 
 void BotCollisionQuery::takeHandlerRecord()
 {
-    if (m_source == nullptr || !m_source->getRecord(m_botIndex, m_result.handler))
+    ICollisionRecordSource* records = source();
+    if (records == nullptr || !records->getRecord(m_botIndex, m_result.handler))
         return;
     m_result.answered = true;
     m_result.pending = true;
     m_result.fromHandler = true;
-    m_source->clearRecord(m_botIndex);
+    records->clearRecord(m_botIndex);
 }
 
 } // namespace tovi::tw

@@ -11,7 +11,8 @@
  *
  * The handler's own per-bot record (its vectors A and C, point B and value)
  * reaches the query through ICollisionRecordSource; without one the query
- * copies nothing.
+ * copies nothing. A bot looks the handler up at each use (attachLookup):
+ * the AI may make a new handler while the bot lives.
  */
 #pragma once
 
@@ -52,13 +53,24 @@ public:
         HandlerCollisionRecord handler;
     };
 
+    using SourceLookup = ICollisionRecordSource* (*)();
+
     BotCollisionQuery(int32_t botIndex, ICollisionRecordSource* source) : m_botIndex(botIndex), m_source(source) {}
     // The bot's roster index and the handler's records (null for none).
     void attach(int32_t botIndex, ICollisionRecordSource* source)
     {
         m_botIndex = botIndex;
         m_source = source;
+        m_lookup = nullptr;
     }
+    // The same with the records found by lookup at each use.
+    void attachLookup(int32_t botIndex, SourceLookup lookup)
+    {
+        m_botIndex = botIndex;
+        m_source = nullptr;
+        m_lookup = lookup;
+    }
+    int32_t getBotIndex() const { return m_botIndex; }
 
     // Starts a query when the last one is answered and taken; accepted says whether it did.
     Result& request(bool& accepted, int32_t id, const kov2::Vec3& point, float now);
@@ -77,8 +89,11 @@ public:
     const Result& getResult() const { return m_result; }
 
 private:
+    ICollisionRecordSource* source() const { return m_lookup != nullptr ? m_lookup() : m_source; }
+
     int32_t m_botIndex;
     ICollisionRecordSource* m_source;
+    SourceLookup m_lookup = nullptr;
     Result m_result;
     // An id, not the object: the target may die while the bot still holds it.
     int32_t m_targetObjectId = -1;

@@ -124,6 +124,13 @@ void BotPathPlanner::releaseSearch()
     m_searchHandle = -1;
 }
 
+bool BotPathPlanner::dropPath(PathCache& c)
+{
+    c.state = PathCache::SNone;
+    releaseSearch();
+    return false;
+}
+
 void BotPathPlanner::selectCache(int32_t kind)
 {
     if (kind != m_activeCache && m_searchHandle != -1)
@@ -437,10 +444,8 @@ bool BotPathPlanner::strategicStep(PathCache& c, int32_t vehicle, bool& searchin
     if (!m_queries.strategicSearch(m_searchHandle, vehicle, c.validStart, c.validGoal, 0.01f, c.budget, c, searching,
                                    continues)) {
         DebugMessage(kov2::DTInfo, c_botPathPlannerSource, __LINE__) << "Strategic search failed";
-        c.state = PathCache::SNone;
-        releaseSearch();
         searching = false;
-        return false;
+        return dropPath(c);
     }
     if (searching)
         return true;
@@ -487,10 +492,8 @@ bool BotPathPlanner::localStep(PathCache& c, int32_t vehicle, bool& searching, b
     if (!m_queries.localSearch(m_searchHandle, vehicle, from, c.localTarget, c.localLimit, c.budget, c, searching,
                                continues, m_circles.empty() ? nullptr : &m_circles)) {
         DebugMessage(kov2::DTInfo, c_botPathPlannerSource, __LINE__) << "Local search really failed";
-        c.state = PathCache::SNone;
-        releaseSearch();
         searching = false;
-        return false;
+        return dropPath(c);
     }
     if (searching)
         return true;
@@ -669,9 +672,7 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
         onLastLeg = isOnLastLeg();
         return true;
     }
-    c.state = PathCache::SNone;
-    releaseSearch();
-    return false;
+    return dropPath(c);
 }
 
 Vec3 BotPathPlanner::getStrategicPathPoint(int32_t index)

@@ -237,6 +237,8 @@ private:
     bool strategicStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     bool localStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     void switchBackFromAvoid();
+    // A failed search or path: the cache empties and the search resource goes back; always false.
+    bool dropPath(PathCache& cache);
     void markReplan();
     // The body with Mobile plug-in and a known vehicle; reported otherwise.
     bool bodyForPath(BotPathBodyState& state);

@@ -16,13 +16,20 @@
 namespace tovi::tw {
 
 // One remembered object: the point spotted on it (in the object's own
-// frame), whether it is out of sight now, the shots fired at it and the
-// fire patterns' signed counter.
+// frame), whether it is out of sight now, whether it was fired at, the
+// shots fired at it, the signed counter (the simulated hits; the fire
+// patterns set it negative when they give the object up) and, per weapon
+// slot, the damage the shots at it could have done (A) and did (B).
 struct SightRecord {
+    static constexpr int32_t c_weaponSlots = 8;
+
     kov2::Vec3 aimPoint{0.0f, 0.0f, 0.0f};
     bool outOfSight = false;
+    bool firedAt = false;
     int32_t shots = 0;
     int32_t fireCounter = 0;
+    std::array<float, c_weaponSlots> possibleDamage{};
+    std::array<float, c_weaponSlots> dealtDamage{};
 };
 
 // One shot at the bot: where the shooter and the shot were, whether it hit

@@ -105,13 +105,14 @@ bool EntryInfoWrapper::execute(BAPStatement* statement, Bot* bot, bool& success,
         float(weaponTemplate->getStrength(static_cast<ai::CombatStrengthType>(unitClassOf(*target))));
     // The target's vulnerability table comes with the unit records' memories; until then the middle value.
     const float vulnerability = 0.5f;
-    const bool hasSighting = bot->addShotsToSighting(targetHandle, 1);
+    const bool hasSighting = bot->recordShotAtSighting(targetHandle, index, damage);
     const float r1 = hasSighting ? std::fmod(kov2::sharedRandom.nextFloat(), 1.0f) : 0.0f;
     const IAISettings* settings = IAISettings::getInstance();
     const float skill = settings != nullptr ? settings->getBotSkill() : 0.0f;
     float x = 0.0f;
     if (!AI::rollSimulatedHit(hasSighting, skill, damage, vulnerability, r1, x))
         return result;
+    bot->recordHitOnSighting(targetHandle, index, damage);
     const float amount = hasType(*target, ai::ITNaval) ? std::fmax(x * 0.2f, 1.0f) : x * 2.0f;
     if (bots != nullptr && targetBot != nullptr) {
         bots->addDamage(amount, uint32_t(targetBot->getBotNumber()), uint32_t(bot->getBotNumber()));

@@ -2,10 +2,19 @@
 
 #include <cmath>
 
+#include "../Engine/World/TestPlayers.h"
+#include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
+#include "../support/TestSupport.h"
+#include "AI/AIObject.h"
+#include "AI/AITemplateManagers.h"
 #include "AI/BotMain.h"
 #include "AI/BotMemory.h"
 #include "AI/InformationManager.h"
+#include "AITestSupport.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "Engine/Math/Random.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 
 namespace tovi::tw {
 namespace {
@@ -114,6 +123,38 @@ TEST(SightMemoryTest, SightingsComeBackInSightAndAreForgottenOrKept)
     EXPECT_TRUE(memory.checkSightMemory());
 }
 
+TEST(SightMemoryTest, ShotsAndHitsCountPerWeaponSlot)
+{
+    SightMemory memory;
+    const kov2::Vec3 zero(0.0f, 0.0f, 0.0f);
+    memory.recordSighting(7, zero, -1, zero, 1.0f);
+    EXPECT_FALSE(memory.noteShot(8, 0, 1.0f)) << "no record";
+    EXPECT_FALSE(memory.noteHit(8, 0, 1.0f));
+    struct Case {
+        int32_t slot;
+        float damage;
+        bool hit;
+    } cases[] = {{0, 2.0f, true}, {0, 3.0f, false}, {7, 4.0f, true}, {8, 100.0f, true}, {-1, 100.0f, false}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(memory.noteShot(7, c.slot, c.damage));
+        if (c.hit) {
+            EXPECT_TRUE(memory.noteHit(7, c.slot, c.damage));
+        }
+    }
+    const SightRecord& record = memory.find(7)->record;
+    EXPECT_TRUE(record.firedAt);
+    EXPECT_EQ(record.shots, 5);
+    EXPECT_EQ(record.fireCounter, 3);
+    EXPECT_FLOAT_EQ(record.possibleDamage[0], 5.0f);
+    EXPECT_FLOAT_EQ(record.dealtDamage[0], 2.0f);
+    EXPECT_FLOAT_EQ(record.possibleDamage[7], 4.0f);
+    EXPECT_FLOAT_EQ(record.dealtDamage[7], 4.0f);
+    float others = 0.0f;
+    for (int32_t slot = 1; slot < 7; ++slot)
+        others += record.possibleDamage[size_t(slot)] + record.dealtDamage[size_t(slot)];
+    EXPECT_FLOAT_EQ(others, 0.0f) << "slots outside 0..7 count nowhere";
+}
+
 TEST(SightMemoryTest, FriendlyObjectsLeaveAtTheNextUpkeep)
 {
     SightMemory memory;
@@ -212,47 +253,185 @@ public:
     float time = 0.0f;
 };
 
-// A bot hears nothing for 3 s after asking what lies on its course, and
-// keeps the shots at it as fire records whose danger it sums.
-TEST(BotMemories, HearingIsMutedAfterACollisionQueryAndShotsBecomeDanger)
+TEST(Hearing, TheChanceToMissRunsFromNearToFarAndShrinksWithTheHearersSpeed)
 {
-    MemoryClock clock;
-    InformationManager* saved = informationManager;
-    InformationManager manager;
-    informationManager = &manager;
-    const uint32_t heard = manager.addInformation(reinterpret_cast<Information*>(uintptr_t(64)));
-    {
-        BotMain bot(-1, 1, "", "Alpha");
-        bool accepted = false;
-        bot.getCollisionQuery().request(accepted, 1, kov2::Vec3(0.0f, 0.0f, 0.0f), 9.0f);
-        clock.time = 11.9f;
-        bot.hear(heard);
-        EXPECT_TRUE(bot.getHeard().empty());
-        clock.time = 12.1f;
-        bot.hear(heard);
-        bot.hear(heard + 1); // no record
-        ASSERT_EQ(bot.getHeard().size(), 1u);
-        EXPECT_EQ(bot.getHeard().begin()->first, heard);
+    struct Case {
+        float speedFactor, distance, radius, miss;
+    } cases[] = {
+        {0.0f, 0.0f, 100.0f, 0.01f}, {0.0f, 100.0f, 100.0f, 0.1f}, {0.0f, 50.0f, 100.0f, 0.055f},
+        {0.5f, 50.0f, 100.0f, 0.0275f}, {1.0f, 50.0f, 100.0f, 0.0f},
+        {0.0f, 0.0f, 0.0f, 0.01f}, // no radius: no division
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(hearingMissChance({0.01f, 0.1f, c.speedFactor}, c.distance, c.radius), c.miss, 1e-6f)
+            << c.distance << " of " << c.radius << " at speed factor " << c.speedFactor;
+}
 
-        ThreatRecord hit;
-        hit.hit = 1;
-        hit.categories[0] = 2.0f;
-        hit.time = 12.0f;
-        bot.addThreat(hit, 5);
-        clock.time = 13.0f;
-        bot.updateMemory(1.0);
-        ASSERT_EQ(bot.getFireRecords().size(), 1u);
-        EXPECT_TRUE(bot.getFireRecords()[0].direct);
-        EXPECT_EQ(bot.getFireRecords()[0].attacker, 5);
-        EXPECT_FLOAT_EQ(bot.getAttackerDanger(), 1.0f);
-        EXPECT_FLOAT_EQ(bot.getFireMemory().getTotalDanger(), 10.0f);
-        // Quiet for more than 30 s: forgotten.
-        clock.time = 42.2f;
-        bot.updateMemory(1.0);
-        EXPECT_TRUE(bot.getHeard().empty());
+TEST(Hearing, AWeaponIsHeardWithinItsRadiusAndMovementOnlyFromAnUprightMover)
+{
+    const HearingChances sure{0.0f, 0.0f, 0.0f};  // never misses
+    const HearingChances deaf{1.0f, 1.0f, 0.0f};  // a draw never beats 1
+    NoiseSource shot;
+    shot.weaponRadius = 30.0f;
+    NoiseSource walker;
+    walker.mobile = true;
+    walker.soundRadius = 10.0f;
+    NoiseSource crouching = walker;
+    crouching.quietStance = true;
+    NoiseSource still;
+    still.soundRadius = 10.0f;
+    struct Case {
+        const char* what;
+        HearingChances chances;
+        NoiseSource noise;
+        float distance;
+        bool heard;
+    } cases[] = {
+        {"shot within its radius", sure, shot, 30.0f, true},
+        {"shot beyond its radius", sure, shot, 30.5f, false},
+        {"shot missed", deaf, shot, 1.0f, false},
+        {"walker within its radius", sure, walker, 10.0f, true},
+        {"walker beyond its radius", sure, walker, 10.5f, false},
+        {"crouching soldier", sure, crouching, 1.0f, false},
+        {"no mobile plug-in", sure, still, 1.0f, false},
+        {"a hearer at speed hears everything in range", {1.0f, 1.0f, 1.0f}, walker, 5.0f, true},
+    };
+    kov2::Random random(1973207376);
+    for (const Case& c : cases)
+        EXPECT_EQ(hearsNoise(c.chances, c.noise, c.distance, random), c.heard) << c.what;
+
+    // A miss chance of one half: about half the draws hear.
+    int heard = 0;
+    for (int i = 0; i < 1000; ++i)
+        heard += hearsNoise({0.5f, 0.5f, 0.0f}, shot, 0.0f, random) ? 1 : 0;
+    EXPECT_GT(heard, 420);
+    EXPECT_LT(heard, 580);
+}
+
+TEST(Hearing, HeardObjectsGoQuietAndAreForgottenAfter30QuietSeconds)
+{
+    HearingMemory memory;
+    EXPECT_TRUE(memory.add({1, kov2::Vec3(), true, 0.0f}));
+    EXPECT_TRUE(memory.add({2, kov2::Vec3(), true, 0.0f}));
+    EXPECT_TRUE(memory.add({3, kov2::Vec3(), true, 0.0f}));
+    EXPECT_FALSE(memory.add({1, kov2::Vec3(5.0f, 0.0f, 0.0f), true, 1.0f}));
+    // 1 still heard (at a new place), 2 quiet, 3 gone from the world.
+    auto check = [](HearingRecord& record) {
+        if (record.handle == 3)
+            return HearingMemory::HCMissing;
+        if (record.handle == 2)
+            return HearingMemory::HCNotHeard;
+        record.position = kov2::Vec3(1.0f, 0.0f, 0.0f);
+        return HearingMemory::HCHeard;
+    };
+    auto always = [] { return true; };
+    memory.update(2.0f, check, always);
+    ASSERT_EQ(memory.size(), 2u);
+    EXPECT_EQ(memory.getRecords().front().handle, 1u);
+    EXPECT_EQ(memory.getRecords().front().position, kov2::Vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(memory.getRecords().back().heard);
+    EXPECT_FLOAT_EQ(memory.getRecords().back().time, 2.0f) << "quiet since now";
+    memory.update(32.0f, check, always);
+    EXPECT_EQ(memory.size(), 2u) << "quiet for exactly 30 s";
+    memory.update(32.5f, check, always);
+    ASSERT_EQ(memory.size(), 1u);
+    // Out of time: nothing is checked.
+    memory.update(100.0f, [](HearingRecord&) { return HearingMemory::HCMissing; }, [] { return false; });
+    EXPECT_EQ(memory.size(), 1u);
+    EXPECT_TRUE(memory.add({2, kov2::Vec3(), true, 40.0f})) << "a forgotten handle may come back";
+}
+
+// A bot hears a moving enemy within its sound radius, but nothing for 3 s
+// after asking what lies on its course; it keeps the shots at it as fire
+// records whose danger it sums.
+class BotHearingTest : public ::testing::Test {
+protected:
+    BotHearingTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        for (const char* line : {"aiSettings.setNSides 2", "AITemplatePlugIn.create Mobile Legs",
+                                 "AITemplate.create Walker", "AITemplate.addPlugIn Legs"})
+            halvo::test::runAI(line);
+        halvo::test::TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
+        m_player.setId(4);
+        m_installed.manager.addPlayer(&m_player);
+        m_player.vehicle = make(1, kov2::Vec3(0.0f, 0.0f, 0.0f));
+        m_player.alive = true;
+        m_enemy = make(2, kov2::Vec3(5.0f, 0.0f, 0.0f));
     }
-    manager.removeInformation(heard);
-    informationManager = saved;
+    ~BotHearingTest() override
+    {
+        m_installed.manager.removePlayer(&m_player);
+        for (kov2::world::IObject* object : m_objects)
+            object->release();
+        AI::kill();
+    }
+    kov2::world::IObject* make(int32_t side, const kov2::Vec3& at)
+    {
+        kov2::world::IObject* object =
+            kov2::world::objectTemplateManager->getTemplateByName("Box")->createObject();
+        object->setAbsolutePosition(at);
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Walker"), object);
+        object->setComponent(kov2::world::c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        ai->setSide(side);
+        m_objects.push_back(object);
+        return object;
+    }
+    uint32_t enemyHandle() { return AI::aiObjectOf(m_enemy)->getInformation(1); }
+
+    MemoryClock m_clock;
+    halvo::test::TemplateTestWorld m_world;
+    halvo::test::InstalledPlayerManager m_installed;
+    halvo::test::StandInPlayer m_player{"Alpha"};
+    std::vector<kov2::world::IObject*> m_objects;
+    kov2::world::IObject* m_enemy = nullptr;
+};
+
+TEST_F(BotHearingTest, HearingIsMutedAfterACollisionQueryAndShotsBecomeDanger)
+{
+    BotMain bot(4, 1, "", "Alpha");
+    ASSERT_NE(bot.getCurrentEquipment(), 0u);
+    const uint32_t heard = enemyHandle();
+    ASSERT_NE(heard, 0u);
+    bool accepted = false;
+    bot.getCollisionQuery().request(accepted, 1, kov2::Vec3(0.0f, 0.0f, 0.0f), 9.0f);
+    m_clock.time = 11.9f;
+    bot.hear(heard);
+    EXPECT_TRUE(bot.getHeard().empty());
+    m_clock.time = 12.1f;
+    bot.hear(heard);
+    bot.hear(heard + 1); // no record
+    ASSERT_EQ(bot.getHeard().size(), 1u);
+    EXPECT_EQ(bot.getHeard().front().handle, heard);
+    EXPECT_TRUE(bot.getHeard().front().heard);
+
+    ThreatRecord hit;
+    hit.hit = 1;
+    hit.categories[0] = 2.0f;
+    hit.time = 12.0f;
+    bot.addThreat(hit, 5);
+    m_clock.time = 13.0f;
+    bot.updateMemory(1.0);
+    ASSERT_EQ(bot.getFireRecords().size(), 1u);
+    EXPECT_TRUE(bot.getFireRecords()[0].direct);
+    EXPECT_EQ(bot.getFireRecords()[0].attacker, 5);
+    EXPECT_FLOAT_EQ(bot.getAttackerDanger(), 1.0f);
+    EXPECT_FLOAT_EQ(bot.getFireMemory().getTotalDanger(), 10.0f);
+    EXPECT_TRUE(bot.getHeard().front().heard) << "still within the sound radius";
+
+    // Walked out of its sound radius (100 at speed, the template having no top speed): quiet, and forgotten 30 s later.
+    m_enemy->setAbsolutePosition(kov2::Vec3(101.0f, 0.0f, 0.0f));
+    m_clock.time = 14.0f;
+    bot.updateMemory(1.0);
+    ASSERT_EQ(bot.getHeard().size(), 1u);
+    EXPECT_FALSE(bot.getHeard().front().heard);
+    m_clock.time = 44.5f;
+    bot.updateMemory(1.0);
+    EXPECT_TRUE(bot.getHeard().empty());
+    bot.hear(heard);
+    EXPECT_TRUE(bot.getHeard().empty()) << "out of range";
 }
 
 } // namespace

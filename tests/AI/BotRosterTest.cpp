@@ -282,6 +282,63 @@ TEST_F(BotRosterTest, StrategicAIsRunOneSideAFrameInTurnAndAMapRestartStopsAtAFa
     EXPECT_FALSE(handler.getShot(0)->active);
 }
 
+TEST_F(BotRosterTest, AShotFiredWhileACollisionQueryWaitsIsFollowedAndItsRecordReachesTheQuery)
+{
+    StandInPlayer* alpha = player("Alpha", 3);
+    ASSERT_TRUE(m_main->addBot(alpha, 1, "KTAssault"));
+    spawn(alpha, 1);
+    tick();
+    auto* bot = static_cast<BotMain*>(bots().getBotOfPlayerId(3));
+    ASSERT_NE(bot, nullptr);
+    const int32_t index = bot->getBotNumber();
+    AICollisionHandler& handler = *m_main->getCollisionHandler();
+    IObject* shot = objectTemplateManager->getTemplateByName("Box")->createObject();
+    m_objects.push_back(shot);
+    shot->setAbsolutePosition(Vec3(0.0f, 0.0f, 0.0f));
+
+    handler.onBotFired(*bot, index, shot, 77, Vec3());
+    EXPECT_FALSE(handler.getShot(index)->active) << "no query waits: not followed";
+
+    bool accepted = false;
+    bot->getCollisionQuery().request(accepted, 5, Vec3(10.0f, 0.0f, 0.0f), 1.0f);
+    ASSERT_TRUE(accepted);
+    handler.onBotFired(*bot, index, shot, 77, Vec3());
+    EXPECT_EQ(bot->getTrackedShot(), 77);
+    shot->setAbsolutePosition(Vec3(4.0f, 2.0f, 0.0f));
+    handler.update();
+    EXPECT_FALSE(handler.hasBotCollision(index)) << "short of the aimed-at distance";
+    EXPECT_EQ(handler.getBotPoint(index), Vec3()) << "nothing to read before it finished";
+    shot->setAbsolutePosition(Vec3(12.0f, 0.5f, 0.0f));
+    handler.update();
+    ASSERT_TRUE(handler.hasBotCollision(index));
+    EXPECT_EQ(handler.getBotVectorA(index), Vec3(4.0f, 2.0f, 0.0f));
+    EXPECT_EQ(handler.getBotPoint(index), Vec3(12.0f, 0.5f, 0.0f));
+    EXPECT_EQ(handler.getBotVectorB(index), Vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_EQ(handler.getBotValue(index), 2.0f);
+
+    // The plan step copies the record into the query and clears it.
+    bot->executePlanStep();
+    const BotCollisionQuery::Result& result = bot->getCollisionQuery().getResult();
+    EXPECT_TRUE(result.fromHandler);
+    EXPECT_TRUE(result.pending);
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(result.handler.pointB, Vec3(12.0f, 0.5f, 0.0f));
+    EXPECT_EQ(result.handler.vectorC, Vec3(10.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(handler.hasBotCollision(index));
+
+    // Only the followed shot's removal clears the handler's record.
+    bot->getCollisionQuery().setTarget(9, -1, 2.0f);
+    bot->getCollisionQuery().request(accepted, 6, Vec3(10.0f, 0.0f, 0.0f), 3.0f);
+    ASSERT_TRUE(accepted);
+    shot->setAbsolutePosition(Vec3());
+    handler.onBotFired(*bot, index, shot, 78, Vec3());
+    bot->onShotRemoved(77);
+    EXPECT_TRUE(handler.getShot(index)->active);
+    bot->onShotRemoved(78);
+    EXPECT_FALSE(handler.getShot(index)->active);
+    EXPECT_EQ(bot->getTrackedShot(), -1);
+}
+
 TEST_F(BotRosterTest, TheConsoleAddsBotsForNamedPlayersAfterItsChecks)
 {
     using halvo::test::runAI;

@@ -57,4 +57,29 @@ TEST(BotCollisionQuery, OneQueryAtATimeUntilItsResultIsTaken)
     EXPECT_EQ(query.getTargetTime(), 5.0f);
 }
 
+ICollisionRecordSource* g_running = nullptr;
+
+TEST(BotCollisionQuery, TheHandlerIsLookedUpAtEachUse)
+{
+    // The AI may replace its handler (or have none) while the bot lives.
+    OneRecord first, second;
+    BotCollisionQuery query(-1, nullptr);
+    query.attachLookup(3, [] { return g_running; });
+    EXPECT_EQ(query.getBotIndex(), 3);
+    second.held = true;
+    second.record.value = 2.0f;
+    query.takeHandlerRecord();
+    EXPECT_FALSE(query.getResult().fromHandler) << "no handler running";
+
+    g_running = &first;
+    query.takeHandlerRecord();
+    EXPECT_FALSE(query.getResult().fromHandler) << "the running one holds nothing";
+    g_running = &second;
+    query.takeHandlerRecord();
+    EXPECT_TRUE(query.getResult().fromHandler);
+    EXPECT_EQ(query.getResult().handler.value, 2.0f);
+    EXPECT_FALSE(second.held);
+    g_running = nullptr;
+}
+
 } // namespace
