@@ -13,10 +13,14 @@
 
 namespace tovi::kov2 {
 struct Vec3;
+namespace io {
+class PlayerInput;
 }
+} // namespace tovi::kov2
 
 namespace tovi::tw {
 
+class BAPMoveToAccess;
 class Information;
 
 class BAPEntryBase : public BAPEntry {
@@ -35,6 +39,20 @@ protected:
     static float aiTime();
     // The stance of the soldier behind the record; 0 when it is none.
     static int32_t soldierStance(const Information& info);
+
+    // Where a move's step stands after updating the move from the bot's position.
+    enum class MoveLeg {
+        Go,       // the unit horizontal direction to the next way point is given
+        NoPoint,  // the move has no next point: success false, finished
+        Arrived,  // within the arrival radius or on the point itself: the step ends
+    };
+    using ReleaseControls = bool (*)(kov2::io::PlayerInput& input, bool movement, bool look, bool actions);
+    // On arrival the movement channels are released (their answer is the
+    // success) and a plain move finishes on the bot's last leg; a move that
+    // follows an object never finishes by itself.
+    static MoveLeg nextMoveLeg(BAPMoveToAccess& move, Bot* bot, kov2::io::PlayerInput& input,
+                               const kov2::Vec3& position, bool followObject, ReleaseControls release,
+                               kov2::Vec3& direction, bool& success, bool& finished);
 
 private:
     ai::BAPStatementType m_type;
