@@ -446,12 +446,12 @@ BAPStatement* BBPAvoid::createPlan(Bot* bot)
     using namespace bbAvoidLocal;
     if (!preparePlan(*this, bot))
         return nullptr;
-    auto& main = static_cast<BotMain&>(*bot);
-    if (BAPStatement* plan = main.getPlan()) {
+    if (BAPStatement* plan = bot->getPlan()) {
         plan->destroy(this);
-        main.setPlan(nullptr);
+        bot->setPlan(nullptr);
     }
-    clearPlanState(main);
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        clearPlanState(*main);
     const Threat* threat = getThreat(bot->getBotNumber());
     if (threat == nullptr || recordOf(threat->target) == nullptr)
         return nullptr;
