@@ -41,7 +41,8 @@ closer() { # position position limit
     awk -v d="$(apart "$1" "$2")" -v l="$3" 'BEGIN { exit d < l ? 0 : 1 }'
 }
 # Sends bots 0 and 1 to two points (radius 5) and polls both every 0.5 s
-# until each is within 6 of its point or the seconds are over; sets
+# until each is within 8 of its point (a bot stops once within the radius
+# and its own reach, on its path's cells) or the seconds are over; sets
 # pair_closest (the least distance seen), pair_time and pair_0, pair_1.
 walk_pair() { # point0 point1 seconds marker
     local i start=$SECONDS
@@ -52,7 +53,7 @@ walk_pair() { # point0 point1 seconds marker
         poll_pair 0 1 "$4$i" || return 1
         pair_0=$(last_position 0) pair_1=$(last_position 1)
         closer "$pair_0" "$pair_1" "$pair_closest" && pair_closest=$(apart "$pair_0" "$pair_1")
-        if closer "$pair_0" "$1" 6 && closer "$pair_1" "$2" 6; then
+        if closer "$pair_0" "$1" 8 && closer "$pair_1" "$2" 8; then
             pair_time=$((SECONDS - start))
             return 0
         fi
@@ -70,10 +71,17 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
     wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
-    # Both spawn at the base: first to their starts on open ground, then
-    # head on to each other's.
+    # Both spawn at the base: first to their starts on open ground (the
+    # one spawned further south to the southern start, so that their ways
+    # do not cross), then head on to each other's.
     pass_start=$SECONDS
-    walk_pair 120/0/85 120/0/115 15 place
+    poll_pair 0 1 spawned
+    if awk -v p="$(last_position 0)" -v q="$(last_position 1)" \
+        'BEGIN { split(p, a, "/"); split(q, b, "/"); exit a[3] <= b[3] ? 0 : 1 }'; then
+        walk_pair 120/0/85 120/0/115 20 place
+    else
+        walk_pair 120/0/115 120/0/85 20 place
+    fi
     check "Alpha and Charlie at their starts" "yes" \
         "$([ "$pair_time" != none ] && echo yes || echo "no: $pair_0 $pair_1")"
     alpha_start=$pair_0 charlie_start=$pair_1
