@@ -331,10 +331,10 @@ float BBAvoid::computeUrgency(int32_t botIndex, bool full, float weight)
         }
         return noDanger(false);
     }
-    // Without a pattern there is no evasive move to make.
     IBotManager* manager = IBotManager::getInstance();
     Bot* bot = manager != nullptr ? manager->getBotOrNull(uint32_t(botIndex)) : nullptr;
     Information* own = equipmentOf(bot);
+    // Without a pattern there is no evasive move to make.
     if (pattern == nullptr || own == nullptr)
         return noDanger(pattern != nullptr && pattern->isInitiated(botIndex));
 
