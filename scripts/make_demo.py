@@ -1809,10 +1809,13 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
+            # Stepping aside from a vehicle on a collision course: as urgent as it is heavy, fast and near.
+            "aiSettings.setVehicleBehaviour Infantry Avoid BBAvoid BBPAvoidCollisionInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
-            # A driver idles, drives to his waypoint and leaves a wreck.
+            # A driver idles, drives to his waypoint, swerves from other vehicles and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car MoveTo BBMoveTo BBPGotoWaypoint2d 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car Avoid BBAvoid BBPAvoidCollision2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Car Idle",
             "aiSettings.setStandardMoralAdmin default 1",

@@ -5,7 +5,9 @@
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -83,6 +85,28 @@ bool BAPEntryBase::holdPhysics(const Information& info)
         node->setRestCounter(-1);
     }
     return node->getRestCounter() >= 0;
+}
+
+BAPEntryBase::MoveLeg BAPEntryBase::nextMoveLeg(BAPMoveToAccess& move, Bot* bot, kov2::io::PlayerInput& input,
+                                                const kov2::Vec3& position, bool followObject, ReleaseControls release,
+                                                kov2::Vec3& direction, bool& success, bool& finished)
+{
+    move.update(bot);
+    const kov2::Vec2 waypoint = move.getNextWaypoint(success);
+    if (!success) {
+        finished = true;
+        return MoveLeg::NoPoint;
+    }
+    const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
+    const float r = AI::lengthXZ(d);
+    // Standing on the way point counts as arrived even with a zero radius: there is no direction to go.
+    if (move.getArrivalRadius() > r || r <= 0.0f) {
+        success = release(input, true, false, false);
+        finished = followObject ? false : bot->isOnLastLeg();
+        return MoveLeg::Arrived;
+    }
+    direction = kov2::Vec3(d.x / r, 0.0f, d.z / r);
+    return MoveLeg::Go;
 }
 
 } // namespace tovi::tw

@@ -13,10 +13,14 @@
 
 namespace tovi::kov2 {
 struct Vec3;
+namespace io {
+class PlayerInput;
 }
+} // namespace tovi::kov2
 
 namespace tovi::tw {
 
+class BAPMoveToAccess;
 class Information;
 
 class BAPEntryBase : public BAPEntry {
@@ -41,6 +45,20 @@ protected:
     // Reduced detail places the object itself: its node is held at rest.
     // True when the node still runs afterwards.
     static bool holdPhysics(const Information& info);
+
+    // Where a move's step stands after updating the move from the bot's position.
+    enum class MoveLeg {
+        Go,       // the unit horizontal direction to the next way point is given
+        NoPoint,  // the move has no next point: success false, finished
+        Arrived,  // within the arrival radius or on the point itself: the step ends
+    };
+    using ReleaseControls = bool (*)(kov2::io::PlayerInput& input, bool movement, bool look, bool actions);
+    // On arrival the movement channels are released (their answer is the
+    // success) and a plain move finishes on the bot's last leg; a move that
+    // follows an object never finishes by itself.
+    static MoveLeg nextMoveLeg(BAPMoveToAccess& move, Bot* bot, kov2::io::PlayerInput& input,
+                               const kov2::Vec3& position, bool followObject, ReleaseControls release,
+                               kov2::Vec3& direction, bool& success, bool& finished);
 
 private:
     ai::BAPStatementType m_type;

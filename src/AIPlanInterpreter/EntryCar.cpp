@@ -93,22 +93,10 @@ bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, b
             reportCar(source, __LINE__, "objectPhysical", "Object has no physical");
     }
 
-    const kov2::Vec3 position = info->getPosition();
-    move->update(bot);
-    const kov2::Vec2 waypoint = move->getNextWaypoint(success);
-    if (!success) {
-        finished = true;
+    kov2::Vec3 u;
+    if (nextMoveLeg(*move, bot, *input, info->getPosition(), m_followObject, &AI::resetPlaneControlsAll, u, success,
+                    finished) != MoveLeg::Go)
         return true;
-    }
-    const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
-    const float r = AI::lengthXZ(d);
-    // On the way point itself there is no direction to drive: arrived.
-    if (move->getArrivalRadius() > r || r <= 0.0f) {
-        success = AI::resetPlaneControlsAll(*input, true, false, false);
-        finished = m_followObject ? false : bot->isOnLastLeg();
-        return true;
-    }
-    const kov2::Vec3 u(d.x / r, 0.0f, d.z / r);
     AI::GroundSteeringState state;
     AI::makeGroundSteeringState(*info, std::vector<uint32_t>(), state);
     int32_t status = move->getStatus();

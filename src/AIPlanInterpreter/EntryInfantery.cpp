@@ -76,23 +76,18 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     wakePhysics(*info);
 
     const kov2::Vec3 position = info->getPosition();
-    move->update(bot);
-    const kov2::Vec2 waypoint = move->getNextWaypoint(success);
-    if (!success) {
-        finished = true;
+    kov2::Vec3 direction;
+    switch (nextMoveLeg(*move, bot, *input, position, m_followObject, &AI::resetInfantryControls, direction, success,
+                        finished)) {
+    case MoveLeg::NoPoint:
         if (!m_followObject)
             kov2::DebugMessage(kov2::DTDebug, source, __LINE__) << "Step out!";
         return true;
-    }
-    const kov2::Vec3 d(waypoint.x - position.x, 0.0f, waypoint.y - position.z);
-    const float r = AI::lengthXZ(d);
-    // Standing on the way point counts as arrived even with a zero radius: there is no direction to walk.
-    if (move->getArrivalRadius() > r || r <= 0.0f) {
-        success = AI::resetInfantryControls(*input, true, false, false);
-        finished = m_followObject ? false : bot->isOnLastLeg();
+    case MoveLeg::Arrived:
         return true;
+    case MoveLeg::Go:
+        break;
     }
-    const kov2::Vec3 direction(d.x / r, 0.0f, d.z / r);
     bool turning = false;
     // A standing soldier's look turns his head before his body: steer by where he looks.
     kov2::Mat4 facing = info->getTransform();
