@@ -26,6 +26,12 @@ enum ReportCause : int32_t {
     RCEquipmentMissing = 3,
     // A path asked for a vehicle the pathfinding does not know.
     RCUnknownPathVehicle = 16,
+    // The strategic AI and the bot spawner (owner: the side).
+    RCNoKits = 17,
+    RCNoValidKit = 18,
+    RCBehaviourMissing = 19,
+    RCPlaceDeadBot = 20,
+    RCNoStrategy = 21,
 };
 
 class ReportLimiter {
