@@ -72,7 +72,9 @@ SideSAI::SideSAI(int32_t side, float sizeX, float sizeZ)
     for (const char* name : {"Idle", "MoveTo", "Avoid", "Fire"})
         missing = missing || behaviours->getBehaviourId(name) == -1;
     uint32_t times = 0;
-    if (missing && AI::reportLimiter().raise(-side, RCBehaviourMissing, times))
+    if (!missing)
+        AI::reportLimiter().clear(-side, RCBehaviourMissing);
+    else if (AI::reportLimiter().raise(-side, RCBehaviourMissing, times))
         DebugMessage(DTAssert, c_saiSource, __LINE__,
                      "m_idleBehaviourId!=-1 && m_moveToBehaviourId!=-1 && m_avoidBehaviourId!=-1 && "
                      "m_fireBehaviourId!=-1")
