@@ -218,8 +218,13 @@ void SideSAI::addBot(int32_t botId)
 
 void SideSAI::removeBot(int32_t botId)
 {
-    m_newBots.erase(std::remove(m_newBots.begin(), m_newBots.end(), botId), m_newBots.end());
+    const auto pending = std::remove(m_newBots.begin(), m_newBots.end(), botId);
+    const bool wasPending = pending != m_newBots.end();
+    m_newBots.erase(pending, m_newBots.end());
     SAIBot* bot = record(botId);
+    // Added and gone again before the bookkeeping made its record: nothing to undo.
+    if (bot == nullptr && wasPending)
+        return;
     if (bot == nullptr) {
         assertion("m_bots[botId] != 0", "Trying to remove bot that is not present.");
         return;
