@@ -64,7 +64,8 @@ NoMapObjects s_noMapObjects;
 } // namespace
 
 SideSAI::SideSAI(int32_t side, float sizeX, float sizeZ)
-    : m_side(side), m_map(side, 1, 1, 0.0f, 0.0f, sizeX > 0.0f ? sizeX : 1.0f, sizeZ > 0.0f ? sizeZ : 1.0f)
+    : m_side(side), m_sizeX(sizeX > 0.0f ? sizeX : 1.0f), m_sizeZ(sizeZ > 0.0f ? sizeZ : 1.0f),
+      m_map(side, 1, 1, 0.0f, 0.0f, m_sizeX, m_sizeZ)
 {
     DebugMessage(DTDebug, c_saiSource, __LINE__) << "SAI being created.";
     BotBehaviourManager* behaviours = BotBehaviourManager::getInstance();
@@ -364,8 +365,18 @@ void SideSAI::update(float share)
 
 void SideSAI::updateStrengths()
 {
-    // The enemy's units come with the map's object source; until then the
-    // smoothed values decay towards what is known.
+    // The enemy units the side knows of, weighted; half the old value plus
+    // half the new sum, so that the values follow the battle smoothly.
+    std::vector<StrategicObjectFacts> objects;
+    AI::strategicAreaWorld().collectObjects(m_side, kov2::Vec2(0.0f, 0.0f), kov2::Vec2(m_sizeX, m_sizeZ), objects);
+    for (const StrategicObjectFacts& object : objects) {
+        if (!object.isUnit || !object.unitCheck || !isEnemySide(object.team))
+            continue;
+        for (size_t i = 0; i < 6; ++i)
+            m_enemyStrengths[i] += object.weight * object.battleStrengths[i];
+        if (object.combatType >= 0 && object.combatType < 6)
+            m_enemyUnitCounts[size_t(object.combatType)] += object.weight;
+    }
     for (size_t i = 0; i < 6; ++i) {
         m_enemyStrengths[i] *= 0.5f;
         m_enemyUnitCounts[i] *= 0.5f;

@@ -152,6 +152,8 @@ private:
     void assertion(const char* expression, const std::string& text) const;
 
     int32_t m_side;
+    float m_sizeX;
+    float m_sizeZ;
     SAIMap m_map;
     std::set<int32_t> m_freeBots;
     std::set<int32_t> m_assignedBots;

@@ -231,6 +231,19 @@ TEST_F(SideSAITest, TheCycleRunsThroughItsStagesAndChoosesAStrategy)
     EXPECT_EQ(m_sai->getActiveStrategy(), strategies().findStrategy("Attack"));
 }
 
+TEST_F(SideSAITest, EnemyStrengthsFollowTheKnownUnitsHalfWay)
+{
+    m_world.objects = {halvo::test::unitOfTeam(2), halvo::test::unitOfTeam(2), halvo::test::unitOfTeam(1)};
+    m_sai->updateStrengths();
+    EXPECT_EQ(m_sai->getEnemyUnitCounts()[0], 1.0f) << "two enemies, halved; the own unit counts nothing";
+    m_sai->updateStrengths();
+    EXPECT_EQ(m_sai->getEnemyUnitCounts()[0], 1.5f);
+    m_world.objects.clear();
+    m_sai->updateStrengths();
+    EXPECT_EQ(m_sai->getEnemyUnitCounts()[0], 0.75f);
+    EXPECT_EQ(m_sai->getEnemyUnitCounts()[1], 0.0f);
+}
+
 TEST_F(SideSAITest, ASecondCreateSAIMovesTheBotsToTheNewOnes)
 {
     m_main->createSAIs();
