@@ -12,6 +12,7 @@
 #include "AIStrategic/StrategyManager.h"
 #include "AIStrategicEntity/AIStrategicArea.h"
 #include "AIStrategicEntity/SideSAI.h"
+#include "AIUtils/ReportLimiter.h"
 #include "StrategicTestWorld.h"
 #include "support/TestSupport.h"
 
@@ -198,6 +199,12 @@ TEST_F(SideSAITest, ADeadNewBotWaitsForItsRespawn)
     EXPECT_EQ(m_sai->getRespawnQueueLength(), 1u);
     EXPECT_TRUE(m_bots[0]->waiting);
     EXPECT_EQ(m_sai->getOccupiedArea(0), -1);
+    // Placing it while dead is reported once, however often it comes.
+    AI::reportLimiter().clearAll();
+    halvo::test::MessageCapture capture;
+    m_sai->placeBot(0);
+    m_sai->placeBot(0);
+    EXPECT_EQ(capture.texts(tovi::kov2::DTAssert), std::vector<std::string>{"0 Bot0"});
     m_bots[0]->dead = false;
     m_sai->onBotSpawned(0);
     EXPECT_EQ(m_sai->getOccupiedArea(0), 0);
