@@ -97,7 +97,7 @@ public:
 
     std::vector<KitSlot> getKitSlots() override
     {
-        std::vector<KitSlot> slots(size_t(ai::c_kitTypeCount));
+        std::vector<KitSlot> slots(static_cast<size_t>(ai::c_kitTypeCount));
         KitTemplateManager* kits = KitTemplateManager::getInstance();
         for (int32_t type = 0; kits != nullptr && type < ai::c_kitTypeCount; ++type) {
             KitTemplate* kit = kits->getTemplateByType(ai::KitType(type));

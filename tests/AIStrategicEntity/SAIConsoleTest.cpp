@@ -11,6 +11,7 @@
 #include "AI/BotManager.h"
 #include "AIStrategic/StrategyManager.h"
 #include "AIStrategicEntity/SideSAI.h"
+#include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
 
 namespace saiConsoleTest {

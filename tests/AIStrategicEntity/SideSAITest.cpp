@@ -13,6 +13,7 @@
 #include "AIStrategicEntity/AIStrategicArea.h"
 #include "AIStrategicEntity/SideSAI.h"
 #include "AIUtils/ReportLimiter.h"
+#include "Engine/Core/DebugMessage.h"
 #include "StrategicTestWorld.h"
 #include "support/TestSupport.h"
 
