@@ -706,6 +706,28 @@ void writeAIScriptSeeds(const std::string& dir)
     // The demo's strategic areas file (Levels/Demo/AI/StrategicAreas.con),
     // then a save's output with every row it writes, and the area and
     // landing-zone rows with names, sides and indexes that do not exist.
+    // The whole AI set-up of a level up to its strategic AIs and some of
+    // their frames, then the strategic AI and debug display rows with
+    // sides, names and values that do not exist.
+    save(dir + "/sai_set_up.con",
+         "aiSettings.setMaxNBots 4\naiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\n"
+         "aiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 Infantry\naiSettings.createVehicleGroup Land\n"
+         "aiSettings.addVehicleToVehicleGroup 0 Land\nAI.init\n"
+         "aiStrategicArea.create Base1 60/60 100/100 10\naiStrategicArea.setSide 1\n"
+         "aiStrategicArea.create Base2 360/360 400/400 10\naiStrategicArea.setSide 2\n"
+         "aiStrategicArea.create Mid 216/216 256/256 10\nAIStrategicArea.addNeighbour Base1\n"
+         "aiStrategy.createStrategy Attack\naiStrategy.aggression 0.8\naiStrategy.numberOfAttacks 1\n"
+         "aiStrategy.createStrategy Hold\naiStrategy.numberOfDefences 2\naiStrategy.timeLimit 0\n"
+         "aiStrategy.completeStrategies\naiStrategy.completeConditions\n"
+         "AI.addSAIStrategy 1 Attack\nAI.createSAI\nAI.addSAIStrategy 1 Attack\nAI.addSAIStrategy 1 Hold\n"
+         "AI.addSAIStrategy 2 Hold\nAI.addSAIStrategy 3 Hold\nAI.addSAIStrategy 2 Nope\nAI.saiEnable 1\n"
+         "#t\n#t\n#t\n#t\n#t\n#t\nAI.getActiveStrategy 1\nAI.listSAIStrategies 2\nAI.getStrategyHeat 9 1\n"
+         "AI.createSAI\n#t\n#t\nAI.saiMapXDimension 64\nAI.saiMapYDimension -1\nAI.renderSide 7\n"
+         "AI.snoopBot -3\nAI.validateDataStructuresEnabled 1\nAI.showBotUrgencies 1\nAI.showBotSpawnCoord 1\n"
+         "AI.showStrategies 0\nAI.showSAIStats 1\nAI.showBotStats 1\nAI.showBotSense 1\n"
+         "AI.showStrategicAreas 0\nAI.showAll 1\nAI.showStrategic 0\nAI.showBot 1\n"
+         "AI.getRendCameraPosition\nAI.getRendCameraRotation\nAI.attachCamera 1\nAI.attachCameraCycle\n"
+         "AI.attachCamera 0\naiStrategy.clearAll\n#t\n#t\nAI.kill\nAI.createSAI\n#t\nAI.reset\n#t\n");
     save(dir + "/demo_areas.con",
          "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"
          "rem *** Create vehicle groups ***\n\naiSettings.createVehicleGroup Land\n\n"

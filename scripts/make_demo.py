@@ -1484,6 +1484,7 @@ def content_files():
         "objects/demo/ai/soldier.con": ai_soldier_lines(),
         "objects/demo/ai/rifle.con": ai_rifle_lines(),
         "objects/demo/ai/car.con": ai_car_lines(),
+        "objects/demo/ai/kits.con": ai_kit_lines(),
         "SinglePlayer/Skirmish.con": b"",
     }
     files.update(sound_script_files())
@@ -2676,6 +2677,17 @@ def ai_rifle_lines():
         "weaponTemplate.soundSphereRadius 60",
         "weaponTemplate.setStrength CSTInfantry 30",
         "weaponTemplate.setStrength CSTLightArmour 5")
+
+
+def ai_kit_lines():
+    """The kits the bot spawner draws from, on both sides: the assault kit
+    strong against infantry and a little against cars, the scout's less so."""
+    return lines(
+        "kitTemplate.create DemoAssault KTAssault",
+        "kitTemplate.setBattleStrength CSTInfantry 3",
+        "kitTemplate.setBattleStrength CSTLightArmour 1",
+        "kitTemplate.create DemoScout KTScout",
+        "kitTemplate.setBattleStrength CSTInfantry 2")
 
 
 def ai_car_lines():

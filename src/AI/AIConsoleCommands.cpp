@@ -29,11 +29,14 @@
 #include "AI/InformationManager.h"
 #include "AI/SAI.h"
 #include "AIBotBehaviour/BotBehaviour.h"
+#include "AIStrategic/Strategy.h"
+#include "AIStrategic/StrategyManager.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -403,6 +406,86 @@ auto s_botFlyTo = consoleInstanceCommand(
     [](AIConsole&, int index, float first, float second, float third, Vec3 position) {
         flyBotTo(index, first, second, third, position);
     });
+
+// --- the strategic AI and the debug display ------------------------------------------
+
+void addSAIStrategy(int side, const std::string& name)
+{
+    AIMain* main = AIMain::getInstance();
+    if (main == nullptr) {
+        warn("Error: No active AI Main");
+        return;
+    }
+    SAI* sai = main->getSAI(side);
+    if (sai == nullptr) {
+        warn("Error: No SAI available for side " + std::to_string(side));
+        return;
+    }
+    StrategyManager* manager = StrategyManager::getInstance();
+    Strategy* strategy = manager != nullptr ? manager->getStrategy(name) : nullptr;
+    if (strategy == nullptr) {
+        warn("Error: Strategy " + name + " doesn't exist");
+        return;
+    }
+    sai->addStrategy(strategy);
+}
+
+// The first player's camera object; null when there is none.
+kov2::world::IObject* firstPlayerCamera()
+{
+    if (kov2::world::playerManager == nullptr || kov2::world::playerManager->getPlayers().empty())
+        return nullptr;
+    kov2::world::IPlayer* player = kov2::world::playerManager->getPlayers().front();
+    kov2::world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
+    return camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject))
+                             : nullptr;
+}
+
+template <bool (AIMain::*Get)() const, void (AIMain::*Set)(bool)>
+auto mainSwitch(const char* name)
+{
+    return consoleInstanceProperty(
+        methods(), name, &mainObject, [](AIMain& main) { return (main.*Get)(); },
+        [](AIMain& main, bool on) { (main.*Set)(on); });
+}
+
+auto s_createSAI = consoleInstanceCommand(methods(), "createSAI", &mainObject, [](AIMain& main) { main.createSAIs(); });
+auto s_saiEnable = mainSwitch<&AIMain::isSAIEnabled, &AIMain::setSAIEnabled>("saiEnable");
+auto s_addSAIStrategy = consoleInstanceCommand(methods(), "addSAIStrategy", &console,
+                                               [](AIConsole&, int side, const std::string& name) { addSAIStrategy(side, name); });
+auto s_renderSide = consoleInstanceProperty(
+    methods(), "renderSide", &mainObject, [](AIMain& main) { return int(main.getRenderSide()); },
+    [](AIMain& main, int side) { main.setRenderSide(side); });
+auto s_snoopBot = consoleInstanceProperty(
+    methods(), "snoopBot", &mainObject, [](AIMain& main) { return int(main.getSnoopBot()); },
+    [](AIMain& main, int bot) { main.setSnoopBot(bot); });
+auto s_validateDataStructuresEnabled =
+    mainSwitch<&AIMain::getValidateDataStructures, &AIMain::setValidateDataStructures>("validateDataStructuresEnabled");
+auto s_showBotUrgencies = mainSwitch<&AIMain::getShowBotUrgencies, &AIMain::setShowBotUrgencies>("showBotUrgencies");
+auto s_showBotSpawnCoord = mainSwitch<&AIMain::getShowBotSpawnCoord, &AIMain::setShowBotSpawnCoord>("showBotSpawnCoord");
+auto s_showStrategies = mainSwitch<&AIMain::getShowStrategies, &AIMain::setShowStrategies>("showStrategies");
+auto s_showSAIStats = mainSwitch<&AIMain::getShowSAIStats, &AIMain::setShowSAIStats>("showSAIStats");
+auto s_showBotStats = mainSwitch<&AIMain::getShowBotStats, &AIMain::setShowBotStats>("showBotStats");
+auto s_showBotSense = consoleInstanceProperty(
+    methods(), "showBotSense", &bots, [](BotManager& m) { return m.getShowBotSense(); },
+    [](BotManager& m, bool on) { m.setShowBotSense(on); });
+auto s_showStrategicAreas =
+    mainSwitch<&AIMain::getShowStrategicAreas, &AIMain::setShowStrategicAreas>("showStrategicAreas");
+auto s_showAll = consoleInstanceCommand(methods(), "showAll", &mainObject, [](AIMain& main, bool on) { main.showAll(on); });
+auto s_showStrategic =
+    consoleInstanceCommand(methods(), "showStrategic", &mainObject, [](AIMain& main, bool on) { main.showStrategic(on); });
+auto s_showBot = consoleInstanceCommand(methods(), "showBot", &mainObject, [](AIMain& main, bool on) { main.showBot(on); });
+auto s_getRendCameraPosition = consoleInstanceCommand(methods(), "getRendCameraPosition", &console, [](AIConsole&) {
+    kov2::world::IObject* camera = firstPlayerCamera();
+    return camera != nullptr ? camera->getAbsoluteMatrix().getTranslation() : Vec3();
+});
+auto s_getRendCameraRotation = consoleInstanceCommand(methods(), "getRendCameraRotation", &console, [](AIConsole&) {
+    kov2::world::IObject* camera = firstPlayerCamera();
+    return camera != nullptr ? kov2::getRotationFromMatrix(camera->getAbsoluteMatrix()) : Vec3();
+});
+auto s_attachCamera = mainSwitch<&AIMain::isCameraAttached, &AIMain::setAttachCamera>("attachCamera");
+auto s_attachCameraCycle =
+    consoleInstanceCommand(methods(), "attachCameraCycle", &mainObject, [](AIMain& main) { main.attachCameraCycle(); });
 
 // --- pathfinding maps and searches ----------------------------------------------------
 
@@ -817,24 +900,30 @@ auto s_getActiveBehaviour =
         return bot != nullptr ? int(bot->getCurrentBehaviourId()) : 0;
     });
 
-// The strategic AIs keep no strategy entries yet: every index is past their end.
 auto s_getStrategyHeat = consoleInstanceCommand(methods(), "getStrategyHeat", &queries,
                                                 [](SmartFunctionContainer&, uint32_t strategy, int side) {
-                                                    if (strategicAI(side) != nullptr)
+                                                    float previous = 0.0f;
+                                                    float heat = 0.0f;
+                                                    SAI* sai = strategicAI(side);
+                                                    if (sai != nullptr && !sai->getStrategyHeat(strategy, previous, heat))
                                                         debug("Didn't find strategy with id: " +
                                                               std::to_string(strategy));
-                                                    return Vec2();
+                                                    return Vec2(previous, heat);
                                                 });
 
 auto s_listSAIStrategies = consoleInstanceCommand(methods(), "listSAIStrategies", &queries,
                                                   [](SmartFunctionContainer&, int side) -> std::string {
-                                                      return strategicAI(side) != nullptr ? "" : "0";
+                                                      SAI* sai = strategicAI(side);
+                                                      return sai != nullptr ? sai->listStrategies() : "0";
                                                   });
 
 auto s_getActiveStrategy = consoleInstanceCommand(
     methods(), "getActiveStrategy", &queries, [](SmartFunctionContainer&, int side) -> std::string {
-        if (strategicAI(side) == nullptr)
+        SAI* sai = strategicAI(side);
+        if (sai == nullptr)
             return "0";
+        if (Strategy* strategy = sai->getActiveStrategy())
+            return strategy->getName();
         warn("Error: No active strategy for side " + std::to_string(side));
         return "0";
     });

@@ -41,6 +41,13 @@ constexpr const char* c_aiMainSource = "AI\\AIMain";
 
 AIMain* AIMain::s_instance = nullptr;
 
+namespace {
+AI::SAIFactory s_saiFactory = nullptr;
+} // namespace
+
+void AI::setSAIFactory(SAIFactory factory) { s_saiFactory = factory; }
+AI::SAIFactory AI::getSAIFactory() { return s_saiFactory; }
+
 AIMain::AIMain()
 {
     AI::becomeInstance(s_instance, this, "AI\\IAIMain", "!instance", "Singleton already created");
@@ -137,6 +144,8 @@ bool AIMain::restart()
     m_active = false;
     m_saiEnabled = false;
     m_showBotUrgencies = false;
+    m_cameraAttached = false;
+    m_attachedBot = 0;
     m_botStatisticUpdateSpeed = 3.0;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
@@ -353,6 +362,63 @@ void AIMain::setSAI(int32_t side, std::unique_ptr<SAI> sai)
 {
     if (side >= 1 && side <= 2)
         m_strategicAI[size_t(side)] = std::move(sai);
+}
+
+void AIMain::createSAIs()
+{
+    const IAISettings* settings = IAISettings::getInstance();
+    // Between AI.kill and AI.reset there are no settings: both sides, no extent.
+    const int32_t sides = std::clamp(settings != nullptr ? settings->getNSides() : 2, 1, 2);
+    const float sizeX = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
+    const float sizeZ = settings != nullptr ? settings->getWorldMapSizeZ() : 0.0f;
+    AI::SAIFactory factory = AI::getSAIFactory();
+    if (factory == nullptr) {
+        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "Error: No strategic AI can be made";
+        return;
+    }
+    for (int32_t side = 1; side <= sides; ++side) {
+        std::unique_ptr<SAI> made = factory(side, m_saiMapXDimension, m_saiMapYDimension, sizeX, sizeZ);
+        if (made == nullptr)
+            continue;
+        // The old one's bots become the new one's at its next bookkeeping.
+        for (uint32_t i = 0; m_botManager != nullptr && i < m_botManager->getBotCount(); ++i)
+            if (Bot* bot = m_botManager->getBotOrNull(i); bot != nullptr && !bot->isDeactivated() && bot->getTeam() == side)
+                made->addBot(int32_t(i));
+        m_strategicAI[size_t(side)] = std::move(made);
+    }
+}
+
+void AIMain::showStrategic(bool on)
+{
+    m_showStrategies = on;
+    m_showSAIStats = on;
+    m_showStrategicAreas = on;
+}
+
+void AIMain::setAttachCamera(bool on)
+{
+    if (!on) {
+        m_cameraAttached = false;
+        return;
+    }
+    if (m_cameraAttached)
+        return;
+    const uint32_t count = m_botManager != nullptr ? m_botManager->getBotCount() : 0;
+    if (count == 0) {
+        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "Can't attach camera without any bots.";
+        return;
+    }
+    if (m_attachedBot < 0 || uint32_t(m_attachedBot) >= count)
+        m_attachedBot = 0;
+    m_cameraAttached = true;
+}
+
+void AIMain::attachCameraCycle()
+{
+    const uint32_t count = m_botManager != nullptr ? m_botManager->getBotCount() : 0;
+    if (!m_cameraAttached || count == 0)
+        return;
+    m_attachedBot = uint32_t(m_attachedBot + 1) >= count ? 0 : m_attachedBot + 1;
 }
 
 void AIMain::setSAIMapXDimension(int32_t cells)

@@ -92,6 +92,10 @@ public:
     // Sides 1 and 2; null for other sides and sides without one.
     SAI* getSAI(int32_t side) const;
     void setSAI(int32_t side, std::unique_ptr<SAI> sai);
+    // A new strategic AI for every side (1 to the settings' number of
+    // sides) through the installed factory; each side's bots join the new
+    // one before the old one is deleted.
+    void createSAIs();
     // The force-map size each strategic AI gets: 1 to c_maxSAIMapDimension
     // cells a side (the largest grid the AI makes); others are refused with
     // a warning. A new value reaches every side's strategic AI.
@@ -136,6 +140,26 @@ public:
     bool getShowStrategies() const { return m_showStrategies; }
     bool getShowStrategicAreas() const { return m_showStrategicAreas; }
     bool getShowSAIStats() const { return m_showSAIStats; }
+    void setShowSAIStats(bool on) { m_showSAIStats = on; }
+    void setShowBotUrgencies(bool on) { m_showBotUrgencies = on; }
+    void setShowBotStats(bool on) { m_showBotStats = on; }
+    bool getShowBotSpawnCoord() const { return m_showBotSpawnCoord; }
+    void setShowBotSpawnCoord(bool on) { m_showBotSpawnCoord = on; }
+    // Sets the strategies, strategic AI statistics and strategic areas switches.
+    void showStrategic(bool on);
+    int32_t getRenderSide() const { return m_renderSide; }
+    void setRenderSide(int32_t side) { m_renderSide = side; }
+    int32_t getSnoopBot() const { return m_snoopBot; }
+    void setSnoopBot(int32_t bot) { m_snoopBot = bot; }
+    bool getValidateDataStructures() const { return m_validateDataStructures; }
+    void setValidateDataStructures(bool on) { m_validateDataStructures = on; }
+    // Attaching needs a bot: refused with a log line without one; an
+    // attached-bot number past the bots starts again at 0.
+    bool isCameraAttached() const { return m_cameraAttached; }
+    void setAttachCamera(bool on);
+    int32_t getAttachedBot() const { return m_attachedBot; }
+    // While attached: on to the next bot, wrapping at the bot count.
+    void attachCameraCycle();
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
     BotManager* getBotManager() const { return m_botManager.get(); }
@@ -188,6 +212,12 @@ private:
     bool m_showStrategies = false;
     bool m_showStrategicAreas = false;
     bool m_showSAIStats = false;
+    bool m_showBotSpawnCoord = false;
+    bool m_validateDataStructures = false;
+    bool m_cameraAttached = false;
+    int32_t m_renderSide = 1;
+    int32_t m_snoopBot = 0;
+    int32_t m_attachedBot = 0;
     std::deque<int32_t> m_values;
     bool m_active = false;
     uint64_t m_frameStart = 0;

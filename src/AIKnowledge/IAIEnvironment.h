@@ -152,6 +152,10 @@ public:
     virtual uint32_t getSpawnVehicleHandle(int32_t group, int32_t side);
     // Asks the game server to spawn the bot's player.
     virtual void spawnBot(Bot* bot);
+    // The spawn group of the bot's player; 0 for none.
+    virtual int32_t getBotSpawnGroup(Bot* /*bot*/) { return 0; }
+    // The bot's player takes the group and the kit (a kit type; -1 keeps his kit).
+    virtual void setBotSpawnGroupAndKit(Bot* /*bot*/, int32_t /*group*/, int32_t /*kitType*/) {}
     // The geometry of the object's first part with one, not entering vehicles below it.
     virtual kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object);
 

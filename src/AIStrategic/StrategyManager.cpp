@@ -102,6 +102,12 @@ Strategy* StrategyManager::getStrategy(const std::string& name) const
     return found->second.get();
 }
 
+Strategy* StrategyManager::findStrategy(const std::string& name) const
+{
+    const auto found = m_strategies.find(name);
+    return found != m_strategies.end() ? found->second.get() : nullptr;
+}
+
 std::string StrategyManager::listStrategies() const { return listNames(m_strategies); }
 
 void StrategyManager::setPrerequisite(const std::string& name)

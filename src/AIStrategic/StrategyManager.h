@@ -45,6 +45,8 @@ public:
     const std::string& getActiveStrategyName() const { return m_activeStrategyName; }
     // Null after a warning when not found.
     Strategy* getStrategy(const std::string& name) const;
+    // Null without a warning: for holders that look their strategy up at each use.
+    Strategy* findStrategy(const std::string& name) const;
     std::string listStrategies() const;
     void setPrerequisite(const std::string& name);
     bool addRequiredPrecedingStrategy(const std::string& name);

@@ -8,6 +8,7 @@
 #include "AI/AILandingZone.h"
 #include "AI/IAISettings.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIStrategicEntity/SideSAI.h"
 #include "AIStrategicEntity/StrategicAreaView.h"
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 #include "AIUtils/BoxTools.h"
@@ -832,6 +833,9 @@ void installStrategicAreas()
 {
     setStrategicAreaFactory(&AIStrategicArea::make);
     setStrategicAreaView(&strategicAreaView());
+    setSAIFactory(&makeSideSAI);
+    if (botSpawnerWorld() == nullptr)
+        setBotSpawnerWorld(&gameBotSpawnerWorld());
 }
 } // namespace AI
 

@@ -5,6 +5,7 @@
 
 #include "AI/AIInformationGrid.h"
 #include "AI/AILandingZone.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IBotManager.h"
@@ -14,7 +15,9 @@
 #include "AIBot/Waypoint.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIStrategicEntity/AIStrategicArea.h"
 #include "AIStrategicEntity/AIStrategicObject.h"
+#include "AIStrategicEntity/SideSAI.h"
 #include "AIUtils/BoxTools.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
@@ -30,6 +33,13 @@ namespace {
 constexpr const char* c_worldSource = "AIStrategicEntity\\StrategicAreaWorld";
 
 // Null for a bot that does not exist (any more).
+// The side's strategic AI when it is this library's own; null otherwise.
+SideSAI* sideSAI(int32_t side)
+{
+    AIMain* main = AIMain::getInstance();
+    return main != nullptr ? dynamic_cast<SideSAI*>(main->getSAI(side)) : nullptr;
+}
+
 Bot* orderedBot(int32_t botId)
 {
     IBotManager* bots = IBotManager::getInstance();
@@ -170,17 +180,37 @@ public:
         return timer != nullptr ? timer->getTime() : 0.0f;
     }
 
-    int32_t getLastOrderedArea(int32_t, int32_t) override { return -1; }
+    int32_t getLastOrderedArea(int32_t side, int32_t botId) override
+    {
+        SideSAI* sai = sideSAI(side);
+        return sai != nullptr ? sai->getLastOrderedArea(botId) : -1;
+    }
 
     void recordBooking(int32_t side, AIStrategicObject& source, AIStrategicObject& target, int32_t botId,
                        bool attackers) override
     {
+        auto* from = dynamic_cast<AIStrategicArea*>(&source);
+        auto* to = dynamic_cast<AIStrategicArea*>(&target);
+        if (SideSAI* sai = sideSAI(side); sai != nullptr && from != nullptr && to != nullptr) {
+            sai->orderBot(from->getIndex(), to->getIndex(), botId, attackers);
+            return;
+        }
         source.getAvailableUnits(attackers, side).erase(botId);
         target.getAssignedUnits(side).insert(botId);
     }
 
-    void dropAssignedBot(int32_t, AIStrategicObject&, int32_t) override {}
-    void releaseAreaBots(int32_t, int32_t) override {}
+    void dropAssignedBot(int32_t side, AIStrategicObject& area, int32_t botId) override
+    {
+        auto* owner = dynamic_cast<AIStrategicArea*>(&area);
+        if (SideSAI* sai = sideSAI(side); sai != nullptr && owner != nullptr)
+            sai->dropAssignedBot(owner->getIndex(), botId);
+    }
+
+    void releaseAreaBots(int32_t side, int32_t areaIndex) override
+    {
+        if (SideSAI* sai = sideSAI(side))
+            sai->releaseAreaBots(areaIndex);
+    }
 
     void orderGotoAreas(int32_t botId, float radius, int32_t mode, const std::vector<AreaWaypoint>& waypoints) override
     {

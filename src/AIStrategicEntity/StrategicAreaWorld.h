@@ -11,9 +11,9 @@
  *     area.gatherForces(1, count);
  *
  * The default world answers through the bot manager, the information
- * records, the game environment and the pathfinding facade; it has no
- * strategic AI of a side and no bot waypoint orders yet, so bookings only
- * move bot ids between the areas' sets and orders are logged.
+ * records, the game environment and the pathfinding facade; bookings,
+ * drops and releases go through the side's strategic AI (without one they
+ * only move bot ids between the areas' sets).
  */
 #pragma once
 

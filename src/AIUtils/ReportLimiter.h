@@ -28,6 +28,12 @@ enum ReportCause : int32_t {
     RCUnknownPathVehicle = 16,
     // A bot moved by the light-detail entries, whose motion is approximate.
     RCLightDetailMove = 17,
+    // The strategic AI and the bot spawner (owner: the side).
+    RCNoKits = 18,
+    RCNoValidKit = 19,
+    RCBehaviourMissing = 20,
+    RCPlaceDeadBot = 21,
+    RCNoStrategy = 22,
 };
 
 class ReportLimiter {

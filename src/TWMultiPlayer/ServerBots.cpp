@@ -1,6 +1,5 @@
 // The game server's bot players as the AI sees them: the reports of their
-// spawns, vehicles and deaths, the stand-in spawn group choice of a new
-// bot, and the bots that fill a round on an AI level.
+// spawns, vehicles and deaths, and the bots that fill a round on an AI level.
 #include "TWMultiPlayer/ServerBots.h"
 
 #include "AI/AIObject.h"
@@ -16,8 +15,6 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
-#include "TWSpawnSystem/TWSpawnPointManager.h"
-#include "TWSpawnSystem/SpawnServices.h"
 
 namespace tovi::tw {
 
@@ -36,17 +33,6 @@ IAIObject* equipmentOf(world::IPlayer* player)
 }
 
 } // namespace serverBotsLocal
-
-int32_t BotSpawner::chooseSpawnGroup(int32_t team)
-{
-    world::TWSpawnPointManager* manager = world::getSpawnPointManager();
-    if (manager == nullptr)
-        return 0;
-    for (int32_t number : manager->getGroupIdsOfTeam(team))
-        if (world::SpawnGroup* group = manager->getGroup(number); group != nullptr && number > 0 && group->isUsable(true))
-            return number;
-    return 0;
-}
 
 bool ServerBots::isBot(world::IPlayer* player) { return player != nullptr && player->testFlags(world::c_playerIsAi); }
 

@@ -1,6 +1,7 @@
 /*
- * What the game server tells the AI about its bot players, and where a bot
- * made with createAIPlayer spawns. The server's spawn, vehicle and death
+ * What the game server tells the AI about its bot players; a bot made with
+ * createAIPlayer spawns where the bot spawner (AIStrategicMap/BotSpawner.h)
+ * chooses. The server's spawn, vehicle and death
  * code reports a bot player's spawn, equipment change and death to the bot
  * manager on an AI level; every call does nothing without a bot manager or
  * for a player that is no bot:
@@ -21,14 +22,6 @@ class IPlayer;
 namespace tovi::tw {
 
 class IBotManager;
-
-// Until bots choose their own spawn: the lowest numbered group of the team
-// that holds spawn points and is usable by bots now.
-class BotSpawner {
-public:
-    // 0 when the team has no such group.
-    static int32_t chooseSpawnGroup(int32_t team);
-};
 
 namespace ServerBots {
 

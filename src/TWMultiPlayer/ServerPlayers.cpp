@@ -5,6 +5,7 @@
 
 #include "AI/AILODManager.h"
 #include "AI/IAISettings.h"
+#include "AIStrategicMap/BotSpawner.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"

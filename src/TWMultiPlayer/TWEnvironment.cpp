@@ -26,6 +26,7 @@
 #include "Engine/World/IPhysicsSystem.h"
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
@@ -713,6 +714,32 @@ void TWEnvironment::spawnBot(Bot* bot)
     auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
     if (server != nullptr && bot != nullptr)
         server->spawnPlayerById(bot->getPlayerId());
+}
+
+namespace {
+TWPlayer* playerOfBot(Bot* bot)
+{
+    if (bot == nullptr || kov2::world::playerManager == nullptr)
+        return nullptr;
+    return TWPlayer::from(kov2::world::playerManager->getPlayerById(bot->getPlayerId()));
+}
+} // namespace
+
+int32_t TWEnvironment::getBotSpawnGroup(Bot* bot)
+{
+    TWPlayer* player = playerOfBot(bot);
+    return player != nullptr ? player->getSpawnGroup() : 0;
+}
+
+// The team's kits are numbered by kit type (game.setKit <team> <type> <template>).
+void TWEnvironment::setBotSpawnGroupAndKit(Bot* bot, int32_t group, int32_t kitType)
+{
+    TWPlayer* player = playerOfBot(bot);
+    if (player == nullptr)
+        return;
+    player->setSpawnGroup(group);
+    if (kitType >= 0)
+        player->setKit(kitType);
 }
 
 } // namespace tovi::tw

@@ -79,6 +79,8 @@ public:
     bool isSpawnGroupVehicleSpawn(int32_t group) override;
     uint32_t getSpawnVehicleHandle(int32_t group, int32_t side) override;
     void spawnBot(Bot* bot) override;
+    int32_t getBotSpawnGroup(Bot* bot) override;
+    void setBotSpawnGroupAndKit(Bot* bot, int32_t group, int32_t kitType) override;
     kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object) override;
 
 private:

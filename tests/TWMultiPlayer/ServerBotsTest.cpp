@@ -19,6 +19,7 @@
 #include "AI/IAICollisionHandler.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -31,6 +32,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/TWEnvironment.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
@@ -150,7 +152,9 @@ class BotPlayersTest : public halvo::test::HostedRoundTest {
 protected:
     BotPlayersTest()
     {
-        // The AI's settings hold the maximum bot count; nothing else of the AI runs.
+        // The AI's settings hold the maximum bot count, and the game's AI
+        // environment shows the bot spawner the spawn groups; nothing else
+        // of the AI runs.
         AI::registerAIConsoleMethods();
         AI::reset();
         if (m_server == nullptr)
@@ -158,6 +162,8 @@ protected:
         m_server->setIsAiLevel(true);
         m_server->round().autoSpawnBots = false;
         m_ai = std::make_unique<RecordingAI>();
+        if (IAIEnvironment::getInstance() == nullptr)
+            m_environment = std::make_unique<TWEnvironment>();
     }
     ~BotPlayersTest() override
     {
@@ -167,6 +173,7 @@ protected:
                 m_server->destroyPlayer(p);
         }
         m_ai.reset();
+        m_environment.reset();
         AI::kill();
     }
 
@@ -186,6 +193,7 @@ protected:
     }
 
     std::unique_ptr<RecordingAI> m_ai;
+    std::unique_ptr<TWEnvironment> m_environment;
     halvo::test::MessageCapture capture;
 };
 

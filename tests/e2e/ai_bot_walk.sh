@@ -70,6 +70,9 @@ alpha=none bravo=none alpha_at=0 bravo_at=0 light_at=0
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
+    # The bot spawner draws among a team's groups: only the bases stay open to bots.
+    printf '%s\n' 'SpawnPointManager.group 3' 'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 4' \
+        'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
