@@ -1809,6 +1809,8 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
+            # Fighting what it remembers: the best-scored enemy, aimed at and fired on in bursts.
+            "aiSettings.setVehicleBehaviour Infantry Fire BBFireInfantery BBPFireInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
@@ -1835,6 +1837,9 @@ def level_files(name, seed):
             # He presses, holds and senses through the entries every vehicle kind shares.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("Sense", "Trigger", "TriggerContinously")],
+            # The soldier aims and looks through his view, as a player's mouse turns it.
+            *[f"aiSettings.addInterpreterEntry Infantry {entry}"
+              for entry in ("MouseTurretAimAt", "MouseTurretLookAt")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",
