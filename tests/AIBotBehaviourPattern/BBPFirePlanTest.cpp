@@ -19,8 +19,10 @@
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIBotActionPlan/PlanTextDump.h"
+#include "AIBotBehaviourPattern/BBFire.h"
 #include "AIBotBehaviourPattern/BBPFire.h"
 #include "AIKnowledge/WeaponTemplate.h"
+#include "AIUtils/AIEnums.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -68,6 +70,24 @@ private:
     uint32_t* m_equipment;
 };
 
+// The infantry fire behaviour over the test's bot and soldier.
+class TestedFire final : public BBFire {
+public:
+    TestedFire(BotMain* bot, uint32_t* equipment)
+        : BBFire(3, 0, std::make_unique<TestedPattern>(equipment), {}, nullptr, nullptr, "BBFireInfantery"),
+          m_bot(bot), m_equipment(equipment)
+    {
+    }
+
+protected:
+    BotMain* botAt(int32_t) const override { return m_bot; }
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    BotMain* m_bot;
+    uint32_t* m_equipment;
+};
+
 class FirePlanTest : public ::testing::Test {
 protected:
     FirePlanTest()
@@ -81,6 +101,7 @@ protected:
         for (const char* line :
              {"AITemplatePlugIn.create Physical Body", "AITemplatePlugIn.create Mobile Legs",
               "AITemplatePlugIn.maxSpeed 3", "AITemplatePlugIn.isTurnable 1", "AITemplatePlugIn.create Unit Rank",
+
               "AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create ControlInfo Aim",
               "AITemplatePlugIn.driveTurnControl PIMouseLookX", "AITemplatePlugIn.aimHorizontalControl PIMouseLookX",
               "AITemplatePlugIn.aimVerticalControl PIMouseLookY", "AITemplate.create Soldier", "AITemplate.active Soldier",
@@ -104,6 +125,9 @@ protected:
         arms->setWeapons({weapon});
         weapon->release();
         equipment = ai->getInformation(1);
+        // The soldier counts 10 against infantry, as his record's next update takes it.
+        static_cast<AIObjectUnit*>(ai->getPlugIn(PKUnit))->getBattleStrengths()[0] = 10;
+        informationManager->getInformation(equipment)->getPlugIn(IPIIndexUnit)->update(0.0f);
 
         target = informationManager->addInformation(m_target.get());
         m_target->addPlugIn(new PhysicalInformation(m_target.get(), true));
@@ -149,7 +173,7 @@ protected:
     IObject* soldier = nullptr;
     AIObjectArmament* arms = nullptr;
     uint32_t equipment = 0;
-    std::unique_ptr<DummyInformation> m_target = std::make_unique<DummyInformation>(Vec3(0, 0, 20), 2, 0);
+    std::unique_ptr<DummyInformation> m_target = std::make_unique<DummyInformation>(Vec3(0, 0, 20), 2, 1 << ai::ITTargetTemperature);
     uint32_t target = 0;
     BotMain bot{-1, 1, "", "Alpha"};
     TestedPattern pattern{&equipment};
@@ -197,6 +221,72 @@ TEST_F(FirePlanTest, ATargetGoneBetweenChoiceAndStepEndsThePlanAtItsNextStep)
     EXPECT_EQ(pattern.createPlan(&bot), plan);
     plan->changeOwner(&pattern, &bot);
     EXPECT_FALSE(pattern.isInitiated(0));
+}
+
+TEST_F(FirePlanTest, TheFireBehaviourCommitsTheRememberedEnemyOrFallsToExactlyZero)
+{
+    AI::buildCurveLookup();
+    TestedFire fire(&bot, &equipment);
+    // Not yet an enemy: the memory's lists are not built.
+    EXPECT_EQ(fire.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(fire.getTarget(0), uint32_t(-1));
+    EXPECT_FALSE(fire.getPattern()->isInitiated(0));
+
+    bot.getSightMemory().rebuildLists(1, [](uint32_t handle, int32_t& side) {
+        Information* info = informationManager->getInformation(handle);
+        if (info == nullptr)
+            return false;
+        side = info->getOwnerSide();
+        return true;
+    });
+    const float urgency = fire.computeUrgency(0, true, 1.0f);
+    EXPECT_GT(urgency, 0.0f);
+    EXPECT_EQ(fire.getTarget(0), target);
+    EXPECT_EQ(fire.getWeapon(0), 0);
+    EXPECT_TRUE(fire.isReselectable(0)); // a new target
+    auto* pattern = static_cast<BBPFireInfantery*>(fire.getPattern());
+    EXPECT_TRUE(pattern->isInitiated(0));
+    EXPECT_EQ(pattern->getTarget(0), target);
+    EXPECT_EQ(bot.getCollisionQuery().getTarget(), target);
+    // The same target again: kept, not reselectable; half the weight halves the urgency.
+    EXPECT_FLOAT_EQ(fire.computeUrgency(0, true, 0.5f), 0.5f * urgency);
+    EXPECT_FALSE(fire.isReselectable(0));
+
+    // Marked a moment ago while both stand still: passed over, urgency exactly 0, pattern withdrawn.
+    fire.markObject(target, 0.0f);
+    EXPECT_EQ(fire.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(fire.getTarget(0), uint32_t(-1));
+    EXPECT_FALSE(pattern->isInitiated(0));
+    m_clock.now = 21.0f;
+    EXPECT_GT(fire.computeUrgency(0, true, 1.0f), 0.0f);
+
+    // A cheap update keeps the urgency while the record lives and drops it once it is gone.
+    EXPECT_GT(fire.computeUrgency(0, false, 1.0f), 0.0f);
+    informationManager->removeInformation(target);
+    EXPECT_EQ(fire.computeUrgency(0, false, 1.0f), 0.0f);
+    EXPECT_TRUE(fire.isReselectable(0));
+    EXPECT_FALSE(pattern->isInitiated(0));
+}
+
+TEST_F(FirePlanTest, AnEnemyGivenUpOrOfTheBotsOwnSideIsNeverChosen)
+{
+    AI::buildCurveLookup();
+    MessageCapture capture;
+    TestedFire fire(&bot, &equipment);
+    DummyInformation friendRecord(Vec3(0, 0, 10), 1, 0);
+    friendRecord.addPlugIn(new PhysicalInformation(&friendRecord, true));
+    const uint32_t friendly = informationManager->addInformation(&friendRecord);
+    bot.getSightMemory().recordSighting(friendly, Vec3(), -1, Vec3(0, 0, 10), 0.0f);
+    // Lists built as if the friend had just turned: both count as enemies.
+    bot.getSightMemory().rebuildLists(0, [](uint32_t, int32_t& side) {
+        side = 2;
+        return true;
+    });
+    bot.getSightMemory().find(target)->record.fireCounter = -100;
+    EXPECT_EQ(fire.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(fire.getTarget(0), uint32_t(-1));
+    EXPECT_TRUE(capture.contains(DTWarning, "Object  has same side as Alpha 0"));
+    informationManager->removeInformation(friendly);
 }
 
 } // namespace
