@@ -6,6 +6,7 @@
 #include "AI/BotMain.h"
 #include "AI/BotMemory.h"
 #include "AI/Information.h"
+#include "AI/InformationManager.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 
