@@ -339,8 +339,6 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
             return current;
     }
     stored = parameters;
-    if (!parameters.moveToPosition)
-        stored.position = soldier->getPosition();
     return buildPlan(bot, index, *soldier, parameters);
 }
 
