@@ -10,6 +10,7 @@
 #include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AIRadio.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/AITestSupport.h"
 #include "AI/BotMain.h"
@@ -337,6 +338,31 @@ TEST_F(FirePlanTest, ASoldierStandingInAMetreOfWaterHasNoTargetAndUrgencyZero)
         EXPECT_EQ(fire.getTarget(0), c.fights ? target : uint32_t(-1)) << c.water;
         EXPECT_EQ(fire.getPattern()->isInitiated(0), c.fights) << c.water;
     }
+}
+
+TEST_F(FirePlanTest, HoldFireSilencesTheUrgencyAndAFireCallDoublesIt)
+{
+    AI::buildCurveLookup();
+    TestedFire fire(&bot, &equipment);
+    bot.getSightMemory().rebuildLists(1, [](uint32_t, int32_t& side) {
+        side = 2;
+        return true;
+    });
+    const float calm = fire.computeUrgency(0, true, 1.0f);
+    ASSERT_GT(calm, 0.0f);
+    // Calls to all of team 0, heard at full level by the manager's bot 0 (the behaviour's bot index).
+    std::unique_ptr<AIRadio> owned;
+    if (AIRadio::getInstance() == nullptr)
+        owned = std::make_unique<AIRadio>(2);
+    AIRadio* radio = AIRadio::getInstance();
+    TwoBots manager;
+    radio->subscribe(ai::RMLocalFire, 10.0f, 1.0f);
+    radio->sendMessage(ai::RMLocalFire, 0, 99, Vec3(), 1.0f, true);
+    EXPECT_FLOAT_EQ(fire.computeUrgency(0, true, 1.0f), 2.0f * calm);
+    radio->subscribe(ai::RMLocalHoldFire, 10.0f, 1.0f);
+    radio->sendMessage(ai::RMLocalHoldFire, 0, 99, Vec3(), 1.0f, true);
+    EXPECT_EQ(fire.computeUrgency(0, true, 1.0f), 0.0f);
+    radio->reset();
 }
 
 TEST_F(FirePlanTest, AnEnemyGivenUpOrOfTheBotsOwnSideIsNeverChosen)
