@@ -877,6 +877,20 @@ void writeAIScriptSeeds(const std::string& dir)
          "AI.addUnspawnedBot Nobody 2 default Default\nAI.killBotId 2147483647\nAI.deactivateBot -1\n"
          "AIBotManager.enableBotScriptDebugger 1\nAI.kill\naiSettings.listBehaviourModifiers\nAI.reset\n"
          "aiSettings.getBehaviour 0\n");
+    // The fire behaviours and their patterns, accepted and refused, with bots deciding.
+    save(dir + "/fire_rows.con",
+         "aiSettings.setNVehiclesTypes 1\naiSettings.setVehicle 0 Infantry\naiSettings.setMaxNBots 2\n"
+         "aiSettings.setNBehaviours 4\naiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\n"
+         "aiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 Fire\naiSettings.setBehaviour 2 FireUnarmed\n"
+         "aiSettings.setBehaviour 3 Other\naiSettings.createBehaviourModifiers Default\n"
+         "aiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Infantry Fire BBFireInfantery BBPFireInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry Other BBFireInfantery BBPFire2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry Other BBFire BBPFireInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry FireUnarmed BBFireUnarmed\n"
+         "aiSettings.setVehicleBehaviour Infantry FireUnarmed BBFireUnarmed BBPFireInfantery 0 0 Steady Default\n"
+         "AI.init 0\n#t\nAI.addBot Nobody 1 default Default NoEquipment\nAI.addUnspawnedBot Nobody 2 default Default\n"
+         "#t\n#t\nAI.killAllBots\n#t\nAI.kill\nAI.reset\n");
     // The same rows with the AI main object and its bot manager, and frames.
     save(dir + "/bot_rows_running.con",
          "aiSettings.setNVehiclesTypes 1\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"

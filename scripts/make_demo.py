@@ -1812,6 +1812,8 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
             # Stepping aside from a vehicle on a collision course: as urgent as it is heavy, fast and near.
             "aiSettings.setVehicleBehaviour Infantry Avoid BBAvoid BBPAvoidCollisionInfantery 0 0 Steady Default",
+            # Fighting what it remembers: the best-scored enemy, aimed at and fired on in bursts.
+            "aiSettings.setVehicleBehaviour Infantry Fire BBFireInfantery BBPFireInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint, swerves from other vehicles and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
@@ -1848,6 +1850,9 @@ def level_files(name, seed):
             # He presses, holds and senses through the entries every vehicle kind shares.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("Sense", "Trigger", "TriggerContinously")],
+            # The soldier aims and looks through his view, as a player's mouse turns it.
+            *[f"aiSettings.addInterpreterEntry Infantry {entry}"
+              for entry in ("MouseTurretAimAt", "MouseTurretLookAt")],
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",

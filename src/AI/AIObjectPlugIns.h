@@ -386,6 +386,7 @@ public:
     // The activation slot of a weapon template; -1 (reported) for none.
     static int32_t activationIndex(const WeaponTemplate& weapon);
     size_t getWeaponCount() const { return m_weapons.size(); }
+    const AITemplateArmament* getTemplate() const { return m_template; }
 
 private:
     void setUnitStrengths();

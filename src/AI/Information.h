@@ -95,6 +95,8 @@ public:
     uint32_t getSecondFlags() const { return m_secondFlags; }
     void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }
     float getAllowedTimeDiff() const { return m_allowedTimeDiff; }
+    // The temperature the record starts from: how much the object matters as a target.
+    float getBasicTemp() const { return m_basicTemp; }
     float getLastUpdateTime() const { return m_lastUpdate; }
 
 protected:

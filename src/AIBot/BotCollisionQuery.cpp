@@ -1,5 +1,7 @@
 #include "AIBot/BotCollisionQuery.h"
 
+#include <cmath>
+
 namespace tovi::tw {
 
 BotCollisionQuery::Result& BotCollisionQuery::request(bool& accepted, int32_t id, const kov2::Vec3& point, float now)
@@ -78,6 +80,39 @@ void BotCollisionQuery::takeHandlerRecord()
     m_result.pending = true;
     m_result.fromHandler = true;
     records->clearRecord(m_botIndex);
+}
+
+kov2::Vec3 BotCollisionQuery::updateAimCorrection(float now)
+{
+    using kov2::Vec3;
+    if (!m_result.pending) {
+        if (now - m_lastQueryTime > 10.0f)
+            m_aimCorrection = m_aimCorrection * 0.99f;
+        return m_aimCorrection;
+    }
+    const Vec3& origin = m_result.queryPoint;
+    const Vec3 aimed = m_result.handler.pointB - origin;
+    const Vec3 hit = m_result.handler.vectorC - origin;
+    if (m_result.fromHandler) {
+        // The miss of the line from the query point through B, measured at C's range.
+        const float aimedFlat = std::sqrt(aimed.x * aimed.x + aimed.z * aimed.z);
+        const float hitFlat = std::sqrt(hit.x * hit.x + hit.z * hit.z);
+        const float aimedLength = aimed.length();
+        const float cosine =
+            aimedFlat > 0.0f && hitFlat > 0.0f ? (aimed.x * hit.x + aimed.z * hit.z) / (aimedFlat * hitFlat) : 0.0f;
+        // A shot along no line or at a right angle to it teaches nothing (no division by 0).
+        if (aimedLength > 0.0f && cosine > 0.0f) {
+            const float range = hit.length() / cosine;
+            const Vec3 miss = m_result.handler.vectorC - (origin + aimed * (range / aimedLength));
+            m_aimCorrection = m_aimCorrection + miss * 0.8f;
+        }
+    } else {
+        const float dx = m_result.handler.vectorA.x - m_result.handler.vectorC.x;
+        const float dz = m_result.handler.vectorA.z - m_result.handler.vectorC.z;
+        m_aimCorrection.y += 0.1f * std::sqrt(dx * dx + dz * dz);
+    }
+    m_result.pending = false;
+    return m_aimCorrection;
 }
 
 } // namespace tovi::tw

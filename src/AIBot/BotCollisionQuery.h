@@ -87,6 +87,11 @@ public:
     // Copies a handler record the bot's plan step finds into the result.
     void takeHandlerRecord();
     const Result& getResult() const { return m_result; }
+    // The aim correction learned from where the bot's shots went: a pending
+    // result moves it (and is taken); without one it fades by 1 % a call
+    // once the last query is more than 10 s old.
+    kov2::Vec3 updateAimCorrection(float now);
+    const kov2::Vec3& getAimCorrection() const { return m_aimCorrection; }
 
 private:
     ICollisionRecordSource* source() const { return m_lookup != nullptr ? m_lookup() : m_source; }
@@ -100,6 +105,7 @@ private:
     uint32_t m_target = uint32_t(-1);
     float m_targetTime = 0.0f;
     float m_lastQueryTime = -1.0e9f;
+    kov2::Vec3 m_aimCorrection{0.0f, 0.0f, 0.0f};
 };
 
 } // namespace tovi::tw

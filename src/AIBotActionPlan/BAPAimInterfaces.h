@@ -4,7 +4,9 @@
  * shooter's matrix it was solved for. The concrete actions derive from these
  * bases; the precision conditions hold a base pointer to an action of the
  * same plan, which the plan owns (the look-deviation condition likewise holds
- * a look, `BAPALook` of BAPMovement.h).
+ * a look, `BAPALook` of BAPMovement.h). The interpreter entries call `aim`
+ * every step with the shooter's matrix and weapon; the concrete actions are
+ * in BAPAim.h.
  *
  *     Vec3 direction;
  *     if (aim->getAimDirection(direction)) ...   // false while there is no solution
@@ -23,6 +25,12 @@ public:
     ai::BAPStatementType getId() const override { return ai::BAPSTAimAt; }
     // 0 for a point, 1 for an object.
     virtual int32_t isObjectAim() const = 0;
+    // Solves for the shooter's matrix and muzzle offset (scaled by scaleValue
+    // when scale is set) and the weapon's ballistics; the result is the
+    // solution's valid flag, the direction its aim direction.
+    virtual bool aim(const kov2::Mat4& shooter, const kov2::Vec3& muzzleOffset, const kov2::Vec3& shooterVelocity,
+                     bool scale, float scaleValue, kov2::Vec3& direction, float precision, float drag,
+                     float muzzleSpeed, float gravityFactor, bool highArc, Bot* bot) = 0;
     // Target minus position; false when the target is gone.
     virtual bool getTargetOffset(const kov2::Vec3& position, kov2::Vec3& offset) const = 0;
     // The shooter's world matrix the solution was made for.
@@ -45,6 +53,10 @@ public:
     ai::BAPStatementType getId() const override { return ai::BAPSTAimAt; }
     virtual int32_t isObjectAim() const = 0;
     virtual bool getTargetOffset(const kov2::Vec3& position, kov2::Vec3& offset) const = 0;
+    // As the ground form's, without scaling and without a learned correction.
+    virtual bool aim(const kov2::Mat4& shooter, const kov2::Vec3& muzzleOffset, const kov2::Vec3& shooterVelocity,
+                     kov2::Vec3& direction, float precision, float drag, float muzzleSpeed, float gravityFactor,
+                     bool highArc, Bot* bot) = 0;
     virtual const kov2::Mat4& getMatrix() const = 0;
     virtual bool hasSolution() const = 0;
     virtual bool getAimDirection(kov2::Vec3& direction) const = 0;

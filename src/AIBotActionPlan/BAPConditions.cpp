@@ -440,6 +440,25 @@ bool closestWithin(float miss, float radiusSquared, float& best, Bot* bot)
     return result;
 }
 
+// How far the target's predicted position at impact lies from the solved
+// shot; with waitForClosest the test passes only once the miss stops shrinking.
+template <class Aim>
+bool predictedMissWithin(const Aim& aim, float radiusSquared, bool waitForClosest, float& best, Bot* bot)
+{
+    float impact = 0.0f;
+    Vec3 predicted;
+    aim.getImpactTime(impact);
+    aim.getPredictedPosition(predicted);
+    const Vec3 miss = predicted - aim.getProjectilePosition(impact - AI::aiTimeNow());
+    const float missSquared = dot(miss, miss);
+    if (waitForClosest)
+        return closestWithin(missSquared, radiusSquared, best, bot);
+    if (missSquared >= radiusSquared)
+        return false;
+    markPrecise(bot);
+    return true;
+}
+
 } // namespace
 
 HALVO_BAP_POOL(BAPCConLookDeviation, 32)
@@ -543,9 +562,7 @@ bool BAPCConPrecision::test(Bot* bot)
 {
     if (m_aim == nullptr || !m_aim->hasSolution() || informationOf(m_target) == nullptr)
         return false;
-    float impact = 0.0f;
     Vec3 direction;
-    m_aim->getImpactTime(impact);
     m_aim->getAimDirection(direction);
     const WeaponFireArm* weapon = weaponInHand(AI::botInformation(bot));
     if (AI::armamentOf(AI::botInformation(bot)) == nullptr)
@@ -556,17 +573,7 @@ bool BAPCConPrecision::test(Bot* bot)
         markPrecise(bot);
         return true;
     }
-    Vec3 predicted;
-    m_aim->getPredictedPosition(predicted);
-    const Vec3 miss = predicted - m_aim->getProjectilePosition(impact - AI::aiTimeNow());
-    const float missSquared = dot(miss, miss);
-    if (!m_wait) {
-        if (missSquared >= m_radiusSquared)
-            return false;
-        markPrecise(bot);
-        return true;
-    }
-    return closestWithin(missSquared, m_radiusSquared, m_best, bot);
+    return predictedMissWithin(*m_aim, m_radiusSquared, m_wait, m_best, bot);
 }
 
 BAPCConPrecision3d::BAPCConPrecision3d(uint32_t target, const BAPAAimAt3d* aim, float radius, bool waitForClosest)
@@ -579,19 +586,7 @@ bool BAPCConPrecision3d::test(Bot* bot)
 {
     if (m_aim == nullptr || !m_aim->hasSolution() || informationOf(m_target) == nullptr)
         return false;
-    float impact = 0.0f;
-    Vec3 predicted;
-    m_aim->getImpactTime(impact);
-    m_aim->getPredictedPosition(predicted);
-    const Vec3 miss = predicted - m_aim->getProjectilePosition(impact - AI::aiTimeNow());
-    const float missSquared = dot(miss, miss);
-    if (!m_wait) {
-        if (missSquared >= m_radiusSquared)
-            return false;
-        markPrecise(bot);
-        return true;
-    }
-    return closestWithin(missSquared, m_radiusSquared, m_best, bot);
+    return predictedMissWithin(*m_aim, m_radiusSquared, m_wait, m_best, bot);
 }
 
 BAPCConBombPrecision3d::BAPCConBombPrecision3d(const BAPAAimAt3d* aim, float radius, bool waitForClosest)

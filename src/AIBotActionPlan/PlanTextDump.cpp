@@ -116,6 +116,11 @@ void PlanTextDump::getTexts(std::vector<std::string>& out) const
     visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.text); });
 }
 
+void PlanTextDump::getStatements(std::vector<const BAPStatement*>& out) const
+{
+    visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.statement); });
+}
+
 void PlanTextDump::getDepths(std::vector<int32_t>& out) const
 {
     visit(*m_tree, [&](const PlanTextNode& node) { out.push_back(node.depth); });

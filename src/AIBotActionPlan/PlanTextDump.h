@@ -37,6 +37,8 @@ public:
     void getTexts(std::vector<std::string>& out) const;
     void getDepths(std::vector<int32_t>& out) const;
     void getRunning(std::vector<int32_t>& out) const;
+    // The statements in the same order as the texts.
+    void getStatements(std::vector<const BAPStatement*>& out) const;
 
 private:
     void build(PlanTextNode& node, const BAPStatement* statement, int32_t depth, bool running);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AIBot/BotCollisionQuery.h"
 
 namespace {
@@ -80,6 +82,46 @@ TEST(BotCollisionQuery, TheHandlerIsLookedUpAtEachUse)
     EXPECT_EQ(query.getResult().handler.value, 2.0f);
     EXPECT_FALSE(second.held);
     g_running = nullptr;
+}
+
+TEST(BotCollisionQuery, TheAimCorrectionLearnsFromResultsAndFadesWithoutThem)
+{
+    OneRecord handler;
+    BotCollisionQuery query(0, &handler);
+    bool accepted = false;
+    query.request(accepted, 1, Vec3(0, 0, 0), 1.0f);
+    // Aimed straight along +z at B, the shot passed C, 1 to the right at 10.
+    handler.held = true;
+    handler.record.pointB = Vec3(0, 0, 10);
+    handler.record.vectorC = Vec3(1, 0, 10);
+    query.onResult(1, Vec3(), 1.5f);
+    Vec3 correction = query.updateAimCorrection(2.0f);
+    // The miss at C's range (10.1 along the aimed line) is (1, 0, -0.1); 0.8 of it is learned.
+    EXPECT_NEAR(correction.x, 0.8f, 1e-4f);
+    EXPECT_NEAR(correction.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(correction.z, -0.08f, 1e-4f);
+    EXPECT_FALSE(query.getResult().pending);
+    EXPECT_NEAR(query.updateAimCorrection(10.9f).x, 0.8f, 1e-6f); // within 10 s of the query: kept
+    EXPECT_NEAR(query.updateAimCorrection(11.1f).x, 0.8f * 0.99f, 1e-6f);
+    EXPECT_NEAR(query.updateAimCorrection(11.2f).x, 0.8f * 0.99f * 0.99f, 1e-6f);
+
+    // A result without the handler's record raises the aim by a tenth of A to C in the plane.
+    handler.record.vectorA = Vec3(3, 7, 0);
+    handler.record.vectorC = Vec3(0, -2, 4);
+    query.request(accepted, 2, Vec3(), 12.0f);
+    query.onResult(2, Vec3(), 12.5f);
+    const float before = query.getAimCorrection().y;
+    EXPECT_NEAR(query.updateAimCorrection(13.0f).y, before + 0.5f, 1e-5f);
+
+    // A handler record with B on the query point teaches nothing (no division by 0).
+    handler.held = true;
+    handler.record.pointB = Vec3(0, 0, 0);
+    query.request(accepted, 3, Vec3(), 14.0f);
+    query.onResult(3, Vec3(), 14.5f);
+    const Vec3 kept = query.getAimCorrection();
+    const Vec3 after = query.updateAimCorrection(15.0f);
+    EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.z));
+    EXPECT_EQ(after.x, kept.x);
 }
 
 } // namespace

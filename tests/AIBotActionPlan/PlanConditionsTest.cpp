@@ -159,6 +159,11 @@ class FixedAim final : public BAPAAimAt {
 public:
     FixedAim() : BAPAAimAt(nullptr) { matrix.setIdentity(); }
     int32_t isObjectAim() const override { return 1; }
+    bool aim(const Mat4&, const Vec3&, const Vec3&, bool, float, Vec3&, float, float, float, float, bool,
+             Bot*) override
+    {
+        return solved;
+    }
     bool getTargetOffset(const Vec3&, Vec3&) const override { return false; }
     const Mat4& getMatrix() const override { return matrix; }
     bool hasSolution() const override { return solved; }
@@ -278,6 +283,10 @@ class FixedAim3d final : public BAPAAimAt3d {
 public:
     FixedAim3d() : BAPAAimAt3d(nullptr) { matrix.setIdentity(); }
     int32_t isObjectAim() const override { return 1; }
+    bool aim(const Mat4&, const Vec3&, const Vec3&, Vec3&, float, float, float, float, bool, Bot*) override
+    {
+        return true;
+    }
     bool getTargetOffset(const Vec3&, Vec3&) const override { return false; }
     const Mat4& getMatrix() const override { return matrix; }
     bool hasSolution() const override { return true; }

@@ -1,0 +1,682 @@
+#include "AIBotBehaviourPattern/BBPFire.h"
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <new>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPAim.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
+#include "AIBotBehaviourPattern/FireTargets.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIKnowledge/IAIEnvironment.h"
+#include "AIKnowledge/WeaponTemplate.h"
+#include "AIUtils/AIEnums.h"
+#include "AIUtils/CheckPointer.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Math/Random.h"
+
+namespace tovi::tw {
+
+using kov2::Vec3;
+
+namespace {
+
+constexpr const char* c_firePatternSource = "AIBotBehaviourPattern\\BBPFireInfantery";
+constexpr uint32_t c_noPatternTarget = uint32_t(-1);
+
+Information* patternInformation(uint32_t handle)
+{
+    return informationManager != nullptr && handle != c_noPatternTarget ? informationManager->getInformation(handle)
+                                                                         : nullptr;
+}
+
+template <class T>
+T* made(T* node)
+{
+    return AI::checkPointer(node);
+}
+
+// A holder the plan reads, kept alive by the bot's owned list while the plan lives.
+template <class T>
+BAPValueHolder<T>* keep(BotMain& bot, T value)
+{
+    auto holder = std::make_shared<BAPValueHolder<T>>();
+    holder->value = value;
+    bot.getOwnedList().push_back(holder);
+    return holder.get();
+}
+
+const AIObjectControlInfo* patternControl(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    return object != nullptr ? dynamic_cast<const AIObjectControlInfo*>(object->getPlugIn(PKControlInfo)) : nullptr;
+}
+
+const AITemplateMobile* mobileTemplate(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    const auto* mobile = object != nullptr ? static_cast<const AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    return mobile != nullptr ? mobile->getTemplate() : nullptr;
+}
+
+float flatDistance(const Vec3& a, const Vec3& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+// The C < burst test of the fire part.
+class ShotsBelow final : public BAPCondition {
+public:
+    ShotsBelow(const BAPValueHolder<int32_t>* shots, int32_t limit) : m_shots(shots), m_limit(limit) {}
+    bool test(Bot*) override { return m_shots->value < m_limit; }
+    int32_t getType() const override { return 100; }
+
+private:
+    const BAPValueHolder<int32_t>* m_shots;
+    int32_t m_limit;
+};
+
+// C := C + 1 once a round has left.
+class CountShot final : public BAPExpression {
+public:
+    explicit CountShot(BAPValueHolder<int32_t>* shots) : m_shots(shots) {}
+    void evaluate() override { ++m_shots->value; }
+
+private:
+    BAPValueHolder<int32_t>* m_shots;
+};
+
+std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
+{
+    std::vector<WeaponSlot> slots;
+    for (size_t j = 0; j < armament.getWeaponCount(); ++j) {
+        const WeaponFireArm* weapon = armament.getWeapon(int32_t(j));
+        WeaponSlot slot;
+        if (weapon != nullptr && weapon->getTemplate() != nullptr) {
+            slot.weapon = weapon->getTemplate();
+            slot.rounds = weapon->getRounds();
+        }
+        slots.push_back(slot);
+    }
+    return slots;
+}
+
+bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
+
+struct InstallFirePatterns {
+    InstallFirePatterns()
+    {
+        AI::installPatternMaker("BBPFireInfantery", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPFireInfantery(id);
+        });
+    }
+};
+const InstallFirePatterns s_installFirePatterns;
+
+} // namespace
+
+// ---- base ----
+
+uint32_t BBPFireBase::getTarget(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_noPatternTarget;
+}
+
+int32_t BBPFireBase::getWeapon(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_weapons.size() ? m_weapons[size_t(bot)] : -1;
+}
+
+void BBPFireBase::store(int32_t bot, uint32_t target, int32_t weapon)
+{
+    if (m_targets.size() <= size_t(bot)) {
+        m_targets.resize(size_t(bot) + 1, c_noPatternTarget);
+        m_weapons.resize(size_t(bot) + 1, -1);
+    }
+    m_targets[size_t(bot)] = target;
+    m_weapons[size_t(bot)] = weapon;
+}
+
+// ---- infantry: tactics ----
+
+float BBPFireInfantery::tacticChance(int32_t kind, const Situation& s, const Tactics& tactics)
+{
+    const int32_t current = tactics.kind;
+    auto count = [&](int32_t k) { return int32_t(std::count(tactics.history.begin(), tactics.history.end(), k)); };
+    const bool moving = current >= SearchLastPosition && current <= MoveFromBuilding;
+    auto fireKind = [](int32_t k) { return k >= FireSecondary && k <= CloseIn; };
+    // Secondary fire starts only from rest (or a move) and not right after another such tactic.
+    int32_t recent = 0;
+    for (int32_t k : tactics.history)
+        recent += fireKind(k) ? 1 : 0;
+    const bool fresh = (current == None || (moving && s.mobile)) &&
+                       (!s.primary || (recent <= 1 && (tactics.history.empty() || !fireKind(tactics.history.back()))));
+    switch (kind) {
+    case FireHere: {
+        if (!s.primary || current == FireHere)
+            return -1.0f;
+        const int32_t n = count(FireHere);
+        float p = n < 1 ? 1.0f : 1.0f / (0.1f * float(n));
+        if (moving && s.mobile)
+            p *= 0.2f;
+        if (fireKind(current) && tactics.step == Firing)
+            p = 0.0f;
+        return p;
+    }
+    case FireSecondary:
+        if (!s.secondary || s.coolDown || !fresh)
+            return -1.0f;
+        return s.targetVisible || s.secondaryPathClear ? 0.5f : 0.05f;
+    case FirePortal:
+        if (!s.secondary || s.coolDown || !s.building || !fresh)
+            return -1.0f;
+        return 1.0f - 1.0f / (2.0f * float(s.portals * s.portals) + 1.0f);
+    case CloseIn:
+        if (!s.secondary || s.coolDown || !fresh || !(s.targetVisible || s.closeInPathClear))
+            return -1.0f;
+        return 0.5f;
+    case SearchLastPosition:
+        if (!s.mobile || s.inView || current != None || !(s.rememberedDistance > 1.0f))
+            return -1.0f;
+        return count(SearchLastPosition) > 0 ? 0.3f / float(count(SearchLastPosition)) : 0.3f;
+    case MoveToPortal:
+        if (!s.mobile || !s.building || current != None)
+            return -1.0f;
+        return count(MoveToPortal) > 0 ? 0.4f / float(count(MoveToPortal)) : 0.4f;
+    case MoveFromBuilding: {
+        if (!s.mobile || !s.building || current != None)
+            return -1.0f;
+        const float p = 1.0f - 1.0f / (s.coverValue * s.coverValue + 1.0f);
+        return count(MoveFromBuilding) > 0 ? p / float(count(MoveFromBuilding)) : p;
+    }
+    default:
+        return -1.0f;
+    }
+}
+
+int32_t BBPFireInfantery::chooseTactic(const Situation& situation, const Tactics& tactics, kov2::Random& random)
+{
+    int32_t fallback = None;
+    for (int32_t kind : c_tacticOrder) {
+        const float chance = tacticChance(kind, situation, tactics);
+        if (chance < 0.0f)
+            continue;
+        if (fallback == None)
+            fallback = kind;
+        if (random.nextFloat() < chance)
+            return kind;
+    }
+    return tactics.kind != None ? tactics.kind : fallback;
+}
+
+bool BBPFireInfantery::resetIfStale(Tactics& tactics, uint32_t previousTarget, uint32_t target, float now)
+{
+    if (previousTarget == target && now - tactics.lastPlanTime <= 5.0f)
+        return false;
+    tactics.kind = None;
+    tactics.step = Start;
+    tactics.coolDownStart = 0.0f;
+    tactics.history.clear();
+    return true;
+}
+
+void BBPFireInfantery::remember(Tactics& tactics, int32_t kind)
+{
+    tactics.history.push_back(kind);
+    while (tactics.history.size() > 8)
+        tactics.history.pop_front();
+}
+
+void BBPFireInfantery::ensure(int32_t bot)
+{
+    if (m_tactics.size() <= size_t(bot)) {
+        m_tactics.resize(size_t(bot) + 1);
+        m_planParameters.resize(size_t(bot) + 1);
+    }
+    if (m_targets.size() <= size_t(bot)) {
+        m_targets.resize(size_t(bot) + 1, c_noPatternTarget);
+        m_weapons.resize(size_t(bot) + 1, -1);
+    }
+}
+
+const BBPFireInfantery::Tactics* BBPFireInfantery::getTactics(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_tactics.size() ? &m_tactics[size_t(bot)] : nullptr;
+}
+
+const BBPFireInfantery::PlanParameters* BBPFireInfantery::getParameters(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_planParameters.size() ? &m_planParameters[size_t(bot)] : nullptr;
+}
+
+uint32_t BBPFireInfantery::equipmentOf(const BotMain& bot) const { return bot.getCurrentEquipment(); }
+
+void BBPFireInfantery::setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t, int32_t)
+{
+    if (bot < 0)
+        return;
+    ensure(bot);
+    store(bot, target, weapon);
+    if (!isInitiated(bot)) {
+        Tactics& tactics = m_tactics[size_t(bot)];
+        tactics.kind = None;
+        tactics.step = Start;
+        tactics.coolDownStart = 0.0f;
+        tactics.coolDownLength = 10.0f;
+        m_planParameters[size_t(bot)].target = c_noPatternTarget;
+    }
+    initiate(bot);
+}
+
+void BBPFireInfantery::dropPlan(BotMain& bot)
+{
+    clearPlanState(bot);
+    if (BAPStatement* plan = bot.getPlan())
+        plan->destroy(this);
+    bot.setPlan(nullptr);
+}
+
+BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    const int32_t index = bot.getBotNumber();
+    ensure(index);
+    Information* soldier = patternInformation(equipmentOf(bot));
+    if (soldier == nullptr) {
+        kov2::DebugMessage(kov2::DTError, c_firePatternSource, __LINE__, "botEquipment") << "No equipment available";
+        withdraw(index);
+        return bot.getPlan();
+    }
+    Information* target = patternInformation(m_targets[size_t(index)]);
+    SightRecord sighting;
+    if (AI::armamentOf(soldier) == nullptr || soldier->getPlugIn(IPIIndexPhysical) == nullptr ||
+        patternControl(*soldier) == nullptr || target == nullptr || target->getPlugIn(IPIIndexPhysical) == nullptr ||
+        !bot.getSighting(m_targets[size_t(index)], sighting)) {
+        withdraw(index);
+        return bot.getPlan();
+    }
+    PlanParameters parameters;
+    if (!updateTactics(bot, index, *soldier, *target, parameters)) {
+        dropPlan(bot);
+        return nullptr;
+    }
+    // The running plan is kept while it was built for the same parameters
+    // and the bot is still away from where it was to go.
+    PlanParameters& stored = m_planParameters[size_t(index)];
+    BAPStatement* current = bot.getPlan();
+    const bool same =
+        stored.target == parameters.target && stored.weapon == parameters.weapon &&
+        (stored.burst != 0 || parameters.burst == 0) && stored.moveAndFire == parameters.moveAndFire &&
+        stored.aimAtPoint == parameters.aimAtPoint &&
+        (!stored.aimAtPoint || (stored.aimPoint - parameters.aimPoint).lengthSquared() <= 0.25f) &&
+        stored.moveToPosition == parameters.moveToPosition &&
+        (!stored.moveToPosition || (stored.position - parameters.position).lengthSquared() <= 0.25f) &&
+        stored.wrapper == parameters.wrapper;
+    if (current != nullptr && bot.isPlanValid() && current->getCreatorId() == int32_t(getBehaviourId()) && same) {
+        AIObjectArmament* armament = AI::armamentOf(soldier);
+        const WeaponFireArm* weapon = armament->getWeapon(parameters.weapon);
+        if (weapon == nullptr || weapon->getTemplate() == nullptr)
+            return current;
+        const Vec3 wanted = parameters.moveToPosition ? parameters.position : soldier->getPosition();
+        if ((stored.position - wanted).lengthSquared() >= 1.55f * weapon->getTemplate()->m_minRange + 1.0f)
+            return current;
+    }
+    stored = parameters;
+    return buildPlan(bot, index, *soldier, parameters);
+}
+
+bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Information& soldier,
+                                     const Information& target, PlanParameters& parameters)
+{
+    Tactics& tactics = m_tactics[size_t(index)];
+    const PlanParameters& stored = m_planParameters[size_t(index)];
+    const float now = AI::aiTimeNow();
+    const uint32_t targetHandle = m_targets[size_t(index)];
+    const Vec3 own = soldier.getPosition();
+    const float distance = (target.getPosition() - own).length();
+    SightRecord sighting;
+    bot.getSighting(targetHandle, sighting);
+    const SightEntry* entry = bot.getSightMemory().find(targetHandle);
+    const float remembered = entry != nullptr ? (entry->worldPosition - own).length() : distance;
+
+    AIObjectArmament* armament = AI::armamentOf(&soldier);
+    std::vector<WeaponSlot> slots = slotsOf(*armament);
+    const auto type = ai::CombatStrengthType(AI::combatStrengthType(target));
+    const int32_t first = AI::chooseWeapon(slots, m_weapons[size_t(index)], distance, type, false, false);
+    if (first >= 0)
+        slots[size_t(first)] = WeaponSlot{};
+    const int32_t second = AI::chooseWeapon(slots, -1, distance, type, false, false);
+    if (first < 0 && second < 0) {
+        // No weapon of the soldier can engage it: the fire behaviours leave it while the counter is negative.
+        if (SightEntry* record = bot.getSightMemory().find(targetHandle))
+            record->record.fireCounter = -100;
+        return false;
+    }
+    bool inView = !sighting.outOfSight;
+    if (inView)
+        if (IAIEnvironment* environment = IAIEnvironment::getInstance()) {
+            std::vector<kov2::world::IObject*> ignored;
+            for (const Information* info : {&soldier, &target})
+                if (AIObject* object = info->getAIObject())
+                    ignored.push_back(object->getObject());
+            const Vec3 aimPoint = target.getTransform().transformPoint(sighting.aimPoint);
+            inView = !environment->isLineBlocked(own, aimPoint, ignored, false, 0.75f, true);
+        }
+
+    resetIfStale(tactics, stored.target, targetHandle, now);
+    // Progress of the running tactic: the burst fired, or the target out of reach.
+    bool restart = tactics.kind == None;
+    if (tactics.kind != None) {
+        const WeaponFireArm* weapon = armament->getWeapon(stored.weapon);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        const bool mobile = soldier.getPlugIn(IPIIndexMobile) != nullptr;
+        const float moved = stored.moveToPosition ? flatDistance(own, stored.position) : 0.0f;
+        bool ended = false;
+        bool done = false;
+        if (tactics.step == Firing) {
+            const int32_t shots = tactics.shots != nullptr ? tactics.shots->value : 0;
+            const bool inReach = data != nullptr && (mobile || distance > data->m_minRange) &&
+                                 (tactics.kind != FireHere || distance < data->m_maxRange);
+            if (!inReach)
+                ended = true;
+            else if (stored.burst == -1 ? AI::countedRounds(weapon->getRounds()) <= 0 : shots >= stored.burst)
+                done = true;
+        } else if (tactics.step == Moving) {
+            if (tactics.kind >= SearchLastPosition)
+                done = moved < (inView ? 1.0f : 2.0f) * stored.arrivalRadius;
+            else if (tactics.kind == CloseIn && moved < stored.arrivalRadius)
+                restart = true;
+        }
+        if (ended || done) {
+            if (done)
+                remember(tactics, tactics.kind);
+            tactics.kind = None;
+            tactics.step = Start;
+            restart = true;
+        }
+    }
+
+    Situation situation;
+    situation.primary = first >= 0;
+    situation.secondary = second >= 0;
+    situation.mobile = soldier.getPlugIn(IPIIndexMobile) != nullptr;
+    situation.inView = inView;
+    situation.targetVisible = inView;
+    situation.rememberedDistance = remembered;
+    situation.coolDown = now - tactics.coolDownStart < tactics.coolDownLength;
+    const int32_t chosen = chooseTactic(situation, tactics, kov2::sharedRandom);
+    if (chosen != tactics.kind) {
+        tactics.kind = chosen;
+        tactics.step = Start;
+        restart = true;
+    }
+    tactics.lastPlanTime = now;
+    if (!restart) {
+        parameters = stored;
+        return parameters.weapon >= 0 || parameters.burst == 0;
+    }
+
+    // The parameters of the tactic's start.
+    parameters = PlanParameters{};
+    parameters.target = targetHandle;
+    const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
+    const bool moveAndAim =
+        control != nullptr && ((control->getAimControls() & 0xff) & control->getDriveControls()) == 0;
+    tactics.startPosition = target.getPosition();
+    auto startFire = [&](int32_t weapon, int32_t burst) {
+        parameters.weapon = weapon;
+        parameters.burst = burst;
+        tactics.step = Firing;
+        tactics.shots = std::make_shared<BAPValueHolder<int32_t>>();
+        tactics.fireStart = now;
+    };
+    const float r = kov2::sharedRandom.nextFloat();
+    switch (tactics.kind) {
+    case FireHere: {
+        const WeaponFireArm* weapon = armament->getWeapon(first);
+        const bool burst = weapon != nullptr && weapon->getTemplate() != nullptr && weapon->getTemplate()->m_burst;
+        // The templates carry no burst length: bursts of up to 10.
+        startFire(first, burst ? int32_t(1.0f + r * 9.0f) : int32_t(2.0f + 3.0f * r));
+        parameters.move = situation.mobile;
+        parameters.moveAndFire = moveAndAim;
+        parameters.lineOfFire = true;
+        break;
+    }
+    case FireSecondary:
+        startFire(second, 1);
+        parameters.move = situation.mobile;
+        parameters.moveAndFire = moveAndAim;
+        tactics.coolDownStart = now;
+        tactics.coolDownLength = 5.0f * (1.0f + r);
+        break;
+    case CloseIn: {
+        const WeaponFireArm* weapon = armament->getWeapon(second);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        Vec3 towards = target.getPosition() - own;
+        const float length = towards.length();
+        towards = length > 0.0f ? towards * (1.0f / length) : Vec3(1.0f, 0.0f, 0.0f);
+        parameters.aimPoint = target.getPosition() - towards * 10.0f;
+        parameters.aimAtPoint = true;
+        const float c = distance - 10.0f;
+        if (data != nullptr && c < data->m_minRange) {
+            parameters.position = own - towards * (data->m_minRange + 3.0f - c);
+        } else if (data != nullptr && c > data->m_maxRange) {
+            parameters.position = own + towards * (c + 3.0f - data->m_minRange);
+        } else {
+            startFire(second, 1);
+            tactics.coolDownStart = now;
+            tactics.coolDownLength = 5.0f * (1.0f + r);
+            break;
+        }
+        parameters.weapon = second;
+        parameters.burst = 1;
+        parameters.moveToPosition = true;
+        parameters.arrivalRadius = 2.0f;
+        tactics.step = Moving;
+        break;
+    }
+    case SearchLastPosition:
+        if (!situation.mobile)
+            return false;
+        parameters.weapon = first >= 0 ? first : second;
+        parameters.burst = 0;
+        parameters.move = true;
+        parameters.moveAndFire = moveAndAim;
+        parameters.lineOfFire = true;
+        tactics.step = Moving;
+        break;
+    default:
+        // No tactic (no weapon for it) or one that needs the target's building: no plan.
+        return false;
+    }
+    return true;
+}
+
+BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Information& soldier,
+                                          const PlanParameters& parameters)
+{
+    dropPlan(bot);
+    bot.setEngageTime(AI::aiTimeNow());
+    Information* target = patternInformation(parameters.target);
+    AIObjectArmament* armament = AI::armamentOf(&soldier);
+    WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(parameters.weapon) : nullptr;
+    if (target == nullptr || weapon == nullptr || weapon->getTemplate() == nullptr)
+        return nullptr;
+    const WeaponTemplate& data = *weapon->getTemplate();
+    const AITemplateMobile* mobile = mobileTemplate(soldier);
+    const float maxSpeed = mobile != nullptr ? mobile->m_maxSpeed : 0.0f;
+    const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
+    const uint64_t driveMask = control != nullptr ? uint64_t(uint32_t(control->getDriveControls())) : 0;
+    Bot* raw = &bot;
+    const uint32_t soldierHandle = equipmentOf(bot);
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{soldierHandle, parameters.weapon});
+    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
+    auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
+    auto reloadTrigger = [&] {
+        return made(new BAPATrigger(kov2::io::PIReload, made(new BAPConTrue()), made(new BAPConFalse()),
+                                    AI::inputBit(kov2::io::PIReload), raw));
+    };
+
+    auto* serial = made(new BAPCombinerSerial(raw));
+    serial->add(made(new BAPAResetControls(true, false, true, raw)));
+    if (data.m_weaponActivate != kov2::io::PINone)
+        serial->add(made(new BAPAChangeWeapon(raw, parameters.weapon, raw)));
+    if (reloads(*weapon))
+        serial->add(made(new BAPFlowCIf(emptyMagazine(), reloadTrigger(), nullptr, raw, false)));
+    BAPStatement* fire =
+        parameters.burst != 0 ? buildFirePart(bot, index, soldier, parameters, *weapon) : nullptr;
+    const bool moves = soldier.getPlugIn(IPIIndexMobile) != nullptr;
+    const float minRange = data.m_minRange;
+    const float maxRange = data.m_maxRange;
+    if (moves && parameters.move) {
+        // Within range and with a line of fire the soldier stops and fires; otherwise it closes in.
+        auto* ready = made(new BAPConAnd());
+        ready->add(made(new BAPConObjectDistance(parameters.target, minRange, 0.9f * maxRange, true, false)));
+        if (parameters.lineOfFire)
+            ready->add(made(new BAPConObjectLineOfFire(parameters.target)));
+        auto* approach = made(new BAPAMoveToObjectFinding(raw, parameters.target, 0.9f * maxRange, maxSpeed,
+                                                           0.5f * maxSpeed, made(new BAPConFalse()), driveMask, raw,
+                                                           false, nullptr, 1.1f * minRange));
+        BAPStatement* engage = nullptr;
+        if (fire != nullptr)
+            engage = made(new BAPCombinerParallel(
+                std::list<BAPStatement*>{made(new BAPAResetControls(true, false, false, raw)), fire}, raw));
+        serial->add(made(new BAPFlowCIf(made(new BAPConNot(ready)), approach, engage, raw, true)));
+    } else if (moves && parameters.moveToPosition) {
+        auto* arrived = made(new BAPConPosition(kov2::Vec2(parameters.position.x, parameters.position.z),
+                                                0.5f * parameters.arrivalRadius));
+        serial->add(made(new BAPAMoveToFinding(raw, parameters.position, maxSpeed, 0.5f * maxSpeed, arrived, driveMask,
+                                               raw, true, 0.0f)));
+        if (fire != nullptr)
+            serial->add(fire);
+    } else if (fire != nullptr) {
+        serial->add(fire);
+    } else {
+        serial->destroy(nullptr);
+        return nullptr;
+    }
+    auto* plan = made(new BAPInfoWrapper(parameters.target, m_fireOption1 != 0, parameters.wrapper,
+                                         float(weapon->getWeaponKind()), -1.0f, serial, raw));
+    if (plan == nullptr)
+        return nullptr;
+    plan->setCreatorId(getBehaviourId());
+    plan->setOwner(this);
+    return plan;
+}
+
+BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const Information& soldier,
+                                              const PlanParameters& parameters, WeaponFireArm& weapon)
+{
+    Bot* raw = &bot;
+    const WeaponTemplate& data = *weapon.getTemplate();
+    const uint32_t target = parameters.target;
+    const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
+    const uint64_t aimMask = control != nullptr ? uint64_t(uint32_t(control->getAimControls())) : 0;
+    const uint64_t lookMask = control != nullptr ? uint64_t(uint32_t(control->getLookControls())) : 0;
+    Tactics& tactics = m_tactics[size_t(index)];
+    if (tactics.shots == nullptr)
+        tactics.shots = std::make_shared<BAPValueHolder<int32_t>>();
+    bot.getOwnedList().push_back(tactics.shots);
+    BAPValueHolder<int32_t>* shots = tactics.shots.get();
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{equipmentOf(bot), parameters.weapon});
+    BAPValueHolder<uint32_t>* targetHolder = keep(bot, target);
+    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* roundsBefore = keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* kind = keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* one = keep(bot, int32_t(1));
+    auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
+    const int32_t fireInput = int32_t(data.m_weaponFire);
+
+    // The aim and the trigger, pulled when the solved shot passes within the target's size.
+    BAPAAimAt* aim = nullptr;
+    if (parameters.aimAtPoint)
+        aim = made(new BAPAAimAtPoint(parameters.aimPoint, Vec3(), made(new BAPConFalse()), aimMask, raw));
+    else
+        aim = made(new BAPAAimAtObject(raw, target, Vec3(), made(new BAPConFalse()), aimMask, false, raw));
+    float radius = 0.4f;
+    if (const auto* physical = dynamic_cast<const PhysicalInformation*>(
+            patternInformation(target)->getPlugIn(IPIIndexPhysical)))
+        radius = std::max(0.4f, physical->getBoundingRadius() * 0.5f);
+    auto* precise = made(new BAPCConPrecision(target, aim, radius, !data.m_burst));
+    auto* stop = made(new BAPConOr());
+    stop->add(made(new BAPConWeaponMagAmmo(weaponHolder, roundsBefore, true)));
+    stop->add(emptyMagazine());
+    BAPStatement* trigger = nullptr;
+    if (data.m_burst)
+        trigger = made(new BAPATriggerContinously(fireInput, precise, stop, AI::inputBit(fireInput), raw));
+    else
+        trigger = made(new BAPATrigger(fireInput, precise, stop, AI::inputBit(fireInput), raw));
+    auto* pull = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
+    if (reloads(weapon))
+        pull->add(made(new BAPWrapperFinished(made(new BAPAResetControls(kov2::io::PIReload, raw)), false, raw)));
+    pull->add(aim);
+    pull->add(trigger);
+    auto* counted = made(new BAPCombinerParallel(
+        std::list<BAPStatement*>{made(new BAPANotifyBot(kind, one, targetHolder, raw)),
+                                 made(new BAPAEvaluate(std::make_unique<CountShot>(shots), raw))},
+        raw));
+    auto* after = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
+    after->add(made(new BAPFlowCIf(made(new BAPConNot(emptyMagazine())), counted, nullptr, raw, false)));
+    after->add(made(new BAPAResetControls(false, true, true, raw)));
+    auto* shot = made(new BAPCombinerSerial(raw));
+    shot->add(made(new BAPWrapperWeapon(BAPWrapperWeapon::Rounds, roundsBefore, weaponHolder, false, raw)));
+    shot->add(pull);
+    shot->add(after);
+
+    // A pause to reload or cool down instead of the shot.
+    auto* pause = made(new BAPConOr());
+    if (reloads(weapon))
+        pause->add(emptyMagazine());
+    auto* rest = made(new BAPCombinerParallel(raw));
+    if (reloads(weapon))
+        rest->add(made(new BAPFlowCIf(emptyMagazine(),
+                                      made(new BAPATrigger(kov2::io::PIReload, made(new BAPConTrue()),
+                                                           made(new BAPConFalse()), AI::inputBit(kov2::io::PIReload),
+                                                           raw)),
+                                      nullptr, raw, false)));
+    rest->add(made(new BAPAResetControls(fireInput, raw)));
+    rest->add(made(new BAPALookAtObject(raw, target, 0.0f, made(new BAPConFalse()), lookMask, raw)));
+    BAPStatement* body = made(new BAPFlowCIf(pause, rest, shot, raw, true));
+
+    // A turnable body turns towards the target while it fires; the turn
+    // drives the turn control's own bit (the template holds its input number).
+    const AITemplateMobile* mobile = mobileTemplate(soldier);
+    AIObject* object = soldier.getAIObject();
+    if (mobile != nullptr && mobile->m_isTurnable && object != nullptr && object->isPrimary() && control != nullptr)
+        body = made(new BAPCombinerParallel(
+            std::list<BAPStatement*>{made(new BAPATurnTowardsObject(raw, target, 5.0f * kov2::c_pi / 180.0f,
+                                                                    made(new BAPConFalse()),
+                                                                    AI::inputBit(control->m_driveTurnControl), raw)),
+                                     body},
+            raw));
+
+    // Once the burst is fired, or the target is dead or gone, the part ends.
+    auto* going = made(new BAPConAnd());
+    going->add(made(new ShotsBelow(shots, parameters.burst < 0 ? 0x7fffffff : parameters.burst)));
+    going->add(made(new BAPConObjectExists(target)));
+    going->add(made(new BAPConNot(made(new BAPConObjectHealth(target, 0.0f)))));
+    auto* part = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
+    if (parameters.stanceFlag)
+        part->add(made(new BAPASoldierPose(parameters.stance, made(new BAPConTrue()), raw)));
+    part->add(made(new BAPFlowCIf(going, body, made(new BAPFlowCEnd(raw, BAPFlowCEnd::FailOn, nullptr)), raw, true)));
+    return part;
+}
+
+} // namespace tovi::tw

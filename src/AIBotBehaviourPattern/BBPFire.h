@@ -1,0 +1,158 @@
+/*
+ * Fire patterns turn a fire behaviour's choice (target and weapon) into a
+ * plan. The base keeps the choice per bot; the infantry pattern runs a small
+ * tactics machine per bot (fire from here, fire the second weapon, fire from
+ * a portal, close in, or move without firing towards the target's last known
+ * position, a portal's firing spot or away from its building), damped by the
+ * bot's recent tactics, and builds the plan for the tactic: change weapon,
+ * reload, move, aim and fire a burst, ending once the burst is fired or the
+ * target is dead or gone.
+ *
+ *     behaviour: pattern->setTarget(bot, target, weapon, 0, 0);   // initiates it
+ *     bot:       BAPStatement* plan = pattern->createPlan(bot);
+ */
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::kov2 {
+class Random;
+}
+
+namespace tovi::tw {
+
+class BAPCondition;
+class BotMain;
+class Information;
+class WeaponFireArm;
+template <class T>
+struct BAPValueHolder;
+
+class BBPFireBase : public BotBehaviourPattern {
+public:
+    BBPFireBase(std::string className, int32_t behaviourId) : BotBehaviourPattern(std::move(className), behaviourId) {}
+    // Stores the choice for the bot (weapon -1: the pattern chooses) and initiates the pattern.
+    virtual void setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t a, int32_t b) = 0;
+    // 0 for the base, 2 for ground vehicles, 5 for infantry.
+    virtual int32_t getFireKind() const { return 0; }
+    void setBehaviour(BotBehaviour* behaviour) { m_behaviour = behaviour; }
+    BotBehaviour* getBehaviour() const { return m_behaviour; }
+    uint32_t getTarget(int32_t bot) const;
+    int32_t getWeapon(int32_t bot) const;
+
+protected:
+    void store(int32_t bot, uint32_t target, int32_t weapon);
+
+    std::vector<uint32_t> m_targets;
+    std::vector<int32_t> m_weapons;
+    uint8_t m_fireOption1 = 0;
+    uint8_t m_fireOption2 = 0;
+    BotBehaviour* m_behaviour = nullptr;
+};
+
+class BBPFireInfantery : public BBPFireBase {
+public:
+    enum TacticKind : int32_t {
+        None = 0,
+        FireHere = 1,
+        FireSecondary = 2,
+        FirePortal = 3,
+        CloseIn = 4,
+        SearchLastPosition = 5,
+        MoveToPortal = 6,
+        MoveFromBuilding = 7,
+    };
+    enum TacticStep : int32_t { Start = 0, Moving = 1, BackingOff = 2, Firing = 3 };
+
+    // The parameters of the plan built last.
+    struct PlanParameters {
+        uint32_t target = uint32_t(-1);
+        int32_t weapon = -1;
+        int32_t burst = -1;
+        bool stanceFlag = false;
+        int32_t stance = 0;
+        bool move = false;
+        bool wrapper = false;
+        bool moveAndFire = false;
+        bool moveToPosition = false;
+        kov2::Vec3 position{0.0f, 0.0f, 0.0f};
+        bool lineOfFire = false;
+        bool aimAtPoint = false;
+        kov2::Vec3 aimPoint{0.0f, 0.0f, 0.0f};
+        float arrivalRadius = 0.0f;
+    };
+
+    struct Tactics {
+        float lastPlanTime = -1.0e9f;
+        int32_t kind = None;
+        std::deque<int32_t> history;
+        int32_t step = Start;
+        float coolDownStart = 0.0f;
+        float coolDownLength = 10.0f;
+        kov2::Vec3 startPosition{0.0f, 0.0f, 0.0f};
+        float fireStart = 0.0f;
+        // The shots of the running plan's fire part; shared with the plan.
+        std::shared_ptr<BAPValueHolder<int32_t>> shots;
+    };
+
+    // What the tactic choice looks at.
+    struct Situation {
+        bool primary = false;   // a first weapon for the target
+        bool secondary = false; // a second one
+        bool mobile = false;
+        bool inView = false;
+        bool targetVisible = false;
+        bool secondaryPathClear = false;
+        bool closeInPathClear = false;
+        bool building = false;
+        int32_t portals = 0;
+        float coverValue = 0.0f;
+        float rememberedDistance = 0.0f;
+        bool coolDown = false;
+    };
+
+    explicit BBPFireInfantery(int32_t behaviourId) : BBPFireBase("BBPFireInfantery", behaviourId) {}
+    int32_t getFireKind() const override { return 5; }
+    void setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t a, int32_t b) override;
+    BAPStatement* createPlan(Bot* bot) override;
+
+    // The kinds in the order they are tried; each allowed kind draws once.
+    static constexpr int32_t c_tacticOrder[7] = {1, 2, 3, 4, 7, 6, 5};
+    // The tactic to run: the first allowed kind whose draw falls below its
+    // chance; with none, the running one, or without one the first allowed.
+    static int32_t chooseTactic(const Situation& situation, const Tactics& tactics, kov2::Random& random);
+    // The chance of an allowed kind; -1 when the kind is not allowed.
+    static float tacticChance(int32_t kind, const Situation& situation, const Tactics& tactics);
+    // A target change or 5 s without a plan request starts the tactics over.
+    static bool resetIfStale(Tactics& tactics, uint32_t previousTarget, uint32_t target, float now);
+    // At most 8 kinds, the oldest dropped first.
+    static void remember(Tactics& tactics, int32_t kind);
+
+    const Tactics* getTactics(int32_t bot) const;
+    const PlanParameters* getParameters(int32_t bot) const;
+
+protected:
+    virtual uint32_t equipmentOf(const BotMain& bot) const;
+
+private:
+    void ensure(int32_t bot);
+    // Steps 6 to 9 of a request: the tactic's progress, the choice and the parameters; false: no plan now.
+    bool updateTactics(BotMain& bot, int32_t index, const Information& soldier, const Information& target,
+                       PlanParameters& parameters);
+    BAPStatement* buildPlan(BotMain& bot, int32_t index, const Information& soldier, const PlanParameters& parameters);
+    BAPStatement* buildFirePart(BotMain& bot, int32_t index, const Information& soldier, const PlanParameters& parameters,
+                                WeaponFireArm& weapon);
+    // Drops the bot's plan (the pattern owning it) and the values it kept.
+    void dropPlan(BotMain& bot);
+
+    std::vector<PlanParameters> m_planParameters;
+    std::vector<Tactics> m_tactics;
+};
+
+} // namespace tovi::tw
