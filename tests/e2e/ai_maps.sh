@@ -2,7 +2,8 @@
 # The demo level's AI maps, loose and packed: the first start declares the
 # search maps and the Infantry and Car vehicles and makes the maps into the
 # level's Pathfinding folder, the second loads them, and a start without the folder
-# writes the same bytes again; the pathfinding tool's test search finds the
+# writes the same bytes again (the car's maps load only while both its local
+# and strategic files are there); the pathfinding tool's test search finds the
 # same path on made and on loaded maps. AI.kill is refused while the AI runs, and
 # nothing logs an Assert or an Error.
 set -u
@@ -69,6 +70,12 @@ InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
         rm -rf "$folder"
         run_start "$demo" "$log" >/dev/null
         check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
+        # Without the car's strategic map its local one is not loaded either.
+        rm "$folder/Car.raw"
+        check "$form: half the car's maps, the soldier alone" "1" \
+            "$(run_start "$demo" "$log" | sed -n '/^> AI.getNVehicles$/{n;p}')"
+        check "$form: half the car's maps, nothing made" "" "$(grep 'search map .* created' "$log")"
+        check "$form: half the car's maps, no Assert or Error" "" "$(grep -E '\): (Assert|Error):' "$log")"
     else
         check "packed: the same bytes as loose" "$loose_sums" "$sums"
     fi
