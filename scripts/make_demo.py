@@ -1749,6 +1749,10 @@ def level_files(name, seed):
     of its own seed, and the common layout of plateau, spawn groups, goals
     and static objects."""
     level = "Levels/" + name + "/"
+    # The car drives on coarser levels than a soldier walks, from the same spawn points.
+    car_map = ("AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
+               "AI.addSearchType Car 1 1",
+               "AI.setMapSpawnPoints 1 100/100,400/400")
     return {
         level + "Init.con": lines(
             # Ridge runs without the AI: its objects get no AI objects.
@@ -1868,15 +1872,18 @@ def level_files(name, seed):
             "AI.numAStarResources 1",
             "fileManager.fileExists " + level + "Pathfinding/InfantryMapLevel0.raw -> v_e",
             "if v_e == 1",
-            # The car's map only comes with saved files: making it here
-            # would double the level's start-up.
+            # The car's maps load only when both of them were saved: a root
+            # made before the car drove keeps walking alone.
             "fileManager.fileExists " + level + "Pathfinding/CarMapLevel1.raw -> v_c",
+            "fileManager.fileExists " + level + "Pathfinding/Car.raw -> v_s",
             "if v_c == 1",
-            "AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
-            "AI.addSearchType Car 1 1",
+            "if v_s == 1",
+            *car_map,
+            "endIf",
             "endIf",
             "AI.loadMaps",
             "else",
+            *car_map,
             "AI.createAllMaps",
             "endIf",
             # The areas, once (a map restart keeps them), where the maps
@@ -1991,9 +1998,10 @@ def level_files(name, seed):
 def strategic_areas_lines():
     """The demo's battle layout, as the strategic areas' save writes it:
     the two bases and the contested middle between them."""
-    areas = (("Base1", "60/60", "100/100", ["Mid"], [], "100/100", 1),
-             ("Base2", "360/360", "400/400", ["Mid"], [], "400/400", 2),
-             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], "240/256", 0))
+    # Order positions per vehicle: the soldier's and the car's (on the car's coarser map).
+    areas = (("Base1", "60/60", "100/100", ["Mid"], [], ("100/100", "100/100"), 1),
+             ("Base2", "360/360", "400/400", ["Mid"], [], ("400/400", "400/400"), 2),
+             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], ("240/256", "256/256"), 0))
     text = ["rem *** Create vehicle groups ***", "",
             "aiSettings.createVehicleGroup Land", "",
             "rem * add vehicles to the groups *", "",
@@ -2007,7 +2015,8 @@ def strategic_areas_lines():
         text.append(f"aiStrategicArea.setActive {name}")
         text += [f"AIStrategicArea.addNeighbour {n}" for n in neighbours]
         text += [f"aiStrategicArea.addObjectTypeFlag {f}" for f in flags]
-        text += [f"AIStrategicArea.setOrderPosition Infantry {order}",
+        text += [f"AIStrategicArea.setOrderPosition Infantry {order[0]}",
+                 f"AIStrategicArea.setOrderPosition Car {order[1]}",
                  f"aiStrategicArea.setSide {side}", ""]
     return lines(*text)
 
@@ -2059,15 +2068,17 @@ def car_lines():
         "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.grip c_PGFEngineGrip",
         "ObjectTemplate.create Engine DemoCarEngine",
-        "ObjectTemplate.setEngineType c_ETCar",
+        "ObjectTemplate.setEngineType c_ETTank",
         # About 8 units a second at full throttle: the plateau is 60 long.
         "ObjectTemplate.differential 2",
-        # The throttle sets the lever's roll, back to idle when let go.
+        # The throttle sets the lever's roll, back to idle when let go; the
+        # yaw sets its steering, which drives one side's wheels harder.
         "ObjectTemplate.setInputToRoll c_PIThrottle",
-        "ObjectTemplate.setMinRotation 0/0/-1",
-        "ObjectTemplate.setMaxRotation 0/0/1",
-        "ObjectTemplate.setMaxSpeed 0/0/1",
-        "ObjectTemplate.setAcceleration 0/0/4",
+        "ObjectTemplate.setInputToYaw c_PIYaw",
+        "ObjectTemplate.setMinRotation -1/0/-1",
+        "ObjectTemplate.setMaxRotation 1/0/1",
+        "ObjectTemplate.setMaxSpeed 1/0/1",
+        "ObjectTemplate.setAcceleration 4/0/4",
         "ObjectTemplate.setAutomaticReset 1",
         "ObjectTemplate.loadSoundScript sound/car.ssc",
     ]
@@ -2706,6 +2717,12 @@ def ai_car_lines():
         "AITemplatePlugIn.turnRadius 6",
         "AITemplatePlugIn.create Unit DemoCarUnit",
         "AITemplatePlugIn.equipmentType 1",
+        # The driver works the throttle; the demo car has no steering, and
+        # turning and looking share one channel so no view statement runs beside the drive.
+        "AITemplatePlugIn.create ControlInfo DemoCarControl",
+        "AITemplatePlugIn.driveThrottleControl PIThrottle",
+        "AITemplatePlugIn.driveTurnControl PIYaw",
+        "AITemplatePlugIn.lookHorizontalControl PIYaw",
         "AITemplate.create DemoCarAI",
         "AITemplate.addType ITGround",
         "AITemplate.addType ITUnit",
@@ -2715,7 +2732,8 @@ def ai_car_lines():
         "AITemplate.basicTemp 1",
         "AITemplate.addPlugIn DemoCarPhysical",
         "AITemplate.addPlugIn DemoCarMobile",
-        "AITemplate.addPlugIn DemoCarUnit")
+        "AITemplate.addPlugIn DemoCarUnit",
+        "AITemplate.addPlugIn DemoCarControl")
 
 
 def soldier_object_lines():

@@ -91,6 +91,7 @@ public:
     AIObject* getAIObject() const { return m_object; }
     int32_t getTypes() const { return m_types; }
     uint32_t getFlags() const { return m_flags; }
+    float getBasicTemperature() const { return m_basicTemp; }
     // Kept apart from the plug-in bits above: 16 marks an airborne vehicle.
     uint32_t getSecondFlags() const { return m_secondFlags; }
     void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }

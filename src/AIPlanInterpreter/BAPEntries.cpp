@@ -6,6 +6,7 @@
 #include "AIPlanInterpreter/BAPInterpreter.h"
 #include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryTank.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
 #include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
@@ -81,6 +82,14 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryInfanteryResetControls>();
     if (name == "SoldierPose")
         return std::make_unique<EntrySoldierPose>();
+    if (name == "TankMoveTo")
+        return std::make_unique<EntryTankMoveTo>();
+    if (name == "TankMoveToObject")
+        return std::make_unique<EntryTankMoveToObject>();
+    if (name == "TankTurnTo")
+        return std::make_unique<EntryTankTurnTo>();
+    if (name == "TankResetControls")
+        return std::make_unique<EntryTankResetControls>();
     if (name == "CarMoveTo")
         return std::make_unique<EntryCarMoveTo>();
     if (name == "CarMoveToObject")

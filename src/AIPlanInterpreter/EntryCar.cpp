@@ -24,8 +24,6 @@ namespace tovi::tw {
 
 namespace {
 
-constexpr const char* c_carMoveToSource = "AIPlanInterpreter\\EntryCarMoveTo";
-constexpr const char* c_carMoveToObjectSource = "AIPlanInterpreter\\EntryCarMoveToObject";
 constexpr const char* c_carResetSource = "AIPlanInterpreter\\EntryCarResetControls";
 
 void reportCar(const char* source, int line, const char* expression, const char* text)
@@ -35,9 +33,9 @@ void reportCar(const char* source, int line, const char* expression, const char*
 
 } // namespace
 
-bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    const char* source = m_followObject ? c_carMoveToObjectSource : c_carMoveToSource;
+    const char* source = m_source;
     checkBotMain(bot, source, __LINE__);
     auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
     if (move == nullptr) {
@@ -94,7 +92,7 @@ bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, b
     }
 
     kov2::Vec3 u;
-    if (nextMoveLeg(*move, bot, *input, info->getPosition(), m_followObject, &AI::resetPlaneControlsAll, u, success,
+    if (nextMoveLeg(*move, bot, *input, info->getPosition(), m_followObject, movementRelease(), u, success,
                     finished) != MoveLeg::Go)
         return true;
     AI::GroundSteeringState state;
@@ -112,8 +110,20 @@ bool EntryCarMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, b
     motion.velocity = state.velocity;
     motion.angularVelocity = state.angularVelocity;
     const float maxSpeed = mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
-    success = AI::taxi(motion, *controls, *input, u, maxSpeed, throttle, steering, travelSign);
+    success = drive(statement, motion, *controls, *input, u, maxSpeed, throttle, steering, travelSign);
     return true;
+}
+
+BAPEntryBase::ReleaseControls EntryCarMoveTo::movementRelease() const
+{
+    return &AI::resetPlaneControlsAll;
+}
+
+bool EntryCarMoveTo::drive(BAPStatement*, const AI::GroundVehicleMotion& motion, const AITemplateControlInfo& controls,
+                           kov2::io::PlayerInput& input, const kov2::Vec3& direction, float maxSpeed, float throttle,
+                           float steering, float travelSign)
+{
+    return AI::taxi(motion, controls, input, direction, maxSpeed, throttle, steering, travelSign);
 }
 
 bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)

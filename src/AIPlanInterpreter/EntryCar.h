@@ -7,28 +7,61 @@
 #pragma once
 
 #include "AIPlanInterpreter/BAPEntryBase.h"
+#include "AIPlanInterpreter/InfanteryControl.h"
 #include "Engine/Math/Vector.h"
+
+namespace tovi::kov2::io {
+class PlayerInput;
+}
 
 namespace tovi::tw {
 
-// Within the arrival radius it releases the movement channels and finishes
-// on the last leg; with followObject it chases the statement's target and
-// never finishes by itself.
-class EntryCarMoveTo : public BAPEntryBase {
+class AITemplateControlInfo;
+
+// Follows the move statement's way points through the ground steering
+// machine; the vehicle kind releases the movement channels within the
+// arrival radius and turns the steering into channel values. With
+// followObject it chases the statement's target and never finishes by itself.
+class EntryGroundMoveTo : public BAPEntryBase {
 public:
-    EntryCarMoveTo() : EntryCarMoveTo(ai::BAPSTMoveTo, false) {}
     bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
 
 protected:
-    EntryCarMoveTo(ai::BAPStatementType type, bool followObject) : BAPEntryBase(type), m_followObject(followObject) {}
+    EntryGroundMoveTo(ai::BAPStatementType type, bool followObject, const char* source)
+        : BAPEntryBase(type), m_followObject(followObject), m_source(source)
+    {
+    }
+    // What releases the movement channels on arrival.
+    virtual ReleaseControls movementRelease() const = 0;
+    virtual bool drive(BAPStatement* statement, const AI::GroundVehicleMotion& motion,
+                       const AITemplateControlInfo& controls, kov2::io::PlayerInput& input,
+                       const kov2::Vec3& direction, float maxSpeed, float throttle, float steering,
+                       float travelSign) = 0;
 
-private:
     bool m_followObject;
+    const char* m_source;
+};
+
+// Within the arrival radius it releases the plane channels and finishes on
+// the last leg; it drives with the taxi controls.
+class EntryCarMoveTo : public EntryGroundMoveTo {
+public:
+    EntryCarMoveTo() : EntryCarMoveTo(ai::BAPSTMoveTo, false, "AIPlanInterpreter\\EntryCarMoveTo") {}
+
+protected:
+    EntryCarMoveTo(ai::BAPStatementType type, bool followObject, const char* source)
+        : EntryGroundMoveTo(type, followObject, source)
+    {
+    }
+    ReleaseControls movementRelease() const override;
+    bool drive(BAPStatement* statement, const AI::GroundVehicleMotion& motion, const AITemplateControlInfo& controls,
+               kov2::io::PlayerInput& input, const kov2::Vec3& direction, float maxSpeed, float throttle,
+               float steering, float travelSign) override;
 };
 
 class EntryCarMoveToObject final : public EntryCarMoveTo {
 public:
-    EntryCarMoveToObject() : EntryCarMoveTo(ai::BAPSTMoveToObject, true) {}
+    EntryCarMoveToObject() : EntryCarMoveTo(ai::BAPSTMoveToObject, true, "AIPlanInterpreter\\EntryCarMoveToObject") {}
 };
 
 class EntryCarResetControls final : public BAPEntryBase {

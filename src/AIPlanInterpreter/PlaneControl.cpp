@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/Information.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
+#include "AIPlanInterpreter/MouseControl.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
 namespace tovi::tw::AI {
@@ -14,6 +19,8 @@ using kov2::Vec3;
 using namespace kov2::io;
 
 namespace {
+
+constexpr const char* c_planeControlSource = "AIPlanInterpreter\\PlaneControl";
 
 Vec3 planeUnit(const Vec3& v)
 {
@@ -116,6 +123,43 @@ bool fly(const Vec3& direction, PlayerInput& input, const FlightState& state, co
     setPlaneChannel(input, controls.m_driveRollControl, softResponse(aileron));
     setPlaneChannel(input, controls.m_driveTurnControl, softResponse(clampUnit(rudder)));
     return true;
+}
+
+float alongDeficit(float clearance, float altitudeAhead, float altitudeLevel)
+{
+    return std::fmax((clearance - altitudeAhead) * 2.0f, (clearance - altitudeLevel) * 2.0f);
+}
+
+bool flyAlong(Vec3 direction, PlayerInput& input, const FlightState& state, const AITemplateControlInfo3d& controls,
+              float altitudeAhead, float altitudeLevel, float clearance, bool takingOff, float throttleFloor)
+{
+    if (takingOff)
+        direction.y = 0.3333f;
+    return fly(direction, input, state, controls, alongDeficit(clearance, altitudeAhead, altitudeLevel), clearance,
+               takingOff, throttleFloor, true);
+}
+
+bool flyAlong(const Information& info, const Vec3& direction, PlayerInput& input, float clearance, bool takingOff,
+              float throttleFloor)
+{
+    const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
+    if (mobile == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "false") << "Flying bot with no mobile plugin.";
+        return false;
+    }
+    const auto* controls = dynamic_cast<const AITemplateControlInfo3d*>(getControlInfoTemplate(info.getAIObject()));
+    if (controls == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
+        return false;
+    }
+    FlightState state;
+    state.transform = info.getTransform();
+    state.speed = mobile->getSpeed();
+    const Vec3 velocity = mobile->getVelocity();
+    const Vec3 ahead = state.speed > 0.0f ? velocity * (50.0f / state.speed) : Vec3();
+    const Vec3 level(ahead.x, 0.0f, ahead.z);
+    return flyAlong(direction, input, state, *controls, info.getMinAltitudeAlong(ahead), info.getMinAltitudeAlong(level),
+                    clearance, takingOff, throttleFloor);
 }
 
 } // namespace tovi::tw::AI

@@ -19,6 +19,7 @@ class PlayerInput;
 namespace tovi::tw {
 
 class AITemplateControlInfo3d;
+class Information;
 
 namespace AI {
 
@@ -52,6 +53,22 @@ struct FlightState {
 bool fly(const kov2::Vec3& d, kov2::io::PlayerInput& input, const FlightState& state,
          const AITemplateControlInfo3d& controls, float deficit, float clearance, bool takingOff, float throttleFloor,
          bool dive);
+
+// How much clearance is missing along the flight path: twice the worse of
+// the shortfall ahead along the velocity and level with it.
+float alongDeficit(float clearance, float altitudeAhead, float altitudeLevel);
+
+// One step along a wanted direction (not a point): a taking-off aircraft
+// climbs at a third of the way up instead, without turning. The throttle
+// floor is the caller's wish; dives toward a point below are allowed.
+bool flyAlong(kov2::Vec3 direction, kov2::io::PlayerInput& input, const FlightState& state,
+              const AITemplateControlInfo3d& controls, float altitudeAhead, float altitudeLevel, float clearance,
+              bool takingOff, float throttleFloor);
+// The same from the aircraft's record: the altitudes over the next 50 along
+// its velocity. False, channels untouched, without its mobile record or
+// ControlInfo3d template.
+bool flyAlong(const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input, float clearance,
+              bool takingOff, float throttleFloor);
 
 } // namespace AI
 

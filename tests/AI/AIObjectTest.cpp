@@ -3,6 +3,7 @@
 // the radio, with a clock the test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "../support/TestSupport.h"
 #include "AI/AICollisionHandler.h"
+#include "AI/AIGridMapSource.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/BotManager.h"
 #include "AI/AIObject.h"
@@ -242,6 +244,61 @@ TEST_F(AIObjectTest, KnownKnowledgeCoolsOverTheDegenerationTime)
     // Raising to 0 changes nothing.
     known->raise(30.0f, 0.0f);
     EXPECT_EQ(known->getTemperatureAt(30.0f), 0.0f);
+}
+
+// A side's force map reads the real records through the grids: a live
+// ground unit of its own adds +2 to its cell's mix with its strength, and a
+// record of the side's own grids that has faded below 0.1 leaves the grid.
+TEST_F(AIObjectTest, TheForceMapReadsTheRecordsOfTheGrids)
+{
+    AITemplate& t = aiTemplate("Trooper", {"AITemplatePlugIn.create Unit TrooperUnit", "AITemplate.active Trooper",
+                                           "AITemplate.addType ITUnit", "AITemplate.addType ITGround",
+                                           "AITemplate.basicTemp 2", "AITemplate.addPlugIn TrooperUnit"});
+    AIObjectReal* trooper = real(Vec3(100.0f, 0.0f, 100.0f), t);
+    trooper->setSide(1);
+    Information* live = infoOf(trooper->getHandle(1));
+    ASSERT_NE(live, nullptr);
+    static_cast<AIObjectUnit*>(trooper->getPlugIn(PKUnit))->getBattleStrengths().at(0) = 3;
+    auto* unitRecord = static_cast<UnitInformation*>(live->getPlugIn(IPIIndexUnit));
+    ASSERT_NE(unitRecord, nullptr);
+    unitRecord->setStrengthFactor(1.0f, 0.0f);
+
+    AIGridMapSource source;
+    SAIMapObject read;
+    ASSERT_TRUE(AIGridMapSource::describeRecord(*live, 7, read));
+    EXPECT_EQ(read.side, 1);
+    EXPECT_EQ(read.handle, 7);
+    EXPECT_FLOAT_EQ(read.value, 1.0f);
+    EXPECT_FLOAT_EQ(read.basicTemperature, 2.0f);
+    EXPECT_TRUE(read.hasUnit);
+    EXPECT_FLOAT_EQ(read.battle[0], 3.0f);
+    EXPECT_NE(read.types & (1u << ai::ITGround), 0u);
+    EXPECT_FLOAT_EQ(read.x, 100.0f);
+
+    struct Side1 final : ISAIMapOwner {
+        bool isOwnSide(int32_t side) const override { return side == 1; }
+        bool isEnemySide(int32_t side) const override { return side == 2; }
+        void computeStrategicValues(SituationTable&, SituationTable&) override {}
+    } owner;
+    SAIMap map(1, 2, 2, 0, 0, 512, 512);
+    EXPECT_TRUE(map.update(source, owner, 10.0f));
+    EXPECT_GT(map.getUnitMixMap()(0, 0), 0.0f) << "the mix is smoothed from the unit's +2";
+    EXPECT_GT(map.getFriendlyForcesMap()(0, 0), 0.0f);
+
+    // Side 2 knows the trooper from before; once that knowledge has cooled
+    // its record leaves side 2's grid as the map collects.
+    AIObjectReal* cooling = real(Vec3(300.0f, 0.0f, 300.0f), aiTemplate("Cooling", {"AITemplate.degeneration 10"}));
+    cooling->setSide(1);
+    const uint32_t known = cooling->getInformation(2);
+    ASSERT_TRUE(AI::informationGrid(2, false)->contains(known));
+    std::vector<int32_t> handles;
+    source.collectHandles(2, handles);
+    EXPECT_NE(std::find(handles.begin(), handles.end(), int32_t(known)), handles.end());
+    m_clock.now = 25.0f;
+    handles.clear();
+    source.collectHandles(2, handles);
+    EXPECT_EQ(std::find(handles.begin(), handles.end(), int32_t(known)), handles.end());
+    EXPECT_FALSE(AI::informationGrid(2, false)->contains(known));
 }
 
 TEST_F(AIObjectTest, RemovedRecordsAndGoneObjectsLeaveNoHandleBehind)

@@ -18,6 +18,7 @@
 #include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryTank.h"
 #include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
 
@@ -243,6 +244,46 @@ TEST_F(SoldierEntryTest, ResetReleasesOneControlOrItsGroups)
     EXPECT_TRUE(s.success && s.finished);
     EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
     EXPECT_FLOAT_EQ(bot.input.getInput(PIFire), 1.0f);
+}
+
+// A tank lets go of the vehicle channels: its movement reset keeps the look
+// axes and its action reset also stands the crew up.
+TEST_F(SoldierEntryTest, ATankReleasesItsVehicleChannels)
+{
+    EntryTankResetControls entry;
+    for (int index : {PIThrottle, PIYaw, PIMouseLookX, PIFire, PICrouch})
+        bot.input.setInput(index, 1.0f);
+    BAPAResetControls movement(true, false, false, &bot);
+    EXPECT_TRUE(run(entry, movement).success);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIYaw), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIMouseLookX), 1.0f);
+    BAPAResetControls actions(false, false, true, &bot);
+    EXPECT_TRUE(run(entry, actions).success);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIFire), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PICrouch), 0.0f);
+}
+
+// The tank's driving entries need its control template: a record without
+// one ends the statement with failure instead of steering blind, and a
+// turn that is already done finishes at once.
+TEST_F(SoldierEntryTest, TankEntriesWithoutControlsFailAndADoneTurnFinishes)
+{
+    EntryTankMoveTo move;
+    StandInMove statement(ai::BAPSTMoveTo, &end);
+    statement.waypoint = Vec2(50, 0);
+    Step s = run(move, statement);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+
+    EntryTankTurnTo turnEntry;
+    BAPATurn turn(Vec3(0, 0, -1), 0.1f, new SwitchCondition(&end), 0, &bot);
+    s = run(turnEntry, turn);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    end = true;
+    s = run(turnEntry, turn);
+    EXPECT_TRUE(s.success && s.finished);
 }
 
 TEST(SoldierTurnAndThrottle, TurnErrorAndSpeedBecomeInputValues)

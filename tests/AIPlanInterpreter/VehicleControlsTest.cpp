@@ -141,4 +141,29 @@ TEST(PlaneControls, TargetsBehindAndMissingClearance)
     EXPECT_FLOAT_EQ(input.getInput(PIPitch), -1.0f);
 }
 
+// Along a wanted direction: a taking-off aircraft climbs without turning
+// toward it; the clearance counts the worse of the path ahead and level.
+TEST(PlaneControls, FlyingAlongADirection)
+{
+    const AITemplateControlInfo3d plane = planeControlsForTest();
+    VehicleInput input;
+    const Vec3 right(1, 0, 0);
+    AI::flyAlong(right, input, levelFlight(30.0f), plane, 100.0f, 100.0f, 20.0f, true, 0.2f);
+    EXPECT_FLOAT_EQ(input.getInput(PIYaw), 0.0f);
+    EXPECT_LT(input.getInput(PIPitch), 0.0f);   // nose up
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.2f);
+    AI::flyAlong(right, input, levelFlight(30.0f), plane, 100.0f, 100.0f, 20.0f, false, 0.2f);
+    EXPECT_GT(input.getInput(PIYaw), 0.0f);
+
+    struct Case {
+        float ahead, level, expected;
+    } const cases[] = {{100, 100, -160}, {15, 100, 10}, {100, 5, 30}, {-10, 5, 60}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(AI::alongDeficit(20.0f, c.ahead, c.level), c.expected) << c.ahead << " " << c.level;
+    // Terrain ahead within the clearance: full climb at full throttle.
+    AI::flyAlong(Vec3(0, -1, 1), input, levelFlight(50.0f), plane, 5.0f, 100.0f, 20.0f, false, 0.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIPitch), -1.0f);
+}
+
 } // namespace

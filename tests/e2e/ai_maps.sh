@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo level's AI maps, loose and packed: the first start declares the
-# search map and the Infantry vehicle and makes the maps into the level's
-# Pathfinding folder, the second loads them, and a start without the folder
-# writes the same bytes again; the pathfinding tool's test search finds the
+# search maps and the Infantry and Car vehicles and makes the maps into the
+# level's Pathfinding folder, the second loads them, and a start without the folder
+# writes the same bytes again (the car's maps load only while both its local
+# and strategic files are there); the pathfinding tool's test search finds the
 # same path on made and on loaded maps. AI.kill is refused while the AI runs, and
 # nothing logs an Assert or an Error.
 set -u
@@ -28,16 +29,24 @@ for form in loose packed; do
     log=$(mktemp "$e2e_temp/log.XXXXXX")
     out=$(run_start "$demo" "$log")
     check "$form: first start's console" "> AI.getNVehicles
-1
+2
 > AITools.pathfindingTrigger 86/30/86 130/30/86
 > AITools.pathfinding_localSearch 0 0 86/30/86 130/30/86
 Localsearch ok. Length: 12
 > AI.validateMaps
 > AI.kill
 Warning[AI] : Refused AI.kill: the AI is running and uses the AI's managers" "$out"
-    check "$form: the maps are made" "yes" "$(grep -q 'Local search map InfantryMap created' "$log" && echo yes)"
+    check "$form: the maps are made" "yes yes" "$(grep -q 'Local search map InfantryMap created' "$log" && echo yes) $(grep -q 'Local search map CarMap created' "$log" && echo yes)"
     check "$form: none is incompatible" "" "$(grep 'is incompatible' "$log")"
-    check "$form: the files" "Infantry.raw
+    check "$form: the files" "Car.raw
+CarInfo.raw
+CarMapLevel1.raw
+CarMapLevel18Bit.raw
+CarMapLevel2.raw
+CarMapLevel28Bit.raw
+CarMapLevel3.raw
+CarMapLevel38Bit.raw
+Infantry.raw
 InfantryInfo.raw
 InfantryMapLevel0.raw
 InfantryMapLevel08Bit.raw
@@ -61,6 +70,12 @@ InfantryMapLevel28Bit.raw" "$(ls "$folder" | LC_ALL=C sort)"
         rm -rf "$folder"
         run_start "$demo" "$log" >/dev/null
         check "$form: made again, the same bytes" "$sums" "$(cd "$folder" && md5sum * | LC_ALL=C sort)"
+        # Without the car's strategic map its local one is not loaded either.
+        rm "$folder/Car.raw"
+        check "$form: half the car's maps, the soldier alone" "1" \
+            "$(run_start "$demo" "$log" | sed -n '/^> AI.getNVehicles$/{n;p}')"
+        check "$form: half the car's maps, nothing made" "" "$(grep 'search map .* created' "$log")"
+        check "$form: half the car's maps, no Assert or Error" "" "$(grep -E '\): (Assert|Error):' "$log")"
     else
         check "packed: the same bytes as loose" "$loose_sums" "$sums"
     fi

@@ -1,0 +1,133 @@
+#include "AIPlanInterpreter/EntryTank.h"
+
+#include <cmath>
+#include <vector>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BotScript.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIPlanInterpreter/CommonControls.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
+#include "AIPlanInterpreter/MouseControl.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+
+namespace tovi::tw {
+
+namespace {
+
+constexpr const char* c_tankTurnSource = "AIPlanInterpreter\\EntryTankTurnTo";
+constexpr const char* c_tankResetSource = "AIPlanInterpreter\\EntryTankResetControls";
+
+void reportTank(const char* source, int line, const char* expression, const char* text)
+{
+    kov2::DebugMessage(kov2::DTAssert, source, line, expression) << text;
+}
+
+bool isSpecialMove(BAPStatement* statement)
+{
+    const auto* move = dynamic_cast<const BAPAMoveTo*>(statement);
+    return move != nullptr && move->isSpecial();
+}
+
+} // namespace
+
+BAPEntryBase::ReleaseControls EntryTankMoveTo::movementRelease() const
+{
+    return &AI::resetVehicleControls;
+}
+
+bool EntryTankMoveTo::drive(BAPStatement* statement, const AI::GroundVehicleMotion& motion,
+                            const AITemplateControlInfo& controls, kov2::io::PlayerInput& input,
+                            const kov2::Vec3& direction, float maxSpeed, float throttle, float steering,
+                            float travelSign)
+{
+    // A special move may take sharper bends before slowing down.
+    const float limit = !m_followObject && isSpecialMove(statement) ? 60.0f : 30.0f;
+    return AI::driveGround(motion, controls, input, direction, maxSpeed, throttle, steering, travelSign, limit);
+}
+
+bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    checkBotMain(bot, c_tankTurnSource, __LINE__);
+    auto* turn = dynamic_cast<BAPATurn*>(statement);
+    if (turn == nullptr) {
+        reportTank(c_tankTurnSource, __LINE__, "statement type", "Wrong type of BAPStatement");
+        success = false;
+        finished = true;
+        return true;
+    }
+    if (BAPCondition* end = turn->getEndCondition(); end != nullptr && end->test(bot)) {
+        success = true;
+        finished = true;
+        return true;
+    }
+    Information* info = getBotInformation(bot);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (info == nullptr || input == nullptr) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    checkPhysical(*info, c_tankTurnSource, __LINE__);
+    AIObject* object = info->getAIObject();
+    const AITemplateControlInfo* controls = AI::getControlInfoTemplate(object);
+    if (controls == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr ||
+        info->getPlugIn(IPIIndexPhysical) == nullptr) {
+        success = false;
+        finished = true;
+        return true;
+    }
+    kov2::Vec3 wanted;
+    turn->getTargetDirection(wanted, success);
+    const kov2::Vec3 t = AI::unitXZ(wanted);
+    if (!success || AI::lengthXZ(t) == 0.0f) {
+        finished = true;
+        return true;
+    }
+    AI::GroundSteeringState state;
+    AI::makeGroundSteeringState(*info, std::vector<uint32_t>(), state);
+    const kov2::Vec3 forward = AI::unitXZ(state.transform.getRow(2));
+    const kov2::Vec3 right = AI::unitXZ(state.transform.getRow(0));
+    const float a = AI::tankTurnAngle(forward, right, t);
+    if (std::fabs(a) > turn->getAngle()) {
+        AI::GroundVehicleMotion motion;
+        motion.transform = state.transform;
+        motion.velocity = state.velocity;
+        motion.angularVelocity = state.angularVelocity;
+        success = AI::turnOnSpot(true, a, motion, *controls, *input);
+    } else {
+        success = AI::resetVehicleControls(*input, true, false, false);
+    }
+    return true;
+}
+
+bool EntryTankResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    finished = true;
+    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls) {
+        reportTank(c_tankResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
+        success = false;
+        return true;
+    }
+    const auto* reset = static_cast<const BAPAResetControls*>(statement);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (input == nullptr) {
+        success = false;
+        return true;
+    }
+    if (reset->hasControl()) {
+        input->setInput(reset->getControl(), 0.0f);
+        success = true;
+    } else {
+        success = AI::resetVehicleControls(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
+    }
+    return true;
+}
+
+} // namespace tovi::tw

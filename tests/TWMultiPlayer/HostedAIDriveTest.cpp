@@ -1,0 +1,111 @@
+// A bot drives the demo's car on the hosted demo level with the AI running
+// from the level's own scripts: seated in DemoCar1 by the game's enter
+// operation and sent to a point 100 m away across the car's heading, it
+// steers round and gets there within 40 s of simulated time.
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "../AI/AITestSupport.h"
+#include "HostedRoundTest.h"
+
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
+#include "AI/AIManagers.h"
+#include "AI/BotMain.h"
+#include "AI/IBotManager.h"
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+class HostedAIDriveTest : public halvo::test::HostedRoundTest {
+protected:
+    // The level hosted again as the AI level it is: its AI/AISetup.con starts the AI.
+    HostedAIDriveTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        if (m_server == nullptr)
+            return;
+        m_server = nullptr;
+        const std::string aiLevel =
+            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
+        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
+            return;
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    ~HostedAIDriveTest() override
+    {
+        if (m_server != nullptr) {
+            const world::PlayerList players = world::playerManager->getPlayers();
+            for (world::IPlayer* p : players)
+                m_server->destroyPlayer(p);
+        }
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        delete AIMain::getInstance();
+        AI::kill();
+    }
+    static world::IObject* objectNamed(const std::string& name)
+    {
+        for (const auto& [id, object] : world::objectManager->getAllObjects())
+            if (object->getName() == name)
+                return object;
+        return nullptr;
+    }
+    void tick() { m_server->update(1, 1.0f / 30.0f); }
+
+    halvo::test::MessageCapture capture;
+};
+
+float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+} // namespace
+
+TEST_F(HostedAIDriveTest, ABotInDemoCar1DrivesToItsWaypointWithinFortySeconds)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    world::IObject* car = objectNamed("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    tick();
+    const int32_t id = m_server->players().createAIPlayer("Bravo", 1, 1, Vec3());
+    auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
+    ASSERT_NE(bot, nullptr);
+    TWPlayer* player = TWPlayer::from(world::playerManager->getPlayerById(id));
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 10 && !player->isAlive(); ++i)
+        tick();
+    ASSERT_TRUE(player->isAlive());
+    ASSERT_TRUE(m_server->players().putPlayerInVehicle(player, car, false, false));
+    ASSERT_EQ(world::getRootParent(player->getVehicle()), car);
+    tick();
+
+    const Vec3 goal(230.0f, 0.0f, 100.0f);
+    halvo::test::runAI("AI.botMoveTo 10 230/0/100 " + std::to_string(bot->getBotNumber()));
+    float closest = groundDistance(car->getAbsolutePosition(), goal);
+    int ticks = 0;
+    for (; ticks < 40 * 30 && closest > 10.0f; ++ticks) {
+        tick();
+        closest = std::fmin(closest, groundDistance(car->getAbsolutePosition(), goal));
+    }
+    EXPECT_LE(closest, 10.0f) << "the car stopped " << closest << " m from the goal, at "
+                              << car->getAbsolutePosition().x << "/" << car->getAbsolutePosition().z;
+    EXPECT_EQ(world::getRootParent(player->getVehicle()), car) << "the bot stayed in the car";
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+}
