@@ -111,6 +111,27 @@ private:
     int32_t m_side;
 };
 
+// Cover objects a side may use: its own, or nobody's.
+class UsableCoverFilter final : public AIInformationFilter {
+public:
+    explicit UsableCoverFilter(int32_t side) : m_side(side) {}
+    bool accept(const Information& info) const override
+    {
+        if ((info.getTypes() & (1 << ai::ITCover)) == 0)
+            return false;
+        AIObject* object = info.getAIObject();
+        if (object == nullptr || object->getPlugIn(PKCover) == nullptr) {
+            DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
+                << "Object has no cover plugin but is of type ITCover";
+            return false;
+        }
+        return info.getOwnerSide() == m_side || info.getOwnerSide() == 0;
+    }
+
+private:
+    int32_t m_side;
+};
+
 // Objects that can block a line: with AI objects only (thin lines) or any
 // (swept spheres), never an ignored object or a part of one.
 class BlockingFilter final : public kov2::world::ObjectFlagFilter {
@@ -473,6 +494,19 @@ SAI* strategicAIOf(Bot* bot)
 }
 
 } // namespace
+
+void TWEnvironment::findCoverInRange(AIObject* object, std::vector<uint32_t>& out)
+{
+    out.clear();
+    Information* info = ownInformation(object);
+    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    if (info == nullptr || mobile == nullptr || mobile->getTemplate() == nullptr)
+        return;
+    const float range = mobile->getTemplate()->m_coverSearchRadius;
+    const UsableCoverFilter filter(info->getOwnerSide());
+    findInRadiusOfObject(out, range, object, info->getOwnerSide(), true, &filter);
+    findInRadiusOfObject(out, range, object, info->getOwnerSide(), false, &filter);
+}
 
 const std::vector<FireRecord>& TWEnvironment::getBotFireRecords(Bot* bot)
 {
