@@ -423,6 +423,21 @@ float TWEnvironment::getGravity()
     return kov2::world::physicsSystem != nullptr ? kov2::world::physicsSystem->getGravity() : -9.81f;
 }
 
+namespace {
+
+// The template id of the item the bot's soldier holds, by which a kill
+// names its weapon; -1 without one.
+int32_t heldWeaponOf(const Bot* bot)
+{
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot->getPlayerId()) : nullptr;
+    auto* soldier = player != nullptr ? dynamic_cast<kov2::world::TWSoldier*>(player->getVehicle()) : nullptr;
+    IObject* item = soldier != nullptr ? soldier->getItem(soldier->getActiveItemIndex()) : nullptr;
+    return item != nullptr && item->getTemplate() != nullptr ? int32_t(item->getTemplate()->getId()) : -1;
+}
+
+} // namespace
+
 void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
 {
     if (kov2::world::getCurrentGame() == nullptr)
@@ -433,8 +448,8 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
             << "avoided null pointer crash in TWEnvironment::giveDamage()..";
         return;
     }
-    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), -1, Vec3(0.0f, 0.0f, 0.0f), -1,
-                        false, true);
+    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
+                        Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
 }
 
 // ---- the rest ----
