@@ -2708,6 +2708,8 @@ def ai_crate_lines():
         "AITemplatePlugIn.create Cover DemoCrateCover",
         "AITemplatePlugIn.coverValue 1",
         "AITemplate.create DemoCrateAI",
+        # Every side knows where the crates are.
+        "AITemplate.commonKnowledge 1",
         "AITemplate.addType ITCover",
         "AITemplate.degeneration 60",
         "AITemplate.allowedTimeDiff 1",
