@@ -366,8 +366,8 @@ BAPStatement* BBPTakeCover::createPlan(Bot* bot)
     Information* self = AI::equipmentOf(bot);
     Information* cover = AI::informationOf(d.cover);
     const char* missing = self == nullptr                                        ? "No info"
-                          : AI::controlTemplateOf(self) == nullptr               ? "No control info"
-                          : AI::mobileTemplateOf(self) == nullptr                ? "No mobile"
+                          : self->getPlugIn(IPIIndexControlInfo) == nullptr      ? "No control info"
+                          : self->getPlugIn(IPIIndexMobile) == nullptr           ? "No mobile"
                           : cover == nullptr                                     ? "No cover info"
                           : cover->getPlugIn(IPIIndexPhysical) == nullptr        ? "No physical plugin"
                                                                                  : nullptr;
@@ -659,7 +659,9 @@ bool BBTakeCoverInfantry::findCover(Bot* bot, const Information& self, const Vec
         best.offer(score, handle, point);
     }
     cover = best.cover;
-    coverPoint = best.point;
+    // Without a cover the caller's point stands: the search sets none.
+    if (cover != c_noCover)
+        coverPoint = best.point;
     return cover != c_noCover;
 }
 
@@ -883,7 +885,7 @@ BAPStatement* BBPTakeCoverInfantry::createPlan(Bot* bot)
         return kept;
     const Danger& d = getDanger(index);
     Information* self = AI::equipmentOf(bot);
-    if (self == nullptr || AI::controlTemplateOf(self) == nullptr || AI::mobileTemplateOf(self) == nullptr) {
+    if (self == nullptr || self->getPlugIn(IPIIndexControlInfo) == nullptr || self->getPlugIn(IPIIndexMobile) == nullptr) {
         DebugMessage(kov2::DTDebug, c_coverSource, __LINE__) << (self == nullptr ? "No info" : "No mobile");
         return nullptr;
     }

@@ -160,7 +160,8 @@ public:
     float urgencyWithDanger(int32_t bot, const Information& self, const DangerSource& source, bool changed,
                             uint32_t cover, const kov2::Vec3& coverPoint, float total, float weight);
     uint32_t getCover(int32_t bot) const;
-    // The best cover object around the bot against a danger at P; false for none.
+    // The best cover object around the bot against a danger at P and its
+    // cover point; false for none, the point then untouched.
     static bool findCover(Bot* bot, const Information& self, const kov2::Vec3& danger, uint32_t dangerVehicle,
                           uint32_t& cover, kov2::Vec3& coverPoint);
 

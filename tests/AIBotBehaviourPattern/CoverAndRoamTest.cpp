@@ -14,7 +14,11 @@
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
+#include "AIPathFinding/PathfindingTestSupport.h"
 #include "AIBotBehaviourPattern/BBRoam.h"
 #include "AIBotBehaviourPattern/BBTakeCover.h"
 #include "AIKnowledge/IAIEnvironment.h"
@@ -45,7 +49,11 @@ struct ShotAtBot final : Bot {
     int32_t getTeam() const override { return 1; }
     uint32_t getCurrentEquipment() const override { return equipment; }
     const std::vector<FireRecord>& getFireRecords() const override { return records; }
+    BAPStatement* getPlan() const override { return plan; }
+    void setPlan(BAPStatement* p) override { plan = p; }
+    bool isPlanValid() const override { return plan != nullptr; }
     uint32_t equipment = 0;
+    BAPStatement* plan = nullptr;
     std::vector<FireRecord> records;
 };
 
@@ -150,6 +158,7 @@ protected:
         }
         m_self.addPlugIn(new PhysicalInformation(&m_self, true));
         m_self.addPlugIn(new MobileInformation(&m_self, true));
+        m_self.addPlugIn(new PlainInformationPlugIn(&m_self, IPIIndexControlInfo));
         m_selfHandle = informationManager->addInformation(&m_self);
         bots.bot.equipment = m_selfHandle;
     }
@@ -312,6 +321,45 @@ TEST_F(SoldierCover, ASoldierTheDangerObjectCannotSeeHasNoUrgency)
               0.0f);
     EXPECT_TRUE(world.lines.empty());
     informationManager->removeInformation(enemyHandle);
+}
+
+TEST_F(SoldierCover, WithoutCoverThePlanTurnsToTheShooterHoldsItsPlaceTakesAPoseAndWatches)
+{
+    halvo::test::NullPathfinding pathfinding;  // finds no valid cell: no cover anywhere
+    BBTakeCoverInfantry behaviour(6, 0, std::make_unique<BBPTakeCoverInfantry>(6), {}, nullptr, nullptr);
+    BotBehaviourPattern* pattern = behaviour.getPattern();
+    behaviour.resetBot(0);
+    bots.bot.records = {shotFrom(Vec3(100, 0, 60), clock.now - 0.5f, 5.0f, false)};
+    ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    BAPStatement* plan = pattern->createPlan(&bots.bot);
+    auto* wrapper = dynamic_cast<BAPInfoWrapper*>(plan);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->getInfoKind(), BAPInfoWrapper::Cover);
+    EXPECT_FALSE(wrapper->isTargetForm());
+    EXPECT_EQ(wrapper->getVector().z, 60.0f);
+    auto* steps = dynamic_cast<BAPCombinerSerial*>(wrapper->getWrapped());
+    ASSERT_NE(steps, nullptr);
+    std::vector<ai::BAPStatementType> kinds;
+    for (BAPStatement* step : steps->getChildren())
+        kinds.push_back(step->getId());
+    EXPECT_EQ(kinds, (std::vector<ai::BAPStatementType>{ai::BAPSTWhile, ai::BAPSTResetControls, ai::BAPSTMoveTo,
+                                                        ai::BAPSTIf, ai::BAPSTWhile}));
+    auto* move = dynamic_cast<BAPAMoveToFinding*>(*std::next(steps->getChildren().begin(), 2));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->getGoal().x, 100.0f) << "its own place";
+    EXPECT_EQ(move->getGoal().y, 100.0f);
+    bots.bot.plan = plan;
+
+    // The same danger keeps the plan; a shooter more than 3 away from the old one rebuilds it.
+    ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(pattern->createPlan(&bots.bot), plan);
+    bots.bot.records = {shotFrom(Vec3(100, 0, 50), clock.now - 0.5f, 5.0f, false)};
+    ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    BAPStatement* next = pattern->createPlan(&bots.bot);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(bots.bot.plan, nullptr) << "the old plan was destroyed";
+    EXPECT_EQ(static_cast<BAPInfoWrapper*>(next)->getVector().z, 50.0f);
+    next->destroy(pattern);
 }
 
 using RoamFixture = CoverFixture;
