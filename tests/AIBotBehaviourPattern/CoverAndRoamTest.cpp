@@ -386,8 +386,19 @@ TEST_F(RoamFixture, TheUrgencyIsFixedWhateverTheValuesAndTheBestSectorsEnemyIsTh
     EXPECT_FALSE(pattern->isInitiated(0));
     EXPECT_EQ(behaviour.getTarget(0), 0xffffffffu);
     EXPECT_EQ(behaviour.decide(0, here, {{11, Vec3(150, 0, 100), 3.0f}}, 0.0f), 0.0f) << "an order of weight 0";
-    // The cheap update withdraws.
+    // On the ground the plan returns to the place of the evaluation, anew each time.
     EXPECT_FLOAT_EQ(behaviour.decide(0, here, {{11, Vec3(150, 0, 100), 3.0f}}, 1.0f), 0.8f);
+    BAPStatement* plan = pattern->createPlan(&bots.bot);
+    auto* move = dynamic_cast<BAPAMoveToFinding*>(plan);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->getGoal().x, 100.0f);
+    EXPECT_EQ(move->getGoal().y, 100.0f);
+    bots.bot.plan = plan;
+    BAPStatement* again = pattern->createPlan(&bots.bot);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(bots.bot.plan, nullptr) << "the old one destroyed";
+    again->destroy(pattern);
+    // The cheap update withdraws.
     EXPECT_EQ(behaviour.computeUrgency(0, false, 5.0f), 0.0f);
     EXPECT_FALSE(pattern->isInitiated(0));
     EXPECT_TRUE(behaviour.isReselectable(0));
