@@ -17,6 +17,7 @@
 #include "AIBotBehaviourPattern/BBRoam.h"
 #include "AIBotBehaviourPattern/BehaviourFacts.h"
 #include "AIKnowledge/IAIEnvironment.h"
+#include "AIKnowledge/WeaponTemplate.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
@@ -89,6 +90,14 @@ float overOccupants(const Information& enemy, int32_t side, F f)
         if (Information* secondary = handle != -1 ? AI::informationOf(uint32_t(handle)) : nullptr)
             sum += f(*secondary);
     return sum;
+}
+
+// The range of the weapon the object holds; 0 when it holds none we know.
+float weaponRangeOf(const Information* info)
+{
+    const auto* armament = AI::objectPlugIn<AIObjectArmament>(info, PKArmament);
+    const WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(armament->getActiveWeaponIndex()) : nullptr;
+    return weapon != nullptr && weapon->getTemplate() != nullptr ? weapon->getTemplate()->m_maxRange : 0.0f;
 }
 
 float coverValueOf(const Information* info)
@@ -596,6 +605,13 @@ float BBTakeCoverInfantry::recordDanger(const FireRecord& record, int32_t cls, f
     return record.direct ? 2.0f * w : w;
 }
 
+float BBTakeCoverInfantry::rangeFactor(float d, float range)
+{
+    if (!(range > 0.0f))
+        return 1.0f;
+    return d >= range ? 0.0f : 1.0f - AI::curveSmoothStep(d / range);
+}
+
 bool BBTakeCoverInfantry::findCover(Bot* bot, const Information& self, const Vec3& danger, uint32_t dangerVehicle,
                                     uint32_t& cover, Vec3& coverPoint)
 {
@@ -757,7 +773,10 @@ float BBTakeCoverInfantry::computeUrgency(int32_t botIndex, bool full, float wei
             const float d = std::max(2.0f, heard->getPosition().distance(here));
             const auto* physical = AI::objectPlugIn<AIObjectPhysical>(heard, PKPhysical);
             const float hitPoints = physical != nullptr ? physical->getHealthMargin() : 1.0f;
-            const float x = hitPoints * AI::unitStrengthOf(heard, cls) / d;
+            const float reach = rangeFactor(d, weaponRangeOf(heard));
+            if (!(reach > 0.0f))
+                continue;
+            const float x = hitPoints * AI::unitStrengthOf(heard, cls) / d * reach;
             int32_t a = 0;
             int32_t b = 0;
             sectorsOf(heard->getPosition(), a, b);
@@ -772,7 +791,10 @@ float BBTakeCoverInfantry::computeUrgency(int32_t botIndex, bool full, float wei
         if (enemy->getPlugIn(IPIIndexUnit) != nullptr && !isOccupied(handle, side))
             continue;
         const float d = std::max(2.0f, enemy->getPosition().distance(here));
-        const float s = overOccupants(*enemy, side, [&](const Information& o) {
+        const float reach = rangeFactor(d, weaponRangeOf(enemy));
+        if (!(reach > 0.0f))
+            continue;
+        const float s = reach * overOccupants(*enemy, side, [&](const Information& o) {
             const float threat = AI::unitStrengthOf(&o, cls);
             return threat * threat / d;
         });

@@ -154,6 +154,9 @@ public:
     // A fire record's weight at now: fading to nothing over 3 s, doubled
     // for a direct hit.
     static float recordDanger(const FireRecord& record, int32_t cls, float now);
+    // How much an enemy at distance d with a weapon of range Y (0: none
+    // known) still threatens: nothing from Y on, fading towards it.
+    static float rangeFactor(float d, float range);
     // The soldier's urgency once the danger is known: none when the danger
     // object cannot see the soldier; otherwise from the total T and the
     // distance to the danger. cover is -1 when no cover was found.

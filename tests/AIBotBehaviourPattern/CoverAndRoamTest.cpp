@@ -258,6 +258,22 @@ TEST(TakeCoverUrgency, AFireRecordFadesOutOverThreeSecondsAndADirectHitCountsTwi
         << "a class outside the table";
 }
 
+TEST(TakeCoverUrgency, AnEnemyBeyondItsWeaponsRangeAddsNothing)
+{
+    AI::buildCurveSmoothStep();
+    const struct {
+        float d, range, expected;
+    } cases[] = {
+        {50.0f, 0.0f, 1.0f},                                 // no weapon known: no cut
+        {100.0f, 100.0f, 0.0f},
+        {150.0f, 100.0f, 0.0f},
+        {2.0f, 100.0f, 1.0f - AI::curveSmoothStep(0.02f)},
+        {50.0f, 100.0f, 1.0f - AI::curveSmoothStep(0.5f)},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(BBTakeCoverInfantry::rangeFactor(c.d, c.range), c.expected) << c.d << " of " << c.range;
+}
+
 using SoldierCover = CoverFixture;
 
 TEST_F(SoldierCover, AShotOfThreeSecondsAgoAddsNothingAFreshOneInitiatesThePatternAtTheShooter)
