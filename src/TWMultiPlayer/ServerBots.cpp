@@ -71,8 +71,16 @@ void ServerBots::reportEquipmentChanged(world::IPlayer* player)
 
 void ServerBots::reportKilled(world::IPlayer* player)
 {
-    if (IBotManager* bots = botManager(); bots != nullptr && isBot(player))
-        bots->onBotKilled(player->getId());
+    IBotManager* bots = botManager();
+    if (bots == nullptr || !isBot(player))
+        return;
+    bots->onBotKilled(player->getId());
+    // Until a side's strategic AI chooses where its dead come back, a dead
+    // bot takes the stand-in choice and spawns again after its delay.
+    const IAISettings* settings = IAISettings::getInstance();
+    TWPlayer* game = TWPlayer::from(player);
+    if (game != nullptr && game->getSpawnGroup() <= 0 && (settings == nullptr || settings->isRespawnAllowed()))
+        game->setSpawnGroup(BotSpawner::chooseSpawnGroup(game->getTeam()));
 }
 
 void ServerBots::removeFromAI(world::IPlayer* player)

@@ -260,6 +260,8 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
     ASSERT_FALSE(world::hasTemplateClass(player(bot)->getVehicle(), world::c_templateClassSoldier));
     EXPECT_TRUE(m_server->takePlayerOutOfVehicle(player(bot), false));
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"equipment 255"}));
+    // Dead for good here, so that Alice finds the car's seat free.
+    IAISettingsModifier::getInstance()->setRespawnAllowed(false);
     m_server->killPlayer(player(bot), false);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"killed 255"}));
 
@@ -527,4 +529,25 @@ TEST_F(BotPlayersTest, ABotsKillNamesTheWeaponItsSoldierHoldsAndTheDeathReachesT
     const auto found = kills.find(int32_t(held->getTemplate()->getId()));
     ASSERT_NE(found, kills.end()) << "the kill is the rifle's";
     EXPECT_EQ(found->second, 1);
+
+    // Bravo comes back at a group of his team after the spawn delay.
+    EXPECT_GT(player(bravo)->getSpawnGroup(), 0);
+    for (int i = 0; i < 200 && !player(bravo)->isAlive(); ++i)
+        tick();
+    EXPECT_TRUE(player(bravo)->isAlive());
+    const std::vector<std::string> later = m_ai->take();
+    EXPECT_NE(std::find(later.begin(), later.end(), "spawned " + std::to_string(bravo)), later.end());
+}
+
+TEST_F(BotPlayersTest, ADeadBotStaysDeadWhereBotsMayNotRespawn)
+{
+    ASSERT_NE(m_server, nullptr);
+    tick();
+    IAISettingsModifier::getInstance()->setRespawnAllowed(false);
+    const int32_t bravo = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
+    ASSERT_TRUE(player(bravo)->isAlive());
+    m_server->killPlayer(player(bravo), false);
+    EXPECT_EQ(player(bravo)->getSpawnGroup(), 0);
+    tick(200);
+    EXPECT_FALSE(player(bravo)->isAlive());
 }
