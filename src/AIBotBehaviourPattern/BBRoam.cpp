@@ -140,7 +140,8 @@ float BBRoam::decide(int32_t botIndex, const Vec3& position, const std::vector<R
             }
         total += c.value;
     }
-    if (!(total > 0.0f) || !(total * orderFactor > 0.0f))
+    // Without a pattern (its name was refused) the behaviour can never plan.
+    if (!(total > 0.0f) || !(total * orderFactor > 0.0f) || getPattern() == nullptr)
         return withdrawBot(botIndex);
     const int32_t chosen = chooseSector(values, drawShared);
     m_targets[size_t(botIndex)] = chosen >= 0 ? holders[chosen] : c_noTarget;

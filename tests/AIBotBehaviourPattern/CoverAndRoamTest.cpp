@@ -24,6 +24,7 @@
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/Curves.h"
+#include "support/TestSupport.h"
 
 namespace coverAndRoamTest {
 namespace {
@@ -418,6 +419,14 @@ TEST_F(RoamFixture, TheUrgencyIsFixedWhateverTheValuesAndTheBestSectorsEnemyIsTh
     EXPECT_EQ(behaviour.computeUrgency(0, false, 5.0f), 0.0f);
     EXPECT_FALSE(pattern->isInitiated(0));
     EXPECT_TRUE(behaviour.isReselectable(0));
+}
+
+TEST(RoamWithoutPattern, ABehaviourWhosePatternWasRefusedStaysQuiet)
+{
+    halvo::test::MessageCapture capture;
+    BBRoam behaviour(7, 0, nullptr, {}, nullptr, nullptr);
+    EXPECT_EQ(behaviour.decide(0, Vec3(), {{11, Vec3(10, 0, 0), 3.0f}}, 1.0f), 0.0f);
+    EXPECT_TRUE(capture.messages().empty());
 }
 
 float s_draws[8];
