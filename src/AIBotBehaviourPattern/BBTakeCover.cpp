@@ -464,6 +464,9 @@ float BBTakeCover::computeUrgency(int32_t botIndex, bool full, float weight)
         setUrgency(botIndex, 0.0f);
         return 0.0f;
     }
+    // Without a pattern (its name was refused) the behaviour can never plan.
+    if (pattern == nullptr)
+        return dropBot(botIndex);
     Bot* bot = AI::botOf(botIndex);
     Information* self = AI::equipmentOf(bot);
     if (self == nullptr || self->getPlugIn(IPIIndexPhysical) == nullptr) {
@@ -737,6 +740,9 @@ float BBTakeCoverInfantry::computeUrgency(int32_t botIndex, bool full, float wei
         setUrgency(botIndex, 0.0f);
         return 0.0f;
     }
+    // Without a pattern (its name was refused) the behaviour can never plan.
+    if (pattern == nullptr)
+        return dropBot(botIndex);
     Bot* bot = AI::botOf(botIndex);
     Information* self = AI::equipmentOf(bot);
     if (self == nullptr || self->getPlugIn(IPIIndexPhysical) == nullptr) {

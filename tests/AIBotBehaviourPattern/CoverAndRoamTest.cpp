@@ -307,6 +307,15 @@ TEST_F(SoldierCover, AShotOfThreeSecondsAgoAddsNothingAFreshOneInitiatesThePatte
     EXPECT_FALSE(pattern->isInitiated(0));
 }
 
+TEST_F(SoldierCover, WithoutAPatternNoDangerMakesTheBehaviourUrgent)
+{
+    BBTakeCoverInfantry onFoot(6, 0, nullptr, {}, nullptr, nullptr);
+    BBTakeCover driving(6, 0, nullptr, {}, nullptr, nullptr);
+    bots.bot.records = {shotFrom(Vec3(100, 0, 60), clock.now - 0.5f, 5.0f, true)};
+    EXPECT_EQ(onFoot.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(driving.computeUrgency(0, true, 1.0f), 0.0f);
+}
+
 TEST_F(SoldierCover, ASoldierTheDangerObjectCannotSeeHasNoUrgency)
 {
     Sightlines world;
