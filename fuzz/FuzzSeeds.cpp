@@ -935,6 +935,25 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.setVehicleBehaviour Boat Idle BBIdle BBPIdle3d 0 0 Nope Nope\nAI.init 0\n#t\n"
          "AI.addUnspawnedBot Nobody 1 default Brave\naiSettings.setNBehaviours 5\n"
          "AI.addUnspawnedBot Nobody 2 default Brave\nAI.updateBot 0\n#t\nAI.botFlyTo 0 40 120 50 100/80/100\n#t\n");
+    // Taking cover and roaming with their patterns, good and bad, and orders
+    // for them while bots decide.
+    save(dir + "/cover_roam.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 3\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Car\naiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 TakeCover\n"
+         "aiSettings.setBehaviour 2 Roam\naiSettings.createBehaviourModifiers Default\n"
+         "aiSettings.setBehaviourModifier TakeCover 1\naiSettings.setBehaviourModifier Roam 0\n"
+         "aiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry Roam BBRoam BBPRoam2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car TakeCover BBTakeCover BBPTakeCover 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Roam BBRoam BBPRoam3d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car TakeCover BBTakeCoverInfantry BBPTakeCover 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Roam BBRoam BBPFire2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleDefaultBehaviour Infantry Idle\naiSettings.setBasicBotWeights Default\n"
+         "aiSettings.showAISettings\nAI.init 0\n#t\nAI.addUnspawnedBot Nobody 1 default Default\n"
+         "AI.updateBot 0\nAI.botGiveOrder 0 TakeCover Default\nAI.botGiveOrder 0 Roam Default\n#t\n#t\n");
     // The plan interpreter rows with known, unknown and out-of-table words.
     save(dir + "/interpreter_rows.con",
          "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"

@@ -510,13 +510,32 @@ def car_body_mesh():
     return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["car"])]])
 
 
+def crate_portals():
+    """The crate's four sides as portals, each wound so that its normal
+    (cross(v2 - v0, v1 - v0)) points into the crate: the bots' cover search
+    then finds its cover points outside the side facing away from a danger."""
+    portals = []
+    for axis, side, corners in BOX_SIDES:
+        if axis == 1:
+            continue
+        quad = [BOX_CORNERS[i] for i in corners]
+        a = [quad[2][k] - quad[0][k] for k in range(3)]
+        b = [quad[1][k] - quad[0][k] for k in range(3)]
+        normal = (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+        if normal[axis] * side > 0:
+            quad.reverse()
+        portals.append(quad)
+    return portals
+
+
 def crate_mesh():
-    """StandardMesh/crate.sm: version 8, the unit box as one collision mesh
-    and one LOD of one triangle-list block."""
+    """StandardMesh/crate.sm: version 9, the unit box as one collision mesh,
+    one LOD of one triangle-list block and its sides as portals."""
     faces = [tri + (0,) for tri in box_triangles()]
     collision = simple_collision_mesh(BOX_CORNERS, faces)
     box = ((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5))
-    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["crate"])]])
+    return standard_mesh(box, [(SIMPLE_COLLISION_MESH, collision)], [[box_render_block(MESH_MATERIALS["crate"])]],
+                         version=9, portal=(PORTAL_MESH, portal_mesh(crate_portals())))
 
 
 # The rock's AI mesh: a pyramid of four triangles over a square base.
@@ -1457,6 +1476,8 @@ def content_files():
         "objects/demo/demo.con": lines(
             *crate_geometry_lines(),
             "ObjectTemplate.create SimpleObject Crate",
+            # Bots hide behind crates (on AI levels, where the AI template exists).
+            "ObjectTemplate.aiTemplate DemoCrateAI",
             "ObjectTemplate.hasMobilePhysics 1",
             "ObjectTemplate.geometry crate",
             "ObjectTemplate.hasCollisionPhysics 1",
@@ -1485,6 +1506,7 @@ def content_files():
         "objects/demo/ai/rifle.con": ai_rifle_lines(),
         "objects/demo/ai/car.con": ai_car_lines(),
         "objects/demo/ai/kits.con": ai_kit_lines(),
+        "objects/demo/ai/crate.con": ai_crate_lines(),
         "SinglePlayer/Skirmish.con": b"",
     }
     files.update(sound_script_files())
@@ -1789,7 +1811,7 @@ def level_files(name, seed):
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
             "aiSettings.setMaxNBots 12",
-            "aiSettings.setNBehaviours 6",
+            "aiSettings.setNBehaviours 8",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
             "aiSettings.setBehaviour 0 Idle",
@@ -1798,6 +1820,8 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 3 Fire",
             "aiSettings.setBehaviour 4 Change",
             "aiSettings.setBehaviour 5 BailOut",
+            "aiSettings.setBehaviour 6 TakeCover",
+            "aiSettings.setBehaviour 7 Roam",
             # One personality for both sides: every behaviour weighs the same
             # but Idle, which wins only when nothing else wants the bot.
             "aiSettings.createBehaviourModifiers Default",
@@ -1807,6 +1831,9 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier Fire 1",
             "aiSettings.setBehaviourModifier Change 1",
             "aiSettings.setBehaviourModifier BailOut 1",
+            # Hiding weighs less than fighting back; roaming's urgency is its own.
+            "aiSettings.setBehaviourModifier TakeCover 0.5",
+            "aiSettings.setBehaviourModifier Roam 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
@@ -1818,6 +1845,13 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry Avoid BBAvoid BBPAvoidCollisionInfantery 0 0 Steady Default",
             # Fighting what it remembers: the best-scored enemy, aimed at and fired on in bursts.
             "aiSettings.setVehicleBehaviour Infantry Fire BBFireInfantery BBPFireInfantery 0 0 Steady Default",
+            # Under fire he hides behind the nearest cover, less eagerly the
+            # longer he stays hidden; unseen enemies nearby draw him out, for
+            # a minute at most.
+            "aiSettings.createUCXInverse Settling 1 1 0.05 0",
+            "aiSettings.createUCLinear Restless -0.0167 1",
+            "aiSettings.setVehicleBehaviour Infantry TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 Settling Default",
+            "aiSettings.setVehicleBehaviour Infantry Roam BBRoam BBPRoam2d 0 0 Restless Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint, swerves from other vehicles and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
@@ -2651,6 +2685,8 @@ def ai_soldier_lines():
         "AITemplatePlugIn.maxSpeed 5",
         # At reduced detail he is placed where he stands on the ground.
         "AITemplatePlugIn.lodHeight 1",
+        # He looks for cover within 30 of himself.
+        "AITemplatePlugIn.coverSearchRadius 30",
         "AITemplatePlugIn.setSoundSphereRadius 5 30",
         "AITemplatePlugIn.create Unit DemoSoldierUnit",
         "AITemplatePlugIn.equipmentType 0",
@@ -2704,6 +2740,24 @@ def ai_kit_lines():
         "kitTemplate.setBattleStrength CSTLightArmour 1",
         "kitTemplate.create DemoScout KTScout",
         "kitTemplate.setBattleStrength CSTInfantry 2")
+
+
+def ai_crate_lines():
+    """How the AI sees a crate: cover any side may use, its openings the
+    portals of its mesh."""
+    return lines(
+        "AITemplatePlugIn.create Physical DemoCratePhysical",
+        "AITemplatePlugIn.create Cover DemoCrateCover",
+        "AITemplatePlugIn.coverValue 1",
+        "AITemplate.create DemoCrateAI",
+        # Every side knows where the crates are.
+        "AITemplate.commonKnowledge 1",
+        "AITemplate.addType ITCover",
+        "AITemplate.degeneration 60",
+        "AITemplate.allowedTimeDiff 1",
+        "AITemplate.basicTemp 1",
+        "AITemplate.addPlugIn DemoCratePhysical",
+        "AITemplate.addPlugIn DemoCrateCover")
 
 
 def ai_car_lines():

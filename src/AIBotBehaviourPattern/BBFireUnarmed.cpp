@@ -1,3 +1,4 @@
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIBotBehaviourPattern/BBFireUnarmed.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ namespace tovi::tw {
 namespace {
 
 constexpr const char* c_unarmedSource = "AIBotBehaviourPattern\\BBFireUnarmed";
-constexpr uint32_t c_noTarget = uint32_t(-1);
+using pattern::c_noTarget;
 
 Information* unarmedInformation(uint32_t handle)
 {

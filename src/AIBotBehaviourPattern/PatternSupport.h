@@ -18,6 +18,9 @@
 
 namespace tovi::tw::pattern {
 
+// The handle a behaviour keeps for a bot without a target.
+inline constexpr uint32_t c_noTarget = 0xffffffffu;
+
 inline Information* equipmentOf(const Bot* bot)
 {
     return bot != nullptr && informationManager != nullptr ? informationManager->getInformation(bot->getCurrentEquipment())

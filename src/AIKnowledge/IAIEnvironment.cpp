@@ -44,6 +44,8 @@ bool IAIEnvironment::isBallisticPathClear(kov2::world::IObject*, const kov2::Vec
     return false;
 }
 
+void IAIEnvironment::findCoverInRange(AIObject*, std::vector<uint32_t>& out) { out.clear(); }
+
 void IAIEnvironment::getRandomSurfacePoint(kov2::Vec3& world, kov2::Vec3& local, AIObject*)
 {
     world = kov2::Vec3(0.0f, 0.0f, 0.0f);

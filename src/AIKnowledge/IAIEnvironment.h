@@ -114,6 +114,9 @@ public:
 
     // The fire records of the bot's memory.
     virtual const std::vector<FireRecord>& getBotFireRecords(Bot* bot);
+    // Objects that may give the object cover, within its Mobile template's
+    // cover search radius: units first, then the rest.
+    virtual void findCoverInRange(AIObject* object, std::vector<uint32_t>& out);
     // The strategic maps of the strategic AI of the bot's side; null without one.
     virtual const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot);
     virtual const SAIStrategicMap* getEnemyStrategicMap(Bot* bot);

@@ -2,10 +2,12 @@
 // spawns, vehicles and deaths, and the bots that fill a round on an AI level.
 #include "TWMultiPlayer/ServerBots.h"
 
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/BotPlacementManager.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
+#include "AIStrategicMap/BotSpawner.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -57,8 +59,20 @@ void ServerBots::reportEquipmentChanged(world::IPlayer* player)
 
 void ServerBots::reportKilled(world::IPlayer* player)
 {
-    if (IBotManager* bots = botManager(); bots != nullptr && isBot(player))
-        bots->onBotKilled(player->getId());
+    IBotManager* bots = botManager();
+    if (bots == nullptr || !isBot(player))
+        return;
+    bots->onBotKilled(player->getId());
+    // A running strategic AI of the side queues its dead for a group and a
+    // kit; without one a dead bot takes the spawner's choice and spawns again
+    // after its delay.
+    TWPlayer* game = TWPlayer::from(player);
+    AIMain* main = AIMain::getInstance();
+    if (game == nullptr || (main != nullptr && main->isSAIEnabled() && main->getSAI(game->getTeam()) != nullptr))
+        return;
+    const IAISettings* settings = IAISettings::getInstance();
+    if (game != nullptr && game->getSpawnGroup() <= 0 && (settings == nullptr || settings->isRespawnAllowed()))
+        game->setSpawnGroup(BotSpawner::chooseSpawnGroup(game->getTeam()));
 }
 
 void ServerBots::removeFromAI(world::IPlayer* player)

@@ -31,6 +31,7 @@ IBotManager* botManager();
 void reportSpawned(kov2::world::IPlayer* player);
 // The player entered or left a vehicle: his bot takes up what he now sits in.
 void reportEquipmentChanged(kov2::world::IPlayer* player);
+// The bot's death; while bots may respawn it gets a spawn group to come back at.
 void reportKilled(kov2::world::IPlayer* player);
 // The bot's player stops being played by the AI (balancing, a kick).
 void removeFromAI(kov2::world::IPlayer* player);

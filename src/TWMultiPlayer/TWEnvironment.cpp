@@ -112,6 +112,27 @@ private:
     int32_t m_side;
 };
 
+// Cover objects a side may use: its own, or nobody's.
+class UsableCoverFilter final : public AIInformationFilter {
+public:
+    explicit UsableCoverFilter(int32_t side) : m_side(side) {}
+    bool accept(const Information& info) const override
+    {
+        if ((info.getTypes() & (1 << ai::ITCover)) == 0)
+            return false;
+        AIObject* object = info.getAIObject();
+        if (object == nullptr || object->getPlugIn(PKCover) == nullptr) {
+            DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
+                << "Object has no cover plugin but is of type ITCover";
+            return false;
+        }
+        return info.getOwnerSide() == m_side || info.getOwnerSide() == 0;
+    }
+
+private:
+    int32_t m_side;
+};
+
 // Objects that can block a line: with AI objects only (thin lines) or any
 // (swept spheres), never an ignored object or a part of one.
 class BlockingFilter final : public kov2::world::ObjectFlagFilter {
@@ -403,6 +424,21 @@ float TWEnvironment::getGravity()
     return kov2::world::physicsSystem != nullptr ? kov2::world::physicsSystem->getGravity() : -9.81f;
 }
 
+namespace {
+
+// The template id of the item the bot's soldier holds, by which a kill
+// names its weapon; -1 without one.
+int32_t heldWeaponOf(const Bot* bot)
+{
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot->getPlayerId()) : nullptr;
+    auto* soldier = player != nullptr ? dynamic_cast<kov2::world::TWSoldier*>(player->getVehicle()) : nullptr;
+    IObject* item = soldier != nullptr ? soldier->getItem(soldier->getActiveItemIndex()) : nullptr;
+    return item != nullptr && item->getTemplate() != nullptr ? int32_t(item->getTemplate()->getId()) : -1;
+}
+
+} // namespace
+
 void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
 {
     if (kov2::world::getCurrentGame() == nullptr)
@@ -413,8 +449,8 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
             << "avoided null pointer crash in TWEnvironment::giveDamage()..";
         return;
     }
-    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), -1, Vec3(0.0f, 0.0f, 0.0f), -1,
-                        false, true);
+    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
+                        Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
 }
 
 // ---- the rest ----
@@ -474,6 +510,19 @@ SAI* strategicAIOf(Bot* bot)
 }
 
 } // namespace
+
+void TWEnvironment::findCoverInRange(AIObject* object, std::vector<uint32_t>& out)
+{
+    out.clear();
+    Information* info = ownInformation(object);
+    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    if (info == nullptr || mobile == nullptr || mobile->getTemplate() == nullptr)
+        return;
+    const float range = mobile->getTemplate()->m_coverSearchRadius;
+    const UsableCoverFilter filter(info->getOwnerSide());
+    findInRadiusOfObject(out, range, object, info->getOwnerSide(), true, &filter);
+    findInRadiusOfObject(out, range, object, info->getOwnerSide(), false, &filter);
+}
 
 const std::vector<FireRecord>& TWEnvironment::getBotFireRecords(Bot* bot)
 {

@@ -67,6 +67,7 @@ public:
     bool isSpawnGroupUsable(int32_t team, int32_t group) override;
 
     const std::vector<FireRecord>& getBotFireRecords(Bot* bot) override;
+    void findCoverInRange(AIObject* object, std::vector<uint32_t>& out) override;
     const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot) override;
     const SAIStrategicMap* getEnemyStrategicMap(Bot* bot) override;
     bool isBallisticPathClear(kov2::world::IObject* weapon, const kov2::Vec3& from, const kov2::Vec3& to,

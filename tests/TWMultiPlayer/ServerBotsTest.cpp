@@ -267,6 +267,8 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
     ASSERT_FALSE(world::hasTemplateClass(player(bot)->getVehicle(), world::c_templateClassSoldier));
     EXPECT_TRUE(m_server->takePlayerOutOfVehicle(player(bot), false));
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"equipment 255"}));
+    // Dead for good here, so that Alice finds the car's seat free.
+    IAISettingsModifier::getInstance()->setRespawnAllowed(false);
     m_server->killPlayer(player(bot), false);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"killed 255"}));
 
@@ -495,4 +497,64 @@ TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)
     m_server->restartMap();
     const std::vector<std::string> reports = m_ai->take();
     EXPECT_NE(std::find(reports.begin(), reports.end(), "clear all"), reports.end());
+}
+
+// A bot that fires for a player of the game.
+struct ShootingBot final : Bot {
+    ShootingBot(int32_t id, int32_t team) : m_id(id), m_team(team) {}
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    int32_t getPlayerId() const override { return m_id; }
+    int32_t getTeam() const override { return m_team; }
+    int32_t m_id;
+    int32_t m_team;
+};
+
+TEST_F(BotPlayersTest, ABotsKillNamesTheWeaponItsSoldierHoldsAndTheDeathReachesTheBotManager)
+{
+    ASSERT_NE(m_server, nullptr);
+    tick();
+    const int32_t alpha = m_server->players().createAIPlayer("Alpha", 1, 1, Vec3());
+    const int32_t bravo = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
+    ASSERT_TRUE(player(alpha)->isAlive() && player(bravo)->isAlive());
+    auto* soldier = dynamic_cast<world::TWSoldier*>(player(alpha)->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* held = soldier->getItem(soldier->getActiveItemIndex());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->getTemplate()->getName(), "DemoRifle");
+    m_ai->take();
+
+    // The simulated fire of a bot out of full detail deals its damage through the environment.
+    TWEnvironment environment;
+    ShootingBot shooter(alpha, 1);
+    environment.giveDamage(player(bravo)->getVehicle(), &shooter, 10000.0f);
+    EXPECT_FALSE(player(bravo)->isAlive());
+    const std::vector<std::string> reports = m_ai->take();
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "killed " + std::to_string(bravo)), reports.end());
+    const auto& kills = player(alpha)->game().killsByWeapon;
+    const auto found = kills.find(int32_t(held->getTemplate()->getId()));
+    ASSERT_NE(found, kills.end()) << "the kill is the rifle's";
+    EXPECT_EQ(found->second, 1);
+
+    // Bravo comes back at a group of his team after the spawn delay.
+    EXPECT_GT(player(bravo)->getSpawnGroup(), 0);
+    for (int i = 0; i < 200 && !player(bravo)->isAlive(); ++i)
+        tick();
+    EXPECT_TRUE(player(bravo)->isAlive());
+    const std::vector<std::string> later = m_ai->take();
+    EXPECT_NE(std::find(later.begin(), later.end(), "spawned " + std::to_string(bravo)), later.end());
+}
+
+TEST_F(BotPlayersTest, ADeadBotStaysDeadWhereBotsMayNotRespawn)
+{
+    ASSERT_NE(m_server, nullptr);
+    tick();
+    IAISettingsModifier::getInstance()->setRespawnAllowed(false);
+    const int32_t bravo = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
+    ASSERT_TRUE(player(bravo)->isAlive());
+    m_server->killPlayer(player(bravo), false);
+    EXPECT_EQ(player(bravo)->getSpawnGroup(), 0);
+    tick(200);
+    EXPECT_FALSE(player(bravo)->isAlive());
 }

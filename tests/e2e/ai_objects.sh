@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# AI objects on the demo server, loose and packed: the demo car gets its AI
-# object when the level makes it (the debug log says so) and moves between
-# sides with Object.aiSide; a crate has none, so the command is not found
-# on it; the soldier's AI template holds its four information types. Ridge
+# AI objects on the demo server, loose and packed: the demo car and the two
+# crates (cover, known to every side) get their AI objects when the level
+# makes them (the debug log says so); the car moves between sides with
+# Object.aiSide, a crate stays on side 0; the soldier's AI template holds its
+# four information types. Ridge
 # runs without the AI: none of its objects gets one. Nothing logs an Error
 # or an Assert.
 set -u
@@ -37,12 +38,12 @@ for form in loose packed; do
 1
 > Object.active Crate1
 > Object.aiSide
-$not_found
+0
 > AITemplate.active DemoSoldierAI
 > AITemplate.types
 $types" "$out"
     log=$(debug_log "$root")
-    check "$form: the car's AI object" 1 "$(sed -n '/(run) Levels\/Demo\/StaticObjects.con$/,/(run) AI\/Pathfinding.con$/p' <<<"$log" |
+    check "$form: the car's and the crates' AI objects" 3 "$(sed -n '/(run) Levels\/Demo\/StaticObjects.con$/,/(run) AI\/Pathfinding.con$/p' <<<"$log" |
         grep -c "after setting the AI object; rc = 1\$")"
     check "$form: no error or assertion" "" "$({ faults <<<"$log"; faults "$root.err"; } | grep -vE -- "$known" | head -5)"
 done

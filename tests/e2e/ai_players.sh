@@ -3,7 +3,8 @@
 # player 255, spawns on its team's lowest group with its kit and comes alive
 # as bot 0, which the bot queries report (name, side, kit, no vehicle, alive,
 # where he stands); one made by game.createUnspawnedAIPlayer waits in its camera but
-# is an active bot too; AI.killBotId kills the first; a system quotient out
+# is an active bot too; AI.killBotId kills the first, who comes back with his
+# kit at a group of his team (every spawn on team 1); a system quotient out
 # of range is refused. On a copy whose level fills the round with bots
 # (game.autoSpawnBots 1, at most four bots) exactly four appear, on both
 # teams, and a headless client still joins. Nothing logs an Error or an
@@ -57,10 +58,15 @@ wait_exit "$pid"
 check "exit code" 0 "$?"
 log=$(debug_log "$demo")
 check "the AI player" 1 "$(grep -c 'CreatePlayer (AI): #255$' <<<"$log")"
-check "spawned on team 1" 1 "$(awk '/<tw:event name="spawnEvent"/ { e = 1; p = ""; next }
-    e && /name="player_id">255</ { p = 1 } e && p && /name="team">1</ { n++ } /<\/tw:event>/ { e = 0 }
-    END { print n + 0 }' "$demo"/mods/Halvo/Logs/ev_*.xml)"
-check "its kit" 1 "$(grep -c 'Kit Picked Up' <<<"$log")"
+spawns() { # team
+    awk -v t="name=\"team\">$1<" '/<tw:event name="spawnEvent"/ { e = 1; p = ""; next }
+        e && /name="player_id">255</ { p = 1 } e && p && index($0, t) { n++ } /<\/tw:event>/ { e = 0 }
+        END { print n + 0 }' "$demo"/mods/Halvo/Logs/ev_*.xml
+}
+on_team1=$(spawns 1)
+check "spawned on team 1, and again after his death" yes "$([ "$on_team1" -ge 2 ] && echo yes || echo "no: $on_team1")"
+check "never on team 2" 0 "$(spawns 2)"
+check "his kit at each spawn" "$on_team1" "$(grep -c 'Kit Picked Up' <<<"$log")"
 check "bot count" 1 "$(answer "$demo.out" 'AI.getBotCount')"
 check "the bot queries" "0 Alpha|1|KTAssault|NoVehicle|NoBot|0" "$(answer "$demo.out" 'AI.getAllBots')|$(answer \
     "$demo.out" 'AI.getBotSide 0')|$(answer "$demo.out" 'AI.getBotKit 0')|$(answer "$demo.out" \

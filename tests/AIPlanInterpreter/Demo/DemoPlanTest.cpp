@@ -13,6 +13,7 @@
 #include "AI/AIConsoleMethods.h"
 #include "AI/AIManagers.h"
 #include "AI/AIObject.h"
+#include "AI/AIInformationGrid.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
@@ -30,6 +31,8 @@
 #include "Engine/Io/Console.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "support/TestSupport.h"
@@ -231,6 +234,43 @@ TEST_F(DemoPlanTest, AMediumDetailSoldierIsPlacedOnTheGroundWithHisPhysicsHeldUn
     bot->getPlanInterpreter()->interpret(&move, bot, success, finished);
     EXPECT_GT(node->getRestCounter(), 0);
     EXPECT_TRUE(capture.texts(DTError).empty());
+}
+
+TEST_F(DemoPlanTest, ACrateBesideABotIsCoverWithItsFourSidePortals)
+{
+    ASSERT_NE(m_server, nullptr);
+    halvo::test::MessageCapture capture;
+    std::string out;
+    io::mainConsole->executeLine("run objects/demo/ai/crate.con", out, c_totalAccess);
+    BAPValueHolder<BAPWeaponRef> weapon;
+    Bot* bot = armedBot(weapon.value);
+    ASSERT_NE(bot, nullptr);
+    Information* soldier = informationManager->getInformation(bot->getCurrentEquipment());
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+
+    // A crate made once the AI knows crates: it stands 5 beside the soldier.
+    world::IObjectTemplate* crateTemplate = world::objectTemplateManager->getTemplateByName("Crate");
+    ASSERT_NE(crateTemplate, nullptr);
+    world::IObject* crate = crateTemplate->createObject();
+    ASSERT_NE(crate, nullptr);
+    crate->setAbsolutePosition(soldier->getPosition() + Vec3(5.0f, 0.5f, 0.0f));
+    crate->init();
+    std::vector<uint32_t> found;
+    environment->findCoverInRange(soldier->getAIObject(), found);
+    const AIObjectCover* cover = nullptr;
+    for (uint32_t handle : found)
+        if (Information* info = informationManager->getInformation(handle);
+            info != nullptr && info->getAIObject() != nullptr && info->getAIObject()->getObject() == crate)
+            cover = static_cast<const AIObjectCover*>(info->getAIObject()->getPlugIn(PKCover));
+    ASSERT_NE(cover, nullptr) << "the crate is found as cover";
+    EXPECT_EQ(cover->getPortalMesh(), 4);
+    // Each side's normal points into the crate: the cover lies beyond the side away from a danger.
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_LT(dot(cover->getPortalNormal(i), cover->getPortalPosition(i)), 0.0f) << i;
+    crate->destroy();
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    EXPECT_TRUE(capture.texts(DTAssert).empty());
 }
 
 } // namespace

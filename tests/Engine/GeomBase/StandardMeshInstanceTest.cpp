@@ -671,9 +671,22 @@ TEST(StandardMeshInstance, PortalsOfTheTemplate)
     EXPECT_EQ(portal, 0);
     EXPECT_EQ(position, Vec3(50, 1, 50));
 
-    // The crate has none: no portals, no crossing.
+    // The crate's four sides are its portals (cover openings for the bots).
     RefPtr<StandardMeshTemplate> crate = crateTemplate();
-    RefPtr<IGeometryInstance> c(crate->createGeometry());
+    RefPtr<IGeometryInstance> sides(crate->createGeometry());
+    EXPECT_EQ(static_cast<world::IPortalMesh*>(sides->queryInterface(world::IPortalMesh::c_iid))->getPortalCount(), 4);
+
+    // The car's body, the same box, has none: no portals, no crossing.
+    std::string body;
+    for (const auto& [name, data] : generatedMeshFiles())
+        if (name == "carbody.sm")
+            body = data;
+    ASSERT_FALSE(body.empty());
+    meshDisk().put("StandardMesh/carbodytest.sm", body);
+    RefPtr<StandardMeshTemplate> plain(new StandardMeshTemplate());
+    plain->setName("carbodytest");
+    plain->setFile("carbodytest");
+    RefPtr<IGeometryInstance> c(plain->createGeometry());
     auto* none = static_cast<world::IPortalMesh*>(c->queryInterface(world::IPortalMesh::c_iid));
     EXPECT_EQ(none->getPortalCount(), 0);
     EXPECT_EQ(none->getPortalVertexCount(0), 0);

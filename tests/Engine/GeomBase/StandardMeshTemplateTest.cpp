@@ -90,8 +90,11 @@ TEST(StandardMeshTemplate, CrateCollisionMeshSavesTheGeneratorsBytes)
     ASSERT_FALSE(crate.empty());
     RefPtr<StandardMeshTemplate> t = meshTemplate("crate", crate);
     ASSERT_TRUE(t->build(false));
-    EXPECT_EQ(t->getVersion(), 8u);
+    EXPECT_EQ(t->getVersion(), 9u);
     EXPECT_EQ(t->lods(), 1u);
+    // Its four sides are portals (the bots' cover openings).
+    ASSERT_NE(t->getPortalMesh(), nullptr);
+    EXPECT_EQ(t->getPortalMesh()->getPortalCount(), 4);
     ASSERT_EQ(t->getCollisionLodCount(), 1u);
     // The collision entry follows the header (32 bytes), the count and the
     // entry's flag and class id.
