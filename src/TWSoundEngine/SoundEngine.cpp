@@ -17,10 +17,6 @@ namespace tovi::tw::sound {
 
 struct PatchRegistration {
     IActivePatch* player = nullptr; // null once removed during a pass
-    // Its place in the list, so that leaving costs no search: players come
-    // and go by the hundred with a world's soldiers.
-    std::list<PatchRegistration*>::iterator where;
-    bool pending = false; // listed for removal after the pass
 };
 
 namespace {
@@ -50,9 +46,8 @@ constexpr int c_locationSoftware = 4;
 void eraseRegistration(PatchRegistration* registration)
 {
     FrontState& s = front();
-    s.patches.erase(registration->where);
-    if (registration->pending)
-        std::erase(s.pendingRemovals, registration);
+    s.patches.remove(registration);
+    std::erase(s.pendingRemovals, registration);
     delete registration;
 }
 
@@ -206,20 +201,17 @@ size_t SoundEngine::getActiveToneBufferCount() { return front().activeBuffers.si
 
 PatchRegistration* SoundEngine::registerPatchPlayer(IActivePatch* player)
 {
-    auto* registration = new PatchRegistration;
-    registration->player = player;
-    FrontState& s = front();
-    s.patches.push_front(registration);
-    registration->where = s.patches.begin();
+    auto* registration = new PatchRegistration{player};
+    front().patches.push_front(registration);
     return registration;
 }
 
 void SoundEngine::unregisterPatchPlayerLater(PatchRegistration* registration)
 {
-    if (registration == nullptr || registration->pending)
-        return;
-    registration->pending = true;
-    front().pendingRemovals.push_back(registration);
+    FrontState& s = front();
+    if (registration != nullptr && std::find(s.pendingRemovals.begin(), s.pendingRemovals.end(), registration) ==
+                                       s.pendingRemovals.end())
+        s.pendingRemovals.push_back(registration);
 }
 
 void SoundEngine::unregisterPatchPlayerNow(PatchRegistration* registration)
