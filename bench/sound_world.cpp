@@ -193,5 +193,9 @@ int main(int argc, char** argv)
     halvo::bench::RatioReporter reporter;
     halvo::bench::runAll(argc, argv, reporter);
     reporter.printTimeRatio("64 soldiers' tick with sound over without", "BM_SoundOn", "BM_SoundOff", "<= 1.15");
+    // The soldiers' sound objects go while the sound engine still lives, not
+    // among the exit's static destructors.
+    if (objectManager != nullptr)
+        objectManager->clearWorld();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/WorldObjTemplBase/ScriptContext.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -111,10 +112,11 @@ auto s_addRunTimeDirectory =
     });
 
 // The level's ambient sound: a script name relative to the directory of the
-// console script that names it.
+// console script that names it, whether or not the console resolves names
+// against it (a hosted level does not).
 ConsoleObjectScope s_environmentScope("EnvironmentSound", c_fullAccess);
 auto s_environmentLoad = consoleCommand(methods(), "load", [](const std::string& name) {
-    sound::EnvironmentSound::load(io::mainConsole != nullptr ? io::mainConsole->getWorkingPath() : std::string(), name);
+    sound::EnvironmentSound::load(io::mainConsole != nullptr ? world::currentScriptDirectory() : std::string(), name);
 });
 
 // Soldier movement sounds: seconds between sounds of each kind, and the

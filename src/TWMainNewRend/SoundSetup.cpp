@@ -7,6 +7,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTimer.h"
 
@@ -129,6 +130,8 @@ void SoundSetup::setStreamUpdateFrequency(int frequency)
         return;
     }
     m_streamUpdateFrequency = frequency;
+    // Weapons pace their idle sounds by it.
+    world::setSoundStreamUpdateFrequency(frequency);
     if (m_started && m_thread != platform::c_noThread && !m_quit)
         startTimer();
 }

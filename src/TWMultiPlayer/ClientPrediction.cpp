@@ -42,6 +42,7 @@
 #include "TWMultiPlayer/PlayerActionManager.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -370,8 +371,18 @@ bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asD
         return false;
     DebugMessage(DTDebug, c_clientPredictionSource, __LINE__) << "entervehicle:" << world::templateNameOf(object);
     returnToLastLeftVehicle(player, object);
-    if (!player->setVehicle(object, seat))
+    // A vehicle takes its driver itself, as on the server: it keeps him and
+    // the soldier he came in, so that his leaving sets him on his feet again
+    // and stops what the vehicle runs (its engine and the engine's sound).
+    // The server has seated him already; the client follows, occupied or not.
+    auto* position = dynamic_cast<world::PlayerControlObject*>(vehicleOf(object));
+    if (position != nullptr && player->getVehicle() != static_cast<IObject*>(position)) {
+        position->enter(player, 1);
+        if (player->getVehicle() != static_cast<IObject*>(position))
+            return false;
+    } else if (!player->setVehicle(object, seat)) {
         return false;
+    }
     if (TWPlayer* game = TWPlayer::from(player); game != nullptr && asDefault)
         game->setBodyObject(player->getVehicle());
     setObjectTreeMode(player->getVehicle(), false);

@@ -1,10 +1,12 @@
 #include "TWSoundEngine/VoiceManager.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -29,6 +31,8 @@ struct State {
     VoiceCounters counters;
     bool hardware = false;
     bool software = false;
+    // All kinds, 3D, 2D mono, 2D stereo: voices in use and refused requests.
+    std::array<std::unique_ptr<kov2::rend::SimpleBlockGraphD3D>, VoiceManager::c_statisticsGraphs> graphs;
 };
 
 State& state()
@@ -291,6 +295,8 @@ void VoiceManager::beginFrame()
 void VoiceManager::updateVoices(float dt)
 {
     State& s = state();
+    if (!s.graphs[0])
+        createStatisticsGraphs();
     while (!s.active.empty()) {
         Voice* voice = s.active.back();
         IVoiceTone* tone = ownerOf(voice);
@@ -345,6 +351,45 @@ VoiceCounters VoiceManager::takeCounters()
     VoiceCounters counters = state().counters;
     state().counters = VoiceCounters{};
     return counters;
+}
+
+// ---- statistics ----
+
+void VoiceManager::createStatisticsGraphs()
+{
+    constexpr float c_ranges[c_statisticsGraphs] = {96.0f, 96.0f, 12.0f, 8.0f};
+    constexpr uint32_t c_colors[2] = {0xff00ff00u, 0xffff0000u}; // in use, refused
+    State& s = state();
+    for (int i = 0; i < c_statisticsGraphs; ++i) {
+        auto graph = std::make_unique<kov2::rend::SimpleBlockGraphD3D>(short(400), short(2));
+        graph->setDimensions({0, 200 + 100 * i, 200, 300 + 100 * i});
+        graph->setColors(c_colors);
+        graph->setMinMax(0.0f, c_ranges[i]);
+        s.graphs[size_t(i)] = std::move(graph);
+    }
+}
+
+void VoiceManager::drawStatistics()
+{
+    State& s = state();
+    if (!s.graphs[0])
+        createStatisticsGraphs();
+    const VoiceCounters& c = s.counters;
+    const float samples[c_statisticsGraphs][2] = {
+        {float(c.used[0] + c.used[1] + c.used[2]), float(c.refused[0] + c.refused[1] + c.refused[2])},
+        {float(c.used[0]), float(c.refused[0])},
+        {float(c.used[1]), float(c.refused[1])},
+        {float(c.used[2]), float(c.refused[2])}};
+    for (int i = 0; i < c_statisticsGraphs; ++i) {
+        s.graphs[size_t(i)]->addValues(samples[i]);
+        s.graphs[size_t(i)]->draw();
+    }
+    s.counters = VoiceCounters{};
+}
+
+const kov2::rend::SimpleBlockGraphD3D* VoiceManager::getStatisticsGraph(int index)
+{
+    return index >= 0 && index < c_statisticsGraphs ? state().graphs[size_t(index)].get() : nullptr;
 }
 
 } // namespace tovi::tw::sound

@@ -21,6 +21,10 @@
 
 #include "TWSoundEngine/Voice.h"
 
+namespace tovi::kov2::rend {
+class SimpleBlockGraphD3D;
+}
+
 namespace tovi::kov2::sfx {
 class BufferData;
 }
@@ -97,6 +101,17 @@ public:
     static unsigned getFreeVoiceCount();
     static const std::vector<std::unique_ptr<Voice>>& getAllVoices();
     static VoiceCounters takeCounters();
+
+    // The statistics overlay: one sample of the counters per call into four
+    // graphs (all kinds, 3D, 2D mono, 2D stereo; green in use, red refused),
+    // drawn, then the counters start again from zero.
+    static constexpr int c_statisticsGraphs = 4;
+    static void drawStatistics();
+    // The graph by that order; null before the first update or draw.
+    static const kov2::rend::SimpleBlockGraphD3D* getStatisticsGraph(int index);
+
+private:
+    static void createStatisticsGraphs();
 };
 
 } // namespace tovi::tw::sound

@@ -329,6 +329,8 @@ private:
     void updateSoldierCamera(bool zoomed);
     // The first script's shot patches, while the magazine holds rounds.
     void playShotSound();
+    // The idle patches once the weapon rests after a shot, with a fidget now and then.
+    void updateIdleSound(float dt);
     void fireShot(IPlayer* player);
     bool timersRunOut() const;
     // No hand fire arm above, or one that is neither reloading, overheated nor between shots.
@@ -396,6 +398,13 @@ protected:
     std::vector<FireListener> m_fireListeners;
     bool m_charging = false;
     bool m_fired = false;
+    // The idle sounds: seconds since the last idle choice and since the last
+    // fidget, the fidget's time, and whether the idle sounds have played
+    // since the last shot.
+    float m_idleChoiceTime = 0.0f;
+    float m_fidgetClock = 0.0f;
+    float m_fidgetTime = 0.0f;
+    bool m_idlePlayed = false;
     float m_rateInterval = 0.1f;
     float m_heat = 0.0f;
     Random m_deviationRandom{c_deviationSeed};

@@ -4,6 +4,7 @@
 // and zoom.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathUtil.h"
@@ -271,6 +272,15 @@ namespace {
 // The first script's patches a shot plays: the shot and its companion.
 constexpr int32_t c_shotPatch = 0;
 constexpr int32_t c_shotExtraPatch = 5;
+// Its idle patches: two held while the weapon rests, and a fidget now and then.
+constexpr int32_t c_idlePatches[] = {2, 3};
+constexpr int32_t c_fidgetPatch = 4;
+
+void startPatch(SoundContainer* container, int32_t index)
+{
+    if (SoundPatch* patch = container->getPatch(index))
+        patch->start();
+}
 } // namespace
 
 void FireArms::playShotSound()
@@ -281,9 +291,36 @@ void FireArms::playShotSound()
     if (shot == nullptr || (rounds <= 0 && rounds != -1))
         return;
     for (int32_t index : {c_shotPatch, c_shotExtraPatch})
-        if (SoundPatch* patch = shot->getPatch(index))
-            patch->start();
+        startPatch(shot, index);
+    m_idlePlayed = false;
+    m_idleChoiceTime = 0.0f;
     m_fired = true;
+}
+
+void FireArms::updateIdleSound(float dt)
+{
+    SoundObject* sound = getSoundObject();
+    if (sound == nullptr)
+        return;
+    const float sinceChoice = m_idleChoiceTime;
+    m_idleChoiceTime += dt;
+    m_fidgetClock += dt;
+    const int32_t frequency = getSoundStreamUpdateFrequency();
+    SoundContainer* first = sound->getContainer(0);
+    if (first != nullptr && frequency > 0 && sinceChoice > 1.0f / float(frequency) && !m_fired && !m_idlePlayed) {
+        if (SoundPatch* companion = first->getPatch(c_shotExtraPatch))
+            companion->stop();
+        for (int32_t index : c_idlePatches)
+            startPatch(first, index);
+        if (m_fidgetClock > m_fidgetTime) {
+            startPatch(first, c_fidgetPatch);
+            m_fidgetClock = 0.0f;
+            // 0.5 to 1.5 s, on the 15-bit random range the timing was made for.
+            m_fidgetTime = 0.5f + float(std::rand() % 32768) / 32767.0f;
+        }
+        m_idlePlayed = true;
+    }
+    m_fired = false;
 }
 
 void FireArms::fire(IPlayer* player)
@@ -731,6 +768,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
         }
     }
     updateHeat();
+    updateIdleSound(dt);
     // Heard at the listener while its own player looks through his eyes.
     if (SoundObject* sound = getSoundObject())
         sound->setAttachToListener(isAttachedToLocalPlayer());

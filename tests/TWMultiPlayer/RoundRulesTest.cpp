@@ -668,6 +668,60 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     }
 }
 
+#include "Engine/WorldObjTemplVehicle/Engine.h"
+
+namespace {
+
+world::Engine* engineIn(world::IObject* object)
+{
+    if (auto* engine = dynamic_cast<world::Engine*>(object))
+        return engine;
+    for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (world::Engine* found = engineIn(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+// A client seats its player only from the server's events, never through the
+// server's own enter: the car must still know its driver, so that his leaving
+// sets him back on his feet and stops the car's engine (and its sound).
+TEST_F(RoundRulesTest, TheClientsCarStopsItsEngineWhenItsDriverLeaves)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObjectTemplate* carTemplate = world::objectTemplateManager->getTemplateByName("DemoCar");
+    ASSERT_NE(carTemplate, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    world::IObject* soldier = alice->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+    world::IObject* car = m_server->createObject(carTemplate, Vec3(110.0f, 31.0f, 130.0f), Vec3());
+    ASSERT_NE(car, nullptr);
+    world::Engine* engine = engineIn(car);
+    ASSERT_NE(engine, nullptr);
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+
+    // Twice: the second time the car is one its driver has left before.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(client->enterVehicleAt(alice, car, false, 0));
+        ASSERT_EQ(alice->getVehicle(), car);
+        EXPECT_TRUE(engine->isRunning());
+        EXPECT_TRUE(client->exitVehicle(alice, false, nullptr));
+        EXPECT_EQ(alice->getVehicle(), soldier);
+        EXPECT_FALSE(engine->isRunning());
+    }
+
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(car);
+}
+
 // ---- the multiplayer gate's round, on the server's own players ----
 
 #include "Engine/World/IObjectManager.h"

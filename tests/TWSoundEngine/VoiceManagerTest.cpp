@@ -12,6 +12,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/SfxPc/Driver.h"
 #include "TWSoundEngine/VoiceManager.h"
+#include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestSupport.h"
 
@@ -193,6 +194,50 @@ TEST_F(VoiceManagerTest, TwoDimensionalRequestsTakeTheFirstHolderAndVoicesComeBa
     frame({});
     EXPECT_EQ(VoiceManager::getFreeVoiceCount(), 1u);
     VoiceManager::releaseAllVoices();
+}
+
+// The statistics overlay's four graphs (all kinds, 3D, 2D mono, 2D stereo)
+// take one column per display: voices in use (green) and refused requests
+// (red) since the last one, which then count from zero again.
+TEST_F(VoiceManagerTest, StatisticsGraphsTakeTheCountsOfEachKindPerDisplay)
+{
+    VoiceManagerSettings settings = VoiceManager::getSettings();
+    settings.reserve2dMono[2] = 0;
+    settings.reserve2dStereo[2] = 0;
+    VoiceManager::setSettings(settings);
+    VoiceManager::setMaxVoices(2);
+    ASSERT_EQ(layout(), "33");
+    VoiceManager::takeCounters(); // what tests before left counted
+    FakeTone a(Voice::c_3d, 1, 5.0f), b(Voice::c_3d, 1, 50.0f), stereo(Voice::c_2dStereo, 1, 0.0f);
+    frame({&a, &b, &stereo}); // no stereo voice: refused
+    frame({});
+    VoiceManager::drawStatistics();
+
+    struct Expected {
+        float used, refused, range;
+    };
+    const Expected expected[] = {{4, 1, 96}, {4, 0, 96}, {0, 0, 12}, {0, 1, 8}};
+    for (int i = 0; i < VoiceManager::c_statisticsGraphs; ++i) {
+        SCOPED_TRACE(i);
+        const auto* graph = VoiceManager::getStatisticsGraph(i);
+        ASSERT_NE(graph, nullptr);
+        EXPECT_EQ(graph->getColumns(), 400);
+        EXPECT_EQ(graph->getValuesPerColumn(), 2);
+        EXPECT_EQ(graph->getDimensions().top, 200 + 100 * i);
+        EXPECT_EQ(graph->getDimensions().right, 200);
+        EXPECT_EQ(graph->getColor(0), 0xff00ff00u);
+        EXPECT_EQ(graph->getColor(1), 0xffff0000u);
+        EXPECT_FLOAT_EQ(graph->getMaximum(), expected[i].range);
+        EXPECT_EQ(graph->getColumn(399), (std::vector<float>{expected[i].used, expected[i].refused}));
+    }
+    EXPECT_EQ(VoiceManager::getStatisticsGraph(4), nullptr);
+    const VoiceCounters after = VoiceManager::takeCounters();
+    for (int kind = 0; kind < 3; ++kind)
+        EXPECT_EQ(after.used[kind] + after.refused[kind], 0) << kind;
+    VoiceManager::drawStatistics(); // an empty display
+    EXPECT_EQ(VoiceManager::getStatisticsGraph(1)->getColumn(399), (std::vector<float>{0, 0}));
+    EXPECT_EQ(VoiceManager::getStatisticsGraph(1)->getColumn(398), (std::vector<float>{4, 0}));
+    VoiceManager::releaseAllVoices(); // before the tones go
 }
 
 TEST_F(VoiceManagerTest, QualityChangeRebuildsThePoolAtTheNewRate)

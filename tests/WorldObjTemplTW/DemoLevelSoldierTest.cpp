@@ -15,6 +15,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObjTemplVehicle/Engine.h"
 
 #include "Engine/SfxPc/Driver.h"
 #include "Platform/Sound/PlatformSound.h"
@@ -25,6 +26,7 @@
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "WorldObjTemplSoundTW/SoundObject.h"
+#include "TWSoundEngine/Voice.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -225,6 +227,73 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
     GroupVolumeManager::clear();
 }
 
+namespace {
+
+// The loopback device with the sound module's makers and script loader, the
+// demo's samples read from the hosted level's folder.
+class DemoLevelSound {
+public:
+    DemoLevelSound()
+    {
+        using namespace tovi::tw::sound;
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
+        EXPECT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
+        EXPECT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &m_files));
+        EXPECT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
+        VoiceManager::createMutex();
+        VoiceManager::setMaxVoices(8);
+        GroupVolumeManager::addGroup("Default");
+        createSoundObjectPool();
+        installSoundObjectMakers();
+        installSoundScriptLoader();
+        SoundScriptParser::addRunTimeDirectory("ROOT/", "");
+    }
+    ~DemoLevelSound()
+    {
+        using namespace tovi::tw::sound;
+        removeSoundScriptLoader();
+        removeSoundObjectMakers();
+        VoiceManager::setMaxVoices(0);
+        SoundEngine::releaseToneBuffers();
+        VoiceManager::destroyMutex();
+        tovi::kov2::sfx::IDriver::destroyDriver();
+        GroupVolumeManager::clear();
+    }
+    DemoLevelSound(const DemoLevelSound&) = delete;
+    DemoLevelSound& operator=(const DemoLevelSound&) = delete;
+
+    // 50 ms sound updates with their mix; the rms of the last one.
+    double mix(float seconds)
+    {
+        using namespace tovi::tw::sound;
+        double level = 0.0;
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
+            SoundEngine::update(0.05f);
+            VoiceManager::update(0.05f);
+            VoiceManager::threadUpdate();
+            tovi::kov2::sfx::soundDevice()->render(m_block.data(), 1102);
+            level = tovi::test::rmsOf(tovi::test::channelOf(m_block, 0, 0, 1102));
+        }
+        return level;
+    }
+
+private:
+    tovi::kov2::sfx::SoundFileSource m_files;
+    std::vector<int16_t> m_block = std::vector<int16_t>(2 * 1102);
+};
+
+Engine* engineIn(IObject* object)
+{
+    if (auto* engine = dynamic_cast<Engine*>(object))
+        return engine;
+    for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (Engine* found = engineIn(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 // The demo soldier's sound object comes from his template's scripts; when he
 // is deleted while his steps sound, they go with him.
 TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
@@ -234,18 +303,7 @@ TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
     ASSERT_TRUE(m_demo.host());
     m_server = m_demo.server();
 
-    halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", "unused.wav");
-    tovi::kov2::sfx::SoundFileSource files;
-    ASSERT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
-    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &files));
-    ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
-    VoiceManager::createMutex();
-    VoiceManager::setMaxVoices(8);
-    GroupVolumeManager::addGroup("Default");
-    createSoundObjectPool();
-    installSoundObjectMakers();
-    installSoundScriptLoader();
-    SoundScriptParser::addRunTimeDirectory("ROOT/", "");
+    DemoLevelSound loopback;
     auto* demoSoldier = dynamic_cast<SimpleObjectTemplate*>(objectTemplateManager->getTemplateByName("DemoSoldier"));
     ASSERT_NE(demoSoldier, nullptr);
     // The hosted level kept the scripts' names with their folder.
@@ -259,36 +317,56 @@ TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
     ASSERT_NE(sound, nullptr);
     ASSERT_EQ(sound->getPatchSetCount(), 5); // stand, walk, run, jump, landing
     ASSERT_NE(sound->getPatchSet(1), nullptr);
-    std::vector<int16_t> block(2 * 1102);
-    auto mix = [&](float seconds) {
-        double level = 0.0;
-        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
-            SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
-            VoiceManager::threadUpdate();
-            tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
-            level = tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102));
-        }
-        return level;
-    };
     // Made, he is silent: his sets sound as his states ask.
-    EXPECT_LT(mix(0.5f), 1e-4);
+    EXPECT_LT(loopback.mix(0.5f), 1e-4);
     sound->getPatchSet(1)->play(4); // a step on grass
     sound->getPatchSet(1)->play(8); // and the cloth
-    mix(0.05f);
+    loopback.mix(0.05f);
     EXPECT_EQ(SoundEngine::listPlaying(), "Sound/Demo/step_cloth.wav group Default vol 1 pitch 1 3d 1\n"
                                           "Sound/Demo/step_grass.wav group Default vol 1 pitch 1 3d 1");
     soldier->destroy(); // the players go with him; the steps end as one-shots do
     EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
-    EXPECT_LT(mix(0.3f), 1e-4);
+    EXPECT_LT(loopback.mix(0.3f), 1e-4);
     EXPECT_EQ(SoundEngine::listPlaying(), "");
-
     demoSoldier->clearSoundScripts();
-    removeSoundScriptLoader();
-    removeSoundObjectMakers();
-    VoiceManager::setMaxVoices(0);
-    SoundEngine::releaseToneBuffers();
-    VoiceManager::destroyMutex();
-    tovi::kov2::sfx::IDriver::destroyDriver();
-    GroupVolumeManager::clear();
+}
+
+// A car deleted while its engine's loop plays takes the loop with it: no
+// voice keeps a tone of the freed car (the sanitizer run would find one
+// reading its place), and the mix falls silent.
+TEST_F(DemoLevelSoldierTest, TheCarsEngineLoopGoesWithTheCarWhenItIsDeleted)
+{
+    using namespace tovi::tw::sound;
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+
+    DemoLevelSound loopback;
+    auto* engineTemplate = dynamic_cast<SimpleObjectTemplate*>(objectTemplateManager->getTemplateByName("DemoCarEngine"));
+    ASSERT_NE(engineTemplate, nullptr);
+    engineTemplate->reloadSoundScripts();
+    IObjectTemplate* carTemplate = objectTemplateManager->getTemplateByName("DemoCar");
+    ASSERT_NE(carTemplate, nullptr);
+    IObject* car = m_server->createObject(carTemplate, Vec3(250, 34.5f, 262), Vec3());
+    ASSERT_NE(car, nullptr);
+    Engine* engine = engineIn(car);
+    ASSERT_NE(engine, nullptr);
+    world::SoundObject* sound = engine->getSoundObject();
+    ASSERT_NE(sound, nullptr);
+
+    sound->setParameter(0, 1.0f); // flat out
+    sound->start();
+    loopback.mix(0.3f);
+    EXPECT_GT(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_TRUE(std::any_of(VoiceManager::getAllVoices().begin(), VoiceManager::getAllVoices().end(),
+                            [](const auto& voice) { return voice->m_owner != nullptr; }));
+    EXPECT_EQ(SoundEngine::listPlaying().rfind("Sound/Demo/car_engine.wav group Default", 0), 0u)
+        << SoundEngine::listPlaying();
+    car->destroy();
+    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_LT(loopback.mix(0.7f), 1e-4); // past the script's half-second release
+    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    for (const auto& voice : VoiceManager::getAllVoices())
+        EXPECT_EQ(voice->m_owner, nullptr) << "a voice still holds a tone";
+    engineTemplate->clearSoundScripts();
 }

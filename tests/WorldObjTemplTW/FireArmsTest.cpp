@@ -745,6 +745,45 @@ TEST_F(FireArmsObjectTest, AShotPlaysItsPatchesHeardAtTheListenerOnlyByItsOwnPla
     setSoundObjectMaker(nullptr);
 }
 
+// Resting after a shot, the weapon stops the shot's companion and plays its
+// idle patches 2 and 3 once, one sound update later (20 a second); patch 4,
+// the fidget, joins when its time has passed: at the first rest, then
+// 0.5 to 1.5 s after the last. A shot without rounds is no shot.
+TEST_F(FireArmsObjectTest, AfterAShotTheRestingWeaponPlaysItsIdlePatchesOnceAndFidgetsNowAndThen)
+{
+    setSoundObjectMaker([]() -> SoundObject* { return new GunSound(); });
+    FireArms* w = weapon(create("Idle", {"ObjectTemplate.loadSoundScript gun.ssc"}));
+    ASSERT_NE(w->getSoundObject(), nullptr);
+    ASSERT_EQ(getSoundStreamUpdateFrequency(), 20);
+    auto idleAfter = [&](float seconds) {
+        gunSounds().clear();
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.01f)
+            w->updateInGroup(0.01f, 0);
+        std::vector<std::string> idle;
+        for (const std::string& call : gunSounds())
+            if (call != "object")
+                idle.push_back(call);
+        return idle;
+    };
+    const std::vector<std::string> rest = {"stop 5", "start 2", "start 3"};
+    std::vector<std::string> fidget = rest;
+    fidget.push_back("start 4");
+
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.05f), std::vector<std::string>{}) << "within one sound update";
+    EXPECT_EQ(idleAfter(0.02f), fidget);
+    EXPECT_EQ(idleAfter(0.3f), std::vector<std::string>{}) << "once per rest";
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), rest) << "the fidget waits at least 0.5 s";
+    EXPECT_EQ(idleAfter(1.6f), std::vector<std::string>{});
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), fidget) << "more than 1.5 s since the last";
+    w->getMagazines() = {0};
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.5f), std::vector<std::string>{});
+    setSoundObjectMaker(nullptr);
+}
+
 TEST_F(FireArmsObjectTest, TheNetworkableMarksWhetherTheClipHoldsRounds)
 {
     FireArmsTemplate* t = create("Marked");

@@ -11,7 +11,8 @@
 # that worked). Then the level's ambient sound is loaded again.
 # tests/e2e/sound_levels.py measures the capture: step peaks at the run's
 # interval, a shot 20 dB above them that dies away within 0.5 s, the engine
-# over the throttle with its frequency rising by a third, then the ambient
+# over the throttle with its frequency rising by a third, silence once he has
+# left (the engine stopped), then the ambient
 # sound. While he runs his console lists the grass step; both processes exit
 # 0 and log no error or assertion.
 set -u

@@ -146,7 +146,9 @@ def main():
     # clock, which the marker ties to the capture's.
     loaded = args.ambient + (marker - args.marker)
     between = [c.levels[i] for i in c.span(args.exit * TICK + offset + 1.0, loaded)]
-    print("info: after he left, before the ambient sound: %.1f dBFS at most" % db(max(between or [0])))
+    # The marker replaced the level's wind: with the engine stopped nothing sounds.
+    check(len(between) > 10 and max(between) < 0.005,
+          "after he left nothing sounds until the ambient sound, %.1f dBFS at most" % db(max(between or [0])))
     ambient = [c.levels[i] for i in c.span(loaded + 0.3, len(c.levels) * WINDOW - 0.3)]
     check(len(ambient) > 10 and min(ambient) > 0.005 and max(ambient) < shot_level,
           "then the ambient sound, %.1f to %.1f dBFS" % (db(min(ambient or [0])), db(max(ambient or [0]))))

@@ -8,6 +8,7 @@ ArmorMaker g_armorMaker = nullptr;
 SoundScriptLoader g_soundScriptLoader = nullptr;
 SoundObjectMaker g_soundObjectMaker = nullptr;
 ToneBufferMaker g_toneBufferMaker = nullptr;
+int32_t g_soundStreamUpdateFrequency = 20;
 } // namespace
 
 void setTemplatePhysics(ITemplatePhysics* physics) { g_physics = physics; }
@@ -20,5 +21,7 @@ void setSoundObjectMaker(SoundObjectMaker maker) { g_soundObjectMaker = maker; }
 SoundObjectMaker getSoundObjectMaker() { return g_soundObjectMaker; }
 void setToneBufferMaker(ToneBufferMaker maker) { g_toneBufferMaker = maker; }
 ToneBufferMaker getToneBufferMaker() { return g_toneBufferMaker; }
+void setSoundStreamUpdateFrequency(int32_t frequency) { g_soundStreamUpdateFrequency = frequency; }
+int32_t getSoundStreamUpdateFrequency() { return g_soundStreamUpdateFrequency; }
 
 } // namespace tovi::kov2::world

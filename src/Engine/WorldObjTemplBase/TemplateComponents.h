@@ -159,5 +159,8 @@ void setSoundObjectMaker(SoundObjectMaker maker);
 SoundObjectMaker getSoundObjectMaker();
 void setToneBufferMaker(ToneBufferMaker maker);
 ToneBufferMaker getToneBufferMaker();
+// How often a second the sound thread feeds its voices (20 until the sound setup says).
+void setSoundStreamUpdateFrequency(int32_t frequency);
+int32_t getSoundStreamUpdateFrequency();
 
 } // namespace tovi::kov2::world

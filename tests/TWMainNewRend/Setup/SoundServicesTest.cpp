@@ -14,6 +14,7 @@
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Listener3d.h"
+#include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/SoundServices.h"
@@ -208,6 +209,38 @@ TEST_F(SoundServicesTest, TheSoundUpdateDrivesThePatchesAndShutdownDeletesTheAmb
     // Without an active camera the ambient sound is neither played nor released.
     EXPECT_EQ(log, (std::vector<std::string>{"load ambient.con", "deleted"}));
     EXPECT_EQ(EnvironmentSound::get(), nullptr);
+    EnvironmentSound::setSoundObjectMaker(nullptr);
+}
+
+// A level's init script names its ambient sound relative to its own folder,
+// also when the console resolves names without it (a hosted level); typed
+// at the console, the name stands as it is.
+TEST_F(SoundServicesTest, TheAmbientSoundLiesBesideTheScriptThatLoadsIt)
+{
+    using namespace tovi::tw::sound;
+    struct Ambient final : IEnvironmentSoundObject {
+        explicit Ambient(std::vector<std::string>& log) : m_log(log) {}
+        void load(const std::string& path) override { m_log.push_back(path); }
+        void setListenerRelativeAll(bool) override {}
+        void playAll() override {}
+        void releaseAll() override {}
+        std::vector<std::string>& m_log;
+    };
+    std::vector<std::string> loaded;
+    EnvironmentSound::setSoundObjectMaker([&] { return std::make_unique<Ambient>(loaded); });
+    FileManagerScope files{new Win32FileSystem};
+    m_dir.writeFile("levels/x/init.con", "EnvironmentSound.load sound/ambient.ssc\n");
+    const bool relative = tovi::kov2::io::mainConsole->getUseRelativePaths();
+    for (bool on : {false, true}) {
+        tovi::kov2::io::mainConsole->setUseRelativePaths(on);
+        std::string result;
+        EXPECT_TRUE(tovi::kov2::io::mainConsole->run("levels/x/init.con", {}, result)) << result;
+    }
+    tovi::kov2::io::mainConsole->setUseRelativePaths(relative);
+    runQuiet("EnvironmentSound.load marker.ssc");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"levels/x/sound/ambient.ssc", "levels/x/sound/ambient.ssc",
+                                                "marker.ssc"}));
+    EnvironmentSound::destroy();
     EnvironmentSound::setSoundObjectMaker(nullptr);
 }
 
