@@ -96,6 +96,7 @@ public:
     void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }
     float getAllowedTimeDiff() const { return m_allowedTimeDiff; }
     float getLastUpdateTime() const { return m_lastUpdate; }
+    float getBasicTemp() const { return m_basicTemp; }
 
 protected:
     Information(AIObject* object, int32_t types, float allowedTimeDiff, float basicTemp, float lastUpdate);
