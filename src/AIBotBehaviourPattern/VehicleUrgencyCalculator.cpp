@@ -16,13 +16,13 @@ namespace tovi::tw::VehicleUrgencyCalculator {
 
 namespace {
 
-constexpr const char* c_source = "AIBotBehaviour\\VehicleUrgencyCalculator";
+constexpr const char* c_calculatorSource = "AIBotBehaviour\\VehicleUrgencyCalculator";
 constexpr float c_dampSeconds = 15.0f;
 constexpr float c_dampRate = 0.06667f;
 
 void report(const char* text, const Facts& facts)
 {
-    kov2::DebugMessage(kov2::DTAssert, c_source, __LINE__, "plugin") << text << facts.handle;
+    kov2::DebugMessage(kov2::DTAssert, c_calculatorSource, __LINE__, "plugin") << text << facts.handle;
 }
 
 float strengthAt(const std::vector<float>& values, size_t k) { return k < values.size() ? values[k] : 0.0f; }
@@ -123,7 +123,7 @@ void readOwn(const Information& info, Facts& facts)
     facts.armed = info.getPlugIn(IPIIndexArmament) != nullptr;
 }
 
-Information* recordOf(uint32_t handle)
+Information* calculatorRecordOf(uint32_t handle)
 {
     return handle != 0 && informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
 }
@@ -140,7 +140,7 @@ bool readFacts(const Information& info, int32_t side, Facts& facts)
     readOwn(info, facts);
     AIObject* primaryObject = facts.isPrimary ? object : object->getPrimary();
     const uint32_t primaryHandle = primaryObject != nullptr ? primaryObject->getInformation(side) : 0;
-    const Information* primary = facts.isPrimary ? &info : recordOf(primaryHandle);
+    const Information* primary = facts.isPrimary ? &info : calculatorRecordOf(primaryHandle);
     if (!facts.isPrimary && primary != nullptr && primary->getAIObject() != nullptr) {
         facts.primaryHandle = primaryHandle;
         facts.primary.emplace_back();
@@ -152,7 +152,7 @@ bool readFacts(const Information& info, int32_t side, Facts& facts)
     int32_t iterator = -1;
     for (int32_t handle = AI::getFirstSecondaryInfo(*primary, iterator, side); iterator != -1;
          handle = AI::getNextSecondaryInfo(*primary, iterator, side)) {
-        const Information* secondary = handle != -1 ? recordOf(uint32_t(handle)) : nullptr;
+        const Information* secondary = handle != -1 ? calculatorRecordOf(uint32_t(handle)) : nullptr;
         if (secondary == nullptr || secondary->getAIObject() == nullptr || uint32_t(handle) == facts.handle)
             continue;
         facts.secondaries.emplace_back();
@@ -231,7 +231,7 @@ float computeVehicleUrgency(const Facts& vehicle, bool otherVehicle, const Conte
 
 float computeVehicleUrgency(uint32_t vehicle, bool otherVehicle, const Context& context)
 {
-    const Information* info = recordOf(vehicle);
+    const Information* info = calculatorRecordOf(vehicle);
     Facts facts;
     if (info == nullptr || !readFacts(*info, context.side, facts))
         return 0.0f;

@@ -1,0 +1,227 @@
+// The change-vehicle behaviour's choices over a small world the test gives:
+// getting out when the soldier is worth the vehicle, walking to a better
+// vehicle with the 10 s ramp, tilted vehicles, seats taken meanwhile and
+// the cap on pressing use.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "AI/BotMain.h"
+#include "AIBotBehaviourPattern/BBChange.h"
+#include "AIUtils/Curves.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+
+namespace {
+
+constexpr uint32_t c_soldier = 11;
+constexpr uint32_t c_car = 21;
+constexpr uint32_t c_carSeat = 22;
+constexpr uint32_t c_jeep = 31;
+
+class WorldChange final : public BBChange {
+public:
+    explicit WorldChange(BotMain& bot) : BBChange(0, 0, std::make_unique<BBPChange>(0), nullptr, nullptr), m_bot(bot)
+    {
+        BBChange::Equipment soldier;
+        soldier.soldier = true;
+        soldier.mobile = true;
+        soldier.primaryHandle = c_soldier;
+        things[c_soldier] = soldier;
+        BBChange::Equipment car;
+        car.ground = true;
+        car.mobile = true;
+        car.ownerSide = 1;
+        car.position = Vec3(20, 0, 0);
+        car.primaryHandle = c_car;
+        car.seats = {c_carSeat};
+        things[c_car] = car;
+        BBChange::Equipment seat = car;
+        seat.primary = false;
+        seat.seats.clear();
+        things[c_carSeat] = seat;
+        BBChange::Equipment jeep = car;
+        jeep.position = Vec3(-30, 0, 0);
+        jeep.primaryHandle = c_jeep;
+        jeep.seats.clear();
+        things[c_jeep] = jeep;
+        scores = {{c_soldier, 10.0f}, {c_car, 40.0f}, {c_carSeat, 5.0f}, {c_jeep, 30.0f}};
+        nearby = {c_car, c_jeep};
+    }
+
+    std::map<uint32_t, BBChange::Equipment> things;
+    std::map<uint32_t, float> scores;
+    std::vector<uint32_t> nearby;
+    uint32_t equipment = c_soldier;
+    double clock = 100.0;
+
+protected:
+    BotMain* botOf(int32_t) const override { return &m_bot; }
+    double now() const override { return clock; }
+    uint32_t equipmentOf(const BotMain&) const override { return equipment; }
+    bool describe(uint32_t handle, int32_t, Equipment& out) const override
+    {
+        auto found = things.find(handle);
+        if (found == things.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    float score(uint32_t vehicle, bool other, const VehicleUrgencyCalculator::Context&) const override
+    {
+        auto found = scores.find(vehicle);
+        const auto thing = things.find(vehicle);
+        // As the calculator: a seat a player holds is nobody else's.
+        if (found == scores.end() || (other && thing != things.end() && thing->second.occupied))
+            return 0.0f;
+        return found->second;
+    }
+    void findVehicles(const Vec3&, int32_t, std::vector<uint32_t>& out) const override { out = nearby; }
+    float radioLevel(int32_t, int32_t) const override { return 0.0f; }
+
+private:
+    BotMain& m_bot;
+};
+
+class BBChangeTest : public ::testing::Test {
+protected:
+    BBChangeTest()
+    {
+        bot.setBotNumber(0);
+        bot.setBehaviourCount(1);
+    }
+    BBPChange& pattern() { return *static_cast<BBPChange*>(change.getPattern()); }
+
+    BotMain bot{-1, 1, "", "Alpha"};
+    WorldChange change{bot};
+};
+
+} // namespace
+
+// On foot beside a car that beats the soldier: the bot wants the car, and
+// the urgency ramps from 0 to full over its first 10 s on foot.
+TEST_F(BBChangeTest, OnFootTheBestVehicleIsChosenAndTheUrgencyRamps)
+{
+    const float full = AI::curveLookup(40.0f / (1.25f * 10.0f) * 0.5f) * 0.5f * 4.0f;
+    const struct {
+        double held;
+        float share;
+    } cases[] = {{0.0, 0.0f}, {5.0, 0.5f}, {10.0, 1.0f}, {30.0, 1.0f}};
+    for (const auto& c : cases) {
+        change.clock = bot.getEquipmentTime() + c.held;
+        EXPECT_NEAR(change.computeUrgency(0, true, 0.5f), full * c.share, 1e-4f) << c.held;
+        EXPECT_EQ(change.getTarget(0), c_car);
+        EXPECT_EQ(pattern().getChangeTarget(0), c_car);
+        EXPECT_FALSE(pattern().isSameVehicle(0));
+        EXPECT_TRUE(pattern().isInitiated(0));
+        EXPECT_EQ(bot.getWantedVehicle(), c_car) << "the game lets use reach this car only";
+    }
+    // Nothing beats the soldier: withdrawn, nothing wanted.
+    change.scores[c_car] = 1.0f;
+    change.scores[c_jeep] = 1.0f;
+    change.scores[c_carSeat] = 1.0f;
+    EXPECT_EQ(change.computeUrgency(0, true, 0.5f), 0.0f);
+    EXPECT_EQ(change.getTarget(0), 0u);
+    EXPECT_FALSE(pattern().isInitiated(0));
+    EXPECT_EQ(bot.getWantedVehicle(), 0u);
+}
+
+// In the car, a soldier worth at least 1.25 times the car gets out already
+// in a cheap update; a car worth more keeps the bot in.
+TEST_F(BBChangeTest, ACheapUpdateBailsOutWhenTheSoldierIsWorthTheVehicle)
+{
+    change.computeUrgency(0, true, 1.0f);  // on foot: the soldier is remembered
+    change.equipment = c_car;
+    change.scores[c_soldier] = 50.0f;      // 50 >= 1.25 x 40
+    const float urgency = change.computeUrgency(0, false, 1.0f);
+    EXPECT_NEAR(urgency, AI::curveLookup(50.0f / 50.0f * 0.5f) * 4.0f, 1e-5f);
+    EXPECT_EQ(change.getTarget(0), c_soldier);
+    EXPECT_EQ(bot.getWantedVehicle(), 0u) << "leaving is a use of the car itself";
+
+    change.scores[c_soldier] = 49.0f;
+    pattern().withdraw(0);
+    EXPECT_EQ(change.computeUrgency(0, false, 1.0f), 0.0f);
+    EXPECT_NE(change.getTarget(0), c_soldier);
+}
+
+// A ground vehicle tipped past 45 degrees is worth nothing to its driver,
+// and its seats are not looked at: the bot gets out (doubled urgency).
+TEST_F(BBChangeTest, ATiltedVehicleScoresNothingForItsDriver)
+{
+    change.computeUrgency(0, true, 1.0f);
+    change.equipment = c_car;
+    change.scores[c_carSeat] = 100.0f;
+    change.nearby.clear();
+    change.clock = bot.getEquipmentTime() + 20.0;
+    change.things[c_car].tilted = true;
+    const float urgency = change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), c_soldier);
+    EXPECT_NEAR(urgency, AI::curveLookup(10.0f / 50.0f * 0.5f) * 4.0f * 2.0f, 1e-4f) << "bail-out doubles";
+
+    change.things[c_car].tilted = false;
+    change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), c_carSeat) << "upright, the better seat of the same car";
+    EXPECT_TRUE(pattern().isSameVehicle(0));
+}
+
+// Two bots want the same free car; the first gets in. The second's next
+// look finds it taken: the kept choice is dropped and another chosen.
+TEST_F(BBChangeTest, AVehicleTakenMeanwhileIsDroppedAndAnotherChosen)
+{
+    change.clock = bot.getEquipmentTime() + 20.0;
+    change.computeUrgency(0, true, 1.0f);
+    ASSERT_EQ(change.getTarget(0), c_car);
+    const float kept = change.getUrgency(0);
+    EXPECT_FLOAT_EQ(change.computeUrgency(0, false, 1.0f), kept) << "a cheap update keeps a free target";
+
+    change.things[c_car].occupied = true;
+    EXPECT_EQ(change.computeUrgency(0, false, 1.0f), 0.0f);
+    EXPECT_FALSE(pattern().isInitiated(0));
+    change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), c_jeep);
+
+    // Destroyed (its record gone): the same.
+    change.things.erase(c_jeep);
+    EXPECT_EQ(change.computeUrgency(0, false, 1.0f), 0.0f);
+    change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), 0u) << "nothing left worth more than walking";
+}
+
+// A bot never presses use for ever: 10 s after the first press for a target
+// it looks elsewhere, and may try that target again later.
+TEST_F(BBChangeTest, PressingUseForOneTargetIsCappedAt10Seconds)
+{
+    change.clock = bot.getEquipmentTime() + 20.0;
+    change.computeUrgency(0, true, 1.0f);
+    ASSERT_EQ(change.getTarget(0), c_car);
+    pattern().noteUse(0, change.clock);
+    change.clock += 10.0;
+    EXPECT_FALSE(pattern().hasGivenUp(0, change.clock)) << "exactly 10 s still presses";
+    change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), c_car);
+
+    change.clock += 0.5;
+    EXPECT_TRUE(pattern().hasGivenUp(0, change.clock));
+    EXPECT_EQ(change.computeUrgency(0, false, 1.0f), 0.0f) << "a cheap update drops it too";
+    change.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(change.getTarget(0), c_jeep);
+
+    pattern().setChangeTarget(c_car, false, 0);
+    change.clock += 40.0;
+    EXPECT_FALSE(pattern().hasGivenUp(0, change.clock));
+}
+
+TEST_F(BBChangeTest, TeammateContactIsKeptOnlyForAVehicleAndCleared)
+{
+    EXPECT_EQ(bot.getTeammateContact(), 0u);
+    bot.onTeammateContact(c_car, 50.0f);
+    EXPECT_EQ(bot.getTeammateContact(), c_car);
+    EXPECT_FLOAT_EQ(bot.getTeammateContactTime(), 50.0f);
+    bot.clearTeammateContact();
+    EXPECT_EQ(bot.getTeammateContact(), 0u);
+    EXPECT_FLOAT_EQ(bot.getTeammateContactTime(), -1000.0f);
+    bot.onTeammateUsedVehicle(nullptr);
+    EXPECT_EQ(bot.getTeammateContact(), 0u);
+}
