@@ -1809,11 +1809,15 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
+            # A soldier walks to a car worth more than his legs and gets in;
+            # a driver gets out when his car is worth less than walking.
+            "aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car MoveTo BBMoveTo BBPGotoWaypoint2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car Change BBChange BBPChange 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Car Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
@@ -2686,6 +2690,10 @@ def ai_car_lines():
         "AITemplatePlugIn.turnRadius 6",
         "AITemplatePlugIn.create Unit DemoCarUnit",
         "AITemplatePlugIn.equipmentType 1",
+        # The driver's seat is taken with the first menu key; against
+        # soldiers the car outweighs a rifleman, so a bot near it drives.
+        "AITemplatePlugIn.selectKey PIMenuSelect1",
+        "AITemplatePlugIn.setBattleStrength CSTInfantry 40",
         "AITemplate.create DemoCarAI",
         "AITemplate.addType ITGround",
         "AITemplate.addType ITUnit",
