@@ -347,6 +347,10 @@ float BBChange::fullUpdate(int32_t botIndex, BotMain& bot, float weight)
 
     if (!bailOut) {
         findVehicles(current.position, side, m_scratch);
+        // Vehicles of no side are in no side's grid: those the bot saw count too.
+        for (uint32_t seen : bot.getSightMemory().getNeutrals())
+            if (std::find(m_scratch.begin(), m_scratch.end(), seen) == m_scratch.end())
+                m_scratch.push_back(seen);
         const float range2 = c_searchRange * c_searchRange;
         for (uint32_t vehicle : m_scratch) {
             Equipment other;
