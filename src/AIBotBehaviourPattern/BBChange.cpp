@@ -67,6 +67,16 @@ struct InstallChange {
         });
         AI::installPatternMaker("BBPChange",
                                 [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPChange(id); });
+        AI::installBehaviourMaker("BBChangeTeleport",
+                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
+                                     std::vector<uint8_t>, const UrgencyCurve* curve,
+                                     const float* modifiers) -> BotBehaviour* {
+                                      return AI::checkPointer(new (std::nothrow) BBChangeTeleport(
+                                          id, parameter, std::move(pattern), curve, modifiers));
+                                  });
+        AI::installPatternMaker("BBPChangeTeleport", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPChangeTeleport(id);
+        });
     }
 };
 const InstallChange s_installChange;
@@ -77,8 +87,19 @@ const InstallChange s_installChange;
 
 BBChange::BBChange(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                    const UrgencyCurve* curve, const float* modifiers)
-    : BotBehaviour("BBChange", BINoBits, id, level, std::move(pattern), {}, curve, modifiers)
+    : BBChange("BBChange", id, level, std::move(pattern), curve, modifiers)
 {
+}
+
+BBChange::BBChange(const char* className, int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                   const UrgencyCurve* curve, const float* modifiers)
+    : BotBehaviour(className, BINoBits, id, level, std::move(pattern), {}, curve, modifiers)
+{
+}
+
+vuc::Weights BBChange::weightsOf(const BotMain& bot) const
+{
+    return vuc::chooseWeights(bot.getSmoothedA(), bot.getSmoothedB());
 }
 
 uint32_t& BBChange::entry(std::vector<uint32_t>& values, int32_t bot) const
@@ -194,7 +215,7 @@ vuc::Context BBChange::contextFor(int32_t botIndex, BotMain& bot, uint32_t equip
     context.side = bot.getTeam();
     context.botIndex = botIndex;
     context.currentEquipment = equipment;
-    context.weights = vuc::chooseWeights(bot.getSmoothedA(), bot.getSmoothedB());
+    context.weights = weightsOf(bot);
     context.now = float(now());
     context.contactVehicle = bot.getTeammateContact();
     context.contactTime = bot.getTeammateContactTime();
@@ -534,6 +555,181 @@ BAPStatement* BBPChange::createPlan(Bot* rawBot)
             child->add(steps);
         }
         noteUse(index, double(AI::aiTimeNow()));
+    }
+    auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
+    if (plan == nullptr) {
+        child->setOwner(this);
+        child->destroy(this);
+        return nullptr;
+    }
+    plan->setOwner(this);
+    return plan;
+}
+
+// ---- changing seats without walking ----
+
+BBChangeTeleport::BBChangeTeleport(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                                   const UrgencyCurve* curve, const float* modifiers)
+    : BBChange("BBChangeTeleport", id, level, std::move(pattern), curve, modifiers)
+{
+}
+
+float BBChangeTeleport::leave(int32_t botIndex, uint32_t equipment, float urgency)
+{
+    uint32_t& target = entry(m_targets, botIndex);
+    setReselectable(botIndex, target != 0);
+    target = 0;
+    if (auto* pattern = dynamic_cast<BBPChangeTeleport*>(getPattern()))
+        pattern->setChangeTarget(equipment, false, botIndex);
+    setUrgency(botIndex, urgency);
+    return urgency;
+}
+
+float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
+{
+    BotMain* bot = botIndex >= 0 ? botOf(botIndex) : nullptr;
+    auto* pattern = dynamic_cast<BBPChangeTeleport*>(getPattern());
+    const auto stop = [&]() {
+        setReselectable(botIndex, pattern != nullptr && pattern->isInitiated(botIndex));
+        if (pattern != nullptr)
+            pattern->withdraw(botIndex);
+        if (botIndex >= 0)
+            entry(m_targets, botIndex) = 0;
+        setUrgency(botIndex, 0.0f);
+        return 0.0f;
+    };
+    if (!full || bot == nullptr || pattern == nullptr)
+        return stop();
+    const int32_t side = bot->getTeam();
+    const uint32_t equipment = equipmentOf(*bot);
+    Equipment current;
+    if (equipment == 0 || !describe(equipment, side, current)) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
+        return stop();
+    }
+    // The factors of the own seat, the primary and the other seats.
+    float own = 1.0f, primaryFactor = 1.0f, others = 0.5f;
+    const uint32_t vehicle = current.primary ? equipment : current.primaryHandle;
+    Equipment primary;
+    if (!current.primary) {
+        if (vehicle == 0 || !describe(vehicle, side, primary)) {
+            kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "primary != 0")
+                << "No valid primary information found.";
+            return stop();
+        }
+        if (primary.occupied) {
+            own = 1.0f, primaryFactor = 0.5f, others = 0.5f;
+        } else if (current.naval) {
+            own = 0.5f, primaryFactor = 1.0f, others = 0.65f;
+        } else if (current.aircraft) {
+            own = 0.5f, primaryFactor = 1.5f, others = 0.5f;
+        } else {
+            own = 0.5f, primaryFactor = 1.0f, others = 0.7f;
+        }
+    } else {
+        primary = current;
+    }
+    const float radio =
+        1.0f - radioLevel(current.naval ? ai::RMLocalAbandonShip : ai::RMLocalBailOut, botIndex);
+    const float order =
+        bot->isOrderedBehaviour(getId()) && bot->acceptsOrders() ? bot->getCurrentBehaviourFactor() : 1.0f;
+    vuc::Context context = contextFor(botIndex, *bot, equipment);
+    // Every seat is worth the vehicle's score with its own factor.
+    uint32_t best = vehicle;
+    float ownScore = 0.0f;
+    float bestScore = score(vehicle, vehicle != equipment, context) * (vehicle == equipment ? own : primaryFactor) * radio;
+    if (vehicle == equipment)
+        ownScore = bestScore;
+    else
+        bestScore *= order;
+    for (uint32_t seat : primary.seats) {
+        float value = score(vehicle, seat != equipment, context) * (seat == equipment ? own : others) * radio;
+        if (seat == equipment)
+            ownScore = value;
+        else
+            value *= order;
+        if (value > bestScore) {
+            best = seat;
+            bestScore = value;
+        }
+    }
+    if (context.forgetContact)
+        bot->clearTeammateContact();
+    if (best == equipment) {
+        if (bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment)
+            return leave(botIndex, equipment, 6.0f);
+        if (context.weights.combat < 0.05f && bot->getLodLevel() != 0)
+            return leave(botIndex, equipment, 2.0f);
+        return stop();
+    }
+    uint32_t& target = entry(m_targets, botIndex);
+    setReselectable(botIndex, best != target);
+    target = best;
+    pattern->setChangeTarget(best, true, botIndex);
+    const float urgency = AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f;
+    setUrgency(botIndex, urgency);
+    return urgency;
+}
+
+void BBPChangeTeleport::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
+{
+    if (bot < 0)
+        return;
+    if (size_t(bot) >= m_perBot.size())
+        m_perBot.resize(size_t(bot) + 1, {0u, false});
+    m_perBot[size_t(bot)] = {target, sameVehicle};
+    initiate(bot);
+}
+
+uint32_t BBPChangeTeleport::getChangeTarget(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].first : 0;
+}
+
+bool BBPChangeTeleport::isSameVehicle(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() && m_perBot[size_t(bot)].second;
+}
+
+BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    const int32_t index = bot.getBotNumber();
+    const uint32_t target = getChangeTarget(index);
+    const int32_t id = getBehaviourId();
+    BAPStatement* running = bot.getPlan();
+    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
+        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
+        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
+            uint32_t(wrapper->getValue()) == target)
+            return running;
+    }
+    clearPlanState(bot);
+    if (running != nullptr) {
+        running->destroy(this);
+        bot.setPlan(nullptr);
+    }
+    const Information* vehicle = changeRecordOf(target);
+    const auto* unit = pattern::plugInOf<AIObjectUnit>(vehicle, PKUnit);
+    if (unit == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "vehicleUnit") << "Vehicle plugins missing";
+        return nullptr;
+    }
+    bot.setTarget(target);
+    auto* child = withCreator(makeStatement<BAPCombinerParallel>(rawBot), id);
+    if (child == nullptr)
+        return nullptr;
+    child->add(withCreator(makeStatement<BAPICChangeVehicle>(target, rawBot), id));
+    if (isSameVehicle(index)) {
+        const int32_t key = unit->getTemplate() != nullptr ? int32_t(unit->getTemplate()->m_selectKey)
+                                                           : int32_t(kov2::io::PIMenuSelect1);
+        child->add(withCreator(makeStatement<BAPATrigger>(key, makeStatement<BAPConTrue>(), makeStatement<BAPConFalse>(),
+                                                          AI::inputBit(key), rawBot),
+                               id));
+    } else {
+        child->add(withCreator(makeStatement<BAPFlowCWait>(makeStatement<BAPConTime>(2.0f, false, false), rawBot), id));
     }
     auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
     if (plan == nullptr) {

@@ -92,6 +92,15 @@ public:
     };
 
 protected:
+    // For the change behaviours built on this one.
+    BBChange(const char* className, int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+             const UrgencyCurve* curve, const float* modifiers);
+    // The combat and transport weights from the bot's two needs.
+    virtual VehicleUrgencyCalculator::Weights weightsOf(const BotMain& bot) const;
+    VehicleUrgencyCalculator::Context contextFor(int32_t botIndex, BotMain& bot, uint32_t equipment) const;
+    uint32_t& entry(std::vector<uint32_t>& values, int32_t bot) const;
+    mutable std::vector<uint32_t> m_targets;
+
     // The world as the behaviour sees it; tests give their own.
     virtual BotMain* botOf(int32_t bot) const;
     virtual double now() const;
@@ -110,16 +119,40 @@ private:
     float cheapUpdate(int32_t botIndex, BotMain& bot, float weight);
     float choose(int32_t botIndex, BotMain& bot, uint32_t best, bool sameVehicle, float urgency);
     float giveUp(int32_t botIndex, BotMain* bot);
-    VehicleUrgencyCalculator::Context contextFor(int32_t botIndex, BotMain& bot, uint32_t equipment) const;
     float radioFactor(const Equipment& equipment, int32_t bot) const;
     static float classFactor(const Equipment& equipment, bool flag);
     BBPChange* changePattern() const;
-    uint32_t& entry(std::vector<uint32_t>& values, int32_t bot) const;
 
-    // Per bot: the chosen equipment and the soldier last seen on foot.
-    mutable std::vector<uint32_t> m_targets;
+    // Per bot: the soldier last seen on foot.
     mutable std::vector<uint32_t> m_soldiers;
     mutable std::vector<uint32_t> m_scratch;
+};
+
+// For vehicles whose seats change without walking: it compares the seats
+// of the bot's vehicle (switching with the seat key) and leaves the vehicle
+// when a teammate asked for it (urgency 6) or when the bot is far from the
+// action with no combat need (urgency 2); leaving waits two seconds.
+class BBPChangeTeleport final : public BotBehaviourPattern {
+public:
+    explicit BBPChangeTeleport(int32_t behaviourId) : BotBehaviourPattern("BBPChangeTeleport", behaviourId) {}
+    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
+    uint32_t getChangeTarget(int32_t bot) const;
+    bool isSameVehicle(int32_t bot) const;
+    BAPStatement* createPlan(Bot* bot) override;
+
+private:
+    std::vector<std::pair<uint32_t, bool>> m_perBot;
+};
+
+class BBChangeTeleport : public BBChange {
+public:
+    BBChangeTeleport(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                     const UrgencyCurve* curve, const float* modifiers);
+    // Ignores the weight the bot passes.
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+
+private:
+    float leave(int32_t botIndex, uint32_t equipment, float urgency);
 };
 
 } // namespace tovi::tw

@@ -225,3 +225,98 @@ TEST_F(BBChangeTest, TeammateContactIsKeptOnlyForAVehicleAndCleared)
     bot.onTeammateUsedVehicle(nullptr);
     EXPECT_EQ(bot.getTeammateContact(), 0u);
 }
+
+namespace {
+
+// The teleport change over one ground vehicle: a driver's seat (the
+// primary, held by a player or not) and two more seats.
+class SeatChange final : public BBChangeTeleport {
+public:
+    explicit SeatChange(BotMain& bot)
+        : BBChangeTeleport(0, 0, std::make_unique<BBPChangeTeleport>(0), nullptr, nullptr), m_bot(bot)
+    {
+        BBChange::Equipment vehicle;
+        vehicle.ground = true;
+        vehicle.mobile = true;
+        vehicle.primaryHandle = c_car;
+        vehicle.seats = {c_carSeat, c_carSeat + 1};
+        things[c_car] = vehicle;
+        BBChange::Equipment seat = vehicle;
+        seat.primary = false;
+        seat.seats.clear();
+        things[c_carSeat] = seat;
+        things[c_carSeat + 1] = seat;
+    }
+
+    std::map<uint32_t, BBChange::Equipment> things;
+    uint32_t equipment = c_car;
+    VehicleUrgencyCalculator::Weights weights;
+
+protected:
+    BotMain* botOf(int32_t) const override { return &m_bot; }
+    double now() const override { return 100.0; }
+    uint32_t equipmentOf(const BotMain&) const override { return equipment; }
+    VehicleUrgencyCalculator::Weights weightsOf(const BotMain&) const override { return weights; }
+    bool describe(uint32_t handle, int32_t, Equipment& out) const override
+    {
+        auto found = things.find(handle);
+        if (found == things.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    float score(uint32_t, bool, const VehicleUrgencyCalculator::Context&) const override { return 10.0f; }
+    float radioLevel(int32_t, int32_t) const override { return 0.0f; }
+
+private:
+    BotMain& m_bot;
+};
+
+} // namespace
+
+// A teammate asked for the bot's vehicle: it leaves at urgency 6. Far from
+// every player (reduced detail) with no combat need: at urgency 2. Else it
+// stays, and cheap updates never move it.
+TEST_F(BBChangeTest, TeleportLeavesForATeammateOrWhenFarWithoutCombatNeed)
+{
+    SeatChange seats(bot);
+    auto& leave = *static_cast<BBPChangeTeleport*>(seats.getPattern());
+    EXPECT_EQ(seats.computeUrgency(0, true, 0.3f), 0.0f);
+    EXPECT_FALSE(leave.isInitiated(0));
+
+    bot.onTeammateContact(c_car, 95.0f);
+    EXPECT_EQ(seats.computeUrgency(0, true, 0.3f), 6.0f) << "the weight is ignored";
+    EXPECT_EQ(leave.getChangeTarget(0), c_car);
+    EXPECT_FALSE(leave.isSameVehicle(0));
+    EXPECT_EQ(seats.getTarget(0), 0u);
+    EXPECT_EQ(seats.computeUrgency(0, false, 1.0f), 0.0f);
+    EXPECT_FALSE(leave.isInitiated(0));
+
+    bot.clearTeammateContact();
+    seats.weights = {0.04f, 0.96f};
+    bot.setLodLevel(1);
+    EXPECT_EQ(seats.computeUrgency(0, true, 1.0f), 2.0f);
+    bot.setLodLevel(0);
+    EXPECT_EQ(seats.computeUrgency(0, true, 1.0f), 0.0f);
+    seats.weights = {0.05f, 0.95f};
+    bot.setLodLevel(2);
+    EXPECT_EQ(seats.computeUrgency(0, true, 1.0f), 0.0f) << "some combat need keeps it";
+}
+
+// In a ground vehicle's back seat the driver's seat counts 1 (the other
+// seats 0.7) against the own seat's 0.5: the bot switches to the driver's
+// seat with the seat key's plan. With a player driving, its own seat counts
+// 1 against 0.5 and it stays.
+TEST_F(BBChangeTest, TeleportSwitchesToASeatThatCountsMore)
+{
+    SeatChange seats(bot);
+    auto& leave = *static_cast<BBPChangeTeleport*>(seats.getPattern());
+    seats.equipment = c_carSeat;
+    EXPECT_NEAR(seats.computeUrgency(0, true, 1.0f), AI::curveLookup(10.0f / 5.0f * 0.5f) * 4.0f, 1e-5f);
+    EXPECT_EQ(seats.getTarget(0), c_car);
+    EXPECT_TRUE(leave.isSameVehicle(0));
+
+    seats.things[c_car].occupied = true;
+    EXPECT_EQ(seats.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(seats.getTarget(0), 0u);
+}
