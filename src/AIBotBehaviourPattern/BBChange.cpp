@@ -6,6 +6,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AILandingZone.h"
 #include "AI/AIRadio.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
@@ -76,6 +77,16 @@ struct InstallChange {
                                   });
         AI::installPatternMaker("BBPChangeTeleport", [](int32_t id) -> BotBehaviourPattern* {
             return new (std::nothrow) BBPChangeTeleport(id);
+        });
+        AI::installBehaviourMaker("BBChangeLandingCraft",
+                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
+                                     std::vector<uint8_t>, const UrgencyCurve* curve,
+                                     const float* modifiers) -> BotBehaviour* {
+                                      return AI::checkPointer(new (std::nothrow) BBChangeLandingCraft(
+                                          id, parameter, std::move(pattern), curve, modifiers));
+                                  });
+        AI::installPatternMaker("BBPChangeLandingCraft", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPChangeLandingCraft(id);
         });
     }
 };
@@ -603,7 +614,9 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
     const int32_t side = bot->getTeam();
     const uint32_t equipment = equipmentOf(*bot);
     Equipment current;
-    if (equipment == 0 || !describe(equipment, side, current)) {
+    if (equipment == 0)
+        return stop();
+    if (!describe(equipment, side, current)) {
         kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
         return stop();
     }
@@ -731,6 +744,205 @@ BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
     } else {
         child->add(withCreator(makeStatement<BAPFlowCWait>(makeStatement<BAPConTime>(2.0f, false, false), rawBot), id));
     }
+    auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
+    if (plan == nullptr) {
+        child->setOwner(this);
+        child->destroy(this);
+        return nullptr;
+    }
+    plan->setOwner(this);
+    return plan;
+}
+
+// ---- leaving a landing craft ----
+
+BBChangeLandingCraft::BBChangeLandingCraft(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                                           const UrgencyCurve* curve, const float* modifiers)
+    : BBChange("BBChangeLandingCraft", id, level, std::move(pattern), curve, modifiers)
+{
+}
+
+bool BBChangeLandingCraft::readLanding(uint32_t vehicle, Landing& out) const
+{
+    const Information* info = changeRecordOf(vehicle);
+    if (info == nullptr)
+        return false;
+    out = Landing{};
+    const Vec3 position = info->getPosition();
+    AILandingZone* zone = nullptr;
+    if (AILandingZoneManager* zones = AILandingZoneManager::getInstance())
+        out.inZone = zones->findZoneContaining(position, zone);
+    // Resting on the ground: a body with its bottom within a metre of it.
+    out.grounded = info->getPlugIn(IPIIndexPhysical) != nullptr && info->getAltitude() < 1.0f;
+    out.speed = pattern::currentSpeedOf(info);
+    const Vec3 up = info->getTransform().getRow(1);
+    out.upVertical = up.y;
+    if (IAIEnvironment* environment = IAIEnvironment::getInstance()) {
+        Vec3 normal(0.0f, 1.0f, 0.0f);
+        out.terrainHeight = environment->getTerrainHeightAndNormal(position.x, position.z, normal);
+        out.waterHeight = environment->getWaterLevel(position.x, position.z);
+        out.upOnNormal = kov2::dot(normal, up);
+    }
+    return true;
+}
+
+float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
+{
+    BotMain* bot = botIndex >= 0 ? botOf(botIndex) : nullptr;
+    auto* pattern = dynamic_cast<BBPChangeLandingCraft*>(getPattern());
+    const auto stop = [&]() {
+        setReselectable(botIndex, pattern != nullptr && pattern->isInitiated(botIndex));
+        if (pattern != nullptr)
+            pattern->withdraw(botIndex);
+        if (botIndex >= 0)
+            entry(m_targets, botIndex) = 0;
+        setUrgency(botIndex, 0.0f);
+        return 0.0f;
+    };
+    if (!full || bot == nullptr || pattern == nullptr)
+        return stop();
+    const int32_t side = bot->getTeam();
+    const uint32_t equipment = equipmentOf(*bot);
+    Equipment current;
+    if (equipment == 0)
+        return stop();
+    if (!describe(equipment, side, current)) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
+        return stop();
+    }
+    float own = 1.0f, primaryFactor = 1.0f;
+    const uint32_t vehicle = current.primary ? equipment : current.primaryHandle;
+    Equipment craft = current;
+    if (!current.primary) {
+        if (vehicle == 0 || !describe(vehicle, side, craft)) {
+            kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "primary != 0")
+                << "No valid primary information found.";
+            return stop();
+        }
+        if (craft.occupied)
+            primaryFactor = 0.25f;
+        else if (current.naval)
+            own = 0.5f;
+        else if (current.aircraft)
+            own = 0.25f, primaryFactor = 1.5f;
+        else
+            own = 0.25f;
+    }
+    const float radio = 1.0f - radioLevel(current.naval ? ai::RMLocalAbandonShip : ai::RMLocalBailOut, botIndex);
+    const float order =
+        bot->isOrderedBehaviour(getId()) && bot->acceptsOrders() ? bot->getCurrentBehaviourFactor() : 1.0f;
+    vuc::Context context = contextFor(botIndex, *bot, equipment);
+    uint32_t best = 0;
+    float bestScore = 0.0f;
+    float ownScore = 0.0f;
+    std::vector<uint32_t> candidates{vehicle};
+    candidates.insert(candidates.end(), craft.seats.begin(), craft.seats.end());
+    for (uint32_t seat : candidates) {
+        const float factor = seat == equipment ? own : (seat == vehicle ? primaryFactor : 0.25f);
+        const float value = score(seat, seat != equipment, context) * factor * order * radio;
+        if (seat == equipment)
+            ownScore = value;
+        if (value > bestScore) {
+            best = seat;
+            bestScore = value;
+        }
+    }
+    if (context.forgetContact)
+        bot->clearTeammateContact();
+
+    Landing landing;
+    bool leaveNow = false;
+    if (readLanding(vehicle, landing)) {
+        bool landed = landing.inZone;
+        if (landed && !craft.aircraft)
+            landed = landing.grounded && landing.speed < 2.0f;
+        if (!craft.aircraft && !craft.soldier) {
+            // In deep water only tipping over gets the bot out.
+            if (landing.terrainHeight + 2.0f < landing.waterHeight)
+                leaveNow = landed || landing.upVertical < 0.7071f;
+            else
+                leaveNow = landed || landing.upOnNormal < 0.7071f;
+        } else {
+            leaveNow = landed;
+        }
+    }
+    if (leaveNow) {
+        uint32_t& target = entry(m_targets, botIndex);
+        setReselectable(botIndex, target != 0);
+        target = 0;
+        pattern->setChangeTarget(best != 0 ? best : equipment, false, botIndex);
+        bot->resetControls(true, true, true);
+        setUrgency(botIndex, 4.0f);
+        return 4.0f;
+    }
+    if (best == 0 || best == equipment)
+        return stop();
+    uint32_t& target = entry(m_targets, botIndex);
+    setReselectable(botIndex, best != target);
+    target = best;
+    pattern->setChangeTarget(best, true, botIndex);
+    const float urgency = bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment
+                              ? 6.0f
+                              : AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f;
+    setUrgency(botIndex, urgency);
+    return urgency;
+}
+
+void BBPChangeLandingCraft::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
+{
+    if (bot < 0)
+        return;
+    if (size_t(bot) >= m_perBot.size())
+        m_perBot.resize(size_t(bot) + 1, {0u, false});
+    m_perBot[size_t(bot)] = {target, sameVehicle};
+    initiate(bot);
+}
+
+uint32_t BBPChangeLandingCraft::getChangeTarget(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].first : 0;
+}
+
+bool BBPChangeLandingCraft::isSameVehicle(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() && m_perBot[size_t(bot)].second;
+}
+
+BAPStatement* BBPChangeLandingCraft::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    const int32_t index = bot.getBotNumber();
+    const uint32_t target = getChangeTarget(index);
+    const int32_t id = getBehaviourId();
+    BAPStatement* running = bot.getPlan();
+    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
+        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
+        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
+            uint32_t(wrapper->getValue()) == target)
+            return running;
+    }
+    clearPlanState(bot);
+    if (running != nullptr) {
+        running->destroy(this);
+        bot.setPlan(nullptr);
+    }
+    const auto* unit = pattern::plugInOf<AIObjectUnit>(changeRecordOf(target), PKUnit);
+    if (unit == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "vehicleUnit") << "Vehicle plugins missing";
+        return nullptr;
+    }
+    const int32_t key = isSameVehicle(index) && unit->getTemplate() != nullptr
+                            ? int32_t(unit->getTemplate()->m_selectKey)
+                            : int32_t(kov2::io::PIUse);
+    auto* child = withCreator(makeStatement<BAPCombinerParallel>(rawBot), id);
+    if (child == nullptr)
+        return nullptr;
+    child->add(withCreator(makeStatement<BAPICChangeVehicle>(target, rawBot), id));
+    child->add(withCreator(makeStatement<BAPATrigger>(key, makeStatement<BAPConTrue>(), makeStatement<BAPConFalse>(),
+                                                      AI::inputBit(key), rawBot),
+                           id));
     auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
     if (plan == nullptr) {
         child->setOwner(this);

@@ -155,4 +155,43 @@ private:
     float leave(int32_t botIndex, uint32_t equipment, float urgency);
 };
 
+// For bots riding a craft to a shore or landing zone: it picks the best
+// seat of the craft, and gets the bot out (urgency 4) once the craft rests
+// in a landing zone, tips, or sits in deep water near land; a teammate
+// contact on the craft gives urgency 6.
+class BBPChangeLandingCraft final : public BotBehaviourPattern {
+public:
+    explicit BBPChangeLandingCraft(int32_t behaviourId) : BotBehaviourPattern("BBPChangeLandingCraft", behaviourId) {}
+    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
+    uint32_t getChangeTarget(int32_t bot) const;
+    bool isSameVehicle(int32_t bot) const;
+    BAPStatement* createPlan(Bot* bot) override;
+
+private:
+    std::vector<std::pair<uint32_t, bool>> m_perBot;
+};
+
+class BBChangeLandingCraft : public BBChange {
+public:
+    BBChangeLandingCraft(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                         const UrgencyCurve* curve, const float* modifiers);
+    // Ignores the weight the bot passes.
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+
+    // Where the craft is, as the landing test reads it.
+    struct Landing {
+        bool inZone = false;
+        bool grounded = false;
+        float speed = 0.0f;
+        float terrainHeight = 0.0f;
+        float waterHeight = -1.0e30f;
+        // The up axis's vertical part and its product with the terrain normal.
+        float upVertical = 1.0f;
+        float upOnNormal = 1.0f;
+    };
+
+protected:
+    virtual bool readLanding(uint32_t vehicle, Landing& out) const;
+};
+
 } // namespace tovi::tw

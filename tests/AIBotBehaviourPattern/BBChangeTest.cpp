@@ -320,3 +320,97 @@ TEST_F(BBChangeTest, TeleportSwitchesToASeatThatCountsMore)
     EXPECT_EQ(seats.computeUrgency(0, true, 1.0f), 0.0f);
     EXPECT_EQ(seats.getTarget(0), 0u);
 }
+
+namespace {
+
+// A boat with a passenger seat; the landing state is the test's.
+class CraftChange final : public BBChangeLandingCraft {
+public:
+    explicit CraftChange(BotMain& bot)
+        : BBChangeLandingCraft(0, 0, std::make_unique<BBPChangeLandingCraft>(0), nullptr, nullptr), m_bot(bot)
+    {
+        BBChange::Equipment boat;
+        boat.naval = true;
+        boat.mobile = true;
+        boat.primaryHandle = c_car;
+        boat.seats = {c_carSeat};
+        things[c_car] = boat;
+        BBChange::Equipment seat = boat;
+        seat.primary = false;
+        seat.seats.clear();
+        things[c_carSeat] = seat;
+        landing.waterHeight = -10.0f;
+    }
+
+    std::map<uint32_t, BBChange::Equipment> things;
+    uint32_t equipment = c_carSeat;
+    Landing landing;
+
+protected:
+    BotMain* botOf(int32_t) const override { return &m_bot; }
+    double now() const override { return 100.0; }
+    uint32_t equipmentOf(const BotMain&) const override { return equipment; }
+    bool describe(uint32_t handle, int32_t, Equipment& out) const override
+    {
+        auto found = things.find(handle);
+        if (found == things.end())
+            return false;
+        out = found->second;
+        return true;
+    }
+    float score(uint32_t, bool, const VehicleUrgencyCalculator::Context&) const override { return 10.0f; }
+    float radioLevel(int32_t, int32_t) const override { return 0.0f; }
+    bool readLanding(uint32_t, Landing& out) const override
+    {
+        out = landing;
+        return true;
+    }
+
+private:
+    BotMain& m_bot;
+};
+
+} // namespace
+
+// A craft at rest on a beach in a landing zone gets its passengers out at
+// urgency 4 whatever the weight; moving, or outside a zone, it does not. In
+// deep water only a craft leaning past 45 degrees lets them out.
+TEST_F(BBChangeTest, ALandedCraftGetsItsPassengersOut)
+{
+    CraftChange craft(bot);
+    auto& out = *static_cast<BBPChangeLandingCraft*>(craft.getPattern());
+    const struct {
+        bool inZone, grounded;
+        float speed, terrain, water, upVertical, upOnNormal;
+        float urgency;
+    } cases[] = {
+        {true, true, 0.5f, 0.0f, -10.0f, 1.0f, 1.0f, 4.0f},   // on the beach in the zone
+        {true, true, 3.0f, 0.0f, -10.0f, 1.0f, 1.0f, 0.0f},   // still moving
+        {false, true, 0.5f, 0.0f, -10.0f, 1.0f, 1.0f, 0.0f},  // outside every zone
+        {true, false, 0.5f, 0.0f, -10.0f, 1.0f, 1.0f, 0.0f},  // afloat
+        {false, true, 0.0f, 0.0f, -10.0f, 1.0f, 0.6f, 4.0f},  // tipping on land
+        {false, false, 0.0f, -5.0f, 0.0f, 0.6f, 1.0f, 4.0f},  // leaning in deep water
+        {false, false, 0.0f, -5.0f, 0.0f, 1.0f, 0.6f, 0.0f},  // upright in deep water
+    };
+    for (const auto& c : cases) {
+        craft.landing = {c.inZone, c.grounded, c.speed, c.terrain, c.water, c.upVertical, c.upOnNormal};
+        for (float weight : {0.1f, 1.0f}) {
+            const float urgency = craft.computeUrgency(0, true, weight);
+            // Staying, the passenger's own seat (0.5) loses to the helm (1).
+            EXPECT_FLOAT_EQ(urgency, c.urgency == 4.0f ? 4.0f : AI::curveLookup(10.0f / 5.0f * 0.5f) * 4.0f)
+                << c.inZone << c.grounded << " " << c.speed << " " << c.upVertical << " " << c.upOnNormal;
+        }
+        if (c.urgency == 4.0f) {
+            EXPECT_FALSE(out.isSameVehicle(0)) << "use, not a seat key";
+            EXPECT_EQ(craft.getTarget(0), 0u);
+        }
+    }
+    EXPECT_EQ(craft.computeUrgency(0, false, 1.0f), 0.0f) << "cheap updates never move it";
+    // A teammate asked for the craft: 6 for the better seat.
+    bot.onTeammateContact(c_carSeat, 99.0f);
+    craft.landing = {};
+    craft.landing.waterHeight = -10.0f;
+    EXPECT_FLOAT_EQ(craft.computeUrgency(0, true, 1.0f), 6.0f);
+    EXPECT_EQ(out.getChangeTarget(0), c_car);
+    EXPECT_TRUE(out.isSameVehicle(0));
+}
