@@ -2690,10 +2690,8 @@ def ai_car_lines():
         "AITemplatePlugIn.turnRadius 6",
         "AITemplatePlugIn.create Unit DemoCarUnit",
         "AITemplatePlugIn.equipmentType 1",
-        # The driver's seat is taken with the first menu key; against
-        # soldiers the car outweighs a rifleman, so a bot near it drives.
+        # The driver's seat is taken with the first menu key.
         "AITemplatePlugIn.selectKey PIMenuSelect1",
-        "AITemplatePlugIn.setBattleStrength CSTInfantry 40",
         "AITemplate.create DemoCarAI",
         "AITemplate.addType ITGround",
         "AITemplate.addType ITUnit",
