@@ -905,15 +905,22 @@ void writeAIScriptSeeds(const std::string& dir)
     // Moral admins, the idle and bail-out behaviours with their plans, and
     // the bots' update and order rows, good and bad, while bots decide.
     save(dir + "/bot_orders.con",
-         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 3\n"
          "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
          "aiSettings.setVehicle 1 Car\naiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 BailOut\n"
+         "aiSettings.setBehaviour 2 Change\n"
          "aiSettings.createBehaviourModifiers Default\naiSettings.setBehaviourModifier Idle 0.3\n"
          "aiSettings.createUCConstant Steady 1\n"
          "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default\n"
          "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default\n"
          "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default\n"
          "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPIdle3d 1 0 Nope Nope\n"
+         "aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Change BBChange BBPChange 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Change BBChange BBPBailOut 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Change BBChangeTeleport BBPChangeTeleport 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Change BBChangeLandingCraft BBPChangeLandingCraft 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Change BBChangeLandingCraft BBPChange 0 0 Steady Default\n"
          "aiSettings.setVehicleDefaultBehaviour Infantry Idle\naiSettings.setStandardMoralAdmin default 1\n"
          "aiSettings.setStandardMoralAdmin default 2\naiSettings.setStandardMoralAdmin default 9\n"
          "aiSettings.setStandardMoralAdmin brave 1\naiSettings.setBasicBotWeights Default\n"

@@ -1852,12 +1852,16 @@ def level_files(name, seed):
             "aiSettings.createUCLinear Restless -0.0167 1",
             "aiSettings.setVehicleBehaviour Infantry TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 Settling Default",
             "aiSettings.setVehicleBehaviour Infantry Roam BBRoam BBPRoam2d 0 0 Restless Default",
+            # A soldier walks to a car worth more than his legs and gets in;
+            # a driver gets out when his car is worth less than walking.
+            "aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint, swerves from other vehicles and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car MoveTo BBMoveTo BBPGotoWaypoint2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car Avoid BBAvoid BBPAvoidCollision2d 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
+            "aiSettings.setVehicleBehaviour Car Change BBChange BBPChange 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Car Idle",
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
@@ -2771,8 +2775,10 @@ def ai_car_lines():
         "AITemplatePlugIn.turnRadius 6",
         "AITemplatePlugIn.create Unit DemoCarUnit",
         "AITemplatePlugIn.equipmentType 1",
-        # The driver works the throttle; the demo car has no steering, and
-        # turning and looking share one channel so no view statement runs beside the drive.
+        # The driver's seat is taken with the first menu key.
+        "AITemplatePlugIn.selectKey PIMenuSelect1",
+        # The driver works the throttle and steers with yaw; turning and
+        # looking share one channel so no view statement runs beside the drive.
         "AITemplatePlugIn.create ControlInfo DemoCarControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIYaw",

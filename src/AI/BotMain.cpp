@@ -501,6 +501,31 @@ void BotMain::onEquipmentChanged()
     m_forceReplan = true;
     m_needNewPlan = true;
     m_keepThrottle = false;
+    m_equipmentTime = aiTime();
+    m_wantedVehicle = 0;
+}
+
+void BotMain::onTeammateUsedVehicle(kov2::world::IPlayer* player)
+{
+    IAIGameQueries* queries = AI::gameQueries();
+    if (player == nullptr || queries == nullptr || queries->getPlayerTeam(player) != m_side)
+        return;
+    auto* vehicle = static_cast<AIObject*>(getVehicleAIObject());
+    if (vehicle == nullptr || vehicle->hasType(ai::ITSoldier))
+        return;
+    onTeammateContact(vehicle->getInformation(m_side), float(aiTime()));
+}
+
+void BotMain::onTeammateContact(uint32_t vehicle, float time)
+{
+    m_teammateContact = vehicle;
+    m_teammateContactTime = time;
+}
+
+void BotMain::clearTeammateContact()
+{
+    m_teammateContact = 0;
+    m_teammateContactTime = -1000.0f;
 }
 
 void BotMain::updateThrottleFlag()

@@ -120,6 +120,21 @@ public:
     float getSmoothedA() const { return m_smoothedDamage[0]; }
     float getSmoothedB() const { return m_smoothedDamage[1]; }
 
+    // ---- vehicles ----
+    // The vehicle the bot's change behaviour chose to enter (0 for none);
+    // the game lets the bot's use reach only that one.
+    uint32_t getWantedVehicle() const override { return m_wantedVehicle; }
+    void setWantedVehicle(uint32_t information) { m_wantedVehicle = information; }
+    // A teammate asked for the bot's vehicle: the bot remembers it and when,
+    // unless it is on foot.
+    void onTeammateUsedVehicle(kov2::world::IPlayer* player) override;
+    void onTeammateContact(uint32_t vehicle, float time);
+    uint32_t getTeammateContact() const { return m_teammateContact; }
+    float getTeammateContactTime() const { return m_teammateContactTime; }
+    void clearTeammateContact();
+    // The AI time the bot last changed its equipment.
+    double getEquipmentTime() const { return m_equipmentTime; }
+
     // ---- plan debugging ----
     void enableScriptDebugger(bool on) override;
     BotScriptDebugger* getDebugger() const override { return m_debugger.get(); }
@@ -332,6 +347,10 @@ private:
     bool m_fallbackPlanActive = false;
     float m_damage[2] = {1.0f, 1.0f};
     float m_smoothedDamage[2] = {0.0f, 0.0f};
+    uint32_t m_wantedVehicle = 0;
+    uint32_t m_teammateContact = 0;
+    float m_teammateContactTime = -1.0e30f;
+    double m_equipmentTime = 0.0;
     std::unique_ptr<BotScriptDebugger> m_debugger;
     std::vector<std::shared_ptr<void>> m_ownedList;
 

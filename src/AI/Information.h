@@ -99,6 +99,7 @@ public:
     // The temperature the record starts from: how much the object matters as a target.
     float getBasicTemp() const { return m_basicTemp; }
     float getLastUpdateTime() const { return m_lastUpdate; }
+    float getBasicTemp() const { return m_basicTemp; }
 
 protected:
     Information(AIObject* object, int32_t types, float allowedTimeDiff, float basicTemp, float lastUpdate);

@@ -1,0 +1,197 @@
+/*
+ * The change-vehicle behaviour: whether a bot should get out and walk,
+ * change seat, or walk to another vehicle and get in. It scores the bot's
+ * equipment, the other seats of its vehicle, its own soldier and the
+ * vehicles around it with the vehicle urgency calculator; when something
+ * beats the equipment its urgency rises with the margin (ramped over the
+ * first 10 s in an equipment), and BBPChange builds the plan that gets the
+ * bot there:
+ *
+ *     aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange
+ *
+ * The chosen vehicle is held by information handle and looked up at each
+ * use: a vehicle destroyed or taken by a player while the bot walks to it
+ * ends the plan, and the next decision chooses again. The game lets a bot's
+ * use reach only the vehicle it chose (Bot::getWantedVehicle). Linking this
+ * library installs the behaviour and its pattern.
+ */
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "AIBotBehaviourPattern/VehicleUrgencyCalculator.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+class BotMain;
+
+class BBPChange final : public BotBehaviourPattern {
+public:
+    explicit BBPChange(int32_t behaviourId) : BotBehaviourPattern("BBPChange", behaviourId) {}
+
+    // Stores the target for the next plan and initiates the pattern.
+    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
+    uint32_t getChangeTarget(int32_t bot) const;
+    bool isSameVehicle(int32_t bot) const;
+    // True from c_useSeconds to c_retrySeconds after the plan first pressed
+    // use for the target: the behaviour looks elsewhere meanwhile.
+    bool hasGivenUp(int32_t bot, double now) const;
+    // The plan presses use for its target now (the first time counts).
+    void noteUse(int32_t bot, double now);
+
+    BAPStatement* createPlan(Bot* bot) override;
+
+    // Use is pressed no longer than this: a seat that never frees (taken
+    // by another at use time) ends the plan, and the bot chooses again.
+    static constexpr float c_useSeconds = 10.0f;
+    static constexpr float c_retrySeconds = 40.0f;
+
+private:
+    struct PerBot {
+        uint32_t target = 0;
+        bool sameVehicle = false;
+        double firstUse = -1.0;
+    };
+    std::vector<PerBot> m_perBot;
+};
+
+class BBChange : public BotBehaviour {
+public:
+    BBChange(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, const UrgencyCurve* curve,
+             const float* modifiers);
+
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+    void resetBot(int32_t bot) override;
+    // The handle of the equipment chosen for the bot; 0 for none.
+    uint32_t getTarget(int32_t bot) const;
+
+    // Vehicles are looked for this far around the bot.
+    static constexpr float c_searchRange = 100.0f;
+
+    // What the behaviour reads of one equipment record.
+    struct Equipment {
+        bool soldier = false;
+        bool aircraft = false;
+        bool naval = false;
+        bool ground = false;
+        bool mobile = false;
+        bool primary = true;
+        bool tilted = false;
+        // A player holds it (its Unit plug-in answers).
+        bool occupied = false;
+        int32_t ownerSide = 0;
+        kov2::Vec3 position;
+        // The handle of its primary for the side (its own for a primary).
+        uint32_t primaryHandle = 0;
+        // The primary's other seats and weapons.
+        std::vector<uint32_t> seats;
+    };
+
+protected:
+    // For the change behaviours built on this one.
+    BBChange(const char* className, int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+             const UrgencyCurve* curve, const float* modifiers);
+    // The combat and transport weights from the bot's two needs.
+    virtual VehicleUrgencyCalculator::Weights weightsOf(const BotMain& bot) const;
+    VehicleUrgencyCalculator::Context contextFor(int32_t botIndex, BotMain& bot, uint32_t equipment) const;
+    uint32_t& entry(std::vector<uint32_t>& values, int32_t bot) const;
+    mutable std::vector<uint32_t> m_targets;
+
+    // The world as the behaviour sees it; tests give their own.
+    virtual BotMain* botOf(int32_t bot) const;
+    virtual double now() const;
+    // The bot's current equipment handle; 0 for none.
+    virtual uint32_t equipmentOf(const BotMain& bot) const;
+    // False for a stale handle.
+    virtual bool describe(uint32_t handle, int32_t side, Equipment& out) const;
+    virtual float score(uint32_t vehicle, bool otherVehicle, const VehicleUrgencyCalculator::Context& context) const;
+    // Unit handles within the search range.
+    virtual void findVehicles(const kov2::Vec3& position, int32_t side, std::vector<uint32_t>& out) const;
+    // The radio's level of a message for the bot.
+    virtual float radioLevel(int32_t kind, int32_t bot) const;
+
+private:
+    float fullUpdate(int32_t botIndex, BotMain& bot, float weight);
+    float cheapUpdate(int32_t botIndex, BotMain& bot, float weight);
+    float choose(int32_t botIndex, BotMain& bot, uint32_t best, bool sameVehicle, float urgency);
+    float giveUp(int32_t botIndex, BotMain* bot);
+    float radioFactor(const Equipment& equipment, int32_t bot) const;
+    static float classFactor(const Equipment& equipment, bool flag);
+    BBPChange* changePattern() const;
+
+    // Per bot: the soldier last seen on foot.
+    mutable std::vector<uint32_t> m_soldiers;
+    mutable std::vector<uint32_t> m_scratch;
+};
+
+// For vehicles whose seats change without walking: it compares the seats
+// of the bot's vehicle (switching with the seat key) and leaves the vehicle
+// when a teammate asked for it (urgency 6) or when the bot is far from the
+// action with no combat need (urgency 2); leaving waits two seconds.
+class BBPChangeTeleport final : public BotBehaviourPattern {
+public:
+    explicit BBPChangeTeleport(int32_t behaviourId) : BotBehaviourPattern("BBPChangeTeleport", behaviourId) {}
+    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
+    uint32_t getChangeTarget(int32_t bot) const;
+    bool isSameVehicle(int32_t bot) const;
+    BAPStatement* createPlan(Bot* bot) override;
+
+private:
+    std::vector<std::pair<uint32_t, bool>> m_perBot;
+};
+
+class BBChangeTeleport : public BBChange {
+public:
+    BBChangeTeleport(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                     const UrgencyCurve* curve, const float* modifiers);
+    // Ignores the weight the bot passes.
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+
+private:
+    float leave(int32_t botIndex, uint32_t equipment, float urgency);
+};
+
+// For bots riding a craft to a shore or landing zone: it picks the best
+// seat of the craft, and gets the bot out (urgency 4) once the craft rests
+// in a landing zone, tips, or sits in deep water near land; a teammate
+// contact on the craft gives urgency 6.
+class BBPChangeLandingCraft final : public BotBehaviourPattern {
+public:
+    explicit BBPChangeLandingCraft(int32_t behaviourId) : BotBehaviourPattern("BBPChangeLandingCraft", behaviourId) {}
+    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
+    uint32_t getChangeTarget(int32_t bot) const;
+    bool isSameVehicle(int32_t bot) const;
+    BAPStatement* createPlan(Bot* bot) override;
+
+private:
+    std::vector<std::pair<uint32_t, bool>> m_perBot;
+};
+
+class BBChangeLandingCraft : public BBChange {
+public:
+    BBChangeLandingCraft(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                         const UrgencyCurve* curve, const float* modifiers);
+    // Ignores the weight the bot passes.
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+
+    // Where the craft is, as the landing test reads it.
+    struct Landing {
+        bool inZone = false;
+        bool grounded = false;
+        float speed = 0.0f;
+        float terrainHeight = 0.0f;
+        float waterHeight = -1.0e30f;
+        // The up axis's vertical part and its product with the terrain normal.
+        float upVertical = 1.0f;
+        float upOnNormal = 1.0f;
+    };
+
+protected:
+    virtual bool readLanding(uint32_t vehicle, Landing& out) const;
+};
+
+} // namespace tovi::tw
