@@ -79,7 +79,7 @@ bool AIGridMapSource::describeRecord(const Information& info, int32_t handle, SA
     out.side = info.getOwnerSide();
     out.types = uint32_t(info.getTypes());
     out.value = info.getTemperature();
-    out.basicTemperature = info.getBasicTemperature();
+    out.basicTemperature = info.getBasicTemp();
     out.handle = handle;
     if (const AITemplate* t = object->getAITemplate())
         out.name = t->getName();

@@ -91,7 +91,6 @@ public:
     AIObject* getAIObject() const { return m_object; }
     int32_t getTypes() const { return m_types; }
     uint32_t getFlags() const { return m_flags; }
-    float getBasicTemperature() const { return m_basicTemp; }
     // Kept apart from the plug-in bits above: 16 marks an airborne vehicle.
     uint32_t getSecondFlags() const { return m_secondFlags; }
     void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }
@@ -99,7 +98,6 @@ public:
     // The temperature the record starts from: how much the object matters as a target.
     float getBasicTemp() const { return m_basicTemp; }
     float getLastUpdateTime() const { return m_lastUpdate; }
-    float getBasicTemp() const { return m_basicTemp; }
 
 protected:
     Information(AIObject* object, int32_t types, float allowedTimeDiff, float basicTemp, float lastUpdate);
