@@ -80,6 +80,11 @@ public:
     uint32_t getSpawnVehicleHandle(int32_t group, int32_t side) override;
     void spawnBot(Bot* bot) override;
     kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object) override;
+    void findCoverInRange(AIObject* object, std::vector<uint32_t>& out) override;
+    void findAIObjectsNear(std::vector<AIObject*>& out, const kov2::Frustum& frustum,
+                           const AIObjectFilter* filter) override;
+    bool getSurfaceHeight(Bot* bot, float x, float z, float& height, kov2::Vec3& normal, float& boxSize) override;
+    void addAIEvent(const AIEvent& event) override;
 
 private:
     // The grids of side 0 and of the side (each reported when missing), in that order.
