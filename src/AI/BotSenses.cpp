@@ -26,6 +26,19 @@ Information* senseInformation(uint32_t handle)
     return informationManager != nullptr && handle != 0 ? informationManager->getInformation(handle) : nullptr;
 }
 
+AIFrustum toAIFrustum(kov2::Frustum& frustum)
+{
+    frustum.computeCorners();
+    AIFrustum out{};
+    for (int i = 0; i < 8; ++i)
+        out.corners[i] = frustum.getWorldCorner(i);
+    for (int i = 0; i < 6; ++i) {
+        out.normals[i] = frustum.getWorldPlane(i).normal;
+        out.offsets[i] = frustum.getWorldPlane(i).d;
+    }
+    return out;
+}
+
 bool isSoldierInformation(const Information& info) { return (info.getTypes() & (1 << ai::ITSoldier)) != 0; }
 
 // Whether a line test through the environment finds the point from the eye.
@@ -34,31 +47,6 @@ bool sensePointVisible(IAIEnvironment& environment, const kov2::Vec3& eye, const
 {
     return !environment.isLineBlocked(eye, point, ignored, cheap, radius, true);
 }
-
-// Candidates of the sight cycle: primary objects of other sides, and
-// side-less ones only when they are units, nearer than the view distance.
-class SightFilter final : public AIObjectFilter {
-public:
-    SightFilter(int32_t side, const kov2::Vec3& position, float squaredRadius)
-        : m_side(side), m_position(position), m_squaredRadius(squaredRadius)
-    {
-    }
-    bool accept(AIObject& object) const override
-    {
-        if (!object.isPrimary())
-            kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__,
-                               "static_cast<AIObject*>(obj)->isPrimary()");
-        if (object.getSide() == m_side || (object.getSide() == 0 && !object.isUnit()))
-            return false;
-        const kov2::Vec3 d = object.getPosition() - m_position;
-        return kov2::dot(d, d) < m_squaredRadius;
-    }
-
-private:
-    int32_t m_side;
-    kov2::Vec3 m_position;
-    float m_squaredRadius;
-};
 
 bool isCheapTarget(AIObject* object)
 {
@@ -110,16 +98,22 @@ void BotMain::sense(double share)
         coneFrustum.transform(view);
         m_coneForward = forward;
         m_directionTimers.update(aiTime(), forward.x, forward.z, cone.fieldOfView * 0.5f);
-        const SightFilter filter(m_side, own, distance * distance);
-        std::vector<AIObject*> objects;
-        environment->findAIObjectsNear(objects, coneFrustum, &filter);
+        const AIFrustum found = toAIFrustum(coneFrustum);
+        std::vector<uint32_t> objects;
+        environment->findInFrustum(objects, found, m_side, true, 0.0f);
+        const size_t units = objects.size();
+        environment->findInFrustum(objects, found, m_side, false, 0.0f);
         m_senseCandidates.clear();
-        for (AIObject* candidate : objects) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            Information* candidate = senseInformation(objects[i]);
+            // Own side's objects are not looked for; a side-less object only when it is a unit.
+            if (candidate == nullptr || candidate->getOwnerSide() == m_side ||
+                (candidate->getOwnerSide() == 0 && i >= units))
+                continue;
             const kov2::Vec3 d = candidate->getPosition() - own;
-            m_senseCandidates.emplace_back(kov2::dot(d, d), candidate->getInformation(m_side));
-            if (!candidate->isPrimary())
-                kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "aiObj->isPrimary()")
-                    << "Object is not primary";
+            const float squared = kov2::dot(d, d);
+            if (squared < distance * distance)
+                m_senseCandidates.emplace_back(squared, objects[i]);
         }
         m_senseCursor = 0;
         m_senseStage = 1;
@@ -143,7 +137,7 @@ void BotMain::sense(double share)
         if (object == nullptr || object->getObject() == nullptr)
             continue;
         const float radius = object->getRadius();
-        const kov2::Vec3 p = object->getPosition();
+        const kov2::Vec3 p = target->getPosition();
         if (!full.isSphereInside(p, radius))
             continue;
         std::vector<kov2::world::IObject*> ignored{object->getObject()};

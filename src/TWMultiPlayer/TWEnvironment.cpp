@@ -768,8 +768,8 @@ void TWEnvironment::getRandomSurfacePoint(Vec3& world, Vec3& local, AIObject* ob
     local = Vec3(0.0f, 0.0f, 0.0f);
     if (object == nullptr)
         return;
-    Information* info = ownInformation(object);
-    world = info != nullptr ? info->getPosition() : world;
+    // The object itself, not a record: an object of no side has none.
+    world = object->getPosition();
     IObject* body = object->getObject();
     std::vector<IObject*> parts;
     collectGeometryParts(body, parts);

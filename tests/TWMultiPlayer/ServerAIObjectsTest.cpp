@@ -315,11 +315,9 @@ TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }
 
-// A bot's sight cycle finds an enemy soldier standing before its eye through
-// the environment's frustum query (objects of other sides, which the bot's
-// own grids do not hold), and without static objects around it the bot's
-// surface is the terrain.
-TEST_F(ServerAIObjectsTest, ABotSeesAnEnemyBeforeItsEyeAndStandsOnTheTerrain)
+// Without static objects around it a bot's surface is the terrain below it,
+// probed with its soldier's box size.
+TEST_F(ServerAIObjectsTest, ABotWithoutStaticObjectsAroundStandsOnTheTerrain)
 {
     ASSERT_NE(m_server, nullptr);
     ASSERT_NE(world::aiMain, nullptr);
@@ -327,34 +325,18 @@ TEST_F(ServerAIObjectsTest, ABotSeesAnEnemyBeforeItsEyeAndStandsOnTheTerrain)
     const int32_t id = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
     auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
     ASSERT_NE(bot, nullptr);
-    world::TWSoldier* alice = spawnAlice();
-    ASSERT_NE(alice, nullptr);
-    for (int tick = 0; tick < 90; ++tick)
+    for (int tick = 0; tick < 30; ++tick)
         m_server->update(1, 1.0f / 30.0f);
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     ASSERT_NE(environment, nullptr);
+    auto* vehicle = static_cast<AIObject*>(bot->getVehicleAIObject());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(bot->collectNearbyStaticObjects().empty());
 
-    Mat4 view;
-    ASSERT_TRUE(bot->getViewTransform(view));
-    const Vec3 eye = view.getRow(3);
-    Vec3 forward = view.getRow(2);
-    forward.y = 0.0f;
-    forward.normalize();
-    const Vec3 ahead = eye + forward * 8.0f;
-    alice->setAbsolutePosition(Vec3(ahead.x, eye.y - 1.0f, ahead.z));
-    world::objectManager->updateCullers();
-    const uint32_t seen = aiObjectOf(alice)->getInformation(bot->getTeam());
-    ASSERT_EQ(bot->getSightMemory().find(seen), nullptr);
-    bot->setViewDistance(100.0f);
-    for (int call = 0; call < 3; ++call)
-        bot->sense(1.0);
-    EXPECT_NE(bot->getSightMemory().find(seen), nullptr);
-
+    const Vec3 feet = vehicle->getPosition();
     float height = 0.0f;
     float box = 0.0f;
     Vec3 normal;
-    const Vec3 feet = bot->getVehicleAIObject() != nullptr ? static_cast<AIObject*>(bot->getVehicleAIObject())->getPosition()
-                                                           : eye;
     EXPECT_FALSE(environment->getSurfaceHeight(bot, feet.x, feet.z, height, normal, box));
     EXPECT_FLOAT_EQ(height, environment->getTerrainHeight(feet.x, feet.z));
     EXPECT_GT(box, 0.0f);

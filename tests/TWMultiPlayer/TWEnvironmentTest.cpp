@@ -426,6 +426,20 @@ TEST_F(EnvironmentLevelTest, AIObjectsNearAreTheAIObjectsInTheFrustumTheFilterAc
     EXPECT_EQ(found, both);
 }
 
+TEST_F(EnvironmentLevelTest, ASurfacePointOfAnEmptyObjectOfNoSideIsItsPosition)
+{
+    // As sensing meets an empty vehicle: a per-side object without a side has no record.
+    AITemplate body("Car");
+    AIObject* car = aiObject(Vec3(20.0f, 3.0f, 40.0f), body, 0);
+    MessageCapture capture;
+    Vec3 world;
+    Vec3 local(1.0f, 1.0f, 1.0f);
+    m_environment.getRandomSurfacePoint(world, local, car);
+    EXPECT_EQ(world, Vec3(20.0f, 3.0f, 40.0f));
+    EXPECT_EQ(local, Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+}
+
 // A bot on the AI object's record whose nearby static objects are the bot's own collection.
 class StandingBot final : public Bot {
 public:
