@@ -300,12 +300,12 @@ TEST(TWEnvironment, ALineOfFireFromTheBotsEyeEndsAtTheGround)
         informationManager = nullptr;
 }
 
-// A level of 2048 x 2048 with real cullers, the AI's managers for two
-// sides and the environment; AI objects on test objects whose geometry, when
-// solid, is a sphere about the object.
+// A level of 2048 x 2048 in the program's object manager, the AI's managers
+// for two sides and the environment; AI objects on test objects whose
+// geometry, when solid, is a sphere about the object.
 class EnvironmentLevelTest : public ::testing::Test {
 protected:
-    EnvironmentLevelTest() : m_world(Cullers::Real)
+    EnvironmentLevelTest()
     {
         AI::registerAIConsoleMethods();
         AI::reset();
@@ -324,6 +324,9 @@ protected:
     {
         for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
             (*it)->destroy();
+        // Freed while the AI that their AI objects leave still exists.
+        world::objectManager->processRemovalList();
+        world::objectManager->updateCullers();
         AI::destroyInformationGrids();
         AI::kill();
     }
@@ -353,7 +356,6 @@ protected:
         return ai;
     }
 
-    TestWorld m_world;
     TWEnvironment m_environment;
     std::vector<IObject*> m_objects;
     AITemplateCover m_coverPlugIn;
