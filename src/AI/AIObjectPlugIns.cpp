@@ -482,6 +482,14 @@ float PhysicalInformation::getBoundingRadius() const
     return physical != nullptr ? physical->getTemplate()->m_radius : 0.0f;
 }
 
+float PhysicalInformation::getBoxRadius() const
+{
+    AIObject* body = bodyOf(m_info);
+    auto* physical = body != nullptr ? static_cast<AIObjectPhysical*>(body->getPlugIn(PKPhysical)) : nullptr;
+    kov2::BoundingBox box;
+    return physical != nullptr && physical->getBox(box) ? (box.max - box.min).length() * 0.5f : 0.0f;
+}
+
 void PhysicalInformation::update(float)
 {
     if (!m_real) {

@@ -262,6 +262,8 @@ public:
     float getHealthFraction() const;
     float getCondition() const { return m_condition; }
     float getBoundingRadius() const;
+    // Half the diagonal of the object's geometry box (live); 0 without one.
+    float getBoxRadius() const;
 
 private:
     bool m_real;

@@ -16,6 +16,12 @@ const std::vector<FireRecord>& Bot::getFireRecords() const
     return none;
 }
 
+const std::vector<uint32_t>& Bot::collectNearbyStaticObjects()
+{
+    static const std::vector<uint32_t> none;
+    return none;
+}
+
 IAICollisionHandler* IAICollisionHandler::s_instance = nullptr;
 
 IBotManager::IBotManager()

@@ -33,6 +33,7 @@ class BotBehaviour;
 class BotMoralAdmin;
 class Information;
 class BotPathBody;
+class Information;
 
 namespace AI {
 // Builds the plan a bot without usable equipment runs (it presses the first
@@ -273,6 +274,12 @@ public:
     void setScoutWeight(float weight) { m_scoutWeight = weight; }
     float getDirectionTimer(uint32_t index) const { return m_directionTimers.get(index); }
     void resetDirectionTimer(uint32_t index) { m_directionTimers.reset(index); }
+    const std::vector<uint32_t>& collectNearbyStaticObjects() override;
+    // Appends the records without mobile information within the record's
+    // physical radius: the side's unit and other grids, then side 0's.
+    static void collectStaticObjectsNear(const Information& info, int32_t side, std::vector<uint32_t>& out);
+    // The AI time of the last collectNearbyStaticObjects.
+    float getNearbyStaticTime() const { return m_nearbyStaticTime; }
 
 private:
     kov2::world::IPlayer* player() const;
@@ -365,6 +372,8 @@ private:
     kov2::Vec3 m_coneForward{0.0f, 0.0f, 1.0f};
     // {squared distance, information handle}
     std::vector<std::pair<float, uint32_t>> m_senseCandidates;
+    std::vector<uint32_t> m_nearbyStatic;
+    float m_nearbyStaticTime = 0.0f;
 };
 
 } // namespace tovi::tw

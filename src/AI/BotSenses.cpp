@@ -246,6 +246,39 @@ void BotMain::updateMemory(double share)
     m_fireMemory.update(now, 0);
 }
 
+const std::vector<uint32_t>& BotMain::collectNearbyStaticObjects()
+{
+    Information* info = senseInformation(getCurrentEquipment());
+    if (info == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "eqInfo") << "Info missing";
+        return m_nearbyStatic;
+    }
+    m_nearbyStatic.clear();
+    m_nearbyStaticTime = float(aiTime());
+    collectStaticObjectsNear(*info, m_side, m_nearbyStatic);
+    return m_nearbyStatic;
+}
+
+void BotMain::collectStaticObjectsNear(const Information& info, int32_t side, std::vector<uint32_t>& out)
+{
+    auto* physical = static_cast<PhysicalInformation*>(info.getPlugIn(IPIIndexPhysical));
+    if (physical == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "eqPhys") << "Physical info plugin missing";
+        return;
+    }
+    // What does not move: records without mobile information.
+    struct Static final : AIInformationFilter {
+        bool accept(const Information& record) const override { return record.getPlugIn(IPIIndexMobile) == nullptr; }
+    } filter;
+    const kov2::Vec3 position = info.getPosition();
+    const float radius = physical->getBoundingRadius();
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    for (int32_t s : {side, 0})
+        for (bool unit : {true, false})
+            if (AIInformationGrid* grid = environment != nullptr ? environment->getInformationGrid(s, unit) : nullptr)
+                grid->collectInRadius(position.x, position.z, radius, out, &filter);
+}
+
 void BotMain::hear(uint32_t information)
 {
     const float now = float(aiTime());

@@ -211,6 +211,9 @@ public:
     virtual void setWantedPose(int32_t) {}
     // The goal of the bot's current waypoint; false without a waypoint or a goal.
     virtual bool getWaypointGoal(kov2::Vec3& /*goal*/) const { return false; }
+    // Collects anew the information handles of the objects without Mobile
+    // plug-in within the bot's radius (its side's grids, then side 0's).
+    virtual const std::vector<uint32_t>& collectNearbyStaticObjects();
 };
 
 class IBotManager {

@@ -44,8 +44,6 @@ bool IAIEnvironment::isBallisticPathClear(kov2::world::IObject*, const kov2::Vec
     return false;
 }
 
-void IAIEnvironment::findCoverInRange(AIObject*, std::vector<uint32_t>& out) { out.clear(); }
-
 void IAIEnvironment::getRandomSurfacePoint(kov2::Vec3& world, kov2::Vec3& local, AIObject*)
 {
     world = kov2::Vec3(0.0f, 0.0f, 0.0f);
@@ -62,5 +60,17 @@ bool IAIEnvironment::isSpawnGroupVehicleSpawn(int32_t) { return false; }
 uint32_t IAIEnvironment::getSpawnVehicleHandle(int32_t, int32_t) { return 0; }
 void IAIEnvironment::spawnBot(Bot*) {}
 kov2::geom::IGeometryInstance* IAIEnvironment::getFirstGeometry(kov2::world::IObject*) { return nullptr; }
+void IAIEnvironment::findCoverInRange(AIObject*, std::vector<uint32_t>&) {}
+void IAIEnvironment::findAIObjectsNear(std::vector<AIObject*>&, const kov2::Frustum&, const AIObjectFilter*) {}
+
+bool IAIEnvironment::getSurfaceHeight(Bot*, float, float, float& height, kov2::Vec3& normal, float& boxSize)
+{
+    height = 0.0f;
+    normal = kov2::Vec3(0.0f, 1.0f, 0.0f);
+    boxSize = 0.0f;
+    return false;
+}
+
+void IAIEnvironment::addAIEvent(const AIEvent&) {}
 
 } // namespace tovi::tw

@@ -19,6 +19,9 @@
 #include "AIKnowledge/BotMemoryRecords.h"
 #include "Engine/Math/Vector.h"
 
+namespace tovi::kov2 {
+class Frustum;
+} // namespace tovi::kov2
 namespace tovi::kov2::geom {
 class IGeometryInstance;
 } // namespace tovi::kov2::geom
@@ -35,6 +38,22 @@ class AIObject;
 class Bot;
 class Information;
 struct SAIStrategicMap;
+
+// Chooses AI objects for findAIObjectsNear.
+class AIObjectFilter {
+public:
+    virtual ~AIObjectFilter() = default;
+    virtual bool accept(AIObject& object) const = 0;
+};
+
+// Something that happened at a place, for the AI's event list: the two
+// values name the materials of an impact (the weapon's event value and the
+// material hit).
+struct AIEvent {
+    kov2::Vec3 position;
+    int32_t valueA = 0;
+    int32_t valueB = 0;
+};
 
 class IAIEnvironment {
 public:
@@ -114,9 +133,6 @@ public:
 
     // The fire records of the bot's memory.
     virtual const std::vector<FireRecord>& getBotFireRecords(Bot* bot);
-    // Objects that may give the object cover, within its Mobile template's
-    // cover search radius: units first, then the rest.
-    virtual void findCoverInRange(AIObject* object, std::vector<uint32_t>& out);
     // The strategic maps of the strategic AI of the bot's side; null without one.
     virtual const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot);
     virtual const SAIStrategicMap* getEnemyStrategicMap(Bot* bot);
@@ -161,6 +177,19 @@ public:
     virtual void setBotSpawnGroupAndKit(Bot* /*bot*/, int32_t /*group*/, int32_t /*kitType*/) {}
     // The geometry of the object's first part with one, not entering vehicles below it.
     virtual kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object);
+    // Appends the cover objects within the object's cover search radius
+    // (its Mobile template's) that its side may use.
+    virtual void findCoverInRange(AIObject* object, std::vector<uint32_t>& out);
+    // Appends the AI object of each world object in the frustum that the
+    // filter (may be null) accepts.
+    virtual void findAIObjectsNear(std::vector<AIObject*>& out, const kov2::Frustum& frustum,
+                                   const AIObjectFilter* filter);
+    // The ground under the bot at (x, z): the first static object near the
+    // bot that a vertical probe of twice its box size hits, else the terrain.
+    // True when an object gave the height; boxSize is the bot's box size.
+    virtual bool getSurfaceHeight(Bot* bot, float x, float z, float& height, kov2::Vec3& normal, float& boxSize);
+    // Hands the event to the AI's event list.
+    virtual void addAIEvent(const AIEvent& event);
 
     static constexpr uint32_t c_noHandle = 0xffffffffu;
 

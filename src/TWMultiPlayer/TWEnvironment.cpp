@@ -21,6 +21,7 @@
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Random.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsSystem.h"
@@ -112,7 +113,9 @@ private:
     int32_t m_side;
 };
 
-// Cover objects a side may use: its own, or nobody's.
+// Cover a side may use: objects with cover information that are structures
+// (always usable), or that belong to the side or to none while nobody
+// occupies them and they are not destroyed.
 class UsableCoverFilter final : public AIInformationFilter {
 public:
     explicit UsableCoverFilter(int32_t side) : m_side(side) {}
@@ -120,17 +123,48 @@ public:
     {
         if ((info.getTypes() & (1 << ai::ITCover)) == 0)
             return false;
-        AIObject* object = info.getAIObject();
-        if (object == nullptr || object->getPlugIn(PKCover) == nullptr) {
+        if (info.getPlugIn(IPIIndexCover) == nullptr) {
             DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
                 << "Object has no cover plugin but is of type ITCover";
             return false;
         }
-        return info.getOwnerSide() == m_side || info.getOwnerSide() == 0;
+        if ((info.getTypes() & (1 << ai::ITStructure)) != 0)
+            return true;
+        const int32_t side = info.getOwnerSide();
+        return (side == m_side || side == 0) && !isOccupied(info) && !isDestroyed(info);
     }
 
 private:
+    static bool isOccupied(const Information& info)
+    {
+        return info.getPlugIn(IPIIndexUnit) != nullptr && AI::getUnitValue(info);
+    }
+    static bool isDestroyed(const Information& info)
+    {
+        IObject* object = info.getAIObject() != nullptr ? info.getAIObject()->getObject() : nullptr;
+        auto* armor = object != nullptr ? static_cast<kov2::world::IArmor*>(kov2::world::findArmor(object)) : nullptr;
+        return armor != nullptr && armor->isDestroyed();
+    }
+
     int32_t m_side;
+};
+
+// World objects that carry an AI object the caller's filter accepts; root
+// objects only, as AI objects sit on the roots.
+class AIObjectCarrierFilter final : public kov2::world::ObjectFlagFilter {
+public:
+    explicit AIObjectCarrierFilter(const AIObjectFilter* filter)
+        : ObjectFlagFilter(kov2::world::OFIsRoot), m_filter(filter)
+    {
+    }
+    bool accept(IObject* object) override
+    {
+        AIObject* carried = AI::aiObjectOf(object);
+        return carried != nullptr && (m_filter == nullptr || m_filter->accept(*carried));
+    }
+
+private:
+    const AIObjectFilter* m_filter;
 };
 
 // Objects that can block a line: with AI objects only (thin lines) or any
@@ -250,6 +284,33 @@ void TWEnvironment::findEnemyUnitsNear(std::vector<uint32_t>& out, AIObject* obj
     const bool air = (info->getTypes() & (1 << ai::ITAir)) != 0;
     const EnemyUnitFilter filter(info->getOwnerSide());
     findInRadiusOfObject(out, AI::enemySearchRadius(radius, air), object, info->getOwnerSide(), true, &filter);
+}
+
+void TWEnvironment::findCoverInRange(AIObject* object, std::vector<uint32_t>& out)
+{
+    if (object == nullptr)
+        return;
+    auto* mobile = static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile));
+    const float range = mobile != nullptr && mobile->getTemplate() != nullptr
+                            ? mobile->getTemplate()->m_coverSearchRadius
+                            : 0.0f;
+    const UsableCoverFilter filter(object->getSide());
+    findInRadiusOfObject(out, range, object, object->getSide(), true, &filter);
+    findInRadiusOfObject(out, range, object, object->getSide(), false, &filter);
+}
+
+void TWEnvironment::findAIObjectsNear(std::vector<AIObject*>& out, const kov2::Frustum& frustum,
+                                      const AIObjectFilter* filter)
+{
+    if (kov2::world::objectManager == nullptr)
+        return;
+    AIObjectCarrierFilter carriers(filter);
+    kov2::world::ObjectList found;
+    kov2::world::objectManager->getVisibleObjects(frustum, found, &carriers, true, 0.0f);
+    out.reserve(out.size() + found.size());
+    for (IObject* object : found)
+        if (AIObject* carried = AI::aiObjectOf(object))
+            out.push_back(carried);
 }
 
 // ---- lines ----
@@ -404,6 +465,80 @@ float TWEnvironment::getWaterLevel(float x, float z)
     return ground != nullptr ? ground->getWaterLevel(x, z) : 0.0f;
 }
 
+namespace {
+
+// The first part of the object, depth first, whose geometry can be hit.
+IObject* collisionPart(IObject* part, kov2::geom::IVectorCollider*& collider)
+{
+    if (part == nullptr)
+        return nullptr;
+    collider = kov2::queryInterfaceAs<kov2::geom::IVectorCollider>(kov2::world::findObjectGeometry(part));
+    if (collider != nullptr)
+        return part;
+    for (IObject* child = part->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (IObject* found = collisionPart(child, collider))
+            return found;
+    return nullptr;
+}
+
+// Faces of this material do not carry vehicles.
+constexpr int32_t c_vehicleFallThroughMaterial = 110;
+
+} // namespace
+
+bool TWEnvironment::getSurfaceHeight(Bot* bot, float x, float z, float& height, Vec3& normal, float& boxSize)
+{
+    Information* info = bot != nullptr ? informationOf(bot->getCurrentEquipment()) : nullptr;
+    auto* physical = info != nullptr ? static_cast<PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)) : nullptr;
+    boxSize = physical != nullptr ? physical->getBoxRadius() : 0.0f;
+    bool found = false;
+    Vec3 candidate;
+    Vec3 candidateNormal;
+    if (info != nullptr) {
+        const bool soldier = (info->getTypes() & (1 << ai::ITSoldier)) != 0;
+        const Vec3 top(x, info->getPosition().y + boxSize, z);
+        const Vec3 probe(0.0f, -2.0f * boxSize, 0.0f);
+        for (uint32_t handle : bot->collectNearbyStaticObjects()) {
+            Information* near = informationOf(handle);
+            IObject* object = near != nullptr && near->getAIObject() != nullptr ? near->getAIObject()->getObject()
+                                                                                 : nullptr;
+            kov2::geom::IVectorCollider* collider = nullptr;
+            IObject* part = collisionPart(object, collider);
+            if (part == nullptr)
+                continue;
+            Vec3 hitNormal;
+            float auxiliary = 0.0f;
+            float penetration = 0.0f;
+            float distance = 0.0f;
+            int32_t material = -1;
+            if (!collider->collide(0, part->getAbsoluteMatrix(), top, probe, hitNormal, candidate, auxiliary,
+                                   penetration, distance, &material))
+                continue;
+            if (!soldier && material == c_vehicleFallThroughMaterial)
+                continue;
+            candidateNormal = hitNormal;
+            found = true;
+            break;
+        }
+    }
+    Vec3 groundNormal;
+    const float ground = getTerrainHeightAndNormal(x, z, groundNormal);
+    if (found && candidate.y >= ground) {
+        height = candidate.y;
+        normal = candidateNormal;
+        return true;
+    }
+    height = ground;
+    normal = groundNormal;
+    return false;
+}
+
+void TWEnvironment::addAIEvent(const AIEvent& event)
+{
+    if (AIMain* main = AIMain::getInstance())
+        main->queueImpactEffect(event.position, event.valueA, event.valueB);
+}
+
 // ---- spawn groups, physics, damage ----
 
 std::vector<int32_t> TWEnvironment::getSpawnGroupsOfTeam(int32_t team)
@@ -510,19 +645,6 @@ SAI* strategicAIOf(Bot* bot)
 }
 
 } // namespace
-
-void TWEnvironment::findCoverInRange(AIObject* object, std::vector<uint32_t>& out)
-{
-    out.clear();
-    Information* info = ownInformation(object);
-    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
-    if (info == nullptr || mobile == nullptr || mobile->getTemplate() == nullptr)
-        return;
-    const float range = mobile->getTemplate()->m_coverSearchRadius;
-    const UsableCoverFilter filter(info->getOwnerSide());
-    findInRadiusOfObject(out, range, object, info->getOwnerSide(), true, &filter);
-    findInRadiusOfObject(out, range, object, info->getOwnerSide(), false, &filter);
-}
 
 const std::vector<FireRecord>& TWEnvironment::getBotFireRecords(Bot* bot)
 {
@@ -662,8 +784,8 @@ void TWEnvironment::getRandomSurfacePoint(Vec3& world, Vec3& local, AIObject* ob
     local = Vec3(0.0f, 0.0f, 0.0f);
     if (object == nullptr)
         return;
-    Information* info = ownInformation(object);
-    world = info != nullptr ? info->getPosition() : world;
+    // The object itself, not a record: an object of no side has none.
+    world = object->getPosition();
     IObject* body = object->getObject();
     std::vector<IObject*> parts;
     collectGeometryParts(body, parts);

@@ -67,7 +67,6 @@ public:
     bool isSpawnGroupUsable(int32_t team, int32_t group) override;
 
     const std::vector<FireRecord>& getBotFireRecords(Bot* bot) override;
-    void findCoverInRange(AIObject* object, std::vector<uint32_t>& out) override;
     const SAIStrategicMap* getFriendlyStrategicMap(Bot* bot) override;
     const SAIStrategicMap* getEnemyStrategicMap(Bot* bot) override;
     bool isBallisticPathClear(kov2::world::IObject* weapon, const kov2::Vec3& from, const kov2::Vec3& to,
@@ -83,6 +82,11 @@ public:
     int32_t getBotSpawnGroup(Bot* bot) override;
     void setBotSpawnGroupAndKit(Bot* bot, int32_t group, int32_t kitType) override;
     kov2::geom::IGeometryInstance* getFirstGeometry(kov2::world::IObject* object) override;
+    void findCoverInRange(AIObject* object, std::vector<uint32_t>& out) override;
+    void findAIObjectsNear(std::vector<AIObject*>& out, const kov2::Frustum& frustum,
+                           const AIObjectFilter* filter) override;
+    bool getSurfaceHeight(Bot* bot, float x, float z, float& height, kov2::Vec3& normal, float& boxSize) override;
+    void addAIEvent(const AIEvent& event) override;
 
 private:
     // The grids of side 0 and of the side (each reported when missing), in that order.

@@ -314,3 +314,31 @@ TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
     EXPECT_TRUE(bot->isPlanValid());
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }
+
+// Without static objects around it a bot's surface is the terrain below it,
+// probed with its soldier's box size.
+TEST_F(ServerAIObjectsTest, ABotWithoutStaticObjectsAroundStandsOnTheTerrain)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    m_server->update(1, 1.0f / 30.0f);
+    const int32_t id = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
+    auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
+    ASSERT_NE(bot, nullptr);
+    for (int tick = 0; tick < 30; ++tick)
+        m_server->update(1, 1.0f / 30.0f);
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+    auto* vehicle = static_cast<AIObject*>(bot->getVehicleAIObject());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_TRUE(bot->collectNearbyStaticObjects().empty());
+
+    const Vec3 feet = vehicle->getPosition();
+    float height = 0.0f;
+    float box = 0.0f;
+    Vec3 normal;
+    EXPECT_FALSE(environment->getSurfaceHeight(bot, feet.x, feet.z, height, normal, box));
+    EXPECT_FLOAT_EQ(height, environment->getTerrainHeight(feet.x, feet.z));
+    EXPECT_GT(box, 0.0f);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}

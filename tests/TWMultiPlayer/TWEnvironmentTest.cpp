@@ -1,6 +1,8 @@
 // The game's environment for the AI: the grids per side, the enemy search
-// radius, spawn groups, control point indexes, the terrain's absence and
-// damage away from a game server.
+// radius, spawn groups, control point indexes, the terrain's absence,
+// damage away from a game server, and on a small level of AI objects the
+// cover in range, the AI objects in a view frustum and the surface under a
+// bot.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,13 +12,23 @@
 
 #include "../AI/AITestSupport.h"
 #include "../Engine/Geom/FlatTerrain.h"
+#include "../Engine/World/TestWorld.h"
 #include "AI/AIInformationGrid.h"
+#include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
+#include "AI/Information.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/DummyInformation.h"
+#include "AIKnowledge/AITemplate.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIUtils/AIEnums.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/TWEnvironment.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -286,6 +298,229 @@ TEST(TWEnvironment, ALineOfFireFromTheBotsEyeEndsAtTheGround)
     informationManager->removeInformation(bot.currentEquipment);
     if (ownManager != nullptr)
         informationManager = nullptr;
+}
+
+// A level of 2048 x 2048 in the program's object manager, the AI's managers
+// for two sides and the environment; AI objects on test objects whose
+// geometry, when solid, is a sphere about the object.
+class EnvironmentLevelTest : public ::testing::Test {
+protected:
+    EnvironmentLevelTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        runAI("aiSettings.setNSides 2");
+        AI::createInformationGrids(2, 8, 0.0f, 0.0f, 1024.0f, 1024.0f);
+        world::objectManager->initGrid(Vec2(0.0f, 0.0f), Vec2(2048.0f, 2048.0f), 0, Vec3());
+        m_cover.addPlugIn(&m_coverPlugIn);
+        m_cover.addType(ai::ITCover);
+        m_neutralCover = m_cover;
+        m_neutralCover.m_commonKnowledge = true;
+        m_mobile.m_coverSearchRadius = 30.0f;
+        m_physical.m_radius = 5.0f;
+        m_physical.m_initialised = true;
+    }
+    ~EnvironmentLevelTest() override
+    {
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it)
+            (*it)->destroy();
+        // Freed while the AI that their AI objects leave still exists.
+        world::objectManager->processRemovalList();
+        world::objectManager->updateCullers();
+        AI::destroyInformationGrids();
+        AI::kill();
+    }
+
+    // A test object at the position, in the cullers; a solid radius makes it hittable.
+    Placed object(const Vec3& at, float solid = -1.0f)
+    {
+        Placed placed = placeObject(at);
+        placed.geometry->solidRadius = solid;
+        world::objectManager->updateCullers();
+        m_objects.push_back(placed.object);
+        return placed;
+    }
+
+    // An AI object of the template on a new object, on the side; measured
+    // first when asked. Objects of no side share one record (their
+    // template's common knowledge), filed in side 0's grids.
+    AIObject* aiObject(const Vec3& at, AITemplate& t, int32_t side, float solid = -1.0f, bool measure = false)
+    {
+        IObject* body = object(at, solid).object;
+        AIObject* ai = AI::createAIObject(t, body);
+        body->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        if (measure || t.m_commonKnowledge)
+            ai->init();
+        ai->setSide(side);
+        return ai;
+    }
+
+    TWEnvironment m_environment;
+    std::vector<IObject*> m_objects;
+    AITemplateCover m_coverPlugIn;
+    AITemplateMobile m_mobile;
+    AITemplatePhysical m_physical;
+    AITemplate m_cover{"Wall"};
+    AITemplate m_neutralCover{"Rocks"};
+};
+
+TEST_F(EnvironmentLevelTest, CoverInRangeIsCoverOfTheSideOrOfNoneWithinTheSearchRadius)
+{
+    AITemplate seekerTemplate("Seeker");
+    seekerTemplate.addPlugIn(&m_mobile);
+    AIObject* seeker = aiObject(Vec3(300.0f, 0.0f, 300.0f), seekerTemplate, 1);
+    AITemplate plain("Crate"); // cover plug-in, no cover type
+    plain.addPlugIn(&m_coverPlugIn);
+    AITemplate typed("Sign"); // cover type, no cover plug-in
+    typed.addType(ai::ITCover);
+
+    AIObject* neutral = aiObject(Vec3(310.0f, 0.0f, 300.0f), m_neutralCover, 0);
+    AIObject* own = aiObject(Vec3(300.0f, 0.0f, 310.0f), m_cover, 1, -1.0f, true);
+    aiObject(Vec3(290.0f, 0.0f, 300.0f), m_cover, 2, -1.0f, true);  // the enemy's
+    aiObject(Vec3(340.0f, 0.0f, 300.0f), m_neutralCover, 0);  // beyond 30
+    aiObject(Vec3(300.0f, 0.0f, 290.0f), plain, 1, -1.0f, true);
+    aiObject(Vec3(305.0f, 0.0f, 305.0f), typed, 1);
+
+    MessageCapture capture;
+    std::vector<uint32_t> found{77};
+    m_environment.findCoverInRange(seeker, found);
+    // Appended: side 0's grid, then the side's.
+    EXPECT_EQ(found, (std::vector<uint32_t>{77, neutral->getInformation(1), own->getInformation(1)}));
+    EXPECT_EQ(capture.texts(DTWarning), (std::vector<std::string>{"Object has no cover plugin but is of type ITCover"}));
+
+    // A searcher without a Mobile plug-in has no search radius.
+    found.clear();
+    m_environment.findCoverInRange(own, found);
+    EXPECT_TRUE(found.empty());
+}
+
+// Accepts AI objects of other sides than its own.
+class OtherSides final : public AIObjectFilter {
+public:
+    explicit OtherSides(int32_t own) : m_own(own) {}
+    bool accept(AIObject& object) const override { return object.getSide() != m_own; }
+
+private:
+    int32_t m_own;
+};
+
+TEST_F(EnvironmentLevelTest, AIObjectsNearAreTheAIObjectsInTheFrustumTheFilterAccepts)
+{
+    AITemplate body("Body");
+    const Vec3 eye(500.0f, 10.0f, 500.0f);
+    AIObject* enemy = aiObject(eye + Vec3(0.0f, 0.0f, 50.0f), body, 2);
+    AIObject* friendly = aiObject(eye + Vec3(3.0f, 0.0f, 60.0f), body, 1);
+    aiObject(eye + Vec3(0.0f, 0.0f, -50.0f), body, 2); // behind the eye
+    aiObject(eye + Vec3(0.0f, 0.0f, 150.0f), body, 2); // beyond the far plane
+    object(eye + Vec3(-3.0f, 0.0f, 40.0f));              // no AI object
+    const Frustum view = viewFrom(eye, 100.0f);
+
+    const OtherSides filter(1);
+    std::vector<AIObject*> found{nullptr};
+    m_environment.findAIObjectsNear(found, view, &filter);
+    EXPECT_EQ(found, (std::vector<AIObject*>{nullptr, enemy}));
+    found.clear();
+    m_environment.findAIObjectsNear(found, view, nullptr);
+    std::sort(found.begin(), found.end());
+    std::vector<AIObject*> both{enemy, friendly};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(found, both);
+}
+
+TEST_F(EnvironmentLevelTest, ASurfacePointOfAnEmptyObjectOfNoSideIsItsPosition)
+{
+    // As sensing meets an empty vehicle: a per-side object without a side has no record.
+    AITemplate body("Car");
+    AIObject* car = aiObject(Vec3(20.0f, 3.0f, 40.0f), body, 0);
+    MessageCapture capture;
+    Vec3 world;
+    Vec3 local(1.0f, 1.0f, 1.0f);
+    m_environment.getRandomSurfacePoint(world, local, car);
+    EXPECT_EQ(world, Vec3(20.0f, 3.0f, 40.0f));
+    EXPECT_EQ(local, Vec3(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+}
+
+// A bot on the AI object's record whose nearby static objects are the bot's own collection.
+class StandingBot final : public Bot {
+public:
+    StandingBot(AIObject* vehicle, int32_t side) : m_vehicle(vehicle), m_side(side) {}
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    uint32_t getCurrentEquipment() const override { return m_vehicle->getInformation(m_side); }
+    const std::vector<uint32_t>& collectNearbyStaticObjects() override
+    {
+        nearby.clear();
+        BotMain::collectStaticObjectsNear(*informationManager->getInformation(getCurrentEquipment()), m_side, nearby);
+        return nearby;
+    }
+    std::vector<uint32_t> nearby;
+
+private:
+    AIObject* m_vehicle;
+    int32_t m_side;
+};
+
+TEST_F(EnvironmentLevelTest, TheSurfaceIsTheFirstStaticObjectAboveTheGroundUnderTheProbe)
+{
+    LiveTerrain ground(10.0f);
+    AITemplate soldier("Soldier"); // physical radius 5, mobile
+    soldier.addPlugIn(&m_physical);
+    soldier.addPlugIn(&m_mobile);
+    AITemplate rockTemplate("Rock");
+    AITemplate boulderTemplate("Boulder");
+    boulderTemplate.m_commonKnowledge = true;
+    AITemplate cartTemplate("Cart");
+    cartTemplate.addPlugIn(&m_mobile);
+    // A geometry box 2 x 1 x 2: the probe reaches 1.5 above and below the bot.
+    Placed self = object(Vec3(100.0f, 10.0f, 100.0f));
+    self.geometry->box.min = Vec3(0.0f, 0.0f, 0.0f);
+    self.geometry->box.max = Vec3(2.0f, 1.0f, 2.0f);
+    AIObject* botObject = AI::createAIObject(soldier, self.object);
+    self.object->setComponent(c_iidAIObject, static_cast<IAIObject*>(botObject));
+    botObject->release();
+    botObject->setSide(1);
+
+    AIObject* rock = aiObject(Vec3(101.0f, 9.0f, 100.0f), boulderTemplate, 0, 2.0f); // top at 11
+    AIObject* sunk = aiObject(Vec3(100.0f, 7.0f, 104.0f), rockTemplate, 1, 2.0f);   // top at 9, below the ground
+    aiObject(Vec3(97.0f, 9.0f, 100.0f), cartTemplate, 1, 2.0f);                      // moves: no surface
+    aiObject(Vec3(96.0f, 9.0f, 100.0f), rockTemplate, 2, 2.0f);                      // the enemy's
+    aiObject(Vec3(100.0f, 9.0f, 120.0f), boulderTemplate, 0, 2.0f);                  // beyond the bot's radius
+
+    StandingBot bot(botObject, 1);
+    std::vector<uint32_t> nearby = bot.collectNearbyStaticObjects();
+    std::sort(nearby.begin(), nearby.end());
+    std::vector<uint32_t> expected{rock->getInformation(1), sunk->getInformation(1)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(nearby, expected);
+
+    struct Case {
+        float x;
+        float z;
+        bool onObject;
+        float height;
+    };
+    for (const Case& c : {Case{101.0f, 100.0f, true, 11.0f}, Case{110.0f, 100.0f, false, 10.0f},
+                          Case{100.0f, 104.0f, false, 10.0f}, Case{97.0f, 100.0f, false, 10.0f},
+                          Case{96.0f, 100.0f, false, 10.0f}}) {
+        float height = 0.0f;
+        float box = 0.0f;
+        Vec3 normal;
+        EXPECT_EQ(m_environment.getSurfaceHeight(&bot, c.x, c.z, height, normal, box), c.onObject) << c.x << " " << c.z;
+        EXPECT_NEAR(height, c.height, 1e-4f) << c.x << " " << c.z;
+        EXPECT_NEAR(normal.y, 1.0f, 1e-4f);
+        EXPECT_FLOAT_EQ(box, 1.5f);
+    }
+}
+
+TEST_F(EnvironmentLevelTest, EventsBecomeImpactEffectsOfTheAIMain)
+{
+    m_environment.addAIEvent(AIEvent{Vec3(1.0f, 2.0f, 3.0f), 4, 5}); // no AI main: dropped
+    AIMain main;
+    m_environment.addAIEvent(AIEvent{Vec3(1.0f, 2.0f, 3.0f), 4, 5});
+    EXPECT_EQ(main.getQueuedEffectCount(), 1u);
 }
 
 } // namespace
