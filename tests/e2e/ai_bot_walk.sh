@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Bots walk across the demo where the console sends them. First two bots of
-# team 1, Alpha and Charlie, placed 30 apart on the plateau, are sent to
-# each other's start: polled every 0.5 s they stay at least 1 apart and both
-# arrive. Then Alpha walks on to (300, 300) within 90 s and Bravo from its
-# base at (400, 400) to (100, 100) within 120 s. The bot queries answer the
-# goal and the bot list. Then a level-of-detail manager puts the bots at light
-# detail (there is no player): Alpha walks 100 m on to (300, 400) under the
-# light entries within 30 s, which report their approximate motion once for
-# it. Nothing else logs an Error or an Assert.
+# team 1, Alpha and Charlie, placed on the plateau on two parallel lines 20
+# apart, walk 30 along their lines in opposite directions, each to the other's
+# start row: polled every 0.5 s they stay at least 1 apart and both arrive.
+# They are not sent head on: soldiers do not avoid soldiers (the avoid
+# behaviour only dodges other mobile objects), so on one line their passing
+# distance would be down to chance. Then Alpha walks on to (300, 300) within
+# 90 s and Bravo from its base at (400, 400) to (100, 100) within 120 s. The
+# bot queries answer the goal and the bot list. Then a level-of-detail manager
+# puts the bots at light detail (there is no player): Alpha walks 100 m on to
+# (300, 400) under the light entries within 30 s, which report their
+# approximate motion once for it. Nothing else logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -79,19 +82,20 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
     # Both spawn at the base: first to their starts on open ground (the
     # one spawned further south to the southern start, so that their ways
-    # do not cross), then head on to each other's.
+    # do not cross), then along their lines to the other's start row.
     pass_start=$SECONDS
     poll_pair 0 1 spawned
     if awk -v p="$(last_position 0)" -v q="$(last_position 1)" \
         'BEGIN { split(p, a, "/"); split(q, b, "/"); exit a[3] <= b[3] ? 0 : 1 }'; then
-        walk_pair 120/0/85 120/0/115 20 place
+        walk_pair 110/0/85 130/0/115 20 place
+        alpha_end=110/0/115 charlie_end=130/0/85
     else
-        walk_pair 120/0/115 120/0/85 20 place
+        walk_pair 110/0/115 130/0/85 20 place
+        alpha_end=110/0/85 charlie_end=130/0/115
     fi
     check "Alpha and Charlie at their starts" "yes" \
         "$([ "$pair_time" != none ] && echo yes || echo "no: $pair_0 $pair_1")"
-    alpha_start=$pair_0 charlie_start=$pair_1
-    walk_pair "$charlie_start" "$alpha_start" 20 pass
+    walk_pair "$alpha_end" "$charlie_end" 20 pass
     pass_wall=$((SECONDS - pass_start))
     check "Alpha and Charlie both arrive" "yes" \
         "$([ "$pair_time" != none ] && echo yes || echo "no: $pair_0 $pair_1")"
