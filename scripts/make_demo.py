@@ -1784,7 +1784,7 @@ def level_files(name, seed):
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
             "aiSettings.setMaxNBots 12",
-            "aiSettings.setNBehaviours 6",
+            "aiSettings.setNBehaviours 9",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
             "aiSettings.setBehaviour 0 Idle",
@@ -1793,6 +1793,7 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 3 Fire",
             "aiSettings.setBehaviour 4 Change",
             "aiSettings.setBehaviour 5 BailOut",
+            "aiSettings.setBehaviour 8 Scout",
             # One personality for both sides: every behaviour weighs the same
             # but Idle, which wins only when nothing else wants the bot.
             "aiSettings.createBehaviourModifiers Default",
@@ -1802,6 +1803,7 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier Fire 1",
             "aiSettings.setBehaviourModifier Change 1",
             "aiSettings.setBehaviourModifier BailOut 1",
+            "aiSettings.setBehaviourModifier Scout 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
@@ -1809,6 +1811,9 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default",
             # Going where the console sends it: as urgent as its waypoint is far.
             "aiSettings.setVehicleBehaviour Infantry MoveTo BBMoveTo BBPGotoWaypointInfantery 0 0 Steady Default",
+            # Looking around: towards where the soldier was shot from, else
+            # where it has not looked for longest.
+            "aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
@@ -1844,6 +1849,8 @@ def level_files(name, seed):
             # He presses, holds and senses through the entries every vehicle kind shares.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("Sense", "Trigger", "TriggerContinously")],
+            # The soldier looks around as a turret would, with his look controls.
+            "aiSettings.addInterpreterEntry Infantry MouseTurretLookAt",
             # The calls the bots listen to, once the radio exists.
             "AIRadio.subscribeToMessage RMPickup 10 0.5",
             "AIRadio.subscribeToMessage RMReinforcement 20 0.5",

@@ -13,6 +13,13 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AI/BotMain.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/BotScript.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
@@ -289,9 +296,199 @@ int32_t BBPMedicAssist::getHealWeapon(int32_t bot) const
     return bot >= 0 && size_t(bot) < m_entries.size() ? m_entries[size_t(bot)].weapon : -1;
 }
 
-BAPStatement* BBPMedicAssist::createPlan(Bot* /*bot*/)
+void BBPMedicAssist::dropPlan(Bot* bot)
 {
-    return nullptr;
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->getOwnedList().clear();
+    if (BAPStatement* plan = bot->getPlan()) {
+        plan->destroy(this);
+        bot->setPlan(nullptr);
+    }
+}
+
+namespace {
+
+template <class T>
+T* medicStamped(T* statement, int32_t creator)
+{
+    if (statement != nullptr)
+        statement->setCreatorId(creator);
+    return statement;
+}
+
+// Conditions carry no creator: the statements that hold them do.
+BAPCondition* medicCondition(BAPCondition* condition, int32_t /*creator*/)
+{
+    return condition;
+}
+
+// The armament as the weapon choice sees it.
+std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
+{
+    std::vector<WeaponSlot> slots(armament.getWeaponCount());
+    for (size_t j = 0; j < slots.size(); ++j)
+        if (const WeaponFireArm* weapon = armament.getWeapon(int32_t(j))) {
+            slots[j].weapon = weapon->getTemplate();
+            slots[j].rounds = weapon->getRounds();
+        }
+    return slots;
+}
+
+int32_t strengthTypeOf(const Information& info)
+{
+    const auto* physical = plugInOf<AIObjectPhysical>(&info, PKPhysical);
+    const int32_t type = physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType()
+                                                                                  : int32_t(ai::CSTInfantry);
+    return type >= 0 && type < ai::CSTNumberOfTypes ? type : int32_t(ai::CSTInfantry);
+}
+
+float boundingRadiusOf(const Information& info)
+{
+    const auto* physical = static_cast<const PhysicalInformation*>(info.getPlugIn(IPIIndexPhysical));
+    return physical != nullptr ? physical->getBoundingRadius() : 0.0f;
+}
+
+} // namespace
+
+BAPStatement* BBPMedicAssist::createPlan(Bot* bot)
+{
+    if (bot == nullptr)
+        return nullptr;
+    const int32_t index = bot->getBotNumber();
+    if (!isInitiated(index)) {
+        dropPlan(bot);
+        return nullptr;
+    }
+    if (bot->getBotType() != Bot::BotMain)
+        DebugMessage(kov2::DTAssert, c_medicSource, __LINE__, "pRawBot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+    const uint32_t target = getHealTarget(index);
+    const int32_t id = getBehaviourId();
+    BAPStatement* running = bot->getPlan();
+    auto* wrapper = dynamic_cast<BAPInfoWrapper*>(running);
+    if (running != nullptr && bot->isPlanValid() && running->getCreatorId() == id && wrapper != nullptr &&
+        wrapper->getInfoKind() == BAPInfoWrapper::Target && wrapper->getTarget() == target)
+        return running;
+    dropPlan(bot);
+
+    Information* own = equipmentOf(bot);
+    Information* patient =
+        informationManager != nullptr && target != 0 ? informationManager->getInformation(target) : nullptr;
+    const auto* armament = plugInOf<AIObjectArmament>(own, PKArmament);
+    const auto* mobile = plugInOf<AIObjectMobile>(own, PKMobile);
+    if (own == nullptr || patient == nullptr || armament == nullptr || mobile == nullptr ||
+        plugInOf<AIObjectUnit>(own, PKUnit) == nullptr)
+        return nullptr;
+    const Vec3 a = own->getPosition();
+    const Vec3 b = patient->getPosition();
+    const float distance = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+    const int32_t weaponIndex = AI::chooseWeapon(slotsOf(*armament), getHealWeapon(index), distance,
+                                                 ai::CombatStrengthType(strengthTypeOf(*patient)), false, true);
+    if (weaponIndex < 0) {
+        DebugMessage(kov2::DTDebug, c_medicSource, __LINE__) << "No adequate weapon!";
+        if (AIObject* object = own->getAIObject())
+            object->refreshPlugIns();
+        return nullptr;
+    }
+    const WeaponFireArm* weapon = armament->getWeapon(weaponIndex);
+    const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+    if (data == nullptr) {
+        DebugMessage(kov2::DTAssert, c_medicSource, __LINE__, "healWeapon != 0") << "Stupid weapon is NULL.";
+        return nullptr;
+    }
+    BAPStatement* steps = buildSteps(bot, own, patient, target, weaponIndex, *data, id);
+    if (steps == nullptr)
+        return nullptr;
+    const bool unmanned = patient->getPlugIn(IPIIndexUnit) != nullptr && !AI::getUnitValue(*patient);
+    auto* plan = AI::checkPointer(
+        new BAPInfoWrapper(target, unmanned, false, float(weaponIndex), -1.0f, steps, bot));
+    if (plan == nullptr) {
+        delete steps;
+        return nullptr;
+    }
+    plan->setCreatorId(id);
+    plan->setOwner(this);
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->resetControls(true, true, true);
+    return plan;
+}
+
+BAPStatement* BBPMedicAssist::buildSteps(Bot* bot, Information* own, Information* patient, uint32_t target,
+                                         int32_t weaponIndex, const WeaponTemplate& weapon, int32_t id)
+{
+    using kov2::io::PINone;
+    // The holders the magazine test reads live as long as the bot's plan.
+    auto weaponHolder = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
+    weaponHolder->value = BAPWeaponRef{bot->getCurrentEquipment(), weaponIndex};
+    auto roundsHolder = std::make_shared<BAPValueHolder<int32_t>>();
+    roundsHolder->value = 2;
+    if (auto* main = dynamic_cast<BotMain*>(bot)) {
+        main->getOwnedList().push_back(weaponHolder);
+        main->getOwnedList().push_back(roundsHolder);
+    } else {
+        m_holders.push_back(weaponHolder);
+        m_holders.push_back(roundsHolder);
+    }
+    const uint64_t fireBit = AI::inputBit(weapon.m_weaponFire);
+    auto fire = [&]() {
+        return medicStamped(AI::checkPointer(new BAPATrigger(weapon.m_weaponFire, new BAPConTrue, new BAPConFalse,
+                                                        fireBit, bot)),
+                       id);
+    };
+    auto hasRounds = [&]() {
+        return medicCondition(
+            new BAPConNot(new BAPConWeaponMagAmmo(weaponHolder.get(), roundsHolder.get(), false)), id);
+    };
+
+    auto* steps = medicStamped(AI::checkPointer(new BAPCombinerSerial(bot)), id);
+    if (steps == nullptr)
+        return nullptr;
+    if (weapon.m_weaponActivate == PINone) {
+        steps->add(medicStamped(new BAPAResetControls(true, false, true, bot), id));
+    } else {
+        auto* select = medicStamped(new BAPCombinerParallel(bot), id);
+        select->add(medicStamped(new BAPAResetControls(true, false, true, bot), id));
+        select->add(medicStamped(new BAPATrigger(weapon.m_weaponActivate, new BAPConTrue, new BAPConFalse,
+                                            AI::inputBit(weapon.m_weaponActivate), bot),
+                            id));
+        steps->add(select);
+    }
+    if (patient == own) {
+        steps->add(medicStamped(new BAPFlowCWhile(medicCondition(new BAPConObjectHealth(target, c_healedHealth), id),
+                                             medicStamped(new BAPFlowCIf(hasRounds(), fire(), nullptr, bot, true), id),
+                                             bot),
+                           id));
+        return steps;
+    }
+    const uint64_t lookMask = [&]() -> uint64_t {
+        const AITemplateControlInfo* controls = pattern::controlsOf(own);
+        return controls != nullptr ? uint64_t(uint32_t(controls->getLookControls())) : 0;
+    }();
+    const float reach = 0.9f * weapon.m_maxRange + boundingRadiusOf(*patient);
+    const float speed = pattern::maxSpeedOf(own);
+    auto* gone = medicCondition(new BAPConOr({medicCondition(new BAPConNot(new BAPConObjectExists(target)), id),
+                                                medicCondition(new BAPConObjectDistance(target, reach, false, false), id)}),
+                                  id);
+    steps->add(medicStamped(new BAPAMoveToObjectFinding(bot, target, reach, speed, speed, gone, pattern::driveMaskOf(own),
+                                                   bot, true, new BAPConDistanceTo(target, 0.5f * reach), 0.0f),
+                       id));
+    steps->add(medicStamped(new BAPAResetControls(true, true, true, bot), id));
+    auto look = [&]() {
+        return medicStamped(new BAPALookAtObject(bot, target, 5.0f * 3.14159265f / 180.0f, new BAPConFalse, lookMask, bot),
+                       id);
+    };
+    auto* heal = medicStamped(new BAPCombinerParallel(bot), id);
+    heal->add(look());
+    heal->add(fire());
+    auto* healing = medicCondition(
+        new BAPConAnd({medicCondition(new BAPConObjectExists(target), id),
+                       medicCondition(new BAPConObjectHealth(target, c_healedHealth), id),
+                       medicCondition(new BAPConObjectDistance(target, reach, false, false), id)}),
+        id);
+    steps->add(medicStamped(new BAPFlowCWhile(healing, medicStamped(new BAPFlowCIf(hasRounds(), heal, look(), bot, true), id),
+                                         bot),
+                       id));
+    return steps;
 }
 
 namespace {

@@ -22,6 +22,8 @@
 namespace tovi::tw {
 
 class Bot;
+class Information;
+class WeaponTemplate;
 
 // One friend as the medic's choice sees it.
 struct MedicCandidate {
@@ -94,11 +96,18 @@ public:
     BAPStatement* createPlan(Bot* bot) override;
 
 private:
+    void dropPlan(Bot* bot);
+    // The plan's steps under its wrapper; null on a failed allocation.
+    BAPStatement* buildSteps(Bot* bot, Information* own, Information* patient, uint32_t target, int32_t weaponIndex,
+                             const WeaponTemplate& weapon, int32_t id);
+
     struct Entry {
         uint32_t target = 0;
         int32_t weapon = -1;
     };
     std::vector<Entry> m_entries;
+    // Value holders of plans of bots that keep no owned list.
+    std::vector<std::shared_ptr<void>> m_holders;
 };
 
 } // namespace tovi::tw
