@@ -446,7 +446,11 @@ BAPStatement* BBPMedicAssist::buildSteps(Bot* bot, Information* own, Information
     if (weapon.m_weaponActivate == PINone) {
         steps->add(medicStamped(new BAPAResetControls(true, false, true, bot), id));
     } else {
-        auto* select = medicStamped(new BAPCombinerParallel(bot), id);
+        auto* select = medicStamped(AI::checkPointer(new BAPCombinerParallel(bot)), id);
+        if (select == nullptr) {
+            delete steps;
+            return nullptr;
+        }
         select->add(medicStamped(new BAPAResetControls(true, false, true, bot), id));
         select->add(medicStamped(new BAPATrigger(weapon.m_weaponActivate, new BAPConTrue, new BAPConFalse,
                                             AI::inputBit(weapon.m_weaponActivate), bot),
@@ -477,7 +481,11 @@ BAPStatement* BBPMedicAssist::buildSteps(Bot* bot, Information* own, Information
         return medicStamped(new BAPALookAtObject(bot, target, 5.0f * 3.14159265f / 180.0f, new BAPConFalse, lookMask, bot),
                        id);
     };
-    auto* heal = medicStamped(new BAPCombinerParallel(bot), id);
+    auto* heal = medicStamped(AI::checkPointer(new BAPCombinerParallel(bot)), id);
+    if (heal == nullptr) {
+        delete steps;
+        return nullptr;
+    }
     heal->add(look());
     heal->add(fire());
     auto* healing = medicCondition(
