@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -149,6 +150,13 @@ public:
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // A debug shape: seven points drawn as line strips by the statistics
+    // pass until it goes 10 s without an update.
+    using DebugShape = std::array<kov2::Vec3, 7>;
+    // Stores the shape at the AI time; a known key only renews its time
+    // (its points stay).
+    void recordDebugShape(uint32_t key, const DebugShape& shape);
+    size_t getDebugShapeCount() const { return m_debugShapes.size(); }
     // A bot's rates over the last statistics period: calls per second and
     // microseconds per frame of its sensing, decisions and plan steps.
     struct BotStatistics {
@@ -171,6 +179,8 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // Drops the shapes older than 10 s and posts the others' line strips.
+    void renderDebugShapes();
 
     static AIMain* s_instance;
     float m_time = 0.0f;
@@ -203,6 +213,11 @@ private:
     double m_statisticsTime = 0.0;
     int32_t m_statisticsFrames = 0;
     std::vector<BotStatistics> m_botStatistics;
+    struct TimedShape {
+        float time = 0.0f;
+        DebugShape points{};
+    };
+    std::map<uint32_t, TimedShape> m_debugShapes;
     std::array<std::unique_ptr<SAI>, 3> m_strategicAI;
     int32_t m_saiTurn = 0;
     struct ImpactEffect {

@@ -4,6 +4,7 @@
 // which keeps the debug renderer collecting for the next frames.
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <string>
 
 #include "AI/AIDebugRenderer.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr uint32_t c_statisticsTextColour = 0xff000000u;
 constexpr int c_statisticsLineStep = 10;
+// Seconds a debug shape stays without an update; colour code -1 (all bits).
+constexpr float c_debugShapeLifetime = 10.0f;
+constexpr uint32_t c_debugShapeColour = 0xffffffffu;
 
 std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.0)
 {
@@ -77,9 +81,34 @@ void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, con
 
 } // namespace
 
+void AIMain::recordDebugShape(uint32_t key, const DebugShape& shape)
+{
+    auto [entry, added] = m_debugShapes.try_emplace(key);
+    entry->second.time = m_time;
+    if (added)
+        entry->second.points = shape;
+}
+
+void AIMain::renderDebugShapes()
+{
+    for (auto it = m_debugShapes.begin(); it != m_debugShapes.end();) {
+        if (m_time - it->second.time > c_debugShapeLifetime) {
+            it = m_debugShapes.erase(it);
+            continue;
+        }
+        if (m_debugRenderer != nullptr) {
+            const std::list<kov2::Vec3> strip(it->second.points.begin(), it->second.points.end());
+            m_debugRenderer->addPath(strip, c_debugShapeColour, 0.025f, 0.0f);
+            m_debugRenderer->addPath(strip, c_debugShapeColour, 0.1f, 0.0f);
+        }
+        ++it;
+    }
+}
+
 void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
 {
     m_lastStatisticsRenderTime = m_time;
+    renderDebugShapes();
     const uint32_t kept = drawer.getColor();
     drawer.setColor(c_statisticsTextColour);
     // No strategic AI chooses strategies yet: each side says so in its line.

@@ -74,4 +74,34 @@ TEST_F(AIStatisticsTest, StrategyLinesAndTheDebugRendererFollowTheDisplay)
     EXPECT_TRUE(font.drawn.empty());
 }
 
+TEST_F(AIStatisticsTest, DebugShapesLastTenSecondsWithoutAnUpdate)
+{
+    AIMain main;
+    main.init();
+    LineRecorder font;
+    AIMain::DebugShape first{};
+    first.fill(Vec3(1.0f, 2.0f, 3.0f));
+    main.recordDebugShape(7, first);
+    main.recordDebugShape(8, first);
+    main.addTime(5.0f);
+    AIMain::DebugShape moved{};
+    moved.fill(Vec3(9.0f, 9.0f, 9.0f));
+    main.recordDebugShape(8, moved);  // renews the time only
+
+    main.addTime(4.5f);  // shape 7 was updated 9.5 s ago
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 2u);
+    const auto& paths = main.getDebugRenderer()->getPaths();
+    ASSERT_EQ(paths.size(), 4u);  // two strips each
+    EXPECT_EQ(paths.back().points.front().x, 1.0f) << "a renewed shape keeps its points";
+    EXPECT_EQ(paths.back().points.size(), 7u);
+
+    main.addTime(1.0f);  // 10.5 s
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 1u);
+    main.addTime(5.0f);
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 0u);
+}
+
 } // namespace
