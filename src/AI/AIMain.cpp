@@ -137,6 +137,8 @@ bool AIMain::restart()
     m_active = false;
     m_saiEnabled = false;
     m_showBotUrgencies = false;
+    m_attachCamera = false;
+    m_attachedBotIndex = 0;
     m_botStatisticUpdateSpeed = 3.0;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;

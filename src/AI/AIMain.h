@@ -150,6 +150,14 @@ public:
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // The statistics camera rides along with one bot: attaching needs a bot
+    // (refused with a message otherwise) and starts over at bot 0 when the
+    // attached number is past the bot count; the cycle moves on to the
+    // next bot, wrapping at the bot count, while attached.
+    bool setAttachCamera(bool on);
+    bool isCameraAttached() const { return m_attachCamera; }
+    void attachCameraCycle();
+    int32_t getAttachedBotIndex() const { return m_attachedBotIndex; }
     // A debug shape: seven points drawn as line strips by the statistics
     // pass until it goes 10 s without an update.
     using DebugShape = std::array<kov2::Vec3, 7>;
@@ -218,6 +226,8 @@ private:
         DebugShape points{};
     };
     std::map<uint32_t, TimedShape> m_debugShapes;
+    bool m_attachCamera = false;
+    int32_t m_attachedBotIndex = 0;
     std::array<std::unique_ptr<SAI>, 3> m_strategicAI;
     int32_t m_saiTurn = 0;
     struct ImpactEffect {

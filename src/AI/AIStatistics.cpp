@@ -11,6 +11,7 @@
 #include "AI/AIMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/RendMisc/RenderView.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr uint32_t c_statisticsTextColour = 0xff000000u;
 constexpr int c_statisticsLineStep = 10;
+const char* const c_statisticsSource = "AI\\AIMain";
+// Where the attached bot's block stands on the screen.
+constexpr float c_attachedBlockX = 0.0f;
+constexpr float c_attachedBlockY = 400.0f;
 // Seconds a debug shape stays without an update; colour code -1 (all bits).
 constexpr float c_debugShapeLifetime = 10.0f;
 constexpr uint32_t c_debugShapeColour = 0xffffffffu;
@@ -80,6 +85,33 @@ void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, con
 }
 
 } // namespace
+
+bool AIMain::setAttachCamera(bool on)
+{
+    if (!on) {
+        m_attachCamera = false;
+        return true;
+    }
+    BotManager* bots = BotManager::getManager();
+    const uint32_t count = bots != nullptr ? bots->getBotCount() : 0;
+    if (count == 0) {
+        kov2::DebugMessage(kov2::DTWarning, c_statisticsSource, __LINE__) << "Can't attach camera without any bots.";
+        return false;
+    }
+    if (m_attachedBotIndex < 0 || uint32_t(m_attachedBotIndex) >= count)
+        m_attachedBotIndex = 0;
+    m_attachCamera = true;
+    return true;
+}
+
+void AIMain::attachCameraCycle()
+{
+    BotManager* bots = BotManager::getManager();
+    const uint32_t count = bots != nullptr ? bots->getBotCount() : 0;
+    if (!m_attachCamera || count == 0)
+        return;
+    m_attachedBotIndex = uint32_t(m_attachedBotIndex + 1) >= count ? 0 : m_attachedBotIndex + 1;
+}
 
 void AIMain::recordDebugShape(uint32_t key, const DebugShape& shape)
 {
@@ -137,6 +169,11 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         Bot* bot = bots->getBotOrNull(i);
         const BotManager::Record* record = bots->getRecord(i);
         kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+        if (m_attachCamera) {
+            if (int32_t(i) == m_attachedBotIndex && record != nullptr)
+                drawBotBlock(drawer, *record, m_botStatistics[i], c_attachedBlockX, c_attachedBlockY);
+            continue;
+        }
         if (record == nullptr || vehicle == nullptr || kov2::rend::renderView == nullptr)
             continue;
         const kov2::Vec3 position = vehicle->getAbsolutePosition();

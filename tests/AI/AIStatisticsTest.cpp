@@ -2,11 +2,14 @@
 // showing it keeps the debug renderer collecting.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AITestSupport.h"
 #include "Engine/FxVisual/IFont.h"
 
@@ -102,6 +105,29 @@ TEST_F(AIStatisticsTest, DebugShapesLastTenSecondsWithoutAnUpdate)
     main.addTime(5.0f);
     main.renderStatistics(font, 0);
     EXPECT_EQ(main.getDebugShapeCount(), 0u);
+}
+
+TEST_F(AIStatisticsTest, TheAttachedCameraNeedsABotAndCyclesThroughThem)
+{
+    AIMain main;
+    main.init();
+    EXPECT_FALSE(main.setAttachCamera(true)) << "no bots";
+    EXPECT_FALSE(main.isCameraAttached());
+    BotManager* bots = main.getBotManager();
+    ASSERT_NE(bots, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_GE(bots->createBot(std::make_unique<BotMain>(240 + i, 1, "default", "Bot" + std::to_string(i))), 0);
+    main.attachCameraCycle();
+    EXPECT_EQ(main.getAttachedBotIndex(), 0) << "not attached: no cycling";
+    ASSERT_TRUE(main.setAttachCamera(true));
+    std::vector<int32_t> walked;
+    for (int i = 0; i < 4; ++i) {
+        walked.push_back(main.getAttachedBotIndex());
+        main.attachCameraCycle();
+    }
+    EXPECT_EQ(walked, (std::vector<int32_t>{0, 1, 2, 0}));
+    main.setAttachCamera(false);
+    EXPECT_FALSE(main.isCameraAttached());
 }
 
 } // namespace
