@@ -241,6 +241,8 @@ bool AIMain::update()
         m_botManager->update(m_lastBotManagerShare);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
+    if (m_attachCamera)
+        followAttachedBot();
     const double elapsed = getElapsedTime();
     if (elapsed > budget)
         return true;

@@ -158,6 +158,9 @@ public:
     bool isCameraAttached() const { return m_attachCamera; }
     void attachCameraCycle();
     int32_t getAttachedBotIndex() const { return m_attachedBotIndex; }
+    // Places the local camera at the attached bot's eye, moved back along
+    // its view by the size of the bot's vehicle.
+    void followAttachedBot();
     // A debug shape: seven points drawn as line strips by the statistics
     // pass until it goes 10 s without an update.
     using DebugShape = std::array<kov2::Vec3, 7>;

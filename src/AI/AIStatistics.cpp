@@ -41,13 +41,18 @@ std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.
     return buffer;
 }
 
-bool localCameraPosition(kov2::Vec3& position)
+kov2::world::IObject* localCameraObject()
 {
     kov2::world::IPlayer* player =
         kov2::world::playerManager != nullptr ? kov2::world::playerManager->getLocalPlayer() : nullptr;
     kov2::world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
-    auto* object =
-        camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject)) : nullptr;
+    return camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject))
+                             : nullptr;
+}
+
+bool localCameraPosition(kov2::Vec3& position)
+{
+    kov2::world::IObject* object = localCameraObject();
     if (object == nullptr)
         return false;
     position = object->getAbsoluteMatrix().getTranslation();
@@ -111,6 +116,24 @@ void AIMain::attachCameraCycle()
     if (!m_attachCamera || count == 0)
         return;
     m_attachedBotIndex = uint32_t(m_attachedBotIndex + 1) >= count ? 0 : m_attachedBotIndex + 1;
+}
+
+void AIMain::followAttachedBot()
+{
+    BotManager* bots = BotManager::getManager();
+    Bot* bot = bots != nullptr ? bots->getBotOrNull(uint32_t(m_attachedBotIndex)) : nullptr;
+    kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+    kov2::world::IObject* camera = localCameraObject();
+    kov2::Mat4 view;
+    if (vehicle == nullptr || camera == nullptr || !bot->getViewTransform(view))
+        return;
+    const kov2::Vec3 eye = view.getTranslation();
+    const kov2::Vec3 forward = view.getRow(2);
+    const float back = vehicle->getBoundingRadius();
+    view.m[3][0] = eye.x - forward.x * back;
+    view.m[3][1] = eye.y - forward.y * back;
+    view.m[3][2] = eye.z - forward.z * back;
+    camera->setAbsoluteMatrix(view);
 }
 
 void AIMain::recordDebugShape(uint32_t key, const DebugShape& shape)
