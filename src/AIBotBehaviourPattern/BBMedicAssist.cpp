@@ -40,7 +40,6 @@ using pattern::plugInOf;
 namespace {
 
 const char* const c_medicSource = "AIBotBehaviourPattern\\BBMedicAssist";
-constexpr float c_friendRadius = 40.0f;
 constexpr float c_healedHealth = 0.95f;
 constexpr float c_uprightCosine = 0.7071f;
 
