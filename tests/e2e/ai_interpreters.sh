@@ -18,7 +18,7 @@ log=$(debug_log "$root")
 setup=$(grep -c 'activateDefaultInterpreter' "$root/Levels/Demo/AI/AISetup.con")
 check "the set-up script's rows" 34 "$setup"
 check "each activated" "$setup" "$(grep -c 'Successfully activated interpreter' <<<"$log")"
-check "the soldier's entries" 10 "$(grep -c 'addInterpreterEntry Infantry' "$root/Levels/Demo/AI/AISetup.con")"
+check "the soldier's entries" 11 "$(grep -c 'addInterpreterEntry Infantry' "$root/Levels/Demo/AI/AISetup.con")"
 check "the driver's entries" 7 "$(grep -c 'addInterpreterEntry Car' "$root/Levels/Demo/AI/AISetup.con")"
 check "the unknown vehicle type" 1 "$(grep -c "Warning: .*Error: Vehicle 'Boat' doesn't exist" <<<"$log")"
 check "the unknown entry" 1 "$(grep -c "Warning: .*Error: BAPEntry 'NoSuchEntry' doesn't exist" <<<"$log")"
