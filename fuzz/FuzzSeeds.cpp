@@ -961,6 +961,23 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.setVehicleDefaultBehaviour Infantry Idle\naiSettings.setBasicBotWeights Default\n"
          "aiSettings.showAISettings\nAI.init 0\n#t\nAI.addUnspawnedBot Nobody 1 default Default\n"
          "AI.updateBot 0\nAI.botGiveOrder 0 TakeCover Default\nAI.botGiveOrder 0 Roam Default\n#t\n#t\n");
+    // The scout and medic behaviours with their patterns, a wrong pattern
+    // for each, and bots that decide with them.
+    save(dir + "/scout_medic.con",
+         "aiSettings.setNVehiclesTypes 2\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 3\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setVehicle 0 Infantry\n"
+         "aiSettings.setVehicle 1 Car\naiSettings.setBehaviour 0 Idle\naiSettings.setBehaviour 1 Scout\n"
+         "aiSettings.setBehaviour 2 MedicAssist\naiSettings.createBehaviourModifiers Default\n"
+         "aiSettings.setBehaviourModifier Scout 0.5\naiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Scout BBScout BBPScout 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car Scout BBScout BBPMedicAssist 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Infantry MedicAssist BBMedicAssist BBPMedicAssist 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Car MedicAssist BBMedicAssist BBPScout 0 Nope Nope\n"
+         "aiSettings.setVehicleDefaultBehaviour Infantry Idle\nAI.init 0\n#t\n"
+         "AI.addUnspawnedBot Nobody 1 default Default\nAI.updateBot 0\n#t\nAI.botGiveOrder 0 Scout Default\n"
+         "AI.botGiveOrder 0 MedicAssist Default\nAI.updateBot 0\n#t\n");
     // The plan interpreter rows with known, unknown and out-of-table words.
     save(dir + "/interpreter_rows.con",
          "aiSettings.setNVehiclesTypes 2\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Car\n"

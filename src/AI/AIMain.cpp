@@ -144,8 +144,8 @@ bool AIMain::restart()
     m_active = false;
     m_saiEnabled = false;
     m_showBotUrgencies = false;
-    m_cameraAttached = false;
-    m_attachedBot = 0;
+    m_attachCamera = false;
+    m_attachedBotIndex = 0;
     m_botStatisticUpdateSpeed = 3.0;
     m_systemQuotient = 0.2;
     m_botManagerQuotient = 0.75;
@@ -248,6 +248,8 @@ bool AIMain::update()
         m_botManager->update(m_lastBotManagerShare);
     if (AIRadio* radio = AIRadio::getInstance())
         radio->update();
+    if (m_attachCamera)
+        followAttachedBot();
     const double elapsed = getElapsedTime();
     if (elapsed > budget)
         return true;
@@ -393,32 +395,6 @@ void AIMain::showStrategic(bool on)
     m_showStrategies = on;
     m_showSAIStats = on;
     m_showStrategicAreas = on;
-}
-
-void AIMain::setAttachCamera(bool on)
-{
-    if (!on) {
-        m_cameraAttached = false;
-        return;
-    }
-    if (m_cameraAttached)
-        return;
-    const uint32_t count = m_botManager != nullptr ? m_botManager->getBotCount() : 0;
-    if (count == 0) {
-        DebugMessage(kov2::DTWarning, c_aiMainSource, __LINE__) << "Can't attach camera without any bots.";
-        return;
-    }
-    if (m_attachedBot < 0 || uint32_t(m_attachedBot) >= count)
-        m_attachedBot = 0;
-    m_cameraAttached = true;
-}
-
-void AIMain::attachCameraCycle()
-{
-    const uint32_t count = m_botManager != nullptr ? m_botManager->getBotCount() : 0;
-    if (!m_cameraAttached || count == 0)
-        return;
-    m_attachedBot = uint32_t(m_attachedBot + 1) >= count ? 0 : m_attachedBot + 1;
 }
 
 void AIMain::setSAIMapXDimension(int32_t cells)

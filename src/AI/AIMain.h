@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -153,13 +154,6 @@ public:
     void setSnoopBot(int32_t bot) { m_snoopBot = bot; }
     bool getValidateDataStructures() const { return m_validateDataStructures; }
     void setValidateDataStructures(bool on) { m_validateDataStructures = on; }
-    // Attaching needs a bot: refused with a log line without one; an
-    // attached-bot number past the bots starts again at 0.
-    bool isCameraAttached() const { return m_cameraAttached; }
-    void setAttachCamera(bool on);
-    int32_t getAttachedBot() const { return m_attachedBot; }
-    // While attached: on to the next bot, wrapping at the bot count.
-    void attachCameraCycle();
 
     AIPathfinding* getPathfinding() const { return m_pathfinding.get(); }
     BotManager* getBotManager() const { return m_botManager.get(); }
@@ -173,6 +167,24 @@ public:
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // The statistics camera rides along with one bot: attaching needs a bot
+    // (refused with a message otherwise) and starts over at bot 0 when the
+    // attached number is past the bot count; the cycle moves on to the
+    // next bot, wrapping at the bot count, while attached.
+    bool setAttachCamera(bool on);
+    bool isCameraAttached() const { return m_attachCamera; }
+    void attachCameraCycle();
+    int32_t getAttachedBotIndex() const { return m_attachedBotIndex; }
+    // Places the local camera at the attached bot's eye, moved back along
+    // its view by the size of the bot's vehicle.
+    void followAttachedBot();
+    // A debug shape: seven points drawn as line strips by the statistics
+    // pass until it goes 10 s without an update.
+    using DebugShape = std::array<kov2::Vec3, 7>;
+    // Stores the shape at the AI time; a known key only renews its time
+    // (its points stay).
+    void recordDebugShape(uint32_t key, const DebugShape& shape);
+    size_t getDebugShapeCount() const { return m_debugShapes.size(); }
     // A bot's rates over the last statistics period: calls per second and
     // microseconds per frame of its sensing, decisions and plan steps.
     struct BotStatistics {
@@ -195,6 +207,8 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // Drops the shapes older than 10 s and posts the others' line strips.
+    void renderDebugShapes();
 
     static AIMain* s_instance;
     float m_time = 0.0f;
@@ -214,10 +228,8 @@ private:
     bool m_showSAIStats = false;
     bool m_showBotSpawnCoord = false;
     bool m_validateDataStructures = false;
-    bool m_cameraAttached = false;
     int32_t m_renderSide = 1;
     int32_t m_snoopBot = 0;
-    int32_t m_attachedBot = 0;
     std::deque<int32_t> m_values;
     bool m_active = false;
     uint64_t m_frameStart = 0;
@@ -233,6 +245,13 @@ private:
     double m_statisticsTime = 0.0;
     int32_t m_statisticsFrames = 0;
     std::vector<BotStatistics> m_botStatistics;
+    struct TimedShape {
+        float time = 0.0f;
+        DebugShape points{};
+    };
+    std::map<uint32_t, TimedShape> m_debugShapes;
+    bool m_attachCamera = false;
+    int32_t m_attachedBotIndex = 0;
     std::array<std::unique_ptr<SAI>, 3> m_strategicAI;
     int32_t m_saiTurn = 0;
     struct ImpactEffect {

@@ -4,12 +4,14 @@
 // which keeps the debug renderer collecting for the next frames.
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <string>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/RendMisc/RenderView.h"
@@ -24,6 +26,13 @@ namespace {
 
 constexpr uint32_t c_statisticsTextColour = 0xff000000u;
 constexpr int c_statisticsLineStep = 10;
+const char* const c_statisticsSource = "AI\\AIMain";
+// Where the attached bot's block stands on the screen.
+constexpr float c_attachedBlockX = 0.0f;
+constexpr float c_attachedBlockY = 400.0f;
+// Seconds a debug shape stays without an update; colour code -1 (all bits).
+constexpr float c_debugShapeLifetime = 10.0f;
+constexpr uint32_t c_debugShapeColour = 0xffffffffu;
 
 std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.0)
 {
@@ -32,13 +41,18 @@ std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.
     return buffer;
 }
 
-bool localCameraPosition(kov2::Vec3& position)
+kov2::world::IObject* localCameraObject()
 {
     kov2::world::IPlayer* player =
         kov2::world::playerManager != nullptr ? kov2::world::playerManager->getLocalPlayer() : nullptr;
     kov2::world::ICamera* camera = player != nullptr ? player->getCamera() : nullptr;
-    auto* object =
-        camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject)) : nullptr;
+    return camera != nullptr ? static_cast<kov2::world::IObject*>(camera->queryInterface(kov2::world::c_iidObject))
+                             : nullptr;
+}
+
+bool localCameraPosition(kov2::Vec3& position)
+{
+    kov2::world::IObject* object = localCameraObject();
     if (object == nullptr)
         return false;
     position = object->getAbsoluteMatrix().getTranslation();
@@ -77,9 +91,79 @@ void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, con
 
 } // namespace
 
+bool AIMain::setAttachCamera(bool on)
+{
+    if (!on) {
+        m_attachCamera = false;
+        return true;
+    }
+    BotManager* bots = BotManager::getManager();
+    const uint32_t count = bots != nullptr ? bots->getBotCount() : 0;
+    if (count == 0) {
+        kov2::DebugMessage(kov2::DTWarning, c_statisticsSource, __LINE__) << "Can't attach camera without any bots.";
+        return false;
+    }
+    if (m_attachedBotIndex < 0 || uint32_t(m_attachedBotIndex) >= count)
+        m_attachedBotIndex = 0;
+    m_attachCamera = true;
+    return true;
+}
+
+void AIMain::attachCameraCycle()
+{
+    BotManager* bots = BotManager::getManager();
+    const uint32_t count = bots != nullptr ? bots->getBotCount() : 0;
+    if (!m_attachCamera || count == 0)
+        return;
+    m_attachedBotIndex = uint32_t(m_attachedBotIndex + 1) >= count ? 0 : m_attachedBotIndex + 1;
+}
+
+void AIMain::followAttachedBot()
+{
+    BotManager* bots = BotManager::getManager();
+    Bot* bot = bots != nullptr ? bots->getBotOrNull(uint32_t(m_attachedBotIndex)) : nullptr;
+    kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+    kov2::world::IObject* camera = localCameraObject();
+    kov2::Mat4 view;
+    if (vehicle == nullptr || camera == nullptr || !bot->getViewTransform(view))
+        return;
+    const kov2::Vec3 eye = view.getTranslation();
+    const kov2::Vec3 forward = view.getRow(2);
+    const float back = vehicle->getBoundingRadius();
+    view.m[3][0] = eye.x - forward.x * back;
+    view.m[3][1] = eye.y - forward.y * back;
+    view.m[3][2] = eye.z - forward.z * back;
+    camera->setAbsoluteMatrix(view);
+}
+
+void AIMain::recordDebugShape(uint32_t key, const DebugShape& shape)
+{
+    auto [entry, added] = m_debugShapes.try_emplace(key);
+    entry->second.time = m_time;
+    if (added)
+        entry->second.points = shape;
+}
+
+void AIMain::renderDebugShapes()
+{
+    for (auto it = m_debugShapes.begin(); it != m_debugShapes.end();) {
+        if (m_time - it->second.time > c_debugShapeLifetime) {
+            it = m_debugShapes.erase(it);
+            continue;
+        }
+        if (m_debugRenderer != nullptr) {
+            const std::list<kov2::Vec3> strip(it->second.points.begin(), it->second.points.end());
+            m_debugRenderer->addPath(strip, c_debugShapeColour, 0.025f, 0.0f);
+            m_debugRenderer->addPath(strip, c_debugShapeColour, 0.1f, 0.0f);
+        }
+        ++it;
+    }
+}
+
 void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
 {
     m_lastStatisticsRenderTime = m_time;
+    renderDebugShapes();
     const uint32_t kept = drawer.getColor();
     drawer.setColor(c_statisticsTextColour);
     // No strategic AI chooses strategies yet: each side says so in its line.
@@ -108,6 +192,11 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         Bot* bot = bots->getBotOrNull(i);
         const BotManager::Record* record = bots->getRecord(i);
         kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+        if (m_attachCamera) {
+            if (int32_t(i) == m_attachedBotIndex && record != nullptr)
+                drawBotBlock(drawer, *record, m_botStatistics[i], c_attachedBlockX, c_attachedBlockY);
+            continue;
+        }
         if (record == nullptr || vehicle == nullptr || kov2::rend::renderView == nullptr)
             continue;
         const kov2::Vec3 position = vehicle->getAbsolutePosition();

@@ -2,11 +2,14 @@
 // showing it keeps the debug renderer collecting.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
 #include "AITestSupport.h"
 #include "Engine/FxVisual/IFont.h"
 
@@ -72,6 +75,59 @@ TEST_F(AIStatisticsTest, StrategyLinesAndTheDebugRendererFollowTheDisplay)
     main.setShowStrategies(false);
     main.renderStatistics(font, 0);
     EXPECT_TRUE(font.drawn.empty());
+}
+
+TEST_F(AIStatisticsTest, DebugShapesLastTenSecondsWithoutAnUpdate)
+{
+    AIMain main;
+    main.init();
+    LineRecorder font;
+    AIMain::DebugShape first{};
+    first.fill(Vec3(1.0f, 2.0f, 3.0f));
+    main.recordDebugShape(7, first);
+    main.recordDebugShape(8, first);
+    main.addTime(5.0f);
+    AIMain::DebugShape moved{};
+    moved.fill(Vec3(9.0f, 9.0f, 9.0f));
+    main.recordDebugShape(8, moved);  // renews the time only
+
+    main.addTime(4.5f);  // shape 7 was updated 9.5 s ago
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 2u);
+    const auto& paths = main.getDebugRenderer()->getPaths();
+    ASSERT_EQ(paths.size(), 4u);  // two strips each
+    EXPECT_EQ(paths.back().points.front().x, 1.0f) << "a renewed shape keeps its points";
+    EXPECT_EQ(paths.back().points.size(), 7u);
+
+    main.addTime(1.0f);  // 10.5 s
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 1u);
+    main.addTime(5.0f);
+    main.renderStatistics(font, 0);
+    EXPECT_EQ(main.getDebugShapeCount(), 0u);
+}
+
+TEST_F(AIStatisticsTest, TheAttachedCameraNeedsABotAndCyclesThroughThem)
+{
+    AIMain main;
+    main.init();
+    EXPECT_FALSE(main.setAttachCamera(true)) << "no bots";
+    EXPECT_FALSE(main.isCameraAttached());
+    BotManager* bots = main.getBotManager();
+    ASSERT_NE(bots, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        ASSERT_GE(bots->createBot(std::make_unique<BotMain>(240 + i, 1, "default", "Bot" + std::to_string(i))), 0);
+    main.attachCameraCycle();
+    EXPECT_EQ(main.getAttachedBotIndex(), 0) << "not attached: no cycling";
+    ASSERT_TRUE(main.setAttachCamera(true));
+    std::vector<int32_t> walked;
+    for (int i = 0; i < 4; ++i) {
+        walked.push_back(main.getAttachedBotIndex());
+        main.attachCameraCycle();
+    }
+    EXPECT_EQ(walked, (std::vector<int32_t>{0, 1, 2, 0}));
+    main.setAttachCamera(false);
+    EXPECT_FALSE(main.isCameraAttached());
 }
 
 } // namespace

@@ -126,16 +126,16 @@ TEST_F(SAIConsoleTest, TheCameraAttachesToBotsOnly)
     EXPECT_TRUE(capture.contains(DTWarning, "Can't attach camera without any bots."));
     EXPECT_EQ(runAI("AI.attachCamera"), "0");
     runAI("AI.attachCameraCycle");
-    EXPECT_EQ(m_main->getAttachedBot(), 0) << "not attached: no cycling";
+    EXPECT_EQ(m_main->getAttachedBotIndex(), 0) << "not attached: no cycling";
 
     addBots(3);
     runAI("AI.attachCamera 1");
     EXPECT_EQ(runAI("AI.attachCamera"), "1");
     runAI("AI.attachCameraCycle");
     runAI("AI.attachCameraCycle");
-    EXPECT_EQ(m_main->getAttachedBot(), 2);
+    EXPECT_EQ(m_main->getAttachedBotIndex(), 2);
     runAI("AI.attachCameraCycle");
-    EXPECT_EQ(m_main->getAttachedBot(), 0) << "wraps at the bot count";
+    EXPECT_EQ(m_main->getAttachedBotIndex(), 0) << "wraps at the bot count";
     runAI("AI.attachCamera 0");
     EXPECT_EQ(runAI("AI.attachCamera"), "0");
 }

@@ -1,0 +1,459 @@
+#include "AIBotBehaviourPattern/BBScout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <utility>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AIRadio.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
+#include "AI/BotMemory.h"
+#include "AI/IBotManager.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPConditions.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIUtils/AIEnums.h"
+#include "AIUtils/CheckPointer.h"
+#include "AIUtils/Curves.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Math/Random.h"
+
+namespace tovi::tw {
+
+using kov2::DebugMessage;
+using kov2::Mat4;
+using kov2::Vec3;
+using pattern::controlsOf;
+using pattern::equipmentOf;
+using pattern::plugInOf;
+
+namespace {
+
+const char* const c_scoutSource = "AIBotBehaviourPattern\\BBScout";
+constexpr float c_degrees = 3.14159265f / 180.0f;
+// Off-axis components below this (about 5 degrees) count as looking along.
+constexpr float c_lookingAlong = 0.087f;
+
+float scoutDot(const Vec3& a, const Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+float scoutRadioFactor(int32_t bot)
+{
+    const AIRadio* radio = AIRadio::getInstance();
+    if (radio == nullptr)
+        return 1.0f;
+    // 17 is both the unit and the ship call; 18 has no name of its own.
+    const int32_t calls[] = {ai::RMLocalCheckYourSix, ai::RMArmorSpotted, ai::RMInfantrySpotted, ai::RMUnitSpotted,
+                             18, ai::RMSubmarineSpotted, ai::RMAirplaneSpotted, ai::RMScoutSpotted};
+    float factor = 1.0f;
+    for (int32_t call : calls)
+        factor *= 1.0f + radio->getMessageLevel(call, bot);
+    return factor;
+}
+
+struct SectorScore {
+    float factor = 0.75f;
+    float best = 0.0f;
+    float score = 0.0f;
+    bool held = false;
+    Vec3 position{0.0f, 0.0f, 0.0f};
+};
+
+// Adds w to both sectors of the position; the strongest thing of a sector
+// becomes where the bot looks.
+void addToSectors(std::array<SectorScore, BBScout::c_sectorCount>& sectors, const Vec3& botPosition,
+                  const Vec3& position, float w, float strongFactor)
+{
+    int32_t pair[2];
+    AI::scoutSectorsOf(Vec3(position.x - botPosition.x, 0.0f, position.z - botPosition.z), pair[0], pair[1]);
+    for (int32_t s : pair) {
+        SectorScore& sector = sectors[size_t(s)];
+        sector.score += w;
+        if (w > sector.best) {
+            if (strongFactor > 0.0f)
+                sector.factor = strongFactor;
+            sector.best = w;
+            sector.held = true;
+            sector.position = position;
+        }
+    }
+}
+
+} // namespace
+
+namespace AI {
+
+void scoutSectorsOf(const Vec3& v, int32_t& diagonal, int32_t& axial)
+{
+    constexpr float r = 0.70710678f;
+    const bool c = (v.x + v.z) * r >= 0.0f;
+    const bool e = (v.x - v.z) * r >= 0.0f;
+    diagonal = c ? (e ? 2 : 0) : (e ? 1 : 3);
+    if (v.z >= 0.0f)
+        axial = v.x >= 0.0f ? 4 : 7;
+    else
+        axial = v.x >= 0.0f ? 6 : 5;
+}
+
+Vec3 scoutSectorCentre(int32_t sector)
+{
+    constexpr float r = 0.7071f;
+    static const Vec3 centres[BBScout::c_sectorCount] = {
+        Vec3(-1, 0, 0), Vec3(1, 0, 0),  Vec3(0, 0, 1),  Vec3(0, 0, -1),
+        Vec3(-r, 0, r), Vec3(r, 0, -r), Vec3(r, 0, r), Vec3(-r, 0, -r)};
+    return sector >= 0 && sector < BBScout::c_sectorCount ? centres[sector] : Vec3(0, 0, 1);
+}
+
+bool isLookingAlong(const Mat4& camera, const Vec3& direction)
+{
+    // The direction straight behind the camera has no side or up component
+    // either: only one ahead of it is looked along.
+    return std::fabs(scoutDot(direction, camera.getRow(0))) < c_lookingAlong &&
+           std::fabs(scoutDot(direction, camera.getRow(1))) < c_lookingAlong &&
+           scoutDot(direction, camera.getRow(2)) > 0.0f;
+}
+
+} // namespace AI
+
+// ---- the behaviour ----
+
+BBScout::BBScout(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
+                 const UrgencyCurve* curve, const float* modifiers)
+    : BotBehaviour("BBScout", BIFull, id, level, std::move(pattern), std::move(bits), curve, modifiers)
+{
+}
+
+BBScout::PerBot& BBScout::state(int32_t bot)
+{
+    if (size_t(bot) >= m_perBot.size())
+        m_perBot.resize(size_t(bot) + 1);
+    PerBot& entry = m_perBot[size_t(bot)];
+    if (entry.fresh) {
+        entry.fresh = false;
+        entry.lookedAt.fill(AI::aiTimeNow() - 100.0f);
+    }
+    return entry;
+}
+
+int32_t BBScout::getSector(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].sector : -1;
+}
+
+void BBScout::resetBot(int32_t bot)
+{
+    if (bot < 0)
+        return;
+    if (getPattern() != nullptr)
+        getPattern()->withdraw(bot);
+    setUrgency(bot, 0.0f);
+    setCommittedUrgency(bot, 0.0001f);
+    setReselectable(bot, true);
+}
+
+float BBScout::computeUrgency(int32_t botIndex, bool full, float /*weight*/)
+{
+    if (botIndex < 0)
+        return 0.0f;
+    BotBehaviourPattern* pattern = getPattern();
+    if (!full) {
+        setReselectable(botIndex, false);
+        if (pattern != nullptr && pattern->isInitiated(botIndex))
+            return getUrgency(botIndex);
+        setReselectable(botIndex, getUrgency(botIndex) != 0.0f);
+        setUrgency(botIndex, 0.0f);
+        return 0.0f;
+    }
+    IBotManager* manager = IBotManager::getInstance();
+    Bot* bot = manager != nullptr ? manager->getBotOrNull(uint32_t(botIndex)) : nullptr;
+    const float urgency = bot != nullptr ? fullUpdate(botIndex, bot) : 0.0f;
+    setUrgency(botIndex, urgency);
+    return urgency;
+}
+
+float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
+{
+    if (bot->getBotType() != Bot::BotMain)
+        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+    const Information* info = equipmentOf(bot);
+    if (info == nullptr) {
+        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "botInfo") << "Bot has no vehicle";
+        return 0.0f;
+    }
+    PerBot& me = state(botIndex);
+    const float now = AI::aiTimeNow();
+    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
+    const bool turnsFreely = mobile != nullptr && mobile->getTemplate() != nullptr && mobile->getTemplate()->m_isTurnable;
+    const auto* physical = plugInOf<AIObjectPhysical>(info, PKPhysical);
+    int32_t kind = physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType() : 0;
+    if (kind < 0 || kind >= ai::CSTNumberOfTypes)
+        kind = 0;
+    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
+
+    // A bot busy fighting cares little for the quiet sectors.
+    float k = 0.01f;
+    if (const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(bot->getPlan())) {
+        if (wrapper->getInfoKind() == BAPInfoWrapper::Target)
+            k = 0.0f;
+        else if (wrapper->getInfoKind() == BAPInfoWrapper::Cover)
+            k = 0.005f;
+    }
+    if (isReselectable(botIndex))
+        me.lookTime = now - me.lastUpdate;
+    else
+        me.lookTime += now - me.lastUpdate;
+    me.lastUpdate = now;
+
+    auto* main = dynamic_cast<BotMain*>(bot);
+    if (me.sectorLooked >= 0 && me.lookTime > 5.0f) {
+        me.lookedAt[size_t(me.sectorLooked)] = now;
+        me.interest = 0.0f;
+        me.lookTime = 0.0f;
+        me.sectorLooked = -1;
+    } else if (main != nullptr) {
+        me.interest *= main->getScoutWeight();
+        if (main->getScoutWeight() == 0.0f) {
+            main->setScoutWeight(1.0f);
+            me.lookTime = 0.0f;
+        }
+    }
+
+    std::array<SectorScore, c_sectorCount> sectors{};
+    for (int32_t s = 0; s < c_sectorCount; ++s)
+        sectors[size_t(s)].score = (now - me.lookedAt[size_t(s)]) * k;
+    const Vec3 here = info->getPosition();
+    std::map<int32_t, const FireRecord*> newest;
+    for (const FireRecord& record : bot->getFireRecords()) {
+        const float w = std::max(0.1f, FireMemory::decayed(record, size_t(kind), now));
+        addToSectors(sectors, here, record.shooterPosition, w, 0.0f);
+        const FireRecord*& last = newest[record.attacker];
+        if (record.attacker >= 0 && (last == nullptr || record.time > last->time))
+            last = &record;
+    }
+    for (const auto& [attacker, record] : newest)
+        if (attacker >= 0 && record != nullptr)
+            addToSectors(sectors, here, record->shooterPosition, 10.0f * FireMemory::decayed(*record, size_t(kind), now),
+                         1.0f);
+
+    float total = 0.0f;
+    float top = -1.0f;
+    for (const SectorScore& sector : sectors) {
+        total += sector.score;
+        top = std::max(top, sector.score);
+    }
+    std::vector<int32_t> tied;
+    for (int32_t s = 0; s < c_sectorCount; ++s)
+        if (sectors[size_t(s)].score == top)
+            tied.push_back(s);
+    int32_t chosen = tied.front();
+    if (std::find(tied.begin(), tied.end(), me.sector) != tied.end())
+        chosen = me.sector;
+    else if (tied.size() > 1)
+        chosen = tied[std::min(tied.size() - 1, size_t(kov2::sharedRandom.nextFloat() * float(tied.size())))];
+
+    const SectorScore& sector = sectors[size_t(chosen)];
+    const Mat4 frame = info->getTransform();
+    Vec3 direction;
+    if (!sector.held) {
+        const float timer = now - me.lookedAt[size_t(chosen)];
+        const float spread = 1.0f - std::min(timer, 25.0f) / 30.0f;
+        Mat4 turn;
+        turn.setRotationY((2.0f * kov2::sharedRandom.nextFloat() - 1.0f) * spread * 22.5f);
+        direction = frame.transformVector(turn.transformVector(AI::scoutSectorCentre(chosen)));
+    } else {
+        direction = Vec3(sector.position.x - here.x, sector.position.y - here.y, sector.position.z - here.z);
+        if (!turnsFreely && control != nullptr && !control->isDirectionInLimits(direction))
+            direction = frame.transformVector(direction);
+    }
+
+    Mat4 camera = frame;
+    bot->getViewTransform(camera);
+    const float length = std::sqrt(scoutDot(direction, direction));
+    const Vec3 unit = length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : direction;
+    if (AI::isLookingAlong(camera, unit)) {
+        // Looking there already: once it has for long enough the sector is done.
+        me.sectorLooked = chosen;
+        me.sector = -1;
+        setReselectable(botIndex, true);
+        return 0.0f;
+    }
+    setReselectable(botIndex, chosen != me.sector);
+    me.sector = chosen;
+    if (!turnsFreely && control != nullptr && !control->isDirectionInLimits(direction))
+        return 0.0f;
+    if (auto* scout = dynamic_cast<BBPScout*>(getPattern()))
+        scout->setDirection(direction, botIndex);
+    return AI::curveLookup((total * 0.1f + me.interest * 0.2f) * sector.factor * scoutRadioFactor(botIndex));
+}
+
+// ---- the patterns ----
+
+void BBPScout::setDirection(const Vec3& direction, int32_t bot)
+{
+    if (bot < 0)
+        return;
+    if (size_t(bot) >= m_directions.size())
+        m_directions.resize(size_t(bot) + 1, Vec3(0.0f, 0.0f, 1.0f));
+    const float length = std::sqrt(scoutDot(direction, direction));
+    m_directions[size_t(bot)] =
+        length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : Vec3(0, 0, 1);
+    initiate(bot);
+}
+
+Vec3 BBPScout::getDirection(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_directions.size() ? m_directions[size_t(bot)] : Vec3(0.0f, 0.0f, 1.0f);
+}
+
+void BBPScout::dropPlan(Bot* bot)
+{
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->getOwnedList().clear();
+    if (BAPStatement* plan = bot->getPlan()) {
+        plan->destroy(this);
+        bot->setPlan(nullptr);
+    }
+}
+
+namespace {
+
+// The look into the direction, its check and the mark that the bot scouted.
+BAPCombinerParallel* scoutLook(Bot* bot, const Vec3& direction, uint64_t lookMask, BAPStatement* extra)
+{
+    auto* group = AI::checkPointer(new BAPCombinerParallel(bot));
+    auto* look =
+        AI::checkPointer(new BAPALookAtPosition(direction, 0.0f, AI::checkPointer(new BAPConFalse), lookMask, bot));
+    if (group == nullptr || look == nullptr) {
+        delete group;
+        delete look;
+        delete extra;
+        return nullptr;
+    }
+    group->add(AI::checkPointer(new BAPICScout(bot)));
+    group->add(look);
+    group->add(AI::checkPointer(new BAPASense(AI::checkPointer(new BAPCConLookDeviation(look, 10.0f * c_degrees, true)),
+                                              AI::checkPointer(new BAPConFalse), bot)));
+    if (extra != nullptr)
+        group->add(extra);
+    return group;
+}
+
+uint64_t lookMaskOf(const Information* info)
+{
+    const AITemplateControlInfo* controls = controlsOf(info);
+    return controls != nullptr ? uint64_t(uint32_t(controls->getLookControls())) : 0;
+}
+
+} // namespace
+
+BAPStatement* BBPScout::buildRoot(Bot* bot, const Vec3& direction)
+{
+    const Information* info = equipmentOf(bot);
+    BAPCombinerParallel* look = scoutLook(bot, direction, lookMaskOf(info), nullptr);
+    auto* root = AI::checkPointer(new BAPCombinerParallel(bot));
+    if (look == nullptr || root == nullptr) {
+        delete look;
+        delete root;
+        return nullptr;
+    }
+    root->add(AI::checkPointer(new BAPAResetControls(true, false, false, bot)));
+    root->add(look);
+    return root;
+}
+
+BAPStatement* BBPScoutInfantery::buildRoot(Bot* bot, const Vec3& direction)
+{
+    const Information* info = equipmentOf(bot);
+    auto* pose = AI::checkPointer(new BAPASoldierPose(1, AI::checkPointer(new BAPConTrue),
+                                                     AI::checkPointer(new BAPConTrue), bot));
+    if (pose != nullptr) {
+        pose->setFarPose(3);
+        pose->setThreshold(std::trunc(1.0f + 9.0f * kov2::sharedRandom.nextFloat()));
+        pose->setNearPose(2);
+        pose->setLimit(0.0f);
+        pose->setPeriod(5.0f);
+    }
+    BAPCombinerParallel* look = scoutLook(bot, direction, lookMaskOf(info), pose);
+    auto* root = AI::checkPointer(new BAPCombinerSerial(bot));
+    if (look == nullptr || root == nullptr) {
+        delete look;
+        delete root;
+        return nullptr;
+    }
+    root->add(AI::checkPointer(new BAPAResetControls(true, false, true, bot)));
+    root->add(look);
+    return root;
+}
+
+BAPStatement* BBPScout::createPlan(Bot* bot)
+{
+    if (bot == nullptr)
+        return nullptr;
+    if (!isInitiated(bot->getBotNumber())) {
+        dropPlan(bot);
+        return nullptr;
+    }
+    if (bot->getBotType() != Bot::BotMain)
+        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->resetControls(true, false, true);
+    const Vec3 direction = getDirection(bot->getBotNumber());
+    // The running look is kept while it still looks nearly the same way.
+    BAPStatement* running = bot->getPlan();
+    auto* wrapper = dynamic_cast<BAPInfoWrapper*>(running);
+    if (bot->isPlanValid() && wrapper != nullptr && running->getCreatorId() == int32_t(getBehaviourId()) &&
+        wrapper->getInfoKind() == BAPInfoWrapper::Direction && scoutDot(wrapper->getVector(), direction) > 0.95f)
+        return running;
+    dropPlan(bot);
+    BAPStatement* root = buildRoot(bot, direction);
+    if (root == nullptr)
+        return nullptr;
+    auto* plan = AI::checkPointer(new BAPInfoWrapper(BAPInfoWrapper::Direction, direction, root, bot));
+    if (plan == nullptr) {
+        delete root;
+        return nullptr;
+    }
+    plan->setCreatorId(getBehaviourId());
+    plan->setOwner(this);
+    return plan;
+}
+
+namespace {
+
+struct InstallScout {
+    InstallScout()
+    {
+        AI::installBehaviourMaker("BBScout", [](int32_t id, int32_t parameter,
+                                                std::unique_ptr<BotBehaviourPattern> pattern,
+                                                std::vector<uint8_t> bits, const UrgencyCurve* curve,
+                                                const float* modifiers) -> BotBehaviour* {
+            return AI::checkPointer(
+                new (std::nothrow) BBScout(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
+        });
+        AI::installPatternMaker("BBPScout", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPScout(id);
+        });
+        AI::installPatternMaker("BBPScoutInfantery", [](int32_t id) -> BotBehaviourPattern* {
+            return new (std::nothrow) BBPScoutInfantery(id);
+        });
+    }
+};
+const InstallScout s_installScout;
+
+} // namespace
+
+} // namespace tovi::tw

@@ -1,0 +1,100 @@
+/*
+ * The scout behaviour: a bot looks around. The world around it is divided
+ * into eight overlapping 90-degree sectors (four split by the diagonals,
+ * four by the axes; every direction lies in one of each); each sector
+ * scores by what the bot has lately been shot from and by how long it has
+ * not looked there. The most interesting sector becomes the direction its
+ * pattern turns the view to:
+ *
+ *     aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery
+ *
+ * A bot already looking that way has urgency 0. BBPScout serves vehicles
+ * (turning the vehicle where its view cannot turn alone), BBPScoutInfantery
+ * soldiers (looking and changing pose).
+ */
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+
+namespace tovi::tw {
+
+class Bot;
+
+namespace AI {
+// The two sectors of an offset from the bot: by the diagonals (0 to 3) and
+// by the axes (4 to 7).
+void scoutSectorsOf(const kov2::Vec3& offset, int32_t& diagonal, int32_t& axial);
+// The sector's centre in the bot's own frame.
+kov2::Vec3 scoutSectorCentre(int32_t sector);
+// Whether a view with the camera transform already looks along the world
+// direction: ahead of it, off its side and up axes by less than 5 degrees.
+bool isLookingAlong(const kov2::Mat4& camera, const kov2::Vec3& direction);
+} // namespace AI
+
+class BBScout final : public BotBehaviour {
+public:
+    static constexpr int32_t c_sectorCount = 8;
+
+    BBScout(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
+            const UrgencyCurve* curve, const float* modifiers);
+
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+    void resetBot(int32_t bot) override;
+    // The sector chosen last; -1 for none.
+    int32_t getSector(int32_t bot) const;
+
+private:
+    struct PerBot {
+        float interest = 100.0f;
+        float lastUpdate = 0.0f;
+        float lookTime = 0.0f;
+        int32_t sector = -1;
+        // The AI time at which each sector was last looked into; the bot
+        // starts as if it had looked everywhere 100 s before.
+        std::array<float, c_sectorCount> lookedAt{};
+        // The sector the bot was found looking into; -1 for none.
+        int32_t sectorLooked = -1;
+        bool fresh = true;
+    };
+    PerBot& state(int32_t bot);
+    float fullUpdate(int32_t bot, Bot* raw);
+
+    std::vector<PerBot> m_perBot;
+};
+
+class BBPScout : public BotBehaviourPattern {
+public:
+    explicit BBPScout(int32_t behaviourId) : BBPScout("BBPScout", behaviourId) {}
+
+    // Stores the direction normalised and initiates the pattern for the bot.
+    void setDirection(const kov2::Vec3& direction, int32_t bot);
+    kov2::Vec3 getDirection(int32_t bot) const;
+
+    BAPStatement* createPlan(Bot* bot) override;
+
+protected:
+    BBPScout(const char* name, int32_t behaviourId) : BotBehaviourPattern(name, behaviourId) {}
+    // The plan's root under the scout wrapper; null on a failed allocation.
+    virtual BAPStatement* buildRoot(Bot* bot, const kov2::Vec3& direction);
+    void dropPlan(Bot* bot);
+
+private:
+    std::vector<kov2::Vec3> m_directions;
+};
+
+class BBPScoutInfantery final : public BBPScout {
+public:
+    explicit BBPScoutInfantery(int32_t behaviourId) : BBPScout("BBPScoutInfantery", behaviourId) {}
+
+protected:
+    BAPStatement* buildRoot(Bot* bot, const kov2::Vec3& direction) override;
+};
+
+} // namespace tovi::tw

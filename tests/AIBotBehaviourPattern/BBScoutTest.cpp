@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AI/IBotManager.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/DummyInformation.h"
+#include "AIBotBehaviourPattern/BBScout.h"
+#include "AIUtils/AIEnums.h"
+
+namespace bbScoutTest {
+namespace {
+
+using namespace tovi::tw;
+using tovi::kov2::Mat4;
+using tovi::kov2::Vec3;
+
+Mat4 cameraLooking(const Vec3& side, const Vec3& up, const Vec3& forward)
+{
+    Mat4 m;
+    m.setIdentity();
+    for (int i = 0; i < 3; ++i) {
+        const Vec3& row = i == 0 ? side : i == 1 ? up : forward;
+        m.m[i][0] = row.x;
+        m.m[i][1] = row.y;
+        m.m[i][2] = row.z;
+    }
+    return m;
+}
+
+struct LookingBot final : Bot {
+    bool isDeactivated() const override { return false; }
+    void setViewDistance(float) override {}
+    void setPlayerName(const std::string&) override {}
+    int32_t getBotNumber() const override { return 0; }
+    uint32_t getCurrentEquipment() const override { return equipment; }
+    BAPStatement* getPlan() const override { return plan; }
+    void setPlan(BAPStatement* p) override { plan = p; }
+    bool isPlanValid() const override { return plan != nullptr; }
+    const std::vector<FireRecord>& getFireRecords() const override { return fire; }
+    bool getViewTransform(Mat4& view) override
+    {
+        view = camera;
+        return true;
+    }
+
+    uint32_t equipment = 0;
+    BAPStatement* plan = nullptr;
+    std::vector<FireRecord> fire;
+    Mat4 camera = cameraLooking(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0));  // along +x
+};
+
+class OneBot final : public IBotManager {
+public:
+    uint32_t getBotCount() override { return 1; }
+    uint32_t getNumberOfActiveBots() override { return 1; }
+    uint32_t getNumberOfDeactivatedBots() override { return 0; }
+    Bot* getBotOfObject(IAIObject*) override { return nullptr; }
+    Bot* getBot(uint32_t) override { return &bot; }
+    Bot* getBotOrNull(uint32_t index) override { return index == 0 ? &bot : nullptr; }
+    Bot* getBotOfPlayerId(int32_t) override { return nullptr; }
+    Bot* findBotByName(const std::string&) override { return nullptr; }
+    Bot* getLastAddedBot() override { return &bot; }
+    void onEquipmentChanged(int32_t, IAIObject*) override {}
+    void onBotKilled(int32_t) override {}
+    void onBotSpawned(int32_t) override {}
+    void addDamage(float, uint32_t, uint32_t) override {}
+    tovi::kov2::world::IObject* getVehicleWantedBy(tovi::kov2::world::IPlayer*) override { return nullptr; }
+    void onPlayerUsedBotVehicle(tovi::kov2::world::IPlayer*, tovi::kov2::world::IPlayer*) override {}
+    bool reset() override { return true; }
+    void setShowBotSense(bool) override {}
+    bool getShowBotSense() override { return false; }
+
+    LookingBot bot;
+};
+
+TEST(ScoutSectorTest, EveryOffsetLiesInOneDiagonalAndOneAxialSector)
+{
+    struct Case {
+        Vec3 offset;
+        int32_t diagonal;
+        int32_t axial;
+    };
+    const Case cases[] = {
+        {Vec3(1, 0, 0), 2, 4},  {Vec3(0, 0, 1), 0, 4},   {Vec3(-1, 0, 0), 3, 7},  {Vec3(0, 0, -1), 1, 6},
+        {Vec3(1, 0, 1), 2, 4},  {Vec3(-1, 0, 1), 0, 7},  {Vec3(-1, 0, -1), 1, 5}, {Vec3(1, 0, -1), 2, 6},
+    };
+    for (const Case& c : cases) {
+        int32_t diagonal = -1;
+        int32_t axial = -1;
+        AI::scoutSectorsOf(c.offset, diagonal, axial);
+        EXPECT_EQ(diagonal, c.diagonal) << c.offset.x << "," << c.offset.z;
+        EXPECT_EQ(axial, c.axial) << c.offset.x << "," << c.offset.z;
+    }
+}
+
+class BBScoutTest : public ::testing::Test {
+protected:
+    BBScoutTest()
+    {
+        if (informationManager == nullptr) {
+            m_ownManager = std::make_unique<InformationManager>();
+            informationManager = m_ownManager.get();
+        }
+        m_handle = informationManager->addInformation(&m_record);
+        bots.bot.equipment = m_handle;
+        behaviour.resetBot(0);
+    }
+    ~BBScoutTest() override
+    {
+        if (bots.bot.plan != nullptr)
+            bots.bot.plan->destroy(behaviour.getPattern());
+        informationManager->removeInformation(m_handle);
+        if (m_ownManager != nullptr)
+            informationManager = nullptr;
+    }
+    // Shot at from 100 m north of the bot.
+    void shotFromTheNorth()
+    {
+        FireRecord record;
+        record.shooterPosition = Vec3(100, 0, 200);
+        record.threat.fill(1.0f);
+        record.attacker = 7;
+        bots.bot.fire.push_back(record);
+    }
+    BBPScout& pattern() { return *static_cast<BBPScout*>(behaviour.getPattern()); }
+
+    std::unique_ptr<InformationManager> m_ownManager;
+    DummyInformation m_record{Vec3(100, 0, 100), 1, 0};
+    uint32_t m_handle = 0;
+    OneBot bots;
+    BBScout behaviour{5, 0, std::make_unique<BBPScoutInfantery>(5), {}, nullptr, nullptr};
+};
+
+TEST_F(BBScoutTest, AScoutAlreadyFacingItsSectorHasUrgencyZero)
+{
+    shotFromTheNorth();
+    bots.bot.camera = cameraLooking(Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1));  // north
+    EXPECT_EQ(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(behaviour.getSector(0), -1);
+    EXPECT_FALSE(pattern().isInitiated(0));
+    EXPECT_TRUE(behaviour.isReselectable(0));
+}
+
+TEST_F(BBScoutTest, AScoutLookingElsewhereTurnsToWhereItWasShotFrom)
+{
+    shotFromTheNorth();
+    struct Case {
+        const char* what;
+        Mat4 camera;
+    };
+    const Case cases[] = {
+        {"east", cameraLooking(Vec3(0, 0, -1), Vec3(0, 1, 0), Vec3(1, 0, 0))},
+        // Straight behind has no side or up component either.
+        {"south", cameraLooking(Vec3(-1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, -1))},
+    };
+    for (const Case& c : cases) {
+        bots.bot.camera = c.camera;
+        EXPECT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f) << c.what;
+        const int32_t sector = behaviour.getSector(0);
+        EXPECT_TRUE(sector == 0 || sector == 4) << c.what << " " << sector;
+        ASSERT_TRUE(pattern().isInitiated(0)) << c.what;
+        EXPECT_FLOAT_EQ(pattern().getDirection(0).z, 1.0f) << c.what;
+        // A cheap update keeps the urgency while the pattern is initiated.
+        EXPECT_GT(behaviour.computeUrgency(0, false, 1.0f), 0.0f) << c.what;
+        behaviour.resetBot(0);
+    }
+}
+
+TEST_F(BBScoutTest, TheSoldiersPlanLooksAndChangesPoseAndIsKeptForTheSameDirection)
+{
+    shotFromTheNorth();
+    ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    BAPStatement* plan = pattern().createPlan(&bots.bot);
+    auto* wrapper = dynamic_cast<BAPInfoWrapper*>(plan);
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->getInfoKind(), BAPInfoWrapper::Direction);
+    auto* steps = dynamic_cast<BAPCombinerSerial*>(wrapper->getWrapped());
+    ASSERT_NE(steps, nullptr);
+    ASSERT_EQ(steps->getChildren().size(), 2u);
+    EXPECT_EQ(steps->getChildren().front()->getId(), ai::BAPSTResetControls);
+    auto* look = dynamic_cast<BAPCombinerParallel*>(steps->getChildren().back());
+    ASSERT_NE(look, nullptr);
+    std::vector<ai::BAPStatementType> ids;
+    for (BAPStatement* child : look->getChildren())
+        ids.push_back(child->getId());
+    EXPECT_EQ(ids, (std::vector<ai::BAPStatementType>{ai::BAPSTICScout, ai::BAPSTLookAt, ai::BAPSTSense,
+                                                       ai::BAPSTSoldierPose}));
+    bots.bot.plan = plan;
+    EXPECT_EQ(pattern().createPlan(&bots.bot), plan);
+
+    pattern().setDirection(Vec3(1, 0, 0), 0);
+    BAPStatement* turned = pattern().createPlan(&bots.bot);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NE(bots.bot.plan, plan);  // the old plan was dropped
+    bots.bot.plan = turned;
+}
+
+} // namespace
+} // namespace bbScoutTest
