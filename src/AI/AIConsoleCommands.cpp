@@ -483,7 +483,9 @@ auto s_getRendCameraRotation = consoleInstanceCommand(methods(), "getRendCameraR
     kov2::world::IObject* camera = firstPlayerCamera();
     return camera != nullptr ? kov2::getRotationFromMatrix(camera->getAbsoluteMatrix()) : Vec3();
 });
-auto s_attachCamera = mainSwitch<&AIMain::isCameraAttached, &AIMain::setAttachCamera>("attachCamera");
+auto s_attachCamera = consoleInstanceProperty(
+    methods(), "attachCamera", &mainObject, [](AIMain& main) { return main.isCameraAttached(); },
+    [](AIMain& main, bool on) { main.setAttachCamera(on); });
 auto s_attachCameraCycle =
     consoleInstanceCommand(methods(), "attachCameraCycle", &mainObject, [](AIMain& main) { main.attachCameraCycle(); });
 

@@ -321,17 +321,7 @@ BAPCondition* medicCondition(BAPCondition* condition, int32_t /*creator*/)
     return condition;
 }
 
-// The armament as the weapon choice sees it.
-std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
-{
-    std::vector<WeaponSlot> slots(armament.getWeaponCount());
-    for (size_t j = 0; j < slots.size(); ++j)
-        if (const WeaponFireArm* weapon = armament.getWeapon(int32_t(j))) {
-            slots[j].weapon = weapon->getTemplate();
-            slots[j].rounds = weapon->getRounds();
-        }
-    return slots;
-}
+using pattern::slotsOf;
 
 int32_t strengthTypeOf(const Information& info)
 {

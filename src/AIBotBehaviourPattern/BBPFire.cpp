@@ -19,6 +19,7 @@
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
 #include "AIBotBehaviourPattern/FireTargets.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
@@ -101,20 +102,7 @@ private:
     BAPValueHolder<int32_t>* m_shots;
 };
 
-std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
-{
-    std::vector<WeaponSlot> slots;
-    for (size_t j = 0; j < armament.getWeaponCount(); ++j) {
-        const WeaponFireArm* weapon = armament.getWeapon(int32_t(j));
-        WeaponSlot slot;
-        if (weapon != nullptr && weapon->getTemplate() != nullptr) {
-            slot.weapon = weapon->getTemplate();
-            slot.rounds = weapon->getRounds();
-        }
-        slots.push_back(slot);
-    }
-    return slots;
-}
+using pattern::slotsOf;
 
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 

@@ -8,11 +8,14 @@
 
 #include <cstdint>
 
+#include <vector>
+
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 
@@ -20,6 +23,18 @@ namespace tovi::tw::pattern {
 
 // The handle a behaviour keeps for a bot without a target.
 inline constexpr uint32_t c_noTarget = 0xffffffffu;
+
+// The armament as the weapon choice sees it: each slot's weapon and rounds.
+inline std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
+{
+    std::vector<WeaponSlot> slots(armament.getWeaponCount());
+    for (size_t j = 0; j < slots.size(); ++j)
+        if (const WeaponFireArm* weapon = armament.getWeapon(int32_t(j))) {
+            slots[j].weapon = weapon->getTemplate();
+            slots[j].rounds = weapon->getRounds();
+        }
+    return slots;
+}
 
 inline Information* equipmentOf(const Bot* bot)
 {
