@@ -94,8 +94,10 @@ rc=$?
 # counts, and the clipping reports are counted below. The control points
 # report their state once the round runs, whenever the frames get there.
 # A count of repeats shows once its second is over, whenever that falls.
+# Crates carry AI objects (cover): their comings and goings are the AI's.
 out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' \
-    -e 'QXV: ControlPoint: ' -e ' (repeated [0-9]* times)$' "$demo/out" |
+    -e 'QXV: ControlPoint: ' -e ' (repeated [0-9]* times)$' -e 'an AIObject' -e 'the AIObject component' -e 'the AI object; rc = ' \
+    -e '^Sector \(added\|removed\): ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')
 [ "$rc" -eq 0 ] || { echo "exit code $rc"; tail -20 "$demo/err"; fail=1; }
 check "console" '> Object.active Crate2
