@@ -1811,7 +1811,7 @@ def level_files(name, seed):
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
             "aiSettings.setMaxNBots 12",
-            "aiSettings.setNBehaviours 9",
+            "aiSettings.setNBehaviours 8",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
             "aiSettings.setBehaviour 0 Idle",
@@ -1822,7 +1822,6 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 5 BailOut",
             "aiSettings.setBehaviour 6 TakeCover",
             "aiSettings.setBehaviour 7 Roam",
-            "aiSettings.setBehaviour 8 Scout",
             # One personality for both sides: every behaviour weighs the same
             # but Idle, which wins only when nothing else wants the bot.
             "aiSettings.createBehaviourModifiers Default",
@@ -1835,7 +1834,6 @@ def level_files(name, seed):
             # Hiding weighs less than fighting back; roaming's urgency is its own.
             "aiSettings.setBehaviourModifier TakeCover 0.5",
             "aiSettings.setBehaviourModifier Roam 1",
-            "aiSettings.setBehaviourModifier Scout 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
@@ -1857,9 +1855,6 @@ def level_files(name, seed):
             # A soldier walks to a car worth more than his legs and gets in;
             # a driver gets out when his car is worth less than walking.
             "aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange 0 0 Steady Default",
-            # Looking around: towards where the soldier was shot from, else
-            # where it has not looked for longest.
-            "aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Infantry Idle",
             # A driver idles, drives to his waypoint, swerves from other vehicles and leaves a wreck.
             "aiSettings.setVehicleBehaviour Car Idle BBIdle BBPIdle2d 0 0 Steady Default",
