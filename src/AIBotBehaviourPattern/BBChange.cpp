@@ -684,7 +684,7 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
     return urgency;
 }
 
-void BBPChangeTeleport::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
+void BBPChangeSeat::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
 {
     if (bot < 0)
         return;
@@ -694,23 +694,18 @@ void BBPChangeTeleport::setChangeTarget(uint32_t target, bool sameVehicle, int32
     initiate(bot);
 }
 
-uint32_t BBPChangeTeleport::getChangeTarget(int32_t bot) const
+uint32_t BBPChangeSeat::getChangeTarget(int32_t bot) const
 {
     return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].first : 0;
 }
 
-bool BBPChangeTeleport::isSameVehicle(int32_t bot) const
+bool BBPChangeSeat::isSameVehicle(int32_t bot) const
 {
     return bot >= 0 && size_t(bot) < m_perBot.size() && m_perBot[size_t(bot)].second;
 }
 
-BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
+BAPStatement* BBPChangeSeat::keepRunningChange(BotMain& bot, uint32_t target)
 {
-    if (!preparePlan(*this, rawBot))
-        return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    const uint32_t target = getChangeTarget(index);
     const int32_t id = getBehaviourId();
     BAPStatement* running = bot.getPlan();
     if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
@@ -724,12 +719,43 @@ BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
         running->destroy(this);
         bot.setPlan(nullptr);
     }
-    const Information* vehicle = changeRecordOf(target);
-    const auto* unit = pattern::plugInOf<AIObjectUnit>(vehicle, PKUnit);
-    if (unit == nullptr) {
+    return nullptr;
+}
+
+const AIObjectUnit* BBPChangeSeat::targetUnit(uint32_t target)
+{
+    const auto* unit = pattern::plugInOf<AIObjectUnit>(changeRecordOf(target), PKUnit);
+    if (unit == nullptr)
         kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "vehicleUnit") << "Vehicle plugins missing";
+    return unit;
+}
+
+BAPStatement* BBPChangeSeat::wrapChange(BAPStatement* child, uint32_t target, Bot* rawBot)
+{
+    const int32_t id = getBehaviourId();
+    auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
+    if (plan == nullptr) {
+        child->setOwner(this);
+        child->destroy(this);
         return nullptr;
     }
+    plan->setOwner(this);
+    return plan;
+}
+
+BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
+{
+    if (!preparePlan(*this, rawBot))
+        return nullptr;
+    auto& bot = static_cast<BotMain&>(*rawBot);
+    const int32_t index = bot.getBotNumber();
+    const uint32_t target = getChangeTarget(index);
+    const int32_t id = getBehaviourId();
+    if (BAPStatement* running = keepRunningChange(bot, target))
+        return running;
+    const AIObjectUnit* unit = targetUnit(target);
+    if (unit == nullptr)
+        return nullptr;
     bot.setTarget(target);
     auto* child = withCreator(makeStatement<BAPCombinerParallel>(rawBot), id);
     if (child == nullptr)
@@ -744,14 +770,7 @@ BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
     } else {
         child->add(withCreator(makeStatement<BAPFlowCWait>(makeStatement<BAPConTime>(2.0f, false, false), rawBot), id));
     }
-    auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
-    if (plan == nullptr) {
-        child->setOwner(this);
-        child->destroy(this);
-        return nullptr;
-    }
-    plan->setOwner(this);
-    return plan;
+    return wrapChange(child, target, rawBot);
 }
 
 // ---- leaving a landing craft ----
@@ -888,26 +907,6 @@ float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
     return urgency;
 }
 
-void BBPChangeLandingCraft::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
-{
-    if (bot < 0)
-        return;
-    if (size_t(bot) >= m_perBot.size())
-        m_perBot.resize(size_t(bot) + 1, {0u, false});
-    m_perBot[size_t(bot)] = {target, sameVehicle};
-    initiate(bot);
-}
-
-uint32_t BBPChangeLandingCraft::getChangeTarget(int32_t bot) const
-{
-    return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].first : 0;
-}
-
-bool BBPChangeLandingCraft::isSameVehicle(int32_t bot) const
-{
-    return bot >= 0 && size_t(bot) < m_perBot.size() && m_perBot[size_t(bot)].second;
-}
-
 BAPStatement* BBPChangeLandingCraft::createPlan(Bot* rawBot)
 {
     if (!preparePlan(*this, rawBot))
@@ -916,23 +915,11 @@ BAPStatement* BBPChangeLandingCraft::createPlan(Bot* rawBot)
     const int32_t index = bot.getBotNumber();
     const uint32_t target = getChangeTarget(index);
     const int32_t id = getBehaviourId();
-    BAPStatement* running = bot.getPlan();
-    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
-        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
-        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
-            uint32_t(wrapper->getValue()) == target)
-            return running;
-    }
-    clearPlanState(bot);
-    if (running != nullptr) {
-        running->destroy(this);
-        bot.setPlan(nullptr);
-    }
-    const auto* unit = pattern::plugInOf<AIObjectUnit>(changeRecordOf(target), PKUnit);
-    if (unit == nullptr) {
-        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "vehicleUnit") << "Vehicle plugins missing";
+    if (BAPStatement* running = keepRunningChange(bot, target))
+        return running;
+    const AIObjectUnit* unit = targetUnit(target);
+    if (unit == nullptr)
         return nullptr;
-    }
     const int32_t key = isSameVehicle(index) && unit->getTemplate() != nullptr
                             ? int32_t(unit->getTemplate()->m_selectKey)
                             : int32_t(kov2::io::PIUse);
@@ -943,14 +930,7 @@ BAPStatement* BBPChangeLandingCraft::createPlan(Bot* rawBot)
     child->add(withCreator(makeStatement<BAPATrigger>(key, makeStatement<BAPConTrue>(), makeStatement<BAPConFalse>(),
                                                       AI::inputBit(key), rawBot),
                            id));
-    auto* plan = withCreator(makeStatement<BAPInfoWrapper>(BAPInfoWrapper::Vehicle, int32_t(target), child, rawBot), id);
-    if (plan == nullptr) {
-        child->setOwner(this);
-        child->destroy(this);
-        return nullptr;
-    }
-    plan->setOwner(this);
-    return plan;
+    return wrapChange(child, target, rawBot);
 }
 
 } // namespace tovi::tw

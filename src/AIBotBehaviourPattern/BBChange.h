@@ -27,6 +27,7 @@
 
 namespace tovi::tw {
 
+class AIObjectUnit;
 class BotMain;
 
 class BBPChange final : public BotBehaviourPattern {
@@ -132,16 +133,32 @@ private:
 // of the bot's vehicle (switching with the seat key) and leaves the vehicle
 // when a teammate asked for it (urgency 6) or when the bot is far from the
 // action with no combat need (urgency 2); leaving waits two seconds.
-class BBPChangeTeleport final : public BotBehaviourPattern {
+// The teleport and landing-craft changes: a target per bot, and plans
+// wrapped so that the next request recognises a running one.
+class BBPChangeSeat : public BotBehaviourPattern {
 public:
-    explicit BBPChangeTeleport(int32_t behaviourId) : BotBehaviourPattern("BBPChangeTeleport", behaviourId) {}
     void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
     uint32_t getChangeTarget(int32_t bot) const;
     bool isSameVehicle(int32_t bot) const;
-    BAPStatement* createPlan(Bot* bot) override;
+
+protected:
+    BBPChangeSeat(const char* name, int32_t behaviourId) : BotBehaviourPattern(name, behaviourId) {}
+    // The bot's running plan while it still changes to the target; otherwise
+    // the old plan goes and the answer is null.
+    BAPStatement* keepRunningChange(BotMain& bot, uint32_t target);
+    // The unit plug-in of the target's record; null (asserted) without one.
+    const AIObjectUnit* targetUnit(uint32_t target);
+    // The parallel part wrapped as the change to the target, owned by this.
+    BAPStatement* wrapChange(BAPStatement* child, uint32_t target, Bot* bot);
 
 private:
     std::vector<std::pair<uint32_t, bool>> m_perBot;
+};
+
+class BBPChangeTeleport final : public BBPChangeSeat {
+public:
+    explicit BBPChangeTeleport(int32_t behaviourId) : BBPChangeSeat("BBPChangeTeleport", behaviourId) {}
+    BAPStatement* createPlan(Bot* bot) override;
 };
 
 class BBChangeTeleport : public BBChange {
@@ -159,16 +176,10 @@ private:
 // seat of the craft, and gets the bot out (urgency 4) once the craft rests
 // in a landing zone, tips, or sits in deep water near land; a teammate
 // contact on the craft gives urgency 6.
-class BBPChangeLandingCraft final : public BotBehaviourPattern {
+class BBPChangeLandingCraft final : public BBPChangeSeat {
 public:
-    explicit BBPChangeLandingCraft(int32_t behaviourId) : BotBehaviourPattern("BBPChangeLandingCraft", behaviourId) {}
-    void setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot);
-    uint32_t getChangeTarget(int32_t bot) const;
-    bool isSameVehicle(int32_t bot) const;
+    explicit BBPChangeLandingCraft(int32_t behaviourId) : BBPChangeSeat("BBPChangeLandingCraft", behaviourId) {}
     BAPStatement* createPlan(Bot* bot) override;
-
-private:
-    std::vector<std::pair<uint32_t, bool>> m_perBot;
 };
 
 class BBChangeLandingCraft : public BBChange {
