@@ -126,25 +126,30 @@ bool EntryCarMoveTo::drive(BAPStatement*, const AI::GroundVehicleMotion& motion,
     return AI::taxi(motion, controls, input, direction, maxSpeed, throttle, steering, travelSign);
 }
 
-bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+bool resetVehicleStep(BAPStatement* statement, Bot* bot,
+                      bool (*release)(kov2::io::PlayerInput&, bool, bool, bool), bool& success)
 {
-    finished = true;
-    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls) {
-        reportCar(c_carResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
-        success = false;
-        return true;
-    }
+    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls)
+        return false;
     const auto* reset = static_cast<const BAPAResetControls*>(statement);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (input == nullptr) {
         success = false;
-        return true;
-    }
-    if (reset->hasControl()) {
+    } else if (reset->hasControl()) {
         input->setInput(reset->getControl(), 0.0f);
         success = true;
     } else {
-        success = AI::resetPlaneControlsAll(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
+        success = release(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
+    }
+    return true;
+}
+
+bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    finished = true;
+    if (!resetVehicleStep(statement, bot, &AI::resetPlaneControlsAll, success)) {
+        reportCar(c_carResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
+        success = false;
     }
     return true;
 }

@@ -70,6 +70,12 @@ public:
     bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
 };
 
+// A vehicle's reset step: the statement's one control, or the channels its
+// flags name through release; no input is a failure. False, with nothing
+// done, when the statement is not a reset.
+bool resetVehicleStep(BAPStatement* statement, Bot* bot,
+                      bool (*release)(kov2::io::PlayerInput&, bool, bool, bool), bool& success);
+
 namespace AI {
 
 // The angle a tank turns on the spot toward the horizontal unit direction t,

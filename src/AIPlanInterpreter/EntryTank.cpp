@@ -110,22 +110,9 @@ bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
 bool EntryTankResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     finished = true;
-    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls) {
+    if (!resetVehicleStep(statement, bot, &AI::resetVehicleControls, success)) {
         reportTank(c_tankResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
         success = false;
-        return true;
-    }
-    const auto* reset = static_cast<const BAPAResetControls*>(statement);
-    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    if (input == nullptr) {
-        success = false;
-        return true;
-    }
-    if (reset->hasControl()) {
-        input->setInput(reset->getControl(), 0.0f);
-        success = true;
-    } else {
-        success = AI::resetVehicleControls(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
     }
     return true;
 }
