@@ -71,8 +71,8 @@ bool preparePlan(BotBehaviourPattern& pattern, Bot* bot)
     if (bot == nullptr)
         return false;
     if (!pattern.isInitiated(bot->getBotNumber())) {
-        if (bot->getBotType() == Bot::BotMain)
-            clearPlanState(static_cast<BotMain&>(*bot));
+        if (auto* main = dynamic_cast<BotMain*>(bot))
+            clearPlanState(*main);
         if (BAPStatement* plan = bot->getPlan())
             plan->destroy(&pattern);
         bot->setPlan(nullptr);

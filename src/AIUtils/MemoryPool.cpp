@@ -33,6 +33,7 @@ void* MemoryPool::allocate(size_t size)
         m_freeHead = slot->next;
         if (m_freeHead == nullptr)
             m_freeTail = nullptr;
+        ++m_inUse;
         return blockOf(slot);
     }
     if (m_chunkCount == m_chunkLimit)
@@ -52,6 +53,7 @@ void* MemoryPool::allocate(size_t size)
         slot->next = i + 1 < m_blocksPerChunk ? reinterpret_cast<Slot*>(first + stride * size_t(i + 1)) : nullptr;
         m_freeTail = slot;
     }
+    ++m_inUse;
     return blockOf(reinterpret_cast<Slot*>(first));
 }
 
@@ -64,6 +66,7 @@ void MemoryPool::deallocate(void* pointer, size_t size)
         ::operator delete(pointer);
         return;
     }
+    --m_inUse;
     appendFree(slotOf(pointer));
 }
 
@@ -87,6 +90,7 @@ void MemoryPool::clear()
     m_freeHead = nullptr;
     m_freeTail = nullptr;
     m_chunkCount = 0;
+    m_inUse = 0;
 }
 
 } // namespace tovi::tw::AI

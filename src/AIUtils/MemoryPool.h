@@ -28,7 +28,13 @@ public:
         : m_blockSize(blockSize), m_blocksPerChunk(blocksPerChunk < 2 ? 2 : blocksPerChunk), m_chunkLimit(chunkLimit)
     {
     }
-    ~MemoryPool() { clear(); }
+    // Blocks still in use at exit belong to objects that live until the
+    // process ends (the AI main object and what it holds): their chunks stay.
+    ~MemoryPool()
+    {
+        if (m_inUse == 0)
+            clear();
+    }
     MemoryPool(const MemoryPool&) = delete;
     MemoryPool& operator=(const MemoryPool&) = delete;
 
@@ -45,6 +51,8 @@ public:
     int32_t getBlocksPerChunk() const { return m_blocksPerChunk; }
     int32_t getChunkLimit() const { return m_chunkLimit; }
     int32_t getChunkCount() const { return m_chunkCount; }
+    // Blocks handed out and not yet given back.
+    int32_t getBlocksInUse() const { return m_inUse; }
 
 private:
     // One slot: the link that chains it while its block is free, then the
@@ -64,6 +72,7 @@ private:
     int32_t m_blocksPerChunk;
     int32_t m_chunkLimit;
     int32_t m_chunkCount = 0;
+    int32_t m_inUse = 0;
     // Newest chunk; each chunk begins with a link to the next older one.
     void* m_chunks = nullptr;
     Slot* m_freeHead = nullptr;

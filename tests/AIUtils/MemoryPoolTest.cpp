@@ -22,6 +22,23 @@ struct Record {
     int32_t b;
 };
 
+TEST(AIMemoryPool, CountsTheBlocksInUseSoThatAnExitWithLiveBlocksKeepsTheirChunks)
+{
+    AI::MemoryPool pool(sizeof(Record), 4, -1);
+    void* a = pool.allocate(sizeof(Record));
+    void* b = pool.allocate(sizeof(Record));
+    void* c = pool.allocate(sizeof(Record));
+    EXPECT_EQ(pool.getBlocksInUse(), 3);
+    pool.deallocate(b, sizeof(Record));
+    EXPECT_EQ(pool.getBlocksInUse(), 2);
+    pool.deallocate(a, sizeof(Record));
+    pool.deallocate(c, sizeof(Record));
+    EXPECT_EQ(pool.getBlocksInUse(), 0);
+    pool.allocate(sizeof(Record));
+    pool.clear();
+    EXPECT_EQ(pool.getBlocksInUse(), 0);
+}
+
 TEST(AIMemoryPool, TwentyBlocksPerChunkOpenChunkTwoAtTheTwentyFirst)
 {
     AI::MemoryPool pool(sizeof(Record), 20, -1);

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Bots walk across the demo where the console sends them. First two bots of
-# team 1, Alpha and Charlie, placed on the plateau on two parallel lines 20
+# team 1, Charlie and Delta, placed on the plateau on two parallel lines 20
 # apart, walk 30 along their lines in opposite directions, each to the other's
 # start row: polled every 0.5 s they stay at least 1 apart and both arrive.
 # They are not sent head on: soldiers do not avoid soldiers (the avoid
 # behaviour only dodges other mobile objects), so on one line their passing
-# distance would be down to chance. Then Alpha walks on to (300, 300) within
-# 90 s and Bravo from its base at (400, 400) to (100, 100) within 120 s. The
-# bot queries answer the goal and the bot list. Then a level-of-detail manager
-# puts the bots at light detail (there is no player): Alpha walks 100 m on to
-# (300, 400) under the light entries within 30 s, which report their
-# approximate motion once for it. Nothing else logs an Error or an Assert.
+# distance would be down to chance. Then Alpha walks from its base at
+# (100, 100) to (300, 300) within 90 s and Bravo from its base at (400, 400)
+# to (100, 100) within 120 s. The bot queries answer the goal and the bot
+# list. Then a level-of-detail manager puts the bots at light detail (there
+# is no player): Alpha walks 100 m on to (300, 400) under the light entries
+# within 30 s, which report their approximate motion once for it. Nothing
+# else logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -46,18 +47,18 @@ apart() { # position position
 closer() { # position position limit
     awk -v d="$(apart "$1" "$2")" -v l="$3" 'BEGIN { exit d < l ? 0 : 1 }'
 }
-# Sends bots 0 and 1 to two points (radius 5) and polls both every 0.5 s
+# Sends bots 1 and 2 to two points (radius 5) and polls both every 0.5 s
 # until each is within 8 of its point (a bot stops once within the radius
 # and its own reach, on its path's cells) or the seconds are over; sets
 # pair_closest (the least distance seen), pair_time and pair_0, pair_1.
 walk_pair() { # point0 point1 seconds marker
     local i start=$SECONDS
     pair_closest=1000 pair_time=none
-    printf '%s\n' "AI.botMoveTo 5 $1 0" "AI.botMoveTo 5 $2 1" 1>&"$feed"
+    printf '%s\n' "AI.botMoveTo 5 $1 1" "AI.botMoveTo 5 $2 2" 1>&"$feed"
     for ((i = 0; i < $3 * 2; ++i)); do
         sleep 0.5
-        poll_pair 0 1 "$4$i" || return 1
-        pair_0=$(last_position 0) pair_1=$(last_position 1)
+        poll_pair 1 2 "$4$i" || return 1
+        pair_0=$(last_position 1) pair_1=$(last_position 2)
         closer "$pair_0" "$pair_1" "$pair_closest" && pair_closest=$(apart "$pair_0" "$pair_1")
         if closer "$pair_0" "$1" 8 && closer "$pair_1" "$2" 8; then
             pair_time=$((SECONDS - start))
@@ -77,38 +78,40 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     printf '%s\n' 'SpawnPointManager.group 3' 'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 4' \
         'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
-        'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' 1>&"$feed"
+        'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' \
+        'game.createAIPlayer Delta 1 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
     wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
+    wait_for "Bot 2 alive 'Delta'" "$demo.out" "$pid" 10
     # Both spawn at the base: first to their starts on open ground (the
     # one spawned further south to the southern start, so that their ways
     # do not cross), then along their lines to the other's start row.
     pass_start=$SECONDS
-    poll_pair 0 1 spawned
-    if awk -v p="$(last_position 0)" -v q="$(last_position 1)" \
+    poll_pair 1 2 spawned
+    if awk -v p="$(last_position 1)" -v q="$(last_position 2)" \
         'BEGIN { split(p, a, "/"); split(q, b, "/"); exit a[3] <= b[3] ? 0 : 1 }'; then
         walk_pair 110/0/85 130/0/115 20 place
-        alpha_end=110/0/115 charlie_end=130/0/85
+        charlie_end=110/0/115 delta_end=130/0/85
     else
         walk_pair 110/0/115 130/0/85 20 place
-        alpha_end=110/0/85 charlie_end=130/0/115
+        charlie_end=110/0/85 delta_end=130/0/115
     fi
-    check "Alpha and Charlie at their starts" "yes" \
+    check "Charlie and Delta at their starts" "yes" \
         "$([ "$pair_time" != none ] && echo yes || echo "no: $pair_0 $pair_1")"
-    walk_pair "$alpha_end" "$charlie_end" 20 pass
+    walk_pair "$charlie_end" "$delta_end" 20 pass
     pass_wall=$((SECONDS - pass_start))
-    check "Alpha and Charlie both arrive" "yes" \
+    check "Charlie and Delta both arrive" "yes" \
         "$([ "$pair_time" != none ] && echo yes || echo "no: $pair_0 $pair_1")"
-    check "Alpha and Charlie pass at least 1 apart" "yes" \
+    check "Charlie and Delta pass at least 1 apart" "yes" \
         "$(awk -v d="$pair_closest" 'BEGIN { exit d >= 1 ? 0 : 1 }' && echo yes || echo "no: $pair_closest")"
     echo "passing: least distance $pair_closest, walked in ${pair_time}s, step ${pass_wall}s" >&2
     printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
     start=$SECONDS
     printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
-    wait_for "Bot 2 alive 'Bravo'" "$demo.out" "$pid" 10
-    bravo_start=$(bot_position 2 start)
+    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
+    bravo_start=$(bot_position 3 start)
     check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
-    printf 'AI.botMoveTo 5 100/0/100 2\n' 1>&"$feed"
+    printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"
     bravo_start=$SECONDS
     for ((i = 0; i < 70; ++i)); do
         sleep 2
@@ -117,7 +120,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
             near "$alpha" 300 300 && alpha_at=$((SECONDS - start))
         fi
         if [ "$bravo_at" = 0 ]; then
-            bravo=$(bot_position 2 "bravo$i")
+            bravo=$(bot_position 3 "bravo$i")
             near "$bravo" 100 100 && bravo_at=$((SECONDS - bravo_start))
         fi
         [ "$alpha_at" != 0 ] && [ "$bravo_at" != 0 ] && break
@@ -146,7 +149,8 @@ check "Alpha 100 m on at light detail within 30 s" yes \
     "$([ "$light_at" != 0 ] && [ "$light_at" -le 30 ] && echo yes || echo "no: $alpha after ${light_at}s")"
 check "goal" "300/0/300" "$(grep -A1 -xF '> AI.getBotGoalPosition 0' "$demo.out" | tail -1)"
 check "bots" "0 Alpha
-1 Charlie" "$(sed -n '/^> AI.getAllBots$/,/^>/p' "$demo.out" | grep -v '^>')"
+1 Charlie
+2 Delta" "$(sed -n '/^> AI.getAllBots$/,/^>/p' "$demo.out" | grep -v '^>')"
 log=$(debug_log "$demo")
 check "light-detail reports for Alpha" 1 "$(grep -acF "NOT IMPLEMENTED CORRECTLY (bot 0 'Alpha')" <<<"$log")"
 check "no other error or assertion" "" \
