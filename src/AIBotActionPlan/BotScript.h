@@ -34,7 +34,7 @@
 
 #define HALVO_BAP_POOL(Class, blocksPerChunk)                                                                         \
     namespace {                                                                                                       \
-    constinit ::tovi::tw::AI::MemoryPool s_pool##Class(int32_t(sizeof(Class)), blocksPerChunk, -1);                  \
+    constinit ::tovi::tw::AI::MemoryPool s_pool##Class(int32_t(sizeof(Class)), blocksPerChunk, -1, true);                  \
     }                                                                                                                 \
     void* Class::operator new(size_t size) noexcept { return s_pool##Class.allocate(size); }                          \
     void Class::operator delete(void* block, size_t size) { s_pool##Class.deallocate(block, size); }

@@ -24,15 +24,17 @@ class MemoryPool {
 public:
     // chunkLimit -1: no limit. Constant-initialised, so static pools exist
     // before any code runs and hold nothing until their first allocation.
-    constexpr MemoryPool(int32_t blockSize, int32_t blocksPerChunk, int32_t chunkLimit)
-        : m_blockSize(blockSize), m_blocksPerChunk(blocksPerChunk < 2 ? 2 : blocksPerChunk), m_chunkLimit(chunkLimit)
+    // keepInUse: a static pool whose blocks may still be in use at exit, by
+    // objects that live until the process ends (plans of the AI main
+    // object's bots), keeps its chunks then.
+    constexpr MemoryPool(int32_t blockSize, int32_t blocksPerChunk, int32_t chunkLimit, bool keepInUse = false)
+        : m_blockSize(blockSize), m_blocksPerChunk(blocksPerChunk < 2 ? 2 : blocksPerChunk), m_chunkLimit(chunkLimit),
+          m_keepInUse(keepInUse)
     {
     }
-    // Blocks still in use at exit belong to objects that live until the
-    // process ends (the AI main object and what it holds): their chunks stay.
     ~MemoryPool()
     {
-        if (m_inUse == 0)
+        if (m_inUse == 0 || !m_keepInUse)
             clear();
     }
     MemoryPool(const MemoryPool&) = delete;
@@ -71,6 +73,7 @@ private:
     int32_t m_blockSize;
     int32_t m_blocksPerChunk;
     int32_t m_chunkLimit;
+    bool m_keepInUse;
     int32_t m_chunkCount = 0;
     int32_t m_inUse = 0;
     // Newest chunk; each chunk begins with a link to the next older one.

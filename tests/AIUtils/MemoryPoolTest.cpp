@@ -22,7 +22,7 @@ struct Record {
     int32_t b;
 };
 
-TEST(AIMemoryPool, CountsTheBlocksInUseSoThatAnExitWithLiveBlocksKeepsTheirChunks)
+TEST(AIMemoryPool, CountsTheBlocksInUse)
 {
     AI::MemoryPool pool(sizeof(Record), 4, -1);
     void* a = pool.allocate(sizeof(Record));
