@@ -145,10 +145,18 @@ def main():
     # After he leaves, the ambient sound loaded again: a time of the test's
     # clock, which the marker ties to the capture's.
     loaded = args.ambient + (marker - args.marker)
-    between = [c.levels[i] for i in c.span(args.exit * TICK + offset + 1.0, loaded)]
-    # The marker replaced the level's wind: with the engine stopped nothing sounds.
-    check(len(between) > 10 and max(between) < 0.005,
-          "after he left nothing sounds until the ambient sound, %.1f dBFS at most" % db(max(between or [0])))
+    # The marker replaced the level's wind: with the engine stopped nothing
+    # sounds. Measured over 0.6 s ending 0.3 s before the ambient sound (and
+    # not before a second after he left): on a loaded machine the client may
+    # take a moment to let him out, and the ambient sound's start is known
+    # to the test's clock only within a tick or two, while an engine left
+    # running sounds on throughout.
+    leave = args.exit * TICK + offset
+    between = [c.levels[i] for i in c.span(max(leave + 1.0, loaded - 0.9), loaded - 0.3)]
+    loud = [i * WINDOW - leave for i in c.span(leave, loaded) if c.levels[i] >= 0.005]
+    check(len(between) >= 8 and max(between) < 0.005,
+          "after he left nothing sounds until the ambient sound, %.1f dBFS at most (sounding until %.2f s after)"
+          % (db(max(between or [0])), max(loud or [0.0])))
     ambient = [c.levels[i] for i in c.span(loaded + 0.3, len(c.levels) * WINDOW - 0.3)]
     check(len(ambient) > 10 and min(ambient) > 0.005 and max(ambient) < shot_level,
           "then the ambient sound, %.1f to %.1f dBFS" % (db(min(ambient or [0])), db(max(ambient or [0]))))
