@@ -432,6 +432,14 @@ bool BAPAMoveToObjectFinding::update(Bot* bot)
 
 // ---- aircraft ----
 
+void BAPFlightRecord::recordFlight(const kov2::Mat4& transform, float speed)
+{
+    for (int32_t row = 0; row < 3; ++row)
+        m_axes[row] = transform.getRow(row);
+    m_height = transform.getRow(3).y;
+    m_speed = speed;
+}
+
 BAPAMoveTo3d::BAPAMoveTo3d(Bot* owner, const Vec3& target, float firstMode, float secondMode,
                            BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot)
     : BAPAction(bot, inputMask), m_target(target), m_firstMode(firstMode), m_secondMode(secondMode),
@@ -455,6 +463,14 @@ BAPAMoveTo3dObject::BAPAMoveTo3dObject(Bot*, uint32_t target, float firstMode, f
 {
     own(m_endCondition);
     updateTarget();
+}
+
+BAPAMoveTo3dObject::BAPAMoveTo3dObject(Bot* owner, uint32_t target, float followingDistance, float firstMode,
+                                       float secondMode, BAPCondition* endCondition, uint64_t inputMask, float further,
+                                       Bot* bot)
+    : BAPAMoveTo3dObject(owner, target, firstMode, secondMode, endCondition, inputMask, further, bot)
+{
+    m_followingDistance = followingDistance;
 }
 
 BAPAMoveTo3dObject::~BAPAMoveTo3dObject() { release(m_endCondition); }
@@ -495,18 +511,25 @@ BAPAMoveTo3dDirection::BAPAMoveTo3dDirection(float distance, float firstMode, fl
 
 BAPAMoveTo3dDirection::~BAPAMoveTo3dDirection() { release(m_endCondition); }
 
+bool BAPAMoveTo3dDirection::resolveDistanceForm(Bot* bot)
+{
+    if (!m_distanceForm)
+        return true;
+    Information* info = botInfo(bot);
+    if (info == nullptr)
+        return false;
+    const Vec3 forward = info->getForward();
+    const Vec3 position = info->getPosition();
+    m_target = Vec3(position.x + m_distance * forward.x, m_further, position.z + m_distance * forward.z);
+    const float length = std::hypot(forward.x, forward.z);
+    m_direction = length > 0.0f ? Vec3(forward.x / length, 0.0f, forward.z / length) : Vec3();
+    m_distanceForm = false;
+    return true;
+}
+
 bool BAPAMoveTo3dDirection::execute(Bot* bot, bool& success, bool& finished)
 {
-    if (m_distanceForm) {
-        if (Information* info = botInfo(bot)) {
-            const Vec3 forward = info->getForward();
-            const Vec3 position = info->getPosition();
-            m_target = Vec3(position.x + m_distance * forward.x, m_further, position.z + m_distance * forward.z);
-            const float length = std::hypot(forward.x, forward.z);
-            m_direction = length > 0.0f ? Vec3(forward.x / length, 0.0f, forward.z / length) : Vec3();
-            m_distanceForm = false;
-        }
-    }
+    resolveDistanceForm(bot);
     return BAPAction::execute(bot, success, finished);
 }
 

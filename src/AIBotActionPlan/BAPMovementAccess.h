@@ -40,6 +40,19 @@ public:
     virtual int32_t getStatus() const = 0;
     // Moves to an object: the object's information handle; 0 otherwise.
     virtual uint32_t getTargetHandle() const { return 0; }
+
+    // What a vehicle's entry keeps of its last step: its level heading and speed.
+    void recordMotion(const kov2::Vec3& forward, float speed)
+    {
+        m_lastForward = forward;
+        m_lastSpeed = speed;
+    }
+    const kov2::Vec3& getLastForward() const { return m_lastForward; }
+    float getLastSpeed() const { return m_lastSpeed; }
+
+private:
+    kov2::Vec3 m_lastForward;
+    float m_lastSpeed = 0.0f;
 };
 
 class BAPSoldierPoseAccess : public virtual BAPPoseChoice {
