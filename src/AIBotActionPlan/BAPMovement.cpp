@@ -432,14 +432,6 @@ bool BAPAMoveToObjectFinding::update(Bot* bot)
 
 // ---- aircraft ----
 
-void BAPFlightRecord::recordFlight(const kov2::Mat4& transform, float speed)
-{
-    for (int32_t row = 0; row < 3; ++row)
-        m_axes[row] = transform.getRow(row);
-    m_height = transform.getRow(3).y;
-    m_speed = speed;
-}
-
 BAPAMoveTo3d::BAPAMoveTo3d(Bot* owner, const Vec3& target, float firstMode, float secondMode,
                            BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot)
     : BAPAction(bot, inputMask), m_target(target), m_firstMode(firstMode), m_secondMode(secondMode),

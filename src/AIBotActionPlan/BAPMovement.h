@@ -214,21 +214,6 @@ private:
     kov2::Vec2 m_waypoint;
 };
 
-// What an aircraft's entry keeps of the last step: the aircraft's right, up
-// and forward axes (rows 0 to 2), its height and its speed.
-class BAPFlightRecord {
-public:
-    void recordFlight(const kov2::Mat4& transform, float speed);
-    const kov2::Vec3& getAxis(int32_t row) const { return m_axes[row < 0 || row > 2 ? 0 : row]; }
-    float getHeight() const { return m_height; }
-    float getSpeed() const { return m_speed; }
-
-protected:
-    kov2::Vec3 m_axes[3];
-    float m_height = 0.0f;
-    float m_speed = 0.0f;
-};
-
 // An aircraft's move to a position; it keeps the aircraft's axes and its
 // lowest altitude along its velocity as they were at construction.
 class BAPAMoveTo3d final : public BAPAction, public BAPFlightRecord {

@@ -105,6 +105,8 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryPlaneMoveToObject>();
     if (name == "PlaneMoveToDirection")
         return std::make_unique<EntryPlaneMoveToDirection>();
+    if (name == "PlaneAimAt")
+        return std::make_unique<EntryPlaneAimAt>();
     if (name == "PlaneResetControls" || name == "PlaneRoll")
         return std::make_unique<EntryPlaneResetControls>();
     if (name == "BoatMoveTo")

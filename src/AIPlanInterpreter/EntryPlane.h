@@ -8,6 +8,8 @@
 #pragma once
 
 #include "AIPlanInterpreter/BAPEntryBase.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
 
@@ -34,6 +36,14 @@ public:
     bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
 };
 
+// Flies along the aim statement's solution (level for bombs) and records
+// how far the muzzle is off it; without a weapon it cannot aim and fails.
+class EntryPlaneAimAt final : public BAPEntryBase {
+public:
+    EntryPlaneAimAt() : BAPEntryBase(ai::BAPSTAimAt) {}
+    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
+};
+
 // A flying aircraft keeps its flight channels: only a parked one lets go.
 class EntryPlaneResetControls final : public BAPEntryBase {
 public:
@@ -48,6 +58,11 @@ namespace AI {
 // distance, toward speed x d2 / distance up to twice it, full beyond.
 float followingThrottle(float channel, float d2, float followingDistance, float leaderSpeed, float ownSpeed,
                         float previousSpeed);
+
+// How far the muzzle (rows right, up, forward) is off the unit aim g, in
+// pitch and yaw; an aim behind the muzzle is off by more than a right angle
+// in yaw.
+void aimErrors(const kov2::Vec3& g, const kov2::Mat4& muzzle, float& pitch, float& yaw);
 
 } // namespace AI
 

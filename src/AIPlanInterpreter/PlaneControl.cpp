@@ -189,6 +189,16 @@ bool flyAlong(const Information& info, const Vec3& direction, PlayerInput& input
                     clearance, takingOff, throttleFloor);
 }
 
+bool flyAlong(Bot& bot, const Information& info, const Vec3& direction, PlayerInput& input, float clearance,
+              float throttleFloor)
+{
+    const bool takingOff = !bot.getKeepThrottle();
+    const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
+    if (takingOff && mobile != nullptr)
+        endTakeOff(bot, info, mobile->getSpeed());
+    return flyAlong(info, direction, input, clearance, takingOff, throttleFloor);
+}
+
 bool resetPlaneControls(const Bot& bot, const Information& info, PlayerInput& input, bool movement, bool look,
                         bool actions)
 {

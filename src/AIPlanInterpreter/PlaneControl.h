@@ -72,6 +72,10 @@ bool flyAlong(kov2::Vec3 direction, kov2::io::PlayerInput& input, const FlightSt
 // ControlInfo3d template.
 bool flyAlong(const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input, float clearance,
               bool takingOff, float throttleFloor);
+// The same for a bot: taking off until its take-off is over, which this
+// ends as flyToPoint does.
+bool flyAlong(Bot& bot, const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input,
+              float clearance, float throttleFloor);
 
 // Lets go of a parked aircraft's flight channels only (still, and its
 // take-off not over): a flying one keeps them. Look and actions as

@@ -10,6 +10,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPAim.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
@@ -162,6 +163,31 @@ TEST(PlaneFollowing, MatchesTheLeaderWithinTheDistanceAndIsAtFullThrottleBeyondT
     EXPECT_FLOAT_EQ(AI::followingThrottle(0.2f, 1.0f, 0.0f, 50.0f, 60.0f, 60.0f), 1.0f);
 }
 
+TEST(PlaneAim, TheMuzzlesErrorsAndAnAimBehindIt)
+{
+    const Mat4 muzzle = Mat4::identity();   // right +x, up +y, forward +z
+    const float tilt = std::sqrt(0.5f);
+    struct Case {
+        Vec3 g;
+        float pitch, yaw;
+    };
+    const Case cases[] = {
+        {Vec3(0, 0, 1), 0.0f, 0.0f},
+        {Vec3(1, 0, 0), 0.0f, -AI::c_halfPi},
+        {Vec3(0, tilt, tilt), -0.25f * AI::c_pi, 0.0f},
+        {Vec3(0, 0, -1), 0.0f, AI::c_pi},                   // straight behind: a half turn
+        {Vec3(tilt, 0, -tilt), 0.0f, -0.75f * AI::c_pi},    // behind on the right: beyond a right angle
+        {Vec3(-tilt, 0, -tilt), 0.0f, 0.75f * AI::c_pi},
+    };
+    for (const Case& c : cases) {
+        float pitch = 0.0f;
+        float yaw = 0.0f;
+        AI::aimErrors(c.g, muzzle, pitch, yaw);
+        EXPECT_NEAR(pitch, c.pitch, 1e-5f) << c.g.x << " " << c.g.y << " " << c.g.z;
+        EXPECT_NEAR(yaw, c.yaw, 1e-5f) << c.g.x << " " << c.g.y << " " << c.g.z;
+    }
+}
+
 // A boat or aircraft bot: its record, input (every channel carried), the leg
 // of its path and whether its take-off is over.
 class CraftBot final : public Bot {
@@ -276,6 +302,7 @@ TEST_F(CraftEntryTest, TheNamedEntriesAreTheBoatsAndTheAircrafts)
     EXPECT_NE(dynamic_cast<EntryPlaneMoveToObject*>(find("PlaneMoveToObject")), nullptr);
     EXPECT_NE(dynamic_cast<EntryPlaneMoveToDirection*>(find("PlaneMoveToDirection")), nullptr);
     EXPECT_NE(dynamic_cast<EntryPlaneResetControls*>(find("PlaneResetControls")), nullptr);
+    EXPECT_NE(dynamic_cast<EntryPlaneAimAt*>(find("PlaneAimAt")), nullptr);
     EXPECT_NE(dynamic_cast<EntryPlaneResetControls*>(find("PlaneRoll")), nullptr);
     EXPECT_EQ(find("BoatMoveToDirection"), nullptr);
     EXPECT_EQ(find("TankMoveToDirection"), nullptr);
@@ -422,7 +449,19 @@ TEST_F(CraftEntryTest, AircraftMovesNeedTheirRecordsAndTargets)
     EXPECT_TRUE(s.finished);
     chase->destroy(nullptr);
 
+    // An aim without a weapon cannot aim; without the aircraft's record it is off by a half turn.
+    EntryPlaneAimAt aimEntry;
+    auto* aim = new BAPAAimAtObject3d(&bot, 987654u, 50.0f, 0.0f, new SwitchCondition(&end), 0, &bot);
+    s = run(aimEntry, *aim);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    EXPECT_TRUE(capture.contains(DTAssert, "botArmament"));
     bot.equipment = 0;
+    s = run(aimEntry, *aim);
+    EXPECT_FALSE(s.success);
+    EXPECT_FLOAT_EQ(aim->getYawError(), AI::c_pi);
+    aim->destroy(nullptr);
+
     auto* line = new BAPAMoveTo3dDirection(Vec3(0, 100, 1000), 1.0f, 1.0f, Vec3(0, 0, 1), new SwitchCondition(&end),
                                            0, 150.0f, &bot);
     EntryPlaneMoveToDirection lineEntry;
