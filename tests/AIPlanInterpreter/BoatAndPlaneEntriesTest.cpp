@@ -7,7 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "../AI/AITestSupport.h"
+#include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
+#include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/AITemplateManagers.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPAim.h"
@@ -16,6 +20,7 @@
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPlanInterpreter/BAPEntries.h"
 #include "AIPlanInterpreter/BoatControl.h"
@@ -25,6 +30,8 @@
 #include "AIPlanInterpreter/PlaneControl.h"
 #include "AIUtils/AIEnums.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -470,6 +477,73 @@ TEST_F(CraftEntryTest, AircraftMovesNeedTheirRecordsAndTargets)
     EXPECT_TRUE(s.finished);
     line->destroy(nullptr);
     bot.equipment = m_handle;
+}
+
+// An aircraft of the AI's own making: its object 100 up facing +z, with a
+// mobile template and a ControlInfo3d template whose channels are the
+// plain flight channels.
+class FlightTest : public ::testing::Test {
+protected:
+    FlightTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        runAI("aiSettings.setNSides 2");
+        TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
+        for (const char* line : {"AITemplatePlugIn.create Physical PlaneBody", "AITemplatePlugIn.create Mobile PlaneWings",
+                                 "AITemplatePlugIn.maxSpeed 100", "AITemplatePlugIn.create ControlInfo3d PlaneStick",
+                                 "AITemplate.create Plane", "AITemplate.addPlugIn PlaneBody",
+                                 "AITemplate.addPlugIn PlaneWings", "AITemplate.addPlugIn PlaneStick"})
+            runAI(line);
+        auto* stick = static_cast<AITemplateControlInfo3d*>(AITemplatePlugInManager::getInstance()->getTemplate("PlaneStick"));
+        stick->m_driveThrottleControl = PIThrottle;
+        stick->m_driveTurnControl = PIYaw;
+        stick->m_drivePitchControl = PIPitch;
+        stick->m_driveRollControl = PIRoll;
+        stick->m_maxClimbAngle = 0.5f;
+        stick->m_maxRollAngle = 1.0f;
+        body = tovi::kov2::world::objectTemplateManager->getTemplateByName("Box")->createObject();
+        body->setAbsolutePosition(Vec3(0.0f, 100.0f, 0.0f));
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Plane"), body);
+        body->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        ai->setSide(1);
+        bot.equipment = ai->getInformation(1);
+    }
+    ~FlightTest() override
+    {
+        body->release();
+        AI::kill();
+    }
+    Step run(BAPEntry& entry, BAPStatement& statement)
+    {
+        Step s{false, true, false};
+        s.result = entry.execute(&statement, &bot, s.success, s.finished);
+        return s;
+    }
+
+    TemplateTestWorld m_world;
+    FrameClock clock;
+    CraftBot bot;
+    tovi::kov2::world::IObject* body = nullptr;
+    bool end = false;
+};
+
+TEST_F(FlightTest, TakingOffItFliesUpWithoutTurningAndOnceUpItTurnsTowardItsTarget)
+{
+    EntryPlaneMoveTo entry;
+    auto* move = new BAPAMoveTo3d(&bot, Vec3(500, 100, 500), 50.0f, 50.0f, new SwitchCondition(&end), 0, 30.0f, &bot);
+    Step s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_FALSE(s.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIYaw), 0.0f);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(move->getHeight(), 100.0f);
+    bot.keepThrottle = true;
+    s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_GT(bot.input.getInput(PIYaw), 0.0f);
+    move->destroy(nullptr);
 }
 
 } // namespace
