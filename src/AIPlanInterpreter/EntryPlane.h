@@ -1,7 +1,7 @@
 /*
  * The entries that fly aircraft at full detail: to a position or after an
  * object through the flight controls, along a line with their own attitude
- * control, and releasing controls. A move whose end condition holds still
+ * control, along the aim of their weapon, and releasing controls. A move whose end condition holds still
  * flies that step: an aircraft cannot stop in the air. The entries keep the
  * aircraft's axes, height and speed of the last step in the statement.
  */
