@@ -992,6 +992,17 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.addInterpreterEntry Infantry Sense BLLFull\n"
          "aiSettings.removeInterpreterEntry Car CarMoveTo BLLMedium\n"
          "aiSettings.removeInterpreterEntry Infantry Sense BLLNone\n#el BLLLight\n#el None\n#em PhysicsEnable\n");
+    // The boat's and the aircraft's entries, and the direction entries left out.
+    save(dir + "/craft_entries.con",
+         "aiSettings.setNVehiclesTypes 3\naiSettings.setVehicle 0 Infantry\naiSettings.setVehicle 1 Boat\n"
+         "aiSettings.setVehicle 2 Plane\naiSettings.addInterpreterEntry Boat BoatMoveTo\n"
+         "aiSettings.addInterpreterEntry Boat BoatMoveToObject BLLFull\naiSettings.addInterpreterEntry Boat BoatResetControls\n"
+         "aiSettings.addInterpreterEntry Boat BoatMoveToDirection\naiSettings.addInterpreterEntry Plane PlaneMoveTo\n"
+         "aiSettings.addInterpreterEntry Plane PlaneMoveToObject\naiSettings.addInterpreterEntry Plane PlaneMoveToDirection\n"
+         "aiSettings.addInterpreterEntry Plane PlaneResetControls\naiSettings.addInterpreterEntry Plane PlaneRoll BLLMedium\n"
+         "aiSettings.addInterpreterEntry Plane TankMoveToDirection\naiSettings.removeInterpreterEntry Plane PlaneRoll\n"
+         "aiSettings.removeInterpreterEntry Boat BoatMoveTo BLLFull\nAI.init 0\n#t\n"
+         "AI.addUnspawnedBot Nobody 1 default Default\nAI.updateBot 0\n#t\n");
     // The soldier's entries, a direction entry that is not there, and the
     // bot and strategy queries and placements with and without bots.
     save(dir + "/bot_queries.con",

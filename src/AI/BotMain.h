@@ -180,7 +180,7 @@ public:
     // living soldier).
     void resetControls(bool axes, bool look, bool buttons);
     // Set while the bot's equipment is an aircraft; a change of equipment clears it.
-    void updateThrottleFlag();
+    void updateThrottleFlag() override;
     bool getKeepThrottle() const override { return m_keepThrottle; }
     // Hands the input record to the player; a bot not stepped this frame
     // first lets go of lie, fire, alternative fire and reload.

@@ -102,6 +102,8 @@ public:
     virtual void setKitName(const std::string&) {}
     // True once an aircraft's take-off is over: its throttle is not let go.
     virtual bool getKeepThrottle() const { return false; }
+    // Ends the take-off once the bot's vehicle is an aircraft.
+    virtual void updateThrottleFlag() {}
     // The moral admin (by name) and personality an add-bot command chose;
     // an empty name or set keeps the side's standard one.
     virtual void setCharacter(const std::string& /*moralAdmin*/, std::vector<float> /*personality*/) {}

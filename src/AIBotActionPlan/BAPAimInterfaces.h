@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -47,8 +48,9 @@ protected:
     using BAPAction::BAPAction;
 };
 
-// An aim action of aircraft, which also drop bombs.
-class BAPAAimAt3d : public BAPAction {
+// An aim action of aircraft, which also drop bombs. The entry keeps the
+// aircraft's axes and speed and the aim's errors of the last step.
+class BAPAAimAt3d : public BAPAction, public BAPFlightRecord {
 public:
     ai::BAPStatementType getId() const override { return ai::BAPSTAimAt; }
     virtual int32_t isObjectAim() const = 0;
@@ -67,9 +69,21 @@ public:
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
     // Where and when a bomb released now comes closest to the target.
     virtual bool getBombImpact(kov2::Vec3& point, float& time) const = 0;
+    // Radians the muzzle is off the aim; pi each without a solution.
+    void setAimErrors(float pitch, float yaw)
+    {
+        m_pitchError = pitch;
+        m_yawError = yaw;
+    }
+    float getPitchError() const { return m_pitchError; }
+    float getYawError() const { return m_yawError; }
 
 protected:
     using BAPAction::BAPAction;
+
+private:
+    float m_pitchError = 3.14159265f;
+    float m_yawError = 3.14159265f;
 };
 
 } // namespace tovi::tw

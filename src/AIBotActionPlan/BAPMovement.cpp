@@ -457,6 +457,14 @@ BAPAMoveTo3dObject::BAPAMoveTo3dObject(Bot*, uint32_t target, float firstMode, f
     updateTarget();
 }
 
+BAPAMoveTo3dObject::BAPAMoveTo3dObject(Bot* owner, uint32_t target, float followingDistance, float firstMode,
+                                       float secondMode, BAPCondition* endCondition, uint64_t inputMask, float further,
+                                       Bot* bot)
+    : BAPAMoveTo3dObject(owner, target, firstMode, secondMode, endCondition, inputMask, further, bot)
+{
+    m_followingDistance = followingDistance;
+}
+
 BAPAMoveTo3dObject::~BAPAMoveTo3dObject() { release(m_endCondition); }
 
 const Vec3& BAPAMoveTo3dObject::updateTarget()
@@ -495,18 +503,25 @@ BAPAMoveTo3dDirection::BAPAMoveTo3dDirection(float distance, float firstMode, fl
 
 BAPAMoveTo3dDirection::~BAPAMoveTo3dDirection() { release(m_endCondition); }
 
+bool BAPAMoveTo3dDirection::resolveDistanceForm(Bot* bot)
+{
+    if (!m_distanceForm)
+        return true;
+    Information* info = botInfo(bot);
+    if (info == nullptr)
+        return false;
+    const Vec3 forward = info->getForward();
+    const Vec3 position = info->getPosition();
+    m_target = Vec3(position.x + m_distance * forward.x, m_further, position.z + m_distance * forward.z);
+    const float length = std::hypot(forward.x, forward.z);
+    m_direction = length > 0.0f ? Vec3(forward.x / length, 0.0f, forward.z / length) : Vec3();
+    m_distanceForm = false;
+    return true;
+}
+
 bool BAPAMoveTo3dDirection::execute(Bot* bot, bool& success, bool& finished)
 {
-    if (m_distanceForm) {
-        if (Information* info = botInfo(bot)) {
-            const Vec3 forward = info->getForward();
-            const Vec3 position = info->getPosition();
-            m_target = Vec3(position.x + m_distance * forward.x, m_further, position.z + m_distance * forward.z);
-            const float length = std::hypot(forward.x, forward.z);
-            m_direction = length > 0.0f ? Vec3(forward.x / length, 0.0f, forward.z / length) : Vec3();
-            m_distanceForm = false;
-        }
-    }
+    resolveDistanceForm(bot);
     return BAPAction::execute(bot, success, finished);
 }
 

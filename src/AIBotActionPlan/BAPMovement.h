@@ -18,6 +18,7 @@
 
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -215,7 +216,7 @@ private:
 
 // An aircraft's move to a position; it keeps the aircraft's axes and its
 // lowest altitude along its velocity as they were at construction.
-class BAPAMoveTo3d final : public BAPAction {
+class BAPAMoveTo3d final : public BAPAction, public BAPFlightRecord {
 public:
     BAPAMoveTo3d(Bot* owner, const kov2::Vec3& target, float firstMode, float secondMode, BAPCondition* endCondition,
                  uint64_t inputMask, float further, Bot* bot);
@@ -227,7 +228,6 @@ public:
     float getSecondMode() const { return m_secondMode; }
     float getFurtherValue() const { return m_further; }
     BAPCondition* getEndCondition() const { return m_endCondition; }
-    const kov2::Vec3& getAxis(int32_t row) const { return m_axes[row < 0 || row > 2 ? 0 : row]; }
     float getMinAltitude() const { return m_minAltitude; }
 
 private:
@@ -236,15 +236,18 @@ private:
     float m_secondMode;
     BAPCondition* m_endCondition;
     float m_further;
-    kov2::Vec3 m_axes[3];
     float m_minAltitude = 0.0f;
 };
 
-// An aircraft's move to an object: the target's place, followed while it lives.
-class BAPAMoveTo3dObject final : public BAPAction {
+// An aircraft's move to an object: the target's place, followed while it
+// lives. Behind another aircraft it keeps the following distance, flying at
+// the target's speed, or at the first speed when the target's is unknown.
+class BAPAMoveTo3dObject final : public BAPAction, public BAPFlightRecord {
 public:
     BAPAMoveTo3dObject(Bot* owner, uint32_t target, float firstMode, float secondMode, BAPCondition* endCondition,
                        uint64_t inputMask, float further, Bot* bot);
+    BAPAMoveTo3dObject(Bot* owner, uint32_t target, float followingDistance, float firstMode, float secondMode,
+                       BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot);
     ~BAPAMoveTo3dObject() override;
     HALVO_BAP_POOLED;
     ai::BAPStatementType getId() const override { return ai::BAPSTMoveToObject; }
@@ -255,11 +258,14 @@ public:
     float getFirstMode() const { return m_firstMode; }
     float getSecondMode() const { return m_secondMode; }
     float getFurtherValue() const { return m_further; }
+    float getFollowingDistance() const { return m_followingDistance; }
+    float getDefaultSpeed() const { return m_firstMode; }
     BAPCondition* getEndCondition() const { return m_endCondition; }
 
 private:
     uint32_t m_targetHandle;
     kov2::Vec3 m_target;
+    float m_followingDistance = 0.0f;
     float m_firstMode;
     float m_secondMode;
     BAPCondition* m_endCondition;
@@ -269,8 +275,9 @@ private:
 // An aircraft's move along a direction. The distance form becomes the
 // position form at its first execute (ahead of the aircraft by the
 // distance, at the altitude given), then fails and finishes like every
-// action without an entry.
-class BAPAMoveTo3dDirection final : public BAPAction {
+// action without an entry. The entry keeps its tracking mode (1 once on the
+// line, 2 at its end) and the clearance it measured last.
+class BAPAMoveTo3dDirection final : public BAPAction, public BAPFlightRecord {
 public:
     BAPAMoveTo3dDirection(const kov2::Vec3& target, float firstMode, float secondMode, const kov2::Vec3& direction,
                           BAPCondition* endCondition, uint64_t inputMask, float further, Bot* bot);
@@ -280,7 +287,14 @@ public:
     HALVO_BAP_POOLED;
     bool execute(Bot* bot, bool& success, bool& finished) override;
     ai::BAPStatementType getId() const override { return ai::BAPSTMoveToDirection; }
+    // The distance form becomes the position form from the bot's aircraft;
+    // false while it cannot (no record).
+    bool resolveDistanceForm(Bot* bot);
     bool isDistanceForm() const { return m_distanceForm; }
+    int32_t getTrackingMode() const { return m_trackingMode; }
+    void setTrackingMode(int32_t mode) { m_trackingMode = mode; }
+    float getClearance() const { return m_clearance; }
+    void setClearance(float clearance) { m_clearance = clearance; }
     const kov2::Vec3& getTarget() const { return m_target; }
     const kov2::Vec3& getDirection() const { return m_direction; }
     float getFirstMode() const { return m_firstMode; }
@@ -297,6 +311,8 @@ private:
     BAPCondition* m_endCondition;
     float m_further;
     bool m_distanceForm;
+    int32_t m_trackingMode = 0;
+    float m_clearance = 0.0f;
 };
 
 // An aircraft's roll: it keeps the heading it had in the plane, its up axis

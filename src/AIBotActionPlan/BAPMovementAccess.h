@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -40,6 +41,40 @@ public:
     virtual int32_t getStatus() const = 0;
     // Moves to an object: the object's information handle; 0 otherwise.
     virtual uint32_t getTargetHandle() const { return 0; }
+
+    // What a vehicle's entry keeps of its last step: its level heading and speed.
+    void recordMotion(const kov2::Vec3& forward, float speed)
+    {
+        m_lastForward = forward;
+        m_lastSpeed = speed;
+    }
+    const kov2::Vec3& getLastForward() const { return m_lastForward; }
+    float getLastSpeed() const { return m_lastSpeed; }
+
+private:
+    kov2::Vec3 m_lastForward;
+    float m_lastSpeed = 0.0f;
+};
+
+// What an aircraft's entry keeps of the last step: the aircraft's right, up
+// and forward axes (rows 0 to 2), its height and its speed.
+class BAPFlightRecord {
+public:
+    void recordFlight(const kov2::Mat4& transform, float speed)
+    {
+        for (int32_t row = 0; row < 3; ++row)
+            m_axes[row] = transform.getRow(row);
+        m_height = transform.getRow(3).y;
+        m_speed = speed;
+    }
+    const kov2::Vec3& getAxis(int32_t row) const { return m_axes[row < 0 || row > 2 ? 0 : row]; }
+    float getHeight() const { return m_height; }
+    float getSpeed() const { return m_speed; }
+
+protected:
+    kov2::Vec3 m_axes[3];
+    float m_height = 0.0f;
+    float m_speed = 0.0f;
 };
 
 class BAPSoldierPoseAccess : public virtual BAPPoseChoice {

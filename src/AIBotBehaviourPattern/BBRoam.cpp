@@ -265,8 +265,12 @@ BAPStatement* BBPRoam3d::createPlan(Bot* bot)
     auto* seen = AI::checkPointer(new BAPConObjectVisible(target));
     if (seen == nullptr)
         return nullptr;
-    auto* move = AI::checkPointer(
-        new BAPAMoveTo3dObject(bot, target, speed, 0.5f * speed, seen, AI::driveMaskOf(self), 50.0f, bot));
+    // Behind an aircraft it keeps twice its radius; a bot without a body keeps nothing from a target that stands.
+    Information* targetInfo = AI::informationOf(target);
+    const bool keepsNothing = AI::radiusOf(self) == 0.0f && targetInfo->getPlugIn(IPIIndexMobile) == nullptr;
+    const float distance = keepsNothing ? 0.0f : 2.0f * AI::radiusOf(targetInfo);
+    auto* move = AI::checkPointer(new BAPAMoveTo3dObject(bot, target, distance, speed, 0.5f * speed, seen,
+                                                         AI::driveMaskOf(self), 50.0f, bot));
     if (move == nullptr)
         return nullptr;
     BAPStatement* plan = AI::checkPointer(new BAPInfoWrapper(BAPInfoWrapper::Value, int32_t(target), move, bot));

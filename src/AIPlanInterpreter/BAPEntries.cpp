@@ -4,8 +4,10 @@
 
 #include "AIBotActionPlan/BotScript.h"
 #include "AIPlanInterpreter/BAPInterpreter.h"
+#include "AIPlanInterpreter/EntryBoat.h"
 #include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryPlane.h"
 #include "AIPlanInterpreter/EntryTank.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
 #include "AIPlanInterpreter/EntryReducedDetail.h"
@@ -20,9 +22,10 @@ struct EntryName {
     ai::BAPStatementType type;
 };
 
-// The ground vehicles' direction entries are not here: they read a
-// direction statement (a line with way points and tracking modes) that the
-// plans do not build.
+// The ground vehicles' and the boat's direction entries are not here: they
+// would read a direction statement (a line with way points and tracking
+// modes) that no plan builds; the only direction statement is the
+// aircraft's.
 constexpr EntryName c_entries[] = {
     {"TankMoveTo", ai::BAPSTMoveTo},
     {"TankMoveToObject", ai::BAPSTMoveToObject},
@@ -96,6 +99,22 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryCarMoveToObject>();
     if (name == "CarResetControls")
         return std::make_unique<EntryCarResetControls>();
+    if (name == "PlaneMoveTo")
+        return std::make_unique<EntryPlaneMoveTo>();
+    if (name == "PlaneMoveToObject")
+        return std::make_unique<EntryPlaneMoveToObject>();
+    if (name == "PlaneMoveToDirection")
+        return std::make_unique<EntryPlaneMoveToDirection>();
+    if (name == "PlaneAimAt")
+        return std::make_unique<EntryPlaneAimAt>();
+    if (name == "PlaneResetControls" || name == "PlaneRoll")
+        return std::make_unique<EntryPlaneResetControls>();
+    if (name == "BoatMoveTo")
+        return std::make_unique<EntryBoatMoveTo>();
+    if (name == "BoatMoveToObject")
+        return std::make_unique<EntryBoatMoveToObject>();
+    if (name == "BoatResetControls")
+        return std::make_unique<EntryBoatResetControls>();
     if (name == "Trigger")
         return std::make_unique<EntryTrigger>();
     if (name == "TriggerContinously")

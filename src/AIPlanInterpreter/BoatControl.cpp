@@ -141,4 +141,44 @@ bool steerBoat(const GroundSteeringState& state, const AITemplateControlInfo* co
                      travelSign, level, lowest);
 }
 
+BoatLineSteering boatLineSteering(const Vec3& p, const Vec3& f, const Vec3& l, const Vec3& d, float turnRadius,
+                                  int32_t mode, float lastError)
+{
+    const Vec3 pf = unitXZ(Vec3(f.z, 0.0f, -f.x));
+    const Vec3 pd = unitXZ(Vec3(d.z, 0.0f, -d.x));
+    const Vec3 aim((l.x + turnRadius * pd.x) - (p.x + turnRadius * pf.x), 0.0f,
+                   (l.z + turnRadius * pd.z) - (p.z + turnRadius * pf.z));
+    BoatLineSteering out;
+    if (lengthXZ(aim) < 0.2f * turnRadius) {
+        out.mode = 2;
+        out.steeringError = lastError;
+        return out;
+    }
+    const Vec3 t = unitXZ(aim);
+    float a = std::acos(clampUnit(dotXZ(pf, t))) - c_halfPi;
+    if (dotXZ(f, t) < 0.0f)
+        a = signOf(a) * c_pi - a;
+    if (mode != 1 && std::fabs(a) >= 10.5f * c_oneDegree) {
+        out.steeringError = -c_halfPi;
+        out.mode = mode;
+    } else {
+        out.steeringError = a;
+        out.mode = 1;
+    }
+    return out;
+}
+
+float boatLineSpeed(float maxSpeed, float headingError, int32_t level, int32_t lowestLevel)
+{
+    const float e = std::fabs(headingError) / c_oneDegree;
+    float share;
+    if (level > lowestLevel + 1)
+        share = e > 50.0f ? 0.6f : e > 30.0f ? 0.8f : 1.0f;
+    else if (level == lowestLevel + 1)
+        share = e > 50.0f ? 0.4f : e > 15.0f ? 0.6f : 1.0f;
+    else
+        share = e > 30.0f ? 0.3f : e > 15.0f ? 0.4f : e > 2.0f ? 0.5f : 0.4f;
+    return share * maxSpeed;
+}
+
 } // namespace tovi::tw::AI

@@ -44,6 +44,22 @@ bool driveBoat(const GroundSteeringState& state, const AITemplateControlInfo* co
 bool steerBoat(const GroundSteeringState& state, const AITemplateControlInfo* controls, float maxSpeed,
                const kov2::Vec3& direction, int32_t& status, BoatMemory& memory, kov2::io::PlayerInput& input,
                float topSpeed);
+// Following a line: p the boat's position, f its level forward, l a point on
+// the line and d its direction, turnRadius the mobile template's. The mode
+// is 0 on the way, 1 once tracking the line, 2 where the turning circles
+// meet. More than 10.5 degrees off before tracking the boat turns hard
+// (-pi/2); once tracking it steers by its error, however large.
+struct BoatLineSteering {
+    float steeringError = 0.0f;
+    int32_t mode = 0;
+};
+// At mode 2 no error is measured: the last one (lastError) holds.
+BoatLineSteering boatLineSteering(const kov2::Vec3& p, const kov2::Vec3& f, const kov2::Vec3& l,
+                                  const kov2::Vec3& d, float turnRadius, int32_t mode, float lastError);
+// The speed wanted along the line: the top speed cut by the heading error
+// and by how open the water is (level against the map's lowest level).
+float boatLineSpeed(float maxSpeed, float headingError, int32_t level, int32_t lowestLevel);
+
 inline float log10f(float v) { return std::log10(v); }
 inline float log10fAlias(float v) { return std::log10(v); }
 

@@ -56,6 +56,13 @@ Probe probe(const GroundSteeringState& state, const Vec3& from, const Vec3& dire
 
 } // namespace
 
+float mobileMaxSpeed(const Information& info)
+{
+    AIObject* object = info.getAIObject();
+    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
+}
+
 bool makeGroundSteeringState(const Information& info, const std::vector<uint32_t>& obstacles,
                              GroundSteeringState& out)
 {

@@ -60,6 +60,9 @@ struct GroundSteeringState {
     std::vector<SteeringObstacle> obstacles;
 };
 
+// The top speed of the record's mobile template; 0 without one.
+float mobileMaxSpeed(const Information& info);
+
 // From the record's mobile and physical plug-ins and the obstacle handles;
 // false when the record has neither.
 bool makeGroundSteeringState(const Information& info, const std::vector<uint32_t>& obstacles,

@@ -7,6 +7,7 @@
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIPlanInterpreter/CommonControls.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"
@@ -25,13 +26,6 @@ constexpr const char* c_moveToSource = "AIPlanInterpreter\\EntryInfanteryMoveTo"
 constexpr const char* c_moveToObjectSource = "AIPlanInterpreter\\EntryInfanteryMoveToObject";
 constexpr const char* c_poseSource = "AIPlanInterpreter\\EntrySoldierPose";
 constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetControls";
-
-float maxSpeedOf(const Information& info)
-{
-    AIObject* object = info.getAIObject();
-    auto* mobile = object != nullptr ? static_cast<AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
-    return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
-}
 
 // A statement that is not what the entry serves ends its plan step with a failure.
 bool wrongStatement(const char* source, int line, bool& success, bool& finished)
@@ -94,7 +88,7 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     if (kov2::Mat4 view; bot->getViewTransform(view))
         facing.setRow(2, view.getRow(2));
     success = AI::walkToward(direction, *input, position, facing,
-                             AI::getControlInfoTemplate(info->getAIObject()), turning, maxSpeedOf(*info));
+                             AI::getControlInfoTemplate(info->getAIObject()), turning, AI::mobileMaxSpeed(*info));
     if (!success)
         return true;
     // The area measure comes with the strategic areas; until then no area asks for the near pose.

@@ -5,8 +5,10 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIPlanInterpreter/CommonControls.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"
@@ -34,6 +36,35 @@ void setPlaneChannel(PlayerInput& input, PlayerInputMap channel, float value)
 {
     if (channel != PINone)
         input.setInput(channel, value);
+}
+
+const AITemplateControlInfo3d* planeControls(const Information& info)
+{
+    return dynamic_cast<const AITemplateControlInfo3d*>(getControlInfoTemplate(info.getAIObject()));
+}
+
+const MobileInformation* flyingMobile(const Information& info)
+{
+    const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
+    if (mobile == nullptr)
+        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "false") << "Flying bot with no mobile plugin.";
+    return mobile;
+}
+
+// The take-off ends once the aircraft is up and fast enough to stay there.
+void endTakeOff(Bot& bot, const Information& info, float speed)
+{
+    const float maxSpeed = mobileMaxSpeed(info);
+    if (info.getAltitude() > 50.0f && maxSpeed > 0.0f && speed / maxSpeed > 0.5f)
+        bot.updateThrottleFlag();
+}
+
+FlightState flightStateOf(const Information& info, const MobileInformation& mobile)
+{
+    FlightState state;
+    state.transform = info.getTransform();
+    state.speed = mobile.getSpeed();
+    return state;
 }
 
 } // namespace
@@ -142,24 +173,150 @@ bool flyAlong(Vec3 direction, PlayerInput& input, const FlightState& state, cons
 bool flyAlong(const Information& info, const Vec3& direction, PlayerInput& input, float clearance, bool takingOff,
               float throttleFloor)
 {
-    const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
-    if (mobile == nullptr) {
-        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "false") << "Flying bot with no mobile plugin.";
+    const MobileInformation* mobile = flyingMobile(info);
+    if (mobile == nullptr)
         return false;
-    }
-    const auto* controls = dynamic_cast<const AITemplateControlInfo3d*>(getControlInfoTemplate(info.getAIObject()));
+    const AITemplateControlInfo3d* controls = planeControls(info);
     if (controls == nullptr) {
         kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
         return false;
     }
-    FlightState state;
-    state.transform = info.getTransform();
-    state.speed = mobile->getSpeed();
+    const FlightState state = flightStateOf(info, *mobile);
     const Vec3 velocity = mobile->getVelocity();
     const Vec3 ahead = state.speed > 0.0f ? velocity * (50.0f / state.speed) : Vec3();
     const Vec3 level(ahead.x, 0.0f, ahead.z);
     return flyAlong(direction, input, state, *controls, info.getMinAltitudeAlong(ahead), info.getMinAltitudeAlong(level),
                     clearance, takingOff, throttleFloor);
+}
+
+bool flyAlong(Bot& bot, const Information& info, const Vec3& direction, PlayerInput& input, float clearance,
+              float throttleFloor)
+{
+    const bool takingOff = !bot.getKeepThrottle();
+    const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
+    if (takingOff && mobile != nullptr)
+        endTakeOff(bot, info, mobile->getSpeed());
+    return flyAlong(info, direction, input, clearance, takingOff, throttleFloor);
+}
+
+bool resetPlaneControls(const Bot& bot, const Information& info, PlayerInput& input, bool movement, bool look,
+                        bool actions)
+{
+    if (movement && !bot.getKeepThrottle()) {
+        const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
+        if (mobile == nullptr || mobile->getSpeed() < 0.1f)
+            for (int channel : {PIYaw, PIRoll, PIPitch, PIThrottle})
+                input.setInput(channel, 0.0f);
+    }
+    return resetVehicleControls(input, false, look, actions);
+}
+
+bool flyToPoint(Bot& bot, const Information& info, const Vec3& target, float clearance, float throttleFloor,
+                PlayerInput& input)
+{
+    const MobileInformation* mobile = flyingMobile(info);
+    if (mobile == nullptr)
+        return false;
+    const AITemplateControlInfo3d* controls = planeControls(info);
+    if (controls == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
+        return false;
+    }
+    const FlightState state = flightStateOf(info, *mobile);
+    const Vec3 position = state.transform.getRow(3);
+    const bool takingOff = !bot.getKeepThrottle();
+    if (takingOff)
+        endTakeOff(bot, info, state.speed);
+    const Vec3 velocity = mobile->getVelocity();
+    const Vec3 ahead = state.speed != 0.0f ? velocity * (100.0f / state.speed) : Vec3();
+    float clearAhead = info.getMinAltitudeAlong(ahead);
+    // Diving, the ground level ahead counts too.
+    if (ahead.y < -50.0f) {
+        const float level = lengthXZ(ahead);
+        const Vec3 flat = level > 0.0f ? Vec3(ahead.x, 0.0f, ahead.z) * (100.0f / level) : Vec3();
+        clearAhead = std::fmin(clearAhead, info.getMinAltitudeAlong(flat));
+    }
+    // The higher of ground and water under the target.
+    const float groundHeight = target.y - Information::altitudeAt(target);
+    const FlightGoal goal = flightGoal(position, state.transform.getRow(2), target, groundHeight, clearance, takingOff);
+    return fly(goal.direction, input, state, *controls, clearance - clearAhead, clearance, takingOff, throttleFloor,
+               false);
+}
+
+LineSteering followLine(const LineFlight& flight)
+{
+    constexpr float c_radius = 80.0f;
+    constexpr float c_twoPi = 2.0f * c_pi;
+    const kov2::Mat4& m = flight.transform;
+    const Vec3 R = m.getRow(0);
+    const Vec3 U = m.getRow(1);
+    const Vec3 F = m.getRow(2);
+    const Vec3 P = m.getRow(3);
+    const Vec3& l = flight.linePoint;
+    const float shortfall = flight.wantedClearance - flight.clearance;
+    const float Y = std::fmax(l.y, P.y + shortfall);
+    const Vec3 pF = unitXZ(Vec3(F.z, 0.0f, -F.x));
+    const Vec3 pD = unitXZ(Vec3(flight.lineDirection.z, 0.0f, -flight.lineDirection.x));
+    const Vec3 A((l.x + c_radius * pD.x) - (P.x + c_radius * pF.x), 0.0f,
+                 (l.z + c_radius * pD.z) - (P.z + c_radius * pF.z));
+    const float N = lengthXZ(A);
+
+    LineSteering out;
+    out.mode = flight.mode;
+    const float distance = std::sqrt(dot3(P, P));
+    const Vec3 offLine(pF.x, distance > 0.0f ? (Y - P.y) / distance : 0.0f, pF.z);
+    Vec3 g = offLine;
+    float h = 0.0f;
+    if (N < 6.0f) {
+        // At the line's end no yaw error: the level rule holds the attitude.
+        out.mode = 2;
+    } else {
+        float U0 = std::acos(clampUnit(std::fabs(A.z) / N));
+        if (A.x < 0.0f)
+            U0 = c_twoPi - U0;
+        float W = std::acos(clampUnit(pF.z));
+        if (pF.x < 0.0f)
+            W = c_twoPi - W;
+        float E = std::fabs(U0 - W);
+        if (E > c_pi)
+            E = c_twoPi - E;
+        if (flight.mode == 1 || E < 10.5f * c_oneDegree) {
+            const Vec3 G(l.x + c_radius * pD.x - c_radius * std::sin(U0), Y,
+                         l.z + c_radius * pD.z - c_radius * std::cos(U0));
+            g = G - P;
+            h = std::acos(clampUnit(dotXZ(pF, unitXZ(g)))) - c_halfPi;
+            out.mode = 1;
+        } else {
+            h = c_halfPi;
+        }
+    }
+    g = planeUnit(g);
+
+    const float bank = -(std::acos(clampUnit(R.y)) - c_halfPi);
+    out.yawRate = std::acos(clampUnit(dot3(R, flight.previousForward))) - c_halfPi;
+    out.pitchRate = std::acos(clampUnit(dot3(U, flight.previousForward))) - c_halfPi;
+    const float pitch = std::asin(clampUnit(F.y));
+    const float climb = -(25.0f * c_oneDegree - pitch) / (1.0001f - std::sin(bank));
+    if (shortfall > 0.1f * flight.wantedClearance) {
+        out.pitchTarget = climb;
+        out.rollTarget = bank;
+        h = 0.0f;
+    } else if (std::fabs(h) < 5.0f * c_oneDegree) {
+        out.pitchTarget = -std::fmin(std::atan2(g.y, std::fabs(g.z)) - std::atan2(F.y, std::fabs(F.z)),
+                                     (1.0f - std::cos(std::fabs(bank))) * 1.2f * c_halfPi + 25.0f * c_oneDegree - pitch);
+        out.rollTarget = bank * std::fabs(bank);
+        h *= std::fabs(h);
+    } else if (std::fabs(h) < 12.5f * c_oneDegree) {
+        out.pitchTarget = std::fmax(std::acos(clampUnit(dot3(g, U))) - c_halfPi, climb);
+        out.rollTarget = 0.9f * bank - 0.1f * (std::acos(clampUnit(dot3(g, R))) - c_halfPi);
+    } else {
+        out.pitchTarget = -c_halfPi;
+        // A goal in the wings' plane would divide by zero: the roll saturates instead.
+        out.rollTarget = 0.9f * std::atan(dot3(g, R)) / std::fmax(std::fabs(dot3(g, U)), 1e-6f) + 0.1f * bank;
+        h = 0.0f;
+    }
+    out.yawError = h;
+    return out;
 }
 
 } // namespace tovi::tw::AI

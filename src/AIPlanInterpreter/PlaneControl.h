@@ -9,6 +9,8 @@
  */
 #pragma once
 
+#include <cstdint>
+
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -19,6 +21,7 @@ class PlayerInput;
 namespace tovi::tw {
 
 class AITemplateControlInfo3d;
+class Bot;
 class Information;
 
 namespace AI {
@@ -69,6 +72,51 @@ bool flyAlong(kov2::Vec3 direction, kov2::io::PlayerInput& input, const FlightSt
 // ControlInfo3d template.
 bool flyAlong(const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input, float clearance,
               bool takingOff, float throttleFloor);
+// The same for a bot: taking off until its take-off is over, which this
+// ends as flyToPoint does.
+bool flyAlong(Bot& bot, const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input,
+              float clearance, float throttleFloor);
+
+// Lets go of a parked aircraft's flight channels only (still, and its
+// take-off not over): a flying one keeps them. Look and actions as
+// resetVehicleControls. True.
+bool resetPlaneControls(const Bot& bot, const Information& info, kov2::io::PlayerInput& input, bool movement,
+                        bool look, bool actions);
+
+// One step toward the target: raised over the ground near it, at take-off
+// height until the bot's take-off is over (which this ends once above 50
+// at more than half the top speed), climbing away from terrain ahead.
+// False, channels untouched, without the mobile record or the ControlInfo3d
+// template.
+bool flyToPoint(Bot& bot, const Information& info, const kov2::Vec3& target, float clearance, float throttleFloor,
+                kov2::io::PlayerInput& input);
+
+// Following a line at a height. Rows of the transform: right, up, forward,
+// position. The mode is 0 on the way, 1 once tracking the line, 2 at its end.
+struct LineFlight {
+    kov2::Mat4 transform = kov2::Mat4::identity();
+    kov2::Vec3 previousForward;
+    kov2::Vec3 linePoint;
+    kov2::Vec3 lineDirection;
+    float wantedClearance = 0.0f;
+    // The clearance measured ahead.
+    float clearance = 0.0f;
+    int32_t mode = 0;
+};
+// The errors and targets the three attitude controllers get; negative pitch
+// is nose up.
+struct LineSteering {
+    float yawError = 0.0f;
+    float yawRate = 0.0f;
+    float pitchTarget = 0.0f;
+    float pitchRate = 0.0f;
+    float rollTarget = 0.0f;
+    int32_t mode = 0;
+};
+// Short of clearance by more than a tenth it climbs without yawing; off the
+// line by 10.5 degrees or more before tracking it turns hard; once
+// tracking it tracks until the line's end.
+LineSteering followLine(const LineFlight& flight);
 
 } // namespace AI
 

@@ -232,7 +232,7 @@ TEST_F(InterpreterConsoleTest, TheRowsFillTheVehicleTypesInterpreters)
 TEST(InterpreterEntries, TheConsoleTableNamesEveryEntryWithItsStatementType)
 {
     const AI::InterpreterEntryTable table = AI::makeInterpreterEntries();
-    // The ground vehicles' four direction entries are left out.
+    // The ground vehicles' and the boat's four direction entries are left out.
     ASSERT_EQ(table.size(), 35u);
     EXPECT_EQ(table.front().first, "TankMoveTo");
     EXPECT_EQ(table[12].first, "PlaneRoll");
