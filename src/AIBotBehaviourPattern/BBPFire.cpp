@@ -18,16 +18,20 @@
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
+#include "AIBotBehaviourPattern/BehaviourFacts.h"
 #include "AIBotBehaviourPattern/FireTargets.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
+#include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Random.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace tovi::tw {
 
@@ -104,6 +108,33 @@ private:
 
 using pattern::slotsOf;
 
+// The objects a line test from the soldier to its target passes through.
+std::vector<kov2::world::IObject*> ignoredObjects(const Information& soldier, const Information& target)
+{
+    std::vector<kov2::world::IObject*> ignored;
+    for (const Information* info : {&soldier, &target})
+        if (AIObject* object = info->getAIObject())
+            ignored.push_back(object->getObject());
+    return ignored;
+}
+
+// The soldier's eye in each pose (index pose - 1), as the game places its
+// camera; without the game's answer, a soldier's usual eye heights.
+std::array<Vec3, 3> poseViewPoints(const Information& soldier)
+{
+    constexpr float c_eyeHeights[3] = {0.75f, 0.2f, -0.55f};
+    std::array<Vec3, 3> points;
+    AIObject* object = soldier.getAIObject();
+    IAIGameQueries* queries = AI::gameQueries();
+    for (int32_t pose = 1; pose <= 3; ++pose) {
+        Vec3& point = points[size_t(pose - 1)];
+        if (queries == nullptr || object == nullptr || object->getObject() == nullptr ||
+            !queries->getPoseViewPoint(object->getObject(), pose, point))
+            point = soldier.getPosition() + Vec3(0.0f, c_eyeHeights[pose - 1], 0.0f);
+    }
+    return points;
+}
+
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 
 struct InstallFirePatterns {
@@ -115,6 +146,34 @@ struct InstallFirePatterns {
     }
 };
 const InstallFirePatterns s_installFirePatterns;
+
+} // namespace
+
+namespace {
+
+// Kinds 3 and 6 need the target's building: its portal of least cost for the
+// weapon becomes the tactic's; false (the tactic dropped) without one.
+bool choosePortalOf(BBPFireInfantery::Tactics& tactics, const BBPFireInfantery::Building& building, bool inBuilding,
+                    const Vec3& own, const Vec3& target, const WeaponTemplate& weapon)
+{
+    if (!inBuilding) {
+        kov2::DebugMessage(kov2::DTError, c_firePatternSource, __LINE__, "sector && sectorCover");
+        tactics.kind = BBPFireInfantery::None;
+        tactics.step = BBPFireInfantery::Start;
+        return false;
+    }
+    const int32_t portal =
+        BBPFireInfantery::choosePortal(building.portals, own, target, weapon.m_minRange, weapon.m_maxRange);
+    if (portal < 0)
+        return false;
+    const BBPFireInfantery::Portal& chosen = building.portals[size_t(portal)];
+    tactics.building = building.handle;
+    tactics.portal = portal;
+    tactics.portalCentre = chosen.centre;
+    tactics.direction = Vec3(-chosen.normal.x, 0.0f, -chosen.normal.z);
+    tactics.direction.normalize();
+    return true;
+}
 
 } // namespace
 
@@ -218,6 +277,8 @@ bool BBPFireInfantery::resetIfStale(Tactics& tactics, uint32_t previousTarget, u
         return false;
     tactics.kind = None;
     tactics.step = Start;
+    tactics.building = uint32_t(-1);
+    tactics.portal = -1;
     tactics.coolDownStart = 0.0f;
     tactics.history.clear();
     return true;
@@ -228,6 +289,81 @@ void BBPFireInfantery::remember(Tactics& tactics, int32_t kind)
     tactics.history.push_back(kind);
     while (tactics.history.size() > 8)
         tactics.history.pop_front();
+}
+
+int32_t BBPFireInfantery::choosePortal(const std::vector<Portal>& portals, const Vec3& bot, const Vec3& target,
+                                       float minRange, float maxRange)
+{
+    const float h = 0.5f * (minRange + maxRange);
+    int32_t best = -1;
+    float bestCost = 0.0f;
+    for (size_t k = 0; k < portals.size(); ++k) {
+        const Portal& p = portals[k];
+        // Narrow portals near the bot's side, facing the target, cost least.
+        const float cost = p.right + p.left + 0.3f * (bot - (p.centre + p.normal * h)).length() +
+                           ((p.centre - p.normal * 5.0f) - target).length();
+        if (best < 0 || cost < bestCost) {
+            best = int32_t(k);
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+bool BBPFireInfantery::firingPosition(const Portal& portal, float minRange, float maxRange, int32_t vehicle,
+                                      Vec3& position)
+{
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (pathfinding == nullptr)
+        return false;
+    const Vec3 near = portal.centre + portal.normal * minRange;
+    const Vec3 far = portal.centre + portal.normal * maxRange;
+    kov2::Vec2 found;
+    if (!pathfinding->findValidOnLine(vehicle, kov2::Vec2(near.x, near.z), kov2::Vec2(far.x, far.z), found))
+        return false;
+    position = Vec3(found.x, 0.0f, found.y);
+    return true;
+}
+
+int32_t BBPFireInfantery::choosePose(const std::array<Vec3, 3>& viewPoints, const Vec3& aimPoint,
+                                     const std::vector<kov2::world::IObject*>& ignored)
+{
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    if (environment == nullptr)
+        return 0;
+    for (int32_t pose = 3; pose >= 1; --pose)
+        if (!environment->isLineBlocked(viewPoints[size_t(pose - 1)], aimPoint, ignored, false, 0.75f, true))
+            return pose;
+    return 0;
+}
+
+bool BBPFireInfantery::buildingOf(const Information& target, int32_t side, Building& building) const
+{
+    AIObject* object = target.getAIObject();
+    kov2::world::IObject* game = object != nullptr ? object->getObject() : nullptr;
+    auto* passing = game != nullptr ? static_cast<kov2::world::IPortalPassingComponent*>(game->getComponent(
+                                          kov2::world::c_iidPortalPassingComponent,
+                                          kov2::world::c_iidPortalPassingComponent))
+                                    : nullptr;
+    kov2::world::IObject* sector = passing != nullptr ? passing->getCurrentSector() : nullptr;
+    AIObject* house = sector != nullptr ? AI::aiObjectOf(sector) : nullptr;
+    const auto* cover = house != nullptr ? static_cast<const AIObjectCover*>(house->getPlugIn(PKCover)) : nullptr;
+    if (cover == nullptr || cover->getTemplate() == nullptr)
+        return false;
+    building = Building{};
+    building.handle = house->getInformation(side);
+    building.coverValue = cover->getTemplate()->m_coverValue;
+    const int32_t count = cover->getTemplate()->hasPortals() ? cover->getPortalMesh() : 0;
+    const kov2::Mat4 m = house->getTransform();
+    for (int32_t k = 0; k < count; ++k) {
+        Portal portal;
+        portal.centre = m.transformPoint(cover->getPortalPosition(k));
+        portal.normal = m.transformVector(cover->getPortalNormal(k));
+        portal.right = cover->getPortalRightExtent(k);
+        portal.left = cover->getPortalLeftExtent(k);
+        building.portals.push_back(portal);
+    }
+    return true;
 }
 
 void BBPFireInfantery::ensure(int32_t bot)
@@ -253,6 +389,11 @@ const BBPFireInfantery::PlanParameters* BBPFireInfantery::getParameters(int32_t 
 }
 
 uint32_t BBPFireInfantery::equipmentOf(const BotMain& bot) const { return bot.getCurrentEquipment(); }
+
+int32_t BBPFireInfantery::chooseKind(const Situation& situation, const Tactics& tactics) const
+{
+    return chooseTactic(situation, tactics, kov2::sharedRandom);
+}
 
 void BBPFireInfantery::setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t, int32_t)
 {
@@ -368,9 +509,13 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             inView = !environment->isLineBlocked(own, aimPoint, ignored, false, 0.75f, true);
         }
 
+    Building building;
+    const bool inBuilding = buildingOf(target, bot.getTeam(), building);
+
     resetIfStale(tactics, stored.target, targetHandle, now);
-    // Progress of the running tactic: the burst fired, or the target out of reach.
-    bool restart = tactics.kind == None;
+    // Progress of the running tactic: the burst fired, the target out of
+    // reach, or the place reached. A tactic at its start runs its start again.
+    bool restart = tactics.kind == None || tactics.step == Start;
     if (tactics.kind != None) {
         const WeaponFireArm* weapon = armament->getWeapon(stored.weapon);
         const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
@@ -387,10 +532,24 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             else if (stored.burst == -1 ? AI::countedRounds(weapon->getRounds()) <= 0 : shots >= stored.burst)
                 done = true;
         } else if (tactics.step == Moving) {
-            if (tactics.kind >= SearchLastPosition)
+            if (tactics.kind == SearchLastPosition)
                 done = moved < (inView ? 1.0f : 2.0f) * stored.arrivalRadius;
-            else if (tactics.kind == CloseIn && moved < stored.arrivalRadius)
+            else if (tactics.kind == MoveToPortal || tactics.kind == MoveFromBuilding)
+                done = moved < stored.arrivalRadius;
+            else if (tactics.kind == CloseIn && mobile && moved < stored.arrivalRadius)
                 restart = true;
+            else if (tactics.kind == FirePortal && mobile) {
+                // On the way while short of the spot, or not yet facing into the portal.
+                Vec3 into = tactics.portalCentre - own;
+                into.y = 0.0f;
+                if (into.normalize() != 0)
+                    into = Vec3(0.0f, 0.0f, 0.0f);
+                const bool aside = kov2::dot(into, tactics.direction) <= 0.94f ||
+                                   (data != nullptr && distance <= data->m_minRange) ||
+                                   distance >= (stored.position - tactics.portalCentre).length();
+                if (data == nullptr || !(moved >= stored.arrivalRadius && aside))
+                    restart = true;
+            }
         }
         if (ended || done) {
             if (done)
@@ -409,7 +568,10 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
     situation.targetVisible = inView;
     situation.rememberedDistance = remembered;
     situation.coolDown = now - tactics.coolDownStart < tactics.coolDownLength;
-    const int32_t chosen = chooseTactic(situation, tactics, kov2::sharedRandom);
+    situation.building = inBuilding;
+    situation.portals = int32_t(building.portals.size());
+    situation.coverValue = building.coverValue;
+    const int32_t chosen = chooseKind(situation, tactics);
     if (chosen != tactics.kind) {
         tactics.kind = chosen;
         tactics.step = Start;
@@ -421,7 +583,8 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         return parameters.weapon >= 0 || parameters.burst == 0;
     }
 
-    // The parameters of the tactic's start.
+    // The parameters of the tactic's start, or of its next phase.
+    const int32_t from = tactics.step;
     parameters = PlanParameters{};
     parameters.target = targetHandle;
     const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
@@ -445,6 +608,11 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         parameters.move = situation.mobile;
         parameters.moveAndFire = moveAndAim;
         parameters.lineOfFire = true;
+        if ((soldier.getTypes() & (1u << ai::ITSoldier)) != 0) {
+            parameters.stance = choosePose(poseViewPoints(soldier), target.getTransform().transformPoint(sighting.aimPoint),
+                                           ignoredObjects(soldier, target));
+            parameters.stanceFlag = parameters.stance != 0;
+        }
         break;
     }
     case FireSecondary:
@@ -490,8 +658,77 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         parameters.lineOfFire = true;
         tactics.step = Moving;
         break;
+    case FirePortal: {
+        const WeaponFireArm* weapon = armament->getWeapon(second);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        if (data == nullptr)
+            return false;
+        if (from == Start) {
+            if (!choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
+                return false;
+            if (situation.mobile) {
+                parameters.weapon = second;
+                parameters.moveToPosition = true;
+                if (!firingPosition(building.portals[size_t(tactics.portal)], data->m_minRange, data->m_maxRange,
+                                    AI::vehicleNumberOf(&soldier), parameters.position)) {
+                    tactics.step = Start;
+                    return false;
+                }
+                parameters.arrivalRadius = 2.0f;
+                tactics.step = Moving;
+                break;
+            }
+        }
+        // At the portal (or unable to move): fire into it.
+        startFire(second, 1);
+        parameters.moveToPosition = true;
+        parameters.position = from == Moving ? stored.position : own;
+        parameters.arrivalRadius = from == Moving ? stored.arrivalRadius : 2.0f;
+        parameters.aimAtPoint = true;
+        parameters.aimPoint = tactics.portalCentre;
+        tactics.coolDownStart = now;
+        tactics.coolDownLength = 5.0f * (1.0f + r);
+        break;
+    }
+    case MoveToPortal: {
+        const WeaponFireArm* weapon = armament->getWeapon(first >= 0 ? first : second);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        tactics.step = Start;
+        if (!situation.mobile || from != Start || data == nullptr ||
+            !choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
+            return false;
+        parameters.weapon = second >= 0 ? second : first;
+        parameters.burst = 0;
+        parameters.moveToPosition = true;
+        if (!firingPosition(building.portals[size_t(tactics.portal)], data->m_minRange, data->m_maxRange,
+                            AI::vehicleNumberOf(&soldier), parameters.position))
+            return false;
+        parameters.arrivalRadius = 2.0f;
+        tactics.step = Moving;
+        break;
+    }
+    case MoveFromBuilding: {
+        IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+        tactics.step = Start;
+        tactics.portal = inBuilding ? 0 : -1;
+        if (!situation.mobile || building.portals.empty() || pathfinding == nullptr)
+            return false;
+        const Portal& portal = building.portals.front();
+        const Vec3 away = portal.centre - portal.normal * 100.0f;
+        kov2::Vec2 found;
+        if (!pathfinding->findValidOnLine(AI::vehicleNumberOf(&soldier), kov2::Vec2(away.x, away.z),
+                                          kov2::Vec2(own.x, own.z), found))
+            return false;
+        parameters.weapon = second >= 0 ? second : first;
+        parameters.burst = 0;
+        parameters.moveToPosition = true;
+        parameters.position = Vec3(found.x, 0.0f, found.y);
+        parameters.arrivalRadius = 2.0f;
+        tactics.step = Moving;
+        break;
+    }
     default:
-        // No tactic (no weapon for it) or one that needs the target's building: no plan.
+        // No tactic: no weapon for one.
         return false;
     }
     return true;
@@ -662,7 +899,8 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
     going->add(made(new BAPConNot(made(new BAPConObjectHealth(target, 0.0f)))));
     auto* part = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
     if (parameters.stanceFlag)
-        part->add(made(new BAPASoldierPose(parameters.stance, made(new BAPConTrue()), raw)));
+        // Held for the whole part: a pose reached must not end the firing.
+        part->add(made(new BAPASoldierPose(parameters.stance, made(new BAPConTrue()), made(new BAPConFalse()), raw)));
     part->add(made(new BAPFlowCIf(going, body, made(new BAPFlowCEnd(raw, BAPFlowCEnd::FailOn, nullptr)), raw, true)));
     return part;
 }

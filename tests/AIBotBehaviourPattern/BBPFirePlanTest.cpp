@@ -1,6 +1,7 @@
 // The infantry fire pattern's plans for an armed soldier whose fire arm a
-// stand-in game answers for: the turn it makes while firing and the end of
-// the plan once its target is gone.
+// stand-in game answers for: the turn it makes while firing, the end of the
+// plan once its target is gone, the pose it fires from and the tactics at the
+// portals of the building its target is in.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -16,6 +17,8 @@
 #include "AI/BotMain.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPAim.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
@@ -24,6 +27,7 @@
 #include "AIBotBehaviourPattern/BBPFire.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
+#include "AIPathFinding/PathfindingTestSupport.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
@@ -57,18 +61,29 @@ public:
     }
     uint8_t getFireArmState(IObject*) override { return 1; }
     float getFireArmHeat(IObject*) override { return 0.0f; }
+    // The soldier's eye stands 1.6, 1.0 and 0.3 above his feet.
+    bool getPoseViewPoint(IObject* object, int32_t pose, Vec3& point) override
+    {
+        constexpr float heights[3] = {1.6f, 1.0f, 0.3f};
+        if (object != soldier || pose < 1 || pose > 3)
+            return false;
+        point = object->getAbsolutePosition() + Vec3(0.0f, heights[pose - 1], 0.0f);
+        return true;
+    }
     IObject* soldier = nullptr;
 };
 
-// Flat ground at height 0 under water of the test's level; nothing blocks a line.
+// Flat ground at height 0 under water of the test's level; a wall of the
+// test's height hides every line that starts below its top.
 class WaterWorld final : public IAIEnvironment {
 public:
     float water = -10.0f;
+    float wall = -1.0e9f;
     float getWaterLevel(float, float) override { return water; }
     float getTerrainHeight(float, float) override { return 0.0f; }
-    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<IObject*>&, bool, float, bool) override
+    bool isLineBlocked(const Vec3& from, const Vec3&, const std::vector<IObject*>&, bool, float, bool) override
     {
-        return false;
+        return from.y < wall;
     }
     float getGravity() override { return -9.81f; }
     void giveDamage(IObject*, Bot*, float) override {}
@@ -108,13 +123,42 @@ public:
     bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
-// Serves the test's soldier as the bot's equipment.
+// Every spot asked for is valid where the search starts.
+class OpenGround final : public NullPathfinding {
+public:
+    bool findValidOnLine(int32_t, const Vec2& from, const Vec2&, uint32_t, Vec2& found) override
+    {
+        found = from;
+        return true;
+    }
+    bool findValidOnLine(int32_t, const Vec2& from, const Vec2&, Vec2& found) override
+    {
+        found = from;
+        return true;
+    }
+};
+
+// Serves the test's soldier as the bot's equipment; the test may name the
+// tactic to run and the building the target is in.
 class TestedPattern final : public BBPFireInfantery {
 public:
     explicit TestedPattern(uint32_t* equipment) : BBPFireInfantery(3), m_equipment(equipment) {}
+    int32_t forced = -1;
+    bool inBuilding = false;
+    Building house;
 
 protected:
     uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+    int32_t chooseKind(const Situation& situation, const Tactics& tactics) const override
+    {
+        return forced >= 0 ? forced : BBPFireInfantery::chooseKind(situation, tactics);
+    }
+    bool buildingOf(const Information&, int32_t, Building& building) const override
+    {
+        if (inBuilding)
+            building = house;
+        return inBuilding;
+    }
 
 private:
     uint32_t* m_equipment;
@@ -154,7 +198,7 @@ protected:
 
               "AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create ControlInfo Aim",
               "AITemplatePlugIn.driveTurnControl PIMouseLookX", "AITemplatePlugIn.aimHorizontalControl PIMouseLookX",
-              "AITemplatePlugIn.aimVerticalControl PIMouseLookY", "AITemplate.create Soldier", "AITemplate.active Soldier",
+              "AITemplatePlugIn.aimVerticalControl PIMouseLookY", "AITemplate.create Soldier", "AITemplate.active Soldier", "AITemplate.addType ITSoldier",
               "AITemplate.addPlugIn Body", "AITemplate.addPlugIn Legs", "AITemplate.addPlugIn Rank",
               "AITemplate.addPlugIn Arms", "AITemplate.addPlugIn Aim"})
             runAI(line);
@@ -214,12 +258,51 @@ protected:
         }
         return plan;
     }
+    // The next request, the running plan handed back to the pattern for it.
+    BAPStatement* request()
+    {
+        if (BAPStatement* running = bot.getPlan())
+            running->changeOwner(&bot, &pattern);
+        BAPStatement* plan = pattern.createPlan(&bot);
+        if (plan != nullptr)
+            plan->changeOwner(&pattern, &bot);
+        bot.setPlan(plan);
+        return plan;
+    }
+    // A second weapon beside the rifle: a launcher of 5 to 60 m.
+    void armLauncher()
+    {
+        launcher.m_weaponActivate = io::PIMenuSelect2;
+        launcher.m_weaponFire = io::PIFire;
+        launcher.m_minRange = 5.0f;
+        launcher.m_maxRange = 60.0f;
+        launcher.m_exitVelocity = 100.0f;
+        launcher.setStrength(ai::CSTInfantry, 20);
+        WeaponFireArm* first = AI::createWeaponComponent(rifle, object());
+        WeaponFireArm* second = AI::createWeaponComponent(launcher, object());
+        arms->setWeapons({first, second});
+        first->release();
+        second->release();
+    }
+    template <class T>
+    std::vector<const T*> statementsOf(BAPStatement* plan)
+    {
+        PlanTextDump dump(plan, &bot);
+        std::vector<const BAPStatement*> statements;
+        dump.getStatements(statements);
+        std::vector<const T*> found;
+        for (const BAPStatement* statement : statements)
+            if (const auto* match = dynamic_cast<const T*>(statement))
+                found.push_back(match);
+        return found;
+    }
 
     TemplateTestWorld m_world;
     FakeClock m_clock;
     FakeGame game;
     std::vector<IObject*> m_objects;
     WeaponTemplate rifle{"Rifle", 6};
+    WeaponTemplate launcher{"Launcher", 7};
     IObject* soldier = nullptr;
     AIObjectArmament* arms = nullptr;
     uint32_t equipment = 0;
@@ -384,6 +467,152 @@ TEST_F(FirePlanTest, AnEnemyGivenUpOrOfTheBotsOwnSideIsNeverChosen)
     EXPECT_EQ(fire.getTarget(0), uint32_t(-1));
     EXPECT_TRUE(capture.contains(DTWarning, "Object  has same side as Alpha 0"));
     informationManager->removeInformation(friendly);
+}
+
+TEST_F(FirePlanTest, ASoldierFiresFromTheLowestPoseThatSeesItsTargetAndHoldsIt)
+{
+    WaterWorld world;
+    struct Case {
+        float wall;
+        int32_t pose; // 0: none sees it, no pose asked
+    } cases[] = {{-1.0e9f, 3}, {0.5f, 2}, {1.2f, 1}, {2.0f, 0}};
+    for (const Case& c : cases) {
+        world.wall = c.wall;
+        pattern.withdraw(0);
+        BAPStatement* plan = firstPlan();
+        ASSERT_NE(plan, nullptr) << c.wall;
+        EXPECT_EQ(pattern.getTactics(0)->kind, BBPFireInfantery::FireHere);
+        EXPECT_EQ(pattern.getParameters(0)->stanceFlag, c.pose != 0) << c.wall;
+        EXPECT_EQ(pattern.getParameters(0)->stance, c.pose) << c.wall;
+        const auto poses = statementsOf<BAPASoldierPose>(plan);
+        ASSERT_EQ(poses.size(), c.pose != 0 ? 1u : 0u) << c.wall;
+        // The pose is held while the part fires: reaching it ends nothing.
+        if (!poses.empty()) {
+            EXPECT_FALSE(poses[0]->getEndCondition()->test(&bot));
+        }
+        plan->destroy(&pattern);
+        bot.setPlan(nullptr);
+    }
+}
+
+TEST(BBPFireInfanteryTest, ThePortalOfLeastCostIsTheFirstOfEqualOnes)
+{
+    using Portal = BBPFireInfantery::Portal;
+    const Vec3 bot(0, 0, 0);
+    const Vec3 target(0, 0, 20);
+    // Facing the bot 15 m out: 2 + 0.3 x 17.5 + 0 = 7.25 for a weapon of 5 to 60 m.
+    const Portal front{Vec3(0, 0, 15), Vec3(0, 0, -1), 1.0f, 1.0f};
+    // On the side: 1 + 0.3 x |(37.5, 0, 20)| + 0 = 13.75.
+    const Portal side{Vec3(5, 0, 20), Vec3(1, 0, 0), 0.5f, 0.5f};
+    // Wide but otherwise the front one: 4 more.
+    const Portal wide{Vec3(0, 0, 15), Vec3(0, 0, -1), 3.0f, 3.0f};
+    struct Case {
+        const char* what;
+        std::vector<Portal> portals;
+        int32_t chosen;
+    } cases[] = {
+        {"none", {}, -1},
+        {"the front one", {side, front}, 1},
+        {"the narrower of two alike", {wide, front}, 1},
+        {"the first of equal costs", {front, front}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BBPFireInfantery::choosePortal(c.portals, bot, target, 5.0f, 60.0f), c.chosen) << c.what;
+    // Near enough to the side portal it wins: 1 + 0 + 0 against 2 + 0.3 x |front spot - bot| + 0.
+    EXPECT_EQ(BBPFireInfantery::choosePortal({front, side}, Vec3(37.5f, 0, 20), target, 5.0f, 60.0f), 1);
+}
+
+TEST_F(FirePlanTest, FromAPortalTheSoldierWalksToItsFiringSpotThenFiresIntoIt)
+{
+    OpenGround ground;
+    armLauncher();
+    m_clock.now = 100.0f; // past the first cool-down
+    pattern.forced = BBPFireInfantery::FirePortal;
+    pattern.inBuilding = true;
+    pattern.house.portals = {{Vec3(5, 0, 20), Vec3(1, 0, 0), 0.5f, 0.5f}, {Vec3(0, 0, 15), Vec3(0, 0, -1), 1.0f, 1.0f}};
+    BAPStatement* plan = firstPlan();
+    ASSERT_NE(plan, nullptr);
+    const BBPFireInfantery::Tactics* tactics = pattern.getTactics(0);
+    const BBPFireInfantery::PlanParameters* p = pattern.getParameters(0);
+    // The launcher's portal: the front one; the spot the launcher's 5 m out of it.
+    EXPECT_EQ(tactics->portal, 1);
+    EXPECT_EQ(tactics->step, BBPFireInfantery::Moving);
+    EXPECT_EQ(p->weapon, 1);
+    EXPECT_TRUE(p->moveToPosition);
+    EXPECT_FLOAT_EQ(p->position.z, 10.0f);
+    EXPECT_EQ(statementsOf<BAPAMoveToFinding>(plan).size(), 1u);
+
+    // Still far from the spot: on the way.
+    soldier->setAbsolutePosition(Vec3(3, 0, 0));
+    request();
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::Moving);
+    EXPECT_FALSE(pattern.getParameters(0)->aimAtPoint);
+
+    // At the spot, facing into the portal: one round at its centre.
+    soldier->setAbsolutePosition(Vec3(0, 0, 10));
+    plan = request();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::Firing);
+    EXPECT_EQ(p->burst, 1);
+    EXPECT_TRUE(p->aimAtPoint);
+    EXPECT_FLOAT_EQ(p->aimPoint.z, 15.0f);
+    EXPECT_EQ(statementsOf<BAPAAimAtPoint>(plan).size(), 1u);
+    EXPECT_GT(pattern.getTactics(0)->coolDownLength, 0.0f);
+}
+
+TEST_F(FirePlanTest, TheMovesToAndFromTheBuildingFireNothingAndEndAtTheirPlace)
+{
+    OpenGround ground;
+    armLauncher();
+    pattern.inBuilding = true;
+    pattern.house.portals = {{Vec3(0, 0, 15), Vec3(0, 0, -1), 1.0f, 1.0f}, {Vec3(5, 0, 20), Vec3(1, 0, 0), 0.5f, 0.5f}};
+    struct Case {
+        int32_t kind;
+        float z; // where the soldier goes
+    } cases[] = {
+        // The rifle's spot, 1 m out of the front portal.
+        {BBPFireInfantery::MoveToPortal, 14.0f},
+        // 100 m from the first portal, against its normal.
+        {BBPFireInfantery::MoveFromBuilding, 115.0f},
+    };
+    for (const Case& c : cases) {
+        soldier->setAbsolutePosition(Vec3(0, 0, 0));
+        pattern.withdraw(0);
+        if (BAPStatement* running = bot.getPlan())
+            running->destroy(&pattern);
+        bot.setPlan(nullptr);
+        pattern.forced = c.kind;
+        BAPStatement* plan = firstPlan();
+        ASSERT_NE(plan, nullptr) << c.kind;
+        const BBPFireInfantery::PlanParameters* p = pattern.getParameters(0);
+        EXPECT_EQ(p->burst, 0);
+        EXPECT_EQ(p->weapon, 1);
+        EXPECT_TRUE(p->moveToPosition);
+        EXPECT_FLOAT_EQ(p->position.z, c.z) << c.kind;
+        // Only the reload may be pulled.
+        for (const BAPATrigger* trigger : statementsOf<BAPATrigger>(plan))
+            EXPECT_EQ(trigger->getInputMask(), AI::inputBit(io::PIReload)) << c.kind;
+        EXPECT_TRUE(statementsOf<BAPATriggerContinously>(plan).empty());
+        // Arrived: the tactic is done and enters the history.
+        soldier->setAbsolutePosition(Vec3(0, 0, c.z));
+        pattern.forced = -1;
+        request();
+        EXPECT_EQ(pattern.getTactics(0)->history.back(), c.kind);
+    }
+}
+
+TEST_F(FirePlanTest, APortalTacticWithoutTheTargetsBuildingIsDroppedAndReported)
+{
+    MessageCapture capture;
+    armLauncher();
+    m_clock.now = 100.0f;
+    pattern.forced = BBPFireInfantery::FirePortal;
+    EXPECT_EQ(firstPlan(), nullptr);
+    bool reported = false;
+    for (const CapturedMessage& message : capture.messages())
+        reported = reported || (message.type == DTError && message.expression == "sector && sectorCover");
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(pattern.getTactics(0)->kind, BBPFireInfantery::None);
 }
 
 } // namespace
