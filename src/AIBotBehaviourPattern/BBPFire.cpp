@@ -467,6 +467,17 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
         if ((stored.position - wanted).lengthSquared() >= 1.55f * weapon->getTemplate()->m_minRange + 1.0f)
             return current;
     }
+    // A spot the pathfinding refuses gives way to the first one it takes on the way back to the bot.
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (parameters.moveToPosition && pathfinding != nullptr) {
+        const int32_t vehicle = AI::vehicleNumberOf(soldier);
+        const kov2::Vec2 spot(parameters.position.x, parameters.position.z);
+        const Vec3 own = soldier->getPosition();
+        kov2::Vec2 found;
+        if (!pathfinding->isValidPosition(vehicle, spot) &&
+            pathfinding->findValidOnLine(vehicle, spot, kov2::Vec2(own.x, own.z), found))
+            parameters.position = Vec3(found.x, 0.0f, found.y);
+    }
     stored = parameters;
     return buildPlan(bot, index, *soldier, parameters);
 }
@@ -568,6 +579,26 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
     situation.targetVisible = inView;
     situation.rememberedDistance = remembered;
     situation.coolDown = now - tactics.coolDownStart < tactics.coolDownLength;
+    // Whether the second weapon's shot would clear what lies between, asked
+    // only while a tactic of the second weapon may start.
+    const bool secondaryMayStart = second >= 0 && !situation.coolDown &&
+                                   (tactics.kind == None || (tactics.kind >= SearchLastPosition && situation.mobile));
+    if (IAIEnvironment* environment = IAIEnvironment::getInstance(); environment != nullptr && secondaryMayStart) {
+        const WeaponFireArm* weapon = armament->getWeapon(second);
+        kov2::world::IObject* fireArm = weapon != nullptr ? weapon->getFireArm() : nullptr;
+        Vec3 muzzle = own;
+        if (fireArm != nullptr && !weapon->getMuzzlePosition(muzzle))
+            muzzle = own;
+        const std::vector<kov2::world::IObject*> ignored = ignoredObjects(soldier, target);
+        Vec3 towards = target.getPosition() - own;
+        if (towards.normalize() != 0)
+            towards = Vec3(1.0f, 0.0f, 0.0f);
+        situation.secondaryPathClear =
+            fireArm != nullptr && environment->isBallisticPathClear(fireArm, muzzle, target.getPosition(), ignored);
+        situation.closeInPathClear =
+            fireArm != nullptr &&
+            environment->isBallisticPathClear(fireArm, muzzle, target.getPosition() - towards * 5.0f, ignored);
+    }
     situation.building = inBuilding;
     situation.portals = int32_t(building.portals.size());
     situation.coverValue = building.coverValue;

@@ -85,6 +85,12 @@ public:
     {
         return from.y < wall;
     }
+    // A falling shot clears everything up to the test's reach.
+    bool isBallisticPathClear(IObject*, const Vec3& from, const Vec3& to, const std::vector<IObject*>&) override
+    {
+        return (to - from).length() <= reach;
+    }
+    float reach = 0.0f;
     float getGravity() override { return -9.81f; }
     void giveDamage(IObject*, Bot*, float) override {}
     void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
@@ -138,6 +144,22 @@ public:
     }
 };
 
+// Beyond z = 0 flows a river: the first valid spot walking back is its bank.
+class RiverGround final : public NullPathfinding {
+public:
+    bool isValidPosition(int32_t, const Vec2& at) override { return at.y <= 0.0f; }
+    bool findValidOnLine(int32_t, const Vec2& from, const Vec2& to, Vec2& found) override
+    {
+        if (from.y <= 0.0f)
+            found = from;
+        else if (to.y <= 0.0f)
+            found = Vec2(from.x + (to.x - from.x) * from.y / (from.y - to.y), 0.0f);
+        else
+            return false;
+        return true;
+    }
+};
+
 // Serves the test's soldier as the bot's equipment; the test may name the
 // tactic to run and the building the target is in.
 class TestedPattern final : public BBPFireInfantery {
@@ -146,11 +168,13 @@ public:
     int32_t forced = -1;
     bool inBuilding = false;
     Building house;
+    mutable Situation seen;
 
 protected:
     uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
     int32_t chooseKind(const Situation& situation, const Tactics& tactics) const override
     {
+        seen = situation;
         return forced >= 0 ? forced : BBPFireInfantery::chooseKind(situation, tactics);
     }
     bool buildingOf(const Information&, int32_t, Building& building) const override
@@ -613,6 +637,44 @@ TEST_F(FirePlanTest, APortalTacticWithoutTheTargetsBuildingIsDroppedAndReported)
         reported = reported || (message.type == DTError && message.expression == "sector && sectorCover");
     EXPECT_TRUE(reported);
     EXPECT_EQ(pattern.getTactics(0)->kind, BBPFireInfantery::None);
+}
+
+TEST_F(FirePlanTest, ASpotThePathfindingRefusesGivesWayToTheFirstValidOneTowardsTheBot)
+{
+    RiverGround river;
+    armLauncher();
+    m_clock.now = 100.0f;
+    pattern.forced = BBPFireInfantery::CloseIn;
+    // 100 m off: 90 m to the point 10 m short of the target, beyond the
+    // launcher's 60; the soldier would walk 88 m on to z = 8, over the river.
+    soldier->setAbsolutePosition(Vec3(0, 0, -80));
+    ASSERT_NE(firstPlan(), nullptr);
+    const BBPFireInfantery::PlanParameters* p = pattern.getParameters(0);
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::Moving);
+    ASSERT_TRUE(p->moveToPosition);
+    EXPECT_FLOAT_EQ(p->position.z, 0.0f);
+}
+
+TEST_F(FirePlanTest, TheSecondWeaponsTacticsAskWhetherItsShotClearsTheWayToTheTargetOrShortOfIt)
+{
+    WaterWorld world;
+    armLauncher();
+    m_clock.now = 100.0f;
+    struct Case {
+        float reach;
+        bool clear;
+        bool clearShort; // to the point 5 m short of the target, 20 m off
+    } cases[] = {{25.0f, true, true}, {17.0f, false, true}, {10.0f, false, false}};
+    for (const Case& c : cases) {
+        world.reach = c.reach;
+        pattern.withdraw(0);
+        if (BAPStatement* running = bot.getPlan())
+            running->destroy(&pattern);
+        bot.setPlan(nullptr);
+        firstPlan();
+        EXPECT_EQ(pattern.seen.secondaryPathClear, c.clear) << c.reach;
+        EXPECT_EQ(pattern.seen.closeInPathClear, c.clearShort) << c.reach;
+    }
 }
 
 } // namespace
