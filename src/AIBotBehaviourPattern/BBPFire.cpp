@@ -337,6 +337,42 @@ int32_t BBPFireInfantery::choosePose(const std::array<Vec3, 3>& viewPoints, cons
     return 0;
 }
 
+bool BBPFireInfantery::backOffPosition(const Vec3& bot, const Vec3& target, float radius, int32_t vehicle,
+                                       Vec3& position)
+{
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (pathfinding == nullptr)
+        return false;
+    kov2::Vec2 away(bot.x - target.x, bot.z - target.z);
+    const float length = std::sqrt(away.x * away.x + away.y * away.y);
+    away = length * length < 0.1f ? kov2::Vec2(1.0f, 0.0f) : kov2::Vec2(away.x / length, away.y / length);
+    const kov2::Vec2 from(bot.x, bot.z);
+    bool found = false;
+    float farthest = 0.0f;
+    // 0, +15, -15, +30, -30 ... up to 90 degrees off the way back.
+    for (int32_t i = 0; i <= 12; ++i) {
+        const float angle = float((i + 1) / 2) * (i % 2 == 1 ? 1.0f : -1.0f) * 15.0f * kov2::c_pi / 180.0f;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const kov2::Vec2 candidate(from.x + radius * (away.x * c - away.y * s),
+                                   from.y + radius * (away.x * s + away.y * c));
+        kov2::Vec2 valid;
+        if (!pathfinding->findValidOnLine(vehicle, candidate, from, valid))
+            continue;
+        const float dx = valid.x - target.x;
+        const float dz = valid.y - target.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (!found || d > farthest) {
+            found = true;
+            farthest = d;
+            position = Vec3(valid.x, 0.0f, valid.y);
+        }
+        if (d > radius - 1.0f)
+            break;
+    }
+    return found;
+}
+
 bool BBPFireInfantery::buildingOf(const Information& target, int32_t side, Building& building) const
 {
     AIObject* object = target.getAIObject();
@@ -542,6 +578,11 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
                 ended = true;
             else if (stored.burst == -1 ? AI::countedRounds(weapon->getRounds()) <= 0 : shots >= stored.burst)
                 done = true;
+        } else if (tactics.step == BackingOff && tactics.kind == FireHere && mobile) {
+            if (data == nullptr || (stored.move && distance > data->m_minRange + 1.0f))
+                restart = true;
+            else if (!stored.move)
+                ended = true;
         } else if (tactics.step == Moving) {
             if (tactics.kind == SearchLastPosition)
                 done = moved < (inView ? 1.0f : 2.0f) * stored.arrivalRadius;
@@ -643,6 +684,21 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             parameters.stance = choosePose(poseViewPoints(soldier), target.getTransform().transformPoint(sighting.aimPoint),
                                            ignoredObjects(soldier, target));
             parameters.stanceFlag = parameters.stance != 0;
+        }
+        // Too close for the weapon: back off first, to a spot kept while it is still far enough from the target.
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        if (situation.mobile && data != nullptr && distance < data->m_minRange + 1.0f) {
+            const float radius = 2.0f * data->m_minRange + 5.0f;
+            parameters.position = own;
+            if (from == BackingOff && (stored.position - target.getPosition()).lengthSquared() > 0.75f * radius)
+                parameters.position = stored.position;
+            else
+                backOffPosition(own, target.getPosition(), radius, AI::vehicleNumberOf(&soldier), parameters.position);
+            parameters.wrapper = true;
+            tactics.step = BackingOff;
+        } else if (from == BackingOff) {
+            tactics.step = Start;
+            return false;
         }
         break;
     }

@@ -164,6 +164,11 @@ public:
     // A spot the vehicle can stand on between the weapon's ranges in front of the portal.
     static bool firingPosition(const Portal& portal, float minRange, float maxRange, int32_t vehicle,
                                kov2::Vec3& position);
+    // A spot about radius from the bot, as far from the target as the
+    // pathfinding allows: tried straight away from it, then turning 15
+    // degrees to either side up to 90, until one lies radius - 1 from it.
+    static bool backOffPosition(const kov2::Vec3& bot, const kov2::Vec3& target, float radius, int32_t vehicle,
+                                kov2::Vec3& position);
     // The first pose, lying, crouching then standing, from whose view point
     // (index pose - 1) the aim point is not hidden; 0 when it is from every one.
     static int32_t choosePose(const std::array<kov2::Vec3, 3>& viewPoints, const kov2::Vec3& aimPoint,

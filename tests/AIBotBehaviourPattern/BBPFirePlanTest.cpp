@@ -160,6 +160,21 @@ public:
     }
 };
 
+// A wall along z = -2: the first valid spot walking back is at the wall.
+class WallBehind final : public NullPathfinding {
+public:
+    bool findValidOnLine(int32_t, const Vec2& from, const Vec2& to, Vec2& found) override
+    {
+        if (from.y >= -2.0f)
+            found = from;
+        else if (to.y >= -2.0f)
+            found = Vec2(from.x + (to.x - from.x) * (-2.0f - from.y) / (to.y - from.y), -2.0f);
+        else
+            return false;
+        return true;
+    }
+};
+
 // Serves the test's soldier as the bot's equipment; the test may name the
 // tactic to run and the building the target is in.
 class TestedPattern final : public BBPFireInfantery {
@@ -675,6 +690,57 @@ TEST_F(FirePlanTest, TheSecondWeaponsTacticsAskWhetherItsShotClearsTheWayToTheTa
         EXPECT_EQ(pattern.seen.secondaryPathClear, c.clear) << c.reach;
         EXPECT_EQ(pattern.seen.closeInPathClear, c.clearShort) << c.reach;
     }
+}
+
+TEST(BBPFireInfanteryTest, BackingOffTakesTheFarthestSpotTurningAsideUntilOneIsFarEnough)
+{
+    Vec3 spot;
+    {
+        OpenGround open;
+        // Straight back, 7 m.
+        ASSERT_TRUE(BBPFireInfantery::backOffPosition(Vec3(0, 0, 0), Vec3(0, 0, 3), 7.0f, 0, spot));
+        EXPECT_NEAR(spot.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(spot.z, -7.0f, 1e-4f);
+        // On the target itself: along x.
+        ASSERT_TRUE(BBPFireInfantery::backOffPosition(Vec3(0, 0, 0), Vec3(0.1f, 0, 0.1f), 7.0f, 0, spot));
+        EXPECT_NEAR(spot.x, 7.0f, 1e-4f);
+    }
+    {
+        // A wall 2 m behind: 0 and 15 to 45 degrees reach the wall at most
+        // 5.4 m from the target; +60 degrees gets 6.08 > 7 - 1 and ends the search.
+        WallBehind wall;
+        ASSERT_TRUE(BBPFireInfantery::backOffPosition(Vec3(0, 0, 0), Vec3(0, 0, 3), 7.0f, 0, spot));
+        EXPECT_NEAR(spot.x, 2.0f * std::sqrt(3.0f), 1e-3f);
+        EXPECT_NEAR(spot.z, -2.0f, 1e-4f);
+    }
+    {
+        NullPathfinding nowhere;
+        EXPECT_FALSE(BBPFireInfantery::backOffPosition(Vec3(0, 0, 0), Vec3(0, 0, 3), 7.0f, 0, spot));
+    }
+}
+
+TEST_F(FirePlanTest, ASoldierTooCloseForHisWeaponBacksOffThenStartsOver)
+{
+    OpenGround ground;
+    // 1.5 m from the target, within the rifle's 1 m + 1: back 2 x 1 + 5 m.
+    soldier->setAbsolutePosition(Vec3(0, 0, 18.5f));
+    ASSERT_NE(firstPlan(), nullptr);
+    const BBPFireInfantery::PlanParameters* p = pattern.getParameters(0);
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::BackingOff);
+    EXPECT_TRUE(p->wrapper);
+    EXPECT_NEAR(p->position.z, 11.5f, 1e-4f);
+    // Still too close: the spot stays.
+    soldier->setAbsolutePosition(Vec3(0, 0, 18.8f));
+    request();
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::BackingOff);
+    EXPECT_NEAR(p->position.z, 11.5f, 1e-4f);
+    // Far enough: the tactic starts over, no plan this time, then fires.
+    soldier->setAbsolutePosition(Vec3(0, 0, 15));
+    EXPECT_EQ(request(), nullptr);
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::Start);
+    ASSERT_NE(request(), nullptr);
+    EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::Firing);
+    EXPECT_FALSE(p->wrapper);
 }
 
 } // namespace
