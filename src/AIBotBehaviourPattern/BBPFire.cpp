@@ -863,9 +863,15 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
         ready->add(made(new BAPConObjectDistance(parameters.target, minRange, 0.9f * maxRange, true, false)));
         if (parameters.lineOfFire)
             ready->add(made(new BAPConObjectLineOfFire(parameters.target)));
-        auto* approach = made(new BAPAMoveToObjectFinding(raw, parameters.target, 0.9f * maxRange, maxSpeed,
-                                                           0.5f * maxSpeed, made(new BAPConFalse()), driveMask, raw,
-                                                           false, nullptr, 1.1f * minRange));
+        // Backing off goes to the spot the tactic found, else the soldier closes in.
+        BAPStatement* approach =
+            parameters.wrapper
+                ? static_cast<BAPStatement*>(made(new BAPAMoveToFinding(raw, parameters.position, maxSpeed, maxSpeed,
+                                                                        made(new BAPConFalse()), driveMask, raw, true,
+                                                                        0.0f)))
+                : made(new BAPAMoveToObjectFinding(raw, parameters.target, 0.9f * maxRange, maxSpeed, 0.5f * maxSpeed,
+                                                   made(new BAPConFalse()), driveMask, raw, false, nullptr,
+                                                   1.1f * minRange));
         BAPStatement* engage = nullptr;
         if (fire != nullptr)
             engage = made(new BAPCombinerParallel(

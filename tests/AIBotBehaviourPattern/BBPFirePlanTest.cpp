@@ -724,11 +724,15 @@ TEST_F(FirePlanTest, ASoldierTooCloseForHisWeaponBacksOffThenStartsOver)
     OpenGround ground;
     // 1.5 m from the target, within the rifle's 1 m + 1: back 2 x 1 + 5 m.
     soldier->setAbsolutePosition(Vec3(0, 0, 18.5f));
-    ASSERT_NE(firstPlan(), nullptr);
+    BAPStatement* plan = firstPlan();
+    ASSERT_NE(plan, nullptr);
     const BBPFireInfantery::PlanParameters* p = pattern.getParameters(0);
     EXPECT_EQ(pattern.getTactics(0)->step, BBPFireInfantery::BackingOff);
     EXPECT_TRUE(p->wrapper);
     EXPECT_NEAR(p->position.z, 11.5f, 1e-4f);
+    // The plan walks there rather than at the target.
+    EXPECT_EQ(statementsOf<BAPAMoveToFinding>(plan).size(), 1u);
+    EXPECT_TRUE(statementsOf<BAPAMoveToObjectFinding>(plan).empty());
     // Still too close: the spot stays.
     soldier->setAbsolutePosition(Vec3(0, 0, 18.8f));
     request();
