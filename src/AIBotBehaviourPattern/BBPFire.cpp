@@ -118,21 +118,10 @@ std::vector<kov2::world::IObject*> ignoredObjects(const Information& soldier, co
     return ignored;
 }
 
-// The soldier's eye in each pose (index pose - 1), as the game places its
-// camera; without the game's answer, a soldier's usual eye heights.
+// The soldier's eye in each pose, index pose - 1.
 std::array<Vec3, 3> poseViewPoints(const Information& soldier)
 {
-    constexpr float c_eyeHeights[3] = {0.75f, 0.2f, -0.55f};
-    std::array<Vec3, 3> points;
-    AIObject* object = soldier.getAIObject();
-    IAIGameQueries* queries = AI::gameQueries();
-    for (int32_t pose = 1; pose <= 3; ++pose) {
-        Vec3& point = points[size_t(pose - 1)];
-        if (queries == nullptr || object == nullptr || object->getObject() == nullptr ||
-            !queries->getPoseViewPoint(object->getObject(), pose, point))
-            point = soldier.getPosition() + Vec3(0.0f, c_eyeHeights[pose - 1], 0.0f);
-    }
-    return points;
+    return {AI::poseViewPoint(soldier, 1), AI::poseViewPoint(soldier, 2), AI::poseViewPoint(soldier, 3)};
 }
 
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
