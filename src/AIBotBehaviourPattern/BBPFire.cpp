@@ -561,8 +561,15 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         bool done = false;
         if (tactics.step == Firing) {
             const int32_t shots = tactics.shots != nullptr ? tactics.shots->value : 0;
-            const bool inReach = data != nullptr && (mobile || distance > data->m_minRange) &&
-                                 (tactics.kind != FireHere || distance < data->m_maxRange);
+            bool inReach = data != nullptr;
+            if (inReach && tactics.kind == FireHere) {
+                // Fire on at a target lost from view only for a while (5 to 20 s).
+                const bool lately = inView || entry == nullptr || !entry->record.outOfSight ||
+                                    now - entry->outOfSightTime <= 5.0f + 15.0f * kov2::sharedRandom.nextFloat();
+                inReach = (mobile || distance > data->m_minRange) && distance < data->m_maxRange && lately;
+            } else if (inReach && tactics.kind == FireSecondary) {
+                inReach = mobile || (data->m_minRange < distance && distance < data->m_maxRange);
+            }
             if (!inReach)
                 ended = true;
             else if (stored.burst == -1 ? AI::countedRounds(weapon->getRounds()) <= 0 : shots >= stored.burst)

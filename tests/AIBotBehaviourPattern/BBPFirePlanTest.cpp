@@ -747,5 +747,27 @@ TEST_F(FirePlanTest, ASoldierTooCloseForHisWeaponBacksOffThenStartsOver)
     EXPECT_FALSE(p->wrapper);
 }
 
+TEST_F(FirePlanTest, FireAtATargetLostFromViewGoesOnFiveSecondsAndEndsAfterTwenty)
+{
+    m_clock.now = 100.0f;
+    ASSERT_NE(firstPlan(), nullptr);
+    ASSERT_EQ(pattern.getTactics(0)->kind, BBPFireInfantery::FireHere);
+    SightEntry* entry = bot.getSightMemory().find(target);
+    entry->record.outOfSight = true;
+    entry->outOfSightTime = 100.0f;
+    // Requests every 4 s keep the tactic alive; the burst it started stays while the loss is young.
+    for (float t : {104.0f, 108.0f, 112.0f, 116.0f, 120.0f}) {
+        m_clock.now = t;
+        request();
+        if (t == 104.0f) {
+            EXPECT_EQ(pattern.getTactics(0)->fireStart, 100.0f);
+        }
+    }
+    // Lost 21 s ago: past any draw, the tactic ends and a new one starts.
+    m_clock.now = 121.0f;
+    request();
+    EXPECT_EQ(pattern.getTactics(0)->fireStart, 121.0f);
+}
+
 } // namespace
 } // namespace firePlanTest
