@@ -32,6 +32,7 @@
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
+#include "Engine/World/IPortalManager.h"
 #include "Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "support/TestSupport.h"
 
@@ -175,6 +176,16 @@ public:
     }
 };
 
+// The sector an object stands in, as the portal manager would set it.
+class InSector final : public RefCounted<IPortalPassingComponent> {
+public:
+    IObject* getCurrentSector() override { return sector; }
+    void setCurrentSector(IObject* s) override { sector = s; }
+    const Vec3& getPassingPosition() override { return passing; }
+    IObject* sector = nullptr;
+    Vec3 passing;
+};
+
 // Serves the test's soldier as the bot's equipment; the test may name the
 // tactic to run and the building the target is in.
 class TestedPattern final : public BBPFireInfantery {
@@ -192,6 +203,14 @@ protected:
         seen = situation;
         return forced >= 0 ? forced : BBPFireInfantery::chooseKind(situation, tactics);
     }
+public:
+    // The lookup the game uses.
+    bool realBuildingOf(const Information& target, Building& building) const
+    {
+        return BBPFireInfantery::buildingOf(target, 1, building);
+    }
+
+protected:
     bool buildingOf(const Information&, int32_t, Building& building) const override
     {
         if (inBuilding)
@@ -767,6 +786,42 @@ TEST_F(FirePlanTest, FireAtATargetLostFromViewGoesOnFiveSecondsAndEndsAfterTwent
     m_clock.now = 121.0f;
     request();
     EXPECT_EQ(pattern.getTactics(0)->fireStart, 121.0f);
+}
+
+TEST_F(FirePlanTest, TheTargetsBuildingIsTheSectorItsPortalPassingNamesWhenThatGivesCover)
+{
+    for (const char* line : {"AITemplatePlugIn.create Cover Shelter", "AITemplatePlugIn.coverValue 3",
+                             "AITemplate.create House", "AITemplate.addPlugIn Shelter", "AITemplate.create Shed",
+                             "AITemplate.create Enemy"})
+        runAI(line);
+    auto aiOf = [&](const char* name, IObject* game) {
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate(name), game);
+        game->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        ai->setSide(2);
+        return ai;
+    };
+    IObject* house = object();
+    IObject* shed = object();
+    IObject* enemy = object();
+    aiOf("House", house);
+    aiOf("Shed", shed);
+    AIObject* enemyAI = aiOf("Enemy", enemy);
+    auto* passing = new InSector;
+    enemy->setComponent(c_iidPortalPassingComponent, passing);
+    passing->release();
+    Information* record = informationManager->getInformation(enemyAI->getInformation(1));
+    ASSERT_NE(record, nullptr);
+
+    BBPFireInfantery::Building building;
+    EXPECT_FALSE(pattern.realBuildingOf(*record, building)) << "outside every sector";
+    passing->sector = shed;
+    EXPECT_FALSE(pattern.realBuildingOf(*record, building)) << "a sector without cover";
+    passing->sector = house;
+    ASSERT_TRUE(pattern.realBuildingOf(*record, building));
+    EXPECT_EQ(building.handle, AI::aiObjectOf(house)->getInformation(1));
+    EXPECT_FLOAT_EQ(building.coverValue, 3.0f);
+    EXPECT_TRUE(building.portals.empty()); // no portal mesh
 }
 
 } // namespace
