@@ -677,8 +677,8 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         parameters.moveAndFire = moveAndAim;
         parameters.lineOfFire = true;
         if ((soldier.getTypes() & (1u << ai::ITSoldier)) != 0) {
-            parameters.stance = choosePose(poseViewPoints(soldier), target.getTransform().transformPoint(sighting.aimPoint),
-                                           ignoredObjects(soldier, target));
+            const Vec3 aimPoint = target.getTransform().transformPoint(sighting.aimPoint);
+            parameters.stance = choosePose(poseViewPoints(soldier), aimPoint, ignoredObjects(soldier, target));
             parameters.stanceFlag = parameters.stance != 0;
         }
         // Too close for the weapon: back off first, to a spot kept while it is still far enough from the target.

@@ -256,7 +256,8 @@ protected:
 
               "AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create ControlInfo Aim",
               "AITemplatePlugIn.driveTurnControl PIMouseLookX", "AITemplatePlugIn.aimHorizontalControl PIMouseLookX",
-              "AITemplatePlugIn.aimVerticalControl PIMouseLookY", "AITemplate.create Soldier", "AITemplate.active Soldier", "AITemplate.addType ITSoldier",
+              "AITemplatePlugIn.aimVerticalControl PIMouseLookY", "AITemplate.create Soldier", "AITemplate.active Soldier",
+              "AITemplate.addType ITSoldier",
               "AITemplate.addPlugIn Body", "AITemplate.addPlugIn Legs", "AITemplate.addPlugIn Rank",
               "AITemplate.addPlugIn Arms", "AITemplate.addPlugIn Aim"})
             runAI(line);
