@@ -93,6 +93,12 @@ public:
     virtual bool isPlayerAlive(kov2::world::IPlayer*) { return false; }
     // A soldier's stance: 1 standing, 2 crouching, 3 lying; 0 for anything else.
     virtual int32_t getSoldierStance(kov2::world::IObject*) { return 0; }
+    // Where the soldier's eye is when it takes the pose (1 standing, 2
+    // crouching, 3 lying), in world space; false for anything else.
+    virtual bool getPoseViewPoint(kov2::world::IObject* /*soldier*/, int32_t /*pose*/, kov2::Vec3& /*point*/)
+    {
+        return false;
+    }
     // Copies a bot's input record into its player's input; false while the game takes none.
     virtual bool setPlayerInput(kov2::world::IPlayer*, const kov2::io::PlayerInput&) { return false; }
     // The player who fired a projectile; -1 for none.

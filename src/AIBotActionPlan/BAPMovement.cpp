@@ -548,8 +548,14 @@ BAPASoldierPose::BAPASoldierPose(int32_t pose, BAPCondition* condition, Bot* bot
 }
 
 BAPASoldierPose::BAPASoldierPose(int32_t pose, BAPCondition* condition, BAPCondition* second, Bot* bot)
+    : BAPASoldierPose(pose, pose, 2.0f, pose, 0.0f, condition, second, bot)
+{
+}
+
+BAPASoldierPose::BAPASoldierPose(int32_t defaultPose, int32_t farPose, float thresholdBase, int32_t nearPose,
+                                 float limit, BAPCondition* condition, BAPCondition* second, Bot* bot)
     : BAPAction(bot, AI::inputBit(kov2::io::PILie) | AI::inputBit(kov2::io::PICrouch)),
-      BAPPoseChooser(pose, pose, 2.0f, pose, 0.0f, 5.0f), m_first(condition), m_second(second)
+      BAPPoseChooser(defaultPose, farPose, thresholdBase, nearPose, limit, 5.0f), m_first(condition), m_second(second)
 {
     own(m_first);
     own(m_second);

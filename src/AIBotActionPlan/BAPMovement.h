@@ -347,6 +347,9 @@ class BAPASoldierPose final : public BAPAction, public BAPPoseChooser, public BA
 public:
     BAPASoldierPose(int32_t pose, BAPCondition* condition, Bot* bot);
     BAPASoldierPose(int32_t pose, BAPCondition* condition, BAPCondition* second, Bot* bot);
+    // A chooser of the default, far and near poses by the threshold's base and the limit (period 5 s).
+    BAPASoldierPose(int32_t defaultPose, int32_t farPose, float thresholdBase, int32_t nearPose, float limit,
+                    BAPCondition* condition, BAPCondition* second, Bot* bot);
     ~BAPASoldierPose() override;
     HALVO_BAP_POOLED;
     ai::BAPStatementType getId() const override { return ai::BAPSTSoldierPose; }

@@ -18,16 +18,20 @@
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotBehaviourPattern/BBPIdleAndBailOut.h"
+#include "AIBotBehaviourPattern/BehaviourFacts.h"
 #include "AIBotBehaviourPattern/FireTargets.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
+#include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Random.h"
+#include "Engine/World/IPortalManager.h"
 
 namespace tovi::tw {
 
@@ -104,6 +108,22 @@ private:
 
 using pattern::slotsOf;
 
+// The objects a line test from the soldier to its target passes through.
+std::vector<kov2::world::IObject*> ignoredObjects(const Information& soldier, const Information& target)
+{
+    std::vector<kov2::world::IObject*> ignored;
+    for (const Information* info : {&soldier, &target})
+        if (AIObject* object = info->getAIObject())
+            ignored.push_back(object->getObject());
+    return ignored;
+}
+
+// The soldier's eye in each pose, index pose - 1.
+std::array<Vec3, 3> poseViewPoints(const Information& soldier)
+{
+    return {AI::poseViewPoint(soldier, 1), AI::poseViewPoint(soldier, 2), AI::poseViewPoint(soldier, 3)};
+}
+
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 
 struct InstallFirePatterns {
@@ -115,6 +135,34 @@ struct InstallFirePatterns {
     }
 };
 const InstallFirePatterns s_installFirePatterns;
+
+} // namespace
+
+namespace {
+
+// Kinds 3 and 6 need the target's building: its portal of least cost for the
+// weapon becomes the tactic's; false (the tactic dropped) without one.
+bool choosePortalOf(BBPFireInfantery::Tactics& tactics, const BBPFireInfantery::Building& building, bool inBuilding,
+                    const Vec3& own, const Vec3& target, const WeaponTemplate& weapon)
+{
+    if (!inBuilding) {
+        kov2::DebugMessage(kov2::DTError, c_firePatternSource, __LINE__, "sector && sectorCover");
+        tactics.kind = BBPFireInfantery::None;
+        tactics.step = BBPFireInfantery::Start;
+        return false;
+    }
+    const int32_t portal =
+        BBPFireInfantery::choosePortal(building.portals, own, target, weapon.m_minRange, weapon.m_maxRange);
+    if (portal < 0)
+        return false;
+    const BBPFireInfantery::Portal& chosen = building.portals[size_t(portal)];
+    tactics.building = building.handle;
+    tactics.portal = portal;
+    tactics.portalCentre = chosen.centre;
+    tactics.direction = Vec3(-chosen.normal.x, 0.0f, -chosen.normal.z);
+    tactics.direction.normalize();
+    return true;
+}
 
 } // namespace
 
@@ -218,6 +266,8 @@ bool BBPFireInfantery::resetIfStale(Tactics& tactics, uint32_t previousTarget, u
         return false;
     tactics.kind = None;
     tactics.step = Start;
+    tactics.building = uint32_t(-1);
+    tactics.portal = -1;
     tactics.coolDownStart = 0.0f;
     tactics.history.clear();
     return true;
@@ -228,6 +278,117 @@ void BBPFireInfantery::remember(Tactics& tactics, int32_t kind)
     tactics.history.push_back(kind);
     while (tactics.history.size() > 8)
         tactics.history.pop_front();
+}
+
+int32_t BBPFireInfantery::choosePortal(const std::vector<Portal>& portals, const Vec3& bot, const Vec3& target,
+                                       float minRange, float maxRange)
+{
+    const float h = 0.5f * (minRange + maxRange);
+    int32_t best = -1;
+    float bestCost = 0.0f;
+    for (size_t k = 0; k < portals.size(); ++k) {
+        const Portal& p = portals[k];
+        // Narrow portals near the bot's side, facing the target, cost least.
+        const float cost = p.right + p.left + 0.3f * (bot - (p.centre + p.normal * h)).length() +
+                           ((p.centre - p.normal * 5.0f) - target).length();
+        if (best < 0 || cost < bestCost) {
+            best = int32_t(k);
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
+bool BBPFireInfantery::firingPosition(const Portal& portal, float minRange, float maxRange, int32_t vehicle,
+                                      Vec3& position)
+{
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (pathfinding == nullptr)
+        return false;
+    const Vec3 near = portal.centre + portal.normal * minRange;
+    const Vec3 far = portal.centre + portal.normal * maxRange;
+    kov2::Vec2 found;
+    if (!pathfinding->findValidOnLine(vehicle, kov2::Vec2(near.x, near.z), kov2::Vec2(far.x, far.z), found))
+        return false;
+    position = Vec3(found.x, 0.0f, found.y);
+    return true;
+}
+
+int32_t BBPFireInfantery::choosePose(const std::array<Vec3, 3>& viewPoints, const Vec3& aimPoint,
+                                     const std::vector<kov2::world::IObject*>& ignored)
+{
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    if (environment == nullptr)
+        return 0;
+    for (int32_t pose = 3; pose >= 1; --pose)
+        if (!environment->isLineBlocked(viewPoints[size_t(pose - 1)], aimPoint, ignored, false, 0.75f, true))
+            return pose;
+    return 0;
+}
+
+bool BBPFireInfantery::backOffPosition(const Vec3& bot, const Vec3& target, float radius, int32_t vehicle,
+                                       Vec3& position)
+{
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (pathfinding == nullptr)
+        return false;
+    kov2::Vec2 away(bot.x - target.x, bot.z - target.z);
+    const float length = std::sqrt(away.x * away.x + away.y * away.y);
+    away = length * length < 0.1f ? kov2::Vec2(1.0f, 0.0f) : kov2::Vec2(away.x / length, away.y / length);
+    const kov2::Vec2 from(bot.x, bot.z);
+    bool found = false;
+    float farthest = 0.0f;
+    // 0, +15, -15, +30, -30 ... up to 90 degrees off the way back.
+    for (int32_t i = 0; i <= 12; ++i) {
+        const float angle = float((i + 1) / 2) * (i % 2 == 1 ? 1.0f : -1.0f) * 15.0f * kov2::c_pi / 180.0f;
+        const float c = std::cos(angle);
+        const float s = std::sin(angle);
+        const kov2::Vec2 candidate(from.x + radius * (away.x * c - away.y * s),
+                                   from.y + radius * (away.x * s + away.y * c));
+        kov2::Vec2 valid;
+        if (!pathfinding->findValidOnLine(vehicle, candidate, from, valid))
+            continue;
+        const float dx = valid.x - target.x;
+        const float dz = valid.y - target.z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (!found || d > farthest) {
+            found = true;
+            farthest = d;
+            position = Vec3(valid.x, 0.0f, valid.y);
+        }
+        if (d > radius - 1.0f)
+            break;
+    }
+    return found;
+}
+
+bool BBPFireInfantery::buildingOf(const Information& target, int32_t side, Building& building) const
+{
+    AIObject* object = target.getAIObject();
+    kov2::world::IObject* game = object != nullptr ? object->getObject() : nullptr;
+    auto* passing = game != nullptr ? static_cast<kov2::world::IPortalPassingComponent*>(game->getComponent(
+                                          kov2::world::c_iidPortalPassingComponent,
+                                          kov2::world::c_iidPortalPassingComponent))
+                                    : nullptr;
+    kov2::world::IObject* sector = passing != nullptr ? passing->getCurrentSector() : nullptr;
+    AIObject* house = sector != nullptr ? AI::aiObjectOf(sector) : nullptr;
+    const auto* cover = house != nullptr ? static_cast<const AIObjectCover*>(house->getPlugIn(PKCover)) : nullptr;
+    if (cover == nullptr || cover->getTemplate() == nullptr)
+        return false;
+    building = Building{};
+    building.handle = house->getInformation(side);
+    building.coverValue = cover->getTemplate()->m_coverValue;
+    const int32_t count = cover->getTemplate()->hasPortals() ? cover->getPortalMesh() : 0;
+    const kov2::Mat4 m = house->getTransform();
+    for (int32_t k = 0; k < count; ++k) {
+        Portal portal;
+        portal.centre = m.transformPoint(cover->getPortalPosition(k));
+        portal.normal = m.transformVector(cover->getPortalNormal(k));
+        portal.right = cover->getPortalRightExtent(k);
+        portal.left = cover->getPortalLeftExtent(k);
+        building.portals.push_back(portal);
+    }
+    return true;
 }
 
 void BBPFireInfantery::ensure(int32_t bot)
@@ -253,6 +414,11 @@ const BBPFireInfantery::PlanParameters* BBPFireInfantery::getParameters(int32_t 
 }
 
 uint32_t BBPFireInfantery::equipmentOf(const BotMain& bot) const { return bot.getCurrentEquipment(); }
+
+int32_t BBPFireInfantery::chooseKind(const Situation& situation, const Tactics& tactics) const
+{
+    return chooseTactic(situation, tactics, kov2::sharedRandom);
+}
 
 void BBPFireInfantery::setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t, int32_t)
 {
@@ -326,6 +492,17 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
         if ((stored.position - wanted).lengthSquared() >= 1.55f * weapon->getTemplate()->m_minRange + 1.0f)
             return current;
     }
+    // A spot the pathfinding refuses gives way to the first one it takes on the way back to the bot.
+    IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+    if (parameters.moveToPosition && pathfinding != nullptr) {
+        const int32_t vehicle = AI::vehicleNumberOf(soldier);
+        const kov2::Vec2 spot(parameters.position.x, parameters.position.z);
+        const Vec3 own = soldier->getPosition();
+        kov2::Vec2 found;
+        if (!pathfinding->isValidPosition(vehicle, spot) &&
+            pathfinding->findValidOnLine(vehicle, spot, kov2::Vec2(own.x, own.z), found))
+            parameters.position = Vec3(found.x, 0.0f, found.y);
+    }
     stored = parameters;
     return buildPlan(bot, index, *soldier, parameters);
 }
@@ -368,9 +545,13 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             inView = !environment->isLineBlocked(own, aimPoint, ignored, false, 0.75f, true);
         }
 
+    Building building;
+    const bool inBuilding = buildingOf(target, bot.getTeam(), building);
+
     resetIfStale(tactics, stored.target, targetHandle, now);
-    // Progress of the running tactic: the burst fired, or the target out of reach.
-    bool restart = tactics.kind == None;
+    // Progress of the running tactic: the burst fired, the target out of
+    // reach, or the place reached. A tactic at its start runs its start again.
+    bool restart = tactics.kind == None || tactics.step == Start;
     if (tactics.kind != None) {
         const WeaponFireArm* weapon = armament->getWeapon(stored.weapon);
         const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
@@ -380,17 +561,43 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         bool done = false;
         if (tactics.step == Firing) {
             const int32_t shots = tactics.shots != nullptr ? tactics.shots->value : 0;
-            const bool inReach = data != nullptr && (mobile || distance > data->m_minRange) &&
-                                 (tactics.kind != FireHere || distance < data->m_maxRange);
+            bool inReach = data != nullptr;
+            if (inReach && tactics.kind == FireHere) {
+                // Fire on at a target lost from view only for a while (5 to 20 s).
+                const bool lately = inView || entry == nullptr || !entry->record.outOfSight ||
+                                    now - entry->outOfSightTime <= 5.0f + 15.0f * kov2::sharedRandom.nextFloat();
+                inReach = (mobile || distance > data->m_minRange) && distance < data->m_maxRange && lately;
+            } else if (inReach && tactics.kind == FireSecondary) {
+                inReach = mobile || (data->m_minRange < distance && distance < data->m_maxRange);
+            }
             if (!inReach)
                 ended = true;
             else if (stored.burst == -1 ? AI::countedRounds(weapon->getRounds()) <= 0 : shots >= stored.burst)
                 done = true;
-        } else if (tactics.step == Moving) {
-            if (tactics.kind >= SearchLastPosition)
-                done = moved < (inView ? 1.0f : 2.0f) * stored.arrivalRadius;
-            else if (tactics.kind == CloseIn && moved < stored.arrivalRadius)
+        } else if (tactics.step == BackingOff && tactics.kind == FireHere && mobile) {
+            if (data == nullptr || (stored.move && distance > data->m_minRange + 1.0f))
                 restart = true;
+            else if (!stored.move)
+                ended = true;
+        } else if (tactics.step == Moving) {
+            if (tactics.kind == SearchLastPosition)
+                done = moved < (inView ? 1.0f : 2.0f) * stored.arrivalRadius;
+            else if (tactics.kind == MoveToPortal || tactics.kind == MoveFromBuilding)
+                done = moved < stored.arrivalRadius;
+            else if (tactics.kind == CloseIn && mobile && moved < stored.arrivalRadius)
+                restart = true;
+            else if (tactics.kind == FirePortal && mobile) {
+                // On the way while short of the spot, or not yet facing into the portal.
+                Vec3 into = tactics.portalCentre - own;
+                into.y = 0.0f;
+                if (into.normalize() != 0)
+                    into = Vec3(0.0f, 0.0f, 0.0f);
+                const bool aside = kov2::dot(into, tactics.direction) <= 0.94f ||
+                                   (data != nullptr && distance <= data->m_minRange) ||
+                                   distance >= (stored.position - tactics.portalCentre).length();
+                if (data == nullptr || !(moved >= stored.arrivalRadius && aside))
+                    restart = true;
+            }
         }
         if (ended || done) {
             if (done)
@@ -409,7 +616,30 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
     situation.targetVisible = inView;
     situation.rememberedDistance = remembered;
     situation.coolDown = now - tactics.coolDownStart < tactics.coolDownLength;
-    const int32_t chosen = chooseTactic(situation, tactics, kov2::sharedRandom);
+    // Whether the second weapon's shot would clear what lies between, asked
+    // only while a tactic of the second weapon may start.
+    const bool secondaryMayStart = second >= 0 && !situation.coolDown &&
+                                   (tactics.kind == None || (tactics.kind >= SearchLastPosition && situation.mobile));
+    if (IAIEnvironment* environment = IAIEnvironment::getInstance(); environment != nullptr && secondaryMayStart) {
+        const WeaponFireArm* weapon = armament->getWeapon(second);
+        kov2::world::IObject* fireArm = weapon != nullptr ? weapon->getFireArm() : nullptr;
+        Vec3 muzzle = own;
+        if (fireArm != nullptr && !weapon->getMuzzlePosition(muzzle))
+            muzzle = own;
+        const std::vector<kov2::world::IObject*> ignored = ignoredObjects(soldier, target);
+        Vec3 towards = target.getPosition() - own;
+        if (towards.normalize() != 0)
+            towards = Vec3(1.0f, 0.0f, 0.0f);
+        situation.secondaryPathClear =
+            fireArm != nullptr && environment->isBallisticPathClear(fireArm, muzzle, target.getPosition(), ignored);
+        situation.closeInPathClear =
+            fireArm != nullptr &&
+            environment->isBallisticPathClear(fireArm, muzzle, target.getPosition() - towards * 5.0f, ignored);
+    }
+    situation.building = inBuilding;
+    situation.portals = int32_t(building.portals.size());
+    situation.coverValue = building.coverValue;
+    const int32_t chosen = chooseKind(situation, tactics);
     if (chosen != tactics.kind) {
         tactics.kind = chosen;
         tactics.step = Start;
@@ -421,7 +651,8 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         return parameters.weapon >= 0 || parameters.burst == 0;
     }
 
-    // The parameters of the tactic's start.
+    // The parameters of the tactic's start, or of its next phase.
+    const int32_t from = tactics.step;
     parameters = PlanParameters{};
     parameters.target = targetHandle;
     const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
@@ -445,6 +676,26 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         parameters.move = situation.mobile;
         parameters.moveAndFire = moveAndAim;
         parameters.lineOfFire = true;
+        if ((soldier.getTypes() & (1u << ai::ITSoldier)) != 0) {
+            const Vec3 aimPoint = target.getTransform().transformPoint(sighting.aimPoint);
+            parameters.stance = choosePose(poseViewPoints(soldier), aimPoint, ignoredObjects(soldier, target));
+            parameters.stanceFlag = parameters.stance != 0;
+        }
+        // Too close for the weapon: back off first, to a spot kept while it is still far enough from the target.
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        if (situation.mobile && data != nullptr && distance < data->m_minRange + 1.0f) {
+            const float radius = 2.0f * data->m_minRange + 5.0f;
+            parameters.position = own;
+            if (from == BackingOff && (stored.position - target.getPosition()).lengthSquared() > 0.75f * radius)
+                parameters.position = stored.position;
+            else
+                backOffPosition(own, target.getPosition(), radius, AI::vehicleNumberOf(&soldier), parameters.position);
+            parameters.wrapper = true;
+            tactics.step = BackingOff;
+        } else if (from == BackingOff) {
+            tactics.step = Start;
+            return false;
+        }
         break;
     }
     case FireSecondary:
@@ -490,8 +741,77 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         parameters.lineOfFire = true;
         tactics.step = Moving;
         break;
+    case FirePortal: {
+        const WeaponFireArm* weapon = armament->getWeapon(second);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        if (data == nullptr)
+            return false;
+        if (from == Start) {
+            if (!choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
+                return false;
+            if (situation.mobile) {
+                parameters.weapon = second;
+                parameters.moveToPosition = true;
+                if (!firingPosition(building.portals[size_t(tactics.portal)], data->m_minRange, data->m_maxRange,
+                                    AI::vehicleNumberOf(&soldier), parameters.position)) {
+                    tactics.step = Start;
+                    return false;
+                }
+                parameters.arrivalRadius = 2.0f;
+                tactics.step = Moving;
+                break;
+            }
+        }
+        // At the portal (or unable to move): fire into it.
+        startFire(second, 1);
+        parameters.moveToPosition = true;
+        parameters.position = from == Moving ? stored.position : own;
+        parameters.arrivalRadius = from == Moving ? stored.arrivalRadius : 2.0f;
+        parameters.aimAtPoint = true;
+        parameters.aimPoint = tactics.portalCentre;
+        tactics.coolDownStart = now;
+        tactics.coolDownLength = 5.0f * (1.0f + r);
+        break;
+    }
+    case MoveToPortal: {
+        const WeaponFireArm* weapon = armament->getWeapon(first >= 0 ? first : second);
+        const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
+        tactics.step = Start;
+        if (!situation.mobile || from != Start || data == nullptr ||
+            !choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
+            return false;
+        parameters.weapon = second >= 0 ? second : first;
+        parameters.burst = 0;
+        parameters.moveToPosition = true;
+        if (!firingPosition(building.portals[size_t(tactics.portal)], data->m_minRange, data->m_maxRange,
+                            AI::vehicleNumberOf(&soldier), parameters.position))
+            return false;
+        parameters.arrivalRadius = 2.0f;
+        tactics.step = Moving;
+        break;
+    }
+    case MoveFromBuilding: {
+        IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
+        tactics.step = Start;
+        tactics.portal = inBuilding ? 0 : -1;
+        if (!situation.mobile || building.portals.empty() || pathfinding == nullptr)
+            return false;
+        const Portal& portal = building.portals.front();
+        const Vec3 away = portal.centre - portal.normal * 100.0f;
+        kov2::Vec2 found;
+        if (!pathfinding->findValidOnLine(AI::vehicleNumberOf(&soldier), kov2::Vec2(away.x, away.z),
+                                          kov2::Vec2(own.x, own.z), found))
+            return false;
+        parameters.weapon = second >= 0 ? second : first;
+        parameters.burst = 0;
+        parameters.moveToPosition = true;
+        parameters.position = Vec3(found.x, 0.0f, found.y);
+        parameters.arrivalRadius = 2.0f;
+        tactics.step = Moving;
+        break;
+    }
     default:
-        // No tactic (no weapon for it) or one that needs the target's building: no plan.
+        // No tactic: no weapon for one.
         return false;
     }
     return true;
@@ -539,9 +859,15 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
         ready->add(made(new BAPConObjectDistance(parameters.target, minRange, 0.9f * maxRange, true, false)));
         if (parameters.lineOfFire)
             ready->add(made(new BAPConObjectLineOfFire(parameters.target)));
-        auto* approach = made(new BAPAMoveToObjectFinding(raw, parameters.target, 0.9f * maxRange, maxSpeed,
-                                                           0.5f * maxSpeed, made(new BAPConFalse()), driveMask, raw,
-                                                           false, nullptr, 1.1f * minRange));
+        // Backing off goes to the spot the tactic found, else the soldier closes in.
+        BAPStatement* approach =
+            parameters.wrapper
+                ? static_cast<BAPStatement*>(made(new BAPAMoveToFinding(raw, parameters.position, maxSpeed, maxSpeed,
+                                                                        made(new BAPConFalse()), driveMask, raw, true,
+                                                                        0.0f)))
+                : made(new BAPAMoveToObjectFinding(raw, parameters.target, 0.9f * maxRange, maxSpeed, 0.5f * maxSpeed,
+                                                   made(new BAPConFalse()), driveMask, raw, false, nullptr,
+                                                   1.1f * minRange));
         BAPStatement* engage = nullptr;
         if (fire != nullptr)
             engage = made(new BAPCombinerParallel(
@@ -662,7 +988,8 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
     going->add(made(new BAPConNot(made(new BAPConObjectHealth(target, 0.0f)))));
     auto* part = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
     if (parameters.stanceFlag)
-        part->add(made(new BAPASoldierPose(parameters.stance, made(new BAPConTrue()), raw)));
+        // Held for the whole part: a pose reached must not end the firing.
+        part->add(made(new BAPASoldierPose(parameters.stance, made(new BAPConTrue()), made(new BAPConFalse()), raw)));
     part->add(made(new BAPFlowCIf(going, body, made(new BAPFlowCEnd(raw, BAPFlowCEnd::FailOn, nullptr)), raw, true)));
     return part;
 }

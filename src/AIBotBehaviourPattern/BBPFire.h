@@ -13,6 +13,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -23,7 +24,10 @@
 
 namespace tovi::kov2 {
 class Random;
+namespace world {
+class IObject;
 }
+} // namespace tovi::kov2
 
 namespace tovi::tw {
 
@@ -96,6 +100,11 @@ public:
         float coolDownStart = 0.0f;
         float coolDownLength = 10.0f;
         kov2::Vec3 startPosition{0.0f, 0.0f, 0.0f};
+        // The way into the chosen portal (against its normal) and its centre.
+        kov2::Vec3 direction{0.0f, 0.0f, 0.0f};
+        kov2::Vec3 portalCentre{0.0f, 0.0f, 0.0f};
+        uint32_t building = uint32_t(-1);
+        int32_t portal = -1;
         float fireStart = 0.0f;
         // The shots of the running plan's fire part; shared with the plan.
         std::shared_ptr<BAPValueHolder<int32_t>> shots;
@@ -117,6 +126,20 @@ public:
         bool coolDown = false;
     };
 
+    // An opening of the target's building in world space; the normal points out.
+    struct Portal {
+        kov2::Vec3 centre{0.0f, 0.0f, 0.0f};
+        kov2::Vec3 normal{0.0f, 0.0f, 1.0f};
+        float right = 0.0f;
+        float left = 0.0f;
+    };
+    // The building the target is inside.
+    struct Building {
+        uint32_t handle = uint32_t(-1);
+        float coverValue = 0.0f;
+        std::vector<Portal> portals;
+    };
+
     explicit BBPFireInfantery(int32_t behaviourId) : BBPFireBase("BBPFireInfantery", behaviourId) {}
     int32_t getFireKind() const override { return 5; }
     void setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t a, int32_t b) override;
@@ -134,11 +157,33 @@ public:
     // At most 8 kinds, the oldest dropped first.
     static void remember(Tactics& tactics, int32_t kind);
 
+    // The portal of least cost for a weapon of the given ranges (the first
+    // of equal costs); -1 without portals.
+    static int32_t choosePortal(const std::vector<Portal>& portals, const kov2::Vec3& bot, const kov2::Vec3& target,
+                                float minRange, float maxRange);
+    // A spot the vehicle can stand on between the weapon's ranges in front of the portal.
+    static bool firingPosition(const Portal& portal, float minRange, float maxRange, int32_t vehicle,
+                               kov2::Vec3& position);
+    // A spot about radius from the bot, as far from the target as the
+    // pathfinding allows: tried straight away from it, then turning 15
+    // degrees to either side up to 90, until one lies radius - 1 from it.
+    static bool backOffPosition(const kov2::Vec3& bot, const kov2::Vec3& target, float radius, int32_t vehicle,
+                                kov2::Vec3& position);
+    // The first pose, lying, crouching then standing, from whose view point
+    // (index pose - 1) the aim point is not hidden; 0 when it is from every one.
+    static int32_t choosePose(const std::array<kov2::Vec3, 3>& viewPoints, const kov2::Vec3& aimPoint,
+                              const std::vector<kov2::world::IObject*>& ignored);
+
     const Tactics* getTactics(int32_t bot) const;
     const PlanParameters* getParameters(int32_t bot) const;
 
 protected:
     virtual uint32_t equipmentOf(const BotMain& bot) const;
+    // The tactic to run (chooseTactic with the AI's shared generator).
+    virtual int32_t chooseKind(const Situation& situation, const Tactics& tactics) const;
+    // The building the target's portal passing names, when it gives cover;
+    // false when the target is in none.
+    virtual bool buildingOf(const Information& target, int32_t side, Building& building) const;
 
 private:
     void ensure(int32_t bot);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "AI/AIRadio.h"
 #include "AI/BotBehaviourManager.h"
@@ -872,20 +874,52 @@ bool portalGoal(const Information& cover, const AIObjectCover& plugIn, const Vec
     return true;
 }
 
-// The pose the danger sees least: lie when it can see a standing and a
-// crouching soldier, crouch when only a standing one, stand otherwise.
+// Whether the danger has a line of fire to the soldier in a pose: the line
+// from his eye in that pose to the danger (its standing eye when it is an
+// object whose record lives, else the danger's position) is clear.
+class DangerSeesPose final : public BAPCondition {
+public:
+    DangerSeesPose(int32_t pose, uint32_t dangerObject, const Vec3& danger)
+        : m_pose(pose), m_dangerObject(dangerObject), m_danger(danger)
+    {
+    }
+    bool test(Bot* bot) override
+    {
+        const Information* self = AI::equipmentOf(bot);
+        IAIEnvironment* environment = IAIEnvironment::getInstance();
+        if (self == nullptr || environment == nullptr)
+            return false;
+        std::vector<kov2::world::IObject*> ignored;
+        if (AIObject* own = self->getAIObject())
+            ignored.push_back(own->getObject());
+        Vec3 at = m_danger;
+        if (const Information* danger = AI::informationOf(m_dangerObject)) {
+            at = AI::poseViewPoint(*danger, 1);
+            if (AIObject* object = danger->getAIObject())
+                ignored.push_back(object->getObject());
+        }
+        return !environment->isLineBlocked(AI::poseViewPoint(*self, m_pose), at, ignored, false, 0.75f, true);
+    }
+    int32_t getType() const override { return 100; }
+
+private:
+    int32_t m_pose;
+    uint32_t m_dangerObject;
+    Vec3 m_danger;
+};
+
+// The pose the danger sees least: lie when it can see the soldier standing
+// and crouching, crouch when only standing, stand when not even then.
 BAPStatement* poseAgainst(const BBPTakeCoverBase::Danger& d, const Vec3& danger, Bot* bot)
 {
-    auto lineOfFire = [&]() -> BAPCondition* {
-        if (d.isObject)
-            return AI::checkPointer(new BAPConObjectLineOfFire(d.dangerObject));
-        return AI::checkPointer(new BAPConLineOfFire(danger));
+    auto lineOfFire = [&](int32_t stance) -> BAPCondition* {
+        return AI::checkPointer(new DangerSeesPose(stance, d.isObject ? d.dangerObject : uint32_t(-1), danger));
     };
     auto pose = [&](int32_t p) -> BAPStatement* {
         return AI::checkPointer(new BAPASoldierPose(p, AI::checkPointer(new BAPConTrue), bot));
     };
-    BAPStatement* crouchedChoice = AI::checkPointer(new BAPFlowCIf(lineOfFire(), pose(3), pose(2), bot, false));
-    return AI::checkPointer(new BAPFlowCIf(lineOfFire(), crouchedChoice, pose(1), bot, false));
+    BAPStatement* crouchedChoice = AI::checkPointer(new BAPFlowCIf(lineOfFire(2), pose(3), pose(2), bot, false));
+    return AI::checkPointer(new BAPFlowCIf(lineOfFire(1), crouchedChoice, pose(1), bot, false));
 }
 
 } // namespace
@@ -952,7 +986,17 @@ BAPStatement* BBPTakeCoverInfantry::createPlan(Bot* bot)
     }
     // (b) Let go, (c) move, (d) take the pose, (e) keep watching while hidden.
     auto* reset = AI::checkPointer(new BAPAResetControls(true, false, true, bot));
-    BAPAMoveToFinding* move = moveToGoal(goal, speed, arrivalRadius(speed), AI::driveMaskOf(self), bot);
+    BAPAMoveToFinding* walk = moveToGoal(goal, speed, arrivalRadius(speed), AI::driveMaskOf(self), bot);
+    // On the way the pose follows the danger the soldier is under.
+    auto* choosing = AI::checkPointer(new BAPASoldierPose(1, 3, 5.0f, 2, 0.0f, AI::checkPointer(new BAPConTrue),
+                                                          AI::checkPointer(new BAPConTrue), bot));
+    BAPCombinerParallel* move = nullptr;
+    if (walk != nullptr && choosing != nullptr)
+        move = AI::checkPointer(new BAPCombinerParallel(std::list<BAPStatement*>{choosing, walk}, bot));
+    if (move == nullptr) {
+        delete walk;
+        delete choosing;
+    }
     BAPStatement* pose = poseAgainst(d, danger, bot);
     BAPCondition* seesIt = d.isObject
                                ? static_cast<BAPCondition*>(AI::checkPointer(new BAPConObjectLineOfFire(d.dangerObject)))

@@ -33,6 +33,21 @@ inline Bot* botOf(int32_t index)
     return manager != nullptr && index >= 0 ? manager->getBotOrNull(uint32_t(index)) : nullptr;
 }
 
+// The soldier's eye in a pose (1 standing, 2 crouching, 3 lying), as the
+// game places its camera; without the game's answer, a soldier's usual eye
+// heights above his position.
+inline kov2::Vec3 poseViewPoint(const Information& soldier, int32_t pose)
+{
+    constexpr float c_eyeHeights[3] = {0.75f, 0.2f, -0.55f};
+    kov2::Vec3 point;
+    AIObject* object = soldier.getAIObject();
+    IAIGameQueries* queries = gameQueries();
+    if (queries != nullptr && object != nullptr && object->getObject() != nullptr &&
+        queries->getPoseViewPoint(object->getObject(), pose, point))
+        return point;
+    return soldier.getPosition() + kov2::Vec3(0.0f, c_eyeHeights[pose >= 1 && pose <= 3 ? pose - 1 : 0], 0.0f);
+}
+
 template <class PlugIn>
 PlugIn* objectPlugIn(const Information* info, int32_t kind)
 {

@@ -171,6 +171,15 @@ public:
             return 0;
         }
     }
+    bool getPoseViewPoint(world::IObject* object, int32_t pose, Vec3& point) override
+    {
+        auto* soldier = dynamic_cast<world::TWSoldier*>(object);
+        if (soldier == nullptr || pose < 1 || pose > 3)
+            return false;
+        // Poses 1 to 3 are the stances standing, crouching and lying.
+        point = soldier->getAbsoluteMatrix().transformPoint(soldier->getPoseCameraPos(pose - 1));
+        return true;
+    }
     // A bot's record goes where a human's input goes: into its player's
     // action buffer, which the player's tick takes from. The bot decides
     // before the players tick; only its latest record is kept.

@@ -53,7 +53,9 @@ struct ShotAtBot final : Bot {
     BAPStatement* getPlan() const override { return plan; }
     void setPlan(BAPStatement* p) override { plan = p; }
     bool isPlanValid() const override { return plan != nullptr; }
+    IPlanInterpreter* getPlanInterpreter() const override { return interpreter; }
     uint32_t equipment = 0;
+    IPlanInterpreter* interpreter = nullptr;
     BAPStatement* plan = nullptr;
     std::vector<FireRecord> records;
 };
@@ -88,9 +90,10 @@ public:
                        bool) override
     {
         lines.push_back({from, to});
-        return blocked;
+        return blocked || from.y < wall;
     }
     bool blocked = false;
+    float wall = -1.0e9f; // lines from below it are blocked
     std::vector<std::pair<Vec3, Vec3>> lines;
 
     void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
@@ -368,9 +371,20 @@ TEST_F(SoldierCover, WithoutCoverThePlanTurnsToTheShooterHoldsItsPlaceTakesAPose
     std::vector<ai::BAPStatementType> kinds;
     for (BAPStatement* step : steps->getChildren())
         kinds.push_back(step->getId());
-    EXPECT_EQ(kinds, (std::vector<ai::BAPStatementType>{ai::BAPSTWhile, ai::BAPSTResetControls, ai::BAPSTMoveTo,
+    EXPECT_EQ(kinds, (std::vector<ai::BAPStatementType>{ai::BAPSTWhile, ai::BAPSTResetControls, ai::BAPSTParallel,
                                                         ai::BAPSTIf, ai::BAPSTWhile}));
-    auto* move = dynamic_cast<BAPAMoveToFinding*>(*std::next(steps->getChildren().begin(), 2));
+    // The move beside the pose chooser (stand; lie under more danger than 5 to 30; crouch never, the limit 0).
+    auto* moving = dynamic_cast<BAPCombinerParallel*>(*std::next(steps->getChildren().begin(), 2));
+    ASSERT_NE(moving, nullptr);
+    ASSERT_EQ(moving->getChildren().size(), 2u);
+    auto* chooser = dynamic_cast<BAPASoldierPose*>(moving->getChildren().front());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->getDefaultPose(), 1);
+    EXPECT_EQ(chooser->getFarPose(), 3);
+    EXPECT_EQ(chooser->getNearPose(), 2);
+    EXPECT_GE(chooser->getThreshold(), 5.0f);
+    EXPECT_LE(chooser->getThreshold(), 30.0f);
+    auto* move = dynamic_cast<BAPAMoveToFinding*>(moving->getChildren().back());
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->getGoal().x, 100.0f) << "its own place";
     EXPECT_EQ(move->getGoal().y, 100.0f);
@@ -386,6 +400,60 @@ TEST_F(SoldierCover, WithoutCoverThePlanTurnsToTheShooterHoldsItsPlaceTakesAPose
     EXPECT_EQ(bots.bot.plan, nullptr) << "the old plan was destroyed";
     EXPECT_EQ(static_cast<BAPInfoWrapper*>(next)->getVector().z, 50.0f);
     next->destroy(pattern);
+}
+
+// Runs the flow statements and keeps the first action it is asked to run.
+class FirstAction final : public IPlanInterpreter {
+public:
+    bool interpret(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override
+    {
+        if (statement->isSelfExecuting())
+            return statement->execute(bot, success, finished);
+        if (reached == nullptr)
+            reached = statement;
+        success = true;
+        finished = false;
+        return true;
+    }
+    bool addEntry(ai::BotLodLevel, BAPEntry*) override { return false; }
+    bool addEntry(BAPEntry*) override { return false; }
+    bool removeEntry(ai::BotLodLevel, BAPEntry*) override { return false; }
+    bool activateDefault(ai::BAPStatementType, ai::BotLodLevel) override { return false; }
+    BAPStatement* reached = nullptr;
+};
+
+TEST_F(SoldierCover, InCoverTheSoldierTakesThePoseTheDangerSeesLeast)
+{
+    halvo::test::NullPathfinding pathfinding;
+    FirstAction interpreter;
+    bots.bot.interpreter = &interpreter;
+    BBTakeCoverInfantry behaviour(6, 0, std::make_unique<BBPTakeCoverInfantry>(6), {}, nullptr, nullptr);
+    BotBehaviourPattern* pattern = behaviour.getPattern();
+    behaviour.resetBot(0);
+    bots.bot.records = {shotFrom(Vec3(100, 0, 60), clock.now - 0.5f, 5.0f, false)};
+    ASSERT_GT(behaviour.computeUrgency(0, true, 1.0f), 0.0f);
+    Sightlines world;
+    // The soldier's eye stands 0.75 above his position, crouching 0.2.
+    struct Case {
+        float wall;
+        int32_t pose;
+    } cases[] = {{-1.0e9f, 3}, {0.5f, 2}, {1.0f, 1}};
+    for (const Case& c : cases) {
+        BAPStatement* plan = pattern->createPlan(&bots.bot);
+        ASSERT_NE(plan, nullptr);
+        auto* steps = static_cast<BAPCombinerSerial*>(static_cast<BAPInfoWrapper*>(plan)->getWrapped());
+        BAPStatement* pose = *std::next(steps->getChildren().begin(), 3);
+        world.wall = c.wall;
+        interpreter.reached = nullptr;
+        bool success = false;
+        bool finished = false;
+        pose->execute(&bots.bot, success, finished);
+        auto* taken = dynamic_cast<BAPASoldierPose*>(interpreter.reached);
+        ASSERT_NE(taken, nullptr) << c.wall;
+        EXPECT_EQ(taken->getDefaultPose(), c.pose) << c.wall;
+        world.wall = -1.0e9f;
+        plan->destroy(pattern);
+    }
 }
 
 using RoamFixture = CoverFixture;
