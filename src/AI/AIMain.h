@@ -167,6 +167,9 @@ public:
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // Side 1's or 2's line of the statistics display: its strategy's name,
+    // seconds since it started and heats, or that it has none.
+    std::string strategyLine(int32_t side) const;
     // The statistics camera rides along with one bot: attaching needs a bot
     // (refused with a message otherwise) and starts over at bot 0 when the
     // attached number is past the bot count; the cycle moves on to the

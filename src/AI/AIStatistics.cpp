@@ -11,6 +11,7 @@
 #include "AI/AIMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "AI/SAI.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
@@ -64,6 +65,17 @@ kov2::world::IObject* botVehicle(const Bot& bot)
     kov2::world::IPlayer* player =
         kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
     return player != nullptr ? player->getVehicle() : nullptr;
+}
+
+// "Axis: Attack 12 : 1.5/1.2", or the side has no strategy.
+std::string strategyLineOf(const SAI* sai, int32_t side, float now)
+{
+    std::string name;
+    float previous = 0.0f, heat = 0.0f, start = 0.0f;
+    if (sai == nullptr || !sai->getCurrentStrategyInfo(name, previous, heat, start))
+        return "*** No choosen strategy ***";
+    return std::string(side == 1 ? "Axis: " : "Allies: ") + name + " " +
+           printed("%.0f : %g/%g", double(now - start), double(heat), double(previous));
 }
 
 void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, const AIMain::BotStatistics& s, float x,
@@ -166,15 +178,19 @@ void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
     renderDebugShapes();
     const uint32_t kept = drawer.getColor();
     drawer.setColor(c_statisticsTextColour);
-    // No strategic AI chooses strategies yet: each side says so in its line.
-    if (m_saiEnabled && m_showStrategies) {
-        drawer.draw(0.0f, 0.0f, "*** No choosen strategy ***");
-        drawer.draw(0.0f, 10.0f, "*** No choosen strategy ***");
+    if (m_saiEnabled) {
+        if (m_showStrategies)
+            for (int32_t side = 1; side <= 2; ++side)
+                drawer.draw(0.0f, float(c_statisticsLineStep * (side - 1)), strategyLine(side));
+        if (SAI* sai = m_showSAIStats ? getSAI(m_renderSide) : nullptr)
+            sai->debugRender();
     }
     if (m_showBotStats)
         renderBotStatistics(drawer);
     drawer.setColor(kept);
 }
+
+std::string AIMain::strategyLine(int32_t side) const { return strategyLineOf(getSAI(side), side, m_time); }
 
 void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
 {
