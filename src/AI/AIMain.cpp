@@ -479,10 +479,31 @@ void AIMain::showBot(bool on)
 void AIMain::debugRender(int32_t renderArgument)
 {
     m_lastDebugRenderTime = m_time;
-    if (m_debugRenderer != nullptr)
-        m_debugRenderer->render();
     if (m_pathfinding != nullptr)
         m_pathfinding->renderAIMeshes(renderArgument);
+    if (m_saiEnabled && m_showStrategicAreas)
+        renderStrategicAreas();
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->render();
+}
+
+void AIMain::renderStrategicAreas()
+{
+    AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    if (areas == nullptr || m_debugRenderer == nullptr)
+        return;
+    std::vector<AreaDebugShape> shapes;
+    for (IAIStrategicArea* area : areas->getAreas()) {
+        shapes.clear();
+        if (area != nullptr)
+            area->getDebugShapes(shapes);
+        for (const AreaDebugShape& shape : shapes) {
+            if (!shape.points.empty())
+                m_debugRenderer->drawPathNow(shape.points, shape.colour, shape.width);
+            else
+                m_debugRenderer->drawCircleNow(shape.centre, shape.radius, shape.colour);
+        }
+    }
 }
 
 int32_t AIMain::popValue()

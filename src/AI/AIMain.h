@@ -160,7 +160,8 @@ public:
     AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
 
-    // The render code's debug pass: the posted primitives and the AI meshes.
+    // The render code's debug pass: the AI meshes, the strategic areas and
+    // the posted primitives.
     void debugRender(int32_t renderArgument);
     bool wasDebugRenderedRecently() const { return m_time - m_lastDebugRenderTime < 1.0f; }
     bool wereStatisticsRenderedRecently() const { return m_time - m_lastStatisticsRenderTime < 1.0f; }
@@ -210,6 +211,10 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // Every strategic area's outline, links and circles, drawn at once.
+    void renderStrategicAreas();
+    // Every strategic area's text block where its point shows on the screen.
+    void renderStrategicAreaTexts(kov2::fx::IFont& drawer);
     // Drops the shapes older than 10 s and posts the others' line strips.
     void renderDebugShapes();
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
 #include "AI/SAI.h"
@@ -184,10 +186,33 @@ void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
                 drawer.draw(0.0f, float(c_statisticsLineStep * (side - 1)), strategyLine(side));
         if (SAI* sai = m_showSAIStats ? getSAI(m_renderSide) : nullptr)
             sai->debugRender();
+        if (m_showStrategicAreas)
+            renderStrategicAreaTexts(drawer);
     }
     if (m_showBotStats)
         renderBotStatistics(drawer);
     drawer.setColor(kept);
+}
+
+void AIMain::renderStrategicAreaTexts(kov2::fx::IFont& drawer)
+{
+    AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    if (areas == nullptr || kov2::rend::renderView == nullptr)
+        return;
+    std::vector<std::string> lines;
+    for (IAIStrategicArea* area : areas->getAreas()) {
+        lines.clear();
+        kov2::Vec3 anchor;
+        kov2::Vec3 screen;
+        if (area == nullptr || !area->getDebugText(lines, anchor) ||
+            !kov2::worldToScreen(anchor, screen, *kov2::rend::renderView))
+            continue;
+        float y = screen.y;
+        for (const std::string& line : lines) {
+            drawer.draw(screen.x, y, line);
+            y += float(c_statisticsLineStep);
+        }
+    }
 }
 
 std::string AIMain::strategyLine(int32_t side) const { return strategyLineOf(getSAI(side), side, m_time); }

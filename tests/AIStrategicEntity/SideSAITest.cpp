@@ -239,6 +239,37 @@ TEST_F(SideSAITest, TheCycleRunsThroughItsStagesAndChoosesAStrategy)
     EXPECT_EQ(m_sai->getActiveStrategy(), strategies().findStrategy("Attack"));
 }
 
+TEST_F(SideSAITest, TheDebugDrawingFindsTheHotCellsOnceAfterAMapUpdate)
+{
+    m_sai->addStrategy(strategies().findStrategy("Attack"));
+    // Without a renderer the side has no pictures; the hot cells are still kept.
+    EXPECT_TRUE(m_sai->getMapRenderers().empty());
+    m_sai->debugRender();
+    EXPECT_EQ(m_sai->getHotCells()[1], 0) << "untouched before a map update";
+    bool passedMap = false;
+    for (int call = 0; call < 200 && !passedMap; ++call) {
+        m_sai->update(1.0f);
+        passedMap = m_sai->getStage() > SideSAI::StageMap;
+    }
+    m_sai->debugRender();
+    // The map has one cell: it is the hottest, the other nine are none.
+    EXPECT_EQ(m_sai->getHotCells()[0], 0);
+    EXPECT_EQ(m_sai->getHotCells()[1], -1);
+    EXPECT_EQ(m_sai->getHotCells()[9], -1);
+}
+
+TEST_F(SideSAITest, TheStrategyLinesNameEachSidesStrategyOrItsLack)
+{
+    m_sai->addStrategy(strategies().findStrategy("Hold"));
+    m_main->setSAI(1, std::move(m_sai));
+    EXPECT_EQ(m_main->strategyLine(1), "Axis: Hold 0 : 0/0");
+    EXPECT_EQ(m_main->strategyLine(2), "*** No choosen strategy ***");
+    m_main->setSAI(2, std::make_unique<SideSAI>(2, 512.0f, 512.0f));
+    EXPECT_EQ(m_main->strategyLine(2), "*** No choosen strategy ***");
+    m_main->getSAI(2)->addStrategy(strategies().findStrategy("Attack"));
+    EXPECT_EQ(m_main->strategyLine(2), "Allies: Attack 0 : 0/0");
+}
+
 TEST_F(SideSAITest, EnemyStrengthsFollowTheKnownUnitsHalfWay)
 {
     m_world.objects = {halvo::test::unitOfTeam(2), halvo::test::unitOfTeam(2), halvo::test::unitOfTeam(1)};

@@ -162,4 +162,8 @@ TEST_F(AIDrawingGLTest, TheDebugRendererDrawsRibbonsAndLinesInTheView)
     debug.render();
     EXPECT_EQ(middleColumnPixels(0x00ff00u), 0);
     EXPECT_GE(middleColumnPixels(0xff0000u), 1);
+    // The strategic areas' bands draw at once and stay out of the lists.
+    debug.drawPathNow({Vec3(-3, 0, 0), Vec3(3, 0, 0)}, 0xff0000ffu, 0.5f);
+    EXPECT_TRUE(near(pixel(400, 300), 0x0000ffu));
+    EXPECT_TRUE(debug.getPaths().empty());
 }
