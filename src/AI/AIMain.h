@@ -168,6 +168,9 @@ public:
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // The statistics block of the bot at the bot manager's index, bottom line
+    // first; empty for no bot.
+    std::vector<std::string> botBlockLines(uint32_t index) const;
     // Side 1's or 2's line of the statistics display: its strategy's name,
     // seconds since it started and heats, or that it has none.
     std::string strategyLine(int32_t side) const;
@@ -230,9 +233,10 @@ private:
     double m_lastBotManagerShare = 0.0;
     bool m_saiEnabled = false;
     bool m_showBotUrgencies = false;
-    bool m_showBotStats = false;
-    bool m_showStrategies = false;
-    bool m_showStrategicAreas = false;
+    // What the AI statistics display shows once the client switches it on.
+    bool m_showBotStats = true;
+    bool m_showStrategies = true;
+    bool m_showStrategicAreas = true;
     bool m_showSAIStats = false;
     bool m_showBotSpawnCoord = false;
     bool m_validateDataStructures = false;

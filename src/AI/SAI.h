@@ -75,6 +75,9 @@ public:
     virtual int32_t getOccupiedArea(int32_t /*botIndex*/) const { return -22; }
     virtual int32_t getOrderedArea(int32_t /*botIndex*/) const { return -44; }
     virtual int32_t getLastOrderedArea(int32_t /*botIndex*/) const { return -1; }
+    // Whether the bot waits free, or is assigned to an area.
+    virtual bool isFreeBot(int32_t /*botIndex*/) const { return false; }
+    virtual bool isAssignedBot(int32_t /*botIndex*/) const { return false; }
     // Spawn groups chosen for the side since its last bookkeeping.
     virtual void countRequest(int32_t /*group*/) {}
     virtual int32_t getRequestCount(int32_t /*group*/) const { return 0; }

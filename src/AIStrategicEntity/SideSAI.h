@@ -96,8 +96,8 @@ public:
     const SAIStrategies& getStrategies() const { return m_strategies; }
     const SAIMap& getStrategicMap() const { return m_map; }
     const SAIBot* getRecord(int32_t botId) const;
-    bool isFreeBot(int32_t botId) const { return m_freeBots.count(botId) != 0; }
-    bool isAssignedBot(int32_t botId) const { return m_assignedBots.count(botId) != 0; }
+    bool isFreeBot(int32_t botId) const override { return m_freeBots.count(botId) != 0; }
+    bool isAssignedBot(int32_t botId) const override { return m_assignedBots.count(botId) != 0; }
     const std::vector<std::unique_ptr<SAIMapRenderUtil>>& getMapRenderers() const { return m_mapRenderers; }
     // The 10 largest cells of the front temperature map at the last repaint.
     const std::array<int32_t, 10>& getHotCells() const { return m_hotCells; }

@@ -2,6 +2,7 @@
 // releases, strategy changes, removal mid-order, and its replacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -268,6 +269,22 @@ TEST_F(SideSAITest, TheStrategyLinesNameEachSidesStrategyOrItsLack)
     EXPECT_EQ(m_main->strategyLine(2), "*** No choosen strategy ***");
     m_main->getSAI(2)->addStrategy(strategies().findStrategy("Attack"));
     EXPECT_EQ(m_main->strategyLine(2), "Allies: Attack 0 : 0/0");
+}
+
+TEST_F(SideSAITest, ABotsStatisticsBlockShowsTheSidesViewOfIt)
+{
+    m_sai->addBot(0);
+    m_sai->updateBots();
+    m_main->setSAI(1, std::move(m_sai));
+    std::vector<std::string> lines = m_main->botBlockLines(0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "C: 0 O: -1 F -") << "free in Base, never ordered";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Behaviour: None"), lines.end());
+    auto* sai = dynamic_cast<SideSAI*>(m_main->getSAI(1));
+    ASSERT_NE(sai, nullptr);
+    sai->distributeResources();
+    EXPECT_EQ(m_main->botBlockLines(0).back(), "C: 0 O: -1 - A") << "booked to attack";
+    EXPECT_TRUE(m_main->botBlockLines(7).empty()) << "no such bot";
 }
 
 TEST_F(SideSAITest, EnemyStrengthsFollowTheKnownUnitsHalfWay)
