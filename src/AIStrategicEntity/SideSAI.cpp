@@ -126,6 +126,9 @@ void SideSAI::debugRender()
 {
     const IAISettings* settings = IAISettings::getInstance();
     const bool graphics = settings != nullptr && settings->isGraphicsEnabled();
+    // A repaint draws the picture too: drawn twice, its alpha would make it
+    // flash brighter at every map update.
+    const bool repainted = m_mapUpdated && graphics;
     if (m_mapUpdated) {
         if (graphics)
             for (auto& picture : m_mapRenderers)
@@ -133,7 +136,7 @@ void SideSAI::debugRender()
         m_mapUpdated = false;
         m_map.getTemperatureMap().findLargest(int32_t(m_hotCells.size()), m_hotCells.data());
     }
-    if (graphics)
+    if (graphics && !repainted)
         for (auto& picture : m_mapRenderers)
             picture->draw();
 }

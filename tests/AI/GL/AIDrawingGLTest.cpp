@@ -8,9 +8,14 @@
 #include <list>
 
 #include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/AITestSupport.h"
+#include "AIStrategicEntity/SideSAI.h"
 #include "AIStrategicMap/SAIMap.h"
 #include "AIStrategicMap/SAIMapRenderUtil.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/OverlayTexture.h"
@@ -22,6 +27,23 @@ using tovi::tw::SAIMapObject;
 using tovi::tw::SAIMapRenderUtil;
 
 namespace ai_drawing_gl {
+
+// Draws nothing: the statistics display's texts are not looked at here.
+class NoFont final : public fx::IFont {
+public:
+    int addRef() override { return 1; }
+    int release() override { return 1; }
+    IBase* queryInterface(uint32_t) override { return nullptr; }
+    bool load(const std::string&) override { return true; }
+    void draw(float, float, const std::string&) override {}
+    int32_t getHeight() override { return 12; }
+    int32_t getCharWidth(char) override { return 8; }
+    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
+    void setScale(float, float) override {}
+    void getScale(float& x, float& y) override { x = y = 1.0f; }
+    void setColor(uint32_t) override {}
+    uint32_t getColor() override { return 0; }
+};
 
 // Side 1 owns the map; nobody is its enemy.
 class SideOne final : public tovi::tw::ISAIMapOwner {
@@ -166,4 +188,55 @@ TEST_F(AIDrawingGLTest, TheDebugRendererDrawsRibbonsAndLinesInTheView)
     debug.drawPathNow({Vec3(-3, 0, 0), Vec3(3, 0, 0)}, 0xff0000ffu, 0.5f);
     EXPECT_TRUE(near(pixel(400, 300), 0x0000ffu));
     EXPECT_TRUE(debug.getPaths().empty());
+}
+
+TEST_F(AIDrawingGLTest, TheRenderSidesMapPicturesShowInTheStatisticsDisplay)
+{
+    ASSERT_TRUE(m_ready);
+    using namespace tovi::tw;
+    AI::registerAIConsoleMethods();
+    AI::reset();
+    for (const char* line : {"aiSettings.setMaxNBots 4", "aiSettings.setNSides 2", "aiSettings.setWorldMapSize 512 512"})
+        halvo::test::runAI(line);
+    {
+        AIMain main;
+        main.init();
+        std::unique_ptr<AIStrategicObjectManager> areas;
+        if (AIStrategicObjectManager::getInstance() == nullptr)
+            areas = std::make_unique<AIStrategicObjectManager>();
+        auto side = std::make_unique<SideSAI>(1, 512.0f, 512.0f);
+        SideSAI* sai = side.get();
+        ASSERT_EQ(sai->getMapRenderers().size(), 5u) << "the game has graphics";
+        main.setSAI(1, std::move(side));
+        main.setSAIEnabled(true);
+        main.setShowSAIStats(true);
+        // Past the map stage: the map is updated, so the next display repaints.
+        bool passedMap = false;
+        for (int call = 0; call < 200 && !passedMap; ++call) {
+            sai->update(1.0f);
+            passedMap = sai->getStage() > SideSAI::StageMap;
+        }
+        m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
+        ai_drawing_gl::NoFont font;
+        main.renderStatistics(font, 0);
+        // Repainted and drawn once: the map's one cell neutral (blue) at
+        // (0.31, 0.8), and a value product of 1 (white) at (0.8, 0.5), each
+        // at alpha 0.8 over black.
+        EXPECT_TRUE(near(pixel(328, 540), 0x0000ccu));
+        EXPECT_TRUE(near(pixel(720, 360), 0xccccccu));
+        EXPECT_TRUE(near(pixel(400, 300), 0x000000u)) << "the view's middle stays clear";
+        // The next display draws the pictures as they are, just as bright.
+        m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
+        main.renderStatistics(font, 0);
+        EXPECT_TRUE(near(pixel(328, 540), 0x0000ccu));
+        // Another render side: its strategic AI does not draw here.
+        main.setRenderSide(2);
+        m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
+        main.renderStatistics(font, 0);
+        EXPECT_TRUE(near(pixel(328, 540), 0x000000u));
+        main.setSAI(1, nullptr);
+        if (areas != nullptr)
+            areas->clear();
+    }
+    AI::kill();
 }
