@@ -263,13 +263,15 @@ void AIDebugRenderer::drawPathNow(const std::list<kov2::Vec3>& points, uint32_t 
         drawPathRibbon(points, colour, width);
 }
 
-void AIDebugRenderer::drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour)
+void AIDebugRenderer::drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour,
+                                    const kov2::Vec3* normal)
 {
     if (!m_enabled || !makeDrawers())
         return;
     kov2::Vec3 eye;
-    const bool hasCamera = cameraPosition(eye);
-    m_circleRenderer->drawCircle(circleNormal(centre, hasCamera ? &eye : nullptr), centre, radius, colour);
+    const bool hasCamera = normal == nullptr && cameraPosition(eye);
+    m_circleRenderer->drawCircle(normal != nullptr ? *normal : circleNormal(centre, hasCamera ? &eye : nullptr),
+                                 centre, radius, colour);
 }
 
 void AIDebugRenderer::update()

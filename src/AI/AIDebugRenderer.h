@@ -117,7 +117,8 @@ public:
     // Drawn at once, outside the lists: for displays redrawn every frame,
     // which would pile up in the lists while the AI clock stands still.
     void drawPathNow(const std::list<kov2::Vec3>& points, uint32_t colour, float width);
-    void drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour);
+    // Facing the camera, or in the plane of the normal given.
+    void drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour, const kov2::Vec3* normal = nullptr);
 
 private:
     // The lines' and circles' renderers and the ribbons' blocks, made with

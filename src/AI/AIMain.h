@@ -214,6 +214,8 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // Every bot's strategic and local path, its next local point and its goal, drawn at once.
+    void renderBotPaths();
     // Every strategic area's outline, links and circles, drawn at once.
     void renderStrategicAreas();
     // Every strategic area's text block where its point shows on the screen.
