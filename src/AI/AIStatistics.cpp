@@ -16,6 +16,7 @@
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
 #include "AI/SAI.h"
+#include "AIBotBehaviour/BotBehaviour.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
@@ -227,6 +228,25 @@ void AIMain::renderStrategicAreaTexts(kov2::fx::IFont& drawer)
 
 std::string AIMain::strategyLine(int32_t side) const { return strategyLineOf(getSAI(side), side, m_time); }
 
+namespace {
+
+// "Fire: 0.5 (1)" a behaviour, "- (" where the bot has no generator for it.
+void appendUrgencyLines(const BotMain* bot, std::vector<std::string>& lines)
+{
+    const BotBehaviourManager* behaviours = BotBehaviourManager::getInstance();
+    if (bot == nullptr || behaviours == nullptr)
+        return;
+    for (int32_t id = 0; id < bot->getBehaviourCount(); ++id) {
+        const BotBehaviour* behaviour = bot->getBehaviour(id);
+        lines.push_back(behaviours->getBehaviourName(id) + ": " +
+                        (behaviour != nullptr ? printed("%g (", double(behaviour->getUrgency(bot->getBotNumber())))
+                                              : std::string("- (")) +
+                        printed("%g)", double(bot->getDecisionWeight(id))));
+    }
+}
+
+} // namespace
+
 std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
 {
     static const char* const c_lodNames[3] = {"Full   / Physics ", "Medium / Physics ", "Light  / Physics "};
@@ -251,6 +271,8 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
         const kov2::Vec3 p = vehicle->getAbsolutePosition();
         lines.push_back(printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z) + sectorOf(p));
     }
+    if (m_showBotUrgencies)
+        appendUrgencyLines(dynamic_cast<const BotMain*>(bot), lines);
     // The strategic AI's view of the bot: occupied and ordered area, free, assigned.
     if (const SAI* sai = bot != nullptr ? getSAI(bot->getTeam()) : nullptr) {
         const auto id = int32_t(index);
