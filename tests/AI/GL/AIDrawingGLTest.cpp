@@ -240,3 +240,34 @@ TEST_F(AIDrawingGLTest, TheRenderSidesMapPicturesShowInTheStatisticsDisplay)
     }
     AI::kill();
 }
+
+TEST_F(AIDrawingGLTest, TheStrategicAreasEdgesShowOnTheGroundInTheDebugPass)
+{
+    ASSERT_TRUE(m_ready);
+    using namespace tovi::tw;
+    AI::registerAIConsoleMethods();
+    AI::reset();
+    {
+        AIMain main;
+        main.init();
+        std::unique_ptr<AIStrategicObjectManager> own;
+        if (AIStrategicObjectManager::getInstance() == nullptr)
+            own = std::make_unique<AIStrategicObjectManager>();
+        AIStrategicObjectManager& areas = *AIStrategicObjectManager::getInstance();
+        // A 4 x 4 area around the origin on flat ground at height 0.
+        ASSERT_TRUE(areas.create("Mid", Vec2(-2, -2), Vec2(0, 0), 10.0f, ""));
+        lookDown();
+        m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
+        main.debugRender(0);
+        EXPECT_EQ(middleColumnPixels(0x0099ffu), 0) << "shown only while the strategic AI runs";
+        main.setSAIEnabled(true);
+        main.debugRender(0);
+        // The edges at z = -2 and z = 2 cross the middle column; the middle
+        // of the area stays clear.
+        EXPECT_GE(middleColumnPixels(0x0099ffu), 4);
+        EXPECT_TRUE(near(pixel(400, 300), 0x000000u));
+        EXPECT_TRUE(main.getDebugRenderer()->getPaths().empty()) << "drawn at once, not posted";
+        areas.clear();
+    }
+    AI::kill();
+}
