@@ -54,6 +54,18 @@ kov2::Vec3 normalisedOrZero(const kov2::Vec3& v)
     return length > 0.0f ? kov2::Vec3(v.x / length, v.y / length, v.z / length) : kov2::Vec3(0.0f, 0.0f, 0.0f);
 }
 
+// Circles face the camera; without one (or seen from their centre) they lie flat.
+kov2::Vec3 circleNormal(const kov2::Vec3& centre, const kov2::Vec3* eye)
+{
+    if (eye == nullptr)
+        return kov2::Vec3(0.0f, 1.0f, 0.0f);
+    const kov2::Vec3 normal =
+        normalisedOrZero(kov2::Vec3(eye->x - centre.x, eye->y - centre.y, eye->z - centre.z));
+    if (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f)
+        return kov2::Vec3(0.0f, 1.0f, 0.0f);
+    return normal;
+}
+
 float now()
 {
     IAITimer* timer = IAITimer::getInstance();
@@ -226,7 +238,6 @@ void AIDebugRenderer::render()
     if (!m_enabled)
         return;
     const bool drawing = makeDrawers();
-    // Circles face the camera; without one they lie flat.
     kov2::Vec3 eye;
     const bool hasCamera = cameraPosition(eye);
     if (drawing)
@@ -241,13 +252,26 @@ void AIDebugRenderer::render()
     }
     if (!drawing)
         return;
-    for (const Circle& circle : m_circles) {
-        const kov2::Vec3 toEye(eye.x - circle.centre.x, eye.y - circle.centre.y, eye.z - circle.centre.z);
-        kov2::Vec3 normal = hasCamera ? normalisedOrZero(toEye) : kov2::Vec3(0.0f, 1.0f, 0.0f);
-        if (normal.x == 0.0f && normal.y == 0.0f && normal.z == 0.0f)
-            normal = kov2::Vec3(0.0f, 1.0f, 0.0f);
-        m_circleRenderer->drawCircle(normal, circle.centre, circle.radius, circle.colour);
-    }
+    for (const Circle& circle : m_circles)
+        m_circleRenderer->drawCircle(circleNormal(circle.centre, hasCamera ? &eye : nullptr), circle.centre,
+                                     circle.radius, circle.colour);
+}
+
+void AIDebugRenderer::drawPathNow(const std::list<kov2::Vec3>& points, uint32_t colour, float width)
+{
+    if (m_enabled && makeDrawers())
+        drawPathRibbon(points, colour, width);
+}
+
+void AIDebugRenderer::drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour,
+                                    const kov2::Vec3* normal)
+{
+    if (!m_enabled || !makeDrawers())
+        return;
+    kov2::Vec3 eye;
+    const bool hasCamera = normal == nullptr && cameraPosition(eye);
+    m_circleRenderer->drawCircle(normal != nullptr ? *normal : circleNormal(centre, hasCamera ? &eye : nullptr),
+                                 centre, radius, colour);
 }
 
 void AIDebugRenderer::update()

@@ -114,6 +114,11 @@ public:
     // A flat band of the width along the points, as a triangle list from the
     // next block of a ring of eight (so eight ribbons can be in flight).
     void drawPathRibbon(const std::list<kov2::Vec3>& points, uint32_t colour, float width);
+    // Drawn at once, outside the lists: for displays redrawn every frame,
+    // which would pile up in the lists while the AI clock stands still.
+    void drawPathNow(const std::list<kov2::Vec3>& points, uint32_t colour, float width);
+    // Facing the camera, or in the plane of the normal given.
+    void drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour, const kov2::Vec3* normal = nullptr);
 
 private:
     // The lines' and circles' renderers and the ribbons' blocks, made with

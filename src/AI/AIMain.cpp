@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <new>
 
 #include "AI/AICollisionHandler.h"
@@ -19,6 +20,8 @@
 #include "AI/IAISettings.h"
 #include "AI/IAIPathfindingSetup.h"
 #include "AI/SAI.h"
+#include "AIBot/BotPathPlanner.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "AIStrategicMap/SAIMap.h"
 #include "AIUtils/AISingleton.h"
@@ -479,10 +482,76 @@ void AIMain::showBot(bool on)
 void AIMain::debugRender(int32_t renderArgument)
 {
     m_lastDebugRenderTime = m_time;
-    if (m_debugRenderer != nullptr)
-        m_debugRenderer->render();
     if (m_pathfinding != nullptr)
         m_pathfinding->renderAIMeshes(renderArgument);
+    if (m_showBotStats)
+        renderBotPaths();
+    if (m_saiEnabled && m_showStrategicAreas)
+        renderStrategicAreas();
+    if (m_debugRenderer != nullptr)
+        m_debugRenderer->render();
+}
+
+void AIMain::renderBotPaths()
+{
+    BotManager* bots = BotManager::getManager();
+    if (bots == nullptr || m_debugRenderer == nullptr)
+        return;
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    // A unit above the larger of ground and water.
+    auto lifted = [environment](float x, float z) {
+        const float h = environment != nullptr
+                            ? std::max(environment->getTerrainHeight(x, z), environment->getWaterLevel(x, z))
+                            : 0.0f;
+        return kov2::Vec3(x, h + 1.0f, z);
+    };
+    const kov2::Vec3 up(0.0f, 1.0f, 0.0f);
+    for (uint32_t i = 0; i < bots->getBotCount(); ++i) {
+        Bot* bot = bots->getBotOrNull(i);
+        BotPathPlanner* planner = bot != nullptr ? bot->getPathPlanner() : nullptr;
+        if (planner == nullptr)
+            continue;
+        std::list<kov2::Vec3> strategic, local;
+        for (int32_t j = 0; j < planner->getStrategicPathLength(); ++j) {
+            const kov2::Vec3 p = planner->getStrategicPathPoint(j);
+            strategic.push_back(lifted(p.x, p.z));
+        }
+        for (int32_t j = 0; j < planner->getLocalPathLength(); ++j) {
+            const kov2::Vec3 p = planner->getLocalPathPoint(j);
+            local.push_back(lifted(p.x, p.z));
+        }
+        if (strategic.empty() && local.empty())
+            continue;
+        m_debugRenderer->drawPathNow(strategic, 0xffffff00u, 0.2f);
+        m_debugRenderer->drawPathNow(local, 0xffff8800u, 0.2f);
+        const int32_t at = planner->getLocalPathPosition();
+        if (at >= 0 && at < planner->getLocalPathLength()) {
+            const kov2::Vec3 p = planner->getLocalPathPoint(at);
+            m_debugRenderer->drawCircleNow(lifted(p.x + 0.5f, p.z + 0.5f), 0.5f, 0xffff00ffu, &up);
+        }
+        const kov2::Vec2 goal = planner->getActivePathGoal();
+        m_debugRenderer->drawCircleNow(lifted(std::trunc(goal.x) + 0.5f, std::trunc(goal.y) + 0.5f), 0.5f, 0xff00ffffu,
+                                       &up);
+    }
+}
+
+void AIMain::renderStrategicAreas()
+{
+    AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    if (areas == nullptr || m_debugRenderer == nullptr)
+        return;
+    std::vector<AreaDebugShape> shapes;
+    for (IAIStrategicArea* area : areas->getAreas()) {
+        shapes.clear();
+        if (area != nullptr)
+            area->getDebugShapes(shapes);
+        for (const AreaDebugShape& shape : shapes) {
+            if (!shape.points.empty())
+                m_debugRenderer->drawPathNow(shape.points, shape.colour, shape.width);
+            else
+                m_debugRenderer->drawCircleNow(shape.centre, shape.radius, shape.colour);
+        }
+    }
 }
 
 int32_t AIMain::popValue()

@@ -160,13 +160,20 @@ public:
     AICollisionHandler* getCollisionHandler() const { return m_collisionHandler.get(); }
     AIDebugRenderer* getDebugRenderer() const { return m_debugRenderer.get(); }
 
-    // The render code's debug pass: the posted primitives and the AI meshes.
+    // The render code's debug pass: the AI meshes, the strategic areas and
+    // the posted primitives.
     void debugRender(int32_t renderArgument);
     bool wasDebugRenderedRecently() const { return m_time - m_lastDebugRenderTime < 1.0f; }
     bool wereStatisticsRenderedRecently() const { return m_time - m_lastStatisticsRenderTime < 1.0f; }
     // The render code's statistics pass (AIStatistics.cpp): the strategy
     // lines, a block per bot near the camera and the debug renderer's texts.
     void renderStatistics(kov2::fx::IFont& drawer, int32_t renderArgument);
+    // The statistics block of the bot at the bot manager's index, bottom line
+    // first; empty for no bot.
+    std::vector<std::string> botBlockLines(uint32_t index) const;
+    // Side 1's or 2's line of the statistics display: its strategy's name,
+    // seconds since it started and heats, or that it has none.
+    std::string strategyLine(int32_t side) const;
     // The statistics camera rides along with one bot: attaching needs a bot
     // (refused with a message otherwise) and starts over at bot 0 when the
     // attached number is past the bot count; the cycle moves on to the
@@ -207,6 +214,12 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // Every bot's strategic and local path, its next local point and its goal, drawn at once.
+    void renderBotPaths();
+    // Every strategic area's outline, links and circles, drawn at once.
+    void renderStrategicAreas();
+    // Every strategic area's text block where its point shows on the screen.
+    void renderStrategicAreaTexts(kov2::fx::IFont& drawer);
     // Drops the shapes older than 10 s and posts the others' line strips.
     void renderDebugShapes();
 
@@ -222,9 +235,10 @@ private:
     double m_lastBotManagerShare = 0.0;
     bool m_saiEnabled = false;
     bool m_showBotUrgencies = false;
-    bool m_showBotStats = false;
-    bool m_showStrategies = false;
-    bool m_showStrategicAreas = false;
+    // What the AI statistics display shows once the client switches it on.
+    bool m_showBotStats = true;
+    bool m_showStrategies = true;
+    bool m_showStrategicAreas = true;
     bool m_showSAIStats = false;
     bool m_showBotSpawnCoord = false;
     bool m_validateDataStructures = false;

@@ -6,11 +6,17 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "AI/SAI.h"
+#include "AIBotBehaviour/BotBehaviour.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
@@ -66,27 +72,46 @@ kov2::world::IObject* botVehicle(const Bot& bot)
     return player != nullptr ? player->getVehicle() : nullptr;
 }
 
-void drawBotBlock(kov2::fx::IFont& drawer, const BotManager::Record& record, const AIMain::BotStatistics& s, float x,
-                  float y)
+// "Axis: Attack 12 : 1.5/1.2", or the side has no strategy.
+std::string strategyLineOf(const SAI* sai, int32_t side, float now)
 {
-    static const char* const c_lodNames[3] = {"Full   / Physics ", "Medium / Physics ", "Light  / Physics "};
-    const std::string lines[] = {
-        std::string("Pathf: ") + (record.pathfindingActive ? "Yes " : "No  ") +
-            (record.waitingForPathfinding ? "Stall " : "") + (record.lastSearchSucceeded ? "S " : "F ") +
-            printed("%.0fus ", record.pathfindingTime * 1000000.0),
-        printed("Sensing: %.1f c/s %.0f us/f", s.sensing.first, s.sensing.second),
-        printed("DecisionM: %.1f c/s %.1f b/c %.0f us/f", s.decision.first, s.decisionResult, s.decision.second),
-        printed("PlanExec: %.1f c/s %.0f us/f", s.planExecution.first, s.planExecution.second),
-        std::string("LodLevel: ") +
-            c_lodNames[record.bot != nullptr && record.bot->getLodLevel() >= 0 && record.bot->getLodLevel() < 3
-                           ? record.bot->getLodLevel()
-                           : 0],
-    };
+    std::string name;
+    float previous = 0.0f, heat = 0.0f, start = 0.0f;
+    if (sai == nullptr || !sai->getCurrentStrategyInfo(name, previous, heat, start))
+        return "*** No choosen strategy ***";
+    return std::string(side == 1 ? "Axis: " : "Allies: ") + name + " " +
+           printed("%.0f : %g/%g", double(now - start), double(heat), double(previous));
+}
+
+void drawBlock(kov2::fx::IFont& drawer, const std::vector<std::string>& lines, float x, float y)
+{
     // Upward from the bot, one line every 10 pixels.
     for (const std::string& line : lines) {
         drawer.draw(x, y, line);
         y -= float(c_statisticsLineStep);
     }
+}
+
+std::string behaviourLine(const Bot* bot)
+{
+    const auto* main = dynamic_cast<const BotMain*>(bot);
+    const BotBehaviourManager* behaviours = BotBehaviourManager::getInstance();
+    const int32_t id = main != nullptr ? main->getCurrentBehaviourId() : -1;
+    if (id < 0 || behaviours == nullptr)
+        return "Behaviour: None";
+    return "Behaviour: " + behaviours->getBehaviourName(id);
+}
+
+// The strategic area that holds the position, if any.
+std::string sectorOf(const kov2::Vec3& position)
+{
+    const AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    if (areas == nullptr)
+        return std::string();
+    for (const IAIStrategicArea* area : areas->getAreas())
+        if (area != nullptr && area->containsPosition(position))
+            return " Sector: " + area->getName();
+    return std::string();
 }
 
 } // namespace
@@ -166,14 +191,96 @@ void AIMain::renderStatistics(kov2::fx::IFont& drawer, int32_t)
     renderDebugShapes();
     const uint32_t kept = drawer.getColor();
     drawer.setColor(c_statisticsTextColour);
-    // No strategic AI chooses strategies yet: each side says so in its line.
-    if (m_saiEnabled && m_showStrategies) {
-        drawer.draw(0.0f, 0.0f, "*** No choosen strategy ***");
-        drawer.draw(0.0f, 10.0f, "*** No choosen strategy ***");
+    if (m_saiEnabled) {
+        if (m_showStrategies)
+            for (int32_t side = 1; side <= 2; ++side)
+                drawer.draw(0.0f, float(c_statisticsLineStep * (side - 1)), strategyLine(side));
+        if (SAI* sai = m_showSAIStats ? getSAI(m_renderSide) : nullptr)
+            sai->debugRender();
+        if (m_showStrategicAreas)
+            renderStrategicAreaTexts(drawer);
     }
     if (m_showBotStats)
         renderBotStatistics(drawer);
     drawer.setColor(kept);
+}
+
+void AIMain::renderStrategicAreaTexts(kov2::fx::IFont& drawer)
+{
+    AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+    if (areas == nullptr || kov2::rend::renderView == nullptr)
+        return;
+    std::vector<std::string> lines;
+    for (IAIStrategicArea* area : areas->getAreas()) {
+        lines.clear();
+        kov2::Vec3 anchor;
+        kov2::Vec3 screen;
+        if (area == nullptr || !area->getDebugText(lines, anchor) ||
+            !kov2::worldToScreen(anchor, screen, *kov2::rend::renderView))
+            continue;
+        float y = screen.y;
+        for (const std::string& line : lines) {
+            drawer.draw(screen.x, y, line);
+            y += float(c_statisticsLineStep);
+        }
+    }
+}
+
+std::string AIMain::strategyLine(int32_t side) const { return strategyLineOf(getSAI(side), side, m_time); }
+
+namespace {
+
+// "Fire: 0.5 (1)" a behaviour, "- (" where the bot has no generator for it.
+void appendUrgencyLines(const BotMain* bot, std::vector<std::string>& lines)
+{
+    const BotBehaviourManager* behaviours = BotBehaviourManager::getInstance();
+    if (bot == nullptr || behaviours == nullptr)
+        return;
+    for (int32_t id = 0; id < bot->getBehaviourCount(); ++id) {
+        const BotBehaviour* behaviour = bot->getBehaviour(id);
+        lines.push_back(behaviours->getBehaviourName(id) + ": " +
+                        (behaviour != nullptr ? printed("%g (", double(behaviour->getUrgency(bot->getBotNumber())))
+                                              : std::string("- (")) +
+                        printed("%g)", double(bot->getDecisionWeight(id))));
+    }
+}
+
+} // namespace
+
+std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
+{
+    static const char* const c_lodNames[3] = {"Full   / Physics ", "Medium / Physics ", "Light  / Physics "};
+    std::vector<std::string> lines;
+    BotManager* bots = BotManager::getManager();
+    const BotManager::Record* record = bots != nullptr ? bots->getRecord(index) : nullptr;
+    if (record == nullptr)
+        return lines;
+    const Bot* bot = bots->getBotOrNull(index);
+    const BotStatistics s = index < m_botStatistics.size() ? m_botStatistics[index] : BotStatistics{};
+    lines.push_back(std::string("Pathf: ") + (record->pathfindingActive ? "Yes " : "No  ") +
+                    (record->waitingForPathfinding ? "Stall " : "") + (record->lastSearchSucceeded ? "S " : "F ") +
+                    printed("%.0fus ", record->pathfindingTime * 1000000.0));
+    lines.push_back(printed("Sensing: %.1f c/s %.0f us/f", s.sensing.first, s.sensing.second));
+    lines.push_back(printed("DecisionM: %.1f c/s %.1f b/c %.0f us/f", s.decision.first, s.decisionResult,
+                            s.decision.second));
+    lines.push_back(printed("PlanExec: %.1f c/s %.0f us/f", s.planExecution.first, s.planExecution.second));
+    lines.push_back(behaviourLine(bot));
+    const int32_t lod = bot != nullptr ? bot->getLodLevel() : 0;
+    lines.push_back(std::string("LodLevel: ") + c_lodNames[lod >= 0 && lod < 3 ? lod : 0]);
+    if (kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr) {
+        const kov2::Vec3 p = vehicle->getAbsolutePosition();
+        lines.push_back(printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z) + sectorOf(p));
+    }
+    if (m_showBotUrgencies)
+        appendUrgencyLines(dynamic_cast<const BotMain*>(bot), lines);
+    // The strategic AI's view of the bot: occupied and ordered area, free, assigned.
+    if (const SAI* sai = bot != nullptr ? getSAI(bot->getTeam()) : nullptr) {
+        const auto id = int32_t(index);
+        lines.push_back("C: " + std::to_string(sai->getOccupiedArea(id)) + " O: " +
+                        std::to_string(sai->getOrderedArea(id)) + (sai->isFreeBot(id) ? " F" : " -") +
+                        (sai->isAssignedBot(id) ? " A" : " -"));
+    }
+    return lines;
 }
 
 void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
@@ -194,7 +301,7 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
         if (m_attachCamera) {
             if (int32_t(i) == m_attachedBotIndex && record != nullptr)
-                drawBotBlock(drawer, *record, m_botStatistics[i], c_attachedBlockX, c_attachedBlockY);
+                drawBlock(drawer, botBlockLines(i), c_attachedBlockX, c_attachedBlockY);
             continue;
         }
         if (record == nullptr || vehicle == nullptr || kov2::rend::renderView == nullptr)
@@ -207,7 +314,7 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         kov2::Vec3 screen;
         if (!kov2::worldToScreen(kov2::Vec3(position.x, position.y + lift, position.z), screen, *kov2::rend::renderView))
             continue;
-        drawBotBlock(drawer, *record, m_botStatistics[i], screen.x, screen.y);
+        drawBlock(drawer, botBlockLines(i), screen.x, screen.y);
     }
     if (m_statisticsTime > m_botStatisticUpdateSpeed && m_statisticsFrames > 0) {
         for (uint32_t i = 0; i < count; ++i) {

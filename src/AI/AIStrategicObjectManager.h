@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,16 @@
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
+
+// A shape of an area's debug drawing: a band of the width along the points,
+// or, without points, a circle.
+struct AreaDebugShape {
+    std::list<kov2::Vec3> points;
+    kov2::Vec3 centre;
+    float radius = 0.0f;
+    uint32_t colour = 0;
+    float width = 0.0f;
+};
 
 // What the AI asks of a strategic area; positions are (x, z) in a Vec2.
 class IAIStrategicArea {
@@ -69,6 +80,10 @@ public:
     virtual float getAttraction(const kov2::Vec3&, int32_t) const { return 0.0f; }
     virtual bool isExpelledUnit(int32_t) const { return false; }
     virtual bool isLandingZoneUnit(int32_t) const { return false; }
+    // The AI debug display: the area's outline, links and circles, and its
+    // text block with the world point it stands at (false: none).
+    virtual void getDebugShapes(std::vector<AreaDebugShape>&) {}
+    virtual bool getDebugText(std::vector<std::string>&, kov2::Vec3&) { return false; }
 };
 
 namespace AI {

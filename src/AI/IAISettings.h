@@ -71,6 +71,8 @@ public:
     virtual BotMoralAdmin* getStandardMoralAdmin(int32_t side) const = 0;
     // The application's flag that a dedicated server start clears.
     virtual bool getApplicationFlag() const = 0;
+    // The strategic map's debug pictures exist and draw only then.
+    bool isGraphicsEnabled() const { return getApplicationFlag(); }
     // Back to unset counts: deletes the behaviours, generators and interpreters
     // and the vehicle names (AI.kill, before it deletes the settings).
     virtual void reset() = 0;

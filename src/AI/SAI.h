@@ -30,6 +30,9 @@ public:
     virtual ~SAI() = default;
     // One frame of strategic work within share seconds.
     virtual void update(float share) = 0;
+    // The side's debug pictures, drawn over the game view (the AI
+    // statistics display of the render side).
+    virtual void debugRender() {}
     // The map restarts; false when the side's areas could not be reset.
     virtual bool reset() { return true; }
     virtual void addBot(int32_t /*botIndex*/) {}
@@ -53,6 +56,13 @@ public:
     virtual void addStrategy(Strategy* /*strategy*/) {}
     // Null without a strategy.
     virtual Strategy* getActiveStrategy() const { return nullptr; }
+    // The current entry's name, heats and start time; false (all 0) without one.
+    virtual bool getCurrentStrategyInfo(std::string& name, float& previous, float& heat, float& startTime) const
+    {
+        name.clear();
+        previous = heat = startTime = 0.0f;
+        return false;
+    }
     // "index name" a line.
     virtual std::string listStrategies() const { return std::string(); }
     // False (heats 0) for an index past the end.
@@ -65,6 +75,9 @@ public:
     virtual int32_t getOccupiedArea(int32_t /*botIndex*/) const { return -22; }
     virtual int32_t getOrderedArea(int32_t /*botIndex*/) const { return -44; }
     virtual int32_t getLastOrderedArea(int32_t /*botIndex*/) const { return -1; }
+    // Whether the bot waits free, or is assigned to an area.
+    virtual bool isFreeBot(int32_t /*botIndex*/) const { return false; }
+    virtual bool isAssignedBot(int32_t /*botIndex*/) const { return false; }
     // Spawn groups chosen for the side since its last bookkeeping.
     virtual void countRequest(int32_t /*group*/) {}
     virtual int32_t getRequestCount(int32_t /*group*/) const { return 0; }

@@ -73,6 +73,9 @@ public:
     void removeObjectiveTemperature(float value) override;
     void resetPlayState() override;
     float getAttraction(const kov2::Vec3& position, int32_t side) const override;
+    // The AI debug display (AIStrategicAreaDebug.cpp).
+    void getDebugShapes(std::vector<AreaDebugShape>& shapes) override;
+    bool getDebugText(std::vector<std::string>& lines, kov2::Vec3& anchor) override;
     bool isExpelledUnit(int32_t vehicleType) const override { return isExpelled(vehicleType); }
     bool isLandingZoneUnit(int32_t vehicleType) const override;
 

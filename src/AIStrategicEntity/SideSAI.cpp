@@ -81,8 +81,64 @@ SideSAI::SideSAI(int32_t side, float sizeX, float sizeZ)
                      "m_fireBehaviourId!=-1")
             << "Behaviour missing";
     const IAISettings* settings = IAISettings::getInstance();
+    if (settings != nullptr && settings->isGraphicsEnabled())
+        makeMapRenderers();
     m_bots.resize(size_t(std::max(0, settings != nullptr ? settings->getMaxBotCount() : 0)));
     DebugMessage(DTDebug, c_saiSource, __LINE__) << "SAI created.";
+}
+
+void SideSAI::makeMapRenderers()
+{
+    struct Placement {
+        int32_t kind;
+        std::pair<float, float> position, size;
+    };
+    // The first is off the screen.
+    static const Placement c_placements[] = {
+        {SAIMapRenderUtil::KindTemperature, {-1.0f, -1.0f}, {0.0f, 0.0f}},
+        {SAIMapRenderUtil::KindTemperature, {0.1f, 0.8f}, {0.2f, 0.2f}},
+        {SAIMapRenderUtil::KindOwnership, {0.31f, 0.8f}, {0.2f, 0.2f}},
+        {SAIMapRenderUtil::KindUnitMix, {0.52f, 0.8f}, {0.2f, 0.2f}},
+        {SAIMapRenderUtil::KindValueProduct, {0.8f, 0.5f}, {0.2f, 0.2f}},
+    };
+    for (const Placement& placement : c_placements) {
+        std::unique_ptr<SAIMapRenderUtil> picture = SAIMapRenderUtil::create(m_map, placement.kind);
+        if (picture == nullptr)
+            continue;
+        picture->place(placement.position, placement.size);
+        m_mapRenderers.push_back(std::move(picture));
+    }
+}
+
+bool SideSAI::getCurrentStrategyInfo(std::string& name, float& previous, float& heat, float& startTime) const
+{
+    const SAIStrategy* entry = m_strategies.current();
+    if (entry == nullptr)
+        return SAI::getCurrentStrategyInfo(name, previous, heat, startTime);
+    name = entry->name;
+    previous = entry->previousHeat;
+    heat = entry->heat;
+    startTime = entry->startTime;
+    return true;
+}
+
+void SideSAI::debugRender()
+{
+    const IAISettings* settings = IAISettings::getInstance();
+    const bool graphics = settings != nullptr && settings->isGraphicsEnabled();
+    // A repaint draws the picture too: drawn twice, its alpha would make it
+    // flash brighter at every map update.
+    const bool repainted = m_mapUpdated && graphics;
+    if (m_mapUpdated) {
+        if (graphics)
+            for (auto& picture : m_mapRenderers)
+                picture->refresh();
+        m_mapUpdated = false;
+        m_map.getTemperatureMap().findLargest(int32_t(m_hotCells.size()), m_hotCells.data());
+    }
+    if (graphics && !repainted)
+        for (auto& picture : m_mapRenderers)
+            picture->draw();
 }
 
 // A replaced or restarted side leaves no bookings in the areas.

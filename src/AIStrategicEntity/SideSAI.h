@@ -30,6 +30,7 @@
 #include "AIStrategic/SAIStrategies.h"
 #include "AIStrategicMap/BotSpawner.h"
 #include "AIStrategicMap/SAIMap.h"
+#include "AIStrategicMap/SAIMapRenderUtil.h"
 
 namespace tovi::tw {
 
@@ -58,6 +59,9 @@ public:
 
     // SAI.
     void update(float share) override;
+    // After a finished map update repaints the pictures and finds the hot
+    // cells; draws the pictures while the game has graphics.
+    void debugRender() override;
     bool reset() override;
     void addBot(int32_t botId) override;
     void removeBot(int32_t botId) override;
@@ -70,6 +74,7 @@ public:
     void addStrategy(Strategy* strategy) override;
     Strategy* getActiveStrategy() const override { return m_strategies.getCurrentStrategy(); }
     std::string listStrategies() const override { return m_strategies.list(); }
+    bool getCurrentStrategyInfo(std::string& name, float& previous, float& heat, float& startTime) const override;
     bool getStrategyHeat(uint32_t index, float& previous, float& heat) const override
     {
         return m_strategies.getHeat(index, previous, heat);
@@ -91,8 +96,11 @@ public:
     const SAIStrategies& getStrategies() const { return m_strategies; }
     const SAIMap& getStrategicMap() const { return m_map; }
     const SAIBot* getRecord(int32_t botId) const;
-    bool isFreeBot(int32_t botId) const { return m_freeBots.count(botId) != 0; }
-    bool isAssignedBot(int32_t botId) const { return m_assignedBots.count(botId) != 0; }
+    bool isFreeBot(int32_t botId) const override { return m_freeBots.count(botId) != 0; }
+    bool isAssignedBot(int32_t botId) const override { return m_assignedBots.count(botId) != 0; }
+    const std::vector<std::unique_ptr<SAIMapRenderUtil>>& getMapRenderers() const { return m_mapRenderers; }
+    // The 10 largest cells of the front temperature map at the last repaint.
+    const std::array<int32_t, 10>& getHotCells() const { return m_hotCells; }
     size_t getRespawnQueueLength() const { return m_respawnQueue.size(); }
     int32_t getAttackResources() const { return m_attackResources; }
     int32_t getDefenceResources() const { return m_defenceResources; }
@@ -129,6 +137,8 @@ private:
         int32_t area = -1;
     };
 
+    // The five pictures of the map, placed over the game view.
+    void makeMapRenderers();
     SAIBot* record(int32_t botId);
     AIStrategicArea* area(int32_t index) const;
     // The manager's areas by category (or all of them as one).
@@ -178,6 +188,9 @@ private:
     size_t m_areaCursor = 0;
     // A side without strategy warns once, not each cycle.
     bool m_warnedNoStrategy = false;
+    std::array<int32_t, 10> m_hotCells{};
+    // Last: they show m_map and go before it.
+    std::vector<std::unique_ptr<SAIMapRenderUtil>> m_mapRenderers;
 };
 
 namespace AI {

@@ -292,8 +292,10 @@ float SAIMap::addObject(const SAIMapObject& object, ISAIMapOwner& owner, int32_t
     }
     if (!marked) {
         const size_t cell = cellIndex(mapX, mapY);
-        if (object.hasUnit)
-            (own ? m_friendlyPresence : m_hostilePresence)[cell] = 1;
+        // Presence is kept only while a pass runs; outside one there is none to mark.
+        std::vector<uint8_t>& presence = own ? m_friendlyPresence : m_hostilePresence;
+        if (object.hasUnit && cell < presence.size())
+            presence[cell] = 1;
         (own ? m_friendlyForces : m_hostileForces)[size_t(b)](mapX, mapY) += total;
         SituationTable& table = own ? m_friendlyTable[b] : m_enemyTable[b];
         at(table, C::Security) *= object.value;

@@ -1,5 +1,6 @@
 // The game commands that fill the map list, describe mods and custom games
 // and set the application's mode switches.
+#include "AI/AISettings.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -60,6 +61,8 @@ auto s_dedicatedServer = consoleInstanceProperty(
     [](Setup& s, bool dedicated) {
         s.launchOptions().m_dedicated = dedicated;
         s.clientShell().m_rendering = false;
+        // Given at all, the setting ends the strategic map pictures.
+        AISettings::setApplicationFlag(false);
     });
 auto s_gameMode = consoleInstanceVariable(methods(), "gameMode", &consoleSession, &GameSession::m_gameMode);
 // Switching the fog off puts back the fog of the view distance.

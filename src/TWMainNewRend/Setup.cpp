@@ -6,6 +6,7 @@
 #include <ctime>
 #include <list>
 
+#include "AI/AISettings.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
@@ -430,6 +431,8 @@ bool Setup::init()
             m_clientShell.m_rendering = false;
             rend::setHeadless(true);
             getRenderSetup()->setHeadless(true);
+            // No strategic map pictures without graphics.
+            AISettings::setApplicationFlag(false);
             m_clientShell.m_frameRateLimit = 2.0f * c_inputSampleRate;
         }
         if (!m_launch.m_contentCrcRequest && !m_launch.m_mapListForCrcRequest)

@@ -2,13 +2,16 @@
 // showing it keeps the debug renderer collecting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
+#include "AI/IAISettings.h"
 #include "AI/BotManager.h"
 #include "AITestSupport.h"
 #include "Engine/FxVisual/IFont.h"
@@ -105,6 +108,28 @@ TEST_F(AIStatisticsTest, DebugShapesLastTenSecondsWithoutAnUpdate)
     main.addTime(5.0f);
     main.renderStatistics(font, 0);
     EXPECT_EQ(main.getDebugShapeCount(), 0u);
+}
+
+TEST_F(AIStatisticsTest, ABotsBlockListsTheBehavioursUrgenciesWhenAsked)
+{
+    AIMain main;
+    main.init();
+    ASSERT_GE(main.getBotManager()->createBot(std::make_unique<BotMain>(240, 1, "default", "Bot0")), 0);
+    auto* bot = dynamic_cast<BotMain*>(main.getBotManager()->getBotOrNull(0));
+    ASSERT_NE(bot, nullptr);
+    ASSERT_NE(IAISettingsModifier::getInstance(), nullptr);
+    IAISettingsModifier::getInstance()->setBehaviourCount(2);
+    BotBehaviourManager::getInstance()->setBehaviour(0, "Idle");
+    BotBehaviourManager::getInstance()->setBehaviour(1, "Fire");
+    bot->setBehaviourCount(2);
+    const std::vector<std::string> plain = main.botBlockLines(0);
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "Behaviour: None"), plain.end());
+    main.setShowBotUrgencies(true);
+    std::vector<std::string> lines = main.botBlockLines(0);
+    ASSERT_EQ(lines.size(), plain.size() + 2);
+    // Without generators: a dash for the urgency, then each weight.
+    EXPECT_EQ(lines[lines.size() - 2], "Idle: - (1)");
+    EXPECT_EQ(lines.back(), "Fire: - (1)");
 }
 
 TEST_F(AIStatisticsTest, TheAttachedCameraNeedsABotAndCyclesThroughThem)

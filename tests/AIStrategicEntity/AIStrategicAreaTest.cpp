@@ -46,6 +46,38 @@ TEST(AIStrategicArea, AnAreaWithoutObjectsNeedsStrengthTwoOwnedOrNot)
     EXPECT_EQ(area->getRequiredStrength(1), 2);
 }
 
+TEST(AIStrategicArea, TheDebugDisplayOutlinesTheAreaAndLinksItsNeighbours)
+{
+    StrategicTestWorld world;
+    auto area = square("A");
+    auto other = square("B", Vec2(200, 100));
+    area->addNeighbour(other.get());
+    std::vector<AreaDebugShape> shapes;
+    area->getDebugShapes(shapes);
+    ASSERT_GE(shapes.size(), 6u);
+    // The rectangle 60 above the ground, closed; then its edges on the ground,
+    // a point every 10 units.
+    const std::list<Vec3> outline = {Vec3(80, 60, 80), Vec3(120, 60, 80), Vec3(120, 60, 120), Vec3(80, 60, 120),
+                                     Vec3(80, 60, 80)};
+    EXPECT_EQ(shapes[0].points, outline);
+    EXPECT_EQ(shapes[0].colour, 39423u);
+    EXPECT_EQ(shapes[0].width, 0.5f);
+    EXPECT_EQ(shapes[1].points.size(), 5u);
+    EXPECT_EQ(shapes[1].points.back(), Vec3(120, 0, 80));
+    EXPECT_EQ(shapes[5].points, (std::list<Vec3>{Vec3(100, 60, 100), Vec3(200, 60, 100)}));
+    EXPECT_EQ(shapes[5].colour, 26367u);
+
+    std::vector<std::string> lines;
+    Vec3 anchor;
+    ASSERT_TRUE(area->getDebugText(lines, anchor));
+    EXPECT_EQ(anchor, Vec3(100, 65, 100));
+    area->setSide(2);
+    lines.clear();
+    area->getDebugText(lines, anchor);
+    EXPECT_EQ(lines, (std::vector<std::string>{"-1 A", "Temp: Axis: 10 Allies: 10", "Accepts: All",
+                                               "Axis: P: 0/0/0 St: Hostile", "Allies: P: 0/0/0 St: Owned"}));
+}
+
 TEST(AIStrategicArea, UnitsTakeAnAreaOnlyWhereTheyMay)
 {
     struct Case {

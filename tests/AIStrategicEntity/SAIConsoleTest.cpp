@@ -94,6 +94,10 @@ TEST_F(SAIConsoleTest, CreateEnableAndGiveStrategies)
 
 TEST_F(SAIConsoleTest, DisplaySwitchesGoTogetherAsTheirGroupsSay)
 {
+    // Switching the client's display on shows strategies, areas and bots.
+    for (const char* row : {"AI.showStrategies", "AI.showStrategicAreas", "AI.showBotStats"})
+        EXPECT_EQ(runAI(row), "1") << row;
+    EXPECT_EQ(runAI("AI.showSAIStats"), "0");
     runAI("AI.showBotSpawnCoord 1");
     runAI("AI.showAll 0");
     EXPECT_EQ(runAI("AI.showBotSpawnCoord"), "1");

@@ -2,6 +2,7 @@
 // releases, strategy changes, removal mid-order, and its replacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -237,6 +238,53 @@ TEST_F(SideSAITest, TheCycleRunsThroughItsStagesAndChoosesAStrategy)
     EXPECT_EQ(m_sai->getOccupiedArea(0), 0);
     EXPECT_TRUE(m_sai->isAssignedBot(0)) << "a side without owned areas books its bots to attack";
     EXPECT_EQ(m_sai->getActiveStrategy(), strategies().findStrategy("Attack"));
+}
+
+TEST_F(SideSAITest, TheDebugDrawingFindsTheHotCellsOnceAfterAMapUpdate)
+{
+    m_sai->addStrategy(strategies().findStrategy("Attack"));
+    // Without a renderer the side has no pictures; the hot cells are still kept.
+    EXPECT_TRUE(m_sai->getMapRenderers().empty());
+    m_sai->debugRender();
+    EXPECT_EQ(m_sai->getHotCells()[1], 0) << "untouched before a map update";
+    bool passedMap = false;
+    for (int call = 0; call < 200 && !passedMap; ++call) {
+        m_sai->update(1.0f);
+        passedMap = m_sai->getStage() > SideSAI::StageMap;
+    }
+    m_sai->debugRender();
+    // The map has one cell: it is the hottest, the other nine are none.
+    EXPECT_EQ(m_sai->getHotCells()[0], 0);
+    EXPECT_EQ(m_sai->getHotCells()[1], -1);
+    EXPECT_EQ(m_sai->getHotCells()[9], -1);
+}
+
+TEST_F(SideSAITest, TheStrategyLinesNameEachSidesStrategyOrItsLack)
+{
+    m_sai->addStrategy(strategies().findStrategy("Hold"));
+    m_main->setSAI(1, std::move(m_sai));
+    EXPECT_EQ(m_main->strategyLine(1), "Axis: Hold 0 : 0/0");
+    EXPECT_EQ(m_main->strategyLine(2), "*** No choosen strategy ***");
+    m_main->setSAI(2, std::make_unique<SideSAI>(2, 512.0f, 512.0f));
+    EXPECT_EQ(m_main->strategyLine(2), "*** No choosen strategy ***");
+    m_main->getSAI(2)->addStrategy(strategies().findStrategy("Attack"));
+    EXPECT_EQ(m_main->strategyLine(2), "Allies: Attack 0 : 0/0");
+}
+
+TEST_F(SideSAITest, ABotsStatisticsBlockShowsTheSidesViewOfIt)
+{
+    m_sai->addBot(0);
+    m_sai->updateBots();
+    m_main->setSAI(1, std::move(m_sai));
+    std::vector<std::string> lines = m_main->botBlockLines(0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "C: 0 O: -1 F -") << "free in Base, never ordered";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Behaviour: None"), lines.end());
+    auto* sai = dynamic_cast<SideSAI*>(m_main->getSAI(1));
+    ASSERT_NE(sai, nullptr);
+    sai->distributeResources();
+    EXPECT_EQ(m_main->botBlockLines(0).back(), "C: 0 O: -1 - A") << "booked to attack";
+    EXPECT_TRUE(m_main->botBlockLines(7).empty()) << "no such bot";
 }
 
 TEST_F(SideSAITest, EnemyStrengthsFollowTheKnownUnitsHalfWay)

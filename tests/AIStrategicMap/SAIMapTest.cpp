@@ -150,6 +150,16 @@ TEST(SAIMap, UnitsFillMixForcesAndTables)
     EXPECT_EQ(map.getOwnershipMap()(0, 0), 2);
 }
 
+TEST(SAIMap, AnObjectAddedOutsideAPassCountsItsForces)
+{
+    // The presence marks exist only during a pass; the front buffer still
+    // takes the forces (the debug pictures' tests fill maps this way).
+    SAIMap map(1, 2, 2, 0, 0, 200, 200);
+    Side1 owner;
+    map.addObject(unit(1, 150, 50, {ai::ITUnit, ai::ITGround}, 3.0f), owner, 0);
+    EXPECT_FLOAT_EQ(map.getFriendlyForcesMap()(1, 0), 3.0f);
+}
+
 TEST(SAIMap, OwnershipFollowsMixAndPresence)
 {
     // Three cells in a row far apart, so smoothing does not mix them much.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "AI/AISettings.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
@@ -473,6 +474,10 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     EXPECT_EQ(runQuiet("menu.getIntroMoviePath none"), "");
     runQuiet("game.dedicatedServer 0");
     EXPECT_FALSE(setup.clientShell().m_rendering);
+    // Given at all, the setting ends the strategic map pictures (put back for
+    // the other tests).
+    EXPECT_FALSE(tovi::tw::AISettings().getApplicationFlag());
+    tovi::tw::AISettings::setApplicationFlag(true);
 }
 
 } // namespace
