@@ -1,0 +1,278 @@
+// The vehicle crews' fire rules: the ground pattern's fire states and miss
+// radius, the large-bore and guided scores, the artillery driver's minimum
+// range, and a fixed gun that gives a target up beyond its reach.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
+#include "AI/AITemplateManagers.h"
+#include "AI/AITestSupport.h"
+#include "AI/BotMain.h"
+#include "AI/BotMemory.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/DummyInformation.h"
+#include "AIBotActionPlan/PlanTestSupport.h"
+#include "AIBotBehaviourPattern/VehicleFire.h"
+#include "AIKnowledge/WeaponTemplate.h"
+#include "AIUtils/AIEnums.h"
+#include "AIUtils/Curves.h"
+#include "Engine/Io/Input.h"
+#include "Engine/WorldObjTemplBase/TemplateTestWorld.h"
+#include "support/TestSupport.h"
+
+using namespace tovi::kov2;
+using namespace tovi::kov2::world;
+using namespace tovi::tw;
+using namespace halvo::test;
+
+namespace vehicleFireTest {
+namespace {
+
+TEST(VehicleFireRules, GroundFireStatesTurnAtNinetyFivePercentOfTheRange)
+{
+    struct Case {
+        float distance;
+        bool mobile, visible, ballistic;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {95.0f, false, true, false, AI::GFSVisible},     // exactly 0.95 R is in range
+        {95.01f, false, true, false, AI::GFSGiveUp},     // a fixed gun gives up beyond
+        {95.01f, true, true, false, AI::GFSCloseIn},     // a mobile one closes in
+        {50.0f, false, false, true, AI::GFSBallistic},   // hidden, over the top
+        {50.0f, false, false, false, AI::GFSGiveUp},
+        {50.0f, true, false, false, AI::GFSCloseIn},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AI::groundFireState(c.distance, 100.0f, c.mobile, c.visible, c.ballistic), c.state) << c.distance;
+}
+
+TEST(VehicleFireRules, MissRadiusGrowsWithDistanceAndTargetKind)
+{
+    struct Case {
+        float distance, size;
+        bool air, strong;
+        float radius;
+    };
+    const Case cases[] = {
+        {100.0f, 10.0f, true, false, 40.0f}, // 5 x 0.8 x 10
+        {10.0f, 2.0f, false, false, 0.5f},   // 0.1 x 5
+        {10.0f, 2.0f, false, true, 1.0f},    // 0.1 x 10
+        {10.0f, 0.1f, true, false, 0.05f},   // aircraft factor at least 0.5
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(AI::vehicleMissRadius(c.distance, 10.0f, 100.0f, c.size, c.air, c.strong), c.radius, 1e-4f)
+            << c.distance << " " << c.size;
+    // A weapon whose range has no span: no radius (no shot), not a division by zero.
+    EXPECT_EQ(AI::vehicleMissRadius(50.0f, 100.0f, 100.0f, 2.0f, false, false), 0.0f);
+    EXPECT_EQ(AI::vehicleMissRadius(50.0f, 0.0f, 0.0f, 2.0f, true, false), 0.0f);
+}
+
+TEST(VehicleFireRules, LargeBoreDistanceFactors)
+{
+    EXPECT_FLOAT_EQ(AI::largeBoreSightedFactor(200.0f / 3.0f, 100.0f), 0.0f); // two thirds of the range
+    EXPECT_FLOAT_EQ(AI::largeBoreSightedFactor(1.0f, 100.0f), 0.9f);
+    EXPECT_NEAR(AI::largeBoreNearbyFactor(100.0f, 100.0f), 1.0f / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(AI::largeBoreNearbyFactor(150.0f, 100.0f), 0.0f);
+    EXPECT_EQ(AI::largeBoreSightedFactor(10.0f, 0.0f), 0.0f);
+    EXPECT_EQ(AI::largeBoreNearbyFactor(10.0f, 0.0f), 0.0f);
+}
+
+TEST(VehicleFireRules, GuidedWeaponValueCountsUnlimitedRoundsAndNothingForOtherNegatives)
+{
+    EXPECT_EQ(AI::guidedWeaponValue(40.0f, 0), 0.0f);
+    EXPECT_FLOAT_EQ(AI::guidedWeaponValue(40.0f, -1), 40.0f / (10.0f / 65536.0f + 1.0f));
+    EXPECT_EQ(AI::guidedWeaponValue(40.0f, -2), 0.0f);
+    EXPECT_FLOAT_EQ(AI::guidedWeaponValue(40.0f, 10), 20.0f);
+}
+
+TEST(VehicleFireRules, GuidedHitFactorStaysFiniteForStillTargetsAndNoRange)
+{
+    AI::HitFactorInputs in;
+    in.targetMobile = true;
+    in.distance = 300.0f;
+    in.maxRange = 100.0f;
+    in.direction = Vec3(1, 0, 0);
+    in.targetMaxSpeed = 30.0f;
+    // Still target and shooter beyond range: no relative speed, no division by it.
+    EXPECT_FLOAT_EQ(AI::guidedHitFactor(in), 0.25f);
+    in.targetVelocity = Vec3(10, 0, 0);
+    in.targetSpeed = 10.0f;
+    EXPECT_FLOAT_EQ(AI::guidedHitFactor(in), 0.25f / (5.0f + 20.0f + 1.0f));
+    in.maxRange = 0.0f;
+    EXPECT_TRUE(std::isfinite(AI::guidedHitFactor(in)));
+    // A ground gun without anti-air: an aircraft beyond half the range is out.
+    in.targetAir = true;
+    in.maxRange = 100.0f;
+    in.distance = 60.0f;
+    EXPECT_EQ(AI::guidedHitFactor(in), 0.0f);
+}
+
+TEST(VehicleFireRules, ArtilleryIsTooCloseInsideHalfAMetreBeyondTheMinimumRange)
+{
+    EXPECT_TRUE(AI::artilleryTooClose(20.49f, 20.0f));
+    EXPECT_FALSE(AI::artilleryTooClose(20.5f, 20.0f));
+    EXPECT_EQ(AI::guidedFireState(95.0f, 100.0f, false), AI::GFSVisible);
+    EXPECT_EQ(AI::guidedFireState(96.0f, 100.0f, false), AI::GFSGiveUp);
+    EXPECT_EQ(AI::guidedFireState(96.0f, 100.0f, true), AI::GFSCloseIn);
+}
+
+TEST(VehicleFireRules, TheRetreatTakesTheFarthestProbedPointAwayFromTheTarget)
+{
+    // Straight away from the target is blocked after 3 m; any other probe reaches its point.
+    auto probe = [](const Vec3& from, const Vec3& towards, Vec3& end, void*) {
+        const bool straight = std::fabs(towards.z - from.z) < 1e-3f;
+        end = straight ? Vec3(from.x + 3.0f, 0.0f, from.z) : towards;
+        return true;
+    };
+    const Vec3 bot(10, 0, 0);
+    const Vec3 target(0, 0, 0);
+    const Vec3 point = AI::artilleryRetreatPoint(bot, target, 10.0f, probe, nullptr);
+    // 2 r_min + 5 = 25 from the target, 15 degrees off the straight line.
+    EXPECT_NEAR(std::sqrt(point.x * point.x + point.z * point.z), 25.0f, 1e-3f);
+    EXPECT_NEAR(std::fabs(std::atan2(point.z, point.x)), 15.0f * c_pi / 180.0f, 1e-3f);
+    // Nothing probes: the bot stays where it is.
+    auto none = [](const Vec3&, const Vec3&, Vec3&, void*) { return false; };
+    const Vec3 stay = AI::artilleryRetreatPoint(bot, target, 10.0f, none, nullptr);
+    EXPECT_FLOAT_EQ(stay.x, 10.0f);
+    EXPECT_FLOAT_EQ(stay.z, 0.0f);
+}
+
+// The gun's rounds as the game would answer for them.
+class LoadedGame final : public IAIGameQueries {
+public:
+    LoadedGame() { AI::setGameQueries(this); }
+    ~LoadedGame() override { AI::setGameQueries(nullptr); }
+    bool isSoldier(IObject*) override { return false; }
+    int32_t getActiveItem(IObject*) override { return 1; }
+    int32_t getRounds(IObject*) override { return 5; }
+    int32_t getMagazineCount(IObject*) override { return 2; }
+    void addRounds(IObject*, int32_t) override {}
+    float getReloadRate(IObject*) override { return 0.0f; }
+    bool getMagazines(IObject*, std::vector<int32_t>& out) override
+    {
+        out = {5, 5};
+        return true;
+    }
+    uint8_t getFireArmState(IObject*) override { return 1; }
+    float getFireArmHeat(IObject*) override { return 0.0f; }
+};
+
+// A fixed gun (no Mobile plug-in) served to the pattern as the bot's equipment.
+class TestedGround final : public BBPFire2d {
+public:
+    explicit TestedGround(uint32_t* equipment) : BBPFire2d(4), m_equipment(equipment) {}
+
+protected:
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    uint32_t* m_equipment;
+};
+
+class FixedGunTest : public ::testing::Test {
+protected:
+    FixedGunTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        runAI("aiSettings.setNSides 2");
+        TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
+        for (const char* line :
+             {"AITemplatePlugIn.create Physical Body", "AITemplatePlugIn.create Unit Rank",
+              "AITemplatePlugIn.create Armament Arms", "AITemplatePlugIn.create ControlInfo Aim",
+              "AITemplatePlugIn.aimHorizontalControl PIMouseLookX", "AITemplatePlugIn.aimVerticalControl PIMouseLookY",
+              "AITemplate.create Gun", "AITemplate.active Gun", "AITemplate.addPlugIn Body",
+              "AITemplate.addPlugIn Rank", "AITemplate.addPlugIn Arms", "AITemplate.addPlugIn Aim"})
+            runAI(line);
+        m_gun = objectTemplateManager->getTemplateByName("Box")->createObject();
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Gun"), m_gun);
+        m_gun->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        ai->setSide(1);
+        m_arms = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
+        m_cannon.m_weaponFire = io::PIFire;
+        m_cannon.m_minRange = 10.0f;
+        m_cannon.m_maxRange = 100.0f;
+        m_cannon.m_exitVelocity = 300.0f;
+        m_cannon.setStrength(ai::CSTInfantry, 30);
+        m_barrel = objectTemplateManager->getTemplateByName("Box")->createObject();
+        WeaponFireArm* weapon = AI::createWeaponComponent(m_cannon, m_barrel);
+        m_arms->setWeapons({weapon});
+        weapon->release();
+        m_equipment = ai->getInformation(1);
+        m_bot.setBotNumber(0);
+    }
+    ~FixedGunTest() override
+    {
+        if (BAPStatement* plan = m_bot.getPlan())
+            plan->destroy(&m_pattern);
+        m_bot.setPlan(nullptr);
+        for (uint32_t handle : m_handles)
+            if (informationManager->getInformation(handle) != nullptr)
+                informationManager->removeInformation(handle);
+        m_arms->setWeapons({});
+        m_barrel->release();
+        m_gun->release();
+        AI::kill();
+    }
+    // A visible target at the distance straight ahead of the gun.
+    uint32_t targetAt(float distance)
+    {
+        m_targets.push_back(std::make_unique<DummyInformation>(Vec3(0, 0, distance), 2, 1 << ai::ITTargetTemperature));
+        DummyInformation& info = *m_targets.back();
+        info.addPlugIn(new PhysicalInformation(&info, true));
+        const uint32_t handle = informationManager->addInformation(&info);
+        m_handles.push_back(handle);
+        m_bot.getSightMemory().recordSighting(handle, Vec3(0, 1, 0), -1, Vec3(0, 0, distance), 0.0f);
+        return handle;
+    }
+    int32_t counterOf(uint32_t handle)
+    {
+        const SightEntry* entry = m_bot.getSightMemory().find(handle);
+        return entry != nullptr ? entry->record.fireCounter : 0;
+    }
+
+    TemplateTestWorld m_world;
+    FakeClock m_clock;
+    LoadedGame m_game;
+    IObject* m_gun = nullptr;
+    IObject* m_barrel = nullptr;
+    AIObjectArmament* m_arms = nullptr;
+    WeaponTemplate m_cannon{"Cannon", 7};
+    uint32_t m_equipment = 0;
+    std::vector<std::unique_ptr<DummyInformation>> m_targets;
+    std::vector<uint32_t> m_handles;
+    BotMain m_bot{-1, 1, "", "Gunner"};
+    TestedGround m_pattern{&m_equipment};
+};
+
+TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
+{
+    const uint32_t far = targetAt(95.5f);
+    m_pattern.setTarget(0, far, -1, 0, 0);
+    EXPECT_EQ(m_pattern.createPlan(&m_bot), nullptr);
+    EXPECT_EQ(m_pattern.getLastState(0), AI::GFSGiveUp);
+    EXPECT_EQ(counterOf(far), -100);
+
+    const uint32_t edge = targetAt(95.0f);
+    m_pattern.setTarget(0, edge, -1, 0, 0);
+    BAPStatement* plan = m_pattern.createPlan(&m_bot);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(m_pattern.getLastState(0), AI::GFSVisible);
+    EXPECT_EQ(counterOf(edge), 0);
+    // The wrapper records the state the plan was built for.
+    ASSERT_EQ(plan->getId(), ai::BAPSTInfoWrapper);
+    EXPECT_EQ(static_cast<BAPInfoWrapper*>(plan)->getLastValue(), float(AI::GFSVisible));
+    plan->changeOwner(&m_pattern, &m_bot);
+    m_bot.setPlan(plan);
+}
+
+} // namespace
+} // namespace vehicleFireTest
