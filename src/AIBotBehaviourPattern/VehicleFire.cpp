@@ -48,35 +48,35 @@ constexpr const char* c_driverPatternSource = "AIBotBehaviourPattern\\BBPFire2dD
 constexpr const char* c_largeBoreSource = "AIBotBehaviourPattern\\BBFireLargeBore";
 constexpr const char* c_guidedSource = "AIBotBehaviourPattern\\BBFireGuided";
 constexpr const char* c_driverSource = "AIBotBehaviourPattern\\BBFireArtilleryDriver";
-constexpr uint32_t c_none = pattern::c_noTarget;
+constexpr uint32_t c_vfNone = pattern::c_noTarget;
 
-Information* lookUp(uint32_t handle)
+Information* vf_lookUp(uint32_t handle)
 {
-    return informationManager != nullptr && handle != c_none ? informationManager->getInformation(handle) : nullptr;
+    return informationManager != nullptr && handle != c_vfNone ? informationManager->getInformation(handle) : nullptr;
 }
 
-bool hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
+bool vf_hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
 
-Vec3 velocityOf(const Information& info)
+Vec3 vf_velocityOf(const Information& info)
 {
     const auto* mobile = dynamic_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
     return mobile != nullptr ? mobile->getVelocity() : Vec3(0.0f, 0.0f, 0.0f);
 }
 
-float targetWeight(int32_t type)
+float vf_targetWeight(int32_t type)
 {
     IAISettings* settings = IAISettings::getInstance();
     return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
 }
 
-bool validForVehicle(const Information& own, const Vec3& at)
+bool vf_validForVehicle(const Information& own, const Vec3& at)
 {
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     const int32_t vehicle = AI::getMobileVehicleNumber(own);
     return pathfinding != nullptr && vehicle >= 0 && pathfinding->isValidPosition(vehicle, Vec2(at.x, at.z));
 }
 
-std::vector<kov2::world::IObject*> objectsOf(std::initializer_list<const Information*> infos)
+std::vector<kov2::world::IObject*> vf_objectsOf(std::initializer_list<const Information*> infos)
 {
     std::vector<kov2::world::IObject*> out;
     for (const Information* info : infos)
@@ -87,40 +87,40 @@ std::vector<kov2::world::IObject*> objectsOf(std::initializer_list<const Informa
 }
 
 // The first secondary object of the record for the side: the gun of an artillery piece.
-Information* firstSecondary(const Information& info, int32_t side)
+Information* vf_firstSecondary(const Information& info, int32_t side)
 {
     int32_t iterator = 0;
     const int32_t handle = AI::getFirstSecondaryInfo(info, iterator, side);
-    return handle != -1 ? lookUp(uint32_t(handle)) : nullptr;
+    return handle != -1 ? vf_lookUp(uint32_t(handle)) : nullptr;
 }
 
 // Value and threat of a vehicle's crew against the bot: the vehicle and its occupants.
-struct CrewValue {
+struct vf_CrewValue {
     float value = 0.0f;
     float threat = 0.0f;
 };
 
-CrewValue crewValue(const Information& own, const Information& vehicle, float area)
+vf_CrewValue vf_crewValue(const Information& own, const Information& vehicle, float area)
 {
-    CrewValue out;
+    vf_CrewValue out;
     const int32_t ownType = AI::combatStrengthType(own);
     const int32_t vehicleType = AI::combatStrengthType(vehicle);
     auto occupant = [&](const Information& part) {
         const float against = AI::battleStrengthAgainst(part, ownType);
         out.threat += against;
         out.value += (AI::battleStrengthAgainst(own, vehicleType) + against + part.getTemperature()) * area *
-                     targetWeight(vehicleType);
+                     vf_targetWeight(vehicleType);
     };
     occupant(vehicle);
     int32_t iterator = 0;
     for (int32_t part = AI::getFirstSecondaryInfo(vehicle, iterator, own.getOwnerSide()); part != -1;
          part = AI::getNextSecondaryInfo(vehicle, iterator, own.getOwnerSide()))
-        if (Information* info = lookUp(uint32_t(part)))
+        if (Information* info = vf_lookUp(uint32_t(part)))
             occupant(*info);
     return out;
 }
 
-void reportSameSide(const Information& enemy, BotMain& bot, const char* source, int line)
+void vf_reportSameSide(const Information& enemy, BotMain& bot, const char* source, int line)
 {
     AIObject* object = enemy.getAIObject();
     kov2::DebugMessage(kov2::DTWarning, source, line)
@@ -128,7 +128,7 @@ void reportSameSide(const Information& enemy, BotMain& bot, const char* source, 
         << bot.getPlayerName() << " " << bot.getBotNumber();
 }
 
-bool checkPlugIns(const Information& own, bool needArmament, const char* source, int line)
+bool vf_checkPlugIns(const Information& own, bool needArmament, const char* source, int line)
 {
     if (own.getPlugIn(IPIIndexUnit) != nullptr && own.getPlugIn(IPIIndexPhysical) != nullptr &&
         (!needArmament || AI::armamentOf(&own) != nullptr))
@@ -142,16 +142,16 @@ bool checkPlugIns(const Information& own, bool needArmament, const char* source,
 
 // Effectiveness of the armament against the type: the best weapon (first of
 // the greatest value), its value and the longest range.
-struct WeaponChoice {
+struct vf_WeaponChoice {
     int32_t weapon = -1;
     float value = 0.0f;
     float maxRange = 0.0f;
 };
 
-WeaponChoice scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, const Information* minRangeFrom,
+vf_WeaponChoice vf_scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, const Information* minRangeFrom,
                         float distance)
 {
-    WeaponChoice out;
+    vf_WeaponChoice out;
     const size_t slots = std::min(armament.getWeaponCount(), AIObjectArmament::c_slotCount);
     for (size_t j = 0; j < slots; ++j) {
         const WeaponFireArm* weapon = armament.getWeapon(int32_t(j));
@@ -171,18 +171,18 @@ WeaponChoice scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, c
     return out;
 }
 
-AI::HitFactorInputs hitInputs(const Information& own, const Information& enemy, const AIObjectArmament& armament,
+AI::HitFactorInputs vf_hitInputs(const Information& own, const Information& enemy, const AIObjectArmament& armament,
                               float distance, float maxRange, const Vec3& direction)
 {
     AI::HitFactorInputs in;
-    in.ownAir = hasType(own, ai::ITAir);
-    in.targetAir = hasType(enemy, ai::ITAir);
+    in.ownAir = vf_hasType(own, ai::ITAir);
+    in.targetAir = vf_hasType(enemy, ai::ITAir);
     in.antiAircraft = armament.getTemplate() != nullptr && armament.getTemplate()->m_isAntiAircraft;
     in.targetMobile = enemy.getPlugIn(IPIIndexMobile) != nullptr;
     in.distance = distance;
     in.maxRange = maxRange;
-    in.targetVelocity = velocityOf(enemy);
-    in.ownVelocity = velocityOf(own);
+    in.targetVelocity = vf_velocityOf(enemy);
+    in.ownVelocity = vf_velocityOf(own);
     in.targetSpeed = in.targetVelocity.length();
     in.targetMaxSpeed = pattern::maxSpeedOf(&enemy);
     in.ownMaxSpeed = pattern::maxSpeedOf(&own);
@@ -190,7 +190,7 @@ AI::HitFactorInputs hitInputs(const Information& own, const Information& enemy, 
     return in;
 }
 
-void orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& value)
+void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& value)
 {
     if (bot.isOrderedBehaviour(behaviour.getId()) && bot.acceptsOrders())
         value *= bot.getCurrentBehaviourFactor();
@@ -406,8 +406,8 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
     const int32_t index = bot.getBotNumber();
     bot.resetControls(true, true, false);
     const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = lookUp(equipmentOf(bot));
-    Information* target = lookUp(targetHandle);
+    Information* vehicle = vf_lookUp(equipmentOf(bot));
+    Information* target = vf_lookUp(targetHandle);
     if (target == nullptr || vehicle == nullptr) {
         kov2::DebugMessage(kov2::DTDebug, c_groundSource, __LINE__) << "No target";
         return nullptr;
@@ -442,7 +442,7 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
         weapon->getMuzzlePosition(muzzle);
         if (IAIEnvironment* environment = IAIEnvironment::getInstance())
             ballistic = environment->isBallisticPathClear(weapon->getFireArm(), muzzle, aimPoint,
-                                                          objectsOf({vehicle, target}));
+                                                          vf_objectsOf({vehicle, target}));
     }
     const int32_t state =
         AI::groundFireState(distance, data.m_maxRange, mobile, remembered && !sighting.outOfSight, ballistic);
@@ -461,7 +461,7 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
         body = fireplan::closeIn(context, distance, true);
     } else {
         const float radius = AI::vehicleMissRadius(distance, data.m_minRange, data.m_maxRange,
-                                                   fireplan::targetSize(*target), hasType(*target, ai::ITAir),
+                                                   fireplan::targetSize(*target), vf_hasType(*target, ai::ITAir),
                                                    isStrongTarget(index));
         if (!(radius > 0.0f)) {
             kov2::DebugMessage(kov2::DTDebug, c_groundSource, __LINE__) << "No adequate weapon!";
@@ -483,8 +483,8 @@ BAPStatement* BBPFireGuided::createPlan(Bot* rawBot)
     const int32_t index = bot.getBotNumber();
     bot.resetControls(true, true, true);
     const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = lookUp(equipmentOf(bot));
-    Information* target = lookUp(targetHandle);
+    Information* vehicle = vf_lookUp(equipmentOf(bot));
+    Information* target = vf_lookUp(targetHandle);
     if (target == nullptr || vehicle == nullptr) {
         kov2::DebugMessage(kov2::DTDebug, c_guidedPatternSource, __LINE__) << "No target";
         return nullptr;
@@ -528,13 +528,13 @@ bool BBPFire2dDriver::getTooClose(int32_t bot) const
 
 namespace {
 
-struct ProbeContext {
+struct vf_ProbeContext {
     int32_t vehicle;
 };
 
-bool probeOnMap(const Vec3& from, const Vec3& towards, Vec3& end, void* raw)
+bool vf_probeOnMap(const Vec3& from, const Vec3& towards, Vec3& end, void* raw)
 {
-    const auto* context = static_cast<const ProbeContext*>(raw);
+    const auto* context = static_cast<const vf_ProbeContext*>(raw);
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     if (pathfinding == nullptr || context->vehicle < 0)
         return false;
@@ -554,13 +554,13 @@ BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
     const int32_t index = bot.getBotNumber();
     bot.resetControls(true, true, true);
     const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = lookUp(equipmentOf(bot));
-    Information* target = lookUp(targetHandle);
+    Information* vehicle = vf_lookUp(equipmentOf(bot));
+    Information* target = vf_lookUp(targetHandle);
     if (target == nullptr || vehicle == nullptr) {
         kov2::DebugMessage(kov2::DTDebug, c_driverPatternSource, __LINE__) << "No target";
         return nullptr;
     }
-    Information* gun = firstSecondary(*vehicle, vehicle->getOwnerSide());
+    Information* gun = vf_firstSecondary(*vehicle, vehicle->getOwnerSide());
     AIObjectArmament* armament = gun != nullptr ? AI::armamentOf(gun) : nullptr;
     if (armament == nullptr)
         return nullptr;
@@ -590,7 +590,7 @@ BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
         IAIEnvironment* environment = IAIEnvironment::getInstance();
         const bool clear = environment != nullptr &&
                            environment->isBallisticPathClear(weapon->getFireArm(), muzzle, point,
-                                                             objectsOf({vehicle, gun}));
+                                                             vf_objectsOf({vehicle, gun}));
         state = clear ? AI::GFSBallistic : AI::GFSCloseIn;
     }
     remember(index, state);
@@ -606,8 +606,8 @@ BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
     if (state == AI::GFSCloseIn) {
         body = fireplan::closeIn(context, distance, false);
     } else if (tooClose) {
-        ProbeContext probe{AI::getMobileVehicleNumber(*vehicle)};
-        const Vec3 point = AI::artilleryRetreatPoint(own, aim, data.m_minRange, &probeOnMap, &probe);
+        vf_ProbeContext probe{AI::getMobileVehicleNumber(*vehicle)};
+        const Vec3 point = AI::artilleryRetreatPoint(own, aim, data.m_minRange, &vf_probeOnMap, &probe);
         body = fireplan::retreat(context, point, data.m_minRange + 1.0f);
     } else {
         int32_t iterator = 0;
@@ -645,14 +645,14 @@ uint32_t VehicleFireBehaviour::equipmentOf(const BotMain& bot) const { return bo
 void VehicleFireBehaviour::ensure(int32_t index)
 {
     if (m_targets.size() <= size_t(index)) {
-        m_targets.resize(size_t(index) + 1, c_none);
+        m_targets.resize(size_t(index) + 1, c_vfNone);
         m_weapons.resize(size_t(index) + 1, -1);
     }
 }
 
 uint32_t VehicleFireBehaviour::getTarget(int32_t bot) const
 {
-    return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_none;
+    return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_vfNone;
 }
 
 int32_t VehicleFireBehaviour::getWeapon(int32_t bot) const
@@ -664,16 +664,16 @@ void VehicleFireBehaviour::resetBot(int32_t bot)
 {
     BotBehaviour::resetBot(bot);
     if (bot >= 0 && size_t(bot) < m_targets.size())
-        m_targets[size_t(bot)] = c_none;
+        m_targets[size_t(bot)] = c_vfNone;
 }
 
 float VehicleFireBehaviour::dropTarget(BotMain* bot, int32_t index)
 {
     if (bot != nullptr)
-        AI::setCollisionTarget(*bot, c_none);
+        AI::setCollisionTarget(*bot, c_vfNone);
     if (BBPFireBase* fire = firePattern())
         fire->withdraw(index);
-    m_targets[size_t(index)] = c_none;
+    m_targets[size_t(index)] = c_vfNone;
     setUrgency(index, 0.0f);
     return 0.0f;
 }
@@ -682,7 +682,7 @@ float VehicleFireBehaviour::cheapUpdate(BotMain& bot, int32_t index)
 {
     BBPFireBase* fire = firePattern();
     if (fire != nullptr && fire->isInitiated(index)) {
-        if (lookUp(m_targets[size_t(index)]) != nullptr) {
+        if (vf_lookUp(m_targets[size_t(index)]) != nullptr) {
             setReselectable(index, false);
             const float urgency = getUrgency(index);
             bot.addDamageB(urgency);
@@ -735,7 +735,7 @@ float BBFireLargeBore::computeUrgency(int32_t index, bool full, float weight)
     }
     if (!full)
         return cheapUpdate(*bot, index);
-    Information* vehicle = lookUp(equipmentOf(*bot));
+    Information* vehicle = vf_lookUp(equipmentOf(*bot));
     return evaluate(*bot, index, weight, vehicle, vehicle != nullptr && vehicle->getPlugIn(IPIIndexMobile) != nullptr);
 }
 
@@ -744,7 +744,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     ensure(index);
     const float now = AI::aiTimeNow();
     if (now - m_lastCleanUpTime > 60.0f) {
-        std::erase_if(m_objectTimes, [](const auto& entry) { return lookUp(entry.first) == nullptr; });
+        std::erase_if(m_objectTimes, [](const auto& entry) { return vf_lookUp(entry.first) == nullptr; });
         m_lastCleanUpTime = now;
     }
     if (vehicle == nullptr) {
@@ -753,14 +753,14 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         return dropTarget(&bot, index);
     }
     const Information* armed =
-        m_useSecondaryArmament ? firstSecondary(*vehicle, vehicle->getOwnerSide()) : vehicle;
+        m_useSecondaryArmament ? vf_firstSecondary(*vehicle, vehicle->getOwnerSide()) : vehicle;
     AIObjectArmament* armament = armed != nullptr ? AI::armamentOf(armed) : nullptr;
-    if (!checkPlugIns(*vehicle, false, c_largeBoreSource, __LINE__) || armament == nullptr) {
+    if (!vf_checkPlugIns(*vehicle, false, c_largeBoreSource, __LINE__) || armament == nullptr) {
         setReselectable(index, true);
         return dropTarget(&bot, index);
     }
     const Vec3 position = vehicle->getPosition();
-    const bool ownAir = hasType(*vehicle, ai::ITAir);
+    const bool ownAir = vf_hasType(*vehicle, ai::ITAir);
     const AIObjectControlInfo* control = pattern::plugInOf<AIObjectControlInfo>(vehicle, PKControlInfo);
     const uint32_t previous = m_targets[size_t(index)];
     const int32_t previousWeapon = m_weapons[size_t(index)];
@@ -770,7 +770,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     int32_t bestWeapon = -1;
     uint8_t bestStrong = 0;
     float secondary = 0.0f;
-    uint32_t secondaryHandle = c_none;
+    uint32_t secondaryHandle = c_vfNone;
     int32_t secondaryWeapon = -1;
     uint8_t secondaryStrong = 0;
     auto marked = [&](uint32_t handle) {
@@ -784,17 +784,17 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         const float length = offset.length();
         const float distance = std::max(length, 0.5f);
         const Vec3 direction = length > 0.0f ? offset * (1.0f / length) : offset;
-        const WeaponChoice choice =
-            scoreWeapons(*armament, AI::combatStrengthType(enemy), sighted ? vehicle : nullptr, distance);
+        const vf_WeaponChoice choice =
+            vf_scoreWeapons(*armament, AI::combatStrengthType(enemy), sighted ? vehicle : nullptr, distance);
         if (!(choice.value > 0.0f) || !(choice.maxRange > 0.0f))
             return 0.0f;
-        AI::HitFactorInputs in = hitInputs(*vehicle, enemy, *armament, distance, choice.maxRange, direction);
+        AI::HitFactorInputs in = vf_hitInputs(*vehicle, enemy, *armament, distance, choice.maxRange, direction);
         float hit = 0.0f;
         if (!ownAir && in.targetAir && !in.antiAircraft && (0.5f * choice.maxRange < distance || in.targetSpeed > 15.0f))
             hit = 0.0f;
         else
             hit = AI::guidedHitFactor(in);
-        if (distance > 0.89f * choice.maxRange && (!mobile || validForVehicle(*vehicle, at)))
+        if (distance > 0.89f * choice.maxRange && (!mobile || vf_validForVehicle(*vehicle, at)))
             return 0.0f;
         const float fade = sighted ? AI::largeBoreSightedFactor(distance, choice.maxRange)
                                    : AI::largeBoreNearbyFactor(distance, choice.maxRange);
@@ -803,16 +803,16 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         if (bot.getFireMemory().getLastFireTimeFrom(int32_t(handle), fired))
             fresh = 1.5f - 0.5f * std::clamp((now - fired) / 30.0f, 0.0f, 1.0f);
         weaponOut = choice.weapon;
-        if (hasType(enemy, ai::ITTargetTemperature)) {
+        if (vf_hasType(enemy, ai::ITTargetTemperature)) {
             if (!sighted)
                 return 0.0f;
             const int32_t type = AI::combatStrengthType(enemy);
-            return fade * AI::battleStrengthAgainst(*vehicle, type) * targetWeight(type) * enemy.getTemperature() *
+            return fade * AI::battleStrengthAgainst(*vehicle, type) * vf_targetWeight(type) * enemy.getTemperature() *
                    hit * choice.value * fresh;
         }
         if (enemy.getPlugIn(IPIIndexUnit) == nullptr || !AI::findVehicle(handle, vehicle->getOwnerSide()))
             return 0.0f;
-        const CrewValue crew = crewValue(*vehicle, enemy, 1.0f);
+        const vf_CrewValue crew = vf_crewValue(*vehicle, enemy, 1.0f);
         threatOut = crew.threat;
         float s = fade * crew.value * hit * choice.value * fresh;
         if (!sighted)
@@ -822,12 +822,12 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     // Bots are made at level 0.
     const float level = 0.0f;
     for (uint32_t handle : bot.getSightMemory().getEnemies()) {
-        Information* enemy = lookUp(handle);
+        Information* enemy = vf_lookUp(handle);
         const SightEntry* entry = bot.getSightMemory().find(handle);
         if (enemy == nullptr || entry == nullptr)
             continue;
         if (enemy->getOwnerSide() == vehicle->getOwnerSide()) {
-            reportSameSide(*enemy, bot, c_largeBoreSource, __LINE__);
+            vf_reportSameSide(*enemy, bot, c_largeBoreSource, __LINE__);
             continue;
         }
         if (marked(handle) || enemy->getPlugIn(IPIIndexPhysical) == nullptr || AI::isIgnoredTarget(*enemy) ||
@@ -841,7 +841,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         int32_t weapon = -1;
         float threat = 0.0f;
         float s = score(handle, *enemy, AI::rememberedPosition(*enemy, *entry), true, weapon, threat);
-        if (!hasType(*enemy, ai::ITTargetTemperature) && level >= threat)
+        if (!vf_hasType(*enemy, ai::ITTargetTemperature) && level >= threat)
             s *= 0.33f;
         if (s > secondary) {
             secondary = s;
@@ -856,11 +856,11 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         std::vector<uint32_t> nearby;
         environment->findEnemyUnitsNear(nearby, vehicle->getAIObject(), 850.0f);
         for (uint32_t handle : nearby) {
-            Information* enemy = lookUp(handle);
+            Information* enemy = vf_lookUp(handle);
             if (enemy == nullptr)
                 continue;
             if (enemy->getOwnerSide() == vehicle->getOwnerSide()) {
-                reportSameSide(*enemy, bot, c_largeBoreSource, __LINE__);
+                vf_reportSameSide(*enemy, bot, c_largeBoreSource, __LINE__);
                 continue;
             }
             if (marked(handle) || enemy->getPlugIn(IPIIndexPhysical) == nullptr || AI::isIgnoredTarget(*enemy) ||
@@ -917,7 +917,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         commitTarget(bot, index, secondaryWeapon, 0, 0, secondaryStrong);
         float urgency = AI::curveLookup(2.0f * secondary) * radio * secondary;
         bot.addDamageB(urgency);
-        orderFactorInPlace(*this, bot, urgency);
+        vf_orderFactorInPlace(*this, bot, urgency);
         setUrgency(index, urgency);
         return urgency;
     }
@@ -949,12 +949,12 @@ float BBFireGuided::computeUrgency(int32_t index, bool full, float weight)
 
 float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
-    Information* own = lookUp(equipmentOf(bot));
+    Information* own = vf_lookUp(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_guidedSource, __LINE__, "botEquipment") << "Bot equipment missing";
         return dropTarget(&bot, index);
     }
-    if (!checkPlugIns(*own, true, c_guidedSource, __LINE__))
+    if (!vf_checkPlugIns(*own, true, c_guidedSource, __LINE__))
         return dropTarget(&bot, index);
     AIObjectArmament& armament = *AI::armamentOf(own);
     const bool mobile = own->getPlugIn(IPIIndexMobile) != nullptr;
@@ -970,15 +970,15 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
     float best = 0.0f;
     int32_t bestWeapon = -1;
     float secondary = 0.0f;
-    uint32_t secondaryHandle = c_none;
+    uint32_t secondaryHandle = c_vfNone;
     int32_t secondaryWeapon = -1;
     const float level = 0.0f;
     for (uint32_t handle : nearby) {
-        Information* enemy = lookUp(handle);
+        Information* enemy = vf_lookUp(handle);
         if (enemy == nullptr)
             continue;
         if (enemy->getOwnerSide() == own->getOwnerSide()) {
-            reportSameSide(*enemy, bot, c_guidedSource, __LINE__);
+            vf_reportSameSide(*enemy, bot, c_guidedSource, __LINE__);
             continue;
         }
         if (enemy->getPlugIn(IPIIndexPhysical) == nullptr || AI::isIgnoredTarget(*enemy) || !AI::isAliveTarget(*enemy))
@@ -992,21 +992,21 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
         const float length = offset.length();
         const float distance = std::max(length, 0.5f);
         const Vec3 direction = length > 0.0f ? offset * (1.0f / length) : offset;
-        const WeaponChoice choice = scoreWeapons(armament, AI::combatStrengthType(*enemy), nullptr, distance);
+        const vf_WeaponChoice choice = vf_scoreWeapons(armament, AI::combatStrengthType(*enemy), nullptr, distance);
         if (!(choice.value > 0.0f) || !(choice.maxRange > 0.0f))
             continue;
-        const float hit = AI::guidedHitFactor(hitInputs(*own, *enemy, armament, distance, choice.maxRange, direction));
-        if (!(distance <= 0.89f * choice.maxRange || (mobile && !validForVehicle(*own, at))))
+        const float hit = AI::guidedHitFactor(vf_hitInputs(*own, *enemy, armament, distance, choice.maxRange, direction));
+        if (!(distance <= 0.89f * choice.maxRange || (mobile && !vf_validForVehicle(*own, at))))
             continue;
         const float fade = 1.0f - std::min(1.0f, std::max(0.1f, distance / (1.5f * choice.maxRange)));
         float s = 0.0f;
         bool primary = true;
-        if (hasType(*enemy, ai::ITTargetTemperature)) {
+        if (vf_hasType(*enemy, ai::ITTargetTemperature)) {
             const int32_t type = AI::combatStrengthType(*enemy);
-            s = fade * AI::battleStrengthAgainst(*own, type) * targetWeight(type) * enemy->getTemperature() * hit *
+            s = fade * AI::battleStrengthAgainst(*own, type) * vf_targetWeight(type) * enemy->getTemperature() * hit *
                 choice.value * fresh * 0.75f;
         } else if (enemy->getPlugIn(IPIIndexUnit) != nullptr && AI::getUnitValue(*enemy)) {
-            const CrewValue crew = crewValue(*own, *enemy, 1.0f);
+            const vf_CrewValue crew = vf_crewValue(*own, *enemy, 1.0f);
             s = fade * crew.value * hit * choice.value * fresh * 0.75f;
             primary = level < crew.threat;
         } else {
@@ -1054,7 +1054,7 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
         commitTarget(bot, index, secondaryWeapon, 0, 0, 0);
         float urgency = AI::curveLookup(2.0f * secondary) * radio * secondary;
         bot.addDamageB(urgency);
-        orderFactorInPlace(*this, bot, urgency);
+        vf_orderFactorInPlace(*this, bot, urgency);
         setUrgency(index, urgency);
         return urgency;
     }
@@ -1085,7 +1085,7 @@ float BBFireArtilleryDriver::computeUrgency(int32_t index, bool full, float weig
         return 0.0f;
     ensure(index);
     BotMain* bot = botAt(index);
-    Information* info = bot != nullptr ? lookUp(equipmentOf(*bot)) : nullptr;
+    Information* info = bot != nullptr ? vf_lookUp(equipmentOf(*bot)) : nullptr;
     if (info == nullptr) {
         kov2::DebugMessage(kov2::DTAssert, c_driverSource, __LINE__, "botInfo")
             << "No info, shouldn't be calculating urgencies.";
@@ -1094,7 +1094,7 @@ float BBFireArtilleryDriver::computeUrgency(int32_t index, bool full, float weig
     }
     AIObject* object = info->getAIObject();
     const std::string name = object != nullptr ? object->getObjectTemplateName() : std::string();
-    Information* gun = firstSecondary(*info, info->getOwnerSide());
+    Information* gun = vf_firstSecondary(*info, info->getOwnerSide());
     if (gun == nullptr)
         kov2::DebugMessage(kov2::DTAssert, c_driverSource, __LINE__, "secondary")
             << "No secondary object, " << name << " should not have BBFireArtilleryDriver.";

@@ -32,13 +32,13 @@ using kov2::Vec3;
 namespace {
 
 template <class T>
-T* made(T* node)
+T* plan_made(T* node)
 {
     return AI::checkPointer(node);
 }
 
 template <class T>
-BAPValueHolder<T>* keep(BotMain& bot, T value)
+BAPValueHolder<T>* plan_keep(BotMain& bot, T value)
 {
     auto holder = std::make_shared<BAPValueHolder<T>>();
     holder->value = value;
@@ -46,17 +46,17 @@ BAPValueHolder<T>* keep(BotMain& bot, T value)
     return holder.get();
 }
 
-uint64_t maskOf(int32_t controls) { return uint64_t(uint32_t(controls)); }
+uint64_t plan_maskOf(int32_t controls) { return uint64_t(uint32_t(controls)); }
 
 // The heat rest of a weapon that cannot fire on: thrown weapons only here.
-bool isReady(const WeaponFireArm& weapon) { return weapon.getTemplate() != nullptr && !weapon.getTemplate()->m_isThrown; }
+bool plan_isReady(const WeaponFireArm& weapon) { return weapon.getTemplate() != nullptr && !weapon.getTemplate()->m_isThrown; }
 
-bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
+bool plan_reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 
 // True while the holder's value is above the limit.
-class HolderAbove final : public BAPCondition {
+class plan_HolderAbove final : public BAPCondition {
 public:
-    HolderAbove(const BAPValueHolder<float>* holder, float limit) : m_holder(holder), m_limit(limit) {}
+    plan_HolderAbove(const BAPValueHolder<float>* holder, float limit) : m_holder(holder), m_limit(limit) {}
     bool test(Bot*) override { return m_limit < m_holder->value; }
     int32_t getType() const override { return 100; }
 
@@ -88,28 +88,28 @@ BAPStatement* closeIn(const Context& c, float distance, bool withDistanceCheck)
     const float speed = pattern::maxSpeedOf(&c.vehicle);
     const uint64_t drive = pattern::driveMaskOf(&c.vehicle);
     const AITemplateControlInfo* controls = pattern::controlsOf(&c.vehicle);
-    const uint64_t look = controls != nullptr ? maskOf(controls->getLookControls()) : 0;
+    const uint64_t look = controls != nullptr ? plan_maskOf(controls->getLookControls()) : 0;
     const Vec3 at = c.target.getPosition();
     const Vec3 own = c.vehicle.getPosition();
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     const int32_t vehicleNumber = AI::getMobileVehicleNumber(c.vehicle);
     BAPStatement* move = nullptr;
     if (pathfinding != nullptr && vehicleNumber >= 0 && pathfinding->isValidPosition(vehicleNumber, Vec2(at.x, at.z))) {
-        BAPCondition* replan = withDistanceCheck ? made(new BAPConDistanceTo(c.targetHandle, 10.0f)) : nullptr;
-        move = made(new BAPAMoveToObjectFinding(raw, c.targetHandle, std::min(0.75f * distance, 0.95f * data.m_maxRange),
-                                                speed, speed, made(new BAPConFalse()), drive, raw, false, replan, 0.0f));
+        BAPCondition* replan = withDistanceCheck ? plan_made(new BAPConDistanceTo(c.targetHandle, 10.0f)) : nullptr;
+        move = plan_made(new BAPAMoveToObjectFinding(raw, c.targetHandle, std::min(0.75f * distance, 0.95f * data.m_maxRange),
+                                                speed, speed, plan_made(new BAPConFalse()), drive, raw, false, replan, 0.0f));
     } else {
         // Without a valid point on the line the goal stays where the target stands.
         Vec2 found(at.x, at.z);
         if (pathfinding != nullptr && vehicleNumber >= 0)
             pathfinding->findValidOnLine(vehicleNumber, Vec2(at.x, at.z), Vec2(own.x, own.z), found);
-        move = made(new BAPAMoveToFinding(raw, Vec3(found.x, 0.0f, found.y), speed, speed, made(new BAPConFalse()),
+        move = plan_made(new BAPAMoveToFinding(raw, Vec3(found.x, 0.0f, found.y), speed, speed, plan_made(new BAPConFalse()),
                                           drive, raw, false,
                                           data.m_minRange + 0.1f * (data.m_maxRange - data.m_minRange)));
     }
-    auto* plan = made(new BAPCombinerParallel(raw));
+    auto* plan = plan_made(new BAPCombinerParallel(raw));
     plan->add(move);
-    plan->add(made(new BAPALookAtObject(raw, c.targetHandle, 2.0f * kov2::c_pi / 180.0f, made(new BAPConFalse()), look,
+    plan->add(plan_made(new BAPALookAtObject(raw, c.targetHandle, 2.0f * kov2::c_pi / 180.0f, plan_made(new BAPConFalse()), look,
                                         raw)));
     return plan;
 }
@@ -119,73 +119,73 @@ BAPStatement* fire(const Context& c, float radius, bool strong, bool parallelRoo
     Bot* raw = &c.bot;
     const WeaponTemplate& data = *c.weapon.getTemplate();
     const AITemplateControlInfo* controls = pattern::controlsOf(&c.vehicle);
-    const uint64_t aimMask = controls != nullptr ? maskOf(controls->getAimControls()) : 0;
-    const uint64_t lookMask = controls != nullptr ? maskOf(controls->getLookControls()) : 0;
-    BAPValueHolder<BAPWeaponRef>* weapon = keep(c.bot, BAPWeaponRef{c.equipment, c.weaponIndex});
-    BAPValueHolder<int32_t>* none = keep(c.bot, int32_t(0));
-    BAPValueHolder<int32_t>* rounds = keep(c.bot, int32_t(0));
-    BAPValueHolder<float>* heat = keep(c.bot, 0.0f);
-    BAPValueHolder<uint32_t>* target = keep(c.bot, c.targetHandle);
-    BAPValueHolder<int32_t>* kind = keep(c.bot, int32_t(0));
-    BAPValueHolder<int32_t>* one = keep(c.bot, int32_t(1));
-    auto empty = [&] { return made(new BAPConWeaponMagAmmo(weapon, none, false)); };
+    const uint64_t aimMask = controls != nullptr ? plan_maskOf(controls->getAimControls()) : 0;
+    const uint64_t lookMask = controls != nullptr ? plan_maskOf(controls->getLookControls()) : 0;
+    BAPValueHolder<BAPWeaponRef>* weapon = plan_keep(c.bot, BAPWeaponRef{c.equipment, c.weaponIndex});
+    BAPValueHolder<int32_t>* none = plan_keep(c.bot, int32_t(0));
+    BAPValueHolder<int32_t>* rounds = plan_keep(c.bot, int32_t(0));
+    BAPValueHolder<float>* heat = plan_keep(c.bot, 0.0f);
+    BAPValueHolder<uint32_t>* target = plan_keep(c.bot, c.targetHandle);
+    BAPValueHolder<int32_t>* kind = plan_keep(c.bot, int32_t(0));
+    BAPValueHolder<int32_t>* one = plan_keep(c.bot, int32_t(1));
+    auto empty = [&] { return plan_made(new BAPConWeaponMagAmmo(weapon, none, false)); };
     auto reload = [&] {
-        return made(new BAPATrigger(kov2::io::PIReload, made(new BAPConTrue()), made(new BAPConFalse()),
+        return plan_made(new BAPATrigger(kov2::io::PIReload, plan_made(new BAPConTrue()), plan_made(new BAPConFalse()),
                                     AI::inputBit(kov2::io::PIReload), raw));
     };
     const int32_t fireInput = int32_t(data.m_weaponFire);
 
-    auto* round = made(new BAPCombinerSerial(raw));
-    if (reloads(c.weapon))
-        round->add(made(new BAPFlowCWhile(empty(), reload(), raw)));
-    if (!isReady(c.weapon)) {
-        auto* rest = made(new BAPCombinerSerial(raw));
-        rest->add(made(new BAPALookAtObject(raw, c.targetHandle, 0.1f, made(new BAPConHysteresis(weapon, 0.7f)),
+    auto* round = plan_made(new BAPCombinerSerial(raw));
+    if (plan_reloads(c.weapon))
+        round->add(plan_made(new BAPFlowCWhile(empty(), reload(), raw)));
+    if (!plan_isReady(c.weapon)) {
+        auto* rest = plan_made(new BAPCombinerSerial(raw));
+        rest->add(plan_made(new BAPALookAtObject(raw, c.targetHandle, 0.1f, plan_made(new BAPConHysteresis(weapon, 0.7f)),
                                             lookMask, raw)));
-        rest->add(made(new BAPAResetControls(false, false, true, raw)));
-        round->add(made(new BAPFlowCIf(made(new BAPConHysteresis(weapon, 0.8f)), rest, nullptr, raw, false)));
+        rest->add(plan_made(new BAPAResetControls(false, false, true, raw)));
+        round->add(plan_made(new BAPFlowCIf(plan_made(new BAPConHysteresis(weapon, 0.8f)), rest, nullptr, raw, false)));
     }
-    round->add(made(new BAPWrapperWeapon(BAPWrapperWeapon::Rounds, rounds, weapon, false, raw)));
-    auto* stop = made(new BAPConOr());
-    stop->add(made(new BAPConWeaponMagAmmo(weapon, rounds, true)));
-    stop->add(made(new HolderAbove(heat, 0.5f)));
-    auto* pull = made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
+    round->add(plan_made(new BAPWrapperWeapon(BAPWrapperWeapon::Rounds, rounds, weapon, false, raw)));
+    auto* stop = plan_made(new BAPConOr());
+    stop->add(plan_made(new BAPConWeaponMagAmmo(weapon, rounds, true)));
+    stop->add(plan_made(new plan_HolderAbove(heat, 0.5f)));
+    auto* pull = plan_made(new BAPCombinerParallel(raw, BAPCombinerParallel::Any));
     BAPCondition* precise = nullptr;
     if (aim) {
-        auto* aimAt = made(new BAPAAimAtObject(raw, c.targetHandle, Vec3(), made(new BAPConFalse()), aimMask, strong,
+        auto* aimAt = plan_made(new BAPAAimAtObject(raw, c.targetHandle, Vec3(), plan_made(new BAPConFalse()), aimMask, strong,
                                                raw));
         pull->add(aimAt);
-        precise = made(new BAPCConPrecision(c.targetHandle, aimAt, radius, !data.m_burst));
+        precise = plan_made(new BAPCConPrecision(c.targetHandle, aimAt, radius, !data.m_burst));
     } else {
-        pull->add(made(new BAPALookAtObject(raw, c.targetHandle, 2.0f * kov2::c_pi / 180.0f, made(new BAPConFalse()),
+        pull->add(plan_made(new BAPALookAtObject(raw, c.targetHandle, 2.0f * kov2::c_pi / 180.0f, plan_made(new BAPConFalse()),
                                             lookMask, raw)));
-        precise = made(new BAPConTrue());
+        precise = plan_made(new BAPConTrue());
     }
-    pull->add(made(new BAPWrapperWeapon(BAPWrapperWeapon::Heat, heat, weapon, true, raw)));
+    pull->add(plan_made(new BAPWrapperWeapon(BAPWrapperWeapon::Heat, heat, weapon, true, raw)));
     if (data.m_burst)
-        pull->add(made(new BAPATriggerContinously(fireInput, precise, stop, AI::inputBit(fireInput), raw)));
+        pull->add(plan_made(new BAPATriggerContinously(fireInput, precise, stop, AI::inputBit(fireInput), raw)));
     else
-        pull->add(made(new BAPFlowCWhile(
-            made(new BAPConNot(stop)),
-            made(new BAPATrigger(fireInput, precise, made(new BAPConFalse()), AI::inputBit(fireInput), raw)), raw)));
+        pull->add(plan_made(new BAPFlowCWhile(
+            plan_made(new BAPConNot(stop)),
+            plan_made(new BAPATrigger(fireInput, precise, plan_made(new BAPConFalse()), AI::inputBit(fireInput), raw)), raw)));
     round->add(pull);
-    round->add(made(new BAPANotifyBot(kind, one, target, raw)));
+    round->add(plan_made(new BAPANotifyBot(kind, one, target, raw)));
 
-    auto* going = made(new BAPConOr());
-    going->add(made(new BAPConObjectHealth(c.targetHandle, 0.0f)));
+    auto* going = plan_made(new BAPConOr());
+    going->add(plan_made(new BAPConObjectHealth(c.targetHandle, 0.0f)));
     going->add(empty());
-    auto* serial = made(new BAPCombinerSerial(raw));
+    auto* serial = plan_made(new BAPCombinerSerial(raw));
     if (data.m_weaponActivate != kov2::io::PINone)
-        serial->add(made(new BAPAChangeWeapon(raw, c.weaponIndex, raw)));
-    serial->add(made(new BAPFlowCIf(empty(), reload(), nullptr, raw, false)));
-    serial->add(made(new BAPFlowCWhile(made(new BAPConNot(going)), round, raw)));
+        serial->add(plan_made(new BAPAChangeWeapon(raw, c.weaponIndex, raw)));
+    serial->add(plan_made(new BAPFlowCIf(empty(), reload(), nullptr, raw, false)));
+    serial->add(plan_made(new BAPFlowCWhile(plan_made(new BAPConNot(going)), round, raw)));
 
     BAPCombiner* root = nullptr;
     if (parallelRoot)
-        root = made(new BAPCombinerParallel(raw));
+        root = plan_made(new BAPCombinerParallel(raw));
     else
-        root = made(new BAPCombinerSerial(raw));
-    root->add(made(new BAPAResetControls(true, false, false, raw)));
+        root = plan_made(new BAPCombinerSerial(raw));
+    root->add(plan_made(new BAPAResetControls(true, false, false, raw)));
     root->add(serial);
     return root;
 }
@@ -194,8 +194,8 @@ BAPStatement* retreat(const Context& c, const Vec3& point, float distance)
 {
     Bot* raw = &c.bot;
     const float speed = pattern::maxSpeedOf(&c.vehicle);
-    auto* stop = made(new BAPConNot(made(new BAPConObjectDistance(c.targetHandle, distance, true, true))));
-    return made(new BAPAMoveToFinding(raw, point, speed, speed, stop, pattern::driveMaskOf(&c.vehicle), raw, false,
+    auto* stop = plan_made(new BAPConNot(plan_made(new BAPConObjectDistance(c.targetHandle, distance, true, true))));
+    return plan_made(new BAPAMoveToFinding(raw, point, speed, speed, stop, pattern::driveMaskOf(&c.vehicle), raw, false,
                                       0.0f));
 }
 
@@ -203,34 +203,34 @@ BAPStatement* holdForGunner(const Context& c, uint32_t gun)
 {
     Bot* raw = &c.bot;
     const WeaponTemplate& data = *c.weapon.getTemplate();
-    BAPValueHolder<Vec3>* direction = keep(c.bot, Vec3(0.0f, 1.0f, 0.0f));
-    BAPValueHolder<bool>* valid = keep(c.bot, false);
+    BAPValueHolder<Vec3>* direction = plan_keep(c.bot, Vec3(0.0f, 1.0f, 0.0f));
+    BAPValueHolder<bool>* valid = plan_keep(c.bot, false);
     const float distance = (c.target.getPosition() - c.vehicle.getPosition()).length();
-    auto* tooClose = made(new BAPConObjectDistance(c.targetHandle, data.m_minRange + 0.5f, true, true));
-    auto* outOfReach = made(new BAPConOr());
-    outOfReach->add(made(new BAPConNot(made(new BAPConObjectDistance(c.targetHandle, 0.9f * data.m_maxRange, true, true)))));
-    outOfReach->add(made(new BAPConNot(made(new BAPConObjectValidAiming(c.targetHandle, gun, valid, direction)))));
-    auto* holding = made(new BAPConAnd());
-    holding->add(made(new BAPConNot(made(new BAPConObjectHealth(c.targetHandle, 0.0f)))));
-    holding->add(made(new BAPConObjectOccupied(gun)));
-    holding->add(made(new BAPConNot(made(new BAPConObjectDistance(c.targetHandle, data.m_minRange + 0.5f, true, true)))));
-    BAPStatement* hold = made(new BAPFlowCWhile(holding, made(new BAPAResetControls(true, true, true, raw)), raw));
+    auto* tooClose = plan_made(new BAPConObjectDistance(c.targetHandle, data.m_minRange + 0.5f, true, true));
+    auto* outOfReach = plan_made(new BAPConOr());
+    outOfReach->add(plan_made(new BAPConNot(plan_made(new BAPConObjectDistance(c.targetHandle, 0.9f * data.m_maxRange, true, true)))));
+    outOfReach->add(plan_made(new BAPConNot(plan_made(new BAPConObjectValidAiming(c.targetHandle, gun, valid, direction)))));
+    auto* holding = plan_made(new BAPConAnd());
+    holding->add(plan_made(new BAPConNot(plan_made(new BAPConObjectHealth(c.targetHandle, 0.0f)))));
+    holding->add(plan_made(new BAPConObjectOccupied(gun)));
+    holding->add(plan_made(new BAPConNot(plan_made(new BAPConObjectDistance(c.targetHandle, data.m_minRange + 0.5f, true, true)))));
+    BAPStatement* hold = plan_made(new BAPFlowCWhile(holding, plan_made(new BAPAResetControls(true, true, true, raw)), raw));
     const AITemplateMobile* mobile = nullptr;
     if (const auto* plugIn = pattern::plugInOf<AIObjectMobile>(&c.vehicle, PKMobile))
         mobile = plugIn->getTemplate();
     if (mobile != nullptr && mobile->m_isTurnable) {
         const AITemplateControlInfo* controls = pattern::controlsOf(&c.vehicle);
         const uint64_t turn = controls != nullptr ? AI::inputBit(controls->m_driveTurnControl) : 0;
-        hold = made(new BAPFlowCIf(
-            made(new BAPConObjectValidAiming(c.targetHandle, gun, valid, direction)), hold,
-            made(new BAPATurnTowardsObject(raw, c.targetHandle, 5.0f * kov2::c_pi / 180.0f, made(new BAPConFalse()),
+        hold = plan_made(new BAPFlowCIf(
+            plan_made(new BAPConObjectValidAiming(c.targetHandle, gun, valid, direction)), hold,
+            plan_made(new BAPATurnTowardsObject(raw, c.targetHandle, 5.0f * kov2::c_pi / 180.0f, plan_made(new BAPConFalse()),
                                            turn, raw)),
             raw, false));
     }
-    auto* plan = made(new BAPCombinerParallel(raw));
-    plan->add(made(new BAPWrapperAiming(gun, c.targetHandle, direction, valid, true, raw)));
-    plan->add(made(new BAPFlowCIf(tooClose, nullptr,
-                                  made(new BAPFlowCIf(outOfReach, closeIn(c, distance, false), hold, raw, false)), raw,
+    auto* plan = plan_made(new BAPCombinerParallel(raw));
+    plan->add(plan_made(new BAPWrapperAiming(gun, c.targetHandle, direction, valid, true, raw)));
+    plan->add(plan_made(new BAPFlowCIf(tooClose, nullptr,
+                                  plan_made(new BAPFlowCIf(outOfReach, closeIn(c, distance, false), hold, raw, false)), raw,
                                   false)));
     return plan;
 }
@@ -239,7 +239,7 @@ BAPStatement* wrap(const Context& c, BAPStatement* body, bool flag, float state)
 {
     if (body == nullptr)
         return nullptr;
-    auto* plan = made(new BAPInfoWrapper(c.targetHandle, flag, false, float(c.weaponIndex), -1.0f, body, &c.bot));
+    auto* plan = plan_made(new BAPInfoWrapper(c.targetHandle, flag, false, float(c.weaponIndex), -1.0f, body, &c.bot));
     if (plan == nullptr)
         return nullptr;
     plan->setLastValue(state);
