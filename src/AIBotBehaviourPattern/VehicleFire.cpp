@@ -1066,7 +1066,7 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
 BBFireArtilleryDriver::BBFireArtilleryDriver(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                                              std::vector<uint8_t> bitPositions, const UrgencyCurve* curve,
                                              const float* modifiers)
-    : VehicleFireBehaviour("BBFireArtilleryDriver", id, level, std::move(pattern), bitPositions, curve, modifiers),
+    : VehicleFireBehaviour("BBFireDriver", id, level, std::move(pattern), bitPositions, curve, modifiers),
       m_fallback(std::make_unique<BBFireUnarmed>(id, level)),
       m_gunner(std::make_unique<BBFireLargeBore>(id, level, nullptr, bitPositions, curve, modifiers, true))
 {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "AI/AIObject.h"
+#include "AI/AISettings.h"
+#include "AI/BotBehaviourManager.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AITemplateManagers.h"
 #include "AI/AITestSupport.h"
@@ -18,6 +20,7 @@
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
+#include "AIBotBehaviourPattern/AircraftFire.h"
 #include "AIBotBehaviourPattern/VehicleFire.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/AIEnums.h"
@@ -142,6 +145,46 @@ TEST(VehicleFireRules, TheRetreatTakesTheFarthestProbedPointAwayFromTheTarget)
     const Vec3 stay = AI::artilleryRetreatPoint(bot, target, 10.0f, none, nullptr);
     EXPECT_FLOAT_EQ(stay.x, 10.0f);
     EXPECT_FLOAT_EQ(stay.z, 0.0f);
+}
+
+TEST(VehicleFireRules, TheManagerBuildsEachCrewBehaviourWithItsPatternAndRefusesOthers)
+{
+    AISettings settings;
+    settings.setBehaviourCount(4);
+    BotBehaviourManager manager;
+    manager.setBehaviour(0, "Fire");
+    float weights[4] = {1, 1, 1, 1};
+    struct Case {
+        const char* className;
+        const char* pattern;
+        int32_t fireKind; // -1: a pattern that is not a fire pattern; 0: none
+    };
+    const Case cases[] = {
+        {"BBFireLargeBore", "BBPFire2d", 2},     {"BBFireLargeBore", "BBPFireInfantery", 5},
+        {"BBFireLargeBore", "BBPFire3d", 0},     {"BBFireGuided", "BBPFireGuided", 6},
+        {"BBFireGuided", "BBPFire2d", 2},        {"BBFireDriver", "BBPFire2dDriver", 3},
+        {"BBFireDriver", "BBPFire2d", 0},        {"BBFire3d", "BBPFire3d", 4},
+        {"BBTakeCover3d", "BBPTakeCover3d", -1}, {"BBTakeCover3d", "BBPTakeCover", 0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::unique_ptr<BotBehaviour> behaviour(
+            manager.constructBehaviour("Fire", c.className, c.pattern, 0, 0, "none", weights, error));
+        ASSERT_NE(behaviour, nullptr) << c.className << " " << error;
+        EXPECT_EQ(behaviour->getClassName(), c.className);
+        BotBehaviourPattern* pattern = behaviour->getPattern();
+        if (c.fireKind == 0) {
+            EXPECT_EQ(pattern, nullptr) << c.className << " " << c.pattern;
+        } else if (c.fireKind < 0) {
+            EXPECT_NE(dynamic_cast<BBPTakeCover3d*>(pattern), nullptr);
+        } else {
+            auto* fire = dynamic_cast<BBPFireBase*>(pattern);
+            ASSERT_NE(fire, nullptr) << c.className << " " << c.pattern;
+            EXPECT_EQ(fire->getFireKind(), c.fireKind);
+            // The pattern reports to the behaviour that owns it, the driver's too.
+            EXPECT_EQ(fire->getBehaviour(), behaviour.get());
+        }
+    }
 }
 
 // The gun's rounds as the game would answer for them.
