@@ -171,9 +171,11 @@ BAPStatement* fire(const Context& c, float radius, bool strong, bool parallelRoo
     round->add(pull);
     round->add(plan_made(new BAPANotifyBot(kind, one, target, raw)));
 
+    // A target whose record is gone ends the round too: it is looked up by handle at each step.
     auto* going = plan_made(new BAPConOr());
     going->add(plan_made(new BAPConObjectHealth(c.targetHandle, 0.0f)));
     going->add(empty());
+    going->add(plan_made(new BAPConNot(plan_made(new BAPConObjectExists(c.targetHandle)))));
     auto* serial = plan_made(new BAPCombinerSerial(raw));
     if (data.m_weaponActivate != kov2::io::PINone)
         serial->add(plan_made(new BAPAChangeWeapon(raw, c.weaponIndex, raw)));

@@ -315,6 +315,21 @@ TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
     EXPECT_EQ(static_cast<BAPInfoWrapper*>(plan)->getLastValue(), float(AI::GFSVisible));
     plan->changeOwner(&m_pattern, &m_bot);
     m_bot.setPlan(plan);
+    // Steps read the target by its handle: once it is gone the plan ends.
+    DirectInterpreter direct;
+    m_bot.setPlanInterpreter(&direct);
+    bool success = true;
+    bool finished = false;
+    for (int i = 0; i < 3; ++i)
+        AI::interpret(plan, &m_bot, success, finished);
+    informationManager->removeInformation(edge);
+    finished = false;
+    for (int i = 0; i < 5 && !finished; ++i) {
+        success = true;
+        AI::interpret(plan, &m_bot, success, finished);
+    }
+    EXPECT_TRUE(finished);
+    m_bot.setPlanInterpreter(nullptr);
 }
 
 } // namespace
