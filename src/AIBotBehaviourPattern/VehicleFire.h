@@ -121,7 +121,7 @@ public:
 };
 
 // The artillery driver's pattern: the gun sits on the first secondary object.
-class BBPFire2dDriver final : public BBPFire2d {
+class BBPFire2dDriver : public BBPFire2d {
 public:
     explicit BBPFire2dDriver(int32_t behaviourId) : BBPFire2d(behaviourId, "BBPFire2dDriver") {}
     int32_t getFireKind() const override { return 3; }

@@ -17,6 +17,8 @@
 #include "AI/BotMemory.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPCombiners.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
@@ -330,6 +332,134 @@ TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
     }
     EXPECT_TRUE(finished);
     m_bot.setPlanInterpreter(nullptr);
+}
+
+// The artillery vehicle served to the driver's pattern as the bot's equipment.
+class TestedDriver final : public BBPFire2dDriver {
+public:
+    explicit TestedDriver(uint32_t* equipment) : BBPFire2dDriver(5), m_equipment(equipment) {}
+
+protected:
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    uint32_t* m_equipment;
+};
+
+// A carrier whose gun sits on a secondary object, with a minimum range of 20.
+class ArtilleryTest : public ::testing::Test {
+protected:
+    ArtilleryTest()
+    {
+        AI::registerAIConsoleMethods();
+        AI::reset();
+        runAI("aiSettings.setNSides 2");
+        TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
+        for (const char* line :
+             {"AITemplatePlugIn.create Physical Body", "AITemplatePlugIn.create Unit Rank",
+              "AITemplatePlugIn.create Mobile Wheels", "AITemplatePlugIn.maxSpeed 10",
+              "AITemplatePlugIn.create ControlInfo Drive", "AITemplatePlugIn.create Armament Arms",
+              "AITemplate.create Carrier", "AITemplate.active Carrier", "AITemplate.addPlugIn Body",
+              "AITemplate.addPlugIn Rank", "AITemplate.addPlugIn Wheels", "AITemplate.addPlugIn Drive",
+              "AITemplate.create Cannon", "AITemplate.active Cannon", "AITemplate.addPlugIn Body",
+              "AITemplate.addPlugIn Rank", "AITemplate.addPlugIn Arms"})
+            runAI(line);
+        m_carrier = make("Carrier", m_carrierAI);
+        m_cannon = make("Cannon", m_cannonAI);
+        carrierAI()->addSecondary(cannonAI());
+        m_arms = static_cast<AIObjectArmament*>(cannonAI()->getPlugIn(PKArmament));
+        m_shell.m_weaponFire = io::PIFire;
+        m_shell.m_minRange = 20.0f;
+        m_shell.m_maxRange = 200.0f;
+        m_shell.m_exitVelocity = 300.0f;
+        m_shell.setStrength(ai::CSTInfantry, 30);
+        m_barrel = objectTemplateManager->getTemplateByName("Box")->createObject();
+        WeaponFireArm* weapon = AI::createWeaponComponent(m_shell, m_barrel);
+        m_arms->setWeapons({weapon});
+        weapon->release();
+        m_equipment = carrierAI()->getInformation(1);
+        m_bot.setBotNumber(0);
+    }
+    ~ArtilleryTest() override
+    {
+        if (BAPStatement* plan = m_bot.getPlan())
+            plan->destroy(&m_pattern);
+        m_bot.setPlan(nullptr);
+        for (uint32_t handle : m_handles)
+            if (informationManager->getInformation(handle) != nullptr)
+                informationManager->removeInformation(handle);
+        m_arms->setWeapons({});
+        m_barrel->release();
+        m_carrier->release(); // the carrier first: it lists the cannon
+        m_cannon->release();
+        AI::kill();
+    }
+    IObject* make(const char* aiTemplate, AIObject*& out)
+    {
+        IObject* object = objectTemplateManager->getTemplateByName("Box")->createObject();
+        AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate(aiTemplate), object);
+        object->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
+        ai->release();
+        ai->setSide(1);
+        out = ai;
+        return object;
+    }
+    AIObject* carrierAI() { return m_carrierAI; }
+    AIObject* cannonAI() { return m_cannonAI; }
+    uint32_t targetAt(float distance)
+    {
+        m_targets.push_back(std::make_unique<DummyInformation>(Vec3(0, 0, distance), 2, 1 << ai::ITTargetTemperature));
+        DummyInformation& info = *m_targets.back();
+        info.addPlugIn(new PhysicalInformation(&info, true));
+        const uint32_t handle = informationManager->addInformation(&info);
+        m_handles.push_back(handle);
+        m_bot.getSightMemory().recordSighting(handle, Vec3(0, 1, 0), -1, Vec3(0, 0, distance), 0.0f);
+        return handle;
+    }
+    const BAPInfoWrapper* planFor(uint32_t target)
+    {
+        if (BAPStatement* old = m_bot.getPlan())
+            old->destroy(&m_bot);
+        m_bot.setPlan(nullptr);
+        m_pattern.setTarget(0, target, -1, 0, 0);
+        BAPStatement* plan = m_pattern.createPlan(&m_bot);
+        if (plan == nullptr || plan->getId() != ai::BAPSTInfoWrapper)
+            return nullptr;
+        plan->changeOwner(&m_pattern, &m_bot);
+        m_bot.setPlan(plan);
+        return static_cast<const BAPInfoWrapper*>(plan);
+    }
+
+    TemplateTestWorld m_world;
+    FakeClock m_clock;
+    LoadedGame m_game;
+    IObject* m_carrier = nullptr;
+    IObject* m_cannon = nullptr;
+    AIObject* m_carrierAI = nullptr;
+    AIObject* m_cannonAI = nullptr;
+    IObject* m_barrel = nullptr;
+    AIObjectArmament* m_arms = nullptr;
+    WeaponTemplate m_shell{"Shell", 8};
+    uint32_t m_equipment = 0;
+    std::vector<std::unique_ptr<DummyInformation>> m_targets;
+    std::vector<uint32_t> m_handles;
+    BotMain m_bot{-1, 1, "", "Driver"};
+    TestedDriver m_pattern{&m_equipment};
+};
+
+TEST_F(ArtilleryTest, InsideHalfAMetreBeyondTheMinimumRangeTheDriverBacksOff)
+{
+    const BAPInfoWrapper* close = planFor(targetAt(20.49f));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->getFlag1());
+    EXPECT_TRUE(m_pattern.getTooClose(0));
+    EXPECT_NE(dynamic_cast<const BAPAMoveToFinding*>(close->getWrapped()), nullptr);
+
+    const BAPInfoWrapper* held = planFor(targetAt(20.5f));
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->getFlag1());
+    EXPECT_FALSE(m_pattern.getTooClose(0));
+    EXPECT_NE(dynamic_cast<const BAPCombinerParallel*>(held->getWrapped()), nullptr);
 }
 
 } // namespace
