@@ -404,7 +404,7 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
         return nullptr;
     auto& bot = static_cast<BotMain&>(*rawBot);
     const int32_t index = bot.getBotNumber();
-    bot.resetControls(true, true, false);
+    bot.resetControls(true, false, true);
     const uint32_t targetHandle = getTarget(index);
     Information* vehicle = vf_lookUp(equipmentOf(bot));
     Information* target = vf_lookUp(targetHandle);

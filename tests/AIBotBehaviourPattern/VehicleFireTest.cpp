@@ -240,6 +240,7 @@ protected:
         AIObject* ai = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Gun"), m_gun);
         m_gun->setComponent(c_iidAIObject, static_cast<IAIObject*>(ai));
         ai->release();
+        m_gunAI = ai;
         ai->setSide(1);
         m_arms = static_cast<AIObjectArmament*>(ai->getPlugIn(PKArmament));
         m_cannon.m_weaponFire = io::PIFire;
@@ -288,6 +289,7 @@ protected:
     FakeClock m_clock;
     LoadedGame m_game;
     IObject* m_gun = nullptr;
+    AIObject* m_gunAI = nullptr;
     IObject* m_barrel = nullptr;
     AIObjectArmament* m_arms = nullptr;
     WeaponTemplate m_cannon{"Cannon", 7};
@@ -297,6 +299,57 @@ protected:
     BotMain m_bot{-1, 1, "", "Gunner"};
     TestedGround m_pattern{&m_equipment};
 };
+
+// The large-bore behaviour over the test's bot and gun.
+class TestedLargeBore final : public BBFireLargeBore {
+public:
+    TestedLargeBore(BotMain* bot, uint32_t* equipment)
+        : BBFireLargeBore(4, 0, std::make_unique<TestedGround>(equipment), {}, nullptr, nullptr), m_bot(bot),
+          m_equipment(equipment)
+    {
+    }
+
+protected:
+    BotMain* botAt(int32_t) const override { return m_bot; }
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    BotMain* m_bot;
+    uint32_t* m_equipment;
+};
+
+TEST_F(FixedGunTest, LargeBoreScoresSightedTargetsOnlyWellInsideTheRange)
+{
+    AI::buildCurveLookup();
+    // The gun counts 10 against infantry, as its record's next update takes it.
+    static_cast<AIObjectUnit*>(m_gunAI->getPlugIn(PKUnit))->getBattleStrengths()[0] = 10;
+    informationManager->getInformation(m_equipment)->getPlugIn(IPIIndexUnit)->update(0.0f);
+    auto enemies = [&] {
+        m_bot.getSightMemory().rebuildLists(1, [](uint32_t handle, int32_t& side) {
+            Information* info = informationManager->getInformation(handle);
+            if (info == nullptr)
+                return false;
+            side = info->getOwnerSide();
+            return true;
+        });
+    };
+    struct Case {
+        float distance;
+        bool scores;
+    };
+    // Two thirds of the range and beyond fade to 0; beyond 0.89 a fixed gun does not reach.
+    const Case cases[] = {{50.0f, true}, {200.0f / 3.0f + 0.01f, false}, {90.0f, false}};
+    for (const Case& c : cases) {
+        TestedLargeBore fire(&m_bot, &m_equipment);
+        const uint32_t target = targetAt(c.distance);
+        enemies();
+        const float urgency = fire.computeUrgency(0, true, 1.0f);
+        EXPECT_EQ(urgency > 0.0f, c.scores) << c.distance;
+        EXPECT_EQ(fire.getTarget(0) == target, c.scores) << c.distance;
+        informationManager->removeInformation(target);
+        enemies();
+    }
+}
 
 TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
 {
