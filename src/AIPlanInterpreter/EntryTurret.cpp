@@ -9,6 +9,7 @@
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
+#include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPAim.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIKnowledge/AITemplatePlugIn.h"

@@ -8,6 +8,7 @@
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIPlanInterpreter/EntryTurret.h"
 #include "Engine/Io/Input.h"
+#include "Engine/Math/MathUtil.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
