@@ -91,7 +91,7 @@ private:
     int32_t m_side = 0;
 };
 
-class BBTakeCover3d final : public BotBehaviour {
+class BBTakeCover3d : public BotBehaviour {
 public:
     BBTakeCover3d(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                   std::vector<uint8_t> bitPositions, const UrgencyCurve* curve, const float* modifiers);

@@ -351,6 +351,40 @@ TEST_F(FixedGunTest, LargeBoreScoresSightedTargetsOnlyWellInsideTheRange)
     }
 }
 
+// The aircraft's take-cover behaviour over the test's bot, with the gun's record as its own.
+class TestedTakeCover3d final : public BBTakeCover3d {
+public:
+    TestedTakeCover3d(BotMain* bot, uint32_t* equipment)
+        : BBTakeCover3d(6, 0, std::make_unique<BBPTakeCover3d>(6), {}, nullptr, nullptr), m_bot(bot),
+          m_equipment(equipment)
+    {
+    }
+
+protected:
+    BotMain* botAt(int32_t) const override { return m_bot; }
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    BotMain* m_bot;
+    uint32_t* m_equipment;
+};
+
+TEST_F(FixedGunTest, AircraftTakeCoverSumsFireDangerAndWithdrawsWithoutAny)
+{
+    TestedTakeCover3d cover(&m_bot, &m_equipment);
+    EXPECT_EQ(cover.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_FALSE(cover.getPattern()->isInitiated(0));
+    FireRecord shot;
+    shot.threat.fill(2.0f);
+    shot.time = 0.0f;
+    m_bot.getFireMemory().add(shot);
+    EXPECT_FLOAT_EQ(cover.computeUrgency(0, true, 0.5f), 1.0f);
+    EXPECT_TRUE(cover.getPattern()->isInitiated(0));
+    // A cheap update keeps the stored urgency while the pattern is initiated.
+    EXPECT_FLOAT_EQ(cover.computeUrgency(0, false, 1.0f), 1.0f);
+    EXPECT_FALSE(cover.isReselectable(0));
+}
+
 TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
 {
     const uint32_t far = targetAt(95.5f);
