@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IBotManager.h"
@@ -143,6 +144,12 @@ bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& suc
     float vertical = 0.0f;
     float horizontal = 0.0f;
     AI::mouseTurn(direction, info->getTransform(), vertical, horizontal, 0.0f, *controls, *input, nullptr);
+    // The wanted aim beside where the muzzle points now.
+    if (IAIDebugRenderer* debug = IAIDebugRenderer::getInstance()) {
+        const Vec3 from = muzzle.getTranslation();
+        debug->addLine(from, from + direction, 255u, 0.025f);
+        debug->addLine(from, from + muzzle.getRow(2), 8947967u, 0.025f);
+    }
     aim->setAngleError(0, horizontal);
     aim->setAngleError(1, vertical);
     return true;
