@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPAim.h"
+#include "AIBotActionPlan/BAPMovement.h"
+#include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIPlanInterpreter/EntryTurret.h"
 #include "Engine/Io/Input.h"
@@ -23,7 +28,9 @@ public:
     void setViewDistance(float) override {}
     void setPlayerName(const std::string&) override {}
     PlayerInput* getPlayerInput() override { return &input; }
+    uint32_t getCurrentEquipment() const override { return equipment; }
     PlayerInput input;
+    uint32_t equipment = 0;
 };
 
 TEST(KeyTurretErrors, ATargetBehindTurnsTheYawBeyondAQuarterTowardsItsSide)
@@ -71,6 +78,30 @@ TEST(TurretAimEntries, AnEndConditionHoldingAtOnceLeavesPiAsTheError)
     EXPECT_FALSE(success);
     EXPECT_TRUE(finished);
     EXPECT_FLOAT_EQ(aim.getAngleError(0), c_pi);
+}
+
+TEST(TurretLookEntry, ALookWithoutAValidDirectionFailsWithoutFinishing)
+{
+    std::unique_ptr<InformationManager> own;
+    if (informationManager == nullptr) {
+        own = std::make_unique<InformationManager>();
+        informationManager = own.get();
+    }
+    DummyInformation record(Vec3(0, 0, 0), 1, 0);
+    TurretBot bot;
+    bot.equipment = informationManager->addInformation(&record);
+    EntryMouseTurretLookAt entry;
+    // The looked-at object was never there: its direction is not valid.
+    BAPALookAtObject look(&bot, 0x7ffffffeu, 0.1f, new BAPConFalse(), 0, &bot);
+    look.setAngleError(0.01f);
+    bool success = true, finished = false;
+    EXPECT_TRUE(entry.execute(&look, &bot, success, finished));
+    EXPECT_FALSE(success);
+    EXPECT_FALSE(finished);
+    EXPECT_FLOAT_EQ(look.getAngleError(), c_pi);
+    informationManager->removeInformation(bot.equipment);
+    if (own != nullptr)
+        informationManager = nullptr;
 }
 
 } // namespace
