@@ -414,15 +414,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
     const bool antiAircraft = armament->getTemplate() != nullptr && armament->getTemplate()->m_isAntiAircraft;
     const int32_t ownType = AI::combatStrengthType(*own);
     const float level = 0.0f;
-    const uint32_t previous = m_targets[size_t(index)];
-    const int32_t previousWeapon = m_weapons[size_t(index)];
-    bool previousSeen = false;
-    float previousScore = 0.0f;
-    float best = 0.0f;
-    int32_t bestWeapon = -1;
-    float secondary = 0.0f;
-    uint32_t secondaryHandle = c_airNone;
-    int32_t secondaryWeapon = -1;
+    Scan scan = startScan(index);
     float groundSum = 0.0f;
     float groundBest = 0.0f;
     uint32_t groundHandle = c_airNone;
@@ -499,16 +491,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
         if (air_hasType(enemy, ai::ITTargetTemperature)) {
             const float v = AI::battleStrengthAgainst(*own, enemyType) * air_targetWeight(enemyType) *
                             enemy.getTemperature() * doubling;
-            const float s = facing * fade * 0.5f * v * hit * time * value * fresh;
-            if (handle == previous) {
-                previousSeen = true;
-                previousScore = s;
-            }
-            if (s > best) {
-                best = s;
-                m_targets[size_t(index)] = handle;
-                bestWeapon = weapon;
-            }
+            scan.primary(handle, facing * fade * 0.5f * v * hit * time * value * fresh, weapon, 0);
             return;
         }
         const bool unit = enemy.getPlugIn(IPIIndexUnit) != nullptr;
@@ -532,23 +515,10 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
             float s = facing * fade * 0.5f * v * doubling * hit * time * value * fresh;
             if (!pass2 && level >= threat)
                 s *= 0.33f;
-            if (pass2 && level >= threat) {
-                if (s > secondary) {
-                    secondary = s;
-                    secondaryHandle = handle;
-                    secondaryWeapon = weapon;
-                }
-                return;
-            }
-            if (handle == previous) {
-                previousSeen = true;
-                previousScore = s;
-            }
-            if (s > best) {
-                best = s;
-                m_targets[size_t(index)] = handle;
-                bestWeapon = weapon;
-            }
+            if (pass2 && level >= threat)
+                scan.second(handle, s, weapon, 0);
+            else
+                scan.primary(handle, s, weapon, 0);
             return;
         }
         if (pass2 && (air_hasType(enemy, ai::ITStructure) || unit)) {
@@ -582,45 +552,15 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                 consider(handle, *enemy, enemy->getPosition(), 1.0f, true);
         }
     }
-    const float radio = AI::fireRadioFactor(index);
-    if (best > 0.0f) {
-        if (previousSeen && best < 1.2f * previousScore) {
-            m_targets[size_t(index)] = previous;
-            m_weapons[size_t(index)] = previousWeapon;
-        } else {
-            m_weapons[size_t(index)] = bestWeapon;
-            previousSeen = false;
-        }
-        commitTarget(bot, index, m_weapons[size_t(index)], 0, 0, 0);
-        if (bot.isOrderedBehaviour(getId()) && bot.acceptsOrders())
-            best *= bot.getCurrentBehaviourFactor();
-        setReselectable(index, !previousSeen);
-        const float urgency = AI::curveLookup(2.0f * best) * radio * weight;
-        setUrgency(index, urgency);
-        bot.addDamageB(urgency);
-        return urgency;
-    }
+    if (scan.best > 0.0f)
+        return commitPrimary(bot, index, weight, scan);
     setReselectable(index, true);
-    float chosen = 0.0f;
-    if (secondary > 0.0f) {
-        m_targets[size_t(index)] = secondaryHandle;
-        m_weapons[size_t(index)] = secondaryWeapon;
-        commitTarget(bot, index, secondaryWeapon, 0, 0, 0);
-        chosen = secondary;
-    } else if (groundSum > 0.0f) {
-        m_targets[size_t(index)] = groundHandle;
-        m_weapons[size_t(index)] = groundWeapon;
-        commitTarget(bot, index, groundWeapon, 1, 1, 0);
-        chosen = groundSum;
-    } else {
-        return dropTarget(&bot, index);
-    }
-    float urgency = AI::curveLookup(2.0f * (secondary + groundSum)) * chosen * radio;
-    bot.addDamageB(urgency);
-    if (bot.isOrderedBehaviour(getId()) && bot.acceptsOrders())
-        urgency *= bot.getCurrentBehaviourFactor();
-    setUrgency(index, urgency);
-    return urgency;
+    const float sum = scan.secondary + groundSum;
+    if (scan.secondary > 0.0f)
+        return commitSecondary(bot, index, scan.secondaryHandle, scan.secondaryWeapon, 0, 0, sum, scan.secondary);
+    if (groundSum > 0.0f)
+        return commitSecondary(bot, index, groundHandle, groundWeapon, 1, 0, sum, groundSum);
+    return dropTarget(&bot, index);
 }
 
 // ---- aircraft take cover ----

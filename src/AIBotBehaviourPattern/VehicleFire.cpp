@@ -711,6 +711,72 @@ void VehicleFireBehaviour::commitTarget(BotMain& bot, int32_t index, int32_t wea
     fire->setTarget(index, m_targets[size_t(index)], weapon, a, b);
 }
 
+void VehicleFireBehaviour::Scan::primary(uint32_t handle, float score, int32_t weapon, uint8_t strong)
+{
+    if (handle == previous) {
+        previousSeen = true;
+        previousScore = score;
+    }
+    if (score > best) {
+        best = score;
+        bestHandle = handle;
+        bestWeapon = weapon;
+        bestStrong = strong;
+    }
+}
+
+void VehicleFireBehaviour::Scan::second(uint32_t handle, float score, int32_t weapon, uint8_t strong)
+{
+    if (score > secondary) {
+        secondary = score;
+        secondaryHandle = handle;
+        secondaryWeapon = weapon;
+        secondaryStrong = strong;
+    }
+}
+
+VehicleFireBehaviour::Scan VehicleFireBehaviour::startScan(int32_t index) const
+{
+    Scan scan;
+    scan.previous = m_targets[size_t(index)];
+    scan.previousWeapon = m_weapons[size_t(index)];
+    return scan;
+}
+
+float VehicleFireBehaviour::commitPrimary(BotMain& bot, int32_t index, float weight, Scan& scan)
+{
+    if (scan.previousSeen && scan.best < 1.2f * scan.previousScore) {
+        m_targets[size_t(index)] = scan.previous;
+        m_weapons[size_t(index)] = scan.previousWeapon;
+    } else {
+        m_targets[size_t(index)] = scan.bestHandle;
+        m_weapons[size_t(index)] = scan.bestWeapon;
+        scan.previousSeen = false;
+    }
+    commitTarget(bot, index, m_weapons[size_t(index)], 0, 0, scan.bestStrong);
+    float best = scan.best;
+    if (bot.isOrderedBehaviour(getId()) && bot.acceptsOrders())
+        best *= bot.getCurrentBehaviourFactor();
+    setReselectable(index, !scan.previousSeen);
+    const float urgency = AI::curveLookup(2.0f * best) * AI::fireRadioFactor(index) * weight;
+    setUrgency(index, urgency);
+    bot.addDamageB(urgency);
+    return urgency;
+}
+
+float VehicleFireBehaviour::commitSecondary(BotMain& bot, int32_t index, uint32_t handle, int32_t weapon,
+                                            int32_t option, uint8_t strong, float sum, float value)
+{
+    m_targets[size_t(index)] = handle;
+    m_weapons[size_t(index)] = weapon;
+    commitTarget(bot, index, weapon, option, option, strong);
+    float urgency = AI::curveLookup(2.0f * sum) * value * AI::fireRadioFactor(index);
+    bot.addDamageB(urgency);
+    vf_orderFactorInPlace(*this, bot, urgency);
+    setUrgency(index, urgency);
+    return urgency;
+}
+
 // ---- large bore ----
 
 BBFireLargeBore::BBFireLargeBore(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
@@ -762,17 +828,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     const Vec3 position = vehicle->getPosition();
     const bool ownAir = vf_hasType(*vehicle, ai::ITAir);
     const AIObjectControlInfo* control = pattern::plugInOf<AIObjectControlInfo>(vehicle, PKControlInfo);
-    const uint32_t previous = m_targets[size_t(index)];
-    const int32_t previousWeapon = m_weapons[size_t(index)];
-    bool previousSeen = false;
-    float previousScore = 0.0f;
-    float best = 0.0f;
-    int32_t bestWeapon = -1;
-    uint8_t bestStrong = 0;
-    float secondary = 0.0f;
-    uint32_t secondaryHandle = c_vfNone;
-    int32_t secondaryWeapon = -1;
-    uint8_t secondaryStrong = 0;
+    Scan scan = startScan(index);
     auto marked = [&](uint32_t handle) {
         auto found = m_objectTimes.find(handle);
         return found != m_objectTimes.end() && now - found->second < 20.0f;
@@ -843,12 +899,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         float s = score(handle, *enemy, AI::rememberedPosition(*enemy, *entry), true, weapon, threat);
         if (!vf_hasType(*enemy, ai::ITTargetTemperature) && level >= threat)
             s *= 0.33f;
-        if (s > secondary) {
-            secondary = s;
-            secondaryHandle = handle;
-            secondaryWeapon = weapon;
-            secondaryStrong = 0;
-        }
+        scan.second(handle, s, weapon, 0);
     }
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     const bool antiAircraft = armament->getTemplate() != nullptr && armament->getTemplate()->m_isAntiAircraft;
@@ -873,55 +924,18 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
             const float s = score(handle, *enemy, enemy->getPosition(), false, weapon, threat);
             if (!(s > 0.0f))
                 continue;
-            if (threat > level) {
-                if (handle == previous) {
-                    previousSeen = true;
-                    previousScore = s;
-                }
-                if (s > best) {
-                    best = s;
-                    m_targets[size_t(index)] = handle;
-                    bestWeapon = weapon;
-                    bestStrong = 1;
-                }
-            } else if (s > secondary) {
-                secondary = s;
-                secondaryHandle = handle;
-                secondaryWeapon = weapon;
-                secondaryStrong = 1;
-            }
+            if (threat > level)
+                scan.primary(handle, s, weapon, 1);
+            else
+                scan.second(handle, s, weapon, 1);
         }
     }
-    const float radio = AI::fireRadioFactor(index);
-    if (best > 0.0f) {
-        if (previousSeen && previousScore * 1.2f > best) {
-            m_targets[size_t(index)] = previous;
-            m_weapons[size_t(index)] = previousWeapon;
-        } else {
-            m_weapons[size_t(index)] = bestWeapon;
-            previousSeen = false;
-        }
-        commitTarget(bot, index, m_weapons[size_t(index)], 0, 0, bestStrong);
-        if (bot.isOrderedBehaviour(getId()) && bot.acceptsOrders())
-            best *= bot.getCurrentBehaviourFactor();
-        setReselectable(index, !previousSeen);
-        const float urgency = AI::curveLookup(2.0f * best) * radio * weight;
-        setUrgency(index, urgency);
-        bot.addDamageB(urgency);
-        return urgency;
-    }
-    if (secondary > 0.0f) {
-        setReselectable(index, !previousSeen);
-        m_targets[size_t(index)] = secondaryHandle;
-        m_weapons[size_t(index)] = secondaryWeapon;
-        commitTarget(bot, index, secondaryWeapon, 0, 0, secondaryStrong);
-        float urgency = AI::curveLookup(2.0f * secondary) * radio * secondary;
-        bot.addDamageB(urgency);
-        vf_orderFactorInPlace(*this, bot, urgency);
-        setUrgency(index, urgency);
-        return urgency;
-    }
-    setReselectable(index, !previousSeen);
+    if (scan.best > 0.0f)
+        return commitPrimary(bot, index, weight, scan);
+    setReselectable(index, !scan.previousSeen);
+    if (scan.secondary > 0.0f)
+        return commitSecondary(bot, index, scan.secondaryHandle, scan.secondaryWeapon, 0, scan.secondaryStrong,
+                               scan.secondary, scan.secondary);
     return dropTarget(&bot, index);
 }
 
@@ -963,15 +977,7 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
     std::vector<uint32_t> nearby;
     if (IAIEnvironment* environment = IAIEnvironment::getInstance(); environment != nullptr && own->getAIObject())
         environment->findEnemyUnitsNear(nearby, own->getAIObject(), 850.0f);
-    const uint32_t previous = m_targets[size_t(index)];
-    const int32_t previousWeapon = m_weapons[size_t(index)];
-    bool previousSeen = false;
-    float previousScore = 0.0f;
-    float best = 0.0f;
-    int32_t bestWeapon = -1;
-    float secondary = 0.0f;
-    uint32_t secondaryHandle = c_vfNone;
-    int32_t secondaryWeapon = -1;
+    Scan scan = startScan(index);
     const float level = 0.0f;
     for (uint32_t handle : nearby) {
         Information* enemy = vf_lookUp(handle);
@@ -1012,52 +1018,16 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
         } else {
             continue;
         }
-        if (!primary) {
-            if (s > secondary) {
-                secondary = s;
-                secondaryHandle = handle;
-                secondaryWeapon = choice.weapon;
-            }
-            continue;
-        }
-        if (handle == previous) {
-            previousSeen = true;
-            previousScore = s;
-        }
-        if (s > best) {
-            best = s;
-            m_targets[size_t(index)] = handle;
-            bestWeapon = choice.weapon;
-        }
+        if (primary)
+            scan.primary(handle, s, choice.weapon, 0);
+        else
+            scan.second(handle, s, choice.weapon, 0);
     }
-    const float radio = AI::fireRadioFactor(index);
-    if (best > 0.0f) {
-        if (previousSeen && best < 1.2f * previousScore) {
-            m_targets[size_t(index)] = previous;
-            m_weapons[size_t(index)] = previousWeapon;
-        } else {
-            m_weapons[size_t(index)] = bestWeapon;
-            previousSeen = false;
-        }
-        commitTarget(bot, index, m_weapons[size_t(index)], 0, 0, 0);
-        if (bot.isOrderedBehaviour(getId()) && bot.acceptsOrders())
-            best *= bot.getCurrentBehaviourFactor();
-        setReselectable(index, !previousSeen);
-        const float urgency = AI::curveLookup(2.0f * best) * radio * weight;
-        setUrgency(index, urgency);
-        bot.addDamageB(urgency);
-        return urgency;
-    }
-    if (secondary > 0.0f) {
-        m_targets[size_t(index)] = secondaryHandle;
-        m_weapons[size_t(index)] = secondaryWeapon;
-        commitTarget(bot, index, secondaryWeapon, 0, 0, 0);
-        float urgency = AI::curveLookup(2.0f * secondary) * radio * secondary;
-        bot.addDamageB(urgency);
-        vf_orderFactorInPlace(*this, bot, urgency);
-        setUrgency(index, urgency);
-        return urgency;
-    }
+    if (scan.best > 0.0f)
+        return commitPrimary(bot, index, weight, scan);
+    if (scan.secondary > 0.0f)
+        return commitSecondary(bot, index, scan.secondaryHandle, scan.secondaryWeapon, 0, 0, scan.secondary,
+                               scan.secondary);
     return dropTarget(&bot, index);
 }
 

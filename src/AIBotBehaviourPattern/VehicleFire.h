@@ -154,6 +154,32 @@ protected:
     // Hands target and weapon on; strong reaches the ground pattern only.
     void commitTarget(BotMain& bot, int32_t index, int32_t weapon, int32_t a, int32_t b, uint8_t strong);
 
+    // What a full update's candidates leave: the best primary one (the
+    // first of equal scores), the previous target's score, the best secondary one.
+    struct Scan {
+        uint32_t previous = uint32_t(-1);
+        int32_t previousWeapon = -1;
+        bool previousSeen = false;
+        float previousScore = 0.0f;
+        float best = 0.0f;
+        uint32_t bestHandle = uint32_t(-1);
+        int32_t bestWeapon = -1;
+        uint8_t bestStrong = 0;
+        float secondary = 0.0f;
+        uint32_t secondaryHandle = uint32_t(-1);
+        int32_t secondaryWeapon = -1;
+        uint8_t secondaryStrong = 0;
+        void primary(uint32_t handle, float score, int32_t weapon, uint8_t strong);
+        void second(uint32_t handle, float score, int32_t weapon, uint8_t strong);
+    };
+    Scan startScan(int32_t index) const;
+    // A primary best: the previous target stays while the best scores less
+    // than 1.2 times it; urgency curve(2 B) x radio x weight.
+    float commitPrimary(BotMain& bot, int32_t index, float weight, Scan& scan);
+    // A secondary choice: urgency curve(2 x sum) x value x radio, the order factor in place.
+    float commitSecondary(BotMain& bot, int32_t index, uint32_t handle, int32_t weapon, int32_t option,
+                          uint8_t strong, float sum, float value);
+
     std::vector<uint32_t> m_targets;
     std::vector<int32_t> m_weapons;
 
