@@ -70,7 +70,7 @@ private:
     AttackContext m_context;
 };
 
-class BBFire3d final : public VehicleFireBehaviour {
+class BBFire3d : public VehicleFireBehaviour {
 public:
     BBFire3d(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
              std::vector<uint8_t> bitPositions, const UrgencyCurve* curve, const float* modifiers);

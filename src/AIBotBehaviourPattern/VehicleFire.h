@@ -204,7 +204,7 @@ private:
     std::map<uint32_t, float> m_objectTimes;
 };
 
-class BBFireGuided final : public VehicleFireBehaviour {
+class BBFireGuided : public VehicleFireBehaviour {
 public:
     BBFireGuided(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                  std::vector<uint8_t> bitPositions, const UrgencyCurve* curve, const float* modifiers);

@@ -24,6 +24,7 @@
 #include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIBotBehaviourPattern/AircraftFire.h"
 #include "AIBotBehaviourPattern/VehicleFire.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/Curves.h"
@@ -196,7 +197,7 @@ public:
     ~LoadedGame() override { AI::setGameQueries(nullptr); }
     bool isSoldier(IObject*) override { return false; }
     int32_t getActiveItem(IObject*) override { return 1; }
-    int32_t getRounds(IObject*) override { return 5; }
+    int32_t getRounds(IObject*) override { return rounds; }
     int32_t getMagazineCount(IObject*) override { return 2; }
     void addRounds(IObject*, int32_t) override {}
     float getReloadRate(IObject*) override { return 0.0f; }
@@ -207,6 +208,55 @@ public:
     }
     uint8_t getFireArmState(IObject*) override { return 1; }
     float getFireArmHeat(IObject*) override { return 0.0f; }
+    int32_t rounds = 5;
+};
+
+// Reports the test's enemies around the bot; flat ground, nothing blocks a line.
+class NearbyWorld final : public IAIEnvironment {
+public:
+    std::vector<uint32_t> enemies;
+    float getWaterLevel(float, float) override { return -10.0f; }
+    float getTerrainHeight(float, float) override { return 0.0f; }
+    bool isLineBlocked(const Vec3&, const Vec3&, const std::vector<IObject*>&, bool, float, bool) override
+    {
+        return false;
+    }
+    float getGravity() override { return -9.81f; }
+    void giveDamage(IObject*, Bot*, float) override {}
+    void findFriendlyUnitsNear(std::vector<uint32_t>&, const Vec3&, AIObject*) override {}
+    void findUnitsNear(std::vector<uint32_t>&, const Vec3&, float, int32_t, const Information*) override {}
+    void findAroundObject(std::vector<uint32_t>&, AIObject*) override {}
+    void findEnemyUnitsNear(std::vector<uint32_t>& out, AIObject*, float) override { out = enemies; }
+    void updateEnvironment() override {}
+    void findInRadius(std::vector<uint32_t>&, const Vec3&, float, int32_t, bool, const AIInformationFilter*) override {}
+    void findInRadiusOfObject(std::vector<uint32_t>&, float, AIObject*, int32_t, bool,
+                              const AIInformationFilter*) override
+    {
+    }
+    int32_t countControlPointsOfTeam(int32_t) override { return 0; }
+    void getControlPoint(int32_t, Vec3&, float&) override {}
+    float getHeightAboveTerrain(const Vec3&) override { return 0.0f; }
+    int32_t getTerrainMaterial(float, float) override { return 0; }
+    void getTerrainNormal(float, float, Vec3&) override {}
+    float getTerrainHeightAndNormal(float, float, Vec3&) override { return 0.0f; }
+    float getTerrainSlope(float, float) override { return 0.0f; }
+    std::vector<int32_t> getSpawnGroupsOfTeam(int32_t) override { return {}; }
+    Vec3 getSpawnGroupPosition(int32_t) override { return Vec3(); }
+    int32_t getControlPointTeam(int32_t) override { return 0; }
+    int32_t findControlPointInBox(const Vec2&, const Vec2&) override { return -1; }
+    AIInformationGrid* getInformationGrid(int32_t, bool) override { return nullptr; }
+    void findInBox(std::vector<uint32_t>&, const Vec2&, const Vec2&, int32_t, bool, const AIInformationFilter*) override
+    {
+    }
+    void findObjectsA(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsB(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void findObjectsC(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsD(std::vector<uint32_t>&, int32_t) override {}
+    void findObjectsE(std::vector<uint32_t>&, int32_t, int32_t) override {}
+    void getSecondaryHandles(std::vector<uint32_t>&, AIObject*) override {}
+    void findInFrustum(std::vector<uint32_t>&, const AIFrustum&, int32_t, bool, float) override {}
+    int32_t getTeamTickets(int32_t) override { return 0; }
+    bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
 // A fixed gun (no Mobile plug-in) served to the pattern as the bot's equipment.
@@ -383,6 +433,56 @@ TEST_F(FixedGunTest, AircraftTakeCoverSumsFireDangerAndWithdrawsWithoutAny)
     // A cheap update keeps the stored urgency while the pattern is initiated.
     EXPECT_FLOAT_EQ(cover.computeUrgency(0, false, 1.0f), 1.0f);
     EXPECT_FALSE(cover.isReselectable(0));
+}
+
+// A behaviour over the test's bot and gun.
+template <class Behaviour, class Pattern>
+class Served final : public Behaviour {
+public:
+    Served(BotMain* bot, uint32_t* equipment)
+        : Behaviour(4, 0, std::make_unique<Pattern>(4), {}, nullptr, nullptr), m_bot(bot), m_equipment(equipment)
+    {
+    }
+
+protected:
+    BotMain* botAt(int32_t) const override { return m_bot; }
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    BotMain* m_bot;
+    uint32_t* m_equipment;
+};
+
+TEST_F(FixedGunTest, GuidedFireScoresNearbyEnemiesOnlyWithRoundsLeft)
+{
+    AI::buildCurveLookup();
+    static_cast<AIObjectUnit*>(m_gunAI->getPlugIn(PKUnit))->getBattleStrengths()[0] = 10;
+    informationManager->getInformation(m_equipment)->getPlugIn(IPIIndexUnit)->update(0.0f);
+    NearbyWorld world;
+    world.enemies = {targetAt(50.0f)};
+    Served<BBFireGuided, BBPFireGuided> guided(&m_bot, &m_equipment);
+    EXPECT_GT(guided.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(guided.getTarget(0), world.enemies[0]);
+    m_game.rounds = 0;
+    EXPECT_EQ(guided.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(guided.getTarget(0), uint32_t(-1));
+}
+
+TEST_F(FixedGunTest, AircraftFirePrefersTheTargetAhead)
+{
+    AI::buildCurveLookup();
+    static_cast<AIObjectUnit*>(m_gunAI->getPlugIn(PKUnit))->getBattleStrengths()[0] = 10;
+    informationManager->getInformation(m_equipment)->getPlugIn(IPIIndexUnit)->update(0.0f);
+    const Vec3 forward = informationManager->getInformation(m_equipment)->getTransform().getRow(2);
+    NearbyWorld world;
+    const uint32_t behind = targetAt(-50.0f * forward.z);
+    const uint32_t ahead = targetAt(50.0f * forward.z);
+    // Reported behind first: only facing tells them apart.
+    world.enemies = {behind, ahead};
+    m_bot.getSightMemory().clear();
+    Served<BBFire3d, BBPFire3d> aircraft(&m_bot, &m_equipment);
+    EXPECT_GT(aircraft.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(aircraft.getTarget(0), ahead);
 }
 
 TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
