@@ -315,6 +315,13 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     if (target->getPlugIn(IPIIndexUnit) != nullptr && air_occupied(*target))
         keepOn->add(air_made(new BAPConObjectOccupied(targetHandle)));
     keepOn->add(air_made(new BAPConNot(air_made(new BAPConObjectHealth(targetHandle, 0.0f)))));
+    // A weapon that heats up keeps the run going only while it has cooled enough.
+    if (!data.m_isThrown) {
+        auto heatOf = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
+        heatOf->value = BAPWeaponRef{equipmentOf(bot), weaponIndex};
+        bot.getOwnedList().push_back(heatOf);
+        keepOn->add(air_made(new BAPConHysteresis(heatOf.get(), mode == AI::AAMAir ? 0.5f : 0.8f)));
+    }
 
     BAPStatement* inZone = nullptr;
     if (mode == AI::AAMAir) {
