@@ -49,7 +49,7 @@ kov2::Vec3 aircraftRunOutPoint(const kov2::Vec3& position, const kov2::Vec3& for
 
 } // namespace AI
 
-class BBPFire3d final : public BBPFireBase {
+class BBPFire3d : public BBPFireBase {
 public:
     struct AttackContext {
         int32_t weapon = -1;

@@ -485,6 +485,80 @@ TEST_F(FixedGunTest, AircraftFirePrefersTheTargetAhead)
     EXPECT_EQ(aircraft.getTarget(0), ahead);
 }
 
+// The aircraft pattern with the test's equipment.
+class TestedFire3d final : public BBPFire3d {
+public:
+    explicit TestedFire3d(uint32_t* equipment) : BBPFire3d(7), m_equipment(equipment) {}
+
+protected:
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    uint32_t* m_equipment;
+};
+
+TEST_F(FixedGunTest, AircraftAttackRunsByTargetKindRunAndEndWithTheTarget)
+{
+    for (const char* line :
+         {"AITemplatePlugIn.create Mobile Wings", "AITemplatePlugIn.maxSpeed 60", "AITemplatePlugIn.turnRadius 80",
+          "AITemplate.create Jet", "AITemplate.active Jet", "AITemplate.addPlugIn Body", "AITemplate.addPlugIn Rank",
+          "AITemplate.addPlugIn Arms", "AITemplate.addPlugIn Aim", "AITemplate.addPlugIn Wings"})
+        runAI(line);
+    IObject* jet = objectTemplateManager->getTemplateByName("Box")->createObject();
+    AIObject* jetAI = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Jet"), jet);
+    jet->setComponent(c_iidAIObject, static_cast<IAIObject*>(jetAI));
+    jetAI->release();
+    jetAI->setSide(1);
+    auto* arms = static_cast<AIObjectArmament*>(jetAI->getPlugIn(PKArmament));
+    IObject* gun = objectTemplateManager->getTemplateByName("Box")->createObject();
+    WeaponFireArm* weapon = AI::createWeaponComponent(m_cannon, gun);
+    arms->setWeapons({weapon});
+    weapon->release();
+    uint32_t equipment = jetAI->getInformation(1);
+    struct Case {
+        uint32_t equipment;
+        int32_t types;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {equipment, 1 << ai::ITGround, AI::AAMGround},
+        {equipment, 1 << ai::ITAir, AI::AAMAir},
+        {m_equipment, 1 << ai::ITGround, AI::AAMStatic},
+    };
+    for (const Case& c : cases) {
+        m_targets.push_back(std::make_unique<DummyInformation>(Vec3(0, 0, 60), 2, c.types | 1 << ai::ITTargetTemperature));
+        DummyInformation& info = *m_targets.back();
+        info.addPlugIn(new PhysicalInformation(&info, true));
+        const uint32_t target = informationManager->addInformation(&info);
+        m_handles.push_back(target);
+        uint32_t served = c.equipment;
+        TestedFire3d pattern(&served);
+        pattern.setTarget(0, target, -1, 0, 0);
+        BAPStatement* plan = pattern.createPlan(&m_bot);
+        ASSERT_NE(plan, nullptr) << c.mode;
+        EXPECT_EQ(pattern.getContext().mode, c.mode);
+        plan->changeOwner(&pattern, &m_bot);
+        DirectInterpreter direct;
+        m_bot.setPlanInterpreter(&direct);
+        bool success = true;
+        bool finished = false;
+        for (int i = 0; i < 3; ++i)
+            AI::interpret(plan, &m_bot, success, finished);
+        informationManager->removeInformation(target);
+        finished = false;
+        for (int i = 0; i < 5 && !finished; ++i) {
+            success = true;
+            AI::interpret(plan, &m_bot, success, finished);
+        }
+        EXPECT_TRUE(finished || c.mode == AI::AAMStatic) << c.mode;
+        m_bot.setPlanInterpreter(nullptr);
+        plan->destroy(&m_bot);
+    }
+    arms->setWeapons({});
+    gun->release();
+    jet->release();
+}
+
 TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
 {
     const uint32_t far = targetAt(95.5f);
