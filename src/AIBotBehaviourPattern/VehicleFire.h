@@ -113,7 +113,7 @@ private:
 };
 
 // The guided weapons' pattern: fire within 0.95 of the range, else approach or give up.
-class BBPFireGuided final : public BBPFire2d {
+class BBPFireGuided : public BBPFire2d {
 public:
     explicit BBPFireGuided(int32_t behaviourId) : BBPFire2d(behaviourId, "BBPFireGuided") {}
     int32_t getFireKind() const override { return 6; }

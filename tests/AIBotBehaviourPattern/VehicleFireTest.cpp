@@ -559,6 +559,33 @@ TEST_F(FixedGunTest, AircraftAttackRunsByTargetKindRunAndEndWithTheTarget)
     jet->release();
 }
 
+class TestedGuided final : public BBPFireGuided {
+public:
+    explicit TestedGuided(uint32_t* equipment) : BBPFireGuided(8), m_equipment(equipment) {}
+
+protected:
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    uint32_t* m_equipment;
+};
+
+TEST_F(FixedGunTest, TheGuidedPatternFiresWithinItsRangeAndAFixedLauncherGivesUpBeyond)
+{
+    TestedGuided pattern(&m_equipment);
+    const uint32_t near = targetAt(50.0f);
+    pattern.setTarget(0, near, -1, 0, 0);
+    BAPStatement* plan = pattern.createPlan(&m_bot);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_EQ(pattern.getLastState(0), AI::GFSVisible);
+    plan->destroy(&pattern);
+    const uint32_t far = targetAt(96.0f);
+    pattern.setTarget(0, far, -1, 0, 0);
+    EXPECT_EQ(pattern.createPlan(&m_bot), nullptr);
+    EXPECT_EQ(pattern.getLastState(0), AI::GFSGiveUp);
+    EXPECT_EQ(counterOf(far), -100);
+}
+
 TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
 {
     const uint32_t far = targetAt(95.5f);
