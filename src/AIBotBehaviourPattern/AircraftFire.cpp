@@ -110,24 +110,10 @@ bool air_occupied(const Information& info)
 struct InstallAircraft {
     InstallAircraft()
     {
-        AI::installBehaviourMaker("BBFire3d", [](int32_t id, int32_t parameter,
-                                                 std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
-                                                 const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(
-                new (std::nothrow) BBFire3d(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-        });
-        AI::installBehaviourMaker("BBTakeCover3d",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBTakeCover3d(
-                                          id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-                                  });
-        AI::installPatternMaker("BBPFire3d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPFire3d(id); });
-        AI::installPatternMaker("BBPTakeCover3d", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPTakeCover3d(id);
-        });
+        installCrewBehaviour<BBFire3d>("BBFire3d");
+        installCrewBehaviour<BBTakeCover3d>("BBTakeCover3d");
+        installCrewPattern<BBPFire3d>("BBPFire3d");
+        installCrewPattern<BBPTakeCover3d>("BBPTakeCover3d");
     }
 };
 const InstallAircraft s_installAircraft;

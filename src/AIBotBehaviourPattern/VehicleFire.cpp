@@ -199,35 +199,12 @@ void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& v
 struct InstallVehicleFire {
     InstallVehicleFire()
     {
-        AI::installBehaviourMaker("BBFireLargeBore",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBFireLargeBore(
-                                          id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-                                  });
-        AI::installBehaviourMaker("BBFireGuided",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBFireGuided(
-                                          id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-                                  });
-        AI::installBehaviourMaker("BBFireDriver",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBFireArtilleryDriver(
-                                          id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-                                  });
-        AI::installPatternMaker("BBPFire2d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPFire2d(id); });
-        AI::installPatternMaker("BBPFireGuided", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPFireGuided(id);
-        });
-        AI::installPatternMaker("BBPFire2dDriver", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPFire2dDriver(id);
-        });
+        installCrewBehaviour<BBFireLargeBore>("BBFireLargeBore");
+        installCrewBehaviour<BBFireGuided>("BBFireGuided");
+        installCrewBehaviour<BBFireArtilleryDriver>("BBFireDriver");
+        installCrewPattern<BBPFire2d>("BBPFire2d");
+        installCrewPattern<BBPFireGuided>("BBPFireGuided");
+        installCrewPattern<BBPFire2dDriver>("BBPFire2dDriver");
     }
 };
 const InstallVehicleFire s_installVehicleFire;

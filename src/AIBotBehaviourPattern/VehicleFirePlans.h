@@ -9,7 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
 
+#include "AI/BotBehaviourManager.h"
+#include "AIUtils/CheckPointer.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
@@ -54,6 +59,24 @@ BAPStatement* wrap(const Context& context, BAPStatement* body, bool flag, float 
 BAPStatement* keepPlan(BotBehaviourPattern& pattern, BotMain& bot, uint32_t target, float state);
 
 } // namespace fireplan
+
+// Installs the makers of a crew behaviour class and a pattern under their console words.
+template <class Behaviour>
+void installCrewBehaviour(const char* name)
+{
+    AI::installBehaviourMaker(name, [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
+                                       std::vector<uint8_t> bits, const UrgencyCurve* curve,
+                                       const float* modifiers) -> BotBehaviour* {
+        return AI::checkPointer(
+            new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
+    });
+}
+
+template <class Pattern>
+void installCrewPattern(const char* name)
+{
+    AI::installPatternMaker(name, [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) Pattern(id); });
+}
 
 // Drops the bot's plan (the pattern owning it) and the values it kept.
 void dropPlanOf(BotBehaviourPattern& pattern, BotMain& bot);

@@ -1,6 +1,7 @@
-// The vehicle crews' fire rules: the ground pattern's fire states and miss
-// radius, the large-bore and guided scores, the artillery driver's minimum
-// range, and a fixed gun that gives a target up beyond its reach.
+// The vehicle crews' fire: the ground pattern's fire states and miss radius,
+// the large-bore, guided and aircraft scores, the artillery driver's minimum
+// range, the aircraft's attack runs and take-cover urgency, and a fixed gun
+// that gives a target up beyond its reach.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -259,10 +260,11 @@ public:
     bool isSpawnGroupUsable(int32_t, int32_t) override { return false; }
 };
 
-// A fixed gun (no Mobile plug-in) served to the pattern as the bot's equipment.
-class TestedGround final : public BBPFire2d {
+// A pattern served the test's equipment as the bot's.
+template <class Pattern>
+class ServedPattern final : public Pattern {
 public:
-    explicit TestedGround(uint32_t* equipment) : BBPFire2d(4), m_equipment(equipment) {}
+    ServedPattern(int32_t behaviourId, uint32_t* equipment) : Pattern(behaviourId), m_equipment(equipment) {}
 
 protected:
     uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
@@ -271,6 +273,25 @@ private:
     uint32_t* m_equipment;
 };
 
+// A behaviour over the test's bot, served the test's equipment.
+template <class Behaviour>
+class Served final : public Behaviour {
+public:
+    Served(BotMain* bot, uint32_t* equipment, std::unique_ptr<BotBehaviourPattern> pattern)
+        : Behaviour(4, 0, std::move(pattern), {}, nullptr, nullptr), m_bot(bot), m_equipment(equipment)
+    {
+    }
+
+protected:
+    BotMain* botAt(int32_t) const override { return m_bot; }
+    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
+
+private:
+    BotMain* m_bot;
+    uint32_t* m_equipment;
+};
+
+// A fixed gun (no Mobile plug-in) with a cannon that reaches from 10 to 100.
 class FixedGunTest : public ::testing::Test {
 protected:
     FixedGunTest()
@@ -347,25 +368,7 @@ protected:
     std::vector<std::unique_ptr<DummyInformation>> m_targets;
     std::vector<uint32_t> m_handles;
     BotMain m_bot{-1, 1, "", "Gunner"};
-    TestedGround m_pattern{&m_equipment};
-};
-
-// The large-bore behaviour over the test's bot and gun.
-class TestedLargeBore final : public BBFireLargeBore {
-public:
-    TestedLargeBore(BotMain* bot, uint32_t* equipment)
-        : BBFireLargeBore(4, 0, std::make_unique<TestedGround>(equipment), {}, nullptr, nullptr), m_bot(bot),
-          m_equipment(equipment)
-    {
-    }
-
-protected:
-    BotMain* botAt(int32_t) const override { return m_bot; }
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    BotMain* m_bot;
-    uint32_t* m_equipment;
+    ServedPattern<BBPFire2d> m_pattern{4, &m_equipment};
 };
 
 TEST_F(FixedGunTest, LargeBoreScoresSightedTargetsOnlyWellInsideTheRange)
@@ -390,7 +393,7 @@ TEST_F(FixedGunTest, LargeBoreScoresSightedTargetsOnlyWellInsideTheRange)
     // Two thirds of the range and beyond fade to 0; beyond 0.89 a fixed gun does not reach.
     const Case cases[] = {{50.0f, true}, {200.0f / 3.0f + 0.01f, false}, {90.0f, false}};
     for (const Case& c : cases) {
-        TestedLargeBore fire(&m_bot, &m_equipment);
+        Served<BBFireLargeBore> fire(&m_bot, &m_equipment, std::make_unique<ServedPattern<BBPFire2d>>(4, &m_equipment));
         const uint32_t target = targetAt(c.distance);
         enemies();
         const float urgency = fire.computeUrgency(0, true, 1.0f);
@@ -401,27 +404,9 @@ TEST_F(FixedGunTest, LargeBoreScoresSightedTargetsOnlyWellInsideTheRange)
     }
 }
 
-// The aircraft's take-cover behaviour over the test's bot, with the gun's record as its own.
-class TestedTakeCover3d final : public BBTakeCover3d {
-public:
-    TestedTakeCover3d(BotMain* bot, uint32_t* equipment)
-        : BBTakeCover3d(6, 0, std::make_unique<BBPTakeCover3d>(6), {}, nullptr, nullptr), m_bot(bot),
-          m_equipment(equipment)
-    {
-    }
-
-protected:
-    BotMain* botAt(int32_t) const override { return m_bot; }
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    BotMain* m_bot;
-    uint32_t* m_equipment;
-};
-
 TEST_F(FixedGunTest, AircraftTakeCoverSumsFireDangerAndWithdrawsWithoutAny)
 {
-    TestedTakeCover3d cover(&m_bot, &m_equipment);
+    Served<BBTakeCover3d> cover(&m_bot, &m_equipment, std::make_unique<BBPTakeCover3d>(4));
     EXPECT_EQ(cover.computeUrgency(0, true, 1.0f), 0.0f);
     EXPECT_FALSE(cover.getPattern()->isInitiated(0));
     FireRecord shot;
@@ -435,24 +420,6 @@ TEST_F(FixedGunTest, AircraftTakeCoverSumsFireDangerAndWithdrawsWithoutAny)
     EXPECT_FALSE(cover.isReselectable(0));
 }
 
-// A behaviour over the test's bot and gun.
-template <class Behaviour, class Pattern>
-class Served final : public Behaviour {
-public:
-    Served(BotMain* bot, uint32_t* equipment)
-        : Behaviour(4, 0, std::make_unique<Pattern>(4), {}, nullptr, nullptr), m_bot(bot), m_equipment(equipment)
-    {
-    }
-
-protected:
-    BotMain* botAt(int32_t) const override { return m_bot; }
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    BotMain* m_bot;
-    uint32_t* m_equipment;
-};
-
 TEST_F(FixedGunTest, GuidedFireScoresNearbyEnemiesOnlyWithRoundsLeft)
 {
     AI::buildCurveLookup();
@@ -460,7 +427,7 @@ TEST_F(FixedGunTest, GuidedFireScoresNearbyEnemiesOnlyWithRoundsLeft)
     informationManager->getInformation(m_equipment)->getPlugIn(IPIIndexUnit)->update(0.0f);
     NearbyWorld world;
     world.enemies = {targetAt(50.0f)};
-    Served<BBFireGuided, BBPFireGuided> guided(&m_bot, &m_equipment);
+    Served<BBFireGuided> guided(&m_bot, &m_equipment, std::make_unique<BBPFireGuided>(4));
     EXPECT_GT(guided.computeUrgency(0, true, 1.0f), 0.0f);
     EXPECT_EQ(guided.getTarget(0), world.enemies[0]);
     m_game.rounds = 0;
@@ -480,22 +447,10 @@ TEST_F(FixedGunTest, AircraftFirePrefersTheTargetAhead)
     // Reported behind first: only facing tells them apart.
     world.enemies = {behind, ahead};
     m_bot.getSightMemory().clear();
-    Served<BBFire3d, BBPFire3d> aircraft(&m_bot, &m_equipment);
+    Served<BBFire3d> aircraft(&m_bot, &m_equipment, std::make_unique<BBPFire3d>(4));
     EXPECT_GT(aircraft.computeUrgency(0, true, 1.0f), 0.0f);
     EXPECT_EQ(aircraft.getTarget(0), ahead);
 }
-
-// The aircraft pattern with the test's equipment.
-class TestedFire3d final : public BBPFire3d {
-public:
-    explicit TestedFire3d(uint32_t* equipment) : BBPFire3d(7), m_equipment(equipment) {}
-
-protected:
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    uint32_t* m_equipment;
-};
 
 TEST_F(FixedGunTest, AircraftAttackRunsByTargetKindRunAndEndWithTheTarget)
 {
@@ -532,7 +487,7 @@ TEST_F(FixedGunTest, AircraftAttackRunsByTargetKindRunAndEndWithTheTarget)
         const uint32_t target = informationManager->addInformation(&info);
         m_handles.push_back(target);
         uint32_t served = c.equipment;
-        TestedFire3d pattern(&served);
+        ServedPattern<BBPFire3d> pattern(7, &served);
         pattern.setTarget(0, target, -1, 0, 0);
         BAPStatement* plan = pattern.createPlan(&m_bot);
         ASSERT_NE(plan, nullptr) << c.mode;
@@ -559,20 +514,9 @@ TEST_F(FixedGunTest, AircraftAttackRunsByTargetKindRunAndEndWithTheTarget)
     jet->release();
 }
 
-class TestedGuided final : public BBPFireGuided {
-public:
-    explicit TestedGuided(uint32_t* equipment) : BBPFireGuided(8), m_equipment(equipment) {}
-
-protected:
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    uint32_t* m_equipment;
-};
-
 TEST_F(FixedGunTest, TheGuidedPatternFiresWithinItsRangeAndAFixedLauncherGivesUpBeyond)
 {
-    TestedGuided pattern(&m_equipment);
+    ServedPattern<BBPFireGuided> pattern(8, &m_equipment);
     const uint32_t near = targetAt(50.0f);
     pattern.setTarget(0, near, -1, 0, 0);
     BAPStatement* plan = pattern.createPlan(&m_bot);
@@ -621,18 +565,6 @@ TEST_F(FixedGunTest, BeyondNinetyFivePercentTheGunGivesTheTargetUpAndAtItFires)
     EXPECT_TRUE(finished);
     m_bot.setPlanInterpreter(nullptr);
 }
-
-// The artillery vehicle served to the driver's pattern as the bot's equipment.
-class TestedDriver final : public BBPFire2dDriver {
-public:
-    explicit TestedDriver(uint32_t* equipment) : BBPFire2dDriver(5), m_equipment(equipment) {}
-
-protected:
-    uint32_t equipmentOf(const BotMain&) const override { return *m_equipment; }
-
-private:
-    uint32_t* m_equipment;
-};
 
 // A carrier whose gun sits on a secondary object, with a minimum range of 20.
 class ArtilleryTest : public ::testing::Test {
@@ -732,7 +664,7 @@ protected:
     std::vector<std::unique_ptr<DummyInformation>> m_targets;
     std::vector<uint32_t> m_handles;
     BotMain m_bot{-1, 1, "", "Driver"};
-    TestedDriver m_pattern{&m_equipment};
+    ServedPattern<BBPFire2dDriver> m_pattern{5, &m_equipment};
 };
 
 TEST_F(ArtilleryTest, InsideHalfAMetreBeyondTheMinimumRangeTheDriverBacksOff)
