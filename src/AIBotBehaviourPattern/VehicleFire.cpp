@@ -375,37 +375,61 @@ void BBPFire2d::remember(int32_t bot, int32_t state)
 
 uint32_t BBPFire2d::equipmentOf(const BotMain& bot) const { return bot.getCurrentEquipment(); }
 
-BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
+bool BBPFire2d::beginRequest(Bot* rawBot, bool releaseLook, const char* source, Request& out)
 {
     if (!preparePlan(*this, rawBot))
-        return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    bot.resetControls(true, false, true);
-    const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = vf_lookUp(equipmentOf(bot));
-    Information* target = vf_lookUp(targetHandle);
-    if (target == nullptr || vehicle == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_groundSource, __LINE__) << "No target";
+        return false;
+    out.bot = static_cast<BotMain*>(rawBot);
+    out.index = out.bot->getBotNumber();
+    out.bot->resetControls(true, releaseLook, true);
+    out.targetHandle = getTarget(out.index);
+    out.vehicle = vf_lookUp(equipmentOf(*out.bot));
+    out.target = vf_lookUp(out.targetHandle);
+    if (out.target == nullptr || out.vehicle == nullptr) {
+        kov2::DebugMessage(kov2::DTDebug, source, __LINE__) << "No target";
+        return false;
+    }
+    return true;
+}
+
+WeaponFireArm* BBPFire2d::chooseWeapon(const Request& request, AIObjectArmament& armament, const Information& holder,
+                                       float distance, bool select, const char* source, int32_t& weaponIndex)
+{
+    const auto kind = ai::CombatStrengthType(AI::combatStrengthType(*request.target));
+    weaponIndex = AI::chooseWeapon(pattern::slotsOf(armament), getWeapon(request.index), distance, kind, false, false);
+    WeaponFireArm* weapon = weaponIndex >= 0 ? armament.getWeapon(weaponIndex) : nullptr;
+    if (weapon == nullptr || weapon->getTemplate() == nullptr) {
+        kov2::DebugMessage(kov2::DTDebug, source, __LINE__) << "No adequate weapon!";
         return nullptr;
     }
+    if (select)
+        armament.selectWeapon(weaponIndex, holder.getOwnerSide());
+    return weapon;
+}
+
+BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
+{
+    Request request;
+    if (!beginRequest(rawBot, false, c_groundSource, request))
+        return nullptr;
+    BotMain& bot = *request.bot;
+    const int32_t index = request.index;
+    const uint32_t targetHandle = request.targetHandle;
+    Information* vehicle = request.vehicle;
+    Information* target = request.target;
     AIObjectArmament* armament = AI::armamentOf(vehicle);
     const AITemplateControlInfo* controls = pattern::controlsOf(vehicle);
     if (armament == nullptr || controls == nullptr)
         return nullptr;
     const bool mobile = vehicle->getPlugIn(IPIIndexMobile) != nullptr;
     float distance = (target->getPosition() - vehicle->getPosition()).length();
-    const auto kind = ai::CombatStrengthType(AI::combatStrengthType(*target));
-    const int32_t weaponIndex =
-        AI::chooseWeapon(pattern::slotsOf(*armament), getWeapon(index), distance, kind, false, false);
-    WeaponFireArm* weapon = weaponIndex >= 0 ? armament->getWeapon(weaponIndex) : nullptr;
-    if (weapon == nullptr || weapon->getTemplate() == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_groundSource, __LINE__) << "No adequate weapon!";
+    int32_t weaponIndex = -1;
+    WeaponFireArm* weapon = chooseWeapon(request, *armament, *vehicle, distance, true, c_groundSource, weaponIndex);
+    if (weapon == nullptr) {
         if (AIObject* object = vehicle->getAIObject())
             object->refreshPlugIns();
         return nullptr;
     }
-    armament->selectWeapon(weaponIndex, vehicle->getOwnerSide());
     const WeaponTemplate& data = *weapon->getTemplate();
     distance = (target->getPosition() - vehicle->getPosition()).length();
 
@@ -454,32 +478,24 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
 
 BAPStatement* BBPFireGuided::createPlan(Bot* rawBot)
 {
-    if (!preparePlan(*this, rawBot))
+    Request request;
+    if (!beginRequest(rawBot, true, c_guidedPatternSource, request))
         return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    bot.resetControls(true, true, true);
-    const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = vf_lookUp(equipmentOf(bot));
-    Information* target = vf_lookUp(targetHandle);
-    if (target == nullptr || vehicle == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_guidedPatternSource, __LINE__) << "No target";
-        return nullptr;
-    }
+    BotMain& bot = *request.bot;
+    const int32_t index = request.index;
+    const uint32_t targetHandle = request.targetHandle;
+    Information* vehicle = request.vehicle;
+    Information* target = request.target;
     AIObjectArmament* armament = AI::armamentOf(vehicle);
     if (armament == nullptr)
         return nullptr;
     const float distance = (target->getPosition() - vehicle->getPosition()).length();
-    const auto kind = ai::CombatStrengthType(AI::combatStrengthType(*target));
-    const int32_t weaponIndex =
-        AI::chooseWeapon(pattern::slotsOf(*armament), getWeapon(index), distance, kind, false, false);
-    WeaponFireArm* weapon = weaponIndex >= 0 ? armament->getWeapon(weaponIndex) : nullptr;
-    if (weapon == nullptr || weapon->getTemplate() == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_guidedPatternSource, __LINE__) << "No adequate weapon!";
+    int32_t weaponIndex = -1;
+    WeaponFireArm* weapon = chooseWeapon(request, *armament, *vehicle, distance, true, c_guidedPatternSource, weaponIndex);
+    if (weapon == nullptr) {
         bot.resetControls(true, true, true);
         return nullptr;
     }
-    armament->selectWeapon(weaponIndex, vehicle->getOwnerSide());
     const int32_t state =
         AI::guidedFireState(distance, weapon->getTemplate()->m_maxRange, vehicle->getPlugIn(IPIIndexMobile) != nullptr);
     remember(index, state);
@@ -525,18 +541,14 @@ bool vf_probeOnMap(const Vec3& from, const Vec3& towards, Vec3& end, void* raw)
 
 BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
 {
-    if (!preparePlan(*this, rawBot))
+    Request request;
+    if (!beginRequest(rawBot, true, c_driverPatternSource, request))
         return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    bot.resetControls(true, true, true);
-    const uint32_t targetHandle = getTarget(index);
-    Information* vehicle = vf_lookUp(equipmentOf(bot));
-    Information* target = vf_lookUp(targetHandle);
-    if (target == nullptr || vehicle == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_driverPatternSource, __LINE__) << "No target";
-        return nullptr;
-    }
+    BotMain& bot = *request.bot;
+    const int32_t index = request.index;
+    const uint32_t targetHandle = request.targetHandle;
+    Information* vehicle = request.vehicle;
+    Information* target = request.target;
     Information* gun = vf_firstSecondary(*vehicle, vehicle->getOwnerSide());
     AIObjectArmament* armament = gun != nullptr ? AI::armamentOf(gun) : nullptr;
     if (armament == nullptr)
@@ -544,14 +556,11 @@ BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
     const Vec3 own = vehicle->getPosition();
     const Vec3 aim = target->getPosition();
     const float distance = std::sqrt((aim.x - own.x) * (aim.x - own.x) + (aim.z - own.z) * (aim.z - own.z));
-    const auto kind = ai::CombatStrengthType(AI::combatStrengthType(*target));
-    const int32_t weaponIndex =
-        AI::chooseWeapon(pattern::slotsOf(*armament), getWeapon(index), distance, kind, false, false);
-    WeaponFireArm* weapon = weaponIndex >= 0 ? armament->getWeapon(weaponIndex) : nullptr;
-    if (weapon == nullptr || weapon->getTemplate() == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_driverPatternSource, __LINE__) << "No adequate weapon!";
+    int32_t weaponIndex = -1;
+    // The gun's own crew chooses what it fires: the driver only reads the choice.
+    WeaponFireArm* weapon = chooseWeapon(request, *armament, *gun, distance, false, c_driverPatternSource, weaponIndex);
+    if (weapon == nullptr)
         return nullptr;
-    }
     const WeaponTemplate& data = *weapon->getTemplate();
     const bool tooClose = AI::artilleryTooClose(distance, data.m_minRange);
     if (m_tooClose.size() <= size_t(index))

@@ -27,9 +27,11 @@
 
 namespace tovi::tw {
 
+class AIObjectArmament;
 class BBFireUnarmed;
 class BotMain;
 class Information;
+class WeaponFireArm;
 
 namespace AI {
 
@@ -106,6 +108,23 @@ public:
 protected:
     virtual uint32_t equipmentOf(const BotMain& bot) const;
     void remember(int32_t bot, int32_t state);
+
+    // What every request starts from.
+    struct Request {
+        BotMain* bot = nullptr;
+        int32_t index = -1;
+        uint32_t targetHandle = uint32_t(-1);
+        Information* vehicle = nullptr;
+        Information* target = nullptr;
+    };
+    // Initiated for a BotMain, its controls released (the look too with
+    // releaseLook), the vehicle's and target's records found ("No target"
+    // without them); false: no plan.
+    bool beginRequest(Bot* rawBot, bool releaseLook, const char* source, Request& out);
+    // The armament's weapon for the distance, made the active one with
+    // select; null (logged "No adequate weapon!") when none serves.
+    WeaponFireArm* chooseWeapon(const Request& request, AIObjectArmament& armament, const Information& holder,
+                                float distance, bool select, const char* source, int32_t& weaponIndex);
 
 private:
     std::vector<uint8_t> m_strongTarget;
