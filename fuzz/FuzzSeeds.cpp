@@ -891,6 +891,27 @@ void writeAIScriptSeeds(const std::string& dir)
          "aiSettings.setVehicleBehaviour Infantry FireUnarmed BBFireUnarmed BBPFireInfantery 0 0 Steady Default\n"
          "AI.init 0\n#t\nAI.addBot Nobody 1 default Default NoEquipment\nAI.addUnspawnedBot Nobody 2 default Default\n"
          "#t\n#t\nAI.killAllBots\n#t\nAI.kill\nAI.reset\n");
+    // The crews' fire behaviours with their patterns, refused pairings and the turret entries.
+    save(dir + "/crew_fire_rows.con",
+         "aiSettings.setNVehiclesTypes 3\naiSettings.setVehicle 0 Tank\naiSettings.setVehicle 1 Plane\n"
+         "aiSettings.setVehicle 2 Artillery\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 3\n"
+         "aiSettings.setNSides 2\naiSettings.setWorldMapSize 512 512\naiSettings.setBehaviour 0 Idle\n"
+         "aiSettings.setBehaviour 1 Fire\naiSettings.setBehaviour 2 TakeCover\n"
+         "aiSettings.createBehaviourModifiers Default\naiSettings.createUCConstant Steady 1\n"
+         "aiSettings.setVehicleBehaviour Tank Fire BBFireLargeBore BBPFire2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Tank Fire BBFireLargeBore BBPFire3d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Tank Fire BBFireGuided BBPFireGuided 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Tank Fire BBFireGuided BBPFire2dDriver 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Artillery Fire BBFireDriver BBPFire2dDriver 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Artillery Fire BBFireDriver BBPFire2d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Plane Fire BBFire3d BBPFire3d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Plane Fire BBFire3d BBPFireGuided 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Plane TakeCover BBTakeCover3d BBPTakeCover3d 0 0 Steady Default\n"
+         "aiSettings.setVehicleBehaviour Plane TakeCover BBTakeCover3d BBPTakeCover 0 0 Steady Default\n"
+         "aiSettings.addInterpreterEntry Tank KeyTurretAimAt\naiSettings.addInterpreterEntry Tank MouseTurretLookAt\n"
+         "aiSettings.addInterpreterEntry Artillery MouseTurretAimAt BLLFull\n"
+         "AI.init 0\n#t\nAI.addBot Nobody 1 default Default NoEquipment\nAI.addUnspawnedBot Nobody 2 default Default\n"
+         "#t\n#t\nAI.killAllBots\n#t\nAI.kill\nAI.reset\n");
     // The same rows with the AI main object and its bot manager, and frames.
     save(dir + "/bot_rows_running.con",
          "aiSettings.setNVehiclesTypes 1\naiSettings.setMaxNBots 2\naiSettings.setNBehaviours 2\n"

@@ -43,9 +43,16 @@ public:
     virtual bool getImpactTime(float& time) const = 0;
     // Where the solved shot is the time after launch, in world space.
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+    // The horizontal (0) and vertical (1) angle errors the turret entries
+    // leave for conditions; pi while nothing is aimed at.
+    float getAngleError(int32_t k) const { return m_angleErrors[k & 1]; }
+    void setAngleError(int32_t k, float error) { m_angleErrors[k & 1] = error; }
 
 protected:
     using BAPAction::BAPAction;
+
+private:
+    float m_angleErrors[2] = {3.14159265f, 3.14159265f};
 };
 
 // An aim action of aircraft, which also drop bombs. The entry keeps the

@@ -60,6 +60,8 @@ public:
     float getValue1() const { return m_value1; }
     float getValue2() const { return m_value2; }
     float getLastValue() const { return m_lastValue; }
+    // What a pattern built the plan for (a fire state, say).
+    void setLastValue(float value) { m_lastValue = value; }
     // Kind 6: true when built from a target.
     bool isTargetForm() const { return m_targetForm; }
 

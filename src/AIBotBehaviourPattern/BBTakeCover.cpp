@@ -54,7 +54,7 @@ float coverRadio(int32_t kind, int32_t bot)
     return radio != nullptr ? radio->getMessageLevel(kind, bot) : 0.0f;
 }
 
-float flatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float coverFlatDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 Vec2 flat(const Vec3& v) { return {v.x, v.z}; }
 
@@ -542,7 +542,7 @@ float BBTakeCover::computeUrgency(int32_t botIndex, bool full, float weight)
             if (!pathfinding->findValidOnLine(vehicle, flat(at + u * (0.75f * r)), flat(at + u * (3.0f * r)), found))
                 continue;
             const Vec3 point(found.x, 0.0f, found.y);
-            float q = flatDistance(here, point) * shelterOf(object, ownWidth, ownHeight);
+            float q = coverFlatDistance(here, point) * shelterOf(object, ownWidth, ownHeight);
             if (portalCountOf(object) > 0)
                 q *= 0.1f;
             // Standing on the cover point: the best a cover can be, not a division by 0.

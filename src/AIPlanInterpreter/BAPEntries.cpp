@@ -12,6 +12,7 @@
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
 #include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
+#include "AIPlanInterpreter/EntryTurret.h"
 
 namespace tovi::tw {
 
@@ -119,6 +120,12 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryTrigger>();
     if (name == "TriggerContinously")
         return std::make_unique<EntryTriggerContinously>();
+    if (name == "MouseTurretAimAt")
+        return std::make_unique<EntryMouseTurretAimAt>();
+    if (name == "MouseTurretLookAt")
+        return std::make_unique<EntryMouseTurretLookAt>();
+    if (name == "KeyTurretAimAt")
+        return std::make_unique<EntryKeyTurretAimAt>();
     if (name == "Sense")
         return std::make_unique<EntrySense>();
     if (name == "InfoWrapper")

@@ -25,6 +25,7 @@
 #include "AIBotActionPlan/PlanTextDump.h"
 #include "AIBotBehaviourPattern/BBFire.h"
 #include "AIBotBehaviourPattern/BBPFire.h"
+#include "AIBotBehaviourPattern/FireTestWorld.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIPathFinding/PathfindingTestSupport.h"
