@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Bots walk across the demo where the console sends them. First two bots of
-# team 1, Charlie and Delta, placed on the plateau on two parallel lines 20
-# apart, walk 30 along their lines in opposite directions, each to the other's
-# start row: polled every 0.5 s they stay at least 1 apart and both arrive.
-# They are not sent head on: soldiers do not avoid soldiers (the avoid
-# behaviour only dodges other mobile objects), so on one line their passing
-# distance would be down to chance. Then Alpha walks from its base at
-# (100, 100) to (300, 300) within 90 s and Bravo from its base at (400, 400)
-# to (100, 100) within 120 s. The bot queries answer the goal and the bot
-# list. Then a level-of-detail manager puts the bots at light detail (there
-# is no player): Alpha walks 100 m on to (300, 400) under the light entries
-# within 30 s, which report their approximate motion once for it. Nothing
-# else logs an Error or an Assert.
+# Bots walk across the demo where the console sends them. Alpha walks from
+# its base at (100, 100) to (300, 300) within 90 s and Bravo from its base
+# at (400, 400) to (100, 100) within 120 s; the bot queries answer the goal
+# and the bot list. Meanwhile, once Alpha has left the plateau, two more
+# bots of team 1, Charlie and Delta, placed there on two parallel lines 20
+# apart, walk 30 along their lines in opposite directions, each to the
+# other's start row: polled every 0.5 s they stay at least 1 apart and both
+# arrive. They are not sent head on: soldiers do not avoid soldiers (the
+# avoid behaviour only dodges other mobile objects), so on one line their
+# passing distance would be down to chance. Then a level-of-detail manager
+# puts the bots at light detail (there is no player): Alpha walks 100 m on
+# to (300, 400) under the light entries within 30 s, which report their
+# approximate motion once for it. Nothing else logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -83,7 +83,25 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
     wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
     wait_for "Bot 2 alive 'Delta'" "$demo.out" "$pid" 10
-    # Both spawn at the base: first to their starts on open ground (the
+    # The long walks run while Charlie and Delta pass: Alpha sets off at
+    # once (the goal and the bot list asked before Bravo joins), Bravo as
+    # soon as it spawned.
+    printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
+    start=$SECONDS
+    printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
+    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
+    bravo_start=$(bot_position 3 start)
+    check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
+    printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"
+    bravo_start=$SECONDS
+    # Alpha's way off the plateau crosses the passing lines: Charlie and
+    # Delta set off once it is 30 away from their middle.
+    for ((i = 0; i < 60; ++i)); do
+        alpha=$(bot_position 0 "leave$i")
+        closer "$alpha" 120/0/100 30 || break
+        sleep 0.5
+    done
+    # Both spawned at the base: first to their starts on open ground (the
     # one spawned further south to the southern start, so that their ways
     # do not cross), then along their lines to the other's start row.
     pass_start=$SECONDS
@@ -105,16 +123,10 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     check "Charlie and Delta pass at least 1 apart" "yes" \
         "$(awk -v d="$pair_closest" 'BEGIN { exit d >= 1 ? 0 : 1 }' && echo yes || echo "no: $pair_closest")"
     echo "passing: least distance $pair_closest, walked in ${pair_time}s, step ${pass_wall}s" >&2
-    printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
-    start=$SECONDS
-    printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
-    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
-    bravo_start=$(bot_position 3 start)
-    check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
-    printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"
-    bravo_start=$SECONDS
-    for ((i = 0; i < 70; ++i)); do
-        sleep 2
+    # Each polled every second until it arrives or its time is over.
+    i=0
+    while { [ "$alpha_at" = 0 ] && ((SECONDS - start <= 90)); } ||
+        { [ "$bravo_at" = 0 ] && ((SECONDS - bravo_start <= 120)); }; do
         if [ "$alpha_at" = 0 ]; then
             alpha=$(bot_position 0 "alpha$i")
             near "$alpha" 300 300 && alpha_at=$((SECONDS - start))
@@ -124,16 +136,19 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
             near "$bravo" 100 100 && bravo_at=$((SECONDS - bravo_start))
         fi
         [ "$alpha_at" != 0 ] && [ "$bravo_at" != 0 ] && break
+        sleep 1
+        ((++i))
     done
     if [ "$alpha_at" != 0 ]; then
         printf '%s\n' 'aiSettings.createLODManager 100 1' 'AI.botMoveTo 5 300/0/400 0' 1>&"$feed"
         light_start=$SECONDS
-        for ((i = 0; i < 30; ++i)); do
-            sleep 1
+        for ((i = 0; SECONDS - light_start <= 30; ++i)); do
+            sleep 0.5
             alpha=$(bot_position 0 "light$i")
             near "$alpha" 300 400 && light_at=$((SECONDS - light_start)) && break
         done
     fi
+    echo "walks: Alpha ${alpha_at}s, Bravo ${bravo_at}s, light ${light_at}s; all ${SECONDS}s" >&2
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
 fi
