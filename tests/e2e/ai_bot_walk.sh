@@ -8,10 +8,8 @@
 # other's start row: polled every 0.5 s they stay at least 1 apart and both
 # arrive. They are not sent head on: soldiers do not avoid soldiers (the
 # avoid behaviour only dodges other mobile objects), so on one line their
-# passing distance would be down to chance. Then a level-of-detail manager
-# puts the bots at light detail (there is no player): Alpha walks 100 m on
-# to (300, 400) under the light entries within 30 s, which report their
-# approximate motion once for it. Nothing else logs an Error or an Assert.
+# passing distance would be down to chance. Nothing logs an Error or an
+# Assert. (The walk at light detail is ai_bot_light.sh.)
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -70,7 +68,7 @@ walk_pair() { # point0 point1 seconds marker
 demo=$(new_demo_root) || exit 1
 start_fed "$demo"
 printf 'echo ready\n' 1>&"$feed"
-alpha=none bravo=none alpha_at=0 bravo_at=0 light_at=0
+alpha=none bravo=none alpha_at=0 bravo_at=0
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
@@ -139,16 +137,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         sleep 1
         ((++i))
     done
-    if [ "$alpha_at" != 0 ]; then
-        printf '%s\n' 'aiSettings.createLODManager 100 1' 'AI.botMoveTo 5 300/0/400 0' 1>&"$feed"
-        light_start=$SECONDS
-        for ((i = 0; SECONDS - light_start <= 30; ++i)); do
-            sleep 0.5
-            alpha=$(bot_position 0 "light$i")
-            near "$alpha" 300 400 && light_at=$((SECONDS - light_start)) && break
-        done
-    fi
-    echo "walks: Alpha ${alpha_at}s, Bravo ${bravo_at}s, light ${light_at}s; all ${SECONDS}s" >&2
+    echo "walks: Alpha ${alpha_at}s, Bravo ${bravo_at}s; all ${SECONDS}s" >&2
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
 fi
@@ -160,16 +149,12 @@ check "Alpha at (300, 300) within 90 s" yes \
     "$([ "$alpha_at" != 0 ] && [ "$alpha_at" -le 90 ] && echo yes || echo "no: $alpha after ${alpha_at}s")"
 check "Bravo at (100, 100) within 120 s" yes \
     "$([ "$bravo_at" != 0 ] && [ "$bravo_at" -le 120 ] && echo yes || echo "no: $bravo after ${bravo_at}s")"
-check "Alpha 100 m on at light detail within 30 s" yes \
-    "$([ "$light_at" != 0 ] && [ "$light_at" -le 30 ] && echo yes || echo "no: $alpha after ${light_at}s")"
 check "goal" "300/0/300" "$(grep -A1 -xF '> AI.getBotGoalPosition 0' "$demo.out" | tail -1)"
 check "bots" "0 Alpha
 1 Charlie
 2 Delta" "$(sed -n '/^> AI.getAllBots$/,/^>/p' "$demo.out" | grep -v '^>')"
 log=$(debug_log "$demo")
-check "light-detail reports for Alpha" 1 "$(grep -acF "NOT IMPLEMENTED CORRECTLY (bot 0 'Alpha')" <<<"$log")"
-check "no other error or assertion" "" \
-    "$({ faults <<<"$log"; faults "$demo.err"; } | grep -avF 'NOT IMPLEMENTED CORRECTLY' | head -5)"
+check "no error or assertion" "" "$({ faults <<<"$log"; faults "$demo.err"; } | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
