@@ -323,7 +323,12 @@ bool BotPathPlanner::startPath(PathCache& c, const std::vector<Vec3>& starts, co
         !m_queries.findValidCell(state.vehicle, goalCell, validGoal))
         return false;
     Vec3 S = starts.empty() ? state.position : starts.back();
-    if (!m_queries.isValidCell(state.vehicle, m_queries.toCell(S))) {
+    ai::MapPos validStart;
+    const bool startValid = m_queries.isValidCell(state.vehicle, m_queries.toCell(S));
+    // Off valid ground the nearest valid cell around the bot comes first: the
+    // last valid position may be far behind it (where it spawned).
+    const bool nearValid = !startValid && m_queries.findValidCell(state.vehicle, m_queries.toCell(S), validStart);
+    if (!startValid && !nearValid) {
         Vec3 last;
         if (!m_body.getLastValidPosition(last)) {
             DebugMessage(kov2::DTInfo, c_botPathPlannerSource, __LINE__)
@@ -333,8 +338,7 @@ bool BotPathPlanner::startPath(PathCache& c, const std::vector<Vec3>& starts, co
         }
         S = last;
     }
-    ai::MapPos validStart;
-    if (!m_queries.findValidCell(state.vehicle, m_queries.toCell(S), validStart))
+    if (!nearValid && !m_queries.findValidCell(state.vehicle, m_queries.toCell(S), validStart))
         return false;
     if ((c.flags & PathCache::FReplan) == 0 && isPathCompatible(c, validGoal, goal)) {
         selectCache(kind);
@@ -349,7 +353,12 @@ bool BotPathPlanner::startPath(PathCache& c, const std::vector<Vec3>& starts, co
     releaseSearch();
     m_obstructionA = 0;
     selectCache(kind);
-    c.setup(cellsOf(starts), goalCell, validStart, validGoal, goal.x, goal.z, radius);
+    std::vector<ai::MapPos> cells = cellsOf(starts);
+    // The local search runs from the last local point: from an invalid start
+    // it would fail, so the way first leads to the valid start.
+    if (!startValid && (cells.empty() || cells.back() != validStart))
+        cells.push_back(validStart);
+    c.setup(cells, goalCell, validStart, validGoal, goal.x, goal.z, radius);
     if (!m_queries.isValidCell(state.vehicle, c.mLocal.back()))
         DebugMessage(kov2::DTAssert, c_botPathPlannerSource, __LINE__,
                      "pathfinding->isValidPosition(vehicleId,path->mLocal.back())");
@@ -623,7 +632,8 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
     m_pathChanged = false;
     c.mAimingPos = 0;
     bool stuck = false;
-    if (m_queries.isValidCell(state.vehicle, m_queries.toCell(P))) {
+    const bool ownCellValid = m_queries.isValidCell(state.vehicle, m_queries.toCell(P));
+    if (ownCellValid) {
         const int32_t k = std::min(m_queries.getLookAheadLength(state.vehicle), int32_t(c.mLocal.size())) - 1;
         bool qualified = false;
         if (k < 0) {
@@ -660,7 +670,17 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
     }
     point = m_queries.toWorld(c.mLocal[size_t(c.mAimingPos)]);
     bool blocked = stuck;
-    if (!blocked && m_searchHandle == -1) {
+    if (!ownCellValid && m_searchHandle == -1) {
+        // Off the map's valid cells the bot steers at the front point without
+        // a line test; that point may lie up a face it cannot climb. Counting
+        // these frames (instead of the goal-distance update, which starts the
+        // counters again far from the goal) fails such a path in time, and a
+        // new request leads the bot back onto valid ground.
+        ++m_obstructionA;
+        ++m_obstructionB;
+        blocked = m_obstructionA > c_blockedAfter;
+    }
+    else if (!blocked && m_searchHandle == -1) {
         updateObstruction(flatDistanceSquared(P, Vec3(c.goalX, 0.0f, c.goalZ)));
         blocked = m_obstructionA > c_blockedAfter;
     }

@@ -2,7 +2,7 @@
  * A bot's way through the pathfinding: four path caches (kinds 0 and 1 one
  * each, kinds 2 and 3 share one, kind 4 avoids), the potential obstacles
  * that the maps do not hold, and two obstruction counters that notice a bot
- * standing still near its goal. Behaviours and move actions ask for a path,
+ * standing still near its goal or held off the map's valid cells. Behaviours and move actions ask for a path,
  * the bot manager's pathfinding pass advances the search within its budget,
  * and every frame the movement takes the next point to steer to:
  *

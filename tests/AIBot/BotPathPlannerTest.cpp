@@ -18,8 +18,9 @@ using namespace tovi::tw;
 using tovi::kov2::Vec2;
 using tovi::kov2::Vec3;
 
-// A flat world of unit cells, all valid, with a small pool of searches. A
-// local search runs a straight line of cells; a budget of 0 leaves it pending.
+// A flat world of unit cells, valid but for the ones listed, with a small
+// pool of searches. A local search runs a straight line of cells from a valid
+// cell; a budget of 0 leaves it pending.
 class FakeQueries final : public IBotPathQueries {
 public:
     bool knowsVehicle(int32_t vehicle) override { return vehicle == 0; }
@@ -46,6 +47,8 @@ public:
                      PathVisitor& receiver, bool& searching, bool, const std::vector<ObstacleCircle>*) override
     {
         ++localSearches;
+        if (!isValidCell(0, from))
+            return false;
         searching = budget <= 0.0;
         if (searching)
             return true;
@@ -55,12 +58,23 @@ public:
                                       from.z + (to.z - from.z) * i / std::max(1, steps)));
         return true;
     }
-    bool isValidPosition(int32_t, const Vec2&) override { return true; }
-    bool isValidCell(int32_t, const ai::MapPos&) override { return true; }
+    bool isValidPosition(int32_t, const Vec2& p) override
+    {
+        return isValidCell(0, ai::MapPos(int32_t(p.x), 0, int32_t(p.y)));
+    }
+    bool isValidCell(int32_t, const ai::MapPos& cell) override { return invalid.count({cell.x, cell.z}) == 0; }
+    // The first valid cell of the nearest ring, within 2.
     bool findValidCell(int32_t, const ai::MapPos& cell, ai::MapPos& found) override
     {
-        found = cell;
-        return true;
+        for (int32_t reach = 0; reach <= 2; ++reach)
+            for (int32_t dz = -reach; dz <= reach; ++dz)
+                for (int32_t dx = -reach; dx <= reach; ++dx)
+                    if (std::max(std::abs(dx), std::abs(dz)) == reach &&
+                        isValidCell(0, ai::MapPos(cell.x + dx, 0, cell.z + dz))) {
+                        found = ai::MapPos(cell.x + dx, 0, cell.z + dz);
+                        return true;
+                    }
+        return false;
     }
     bool findNearestValidStrategic(int32_t, const ai::MapPos& cell, ai::MapPos& found) override
     {
@@ -81,6 +95,7 @@ public:
     Vec3 toWorld(const ai::MapPos& cell) override { return Vec3(float(cell.x), 0.0f, float(cell.z)); }
 
     std::set<int32_t> free{0, 1, 2};
+    std::set<std::pair<int32_t, int32_t>> invalid;
     bool walkable = true;
     int localSearches = 0;
 };
@@ -246,6 +261,47 @@ TEST_F(Planner, APathNobodyCanSteerAlongFailsPast400Obstructions)
     EXPECT_NE(planner->cache(1).flags & PathCache::FBlocked, 0u);
     EXPECT_FALSE(planner->getNextPathPoint(last, point));
     EXPECT_EQ(planner->cache(1).state, PathCache::SNone);
+}
+
+// A bot pushed off the valid cells far from its goal, its front point up a
+// face it cannot climb: the frames it spends there count as obstruction, so
+// the path fails instead of holding the bot there for good.
+TEST_F(Planner, APathHeldOffValidGroundFailsPast400Obstructions)
+{
+    ASSERT_TRUE(planner->requestPath(Vec3(20.0f, 0.0f, 10.0f), BotPathPlanner::PCLocal, 0.0f));
+    ASSERT_TRUE(searchToEnd());
+    queries.invalid = {{12, 14}};
+    body.moveTo(Vec3(12.5f, 0.0f, 14.5f));
+    body.state.speed = 1.5f;  // sliding about, not standing still
+    bool last = false;
+    Vec3 point;
+    for (int i = 1; i <= 400; ++i) {
+        ASSERT_TRUE(planner->getNextPathPoint(last, point)) << i;
+        EXPECT_EQ(point.x, 10.0f);  // the front point, unsmoothed
+        EXPECT_EQ(planner->cache(1).flags & PathCache::FBlocked, i > 150 ? 1u : 0u) << i;
+    }
+    EXPECT_FALSE(planner->getNextPathPoint(last, point));
+    EXPECT_EQ(planner->cache(1).state, PathCache::SNone);
+    EXPECT_EQ(queries.free.size(), 3u);
+}
+
+// A new request from there (with no last valid position known, or only the
+// spawn point far behind) leads first to the nearest valid cell, from where
+// the search runs.
+TEST_F(Planner, ARequestFromOffValidGroundLeadsToTheNearestValidCell)
+{
+    queries.invalid = {{10, 10}, {11, 10}, {11, 11}, {10, 11}, {9, 11}, {9, 10}, {9, 9}, {10, 9}};
+    halvo::test::MessageCapture capture;
+    ASSERT_TRUE(planner->requestPath(Vec3(20.0f, 0.0f, 10.0f), BotPathPlanner::PCLocal, 0.0f));
+    ASSERT_TRUE(searchToEnd());
+    ASSERT_EQ(planner->cache(1).state, PathCache::SComplete);
+    ASSERT_GE(planner->getLocalPathLength(), 3);
+    EXPECT_EQ(planner->getLocalPathPoint(0).x, 10.0f);
+    EXPECT_EQ(planner->getLocalPathPoint(1).x, 11.0f);  // the one valid neighbour
+    EXPECT_EQ(planner->getLocalPathPoint(1).z, 9.0f);
+    EXPECT_EQ(planner->getLocalPathPoint(planner->getLocalPathLength() - 1).x, 20.0f);
+    EXPECT_TRUE(capture.texts(tovi::kov2::DTAssert).empty());
+    EXPECT_TRUE(capture.texts(tovi::kov2::DTInfo).empty());
 }
 
 TEST_F(Planner, AnObstacleWithoutHorizontalAxisFailsTheReplan)

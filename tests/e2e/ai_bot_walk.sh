@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Bots walk across the demo where the console sends them. First two bots of
-# team 1, Charlie and Delta, placed on the plateau on two parallel lines 20
-# apart, walk 30 along their lines in opposite directions, each to the other's
-# start row: polled every 0.5 s they stay at least 1 apart and both arrive.
-# They are not sent head on: soldiers do not avoid soldiers (the avoid
-# behaviour only dodges other mobile objects), so on one line their passing
-# distance would be down to chance. Then Alpha walks from its base at
-# (100, 100) to (300, 300) within 90 s and Bravo from its base at (400, 400)
-# to (100, 100) within 120 s. The bot queries answer the goal and the bot
-# list. Then a level-of-detail manager puts the bots at light detail (there
-# is no player): Alpha walks 100 m on to (300, 400) under the light entries
-# within 30 s, which report their approximate motion once for it. Nothing
-# else logs an Error or an Assert.
+# Bots walk across the demo where the console sends them. Alpha walks from
+# its base at (100, 100) to (300, 300) within 90 s and Bravo from its base
+# at (400, 400) to (100, 100) within 120 s; the bot queries answer the goal
+# and the bot list. Meanwhile, once Alpha has left the plateau, two more
+# bots of team 1, Charlie and Delta, placed there on two parallel lines 20
+# apart, walk 30 along their lines in opposite directions, each to the
+# other's start row: polled every 0.5 s they stay at least 1 apart and both
+# arrive. They are not sent head on: soldiers do not avoid soldiers (the
+# avoid behaviour only dodges other mobile objects), so on one line their
+# passing distance would be down to chance. Nothing logs an Error or an
+# Assert. (The walk at light detail is ai_bot_light.sh.)
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -70,7 +68,7 @@ walk_pair() { # point0 point1 seconds marker
 demo=$(new_demo_root) || exit 1
 start_fed "$demo"
 printf 'echo ready\n' 1>&"$feed"
-alpha=none bravo=none alpha_at=0 bravo_at=0 light_at=0
+alpha=none bravo=none alpha_at=0 bravo_at=0
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
@@ -83,7 +81,25 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
     wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
     wait_for "Bot 2 alive 'Delta'" "$demo.out" "$pid" 10
-    # Both spawn at the base: first to their starts on open ground (the
+    # The long walks run while Charlie and Delta pass: Alpha sets off at
+    # once (the goal and the bot list asked before Bravo joins), Bravo as
+    # soon as it spawned.
+    printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
+    start=$SECONDS
+    printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
+    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
+    bravo_start=$(bot_position 3 start)
+    check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
+    printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"
+    bravo_start=$SECONDS
+    # Alpha's way off the plateau crosses the passing lines: Charlie and
+    # Delta set off once it is 30 away from their middle.
+    for ((i = 0; i < 60; ++i)); do
+        alpha=$(bot_position 0 "leave$i")
+        closer "$alpha" 120/0/100 30 || break
+        sleep 0.5
+    done
+    # Both spawned at the base: first to their starts on open ground (the
     # one spawned further south to the southern start, so that their ways
     # do not cross), then along their lines to the other's start row.
     pass_start=$SECONDS
@@ -105,16 +121,10 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     check "Charlie and Delta pass at least 1 apart" "yes" \
         "$(awk -v d="$pair_closest" 'BEGIN { exit d >= 1 ? 0 : 1 }' && echo yes || echo "no: $pair_closest")"
     echo "passing: least distance $pair_closest, walked in ${pair_time}s, step ${pass_wall}s" >&2
-    printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
-    start=$SECONDS
-    printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
-    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
-    bravo_start=$(bot_position 3 start)
-    check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
-    printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"
-    bravo_start=$SECONDS
-    for ((i = 0; i < 70; ++i)); do
-        sleep 2
+    # Each polled every second until it arrives or its time is over.
+    i=0
+    while { [ "$alpha_at" = 0 ] && ((SECONDS - start <= 90)); } ||
+        { [ "$bravo_at" = 0 ] && ((SECONDS - bravo_start <= 120)); }; do
         if [ "$alpha_at" = 0 ]; then
             alpha=$(bot_position 0 "alpha$i")
             near "$alpha" 300 300 && alpha_at=$((SECONDS - start))
@@ -124,16 +134,10 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
             near "$bravo" 100 100 && bravo_at=$((SECONDS - bravo_start))
         fi
         [ "$alpha_at" != 0 ] && [ "$bravo_at" != 0 ] && break
+        sleep 1
+        ((++i))
     done
-    if [ "$alpha_at" != 0 ]; then
-        printf '%s\n' 'aiSettings.createLODManager 100 1' 'AI.botMoveTo 5 300/0/400 0' 1>&"$feed"
-        light_start=$SECONDS
-        for ((i = 0; i < 30; ++i)); do
-            sleep 1
-            alpha=$(bot_position 0 "light$i")
-            near "$alpha" 300 400 && light_at=$((SECONDS - light_start)) && break
-        done
-    fi
+    echo "walks: Alpha ${alpha_at}s, Bravo ${bravo_at}s; all ${SECONDS}s" >&2
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
 fi
@@ -145,16 +149,12 @@ check "Alpha at (300, 300) within 90 s" yes \
     "$([ "$alpha_at" != 0 ] && [ "$alpha_at" -le 90 ] && echo yes || echo "no: $alpha after ${alpha_at}s")"
 check "Bravo at (100, 100) within 120 s" yes \
     "$([ "$bravo_at" != 0 ] && [ "$bravo_at" -le 120 ] && echo yes || echo "no: $bravo after ${bravo_at}s")"
-check "Alpha 100 m on at light detail within 30 s" yes \
-    "$([ "$light_at" != 0 ] && [ "$light_at" -le 30 ] && echo yes || echo "no: $alpha after ${light_at}s")"
 check "goal" "300/0/300" "$(grep -A1 -xF '> AI.getBotGoalPosition 0' "$demo.out" | tail -1)"
 check "bots" "0 Alpha
 1 Charlie
 2 Delta" "$(sed -n '/^> AI.getAllBots$/,/^>/p' "$demo.out" | grep -v '^>')"
 log=$(debug_log "$demo")
-check "light-detail reports for Alpha" 1 "$(grep -acF "NOT IMPLEMENTED CORRECTLY (bot 0 'Alpha')" <<<"$log")"
-check "no other error or assertion" "" \
-    "$({ faults <<<"$log"; faults "$demo.err"; } | grep -avF 'NOT IMPLEMENTED CORRECTLY' | head -5)"
+check "no error or assertion" "" "$({ faults <<<"$log"; faults "$demo.err"; } | head -5)"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
