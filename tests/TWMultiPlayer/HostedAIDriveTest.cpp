@@ -1,7 +1,9 @@
 // A bot drives the demo's car on the hosted demo level with the AI running
 // from the level's own scripts: seated in DemoCar1 by the game's enter
 // operation and sent to a point 100 m away across the car's heading, it
-// steers round and gets there within 40 s of simulated time.
+// steers round and gets there within 40 s of simulated time. A bot on foot
+// beside the car with a waypoint 250 m away gets in and drives, and gets out
+// of it once its armor is down to a tenth.
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +19,7 @@
 #include "AI/IBotManager.h"
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -107,5 +110,50 @@ TEST_F(HostedAIDriveTest, ABotInDemoCar1DrivesToItsWaypointWithinFortySeconds)
     EXPECT_LE(closest, 10.0f) << "the car stopped " << closest << " m from the goal, at "
                               << car->getAbsolutePosition().x << "/" << car->getAbsolutePosition().z;
     EXPECT_EQ(world::getRootParent(player->getVehicle()), car) << "the bot stayed in the car";
+    EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+}
+
+TEST_F(HostedAIDriveTest, ABotBesideDemoCar1GetsInDrivesAndBailsOutOfAWreck)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_NE(world::aiMain, nullptr);
+    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    tick();
+    const int32_t id = m_server->players().createAIPlayer("Bravo", 1, 1, Vec3());
+    auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
+    ASSERT_NE(bot, nullptr);
+    TWPlayer* player = TWPlayer::from(world::playerManager->getPlayerById(id));
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 10 && !player->isAlive(); ++i)
+        tick();
+    ASSERT_TRUE(player->isAlive());
+    world::IObject* soldier = player->getVehicle();
+    ASSERT_NE(soldier, nullptr);
+    const Vec3 at = car->getAbsolutePosition();
+    soldier->setAbsolutePosition(Vec3(at.x - 6.0f, at.y + 1.0f, at.z));
+    tick();
+
+    halvo::test::runAI("AI.botMoveTo 10 380/0/100 " + std::to_string(bot->getBotNumber()));
+    int ticks = 0;
+    for (; ticks < 60 * 30 && world::getRootParent(player->getVehicle()) != car; ++ticks)
+        tick();
+    ASSERT_EQ(world::getRootParent(player->getVehicle()), car) << "the bot got into the car";
+    const Vec3 goal(380.0f, 0.0f, 100.0f);
+    const float start = groundDistance(car->getAbsolutePosition(), goal);
+    for (int i = 0; i < 10 * 30; ++i)
+        tick();
+    EXPECT_LT(groundDistance(car->getAbsolutePosition(), goal), start - 20.0f) << "the bot drove towards its waypoint";
+    // The waypoint is what the bot needs the car for: all transport, no combat.
+    EXPECT_GT(bot->getSmoothedA(), 0.5f);
+    EXPECT_LT(bot->getSmoothedB(), 0.01f);
+
+    auto* armor = static_cast<world::IArmor*>(world::findArmor(car));
+    ASSERT_NE(armor, nullptr);
+    armor->setHitPoints(armor->getMaxHitPoints() * 0.1f);
+    for (ticks = 0; ticks < 20 * 30 && world::getRootParent(player->getVehicle()) == car; ++ticks)
+        tick();
+    EXPECT_NE(world::getRootParent(player->getVehicle()), car) << "the bot bailed out";
+    EXPECT_TRUE(player->isAlive());
     EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
 }
