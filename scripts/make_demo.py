@@ -2159,8 +2159,8 @@ def car_lines():
 def goal_template_lines():
     """The round's goals: a team-1 control point, a neutral one that hands
     spawn group 6 and the car spawners of id 6 to its owner, a neutral one
-    that makes the other team bleed, a healing depot, a spawner of team-2
-    cars and the bases' spawners of cars for either team."""
+    that makes the other team bleed, a healing depot and a spawner of
+    team-2 cars."""
     return lines(
         "ObjectTemplate.create ControlPoint DemoCP1",
         "ObjectTemplate.team 1",
@@ -2185,13 +2185,11 @@ def goal_template_lines():
         "ObjectTemplate.team 1",
         "ObjectTemplate.unableToChangeTeam 1",
         "ObjectTemplate.spawnGroupId 1",
-        "ObjectTemplate.objectSpawnerId 1",
         "ObjectTemplate.areaValueTeam1 50",
         "ObjectTemplate.create ControlPoint DemoBase2",
         "ObjectTemplate.team 2",
         "ObjectTemplate.unableToChangeTeam 1",
         "ObjectTemplate.spawnGroupId 2",
-        "ObjectTemplate.objectSpawnerId 2",
         "ObjectTemplate.areaValueTeam2 50",
         "ObjectTemplate.create ControlPoint DemoMid",
         "ObjectTemplate.team 0",
@@ -2203,10 +2201,6 @@ def goal_template_lines():
         "ObjectTemplate.setHealth -1 10 0",
         "ObjectTemplate.radius 3",
         "ObjectTemplate.create ObjectSpawner DemoCarSpawner",
-        "ObjectTemplate.setObjectTemplate 2 DemoCar",
-        # Each base's own car, for whichever team holds the base.
-        "ObjectTemplate.create ObjectSpawner DemoBaseCarSpawner",
-        "ObjectTemplate.setObjectTemplate 1 DemoCar",
         "ObjectTemplate.setObjectTemplate 2 DemoCar")
 
 
@@ -2226,20 +2220,7 @@ def goal_level_lines():
         "Object.absolutePosition 110/30/124",
         *(["Object.create DemoPoint",
            "Object.absolutePosition 110/30/100"] if DUEL else
-          # A second car at each base, from the base's own spawner: made
-          # first, so that the base hands it to its team as it starts.
-          ["Object.create DemoBaseCarSpawner",
-           "Object.absolutePosition 80/31/100",
-           "Object.name DemoBaseCarSpawner1",
-           "Object.setOSId 1",
-           # The base's team from the round's start on; a base never changes hands.
-           "Object.team 1",
-           "Object.create DemoBaseCarSpawner",
-           "Object.absolutePosition 400/31/370",
-           "Object.name DemoBaseCarSpawner2",
-           "Object.setOSId 2",
-           "Object.team 2",
-           "Object.create DemoBase1",
+          ["Object.create DemoBase1",
            "Object.absolutePosition 100/30/100",
            "Object.create DemoBase2",
            "Object.absolutePosition 400/30/400",
