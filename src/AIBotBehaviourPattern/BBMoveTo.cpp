@@ -155,13 +155,13 @@ float BBMoveTo::computeUrgency(int32_t botIndex, bool full, float weight)
     BotBehaviourPattern* pattern = getPattern();
     // The urgency is the bot's transport need: what the change behaviour
     // weighs a vehicle's speed by.
-    auto* main = dynamic_cast<BotMain*>(bot);
+    auto* fed = dynamic_cast<BotMain*>(bot);
     if (!full) {
         setReselectable(botIndex, false);
         if (pattern == nullptr || !pattern->isInitiated(botIndex))
             setUrgency(botIndex, 0.0f);
-        if (main != nullptr)
-            main->addDamageA(getUrgency(botIndex));
+        if (fed != nullptr)
+            fed->addDamageA(getUrgency(botIndex));
         return getUrgency(botIndex);
     }
     Waypoint* waypoint = bot != nullptr ? bot->getWaypoint() : nullptr;
@@ -187,8 +187,8 @@ float BBMoveTo::computeUrgency(int32_t botIndex, bool full, float weight)
     if (pattern != nullptr)
         pattern->initiate(botIndex);
     setUrgency(botIndex, urgency);
-    if (main != nullptr)
-        main->addDamageA(urgency);
+    if (fed != nullptr)
+        fed->addDamageA(urgency);
     return urgency;
 }
 
