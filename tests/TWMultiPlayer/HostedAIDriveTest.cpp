@@ -3,7 +3,8 @@
 // operation and sent to a point 100 m away across the car's heading, it
 // steers round and gets there within 40 s of simulated time. A bot on foot
 // beside the car with a waypoint 250 m away gets in and drives, and gets out
-// of it once its armor is down to a tenth.
+// of it once its armor is down to a tenth. An empty car is known to a side
+// once a bot of that side has seen it.
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,8 @@
 #include "HostedRoundTest.h"
 
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIInformationGrid.h"
+#include "AI/AIObject.h"
 #include "AI/AIMain.h"
 #include "AI/AIManagers.h"
 #include "AI/BotMain.h"
@@ -156,4 +159,33 @@ TEST_F(HostedAIDriveTest, ABotBesideDemoCar1GetsInDrivesAndBailsOutOfAWreck)
     EXPECT_NE(world::getRootParent(player->getVehicle()), car) << "the bot bailed out";
     EXPECT_TRUE(player->isAlive());
     EXPECT_TRUE(capture.texts(DTAssert).empty()) << capture.texts(DTAssert)[0];
+}
+
+TEST_F(HostedAIDriveTest, AnEmptyCarABotSeesIsFiledInItsSidesUnitGrid)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObject* car = world::objectManager->getObjectByName("DemoCar1");
+    ASSERT_NE(car, nullptr);
+    auto* carAI = dynamic_cast<AIObjectReal*>(AI::aiObjectOf(car));
+    ASSERT_NE(carAI, nullptr);
+    ASSERT_EQ(carAI->getSide(), 0);
+    EXPECT_EQ(carAI->getHandle(1), 0u) << "no side knows of it before anyone looked";
+    tick();
+    const int32_t id = m_server->players().createAIPlayer("Bravo", 1, 1, Vec3());
+    TWPlayer* player = TWPlayer::from(world::playerManager->getPlayerById(id));
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 10 && !player->isAlive(); ++i)
+        tick();
+    ASSERT_NE(player->getVehicle(), nullptr);
+    const Vec3 at = car->getAbsolutePosition();
+    player->getVehicle()->setAbsolutePosition(Vec3(at.x - 6.0f, at.y + 1.0f, at.z));
+    for (int i = 0; i < 3 * 30 && carAI->getHandle(1) == 0; ++i)
+        tick();
+    const uint32_t handle = carAI->getHandle(1);
+    ASSERT_NE(handle, 0u) << "the bot saw the car";
+    AIInformationGrid* grid = AI::informationGrid(1, true);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->contains(handle));
+    EXPECT_EQ(carAI->getHandle(2), 0u) << "the other side has not seen it";
+    EXPECT_EQ(carAI->getSide(), 0);
 }
