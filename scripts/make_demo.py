@@ -1889,6 +1889,8 @@ def level_files(name, seed):
             # The driver steers, follows and lets go through the car's entries.
             *[f"aiSettings.addInterpreterEntry Car {entry}"
               for entry in ("CarMoveTo", "CarMoveToObject", "CarResetControls", "Sense")],
+            # The driver presses use to get out and the seat keys to change seat.
+            *[f"aiSettings.addInterpreterEntry Car {entry}" for entry in ("Trigger", "TriggerContinously")],
             # He presses, holds and senses through the entries every vehicle kind shares.
             *[f"aiSettings.addInterpreterEntry Infantry {entry}"
               for entry in ("Sense", "Trigger", "TriggerContinously")],
@@ -2771,10 +2773,18 @@ def ai_car_lines():
         "AITemplatePlugIn.setStrType CSTLightArmour",
         "AITemplatePlugIn.create Mobile DemoCarMobile",
         "AITemplatePlugIn.vehicleNumber 1",
-        "AITemplatePlugIn.maxSpeed 8",
+        # What it is worth as transport: a bot sent somewhere takes it
+        # over his legs, a bot with nowhere to go does not.
+        "AITemplatePlugIn.maxSpeed 30",
         "AITemplatePlugIn.turnRadius 6",
         "AITemplatePlugIn.create Unit DemoCarUnit",
         "AITemplatePlugIn.equipmentType 1",
+        # Attack and defence worth for the strategic AI; its battle
+        # strengths are its weapons', none.
+        "AITemplatePlugIn.setStrategicStrength 0 2",
+        "AITemplatePlugIn.setStrategicStrength 1 1",
+        # The driver sits in the open.
+        "AITemplatePlugIn.setHasExposedSoldier 1",
         # The driver's seat is taken with the first menu key.
         "AITemplatePlugIn.selectKey PIMenuSelect1",
         # The driver works the throttle and steers with yaw; turning and

@@ -49,6 +49,27 @@ bool sensePointVisible(IAIEnvironment& environment, const kov2::Vec3& eye, const
     return !environment.isLineBlocked(eye, point, ignored, cheap, radius, true);
 }
 
+// Units of no side whose knowledge is per side (an empty vehicle): they
+// are in no grid until a side sees them, so the cone asks the world.
+class SideLessUnitFilter final : public AIObjectFilter {
+public:
+    SideLessUnitFilter(const kov2::Vec3& position, float squaredRadius)
+        : m_position(position), m_squaredRadius(squaredRadius)
+    {
+    }
+    bool accept(AIObject& object) const override
+    {
+        if (!object.isPrimary() || object.getSide() != 0 || !object.isUnit() || !object.isPerSide())
+            return false;
+        const kov2::Vec3 d = object.getPosition() - m_position;
+        return kov2::dot(d, d) < m_squaredRadius;
+    }
+
+private:
+    kov2::Vec3 m_position;
+    float m_squaredRadius;
+};
+
 bool isCheapTarget(AIObject* object)
 {
     IBotManager* bots = IBotManager::getInstance();
@@ -115,6 +136,17 @@ void BotMain::sense(double share)
             const float squared = kov2::dot(d, d);
             if (squared < distance * distance)
                 m_senseCandidates.emplace_back(squared, objects[i]);
+        }
+        // Asking for the side's handle makes the side's record, filed in its grid.
+        const SideLessUnitFilter sideLess(own, distance * distance);
+        std::vector<AIObject*> unseen;
+        environment->findAIObjectsNear(unseen, coneFrustum, &sideLess);
+        for (AIObject* object : unseen) {
+            const uint32_t handle = object->getInformation(m_side);
+            if (handle == 0)
+                continue;
+            const kov2::Vec3 d = object->getPosition() - own;
+            m_senseCandidates.emplace_back(kov2::dot(d, d), handle);
         }
         m_senseCursor = 0;
         m_senseStage = 1;

@@ -9,6 +9,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
 #include "AI/BotBehaviourManager.h"
+#include "AI/BotMain.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
@@ -152,10 +153,15 @@ float BBMoveTo::computeUrgency(int32_t botIndex, bool full, float weight)
     IBotManager* manager = IBotManager::getInstance();
     Bot* bot = manager != nullptr ? manager->getBotOrNull(uint32_t(botIndex)) : nullptr;
     BotBehaviourPattern* pattern = getPattern();
+    // The urgency is the bot's transport need: what the change behaviour
+    // weighs a vehicle's speed by.
+    auto* fed = dynamic_cast<BotMain*>(bot);
     if (!full) {
         setReselectable(botIndex, false);
         if (pattern == nullptr || !pattern->isInitiated(botIndex))
             setUrgency(botIndex, 0.0f);
+        if (fed != nullptr)
+            fed->addDamageA(getUrgency(botIndex));
         return getUrgency(botIndex);
     }
     Waypoint* waypoint = bot != nullptr ? bot->getWaypoint() : nullptr;
@@ -181,6 +187,8 @@ float BBMoveTo::computeUrgency(int32_t botIndex, bool full, float weight)
     if (pattern != nullptr)
         pattern->initiate(botIndex);
     setUrgency(botIndex, urgency);
+    if (fed != nullptr)
+        fed->addDamageA(urgency);
     return urgency;
 }
 

@@ -17,8 +17,9 @@ printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
+    # They stay on foot: with a waypoint this far off a bot would take a car.
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.showAISettings' \
-        'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
+        'aiSettings.setBehaviourModifier Change 0' 'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
     wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "bot 1 alive within 5 s" yes no
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5
     # 40 apart across the crate.

@@ -2,7 +2,8 @@
 # The plan interpreters on the demo server: the level's AI set-up script
 # activates the self-running statements for Infantry and Car and files the
 # soldier's and the driver's entries (with their light and medium detail
-# ones) and the shared trigger and sense entries without a warning, and the console rows name an unknown vehicle type or
+# ones) and the shared trigger and sense entries (the driver presses use too)
+# without a warning, and the console rows name an unknown vehicle type or
 # entry in their warnings. Nothing logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
@@ -19,7 +20,7 @@ setup=$(grep -c 'activateDefaultInterpreter' "$root/Levels/Demo/AI/AISetup.con")
 check "the set-up script's rows" 34 "$setup"
 check "each activated" "$setup" "$(grep -c 'Successfully activated interpreter' <<<"$log")"
 check "the soldier's entries" 12 "$(grep -c 'addInterpreterEntry Infantry' "$root/Levels/Demo/AI/AISetup.con")"
-check "the driver's entries" 7 "$(grep -c 'addInterpreterEntry Car' "$root/Levels/Demo/AI/AISetup.con")"
+check "the driver's entries" 9 "$(grep -c 'addInterpreterEntry Car' "$root/Levels/Demo/AI/AISetup.con")"
 check "the unknown vehicle type" 1 "$(grep -c "Warning: .*Error: Vehicle 'Boat' doesn't exist" <<<"$log")"
 check "the unknown entry" 1 "$(grep -c "Warning: .*Error: BAPEntry 'NoSuchEntry' doesn't exist" <<<"$log")"
 # Only the two rows typed above warn about interpreters.
