@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "AI/AIObject.h"
+#include "Engine/Io/Console.h"
+#include "AI/AIStrategicObjectManager.h"
 #include "AI/BotMain.h"
 #include "AIBot/BotPathPlanner.h"
 #include "BotBench.h"
@@ -83,6 +85,13 @@ int main(int argc, char** argv)
     if (std::system(room.c_str()) != 0 || !demo.host() || world::aiMain == nullptr) {
         std::fprintf(stderr, "the demo level or its AI could not be set up\n");
         return 1;
+    }
+    // Hosted in-process the level's maps were declared before its set-up
+    // ran, which then leaves the areas out: the strategic AIs need them.
+    if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+        areas != nullptr && areas->getAreas().empty()) {
+        std::string result;
+        io::mainConsole->executeLine("run Levels/Demo/AI/StrategicAreas.con", result, c_totalAccess);
     }
     for (int type : {DTDebug, DTInfo, DTWarning})
         setDebugHandler(type, &halvo::bench::quietBotMessages);
