@@ -86,8 +86,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the demo level or its AI could not be set up\n");
         return 1;
     }
-    // Hosted in-process the level's maps were declared before its set-up
-    // ran, which then leaves the areas out: the strategic AIs need them.
+    // Hosted in-process the level comes without its strategic areas, which
+    // the strategic AIs need to send the bots anywhere.
     if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
         areas != nullptr && areas->getAreas().empty()) {
         std::string result;
