@@ -36,6 +36,8 @@ LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
 # layout (--duel) keeps the neutral DemoPoint where team 1 spawns and ten
 # tickets a team, for the tests of a round played on one point.
 DUEL = False
+# Without the strategic AI and the bots that fill the round (the duel has none either).
+NO_BOTS = False
 
 # Height map: 256 x 256 little-endian 16-bit samples, rows along x.
 HEIGHTMAP_SIDE = 256
@@ -1798,7 +1800,8 @@ def level_files(name, seed):
         # rows stay on the "host" side, where they exist.
         level + "conquest.con": lines(
             "if v_arg1 == host",
-            "game.autoSpawnBots 0",
+            # The battle is fought by bots; the duel is left to its players.
+            f"game.autoSpawnBots {0 if DUEL or NO_BOTS else 1}",
             "game.materialToGiveDamage 9",
             "endIf",
             "game.isAiLevel -> v_ai",
@@ -1965,6 +1968,7 @@ def level_files(name, seed):
             "game.setTeamSkin 2 DemoSoldier",
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
+            "game.setKit 1 KTScout DemoSentryKit",
             "game.setKit 2 KTScout DemoSentryKit",
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
@@ -2002,7 +2006,14 @@ def level_files(name, seed):
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "run AI/Strategies.con",
+            *([] if DUEL or NO_BOTS else ["run AI/SAI.con"]),
             "endIf"),
+        # Each side's strategic AI chooses between the two strategies and
+        # sends its bots over the areas.
+        level + "AI/SAI.con": lines(
+            "AI.createSAI",
+            *[f"AI.addSAIStrategy {side} {name}" for side in (1, 2) for name in ("Attack", "Hold")],
+            "AI.saiEnable 1"),
         # Run after the strategic areas: the completing rows look their names up.
         # A map restart runs it again: the strategies stay from the first
         # run (it ends with Hold active) until AI.kill empties them.
@@ -3266,9 +3277,12 @@ def main(argv):
     parser.add_argument("--halvo", help="the Halvo program that makes the archives (with --packed)")
     parser.add_argument("--duel", action="store_true",
                         help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
+    parser.add_argument("--no-bots", action="store_true",
+                        help="the battle layout without the strategic AI and the bots that fill the round")
     args = parser.parse_args(argv)
-    global DUEL
+    global DUEL, NO_BOTS
     DUEL = args.duel
+    NO_BOTS = args.no_bots
     if args.packed and not args.halvo:
         parser.error("--packed needs --halvo")
     try:

@@ -254,6 +254,7 @@ bool AIMain::update()
     if (m_attachCamera)
         followAttachedBot();
     const double elapsed = getElapsedTime();
+    m_lastStagesSeconds = elapsed;
     if (elapsed > budget)
         return true;
     spawnQueuedEffects(budget - elapsed);

@@ -127,6 +127,10 @@ public:
     double botManagerShare(double budget) const;
     // The share the last update gave the bot manager.
     double getLastBotManagerShare() const { return m_lastBotManagerShare; }
+    // The last update's time (seconds) up to the bots' work's end: the
+    // stages that do not stop at the budget (the strategic AIs, collisions,
+    // levels of detail, the bots, the radio).
+    double getLastStagesSeconds() const { return m_lastStagesSeconds; }
     // Seconds over which the bot statistics are averaged; set as an absolute value.
     double getBotStatisticUpdateSpeed() const { return m_botStatisticUpdateSpeed; }
     void setBotStatisticUpdateSpeed(double seconds) { m_botStatisticUpdateSpeed = seconds < 0.0 ? -seconds : seconds; }
@@ -233,6 +237,7 @@ private:
     int32_t m_saiMapXDimension = 32;
     int32_t m_saiMapYDimension = 32;
     double m_lastBotManagerShare = 0.0;
+    double m_lastStagesSeconds = 0.0;
     bool m_saiEnabled = false;
     bool m_showBotUrgencies = false;
     // What the AI statistics display shows once the client switches it on.

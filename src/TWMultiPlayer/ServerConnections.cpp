@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/System.h"
@@ -24,6 +25,7 @@
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
 
@@ -271,9 +273,17 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
         DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__)
             << "Sending object database to client " << connectionId << " time; " << io::getTime();
         // A hierarchy's root brings its children along: only roots are sent.
+        // A kit's weapons are roots of their own on the server, but the
+        // client's kit registers them when it is made: sent as well, they
+        // would be announced twice.
+        std::set<uint16_t> kitWeapons;
+        for (const auto& [id, descriptor] : io::networkManager->getDescriptors())
+            if (descriptor != nullptr && descriptor->isRoot)
+                for (uint16_t weapon : world::networkKitWeaponIds(descriptor->getOwner()))
+                    kitWeapons.insert(weapon);
         for (const auto& [id, descriptor] : io::networkManager->getDescriptors()) {
             world::IObject* object = descriptor != nullptr && descriptor->isRoot ? descriptor->getOwner() : nullptr;
-            if (object == nullptr || object->getTemplate() == nullptr)
+            if (object == nullptr || object->getTemplate() == nullptr || kitWeapons.count(id) != 0)
                 continue;
             events->sendCreateObject(uint32_t(object->getTemplate()->getId()), id, true, object->getAbsolutePosition(),
                                      getRotationFromMatrix(object->getAbsoluteMatrix()));

@@ -392,7 +392,8 @@ void TWEnvironment::getControlPoint(int32_t index, Vec3& position, float& radius
     position = Vec3(0.0f, 0.0f, 0.0f);
     radius = 0.0f;
     if (ControlPoint* point = asControlPoint(controlPoint(index))) {
-        position = point->getPosition();
+        // Where it stands in the world: its own position is relative to its parent.
+        position = point->getAbsolutePosition();
         radius = point->controlPointTemplate()->m_radius;
     }
 }
@@ -412,7 +413,7 @@ int32_t TWEnvironment::findControlPointInBox(const Vec2& lower, const Vec2& cent
         ControlPoint* point = asControlPoint(points[i]);
         if (point == nullptr)
             continue;
-        const Vec3& p = point->getPosition();
+        const Vec3 p = point->getAbsolutePosition();
         if (AI::isPointInBoxAroundCentre(Vec2(p.x, p.z), lower, centre))
             return int32_t(i);
     }

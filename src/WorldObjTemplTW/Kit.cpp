@@ -157,4 +157,10 @@ void setUpNetworkKit(IObject* object)
         kit->registerWeaponNetworkables();
 }
 
+std::vector<uint16_t> networkKitWeaponIds(IObject* object)
+{
+    auto* kit = dynamic_cast<Kit*>(object);
+    return kit != nullptr ? kit->getWeaponNetworkIds() : std::vector<uint16_t>();
+}
+
 } // namespace tovi::kov2::world

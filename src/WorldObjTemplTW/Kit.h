@@ -95,6 +95,7 @@ public:
     // The network manager takes (and gives back) the networkables of the kit's fire arms.
     void registerWeaponNetworkables();
     void releaseWeaponNetworkables();
+    const std::vector<uint16_t>& getWeaponNetworkIds() const { return m_weaponNetworkIds; }
 
     KitTemplate* kitTemplate() const { return static_cast<KitTemplate*>(m_template); }
 
@@ -111,5 +112,9 @@ static_assert(fitsObjectPool<Kit>, "Kit is larger than an object pool element");
 // Set-up of an object made for the network: a kit registers its weapons'
 // networkables; anything else is left alone.
 void setUpNetworkKit(IObject* object);
+
+// The network ids of the weapons a kit registered; none for anything else.
+// A client that makes the kit registers them itself.
+std::vector<uint16_t> networkKitWeaponIds(IObject* object);
 
 } // namespace tovi::kov2::world

@@ -284,6 +284,29 @@ TEST_F(ServerAIObjectsTest, ASpawnedSoldierIsOnHisTeamsSide)
     EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
 }
 
+// The AI finds each of the level's control points where it stands in the
+// world (a strategic area holding one follows its owner).
+TEST_F(ServerAIObjectsTest, TheAIFindsControlPointsWhereTheyStand)
+{
+    ASSERT_NE(m_server, nullptr);
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    ASSERT_NE(environment, nullptr);
+    const world::ObjectList& points = world::objectManager->getControlPoints();
+    ASSERT_FALSE(points.empty());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3 at = points[i]->getAbsolutePosition();
+        Vec3 position;
+        float radius = 0.0f;
+        environment->getControlPoint(int32_t(i), position, radius);
+        EXPECT_NEAR(position.x, at.x, 0.01f) << i;
+        EXPECT_NEAR(position.z, at.z, 0.01f) << i;
+        EXPECT_GT(radius, 0.0f) << i;
+        EXPECT_EQ(environment->findControlPointInBox(Vec2(at.x - 0.5f, at.z - 0.5f), Vec2(at.x, at.z)), int32_t(i));
+    }
+    EXPECT_EQ(environment->findControlPointInBox(Vec2(-20.0f, -20.0f), Vec2(-10.0f, -10.0f)), -1);
+    EXPECT_EQ(assertCount(), 0u) << capture.texts(DTAssert)[0];
+}
+
 // A bot on the demo sets itself up for its soldier at its first decision and
 // idles; while its soldier is more than 5 above the ground (the spawn point
 // lies above it) it holds the ninth menu key, and it keeps it once down.

@@ -3,7 +3,9 @@
 # the maps; the console lists the areas in name order, the middle starts
 # neutral for side 1, its order positions read back, and the save writes the
 # generated file again byte for byte. On the server a team-1 bot sent into the
-# middle takes its control point. Nothing logs an Assert or an Error.
+# middle takes its control point: the middle is then Owned for side 1, Hostile
+# for side 2, with one unit of side 1 in it, and the save still writes the
+# generated file. Nothing logs an Assert or an Error.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -58,7 +60,20 @@ if wait_for 'Echo: ready' "$server.out" "$pid"; then
         sleep 2
         grep -q 'FlagCapture' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && break
     done
-    printf 'echo done\n' 1>&"$feed"
+    # The sides' strategic AIs keep the areas' states: switched on only now,
+    # they order nobody before the capture.
+    printf '%s\n' 'AI.createSAI' 'AI.addSAIStrategy 1 Attack' 'AI.addSAIStrategy 2 Attack' 'AI.saiEnable 1' \
+        1>&"$feed"
+    # A side's first pass over the areas takes a few frames after its map.
+    for ((i = 0; i < 20; ++i)); do
+        printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 2' "echo polled$i" 1>&"$feed"
+        wait_for "Echo: polled$i" "$server.out" "$pid" || break
+        [ "$(grep -xE 'Owned|Hostile|Neutral' "$server.out" | tail -1)" = Hostile ] && break
+        sleep 0.5
+    done
+    printf '%s\n' 'AIStrategicArea.setActive Mid' 'echo area' 'AIStrategicArea.getStatus 1' \
+        'AIStrategicArea.getStatus 2' 'AIStrategicArea.getNumberOfPresentUnits 1' 'AIStrategicArea.saveAll' \
+        'echo done' 1>&"$feed"
     wait_for 'Echo: done' "$server.out" "$pid"
 fi
 printf 'quit\n' 1>&"$feed"
@@ -66,6 +81,11 @@ exec {feed}>&-
 wait_exit "$pid"
 check "server exit code" 0 "$?"
 check "the bot takes the middle" 1 "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c '>FlagCapture<')"
+# Only what the commands printed: the server's log lines in between are left out.
+check "the middle after the capture" "Owned Hostile 1 1" "$(sed -n '/^Echo: area$/,/^Echo: done$/p' "$server.out" |
+    grep -xE 'Owned|Hostile|Neutral|[0-9]+' | xargs)"
+check "the save after the capture writes the generated file" "$generated" \
+    "$(md5sum <"$server/Levels/Demo/AI/StrategicAreas.con")"
 check "no Assert or Error on the server" "" "$({ debug_log "$server" | faults; faults "$server.err"; } | head -5)"
 
 exit $fail

@@ -52,21 +52,25 @@ new_mod_root() {
     printf '%s\n' "$root"
 }
 
-# new_demo_root [--packed] [--duel]: a fresh working folder holding the demo
-# mod that scripts/make_demo.py writes; --packed puts its content into the
-# mod's archives, made by $halvo; --duel gives the level the one-point duel
-# layout instead of the bases and the middle. Fails (and says why) when the
-# generator does.
+# new_demo_root [--packed] [--duel] [--bots]: a fresh working folder holding
+# the demo mod that scripts/make_demo.py writes; --packed puts its content
+# into the mod's archives, made by $halvo; --duel gives the level the
+# one-point duel layout instead of the bases and the middle. Without --bots
+# the level has no strategic AI and no bots fill the round (most tests drive
+# their own bots or none); --bots gives the demo as it ships. Fails (and says
+# why) when the generator does.
 new_demo_root() {
-    local root generator option options=()
+    local root generator option options=() bots=0
     generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
     root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
     for option in "$@"; do
         case $option in
             --packed) options+=(--packed --halvo "$halvo") ;;
             --duel) options+=(--duel) ;;
+            --bots) bots=1 ;;
         esac
     done
+    [ "$bots" = 1 ] || options+=(--no-bots)
     python3 "$generator" "$root" "${options[@]}" >&2 || return 1
     printf '%s\n' "$root"
 }

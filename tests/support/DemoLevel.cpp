@@ -21,7 +21,10 @@ bool writeDemo(const std::string& sourceDirectory, const std::string& folder, De
     if (folder.empty())
         return false;
     const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "'" +
-                                (layout == DemoLayout::Duel ? " --duel" : "") + " > /dev/null";
+                                (layout == DemoLayout::Duel     ? " --duel"
+                                 : layout == DemoLayout::Battle ? " --no-bots"
+                                                                : "") +
+                                " > /dev/null";
     // Hosted without its AI: the tests make and search the maps themselves.
     const std::string withoutAI = "sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' '" + folder + "/Levels/Demo/Init.con'";
     return std::system(command.c_str()) == 0 && std::system(withoutAI.c_str()) == 0;

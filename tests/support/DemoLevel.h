@@ -22,8 +22,10 @@ class GameServer;
 namespace halvo::test {
 
 // The level's control points: the bases and the middle, or the one neutral
-// point where team 1 spawns (and ten tickets a team).
-enum class DemoLayout { Battle, Duel };
+// point where team 1 spawns (and ten tickets a team). The battle comes
+// without the strategic AI and the bots that fill the round unless asked
+// (as the demo ships).
+enum class DemoLayout { Battle, Duel, BattleWithBots };
 
 class DemoLevel {
 public:

@@ -1,0 +1,224 @@
+// The AI's tick on the demo battle with both sides' strategic AIs on and N
+// bots (16, 32 or 64), as the demo server runs it: after every bot lived
+// once, 60 s of 1/30 s ticks. Per tick the AI's stages that do not stop at
+// the budget (strategic AIs, collisions, levels of detail, bots, radio),
+// divided by the AI's budget (tick x 0.2): mean (goal <= 1.0) and p99 (goal
+// <= 1.05); the share of living bots whose plan was stepped (goal >= 0.95
+// at 16 and 32); the median interval between a bot's decisions (goal <=
+// 0.6 s at 16); the time from a path request to its path, p95 (goal <= 1 s
+// at 16); and the process's CPU time per tick beside the same level without
+// bots in the same run. Run it for 16, 32 and 64 and compare the stages'
+// mean (goal: at most 4.5 x from 16 to 64).
+//
+//     bench_ai_tick [bots]        16 when not given
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AI/AIObject.h"
+#include "Engine/Io/Console.h"
+#include "AI/AIStrategicObjectManager.h"
+#include "AI/BotMain.h"
+#include "AIBot/BotPathPlanner.h"
+#include "BotBench.h"
+
+using namespace tovi::kov2;
+using namespace tovi::tw;
+using halvo::bench::percentile;
+
+namespace {
+
+constexpr int c_ticks = 30 * 60;
+constexpr float c_tick = halvo::bench::c_botTick;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// CPU seconds per tick of the server over the ticks.
+double cpuPerTick(GameServer* server, int ticks)
+{
+    const double start = cpuSeconds();
+    for (int tick = 0; tick < ticks; ++tick)
+        server->update(1, c_tick);
+    return (cpuSeconds() - start) / double(ticks);
+}
+
+bool hasPath(BotPathPlanner& planner, int32_t kind)
+{
+    const PathCache& cache = planner.cache(kind);
+    // A local search has ended: the whole way, or the stretch to the first strategic waypoint.
+    return cache.state == PathCache::SComplete ||
+           (cache.state == PathCache::SLocal && (cache.flags & PathCache::FAimValid) != 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 16;
+    if (count < 1 || count > 64) {
+        std::fprintf(stderr, "1 to 64 bots\n");
+        return 1;
+    }
+    halvo::bench::startBotEngine();
+    halvo::test::DemoLevel demo(HALVO_SOURCE_DIR, halvo::test::DemoLayout::BattleWithBots);
+    // The bots are made here, as many as asked, not by the round; no side
+    // loses tickets, so the round lasts the run.
+    const std::string level = "'" + demo.root() + "/Levels/Demo/";
+    const std::string edit = "sed -i 's/^game.autoSpawnBots 1$/game.autoSpawnBots 0/' " + level + "conquest.con' && " +
+                             "sed -i 's/^game.setTicketLostPerMin \\([12]\\) 60$/game.setTicketLostPerMin \\1 0/' " +
+                             level + "gametypes/conquest.con'";
+    if (!demo.ok() || std::system(edit.c_str()) != 0)
+        return 1;
+    const std::string room = "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' " + level + "Init.con' && " +
+                             "sed -i 's/^aiSettings.setMaxNBots 12$/aiSettings.setMaxNBots " + std::to_string(count) +
+                             "/' " + level + "AI/AISetup.con'";
+    if (std::system(room.c_str()) != 0 || !demo.host() || world::aiMain == nullptr) {
+        std::fprintf(stderr, "the demo level or its AI could not be set up\n");
+        return 1;
+    }
+    // Hosted in-process the level comes without its strategic areas, which
+    // the strategic AIs need to send the bots anywhere.
+    if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
+        areas != nullptr && areas->getAreas().empty()) {
+        std::string result;
+        io::mainConsole->executeLine("run Levels/Demo/AI/StrategicAreas.con", result, c_totalAccess);
+    }
+    for (int type : {DTDebug, DTInfo, DTWarning})
+        setDebugHandler(type, &halvo::bench::quietBotMessages);
+    GameServer* server = demo.server();
+    server->setGamePlayMode(GPM_CQ);
+    server->setMaxNrOfPlayers(64);
+    server->round().spawnWaves = false;
+    server->round().spawnDelay = 0.0f;
+    server->update(1, c_tick);
+    // As the round's own bots: made unspawned, the strategic AI's spawner places them.
+    for (int i = 0; i < count; ++i)
+        server->players().createUnspawnedAIPlayer("Bot" + std::to_string(i), 1 + i % 2);
+    auto* bots = static_cast<BotManager*>(IBotManager::getInstance());
+    if (bots == nullptr || bots->getBotCount() != uint32_t(count)) {
+        std::fprintf(stderr, "%u bots, %d wanted\n", bots != nullptr ? bots->getBotCount() : 0u, count);
+        return 1;
+    }
+    auto* ai = dynamic_cast<AIMain*>(world::aiMain);
+    if (ai == nullptr || ai->getSAI(1) == nullptr || !ai->isSAIEnabled()) {
+        std::fprintf(stderr, "the strategic AIs do not run\n");
+        return 1;
+    }
+    std::vector<bool> lived(size_t(count), false);
+    int warmUp = 0;
+    for (; warmUp < 30 * 30; ++warmUp) {
+        server->update(1, c_tick);
+        int all = 0;
+        for (int i = 0; i < count; ++i) {
+            Bot* bot = bots->getBotOrNull(uint32_t(i));
+            lived[size_t(i)] = lived[size_t(i)] || (bot != nullptr && !bot->isDead());
+            all += lived[size_t(i)] ? 1 : 0;
+        }
+        if (all == count)
+            break;
+    }
+
+    const double budget = double(c_tick) * ai->getSystemQuotient();
+    std::vector<double> stages, stepped, intervals, paths;
+    std::vector<int32_t> lastDecisions(static_cast<size_t>(count), 0), lastSteps(static_cast<size_t>(count), 0);
+    std::vector<int> decidedAt(static_cast<size_t>(count), -1), requestedAt(static_cast<size_t>(count), -1);
+    std::vector<Vec2> goals(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        lastDecisions[size_t(i)] = bots->getDecisionCount(uint32_t(i));
+        lastSteps[size_t(i)] = bots->getPlanExecutionCount(uint32_t(i));
+    }
+    std::vector<Vec3> starts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        auto* bot = static_cast<BotMain*>(bots->getBotOrNull(uint32_t(i)));
+        auto* body = bot != nullptr ? static_cast<AIObject*>(bot->getVehicleAIObject()) : nullptr;
+        if (body != nullptr)
+            starts[size_t(i)] = body->getPosition();
+    }
+    const double cpuStart = cpuSeconds();
+    for (int tick = 0; tick < c_ticks; ++tick) {
+        server->update(1, c_tick);
+        stages.push_back(ai->getLastStagesSeconds() / budget);
+        int alive = 0, steps = 0;
+        for (int i = 0; i < count; ++i) {
+            auto* bot = static_cast<BotMain*>(bots->getBotOrNull(uint32_t(i)));
+            if (bot == nullptr || bot->isDead())
+                continue;
+            ++alive;
+            const int32_t step = bots->getPlanExecutionCount(uint32_t(i));
+            steps += step != lastSteps[size_t(i)] ? 1 : 0;
+            lastSteps[size_t(i)] = step;
+            const int32_t decisions = bots->getDecisionCount(uint32_t(i));
+            if (decisions != lastDecisions[size_t(i)]) {
+                if (decidedAt[size_t(i)] >= 0)
+                    intervals.push_back(double(tick - decidedAt[size_t(i)]) * double(c_tick));
+                decidedAt[size_t(i)] = tick;
+                lastDecisions[size_t(i)] = decisions;
+            }
+            // A path request: the planner's goal moves; its answer: a path to walk.
+            BotPathPlanner* planner = bot->getPathPlanner();
+            if (planner == nullptr)
+                continue;
+            const Vec2 goal = planner->getActivePathGoal();
+            Vec2& last = goals[size_t(i)];
+            if (std::fabs(goal.x - last.x) > 1.0f || std::fabs(goal.y - last.y) > 1.0f) {
+                last = goal;
+                requestedAt[size_t(i)] = tick;
+            }
+            if (requestedAt[size_t(i)] >= 0 && hasPath(*planner, planner->getActiveCacheType())) {
+                paths.push_back(double(tick - requestedAt[size_t(i)]) * double(c_tick));
+                requestedAt[size_t(i)] = -1;
+            }
+        }
+        if (alive > 0)
+            stepped.push_back(double(steps) / double(alive));
+    }
+    const double withBots = (cpuSeconds() - cpuStart) / double(c_ticks);
+    // Figures of bots that stand still say little about a battle: how many walked.
+    int walked = 0;
+    for (int i = 0; i < count; ++i) {
+        auto* bot = static_cast<BotMain*>(bots->getBotOrNull(uint32_t(i)));
+        auto* body = bot != nullptr ? static_cast<AIObject*>(bot->getVehicleAIObject()) : nullptr;
+        if (body != nullptr) {
+            const Vec3 at = body->getPosition();
+            walked += std::hypot(at.x - starts[size_t(i)].x, at.z - starts[size_t(i)].z) > 20.0f ? 1 : 0;
+        }
+    }
+    // The same level with its AI but without bots: every bot's player goes.
+    const world::PlayerList players = world::playerManager->getPlayers();
+    for (world::IPlayer* player : players)
+        server->destroyPlayer(player);
+    cpuPerTick(server, 30 * 3);
+    const double withoutBots = cpuPerTick(server, 30 * 20);
+
+    double mean = 0.0;
+    for (double s : stages)
+        mean += s;
+    mean /= double(stages.empty() ? 1 : stages.size());
+    double steppedMean = 0.0;
+    for (double s : stepped)
+        steppedMean += s;
+    steppedMean /= double(stepped.empty() ? 1 : stepped.size());
+    std::printf("%d bots (all lived after %.1f s), %d s; %d walked more than 20 m\n", count,
+                double(warmUp) * double(c_tick), c_ticks / 30, walked);
+    std::printf("AI stages / budget (%.2f ms): mean %.3f (goal <= 1.0), p99 %.3f (goal <= 1.05), max %.3f\n",
+                budget * 1e3, mean, percentile(stages, 0.99), percentile(stages, 1.0));
+    std::printf("living bots stepped per tick: mean %.3f, p5 %.3f (goal >= 0.95 at 16 and 32)\n", steppedMean,
+                percentile(stepped, 0.05));
+    std::printf("between a bot's decisions: median %.3f s, p95 %.3f s (goal median <= 0.6 s at 16)\n",
+                percentile(intervals, 0.5), percentile(intervals, 0.95));
+    std::printf("path request to path: %zu paths, median %.3f s, p95 %.3f s (goal p95 <= 1 s at 16)\n", paths.size(),
+                percentile(paths, 0.5), percentile(paths, 0.95));
+    std::printf("process CPU per tick: %.3f ms with the bots, %.3f ms without (ratio %.2f)\n", withBots * 1e3,
+                withoutBots * 1e3, withoutBots > 0.0 ? withBots / withoutBots : 0.0);
+    return 0;
+}

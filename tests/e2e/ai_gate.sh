@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# The bot round on the demo server as it ships (packed, bots on): twelve bots
+# spawn, six a team, within 20 s of the round's start; the strategic AI runs
+# with a strategy for side 1; every bot on foot, sampled each second, stands
+# on a free cell of the soldier's level-0 map (one cell of tolerance); three
+# bots of each team get 50 m from their spawns within 90 s; a bot takes the
+# middle within 180 s and the area follows; a bot of one team kills one of
+# the other; a headless client joins at 30 s (13 players); the round ends by
+# tickets within 300 s. Nothing logs an Error or an Assert and both
+# processes quit with 0. The script stops once every check holds.
+# With --smoke (under the sanitizers) it runs 60 s: the spawns, the
+# strategic AI, the positions, the client and the clean exit.
+set -u
+halvo=$(realpath "$1")
+smoke=0
+[ "${2:-}" = --smoke ] && smoke=1
+source "$(dirname "$0")/check.bash"
+source "$(dirname "$0")/fixture.bash"
+export XDG_DATA_HOME=$e2e_temp/data
+trap '' PIPE
+
+server=$(new_demo_root --packed --bots) || exit 1
+client=$(mktemp -d "$e2e_temp/demo.XXXXXX") || exit 1
+cp -a "$server/." "$client/" || exit 1
+port=$(free_ports)
+printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+printf 'ControlMap.create defaultPlayerInputControlMap\n' >>"$client/mods/Halvo/Settings/Default.con"
+
+gate=$e2e_temp/gate.py
+cat >"$gate" <<'PY'
+# Reads the server's console output and event log; prints one line per
+# check: "<name> ok" or "<name> <why not>".
+import glob, math, re, sys
+
+root, out, smoke = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+bots = set(range(244, 256))
+events = []
+for name in sorted(glob.glob(root + "/mods/Halvo/Logs/ev_*.xml")):
+    text = open(name, errors="replace").read()
+    for m in re.finditer(r'<tw:event name="(\w+)" timestamp="([0-9.]+)">(.*?)</tw:event>', text, re.S):
+        params = dict(re.findall(r'name="(\w+)">([^<]*)<', m.group(3)))
+        events.append((m.group(1), float(m.group(2)), params))
+    stats = re.search(r'<tw:roundstats timestamp="([0-9.]+)">(.*?)</tw:roundstats>', text, re.S)
+    if stats and "roundstats" not in [e[0] for e in events]:
+        tickets = dict(re.findall(r'<tw:teamtickets team="(\d)">(-?\d+)<', stats.group(2)))
+        winner = re.search(r"<tw:winningteam>(\d)<", stats.group(2))
+        events.append(("roundstats", float(stats.group(1)), {"winner": winner.group(1) if winner else "", **tickets}))
+    break  # the first round's log: a new one starts with the next level
+
+start = next((t for n, t, p in events if n == "roundInit"), None)
+if start is None:
+    print("roundInit missing")
+    sys.exit()
+team, spawns = {}, {}
+for n, t, p in events:
+    if n == "spawnEvent" and p.get("player_id", "").isdigit():
+        player = int(p["player_id"])
+        if t - start <= 20 and player not in team:
+            team[player] = p.get("team")
+        x, _, z = map(float, p["player_location"].split("/"))
+        spawns.setdefault(p.get("team"), []).append((x, z))
+sides = [list(team.values()).count(s) for s in ("1", "2")]
+print("spawns", "ok" if set(team) == bots and sides == [6, 6] else "players %s teams %s" % (sorted(team), sides))
+
+# The console: "> command" lines, each followed by its answer among log lines.
+lines = open(out, errors="replace").read().splitlines()
+def answers(command, pattern):
+    found = []
+    for i, line in enumerate(lines):
+        if line == "> " + command:
+            found.append(next((l for l in lines[i + 1:i + 40] if re.fullmatch(pattern, l)), ""))
+    return found
+first = lambda command, pattern: (answers(command, pattern) or [""])[0]
+sai = (first("AI.getBotCount", r"\d+"), first("AI.saiEnable", r"[01]"),
+       first("AI.getActiveStrategy 1", r"\w+"))
+print("sai", "ok" if sai[:2] == ("12", "1") and sai[2] in ("Attack", "Hold") else "answers %s" % (sai,))
+
+# Samples: "Echo: sample<seconds>" (echo joins its words) and then per bot its side, vehicle, death flag and position.
+free = open(root + "/Levels/Demo/Pathfinding/InfantryMapLevel08Bit.raw", "rb").read()
+def on_free_cell(x, z):
+    cx, cz = int(math.floor(x)), int(math.floor(z))
+    return any(0 <= cx + dx < 512 and 0 <= cz + dz < 512 and free[(cz + dz) * 512 + cx + dx] == 0
+               for dx in (-1, 0, 1) for dz in (-1, 0, 1))
+number = r"-?[0-9.e+-]+"
+blocked, far = [], {"1": set(), "2": set()}
+seconds = None
+for i, line in enumerate(lines):
+    m = re.fullmatch(r"Echo: sample(\d+)", line)
+    if m:
+        seconds = int(m.group(1))
+        continue
+    m = re.fullmatch(r"> AI.getBotPosition (\d+)", line)
+    if not m or seconds is None:
+        continue
+    bot = m.group(1)
+    before = lines[max(0, i - 30):i]
+    def last(command, pattern):
+        for j in range(len(before) - 1, -1, -1):
+            if before[j] == "> " + command:
+                return next((l for l in before[j + 1:] if re.fullmatch(pattern, l)), "")
+        return ""
+    side, vehicle, dead = (last("AI.getBotSide " + bot, r"[0-9]"), last("AI.getBotVehicle " + bot, r"\S+"),
+                           last("AI.getBotVitals " + bot, r"[01]"))
+    where = next((l for l in lines[i + 1:i + 30] if re.fullmatch(number + "/" + number + "/" + number, l)), "")
+    if vehicle != "NoVehicle" or dead != "0" or not where:
+        continue
+    x, _, z = map(float, where.split("/"))
+    if x == 0 and z == 0:
+        continue
+    if not on_free_cell(x, z):
+        blocked.append("bot %s at %s after %d s" % (bot, where, seconds))
+    if seconds <= 90 and side in far and min((math.hypot(x - a, z - b) for a, b in spawns.get(side, [(x, z)])),
+                                             default=0) >= 50:
+        far[side].add(bot)
+print("positions", "ok" if not blocked else "%d off the map, first: %s" % (len(blocked), "; ".join(blocked[:3])))
+
+joined = [t for n, t, p in events if n == "createPlayer" and p.get("is_ai") == "0"]
+listed = 0
+for i, line in enumerate(lines):
+    if line == "> game.listPlayers":
+        listed = sum(1 for l in lines[i + 1:i + 60] if l.startswith("Id:"))
+print("client", "ok" if joined and listed == 13 else "joined %s, %d players listed" % (bool(joined), listed))
+if smoke:
+    sys.exit()
+
+print("far", "ok" if min(len(far["1"]), len(far["2"])) >= 3 else "50 m from spawn within 90 s: %s" % far)
+capture = [t for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "FlagCapture"
+           and p.get("player_id", "").isdigit() and int(p["player_id"]) in bots and t - start <= 180]
+status = first("AIStrategicArea.getStatus 1", r"\w+")
+print("capture", "ok" if capture and status in ("Owned", "Hostile") else "capture %s, status %r" % (bool(capture), status))
+kill = [p for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "Kill"
+        and team.get(int(p.get("player_id", "0"))) not in (None, team.get(int(p.get("victim_id", "0") or 0)))
+        and int(p.get("victim_id", "0") or 0) in team]
+print("kill", "ok" if kill else "no kill between the teams")
+end = next(((t, p) for n, t, p in events if n == "roundstats"), None)
+if end is None:
+    print("end no round end")
+else:
+    t, p = end
+    loser = {"1": "2", "2": "1"}.get(p["winner"])
+    good = loser is not None and p.get(loser) == "0" and t - start <= 300
+    print("end", "ok" if good else "after %.0f s: winner %r, tickets %s" % (t - start, p["winner"], p))
+PY
+report() { python3 "$gate" "$server" "$server/server.out" "$smoke"; }
+spawned() { [ "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c 'name="spawnEvent"')" -ge 12 ]; }
+
+start "$server" server "$halvo" +dedicated 1
+server_pid=$started
+exec {server_feed}>"$server/server.in"
+if wait_until "Server is up and running" "$server/server.err" "$server_pid"; then
+    began=$SECONDS
+    e2e_poll 25 "twelve spawns" "$server/server.err" "$server_pid" spawned
+    printf '%s\n' 'AI.getBotCount' 'AI.saiEnable' 'AI.getActiveStrategy 1' 'AI.getActiveStrategy 2' \
+        'echo asked' >&"$server_feed"
+    limit=$((smoke ? 60 : 300))
+    captured=0 bob_pid=
+    while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
+        now=$((SECONDS - began))
+        if [ -z "$bob_pid" ] && ((now >= 30)); then
+            start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
+            bob_pid=$started
+            exec {bob_feed}>"$client/bob.in"
+            wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" 30 || check "Bob joins" yes no
+            printf '%s\n' 'game.listPlayers' >&"$server_feed"
+        fi
+        if ((captured == 0)) && grep -qa '>FlagCapture<' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
+            printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
+            captured=1
+        fi
+        # Positions belong to the round's level: none once it ended.
+        if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
+            printf 'echo sample%d\n' "$now" >&"$server_feed"
+            for ((i = 0; i < 12; ++i)); do
+                printf '%s\n' "AI.getBotSide $i" "AI.getBotVehicle $i" "AI.getBotVitals $i" "AI.getBotPosition $i" \
+                    >&"$server_feed"
+            done
+        fi
+        sleep 1
+        [ -n "$bob_pid" ] && [ -z "$(report | grep -v ' ok$')" ] && break
+    done
+    printf 'echo finished\n' >&"$server_feed"
+    wait_for 'Echo: finished' "$server/server.out" "$server_pid"
+    [ -n "$bob_pid" ] && quit_fed "the client's" "$bob_feed" "$bob_pid"
+else
+    check "server start" "up" "(missing)"
+fi
+quit_fed "the server's" "$server_feed" "$server_pid"
+while read -r name result; do
+    check "$name" ok "$result"
+done < <(report)
+check "no Error or Assert (server)" "" "$({ debug_log "$server" | faults; faults "$server/server.err"; } | head -5)"
+check "no Error or Assert (client)" "" "$(faults "$client/bob.err" "$client"/mods/Halvo/Logs/Debug_*.log 2>/dev/null | head -5)"
+echo "the gate took $((SECONDS)) s"
+exit $fail
