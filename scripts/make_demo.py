@@ -1968,7 +1968,8 @@ def level_files(name, seed):
             "game.setTeamSkin 2 DemoSoldier",
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
-            "game.setKit 1 KTScout DemoSentryKit",
+            # In the duel only team 2 has the second kit: team 1's player takes the first.
+            *([] if DUEL else ["game.setKit 1 KTScout DemoSentryKit"]),
             "game.setKit 2 KTScout DemoSentryKit",
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
