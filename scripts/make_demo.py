@@ -1828,7 +1828,8 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier Idle 0.05",
             "aiSettings.setBehaviourModifier MoveTo 1",
             "aiSettings.setBehaviourModifier Avoid 1",
-            "aiSettings.setBehaviourModifier Fire 1",
+            # An enemy in sight outweighs the way to go: the soldier stops to fight.
+            "aiSettings.setBehaviourModifier Fire 2",
             "aiSettings.setBehaviourModifier Change 1",
             "aiSettings.setBehaviourModifier BailOut 1",
             # Hiding weighs less than fighting back; roaming's urgency is its own.
@@ -2708,6 +2709,8 @@ def ai_soldier_lines():
         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0",
         "AITemplate.create DemoSoldierAI",
         "AITemplate.addType ITSoldier",
+        # A soldier is a single target: the fire behaviour scores him by his temperature.
+        "AITemplate.addType ITTargetTemperature",
         "AITemplate.addType ITUnit",
         "AITemplate.addType ITMobile",
         "AITemplate.addType ITGround",

@@ -65,8 +65,10 @@ public:
     {
         return m_solution.aimer.projectilePosition(m_solution.direction, time) + m_solution.muzzle;
     }
-    BAPCondition* getEndCondition() const { return m_endCondition; }
+    BAPCondition* getEndCondition() const override { return m_endCondition; }
     const Aimer& getAimer() const { return m_solution.aimer; }
+    float getAngleError(int32_t which) const override { return m_angleErrors[which != 0 ? 1 : 0]; }
+    void setAngleError(int32_t which, float error) override { m_angleErrors[which != 0 ? 1 : 0] = error; }
     ~BAPAimSolved() override { this->release(m_endCondition); }
 
 protected:
@@ -77,6 +79,8 @@ protected:
     }
     AimSolution m_solution;
     BAPCondition* m_endCondition;
+    // The horizontal and vertical errors the aiming entry left; pi before it ran.
+    float m_angleErrors[2] = {3.14159265f, 3.14159265f};
 };
 
 // Ground aims: the target point, the aim offset and the learned correction.

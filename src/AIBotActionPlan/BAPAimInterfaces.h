@@ -14,6 +14,10 @@
 #pragma once
 
 #include "AIBotActionPlan/BotScript.h"
+
+namespace tovi::tw {
+class BAPCondition;
+}
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -43,6 +47,11 @@ public:
     // Where the solved shot is the time after launch, in world space.
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
 
+    virtual BAPCondition* getEndCondition() const { return nullptr; }
+    // The angle errors the aiming entry wrote: 0 horizontal, 1 vertical.
+    virtual float getAngleError(int32_t /*which*/) const { return 3.14159265f; }
+    virtual void setAngleError(int32_t /*which*/, float /*error*/) {}
+
 protected:
     using BAPAction::BAPAction;
 };
@@ -67,6 +76,11 @@ public:
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
     // Where and when a bomb released now comes closest to the target.
     virtual bool getBombImpact(kov2::Vec3& point, float& time) const = 0;
+
+    virtual BAPCondition* getEndCondition() const { return nullptr; }
+    // The angle errors the aiming entry wrote: 0 horizontal, 1 vertical.
+    virtual float getAngleError(int32_t /*which*/) const { return 3.14159265f; }
+    virtual void setAngleError(int32_t /*which*/, float /*error*/) {}
 
 protected:
     using BAPAction::BAPAction;

@@ -351,12 +351,19 @@ public:
     int32_t getState() const { return m_state; }
     void setState(int32_t state) { m_state = state; }
     virtual void getTargetDirection(kov2::Vec3& direction, bool& valid) = 0;
+    // What the looking entry left: the remaining angle and where the bot looked from.
+    float getAngleError() const { return m_angleError; }
+    void setAngleError(float error) { m_angleError = error; }
+    const kov2::Vec3& getLookPosition() const { return m_lookPosition; }
+    void setLookPosition(const kov2::Vec3& position) { m_lookPosition = position; }
 
 protected:
     BAPAView(float angle, BAPCondition* endCondition, uint64_t inputMask, Bot* bot);
     BAPCondition* m_endCondition;
     float m_angle;
     int32_t m_state = 0;
+    float m_angleError = 3.14159265f;
+    kov2::Vec3 m_lookPosition{0.0f, 0.0f, 0.0f};
 };
 
 class BAPALook : public BAPAView {

@@ -8,6 +8,7 @@
 #include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/EntryTank.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryMouseTurret.h"
 #include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
 
@@ -102,6 +103,10 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryTriggerContinously>();
     if (name == "Sense")
         return std::make_unique<EntrySense>();
+    if (name == "MouseTurretAimAt")
+        return std::make_unique<EntryMouseTurretAimAt>();
+    if (name == "MouseTurretLookAt")
+        return std::make_unique<EntryMouseTurretLookAt>();
     if (name == "InfoWrapper")
         return std::make_unique<EntryInfoWrapper>();
     if (name == "MoveToLight")
