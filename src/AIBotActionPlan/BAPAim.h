@@ -65,6 +65,10 @@ public:
     {
         return m_solution.aimer.projectilePosition(m_solution.direction, time) + m_solution.muzzle;
     }
+    kov2::Vec3 getPointedShotPosition(float time) const override
+    {
+        return m_solution.aimer.projectilePosition(m_solution.matrix.getRow(2), time) + m_solution.muzzle;
+    }
     BAPCondition* getEndCondition() const override { return m_endCondition; }
     const Aimer& getAimer() const { return m_solution.aimer; }
     float getAngleError(int32_t which) const override { return m_angleErrors[which != 0 ? 1 : 0]; }
@@ -139,6 +143,8 @@ public:
              Bot* bot) override;
     kov2::Vec3 getPredictedTarget(float time) const override;
     bool getBombImpact(kov2::Vec3& point, float& time) const override;
+    // An aircraft's guns are judged by the solution itself.
+    kov2::Vec3 getPointedShotPosition(float time) const override { return getProjectilePosition(time); }
     float getFirstValue() const { return m_firstValue; }
     float getSecondValue() const { return m_secondValue; }
     uint32_t getTargetHandle() const { return m_target; }

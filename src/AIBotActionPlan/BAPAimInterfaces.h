@@ -46,6 +46,9 @@ public:
     virtual bool getImpactTime(float& time) const = 0;
     // Where the solved shot is the time after launch, in world space.
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+    // Where a shot fired now along the shooter's forward axis would be:
+    // what the weapon does before the aiming entry has turned it.
+    virtual kov2::Vec3 getPointedShotPosition(float time) const { return getProjectilePosition(time); }
 
     virtual BAPCondition* getEndCondition() const { return nullptr; }
     // The angle errors the aiming entry wrote: 0 horizontal, 1 vertical.
@@ -74,6 +77,8 @@ public:
     virtual bool getPredictedPosition(kov2::Vec3& position) const = 0;
     virtual bool getImpactTime(float& time) const = 0;
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+    // As the ground form's: a shot along the shooter's forward axis.
+    virtual kov2::Vec3 getPointedShotPosition(float time) const { return getProjectilePosition(time); }
     // Where and when a bomb released now comes closest to the target.
     virtual bool getBombImpact(kov2::Vec3& point, float& time) const = 0;
 
