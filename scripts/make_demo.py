@@ -1828,8 +1828,7 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier Idle 0.05",
             "aiSettings.setBehaviourModifier MoveTo 1",
             "aiSettings.setBehaviourModifier Avoid 1",
-            # An enemy in sight outweighs the way to go: the soldier stops to fight.
-            "aiSettings.setBehaviourModifier Fire 2",
+            "aiSettings.setBehaviourModifier Fire 1",
             "aiSettings.setBehaviourModifier Change 1",
             "aiSettings.setBehaviourModifier BailOut 1",
             # Hiding weighs less than fighting back; roaming's urgency is its own.
