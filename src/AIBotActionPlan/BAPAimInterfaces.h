@@ -58,9 +58,6 @@ public:
 
 protected:
     using BAPAction::BAPAction;
-
-private:
-    float m_angleErrors[2] = {3.14159265f, 3.14159265f};
 };
 
 // An aim action of aircraft, which also drop bombs. The entry keeps the

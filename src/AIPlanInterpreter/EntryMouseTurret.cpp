@@ -151,9 +151,7 @@ bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool& su
     }
     finished = false;
     Information* info = getBotInformation(bot);
-    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    kov2::Mat4 view;
-    if (info == nullptr || input == nullptr || !bot->getViewTransform(view)) {
+    if (info == nullptr) {
         kov2::DebugMessage(kov2::DTDebug, c_lookSource, __LINE__) << "No Eqipment.";
         success = false;
         finished = true;
@@ -166,6 +164,15 @@ bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool& su
     const float length = direction.length();
     success = valid && length > 0.0f && std::isfinite(length);
     if (!success) {
+        look->setAngleError(c_noAim);
+        return true;
+    }
+    // Nothing to turn with: the step ends as without equipment.
+    kov2::io::PlayerInput* input = bot->getPlayerInput();
+    kov2::Mat4 view;
+    if (input == nullptr || !bot->getViewTransform(view)) {
+        success = false;
+        finished = true;
         look->setAngleError(c_noAim);
         return true;
     }
