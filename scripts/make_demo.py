@@ -1974,7 +1974,8 @@ def level_files(name, seed):
             "game.setTeamSkin 2 DemoSoldier",
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
-            "game.setKit 1 KTScout DemoSentryKit",
+            # In the duel only team 2 has the second kit: team 1's player takes the first.
+            *([] if DUEL else ["game.setKit 1 KTScout DemoSentryKit"]),
             "game.setKit 2 KTScout DemoSentryKit",
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
@@ -2727,11 +2728,20 @@ def ai_soldier_lines():
         "AITemplatePlugIn.lookHorizontalControl PIMouseLookX",
         "AITemplatePlugIn.rollScale 0.1",
         "AITemplatePlugIn.rollSensitivity -1",
+        # He raises his view with mouse look y (positive looks up), as fast.
+        "AITemplatePlugIn.lookVerticalControl PIMouseLookY",
+        "AITemplatePlugIn.pitchScale 0.1",
+        "AITemplatePlugIn.pitchSensitivity 1",
+        # His rifle points where he looks: aiming turns the same two channels.
+        "AITemplatePlugIn.aimHorizontalControl PIMouseLookX",
+        "AITemplatePlugIn.aimVerticalControl PIMouseLookY",
         "AITemplatePlugIn.throttleSensitivity 5",
         "AITemplatePlugIn.setCameraRelativeMinRotationDeg -180/-60/0",
         "AITemplatePlugIn.setCameraRelativeMaxRotationDeg 180/60/0",
         "AITemplate.create DemoSoldierAI",
         "AITemplate.addType ITSoldier",
+        # A soldier is a single target: the fire behaviour scores him by his temperature.
+        "AITemplate.addType ITTargetTemperature",
         "AITemplate.addType ITUnit",
         "AITemplate.addType ITMobile",
         "AITemplate.addType ITGround",
@@ -2753,6 +2763,8 @@ def ai_rifle_lines():
         "weaponTemplate.minRange 1",
         "weaponTemplate.maxRange 100",
         "weaponTemplate.weaponFire PIFire",
+        # The rifle is the soldier's fourth item (item index 3): select 4 draws it.
+        "weaponTemplate.weaponActivate PIMenuSelect4",
         "weaponTemplate.burst 1",
         "weaponTemplate.soundSphereRadius 60",
         "weaponTemplate.setStrength CSTInfantry 30",

@@ -921,6 +921,10 @@ void AIObjectArmament::refresh()
         }
         if (info->getPlugIn(IPIIndexArmament) == nullptr)
             kov2::DebugMessage(kov2::DTAssert, c_aiObjectPlugInsSource, __LINE__, "false") << "Armament plugin is lost";
+        // The strengths just written reach the records that scale them: a
+        // soldier armed after his records were made would count as unarmed.
+        if (auto* unit = dynamic_cast<UnitInformation*>(info->getPlugIn(IPIIndexUnit)))
+            unit->update(AI::aiTimeNow());
         ++it;
     }
 }

@@ -9,6 +9,7 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AI/AIInformationGrid.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/AIEnums.h"
@@ -27,17 +28,66 @@ Information* senseInformation(uint32_t handle)
     return informationManager != nullptr && handle != 0 ? informationManager->getInformation(handle) : nullptr;
 }
 
-AIFrustum toAIFrustum(kov2::Frustum& frustum)
-{
-    frustum.computeCorners();
-    AIFrustum out{};
-    for (int i = 0; i < 8; ++i)
-        out.corners[i] = frustum.getWorldCorner(i);
-    for (int i = 0; i < 6; ++i) {
-        out.normals[i] = frustum.getWorldPlane(i).normal;
-        out.offsets[i] = frustum.getWorldPlane(i).d;
+// What a bot's sight looks for: objects of other sides within its view
+// distance, and side-less objects only when they are units.
+class SightFilter final : public AIObjectFilter {
+public:
+    SightFilter(int32_t side, const kov2::Vec3& position, float radiusSquared)
+        : m_side(side), m_position(position), m_radiusSquared(radiusSquared)
+    {
     }
-    return out;
+    bool accept(AIObject& object) const override
+    {
+        if (!object.isPrimary())
+            kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "static_cast<AIObject*>(obj)->isPrimary()")
+                << "static_cast<AIObject*>(obj)->isPrimary()";
+        if (object.getSide() == m_side || (object.getSide() == 0 && !object.isUnit()))
+            return false;
+        const kov2::Vec3 d = object.getPosition() - m_position;
+        return kov2::dot(d, d) < m_radiusSquared;
+    }
+
+private:
+    int32_t m_side;
+    kov2::Vec3 m_position;
+    float m_radiusSquared;
+};
+
+// Units whose template exposes their soldier link the two: a soldier seen
+// counts for the vehicle he rides, a vehicle seen for the soldier on it.
+bool exposesSoldier(const AIObject& object)
+{
+    const auto* unit = static_cast<const AIObjectUnit*>(object.getPlugIn(PKUnit));
+    return unit != nullptr && unit->getTemplate() != nullptr && unit->getTemplate()->m_hasExposedSoldier;
+}
+
+AIObject* firstUnitBelow(kov2::world::IObject* object)
+{
+    for (kov2::world::IObject* child = object != nullptr ? object->getFirstChild() : nullptr; child != nullptr;
+         child = child->getNextSibling()) {
+        AIObject* carried = AI::aiObjectOf(child);
+        if (carried != nullptr && carried->isUnit())
+            return carried;
+        if (AIObject* deeper = firstUnitBelow(child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// The soldier's vehicle, or the vehicle's soldier; null without such a link.
+AIObject* linkedUnitOf(const AIObject& object)
+{
+    kov2::world::IObject* own = object.getObject();
+    if (own == nullptr || !object.isUnit())
+        return nullptr;
+    if (exposesSoldier(object))
+        return firstUnitBelow(own);
+    for (kov2::world::IObject* up = own->getParent(); up != nullptr; up = up->getParent()) {
+        AIObject* carrier = AI::aiObjectOf(up);
+        if (carrier != nullptr && carrier->isUnit())
+            return exposesSoldier(*carrier) ? carrier : nullptr;
+    }
+    return nullptr;
 }
 
 bool isSoldierInformation(const Information& info) { return (info.getTypes() & (1 << ai::ITSoldier)) != 0; }
@@ -120,22 +170,29 @@ void BotMain::sense(double share)
         coneFrustum.transform(view);
         m_coneForward = forward;
         m_directionTimers.update(aiTime(), forward.x, forward.z, cone.fieldOfView * 0.5f);
-        const AIFrustum found = toAIFrustum(coneFrustum);
-        std::vector<uint32_t> objects;
-        environment->findInFrustum(objects, found, m_side, true, 0.0f);
-        const size_t units = objects.size();
-        environment->findInFrustum(objects, found, m_side, false, 0.0f);
+        std::vector<AIObject*> objects;
+        const SightFilter filter(m_side, own, distance * distance);
+        environment->findAIObjectsNear(objects, coneFrustum, &filter);
         m_senseCandidates.clear();
-        for (size_t i = 0; i < objects.size(); ++i) {
-            Information* candidate = senseInformation(objects[i]);
-            // Own side's objects are not looked for; a side-less object only when it is a unit.
-            if (candidate == nullptr || candidate->getOwnerSide() == m_side ||
-                (candidate->getOwnerSide() == 0 && i >= units))
-                continue;
-            const kov2::Vec3 d = candidate->getPosition() - own;
-            const float squared = kov2::dot(d, d);
-            if (squared < distance * distance)
-                m_senseCandidates.emplace_back(squared, objects[i]);
+        auto addCandidate = [&](AIObject& object) {
+            const uint32_t handle = object.getInformation(m_side);
+            if (handle == 0)
+                return;
+            const kov2::Vec3 d = object.getPosition() - own;
+            m_senseCandidates.emplace_back(kov2::dot(d, d), handle);
+        };
+        for (AIObject* object : objects) {
+            addCandidate(*object);
+            if (!object->isPrimary())
+                kov2::DebugMessage(kov2::DTAssert, c_sensesSource, __LINE__, "aiObj->isPrimary()")
+                    << "Object is not primary";
+            if (AIObject* linked = linkedUnitOf(*object))
+                addCandidate(*linked);
+            int32_t iterator = 0;
+            for (AIObject* part = object->getFirstSecondary(iterator); part != nullptr;
+                 part = object->getNextSecondary(iterator))
+                if (AIObject* linked = linkedUnitOf(*part))
+                    addCandidate(*linked);
         }
         // Asking for the side's handle makes the side's record, filed in its grid.
         const SideLessUnitFilter sideLess(own, distance * distance);
@@ -176,6 +233,8 @@ void BotMain::sense(double share)
         std::vector<kov2::world::IObject*> ignored{object->getObject()};
         if (ownObject != nullptr && ownObject->getObject() != nullptr)
             ignored.push_back(ownObject->getObject());
+        if (AIObject* linked = linkedUnitOf(*object); linked != nullptr && linked->getObject() != nullptr)
+            ignored.push_back(linked->getObject());
         const bool cheap = isCheapTarget(object);
         const kov2::Vec3 d = p - own;
         const int32_t tests = SightConeCycle::testCount(radius, std::sqrt(kov2::dot(d, d)));

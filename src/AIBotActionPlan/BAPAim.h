@@ -65,8 +65,14 @@ public:
     {
         return m_solution.aimer.projectilePosition(m_solution.direction, time) + m_solution.muzzle;
     }
-    BAPCondition* getEndCondition() const { return m_endCondition; }
+    kov2::Vec3 getPointedShotPosition(float time) const override
+    {
+        return m_solution.aimer.projectilePosition(m_solution.matrix.getRow(2), time) + m_solution.muzzle;
+    }
+    BAPCondition* getEndCondition() const override { return m_endCondition; }
     const Aimer& getAimer() const { return m_solution.aimer; }
+    float getAngleError(int32_t which) const override { return m_angleErrors[which != 0 ? 1 : 0]; }
+    void setAngleError(int32_t which, float error) override { m_angleErrors[which != 0 ? 1 : 0] = error; }
     ~BAPAimSolved() override { this->release(m_endCondition); }
 
 protected:
@@ -77,6 +83,8 @@ protected:
     }
     AimSolution m_solution;
     BAPCondition* m_endCondition;
+    // The horizontal and vertical errors the aiming entry left; pi before it ran.
+    float m_angleErrors[2] = {3.14159265f, 3.14159265f};
 };
 
 // Ground aims: the target point, the aim offset and the learned correction.
@@ -135,6 +143,8 @@ public:
              Bot* bot) override;
     kov2::Vec3 getPredictedTarget(float time) const override;
     bool getBombImpact(kov2::Vec3& point, float& time) const override;
+    // An aircraft's guns are judged by the solution itself.
+    kov2::Vec3 getPointedShotPosition(float time) const override { return getProjectilePosition(time); }
     float getFirstValue() const { return m_firstValue; }
     float getSecondValue() const { return m_secondValue; }
     uint32_t getTargetHandle() const { return m_target; }

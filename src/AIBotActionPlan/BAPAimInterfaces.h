@@ -15,6 +15,10 @@
 
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
+
+namespace tovi::tw {
+class BAPCondition;
+}
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
@@ -43,16 +47,17 @@ public:
     virtual bool getImpactTime(float& time) const = 0;
     // Where the solved shot is the time after launch, in world space.
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
-    // The horizontal (0) and vertical (1) angle errors the turret entries
-    // leave for conditions; pi while nothing is aimed at.
-    float getAngleError(int32_t k) const { return m_angleErrors[k & 1]; }
-    void setAngleError(int32_t k, float error) { m_angleErrors[k & 1] = error; }
+    // Where a shot fired now along the shooter's forward axis would be:
+    // what the weapon does before the aiming entry has turned it.
+    virtual kov2::Vec3 getPointedShotPosition(float time) const { return getProjectilePosition(time); }
+
+    virtual BAPCondition* getEndCondition() const { return nullptr; }
+    // The angle errors the aiming entry wrote: 0 horizontal, 1 vertical.
+    virtual float getAngleError(int32_t /*which*/) const { return 3.14159265f; }
+    virtual void setAngleError(int32_t /*which*/, float /*error*/) {}
 
 protected:
     using BAPAction::BAPAction;
-
-private:
-    float m_angleErrors[2] = {3.14159265f, 3.14159265f};
 };
 
 // An aim action of aircraft, which also drop bombs. The entry keeps the
@@ -74,6 +79,8 @@ public:
     virtual bool getPredictedPosition(kov2::Vec3& position) const = 0;
     virtual bool getImpactTime(float& time) const = 0;
     virtual kov2::Vec3 getProjectilePosition(float time) const = 0;
+    // As the ground form's: a shot along the shooter's forward axis.
+    virtual kov2::Vec3 getPointedShotPosition(float time) const { return getProjectilePosition(time); }
     // Where and when a bomb released now comes closest to the target.
     virtual bool getBombImpact(kov2::Vec3& point, float& time) const = 0;
     // Radians the muzzle is off the aim; pi each without a solution.
@@ -84,6 +91,11 @@ public:
     }
     float getPitchError() const { return m_pitchError; }
     float getYawError() const { return m_yawError; }
+
+    virtual BAPCondition* getEndCondition() const { return nullptr; }
+    // The angle errors the aiming entry wrote: 0 horizontal, 1 vertical.
+    virtual float getAngleError(int32_t /*which*/) const { return 3.14159265f; }
+    virtual void setAngleError(int32_t /*which*/, float /*error*/) {}
 
 protected:
     using BAPAction::BAPAction;

@@ -449,7 +449,7 @@ bool predictedMissWithin(const Aim& aim, float radiusSquared, bool waitForCloses
     Vec3 predicted;
     aim.getImpactTime(impact);
     aim.getPredictedPosition(predicted);
-    const Vec3 miss = predicted - aim.getProjectilePosition(impact - AI::aiTimeNow());
+    const Vec3 miss = predicted - aim.getPointedShotPosition(impact - AI::aiTimeNow());
     const float missSquared = dot(miss, miss);
     if (waitForClosest)
         return closestWithin(missSquared, radiusSquared, best, bot);

@@ -10,6 +10,7 @@
 #include "AIPlanInterpreter/EntryPlane.h"
 #include "AIPlanInterpreter/EntryTank.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
+#include "AIPlanInterpreter/EntryMouseTurret.h"
 #include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
 #include "AIPlanInterpreter/EntryTurret.h"

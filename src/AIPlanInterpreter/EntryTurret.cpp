@@ -28,8 +28,6 @@ using kov2::Vec3;
 
 namespace {
 
-constexpr const char* c_mouseAimSource = "AIPlanInterpreter\\EntryMouseTurretAimAt";
-constexpr const char* c_mouseLookSource = "AIPlanInterpreter\\EntryMouseTurretLookAt";
 constexpr const char* c_keyAimSource = "AIPlanInterpreter\\EntryKeyTurretAimAt";
 constexpr float c_nothingToAim = kov2::c_pi;
 
@@ -113,93 +111,6 @@ void keyTurretErrors(const Vec3& direction, const Vec3& xAxis, const Vec3& yAxis
 }
 
 } // namespace AI
-
-bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
-{
-    checkBotMain(bot, c_mouseAimSource, __LINE__);
-    auto* aim = dynamic_cast<BAPAAimAt*>(statement);
-    if (aim == nullptr)
-        return endAim(nullptr, false, success, finished);
-    if (BAPCondition* end = aimEndCondition(statement); end != nullptr && end->test(bot))
-        return endAim(aim, true, success, finished);
-    finished = false;
-    Information* info = getBotInformation(bot);
-    if (info == nullptr)
-        return endAim(aim, false, success, finished);
-    const AITemplateControlInfo* controls = AI::getControlInfoTemplate(info->getAIObject());
-    if (AI::armamentOf(info) == nullptr)
-        kov2::DebugMessage(kov2::DTAssert, c_mouseAimSource, __LINE__, "pArms") << "Bot has no arms plugin";
-    if (controls == nullptr)
-        kov2::DebugMessage(kov2::DTAssert, c_mouseAimSource, __LINE__, "pControls") << "Bot has no controlinfo";
-    WeaponFireArm* weapon = currentWeapon(*info);
-    kov2::io::PlayerInput* input = bot->getPlayerInput();
-    // Without arms or controls the step ends without touching the channels.
-    if (weapon == nullptr || controls == nullptr || input == nullptr)
-        return endAim(aim, false, success, finished);
-    Mat4 muzzle;
-    Vec3 direction;
-    if (!turretAimDirection(*aim, *info, *weapon, bot, muzzle, direction))
-        return endAim(aim, false, success, finished);
-    success = true;
-    float vertical = 0.0f;
-    float horizontal = 0.0f;
-    AI::mouseTurn(direction, info->getTransform(), vertical, horizontal, 0.0f, *controls, *input, nullptr);
-    // The wanted aim beside where the muzzle points now.
-    if (IAIDebugRenderer* debug = IAIDebugRenderer::getInstance()) {
-        const Vec3 from = muzzle.getTranslation();
-        debug->addLine(from, from + direction, 255u, 0.025f);
-        debug->addLine(from, from + muzzle.getRow(2), 8947967u, 0.025f);
-    }
-    aim->setAngleError(0, horizontal);
-    aim->setAngleError(1, vertical);
-    return true;
-}
-
-bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
-{
-    checkBotMain(bot, c_mouseLookSource, __LINE__);
-    auto* look = dynamic_cast<BAPAView*>(statement);
-    if (look == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
-    if (BAPCondition* end = look->getEndCondition(); end != nullptr && end->test(bot)) {
-        success = true;
-        finished = true;
-        look->setAngleError(c_nothingToAim);
-        return true;
-    }
-    finished = false;
-    Information* info = getBotInformation(bot);
-    if (info == nullptr) {
-        kov2::DebugMessage(kov2::DTDebug, c_mouseLookSource, __LINE__) << "No Eqipment.";
-        success = false;
-        finished = true;
-        look->setAngleError(c_nothingToAim);
-        return true;
-    }
-    Vec3 direction;
-    bool valid = false;
-    look->getTargetDirection(direction, valid);
-    success = valid;
-    const float length = direction.length();
-    const AITemplateControlInfo* controls = AI::getControlInfoTemplate(info->getAIObject());
-    kov2::io::PlayerInput* input = bot->getPlayerInput();
-    if (!valid || !(length > 0.0f) || controls == nullptr || input == nullptr) {
-        success = false;
-        look->setAngleError(c_nothingToAim);
-        return true;
-    }
-    success = true;
-    float vertical = 0.0f;
-    float horizontal = 0.0f;
-    AI::mouseTurn(direction * (1.0f / length), info->getTransform(), vertical, horizontal, look->getAngle(), *controls,
-                  *input, nullptr);
-    look->setAngleError(horizontal);
-    look->setLookPosition(info->getPosition());
-    return true;
-}
 
 bool EntryKeyTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {

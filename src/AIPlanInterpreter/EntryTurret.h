@@ -12,22 +12,11 @@
 #pragma once
 
 #include "AIPlanInterpreter/BAPEntryBase.h"
+#include "AIPlanInterpreter/EntryMouseTurret.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
-
-class EntryMouseTurretAimAt final : public BAPEntryBase {
-public:
-    EntryMouseTurretAimAt() : BAPEntryBase(ai::BAPSTAimAt) {}
-    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
-};
-
-class EntryMouseTurretLookAt final : public BAPEntryBase {
-public:
-    EntryMouseTurretLookAt() : BAPEntryBase(ai::BAPSTLookAt) {}
-    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
-};
 
 class EntryKeyTurretAimAt final : public BAPEntryBase {
 public:

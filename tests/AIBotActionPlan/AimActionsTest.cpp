@@ -133,8 +133,16 @@ TEST_F(AimActionTest, AnObjectIsAimedAtItsSpottedPointOrNotAtAll)
     EXPECT_TRUE(spotted.getTargetOffset(Vec3(0, 0, 10), offset));
     EXPECT_NEAR(offset.z, 40.0f, 1e-4f);
 
-    // The precision condition reads the real solution.
+    // The precision condition asks where the weapon points: straight ahead the
+    // shot would fall short of the spotted point; turned along the solution it hits.
     BAPCConPrecision precise(target, &spotted, 0.5f, false);
+    EXPECT_FALSE(precise.test(&bot));
+    Vec3 up;
+    up.cross(direction, Vec3(1, 0, 0));
+    shooter.setRow(1, up * (1.0f / up.length()));
+    shooter.setRow(2, direction);
+    clock.now += 0.1f;
+    ASSERT_TRUE(aimGround(spotted, direction));
     EXPECT_TRUE(precise.test(&bot));
     EXPECT_EQ(bot.engageTime, clock.now);
 

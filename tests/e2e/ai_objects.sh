@@ -11,8 +11,8 @@ halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 
-# ITSoldier 22, ITUnit 3, ITMobile 14, ITGround 5.
-types=$(((1 << 22) | (1 << 3) | (1 << 14) | (1 << 5)))
+# ITSoldier 22, ITTargetTemperature 29, ITUnit 3, ITMobile 14, ITGround 5.
+types=$(((1 << 22) | (1 << 29) | (1 << 3) | (1 << 14) | (1 << 5)))
 # What the console prints for the typed command it cannot find.
 not_found="Error  (0): Object.aiSide
 Error : Unknown object or method!
