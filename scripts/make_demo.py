@@ -1777,6 +1777,9 @@ def level_files(name, seed):
     car_map = ("AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
                "AI.addSearchType Car 1 1",
                "AI.setMapSpawnPoints 1 100/100,400/400")
+    # With bots the plateau's duel groups and the car's stay for humans:
+    # the bot spawner draws among a team's groups, and bots belong at the bases.
+    human_only = [] if DUEL or NO_BOTS else ["SpawnPointManager.onlyForHuman 1"]
     return {
         level + "Init.con": lines(
             # Ridge runs without the AI: its objects get no AI objects.
@@ -1952,15 +1955,18 @@ def level_files(name, seed):
             "Object.absolutePosition 400/60/410",
             "SpawnPointManager.group 5",
             "SpawnPointManager.groupTeam 1",
+            *human_only,
             "Object.create DemoCarSpawn",
             "Object.absolutePosition 128/31/100",
             # Two single-point groups on the plateau, facing each other 20 apart.
             "SpawnPointManager.group 3",
             "SpawnPointManager.groupTeam 1",
+            *human_only,
             "Object.create SP3",
             "Object.absolutePosition 110/30/100",
             "SpawnPointManager.group 4",
             "SpawnPointManager.groupTeam 2",
+            *human_only,
             "Object.create SP4",
             "Object.absolutePosition 110/30/120",
             "Object.rotation 180/0/0",
@@ -2708,6 +2714,11 @@ def ai_soldier_lines():
         "AITemplatePlugIn.setSoundSphereRadius 5 30",
         "AITemplatePlugIn.create Unit DemoSoldierUnit",
         "AITemplatePlugIn.equipmentType 0",
+        # Attack and defence worth for the strategic AI: its shares of
+        # attackers and defenders are sums of these, so a soldier without
+        # them would never tip the balance.
+        "AITemplatePlugIn.setStrategicStrength 0 1",
+        "AITemplatePlugIn.setStrategicStrength 1 1",
         "AITemplatePlugIn.create Armament DemoSoldierArmament",
         "AITemplatePlugIn.create ControlInfo DemoSoldierControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",

@@ -3,7 +3,7 @@
 # spawn, six a team, within 20 s of the round's start; the strategic AI runs
 # with a strategy for side 1; every bot on foot, sampled each second, stands
 # on a free cell of the soldier's level-0 map (one cell of tolerance); three
-# bots of each team get 50 m from their spawns within 90 s; a bot takes the
+# bots of each team get 50 m from their own last spawns within 90 s; a bot takes the
 # middle within 180 s and the area follows; a bot of one team kills one of
 # the other; a headless client joins at 30 s (13 players); the round ends by
 # tickets within 300 s. Nothing logs an Error or an Assert and both
@@ -58,7 +58,7 @@ for n, t, p in events:
         if t - start <= 20 and player not in team:
             team[player] = p.get("team")
         x, _, z = map(float, p["player_location"].split("/"))
-        spawns.setdefault(p.get("team"), []).append((x, z))
+        spawns.setdefault(player, []).append((x, z))
 sides = [list(team.values()).count(s) for s in ("1", "2")]
 print("spawns", "ok" if set(team) == bots and sides == [6, 6] else "players %s teams %s" % (sorted(team), sides))
 
@@ -76,6 +76,10 @@ sai = (first("AI.getBotCount", r"\d+"), first("AI.saiEnable", r"[01]"),
 print("sai", "ok" if sai[:2] == ("12", "1") and sai[2] in ("Attack", "Hold") else "answers %s" % (sai,))
 
 # Samples: "Echo: sample<seconds>" (echo joins its words) and then per bot its side, vehicle, death flag and position.
+# A bot's own spawn: its index names its player ("Bot <index> alive '<name>'",
+# once a spawn, and "Id:<id> - <name> is" in the player list), and the
+# alive lines before a sample count its spawns so far.
+player_of = {name: int(i) for i, name in re.findall(r"Id:(\d+) - (.*?) is (?:local|remote)", "\n".join(lines))}
 free = open(root + "/Levels/Demo/Pathfinding/InfantryMapLevel08Bit.raw", "rb").read()
 def on_free_cell(x, z):
     cx, cz = int(math.floor(x)), int(math.floor(z))
@@ -84,7 +88,13 @@ def on_free_cell(x, z):
 number = r"-?[0-9.e+-]+"
 blocked, far = [], {"1": set(), "2": set()}
 seconds = None
+alive = {}
 for i, line in enumerate(lines):
+    m = re.fullmatch(r"Bot (\d+) alive '(.*)'", line)
+    if m:
+        name, count = alive.get(m.group(1), ("", 0))
+        alive[m.group(1)] = (m.group(2), count + 1)
+        continue
     m = re.fullmatch(r"Echo: sample(\d+)", line)
     if m:
         seconds = int(m.group(1))
@@ -109,8 +119,11 @@ for i, line in enumerate(lines):
         continue
     if not on_free_cell(x, z):
         blocked.append("bot %s at %s after %d s" % (bot, where, seconds))
-    if seconds <= 90 and side in far and min((math.hypot(x - a, z - b) for a, b in spawns.get(side, [(x, z)])),
-                                             default=0) >= 50:
+    # The spawn the alive lines counted, and the next one in case the sample
+    # caught a respawn before its alive line.
+    name, count = alive.get(bot, ("", 0))
+    own = spawns.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
+    if seconds <= 90 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
         far[side].add(bot)
 print("positions", "ok" if not blocked else "%d off the map, first: %s" % (len(blocked), "; ".join(blocked[:3])))
 
