@@ -95,6 +95,15 @@ io::PlayerInput actionToInput(const PlayerAction& action)
     return input;
 }
 
+io::PlayerInput entryToInput(const ActionEntry& entry)
+{
+    io::PlayerInput input = actionToInput(entry.action);
+    if (entry.exact)
+        for (int i = 0; i < PlayerAction::c_axisCount; ++i)
+            input.values[i] = std::clamp(entry.exactAxes[i], -PlayerAction::c_axisRange, PlayerAction::c_axisRange);
+    return input;
+}
+
 ActionBuffer::ActionBuffer()
 {
     clear(0);

@@ -54,7 +54,15 @@ kov2::io::PlayerInput actionToInput(const PlayerAction& action);
 struct ActionEntry {
     PlayerAction action;
     int32_t sequence = 0;
+    // A bot's axes as the AI set them: no wire carries its record, and its
+    // fine look values would be lost to the action's resolution (steps of
+    // 16/2047, rounded to hundredths, round 0.011 down to 0).
+    bool exact = false;
+    float exactAxes[PlayerAction::c_axisCount] = {};
 };
+
+// The action's input; an exact entry keeps its own axis values (clipped to the range).
+kov2::io::PlayerInput entryToInput(const ActionEntry& entry);
 
 class ActionBuffer {
 public:

@@ -182,7 +182,8 @@ public:
     }
     // A bot's record goes where a human's input goes: into its player's
     // action buffer, which the player's tick takes from. The bot decides
-    // before the players tick; only its latest record is kept.
+    // before the players tick; only its latest record is kept, with its
+    // axes exact (its fine aim is below the action's resolution).
     bool setPlayerInput(world::IPlayer* player, const io::PlayerInput& input) override
     {
         GameServer* server = currentServer();
@@ -195,6 +196,9 @@ public:
         ActionEntry entry;
         entry.action = PlayerAction::fromInput(input);
         entry.sequence = server->getServerFrame();
+        entry.exact = true;
+        for (int i = 0; i < PlayerAction::c_axisCount; ++i)
+            entry.exactAxes[i] = input.getInput(i);
         buffer->pushWithSequence(entry);
         return true;
     }

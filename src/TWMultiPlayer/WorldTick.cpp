@@ -280,7 +280,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     gamePlayer->game().ticked = false;
     io::PlayerInput input;
     if (!buffer->empty()) {
-        input = actionToInput(buffer->front().action);
+        input = entryToInput(buffer->front());
         m_currentActionNumber = buffer->front().sequence;
         buffer->popFront();
     } else {

@@ -594,16 +594,35 @@ void TWSoldier::updateParachute()
 
 void TWSoldier::updateCamera()
 {
+    const Vec3 look(m_yawOffset * -3.0f, m_pitch * -2.5f, 0.0f);
+    aimHeldItem(look);
     ICamera* camera = getCurrentCamera();
     IObject* object = camera != nullptr ? asObject(camera) : nullptr;
     if (object == nullptr)
         return;
     Mat4 matrix = getWorldMatrix(object);
     Vec3 position = matrix.getTranslation();
-    matrix.setRotationYawPitchRoll(Vec3(m_yawOffset * -3.0f, m_pitch * -2.5f, 0.0f));
+    matrix.setRotationYawPitchRoll(look);
     Vec3 target = getPoseCameraPos(getStance());
     matrix.setRow(3, position + (target - position) * 0.5f);
     setWorldMatrix(object, matrix);
+}
+
+// A weapon held as a plain child, bound to no bone, would point along the
+// body whatever the head does: a standing soldier who turns his view within
+// the turn limits would fire past what he looks at (on a server, where no
+// posed hand carries it, for players and bots alike). It turns with the view.
+void TWSoldier::aimHeldItem(const Vec3& look)
+{
+    IObject* item = isInVehicle() ? nullptr : getItem(m_activeItem);
+    if (item == nullptr || item->getParent() != this)
+        return;
+    for (const BoundPart& bound : m_boneMap)
+        if (bound.part.get() == item)
+            return;
+    Mat4 matrix = item->getMatrix();
+    matrix.setRotationYawPitchRoll(look);
+    item->setMatrix(matrix);
 }
 
 void TWSoldier::reposeCollisionSkeleton(float dt)

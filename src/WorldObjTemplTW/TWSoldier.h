@@ -308,6 +308,8 @@ private:
     void adjustUpAxis();
     void updateParachute();
     void updateCamera();
+    // The active item, when held unbound, points where the view does (yaw, pitch, roll in radians).
+    void aimHeldItem(const Vec3& look);
     void reposeCollisionSkeleton(float dt);
     void updateDead();
     void updateAlive();

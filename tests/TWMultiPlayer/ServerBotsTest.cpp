@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/TWEnvironment.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -406,6 +407,26 @@ TEST_F(BotPlayersTest, ABotsInputMovesItsSoldierAndItsStanceReadsBack)
     // A human's input is not the AI's to give.
     const int32_t human = m_server->addLocalPlayer("Alice", 1);
     EXPECT_FALSE(queries->setPlayerInput(world::playerManager->getPlayerById(human), input));
+}
+
+// A bot's last degrees of aim are look values far below what a player's
+// action keeps (hundredths, in steps of 16/2047); its soldier still turns by them.
+TEST_F(BotPlayersTest, ABotsFineLookValuesReachItsSoldier)
+{
+    ASSERT_NE(m_server, nullptr);
+    IAIGameQueries* queries = AI::gameQueries();
+    ASSERT_NE(queries, nullptr);
+    const int32_t bot = spawnedOn(m_server->players().createUnspawnedAIPlayer("Bravo", 1), 3);
+    ASSERT_EQ(bot, 255);
+    auto* soldier = dynamic_cast<world::TWSoldier*>(player(bot)->getVehicle());
+    ASSERT_NE(soldier, nullptr);
+    const float before = soldier->getYawOffset();
+    io::PlayerInput input;
+    input.setInputBit(io::PIMouseLookX, true);
+    input.setInput(io::PIMouseLookX, 0.011f);
+    EXPECT_TRUE(queries->setPlayerInput(player(bot), input));
+    tick();
+    EXPECT_NEAR(soldier->getYawOffset() - before, -0.011f, 1e-4f);
 }
 
 TEST_F(BotPlayersTest, InTheCountdownQueuedPlacementsComeBeforeOrdinaryBots)

@@ -17,6 +17,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
+#include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/SoldierSoundHandler.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
@@ -561,4 +562,31 @@ TEST_F(TWSoldierTest, HisLegsAreHeardWhileHeAimsAndANewSoldierStartsSilent)
     setSoundObjectMaker(nullptr);
     t->m_soundSettings.paths = paths;
     t->reloadSoundScripts();
+}
+
+// Within the turn limits a standing soldier turns only his head; his rifle,
+// held unbound, must still fire where he looks (a bot aims by that view).
+TEST_F(TWSoldierTest, TheHeldRifleFiresWhereTheTurnedHeadLooks)
+{
+    TWSoldier* soldier = createSoldier();
+    soldier->addItemByName("DemoRifle", 3);
+    auto* rifle = dynamic_cast<FireArms*>(soldier->getItem(soldier->getActiveItemIndex()));
+    ASSERT_NE(rifle, nullptr);
+    IObject* eye = asObject(soldier->getCurrentCamera());
+    ASSERT_NE(eye, nullptr);
+    const Vec3 facing = soldier->getAbsoluteMatrix().getRow(2);
+    for (int t = 0; t < 3; ++t) {
+        tick(soldier, 0.0f, 0.05f);
+        soldier->updateInGroup(1.0f / 30.0f, 0);
+    }
+    ASSERT_EQ(soldier->getAbsoluteMatrix().getRow(2), facing); // only the head turned
+    const Vec3 look = eye->getAbsoluteMatrix().getRow(2);
+    ASSERT_LT(dot(look, facing), 0.95f);
+    EXPECT_GT(dot(rifle->getFireMatrix().getRow(2), look), 0.9999f);
+    // Moving takes the turn into the body; the rifle follows it there.
+    tick(soldier, 1.0f);
+    soldier->updateInGroup(1.0f / 30.0f, 0);
+    const Vec3 body = soldier->getAbsoluteMatrix().getRow(2);
+    EXPECT_GT(dot(rifle->getFireMatrix().getRow(2), body), 0.9999f);
+    EXPECT_GT(dot(body, look), 0.9999f);
 }
