@@ -407,6 +407,26 @@ WeaponFireArm* BBPFire2d::chooseWeapon(const Request& request, AIObjectArmament&
     return weapon;
 }
 
+bool BBPFire2d::settlePlan(const Request& request, int32_t state, bool mayKeep, BAPStatement*& kept)
+{
+    remember(request.index, state);
+    kept = mayKeep ? fireplan::keepPlan(*this, *request.bot, request.targetHandle, float(state)) : nullptr;
+    if (kept != nullptr)
+        return false;
+    dropPlanOf(*this, *request.bot);
+    if (state == AI::GFSGiveUp) {
+        giveUpTarget(*request.bot, request.targetHandle, *request.target);
+        return false;
+    }
+    return true;
+}
+
+fireplan::Context BBPFire2d::contextOf(const Request& request, int32_t weaponIndex, WeaponFireArm& weapon)
+{
+    return fireplan::Context{*request.bot,    *this,         equipmentOf(*request.bot), *request.vehicle,
+                             *request.target, request.targetHandle, weaponIndex,              weapon};
+}
+
 BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
 {
     Request request;
@@ -414,7 +434,6 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
         return nullptr;
     BotMain& bot = *request.bot;
     const int32_t index = request.index;
-    const uint32_t targetHandle = request.targetHandle;
     Information* vehicle = request.vehicle;
     Information* target = request.target;
     AIObjectArmament* armament = AI::armamentOf(vehicle);
@@ -434,7 +453,7 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
     distance = (target->getPosition() - vehicle->getPosition()).length();
 
     SightRecord sighting;
-    const bool remembered = bot.getSighting(targetHandle, sighting);
+    const bool remembered = bot.getSighting(request.targetHandle, sighting);
     bool ballistic = false;
     if (!(remembered && !sighting.outOfSight) && !(distance > 0.95f * data.m_maxRange)) {
         const Vec3 aimPoint =
@@ -447,16 +466,10 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
     }
     const int32_t state =
         AI::groundFireState(distance, data.m_maxRange, mobile, remembered && !sighting.outOfSight, ballistic);
-    remember(index, state);
-
-    if (BAPStatement* kept = fireplan::keepPlan(*this, bot, targetHandle, float(state)))
+    BAPStatement* kept = nullptr;
+    if (!settlePlan(request, state, true, kept))
         return kept;
-    dropPlanOf(*this, bot);
-    if (state == AI::GFSGiveUp) {
-        giveUpTarget(bot, targetHandle, *target);
-        return nullptr;
-    }
-    fireplan::Context context{bot, *this, equipmentOf(bot), *vehicle, *target, targetHandle, weaponIndex, *weapon};
+    const fireplan::Context context = contextOf(request, weaponIndex, *weapon);
     BAPStatement* body = nullptr;
     if (state == AI::GFSCloseIn) {
         body = fireplan::closeIn(context, distance, true);
@@ -481,9 +494,6 @@ BAPStatement* BBPFireGuided::createPlan(Bot* rawBot)
     Request request;
     if (!beginRequest(rawBot, true, c_guidedPatternSource, request))
         return nullptr;
-    BotMain& bot = *request.bot;
-    const int32_t index = request.index;
-    const uint32_t targetHandle = request.targetHandle;
     Information* vehicle = request.vehicle;
     Information* target = request.target;
     AIObjectArmament* armament = AI::armamentOf(vehicle);
@@ -493,20 +503,15 @@ BAPStatement* BBPFireGuided::createPlan(Bot* rawBot)
     int32_t weaponIndex = -1;
     WeaponFireArm* weapon = chooseWeapon(request, *armament, *vehicle, distance, true, c_guidedPatternSource, weaponIndex);
     if (weapon == nullptr) {
-        bot.resetControls(true, true, true);
+        request.bot->resetControls(true, true, true);
         return nullptr;
     }
     const int32_t state =
         AI::guidedFireState(distance, weapon->getTemplate()->m_maxRange, vehicle->getPlugIn(IPIIndexMobile) != nullptr);
-    remember(index, state);
-    if (BAPStatement* kept = fireplan::keepPlan(*this, bot, targetHandle, float(state)))
+    BAPStatement* kept = nullptr;
+    if (!settlePlan(request, state, true, kept))
         return kept;
-    dropPlanOf(*this, bot);
-    if (state == AI::GFSGiveUp) {
-        giveUpTarget(bot, targetHandle, *target);
-        return nullptr;
-    }
-    fireplan::Context context{bot, *this, equipmentOf(bot), *vehicle, *target, targetHandle, weaponIndex, *weapon};
+    const fireplan::Context context = contextOf(request, weaponIndex, *weapon);
     BAPStatement* body = state == AI::GFSCloseIn ? fireplan::closeIn(context, distance, false)
                                                   : fireplan::fire(context, 0.0f, false, false, false);
     return fireplan::wrap(context, body, m_fireOption1 != 0, float(state));
@@ -579,15 +584,13 @@ BAPStatement* BBPFire2dDriver::createPlan(Bot* rawBot)
                                                              vf_objectsOf({vehicle, gun}));
         state = clear ? AI::GFSBallistic : AI::GFSCloseIn;
     }
-    remember(index, state);
     // A change of the too-close flag alone asks for a new plan.
     const bool sameClose = (m_tooClose[size_t(index)] != 0) == tooClose;
     m_tooClose[size_t(index)] = tooClose ? 1 : 0;
-    if (sameClose)
-        if (BAPStatement* kept = fireplan::keepPlan(*this, bot, targetHandle, float(state)))
-            return kept;
-    dropPlanOf(*this, bot);
-    fireplan::Context context{bot, *this, equipmentOf(bot), *vehicle, *target, targetHandle, weaponIndex, *weapon};
+    BAPStatement* kept = nullptr;
+    if (!settlePlan(request, state, sameClose, kept))
+        return kept;
+    const fireplan::Context context = contextOf(request, weaponIndex, *weapon);
     BAPStatement* body = nullptr;
     if (state == AI::GFSCloseIn) {
         body = fireplan::closeIn(context, distance, false);

@@ -33,6 +33,10 @@ class BotMain;
 class Information;
 class WeaponFireArm;
 
+namespace fireplan {
+struct Context;
+}
+
 namespace AI {
 
 enum GroundFireState : int32_t {
@@ -125,6 +129,12 @@ protected:
     // select; null (logged "No adequate weapon!") when none serves.
     WeaponFireArm* chooseWeapon(const Request& request, AIObjectArmament& armament, const Information& holder,
                                 float distance, bool select, const char* source, int32_t& weaponIndex);
+    // Records the request's state and keeps the bot's running plan when
+    // mayKeep and it still fits (`kept`); else drops it and, for GFSGiveUp,
+    // gives the target up. False: no new plan follows.
+    bool settlePlan(const Request& request, int32_t state, bool mayKeep, BAPStatement*& kept);
+    // The plan context of a request and its chosen weapon.
+    fireplan::Context contextOf(const Request& request, int32_t weaponIndex, WeaponFireArm& weapon);
 
 private:
     std::vector<uint8_t> m_strongTarget;

@@ -51,6 +51,20 @@ const MobileInformation* flyingMobile(const Information& info)
     return mobile;
 }
 
+// What every flying step needs: the aircraft's mobile plug-in and its control layout.
+bool flyingParts(const Information& info, const MobileInformation*& mobile, const AITemplateControlInfo3d*& controls)
+{
+    mobile = flyingMobile(info);
+    if (mobile == nullptr)
+        return false;
+    controls = planeControls(info);
+    if (controls == nullptr) {
+        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
+        return false;
+    }
+    return true;
+}
+
 // The take-off ends once the aircraft is up and fast enough to stay there.
 void endTakeOff(Bot& bot, const Information& info, float speed)
 {
@@ -173,14 +187,10 @@ bool flyAlong(Vec3 direction, PlayerInput& input, const FlightState& state, cons
 bool flyAlong(const Information& info, const Vec3& direction, PlayerInput& input, float clearance, bool takingOff,
               float throttleFloor)
 {
-    const MobileInformation* mobile = flyingMobile(info);
-    if (mobile == nullptr)
+    const MobileInformation* mobile = nullptr;
+    const AITemplateControlInfo3d* controls = nullptr;
+    if (!flyingParts(info, mobile, controls))
         return false;
-    const AITemplateControlInfo3d* controls = planeControls(info);
-    if (controls == nullptr) {
-        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
-        return false;
-    }
     const FlightState state = flightStateOf(info, *mobile);
     const Vec3 velocity = mobile->getVelocity();
     const Vec3 ahead = state.speed > 0.0f ? velocity * (50.0f / state.speed) : Vec3();
@@ -214,14 +224,10 @@ bool resetPlaneControls(const Bot& bot, const Information& info, PlayerInput& in
 bool flyToPoint(Bot& bot, const Information& info, const Vec3& target, float clearance, float throttleFloor,
                 PlayerInput& input)
 {
-    const MobileInformation* mobile = flyingMobile(info);
-    if (mobile == nullptr)
+    const MobileInformation* mobile = nullptr;
+    const AITemplateControlInfo3d* controls = nullptr;
+    if (!flyingParts(info, mobile, controls))
         return false;
-    const AITemplateControlInfo3d* controls = planeControls(info);
-    if (controls == nullptr) {
-        kov2::DebugMessage(kov2::DTAssert, c_planeControlSource, __LINE__, "control") << "control";
-        return false;
-    }
     const FlightState state = flightStateOf(info, *mobile);
     const Vec3 position = state.transform.getRow(3);
     const bool takingOff = !bot.getKeepThrottle();
