@@ -1,6 +1,8 @@
 #include "support/DemoLevel.h"
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Geom/ITerrain.h"
@@ -16,10 +18,8 @@ namespace halvo::test {
 
 namespace {
 
-bool writeDemo(const std::string& sourceDirectory, const std::string& folder, DemoLayout layout)
+bool generateDemo(const std::string& sourceDirectory, const std::string& folder, DemoLayout layout)
 {
-    if (folder.empty())
-        return false;
     const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "'" +
                                 (layout == DemoLayout::Duel     ? " --duel"
                                  : layout == DemoLayout::Battle ? " --no-bots"
@@ -28,6 +28,24 @@ bool writeDemo(const std::string& sourceDirectory, const std::string& folder, De
     // Hosted without its AI: the tests make and search the maps themselves.
     const std::string withoutAI = "sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' '" + folder + "/Levels/Demo/Init.con'";
     return std::system(command.c_str()) == 0 && std::system(withoutAI.c_str()) == 0;
+}
+
+// The generator takes seconds; a test program writes each layout once and
+// gives every level a fresh copy (tests change their level's files).
+bool writeDemo(const std::string& sourceDirectory, const std::string& folder, DemoLayout layout)
+{
+    if (folder.empty())
+        return false;
+    static std::map<DemoLayout, std::unique_ptr<TempDir>> written;
+    std::unique_ptr<TempDir>& cached = written[layout];
+    if (cached == nullptr) {
+        auto made = std::make_unique<TempDir>();
+        if (made->path().empty() || !generateDemo(sourceDirectory, made->path(), layout))
+            return false;
+        cached = std::move(made);
+    }
+    const std::string copy = "cp -a '" + cached->path() + "/.' '" + folder + "'";
+    return std::system(copy.c_str()) == 0;
 }
 
 // A shader builder the geometry templates ask for, as the render set-up
