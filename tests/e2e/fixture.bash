@@ -60,18 +60,31 @@ new_mod_root() {
 # their own bots or none); --bots gives the demo as it ships. Fails (and says
 # why) when the generator does.
 new_demo_root() {
-    local root generator option options=() bots=0
+    local root generator option options=() bots=0 packed=0 key cache made
     generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
     root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
     for option in "$@"; do
         case $option in
-            --packed) options+=(--packed --halvo "$halvo") ;;
+            --packed) options+=(--packed --halvo "$halvo") packed=1 ;;
             --duel) options+=(--duel) ;;
             --bots) bots=1 ;;
         esac
     done
     [ "$bots" = 1 ] || options+=(--no-bots)
-    python3 "$generator" "$root" "${options[@]}" >&2 || return 1
+    # The generator takes seconds and writes the same bytes each time: the
+    # runs of one build share a copy per generator, options (and program, for
+    # the archives), made once and copied into each fresh folder.
+    key=$({ cat "$generator"; printf '%s\n' "${options[@]}"; [ "$packed" = 0 ] || stat -L -c '%s %Y' "$halvo"; } |
+        md5sum | cut -c1-16)
+    cache=$(dirname "$halvo")/e2e-demos/$key
+    if [ ! -d "$cache" ]; then
+        mkdir -p "${cache%/*}" || return 1
+        made=$(mktemp -d "${cache%/*}/made.XXXXXX") || return 1
+        python3 "$generator" "$made" "${options[@]}" >&2 || { rm -rf "$made"; return 1; }
+        # Another run may have finished first: its copy is the same.
+        mv -T "$made" "$cache" 2>/dev/null || rm -rf "$made"
+    fi
+    cp -a "$cache/." "$root/" || return 1
     printf '%s\n' "$root"
 }
 
