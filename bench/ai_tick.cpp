@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "AI/AIObject.h"
-#include "Engine/Io/Console.h"
-#include "AI/AIStrategicObjectManager.h"
 #include "AI/BotMain.h"
 #include "AIBot/BotPathPlanner.h"
 #include "BotBench.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
+using halvo::bench::hasPath;
 using halvo::bench::percentile;
 
 namespace {
@@ -52,14 +51,6 @@ double cpuPerTick(GameServer* server, int ticks)
     return (cpuSeconds() - start) / double(ticks);
 }
 
-bool hasPath(BotPathPlanner& planner, int32_t kind)
-{
-    const PathCache& cache = planner.cache(kind);
-    // A local search has ended: the whole way, or the stretch to the first strategic waypoint.
-    return cache.state == PathCache::SComplete ||
-           (cache.state == PathCache::SLocal && (cache.flags & PathCache::FAimValid) != 0);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -71,62 +62,12 @@ int main(int argc, char** argv)
     }
     halvo::bench::startBotEngine();
     halvo::test::DemoLevel demo(HALVO_SOURCE_DIR, halvo::test::DemoLayout::BattleWithBots);
-    // The bots are made here, as many as asked, not by the round; no side
-    // loses tickets, so the round lasts the run.
-    const std::string level = "'" + demo.root() + "/Levels/Demo/";
-    const std::string edit = "sed -i 's/^game.autoSpawnBots 1$/game.autoSpawnBots 0/' " + level + "conquest.con' && " +
-                             "sed -i 's/^game.setTicketLostPerMin \\([12]\\) 60$/game.setTicketLostPerMin \\1 0/' " +
-                             level + "gametypes/conquest.con'";
-    if (!demo.ok() || std::system(edit.c_str()) != 0)
+    BotManager* bots = halvo::bench::hostBots(demo, count, halvo::bench::BotEntry::Spawner);
+    if (bots == nullptr)
         return 1;
-    const std::string room = "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' " + level + "Init.con' && " +
-                             "sed -i 's/^aiSettings.setMaxNBots 12$/aiSettings.setMaxNBots " + std::to_string(count) +
-                             "/' " + level + "AI/AISetup.con'";
-    if (std::system(room.c_str()) != 0 || !demo.host() || world::aiMain == nullptr) {
-        std::fprintf(stderr, "the demo level or its AI could not be set up\n");
-        return 1;
-    }
-    // Hosted in-process the level comes without its strategic areas, which
-    // the strategic AIs need to send the bots anywhere.
-    if (AIStrategicObjectManager* areas = AIStrategicObjectManager::getInstance();
-        areas != nullptr && areas->getAreas().empty()) {
-        std::string result;
-        io::mainConsole->executeLine("run Levels/Demo/AI/StrategicAreas.con", result, c_totalAccess);
-    }
-    for (int type : {DTDebug, DTInfo, DTWarning})
-        setDebugHandler(type, &halvo::bench::quietBotMessages);
     GameServer* server = demo.server();
-    server->setGamePlayMode(GPM_CQ);
-    server->setMaxNrOfPlayers(64);
-    server->round().spawnWaves = false;
-    server->round().spawnDelay = 0.0f;
-    server->update(1, c_tick);
-    // As the round's own bots: made unspawned, the strategic AI's spawner places them.
-    for (int i = 0; i < count; ++i)
-        server->players().createUnspawnedAIPlayer("Bot" + std::to_string(i), 1 + i % 2);
-    auto* bots = static_cast<BotManager*>(IBotManager::getInstance());
-    if (bots == nullptr || bots->getBotCount() != uint32_t(count)) {
-        std::fprintf(stderr, "%u bots, %d wanted\n", bots != nullptr ? bots->getBotCount() : 0u, count);
-        return 1;
-    }
     auto* ai = dynamic_cast<AIMain*>(world::aiMain);
-    if (ai == nullptr || ai->getSAI(1) == nullptr || !ai->isSAIEnabled()) {
-        std::fprintf(stderr, "the strategic AIs do not run\n");
-        return 1;
-    }
-    std::vector<bool> lived(size_t(count), false);
-    int warmUp = 0;
-    for (; warmUp < 30 * 30; ++warmUp) {
-        server->update(1, c_tick);
-        int all = 0;
-        for (int i = 0; i < count; ++i) {
-            Bot* bot = bots->getBotOrNull(uint32_t(i));
-            lived[size_t(i)] = lived[size_t(i)] || (bot != nullptr && !bot->isDead());
-            all += lived[size_t(i)] ? 1 : 0;
-        }
-        if (all == count)
-            break;
-    }
+    const int warmUp = halvo::bench::runUntilAllLived(*server, *bots, 30 * 30);
 
     const double budget = double(c_tick) * ai->getSystemQuotient();
     std::vector<double> stages, stepped, intervals, paths;

@@ -23,6 +23,7 @@
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
+using halvo::bench::hasPath;
 using halvo::bench::overruns;
 using halvo::bench::percentile;
 
@@ -55,14 +56,6 @@ bool randomGoal(Random& random, Vec3& goal)
         }
     }
     return false;
-}
-
-bool hasPath(BotPathPlanner& planner, int32_t kind)
-{
-    const PathCache& cache = planner.cache(kind);
-    // A local search has ended: the whole way, or the stretch to the first strategic waypoint.
-    return cache.state == PathCache::SComplete ||
-           (cache.state == PathCache::SLocal && (cache.flags & PathCache::FAimValid) != 0);
 }
 
 } // namespace

@@ -480,9 +480,12 @@ void BotManager::update(double share)
     executePlans(share * 0.4);
     const double rest = share * 0.6;
     const double remainder = 1.0 - m_tuning.pathfindingQuotient - m_tuning.decisionQuotient;
-    makeDecisions(rest * m_tuning.decisionQuotient);
-    m_passTimes.pathfindingShare = rest * m_tuning.pathfindingQuotient;
+    m_passTimes.planningShare = rest * m_tuning.decisionQuotient;
     double start = elapsed();
+    makeDecisions(m_passTimes.planningShare);
+    m_passTimes.planning = elapsed() - start;
+    m_passTimes.pathfindingShare = rest * m_tuning.pathfindingQuotient;
+    start = elapsed();
     updatePathfinding(m_passTimes.pathfindingShare);
     m_passTimes.pathfinding = elapsed() - start;
     updateHearing(rest * remainder * 0.1);

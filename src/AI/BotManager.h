@@ -82,6 +82,8 @@ public:
     // What the last update's passes took and were given (real seconds),
     // for the statistics and the benchmarks.
     struct PassTimes {
+        double planning = 0.0;
+        double planningShare = 0.0;
         double pathfinding = 0.0;
         double pathfindingShare = 0.0;
         double sensing = 0.0;
