@@ -1,8 +1,10 @@
 #include "AIBotActionPlan/PlanTextDump.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "AI/AIStreamOperators.h"
+#include "AI/IPlanInterpreter.h"
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
@@ -24,6 +26,27 @@ std::string triggerText(const std::string& name, bool triggered, BAPCondition* f
     const bool holds = first != nullptr && first->test(bot);
     return name + " " + (triggered ? "Trig " : "NoTr ") + (holds ? "StrtT " : "StrtF ");
 }
+
+// Linking the plan classes lets the AI's statistics display show plans.
+struct InstallPlanText {
+    InstallPlanText()
+    {
+        AI::setPlanTextWriter([](BAPStatement* plan, Bot* bot, std::vector<std::string>& lines) {
+            const PlanTextDump dump(plan, bot);
+            std::vector<std::string> texts;
+            std::vector<int32_t> depths;
+            std::vector<int32_t> running;
+            dump.getTexts(texts);
+            dump.getDepths(depths);
+            dump.getRunning(running);
+            // Two blanks a level; a running statement is marked with "> ".
+            for (size_t i = 0; i < texts.size() && i < depths.size() && i < running.size(); ++i)
+                lines.push_back(std::string(size_t(std::max(depths[i], 0)) * 2, ' ') + (running[i] != 0 ? "> " : "") +
+                                texts[i]);
+        });
+    }
+};
+const InstallPlanText s_installPlanText;
 
 } // namespace
 
