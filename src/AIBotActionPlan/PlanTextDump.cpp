@@ -20,11 +20,13 @@ std::string nameOf(ai::BAPStatementType type)
     return out.str();
 }
 
-// "Trig "/"NoTr " and "StrtT "/"StrtF " after the name.
-std::string triggerText(const std::string& name, bool triggered, BAPCondition* first, Bot* bot)
+// "Trig "/"NoTr " and, when conditions are tested, "StrtT "/"StrtF " after the name.
+std::string triggerText(const std::string& name, bool triggered, BAPCondition* first, Bot* bot, bool testConditions)
 {
-    const bool holds = first != nullptr && first->test(bot);
-    return name + " " + (triggered ? "Trig " : "NoTr ") + (holds ? "StrtT " : "StrtF ");
+    std::string text = name + " " + (triggered ? "Trig " : "NoTr ");
+    if (testConditions)
+        text += first != nullptr && first->test(bot) ? "StrtT " : "StrtF ";
+    return text;
 }
 
 // Linking the plan classes lets the AI's statistics display show plans.
@@ -32,7 +34,10 @@ struct InstallPlanText {
     InstallPlanText()
     {
         AI::setPlanTextWriter([](BAPStatement* plan, Bot* bot, std::vector<std::string>& lines) {
-            const PlanTextDump dump(plan, bot);
+            // Drawn every frame: testing the triggers' start conditions
+            // here would move their state (periods, the best miss so far)
+            // and change when the bot acts.
+            const PlanTextDump dump(plan, bot, false);
             std::vector<std::string> texts;
             std::vector<int32_t> depths;
             std::vector<int32_t> running;
@@ -50,7 +55,11 @@ const InstallPlanText s_installPlanText;
 
 } // namespace
 
-PlanTextDump::PlanTextDump(BAPStatement* root, Bot* bot) : m_root(root), m_bot(bot) { rebuild(); }
+PlanTextDump::PlanTextDump(BAPStatement* root, Bot* bot, bool testConditions)
+    : m_root(root), m_bot(bot), m_testConditions(testConditions)
+{
+    rebuild();
+}
 
 void PlanTextDump::rebuild()
 {
@@ -113,12 +122,12 @@ void PlanTextDump::build(PlanTextNode& node, const BAPStatement* statement, int3
         break;
     case ai::BAPSTTrigger: {
         const auto* trigger = static_cast<const BAPATrigger*>(statement);
-        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot, m_testConditions);
         break;
     }
     case ai::BAPSTTriggerContinously: {
         const auto* trigger = static_cast<const BAPATriggerContinously*>(statement);
-        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot, m_testConditions);
         break;
     }
     default:
