@@ -21,6 +21,7 @@
 #include "AI/IAIPathfindingSetup.h"
 #include "AI/SAI.h"
 #include "AIBot/BotPathPlanner.h"
+#include "AIBot/Waypoint.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/MapGeometry.h"
 #include "AIStrategicMap/SAIMap.h"
@@ -28,7 +29,9 @@
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IMaterialManager.h"
+#include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Platform/PlatformTime.h"
 
@@ -509,6 +512,8 @@ void AIMain::renderBotPaths()
     const kov2::Vec3 up(0.0f, 1.0f, 0.0f);
     for (uint32_t i = 0; i < bots->getBotCount(); ++i) {
         Bot* bot = bots->getBotOrNull(i);
+        if (bot != nullptr)
+            renderBotWaypoints(*bot);
         BotPathPlanner* planner = bot != nullptr ? bot->getPathPlanner() : nullptr;
         if (planner == nullptr)
             continue;
@@ -534,6 +539,22 @@ void AIMain::renderBotPaths()
         m_debugRenderer->drawCircleNow(lifted(std::trunc(goal.x) + 0.5f, std::trunc(goal.y) + 0.5f), 0.5f, 0xff00ffffu,
                                        &up);
     }
+}
+
+void AIMain::renderBotWaypoints(Bot& bot)
+{
+    const Waypoint* waypoint = bot.getWaypoint();
+    if (waypoint == nullptr || m_debugRenderer == nullptr)
+        return;
+    std::list<kov2::Vec3> points;
+    AI::listWaypointPoints(*waypoint, points);
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
+    kov2::world::IObject* vehicle = player != nullptr ? player->getVehicle() : nullptr;
+    if (points.empty() || vehicle == nullptr)
+        return;
+    points.push_front(vehicle->getAbsolutePosition());
+    m_debugRenderer->drawPathNow(points, 0xffff0000u, 0.2f);
 }
 
 void AIMain::renderStrategicAreas()

@@ -37,6 +37,7 @@ class IFont;
 }
 
 namespace tovi::kov2::world {
+class IObject;
 class IPlayer;
 }
 
@@ -218,8 +219,12 @@ private:
     // console path gives n / 2 resources from 8 bots on, the game (n + 1) / 2.
     void onBotAdded(bool console);
     void renderBotStatistics(kov2::fx::IFont& drawer);
+    // The line from the bot's vehicle to where it last spawned, while shown.
+    void drawSpawnLine(uint32_t index, kov2::world::IObject* vehicle);
     // Every bot's strategic and local path, its next local point and its goal, drawn at once.
     void renderBotPaths();
+    // The bot's waypoint route from its vehicle on, drawn at once.
+    void renderBotWaypoints(Bot& bot);
     // Every strategic area's outline, links and circles, drawn at once.
     void renderStrategicAreas();
     // Every strategic area's text block where its point shows on the screen.

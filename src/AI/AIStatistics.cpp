@@ -10,13 +10,20 @@
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
 #include "AI/IAISettings.h"
+#include "AI/Information.h"
+#include "AI/InformationAccessors.h"
+#include "AI/InformationManager.h"
 #include "AI/SAI.h"
+#include "AIBot/BotPathPlanner.h"
 #include "AIBotBehaviour/BotBehaviour.h"
+#include "AIKnowledge/AITemplatePlugIn.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/IRenderView.h"
@@ -39,6 +46,9 @@ constexpr float c_attachedBlockY = 400.0f;
 // Seconds a debug shape stays without an update; colour code -1 (all bits).
 constexpr float c_debugShapeLifetime = 10.0f;
 constexpr uint32_t c_debugShapeColour = 0xffffffffu;
+// The line from a bot to where it spawned: colour code 2004287743.
+constexpr uint32_t c_spawnLineColour = 2004287743u;
+constexpr float c_spawnLineWidth = 0.25f;
 
 std::string printed(const char* pattern, double a, double b = 0.0, double c = 0.0)
 {
@@ -245,6 +255,56 @@ void appendUrgencyLines(const BotMain* bot, std::vector<std::string>& lines)
     }
 }
 
+// "Sp: 3.2/7.0": the speed of the bot's vehicle and its template's top
+// speed; empty without a mobile vehicle.
+std::string speedLine(const Bot& bot)
+{
+    auto* vehicle = dynamic_cast<AIObject*>(bot.getVehicleAIObject());
+    const auto* mobile = vehicle != nullptr ? dynamic_cast<const AIObjectMobile*>(vehicle->getPlugIn(PKMobile)) : nullptr;
+    if (mobile == nullptr)
+        return std::string();
+    const float top = mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
+    return printed("Sp: %.1f/%.1f", double(mobile->getVelocity().length()), double(top));
+}
+
+// The active path cache's kind and whether the bot is stuck, with the
+// obstruction count; empty without a path planner.
+std::string movementText(Bot* bot)
+{
+    static const char* const c_modeNames[5] = {"LTP", "STP", "LTO", "STO", "Avoid"};
+    const BotPathPlanner* planner = bot != nullptr ? bot->getPathPlanner() : nullptr;
+    if (planner == nullptr)
+        return std::string();
+    const int32_t mode = planner->getActiveCacheType();
+    uint32_t count = 0;
+    const bool stuck = planner->isObstructed(count);
+    return std::string(mode >= 0 && mode < 5 ? c_modeNames[mode] : "?") + (stuck ? " Stuck " : " ----- ") +
+           std::to_string(count);
+}
+
+// "[F: records/attackers, S: sightings(enemies), H: heard]".
+std::string counterLine(BotMain& bot)
+{
+    return "[F: " + std::to_string(bot.getFireRecords().size()) + "/" +
+           std::to_string(bot.getFireMemory().getAttackerCount()) + ", S: " +
+           std::to_string(bot.getSightMemory().size()) + "(" + std::to_string(bot.getSightMemory().getEnemies().size()) +
+           "), H: " + std::to_string(bot.getHeard().size()) + "]";
+}
+
+std::string vectorText(const kov2::Vec3& v) { return printed("%g/%g/%g", double(v.x), double(v.y), double(v.z)); }
+
+// The two control vectors of the bot's equipment; empty when it has no
+// control data.
+std::string controlLine(const Bot& bot)
+{
+    const Information* info =
+        informationManager != nullptr ? informationManager->getInformation(bot.getCurrentEquipment()) : nullptr;
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    if (object == nullptr || object->getPlugIn(PKControlInfo) == nullptr)
+        return std::string();
+    return "Ctrl: " + vectorText(AI::getControlVector1(*info)) + " " + vectorText(AI::getControlVector2(*info));
+}
+
 } // namespace
 
 std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
@@ -255,24 +315,33 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
     const BotManager::Record* record = bots != nullptr ? bots->getRecord(index) : nullptr;
     if (record == nullptr)
         return lines;
-    const Bot* bot = bots->getBotOrNull(index);
+    Bot* bot = bots->getBotOrNull(index);
+    auto* main = dynamic_cast<BotMain*>(bot);
     const BotStatistics s = index < m_botStatistics.size() ? m_botStatistics[index] : BotStatistics{};
+    if (m_attachCamera && int32_t(index) == m_attachedBotIndex && bot != nullptr)
+        if (const std::string speed = speedLine(*bot); !speed.empty())
+            lines.push_back(speed);
+    if (main != nullptr)
+        lines.push_back(printed("FTS: %.1f", double(m_time) - main->getCurrentBehaviourTime()));
     lines.push_back(std::string("Pathf: ") + (record->pathfindingActive ? "Yes " : "No  ") +
                     (record->waitingForPathfinding ? "Stall " : "") + (record->lastSearchSucceeded ? "S " : "F ") +
-                    printed("%.0fus ", record->pathfindingTime * 1000000.0));
+                    printed("%.0fus ", record->pathfindingTime * 1000000.0) + movementText(bot));
     lines.push_back(printed("Sensing: %.1f c/s %.0f us/f", s.sensing.first, s.sensing.second));
     lines.push_back(printed("DecisionM: %.1f c/s %.1f b/c %.0f us/f", s.decision.first, s.decisionResult,
                             s.decision.second));
     lines.push_back(printed("PlanExec: %.1f c/s %.0f us/f", s.planExecution.first, s.planExecution.second));
     lines.push_back(behaviourLine(bot));
+    if (main != nullptr)
+        lines.push_back(counterLine(*main));
     const int32_t lod = bot != nullptr ? bot->getLodLevel() : 0;
     lines.push_back(std::string("LodLevel: ") + c_lodNames[lod >= 0 && lod < 3 ? lod : 0]);
+    if (bot != nullptr)
+        if (const std::string controls = controlLine(*bot); !controls.empty())
+            lines.push_back(controls);
     if (kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr) {
         const kov2::Vec3 p = vehicle->getAbsolutePosition();
         lines.push_back(printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z) + sectorOf(p));
     }
-    if (m_showBotUrgencies)
-        appendUrgencyLines(dynamic_cast<const BotMain*>(bot), lines);
     // The strategic AI's view of the bot: occupied and ordered area, free, assigned.
     if (const SAI* sai = bot != nullptr ? getSAI(bot->getTeam()) : nullptr) {
         const auto id = int32_t(index);
@@ -280,7 +349,27 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
                         std::to_string(sai->getOrderedArea(id)) + (sai->isFreeBot(id) ? " F" : " -") +
                         (sai->isAssignedBot(id) ? " A" : " -"));
     }
+    if (m_showBotUrgencies)
+        appendUrgencyLines(main, lines);
+    // The block grows upward: the plan's last statement goes in first so
+    // that its root reads on top.
+    if (bot != nullptr && bot->getPlan() != nullptr) {
+        std::vector<std::string> plan;
+        AI::writePlanText(bot->getPlan(), bot, plan);
+        lines.insert(lines.end(), plan.rbegin(), plan.rend());
+    }
     return lines;
+}
+
+void AIMain::drawSpawnLine(uint32_t index, kov2::world::IObject* vehicle)
+{
+    BotManager* bots = BotManager::getManager();
+    const BotManager::Record* record = bots != nullptr ? bots->getRecord(index) : nullptr;
+    if (!m_showBotSpawnCoord || record == nullptr || !record->hasSpawnPosition || vehicle == nullptr ||
+        m_debugRenderer == nullptr)
+        return;
+    m_debugRenderer->drawPathNow({vehicle->getAbsolutePosition(), record->spawnPosition}, c_spawnLineColour,
+                                 c_spawnLineWidth);
 }
 
 void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
@@ -300,8 +389,10 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         const BotManager::Record* record = bots->getRecord(i);
         kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
         if (m_attachCamera) {
-            if (int32_t(i) == m_attachedBotIndex && record != nullptr)
+            if (int32_t(i) == m_attachedBotIndex && record != nullptr) {
+                drawSpawnLine(i, vehicle);
                 drawBlock(drawer, botBlockLines(i), c_attachedBlockX, c_attachedBlockY);
+            }
             continue;
         }
         if (record == nullptr || vehicle == nullptr || kov2::rend::renderView == nullptr)
@@ -314,6 +405,7 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
         kov2::Vec3 screen;
         if (!kov2::worldToScreen(kov2::Vec3(position.x, position.y + lift, position.z), screen, *kov2::rend::renderView))
             continue;
+        drawSpawnLine(i, vehicle);
         drawBlock(drawer, botBlockLines(i), screen.x, screen.y);
     }
     if (m_statisticsTime > m_botStatisticUpdateSpeed && m_statisticsFrames > 0) {

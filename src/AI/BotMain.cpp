@@ -149,6 +149,18 @@ void destroyPlan(BAPStatement* plan, const void* destroyer)
         s_planOwnership.destroy(plan, destroyer);
 }
 
+namespace {
+PlanTextWriter s_planTextWriter = nullptr;
+} // namespace
+
+void setPlanTextWriter(PlanTextWriter writer) { s_planTextWriter = writer; }
+
+void writePlanText(BAPStatement* plan, Bot* bot, std::vector<std::string>& lines)
+{
+    if (plan != nullptr && s_planTextWriter != nullptr)
+        s_planTextWriter(plan, bot, lines);
+}
+
 } // namespace AI
 
 double BotMain::aiTime()

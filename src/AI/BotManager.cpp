@@ -174,6 +174,7 @@ void BotManager::deactivate(Record& record)
     const int32_t playerId = record.bot->getPlayerId();
     record.bot->setDeactivated(true);
     record.bot->setPlayerId(-1);
+    record.hasSpawnPosition = false;
     if (playerId >= 0 && size_t(playerId) < m_playerToBot.size())
         m_playerToBot[size_t(playerId)] = -1;
     m_deactivatedBots.push_back(record.index);
@@ -327,6 +328,14 @@ void BotManager::onBotSpawned(int32_t playerId)
     bot->setWaitingForSpawn(false);
     bot->onEquipmentChanged();
     bot->setupForEquipment();
+    // Where it came to life, for the spawn line of the debug display.
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(playerId) : nullptr;
+    if (kov2::world::IObject* vehicle = player != nullptr ? player->getVehicle() : nullptr) {
+        Record& record = m_bots[size_t(m_playerToBot[size_t(playerId)])];
+        record.spawnPosition = vehicle->getAbsolutePosition();
+        record.hasSpawnPosition = true;
+    }
     if (SAI* sai = runningSAI(bot->getTeam()))
         sai->onBotSpawned(m_playerToBot[size_t(playerId)]);
 }

@@ -70,6 +70,9 @@ public:
         double pathfindingTime = 0.0;
         float pendingDamage = 0.0f;
         int32_t damageSource = 0;
+        // Where the bot's vehicle stood when the game last spawned it.
+        kov2::Vec3 spawnPosition{0.0f, 0.0f, 0.0f};
+        bool hasSpawnPosition = false;
     };
 
     BotManager();

@@ -99,6 +99,13 @@ void setPlanOwnership(const PlanOwnership& ownership);
 void changePlanOwner(BAPStatement* plan, const void* oldOwner, const void* newOwner);
 void destroyPlan(BAPStatement* plan, const void* destroyer);
 
+// Appends a bot's plan as text for the debug display, one line per
+// statement indented by its depth and marked while it runs, the root first. Linking the plan
+// classes installs the writer; until then nothing is written.
+using PlanTextWriter = void (*)(BAPStatement* plan, Bot* bot, std::vector<std::string>& lines);
+void setPlanTextWriter(PlanTextWriter writer);
+void writePlanText(BAPStatement* plan, Bot* bot, std::vector<std::string>& lines);
+
 } // namespace AI
 
 } // namespace tovi::tw

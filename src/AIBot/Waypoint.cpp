@@ -262,4 +262,34 @@ float WPPosition::getUrgency(const kov2::Vec3& p, float)
     return 0.0f;
 }
 
+namespace AI {
+
+void listWaypointPoints(const Waypoint& waypoint, std::list<kov2::Vec3>& points)
+{
+    const std::deque<RoutePoint>* route = nullptr;
+    switch (waypoint.getKind()) {
+    case Waypoint::KAreaRoute:
+        route = &static_cast<const WPAreaRoute&>(waypoint).getRoute();
+        break;
+    case Waypoint::KPatrol:
+        route = &static_cast<const WPPatrol&>(waypoint).getRoute();
+        break;
+    case Waypoint::KMoveToBeachLanding:
+        route = &static_cast<const WPMoveToBeachLanding&>(waypoint).getRoute();
+        break;
+    case Waypoint::KMoveTo:
+        route = &static_cast<const WPMoveTo&>(waypoint).getRoute();
+        break;
+    case Waypoint::KPatrol3d:
+        route = &static_cast<const WPPatrol3d&>(waypoint).getRoute();
+        break;
+    default:
+        return;
+    }
+    for (const RoutePoint& point : *route)
+        points.push_back(point.position);
+}
+
+} // namespace AI
+
 } // namespace tovi::tw

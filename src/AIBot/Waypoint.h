@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <string>
 #include <utility>
 
@@ -137,6 +138,7 @@ public:
     float getHeightTolerance() const { return m_heightTolerance; }
     int32_t getFirstValue() const { return m_first; }
     int32_t getSecondValue() const { return m_second; }
+    const std::deque<RoutePoint>& getRoute() const { return m_route; }
 
 private:
     float m_radius;
@@ -158,6 +160,7 @@ public:
     float getHeightTolerance() const { return m_heightTolerance; }
     float getFurtherValue() const { return m_further; }
     float getValue() const { return m_value; }
+    const std::deque<RoutePoint>& getRoute() const { return m_route; }
 
 private:
     float m_radius;
@@ -244,5 +247,11 @@ public:
 private:
     kov2::Vec3 m_position;
 };
+
+namespace AI {
+// The points the debug display draws for a waypoint: the route of kinds 1,
+// 2, 4, 6 and 7 in its order; other kinds list nothing.
+void listWaypointPoints(const Waypoint& waypoint, std::list<kov2::Vec3>& points);
+} // namespace AI
 
 } // namespace tovi::tw

@@ -1,8 +1,10 @@
 #include "AIBotActionPlan/PlanTextDump.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "AI/AIStreamOperators.h"
+#include "AI/IPlanInterpreter.h"
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
@@ -18,16 +20,46 @@ std::string nameOf(ai::BAPStatementType type)
     return out.str();
 }
 
-// "Trig "/"NoTr " and "StrtT "/"StrtF " after the name.
-std::string triggerText(const std::string& name, bool triggered, BAPCondition* first, Bot* bot)
+// "Trig "/"NoTr " and, when conditions are tested, "StrtT "/"StrtF " after the name.
+std::string triggerText(const std::string& name, bool triggered, BAPCondition* first, Bot* bot, bool testConditions)
 {
-    const bool holds = first != nullptr && first->test(bot);
-    return name + " " + (triggered ? "Trig " : "NoTr ") + (holds ? "StrtT " : "StrtF ");
+    std::string text = name + " " + (triggered ? "Trig " : "NoTr ");
+    if (testConditions)
+        text += first != nullptr && first->test(bot) ? "StrtT " : "StrtF ";
+    return text;
 }
+
+// Linking the plan classes lets the AI's statistics display show plans.
+struct InstallPlanText {
+    InstallPlanText()
+    {
+        AI::setPlanTextWriter([](BAPStatement* plan, Bot* bot, std::vector<std::string>& lines) {
+            // Drawn every frame: testing the triggers' start conditions
+            // here would move their state (periods, the best miss so far)
+            // and change when the bot acts.
+            const PlanTextDump dump(plan, bot, false);
+            std::vector<std::string> texts;
+            std::vector<int32_t> depths;
+            std::vector<int32_t> running;
+            dump.getTexts(texts);
+            dump.getDepths(depths);
+            dump.getRunning(running);
+            // Two blanks a level; a running statement is marked with "> ".
+            for (size_t i = 0; i < texts.size() && i < depths.size() && i < running.size(); ++i)
+                lines.push_back(std::string(size_t(std::max(depths[i], 0)) * 2, ' ') + (running[i] != 0 ? "> " : "") +
+                                texts[i]);
+        });
+    }
+};
+const InstallPlanText s_installPlanText;
 
 } // namespace
 
-PlanTextDump::PlanTextDump(BAPStatement* root, Bot* bot) : m_root(root), m_bot(bot) { rebuild(); }
+PlanTextDump::PlanTextDump(BAPStatement* root, Bot* bot, bool testConditions)
+    : m_root(root), m_bot(bot), m_testConditions(testConditions)
+{
+    rebuild();
+}
 
 void PlanTextDump::rebuild()
 {
@@ -90,12 +122,12 @@ void PlanTextDump::build(PlanTextNode& node, const BAPStatement* statement, int3
         break;
     case ai::BAPSTTrigger: {
         const auto* trigger = static_cast<const BAPATrigger*>(statement);
-        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot, m_testConditions);
         break;
     }
     case ai::BAPSTTriggerContinously: {
         const auto* trigger = static_cast<const BAPATriggerContinously*>(statement);
-        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot);
+        node.text = triggerText(node.text, trigger->isTriggered(), trigger->getFirstCondition(), m_bot, m_testConditions);
         break;
     }
     default:

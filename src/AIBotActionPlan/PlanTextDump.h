@@ -30,7 +30,9 @@ struct PlanTextNode {
 
 class PlanTextDump {
 public:
-    PlanTextDump(BAPStatement* root, Bot* bot);
+    // Without testConditions a trigger's text leaves out whether its start
+    // condition holds, and no condition is tested.
+    PlanTextDump(BAPStatement* root, Bot* bot, bool testConditions = true);
 
     // Builds the tree again from the same root.
     void rebuild();
@@ -48,6 +50,7 @@ private:
 
     BAPStatement* m_root;
     Bot* m_bot;
+    bool m_testConditions;
     std::unique_ptr<PlanTextNode> m_tree;
 };
 

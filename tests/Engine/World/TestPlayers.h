@@ -137,7 +137,7 @@ public:
         return nullptr;
     }
     IPlayer* getNextPlayerById(int32_t) override { return nullptr; }
-    IPlayer* getLocalPlayer() override { return nullptr; }
+    IPlayer* getLocalPlayer() override { return local; }
     int32_t setLocalPlayerById(int32_t) override { return 0; }
     void setLocalPlayer(IPlayer*) override {}
     PlayerList& getPlayers() override { return m_players; }
@@ -200,6 +200,8 @@ public:
     int refs = 1;
     std::vector<std::string> savedFiles;
     bool saveResult = true;
+    // What getLocalPlayer answers; none unless a test sets one.
+    IPlayer* local = nullptr;
 
 private:
     std::map<int32_t, std::string> m_classes;
