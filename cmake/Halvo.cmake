@@ -186,9 +186,10 @@ function(halvo_test_folder dir)
   halvo_use_unity(${target})
   add_dependencies(${target} Halvo)
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  # Folders that draw through OpenGL run in the shipped build's pass only.
+  # Folders that draw through OpenGL run in the shipped build's pass only;
+  # the software rasterizer keeps two cores busy (scripts/test.sh).
   if(dir IN_LIST HALVO_GL_TEST_DIRS)
-    set_tests_properties(${target} PROPERTIES LABELS gl)
+    set_tests_properties(${target} PROPERTIES LABELS gl PROCESSORS 2)
     set_property(GLOBAL APPEND PROPERTY HALVO_GL_TEST_PROGRAMS ${target})
   endif()
 endfunction()

@@ -34,4 +34,7 @@ cmake --build build/ci -j "$jobs"
 CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON \
   -DHALVO_UNITY_SOURCES=ON >/dev/null
 cmake --build build/shipped -j "$jobs" --target halvo_release_tests
-(cd build/shipped && ctest -j "$jobs" --output-on-failure --timeout 300 -L "long|gl|pooled")
+# The long end-to-end runs mostly wait while bots walk and rounds count
+# down: two run per core, and what draws or hosts several programs counts
+# as two (PROCESSORS).
+(cd build/shipped && ctest -j "$(( jobs * 2 ))" --output-on-failure --timeout 300 -L "long|gl|pooled")
