@@ -1912,7 +1912,10 @@ def level_files(name, seed):
         level + "AI/Pathfinding.con": lines(
             "AI.getNSearchMaps -> v_n",
             "if v_n == 0",
-            "AI.addSearchMap InfantryMap 0 1.2 45 1 0.5 1.5 1 0 2",
+            # Soldiers walk faces up to 40 degrees: their grip falls with the
+            # fifth power of the ground normal's height, and walking across a
+            # steeper face a soldier drifts along it onto ground he slides off.
+            "AI.addSearchMap InfantryMap 0 1.2 40 1 0.5 1.5 1 0 2",
             "AI.addSearchType Infantry 0 0",
             "AI.setMapSpawnPoints 0 100/100,400/400",
             "AI.numAStarResources 1",

@@ -5,6 +5,10 @@
 # player): it arrives within 30 s under the light entries, which report
 # their approximate motion once for it. Nothing else logs an Error or an
 # Assert. (Apart from the bots' long walks, so that both run at once.)
+# First, at full detail, Alpha climbs the ramp east of the plateau from
+# (125, 104) to (160, 125): sampled every 0.5 s it stays on the infantry
+# map's free cells (one cell of tolerance), where a soldier crossing the
+# steep face beside the ramp would slide off it, and arrives within 15 s.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -30,7 +34,7 @@ near() { # position x z
 demo=$(new_demo_root) || exit 1
 start_fed "$demo"
 printf 'echo ready\n' 1>&"$feed"
-alpha=none light_at=0
+alpha=none light_at=0 ramp_at=0 ramp_trail=()
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
@@ -43,6 +47,19 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
     alpha=$(bot_position 0 start)
     check "Alpha starts at its base" yes "$(near "$alpha" 100 100 && echo yes || echo "no: $alpha")"
+    printf '%s\n' 'Object.active AlphaDemoSoldier' 'Object.absolutePosition 125/31/104' 'echo placed' 1>&"$feed"
+    wait_for 'Echo: placed' "$demo.out" "$pid"
+    printf 'AI.botMoveTo 5 160/0/125 0\n' 1>&"$feed"
+    ramp_start=$SECONDS
+    for ((i = 0; SECONDS - ramp_start <= 15; ++i)); do
+        sleep 0.5
+        alpha=$(bot_position 0 "ramp$i")
+        ramp_trail+=("$alpha")
+        near "$alpha" 160 125 && ramp_at=$((SECONDS - ramp_start)) && break
+    done
+    echo "ramp: ${ramp_at}s" >&2
+    printf '%s\n' 'Object.absolutePosition 100/31/100' 'echo back' 1>&"$feed"
+    wait_for 'Echo: back' "$demo.out" "$pid"
     printf '%s\n' 'aiSettings.createLODManager 100 1' 'AI.botMoveTo 5 200/0/100 0' 1>&"$feed"
     light_start=$SECONDS
     for ((i = 0; SECONDS - light_start <= 30; ++i)); do
@@ -58,6 +75,23 @@ printf 'quit\n' 1>&"$feed"
 exec {feed}>&-
 wait_exit "$pid"
 check "exit code" 0 "$?"
+check "Alpha up the ramp within 15 s" yes \
+    "$([ "$ramp_at" != 0 ] && echo yes || echo "no: ${ramp_trail[-1]:-none}")"
+# The samples off the map's free cells, with a cell of tolerance.
+off_map=$(python3 - "$demo/Levels/Demo/Pathfinding/InfantryMapLevel08Bit.raw" "${ramp_trail[@]}" <<'PY'
+import math, sys
+free = open(sys.argv[1], "rb").read()
+for where in sys.argv[2:]:
+    if where.count("/") != 2:
+        continue
+    x, _, z = map(float, where.split("/"))
+    cx, cz = math.floor(x), math.floor(z)
+    if not any(0 <= cx + dx < 512 and 0 <= cz + dz < 512 and free[(cz + dz) * 512 + cx + dx] == 0
+               for dx in (-1, 0, 1) for dz in (-1, 0, 1)):
+        print(where)
+PY
+)
+check "Alpha on free cells up the ramp" "" "$(head -3 <<<"$off_map")"
 check "Alpha 100 m on at light detail within 30 s" yes \
     "$([ "$light_at" != 0 ] && [ "$light_at" -le 30 ] && echo yes || echo "no: $alpha after ${light_at}s")"
 log=$(debug_log "$demo")

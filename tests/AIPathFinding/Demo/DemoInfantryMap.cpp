@@ -15,7 +15,7 @@ std::unique_ptr<LocalMap> makeDemoInfantryMap()
 {
     tovi::tw::AI::setMapLevels(9, 32, 9);
     tovi::tw::AI::setMapScale(1.0f, 1.0f, 1.0f);
-    return std::make_unique<LocalMap>("InfantryMap", geom::terrainBase, false, 1.2f, 45.0f, 0, 2, 9, 9);
+    return std::make_unique<LocalMap>("InfantryMap", geom::terrainBase, false, 1.2f, 40.0f, 0, 2, 9, 9);
 }
 
 void generateDemoInfantryMap(LocalMap& map)

@@ -16,7 +16,7 @@ namespace halvo::test {
 constexpr const char* c_demoPathfindingFolder = "Levels/Demo/Pathfinding/";
 
 // The AI's geometry for the demo (512 x 512 map units, unit scale) and a
-// fresh infantry map on the live terrain: land, water depth 1.2, 45
+// fresh infantry map on the live terrain: land, water depth 1.2, 40
 // degrees, levels 0 to 2.
 std::unique_ptr<tovi::tw::LocalMap> makeDemoInfantryMap();
 // Generates it as the AI does: the disc footprint of brush radius 1, the
