@@ -145,8 +145,8 @@ bool EntryKeyTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& succe
         kov2::DebugMessage(kov2::DTDebug, c_keyAimSource, __LINE__) << "Cannot aim!";
         return endAim(aim, false, success, finished);
     }
-    if (auto* main = dynamic_cast<BotMain*>(bot))
-        AI::recordTurretAim(main->getCollisionQuery(), *aim, direction);
+    if (auto* botMain = dynamic_cast<BotMain*>(bot))
+        AI::recordTurretAim(botMain->getCollisionQuery(), *aim, direction);
     float pitch = 0.0f;
     float yaw = 0.0f;
     AI::keyTurretErrors(direction, muzzle.getRow(0), muzzle.getRow(1), muzzle.getRow(2), pitch, yaw);
