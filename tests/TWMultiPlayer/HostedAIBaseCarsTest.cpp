@@ -3,7 +3,7 @@
 // drive from, one car stands on each pad once the round runs (not two across
 // the round's start), and a wreck on a pad gives way to a new car after the
 // spawner's delay.
-#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
-#include "Engine/World/WorldManagers.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
