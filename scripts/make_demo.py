@@ -2180,8 +2180,8 @@ def car_lines():
 def goal_template_lines():
     """The round's goals: a team-1 control point, a neutral one that hands
     spawn group 6 and the car spawners of id 6 to its owner, a neutral one
-    that makes the other team bleed, a healing depot and a spawner of
-    team-2 cars."""
+    that makes the other team bleed, a healing depot, a spawner of team-2
+    cars and the bases' spawners, each of a car for its base's team."""
     return lines(
         "ObjectTemplate.create ControlPoint DemoCP1",
         "ObjectTemplate.team 1",
@@ -2206,11 +2206,13 @@ def goal_template_lines():
         "ObjectTemplate.team 1",
         "ObjectTemplate.unableToChangeTeam 1",
         "ObjectTemplate.spawnGroupId 1",
+        "ObjectTemplate.objectSpawnerId 1",
         "ObjectTemplate.areaValueTeam1 50",
         "ObjectTemplate.create ControlPoint DemoBase2",
         "ObjectTemplate.team 2",
         "ObjectTemplate.unableToChangeTeam 1",
         "ObjectTemplate.spawnGroupId 2",
+        "ObjectTemplate.objectSpawnerId 2",
         "ObjectTemplate.areaValueTeam2 50",
         "ObjectTemplate.create ControlPoint DemoMid",
         "ObjectTemplate.team 0",
@@ -2222,7 +2224,30 @@ def goal_template_lines():
         "ObjectTemplate.setHealth -1 10 0",
         "ObjectTemplate.radius 3",
         "ObjectTemplate.create ObjectSpawner DemoCarSpawner",
-        "ObjectTemplate.setObjectTemplate 2 DemoCar")
+        "ObjectTemplate.setObjectTemplate 2 DemoCar",
+        # A base's second car: a wreck is replaced 20 s after it burnt out.
+        "ObjectTemplate.create ObjectSpawner DemoBaseCarSpawner",
+        "ObjectTemplate.setObjectTemplate 1 DemoCar",
+        "ObjectTemplate.setObjectTemplate 2 DemoCar",
+        "ObjectTemplate.spawnDelay 20")
+
+
+# Each base's car pad (x, ground y, z), where the car's search map lets it
+# drive off; base 1's lies farther from the team's spawn points than
+# DemoCar1, so that a bot from the base walks to DemoCar1 first.
+BASE_CAR_PADS = ((135.0, 30.0, 85.0), (385.0, 36.1, 395.0))
+
+
+def base_car_spawner_lines():
+    """The bases' car spawners, made before the bases: a base hands its
+    spawners (object spawner id 1 or 2) its team as it starts."""
+    out = []
+    for team, (x, y, z) in enumerate(BASE_CAR_PADS, 1):
+        out += ["Object.create DemoBaseCarSpawner",
+                f"Object.absolutePosition {x:g}/{y + 1.0:g}/{z:g}",
+                f"Object.name DemoBaseCarSpawner{team}",
+                f"Object.setOSId {team}"]
+    return out
 
 
 def goal_level_lines():
@@ -2241,7 +2266,8 @@ def goal_level_lines():
         "Object.absolutePosition 110/30/124",
         *(["Object.create DemoPoint",
            "Object.absolutePosition 110/30/100"] if DUEL else
-          ["Object.create DemoBase1",
+          [*base_car_spawner_lines(),
+           "Object.create DemoBase1",
            "Object.absolutePosition 100/30/100",
            "Object.create DemoBase2",
            "Object.absolutePosition 400/30/400",

@@ -71,6 +71,14 @@ void BotCollisionQuery::setTarget(uint32_t handle, int32_t objectId, float now)
         records->clearRecord(m_botIndex);
 }
 
+void BotCollisionQuery::recordAim(const kov2::Vec3& direction, const kov2::Vec3& point)
+{
+    if (!m_result.active)
+        return;
+    m_result.aimDirection = direction;
+    m_result.aimPoint = point;
+}
+
 void BotCollisionQuery::takeHandlerRecord()
 {
     ICollisionRecordSource* records = source();

@@ -51,6 +51,9 @@ public:
         bool pending = false;
         bool fromHandler = false;
         HandlerCollisionRecord handler;
+        // A turret entry's last aim: the unit direction and the aimed-at point.
+        kov2::Vec3 aimDirection;
+        kov2::Vec3 aimPoint;
     };
 
     using SourceLookup = ICollisionRecordSource* (*)();
@@ -84,6 +87,9 @@ public:
     uint32_t getTarget() const { return m_target; }
     float getTargetTime() const { return m_targetTime; }
     float getLastQueryTime() const { return m_lastQueryTime; }
+    // Keeps a turret entry's aim, but only while the record watches (its
+    // active flag: set by a new target, cleared by a refused query).
+    void recordAim(const kov2::Vec3& direction, const kov2::Vec3& point);
     // Copies a handler record the bot's plan step finds into the result.
     void takeHandlerRecord();
     const Result& getResult() const { return m_result; }

@@ -6,6 +6,7 @@
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationAccessors.h"
@@ -110,6 +111,14 @@ void keyTurretErrors(const Vec3& direction, const Vec3& xAxis, const Vec3& yAxis
     }
 }
 
+void recordTurretAim(BotCollisionQuery& record, const BAPAAimAt& aim, const Vec3& direction)
+{
+    // The offset from the origin is the target point itself.
+    Vec3 point;
+    if (aim.getTargetOffset(Vec3(0.0f, 0.0f, 0.0f), point))
+        record.recordAim(direction, point);
+}
+
 } // namespace AI
 
 bool EntryKeyTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
@@ -136,6 +145,8 @@ bool EntryKeyTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& succe
         kov2::DebugMessage(kov2::DTDebug, c_keyAimSource, __LINE__) << "Cannot aim!";
         return endAim(aim, false, success, finished);
     }
+    if (auto* botMain = dynamic_cast<BotMain*>(bot))
+        AI::recordTurretAim(botMain->getCollisionQuery(), *aim, direction);
     float pitch = 0.0f;
     float yaw = 0.0f;
     AI::keyTurretErrors(direction, muzzle.getRow(0), muzzle.getRow(1), muzzle.getRow(2), pitch, yaw);

@@ -11,6 +11,8 @@
  */
 #pragma once
 
+#include "AIBot/BotCollisionQuery.h"
+#include "AIBotActionPlan/BAPAimInterfaces.h"
 #include "AIPlanInterpreter/BAPEntryBase.h"
 #include "AIPlanInterpreter/EntryMouseTurret.h"
 #include "Engine/Math/Mat4.h"
@@ -31,6 +33,11 @@ namespace AI {
 // (against its z axis) turns the yaw beyond pi/2 towards its side.
 void keyTurretErrors(const kov2::Vec3& direction, const kov2::Vec3& xAxis, const kov2::Vec3& yAxis,
                      const kov2::Vec3& zAxis, float& pitch, float& yaw);
+
+// Writes an aim entry's unit direction and the statement's target point into
+// the bot's collision record (kept only while the record watches); nothing
+// when the statement has lost its target.
+void recordTurretAim(BotCollisionQuery& record, const BAPAAimAt& aim, const kov2::Vec3& direction);
 
 } // namespace AI
 

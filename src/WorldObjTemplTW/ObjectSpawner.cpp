@@ -232,6 +232,12 @@ void ObjectSpawner::startTimer() { m_spawnTimer = currentSpawnDelay(); }
 void ObjectSpawner::reset()
 {
     const ObjectSpawnerTemplate* t = spawnerTemplate();
+    // The world runs before the first round starts, so a spawner may have
+    // made its object already; one still whole on the pad is the round's
+    // first, else a second one would be made on top of it.
+    IObject* kept = objectWithId(m_lastSpawnedId);
+    if (kept != nullptr && (kept->isRemoved() || isObjectDestroyed(kept) || !onPad(kept)))
+        kept = nullptr;
     m_lastSpawnedId = -1;
     m_active = t->m_activeAtStart;
     m_objectsToSpawn = t->m_nrOfObjectToSpawn;
@@ -239,6 +245,17 @@ void ObjectSpawner::reset()
     m_team = m_initialTeam;
     std::fill(m_slots.begin(), m_slots.end(), -1);
     m_spawnTimer = m_active && t->m_spawnDelayAtStart ? currentSpawnDelay() : -1.0f;
+    if (kept != nullptr && !m_slots.empty())
+        keepSpawned(static_cast<int32_t>(kept->getId()));
+}
+
+void ObjectSpawner::keepSpawned(int32_t id)
+{
+    m_slots.front() = id;
+    m_lastSpawnedId = id;
+    if (m_objectsToSpawn > 0)
+        --m_objectsToSpawn;
+    startTimer();
 }
 
 void ObjectSpawner::playSpawnEffect()

@@ -89,7 +89,8 @@ public:
     // Unless the spawn is due at once, the timer restarts with the current delay.
     void setActive(bool active);
     bool isActive() const { return m_active; }
-    // Round restart: the template's state again.
+    // Round restart: the template's state again, except that a live object
+    // it made that still stands on the pad stays its first.
     void reset();
 
     int32_t getLastSpawnedId() const { return m_lastSpawnedId; }
@@ -125,6 +126,8 @@ private:
     void freeGoneSlots();
     void handleFreeSlot(int32_t& slot, float dt);
     void runTimer(float dt);
+    // Takes a live object made before a reset as if spawned just now.
+    void keepSpawned(int32_t id);
     void updateHolding();
     void releaseHeld(IObject* object);
     void prepareSpawned(IObject* object);

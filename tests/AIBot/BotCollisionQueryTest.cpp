@@ -124,4 +124,27 @@ TEST(BotCollisionQuery, TheAimCorrectionLearnsFromResultsAndFadesWithoutThem)
     EXPECT_EQ(after.x, kept.x);
 }
 
+// A turret entry's aim reaches the record only while it watches: from a new
+// target on, not before any target, nor after a query it refused.
+TEST(BotCollisionQuery, ATurretsAimIsKeptOnlyWhileTheRecordWatches)
+{
+    BotCollisionQuery query(0, nullptr);
+    query.recordAim(Vec3(0, 0, 1), Vec3(0, 0, 50));
+    EXPECT_FALSE(query.getResult().active);
+    EXPECT_EQ(query.getResult().aimPoint.z, 0.0f) << "no target yet";
+
+    query.setTarget(5, -1, 1.0f);
+    query.recordAim(Vec3(1, 0, 0), Vec3(30, 0, 0));
+    EXPECT_EQ(query.getResult().aimDirection.x, 1.0f);
+    EXPECT_EQ(query.getResult().aimPoint.x, 30.0f);
+
+    bool accepted = false;
+    query.request(accepted, 1, Vec3(), 2.0f);
+    query.request(accepted, 2, Vec3(), 2.5f);
+    ASSERT_FALSE(accepted);
+    query.recordAim(Vec3(0, 1, 0), Vec3(0, 40, 0));
+    EXPECT_EQ(query.getResult().aimPoint.x, 30.0f) << "a refused query stops the watch; the last aim stays";
+    EXPECT_EQ(query.getResult().aimDirection.y, 0.0f);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/BAPConditions.h"
+#include "AIBot/BotCollisionQuery.h"
 #include "AIPlanInterpreter/EntryTurret.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/MathUtil.h"
@@ -102,6 +103,19 @@ TEST(TurretLookEntry, ALookWithoutAValidDirectionFailsWithoutFinishing)
     informationManager->removeInformation(bot.equipment);
     if (own != nullptr)
         informationManager = nullptr;
+}
+
+TEST(TurretAimEntries, TheAimAndItsTargetPointGoIntoAWatchingCollisionRecord)
+{
+    TurretBot bot;
+    BotCollisionQuery record(0, nullptr);
+    record.setTarget(3, -1, 0.0f);
+    BAPAAimAtPoint aim(Vec3(4, 2, 50), Vec3(), new BAPConFalse(), 0, &bot);
+    AI::recordTurretAim(record, aim, Vec3(0, 0, 1));
+    EXPECT_EQ(record.getResult().aimDirection.z, 1.0f);
+    EXPECT_EQ(record.getResult().aimPoint.x, 4.0f);
+    EXPECT_EQ(record.getResult().aimPoint.y, 2.0f);
+    EXPECT_EQ(record.getResult().aimPoint.z, 50.0f);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ struct ServedLevelGlobals {
 
 class HostedRoundTest : public ::testing::Test {
 protected:
-    HostedRoundTest()
+    explicit HostedRoundTest(DemoLayout layout = DemoLayout::Duel) : m_demo{HALVO_SOURCE_DIR, layout}
     {
         namespace world = tovi::kov2::world;
         if (!m_demo.ok() || !m_demo.host())

@@ -359,6 +359,41 @@ TEST_F(ObjectSpawnerTest, AnObjectOnThePadHoldsTheTimerAndAWreckGoesBeforeTheNex
     spawned(s->getLastSpawnedId());
 }
 
+// The world runs before the first round starts: the reset at the start must
+// not put a second object on one the spawner made already.
+TEST_F(ObjectSpawnerTest, AResetKeepsAWholeObjectOnThePadAndReplacesAnyOther)
+{
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool wrecked;
+        bool kept;
+    };
+    for (const Case& c : {Case{"whole on the pad", Vec3(1, 0, 0), false, true},
+                          Case{"driven off", Vec3(40, 0, 0), false, false},
+                          Case{"a wreck on the pad", Vec3(1, 0, 0), true, false}}) {
+        SCOPED_TRACE(c.name);
+        ObjectSpawner* s = spawner("ObjectTemplate.setSpawnDelay 10\nObjectTemplate.nrOfObjectToSpawn 5");
+        tick(s, 1);
+        IObject* first = spawned(s->getLastSpawnedId());
+        ASSERT_NE(first, nullptr);
+        first->setAbsolutePosition(c.at);
+        if (c.wrecked)
+            goalArmorOf(first)->takeDamage(1000.0f);
+        s->reset();
+        tick(s, 1);
+        const auto firstId = static_cast<int32_t>(first->getId());
+        EXPECT_EQ(s->getLastSpawnedId() == firstId, c.kept);
+        EXPECT_EQ(s->getSlots()[0] == firstId, c.kept);
+        // Either way the round has made one object of its five.
+        EXPECT_EQ(s->getObjectsToSpawn(), 4);
+        if (c.kept)
+            EXPECT_FLOAT_EQ(s->getSpawnTimer(), 10.0f); // held by the object on the pad
+        else
+            spawned(s->getLastSpawnedId());
+    }
+}
+
 TEST_F(ObjectSpawnerTest, ACountOfOneMakesOneObject)
 {
     ObjectSpawner* s = spawner("ObjectTemplate.nrOfObjectToSpawn 1\nObjectTemplate.setSpawnDelay 0.1");

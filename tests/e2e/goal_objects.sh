@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The demo level's goals on the demo server: the car spawner is filed under
-# object spawner id 6 and the spawn group of the neutral control point starts
-# with no team. Bob (team 2) spawns at group 4, inside that point's radius
+# object spawner id 6 (each base's own under the base's id) and the spawn
+# group of the neutral control point starts with no team. Bob (team 2) spawns at group 4, inside that point's radius
 # and beside the healing depot: five seconds later the point and its group
 # are team 2's; a wound of 40 is healed at 10 a second.
 set -u
@@ -39,7 +39,7 @@ answers() { awk -v c="> $1" '$0 == c { getline; print }' "$root.out" | tr '\n' '
 check "spawner id" "6 " "$(answers 'Object.getOSId')"
 check "group 6 without a team, then team 2's" "0 2 " "$(answers 'SpawnPointManager.groupTeam')"
 check "hurt, then healed" "60 100 " "$(answers 'Player.vehicleHp')"
-check "one object spawner listed" "1" "$(awk '$0 == "> SpawnPointManager.listObjectSpawners" { on = 1; next }
+check "three object spawners listed (the neutral point's and the bases')" "3" "$(awk '$0 == "> SpawnPointManager.listObjectSpawners" { on = 1; next }
     on && /^id[0-9]+$/ { n++ } on && !/^id[0-9]+$/ { on = 0 } END { print n + 0 }' "$root.out")"
 
 known='Error  (0): ObjectTemplate.showInFirstPerson 1$'

@@ -91,11 +91,13 @@ rc=$?
 # depends on the ticks the frames took, and so do the physics reports of the
 # crates thrown together (clipping, corrected friction; the console wraps the
 # long ones onto lines that start with a blank): a finite height is what
-# counts, and the clipping reports are counted below. The control points
+# counts, and the clipping reports are counted below; the wheels of the
+# cars the bases' spawners made report the wheel turns that such a
+# gravity makes absurd. The control points
 # report their state once the round runs, whenever the frames get there.
 # A count of repeats shows once its second is over, whenever that falls.
 # Crates carry AI objects (cover): their comings and goings are the AI's.
-out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' \
+out=$(grep -v -e '^> rem$' -e 'Acceleration too big' -e 'Friction too big' -e 'corrected nan' -e '^ ' -e 'CPFIX angle:' \
     -e 'QXV: ControlPoint: ' -e ' (repeated [0-9]* times)$' -e 'an AIObject' -e 'the AIObject component' -e 'the AI object; rc = ' \
     -e '^Sector \(added\|removed\): ' "$demo/out" |
     sed -E -e 's/^id[0-9]+$/id/' -e 's|^256/-?[0-9]+(\.[0-9]+)?(e[-+]?[0-9]+)?/256$|256/<finite>/256|')

@@ -275,8 +275,9 @@ run_gate() {
     tracks_step() {
         # Carl's joining restarted the round, and a restart removes every vehicle without a parent, DemoCar1
         # with it; the car spawner by DemoCP2 makes team 2 a car once Alice (team 2, spawned inside that
-        # point's radius) holds it. The server finds that car by its template and puts it beside group 5's
-        # spawn point (128/31/100, which seats whoever spawns there in a car). Every client keeps the level's
+        # point's radius) holds it. The server finds that car by its template (the newest of three: each base
+        # has its own from its spawner) and puts it beside group 5's spawn point (128/31/100, which seats
+        # whoever spawns there in a car). Every client keeps the level's
         # own DemoCar1, which the server no longer has: Carl's console deletes that stale copy, so that his
         # car does not run into it. Carl dies and respawns by the spawn point, seated. W held 3 s carries the
         # car north (+z), and S then brakes it hard enough for its wheels to mark the ground. The view placed
@@ -287,9 +288,10 @@ run_gate() {
         for ((i = 0; i < 40; i++)); do
             printf '%s\n' 'Object.listObjectsOfTemplate DemoCar' "echo cars$i" >&"$s"
             wait_for "Echo: cars$i" "$server/server.out" "$server_pid" || break
-            cars=$(awk -v e="Echo: cars$i" '$0 == "> Object.listObjectsOfTemplate DemoCar" { id = "" }
-                /of template "DemoCar"/ { sub(/.* with ID /, ""); sub(/ .*/, ""); id = $0 } $0 == e { print id; exit }' \
-                "$server/server.out")
+            # The bases' own cars come at once with the restart, the point's third, in order of id.
+            cars=$(awk -v e="Echo: cars$i" '$0 == "> Object.listObjectsOfTemplate DemoCar" { id = ""; n = 0 }
+                /of template "DemoCar"/ { sub(/.* with ID /, ""); sub(/ .*/, ""); id = $0; n++ }
+                $0 == e { if (n >= 3) print id; exit }' "$server/server.out")
             [ -n "$cars" ] && break
             sleep 0.5
         done
