@@ -2729,9 +2729,10 @@ def ai_soldier_lines():
         # values below 0.001: the bot's turn, this scale times a curve that
         # is nearly flat near 0, must stay above that for errors of a few
         # thousandths of a radian (a hand's breadth at 40 m) and below about
-        # one radian a tick for large ones, or it swings about its target.
+        # one radian a tick for large ones, or it swings about its target
+        # (and a walking bot off his path).
         "AITemplatePlugIn.lookHorizontalControl PIMouseLookX",
-        "AITemplatePlugIn.rollScale 0.25",
+        "AITemplatePlugIn.rollScale 0.2",
         "AITemplatePlugIn.rollSensitivity -1",
         # He raises his view with mouse look y (positive looks up), alike.
         "AITemplatePlugIn.lookVerticalControl PIMouseLookY",
