@@ -2752,14 +2752,20 @@ def ai_soldier_lines():
         "AITemplatePlugIn.create ControlInfo DemoSoldierControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIMouseLookX",
-        # The bot turns his view with mouse look x (positive turns right) at
-        # up to 0.1 rad a tick, and walks at full throttle at his top speed.
+        # The bot turns his view with mouse look x (positive turns right) and
+        # walks at full throttle at his top speed. The soldier turns his view
+        # by three times a look value (two and a half up and down) and drops
+        # values below 0.001: the bot's turn, this scale times a curve that
+        # is nearly flat near 0, must stay above that for errors of a few
+        # thousandths of a radian (a hand's breadth at 40 m) and below about
+        # one radian a tick for large ones, or it swings about its target
+        # (and a walking bot off his path).
         "AITemplatePlugIn.lookHorizontalControl PIMouseLookX",
-        "AITemplatePlugIn.rollScale 0.1",
+        "AITemplatePlugIn.rollScale 0.2",
         "AITemplatePlugIn.rollSensitivity -1",
-        # He raises his view with mouse look y (positive looks up), as fast.
+        # He raises his view with mouse look y (positive looks up), alike.
         "AITemplatePlugIn.lookVerticalControl PIMouseLookY",
-        "AITemplatePlugIn.pitchScale 0.1",
+        "AITemplatePlugIn.pitchScale 0.25",
         "AITemplatePlugIn.pitchSensitivity 1",
         # His rifle points where he looks: aiming turns the same two channels.
         "AITemplatePlugIn.aimHorizontalControl PIMouseLookX",

@@ -7,6 +7,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BotMain.h"
 #include "AI/Information.h"
+#include "AI/InformationAccessors.h"
 #include "AI/InformationManager.h"
 #include "AI/AIInformationGrid.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
@@ -129,9 +130,20 @@ bool isCheapTarget(AIObject* object)
 
 } // namespace
 
+// What a side knows of an object moves only when the object is perceived: a
+// sighting brings the record (and its parts' records) to where the object is.
 void BotMain::recordSighting(uint32_t target, const kov2::Vec3& local, int32_t partIndex, const kov2::Vec3& world)
 {
-    m_sightMemory.recordSighting(target, local, partIndex, world, float(aiTime()));
+    const float now = float(aiTime());
+    if (Information* seen = senseInformation(target)) {
+        seen->update(now);
+        int32_t iterator = -1;
+        for (int32_t part = AI::getFirstSecondaryInfo(*seen, iterator, m_side); part != -1;
+             part = AI::getNextSecondaryInfo(*seen, iterator, m_side))
+            if (Information* record = senseInformation(uint32_t(part)))
+                record->update(now);
+    }
+    m_sightMemory.recordSighting(target, local, partIndex, world, now);
 }
 
 void BotMain::sense(double share)
@@ -226,8 +238,9 @@ void BotMain::sense(double share)
         AIObject* object = target != nullptr ? target->getAIObject() : nullptr;
         if (object == nullptr || object->getObject() == nullptr)
             continue;
+        // Where the object stands, not where the side last knew it.
         const float radius = object->getRadius();
-        const kov2::Vec3 p = target->getPosition();
+        const kov2::Vec3 p = object->getPosition();
         if (!full.isSphereInside(p, radius))
             continue;
         std::vector<kov2::world::IObject*> ignored{object->getObject()};
@@ -299,9 +312,9 @@ void BotMain::updateMemory(double share)
                 continue;
             }
             const bool soldier = isSoldierInformation(*target);
-            const bool inView = soldier && full.isSphereInside(target->getPosition(), object->getRadius());
+            const bool inView = soldier && full.isSphereInside(object->getPosition(), object->getRadius());
             bool visible = false;
-            kov2::Vec3 world = target->getPosition();
+            kov2::Vec3 world = object->getPosition();
             kov2::Vec3 local(0.0f, 0.0f, 0.0f);
             SightEntry* entry = m_sightMemory.find(handle);
             if (inView && entry != nullptr) {
@@ -319,6 +332,7 @@ void BotMain::updateMemory(double share)
                     visible = sensePointVisible(*environment, eye, world, ignored, false, 0.75f);
                 }
                 if (visible) {
+                    target->update(now);
                     entry->record.aimPoint = local;
                     entry->worldPosition = world;
                 }

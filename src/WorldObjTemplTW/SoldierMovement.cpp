@@ -243,6 +243,7 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     }
 
     // 12-14: turning; within the limits only the head turns.
+    const float heldOffset = m_yawOffset;
     float delta = v[PIMouseLookX] * c_tickRate * dt;
     m_yawOffset -= delta;
     const bool fire = pressed(anim, PIFire);
@@ -283,8 +284,11 @@ void TWSoldier::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float 
     m_pitch = std::clamp(m_pitch - pitchDelta, -limits.point[1], limits.point[0]);
     if (delta != 0.0f)
         rotateAroundUpAxis(this, delta * 3.0f);
+    // A moving soldier's body has taken this tick's turn above: only the
+    // offset his head held before it folds back, or the view would turn by
+    // twice the look value while he moves (and a bot's turns would swing).
     if ((throttle != 0.0f || strafe != 0.0f) && m_yawOffset != 0.0f) {
-        rotateAroundUpAxis(this, -m_yawOffset * 3.0f);
+        rotateAroundUpAxis(this, -heldOffset * 3.0f);
         m_yawOffset = 0.0f;
     }
     if (!fire)

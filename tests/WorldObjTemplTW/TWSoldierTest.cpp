@@ -315,6 +315,26 @@ TEST_F(TWSoldierTest, WithinTheTurnLimitsOnlyTheHeadTurnsUntilTheSoldierMoves)
     EXPECT_LT(dot(soldier->getAbsoluteMatrix().getRow(2), turned), 0.99f);
 }
 
+// A look value turns the view by three times its value whether the soldier
+// stands (his head turns) or moves (his body turns); a moving soldier's head
+// offset from before still folds into the body.
+TEST_F(TWSoldierTest, AMovingSoldiersViewTurnsAsFarAsAStandingOnes)
+{
+    auto yawOf = [](const Vec3& v) { return std::atan2(v.x, v.z); };
+    auto viewYaw = [&](TWSoldier* soldier) {
+        return yawOf(soldier->getAbsoluteMatrix().getRow(2)) - 3.0f * soldier->getYawOffset();
+    };
+    for (float throttle : {0.0f, 1.0f}) {
+        SCOPED_TRACE(throttle != 0.0f ? "moving" : "standing");
+        TWSoldier* soldier = createSoldier();
+        tick(soldier, 0.0f, 0.1f); // the head holds an offset of -0.1
+        const float before = viewYaw(soldier);
+        tick(soldier, throttle, 0.05f);
+        EXPECT_NEAR(std::fabs(viewYaw(soldier) - before), 0.15f, 1e-4f);
+        EXPECT_EQ(soldier->getYawOffset(), throttle != 0.0f ? 0.0f : -0.15f);
+    }
+}
+
 TEST_F(TWSoldierTest, StandingSoldiersJumpAndLyingOnesCannot)
 {
     TWSoldier* soldier = createSoldier();
