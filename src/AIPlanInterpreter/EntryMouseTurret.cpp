@@ -5,6 +5,7 @@
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
@@ -12,6 +13,7 @@
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/WeaponTemplate.h"
+#include "AIPlanInterpreter/EntryTurret.h"
 #include "AIPlanInterpreter/MouseControl.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -122,6 +124,8 @@ bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& suc
         aim->setAngleError(0, c_noAim);
         return true;
     }
+    if (auto* botMain = dynamic_cast<BotMain*>(bot))
+        AI::recordTurretAim(botMain->getCollisionQuery(), *aim, direction);
     success = true;
     float vertical = 0.0f;
     float horizontal = 0.0f;
