@@ -318,7 +318,7 @@ bool BBFire::scoreCandidate(BotMain& bot, const Information& own, uint32_t handl
         const WeaponTemplate* weaponTemplate = weapon->getTemplate();
         maxRange = std::max(maxRange, weaponTemplate->m_maxRange);
         const float score = weaponScore(float(weaponTemplate->getStrength(ai::CombatStrengthType(enemyType))),
-                                        weapon->getRounds(), 0.0f, 0.0f);
+                                        AI::roundsForFight(*weapon), 0.0f, 0.0f);
         if (score > bestEffect) {
             bestEffect = score;
             chosen = weaponTemplate;

@@ -523,6 +523,10 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
 
     AIObjectArmament* armament = AI::armamentOf(&soldier);
     std::vector<WeaponSlot> slots = slotsOf(*armament);
+    // An empty magazine with more to come is no reason to give the target up: the plan reloads.
+    for (size_t j = 0; j < slots.size(); ++j)
+        if (const WeaponFireArm* weapon = armament->getWeapon(int32_t(j)))
+            slots[j].rounds = AI::roundsForFight(*weapon);
     const auto type = ai::CombatStrengthType(AI::combatStrengthType(target));
     const int32_t first = AI::chooseWeapon(slots, m_weapons[size_t(index)], distance, type, false, false);
     if (first >= 0)

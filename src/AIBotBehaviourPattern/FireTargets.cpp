@@ -1,5 +1,8 @@
 #include "AIBotBehaviourPattern/FireTargets.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AIRadio.h"
@@ -52,6 +55,18 @@ int32_t countedRounds(int32_t rounds)
     if (rounds == -1)
         return 65536;
     return rounds < 0 ? 0 : rounds;
+}
+
+int32_t roundsForFight(const WeaponFireArm& weapon)
+{
+    const int32_t rounds = weapon.getRounds();
+    if (rounds != 0 || weapon.getMagazineCount() <= 1)
+        return rounds;
+    // The magazine list begins with the empty one in the weapon.
+    int64_t spare = 0;
+    for (int32_t magazine : weapon.getMagazines())
+        spare += std::max(magazine, 0);
+    return int32_t(std::min<int64_t>(spare, INT32_MAX));
 }
 
 float fireRadioLevel(int32_t kind, int32_t botIndex)

@@ -16,6 +16,7 @@ namespace tovi::tw {
 
 class BotMain;
 class Information;
+class WeaponFireArm;
 struct SightEntry;
 
 namespace AI {
@@ -32,6 +33,10 @@ kov2::Vec3 rememberedPosition(const Information& info, const SightEntry& entry);
 float battleStrengthAgainst(const Information& info, int32_t type);
 // Rounds a score counts: unlimited (-1) as 65,536, any other negative count as none.
 int32_t countedRounds(int32_t rounds);
+// The rounds a fight counts on: the magazine's, or, when it is empty and the
+// weapon reloads, those of the magazines a reload brings in (the fire plans
+// reload first). Negative values pass unchanged.
+int32_t roundsForFight(const WeaponFireArm& weapon);
 // The bot's radio message level of the kind (0 without a radio).
 float fireRadioLevel(int32_t kind, int32_t botIndex);
 // The product the fire behaviours scale urgency by: fire and cover-me raise it, hold-fire silences it.

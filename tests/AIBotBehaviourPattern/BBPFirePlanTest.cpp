@@ -52,13 +52,14 @@ public:
     ~FakeGame() override { AI::setGameQueries(nullptr); }
     bool isSoldier(IObject* object) override { return object == soldier; }
     int32_t getActiveItem(IObject*) override { return 1; }
-    int32_t getRounds(IObject*) override { return 30; }
-    int32_t getMagazineCount(IObject*) override { return 3; }
+    // The rounds in the weapon's magazine are the first of the list.
+    int32_t getRounds(IObject*) override { return magazines.empty() ? 0 : magazines.front(); }
+    int32_t getMagazineCount(IObject*) override { return int32_t(magazines.size()); }
     void addRounds(IObject*, int32_t) override {}
     float getReloadRate(IObject*) override { return 0.0f; }
     bool getMagazines(IObject*, std::vector<int32_t>& out) override
     {
-        out = {30, 30, 30};
+        out = magazines;
         return true;
     }
     uint8_t getFireArmState(IObject*) override { return 1; }
@@ -73,6 +74,7 @@ public:
         return true;
     }
     IObject* soldier = nullptr;
+    std::vector<int32_t> magazines{30, 30, 30};
 };
 
 // Flat ground at height 0 under water of the test's level; a wall of the
@@ -488,6 +490,42 @@ TEST_F(FirePlanTest, AnEnemyGivenUpOrOfTheBotsOwnSideIsNeverChosen)
     EXPECT_EQ(fire.getTarget(0), uint32_t(-1));
     EXPECT_TRUE(capture.contains(DTWarning, "Object  has same side as Alpha 0"));
     informationManager->removeInformation(friendly);
+}
+
+TEST_F(FirePlanTest, AnEmptyMagazineWithMoreToComeIsReloadedAndTheTargetKept)
+{
+    AI::buildCurveLookup();
+    TestedFire fire(&bot, &equipment);
+    bot.getSightMemory().rebuildLists(1, [](uint32_t, int32_t& side) {
+        side = 2;
+        return true;
+    });
+    struct Case {
+        std::vector<int32_t> magazines;
+        bool fights;
+    } cases[] = {{{0, 30, 30}, true}, {{0, 0, 12}, true}, {{0}, false}, {{0, 0}, false}};
+    for (const Case& c : cases) {
+        const std::string name = ::testing::PrintToString(c.magazines);
+        game.magazines = c.magazines;
+        bot.getSightMemory().find(target)->record.fireCounter = 0;
+        EXPECT_EQ(fire.computeUrgency(0, true, 1.0f) > 0.0f, c.fights) << name;
+        EXPECT_EQ(fire.getTarget(0), c.fights ? target : uint32_t(-1)) << name;
+
+        pattern.withdraw(0);
+        BAPStatement* plan = firstPlan();
+        // A soldier out of rounds gives the target up for good.
+        EXPECT_EQ(bot.getSightMemory().find(target)->record.fireCounter, c.fights ? 0 : -100) << name;
+        if (c.fights) {
+            ASSERT_NE(plan, nullptr) << name;
+            bool reloads = false;
+            for (const BAPATrigger* trigger : statementsOf<BAPATrigger>(plan))
+                reloads = reloads || trigger->getControl() == io::PIReload;
+            EXPECT_TRUE(reloads) << name;
+        }
+        if (plan != nullptr)
+            plan->destroy(&pattern);
+        bot.setPlan(nullptr);
+    }
 }
 
 TEST_F(FirePlanTest, ASoldierFiresFromTheLowestPoseThatSeesItsTargetAndHoldsIt)
