@@ -11,9 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "support/DemoLevel.h"
 #include "support/TransportScope.h"
 
+#include "AI/AIConsoleMethods.h"
+#include "AI/AIManagers.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -75,6 +80,28 @@ protected:
         m_server->setMaxNrOfPlayers(16);
         m_server->round().spawnWaves = false;
         m_server->round().spawnDelay = 0.0f;
+    }
+    // The level hosted again as the AI level it is (its AI/AISetup.con starts
+    // the AI), the AI's console rows and managers made first; m_server stays
+    // null when that fails. quickSpawns: no spawn waves or delay, as above.
+    void hostAsAILevel(bool quickSpawns = true)
+    {
+        tovi::tw::AI::registerAIConsoleMethods();
+        tovi::tw::AI::reset();
+        if (m_server == nullptr)
+            return;
+        m_server = nullptr;
+        const std::string aiLevel =
+            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
+        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
+            return;
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        if (quickSpawns) {
+            m_server->round().spawnWaves = false;
+            m_server->round().spawnDelay = 0.0f;
+        }
     }
     ~HostedRoundTest() override
     {

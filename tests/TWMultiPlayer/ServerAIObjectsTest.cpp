@@ -53,20 +53,7 @@ protected:
     // first: the level's AI/AISetup.con starts the AI.
     ServerAIObjectsTest()
     {
-        AI::registerAIConsoleMethods();
-        AI::reset();
-        if (m_server == nullptr)
-            return;
-        m_server = nullptr;
-        const std::string aiLevel =
-            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
-        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
-            return;
-        m_server = m_demo.server();
-        m_server->setGamePlayMode(GPM_CQ);
-        m_server->setMaxNrOfPlayers(16);
-        m_server->round().spawnWaves = false;
-        m_server->round().spawnDelay = 0.0f;
+        hostAsAILevel();
     }
     ~ServerAIObjectsTest() override
     {
