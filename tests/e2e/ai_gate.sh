@@ -148,8 +148,11 @@ if smoke:
 print("far", "ok" if min(len(far["1"]), len(far["2"])) >= 3 else "50 m from spawn within 90 s: %s" % far)
 capture = [t for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "FlagCapture"
            and p.get("player_id", "").isdigit() and int(p["player_id"]) in bots and t - start <= 180]
-status = first("AIStrategicArea.getStatus 1", r"\w+")
-print("capture", "ok" if capture and status in ("Owned", "Hostile") else "capture %s, status %r" % (bool(capture), status))
+# The area's status follows a capture at its own next update: any answer
+# since the capture counts.
+status = [s for s in answers("AIStrategicArea.getStatus 1", r"\w+") if s]
+owned = any(s in ("Owned", "Hostile") for s in status)
+print("capture", "ok" if capture and owned else "capture %s, status %r" % (bool(capture), status[-3:]))
 kill = [p for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "Kill"
         and team.get(int(p.get("player_id", "0"))) not in (None, team.get(int(p.get("victim_id", "0") or 0)))
         and int(p.get("victim_id", "0") or 0) in team]
@@ -186,8 +189,12 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
             printf '%s\n' 'game.listPlayers' >&"$server_feed"
         fi
         if ((captured == 0)) && grep -qa '>FlagCapture<' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
-            printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
             captured=1
+        fi
+        # Asked again each second until the area's status shows the capture.
+        if ((captured == 1)); then
+            printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
+            [ -n "$bob_pid" ] && report | grep -q '^capture ok$' && captured=2
         fi
         # Positions belong to the round's level: none once it ended.
         if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
