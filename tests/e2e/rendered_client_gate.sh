@@ -22,8 +22,9 @@
 #    (the server's word) and she fills more of the centre.
 # 4. The car that the demo's car spawner makes for team 2 (found by its
 #    template) stands beside group 5's spawn point; Carl respawns there,
-#    seated in it, drives it north with W for 3 s and brakes with S: dark
-#    track pixels show on the ground its wheels ran over (loose demo only).
+#    seated in it, drives it north with W until the server has it 13 units
+#    on and brakes with S: dark track pixels show on the ground its wheels
+#    ran over while braking (loose demo only).
 # 5. F12 writes the next screenshot; "quit" ends all three with 0; no Error
 #    or Assert in any log. Runs once on the packed demo and once on the
 #    loose one. Every wait stops after 20 s.
@@ -279,12 +280,17 @@ run_gate() {
         # has its own from its spawner) and puts it beside group 5's spawn point (128/31/100, which seats
         # whoever spawns there in a car). Every client keeps the level's
         # own DemoCar1, which the server no longer has: Carl's console deletes that stale copy, so that his
-        # car does not run into it. Carl dies and respawns by the spawn point, seated. W held 3 s carries the
-        # car north (+z), and S then brakes it hard enough for its wheels to mark the ground. The view placed
-        # above the lane, shadows off, shows dark track pixels on the wheels' lines: a spot there darker by 20
-        # or more (the sum of its channels over three) than before the drive, spots within 3 units of where
-        # the car stopped left out.
+        # car does not run into it. Carl dies and respawns by the spawn point, seated. W carries the car north
+        # (+z) until the server has it past brake_z, near its top speed, and S then brakes it until it goes
+        # back south; the drive follows the server's word, not the clock, as a starved machine runs the car
+        # slower. Carl's client keeps up to 1024 tracks, not 20: the car at rest still rocks a little in his
+        # view, each rock starts a short track, and 20 would soon reuse those of the drive. The view placed
+        # above the lane, shadows off, shows dark track pixels on the wheels' lines: a spot there darker by
+        # 20 or more (the sum of its channels over three) than before the drive, counted where the braking
+        # car's wheels ran (2 units either side of its way from braking to its farthest point) but not
+        # within 3 units of where it rested for the pictures (its body).
         local cars car_id carl_id track_eye track_look wheels before_ground after_ground z x driven darkest=0
+        local brake_z=114 braked farthest at last
         for ((i = 0; i < 40; i++)); do
             printf '%s\n' 'Object.listObjectsOfTemplate DemoCar' "echo cars$i" >&"$s"
             wait_for "Echo: cars$i" "$server/server.out" "$server_pid" || break
@@ -301,7 +307,7 @@ run_gate() {
         track_eye=120/38/100
         track_look=126/30/116
         wheels=""
-        for ((z = 106; z <= 130; z += 2)); do
+        for ((z = 106; z <= 130; z++)); do
             for x in 125 127; do
                 wheels+=" w${x}_$z:5=$x/ground/$z"
             done
@@ -328,9 +334,10 @@ run_gate() {
             python3 "$here/image_regions.py" "$shot" $wheels
         }
         # How much darker the darkest spot turned (the sum of its channels over
-        # three), spots within 3 units of the stopped car left out; "grass" for
-        # a lane of spots all grass green.
-        darker() { # before, after, the car's X/Y/Z
+        # three), counted from 2 units short of where the car braked to 2 beyond
+        # its farthest point, spots within 3 units of where it rested left out;
+        # "grass" for a lane of spots all grass green.
+        darker() { # before, after, the car's X/Y/Z where it braked, farthest, at rest...
             python3 -c 'import sys
 def means(text):
     return {l.split()[0]: list(map(int, l.split()[1][5:].split("/"))) for l in text.splitlines()}
@@ -339,8 +346,9 @@ if len(sys.argv) < 3:
     print("grass" if a and all(g - max(r, b) >= 20 for r, g, b in a.values()) else "no")
     sys.exit()
 b = means(sys.argv[2])
-stop = float((sys.argv[3].split("/") + ["", "", ""])[2] or 0)
-keys = [k for k in a if k in b and abs(float(k.split("_")[1]) - stop) > 3]
+brake, far, *stops = (float((v.split("/") + ["", "", ""])[2] or 0) for v in sys.argv[3:])
+keys = [k for k in a if k in b and brake - 2 <= float(k.split("_")[1]) <= far + 2 and
+        not min(stops) - 3 <= float(k.split("_")[1]) <= max(stops) + 3]
 print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         }
         for ((i = 0; i < 10; i++)); do
@@ -348,6 +356,7 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
             [ "$(darker "$before_ground")" = grass ] && break
         done
         check "$form: the lane is grass before the drive" grass "$(darker "$before_ground")"
+        printf '%s\n' 'skidMark.numSkidMarks 1024' >&"$c"
         printf '%s\n' 'Object.delete DemoCar1' >&"$c"
         printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition 126/31/101' 'Object.rotation 0/0/0' \
             "game.killPlayer ${carl_id:-1}" 'echo placed' >&"$s"
@@ -361,22 +370,58 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo seat' >&"$s"
         wait_for "Echo: seat" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
         check "$form: Carl sits in the car" "id$car_id" "$(answer "$server/server.out" Player.vehicle seat)"
+        # The car's place on the server (X/Y/Z), asked under an echo of its own.
+        car_at() { # echo
+            printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition' "echo $1" >&"$s"
+            wait_for "Echo: $1" "$server/server.out" "$server_pid" &&
+                answer "$server/server.out" Object.absolutePosition "$1"
+        }
+        # Whether the second place is further north than the first by more than the step.
+        went_north() { awk -v a="${1##*/}" -v b="${2##*/}" -v d="$3" 'BEGIN { exit !(b - a > d) }'; }
+        # Whether two places lie within the distance of each other.
+        near_to() {
+            awk -v p="$1" -v q="$2" -v d="$3" 'BEGIN { split(p, a, "/"); split(q, b, "/")
+                exit !(p != "" && q != "" && (a[1] - b[1]) ^ 2 + (a[2] - b[2]) ^ 2 + (a[3] - b[3]) ^ 2 <= d * d) }'
+        }
         DISPLAY=$display xdotool keydown --window "$window" w
-        sleep 3
+        for ((i = 0; i < 300; i++)); do
+            at=$(car_at "w$i") || break
+            went_north "0/0/$brake_z" "$at" 0 && break
+            sleep 0.1
+        done
         DISPLAY=$display xdotool keyup --window "$window" w keydown --window "$window" s
-        sleep 2
+        braked=$at
+        check "$form: W drives the car past z $brake_z" yes "$(went_north "0/0/$brake_z" "$braked" 0 && echo yes ||
+            echo "no: the car at $braked")"
+        # S is let go once the car goes back south: held on, it would back the
+        # car over its tracks. (Two answers within one tick of the server's
+        # are equal, so a car that keeps its place has not stopped yet.)
+        last=$braked
+        for ((i = 0; i < 200; i++)); do
+            at=$(car_at "s$i") || break
+            went_north "$at" "$last" 0.01 && break
+            went_north "$last" "$at" 0 && last=$at
+            sleep 0.05
+        done
+        farthest=$last
         DISPLAY=$display xdotool keyup --window "$window" s
-        sleep 0.5
-        printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition' 'echo driven' >&"$s"
-        wait_for "Echo: driven" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
-        driven=$(answer "$server/server.out" Object.absolutePosition driven)
+        # At rest: two places 0.3 s apart within 0.05 of each other.
+        last=
+        for ((i = 0; i < 100; i++)); do
+            at=$(car_at "r$i")
+            near_to "$last" "$at" 0.05 && break
+            last=$at
+            sleep 0.3
+        done
+        driven=$at
         for ((i = 0; i < 10; i++)); do
             after_ground=$(track_shot "1$i")
-            darkest=$(darker "$before_ground" "$after_ground" "$driven")
+            at=$(car_at "shot$i")
+            darkest=$(darker "$before_ground" "$after_ground" "$braked" "$farthest" "$driven" "$at")
             [ "$darkest" -ge 20 ] && break
         done
-        check "$form: dark tracks behind the car" yes "$([ "$darkest" -ge 20 ] && echo yes ||
-            echo "no: the car at $driven; $before_ground / $after_ground")"
+        check "$form: dark tracks where the car braked" yes "$([ "$darkest" -ge 20 ] && echo yes ||
+            echo "no: braked at $braked, farthest $farthest, at rest $driven, $at; $before_ground / $after_ground")"
     }
     [ "$form" = loose ] && tracks_step
 
