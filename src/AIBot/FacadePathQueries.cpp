@@ -54,7 +54,12 @@ bool FacadePathQueries::strategicSearch(int32_t handle, int32_t vehicle, const a
 {
     IAIPathfinding* f = facade();
     searching = false;
-    return f != nullptr && f->strategicSearch(handle, vehicle, start, goal, radius, budget, receiver, searching, continues);
+    // The search takes each end with the slot of the area that holds it as
+    // its y; the bot's cells carry 0, which names another area (or none) in
+    // a strategic cell that a wall splits.
+    ai::MapPos from, to;
+    return f != nullptr && f->getStrategicArea(vehicle, start, from) && f->getStrategicArea(vehicle, goal, to) &&
+           f->strategicSearch(handle, vehicle, from, to, radius, budget, receiver, searching, continues);
 }
 
 bool FacadePathQueries::localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,

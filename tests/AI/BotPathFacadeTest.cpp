@@ -1,4 +1,4 @@
-// A bot's path caches on the real pathfinding facade: a walk around a wall,
+// A bot's path caches on the real pathfinding facade: walks around walls,
 // searched in budgeted steps through the facade's one resource.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "AIPathFinding/Vehicle.h"
 #include "Engine/Geom/FlatTerrain.h"
 #include "Engine/Geom/ITerrain.h"
+#include "support/TestSupport.h"
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
@@ -103,6 +104,54 @@ TEST_F(BotPathFacadeTest, ASearchedPathLeadsAroundAWallToTheGoal)
     int32_t handle = -1;
     ASSERT_TRUE(m_facade.acquireResource(handle));
     m_facade.releaseResource(handle);
+}
+
+// A wall through a whole strategic cell splits it in two areas; a goal in the
+// smaller one (slot 1) is found through the next cell, and the strategic
+// search is given the areas' slots, not the cells' 0.
+TEST_F(BotPathFacadeTest, AGoalInTheSecondAreaOfASplitCellIsSearchedAsThatArea)
+{
+    ASSERT_TRUE(m_facade.addSearchMap("WalkerMap", false, 1.0f, 45.0f, 1.0f, 0.5f, 1.5f, true, 0, 1));
+    ASSERT_TRUE(m_facade.addSearchType("Walker", 0, 0));
+    LocalMap* map = m_facade.getVehicle(0)->getLocalMap();
+    for (int32_t level = 0; level <= 1; ++level) {
+        CellMap* cells = map->getLevelMap(level);
+        cells->unshareBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
+        for (int32_t z = 0; z <= 63; ++z)
+            for (int32_t x = 40; x <= 41; ++x)
+                cells->setPixel(x & ~level, z & ~level, 1);
+    }
+    StrategicMap* strategic = m_facade.getVehicle(0)->getStrategicMap();
+    strategic->generate();
+    ASSERT_EQ(strategic->getStrategicCellInfoNo(ai::MapPos(10, 0, 10)), 0);
+    ASSERT_EQ(strategic->getStrategicCellInfoNo(ai::MapPos(56, 0, 10)), 1);
+    m_facade.setNAStarResources(1);
+    halvo::test::MessageCapture capture;
+    StandingBody body;
+    BotPathPlanner planner(body, FacadePathQueries::instance());
+    ASSERT_TRUE(planner.requestPath(Vec3(56.5f, 0.0f, 10.5f), BotPathPlanner::PCLocal, 0.0f));
+    bool searching = false, noFree = false;
+    // The standing bot gets the way to the first waypoint; the rest waits
+    // until he walks it.
+    for (int i = 0; i < 20 && planner.cache(1).mLocal.size() < 2; ++i)
+        ASSERT_TRUE(planner.updatePath(0.5, searching, noFree)) << i;
+    std::string asserts;
+    for (const halvo::test::CapturedMessage& m : capture.messages())
+        if (m.type == DTAssert)
+            asserts += m.expression + "\n";
+    EXPECT_EQ(asserts, "");
+    const PathCache& c = planner.cache(1);
+    EXPECT_EQ(c.state, PathCache::SLocal);
+    // The last strategic waypoint is the goal's own area, right of the wall.
+    ASSERT_FALSE(c.mStrategic.empty());
+    EXPECT_EQ(c.mStrategic.back().y, 1);
+    EXPECT_GT(c.mStrategic.back().x, 41);
+    EXPECT_LT(c.mStrategic.back().z, 64);
+    // The way so far leads round the wall's end, into the next cell.
+    int32_t farthest = 0;
+    for (const ai::MapPos& p : c.mLocal)
+        farthest = std::max(farthest, p.z);
+    EXPECT_GT(farthest, 63);
 }
 
 } // namespace
