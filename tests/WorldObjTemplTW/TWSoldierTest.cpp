@@ -1,6 +1,7 @@
 // The demo soldier as its template makes it: its parts and layers, who may
 // see through its eyes, the contacts and damage that hurt and kill it, the
-// states it dies in, lag compensation, and the input that turns and moves it.
+// states it dies in, lag compensation, the input that turns and moves it, and
+// the collision bones that rounds aimed at his body points hit.
 #include "SoldierTestWorld.h"
 
 #include <algorithm>
