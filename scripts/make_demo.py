@@ -2959,13 +2959,15 @@ def soldier_state_lines():
 # waist, 0.4 m at his shoulders), so the capsules reach past each of them,
 # whichever side a shot comes from. The extension slides a capsule along its
 # bone: the head's up over the head, the neck's up to the shoulders, the
-# spine's down to the waist and the calves' down to the shins. What reaches
+# spine's down to the waist and the calves' down to the shins; the chest's
+# fills the torso between waist and shoulders. What reaches
 # above the head lies outside the soldier's bounding sphere, which a shot
 # must pass through first. The head comes first: a head shot picks the death
 # the soldier dies.
 SOLDIER_COLLISION_BONES = [
     ("Bip01_Head", 0.04, 0.5),
     ("Bip01_Neck", 0.23, 0.4),
+    ("Bip01_Spine2", 0.23, 0),
     ("Bip01_Spine", 0.23, -1),
     ("Bip01_L_Calf", 0.1, 0.5),
     ("Bip01_R_Calf", 0.1, 0.5),

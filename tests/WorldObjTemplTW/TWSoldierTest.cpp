@@ -665,6 +665,13 @@ TEST_F(TWSoldierTest, ARoundThroughAnyBodyPointHitsHisBones)
     for (uint32_t i = 1; i < 17; ++i)
         for (float heading = 0.0f; heading < 360.0f; heading += 30.0f)
             EXPECT_TRUE(shoot(lods->getVertices()[i].position, heading)) << "point " << i << " from " << heading;
+    // Nor may the torso narrow between the waist's and the shoulders' rings.
+    for (float heading = 0.0f; heading < 360.0f; heading += 30.0f) {
+        const float a = heading * 3.14159265f / 180.0f;
+        for (float height : {0.2f, 0.4f, 0.6f})
+            EXPECT_TRUE(shoot(Vec3(0.4f * std::cos(a), height, -0.4f * std::sin(a)), heading))
+                << "flank at " << height << " from " << heading;
+    }
     // A metre beside his axis at the height of each ring of points, and a metre over his head.
     for (float heading = 0.0f; heading < 360.0f; heading += 30.0f) {
         const float a = heading * 3.14159265f / 180.0f;
