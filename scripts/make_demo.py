@@ -2952,6 +2952,28 @@ def soldier_state_lines():
     return lines(*out)
 
 
+# The soldier's collision bones: (script name, radius, extension), the first
+# that a shot passes near enough wins. The radius is compared with the squared
+# distance (0.04 reaches 0.2 m). A bot aims at the body points of the
+# soldier's collision geometry (rings 0.28 m out at his shins, 0.45 m at his
+# waist, 0.4 m at his shoulders), so the capsules reach past each of them,
+# whichever side a shot comes from. The extension slides a capsule along its
+# bone: the head's up over the head, the neck's up to the shoulders, the
+# spine's down to the waist and the calves' down to the shins; the chest's
+# fills the torso between waist and shoulders. What reaches
+# above the head lies outside the soldier's bounding sphere, which a shot
+# must pass through first. The head comes first: a head shot picks the death
+# the soldier dies.
+SOLDIER_COLLISION_BONES = [
+    ("Bip01_Head", 0.04, 0.5),
+    ("Bip01_Neck", 0.23, 0.4),
+    ("Bip01_Spine2", 0.23, 0),
+    ("Bip01_Spine", 0.23, -1),
+    ("Bip01_L_Calf", 0.1, 0.5),
+    ("Bip01_R_Calf", 0.1, 0.5),
+]
+
+
 def soldier_template_lines():
     """The demo soldier, networked so that every client is told of it: its
     body part carries the bone capsules that hits test, the soldier itself
@@ -2979,8 +3001,7 @@ def soldier_template_lines():
         "ObjectTemplate.setPoseCameraPos 0 0/0.75/0",
         "ObjectTemplate.setPoseCameraPos 1 0/0.2/0",
         "ObjectTemplate.setPoseCameraPos 2 0/-0.55/0",
-        "ObjectTemplate.setSkeletonCollisionBone Bip01_Spine 0.09 0 41",
-        "ObjectTemplate.setSkeletonCollisionBone Bip01_Head 0.04 0 41",
+        *["ObjectTemplate.setSkeletonCollisionBone %s %s %s 41" % bone for bone in SOLDIER_COLLISION_BONES],
         "ObjectTemplate.setAnimationState 0 Lb_Stand",
         "ObjectTemplate.setAnimationState 1 Ub_StandAim",
         "ObjectTemplate.setTurnLeftRightAngle 0.6 0.6",

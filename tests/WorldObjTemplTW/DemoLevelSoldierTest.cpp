@@ -11,6 +11,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Projectile.h"
+#include "Engine/BoneAnimation/BoneManager.h"
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
@@ -125,9 +126,10 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
 }
 
 // A demo bullet flying level at chest height straight at a standing demo
-// soldier hits his spine capsule and deals its full damage. The object grid finds what
-// a bullet may hit by the bounding sphere about the soldier's centre, so
-// his collision bones must stand upright inside it.
+// soldier hits his collision bones and deals its full damage. The object grid
+// finds what a bullet may hit by the bounding sphere about the soldier's
+// centre, so his collision bones must stand upright inside it: the head
+// above the centre, the legs below it.
 TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineWithItsFullDamage)
 {
     ASSERT_TRUE(m_demo.ok());
@@ -145,17 +147,22 @@ TEST_F(DemoLevelSoldierTest, ABulletAtChestHeightHitsTheSoldiersSpineWithItsFull
     geom::Skeleton* skeleton = soldier->getCollisionSkeleton();
     ASSERT_NE(skeleton, nullptr);
     ASSERT_FALSE(skeleton->getCollisionBones().empty());
-    float below = 1.0f;
     for (int32_t bone : skeleton->getCollisionBones()) {
         const Vec3 at = skeleton->getWorldMatrix(bone).getRow(3);
         EXPECT_LT(at.length(), radius) << "bone " << bone << " outside the bounding sphere";
-        EXPECT_GT(at.y, 0.0f) << "bone " << bone << " below the centre";
-        below = std::min(below, at.y);
     }
+    const geom::Skeleton& rest = *soldier->getSkeleton();
+    auto height = [&](const char* name) {
+        return skeleton->getWorldMatrix(rest.findBone(geom::getBoneManager().getBoneNameIndex(name))).getRow(3).y;
+    };
+    EXPECT_GT(height("Bip01 Head"), 0.5f);
+    EXPECT_LT(height("Bip01 L Calf"), 0.0f);
+    EXPECT_LT(height("Bip01 R Calf"), 0.0f);
+    const float chest = height("Bip01 Spine1");
 
     auto* bullet = dynamic_cast<Projectile*>(objectTemplateManager->getTemplateByName("DemoBullet")->createObject());
     ASSERT_NE(bullet, nullptr);
-    bullet->setAbsolutePosition(Vec3(centre.x, centre.y + below + 0.1f, centre.z - 12.0f));
+    bullet->setAbsolutePosition(Vec3(centre.x, centre.y + chest, centre.z - 12.0f));
     bullet->init();
     bullet->launch();
     physicsNodeOf(bullet)->setVelocity(Vec3(0, 0, 100));

@@ -1,6 +1,7 @@
 // The demo soldier as its template makes it: its parts and layers, who may
 // see through its eyes, the contacts and damage that hurt and kill it, the
-// states it dies in, lag compensation, and the input that turns and moves it.
+// states it dies in, lag compensation, the input that turns and moves it, and
+// the collision bones that rounds aimed at his body points hit.
 #include "SoldierTestWorld.h"
 
 #include <algorithm>
@@ -10,9 +11,11 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
+#include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IResponsePhysics.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
@@ -609,4 +612,78 @@ TEST_F(TWSoldierTest, TheHeldRifleFiresWhereTheTurnedHeadLooks)
     const Vec3 body = soldier->getAbsoluteMatrix().getRow(2);
     EXPECT_GT(dot(rifle->getFireMatrix().getRow(2), body), 0.9999f);
     EXPECT_GT(dot(body, look), 0.9999f);
+}
+
+// The AI aims at the body points of the soldier's collision geometry, while a
+// bullet hits only his collision bones: a round through any point but the one
+// at his feet, from 40 m on any side, must hit those bones; one passing a
+// metre beside him must not. A level shot at his head hits the head bone,
+// which picks the death he dies.
+TEST_F(TWSoldierTest, ARoundThroughAnyBodyPointHitsHisBones)
+{
+    TWSoldier* soldier = createSoldier(Vec3(100, 20, 100));
+    Mat4 turned;
+    turned.setRotationY(35.0f);
+    turned.setRow(3, soldier->getAbsolutePosition());
+    soldier->setAbsoluteMatrix(turned);
+    IObject* body = soldier->getSecondSkeletonPart();
+    ASSERT_NE(body, nullptr);
+    const Mat4 frame = body->getAbsoluteMatrix();
+    ASSERT_EQ(frame.getRow(2), turned.getRow(2));
+    IResponsePhysics* response = responseOf(body);
+    geom::IVectorCollider* bones = response != nullptr ? response->getCollisionMesh(1) : nullptr;
+    ASSERT_NE(bones, nullptr);
+    auto* pointMesh = soldier->getComponent(c_iidGeometry, geom::ISkeletonCollisionMesh::c_iid);
+    auto* lods = pointMesh != nullptr ? queryInterfaceAs<geom::ICollisionLods>(pointMesh) : nullptr;
+    ASSERT_NE(lods, nullptr);
+    ASSERT_EQ(lods->getVertexCount(), 17u);
+
+    auto* hitMesh = static_cast<geom::ISkeletonCollisionMesh*>(
+        body->getComponent(c_iidGeometry, geom::ISkeletonCollisionMesh::c_iid));
+    ASSERT_NE(hitMesh, nullptr);
+    int32_t hitBone = -1;
+    // A shot from 40 m out along the heading (degrees about y, in the
+    // soldier's frame) at a standing shooter's eye height, passing the point
+    // and ending a metre beyond it.
+    auto shoot = [&](const Vec3& local, float heading) {
+        const float a = heading * 3.14159265f / 180.0f;
+        const Vec3 target = frame.transformPoint(local);
+        const Vec3 eye = frame.transformPoint(Vec3(40.0f * std::sin(a), 0.75f, 40.0f * std::cos(a)));
+        Vec3 direction = target - eye;
+        direction.normalize();
+        Vec3 normal, position;
+        float auxiliary = 0.0f, penetration = 0.0f, distance = 0.0f;
+        int32_t material = -1;
+        const bool hit = bones->collide(0, frame, eye, direction * 41.0f, normal, position, auxiliary,
+                                        penetration, distance, &material);
+        if (hit) {
+            EXPECT_EQ(material, 41);
+            hitMesh->getLastHit(hitBone);
+        }
+        return hit;
+    };
+    for (uint32_t i = 1; i < 17; ++i)
+        for (float heading = 0.0f; heading < 360.0f; heading += 30.0f)
+            EXPECT_TRUE(shoot(lods->getVertices()[i].position, heading)) << "point " << i << " from " << heading;
+    // Nor may the torso narrow between the waist's and the shoulders' rings.
+    for (float heading = 0.0f; heading < 360.0f; heading += 30.0f) {
+        const float a = heading * 3.14159265f / 180.0f;
+        for (float height : {0.2f, 0.4f, 0.6f})
+            EXPECT_TRUE(shoot(Vec3(0.4f * std::cos(a), height, -0.4f * std::sin(a)), heading))
+                << "flank at " << height << " from " << heading;
+    }
+    // A metre beside his axis at the height of each ring of points, and a metre over his head.
+    for (float heading = 0.0f; heading < 360.0f; heading += 30.0f) {
+        const float a = heading * 3.14159265f / 180.0f;
+        const Vec3 side(std::cos(a), 0.0f, -std::sin(a));
+        for (float height : {-0.6f, 0.0f, 0.8f})
+            EXPECT_FALSE(shoot(side + Vec3(0.0f, height, 0.0f), heading)) << height << " from " << heading;
+        EXPECT_FALSE(shoot(Vec3(0.0f, 1.8f, 0.0f), heading)) << "over his head from " << heading;
+    }
+    for (float heading : {0.0f, 90.0f, 180.0f}) {
+        ASSERT_TRUE(shoot(Vec3(0.0f, 0.75f, 0.0f), heading));
+        EXPECT_EQ(hitBone, soldierTemplate()->getHeadBone()) << heading;
+        ASSERT_TRUE(shoot(Vec3(0.0f, 0.3f, 0.0f), heading));
+        EXPECT_NE(hitBone, soldierTemplate()->getHeadBone()) << heading;
+    }
 }
