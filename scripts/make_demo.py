@@ -1833,9 +1833,9 @@ def level_files(name, seed):
             # but Idle, which wins only when nothing else wants the bot. The
             # weights are ten: looking around and roaming take no weight and
             # are at most 1 and 0.8 urgent, so a soldier with a waypoint
-            # (whose urgency is its weight times at least 0.1) or a target
-            # never stops for them; Idle, at a twentieth of the rest, yields
-            # to both.
+            # (urgent by at least a tenth of its weight) or a clear target
+            # does not stop for them; Idle, at a twentieth of the rest,
+            # yields to both.
             "aiSettings.createBehaviourModifiers Default",
             "aiSettings.setBehaviourModifier Idle 0.5",
             "aiSettings.setBehaviourModifier MoveTo 10",
