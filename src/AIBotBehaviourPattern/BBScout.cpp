@@ -284,9 +284,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     const float length = std::sqrt(scoutDot(direction, direction));
     const Vec3 unit = length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : direction;
     if (AI::isLookingAlong(camera, unit)) {
-        // Looking there already: the sector is being watched, so the next
-        // update turns the bot to another instead of leaving him facing it.
-        me.lookedAt[size_t(chosen)] = now;
+        // Looking there already: once it has for long enough the sector is done.
         me.sectorLooked = chosen;
         me.sector = -1;
         setReselectable(botIndex, true);

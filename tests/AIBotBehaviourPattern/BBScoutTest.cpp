@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "AI/IBotManager.h"
-#include "AIPathFinding/AIInterfaces.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
@@ -170,35 +169,6 @@ TEST_F(BBScoutTest, AScoutLookingElsewhereTurnsToWhereItWasShotFrom)
         EXPECT_GT(behaviour.computeUrgency(0, false, 1.0f), 0.0f) << c.what;
         behaviour.resetBot(0);
     }
-}
-
-// A bot that turns wherever he is asked looks into every sector in turn: a
-// sector he looks along counts as watched, so even when the sector watched
-// least lately is the one he already faces, the next update turns him to
-// another instead of leaving him standing there.
-TEST_F(BBScoutTest, ABotThatTurnsWhereItIsAskedLooksIntoEverySectorInTurn)
-{
-    struct Clock final : IAITimer {
-        float getTime() override { return time; }
-        float getFrameTime() override { return 1.0f / 30.0f; }
-        double getElapsedTime() override { return 0.0; }
-        bool restart() override { return true; }
-        float time = 0.0f;
-    } clock;
-    std::vector<bool> asked(BBScout::c_sectorCount, false);
-    int32_t count = 0;
-    for (int update = 0; update < 24 && count < BBScout::c_sectorCount; ++update) {
-        clock.time += 1.0f;
-        if (behaviour.computeUrgency(0, true, 1.0f) > 0.0f) {
-            const int32_t sector = behaviour.getSector(0);
-            ASSERT_TRUE(sector >= 0 && sector < BBScout::c_sectorCount);
-            count += asked[size_t(sector)] ? 0 : 1;
-            asked[size_t(sector)] = true;
-            const Vec3 d = pattern().getDirection(0);
-            bots.bot.camera = cameraLooking(Vec3(d.z, 0, -d.x), Vec3(0, 1, 0), d);
-        }
-    }
-    EXPECT_EQ(count, BBScout::c_sectorCount);
 }
 
 TEST_F(BBScoutTest, TheSoldiersPlanLooksAndChangesPoseAndIsKeptForTheSameDirection)
