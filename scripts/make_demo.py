@@ -1817,7 +1817,7 @@ def level_files(name, seed):
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
             "aiSettings.setMaxNBots 12",
-            "aiSettings.setNBehaviours 8",
+            "aiSettings.setNBehaviours 9",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
             "aiSettings.setBehaviour 0 Idle",
@@ -1828,18 +1828,26 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 5 BailOut",
             "aiSettings.setBehaviour 6 TakeCover",
             "aiSettings.setBehaviour 7 Roam",
+            "aiSettings.setBehaviour 8 Scout",
             # One personality for both sides: every behaviour weighs the same
-            # but Idle, which wins only when nothing else wants the bot.
+            # but Idle, which wins only when nothing else wants the bot. The
+            # weights are ten: looking around and roaming take no weight and
+            # are at most 1 and 0.8 urgent, so a soldier with a waypoint
+            # (urgent by at least a tenth of its weight) or a clear target
+            # does not stop for them; Idle, at a twentieth of the rest,
+            # yields to both.
             "aiSettings.createBehaviourModifiers Default",
-            "aiSettings.setBehaviourModifier Idle 0.05",
-            "aiSettings.setBehaviourModifier MoveTo 1",
-            "aiSettings.setBehaviourModifier Avoid 1",
-            "aiSettings.setBehaviourModifier Fire 1",
-            "aiSettings.setBehaviourModifier Change 1",
-            "aiSettings.setBehaviourModifier BailOut 1",
-            # Hiding weighs less than fighting back; roaming's urgency is its own.
-            "aiSettings.setBehaviourModifier TakeCover 0.5",
+            "aiSettings.setBehaviourModifier Idle 0.5",
+            "aiSettings.setBehaviourModifier MoveTo 10",
+            "aiSettings.setBehaviourModifier Avoid 10",
+            "aiSettings.setBehaviourModifier Fire 10",
+            "aiSettings.setBehaviourModifier Change 10",
+            "aiSettings.setBehaviourModifier BailOut 10",
+            # Hiding weighs less than fighting back; roaming's and looking
+            # around's urgencies are their own (a weight above 0 lets them run).
+            "aiSettings.setBehaviourModifier TakeCover 5",
             "aiSettings.setBehaviourModifier Roam 1",
+            "aiSettings.setBehaviourModifier Scout 1",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
@@ -1858,6 +1866,9 @@ def level_files(name, seed):
             "aiSettings.createUCLinear Restless -0.0167 1",
             "aiSettings.setVehicleBehaviour Infantry TakeCover BBTakeCoverInfantry BBPTakeCoverInfantry 0 0 Settling Default",
             "aiSettings.setVehicleBehaviour Infantry Roam BBRoam BBPRoam2d 0 0 Restless Default",
+            # Standing at his point he looks around, the side he has not
+            # watched for longest first: an idle soldier never turns.
+            "aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery 0 0 Steady Default",
             # A soldier walks to a car worth more than his legs and gets in;
             # a driver gets out when his car is worth less than walking.
             "aiSettings.setVehicleBehaviour Infantry Change BBChange BBPChange 0 0 Steady Default",

@@ -75,8 +75,10 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The bot spawner draws among a team's groups: only the bases stay open to bots.
     printf '%s\n' 'SpawnPointManager.group 3' 'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 4' \
         'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
-    # They walk: with a waypoint a bot would take a car it sees.
+    # They walk: with a waypoint a bot would take a car it sees, and Charlie
+    # and Delta, looking around at their ends, would shoot Bravo passing by.
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.setBehaviourModifier Change 0' \
+        'aiSettings.setBehaviourModifier Fire 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' \
         'game.createAIPlayer Delta 1 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
