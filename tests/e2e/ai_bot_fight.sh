@@ -38,7 +38,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # without one, each bot's position, behaviour and fire urgency go to
     # stderr so a failing run tells where the fight stalled.
     for ((round = 1; round <= 12; round++)); do
-        e2e_poll 10 "a bot's death" "$demo.out" "$pid" grep -qsaE "^Bot [01] dead '" "$demo.out" 2>/dev/null && break
+        e2e_poll 10 "a kill" "$demo.out" "$pid" grep -qsa '>Kill<' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && break
         kill -0 "$pid" 2>/dev/null || break
         for bot in 0 1; do
             printf '%s\n' "AI.getBotPosition $bot" "AI.getActiveBehaviour $bot" "AI.getBehaviourInfo 3 $bot" \
@@ -49,10 +49,27 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
                 "$(latest "AI.getBehaviourInfo 3 $bot")" >&2
         done
     done
-    victim=$(grep -aoE "Bot [01] dead '[A-Za-z]+'" "$demo.out" | head -1 | grep -oE "'[A-Za-z]+'" | tr -d "'")
+    # The victim's id and the time of the first kill; then whether he has
+    # spawned since. (With the demo's spawn delay of 0 he may come back
+    # before the bot manager's next pass sees him dead.)
+    first_kill() {
+        awk -F'"' '/<tw:event name="scoreEvent"/ { t = $4; v = ""; k = 0; next }
+            /name="score_type">Kill</ { k = 1 }
+            /name="victim_id"/ { v = $0; sub(/.*">/, "", v); sub(/<.*/, "", v) }
+            /<\/tw:event>/ && k && v != "" { print v, t; exit }
+            /<\/tw:event>/ { k = 0; v = "" }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
+    }
+    respawned() { # victim id, time of the kill
+        awk -F'"' -v id="$1" -v after="$2" '/<tw:event name="spawnEvent"/ { t = $4; next }
+            /name="player_id"/ && t != "" { p = $0; sub(/.*">/, "", p); sub(/<.*/, "", p)
+                if (p == id && t + 0 > after + 0) found = 1; t = "" }
+            END { exit !found }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
+    }
+    read -r victim killed_at <<<"$(first_kill)"
     check "a bot killed within 120 s" yes "$([ -n "$victim" ] && echo yes || echo no)"
     if [ -n "$victim" ]; then
-        wait_count 2 "alive '$victim'" "$demo.out" "$pid" 20 || check "$victim back within 20 s" yes no
+        e2e_poll 20 "the victim's spawn" "$demo.out" "$pid" respawned "$victim" "$killed_at" ||
+            check "the victim back within 20 s" yes no
     fi
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
