@@ -63,21 +63,30 @@ protected:
     halvo::test::FakeAITimer m_timer;
     halvo::test::FlatTerrain* m_terrain = new halvo::test::FlatTerrain(0.0f, 0, -50.0f);
     AIPathfinding m_facade;
+
+    // The walker's maps with a wall two cells thick from (x, 0) to (x + 1,
+    // zEnd), on both levels, and its strategic map made from them.
+    bool walkerWithWall(int32_t x0, int32_t zEnd)
+    {
+        if (!m_facade.addSearchMap("WalkerMap", false, 1.0f, 45.0f, 1.0f, 0.5f, 1.5f, true, 0, 1) ||
+            !m_facade.addSearchType("Walker", 0, 0))
+            return false;
+        LocalMap* map = m_facade.getVehicle(0)->getLocalMap();
+        for (int32_t level = 0; level <= 1; ++level) {
+            CellMap* cells = map->getLevelMap(level);
+            cells->unshareBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
+            for (int32_t z = 0; z <= zEnd; ++z)
+                for (int32_t x = x0; x <= x0 + 1; ++x)
+                    cells->setPixel(x & ~level, z & ~level, 1);
+        }
+        m_facade.getVehicle(0)->getStrategicMap()->generate();
+        return true;
+    }
 };
 
 TEST_F(BotPathFacadeTest, ASearchedPathLeadsAroundAWallToTheGoal)
 {
-    ASSERT_TRUE(m_facade.addSearchMap("WalkerMap", false, 1.0f, 45.0f, 1.0f, 0.5f, 1.5f, true, 0, 1));
-    ASSERT_TRUE(m_facade.addSearchType("Walker", 0, 0));
-    LocalMap* map = m_facade.getVehicle(0)->getLocalMap();
-    for (int32_t level = 0; level <= 1; ++level) {
-        CellMap* cells = map->getLevelMap(level);
-        cells->unshareBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
-        for (int32_t z = 0; z <= 30; ++z)
-            for (int32_t x = 30; x <= 31; ++x)
-                cells->setPixel(x & ~level, z & ~level, 1);
-    }
-    m_facade.getVehicle(0)->getStrategicMap()->generate();
+    ASSERT_TRUE(walkerWithWall(30, 30));
     m_facade.setNAStarResources(1);
     StandingBody body;
     BotPathPlanner planner(body, FacadePathQueries::instance());
@@ -111,18 +120,8 @@ TEST_F(BotPathFacadeTest, ASearchedPathLeadsAroundAWallToTheGoal)
 // search is given the areas' slots, not the cells' 0.
 TEST_F(BotPathFacadeTest, AGoalInTheSecondAreaOfASplitCellIsSearchedAsThatArea)
 {
-    ASSERT_TRUE(m_facade.addSearchMap("WalkerMap", false, 1.0f, 45.0f, 1.0f, 0.5f, 1.5f, true, 0, 1));
-    ASSERT_TRUE(m_facade.addSearchType("Walker", 0, 0));
-    LocalMap* map = m_facade.getVehicle(0)->getLocalMap();
-    for (int32_t level = 0; level <= 1; ++level) {
-        CellMap* cells = map->getLevelMap(level);
-        cells->unshareBlocks(ai::MapPos(0, 0, 0), ai::MapPos(0, 0, 0));
-        for (int32_t z = 0; z <= 63; ++z)
-            for (int32_t x = 40; x <= 41; ++x)
-                cells->setPixel(x & ~level, z & ~level, 1);
-    }
+    ASSERT_TRUE(walkerWithWall(40, 63));
     StrategicMap* strategic = m_facade.getVehicle(0)->getStrategicMap();
-    strategic->generate();
     ASSERT_EQ(strategic->getStrategicCellInfoNo(ai::MapPos(10, 0, 10)), 0);
     ASSERT_EQ(strategic->getStrategicCellInfoNo(ai::MapPos(56, 0, 10)), 1);
     m_facade.setNAStarResources(1);

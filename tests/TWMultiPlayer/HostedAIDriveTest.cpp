@@ -35,25 +35,8 @@ using namespace tovi::tw;
 
 namespace {
 
-class HostedAIDriveTest : public halvo::test::HostedRoundTest {
+class HostedAIDriveTest : public halvo::test::HostedAIRoundTest {
 protected:
-    // The level hosted again as the AI level it is: its AI/AISetup.con starts the AI.
-    HostedAIDriveTest()
-    {
-        hostAsAILevel();
-    }
-    ~HostedAIDriveTest() override
-    {
-        if (m_server != nullptr) {
-            const world::PlayerList players = world::playerManager->getPlayers();
-            for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
-        }
-        if (world::objectManager != nullptr)
-            world::objectManager->clearWorld();
-        delete AIMain::getInstance();
-        AI::kill();
-    }
     static world::IObject* objectNamed(const std::string& name)
     {
         for (const auto& [id, object] : world::objectManager->getAllObjects())
@@ -61,9 +44,7 @@ protected:
                 return object;
         return nullptr;
     }
-    void tick() { m_server->update(1, 1.0f / 30.0f); }
 
-    halvo::test::MessageCapture capture;
 };
 
 float groundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }

@@ -31,34 +31,8 @@ namespace {
 // The middle of the demo's flat plateau (world 80 to 140 in x and z, height 30).
 const Vec3 c_scoutPlateauCentre(110.0f, 31.0f, 110.0f);
 
-class HostedAIScoutTest : public halvo::test::HostedRoundTest {
+class HostedAIScoutTest : public halvo::test::HostedAIRoundTest {
 protected:
-    HostedAIScoutTest() { hostAsAILevel(); }
-    ~HostedAIScoutTest() override
-    {
-        if (m_server != nullptr) {
-            const world::PlayerList players = world::playerManager->getPlayers();
-            for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
-        }
-        if (world::objectManager != nullptr)
-            world::objectManager->clearWorld();
-        delete AIMain::getInstance();
-        AI::kill();
-    }
-    void tick() { m_server->update(1, 1.0f / 30.0f); }
-
-    // A bot of the team, alive.
-    BotMain* spawnBot(const std::string& name, int32_t team, TWPlayer*& player)
-    {
-        const int32_t id = m_server->players().createAIPlayer(name, team, 1, Vec3());
-        auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
-        player = TWPlayer::from(world::playerManager->getPlayerById(id));
-        for (int i = 0; i < 10 && player != nullptr && !player->isAlive(); ++i)
-            tick();
-        return player != nullptr && player->isAlive() ? bot : nullptr;
-    }
-
     // An enemy soldier the AI no longer drives: he stands where he is put.
     world::IObject* standingEnemy(TWPlayer*& player)
     {
@@ -75,7 +49,6 @@ protected:
         return active != nullptr && active->getClassName() == "BBScout";
     }
 
-    halvo::test::MessageCapture capture;
 };
 
 Vec3 scoutFlatUnit(const Vec3& v)

@@ -34,38 +34,8 @@ using namespace tovi::tw;
 
 namespace {
 
-class HostedAISightTest : public halvo::test::HostedRoundTest {
+class HostedAISightTest : public halvo::test::HostedAIRoundTest {
 protected:
-    HostedAISightTest()
-    {
-        hostAsAILevel();
-    }
-    ~HostedAISightTest() override
-    {
-        if (m_server != nullptr) {
-            const world::PlayerList players = world::playerManager->getPlayers();
-            for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
-        }
-        if (world::objectManager != nullptr)
-            world::objectManager->clearWorld();
-        delete AIMain::getInstance();
-        AI::kill();
-    }
-    void tick() { m_server->update(1, 1.0f / 30.0f); }
-
-    // A bot of the team, alive.
-    BotMain* spawnBot(const std::string& name, int32_t team, TWPlayer*& player)
-    {
-        const int32_t id = m_server->players().createAIPlayer(name, team, 1, Vec3());
-        auto* bot = dynamic_cast<BotMain*>(IBotManager::getInstance()->getBotOfPlayerId(id));
-        player = TWPlayer::from(world::playerManager->getPlayerById(id));
-        for (int i = 0; i < 10 && player != nullptr && !player->isAlive(); ++i)
-            tick();
-        return player != nullptr && player->isAlive() ? bot : nullptr;
-    }
-
-    halvo::test::MessageCapture capture;
 };
 
 } // namespace

@@ -15,10 +15,14 @@
 #include <string>
 
 #include "support/DemoLevel.h"
+#include "support/TestSupport.h"
 #include "support/TransportScope.h"
 
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIMain.h"
 #include "AI/AIManagers.h"
+#include "AI/BotMain.h"
+#include "AI/IBotManager.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
@@ -27,8 +31,10 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/GameEnums.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
 namespace halvo::test {
@@ -137,6 +143,42 @@ protected:
     DemoLevel m_demo{HALVO_SOURCE_DIR, DemoLayout::Duel};
     bool m_ownScores = false;
     tovi::tw::GameServer* m_server = nullptr;
+};
+
+// The hosted level as the AI level, its messages captured from the start,
+// the AI gone with the fixture: its players, the world's objects (their AI
+// objects read their templates as they go), the AI main object and the AI's
+// managers.
+class HostedAIRoundTest : public HostedRoundTest {
+protected:
+    explicit HostedAIRoundTest(DemoLayout layout = DemoLayout::Duel) : HostedRoundTest(layout) { hostAsAILevel(); }
+    ~HostedAIRoundTest() override
+    {
+        namespace world = tovi::kov2::world;
+        if (m_server != nullptr) {
+            const world::PlayerList players = world::playerManager->getPlayers();
+            for (world::IPlayer* p : players)
+                m_server->destroyPlayer(p);
+        }
+        if (world::objectManager != nullptr)
+            world::objectManager->clearWorld();
+        delete tovi::tw::AIMain::getInstance();
+        tovi::tw::AI::kill();
+    }
+    void tick() { m_server->update(1, 1.0f / 30.0f); }
+
+    // A bot of the team, alive.
+    tovi::tw::BotMain* spawnBot(const std::string& name, int32_t team, tovi::tw::TWPlayer*& player)
+    {
+        const int32_t id = m_server->players().createAIPlayer(name, team, 1, tovi::kov2::Vec3());
+        auto* bot = dynamic_cast<tovi::tw::BotMain*>(tovi::tw::IBotManager::getInstance()->getBotOfPlayerId(id));
+        player = tovi::tw::TWPlayer::from(tovi::kov2::world::playerManager->getPlayerById(id));
+        for (int i = 0; i < 10 && player != nullptr && !player->isAlive(); ++i)
+            tick();
+        return player != nullptr && player->isAlive() ? bot : nullptr;
+    }
+
+    MessageCapture capture;
 };
 
 } // namespace halvo::test

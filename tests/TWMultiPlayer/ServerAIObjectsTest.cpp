@@ -47,28 +47,8 @@ using namespace tovi::tw;
 
 namespace {
 
-class ServerAIObjectsTest : public halvo::test::HostedRoundTest {
+class ServerAIObjectsTest : public halvo::test::HostedAIRoundTest {
 protected:
-    // The level hosted again as the AI level it is, the AI's console there
-    // first: the level's AI/AISetup.con starts the AI.
-    ServerAIObjectsTest()
-    {
-        hostAsAILevel();
-    }
-    ~ServerAIObjectsTest() override
-    {
-        if (m_server != nullptr) {
-            const world::PlayerList players = world::playerManager->getPlayers();
-            for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
-        }
-        // The world's AI objects read their templates as they go.
-        if (world::objectManager != nullptr)
-            world::objectManager->clearWorld();
-        delete AIMain::getInstance();
-        AI::kill();
-    }
-
     static AIObject* aiObjectOf(world::IObject* object)
     {
         return object != nullptr ? dynamic_cast<AIObject*>(object->getComponent(world::c_iidAIObject, world::c_iidAIObject))
@@ -100,7 +80,6 @@ protected:
     }
     size_t assertCount() const { return capture.texts(DTAssert).size(); }
 
-    halvo::test::MessageCapture capture;
 };
 
 bool nearlyIdentity(const Mat4& m)
