@@ -2,8 +2,9 @@
  * The scout behaviour: a bot looks around. The world around it is divided
  * into eight overlapping 90-degree sectors (four split by the diagonals,
  * four by the axes; every direction lies in one of each); each sector
- * scores by what the bot has lately been shot from and by how long it has
- * not looked there. The most interesting sector becomes the direction its
+ * scores by what the bot has lately been shot from, heard and lost sight
+ * of, and by how long it has not looked there (the bot's direction timers,
+ * which its sensing keeps). The most interesting sector becomes the direction its
  * pattern turns the view to:
  *
  *     aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery
@@ -56,12 +57,6 @@ private:
         float lastUpdate = 0.0f;
         float lookTime = 0.0f;
         int32_t sector = -1;
-        // The AI time at which each sector was last looked into; the bot
-        // starts as if it had looked everywhere 100 s before.
-        std::array<float, c_sectorCount> lookedAt{};
-        // The sector the bot was found looking into; -1 for none.
-        int32_t sectorLooked = -1;
-        bool fresh = true;
     };
     PerBot& state(int32_t bot);
     float fullUpdate(int32_t bot, Bot* raw);
