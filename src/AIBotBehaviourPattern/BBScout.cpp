@@ -77,10 +77,6 @@ struct SectorScore {
 // sectors first, in a different order.
 constexpr uint32_t c_quadOfSector[BBScout::c_sectorCount] = {0, 2, 1, 3, 4, 6, 5, 7};
 
-float quadTimer(const BotMain* main, int32_t sector)
-{
-    return main != nullptr ? main->getDirectionTimer(c_quadOfSector[size_t(sector)]) : 0.0f;
-}
 
 // Adds w to both sectors of the position; the strongest thing of a sector
 // becomes where the bot looks (lookAt, which may differ from where it was
@@ -183,11 +179,41 @@ float BBScout::computeUrgency(int32_t botIndex, bool full, float /*weight*/)
         setUrgency(botIndex, 0.0f);
         return 0.0f;
     }
-    IBotManager* manager = IBotManager::getInstance();
-    Bot* bot = manager != nullptr ? manager->getBotOrNull(uint32_t(botIndex)) : nullptr;
+    Bot* bot = botAt(botIndex);
     const float urgency = bot != nullptr ? fullUpdate(botIndex, bot) : 0.0f;
     setUrgency(botIndex, urgency);
     return urgency;
+}
+
+Bot* BBScout::botAt(int32_t bot) const
+{
+    IBotManager* manager = IBotManager::getInstance();
+    return manager != nullptr ? manager->getBotOrNull(uint32_t(bot)) : nullptr;
+}
+
+const Information* BBScout::vehicleOf(Bot* bot) const { return equipmentOf(bot); }
+
+float BBScout::quadTimer(Bot* bot, int32_t sector) const
+{
+    auto* main = dynamic_cast<BotMain*>(bot);
+    return main != nullptr ? main->getDirectionTimer(c_quadOfSector[size_t(sector)]) : 0.0f;
+}
+
+void BBScout::resetQuadTimer(Bot* bot, int32_t sector)
+{
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->resetDirectionTimer(c_quadOfSector[size_t(sector)]);
+}
+
+const std::list<HearingRecord>* BBScout::heardBy(Bot* bot) const
+{
+    auto* main = dynamic_cast<BotMain*>(bot);
+    return main != nullptr ? &main->getHeard() : nullptr;
+}
+
+float BBScout::strengthAgainst(const Information& other, int32_t kind) const
+{
+    return AI::battleStrengthAgainst(other, kind);
 }
 
 float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
@@ -195,7 +221,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     if (bot->getBotType() != Bot::BotMain)
         DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
             << "Bot has not BotMain implementation";
-    const Information* info = equipmentOf(bot);
+    const Information* info = vehicleOf(bot);
     if (info == nullptr) {
         DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "botInfo") << "Bot has no vehicle";
         return 0.0f;
@@ -236,7 +262,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     auto* main = dynamic_cast<BotMain*>(bot);
     const bool lookDone = main != nullptr && main->getScoutWeight() == 0.0f;
     if (lookDone && me.sector >= 0 && me.lookTime > 5.0f) {
-        main->resetDirectionTimer(c_quadOfSector[size_t(me.sector)]);
+        resetQuadTimer(bot, me.sector);
         me.interest = 0.0f;
         me.lookTime = 0.0f;
     } else if (main != nullptr) {
@@ -249,7 +275,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
 
     std::array<SectorScore, c_sectorCount> sectors{};
     for (int32_t s = 0; s < c_sectorCount; ++s)
-        sectors[size_t(s)].score = quadTimer(main, s) * k;
+        sectors[size_t(s)].score = quadTimer(bot, s) * k;
     const Vec3 here = info->getPosition();
     std::map<int32_t, const FireRecord*> newest;
     for (const FireRecord& record : bot->getFireRecords()) {
@@ -269,12 +295,12 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
             return nullptr;
         return other;
     };
-    if (main != nullptr) {
-        for (const HearingRecord& record : main->getHeard()) {
+    if (const std::list<HearingRecord>* heard = heardBy(bot)) {
+        for (const HearingRecord& record : *heard) {
             const Information* other = unitOf(record.handle);
             if (other == nullptr)
                 continue;
-            float w = AI::battleStrengthAgainst(*other, kind);
+            float w = strengthAgainst(*other, kind);
             // A sound not heard again counts by how long it has been quiet.
             if (!record.heard)
                 w = (now - record.time) * w * (1.0f / 30.0f);
@@ -291,7 +317,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
                 continue;
             const Vec3 there = other->getPosition();
             const Vec3 d(there.x - here.x, there.y - here.y, there.z - here.z);
-            const float w = AI::battleStrengthAgainst(*other, kind) / (std::sqrt(scoutDot(d, d)) * 0.01f + 1.0f) *
+            const float w = strengthAgainst(*other, kind) / (std::sqrt(scoutDot(d, d)) * 0.01f + 1.0f) *
                             (now - entry->outOfSightTime);
             addToSectors(sectors, here, there, w, 0.0f, there);
             lostFromSight.insert(handle);
@@ -323,7 +349,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     const Mat4 frame = info->getTransform();
     Vec3 direction;
     if (!sector.held) {
-        const float timer = quadTimer(main, chosen);
+        const float timer = quadTimer(bot, chosen);
         const float spread = 1.0f - std::min(timer, 25.0f) / 30.0f;
         Mat4 turn;
         turn.setRotationY((2.0f * kov2::sharedRandom.nextFloat() - 1.0f) * spread * 22.5f);

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,8 @@
 namespace tovi::tw {
 
 class Bot;
+class Information;
+struct HearingRecord;
 
 namespace AI {
 // The two sectors of an offset from the bot: by the diagonals (0 to 3) and
@@ -39,7 +42,7 @@ kov2::Vec3 scoutSectorCentre(int32_t sector);
 bool isLookingAlong(const kov2::Mat4& camera, const kov2::Vec3& direction);
 } // namespace AI
 
-class BBScout final : public BotBehaviour {
+class BBScout : public BotBehaviour {
 public:
     static constexpr int32_t c_sectorCount = 8;
 
@@ -50,6 +53,18 @@ public:
     void resetBot(int32_t bot) override;
     // The sector chosen last; -1 for none.
     int32_t getSector(int32_t bot) const;
+
+protected:
+    // Where the bot, its vehicle and its direction timers are read; a test
+    // serves its own. The timers are those of the sector's quadrant.
+    virtual Bot* botAt(int32_t bot) const;
+    virtual const Information* vehicleOf(Bot* bot) const;
+    virtual float quadTimer(Bot* bot, int32_t sector) const;
+    virtual void resetQuadTimer(Bot* bot, int32_t sector);
+    // The bot's heard objects (none for a bot without hearing) and another
+    // object's strength against the bot's kind.
+    virtual const std::list<HearingRecord>* heardBy(Bot* bot) const;
+    virtual float strengthAgainst(const Information& other, int32_t kind) const;
 
 private:
     struct PerBot {
