@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <set>
 #include <utility>
 
 #include "AI/AIObject.h"
@@ -20,6 +21,7 @@
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotBehaviourPattern/FireTargets.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
@@ -71,10 +73,16 @@ struct SectorScore {
     Vec3 position{0.0f, 0.0f, 0.0f};
 };
 
+// The bot's direction timer of each sector: the timers run diagonal
+// sectors first, in a different order.
+constexpr uint32_t c_quadOfSector[BBScout::c_sectorCount] = {0, 2, 1, 3, 4, 6, 5, 7};
+
+
 // Adds w to both sectors of the position; the strongest thing of a sector
-// becomes where the bot looks.
+// becomes where the bot looks (lookAt, which may differ from where it was
+// heard).
 void addToSectors(std::array<SectorScore, BBScout::c_sectorCount>& sectors, const Vec3& botPosition,
-                  const Vec3& position, float w, float strongFactor)
+                  const Vec3& position, float w, float strongFactor, const Vec3& lookAt)
 {
     int32_t pair[2];
     AI::scoutSectorsOf(Vec3(position.x - botPosition.x, 0.0f, position.z - botPosition.z), pair[0], pair[1]);
@@ -86,7 +94,7 @@ void addToSectors(std::array<SectorScore, BBScout::c_sectorCount>& sectors, cons
                 sector.factor = strongFactor;
             sector.best = w;
             sector.held = true;
-            sector.position = position;
+            sector.position = lookAt;
         }
     }
 }
@@ -139,12 +147,7 @@ BBScout::PerBot& BBScout::state(int32_t bot)
 {
     if (size_t(bot) >= m_perBot.size())
         m_perBot.resize(size_t(bot) + 1);
-    PerBot& entry = m_perBot[size_t(bot)];
-    if (entry.fresh) {
-        entry.fresh = false;
-        entry.lookedAt.fill(AI::aiTimeNow() - 100.0f);
-    }
-    return entry;
+    return m_perBot[size_t(bot)];
 }
 
 int32_t BBScout::getSector(int32_t bot) const
@@ -176,11 +179,41 @@ float BBScout::computeUrgency(int32_t botIndex, bool full, float /*weight*/)
         setUrgency(botIndex, 0.0f);
         return 0.0f;
     }
-    IBotManager* manager = IBotManager::getInstance();
-    Bot* bot = manager != nullptr ? manager->getBotOrNull(uint32_t(botIndex)) : nullptr;
+    Bot* bot = botAt(botIndex);
     const float urgency = bot != nullptr ? fullUpdate(botIndex, bot) : 0.0f;
     setUrgency(botIndex, urgency);
     return urgency;
+}
+
+Bot* BBScout::botAt(int32_t bot) const
+{
+    IBotManager* manager = IBotManager::getInstance();
+    return manager != nullptr ? manager->getBotOrNull(uint32_t(bot)) : nullptr;
+}
+
+const Information* BBScout::vehicleOf(Bot* bot) const { return equipmentOf(bot); }
+
+float BBScout::quadTimer(Bot* bot, int32_t sector) const
+{
+    auto* main = dynamic_cast<BotMain*>(bot);
+    return main != nullptr ? main->getDirectionTimer(c_quadOfSector[size_t(sector)]) : 0.0f;
+}
+
+void BBScout::resetQuadTimer(Bot* bot, int32_t sector)
+{
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->resetDirectionTimer(c_quadOfSector[size_t(sector)]);
+}
+
+const std::list<HearingRecord>* BBScout::heardBy(Bot* bot) const
+{
+    auto* main = dynamic_cast<BotMain*>(bot);
+    return main != nullptr ? &main->getHeard() : nullptr;
+}
+
+float BBScout::strengthAgainst(const Information& other, int32_t kind) const
+{
+    return AI::battleStrengthAgainst(other, kind);
 }
 
 float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
@@ -188,7 +221,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     if (bot->getBotType() != Bot::BotMain)
         DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
             << "Bot has not BotMain implementation";
-    const Information* info = equipmentOf(bot);
+    const Information* info = vehicleOf(bot);
     if (info == nullptr) {
         DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "botInfo") << "Bot has no vehicle";
         return 0.0f;
@@ -211,42 +244,90 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
         else if (wrapper->getInfoKind() == BAPInfoWrapper::Cover)
             k = 0.005f;
     }
+    const bool airAware =
+        (info->getTypes() & (1 << ai::ITAir)) != 0 ||
+        (plugInOf<AIObjectUnit>(info, PKUnit) != nullptr && [&] {
+            const auto* armament = plugInOf<AIObjectArmament>(info, PKArmament);
+            return armament != nullptr && armament->getTemplate() != nullptr &&
+                   armament->getTemplate()->m_isAntiAircraft;
+        }());
     if (isReselectable(botIndex))
         me.lookTime = now - me.lastUpdate;
     else
         me.lookTime += now - me.lastUpdate;
     me.lastUpdate = now;
 
+    // The sense entry drops the scout weight to 0 once the look reached its
+    // direction: that is the bot's report that the look was done.
     auto* main = dynamic_cast<BotMain*>(bot);
-    if (me.sectorLooked >= 0 && me.lookTime > 5.0f) {
-        me.lookedAt[size_t(me.sectorLooked)] = now;
+    const bool lookDone = main != nullptr && main->getScoutWeight() == 0.0f;
+    if (lookDone && me.sector >= 0 && me.lookTime > 5.0f) {
+        resetQuadTimer(bot, me.sector);
         me.interest = 0.0f;
         me.lookTime = 0.0f;
-        me.sectorLooked = -1;
     } else if (main != nullptr) {
         me.interest *= main->getScoutWeight();
-        if (main->getScoutWeight() == 0.0f) {
-            main->setScoutWeight(1.0f);
-            me.lookTime = 0.0f;
-        }
+    }
+    if (lookDone) {
+        main->setScoutWeight(1.0f);
+        me.lookTime = 0.0f;
     }
 
     std::array<SectorScore, c_sectorCount> sectors{};
     for (int32_t s = 0; s < c_sectorCount; ++s)
-        sectors[size_t(s)].score = (now - me.lookedAt[size_t(s)]) * k;
+        sectors[size_t(s)].score = quadTimer(bot, s) * k;
     const Vec3 here = info->getPosition();
     std::map<int32_t, const FireRecord*> newest;
     for (const FireRecord& record : bot->getFireRecords()) {
         const float w = std::max(0.1f, FireMemory::decayed(record, size_t(kind), now));
-        addToSectors(sectors, here, record.shooterPosition, w, 0.0f);
+        addToSectors(sectors, here, record.shooterPosition, w, 0.0f, record.shooterPosition);
         const FireRecord*& last = newest[record.attacker];
         if (record.attacker >= 0 && (last == nullptr || record.time > last->time))
             last = &record;
     }
+    // An enemy the bot remembers, as the scout counts it: a unit, and an
+    // aircraft only when the bot can fight one.
+    auto unitOf = [&](uint32_t handle) -> const Information* {
+        const Information* other = informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
+        if (other == nullptr || other->getPlugIn(IPIIndexUnit) == nullptr)
+            return nullptr;
+        if (!airAware && (other->getTypes() & (1 << ai::ITAir)) != 0)
+            return nullptr;
+        return other;
+    };
+    if (const std::list<HearingRecord>* heard = heardBy(bot)) {
+        for (const HearingRecord& record : *heard) {
+            const Information* other = unitOf(record.handle);
+            if (other == nullptr)
+                continue;
+            float w = strengthAgainst(*other, kind);
+            // A sound not heard again counts by how long it has been quiet.
+            if (!record.heard)
+                w = (now - record.time) * w * (1.0f / 30.0f);
+            addToSectors(sectors, here, record.position, w, 0.0f, other->getPosition());
+        }
+    }
+    std::set<uint32_t> lostFromSight;
+    if (main != nullptr) {
+        for (uint32_t handle : main->getSightMemory().getEnemies()) {
+            const SightEntry* entry = main->getSightMemory().find(handle);
+            const Information* other = unitOf(handle);
+            if (entry == nullptr || !entry->record.outOfSight || other == nullptr ||
+                (other->getTypes() & (1 << ai::ITUnit)) == 0)
+                continue;
+            const Vec3 there = other->getPosition();
+            const Vec3 d(there.x - here.x, there.y - here.y, there.z - here.z);
+            const float w = strengthAgainst(*other, kind) / (std::sqrt(scoutDot(d, d)) * 0.01f + 1.0f) *
+                            (now - entry->outOfSightTime);
+            addToSectors(sectors, here, there, w, 0.0f, there);
+            lostFromSight.insert(handle);
+        }
+    }
+    // An attacker already counted as lost from sight is not counted twice.
     for (const auto& [attacker, record] : newest)
-        if (attacker >= 0 && record != nullptr)
+        if (attacker >= 0 && record != nullptr && lostFromSight.count(uint32_t(attacker)) == 0)
             addToSectors(sectors, here, record->shooterPosition, 10.0f * FireMemory::decayed(*record, size_t(kind), now),
-                         1.0f);
+                         1.0f, record->shooterPosition);
 
     float total = 0.0f;
     float top = -1.0f;
@@ -268,7 +349,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     const Mat4 frame = info->getTransform();
     Vec3 direction;
     if (!sector.held) {
-        const float timer = now - me.lookedAt[size_t(chosen)];
+        const float timer = quadTimer(bot, chosen);
         const float spread = 1.0f - std::min(timer, 25.0f) / 30.0f;
         Mat4 turn;
         turn.setRotationY((2.0f * kov2::sharedRandom.nextFloat() - 1.0f) * spread * 22.5f);
@@ -284,8 +365,6 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     const float length = std::sqrt(scoutDot(direction, direction));
     const Vec3 unit = length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : direction;
     if (AI::isLookingAlong(camera, unit)) {
-        // Looking there already: once it has for long enough the sector is done.
-        me.sectorLooked = chosen;
         me.sector = -1;
         setReselectable(botIndex, true);
         return 0.0f;

@@ -2,8 +2,9 @@
  * The scout behaviour: a bot looks around. The world around it is divided
  * into eight overlapping 90-degree sectors (four split by the diagonals,
  * four by the axes; every direction lies in one of each); each sector
- * scores by what the bot has lately been shot from and by how long it has
- * not looked there. The most interesting sector becomes the direction its
+ * scores by what the bot has lately been shot from, heard and lost sight
+ * of, and by how long it has not looked there (the bot's direction timers,
+ * which its sensing keeps). The most interesting sector becomes the direction its
  * pattern turns the view to:
  *
  *     aiSettings.setVehicleBehaviour Infantry Scout BBScout BBPScoutInfantery
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,8 @@
 namespace tovi::tw {
 
 class Bot;
+class Information;
+struct HearingRecord;
 
 namespace AI {
 // The two sectors of an offset from the bot: by the diagonals (0 to 3) and
@@ -38,7 +42,7 @@ kov2::Vec3 scoutSectorCentre(int32_t sector);
 bool isLookingAlong(const kov2::Mat4& camera, const kov2::Vec3& direction);
 } // namespace AI
 
-class BBScout final : public BotBehaviour {
+class BBScout : public BotBehaviour {
 public:
     static constexpr int32_t c_sectorCount = 8;
 
@@ -50,18 +54,24 @@ public:
     // The sector chosen last; -1 for none.
     int32_t getSector(int32_t bot) const;
 
+protected:
+    // Where the bot, its vehicle and its direction timers are read; a test
+    // serves its own. The timers are those of the sector's quadrant.
+    virtual Bot* botAt(int32_t bot) const;
+    virtual const Information* vehicleOf(Bot* bot) const;
+    virtual float quadTimer(Bot* bot, int32_t sector) const;
+    virtual void resetQuadTimer(Bot* bot, int32_t sector);
+    // The bot's heard objects (none for a bot without hearing) and another
+    // object's strength against the bot's kind.
+    virtual const std::list<HearingRecord>* heardBy(Bot* bot) const;
+    virtual float strengthAgainst(const Information& other, int32_t kind) const;
+
 private:
     struct PerBot {
         float interest = 100.0f;
         float lastUpdate = 0.0f;
         float lookTime = 0.0f;
         int32_t sector = -1;
-        // The AI time at which each sector was last looked into; the bot
-        // starts as if it had looked everywhere 100 s before.
-        std::array<float, c_sectorCount> lookedAt{};
-        // The sector the bot was found looking into; -1 for none.
-        int32_t sectorLooked = -1;
-        bool fresh = true;
     };
     PerBot& state(int32_t bot);
     float fullUpdate(int32_t bot, Bot* raw);

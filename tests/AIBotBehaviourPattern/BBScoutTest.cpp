@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
+#include "AI/BotMemory.h"
 #include "AI/IBotManager.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/DummyInformation.h"
+#include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIBotBehaviourPattern/BBScout.h"
 #include "AIUtils/AIEnums.h"
 
@@ -198,6 +202,186 @@ TEST_F(BBScoutTest, TheSoldiersPlanLooksAndChangesPoseAndIsKeptForTheSameDirecti
     ASSERT_NE(turned, nullptr);
     EXPECT_NE(bots.bot.plan, plan);  // the old plan was dropped
     bots.bot.plan = turned;
+}
+
+
+// The scout over a real bot, served the test's vehicle record and direction
+// timers (the bot's own are driven by its sensing pass).
+class TimedScout final : public BBScout {
+public:
+    TimedScout(BotMain* bot, const Information* vehicle, DirectionTimers* timers)
+        : BBScout(5, 0, std::make_unique<BBPScoutInfantery>(5), {}, nullptr, nullptr), m_bot(bot), m_vehicle(vehicle),
+          m_timers(timers)
+    {
+    }
+
+protected:
+    Bot* botAt(int32_t) const override { return m_bot; }
+    const Information* vehicleOf(Bot*) const override { return m_vehicle; }
+    float quadTimer(Bot*, int32_t sector) const override { return m_timers->get(c_quad[sector]); }
+    void resetQuadTimer(Bot*, int32_t sector) override { m_timers->reset(c_quad[sector]); }
+    const std::list<HearingRecord>* heardBy(Bot*) const override { return &heard; }
+    float strengthAgainst(const Information&, int32_t) const override { return 5.0f; }
+
+public:
+    static constexpr uint32_t c_quad[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+    std::list<HearingRecord> heard;
+
+private:
+    BotMain* m_bot;
+    const Information* m_vehicle;
+    DirectionTimers* m_timers;
+};
+
+// A world direction in the middle of each sector.
+Vec3 sectorMiddle(int32_t sector)
+{
+    constexpr float r = 0.7071f;
+    const Vec3 middles[8] = {Vec3(0, 0, 1),  Vec3(0, 0, -1), Vec3(1, 0, 0),  Vec3(-1, 0, 0),
+                             Vec3(r, 0, r),  Vec3(-r, 0, -r), Vec3(r, 0, -r), Vec3(-r, 0, r)};
+    return middles[sector];
+}
+
+class TimedScoutTest : public ::testing::Test {
+public:
+    TimedScoutTest()
+    {
+        if (informationManager == nullptr) {
+            m_ownManager = std::make_unique<InformationManager>();
+            informationManager = m_ownManager.get();
+        }
+        m_enemy = informationManager->addInformation(&m_enemyRecord);
+        m_enemyRecord.addPlugIn(new UnitInformation(&m_enemyRecord));
+        bot.setBotNumber(0);
+        scout.resetBot(0);
+    }
+    ~TimedScoutTest() override
+    {
+        if (BAPStatement* plan = bot.getPlan())
+            plan->destroy(scout.getPattern());
+        bot.setPlan(nullptr);
+        informationManager->removeInformation(m_enemy);
+        if (m_ownManager != nullptr)
+            informationManager = nullptr;
+    }
+    BBPScout& pattern() { return *static_cast<BBPScout*>(scout.getPattern()); }
+    // The sensing pass's update with the widest sight cone.
+    void view(const Vec3& direction) { timers.update(clock.now, direction.x, direction.z, 50.0f * 3.14159265f / 180.0f); }
+
+    std::unique_ptr<InformationManager> m_ownManager;
+    // An enemy soldier 100 m north of the bot.
+    DummyInformation m_enemyRecord{Vec3(0, 0, 100), 2, 1 << ai::ITUnit};
+    uint32_t m_enemy = 0;
+    halvo::test::FakeClock clock;
+    BotMain bot{-1, 1, "", "Scout"};
+    DummyInformation vehicle{Vec3(0, 0, 0), 1, 0};  // its view looks along +x
+    DirectionTimers timers;
+    TimedScout scout{&bot, &vehicle, &timers};
+};
+
+TEST_F(TimedScoutTest, TheSectorLookedIntoLosesItsTimerSoTheNextChoiceIsAnother)
+{
+    view(Vec3(1, 0, 0));
+    scout.computeUrgency(0, true, 1.0f);
+    const int32_t first = scout.getSector(0);
+    ASSERT_GE(first, 0);
+    int32_t diagonal = -1;
+    int32_t axial = -1;
+    AI::scoutSectorsOf(Vec3(1, 0, 0), diagonal, axial);
+    EXPECT_NE(first, diagonal);
+    EXPECT_NE(first, axial);
+
+    // The bot turns there; the sector it now sees falls behind the others.
+    clock.now = 1.0f;
+    view(sectorMiddle(first));
+    scout.computeUrgency(0, true, 1.0f);
+    EXPECT_GE(scout.getSector(0), 0);
+    EXPECT_NE(scout.getSector(0), first);
+}
+
+struct DrawCase {
+    const char* what;
+    void (*give)(TimedScoutTest&);
+};
+
+class ScoutDrawnTest : public TimedScoutTest, public ::testing::WithParamInterface<DrawCase> {};
+
+const DrawCase c_drawCases[] = {
+        {"heard",
+         [](TimedScoutTest& t) {
+             HearingRecord record;
+             record.handle = t.m_enemy;
+             record.position = Vec3(0, 0, 100);
+             record.heard = true;
+             t.scout.heard.push_back(record);
+         }},
+        {"lost from sight",
+         [](TimedScoutTest& t) {
+             SightMemory& sight = t.bot.getSightMemory();
+             sight.recordSighting(t.m_enemy, Vec3(), -1, Vec3(0, 0, 100), 0.0f);
+             sight.refresh(t.m_enemy, false, true, 0.0f);
+             sight.rebuildLists(1, [](uint32_t handle, int32_t& side) {
+                 const Information* info = informationManager->getInformation(handle);
+                 side = info != nullptr ? info->getOwnerSide() : 0;
+                 return info != nullptr;
+             });
+         }},
+        {"shot from",
+         [](TimedScoutTest& t) {
+             FireRecord record;
+             record.shooterPosition = Vec3(0, 0, 100);
+             record.threat.fill(1.0f);
+             t.bot.getFireMemory().add(record);
+         }},
+};
+
+// Timers all at 0, so only the one record scores: the bot, looking east,
+// turns north to it.
+TEST_P(ScoutDrawnTest, WhatTheBotHeardLostFromSightOrWasShotFromDrawsTheLook)
+{
+    GetParam().give(*this);
+    clock.now = 10.0f;
+    scout.computeUrgency(0, true, 1.0f);
+    const int32_t sector = scout.getSector(0);
+    EXPECT_TRUE(sector == 0 || sector == 4) << sector;
+    ASSERT_TRUE(pattern().isInitiated(0));
+    EXPECT_NEAR(pattern().getDirection(0).z, 1.0f, 1.0e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ScoutDrawnTest, ::testing::ValuesIn(c_drawCases),
+                         [](const ::testing::TestParamInfo<DrawCase>& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ')
+                                     ch = '_';
+                             return name;
+                         });
+
+TEST_F(TimedScoutTest, ALookReportedDoneAfterFiveSecondsRestartsThatSectorsTimer)
+{
+    view(Vec3(1, 0, 0));
+    scout.computeUrgency(0, true, 1.0f);
+    const int32_t sector = scout.getSector(0);
+    ASSERT_GE(sector, 0);
+    const uint32_t quad = TimedScout::c_quad[sector];
+    ASSERT_GT(timers.get(quad), 0.0f);
+
+    // Done too early: the timer stays and the bot may report again.
+    clock.now = 3.0f;
+    bot.setScoutWeight(0.0f);
+    scout.computeUrgency(0, true, 1.0f);
+    EXPECT_GT(timers.get(quad), 0.0f);
+    EXPECT_FLOAT_EQ(bot.getScoutWeight(), 1.0f);
+    ASSERT_EQ(scout.getSector(0), sector);
+
+    clock.now = 10.0f;
+    scout.computeUrgency(0, true, 1.0f);
+    EXPECT_GT(timers.get(quad), 0.0f) << "not reported done";
+    clock.now = 16.0f;
+    bot.setScoutWeight(0.0f);
+    scout.computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(timers.get(quad), 0.0f);
+    EXPECT_FLOAT_EQ(bot.getScoutWeight(), 1.0f);
 }
 
 } // namespace
