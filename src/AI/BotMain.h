@@ -366,7 +366,7 @@ private:
     SightMemory m_sightMemory;
     FireMemory m_fireMemory;
     HearingMemory m_hearing;
-    float m_scoutWeight = 1.0f;
+    float m_scoutWeight = 0.0f;
     int32_t m_senseStage = 0;
     size_t m_senseCursor = 0;
     kov2::Vec3 m_coneForward{0.0f, 0.0f, 1.0f};

@@ -110,6 +110,9 @@ TEST(SenseEntry, WaitsForItsConditionThenDropsTheScoutWeight)
 {
     FakeClock clock;
     BotMain bot(-1, 1, "kit", "Scout");
+    // A new bot's weight is 0 (the scout behaviour's first update sets it to 1).
+    EXPECT_FLOAT_EQ(bot.getScoutWeight(), 0.0f);
+    bot.setScoutWeight(1.0f);
     EntrySense entry;
     bool stop = false, sensed = false;
     BAPASense sense(new SwitchCondition(&stop), new SwitchCondition(&sensed), &bot);
