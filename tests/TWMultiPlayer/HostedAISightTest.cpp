@@ -36,21 +36,6 @@ namespace {
 
 class HostedAISightTest : public halvo::test::HostedAIRoundTest {
 protected:
-    // Alpha of team 1 and Bravo of team 2, both alive (nulls when not), after the level's first tick.
-    struct Pair {
-        TWPlayer* alphaPlayer = nullptr;
-        TWPlayer* bravoPlayer = nullptr;
-        BotMain* alpha = nullptr;
-        BotMain* bravo = nullptr;
-    };
-    Pair spawnPair()
-    {
-        tick();
-        Pair p;
-        p.alpha = spawnBot("Alpha", 1, p.alphaPlayer);
-        p.bravo = spawnBot("Bravo", 2, p.bravoPlayer);
-        return p;
-    }
 };
 
 } // namespace
@@ -59,7 +44,11 @@ TEST_F(HostedAISightTest, ABotRemembersAnEnemyStandingInFrontOfHim)
 {
     ASSERT_NE(m_server, nullptr);
     ASSERT_NE(world::aiMain, nullptr);
-    auto [alphaPlayer, bravoPlayer, alpha, bravo] = spawnPair();
+    tick();
+    TWPlayer* alphaPlayer = nullptr;
+    TWPlayer* bravoPlayer = nullptr;
+    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
+    BotMain* bravo = spawnBot("Bravo", 2, bravoPlayer);
     ASSERT_NE(alpha, nullptr);
     ASSERT_NE(bravo, nullptr);
     AIObject* alphaSoldier = AI::aiObjectOf(alphaPlayer->getVehicle());
@@ -97,7 +86,11 @@ TEST_F(HostedAISightTest, WhatASideKnowsOfASightedEnemyFollowsHim)
 {
     ASSERT_NE(m_server, nullptr);
     ASSERT_NE(informationManager, nullptr);
-    auto [alphaPlayer, bravoPlayer, alpha, bravo] = spawnPair();
+    tick();
+    TWPlayer* alphaPlayer = nullptr;
+    TWPlayer* bravoPlayer = nullptr;
+    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
+    BotMain* bravo = spawnBot("Bravo", 2, bravoPlayer);
     ASSERT_NE(alpha, nullptr);
     ASSERT_NE(bravo, nullptr);
     AIObject* bravoSoldier = AI::aiObjectOf(bravoPlayer->getVehicle());
