@@ -31,7 +31,6 @@
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
-#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Platform/PlatformTime.h"
 
@@ -548,9 +547,7 @@ void AIMain::renderBotWaypoints(Bot& bot)
         return;
     std::list<kov2::Vec3> points;
     AI::listWaypointPoints(*waypoint, points);
-    kov2::world::IPlayer* player =
-        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
-    kov2::world::IObject* vehicle = player != nullptr ? player->getVehicle() : nullptr;
+    kov2::world::IObject* vehicle = AI::botVehicle(bot);
     if (points.empty() || vehicle == nullptr)
         return;
     points.push_front(vehicle->getAbsolutePosition());

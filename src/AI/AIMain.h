@@ -292,6 +292,9 @@ namespace AI {
 // logs that one exists.
 void initAIMain();
 
+// What the bot's player is in now (his soldier or vehicle); null without a player.
+kov2::world::IObject* botVehicle(const Bot& bot);
+
 } // namespace AI
 
 } // namespace tovi::tw

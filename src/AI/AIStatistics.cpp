@@ -75,13 +75,6 @@ bool localCameraPosition(kov2::Vec3& position)
     return true;
 }
 
-kov2::world::IObject* botVehicle(const Bot& bot)
-{
-    kov2::world::IPlayer* player =
-        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
-    return player != nullptr ? player->getVehicle() : nullptr;
-}
-
 // "Axis: Attack 12 : 1.5/1.2", or the side has no strategy.
 std::string strategyLineOf(const SAI* sai, int32_t side, float now)
 {
@@ -126,6 +119,13 @@ std::string sectorOf(const kov2::Vec3& position)
 
 } // namespace
 
+kov2::world::IObject* AI::botVehicle(const Bot& bot)
+{
+    kov2::world::IPlayer* player =
+        kov2::world::playerManager != nullptr ? kov2::world::playerManager->getPlayerById(bot.getPlayerId()) : nullptr;
+    return player != nullptr ? player->getVehicle() : nullptr;
+}
+
 bool AIMain::setAttachCamera(bool on)
 {
     if (!on) {
@@ -157,7 +157,7 @@ void AIMain::followAttachedBot()
 {
     BotManager* bots = BotManager::getManager();
     Bot* bot = bots != nullptr ? bots->getBotOrNull(uint32_t(m_attachedBotIndex)) : nullptr;
-    kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+    kov2::world::IObject* vehicle = bot != nullptr ? AI::botVehicle(*bot) : nullptr;
     kov2::world::IObject* camera = localCameraObject();
     kov2::Mat4 view;
     if (vehicle == nullptr || camera == nullptr || !bot->getViewTransform(view))
@@ -338,7 +338,7 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
     if (bot != nullptr)
         if (const std::string controls = controlLine(*bot); !controls.empty())
             lines.push_back(controls);
-    if (kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr) {
+    if (kov2::world::IObject* vehicle = bot != nullptr ? AI::botVehicle(*bot) : nullptr) {
         const kov2::Vec3 p = vehicle->getAbsolutePosition();
         lines.push_back(printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z) + sectorOf(p));
     }
@@ -387,7 +387,7 @@ void AIMain::renderBotStatistics(kov2::fx::IFont& drawer)
     for (uint32_t i = 0; i < count; ++i) {
         Bot* bot = bots->getBotOrNull(i);
         const BotManager::Record* record = bots->getRecord(i);
-        kov2::world::IObject* vehicle = bot != nullptr ? botVehicle(*bot) : nullptr;
+        kov2::world::IObject* vehicle = bot != nullptr ? AI::botVehicle(*bot) : nullptr;
         if (m_attachCamera) {
             if (int32_t(i) == m_attachedBotIndex && record != nullptr) {
                 drawSpawnLine(i, vehicle);

@@ -77,7 +77,6 @@ struct SectorScore {
 // sectors first, in a different order.
 constexpr uint32_t c_quadOfSector[BBScout::c_sectorCount] = {0, 2, 1, 3, 4, 6, 5, 7};
 
-
 // Adds w to both sectors of the position; the strongest thing of a sector
 // becomes where the bot looks (lookAt, which may differ from where it was
 // heard).
@@ -244,13 +243,10 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
         else if (wrapper->getInfoKind() == BAPInfoWrapper::Cover)
             k = 0.005f;
     }
-    const bool airAware =
-        (info->getTypes() & (1 << ai::ITAir)) != 0 ||
-        (plugInOf<AIObjectUnit>(info, PKUnit) != nullptr && [&] {
-            const auto* armament = plugInOf<AIObjectArmament>(info, PKArmament);
-            return armament != nullptr && armament->getTemplate() != nullptr &&
-                   armament->getTemplate()->m_isAntiAircraft;
-        }());
+    const auto* armament = plugInOf<AIObjectArmament>(info, PKArmament);
+    const bool antiAircraft = plugInOf<AIObjectUnit>(info, PKUnit) != nullptr && armament != nullptr &&
+                              armament->getTemplate() != nullptr && armament->getTemplate()->m_isAntiAircraft;
+    const bool airAware = (info->getTypes() & (1 << ai::ITAir)) != 0 || antiAircraft;
     if (isReselectable(botIndex))
         me.lookTime = now - me.lastUpdate;
     else
