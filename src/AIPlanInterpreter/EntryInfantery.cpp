@@ -83,10 +83,8 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
         break;
     }
     bool turning = false;
-    // A standing soldier's look turns his head before his body: steer by where he looks.
-    kov2::Mat4 facing = info->getTransform();
-    if (kov2::Mat4 view; bot->getViewTransform(view))
-        facing.setRow(2, view.getRow(2));
+    kov2::Mat4 view;
+    const kov2::Mat4 facing = AI::soldierFacing(info->getTransform(), bot->getViewTransform(view) ? &view : nullptr);
     success = AI::walkToward(direction, *input, position, facing,
                              AI::getControlInfoTemplate(info->getAIObject()), turning, AI::mobileMaxSpeed(*info));
     if (!success)
@@ -146,6 +144,18 @@ bool EntryInfanteryResetControls::execute(BAPStatement* statement, Bot* bot, boo
 }
 
 namespace AI {
+
+kov2::Mat4 soldierFacing(const kov2::Mat4& body, const kov2::Mat4* view)
+{
+    kov2::Mat4 facing = body;
+    if (view != nullptr) {
+        // The turn error is measured against the right-hand axis: it must be
+        // the look's too, or a look off a body that faces the goal never turns.
+        facing.setRow(0, view->getRow(0));
+        facing.setRow(2, view->getRow(2));
+    }
+    return facing;
+}
 
 void soldierTurnAndThrottle(float a, float throttle, float& mouseLookX, float& throttleValue)
 {

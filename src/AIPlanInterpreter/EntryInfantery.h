@@ -8,6 +8,7 @@
 #pragma once
 
 #include "AIPlanInterpreter/BAPEntryBase.h"
+#include "Engine/Math/Mat4.h"
 
 namespace tovi::tw {
 
@@ -47,6 +48,11 @@ public:
 };
 
 namespace AI {
+
+// What a walking soldier steers by: a standing soldier's look turns his head
+// before his body, so with a view its right-hand and forward axes replace
+// the body's.
+kov2::Mat4 soldierFacing(const kov2::Mat4& body, const kov2::Mat4* view);
 
 // A soldier's turn error a (radians) and throttle wish as input values:
 // mouse look a / 10 degrees, full beyond; throttle relative to 6.829.

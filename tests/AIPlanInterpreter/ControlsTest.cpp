@@ -6,6 +6,7 @@
 
 #include "AIPlanInterpreter/BoatControl.h"
 #include "AIPlanInterpreter/CommonControls.h"
+#include "AIPlanInterpreter/EntryInfantery.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"
@@ -118,6 +119,45 @@ TEST(InfantryControls, WalkingTurnsTowardTheWishAndStopsForSharpTurns)
     bool turning = false;
     AI::walkToward(Vec3(0, 0, 1), input, Vec3(), facingZ, &controls, turning, 2.5f);
     EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.5f);
+}
+
+// A look yawed by an angle from +z, its right-hand axis level.
+Mat4 lookYawed(float angle)
+{
+    Mat4 view = Mat4::identity();
+    view.setRow(0, Vec3(std::cos(angle), 0, -std::sin(angle)));
+    view.setRow(2, Vec3(std::sin(angle), 0, std::cos(angle)));
+    return view;
+}
+
+TEST(InfantryControls, AWalkerSteersByHisLook)
+{
+    const AITemplateControlInfo controls = soldierControls();
+    // The body faces the goal (+z), the look is 33 degrees off to either side:
+    // he stands and turns his look back, the two sides opposite ways. (Had
+    // the turn been measured against the body's axes he would stand forever.)
+    float looks[2] = {};
+    for (int side = 0; side < 2; ++side) {
+        const Mat4 view = lookYawed(side == 0 ? 0.576f : -0.576f);
+        CarriedInput input;
+        bool turning = false;
+        AI::walkToward(Vec3(0, 0, 1), input, Vec3(), AI::soldierFacing(Mat4::identity(), &view), &controls, turning,
+                       5.0f);
+        EXPECT_TRUE(turning);
+        EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 0.0f);
+        looks[side] = input.getInput(PIMouseLookX);
+        EXPECT_GT(std::fabs(looks[side]), 0.1f) << side;
+    }
+    EXPECT_LT(looks[0] * looks[1], 0.0f);
+    // The look on the goal, the body 33 degrees off: he walks.
+    const Mat4 view = lookYawed(0.0f);
+    CarriedInput input;
+    bool turning = true;
+    AI::walkToward(Vec3(0, 0, 1), input, Vec3(), AI::soldierFacing(lookYawed(0.576f), &view), &controls, turning,
+                   5.0f);
+    EXPECT_FALSE(turning);
+    EXPECT_FLOAT_EQ(input.getInput(PIThrottle), 1.0f);
+    EXPECT_FLOAT_EQ(input.getInput(PIMouseLookX), 0.0f);
 }
 
 TEST(VehicleControls, TurningOnTheSpotAndSharpTurnsOnTheMove)

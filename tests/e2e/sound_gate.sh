@@ -100,20 +100,36 @@ check "the steps on the plateau's grass" "Sound/Demo/step_cloth Sound/Demo/step_
 # left) half way between him and the car, its body clear of his, heading away from the control point he ran
 # towards (yaw 45): its 3 s of throttle stay on the plateau, clear of the
 # trees and outside the point's radius, whose capture would end the round.
-at 16.2
+# It comes a second after the shot has died away, two before his first use
+# key: on a loaded machine the server's console may answer late.
+at 15.0
 printf '%s\n' 'Object.active CarlDemoSoldier' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
 wait_until "Echo: stands" "$server/server.out" "$server_pid" || check "server console" answers no
 place=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
 car=$(awk -F/ 'NF == 3 { printf "%.2f/%.2f/%.2f", $1 + 2.12, $2 + 0.5, $3 - 2.12 }' <<<"$place")
 printf '%s\n' 'Object.active DemoCar1' "Object.absolutePosition $car" 'Object.rotation 45/0/0' >&"$server_feed"
-at 21.0
-printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo driving' >&"$server_feed"
-wait_until "Echo: driving" "$server/server.out" "$server_pid" || check "server console" answers no
-check "Carl drives the car" DemoCar1 "$(grep -A1 -xF '> Player.vehicle' "$server/server.out" | tail -1)"
-at 26.0
-printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo walking' >&"$server_feed"
-wait_until "Echo: walking" "$server/server.out" "$server_pid" || check "server console" answers no
-check "Carl left the car" CarlDemoSoldier "$(grep -A1 -xF '> Player.vehicle' "$server/server.out" | tail -1)"
+# What Carl is in, asked every quarter second from a time until it is the
+# one named or another time has passed. His keys go by his own ticks, which
+# on a loaded machine fall behind the test's clock.
+vehicle_by() { # from until name marker
+    local i=0 now
+    at "$1"
+    while :; do
+        printf '%s\n' 'Player.active Carl' 'Player.vehicle' "echo $4$i" >&"$server_feed"
+        wait_until "Echo: $4$i" "$server/server.out" "$server_pid" || { check "server console" answers no; return; }
+        now=$(grep -A1 -xF '> Player.vehicle' "$server/server.out" | tail -1)
+        [ "$now" = "$3" ] || [ "$(echo "$(since) >= $2" | bc)" = 1 ] && break
+        sleep 0.25
+        ((++i))
+    done
+    check "$5" "$3" "$now"
+}
+vehicle_by 21.0 30.0 DemoCar1 driving "Carl drives the car"
+vehicle_by 26.0 35.0 CarlDemoSoldier walking "Carl left the car"
+# Left later than asked: the silence before the ambient sound is measured
+# from a second after his exit.
+left=$(since)
+[ "$(echo "$left > 26.3" | bc)" = 1 ] && at "$(echo "$left + 2.5" | bc)"
 printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo parked' >&"$server_feed"
 wait_until "Echo: parked" "$server/server.out" "$server_pid" || check "server console" answers no
 # It drove on the plateau, towards +x and +z.
@@ -123,7 +139,7 @@ check "the car drove away from the point" yes "$(awk -F/ -v a="$car" -v b="$park
     print ok ? "yes" : "no (" a " to " b ")" }')"
 ambient=$(since)
 printf '%s\n' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' >&"$carl_feed"
-at 29.0
+at "$(echo "if ($ambient + 3.0 > 29.0) $ambient + 3.0 else 29.0" | bc)"
 quit_fed "Carl's" "$carl_feed" "$carl_pid"
 quit_fed "server" "$server_feed" "$server_pid"
 
