@@ -41,14 +41,28 @@ protected:
         return player->getVehicle();
     }
 
-    void expectSightOfEnemyOffView(float degrees);
-
-    static bool isScouting(const BotMain& bot)
+    // Alpha, a bot of team 1, and Bravo standing for team 2; false when either is missing.
+    bool spawnAlphaAndStandingBravo()
     {
-        const BotBehaviour* active = bot.getActiveBehaviour();
-        return active != nullptr && active->getClassName() == "BBScout";
+        tick();
+        m_alpha = spawnBot("Alpha", 1, m_alphaPlayer);
+        m_bravoBody = standingEnemy(m_bravoPlayer);
+        return m_alpha != nullptr && m_bravoBody != nullptr;
     }
 
+    void expectSightOfEnemyOffView(float degrees);
+
+    static bool isActive(const BotMain& bot, const char* behaviour)
+    {
+        const BotBehaviour* active = bot.getActiveBehaviour();
+        return active != nullptr && active->getClassName() == behaviour;
+    }
+    static bool isScouting(const BotMain& bot) { return isActive(bot, "BBScout"); }
+
+    BotMain* m_alpha = nullptr;
+    TWPlayer* m_alphaPlayer = nullptr;
+    TWPlayer* m_bravoPlayer = nullptr;
+    world::IObject* m_bravoBody = nullptr;
 };
 
 Vec3 scoutFlatUnit(const Vec3& v)
@@ -73,24 +87,18 @@ float scoutGroundDistance(const Vec3& a, const Vec3& b) { return std::hypot(a.x 
 void HostedAIScoutTest::expectSightOfEnemyOffView(float degrees)
 {
     ASSERT_NE(m_server, nullptr);
-    tick();
-    TWPlayer* alphaPlayer = nullptr;
-    TWPlayer* bravoPlayer = nullptr;
-    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
-    ASSERT_NE(alpha, nullptr);
-    world::IObject* bravoBody = standingEnemy(bravoPlayer);
-    ASSERT_NE(bravoBody, nullptr);
-    AIObject* bravoSoldier = AI::aiObjectOf(bravoBody);
+    ASSERT_TRUE(spawnAlphaAndStandingBravo());
+    AIObject* bravoSoldier = AI::aiObjectOf(m_bravoBody);
     ASSERT_NE(bravoSoldier, nullptr);
 
     Mat4 view;
-    ASSERT_TRUE(alpha->getViewTransform(view));
+    ASSERT_TRUE(m_alpha->getViewTransform(view));
     const Vec3 toEnemy = scoutTurnedAboutUp(scoutFlatUnit(view.getRow(2)), degrees * 3.14159265f / 180.0f);
-    alphaPlayer->getVehicle()->setAbsolutePosition(c_scoutPlateauCentre - toEnemy * 20.0f);
-    bravoBody->setAbsolutePosition(c_scoutPlateauCentre + toEnemy * 20.0f);
+    m_alphaPlayer->getVehicle()->setAbsolutePosition(c_scoutPlateauCentre - toEnemy * 20.0f);
+    m_bravoBody->setAbsolutePosition(c_scoutPlateauCentre + toEnemy * 20.0f);
     auto sees = [&] {
         const uint32_t handle = bravoSoldier->getInformation(1);
-        return handle != 0 && alpha->getSightMemory().find(handle) != nullptr;
+        return handle != 0 && m_alpha->getSightMemory().find(handle) != nullptr;
     };
     int ticks = 0;
     for (; ticks < 20 * 30 && !sees(); ++ticks)
@@ -119,16 +127,11 @@ TEST_F(HostedAIScoutTest, ABotSentAcrossThePlateauWalksThereWithoutStoppingToLoo
 {
     ASSERT_NE(m_server, nullptr);
     halvo::test::runAI("aiSettings.setBehaviourModifier Change 0");
-    tick();
-    TWPlayer* alphaPlayer = nullptr;
-    TWPlayer* bravoPlayer = nullptr;
-    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
-    ASSERT_NE(alpha, nullptr);
-    world::IObject* bravoBody = standingEnemy(bravoPlayer);
-    ASSERT_NE(bravoBody, nullptr);
-    world::IObject* alphaBody = alphaPlayer->getVehicle();
+    ASSERT_TRUE(spawnAlphaAndStandingBravo());
+    BotMain* alpha = m_alpha;
+    world::IObject* alphaBody = m_alphaPlayer->getVehicle();
     alphaBody->setAbsolutePosition(Vec3(92.0f, 31.0f, 92.0f));
-    bravoBody->setAbsolutePosition(Vec3(100.0f, 31.0f, 124.0f));
+    m_bravoBody->setAbsolutePosition(Vec3(100.0f, 31.0f, 124.0f));
     // He stands a while first, looking around.
     for (int i = 0; i < 3 * 30; ++i)
         tick();
@@ -140,8 +143,7 @@ TEST_F(HostedAIScoutTest, ABotSentAcrossThePlateauWalksThereWithoutStoppingToLoo
     int ticks = 0;
     for (; ticks < 20 * 30 && scoutGroundDistance(alphaBody->getAbsolutePosition(), goal) > 7.0f; ++ticks) {
         tick();
-        const BotBehaviour* active = alpha->getActiveBehaviour();
-        onHisWay = onHisWay || (active != nullptr && active->getClassName() == "BBMoveTo");
+        onHisWay = onHisWay || isActive(*alpha, "BBMoveTo");
         if (onHisWay && isScouting(*alpha))
             ++scoutingTicks;
     }
@@ -159,25 +161,20 @@ TEST_F(HostedAIScoutTest, ABotSentAcrossThePlateauWalksThereWithoutStoppingToLoo
 TEST_F(HostedAIScoutTest, ABotWithAnEnemyInSightFightsRatherThanLooksAround)
 {
     ASSERT_NE(m_server, nullptr);
-    tick();
-    TWPlayer* alphaPlayer = nullptr;
-    TWPlayer* bravoPlayer = nullptr;
-    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
-    ASSERT_NE(alpha, nullptr);
-    world::IObject* bravoBody = standingEnemy(bravoPlayer);
-    ASSERT_NE(bravoBody, nullptr);
+    ASSERT_TRUE(spawnAlphaAndStandingBravo());
+    BotMain* alpha = m_alpha;
+    TWPlayer* bravoPlayer = m_bravoPlayer;
     Mat4 view;
     ASSERT_TRUE(alpha->getViewTransform(view));
     const Vec3 ahead = scoutFlatUnit(view.getRow(2));
-    alphaPlayer->getVehicle()->setAbsolutePosition(c_scoutPlateauCentre - ahead * 10.0f);
-    bravoBody->setAbsolutePosition(c_scoutPlateauCentre + ahead * 10.0f);
+    m_alphaPlayer->getVehicle()->setAbsolutePosition(c_scoutPlateauCentre - ahead * 10.0f);
+    m_bravoBody->setAbsolutePosition(c_scoutPlateauCentre + ahead * 10.0f);
 
     bool fought = false;
     int scoutingTicks = 0;
     for (int ticks = 0; ticks < 10 * 30 && bravoPlayer->isAlive(); ++ticks) {
         tick();
-        const BotBehaviour* active = alpha->getActiveBehaviour();
-        fought = fought || (active != nullptr && active->getClassName() == "BBFireInfantery");
+        fought = fought || isActive(*alpha, "BBFireInfantery");
         if (isScouting(*alpha) && bravoPlayer->isAlive())
             ++scoutingTicks;
     }

@@ -116,6 +116,12 @@ protected:
             world::scoreManager->release();
             world::scoreManager = nullptr;
         }
+        destroyPlayers();
+    }
+    // Every player of the hosted round gone, the local one first unset.
+    void destroyPlayers()
+    {
+        namespace world = tovi::kov2::world;
         if (m_server == nullptr)
             return;
         world::playerManager->setLocalPlayer(nullptr);
@@ -155,11 +161,7 @@ protected:
     ~HostedAIRoundTest() override
     {
         namespace world = tovi::kov2::world;
-        if (m_server != nullptr) {
-            const world::PlayerList players = world::playerManager->getPlayers();
-            for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
-        }
+        destroyPlayers();
         if (world::objectManager != nullptr)
             world::objectManager->clearWorld();
         delete tovi::tw::AIMain::getInstance();

@@ -13,6 +13,17 @@ trap '' PIPE
 
 # The answer to the last time a command was given.
 latest() { grep -aA1 -xF "> $1" "$demo.out" | grep -av -e '^--$' -e '^>' | tail -1; }
+# The first kill of the event log: its time, shooter, victim and weapon.
+first_kill() {
+    awk -F'"' '/<tw:event / { name = $2; t = $4; score = ""; shooter = ""; victim = ""; weapon = ""; next }
+        name == "scoreEvent" { value = $0; sub(/.*">/, "", value); sub(/<.*/, "", value) }
+        name == "scoreEvent" && /name="score_type"/ { score = value }
+        name == "scoreEvent" && /name="player_id"/ { shooter = value }
+        name == "scoreEvent" && /name="victim_id"/ { victim = value }
+        name == "scoreEvent" && /name="weapon"/ { weapon = value }
+        /<\/tw:event>/ && score == "Kill" { print t, shooter, victim, weapon; exit }
+        /<\/tw:event>/ { name = "" }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
+}
 
 demo=$(new_demo_root) || exit 1
 start_fed "$demo"
@@ -49,23 +60,16 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
                 "$(latest "AI.getBehaviourInfo 3 $bot")" >&2
         done
     done
-    # The victim's id and the time of the first kill; then whether he has
-    # spawned since. (With the demo's spawn delay of 0 he may come back
-    # before the bot manager's next pass sees him dead.)
-    first_kill() {
-        awk -F'"' '/<tw:event name="scoreEvent"/ { t = $4; v = ""; k = 0; next }
-            /name="score_type">Kill</ { k = 1 }
-            /name="victim_id"/ { v = $0; sub(/.*">/, "", v); sub(/<.*/, "", v) }
-            /<\/tw:event>/ && k && v != "" { print v, t; exit }
-            /<\/tw:event>/ { k = 0; v = "" }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
-    }
+    # Whether the victim has spawned since the kill. (With the demo's spawn
+    # delay of 0 he may come back before the bot manager's next pass sees him
+    # dead.)
     respawned() { # victim id, time of the kill
         awk -F'"' -v id="$1" -v after="$2" '/<tw:event name="spawnEvent"/ { t = $4; next }
             /name="player_id"/ && t != "" { p = $0; sub(/.*">/, "", p); sub(/<.*/, "", p)
                 if (p == id && t + 0 > after + 0) found = 1; t = "" }
             END { exit !found }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
     }
-    read -r victim killed_at <<<"$(first_kill)"
+    read -r killed_at _ victim _ <<<"$(first_kill)"
     check "a bot killed within 120 s" yes "$([ -n "$victim" ] && echo yes || echo no)"
     if [ -n "$victim" ]; then
         e2e_poll 20 "the victim's spawn" "$demo.out" "$pid" respawned "$victim" "$killed_at" ||
@@ -79,16 +83,8 @@ exec {feed}>&-
 wait_exit "$pid"
 check "exit code" 0 "$?"
 
-# The first kill of the event log: its shooter, victim and weapon.
-kill=$(awk -F'"' '/<tw:event / { name = $2; score = ""; shooter = ""; victim = ""; weapon = ""; next }
-    name == "scoreEvent" { value = $0; sub(/.*">/, "", value); sub(/<.*/, "", value) }
-    name == "scoreEvent" && /name="score_type"/ { score = value }
-    name == "scoreEvent" && /name="player_id"/ { shooter = value }
-    name == "scoreEvent" && /name="victim_id"/ { victim = value }
-    name == "scoreEvent" && /name="weapon"/ { weapon = value }
-    /<\/tw:event>/ && score == "Kill" { print shooter, victim, weapon; exit }
-    /<\/tw:event>/ { name = "" }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null)
-read -r shooter victim_id weapon <<<"$kill"
+kill=$(first_kill)
+read -r _ shooter victim_id weapon <<<"$kill"
 check "a kill scored" yes "$([ -n "$kill" ] && echo yes || echo no)"
 check "the kill's weapon" DemoRifle "${weapon:-}"
 check "one bot killed the other" yes "$([ -n "${shooter:-}" ] && [ -n "${victim_id:-}" ] &&
