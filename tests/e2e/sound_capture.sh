@@ -51,7 +51,9 @@ wait_until "trying to spawn object of template DemoSoldier" "$server/server.err"
 printf '%s\n' 'echo quiet' 'Sound.listPlaying' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' 'echo ambient' >&"$bob_feed"
 wait_until "Echo: ambient" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 ambient=$(echo "$(date +%s.%N) - $began" | bc)
-sleep 1
+# Two seconds: the measure below leaves out 0.3 s after the load and 0.5 s
+# before the quit, and needs whole quarter seconds between.
+sleep 2
 printf '%s\n' 'echo listing' 'Sound.listPlaying' 'echo listed' >&"$bob_feed"
 wait_until "Echo: listed" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "the level's ambient sound sounds from its start" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
