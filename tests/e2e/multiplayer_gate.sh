@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The README's multiplayer round, in real time: the demo server and two
+# The multiplayer round of docs/play.md, in real time: the demo server and two
 # headless clients, each in a demo folder and XDG_DATA_HOME of its own, on
 # 127.0.0.1 (free ports). Alice and Bob join and choose their teams on their
 # consoles; the second connection restarts the map (two players minimum);
-# on the server's console, its lines typed one at a time as the README gives
+# on the server's console, its lines typed one at a time as docs/play.md gives
 # them (kit, then group), Alice spawns inside DemoPoint and takes it, Bob
 # spawns facing her, his scripted keyboard holding the fire key, and kills
 # her. Team 2 bleeds a ticket a second: ten seconds after the capture the
