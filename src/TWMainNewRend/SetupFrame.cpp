@@ -154,8 +154,8 @@ bool Setup::runFrameBody()
             game->update(m_inputState.m_sampleCount, m_inputState.m_tickLength);
         if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
-        if (m_clientShell.m_headlessClient)
-            joinAgainWhenAsked();
+        // Every client follows a restarted server, in a window or not.
+        joinAgainWhenAsked();
     }
 
     // The graphs are drawn with the frame, once a renderer draws frames.
