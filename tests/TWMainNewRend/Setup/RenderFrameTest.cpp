@@ -23,6 +23,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/MemBlocks.h"
 #include "Engine/RendMisc/OverlayTexture.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -786,6 +787,57 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     EXPECT_GE(inFront, 1);
     EXPECT_EQ(fontDraws(*m_renderer), inFront);
     world::objectManager->removeControllableObject(body);
+    mate->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
+    m_render.release();
+}
+
+// A tag is centred over the top of its player's box, raised by half of it
+// again, at the pixel where the view's own projection (the one the world is
+// drawn with, a 60 degree field of view here) puts that point.
+TEST_F(RenderFrameTest, ATagStandsWhereTheViewDrawsThePointOverItsPlayer)
+{
+    m_render.loadFonts();
+    TWPlayer* local = addPlayer("PlacedLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    TWPlayer* mate = addPlayer("PlacedMate", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().localPlayerIds.resize(1);
+    local->setTeam(1);
+    mate->setTeam(1);
+    mate->setAlive(true);
+    runQuiet("GeometryTemplate.create SkeletonCollisionMesh PlacedBodyPoints");
+    runQuiet("ObjectTemplate.create FreeCamera PlacedBody");
+    runQuiet("ObjectTemplate.geometry PlacedBodyPoints");
+    runQuiet("Object.create PlacedBody");
+    world::IObject* body = world::objectManager->getActiveObject();
+    ASSERT_NE(body, nullptr);
+    geom::IGeometryInstance* geometry = world::findObjectGeometry(body);
+    ASSERT_NE(geometry, nullptr);
+    const float top = geometry->getBoundingBox()->max.y;
+    ASSERT_GT(top, 0.0f);
+    mate->setVehicle(body, 0);
+    ASSERT_EQ(mate->getVehicle(), body);
+    rend::IRenderView* view = m_render.ownRenderView(local);
+    ASSERT_NE(view, nullptr);
+    view->setCameraMatrix(Mat4::identity());
+    view->setFov(60.0f * 3.14159265f / 180.0f);
+    const Mat4& p = *view->getProjectionMatrix();
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    const Vec3 places[] = {Vec3(0.0f, -1.0f, 20.0f), Vec3(5.0f, -1.0f, 20.0f), Vec3(-6.0f, 0.5f, 12.0f)};
+    for (const Vec3& at : places) {
+        body->setAbsolutePosition(at);
+        const float x = at.x, y = at.y + 1.5f * top, z = at.z;
+        const float clipX = x * p.m[0][0] + y * p.m[1][0] + z * p.m[2][0] + p.m[3][0];
+        const float clipY = x * p.m[0][1] + y * p.m[1][1] + z * p.m[2][1] + p.m[3][1];
+        const float clipW = x * p.m[0][3] + y * p.m[1][3] + z * p.m[2][3] + p.m[3][3];
+        const float screenX = (clipX / clipW + 1.0f) * 512.0f, screenY = (1.0f - clipY / clipW) * 384.0f;
+        const float halfText = float(m_render.getTextFont()->getTextWidth("[PlacedMate]")) * 0.5f;
+        m_renderer->textCorners.clear();
+        tags.draw(local, m_render.getTextFont(), view);
+        ASSERT_EQ(m_renderer->textCorners.size(), 1u) << at.x;
+        EXPECT_NEAR(float(m_renderer->textCorners[0].first), screenX - halfText, 1.5f) << at.x;
+        EXPECT_NEAR(float(m_renderer->textCorners[0].second), screenY, 1.5f) << at.x;
+    }
     mate->setVehicle(nullptr, 0);
     body->removeFromWorld();
     world::objectManager->processRemovalList();
