@@ -15,7 +15,9 @@
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/WorldObject/ObjectArmor.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Platform/PlatformTime.h"
 
 namespace tovi::tw {
@@ -98,6 +100,16 @@ int armourPercent(world::IArmor* armor)
 
 } // namespace
 
+Vec3 NameTagDrawer::anchor(world::IObject& object)
+{
+    // An object without a box of its own has its bounding radius for the top.
+    geom::IGeometryInstance* geometry = world::findObjectGeometry(&object);
+    const BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
+    const float top = box != nullptr ? box->max.y : object.getBoundingRadius();
+    const Vec3 position = object.getAbsolutePosition();
+    return Vec3(position.x, position.y + 1.5f * top, position.z);
+}
+
 std::string NameTagDrawer::tagText(int32_t localKit, world::IObject* localObject, world::IObject* object,
                                    bool teamMate, const std::string& name)
 {
@@ -155,8 +167,12 @@ bool NameTagDrawer::projectToScreen(rend::IRenderView& camera, const Vec3& point
     const rend::DisplayMode* mode = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
     if (v.z <= 0.0f || mode == nullptr)
         return false;
+    // Scaled as the view's projection scales the world it draws, so that a
+    // tag stands over its player whatever the field of view and aspect.
+    const Mat4& projection = *camera.getProjectionMatrix();
     const float halfWidth = float(mode->width) * 0.5f, halfHeight = float(mode->height) * 0.5f;
-    out = Vec3(halfWidth + v.x / v.z * halfWidth, halfHeight - v.y / v.z * halfHeight, 1.0f / v.z);
+    out = Vec3(halfWidth + v.x * projection.m[0][0] / v.z * halfWidth,
+               halfHeight - v.y * projection.m[1][1] / v.z * halfHeight, 1.0f / v.z);
     return true;
 }
 
@@ -170,10 +186,8 @@ void NameTagDrawer::drawAllVehicles(fx::IFont& font, rend::IRenderView& camera)
         world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
         if (objectTemplate == nullptr)
             continue;
-        const Vec3 position = object->getAbsolutePosition();
         Vec3 screen;
-        if (!projectToScreen(camera, Vec3(position.x, position.y + 1.5f * object->getBoundingRadius(), position.z),
-                             screen))
+        if (!projectToScreen(camera, anchor(*object), screen))
             continue;
         const std::string text = "[" + objectTemplate->getName() + "]";
         font.setColor(0xff000000u | teamColour(object->getTeam()));
@@ -212,10 +226,8 @@ void NameTagDrawer::draw(world::IPlayer* local, fx::IFont* font, rend::IRenderVi
             const int alpha = tagged ? 255 : tagAlpha(spotting(player->getId()), d, teamMate);
             if (alpha < 0)
                 continue;
-            // The bounding radius stands for the top of the object's box.
             Vec3 screen;
-            if (!projectToScreen(*camera, Vec3(position.x, position.y + 1.5f * object->getBoundingRadius(), position.z),
-                                 screen))
+            if (!projectToScreen(*camera, anchor(*object), screen))
                 continue;
             const std::string text = tagText(own != nullptr ? own->getKit() : -1,
                                              local != nullptr ? local->getVehicle() : nullptr, object, teamMate,

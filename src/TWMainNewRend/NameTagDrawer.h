@@ -64,6 +64,8 @@ public:
     // Game.debugShowAllVehicleNameTags: "[template name]" over every
     // player-controlled object, opaque in its team's colour.
     void drawAllVehicles(kov2::fx::IFont& font, kov2::rend::IRenderView& camera);
+    // Where a player's tag stands: above the object by half again the top of its box.
+    static kov2::Vec3 anchor(kov2::world::IObject& object);
     // The screen position (x, y, 1 / depth) of a world point; false behind the camera.
     static bool projectToScreen(kov2::rend::IRenderView& camera, const kov2::Vec3& point, kov2::Vec3& out);
     void setWatchTest(WatchTest test) { m_watchTest = std::move(test); }

@@ -660,10 +660,19 @@ void RenderSetup::renderWorld()
 void RenderSetup::drawStatistics()
 {
     FRAME_SECTION(stats, "Stats");
+    std::vector<PlacedText> texts;
+    m_collectedTexts = &texts;
     if (m_frameInputs.showStats)
         drawRenderStatistics(m_frameInputs.frameTime);
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
+    m_collectedTexts = nullptr;
+    if (m_textFont && !texts.empty()) {
+        layOutColumns(texts, [this](const std::string& text) { return int(m_textFont->getTextWidth(text)); },
+                      int(m_textFont->getHeight()));
+        for (const PlacedText& placed : texts)
+            drawText(placed.x, placed.y, placed.text);
+    }
     if (m_frameInputs.showNetGraph || m_frameInputs.showStats || m_showClientPredictionStatus)
         inWorldSpace([this] { drawNetworkStatistics(); });
     if (m_frameInputs.sound != nullptr)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -377,10 +378,39 @@ Vec3 RenderSetup::unpackColor(uint32_t packed)
 
 void RenderSetup::drawText(int x, int y, const std::string& text)
 {
-    if (m_headless)
+    if (m_collectedTexts != nullptr && !m_headless)
+        m_collectedTexts->push_back({x, y, text});
+    else if (m_headless)
         m_textScreen.drawText(x + 13, y + 30, text);
     else if (m_textFont)
         m_textFont->draw(float(x), float(y), text);
+}
+
+void RenderSetup::layOutColumns(std::vector<PlacedText>& texts, const std::function<int(const std::string&)>& width,
+                                int lineHeight)
+{
+    // The lines' positions were chosen for a narrower font: a text wider
+    // than its column would run into the next one.
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&texts](size_t a, size_t b) { return texts[a].x < texts[b].x; });
+    const int gap = width(" ");
+    std::vector<size_t> placed;
+    for (size_t first = 0; first < order.size();) {
+        const int column = texts[order[first]].x;
+        size_t end = first;
+        int x = column;
+        for (; end < order.size() && texts[order[end]].x == column; ++end)
+            for (size_t left : placed)
+                if (std::abs(texts[left].y - texts[order[end]].y) < lineHeight)
+                    x = std::max(x, texts[left].x + width(texts[left].text) + gap);
+        for (size_t i = first; i < end; ++i) {
+            texts[order[i]].x = x;
+            placed.push_back(order[i]);
+        }
+        first = end;
+    }
 }
 
 void RenderSetup::drawTextModeConsole(const std::deque<std::string>& lines)

@@ -303,6 +303,17 @@ public:
     // Texts: through the font when rendering, else onto the text screen at
     // (x + 13, y + 30).
     void drawText(int x, int y, const std::string& text);
+    // A text of the statistics overlay at the place its line asks for.
+    struct PlacedText {
+        int x;
+        int y;
+        std::string text;
+    };
+    // Moves columns of texts (texts that share an x) right, keeping each
+    // column's texts aligned, until no text runs into one to its right on
+    // the same line; a column never moves left.
+    static void layOutColumns(std::vector<PlacedText>& texts, const std::function<int(const std::string&)>& width,
+                              int lineHeight);
     TextScreen& textScreen() { return m_textScreen; }
     // Appends the frame time to the ring and draws the six frame-rate texts.
     void drawFrameRate(float frameTime);
@@ -393,6 +404,8 @@ private:
     // One frame of load progress: three white lines on black.
     void drawLoadProgressFrame(double now);
     void drawStatistics();
+    // While set, drawText collects the overlay's texts for layOutColumns.
+    std::vector<PlacedText>* m_collectedTexts = nullptr;
     // Pieces of the render statistics: the allocation counts with their
     // window, and the local player's object and the physics averages.
     void drawAllocationStatistics();

@@ -171,8 +171,12 @@ void GhostManager::addStateMasks(const std::vector<std::pair<NetworkableDescript
 void GhostManager::forceInScope(uint16_t networkId)
 {
     m_forcedScope.insert(networkId);
-    if (Ghost* ghost = findByNetworkId(networkId))
+    if (Ghost* ghost = findByNetworkId(networkId)) {
         ghost->enabled = true;
+        // The client confirmed the object: what reached it before the
+        // object did was dropped there, so all of its state goes again.
+        std::fill_n(ghost->stateMask.words.begin(), ghost->stateMask.count, 0xFFFFFFFFu);
+    }
 }
 
 void GhostManager::removeFromForcedScope(uint16_t networkId) { m_forcedScope.erase(networkId); }

@@ -317,6 +317,32 @@ TEST_F(GhostFixture, MoreUrgentGhostsGoFirstAndDisabledOnesNotAtAll)
     EXPECT_EQ(entries[0].second, controlled->id);
 }
 
+// An object's first state can reach a client before the event that creates
+// it there, and is dropped; once the client confirms the object its whole
+// state goes again, or a soldier standing still would stay where he was made.
+TEST_F(GhostFixture, AnObjectTheClientConfirmsGetsItsWholeStateAgain)
+{
+    io::NetworkableDescriptor* d = add(7);
+    networkable(d)->extra = 9;
+    m_server->addGhost(d, 1.0f, false);
+    m_server->update(1);
+    BitStream out(1400);
+    PacketStatus status;
+    uint32_t tick = 0;
+    ASSERT_GT(writePacket(out, status), 0u);
+    m_server->handlePacketStatus(status, 1);
+    m_server->update(2);
+    EXPECT_EQ(writePacket(out, status), 0u) << "nothing changed since";
+
+    m_server->forceInScope(d->id);
+    m_server->update(3);
+    ASSERT_GT(writePacket(out, status), 0u);
+    EXPECT_EQ(entriesOf(out, tick), (std::vector<std::pair<uint32_t, uint32_t>>{{1u, d->id}}));
+    ASSERT_TRUE(clientReads(out));
+    EXPECT_EQ(networkable(d)->readValue, 7);
+    EXPECT_EQ(networkable(d)->readExtra, 9);
+}
+
 TEST_F(GhostFixture, ALostUpdateReturnsOnlyTheBitsNoNewerPacketCarries)
 {
     io::NetworkableDescriptor* d = add(7);

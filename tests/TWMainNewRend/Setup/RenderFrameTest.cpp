@@ -13,6 +13,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/FxVisual/NewRendFont.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/Console.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
@@ -23,6 +24,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/MemBlocks.h"
 #include "Engine/RendMisc/OverlayTexture.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -157,6 +159,11 @@ public:
         if (bound != nullptr && bound->getVertexFormat() == 0x444 && bound->lock(&data, 0, 0) && data != nullptr) {
             const float* vertex = static_cast<const float*>(data) + 7 * first;
             textCorners.push_back({int(vertex[0]), int(vertex[1])});
+            // Where it ends: the rightmost corner of its glyphs' triangles.
+            float right = vertex[0];
+            for (int32_t k = 0; k < 3 * count; ++k)
+                right = std::max(right, vertex[7 * k]);
+            textRights.push_back(int(right));
             uint32_t colour;
             std::memcpy(&colour, &vertex[4], sizeof colour);
             textColours.push_back(colour);
@@ -181,6 +188,7 @@ public:
     rend::VertexBlock* bound = nullptr;
     std::vector<std::vector<int32_t>> draws;
     std::vector<std::pair<int, int>> textCorners;
+    std::vector<int> textRights;
     std::vector<uint32_t> textColours;
 };
 
@@ -564,6 +572,77 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
     m_render.release();
 }
 
+// The statistics lines' places were chosen for a narrower font: with glyphs
+// six pixels wide (the demo's font) the frame-rate lines ran into the
+// collision counts and the interpolation line into the middle column.
+TEST_F(RenderFrameTest, StatisticsTextsOfOneLineDoNotRunIntoEachOther)
+{
+    m_render.loadFonts();
+    auto* font = dynamic_cast<fx::NewRendFont*>(m_render.getTextFont());
+    ASSERT_NE(font, nullptr);
+    std::string description = "Texture = font/none.tga\nTextureWidth = 1024\nTextureHeight = 16\nBetweenWidth = 1\n"
+                              "SpaceWidth = 4\nHeight = 9\nAlphaTest = 1\nAlphaBlend = 0\nGlyphs\n";
+    for (int c = 33; c < 127; ++c)
+        description += std::string(1, char(c)) + " " + std::to_string(c * 6) + " 0 " + std::to_string(c * 6 + 4) + "\n";
+    font->loadDescription("stats.font", description);
+    ASSERT_EQ(font->getTextWidth("FPS: 50.0"), 52);
+    LoadStat stats;
+    LoadStat* const kept = loadStat;
+    loadStat = &stats;
+    m_render.frameInputs().showFPS = true;
+    m_render.frameInputs().showStats = true;
+    m_render.frameInputs().frameTime = 0.02f;
+    m_renderer->textCorners.clear();
+    m_renderer->textRights.clear();
+    EXPECT_TRUE(m_render.renderFrame());
+    const auto& corners = m_renderer->textCorners;
+    const auto& rights = m_renderer->textRights;
+    ASSERT_GE(corners.size(), 20u);
+    ASSERT_EQ(rights.size(), corners.size());
+    for (size_t a = 0; a < corners.size(); ++a)
+        for (size_t b = 0; b < corners.size(); ++b) {
+            const bool sameLine = std::abs(corners[a].second - corners[b].second) < 9;
+            // The particle count is drawn twice over itself.
+            const bool same = corners[a] == corners[b] && rights[a] == rights[b];
+            if (a == b || !sameLine || same || corners[a].first > corners[b].first)
+                continue;
+            EXPECT_LT(rights[a], corners[b].first) << "the text at " << corners[a].first << ", " << corners[a].second
+                                                   << " runs into the one at " << corners[b].first << ", "
+                                                   << corners[b].second;
+        }
+    loadStat = kept;
+    m_render.release();
+}
+
+// A column moves right as a whole, past what runs into it on any of its
+// lines, and no further; texts on other lines do not push it.
+TEST(RenderSetupText, ColumnsMoveAsideForWiderTextsOnTheirLines)
+{
+    using Placed = RenderSetup::PlacedText;
+    const auto width = [](const std::string& text) { return int(text.size()) * 6; };
+    struct Case {
+        const char* what;
+        std::vector<Placed> texts;
+        std::vector<int> xs;
+    } cases[] = {
+        {"texts that fit keep their places", {{4, 4, "FPS"}, {74, 4, "50.0"}, {100, 40, "CheckObjects: 1"}}, {4, 74, 100}},
+        {"a column moves past the text on its line, its other lines with it",
+         {{4, 4, "FPS: 50.0 more"}, {74, 4, "50.0"}, {74, 24, "20.0"}},
+         {4, 94, 94}},
+        {"a wider text on another line pushes nothing", {{100, 80, "Interpolation Uf:0.0"}, {260, 4, "Particles"}},
+         {100, 260}},
+        {"pushed columns push the next", {{4, 4, "abcdefghijklmnop"}, {60, 4, "abcdefghij"}, {120, 4, "x"}},
+         {4, 106, 172}},
+    };
+    for (Case& c : cases) {
+        RenderSetup::layOutColumns(c.texts, width, 9);
+        std::vector<int> xs;
+        for (const Placed& placed : c.texts)
+            xs.push_back(placed.x);
+        EXPECT_EQ(xs, c.xs) << c.what;
+    }
+}
+
 namespace {
 
 int fontDraws(const FrameRenderer& renderer)
@@ -786,6 +865,57 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     EXPECT_GE(inFront, 1);
     EXPECT_EQ(fontDraws(*m_renderer), inFront);
     world::objectManager->removeControllableObject(body);
+    mate->setVehicle(nullptr, 0);
+    body->removeFromWorld();
+    world::objectManager->processRemovalList();
+    m_render.release();
+}
+
+// A tag is centred over the top of its player's box, raised by half of it
+// again, at the pixel where the view's own projection (the one the world is
+// drawn with, a 60 degree field of view here) puts that point.
+TEST_F(RenderFrameTest, ATagStandsWhereTheViewDrawsThePointOverItsPlayer)
+{
+    m_render.loadFonts();
+    TWPlayer* local = addPlayer("PlacedLocal", 0.0f, 0.0f, 1.0f, 1.0f);
+    TWPlayer* mate = addPlayer("PlacedMate", 0.0f, 0.0f, 1.0f, 1.0f);
+    m_render.frameInputs().localPlayerIds.resize(1);
+    local->setTeam(1);
+    mate->setTeam(1);
+    mate->setAlive(true);
+    runQuiet("GeometryTemplate.create SkeletonCollisionMesh PlacedBodyPoints");
+    runQuiet("ObjectTemplate.create FreeCamera PlacedBody");
+    runQuiet("ObjectTemplate.geometry PlacedBodyPoints");
+    runQuiet("Object.create PlacedBody");
+    world::IObject* body = world::objectManager->getActiveObject();
+    ASSERT_NE(body, nullptr);
+    geom::IGeometryInstance* geometry = world::findObjectGeometry(body);
+    ASSERT_NE(geometry, nullptr);
+    const float top = geometry->getBoundingBox()->max.y;
+    ASSERT_GT(top, 0.0f);
+    mate->setVehicle(body, 0);
+    ASSERT_EQ(mate->getVehicle(), body);
+    rend::IRenderView* view = m_render.ownRenderView(local);
+    ASSERT_NE(view, nullptr);
+    view->setCameraMatrix(Mat4::identity());
+    view->setFov(60.0f * 3.14159265f / 180.0f);
+    const Mat4& p = *view->getProjectionMatrix();
+    tovi::tw::NameTagDrawer tags(75.0f, 300.0f);
+    const Vec3 places[] = {Vec3(0.0f, -1.0f, 20.0f), Vec3(5.0f, -1.0f, 20.0f), Vec3(-6.0f, 0.5f, 12.0f)};
+    for (const Vec3& at : places) {
+        body->setAbsolutePosition(at);
+        const float x = at.x, y = at.y + 1.5f * top, z = at.z;
+        const float clipX = x * p.m[0][0] + y * p.m[1][0] + z * p.m[2][0] + p.m[3][0];
+        const float clipY = x * p.m[0][1] + y * p.m[1][1] + z * p.m[2][1] + p.m[3][1];
+        const float clipW = x * p.m[0][3] + y * p.m[1][3] + z * p.m[2][3] + p.m[3][3];
+        const float screenX = (clipX / clipW + 1.0f) * 512.0f, screenY = (1.0f - clipY / clipW) * 384.0f;
+        const float halfText = float(m_render.getTextFont()->getTextWidth("[PlacedMate]")) * 0.5f;
+        m_renderer->textCorners.clear();
+        tags.draw(local, m_render.getTextFont(), view);
+        ASSERT_EQ(m_renderer->textCorners.size(), 1u) << at.x;
+        EXPECT_NEAR(float(m_renderer->textCorners[0].first), screenX - halfText, 1.5f) << at.x;
+        EXPECT_NEAR(float(m_renderer->textCorners[0].second), screenY, 1.5f) << at.x;
+    }
     mate->setVehicle(nullptr, 0);
     body->removeFromWorld();
     world::objectManager->processRemovalList();
