@@ -909,7 +909,14 @@ def settings_files():
         "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0",
         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
         "ControlMap.create defaultGameControlMap",
-        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive")
+        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
+        # Each voice streams through a ring of 100 ms.
+        "sound.soundBufferCacheSize 100")
+    # The sound options: start-up copies the profile template into the
+    # profiles, and Sound.con runs the current one's: 24 voices at 11 kHz.
+    files[MOD + "Settings/Default/SoundLow.con"] = lines(
+        "game.setChannels 24", "game.setQuality 0", "game.setSoundDetail 1", "game.setHardware 0")
+    files[MOD + "Settings/Sound.con"] = lines("rem ** Custom **", "run Profiles/Custom/Sound.con")
     # Players spawn as soon as their spawn delay has passed, not with waves;
     # a round over moves on after three seconds.
     files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")

@@ -151,11 +151,17 @@ auto s_addMaterialToSound = consoleCommand(methods(), "addMaterialToSound", [](u
     sound::addMaterialToSound(material, name);
 });
 
-// The sound options: the quality counts when the voice manager starts, the
-// detail and the hardware flag at each allocation of the voices.
+// The sound options: the quality and the voice count take effect when the
+// voice manager starts, the detail and the hardware flag at each allocation
+// of the voices.
 const char* const c_optionsSource = "TWMainNewRend\\SoundOptions";
 ConsoleObjectScope s_gameScope("Game", c_fullAccess);
 
+auto s_setChannels = consoleInstanceCommand(methods(), "setChannels", &sound, [](SoundSetup& s, int channels) {
+    DebugMessage(DTDebug, c_optionsSource, __LINE__) << "setChannels: " << channels;
+    s.m_options.channels = channels;
+    s.m_options.channelsInEffect = channels;
+});
 auto s_setSoundDetail = consoleInstanceCommand(methods(), "setSoundDetail", &sound, [](SoundSetup& s, int detail) {
     DebugMessage(DTDebug, c_optionsSource, __LINE__) << "setSoundDetail: " << detail;
     s.m_options.soundDetail = detail;

@@ -542,6 +542,8 @@ bool Setup::start(const std::string&)
     if (!loadSettings())
         return false;
     initVoiceManager();
+    // The menus' sound options would apply the profile's voice count; they do not exist yet.
+    getSoundSetup()->applyVoiceCount();
     io::initTime();
     m_pacer.reset();
     if (!m_clientShell.initMenuState())
@@ -628,6 +630,8 @@ bool Setup::loadSettings()
     std::string result;
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
     io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
+    // The current profile's sound options, which its Sound.con names.
+    io::mainConsole->run(getReadPath("Settings/Sound.con"), {}, result);
     // The menus that take the settings over do not exist yet.
     if (m_inputState.m_threadedInput != nullptr)
         m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);

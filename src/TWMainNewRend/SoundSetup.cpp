@@ -89,6 +89,15 @@ bool SoundSetup::initVoiceManager()
     return services->initVoiceManager(quality);
 }
 
+void SoundSetup::applyVoiceCount()
+{
+    ISoundServices* services = g_soundServices;
+    if (!m_started || services == nullptr || m_options.channels < 0)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_voiceMutex);
+    services->setMaxVoices(m_options.channels);
+}
+
 void SoundSetup::threadEntry(void* argument) { static_cast<SoundSetup*>(argument)->threadLoop(); }
 
 void SoundSetup::threadLoop()

@@ -82,8 +82,11 @@ ISoundServices* getSoundServices();
 void setSoundServices(ISoundServices* services);
 
 // The sound options the voice layer reads; the profile's "Sound.con" sets
-// them through game.setQuality, game.setSoundDetail and game.setHardware.
+// them through game.setChannels, game.setQuality, game.setSoundDetail and
+// game.setHardware.
 struct SoundOptionValues {
+    int channels = -1; // the voice count; -1 before any was set
+    int channelsInEffect = -1;
     int quality = -1; // 0, 1, 2; -1 before any was set
     int qualityInEffect = -1;
     int soundDetail = 0; // 1, 2, 3 for low, medium, high; 0 before any was set
@@ -104,6 +107,8 @@ public:
     // After the settings files: the quality of the options (2 and 1 as they
     // are, anything else 0) sets the primary format and the voices are made.
     bool initVoiceManager();
+    // The options' voice count becomes the voice manager's, once set.
+    void applyVoiceCount();
     bool isStarted() const { return m_started; }
     void updateSound(float seconds);
     void shutdownSound();

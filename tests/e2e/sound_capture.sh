@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sound without a sound card: a headless client given HALVO_SOUND_CAPTURE
-# joins the packed demo server on 127.0.0.1 with the loopback device. Its
-# console sets the ring and 24 voices and reads back the voices made, the
-# listener factors (1 each) and the pitch change rate (15, then 4). Bob
+# joins the packed demo server on 127.0.0.1 with the loopback device. The
+# demo's settings give it its ring and its profile 24 voices, untyped: its
+# console reads back the voices made, the listener factors (1 each) and the
+# pitch change rate (15, then 4). Bob
 # spawns; the level's ambient sound, which Sound.listPlaying lists, sounds
 # from the level's start, and loading it again replaces it. On "quit" the capture file is a 16-bit stereo WAVE as
-# long as the run, silent until Bob joins (then the soldiers' steps may
-# sound) and above -40 dBFS from the ambient sound on. The dedicated server, given a
+# long as the run, silent until the server's level reaches Bob (then its wind
+# and soldiers sound) and above -40 dBFS from the ambient sound on. The dedicated server, given a
 # capture file too, opens no device, writes none and logs that it has no
 # sound driver; a client without one joins silent as before. Nothing logs an
 # error or an assertion.
@@ -28,20 +29,24 @@ start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
 unset HALVO_SOUND_CAPTURE
 exec {bob_feed}>"$client/bob.in"
+# The level sounds from its load on: its wind, its soldiers' steps.
+wait_until "Setting levelInfo Levels/Demo/" "$client/bob.err" "$bob_pid" || check "Bob loads the level" "yes" "no"
+loading=$(echo "$(date +%s.%N) - $began" | bc)
 wait_until "Sending ack to server" "$client/bob.err" "$bob_pid" || check "Bob joins" "yes" "no"
-# The level's soldiers sound from here on: their steps.
-joined=$(echo "$(date +%s.%N) - $began" | bc)
 check "the client opened the loopback device" 1 "$(grep -c 'Debug: SfxPc: PBF set to 11025$' "$client/bob.err")"
 
-printf '%s\n' 'sound.soundBufferCacheSize 100' 'Sound.maxVoices 24' 'echo voices' 'Sound.maxVoices' 'echo done' >&"$bob_feed"
+printf '%s\n' 'echo voices' 'Sound.maxVoices' 'sound.soundBufferCacheSize' 'echo done' >&"$bob_feed"
 wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
-check "the voices made" "24" "$(sed -n '/^Echo: voices$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+check "the voices made and their ring" "24 100" \
+    "$(sed -n '/^Echo: voices$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
 printf '%s\n' 'echo factors' 'Sound.dopplerFactor' 'Sound.rolloffFactor' 'Sound.distanceFactor' 'Sound.pitchChangeRate' \
     'Sound.pitchChangeRate 4' 'Sound.pitchChangeRate' 'echo listened' >&"$bob_feed"
 wait_until "Echo: listened" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "the listener factors and the pitch change rate" "1 1 1 15 4" \
     "$(sed -n '/^Echo: factors$/,/^Echo: listened$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
-check "24 voices created" 24 "$(grep -c 'Voice created. 1 channels, 11025 kHz hw: No sw: Yes$' "$client/bob.err")"
+# Made at start-up, the voices' lines come as one and a count of its repeats.
+check "24 voices created" 24 "$(awk '/Voice created. 1 channels, 11025 kHz hw: No sw: Yes( \(repeated [0-9]+ times\))?$/ {
+    n += match($0, /repeated [0-9]+/) ? substr($0, RSTART + 9, RLENGTH - 9) : 1 } END { print n + 0 }' "$client/bob.err")"
 sleep 2
 # Bob spawns; the level's ambient sound plays at his listener already.
 printf 'game.setTeam 2\n' >&"$bob_feed"
@@ -65,10 +70,10 @@ quitting=$(echo "$(date +%s.%N) - $began" | bc)
 quit_fed "Bob's" "$bob_feed" "$bob_pid"
 ended=$(echo "$(date +%s.%N) - $began" | bc)
 
-report=$(python3 - "$client/out.wav" "$quitting" "$ended" "$ambient" "$joined" <<'PY'
+report=$(python3 - "$client/out.wav" "$quitting" "$ended" "$ambient" "$loading" <<'PY'
 import math, struct, sys, wave
 path, quitting, ended = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
-ambient, joined = float(sys.argv[4]), float(sys.argv[5])
+ambient, loading = float(sys.argv[4]), float(sys.argv[5])
 with open(path, "rb") as f:
     raw = f.read()
 riff, data = struct.unpack_from("<I", raw, 4)[0], struct.unpack_from("<I", raw, 40)[0]
@@ -84,8 +89,8 @@ rate = w.getframerate()
 def rms(begin, end):
     part = samples[2 * int(begin * rate):2 * int(end * rate)]
     return math.sqrt(sum(s * s for s in part) / max(1, len(part))) / 32768
-before = rms(0, joined - 0.5)
-print("silence before" if before < 1e-4 else "rms %.6f before joining" % before)
+before = rms(0, loading - 0.5)
+print("silence before" if before < 1e-4 else "rms %.6f before the level" % before)
 # Windows of 0.25 s from the load (the wall clock leads the capture a little) to the quit.
 windows = [rms(t, t + 0.25) for t in [ambient + 0.3 + 0.25 * i for i in range(int((quitting - ambient - 0.8) / 0.25))]]
 quiet = [round(20 * math.log10(max(v, 1e-9)), 1) for v in windows if v < 0.01]
