@@ -2711,10 +2711,14 @@ def rifle_lines():
 
 def kit_lines():
     """The demo kits: the assault kit carries the demo rifle; the sentry kit
-    a rifle that fires by itself (a dedicated server has no input device),
-    one magazine of four rounds. Both are replicated."""
+    a rifle of one magazine of four rounds. In the duel it fires by itself
+    (a dedicated server has no input device); in the battle, where the bots
+    and players draw it, its trigger fires it, as the bots do through its
+    AI template: one that fired by itself shot the team mate spawned ahead
+    of its soldier. Both are replicated."""
     return lines(
         "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        *([] if DUEL else ["ObjectTemplate.aiTemplate DemoSentryRifleAI"]),
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
@@ -2722,7 +2726,7 @@ def kit_lines():
         # centre, clear of his own bones, and flies level into the spine of
         # a soldier facing him.
         "ObjectTemplate.projectilePosition 0/0/1",
-        "ObjectTemplate.autoFire 1",
+        *(["ObjectTemplate.autoFire 1"] if DUEL else []),
         "ObjectTemplate.magSize 4",
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 10",
@@ -2802,10 +2806,15 @@ def ai_soldier_lines():
 
 
 def ai_rifle_lines():
-    """The demo rifle as the bots use it: fired with the fire input, good
-    from 1 to 100 against infantry, less so against cars."""
+    """The demo rifles as the bots use them: fired with the fire input, good
+    from 1 to 100 against infantry, less so against cars. Each rifle has its
+    own: the first fire arm of a weapon template fills its rounds."""
+    return b"".join(ai_weapon_lines(name) for name in ("DemoRifleAI", "DemoSentryRifleAI"))
+
+
+def ai_weapon_lines(name):
     return lines(
-        "weaponTemplate.create DemoRifleAI",
+        "weaponTemplate.create " + name,
         "weaponTemplate.minRange 1",
         "weaponTemplate.maxRange 100",
         "weaponTemplate.weaponFire PIFire",
