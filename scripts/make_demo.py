@@ -1782,8 +1782,8 @@ def level_files(name, seed):
     human_only = [] if DUEL or NO_BOTS else ["SpawnPointManager.onlyForHuman 1"]
     return {
         level + "Init.con": lines(
-            # Ridge runs without the AI: its objects get no AI objects.
-            "game.isAiLevel " + ("0" if name == "Ridge" else "1"),
+            # Every level of the rotation has its bots and their maps.
+            "game.isAiLevel 1",
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con",
