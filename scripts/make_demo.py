@@ -1789,8 +1789,8 @@ def level_files(name, seed):
     human_only = [] if DUEL or NO_BOTS else ["SpawnPointManager.onlyForHuman 1"]
     return {
         level + "Init.con": lines(
-            # Ridge runs without the AI: its objects get no AI objects.
-            "game.isAiLevel " + ("0" if name == "Ridge" else "1"),
+            # Every level of the rotation has its bots and their maps.
+            "game.isAiLevel 1",
             "Console.worldsize 512",
             "Object.initGrid 0/0 512/512 0 0/0/0",
             "run Terrain.con",
@@ -2718,10 +2718,14 @@ def rifle_lines():
 
 def kit_lines():
     """The demo kits: the assault kit carries the demo rifle; the sentry kit
-    a rifle that fires by itself (a dedicated server has no input device),
-    one magazine of four rounds. Both are replicated."""
+    a rifle of one magazine of four rounds. In the duel it fires by itself
+    (a dedicated server has no input device); in the battle, where the bots
+    and players draw it, its trigger fires it, as the bots do through its
+    AI template: one that fired by itself shot the team mate spawned ahead
+    of its soldier. Both are replicated."""
     return lines(
         "ObjectTemplate.create HandFireArms DemoSentryRifle",
+        *([] if DUEL else ["ObjectTemplate.aiTemplate DemoSentryRifleAI"]),
         "ObjectTemplate.itemIndex 3",
         "ObjectTemplate.networkableInfo RifleInfo",
         "ObjectTemplate.projectileTemplate DemoBullet",
@@ -2729,7 +2733,7 @@ def kit_lines():
         # centre, clear of his own bones, and flies level into the spine of
         # a soldier facing him.
         "ObjectTemplate.projectilePosition 0/0/1",
-        "ObjectTemplate.autoFire 1",
+        *(["ObjectTemplate.autoFire 1"] if DUEL else []),
         "ObjectTemplate.magSize 4",
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 10",
@@ -2809,10 +2813,15 @@ def ai_soldier_lines():
 
 
 def ai_rifle_lines():
-    """The demo rifle as the bots use it: fired with the fire input, good
-    from 1 to 100 against infantry, less so against cars."""
+    """The demo rifles as the bots use them: fired with the fire input, good
+    from 1 to 100 against infantry, less so against cars. Each rifle has its
+    own: the first fire arm of a weapon template fills its rounds."""
+    return b"".join(ai_weapon_lines(name) for name in ("DemoRifleAI", "DemoSentryRifleAI"))
+
+
+def ai_weapon_lines(name):
     return lines(
-        "weaponTemplate.create DemoRifleAI",
+        "weaponTemplate.create " + name,
         "weaponTemplate.minRange 1",
         "weaponTemplate.maxRange 100",
         "weaponTemplate.weaponFire PIFire",

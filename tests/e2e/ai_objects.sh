@@ -3,9 +3,9 @@
 # crates (cover, known to every side) get their AI objects when the level
 # makes them (the debug log says so); the car moves between sides with
 # Object.aiSide, a crate stays on side 0; the soldier's AI template holds its
-# four information types. Ridge
-# runs without the AI: none of its objects gets one. Nothing logs an Error
-# or an Assert.
+# four information types. A level run without the AI (Ridge, its AI
+# switched off): none of its objects gets one. Nothing logs an Error or an
+# Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -48,9 +48,10 @@ $types" "$out"
     check "$form: no error or assertion" "" "$({ faults <<<"$log"; faults "$root.err"; } | grep -vE -- "$known" | head -5)"
 done
 
-# Ridge: the same objects, no AI.
+# Ridge without the AI: the same objects, none made.
 root=$(new_demo_root) || exit 1
 sed -i 's/setCurrentLevel Demo /setCurrentLevel Ridge /' "$root/mods/Halvo/Settings/maplist.con"
+sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' "$root/Levels/Ridge/Init.con"
 out=$(cd "$root" && printf '%s\n' 'Object.active DemoCar1' 'Object.aiSide' |
     XDG_DATA_HOME=$root/data halvo_console 2>"$root.err")
 check "Ridge: exit code" 0 "$?"
