@@ -876,6 +876,28 @@ def tree_files():
     return {"TreeMesh/demotree.tm": tree_mesh()}
 
 
+# The lexicon's columns after the keys, in the order of the game's language numbers.
+LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese"]
+
+
+def lexicon(rows):
+    """A lexicon file: a header row naming the languages, then one row per
+    key, each cell UTF-16 ended by 0; the trailer counts the bytes each
+    column needs in memory (keys one a character, texts two)."""
+    columns = len(rows[0]) + 1
+    table = [[""] + list(rows[0])] + [list(row) for row in rows[1:]]
+    out = bytearray(i32(len(table)) + i32(columns))
+    needs = [0] * columns
+    for r, row in enumerate(table):
+        for c, cell in enumerate(row):
+            out += cell.encode("utf-16-le") + b"\0\0"
+            if r > 0:
+                needs[c] += (len(cell) + 1) * (1 if c == 0 else 2)
+    for need in needs:
+        out += i32(need)
+    return bytes(out)
+
+
 def settings_files():
     """The mod folder: start script, logs folder and settings (always loose)."""
     files = {
@@ -897,6 +919,8 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # The mod's texts, read at every start: the demo has none of its own yet.
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
@@ -1016,6 +1040,14 @@ SPRITE_TURNED_TEXTURE = """    view.xy += a_corner;
     v_tex[0] = vec4(uv, a_uvw.z, 1.0);
 """
 
+# A point sprite: one vertex at the centre, its corner offset the half width.
+# Its size in pixels shrinks with distance, within 1 to 64; the view's height
+# is no constant of the program, so a 600-pixel view is assumed.
+SPRITE_POINT = """    gl_PointSize = clamp(2.0 * a_corner.x * 300.0 / max(view.z, 0.0001), 1.0, 64.0);
+    vec2 uv = vec2(c[8].w);
+    v_tex[0] = vec4(uv, 0.0, 1.0);
+"""
+
 SPRITE_PLAIN_COLOUR = """    v_diffuse = a_diffuse;
     v_fog = c[8].y;
 """
@@ -1042,8 +1074,11 @@ def sprite_program_files():
         "SpriteUVRot": (SPRITE_TURNED_TEXTURE, SPRITE_PLAIN_COLOUR),
         "SpriteUVRotLighting": (SPRITE_TURNED_TEXTURE, SPRITE_LIT_COLOUR),
     }
-    return {"Shaders/%s.vert" % name: (SPRITE_PROGRAM_HEAD + placing + colour + SPRITE_PROGRAM_TAIL).encode()
-            for name, (placing, colour) in parts.items()}
+    files = {"Shaders/%s.vert" % name: (SPRITE_PROGRAM_HEAD + placing + colour + SPRITE_PROGRAM_TAIL).encode()
+             for name, (placing, colour) in parts.items()}
+    files["Shaders/SpritePointSprite.vert"] = (SPRITE_PROGRAM_HEAD + SPRITE_POINT + SPRITE_PLAIN_COLOUR
+                                               + SPRITE_PROGRAM_TAIL).encode()
+    return files
 
 
 # The tree sprite programs: corners of the sprite list placed by c0-c7 and
@@ -1366,6 +1401,11 @@ CUBE_FACES = ["texture/demo_sky_%d" % i for i in range(6)]
 CUBE_FACE_COLOURS = [(200, 120, 60), (60, 120, 200), (120, 200, 250), (90, 80, 60), (150, 170, 210), (150, 170, 200)]
 
 
+def checker_picture(first, second, side=16, square=4):
+    return [[(first if (x // square + y // square) % 2 == 0 else second) + (255,) for x in range(side)]
+            for y in range(side)]
+
+
 def sky_face(colour, side=16):
     """One cube face: its colour darkening towards the bottom."""
     return [[tuple(c * (2 * side - y) // (2 * side) for c in colour) + (255,) for _ in range(side)]
@@ -1381,6 +1421,10 @@ def texture_files():
         "texture/demo_sky.rcm": cube_map([name + ".tga" for name in CUBE_FACES]),
         # The band behind the console's lines.
         "texture/white.tga": targa([[(255, 255, 255, 255)] * 8 for _ in range(8)]),
+        # What a texture that fails to load is drawn with: a loud checker.
+        "texture/defaultTexture.tga": targa(checker_picture((255, 0, 255), (40, 40, 40))),
+        # The control points' flags, loaded with every level: a team's colour a half.
+        "texture/flags_o.tga": targa([[(200, 40, 40, 255)] * 8 + [(40, 80, 200, 255)] * 8 for _ in range(16)]),
     }
     files.update(water_texture_files())
     for name, colour in zip(CUBE_FACES, CUBE_FACE_COLOURS):
@@ -1478,6 +1522,16 @@ def content_files():
             "MaterialManager.materialDamage 25",
             "MaterialManager.attGroup 2",
             "MaterialManager.setCell 1 1.0"),
+        # The points each kind of scoring event is worth.
+        "Common/ScoreManagerSettings.con": lines(
+            "ScoreManager.death -1",
+            "ScoreManager.kill 3",
+            "ScoreManager.TK -3",
+            "ScoreManager.capture 20",
+            "ScoreManager.attack 5",
+            "ScoreManager.defence 5",
+            "ScoreManager.Objective 5",
+            "ScoreManager.ObjectiveTK -15"),
         "Common/GlobalSpawnGroups.con": b"",
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines()

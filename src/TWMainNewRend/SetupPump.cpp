@@ -3,6 +3,7 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -87,6 +88,9 @@ bool Setup::installQuitHandlers()
 bool Setup::initWindowAndInput()
 {
     registerTextureHandlers();
+    // A process that draws nothing (a dedicated server) loads no texture.
+    if (rend::textureManager != nullptr)
+        rend::textureManager->setDisabled(!m_clientShell.m_rendering);
     registerShaderHandler();
     // The renderer's start opens the window, once the display mode is known.
     if (!initRenderer() || !tryInitInput())

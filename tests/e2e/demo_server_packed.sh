@@ -12,7 +12,7 @@ packed=$(new_demo_root --packed) || exit 1
 # billboards and the font (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders") and the samples (nor
-# "Sound"): the mod's start script and settings besides.
+# "Sound"): the mod's start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -21,6 +21,7 @@ Shaders/SkinningShadowGen.vert
 Shaders/Sprite.vert
 Shaders/SpriteFog.vert
 Shaders/SpriteLighting.vert
+Shaders/SpritePointSprite.vert
 Shaders/SpriteUVRot.vert
 Shaders/SpriteUVRotLighting.vert
 Shaders/Tree/Billboard.frag
@@ -60,6 +61,8 @@ mods/Halvo/Settings/maplist.con
 mods/Halvo/StandardMesh.rfa
 mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
+mods/Halvo/lexiconAll.dat
+texture/defaultTexture.tga
 texture/demo/car.tga
 texture/demo/cloud.tga
 texture/demo/corona.tga
@@ -82,6 +85,7 @@ texture/demo_sky_4.tga
 texture/demo_sky_5.tga
 texture/effects/blood.tga
 texture/effects/spark.tga
+texture/flags_o.tga
 texture/normalMap.dds
 texture/tracks.tga
 texture/tracksBump.tga

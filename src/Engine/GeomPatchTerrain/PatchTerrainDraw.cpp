@@ -81,7 +81,7 @@ void PatchTerrain::setUpPatches()
             patch.texture.reset(findTexture(name));
             if (patch.texture && rend::renderer != nullptr)
                 rend::renderer->preloadTexture(patch.texture.get());
-            else if (rend::renderer != nullptr && rend::textureManager != nullptr)
+            else if (rend::renderer != nullptr && rend::textureManager != nullptr && !rend::textureManager->getDisabled())
                 DebugMessage(DTDebug, c_patchTerrainDrawSource, __LINE__) << "Failed to load terrain patch texture = " << name;
             std::string why;
             if (bitsReadable && !patch.shadowBits.read(bits.data(), bits.size(), bitsAt, why)) {
