@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Two bots of opposite teams fight: sent towards each other's start, 40 m
 # apart across the crate, they see each other, aim and fire their rifles
-# until one kills the other. The event log scores the kill for the shooter
-# with the victim and the rifle named, and the killed bot comes back after
-# his spawn delay. Nothing logs an Error or an Assert.
+# until one kills the other, within the round's time limit of 180 s (the
+# server's own clock: on a busy machine it runs behind the wall's, and the
+# fight, most often over within a minute, takes longer). The event log
+# scores the kill for the shooter with the victim and the rifle named, and
+# the killed bot comes back after his spawn delay. Nothing logs an Error or
+# an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -41,25 +44,38 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' \
         'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.setBehaviourModifier Change 0' \
         'aiSettings.setBehaviourModifier TakeCover 0' 1>&"$feed"
+    # The AI's share of a tick is measured on the wall's clock: on a busy
+    # machine a fifth of it leaves two bots too little to fight in.
+    printf 'AI.aiSystemQuotient 1\n' 1>&"$feed"
     printf '%s\n' 'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
     wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5 || check "Alpha alive within 5 s" yes no
     wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "Bravo alive within 5 s" yes no
-    printf '%s\n' 'AI.botMoveTo 5 236/0/256 0' 'AI.botMoveTo 5 276/0/256 1' 1>&"$feed"
-    # A kill within 120 s, then the victim's second "alive" line. Every 10 s
-    # without one, each bot's position, behaviour and fire urgency go to
-    # stderr so a failing run tells where the fight stalled.
-    for ((round = 1; round <= 12; round++)); do
-        e2e_poll 10 "a kill" "$demo.out" "$pid" grep -qsa '>Kill<' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && break
+    # The round's game time ends the wait: its limit counts from the round's
+    # start, a few seconds before the bots'.
+    printf '%s\n' 'game.timeLimit 180' 'AI.botMoveTo 5 236/0/256 0' 'AI.botMoveTo 5 276/0/256 1' 1>&"$feed"
+    # A kill before the round ends, then the victim's second "alive" line.
+    # Every 10 s without one, each bot's position, behaviour and fire urgency
+    # go to stderr so a failing run tells where the fight stalled. The wall's
+    # cap only keeps the script within its run's.
+    fight_start=$SECONDS
+    for ((round = 1; SECONDS - fight_start < 260; round++)); do
+        e2e_poll 10 "a kill or the round's end" "$demo.out" "$pid" \
+            grep -qsaE '>Kill<|<tw:roundstats' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && break
         kill -0 "$pid" 2>/dev/null || break
         for bot in 0 1; do
             printf '%s\n' "AI.getBotPosition $bot" "AI.getActiveBehaviour $bot" "AI.getBehaviourInfo 3 $bot" \
                 "echo status$round.$bot" 1>&"$feed"
             wait_for "Echo: status$round.$bot" "$demo.out" "$pid" 5 || continue
-            printf '%3d s bot %d at %s, behaviour %s, fire urgency (now, kept) %s\n' $((round * 10)) "$bot" \
+            printf '%3d s bot %d at %s, behaviour %s, fire urgency (now, kept) %s\n' $((SECONDS - fight_start)) "$bot" \
                 "$(latest "AI.getBotPosition $bot")" "$(latest "AI.getActiveBehaviour $bot")" \
                 "$(latest "AI.getBehaviourInfo 3 $bot")" >&2
         done
     done
+    # Whether the round ended before the time given (the event log's clock).
+    ended_before() {
+        awk -F'"' -v t="$1" '/<tw:roundstats / && $2 + 0 < t + 0 { found = 1 } END { exit !found }' \
+            "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
+    }
     # Whether the victim has spawned since the kill. (With the demo's spawn
     # delay of 0 he may come back before the bot manager's next pass sees him
     # dead.)
@@ -70,7 +86,8 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
             END { exit !found }' "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
     }
     read -r killed_at _ victim _ <<<"$(first_kill)"
-    check "a bot killed within 120 s" yes "$([ -n "$victim" ] && echo yes || echo no)"
+    check "a bot killed before the round's time ran out" yes "$([ -n "$victim" ] && ! ended_before "$killed_at" &&
+        echo yes || echo no)"
     if [ -n "$victim" ]; then
         e2e_poll 20 "the victim's spawn" "$demo.out" "$pid" respawned "$victim" "$killed_at" ||
             check "the victim back within 20 s" yes no
