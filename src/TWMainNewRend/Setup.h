@@ -238,8 +238,9 @@ public:
     bool getQuit() const { return m_quit; }
 
     // The window, the message pump and console input (SetupPump.cpp).
-    // Creates and opens the window and adds the message listener.
-    bool openWindow();
+    // Creates and opens the window with the client size of the chosen
+    // display mode and adds the message listener.
+    bool openWindow(int32_t width, int32_t height, bool fullScreen);
     kov2::rend::IWindow* getWindow() const { return m_window.get(); }
     // Pumps messages until the window has the focus; false once the quit
     // flag is set. A process without a window does not wait.

@@ -15,8 +15,6 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_setupPumpSource = "TWMainNewRend\\SetupPump";
-constexpr int32_t c_windowWidth = 800;
-constexpr int32_t c_windowHeight = 600;
 constexpr int32_t c_iconResource = 101;
 
 // Set when a full-screen display may have been lost; the pump clears it.
@@ -90,7 +88,8 @@ bool Setup::initWindowAndInput()
 {
     registerTextureHandlers();
     registerShaderHandler();
-    if (!openWindow() || !initRenderer() || !tryInitInput())
+    // The renderer's start opens the window, once the display mode is known.
+    if (!initRenderer() || !tryInitInput())
         return false;
     // The decal manager's class may be missing: the game then has no decals.
     getRenderSetup()->createShadowManager();
@@ -100,13 +99,13 @@ bool Setup::initWindowAndInput()
     return installQuitHandlers();
 }
 
-bool Setup::openWindow()
+bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
 {
     m_window.assign(static_cast<rend::IWindow*>(
         classManager->createInstanceByName(rend::c_classIdentifierWindow, rend::IWindow::c_iid, nullptr)));
     // A dedicated server keeps its cursor: it has no view to hide it over.
     if (!m_window ||
-        !m_window->open(getBuildStamp(), c_windowWidth, c_windowHeight, false, !m_launch.m_dedicated, c_iconResource)) {
+        !m_window->open(getBuildStamp(), width, height, fullScreen, !m_launch.m_dedicated, c_iconResource)) {
         DebugMessage(DTError, c_setupPumpSource, __LINE__) << "Error opening window";
         return false;
     }

@@ -99,7 +99,8 @@ bool Setup::initRenderer()
     }
     DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return getReadPath(name); });
 
-    if (!m_window && !openWindow())
+    // A full-screen window covers the desktop whatever the size.
+    if (!m_window && !openWindow(mode.width, mode.height, !mode.windowed))
         return false;
     rend::DisplayMode rendMode;
     rendMode.width = mode.width;

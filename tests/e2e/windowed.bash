@@ -4,6 +4,12 @@
 #     source "$here/windowed.bash"
 #     join_in_window Painter || exit 1   # sets demo, pid, feed and window
 #
+# or, to change the client's folder before it starts:
+#
+#     demo_server_and_client || exit 1
+#     ...                                # $client is the client's folder
+#     join_client_in_window Painter || exit 1
+#
 # Needs check.bash and fixture.bash sourced and DISPLAY set.
 
 # The software rasterizer's threads: a few suffice for an 800 x 600 window,
@@ -11,8 +17,14 @@
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
 join_in_window() { # player name
-    trap '' PIPE
     demo_server_and_client || return 1
+    join_client_in_window "$1"
+}
+
+# The same once demo_server_and_client has made the folders (which the
+# caller may change first).
+join_client_in_window() { # player name
+    trap '' PIPE
     demo=$client
     start_server
     start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName "$1"

@@ -255,7 +255,7 @@ TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
     // Closing the window posts the quit event the next pump turns into the flag.
     AppSetup windowed;
     EXPECT_TRUE(windowed.waitForWindowFocus()); // no window: nothing to wait for
-    ASSERT_TRUE(windowed.openWindow());
+    ASSERT_TRUE(windowed.openWindow(800, 600, false));
     ASSERT_NE(windowed.getWindow(), nullptr);
     EXPECT_EQ(windowed.getWindow()->getTitle(), tovi::tw::getBuildStamp());
     EXPECT_TRUE(windowed.waitForWindowFocus());
