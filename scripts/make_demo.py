@@ -925,8 +925,11 @@ def settings_files():
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
     # the start-up script): W and S drive, the mouse looks, LeftCtrl fires;
-    # F12 saves a screenshot.
+    # F12 saves a screenshot. At a mouse scale of 1 a pixel turns a soldier
+    # by about 5 degrees; at 0.1 a full turn takes some 700 pixels.
     files[MOD + "Settings/Default.con"] = lines(
+        "InputDevices.setAxisScale IDFMouse IDAxis_0 0.1",
+        "InputDevices.setAxisScale IDFMouse IDAxis_1 0.1",
         "ControlMap.create defaultPlayerInputControlMap",
         "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
         "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0",
