@@ -3005,10 +3005,14 @@ def soldier_template_lines():
         *["ObjectTemplate.loadSoundScript sound/soldier_" + name + ".ssc"
           for name in ("steps", "steps", "steps", "jump", "landing")],
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
+        # The drawn body is the one part with a part record (its first
+        # child, so the others have none and stay): hidden while its player
+        # looks through the eye inside it.
+        "ObjectTemplate.addTemplate DemoSoldierSkin",
+        "ObjectTemplate.setLodValue 1",
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.addTemplate DemoSoldierCamera",
         "ObjectTemplate.setPosition 0/0.75/0",
-        "ObjectTemplate.addTemplate DemoSoldierSkin",
         "ObjectTemplate.setPoseCameraPos 0 0/0.75/0",
         "ObjectTemplate.setPoseCameraPos 1 0/0.2/0",
         "ObjectTemplate.setPoseCameraPos 2 0/-0.55/0",
