@@ -3,8 +3,10 @@
 # server in a 640 x 480 window and spawns at group 3 (110/30/100, facing +z
 # across the plateau). The lower part of his screenshot is textured ground:
 # every block of it grass coloured and none flat (his own soldier's body,
-# drawn about his eye, covered it with flat green shapes). Runs itself under
-# xvfb-run.
+# drawn about his eye, covered it with flat green shapes). Then the view,
+# placed with toolBenchmark, looks up towards a corner of the sky box: the
+# upper half shows no sharp step in brightness (the box's faces meet
+# without an edge). Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -46,6 +48,19 @@ shot() { # the next screenshot; its name
 }
 ground=$(shot)
 check "textured grass below the horizon" ok "$(python3 "$here/view_surfaces.py" "$ground" ground)"
+
+# Towards the +x/+z corner of the box, 15 degrees up: a vertical edge in
+# the middle, the top face's two edges above it.
+printf '%s\n' 'toolBenchmark.clearAllSplinePoints' >&"$feed"
+for i in 0 1 2 3; do
+    printf 'toolBenchmark.addSplinePoint %s/32.%s/%s\n' $((110 + i)) $((4 * i)) $((100 + i)) >&"$feed"
+done
+printf '%s\n' 'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo corner' >&"$feed"
+wait_for "Echo: corner" "$client/carl.out" "$pid" || check "the view is placed" yes no
+sleep 0.5
+corner=$(shot)
+check "no seam in the sky" ok "$(python3 "$here/view_surfaces.py" "$corner" sky)"
+printf '%s\n' 'toolBenchmark.stop' >&"$feed"
 
 quit_fed "Carl's" "$feed" "$pid"
 quit_fed "the server's" "$server_feed" "$server_pid"

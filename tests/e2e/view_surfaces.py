@@ -3,12 +3,17 @@
 colours.
 
     view_surfaces.py SHOT.tga|SHOT.xwd ground
+    view_surfaces.py SHOT.tga|SHOT.xwd sky
 
 ground: every 32 x 24 block below 60 per cent of the height (the
 horizon's far slopes and trees lie above) is grass coloured (green
 leads red and blue by 15 or more) and textured (its green channel's
 standard deviation is 2 or more; a surface drawn in one flat colour has
-none). Prints "ok", or what failed, one line per block.
+none). sky: in the upper half no pixel's brightness (the mean of its
+channels) differs from that of the pixel 4 to its right or 4 below by more
+than 4: the sky's gradient changes slowly, a seam between two faces of the
+sky box within a few pixels. Prints "ok", or what failed, one line per
+block or pixel (the first 20).
 """
 import sys
 
@@ -18,6 +23,10 @@ BLOCK_W, BLOCK_H = 32, 24
 GROUND_TOP = 0.6
 GREEN_LEAD = 15
 MIN_DEVIATION = 2.0
+SKY_ROWS = 0.5
+SKY_SPAN = 4
+MAX_SKY_STEP = 4.0
+MAX_LINES = 20
 
 
 def ground(image):
@@ -35,8 +44,20 @@ def ground(image):
     return faults
 
 
+def sky(image):
+    rows = max(1, int(image.height * SKY_ROWS))
+    light = [[sum(image.pixel(x, y)) / 3.0 for x in range(image.width)] for y in range(rows)]
+    faults = []
+    for y in range(rows - SKY_SPAN):
+        for x in range(image.width - SKY_SPAN):
+            step = max(abs(light[y][x] - light[y][x + SKY_SPAN]), abs(light[y][x] - light[y + SKY_SPAN][x]))
+            if step > MAX_SKY_STEP:
+                faults.append("pixel %d,%d step %.1f" % (x, y, step))
+    return faults
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] != "ground":
+    if len(sys.argv) != 3 or sys.argv[2] not in ("ground", "sky"):
         print(__doc__.strip().splitlines()[2], file=sys.stderr)
         return 2
     try:
@@ -46,8 +67,9 @@ def main():
     except (OSError, ValueError) as error:
         print("%s: %s" % (sys.argv[1], error), file=sys.stderr)
         return 2
-    faults = ground(image)
-    print("\n".join(faults) if faults else "ok")
+    faults = ground(image) if sys.argv[2] == "ground" else sky(image)
+    shown = faults[:MAX_LINES] + (["and %d more" % (len(faults) - MAX_LINES)] if len(faults) > MAX_LINES else [])
+    print("\n".join(shown) if faults else "ok")
     return 0
 
 
