@@ -717,6 +717,20 @@ def inward_box_block(material, size):
     return block
 
 
+def sky_box_block(material, size):
+    """The inward box with the gradient running down every side face (v 0 at
+    its top edge, 1 at its bottom edge), the top face wholly at v 0 and the
+    bottom face at v 1: neighbouring faces meet in the same colours."""
+    block = inward_box_block(material, size)
+    vertices = bytearray(block["vertices"])
+    for at in range(0, len(vertices), 32):
+        y, normal_y = struct.unpack_from("<f", vertices, at + 4)[0], struct.unpack_from("<f", vertices, at + 16)[0]
+        v = 0.0 if normal_y > 0.5 else 1.0 if normal_y < -0.5 else 0.0 if y > 0 else 1.0
+        struct.pack_into("<f", vertices, at + 28, v)
+    block["vertices"] = bytes(vertices)
+    return block
+
+
 def sky_mesh_files():
     """StandardMesh/skybox.sm (seen from inside too) and StandardMesh/cloud.sm (a
     thin square the sky flattens and widens); neither has collision."""
@@ -724,7 +738,7 @@ def sky_mesh_files():
     sky_box = ((-half, -half, -half), (half, half, half))
     cloud_size = (100.0, 1.0, 100.0)
     cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
-    return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[inward_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+    return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
             "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
 
 
@@ -3078,10 +3092,14 @@ def soldier_template_lines():
         *["ObjectTemplate.loadSoundScript sound/soldier_" + name + ".ssc"
           for name in ("steps", "steps", "steps", "jump", "landing")],
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
+        # The drawn body is the one part with a part record (its first
+        # child, so the others have none and stay): hidden while its player
+        # looks through the eye inside it.
+        "ObjectTemplate.addTemplate DemoSoldierSkin",
+        "ObjectTemplate.setLodValue 1",
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.addTemplate DemoSoldierCamera",
         "ObjectTemplate.setPosition 0/0.75/0",
-        "ObjectTemplate.addTemplate DemoSoldierSkin",
         "ObjectTemplate.setPoseCameraPos 0 0/0.75/0",
         "ObjectTemplate.setPoseCameraPos 1 0/0.2/0",
         "ObjectTemplate.setPoseCameraPos 2 0/-0.55/0",

@@ -375,10 +375,15 @@ bool ClientPrediction::enterVehicleAt(IPlayer* player, IObject* object, bool asD
     // the soldier he came in, so that his leaving sets him on his feet again
     // and stops what the vehicle runs (its engine and the engine's sound).
     // The server has seated him already; the client follows, occupied or not.
-    auto* position = dynamic_cast<world::PlayerControlObject*>(vehicleOf(object));
-    if (position != nullptr && player->getVehicle() != static_cast<IObject*>(position)) {
+    // A soldier takes his player too: without it he does not know whose
+    // eyes the local player looks through, and draws his body about them.
+    world::IPlayerControlObject* position = vehicleOf(object);
+    if (dynamic_cast<world::PlayerControlObject*>(position) == nullptr &&
+        dynamic_cast<world::TWSoldier*>(position) == nullptr)
+        position = nullptr;
+    if (position != nullptr && player->getVehicle() != objectOf(position)) {
         position->enter(player, 1);
-        if (player->getVehicle() != static_cast<IObject*>(position))
+        if (player->getVehicle() != objectOf(position))
             return false;
     } else if (!player->setVehicle(object, seat)) {
         return false;

@@ -722,6 +722,33 @@ TEST_F(RoundRulesTest, TheClientsCarStopsItsEngineWhenItsDriverLeaves)
     m_server->destroyObject(car);
 }
 
+// The client seats its player in a soldier the server made: the soldier must
+// know him, or it cannot tell that its local player looks through its eyes.
+TEST_F(RoundRulesTest, TheClientsSoldierKnowsThePlayerSpawnedIntoIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(soldierTemplate, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    world::IObject* soldier = m_server->createObject(soldierTemplate, Vec3(110.0f, 31.0f, 130.0f), Vec3());
+    ASSERT_NE(soldier, nullptr);
+    world::IGame* serverGame = world::getCurrentGame();
+    auto* client = dynamic_cast<tovi::tw::GameClient*>(static_cast<world::IGame*>(
+        classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
+    ASSERT_NE(client, nullptr);
+
+    EXPECT_TRUE(client->enterVehicleAt(alice, soldier, true, 0));
+    EXPECT_EQ(alice->getVehicle(), soldier);
+    auto* position = static_cast<world::IPlayerControlObject*>(soldier->queryInterface(world::IPlayerControlObject::c_iid));
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->getPlayer(), alice);
+
+    client->release();
+    world::setCurrentGame(serverGame);
+    m_server->destroyObject(soldier);
+}
+
 // ---- the multiplayer gate's round, on the server's own players ----
 
 #include "Engine/World/IObjectManager.h"

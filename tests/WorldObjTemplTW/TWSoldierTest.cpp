@@ -152,13 +152,23 @@ TEST_F(TWSoldierTest, OnlyALocalHumanPlayerSeesThroughTheSoldiersEyes)
         EXPECT_FALSE(soldier->isFirstPerson());
         control(soldier)->exit(0);
     }
+    // The demo's skin part names no part settings: its eye sits inside it,
+    // so it is not drawn in first person, and is again in third.
+    IObject* skin = nullptr;
+    for (IObject* child = soldier->getFirstChild(); child != nullptr; child = child->getNextSibling())
+        if (templateNameOf(child) == "DemoSoldierSkin")
+            skin = child;
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FALSE(skin->hasFlags(OFRemoved));
     TWPlayer* human = player();
     control(soldier)->enter(human, 0);
     EXPECT_TRUE(soldier->isFirstPerson());
+    EXPECT_TRUE(skin->hasFlags(OFRemoved));
     EXPECT_EQ(control(soldier)->getPlayer(), human);
     EXPECT_EQ(human->getVehicle(), static_cast<IObject*>(soldier));
     control(soldier)->exit(0);
     EXPECT_FALSE(soldier->isFirstPerson());
+    EXPECT_FALSE(skin->hasFlags(OFRemoved));
     EXPECT_FALSE(control(soldier)->isOccupied());
     EXPECT_EQ(control(soldier)->getPlayer(), nullptr);
     EXPECT_EQ(human->getVehicle(), nullptr);

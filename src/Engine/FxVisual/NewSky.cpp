@@ -39,6 +39,7 @@ constexpr float c_cloudFogEnd = 1000.0f;
 constexpr uint32_t c_cloudFogColour = 0xFFFFFFFFu;
 // Three components of the texture coordinates go through the texture matrix.
 constexpr uint32_t c_textureTransformCount3 = 3;
+constexpr uint32_t c_addressClamp = 3;
 
 geom::IGeometryInstance* geometryOf(IBase* base)
 {
@@ -294,6 +295,9 @@ void NewSky::renderSkyBox()
     States::setLightingEnable(false);
     States::setProjectionMatrix(*m_skyView->getProjectionMatrix());
     States::setDepthBufferMode(0);
+    // Each face samples its own texture up to its edge: wrapped sampling
+    // blends in the opposite edge's texels, and the faces' seams show.
+    States::setTextureAddressMode(0, c_addressClamp, c_addressClamp, c_addressClamp);
     drawDirect(m_skyBox.get(), &m_skyBoxMatrix, m_skyView.get(), false);
     States::popStates();
 }
