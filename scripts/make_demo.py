@@ -3062,10 +3062,19 @@ def soldier_bone_places():
     return places
 
 
+# The calves' boxes reach down as shins to the ground that the soldier's
+# lowest body point, a unit below his centre, stands on: the calf joints
+# stand 0.36 below the centre.
+SOLDIER_CALVES = [i for i, (name, _, _) in enumerate(DEMO_BONES) if name.endswith(" Calf")]
+SOLDIER_SHIN = 0.64
+
+
 def soldier_corners(bone, layer=0):
     """(place, offset) of a bone box's eight corners, in BOX_CORNERS order."""
     place = soldier_bone_places()[bone]
     offsets = box_corners((soldier_box_size(bone, layer),) * 3)
+    if bone in SOLDIER_CALVES:
+        offsets = [(x, f32(-SOLDIER_SHIN - 0.01 * layer) if y < 0 else y, z) for x, y, z in offsets]
     return [(tuple(f32(p + o) for p, o in zip(place, offset)), offset) for offset in offsets]
 
 
