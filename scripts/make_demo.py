@@ -3037,7 +3037,8 @@ def soldier_template_lines():
 # vertices by position).
 SOLDIER_MATERIAL = "/Shaders/demo/soldier"
 SOLDIER_TEXTURE = "texture/demo/soldier.tga"
-SOLDIER_GREEN = (40, 170, 40)
+# Purple: apart from the grass, rock and sand of the ground he stands on.
+SOLDIER_COLOUR = (150, 40, 160)
 SOLDIER_SKIN = "objects/demo/demosoldier.skn"
 
 
@@ -3116,7 +3117,7 @@ def soldier_mesh_lines():
 
 
 def soldier_material_lines():
-    """The soldier's material block of Shaders/demo.rs: unlit green."""
+    """The soldier's material block of Shaders/demo.rs: unlit purple."""
     return lines(
         "subshader soldier StandardMesh/Default",
         "{",
@@ -3201,7 +3202,7 @@ def soldier_files():
     files = {
         "StandardMesh/demosoldier.sm": soldier_mesh(),
         SOLDIER_SKIN: soldier_skin(),
-        SOLDIER_TEXTURE: targa([[SOLDIER_GREEN + (255,)] * 8 for _ in range(8)], depth=24),
+        SOLDIER_TEXTURE: targa([[SOLDIER_COLOUR + (255,)] * 8 for _ in range(8)], depth=24),
     }
     files.update(skinning_program_files())
     files.update(flare_program_files())
