@@ -3128,7 +3128,8 @@ def soldier_template_lines():
 # vertices by position).
 SOLDIER_MATERIAL = "/Shaders/demo/soldier"
 SOLDIER_TEXTURE = "texture/demo/soldier.tga"
-SOLDIER_GREEN = (40, 170, 40)
+# Purple: apart from the grass, rock and sand of the ground he stands on.
+SOLDIER_COLOUR = (150, 40, 160)
 SOLDIER_SKIN = "objects/demo/demosoldier.skn"
 
 
@@ -3153,10 +3154,19 @@ def soldier_bone_places():
     return places
 
 
+# The calves' boxes reach down as shins to the ground that the soldier's
+# lowest body point, a unit below his centre, stands on: the calf joints
+# stand 0.36 below the centre.
+SOLDIER_CALVES = [i for i, (name, _, _) in enumerate(DEMO_BONES) if name.endswith(" Calf")]
+SOLDIER_SHIN = 0.64
+
+
 def soldier_corners(bone, layer=0):
     """(place, offset) of a bone box's eight corners, in BOX_CORNERS order."""
     place = soldier_bone_places()[bone]
     offsets = box_corners((soldier_box_size(bone, layer),) * 3)
+    if bone in SOLDIER_CALVES:
+        offsets = [(x, f32(-SOLDIER_SHIN - 0.01 * layer) if y < 0 else y, z) for x, y, z in offsets]
     return [(tuple(f32(p + o) for p, o in zip(place, offset)), offset) for offset in offsets]
 
 
@@ -3198,7 +3208,7 @@ def soldier_mesh_lines():
 
 
 def soldier_material_lines():
-    """The soldier's material block of Shaders/demo.rs: unlit green."""
+    """The soldier's material block of Shaders/demo.rs: unlit purple."""
     return lines(
         "subshader soldier StandardMesh/Default",
         "{",
@@ -3283,7 +3293,7 @@ def soldier_files():
     files = {
         "StandardMesh/demosoldier.sm": soldier_mesh(),
         SOLDIER_SKIN: soldier_skin(),
-        SOLDIER_TEXTURE: targa([[SOLDIER_GREEN + (255,)] * 8 for _ in range(8)], depth=24),
+        SOLDIER_TEXTURE: targa([[SOLDIER_COLOUR + (255,)] * 8 for _ in range(8)], depth=24),
     }
     files.update(skinning_program_files())
     files.update(flare_program_files())

@@ -13,6 +13,7 @@
 #include "WorldObjTemplTW/Projectile.h"
 #include "Engine/BoneAnimation/BoneManager.h"
 #include "Engine/BoneAnimation/Skeleton.h"
+#include "Engine/BoneAnimation/Skin.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/WorldObject/ObjectUtil.h"
@@ -376,4 +377,47 @@ TEST_F(DemoLevelSoldierTest, TheCarsEngineLoopGoesWithTheCarWhenItIsDeleted)
     for (const auto& voice : VoiceManager::getAllVoices())
         EXPECT_EQ(voice->m_owner, nullptr) << "a voice still holds a tone";
     engineTemplate->clearSoundScripts();
+}
+
+// The demo soldier as drawn, standing: his feet reach the ground his lowest
+// body point stands on, and his eye is in his head, so that a player looking
+// level at another sees him at his own height.
+TEST_F(DemoLevelSoldierTest, TheDrawnSoldierStandsOnHisFeetAndSeesFromHisHead)
+{
+    ASSERT_TRUE(m_demo.ok());
+    ASSERT_TRUE(m_demo.host());
+    m_server = m_demo.server();
+    IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
+    ASSERT_NE(demoSoldier, nullptr);
+    auto* soldier = dynamic_cast<TWSoldier*>(m_server->createObject(demoSoldier, Vec3(250, 34.2f, 262), Vec3()));
+    ASSERT_NE(soldier, nullptr);
+    for (int i = 0; i < 30; ++i)
+        m_server->update(1, c_tick);
+    soldier->updateVisual(c_tick, 5.0f);
+    const geom::Skeleton* skeleton = soldier->getSkeleton();
+    ASSERT_NE(skeleton, nullptr);
+    geom::Skin skin;
+    bool loaded = false;
+    skin.load("objects/demo/demosoldier.skn", loaded);
+    ASSERT_TRUE(loaded);
+    const std::vector<geom::SkinVertex>& vertices = skin.bind(skeleton);
+    std::vector<int32_t> all(vertices.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = int32_t(i);
+    std::vector<Vec3> drawn;
+    ASSERT_TRUE(skin.deform(skeleton, drawn, &all, false));
+    const int16_t head = int16_t(skeleton->findBone(geom::getBoneManager().getBoneNameIndex("Bip01 Head")));
+    float lowest = 1e9f, headLow = 1e9f, headHigh = -1e9f;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        lowest = std::min(lowest, drawn[i].y);
+        if (!vertices[i].influences.empty() && vertices[i].influences[0].bone == uint16_t(head)) {
+            headLow = std::min(headLow, drawn[i].y);
+            headHigh = std::max(headHigh, drawn[i].y);
+        }
+    }
+    // The lowest body point, his feet's, is a unit below his centre.
+    EXPECT_NEAR(lowest, -1.0f, 0.05f) << "his feet";
+    const float eye = soldier->getPoseCameraPos(0).y;
+    EXPECT_GE(eye, headLow) << "his head spans " << headLow << " to " << headHigh;
+    EXPECT_LE(eye, headHigh) << "his head spans " << headLow << " to " << headHigh;
 }

@@ -525,15 +525,15 @@ flare_step() {
     printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' 'Sky.sunLightDirectionVec 0/0.707/0.707' >&"$feed"
 }
 flare_step
-# ---- The soldier: a second player's skinned soldier drawn in green ----
+# ---- The soldier: a second player's skinned soldier drawn in purple ----
 # Alice, a second client (headless), joins and takes team 1 (the map starts
 # over for two players), spawns at group 3 on the plateau (110/30/100,
 # facing +z; 200 units from Crate1) and runs: her scripted keyboard holds W.
 # Two seconds on, the view is placed 6 units behind where the server has
-# her, looking along her way, with the ground off (its grass is near her
-# green) and the sky off (the fog colour behind her). A strip down the
-# window's middle is soldier green, and it changes between two shots 0.5 s
-# apart as she runs and her legs swing.
+# her, looking along her way, with the ground and the sky off (the fog
+# colour behind her). A strip down the window's middle is soldier purple,
+# and it changes between two shots 0.5 s apart as she runs and her legs
+# swing.
 soldier_step() {
     local alice alice_pid a regions first="" second i green_first green_second x y z points
     regions=(strip=0.4,0.15,0.6,0.95)
@@ -570,11 +570,11 @@ soldier_step() {
     xwd -id "$window" -silent >"$demo/alice0.xwd"
     sleep 0.5
     xwd -id "$window" -silent >"$demo/alice1.xwd"
-    first=$(python3 "$here/image_regions.py" "$demo/alice0.xwd" --expect 40/170/40 --tolerance 60 "${regions[@]}")
-    second=$(python3 "$here/image_regions.py" "$demo/alice1.xwd" --expect 40/170/40 --tolerance 60 "${regions[@]}")
+    first=$(python3 "$here/image_regions.py" "$demo/alice0.xwd" --expect 150/40/160 --tolerance 60 "${regions[@]}")
+    second=$(python3 "$here/image_regions.py" "$demo/alice1.xwd" --expect 150/40/160 --tolerance 60 "${regions[@]}")
     green_first=$(green "$first")
     green_second=$(green "$second")
-    check "her strip shows soldier green" yes \
+    check "her strip shows soldier purple" yes \
         "$([ "$green_first" -gt 100 ] && [ "$green_second" -gt 100 ] && echo yes || echo "no: $first / $second")"
     check "her strip changes as she runs" yes "$([ "$first" != "$second" ] && echo yes || echo "no: $first")"
     printf '%s\n' 'toolBenchmark.stop' 'renderer.drawTerrain 1' >&"$feed"
