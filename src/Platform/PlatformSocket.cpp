@@ -78,8 +78,6 @@ bool setFlagOption(SocketHandle socket, int option, bool on)
 }
 } // namespace
 
-bool socketSetReuseAddress(SocketHandle socket, bool reuse) { return setFlagOption(socket, SO_REUSEADDR, reuse); }
-
 bool socketSetBroadcast(SocketHandle socket, bool broadcast) { return setFlagOption(socket, SO_BROADCAST, broadcast); }
 
 bool socketBind(SocketHandle socket, const SocketAddress& address)

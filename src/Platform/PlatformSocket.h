@@ -43,8 +43,6 @@ void socketCleanup();
 SocketHandle socketCreate(SocketType type);
 void socketClose(SocketHandle socket);
 bool socketSetNonBlocking(SocketHandle socket, bool nonBlocking);
-// Lets a datagram socket bind an address that others have bound too.
-bool socketSetReuseAddress(SocketHandle socket, bool reuse);
 // Lets a datagram socket send to the broadcast address.
 bool socketSetBroadcast(SocketHandle socket, bool broadcast);
 bool socketBind(SocketHandle socket, const SocketAddress& address);

@@ -466,7 +466,6 @@ TestNetwork::TestNetwork(uint64_t seed, bool fakeClock) : m_previous(tovi::kov2:
     m_layer.createSocket = &createSocket;
     m_layer.closeSocket = &closeSocket;
     m_layer.setNonBlocking = &setOption;
-    m_layer.setReuseAddress = &setOption;
     m_layer.setBroadcast = &setOption;
     m_layer.bind = &bind;
     m_layer.localAddress = &localAddress;

@@ -40,7 +40,6 @@ public:
     platform::SocketHandle (*createSocket)(platform::SocketType type);
     void (*closeSocket)(platform::SocketHandle socket);
     bool (*setNonBlocking)(platform::SocketHandle socket, bool nonBlocking);
-    bool (*setReuseAddress)(platform::SocketHandle socket, bool reuse);
     bool (*setBroadcast)(platform::SocketHandle socket, bool broadcast);
     bool (*bind)(platform::SocketHandle socket, const platform::SocketAddress& address);
     bool (*localAddress)(platform::SocketHandle socket, platform::SocketAddress& address);

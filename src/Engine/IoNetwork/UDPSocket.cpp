@@ -102,8 +102,9 @@ bool UDPSocket::openAt(const std::string& address, bool blocking)
 {
     SocketAddress local;
     makeAddress(address, local);
-    bool opened = createHandle() && (local.port == 0 || socketLayer->setReuseAddress(m_handle, true)) &&
-                  socketLayer->bind(m_handle, local);
+    // No address reuse: with it a second server would bind a port that
+    // another holds and both would run on it without a word.
+    bool opened = createHandle() && socketLayer->bind(m_handle, local);
     if (opened && setBlocking(blocking))
         return true;
     if (isOpen())

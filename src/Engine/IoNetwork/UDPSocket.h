@@ -51,7 +51,8 @@ public:
 
     // Bound to every address with a port the system picks; peer any:0.
     bool open(bool blocking);
-    // Bound to host:port (see makeAddress); a port other than 0 may be shared.
+    // Bound to host:port (see makeAddress); a port that another socket holds
+    // is refused, never shared.
     bool openAt(const std::string& address, bool blocking);
     void close();
 

@@ -75,6 +75,10 @@ ProtocolResult NetServer::init(const std::string& host, int32_t port, bool useTh
     std::unique_ptr<UDPSocket> socket = socketLayer->createBoundSocket(bound, false);
     if (!socket) {
         DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to bind socket";
+        // The start ends here: say which port, for the port is the usual cause.
+        DebugMessage(DTError, c_netServerSource, __LINE__)
+            << "UDP port " << port << " on " << (host.empty() ? std::string("every address") : host)
+            << " is taken or cannot be bound";
         shutdown();
         return PRSocketFailed;
     }

@@ -212,3 +212,28 @@ TEST(UDPSocket, RealLoopbackRoundTrip)
     delete socketLayer;
     socketLayer = nullptr;
 }
+
+// The real socket layer: a fixed port that one socket holds is refused to a
+// second one (two servers must not share a port unnoticed); port 0 always
+// gets a port of its own.
+TEST(UDPSocket, RealFixedPortIsNotShared)
+{
+    ASSERT_TRUE(io::createSocketLayer());
+    std::unique_ptr<io::UDPSocket> probe = socketLayer->createBoundSocket("127.0.0.1:0", false);
+    ASSERT_TRUE(probe);
+    SocketAddress bound;
+    ASSERT_TRUE(probe->localAddress(bound));
+    probe.reset();
+    const std::string fixed = "127.0.0.1:" + std::to_string(bound.port);
+    std::unique_ptr<io::UDPSocket> first = socketLayer->createBoundSocket(fixed, false);
+    ASSERT_TRUE(first) << fixed << " was taken by another program meanwhile";
+    EXPECT_FALSE(socketLayer->createBoundSocket(fixed, false));
+    EXPECT_FALSE(socketLayer->createBoundSocket(":" + std::to_string(bound.port), false));
+    std::unique_ptr<io::UDPSocket> any = socketLayer->createBoundSocket("127.0.0.1:0", false);
+    ASSERT_TRUE(any);
+    first.reset();
+    EXPECT_TRUE(socketLayer->createBoundSocket(fixed, false)) << "a released port is free again";
+    any.reset();
+    delete socketLayer;
+    socketLayer = nullptr;
+}

@@ -304,6 +304,7 @@ TEST_F(ServerTest, InitFailuresAndTheClassRegistration)
     TestPeer squatter(0x7f000001, 14567);
     EXPECT_EQ(server->init("127.0.0.1", 14567, false), PRSocketFailed);
     EXPECT_TRUE(capture.contains(DTWarning, "Failed to bind socket"));
+    EXPECT_TRUE(capture.contains(DTError, "UDP port 14567 on 127.0.0.1 is taken or cannot be bound"));
     EXPECT_FALSE(server->addAddressBan("1.2.3.4", "")); // no socket yet
 
     net.setStartupFails(true);
