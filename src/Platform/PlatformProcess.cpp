@@ -24,6 +24,23 @@ int g_processIdFile = -1;
 
 extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
 
+// The path of the running executable. The process takes the name of the
+// file it executes, so the restarted program keeps its name only when
+// started from the real path, not from "/proc/self/exe". That link stays
+// the fallback: it still reaches the running file when the path is gone or
+// now names another file (a rebuild).
+std::string ownExecutablePath()
+{
+    constexpr const char* c_link = "/proc/self/exe";
+    std::error_code failed;
+    const std::filesystem::path real = std::filesystem::read_symlink(c_link, failed);
+    struct stat running = {}, named = {};
+    if (failed || ::stat(c_link, &running) != 0 || ::stat(real.c_str(), &named) != 0 ||
+        running.st_dev != named.st_dev || running.st_ino != named.st_ino)
+        return c_link;
+    return real.string();
+}
+
 } // namespace
 
 bool catchQuitSignals()
@@ -73,7 +90,7 @@ bool reexecuteSelf(const std::vector<std::string>& arguments, std::string& error
     argv.push_back(nullptr);
     markDescriptorsCloseOnExec();
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    ::execv(ownExecutablePath().c_str(), argv.data());
     error = std::strerror(errno);
     return false;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A dedicated server from start-up to exit: the mod its map list names, the
 # server branch, the map list written back, a clean end on quit and on
-# SIGTERM, and a restart that re-executes the program in the same process.
+# SIGTERM, and a restart that re-executes the program in the same process
+# under the same name.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -94,6 +95,8 @@ wait_count 2 'cmd:' "$output" "$pid"
 check "restarted command line" "cmd:+restart 1 +dedicated 1" "$(grep '^cmd:' "$output" | sed -n 2p)"
 check "same process" "$pid" "$(head -n 1 "$again/Halvo.pid")"
 check "program name kept" HalvoServer "$(tr '\0' '\n' <"/proc/$pid/cmdline" | head -n 1)"
+# The process name (what pgrep finds) is still the program file's.
+check "process name kept" "$(basename "$halvo" | cut -c1-15)" "$(cat "/proc/$pid/comm")"
 printf 'echo after\nquit\n' >&3
 exec 3>&-
 wait "$pid"
