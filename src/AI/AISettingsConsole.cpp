@@ -1,7 +1,8 @@
 // The aiSettings commands, in the console object's command order: those
 // whose target is the AI settings or the behaviour manager, and among them
-// those of the AI console (behaviours, behaviour-modifier sets and
-// personalities), found only while the AI console exists.
+// those of the AI console (behaviours, behaviour-modifier sets,
+// personalities and the vehicle types' plan interpreter entries), found only
+// while the AI console exists.
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,7 @@
 
 #include "AI/AIConsole.h"
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIStreamOperators.h"
 #include "AI/AILODManager.h"
 #include "AI/BotBehaviourManager.h"
 #include "AI/BotMain.h"
@@ -36,6 +38,7 @@ AILODManager* lodManager() { return AILODManager::getInstance(); }
 constexpr const char* c_aiConsoleSource = "AI\\AIConsole";
 
 void warn(const std::string& text) { DebugMessage(DTWarning, c_aiConsoleSource, __LINE__) << text; }
+void report(const std::string& text) { DebugMessage(DTDebug, c_aiConsoleSource, __LINE__) << text; }
 
 // The behaviour count, or false after "Error: Number of behaviours must be set first".
 bool behaviourCountSet()
@@ -190,6 +193,63 @@ std::string showAISettings(AIConsole&)
     return out.str();
 }
 
+// Marks a level argument left out.
+constexpr ai::BotLodLevel c_noLevel = ai::BotLodLevel(-1);
+
+// The entry of the name, or null after its warning.
+BAPEntry* entryNamed(AIConsole& aiConsole, const std::string& name)
+{
+    BAPEntry* entry = aiConsole.getInterpreterEntry(name);
+    if (entry == nullptr)
+        warn("Error: BAPEntry '" + name + "' doesn't exist");
+    return entry;
+}
+
+// The named entry and the vehicle type's id, each reported when unknown;
+// false when either is missing or the settings cannot be changed.
+bool entryAndVehicle(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, BAPEntry*& entry,
+                     int32_t& id)
+{
+    entry = entryNamed(aiConsole, name);
+    if (entry == nullptr)
+        return false;
+    id = vehicleId(vehicle);
+    return id >= 0 && modifier() != nullptr;
+}
+
+void addEntry(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, ai::BotLodLevel level)
+{
+    BAPEntry* entry = nullptr;
+    int32_t id = -1;
+    if (!entryAndVehicle(aiConsole, vehicle, name, entry, id))
+        return;
+    if (level == c_noLevel) {
+        modifier()->addInterpreterEntry(id, entry);
+        return;
+    }
+    modifier()->addInterpreterEntry(id, level, entry);
+    report("Successfully added interpreter");
+}
+
+void removeEntry(AIConsole& aiConsole, const std::string& vehicle, const std::string& name, ai::BotLodLevel level)
+{
+    BAPEntry* entry = nullptr;
+    int32_t id = -1;
+    if (!entryAndVehicle(aiConsole, vehicle, name, entry, id))
+        return;
+    modifier()->removeInterpreterEntry(id, level, entry);
+    report("Successfully added interpreter");
+}
+
+void activateDefault(AIConsole&, const std::string& vehicle, ai::BAPStatementType type, ai::BotLodLevel level)
+{
+    const int32_t id = vehicleId(vehicle);
+    if (id < 0 || modifier() == nullptr)
+        return;
+    modifier()->activateDefaultInterpreter(id, type, level);
+    report("Successfully activated interpreter");
+}
+
 const AIConsoleObjectInfo& c_object = c_aiConsoleObjects[ACOSettings];
 ConsoleObjectScope s_scope(c_object.name, c_object.access);
 
@@ -331,6 +391,24 @@ auto s_setRespawnAllowed = consoleInstanceCommand(methods(), "setRespawnAllowed"
                                                   &IAISettingsModifier::setRespawnAllowed);
 auto s_isRespawnAllowed = consoleInstanceCommand(methods(), "isRespawnAllowed", &settings,
                                                  &IAISettings::isRespawnAllowed);
+// The plan interpreter rows close the list: one file keeps the whole order,
+// however the files are compiled and linked.
+auto s_addInterpreterEntry = consoleInstanceCommand(
+    methods(), "addInterpreterEntry", &console,
+    [](AIConsole& c, const std::string& vehicle, const std::string& name, ai::BotLodLevel level) {
+        addEntry(c, vehicle, name, level);
+    },
+    consoleDefaults(c_noLevel));
+auto s_removeInterpreterEntry = consoleInstanceCommand(
+    methods(), "removeInterpreterEntry", &console,
+    [](AIConsole& c, const std::string& vehicle, const std::string& name, ai::BotLodLevel level) {
+        removeEntry(c, vehicle, name, level);
+    });
+auto s_activateDefaultInterpreter = consoleInstanceCommand(
+    methods(), "activateDefaultInterpreter", &console,
+    [](AIConsole& c, const std::string& vehicle, ai::BAPStatementType type, ai::BotLodLevel level) {
+        activateDefault(c, vehicle, type, level);
+    });
 
 } // namespace aISettingsConsoleLocal
 } // namespace

@@ -152,7 +152,8 @@ bool GameEventManager::sendCreatePlayerRequest(const std::string& name, uint32_t
 {
     auto* event = new GECreatePlayer();
     if (event != nullptr) {
-        event->setName(name);
+        // The request's field holds fewer characters than a command line may give: cut as the server cuts, aloud.
+        event->setName(cutPlayerNameTo(name, sizeof event->name - 1, c_gameEventManagerSource, __LINE__));
         event->team = team;
     }
     return queueBuilt(event, "failed to create event");

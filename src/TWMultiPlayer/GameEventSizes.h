@@ -49,4 +49,9 @@ std::string shownRemoteCommand(const std::string& line);
 // NUL-filled; the number of characters kept.
 uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars);
 
+// A player name's first maxChars bytes, fewer where that would split a UTF-8
+// character; a longer name is cut with a Warning (from source and line) that
+// names both forms.
+std::string cutPlayerNameTo(const std::string& name, size_t maxChars, const char* source, int line);
+
 } // namespace tovi::tw

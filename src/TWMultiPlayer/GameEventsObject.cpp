@@ -60,6 +60,21 @@ uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, 
     return uint32_t(kept);
 }
 
+std::string cutPlayerNameTo(const std::string& name, size_t maxChars, const char* source, int line)
+{
+    if (name.size() <= maxChars)
+        return name;
+    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
+    size_t length = maxChars;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
+        --length;
+    const std::string cut = name.substr(0, length);
+    DebugMessage(kov2::DTWarning, source, line) << "Player name '" << kov2::printableText(name) << "' is longer than "
+                                                << maxChars << " characters: cut to '" << kov2::printableText(cut)
+                                                << "'";
+    return cut;
+}
+
 BuiltTemplateName::BuiltTemplateName(uint32_t templateId) : m_templateId(templateId)
 {
     if (kov2::world::IObjectTemplate* found = templateById(templateId))

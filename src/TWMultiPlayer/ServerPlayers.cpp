@@ -83,17 +83,7 @@ std::string ServerPlayers::cleanPlayerName(const std::string& name)
 
 std::string ServerPlayers::cutPlayerName(const std::string& name)
 {
-    if (name.size() <= c_maxPlayerNameChars)
-        return name;
-    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
-    size_t length = c_maxPlayerNameChars;
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
-        --length;
-    const std::string cut = name.substr(0, length);
-    DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "Player name '" << printableText(name) << "' is longer than "
-                                                    << c_maxPlayerNameChars << " characters: cut to '"
-                                                    << printableText(cut) << "'";
-    return cut;
+    return cutPlayerNameTo(name, c_maxPlayerNameChars, c_serverPlayersSource, __LINE__);
 }
 
 std::string ServerPlayers::trimBlanks(const std::string& name)

@@ -357,6 +357,9 @@ TEST_F(EventManagerTest, SendersBuildTheirEvents)
     level.idText = "Halvo_ClientID_3";
     EXPECT_TRUE(manager->sendSetLevel(level));
     EXPECT_TRUE(manager->sendCreatePlayerRequest(std::string(40, 'n'), 2));
+    // The request's field is shorter than the name: the cut is said, not silent.
+    const std::string cut = "' is longer than 31 characters: cut to '" + std::string(31, 'n') + "'";
+    EXPECT_TRUE(capture.contains(DTWarning, "Player name '" + std::string(40, 'n') + cut));
     ObjectWorldScope objects;
     auto* player = new TWPlayer();
     player->setName("Bob");

@@ -6,7 +6,7 @@
 # player, both sides running the level's scripts without a console error. A
 # wire client that sends a chat fragment claiming more than a message holds is
 # closed; the headless client stays and hears the next chat line. "quit" on it
-# makes the server drop the player. A second client
+# makes the server drop the player. A second client, with a name too long,
 # joins; "quit" on the server ends its connection, and the client quits too.
 # Every process exits 0 and nothing logs an error or an assertion.
 set -u
@@ -81,11 +81,16 @@ quit_fed "Bob's" "$bob_feed" "$bob_pid"
 wait_until "conn:0 Disconnected." "$server/server.err" "$server_pid" || check "Bob's leave seen" "yes" "no"
 check "server: Bob destroyed" 1 "$(grep -c "Destroying Player Bob\$" "$server/server.err")"
 
-start "$client" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName Ann
+# Ann's name (40 characters) is longer than the request carries: her client
+# cuts it to 31 with a Warning, as the server then cuts it to 23.
+ann=AnnWhoseNameGoesOnFarBeyondWhatTheyCarry
+start "$client" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName "$ann"
 ann_pid=$started
 exec {ann_feed}>"$client/ann.in"
 wait_until "Sending ack to server" "$client/ann.err" "$ann_pid" || check "Ann joins" "yes" "no"
-check "Ann's player" 1 "$(grep -c "Local Player named Ann with id [0-9]* created ok\$" "$client/ann.err")"
+check "Ann's cut name" 1 \
+    "$(grep -c "Warning: TWMultiPlayer: Player name '$ann' is longer than 31 characters: cut to '${ann:0:31}'\$" "$client/ann.err")"
+check "Ann's player" 1 "$(grep -c "Local Player named ${ann:0:23} with id [0-9]* created ok\$" "$client/ann.err")"
 
 quit_fed "server" "$server_feed" "$server_pid"
 wait_until " Conn:0 disconnected from server" "$client/ann.err" "$ann_pid" || check "Ann sees the server leave" "yes" "no"

@@ -121,6 +121,8 @@ gates() {
     for ending in quit TERM; do
         copy=$e2e_temp/$form-$ending
         cp -a "$root" "$copy"
+        # Side by side: each copy's server on a port of its own.
+        printf 'game.serverPort %s\n' "$(free_ports)" >>"$copy/mods/Halvo/Settings/ServerSettings.con"
         (fail=0; gate "$form" "$copy" "$ending"; exit "$fail") >"$copy.report" 2>&1 &
         gate_pids+=($!)
         gate_reports+=("$copy.report")

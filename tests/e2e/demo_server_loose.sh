@@ -14,6 +14,8 @@ gates loose "$loose"
 one_change() {
     local copy=$e2e_temp/change-$1
     cp -a "$loose" "$copy"
+    # The gates' servers may still run: a port of its own.
+    printf 'game.serverPort %s\n' "$(free_ports)" >>"$copy/mods/Halvo/Settings/ServerSettings.con"
     printf '%s\n' "$copy"
 }
 

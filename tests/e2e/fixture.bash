@@ -27,7 +27,8 @@ trap 'rm -rf "$e2e_temp"' EXIT
 # level is Demo and server settings for a LAN server (both in the mod's
 # "Settings/"), and in the folder itself "Common/Init.con" (which restores the
 # dedicated flag that loading the server settings clears) and the level's
-# "Levels/Demo/Init.con".
+# "Levels/Demo/Init.con". The server gets a free port: one that another
+# server holds would end its start.
 make_mod_root() {
     local root=$1 mod=${2:-Halvo}
     mkdir -p "$root/mods/$mod"
@@ -38,7 +39,8 @@ make_mod_root() {
     [ -f "$dir/Settings/maplist.con" ] ||
         printf 'game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n' >"$dir/Settings/maplist.con"
     [ -f "$dir/Settings/ServerSettings.con" ] ||
-        printf 'game.serverInternet 0\ngame.serverDedicated 1\n' >"$dir/Settings/ServerSettings.con"
+        printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverPort %s\n' "$(free_ports)" \
+            >"$dir/Settings/ServerSettings.con"
     [ -f "$root/Common/Init.con" ] ||
         printf 'game.serverDedicated -> v_d\nif v_d == 1\ngame.dedicatedServer 1\nendIf\n' >"$root/Common/Init.con"
     [ -f "$root/Levels/Demo/Init.con" ] || printf 'rem the demo level of the end-to-end tests\n' >"$root/Levels/Demo/Init.con"
@@ -85,6 +87,8 @@ new_demo_root() {
         mv -T "$made" "$cache" 2>/dev/null || rm -rf "$made"
     fi
     cp -a "$cache/." "$root/" || return 1
+    # A port of its own: runs side by side must not meet on the default one.
+    printf 'game.serverPort %s\n' "$(free_ports)" >>"$root/mods/Halvo/Settings/ServerSettings.con" || return 1
     printf '%s\n' "$root"
 }
 

@@ -81,7 +81,8 @@ check "process-id file after the restart" "-1" "$(cat "$ending/Halvo.pid")"
 # reading the same standard input (lines written once the new process
 # printed its command line, so none waits in the old one's reader).
 again=$(new_mod_root)
-printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverEventLogging 1\n' \
+again_port=$(free_ports)
+printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverEventLogging 1\ngame.serverPort %s\n' "$again_port" \
     >"$again/mods/Halvo/Settings/ServerSettings.con"
 fifo=$e2e_temp/console.fifo
 mkfifo "$fifo"
@@ -108,7 +109,7 @@ grep -q 'arguments: +restart 1 +dedicated 1$' "$e2e_temp/err" || { echo "FAIL: a
 logs=$(cd "$again/mods/Halvo/Logs" && ls)
 check "debug logs of both runs" 2 "$(grep -cE '^Debug_.*_Server(_1)?\.log$' <<<"$logs")"
 check "game logs of both runs" 2 "$(grep -cE '^Log_.*_Server(_1)?\.log$' <<<"$logs")"
-check "event logs of both runs" 2 "$(grep -cE '^ev_14567-[0-9]{8}_[0-9]{4}(_1)?\.xml$' <<<"$logs")"
+check "event logs of both runs" 2 "$(grep -cE "^ev_$again_port-[0-9]{8}_[0-9]{4}(_1)?\.xml\$" <<<"$logs")"
 check "the first run's debug log" 1 "$(grep -l 'restartHalvo' "$again"/mods/Halvo/Logs/Debug_*_Server*.log | wc -l)"
 for event in "$again"/mods/Halvo/Logs/ev_*.xml; do
     grep -q '^<tw:log ' "$event" || { echo "FAIL: an event log lost its opening: $event"; fail=1; }
