@@ -2,6 +2,7 @@
 // local player and its wait, the players the server announces, and the
 // wait for a restarting server.
 #include <strings.h>
+#include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
@@ -10,7 +11,9 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformTime.h"
@@ -38,6 +41,26 @@ constexpr int32_t c_reasonLevelMissing = 11;
 // The reason a join ends with when the server never answers the create request.
 constexpr int32_t c_reasonCreateTimeout = 1;
 constexpr const char* c_levelPrefix = "Levels/";
+
+// The server announces every object of its level that has a network part
+// with the rest of its database: the level's own copies of those would stand
+// beside the ones it announces.
+void dropLevelNetworkedObjects()
+{
+    if (world::objectManager == nullptr)
+        return;
+    std::vector<world::IObject*> copies;
+    for (world::ObjectMap* list :
+         {&world::objectManager->getCollidableObjects(), &world::objectManager->getNonCollidableObjects()})
+        for (const auto& entry : *list) {
+            world::Networkable* networkable = entry.second != nullptr ? world::networkableOf(entry.second) : nullptr;
+            if (networkable != nullptr && networkable->getNetworkId() == 0)
+                copies.push_back(entry.second);
+        }
+    for (world::IObject* copy : copies)
+        world::objectManager->addToRemovalList(copy);
+    world::objectManager->processRemovalList();
+}
 
 } // namespace
 
@@ -146,6 +169,7 @@ bool ClientSession::host()
             << "level already loaded, " << printableText(m_levelName) << " not loaded again";
     else if (m_levelLoading) {
         m_host.game().loadLevel(m_levelName, modeScript != nullptr ? modeScript : "conquest.con", "join");
+        dropLevelNetworkedObjects();
         m_levelLoaded = true;
     }
     uint32_t textureValue = 0;

@@ -62,6 +62,9 @@ constexpr float c_knockBackLift = 7.0f;
 constexpr uint32_t c_knockBackQueryFlag = 0x2000000;
 constexpr int32_t c_actionFire = 6;
 constexpr int32_t c_actionAltFire = 7;
+// What a vehicle hears when its driver dies in it: its engines stop and its seat is left.
+constexpr int32_t c_vehicleEventLeft = 3;
+constexpr int32_t c_vehicleEventStop = 5;
 
 ActionBuffer* bufferOf(world::IPlayer* player)
 {
@@ -453,7 +456,14 @@ bool ClientPrediction::exitVehicle(IPlayer* player, bool eject, const Vec3* exit
     if (player == m_host.localPlayer())
         m_host.leaveScope(current);
     if (eject) {
+        // A dead driver leaves no input behind: as on the server, the vehicle
+        // stops before it lets him go, or its engine runs on as he left it.
+        // He sits nowhere until the server gives him his camera; held in the
+        // seat, his vehicle would wait for his ticks.
+        current->handleEvent(c_vehicleEventStop, nullptr);
+        current->handleEvent(c_vehicleEventLeft, nullptr);
         vehicle->releasePlayer();
+        player->setVehicle(nullptr, -1);
     } else {
         // The vehicle knows where its occupant gets out; a position given by the caller overrides it.
         vehicle->exit(0);

@@ -11,8 +11,9 @@
 #    made 3 units west of Crate1 shows 0.1 s later in the program's own
 #    screenshot beside the crate (brown), the slab under Crate2 (grey),
 #    the ground 40 units ahead (grass green), the lake's centre (water
-#    blue) and the sky in rows 0-40. Then the view stands beside DemoCar1
-#    and Alice, spawned by the server at group 4: the car shows red and her
+#    blue) and the sky in rows 0-40. Then the view stands beside a car that
+#    Carl's console makes in DemoCar1's place (the round's restart took
+#    DemoCar1) and Alice, spawned by the server at group 4: the car shows red and her
 #    chest soldier purple. Every region is a 9 x 9 square around a world
 #    point projected with the placed camera (gate_view.py); the script
 #    asserts first that each falls inside the image.
@@ -197,8 +198,11 @@ run_gate() {
         "$([ "${bright[0]:-0}" -gt 200 ] && [ "${bright[1]:-0}" -gt 200 ] && [ "${bright[2]:-0}" -gt 200 ] && echo yes ||
             echo "no: $measured")"
 
-    # ---- Beside DemoCar1 and Alice on the plateau ----
-    printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo car' >&"$c"
+    # ---- Beside a car and Alice on the plateau ----
+    # The round's restart took DemoCar1 away: Carl's console makes a car of its own in its place, the one
+    # the view is made for, and deletes it after the picture.
+    printf '%s\n' 'Object.create DemoCar' 'Object.absolutePosition 130/31/100' 'Object.name GateCar' \
+        'Object.absolutePosition' 'echo car' >&"$c"
     wait_for "Echo: car" "$carl/carl.out" "$carl_pid" || check "$form: the car answers" yes no
     car=$(answer "$carl/carl.out" Object.absolutePosition car)
     printf '%s\n' 'Object.active AliceDemoSoldier' 'Object.absolutePosition' 'echo alice' >&"$s"
@@ -223,10 +227,11 @@ run_gate() {
     # shellcheck disable=SC2086
     measured=$(python3 "$here/image_regions.py" "$shot" $regions)
     # The car is lit: the sun saturates its red.
-    check "$form: DemoCar1 red" yes "$(leads "$(mean_of car "$measured")" 0 100)"
+    check "$form: the car red" yes "$(leads "$(mean_of car "$measured")" 0 100)"
     check "$form: Alice's chest soldier purple" yes "$(near "$(mean_of chest "$measured")" "$soldier_purple")"
     printf '%s\n' 'toolBenchmark.stop' 'toolBenchmark.setActive 0' 'echo given' >&"$c"
     wait_for "Echo: given" "$carl/carl.out" "$carl_pid" || check "$form: the view is given back" yes no
+    printf '%s\n' 'Object.delete GateCar' >&"$c"
 
     # ---- Carl's own view: Alice ahead, and W held ----
     printf '%s\n' 'Player.active Carl' 'Player.kit 1' 'Player.spawnGroup 3' >&"$s"
@@ -278,9 +283,7 @@ run_gate() {
         # with it; the car spawner by DemoCP2 makes team 2 a car once Alice (team 2, spawned inside that
         # point's radius) holds it. The server finds that car by its template (the newest of three: each base
         # has its own from its spawner) and puts it beside group 5's spawn point (128/31/100, which seats
-        # whoever spawns there in a car). Every client keeps the level's
-        # own DemoCar1, which the server no longer has: Carl's console deletes that stale copy, so that his
-        # car does not run into it. Carl dies and respawns by the spawn point, seated. W carries the car north
+        # whoever spawns there in a car). Carl dies and respawns by the spawn point, seated. W carries the car north
         # (+z) until the server has it past brake_z, near its top speed, and S then brakes it until it goes
         # back south; the drive follows the server's word, not the clock, as a starved machine runs the car
         # slower. Carl's client keeps up to 1024 tracks, not 20: the car at rest still rocks a little in his
@@ -357,7 +360,6 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         done
         check "$form: the lane is grass before the drive" grass "$(darker "$before_ground")"
         printf '%s\n' 'skidMark.numSkidMarks 1024' >&"$c"
-        printf '%s\n' 'Object.delete DemoCar1' >&"$c"
         printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition 126/31/101' 'Object.rotation 0/0/0' \
             "game.killPlayer ${carl_id:-1}" 'echo placed' >&"$s"
         wait_for "Echo: placed" "$server/server.out" "$server_pid" || check "$form: the car is placed" yes no
