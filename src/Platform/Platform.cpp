@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace tovi::platform {
 
@@ -20,6 +21,12 @@ void debuggerOutput(const char* text)
 {
     if (text != nullptr)
         std::fputs(text, stderr);
+}
+
+bool debuggerListening()
+{
+    const char* value = std::getenv("HALVO_DEBUGGER_OUTPUT");
+    return value != nullptr && *value != '\0';
 }
 
 } // namespace tovi::platform

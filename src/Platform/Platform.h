@@ -15,5 +15,9 @@ double monotonicSeconds();
 uint64_t currentThreadId();
 // Text for an attached debugger; here it goes to standard error.
 void debuggerOutput(const char* text);
+// Whether someone reads the debugger output: here, whether
+// HALVO_DEBUGGER_OUTPUT is set and not empty (a developer or a test that
+// wants every log line on standard error).
+bool debuggerListening();
 
 } // namespace tovi::platform

@@ -107,13 +107,17 @@ std::string messageLine(int type, const std::string& module, const std::string& 
 
 // The plain outputs of a message: the remote log service, the debugger
 // output, its log file and its console line. The console line of a warning
-// names the module; assertions and errors show theirs through their report.
+// names the module; assertions and errors have no console line but their
+// report. The terminal shows each message once: the console's lines on
+// standard output; on standard error, the debugger output of assertions and
+// errors, and of every message only while someone listens to it.
 void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& lineText,
                          const std::string& text)
 {
     logService().addLine(type == DTLog ? text : lineText);
     const std::string ended = lineText + "\n";
-    if (setup == nullptr || !setup->logSwitches().m_debugOutputOnlyToFile)
+    const bool fatal = type == DTAssert || type == DTError;
+    if ((fatal || platform::debuggerListening()) && (setup == nullptr || !setup->logSwitches().m_debugOutputOnlyToFile))
         platform::debuggerOutput(ended.c_str());
     if (setup != nullptr) {
         if (type == DTLog)
@@ -123,7 +127,7 @@ void writeMessageOutputs(Setup* setup, int type, const std::string& module, cons
     }
     if (type == DTWarning)
         io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
-    else if (type != DTAssert && type != DTError)
+    else if (!fatal)
         io::mainConsole->print(text + "\n");
 }
 

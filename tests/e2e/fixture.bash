@@ -16,6 +16,8 @@
 # Halvo runs headless here whatever the desktop the tests start from: a
 # display would give the client a window (the window tests set their own).
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+# The scripts read every log line, in the debug log's form, on standard error.
+export HALVO_DEBUGGER_OUTPUT=1
 
 # Every file a test makes goes below one temporary folder.
 e2e_temp=$(mktemp -d)

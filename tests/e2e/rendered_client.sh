@@ -160,6 +160,10 @@ screenshots() {
     check "no demo texture falls back to the default" "" \
         "$(grep -ah 'effects/.*Loading defaultTexture instead\|demo_.*Loading defaultTexture instead' \
             "$demo/client.out" "$demo/client.err" | head -3)"
+    # What every level load asks for: the fallback and flag textures, the point sprites' program.
+    check "the level's standard content loads" "" \
+        "$(grep -ahE 'Error loading texture: "texture/(defaultTexture|flags_o)"|SpritePointSprite not created' \
+            "$demo/client.out" "$demo/client.err" | head -3)"
 }
 screenshots
 

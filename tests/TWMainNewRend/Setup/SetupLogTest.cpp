@@ -1,4 +1,5 @@
 // The log handler, the text logs and their renames, the process-id file.
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -99,10 +100,7 @@ TEST_F(SetupLogTest, OpenLogFilesWritesTheHeaderAndRunsInitCon)
 TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
-    testing::internal::CaptureStderr();
     DebugMessage(DTWarning, "Engine\\Io\\File", 120) << "x";
-    std::string stderrText = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(stderrText, "Engine\\Io\\File(120): Warning: Io: x\n");
     EXPECT_EQ(lastConsoleLine(), "Warning[Io] : x");
     EXPECT_NE(debugLog().find("\nEngine\\Io\\File(120): Warning: Io: x\n"), std::string::npos);
 
@@ -122,6 +120,40 @@ TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
               std::string::npos)
         << gameLog();
     EXPECT_EQ(lastConsoleLine(), "Current confile:"); // the headless error window's report line
+}
+
+// The terminal shows a message once: its console line, or for an assertion
+// or error, which has none, its line on standard error (the debugger
+// output). Someone who reads the debugger output gets every line there.
+TEST_F(SetupLogTest, TheDebuggerOutputHasEveryLineOnlyWhileSomeoneReadsIt)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    struct Case {
+        bool listening;
+        int type;
+        const char* stderrText; // empty: nothing
+    };
+    // Each case from its own line: a repeat would be held back.
+    const Case cases[] = {
+        {false, DTDebug, ""},
+        {false, DTWarning, ""},
+        {false, DTLog, ""},
+        {false, DTError, "Engine\\Io\\File(3): Error: Io: text"},
+        {true, DTDebug, "Engine\\Io\\File(4): Debug: Io: text"},
+        {true, DTWarning, "Engine\\Io\\File(5): Warning: Io: text"},
+    };
+    int line = 0;
+    for (const Case& c : cases) {
+        if (c.listening)
+            setenv("HALVO_DEBUGGER_OUTPUT", "1", 1);
+        else
+            unsetenv("HALVO_DEBUGGER_OUTPUT");
+        testing::internal::CaptureStderr();
+        AppSetup::reportLogMessage(c.type, "Io", "File", line++, "", "text", "Engine\\Io\\File");
+        const std::string expected = *c.stderrText != '\0' ? std::string(c.stderrText) + "\n" : std::string();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << "case " << line - 1;
+    }
+    unsetenv("HALVO_DEBUGGER_OUTPUT");
 }
 
 TEST_F(SetupLogTest, ErrorReports)
