@@ -8,11 +8,11 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 generator=$(realpath "$(dirname "$0")/../../scripts/make_demo.py")
 
-a=$(new_demo_root --bots)
-b=$(new_demo_root --bots)
+a=$(new_demo_root --bots --as-made)
+b=$(new_demo_root --bots --as-made)
 check "loose form: same bytes twice" "" "$(diff -r "$a" "$b")"
-p=$(new_demo_root --packed)
-q=$(new_demo_root --packed)
+p=$(new_demo_root --packed --as-made)
+q=$(new_demo_root --packed --as-made)
 check "packed form: same bytes twice" "" "$(diff -r "$p" "$q")"
 
 # 256 x 256 16-bit samples, each in 5120..16383 (the lake's floor lies at

@@ -56,15 +56,17 @@ new_mod_root() {
     printf '%s\n' "$root"
 }
 
-# new_demo_root [--packed] [--duel] [--bots]: a fresh working folder holding
-# the demo mod that scripts/make_demo.py writes; --packed puts its content
+# new_demo_root [--packed] [--duel] [--bots] [--as-made]: a fresh working
+# folder holding the demo mod that scripts/make_demo.py writes, its server
+# on a free port of its own (--as-made: the generator's bytes, left on the
+# default port); --packed puts its content
 # into the mod's archives, made by $halvo; --duel gives the level the
 # one-point duel layout instead of the bases and the middle. Without --bots
 # the level has no strategic AI and no bots fill the round (most tests drive
 # their own bots or none); --bots gives the demo as it ships. Fails (and says
 # why) when the generator does.
 new_demo_root() {
-    local root generator option options=() bots=0 packed=0 key cache made
+    local root generator option options=() bots=0 packed=0 key cache made own_port=1
     generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
     root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
     for option in "$@"; do
@@ -72,6 +74,7 @@ new_demo_root() {
             --packed) options+=(--packed --halvo "$halvo") packed=1 ;;
             --duel) options+=(--duel) ;;
             --bots) bots=1 ;;
+            --as-made) own_port=0 ;;
         esac
     done
     [ "$bots" = 1 ] || options+=(--no-bots)
@@ -90,7 +93,8 @@ new_demo_root() {
     fi
     cp -a "$cache/." "$root/" || return 1
     # A port of its own: runs side by side must not meet on the default one.
-    printf 'game.serverPort %s\n' "$(free_ports)" >>"$root/mods/Halvo/Settings/ServerSettings.con" || return 1
+    [ "$own_port" = 0 ] ||
+        printf 'game.serverPort %s\n' "$(free_ports)" >>"$root/mods/Halvo/Settings/ServerSettings.con" || return 1
     printf '%s\n' "$root"
 }
 
