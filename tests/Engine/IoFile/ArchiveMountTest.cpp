@@ -6,6 +6,9 @@
 
 #include <cstdio>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <vector>
 
@@ -179,6 +182,26 @@ TEST_F(ArchiveMountTest, ZipArchivesBesideFlatOnes)
     EXPECT_EQ(readThrough(m_files.get(), "Extra/maps/m.txt"), "from the pk3");
 }
 
+namespace {
+
+// A loopback UDP port free right now: test programs run side by side, and a
+// port another server holds ends a server's start.
+int freeUdpPort()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok ? ntohs(address.sin_port) : 0;
+}
+
+} // namespace
+
 TEST(HalvoArchives, ConsoleMountsLevelArchives)
 {
     halvo::test::registerIoFileClasses();
@@ -186,7 +209,10 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     ASSERT_TRUE(work.ok());
     work.dir().writeFile("mods/Halvo/init.con", "rem the mod's start script\n");
     // The server it hosts at start is a LAN server: internet games are refused.
-    work.dir().writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverInternet 0\n");
+    const int port = freeUdpPort();
+    ASSERT_NE(port, 0);
+    work.dir().writeFile("mods/Halvo/Settings/ServerSettings.con",
+                         "game.serverInternet 0\ngame.serverIP 127.0.0.1\ngame.serverPort " + std::to_string(port) + "\n");
     RefPtr<Win32FileSystem> disk(new Win32FileSystem());
     makeArchive(disk.get(), "mods/Halvo/Levels/Ridgeway.rfa", 1,
                 {{"Levels/Ridgeway/Init.con", "echo \"hello from the archive\"\nrun Second.con\n"},

@@ -229,7 +229,7 @@ TEST_F(DeviceProgramsGLTest, TheDemoGeneratorsProgramsCompileAndTheTintDraws)
         (name.ends_with(".vert") ? vertex : pixel).push_back(stem);
         at = textEnd + 1;
     }
-    EXPECT_EQ(vertex.size(), 5u);
+    EXPECT_EQ(vertex.size(), 6u);
     ASSERT_EQ(pixel, std::vector<std::string>{"Shaders/demoTint"});
 
     MessageCapture capture;
