@@ -2062,8 +2062,7 @@ def level_files(name, seed):
             "Object.create SP4",
             "Object.absolutePosition 110/30/120",
             "Object.rotation 180/0/0",
-            "game.setTeamSkin 1 DemoSoldier",
-            "game.setTeamSkin 2 DemoSoldier",
+            *["game.setTeamSkin %d %s" % (team, name) for team, (name, _, _) in enumerate(SOLDIER_TEAMS, 1)],
             "game.setKit 1 KTAssault DemoKit",
             "game.setKit 2 KTAssault DemoKit",
             # In the duel only team 2 has the second kit: team 1's player takes the first.
@@ -3085,17 +3084,23 @@ def soldier_template_lines():
         "ObjectTemplate.hasCollisionPhysics 1",
         "ObjectTemplate.create Camera DemoSoldierCamera",
         "NetworkableInfo.createNewInfo SoldierInfo",
-        "ObjectTemplate.create TWSoldier DemoSoldier",
+        *[line for name, _, _ in SOLDIER_TEAMS for line in soldier_lines(name)])
+
+
+def soldier_lines(name):
+    """One team's soldier: the shared body and camera, its own skin."""
+    return [
+        "ObjectTemplate.create TWSoldier " + name,
         "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
         # One set per movement state: stand, walk, run, jump, landing.
-        *["ObjectTemplate.loadSoundScript sound/soldier_" + name + ".ssc"
-          for name in ("steps", "steps", "steps", "jump", "landing")],
+        *["ObjectTemplate.loadSoundScript sound/soldier_" + state + ".ssc"
+          for state in ("steps", "steps", "steps", "jump", "landing")],
         "ObjectTemplate.createSkeleton objects/demo/demosoldier.ske",
         # The drawn body is the one part with a part record (its first
         # child, so the others have none and stay): hidden while its player
         # looks through the eye inside it.
-        "ObjectTemplate.addTemplate DemoSoldierSkin",
+        "ObjectTemplate.addTemplate %sSkin" % name,
         "ObjectTemplate.setLodValue 1",
         "ObjectTemplate.addTemplate DemoSoldierBody",
         "ObjectTemplate.addTemplate DemoSoldierCamera",
@@ -3118,7 +3123,7 @@ def soldier_template_lines():
         # A bullet's hit normal is the hit bone's x axis, which never faces
         # the shooter: a soldier takes full damage from any side.
         "ObjectTemplate.angleMod 1",
-        "ObjectTemplate.material 41")
+        "ObjectTemplate.material 41"]
 
 
 # The demo soldier's drawn body: a box round each bone of the demo
@@ -3126,10 +3131,15 @@ def soldier_template_lines():
 # corner in the bone's space). Sizes grow a little from bone to bone so that
 # no two corners share a position (the engine matches mesh vertices to skin
 # vertices by position).
-SOLDIER_MATERIAL = "/Shaders/demo/soldier"
-SOLDIER_TEXTURE = "texture/demo/soldier.tga"
-# Purple: apart from the grass, rock and sand of the ground he stands on.
-SOLDIER_COLOUR = (150, 40, 160)
+# Each team's soldier (the template game.setTeamSkin names, the name of its
+# mesh, material and texture, its colour): purple for team 1, orange for
+# team 2, apart from each other and from the grass, rock and sand of the
+# ground they stand on.
+SOLDIER_TEAMS = [
+    ("DemoSoldier", "soldier", (150, 40, 160)),
+    ("DemoSoldier2", "soldier2", (240, 130, 0)),
+]
+SOLDIER_TEXTURES = ["texture/demo/%s.tga" % stem for _, stem, _ in SOLDIER_TEAMS]
 SOLDIER_SKIN = "objects/demo/demosoldier.skn"
 
 
@@ -3170,7 +3180,7 @@ def soldier_corners(bone, layer=0):
     return [(tuple(f32(p + o) for p, o in zip(place, offset)), offset) for offset in offsets]
 
 
-def soldier_mesh(layers=1):
+def soldier_mesh(layers=1, material="/Shaders/demo/soldier"):
     """StandardMesh/demosoldier.sm: one LOD of one block, 24 vertices (a side
     each) and 36 indexes per bone and layer; no collision mesh."""
     vertices = b""
@@ -3184,7 +3194,7 @@ def soldier_mesh(layers=1):
             for corner, (u, v) in zip(order, uv):
                 vertices += vec3(corners[corner][0]) + vec3(normal) + struct.pack("<2f", u, v)
             indexes += [base, base + 1, base + 2, base, base + 2, base + 3]
-    block = {"material": SOLDIER_MATERIAL, "vertices": vertices, "indexes": indexes}
+    block = {"material": material, "vertices": vertices, "indexes": indexes}
     box = ((-1.0, -1.0, -1.0), (1.0, 2.0, 1.0))
     return standard_mesh(box, [None], [[block]])
 
@@ -3198,23 +3208,23 @@ def soldier_skin(layers=1):
 
 
 def soldier_mesh_lines():
-    """The soldier's drawn mesh and the part that carries it, for objects/demo/demo.con."""
-    return lines(
-        "GeometryTemplate.create AnimatedMesh DemoSoldierMesh",
-        "GeometryTemplate.file demosoldier",
+    """Each team soldier's drawn mesh and the part that carries it, for objects/demo/demo.con."""
+    return lines(*[line for name, stem, _ in SOLDIER_TEAMS for line in (
+        "GeometryTemplate.create AnimatedMesh %sMesh" % name,
+        "GeometryTemplate.file demo" + stem,
         "GeometryTemplate.setSkin " + SOLDIER_SKIN,
-        "ObjectTemplate.create SimpleObject DemoSoldierSkin",
-        "ObjectTemplate.geometry DemoSoldierMesh")
+        "ObjectTemplate.create SimpleObject %sSkin" % name,
+        "ObjectTemplate.geometry %sMesh" % name)])
 
 
 def soldier_material_lines():
-    """The soldier's material block of Shaders/demo.rs: unlit purple."""
-    return lines(
-        "subshader soldier StandardMesh/Default",
+    """The soldiers' material blocks of Shaders/demo.rs: unlit, one colour each."""
+    return lines(*[line for (_, stem, _), texture in zip(SOLDIER_TEAMS, SOLDIER_TEXTURES) for line in (
+        "subshader %s StandardMesh/Default" % stem,
         "{",
-        "    texture %s;" % SOLDIER_TEXTURE,
+        "    texture %s;" % texture,
         "    lighting false;",
-        "}")
+        "}")])
 
 
 # The skinning programs (GLSL 330) of the hardware-skinned vertex format: the
@@ -3289,12 +3299,11 @@ def skinning_program_files():
 
 
 def soldier_files():
-    """The soldier's mesh, skin, texture and skinning programs."""
-    files = {
-        "StandardMesh/demosoldier.sm": soldier_mesh(),
-        SOLDIER_SKIN: soldier_skin(),
-        SOLDIER_TEXTURE: targa([[SOLDIER_COLOUR + (255,)] * 8 for _ in range(8)], depth=24),
-    }
+    """Each team soldier's mesh and texture, their skin and skinning programs."""
+    files = {SOLDIER_SKIN: soldier_skin()}
+    for (_, stem, colour), texture in zip(SOLDIER_TEAMS, SOLDIER_TEXTURES):
+        files["StandardMesh/demo%s.sm" % stem] = soldier_mesh(material="/Shaders/demo/" + stem)
+        files[texture] = targa([[colour + (255,)] * 8 for _ in range(8)], depth=24)
     files.update(skinning_program_files())
     files.update(flare_program_files())
     return files
@@ -3362,8 +3371,8 @@ LOOSE_ALWAYS = (["AIMeshes/rock_a1.sm", "SinglePlayer/Skirmish.con"] + sorted(sh
                 + sorted(font_files()))
 # The sprite programs are read by name below "Shaders", which no archive holds.
 LOOSE_ALWAYS += sorted(sprite_program_files())
-# So are the skinning programs; the soldier's texture lies with the others.
-LOOSE_ALWAYS += sorted(skinning_program_files()) + [SOLDIER_TEXTURE]
+# So are the skinning programs; the soldiers' textures lie with the others.
+LOOSE_ALWAYS += sorted(skinning_program_files()) + SOLDIER_TEXTURES
 # So are the tree programs, below "Shaders/Tree".
 LOOSE_ALWAYS += sorted(tree_program_files())
 # And the tyre tracks' programs.

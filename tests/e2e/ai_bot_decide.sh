@@ -14,7 +14,7 @@ trap '' PIPE
 # The bots' soldiers' positions, one line each, as the console prints them.
 positions() { # marker
     printf '%s\n' 'Object.active AlphaDemoSoldier' 'Object.absolutePosition' \
-        'Object.active BravoDemoSoldier' 'Object.absolutePosition' "echo $1" 1>&"$feed"
+        'Object.active BravoDemoSoldier2' 'Object.absolutePosition' "echo $1" 1>&"$feed"
     wait_for "Echo: $1" "$demo.out" "$pid" || return 1
     grep -A1 -xF '> Object.absolutePosition' "$demo.out" | grep -v -e '^--$' -e '^>' | tail -2
 }

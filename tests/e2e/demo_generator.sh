@@ -23,22 +23,29 @@ data = open(sys.argv[1], "rb").read()
 v = struct.unpack("<%dH" % (len(data) // 2), data)
 print(len(data), 5120 if min(v) >= 5120 else min(v), 16383 if max(v) <= 16383 else max(v),
       "yes" if len(set(v)) > 1000 else "no")' "$a/Levels/Demo/Heightmap.raw")"
-# The soldier stands apart from the ground he is on: his texture's colour
-# differs from that of every ground texel of the level by more than 60 in
-# some channel.
-check "soldier apart from the ground" yes "$(python3 -c '
+# Each team's soldier stands apart from the ground he is on and from the
+# other team's: his texture's colour differs from that of every ground texel
+# of the level, and from the other soldier's, by more than 60 in some channel.
+check "soldiers apart from the ground and each other" "yes yes yes" "$(python3 -c '
 import struct, sys
 sys.path.insert(0, sys.argv[1])
 import make_demo
-tga = open(sys.argv[2], "rb").read()
-b, g, r = tga[18 + tga[0]:21 + tga[0]]
+def far(a, b):
+    return max(abs(x - y) for x, y in zip(a, b)) > 60
+colours = []
+for texture in make_demo.SOLDIER_TEXTURES:
+    tga = open(sys.argv[2] + "/" + texture, "rb").read()
+    b, g, r = tga[18 + tga[0]:21 + tga[0]]
+    colours.append((r, g, b))
 data = open(sys.argv[3], "rb").read()
 values = struct.unpack("<%dH" % (len(data) // 2), data)
 n = make_demo.HEIGHTMAP_SIDE
 ground = {make_demo.ground_colour(values, x, z) for z in range(n) for x in range(n)}
-near = [c for c in ground if max(abs(r - c[0]), abs(g - c[1]), abs(b - c[2])) <= 60]
-print("yes" if not near else "no: %s near %s" % ((r, g, b), sorted(near)[:3]))' "$(dirname "$generator")" \
-    "$a/texture/demo/soldier.tga" "$a/Levels/Demo/Heightmap.raw")"
+for colour in colours:
+    near = [c for c in ground if not far(colour, c)]
+    print("yes" if not near else "no: %s near %s" % (colour, sorted(near)[:3]), end=" ")
+print("yes" if len(colours) == 2 and far(*colours) else "no: %s" % colours)' "$(dirname "$generator")" \
+    "$a" "$a/Levels/Demo/Heightmap.raw")"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 

@@ -26,7 +26,7 @@ if wait_for 'Echo: ready' "$root.out" "$pid"; then
         'Object.absolutePosition' 'game.createLocalPlayer Bob 2' 'Player.active Bob' 'Player.kit 0' \
         'Player.spawnGroup 4' 'echo bob' 1>&"$feed"
     wait_for 'Echo: bob' "$root.out" "$pid" && sleep 1
-    printf '%s\n' 'Player.active Bob' 'Player.isAlive' 'Player.vehicleHp' 'Object.active BobDemoSoldier' \
+    printf '%s\n' 'Player.active Bob' 'Player.isAlive' 'Player.vehicleHp' 'Object.active BobDemoSoldier2' \
         'Object.absolutePosition' 'Player.active Alice' 'Player.isAlive' 'Player.vehicleHp' \
         'Object.active AliceDemoSoldier' 'Object.showAnimationStateInfo' 'Player.active Bob' 'Player.vehicleHp' \
         'game.killPlayer 254' 'game.killPlayer 7' 'Player.isAlive' 'Player.vehicleHp' 'echo done' 1>&"$feed"

@@ -73,6 +73,7 @@ texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga
 texture/demo/soldier.tga
+texture/demo/soldier2.tga
 texture/demo/tree_bark.tga
 texture/demo/tree_leaves.tga
 texture/demo_ground_detail.dds

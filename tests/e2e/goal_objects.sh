@@ -21,7 +21,7 @@ if wait_for 'Echo: ready' "$root.out" "$pid"; then
     wait_for 'Echo: spawning' "$root.out" "$pid" && sleep 7
     printf '%s\n' 'SpawnPointManager.group 6' 'SpawnPointManager.groupTeam' 'echo captured' 1>&"$feed"
     wait_for 'Echo: captured' "$root.out" "$pid"
-    printf '%s\n' 'Object.active BobDemoSoldier' 'Object.handleDamage 40' 'Player.active Bob' 'Player.vehicleHp' \
+    printf '%s\n' 'Object.active BobDemoSoldier2' 'Object.handleDamage 40' 'Player.active Bob' 'Player.vehicleHp' \
         'echo hurt' 1>&"$feed"
     wait_for 'Echo: hurt' "$root.out" "$pid" && sleep 5
     printf '%s\n' 'Player.active Bob' 'Player.vehicleHp' 'echo done' 1>&"$feed"

@@ -45,14 +45,14 @@ network_id() {
     sed -n "s/.*Adding descriptor for object of template$1 id \([0-9]*\) .*/\1/p" "$server/server.err" | head -n 1
 }
 car=$(network_id DemoCar)
-soldier=$(network_id DemoSoldier)
+soldier=$(network_id DemoSoldier2)
 kit=$(network_id DemoSentryKit)
 check "networked car, soldier and kit" yes "$([ -n "$car" ] && [ -n "$soldier" ] && [ -n "$kit" ] && echo yes || echo "'$car' '$soldier' '$kit'")"
 
 # The rifle's pooled rounds outlive it (resting rounds stay in the world):
 # they go last.
 printf '%s\n' 'Object.delete DemoCar1' 'Object.delete Crate1' 'ObjectTemplate.delete DemoPoint' \
-    'Object.delete DemoCarSpawner1' 'game.killPlayer 255' 'Object.delete SentryDemoSoldier' \
+    'Object.delete DemoCarSpawner1' 'game.killPlayer 255' 'Object.delete SentryDemoSoldier2' \
     'ObjectTemplate.delete DemoSentryKit' 'ObjectTemplate.delete DemoBullet' 'echo deleted' >&"$server_feed"
 wait_until "Echo: deleted" "$server/server.out" "$server_pid" || check "deletes run" yes no
 # Waits on Bob's log stop as soon as the server is gone (a freed object read).
@@ -69,7 +69,7 @@ fi
 check "the objects left the server" "" \
     "$(printf '%s\n' 'Object.list' 'echo listed' >&"$server_feed"; wait_until "Echo: listed" "$server/server.out" \
         "$server_pid"; sed -n '/^> Object.list$/,/^Echo: listed$/p' "$server/server.out" |
-        grep -xE 'DemoCar1|Crate1|DemoCarSpawner1|SentryDemoSoldier')"
+        grep -xE 'DemoCar1|Crate1|DemoCarSpawner1|SentryDemoSoldier2')"
 
 start "$ann" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName Ann
 ann_pid=$started

@@ -14,11 +14,11 @@
 #    blue) and the sky in rows 0-40. Then the view stands beside a car that
 #    Carl's console makes in DemoCar1's place (the round's restart took
 #    DemoCar1) and Alice, spawned by the server at group 4: the car shows red and her
-#    chest soldier purple. Every region is a 9 x 9 square around a world
+#    chest soldier orange. Every region is a 9 x 9 square around a world
 #    point projected with the placed camera (gate_view.py); the script
 #    asserts first that each falls inside the image.
 # 3. toolBenchmark.stop; the server spawns Carl at group 3, facing Alice 20
-#    units away: his view shows her purple in its centre and ground, not
+#    units away: his view shows her orange in its centre and ground, not
 #    sky, in the bottom band. W held 1 s carries him 2 units or more on
 #    (the server's word) and she fills more of the centre.
 # 4. The car that the demo's car spawner makes for team 2 (found by its
@@ -91,7 +91,7 @@ leads() { # R/G/B, channel, margin
 
 crate_brown=150/100/50
 slab_grey=128/128/128
-soldier_purple=150/40/160
+soldier_orange=240/130/0
 
 # run_gate <form>: the walk-through on the packed or the loose demo; checks
 # count into $fail.
@@ -205,7 +205,7 @@ run_gate() {
         'Object.absolutePosition' 'echo car' >&"$c"
     wait_for "Echo: car" "$carl/carl.out" "$carl_pid" || check "$form: the car answers" yes no
     car=$(answer "$carl/carl.out" Object.absolutePosition car)
-    printf '%s\n' 'Object.active AliceDemoSoldier' 'Object.absolutePosition' 'echo alice' >&"$s"
+    printf '%s\n' 'Object.active AliceDemoSoldier2' 'Object.absolutePosition' 'echo alice' >&"$s"
     wait_for "Echo: alice" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
     local alice_at chest
     alice_at=$(answer "$server/server.out" Object.absolutePosition alice)
@@ -228,7 +228,7 @@ run_gate() {
     measured=$(python3 "$here/image_regions.py" "$shot" $regions)
     # The car is lit: the sun saturates its red.
     check "$form: the car red" yes "$(leads "$(mean_of car "$measured")" 0 100)"
-    check "$form: Alice's chest soldier purple" yes "$(near "$(mean_of chest "$measured")" "$soldier_purple")"
+    check "$form: Alice's chest soldier orange" yes "$(near "$(mean_of chest "$measured")" "$soldier_orange")"
     printf '%s\n' 'toolBenchmark.stop' 'toolBenchmark.setActive 0' 'echo given' >&"$c"
     wait_for "Echo: given" "$carl/carl.out" "$carl_pid" || check "$form: the view is given back" yes no
     printf '%s\n' 'Object.delete GateCar' >&"$c"
@@ -239,7 +239,7 @@ run_gate() {
         check "$form: Carl spawns" yes no
     sleep 1
     # Alice stands 20 units ahead, her body just below the middle of Carl's
-    # view (his eye is level with her head): soldier purple shows in the
+    # view (his eye is level with her head): soldier orange shows in the
     # middle band below the horizon, and more of it once he has walked
     # towards her; the bottom band is ground, not sky.
     local ahead=(ahead=0.4,0.5,0.6,0.75 bottom=0,0.9167,1,1)
@@ -259,8 +259,8 @@ run_gate() {
     }
     green_of() { awk '$1 == "ahead" { sub("off=", "", $3); sub("of=", "", $4); print $4 - $3 }' <<<"$1"; }
     own_shot
-    first=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_purple" --tolerance 30 "${ahead[@]}")
-    check "$form: Alice purple ahead in Carl's view" yes "$([ "$(green_of "$first")" -ge 20 ] && echo yes || echo "no: $first")"
+    first=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_orange" --tolerance 30 "${ahead[@]}")
+    check "$form: Alice orange ahead in Carl's view" yes "$([ "$(green_of "$first")" -ge 20 ] && echo yes || echo "no: $first")"
     check "$form: no sky in the bottom band" no "$(leads "$(mean_of bottom "$first")" 2 40 | cut -c1-2)"
     before=$(where_carl 0)
     DISPLAY=$display xdotool keydown --window "$window" w
@@ -272,7 +272,7 @@ run_gate() {
         split(b, p, "/"); split(a, q, "/"); d = sqrt((q[1] - p[1]) ^ 2 + (q[3] - p[3]) ^ 2)
         print (d >= 2 ? "yes" : "no: " b " -> " a) }')"
     own_shot
-    third=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_purple" --tolerance 30 "${ahead[@]}")
+    third=$(python3 "$here/image_regions.py" "$shot" --expect "$soldier_orange" --tolerance 30 "${ahead[@]}")
     check "$form: Alice fills more of Carl's view" yes \
         "$([ "$(green_of "$third")" -gt "$(green_of "$first")" ] && echo yes || echo "no: $first / $third")"
 

@@ -20,7 +20,7 @@ printf '30 100000 IDKey_W\n' >"$client/keys.txt"
 
 # The soldier's position on the server, as the console prints it.
 position() { # marker
-    printf '%s\n' 'Object.active BobDemoSoldier' 'Object.absolutePosition' "echo $1" >&"$server_feed"
+    printf '%s\n' 'Object.active BobDemoSoldier2' 'Object.absolutePosition' "echo $1" >&"$server_feed"
     wait_until "Echo: $1" "$server/server.out" "$server_pid" || return 1
     grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1
 }

@@ -103,7 +103,7 @@ check "the steps on the plateau's grass" "Sound/Demo/step_cloth Sound/Demo/step_
 # It comes a second after the shot has died away, two before his first use
 # key: on a loaded machine the server's console may answer late.
 at 15.0
-printf '%s\n' 'Object.active CarlDemoSoldier' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
+printf '%s\n' 'Object.active CarlDemoSoldier2' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
 wait_until "Echo: stands" "$server/server.out" "$server_pid" || check "server console" answers no
 place=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
 car=$(awk -F/ 'NF == 3 { printf "%.2f/%.2f/%.2f", $1 + 2.12, $2 + 0.5, $3 - 2.12 }' <<<"$place")
@@ -125,7 +125,7 @@ vehicle_by() { # from until name marker
     check "$5" "$3" "$now"
 }
 vehicle_by 21.0 30.0 DemoCar1 driving "Carl drives the car"
-vehicle_by 26.0 35.0 CarlDemoSoldier walking "Carl left the car"
+vehicle_by 26.0 35.0 CarlDemoSoldier2 walking "Carl left the car"
 # Left later than asked: the silence before the ambient sound is measured
 # from a second after his exit.
 left=$(since)
