@@ -52,9 +52,11 @@ mods/Halvo/Levels/Ridge.rfa
 mods/Halvo/Objects.rfa
 mods/Halvo/Settings/AdminSettings.con
 mods/Halvo/Settings/Default.con
+mods/Halvo/Settings/Default/SoundLow.con
 mods/Halvo/Settings/Profile.con
 mods/Halvo/Settings/ServerAutoexec.con
 mods/Halvo/Settings/ServerSettings.con
+mods/Halvo/Settings/Sound.con
 mods/Halvo/Settings/VideoDefault.con
 mods/Halvo/Settings/banlist.con
 mods/Halvo/Settings/maplist.con

@@ -21,7 +21,7 @@ export HALVO_DEBUGGER_OUTPUT=1
 
 # Every file a test makes goes below one temporary folder.
 e2e_temp=$(mktemp -d)
-trap 'rm -rf "$e2e_temp"' EXIT
+trap '[ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
 
 # make_mod_root <folder> [mod]: the folder as a game's working folder, with
 # the mod's "init.con" (default mod Halvo). Created when missing. The default

@@ -28,7 +28,7 @@ sleep 1
 
 # The soldier's heading on the server (the first of the rotation's angles).
 heading() { # marker
-    printf '%s\n' 'Object.active LookerDemoSoldier' 'Object.rotation' "echo $1" >&"$server_feed"
+    printf '%s\n' 'Object.active LookerDemoSoldier2' 'Object.rotation' "echo $1" >&"$server_feed"
     wait_for "Echo: $1" "$server/server.out" "$server_pid" || return 1
     grep -A1 -xF '> Object.rotation' "$server/server.out" | tail -1 | cut -d/ -f1
 }
