@@ -24,8 +24,8 @@ source "$here/fixture.bash"
 trap '' PIPE
 
 demo_server_and_client || exit 1
-# E uses: enters and leaves vehicles.
-sed -i '1a ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMNonRepetive' \
+# E uses: enters and leaves vehicles (a mapping of the control map the file makes).
+sed -i '/^ControlMap.create defaultPlayerInputControlMap$/a ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMNonRepetive' \
     "$client/mods/Halvo/Settings/Default.con"
 # Input ticks, 30 a second from Carl's start.
 run=(330 390)
