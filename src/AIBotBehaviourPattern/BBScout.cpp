@@ -361,6 +361,9 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     const float length = std::sqrt(scoutDot(direction, direction));
     const Vec3 unit = length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : direction;
     if (AI::isLookingAlong(camera, unit)) {
+        // Already looking there counts as a look: the sector's timer
+        // restarts, or it stays the oldest and the bot never looks elsewhere.
+        resetQuadTimer(bot, chosen);
         me.sector = -1;
         setReselectable(botIndex, true);
         return 0.0f;

@@ -299,6 +299,29 @@ TEST_F(TimedScoutTest, TheSectorLookedIntoLosesItsTimerSoTheNextChoiceIsAnother)
     EXPECT_NE(scout.getSector(0), first);
 }
 
+// The oldest sector's look lies straight ahead of the bot: he has nothing
+// to turn for, and that look counts as done, so the next choice sends him
+// elsewhere rather than leaving him standing.
+TEST_F(TimedScoutTest, ASectorAlreadyLookedAlongIsNotChosenAgainAndAgain)
+{
+    timers.update(clock.now, 0.0f, 0.0f, 0.0f);
+    for (uint32_t quad = 0; quad < 8; ++quad)
+        if (quad != TimedScout::c_quad[2])
+            timers.reset(quad);
+    clock.now = 1.0f;
+    timers.update(clock.now, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(scout.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_EQ(scout.getSector(0), -1);
+    EXPECT_FALSE(pattern().isInitiated(0));
+
+    clock.now = 2.0f;
+    timers.update(clock.now, 0.0f, 0.0f, 0.0f);
+    EXPECT_GT(scout.computeUrgency(0, true, 1.0f), 0.0f);
+    EXPECT_GE(scout.getSector(0), 0);
+    EXPECT_NE(scout.getSector(0), 2);
+    EXPECT_TRUE(pattern().isInitiated(0));
+}
+
 struct DrawCase {
     const char* what;
     void (*give)(TimedScoutTest&);
