@@ -417,34 +417,29 @@ BAPStatement* BBPTakeCover::createPlan(Bot* bot)
 
 // ---- the vehicle behaviour ----
 
-BBTakeCover::BBTakeCover(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
-                         std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers)
-    : BotBehaviour("BBTakeCover", BIFull, id, level, std::move(pattern), std::move(bits), curve, modifiers)
+BBTakeCoverBehaviour::BBTakeCoverBehaviour(const char* className, int32_t id, int32_t level,
+                                           std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
+                                           const UrgencyCurve* curve, const float* modifiers)
+    : BotBehaviour(className, BIFull, id, level, std::move(pattern), std::move(bits), curve, modifiers)
 {
     setFreshState(0.0f, true);
 }
 
-uint32_t BBTakeCover::getCover(int32_t bot) const
+uint32_t BBTakeCoverBehaviour::getCover(int32_t bot) const
 {
     return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_noCover;
 }
 
-DangerSource& BBTakeCover::dangerOf(int32_t bot) { return slot(m_dangers, bot, DangerSource{}); }
+DangerSource& BBTakeCoverBehaviour::dangerOf(int32_t bot) { return slot(m_dangers, bot, DangerSource{}); }
 
-void BBTakeCover::resetBot(int32_t bot)
+void BBTakeCoverBehaviour::resetBot(int32_t bot)
 {
     BotBehaviour::resetBot(bot);
     if (bot >= 0)
         dangerOf(bot) = DangerSource{};
 }
 
-float BBTakeCover::urgencyFor(float total, float distance, float level, float weight)
-{
-    const float e = std::max(10.0f, distance);
-    return (AI::curveLookup(total) * AI::curveSmoothStep(0.1f * e) - 0.19f) * (1.0f + level) * weight;
-}
-
-float BBTakeCover::dropBot(int32_t bot)
+float BBTakeCoverBehaviour::dropBot(int32_t bot)
 {
     if (BotBehaviourPattern* pattern = getPattern())
         pattern->withdraw(bot);
@@ -454,31 +449,61 @@ float BBTakeCover::dropBot(int32_t bot)
     return 0.0f;
 }
 
-float BBTakeCover::computeUrgency(int32_t botIndex, bool full, float weight)
+Information* BBTakeCoverBehaviour::updatedSelf(int32_t botIndex, bool full, Bot*& bot, float& answer)
 {
+    answer = 0.0f;
+    bot = nullptr;
     if (botIndex < 0)
-        return 0.0f;
+        return nullptr;
     BotBehaviourPattern* pattern = getPattern();
     if (!full) {
         setReselectable(botIndex, false);
         if (pattern != nullptr && pattern->isInitiated(botIndex))
-            return getUrgency(botIndex);
-        setUrgency(botIndex, 0.0f);
-        return 0.0f;
+            answer = getUrgency(botIndex);
+        else
+            setUrgency(botIndex, 0.0f);
+        return nullptr;
     }
     // Without a pattern (its name was refused) the behaviour can never plan.
-    if (pattern == nullptr)
-        return dropBot(botIndex);
-    Bot* bot = AI::botOf(botIndex);
+    if (pattern == nullptr) {
+        dropBot(botIndex);
+        return nullptr;
+    }
+    bot = AI::botOf(botIndex);
     Information* self = AI::equipmentOf(bot);
     if (self == nullptr || self->getPlugIn(IPIIndexPhysical) == nullptr) {
         DebugMessage(kov2::DTDebug, c_coverSource, __LINE__) << "Bot has no physical";
-        return dropBot(botIndex);
+        dropBot(botIndex);
+        return nullptr;
     }
     if (self->getPlugIn(IPIIndexMobile) == nullptr) {
         DebugMessage(kov2::DTDebug, c_coverSource, __LINE__) << "No Mobile plugin in bot";
-        return dropBot(botIndex);
+        dropBot(botIndex);
+        return nullptr;
     }
+    return self;
+}
+
+BBTakeCover::BBTakeCover(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                         std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers)
+    : BBTakeCoverBehaviour("BBTakeCover", id, level, std::move(pattern), std::move(bits), curve, modifiers)
+{
+}
+
+float BBTakeCover::urgencyFor(float total, float distance, float level, float weight)
+{
+    const float e = std::max(10.0f, distance);
+    return (AI::curveLookup(total) * AI::curveSmoothStep(0.1f * e) - 0.19f) * (1.0f + level) * weight;
+}
+
+float BBTakeCover::computeUrgency(int32_t botIndex, bool full, float weight)
+{
+    Bot* bot = nullptr;
+    float answer = 0.0f;
+    Information* self = updatedSelf(botIndex, full, bot, answer);
+    if (self == nullptr)
+        return answer;
+    BotBehaviourPattern* pattern = getPattern();
     const int32_t cls = AI::physicalClassOf(self);
     const Vec3 here = self->getPosition();
     const std::vector<FireRecord>& records = fireRecordsOf(bot);
@@ -572,33 +597,8 @@ float BBTakeCover::computeUrgency(int32_t botIndex, bool full, float weight)
 
 BBTakeCoverInfantry::BBTakeCoverInfantry(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                                          std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers)
-    : BotBehaviour("BBTakeCoverInfantry", BIFull, id, level, std::move(pattern), std::move(bits), curve, modifiers)
+    : BBTakeCoverBehaviour("BBTakeCoverInfantry", id, level, std::move(pattern), std::move(bits), curve, modifiers)
 {
-    setFreshState(0.0f, true);
-}
-
-uint32_t BBTakeCoverInfantry::getCover(int32_t bot) const
-{
-    return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_noCover;
-}
-
-DangerSource& BBTakeCoverInfantry::dangerOf(int32_t bot) { return slot(m_dangers, bot, DangerSource{}); }
-
-void BBTakeCoverInfantry::resetBot(int32_t bot)
-{
-    BotBehaviour::resetBot(bot);
-    if (bot >= 0)
-        dangerOf(bot) = DangerSource{};
-}
-
-float BBTakeCoverInfantry::dropBot(int32_t bot)
-{
-    if (BotBehaviourPattern* pattern = getPattern(); pattern != nullptr && pattern->isInitiated(bot))
-        pattern->withdraw(bot);
-    setReselectable(bot, false);
-    setUrgency(bot, 0.0f);
-    dangerOf(bot) = DangerSource{};
-    return 0.0f;
 }
 
 float BBTakeCoverInfantry::recordDanger(const FireRecord& record, int32_t cls, float now)
@@ -732,29 +732,11 @@ float BBTakeCoverInfantry::urgencyWithDanger(int32_t botIndex, const Information
 
 float BBTakeCoverInfantry::computeUrgency(int32_t botIndex, bool full, float weight)
 {
-    if (botIndex < 0)
-        return 0.0f;
-    BotBehaviourPattern* pattern = getPattern();
-    if (!full) {
-        setReselectable(botIndex, false);
-        if (pattern != nullptr && pattern->isInitiated(botIndex))
-            return getUrgency(botIndex);
-        setUrgency(botIndex, 0.0f);
-        return 0.0f;
-    }
-    // Without a pattern (its name was refused) the behaviour can never plan.
-    if (pattern == nullptr)
-        return dropBot(botIndex);
-    Bot* bot = AI::botOf(botIndex);
-    Information* self = AI::equipmentOf(bot);
-    if (self == nullptr || self->getPlugIn(IPIIndexPhysical) == nullptr) {
-        DebugMessage(kov2::DTDebug, c_coverSource, __LINE__) << "Bot has no physical";
-        return dropBot(botIndex);
-    }
-    if (self->getPlugIn(IPIIndexMobile) == nullptr) {
-        DebugMessage(kov2::DTDebug, c_coverSource, __LINE__) << "No Mobile plugin in bot";
-        return dropBot(botIndex);
-    }
+    Bot* bot = nullptr;
+    float answer = 0.0f;
+    Information* self = updatedSelf(botIndex, full, bot, answer);
+    if (self == nullptr)
+        return answer;
     const int32_t cls = AI::physicalClassOf(self);
     const Vec3 here = self->getPosition();
     const int32_t side = self->getOwnerSide();

@@ -116,25 +116,36 @@ public:
     int32_t getType() const override { return 5; }
 };
 
-// The behaviour of ground vehicles.
-class BBTakeCover final : public BotBehaviour {
+// What the ground and the soldier's behaviours share: per bot the cover
+// chosen and the danger it hides from.
+class BBTakeCoverBehaviour : public BotBehaviour {
 public:
-    BBTakeCover(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
-                const UrgencyCurve* curve, const float* modifiers);
-    float computeUrgency(int32_t bot, bool full, float weight) override;
     void resetBot(int32_t bot) override;
-
     uint32_t getCover(int32_t bot) const;
-    // The urgency from the danger total T, the distance to the source (a
-    // source nearer than 10 counts as 10), the radio level and the weight.
-    static float urgencyFor(float total, float distance, float radioLevel, float weight);
 
-private:
+protected:
+    BBTakeCoverBehaviour(const char* className, int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
+                         std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers);
+    // The bot and his own record when a full update goes on; otherwise null,
+    // with the urgency to answer (a partial update keeps a running plan's).
+    Information* updatedSelf(int32_t botIndex, bool full, Bot*& bot, float& answer);
     float dropBot(int32_t bot);
     DangerSource& dangerOf(int32_t bot);
 
     std::vector<uint32_t> m_targets;
     std::vector<DangerSource> m_dangers;
+};
+
+// The behaviour of ground vehicles.
+class BBTakeCover final : public BBTakeCoverBehaviour {
+public:
+    BBTakeCover(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
+                const UrgencyCurve* curve, const float* modifiers);
+    float computeUrgency(int32_t bot, bool full, float weight) override;
+
+    // The urgency from the danger total T, the distance to the source (a
+    // source nearer than 10 counts as 10), the radio level and the weight.
+    static float urgencyFor(float total, float distance, float radioLevel, float weight);
 };
 
 class BBPTakeCover final : public BBPTakeCoverBase {
@@ -144,12 +155,11 @@ public:
 };
 
 // The behaviour of soldiers on foot.
-class BBTakeCoverInfantry final : public BotBehaviour {
+class BBTakeCoverInfantry final : public BBTakeCoverBehaviour {
 public:
     BBTakeCoverInfantry(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern,
                         std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers);
     float computeUrgency(int32_t bot, bool full, float weight) override;
-    void resetBot(int32_t bot) override;
 
     // A fire record's weight at now: fading to nothing over 3 s, doubled
     // for a direct hit.
@@ -162,18 +172,10 @@ public:
     // distance to the danger. cover is -1 when no cover was found.
     float urgencyWithDanger(int32_t bot, const Information& self, const DangerSource& source, bool changed,
                             uint32_t cover, const kov2::Vec3& coverPoint, float total, float weight);
-    uint32_t getCover(int32_t bot) const;
     // The best cover object around the bot against a danger at P and its
     // cover point; false for none, the point then untouched.
     static bool findCover(Bot* bot, const Information& self, const kov2::Vec3& danger, uint32_t dangerVehicle,
                           uint32_t& cover, kov2::Vec3& coverPoint);
-
-private:
-    float dropBot(int32_t bot);
-    DangerSource& dangerOf(int32_t bot);
-
-    std::vector<uint32_t> m_targets;
-    std::vector<DangerSource> m_dangers;
 };
 
 class BBPTakeCoverInfantry final : public BBPTakeCoverBase {
