@@ -203,158 +203,231 @@ bool clipMoveByObstacles(const GroundSteeringState& state, const Vec3& v, Vec3& 
     return true;
 }
 
+namespace {
+
+// A wish behind the vehicle and within this angle (72 degrees) of straight
+// back is met by reversing out; one further round to the side by an arc.
+constexpr float c_reverseOutAngle = 1.2566371f;
+
+// What every step of the ground steering reads: the vehicle's place and
+// axes on the ground, and where the wish lies from them.
+struct SteerView {
+    const GroundSteeringState& state;
+    Vec3 position;
+    Vec3 forward;
+    Vec3 right;
+    Vec3 wish;
+    // The wish along the forward axis, and its angle from the forward-back
+    // axis towards the right (1 for both without a wish).
+    float wishAhead;
+    float wishAngle;
+    // The sign of the travel along the forward axis, and the speed with it.
+    float travelSign;
+    float signedSpeed;
+    float turnRadius;
+    // The wish lies ahead, within 30 degrees of straight on.
+    bool nearlyAhead;
+    // The wish, or straight on without one.
+    Vec3 along;
+
+    // The steering towards the wish, mirrored when it lies behind.
+    float towardsWish() const { return wishAhead >= 0.0f ? wishAngle : signOf(wishAngle) * c_pi - wishAngle; }
+    float halfTurnSquared() const { return (turnRadius / 2.0f) * (turnRadius / 2.0f); }
+    // The squared way the vehicle needs at its speed.
+    float speedRoomSquared() const { return (signedSpeed + 1.0f) * (signedSpeed + 1.0f); }
+};
+
+SteerView viewFor(const GroundSteeringState& state, const Vec3& wish)
+{
+    const Vec3 forward = unitXZ(state.transform.getRow(2));
+    const Vec3 right = unitXZ(Vec3(forward.z, 0.0f, -forward.x));
+    const bool noWish = isZero2(wish);
+    const float wishAhead = noWish ? 1.0f : dotXZ(wish, forward);
+    const float wishAngle = noWish ? 1.0f : c_halfPi - std::acos(clampUnit(dotXZ(wish, right)));
+    const float travelSign = signOf(dotXZ(state.velocity, forward));
+    return SteerView{state,
+                     flat(state.transform.getRow(3)),
+                     forward,
+                     right,
+                     wish,
+                     wishAhead,
+                     wishAngle,
+                     travelSign,
+                     lengthXZ(state.velocity) * travelSign,
+                     state.turnRadius,
+                     wishAhead > 0.0f && std::fabs(wishAngle) < c_thirtyDegrees,
+                     noWish ? forward : wish};
+}
+
+// What a step answers: the next status, the throttle and the steering.
+struct SteerOut {
+    int32_t& status;
+    float& throttle;
+    float& steering;
+
+    bool set(float throttleValue, float steeringValue)
+    {
+        throttle = throttleValue;
+        steering = steeringValue;
+        return true;
+    }
+    // Back to driving forward, standing while the wish is looked at anew.
+    bool rethink(const SteerView& view)
+    {
+        status = MTForward;
+        return set(0.0f, view.towardsWish());
+    }
+};
+
+// Driving forward: on towards a wish ahead; for one behind, the way to turn
+// round is chosen while the vehicle stands.
+bool driveForward(const SteerView& view, SteerOut& out)
+{
+    if (view.wishAhead >= 0.0f)
+        return out.set(1.0f, view.wishAngle);
+    const Probe ahead = probe(view.state, view.position, view.forward);
+    if (!ahead.ok) {
+        out.status = MTReverseOut;
+    } else if (ahead.length > view.turnRadius) {
+        out.status = MTTurningCircle;
+    } else if (std::fabs(view.wishAngle) <= c_reverseOutAngle ||
+               std::fmin(ahead.max.x - ahead.min.x, ahead.max.z - ahead.min.z) < view.turnRadius / 2.0f) {
+        out.status = MTReverseOut;
+    } else {
+        const Vec3& centre = ahead.centre;
+        const Vec3& end = ahead.end;
+        if (dotXZ(end - centre, view.position - centre) > 0.0f) {
+            const Vec3 cornerA(2.0f * centre.x - end.x, 0.0f, end.z);
+            const Vec3 cornerB(end.x, 0.0f, 2.0f * centre.z - end.z);
+            out.status = std::fabs(dotXZ(cornerB - view.position, view.right)) <
+                                 std::fabs(dotXZ(cornerA - view.position, view.right))
+                             ? MTForwardArcB
+                             : MTForwardArcA;
+        } else {
+            out.status = dotXZ(view.wish, view.forward) > 0.0f ? MTReverseArcRight : MTReverseArcLeft;
+        }
+    }
+    return out.set(0.0f, view.towardsWish());
+}
+
+// An arc forward to a corner of the free rectangle; reversing once the
+// corner falls behind or the room runs out.
+bool arcForward(const SteerView& view, SteerOut& out)
+{
+    const Probe look = probe(view.state, view.position, view.along);
+    if (!look.ok)
+        return out.rethink(view);
+    const Vec3& centre = look.centre;
+    const Vec3& end = look.end;
+    const Vec3 corner = out.status == MTForwardArcB ? Vec3(end.x, 0.0f, 2.0f * centre.z - end.z)
+                                                    : Vec3(2.0f * centre.x - end.x, 0.0f, end.z);
+    const Vec3 towards = unitXZ(corner - view.position);
+    const float reach = std::fmin(lengthSquaredXZ(corner - view.position), view.halfTurnSquared());
+    const float clear = look.length * look.length;
+    if (dotXZ(towards, view.forward) < 0.0f || reach + clear < lengthSquaredXZ(look.max - centre) ||
+        reach + clear < view.speedRoomSquared()) {
+        out.status = out.status == MTForwardArcB ? MTReverseB : MTReverseA;
+        return out.set(0.0f, view.towardsWish());
+    }
+    if (view.nearlyAhead)
+        return out.rethink(view);
+    return out.set(1.0f, angleFromRight(towards, view.right));
+}
+
+// Reversing away from the free rectangle's middle after a forward arc.
+bool reverseFromArc(const SteerView& view, SteerOut& out)
+{
+    const Probe look = probe(view.state, view.position, view.along);
+    if (!look.ok)
+        return out.rethink(view);
+    const Vec3 middle = (look.min + look.max) * 0.5f;
+    const Vec3 away = unitXZ(look.end - middle);
+    const Vec3 point = middle - away;
+    const float reach =
+        std::fmin(lengthSquaredXZ(point - view.position), view.halfTurnSquared()) + look.length * look.length;
+    if (lengthSquaredXZ(look.max - look.min) > reach || view.speedRoomSquared() > reach || view.nearlyAhead)
+        return out.rethink(view);
+    return out.set(-1.0f, -angleFromRight(away, view.right));
+}
+
+// An arc backwards to a point turned 45 degrees off the way out.
+bool arcBackward(const SteerView& view, SteerOut& out)
+{
+    const Probe look = probe(view.state, view.position, view.along);
+    if (!look.ok)
+        return out.rethink(view);
+    const Vec3& centre = look.centre;
+    const Vec3 end = look.end - centre;
+    const Vec3 offset = out.status == MTReverseArcRight ? Vec3(end.x + end.z, 0.0f, end.x - end.z)
+                                                        : Vec3(end.z - end.x, 0.0f, -end.x - end.z);
+    const Vec3 point = centre + offset * 0.7071f;
+    const Vec3 towards = unitXZ(point - view.position);
+    const float reach = std::fmin(lengthSquaredXZ(point - view.position), view.halfTurnSquared());
+    if (dotXZ(point - view.position, view.forward) <= 0.0f &&
+        reach + look.length * look.length >= view.speedRoomSquared() && !view.nearlyAhead)
+        return out.set(-1.0f, angleFromRight(towards, view.right));
+    return out.rethink(view);
+}
+
+// Straight back out of a tight spot while there is room behind and too
+// little ahead to turn.
+bool reverseOut(const SteerView& view, SteerOut& out)
+{
+    Vec3 at = view.position;
+    Vec3 min, max, centre;
+    const bool free = findFreeRect(view.state, at, min, max, centre);
+    const Probe ahead = free ? probe(view.state, view.position, view.forward) : Probe();
+    const Probe behind = free ? probe(view.state, view.position, negate2d(view.forward)) : Probe();
+    const float forwardRoom = ahead.ok ? ahead.length : 0.0f;
+    const float backRoom = behind.ok ? behind.length : 0.0f;
+    if (view.nearlyAhead || !free || view.turnRadius <= forwardRoom)
+        return out.rethink(view);
+    if (backRoom > 1.1f * view.state.boundingRadius)
+        return out.set(-1.0f, -view.wishAngle);
+    return out.rethink(view);
+}
+
+// A full circle in the direction of travel while it has the room.
+bool turnInCircle(const SteerView& view, SteerOut& out)
+{
+    const Vec3 travel = view.travelSign != 0.0f ? view.forward * view.travelSign : view.forward;
+    const Probe look = probe(view.state, view.position, travel);
+    if (!look.ok || view.turnRadius > look.length) {
+        out.status = MTForward;
+        return out.set(0.0f, view.towardsWish());
+    }
+    return out.set(1.0f, view.towardsWish());
+}
+
+} // namespace
+
 bool steerGround(const GroundSteeringState& state, const Vec3& d, int32_t& status, float& throttle, float& steering,
                  float& travelSign)
 {
     if (!state.hasMobile || !state.hasPhysical)
         return false;
-    const Vec3 p = flat(state.transform.getRow(3));
-    const Vec3 f = unitXZ(state.transform.getRow(2));
-    const Vec3 r = unitXZ(Vec3(f.z, 0.0f, -f.x));
-    const bool noWish = isZero2(d);
-    const float k = noWish ? 1.0f : dotXZ(d, f);
-    const float theta = noWish ? 1.0f : c_halfPi - std::acos(clampUnit(dotXZ(d, r)));
-    float m = theta;
-    const float s = signOf(dotXZ(state.velocity, f));
-    travelSign = s;
-    const float vs = lengthXZ(state.velocity) * s;
-    const Vec3 t = s != 0.0f ? f * s : f;
-    const float turn = state.turnRadius;
-    float u = 0.0f;
-    const auto reverse = [&](float value) { return k >= 0.0f ? value : signOf(theta) * c_pi - value; };
-    const bool nearlyAhead = k > 0.0f && std::fabs(theta) < c_thirtyDegrees;
-    const Vec3 along = noWish ? f : d;
-    const auto fallBack = [&]() {
-        status = MTForward;
-        steering = reverse(m);
-        throttle = 0.0f;
-        return true;
-    };
-
+    const SteerView view = viewFor(state, d);
+    travelSign = view.travelSign;
+    SteerOut out{status, throttle, steering};
     switch (status) {
-    case MTForward: {
-        if (k >= 0.0f) {
-            throttle = 1.0f;
-            steering = theta;
-            return true;
-        }
-        const Probe ahead = probe(state, p, f);
-        if (!ahead.ok) {
-            status = MTReverseOut;
-        } else if (ahead.length > turn) {
-            status = MTTurningCircle;
-        } else if (std::fabs(theta) <= 1.2566371f ||
-                   std::fmin(ahead.max.x - ahead.min.x, ahead.max.z - ahead.min.z) < turn / 2.0f) {
-            status = MTReverseOut;
-        } else {
-            const Vec3& c = ahead.centre;
-            const Vec3& e = ahead.end;
-            if (dotXZ(e - c, p - c) > 0.0f) {
-                const Vec3 a(2.0f * c.x - e.x, 0.0f, e.z);
-                const Vec3 b(e.x, 0.0f, 2.0f * c.z - e.z);
-                status = std::fabs(dotXZ(b - p, r)) < std::fabs(dotXZ(a - p, r)) ? MTForwardArcB : MTForwardArcA;
-            } else {
-                status = dotXZ(d, f) > 0.0f ? MTReverseArcRight : MTReverseArcLeft;
-            }
-        }
-        steering = reverse(m);
-        throttle = 0.0f;
-        return true;
-    }
+    case MTForward:
+        return driveForward(view, out);
     case MTForwardArcB:
-    case MTForwardArcA: {
-        const Probe look = probe(state, p, along);
-        if (!look.ok)
-            return fallBack();
-        const Vec3& c = look.centre;
-        const Vec3& e = look.end;
-        const Vec3 target = status == MTForwardArcB ? Vec3(e.x, 0.0f, 2.0f * c.z - e.z)
-                                                   : Vec3(2.0f * c.x - e.x, 0.0f, e.z);
-        const Vec3 n = unitXZ(target - p);
-        const float reach = std::fmin(lengthSquaredXZ(target - p), (turn / 2.0f) * (turn / 2.0f));
-        const float h2 = lengthSquaredXZ(look.max - c);
-        const float l2 = look.length * look.length;
-        if (dotXZ(n, f) < 0.0f || reach + l2 < h2 || reach + l2 < (vs + 1.0f) * (vs + 1.0f)) {
-            status = status == MTForwardArcB ? MTReverseB : MTReverseA;
-            steering = reverse(m);
-            throttle = u;
-            return true;
-        }
-        if (nearlyAhead)
-            return fallBack();
-        throttle = 1.0f;
-        steering = angleFromRight(n, r);
-        return true;
-    }
+    case MTForwardArcA:
+        return arcForward(view, out);
     case MTReverseB:
-    case MTReverseA: {
-        const Probe look = probe(state, p, along);
-        if (!look.ok)
-            return fallBack();
-        const Vec3 middle = (look.min + look.max) * 0.5f;
-        const Vec3 n = unitXZ(look.end - middle);
-        const Vec3 q = middle - n;
-        const float reach =
-            std::fmin(lengthSquaredXZ(q - p), (turn / 2.0f) * (turn / 2.0f)) + look.length * look.length;
-        if (lengthSquaredXZ(look.max - look.min) > reach || (vs + 1.0f) * (vs + 1.0f) > reach || nearlyAhead)
-            return fallBack();
-        throttle = -1.0f;
-        steering = -angleFromRight(n, r);
-        return true;
-    }
+    case MTReverseA:
+        return reverseFromArc(view, out);
     case MTReverseArcRight:
-    case MTReverseArcLeft: {
-        const Probe look = probe(state, p, along);
-        if (!look.ok)
-            return fallBack();
-        const Vec3& c = look.centre;
-        const Vec3 e = look.end - c;
-        const Vec3 offset = status == MTReverseArcRight ? Vec3(e.x + e.z, 0.0f, e.x - e.z)
-                                                        : Vec3(e.z - e.x, 0.0f, -e.x - e.z);
-        const Vec3 target = c + offset * 0.7071f;
-        const Vec3 n = unitXZ(target - p);
-        const float reach = std::fmin(lengthSquaredXZ(target - p), (turn / 2.0f) * (turn / 2.0f));
-        if (dotXZ(target - p, f) <= 0.0f && reach + look.length * look.length >= (vs + 1.0f) * (vs + 1.0f) &&
-            !nearlyAhead) {
-            throttle = -1.0f;
-            steering = angleFromRight(n, r);
-            return true;
-        }
-        return fallBack();
-    }
-    case MTReverseOut: {
-        Vec3 at = p;
-        Vec3 min, max, centre;
-        const bool free = findFreeRect(state, at, min, max, centre);
-        const Probe ahead = free ? probe(state, p, f) : Probe();
-        const Probe behind = free ? probe(state, p, negate2d(f)) : Probe();
-        const float forwardRoom = ahead.ok ? ahead.length : 0.0f;
-        const float backRoom = behind.ok ? behind.length : 0.0f;
-        if (nearlyAhead || !free || turn <= forwardRoom)
-            return fallBack();
-        if (backRoom > 1.1f * state.boundingRadius) {
-            throttle = -1.0f;
-            steering = -m;
-            return true;
-        }
-        return fallBack();
-    }
-    case MTTurningCircle: {
-        const Probe look = probe(state, p, t);
-        steering = reverse(m);
-        if (!look.ok || turn > look.length) {
-            status = MTForward;
-            throttle = 0.0f;
-        } else {
-            throttle = 1.0f;
-        }
-        return true;
-    }
+    case MTReverseArcLeft:
+        return arcBackward(view, out);
+    case MTReverseOut:
+        return reverseOut(view, out);
+    case MTTurningCircle:
+        return turnInCircle(view, out);
     default:
         kov2::DebugMessage(kov2::DTAssert, c_commonSource, __LINE__, "false") << "Unknown status " << status;
-        throttle = 0.0f;
-        steering = theta;
-        return true;
+        return out.set(0.0f, view.wishAngle);
     }
 }
 

@@ -81,8 +81,9 @@ bool findFreeRect(const GroundSteeringState& state, kov2::Vec3& position, kov2::
 // The move v shortened to the first obstacle it would touch; false when the
 // way is too short for the vehicle or starts inside an obstacle.
 bool clipMoveByObstacles(const GroundSteeringState& state, const kov2::Vec3& v, kov2::Vec3& clipped, float& length);
-// One step: throttle U in [-1, 1], steering angle M (radians), travel sign S.
-// False, outputs untouched but S, without the mobile and physical plug-ins.
+// One step towards the wish d: the throttle in [-1, 1], the steering angle
+// (radians) and the sign of the travel along the vehicle's forward axis.
+// False, the outputs untouched, without the mobile and physical plug-ins.
 bool steerGround(const GroundSteeringState& state, const kov2::Vec3& d, int32_t& status, float& throttle,
                  float& steering, float& travelSign);
 
