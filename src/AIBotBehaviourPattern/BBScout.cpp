@@ -65,38 +65,9 @@ float scoutRadioFactor(int32_t bot)
     return factor;
 }
 
-struct SectorScore {
-    float factor = 0.75f;
-    float best = 0.0f;
-    float score = 0.0f;
-    bool held = false;
-    Vec3 position{0.0f, 0.0f, 0.0f};
-};
-
 // The bot's direction timer of each sector: the timers run diagonal
 // sectors first, in a different order.
 constexpr uint32_t c_quadOfSector[BBScout::c_sectorCount] = {0, 2, 1, 3, 4, 6, 5, 7};
-
-// Adds w to both sectors of the position; the strongest thing of a sector
-// becomes where the bot looks (lookAt, which may differ from where it was
-// heard).
-void addToSectors(std::array<SectorScore, BBScout::c_sectorCount>& sectors, const Vec3& botPosition,
-                  const Vec3& position, float w, float strongFactor, const Vec3& lookAt)
-{
-    int32_t pair[2];
-    AI::scoutSectorsOf(Vec3(position.x - botPosition.x, 0.0f, position.z - botPosition.z), pair[0], pair[1]);
-    for (int32_t s : pair) {
-        SectorScore& sector = sectors[size_t(s)];
-        sector.score += w;
-        if (w > sector.best) {
-            if (strongFactor > 0.0f)
-                sector.factor = strongFactor;
-            sector.best = w;
-            sector.held = true;
-            sector.position = lookAt;
-        }
-    }
-}
 
 } // namespace
 
@@ -215,46 +186,38 @@ float BBScout::strengthAgainst(const Information& other, int32_t kind) const
     return AI::battleStrengthAgainst(other, kind);
 }
 
-float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
+// Adds w to both sectors of the position; the strongest thing of a sector
+// becomes where the bot looks (lookAt, which may differ from where it was
+// heard).
+void BBScout::addToSectors(Sectors& sectors, const Vec3& botPosition,
+                           const Vec3& position, float w, float strongFactor, const Vec3& lookAt)
 {
-    if (bot->getBotType() != Bot::BotMain)
-        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
-            << "Bot has not BotMain implementation";
-    const Information* info = vehicleOf(bot);
-    if (info == nullptr) {
-        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "botInfo") << "Bot has no vehicle";
-        return 0.0f;
+    int32_t pair[2];
+    AI::scoutSectorsOf(Vec3(position.x - botPosition.x, 0.0f, position.z - botPosition.z), pair[0], pair[1]);
+    for (int32_t s : pair) {
+        SectorScore& sector = sectors[size_t(s)];
+        sector.score += w;
+        if (w > sector.best) {
+            if (strongFactor > 0.0f)
+                sector.factor = strongFactor;
+            sector.best = w;
+            sector.held = true;
+            sector.position = lookAt;
+        }
     }
-    PerBot& me = state(botIndex);
-    const float now = AI::aiTimeNow();
-    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
-    const bool turnsFreely = mobile != nullptr && mobile->getTemplate() != nullptr && mobile->getTemplate()->m_isTurnable;
-    const auto* physical = plugInOf<AIObjectPhysical>(info, PKPhysical);
-    int32_t kind = physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType() : 0;
-    if (kind < 0 || kind >= ai::CSTNumberOfTypes)
-        kind = 0;
-    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
+}
 
-    // A bot busy fighting cares little for the quiet sectors.
-    float k = 0.01f;
-    if (const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(bot->getPlan())) {
-        if (wrapper->getInfoKind() == BAPInfoWrapper::Target)
-            k = 0.0f;
-        else if (wrapper->getInfoKind() == BAPInfoWrapper::Cover)
-            k = 0.005f;
-    }
-    const auto* armament = plugInOf<AIObjectArmament>(info, PKArmament);
-    const bool antiAircraft = plugInOf<AIObjectUnit>(info, PKUnit) != nullptr && armament != nullptr &&
-                              armament->getTemplate() != nullptr && armament->getTemplate()->m_isAntiAircraft;
-    const bool airAware = (info->getTypes() & (1 << ai::ITAir)) != 0 || antiAircraft;
+// The look's bookkeeping: a look the bot reports done (its sense entry
+// drops the scout weight to 0 once the view reached the direction) after
+// more than 5 s restarts its sector's timer and the interest.
+void BBScout::followLook(int32_t botIndex, Bot* bot, PerBot& me, float now)
+{
     if (isReselectable(botIndex))
         me.lookTime = now - me.lastUpdate;
     else
         me.lookTime += now - me.lastUpdate;
     me.lastUpdate = now;
 
-    // The sense entry drops the scout weight to 0 once the look reached its
-    // direction: that is the bot's report that the look was done.
     auto* main = dynamic_cast<BotMain*>(bot);
     const bool lookDone = main != nullptr && main->getScoutWeight() == 0.0f;
     if (lookDone && me.sector >= 0 && me.lookTime > 5.0f) {
@@ -268,11 +231,15 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
         main->setScoutWeight(1.0f);
         me.lookTime = 0.0f;
     }
+}
 
-    std::array<SectorScore, c_sectorCount> sectors{};
+BBScout::Sectors BBScout::scoreSectors(Bot* bot, const Information& info, int32_t kind, bool airAware,
+                                       float quietWeight, float now) const
+{
+    Sectors sectors{};
     for (int32_t s = 0; s < c_sectorCount; ++s)
-        sectors[size_t(s)].score = quadTimer(bot, s) * k;
-    const Vec3 here = info->getPosition();
+        sectors[size_t(s)].score = quadTimer(bot, s) * quietWeight;
+    const Vec3 here = info.getPosition();
     std::map<int32_t, const FireRecord*> newest;
     for (const FireRecord& record : bot->getFireRecords()) {
         const float w = std::max(0.1f, FireMemory::decayed(record, size_t(kind), now));
@@ -304,7 +271,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
         }
     }
     std::set<uint32_t> lostFromSight;
-    if (main != nullptr) {
+    if (auto* main = dynamic_cast<BotMain*>(bot)) {
         for (uint32_t handle : main->getSightMemory().getEnemies()) {
             const SightEntry* entry = main->getSightMemory().find(handle);
             const Information* other = unitOf(handle);
@@ -324,39 +291,98 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
         if (attacker >= 0 && record != nullptr && lostFromSight.count(uint32_t(attacker)) == 0)
             addToSectors(sectors, here, record->shooterPosition, 10.0f * FireMemory::decayed(*record, size_t(kind), now),
                          1.0f, record->shooterPosition);
+    return sectors;
+}
 
-    float total = 0.0f;
-    float top = -1.0f;
-    for (const SectorScore& sector : sectors) {
-        total += sector.score;
-        top = std::max(top, sector.score);
-    }
+namespace {
+
+// A sector of the top score: of several, the one chosen last, else one at random.
+int32_t chooseSector(const std::array<float, BBScout::c_sectorCount>& scores, float top, int32_t current)
+{
     std::vector<int32_t> tied;
-    for (int32_t s = 0; s < c_sectorCount; ++s)
-        if (sectors[size_t(s)].score == top)
+    for (int32_t s = 0; s < BBScout::c_sectorCount; ++s)
+        if (scores[size_t(s)] == top)
             tied.push_back(s);
-    int32_t chosen = tied.front();
-    if (std::find(tied.begin(), tied.end(), me.sector) != tied.end())
-        chosen = me.sector;
-    else if (tied.size() > 1)
-        chosen = tied[std::min(tied.size() - 1, size_t(kov2::sharedRandom.nextFloat() * float(tied.size())))];
+    if (std::find(tied.begin(), tied.end(), current) != tied.end())
+        return current;
+    if (tied.size() > 1)
+        return tied[std::min(tied.size() - 1, size_t(kov2::sharedRandom.nextFloat() * float(tied.size())))];
+    return tied.front();
+}
 
-    const SectorScore& sector = sectors[size_t(chosen)];
-    const Mat4 frame = info->getTransform();
-    Vec3 direction;
+} // namespace
+
+Vec3 BBScout::lookDirection(Bot* bot, const Information& info, const SectorScore& sector, int32_t chosen,
+                            bool limited) const
+{
+    const Mat4 frame = info.getTransform();
     if (!sector.held) {
+        // Nothing in the sector: its centre, turned at random the less the
+        // longer the sector has gone unseen.
         const float timer = quadTimer(bot, chosen);
         const float spread = 1.0f - std::min(timer, 25.0f) / 30.0f;
         Mat4 turn;
         turn.setRotationY((2.0f * kov2::sharedRandom.nextFloat() - 1.0f) * spread * 22.5f);
-        direction = frame.transformVector(turn.transformVector(AI::scoutSectorCentre(chosen)));
-    } else {
-        direction = Vec3(sector.position.x - here.x, sector.position.y - here.y, sector.position.z - here.z);
-        if (!turnsFreely && control != nullptr && !control->isDirectionInLimits(direction))
-            direction = frame.transformVector(direction);
+        return frame.transformVector(turn.transformVector(AI::scoutSectorCentre(chosen)));
     }
+    const Vec3 here = info.getPosition();
+    const Vec3 direction(sector.position.x - here.x, sector.position.y - here.y, sector.position.z - here.z);
+    return limited ? frame.transformVector(direction) : direction;
+}
 
-    Mat4 camera = frame;
+float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
+{
+    if (bot->getBotType() != Bot::BotMain)
+        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "bot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+    const Information* info = vehicleOf(bot);
+    if (info == nullptr) {
+        DebugMessage(kov2::DTAssert, c_scoutSource, __LINE__, "botInfo") << "Bot has no vehicle";
+        return 0.0f;
+    }
+    PerBot& me = state(botIndex);
+    const float now = AI::aiTimeNow();
+    const auto* mobile = plugInOf<AIObjectMobile>(info, PKMobile);
+    const bool turnsFreely = mobile != nullptr && mobile->getTemplate() != nullptr && mobile->getTemplate()->m_isTurnable;
+    const auto* physical = plugInOf<AIObjectPhysical>(info, PKPhysical);
+    int32_t kind = physical != nullptr && physical->getTemplate() != nullptr ? physical->getTemplate()->getStrType() : 0;
+    if (kind < 0 || kind >= ai::CSTNumberOfTypes)
+        kind = 0;
+    const auto* control = plugInOf<AIObjectControlInfo>(info, PKControlInfo);
+    // A view that cannot turn that way on its own.
+    auto outOfLimits = [&](const Vec3& direction) {
+        return !turnsFreely && control != nullptr && !control->isDirectionInLimits(direction);
+    };
+
+    // A bot busy fighting cares little for the quiet sectors.
+    float quietWeight = 0.01f;
+    if (const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(bot->getPlan())) {
+        if (wrapper->getInfoKind() == BAPInfoWrapper::Target)
+            quietWeight = 0.0f;
+        else if (wrapper->getInfoKind() == BAPInfoWrapper::Cover)
+            quietWeight = 0.005f;
+    }
+    const auto* armament = plugInOf<AIObjectArmament>(info, PKArmament);
+    const bool antiAircraft = plugInOf<AIObjectUnit>(info, PKUnit) != nullptr && armament != nullptr &&
+                              armament->getTemplate() != nullptr && armament->getTemplate()->m_isAntiAircraft;
+    const bool airAware = (info->getTypes() & (1 << ai::ITAir)) != 0 || antiAircraft;
+    followLook(botIndex, bot, me, now);
+
+    const Sectors sectors = scoreSectors(bot, *info, kind, airAware, quietWeight, now);
+    std::array<float, c_sectorCount> scores{};
+    float total = 0.0f;
+    float top = -1.0f;
+    for (size_t s = 0; s < scores.size(); ++s) {
+        scores[s] = sectors[s].score;
+        total += scores[s];
+        top = std::max(top, scores[s]);
+    }
+    const int32_t chosen = chooseSector(scores, top, me.sector);
+    const SectorScore& sector = sectors[size_t(chosen)];
+    const Vec3 direction =
+        lookDirection(bot, *info, sector, chosen, sector.held && outOfLimits(sector.position - info->getPosition()));
+
+    Mat4 camera = info->getTransform();
     bot->getViewTransform(camera);
     const float length = std::sqrt(scoutDot(direction, direction));
     const Vec3 unit = length > 0.0f ? Vec3(direction.x / length, direction.y / length, direction.z / length) : direction;
@@ -370,7 +396,7 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     }
     setReselectable(botIndex, chosen != me.sector);
     me.sector = chosen;
-    if (!turnsFreely && control != nullptr && !control->isDirectionInLimits(direction))
+    if (outOfLimits(direction))
         return 0.0f;
     if (auto* scout = dynamic_cast<BBPScout*>(getPattern()))
         scout->setDirection(direction, botIndex);

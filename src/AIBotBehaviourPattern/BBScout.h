@@ -73,8 +73,30 @@ private:
         float lookTime = 0.0f;
         int32_t sector = -1;
     };
+    // What a sector scores: the sum of what lies in it, and its strongest
+    // thing, where the bot looks (held) and the factor it brings.
+    struct SectorScore {
+        float factor = 0.75f;
+        float best = 0.0f;
+        float score = 0.0f;
+        bool held = false;
+        kov2::Vec3 position{0.0f, 0.0f, 0.0f};
+    };
+    using Sectors = std::array<SectorScore, c_sectorCount>;
+
     PerBot& state(int32_t bot);
     float fullUpdate(int32_t bot, Bot* raw);
+    void followLook(int32_t botIndex, Bot* bot, PerBot& me, float now);
+    // Each sector's timer (by the weight of quiet), and what the bot was shot
+    // from, heard and lost sight of in it.
+    Sectors scoreSectors(Bot* bot, const Information& info, int32_t kind, bool airAware, float quietWeight,
+                         float now) const;
+    static void addToSectors(Sectors& sectors, const kov2::Vec3& botPosition, const kov2::Vec3& position, float w,
+                             float strongFactor, const kov2::Vec3& lookAt);
+    // Where to look for the chosen sector; limited: the held position's
+    // direction is taken in the vehicle's frame.
+    kov2::Vec3 lookDirection(Bot* bot, const Information& info, const SectorScore& sector, int32_t chosen,
+                             bool limited) const;
 
     std::vector<PerBot> m_perBot;
 };
