@@ -4,6 +4,7 @@
 #include <cmath>
 #include <list>
 #include <new>
+#include <utility>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -507,6 +508,31 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
     return buildPlan(bot, index, *soldier, parameters);
 }
 
+// What one tactics update reads of the soldier, the target and the plan
+// built last.
+struct BBPFireInfantery::TacticsRead {
+    Tactics& tactics;
+    const PlanParameters& stored;
+    const Information& soldier;
+    const Information& target;
+    AIObjectArmament& armament;
+    uint32_t targetHandle;
+    float now;
+    Vec3 own;
+    float distance;
+    // The distance to where the bot last saw the target.
+    float remembered;
+    SightRecord sighting;
+    const SightEntry* entry;
+    // The weapons for the target, first and second choice; -1 for none.
+    int32_t first;
+    int32_t second;
+    // The target's aim point is not hidden from the soldier.
+    bool inView;
+    Building building;
+    bool inBuilding;
+};
+
 bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Information& soldier,
                                      const Information& target, PlanParameters& parameters)
 {
@@ -553,11 +579,41 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
     const bool inBuilding = buildingOf(target, bot.getTeam(), building);
 
     resetIfStale(tactics, stored.target, targetHandle, now);
-    // Progress of the running tactic: the burst fired, the target out of
-    // reach, or the place reached. A tactic at its start runs its start again.
+    const TacticsRead read{tactics,  stored, soldier, target, *armament, targetHandle, now,
+                           own,      distance, remembered, sighting, entry, first, second,
+                           inView,   std::move(building), inBuilding};
+    bool restart = followTactic(read);
+    const Situation situation = situationOf(read);
+    const int32_t chosen = chooseKind(situation, tactics);
+    if (chosen != tactics.kind) {
+        tactics.kind = chosen;
+        tactics.step = Start;
+        restart = true;
+    }
+    tactics.lastPlanTime = now;
+    if (!restart) {
+        parameters = stored;
+        return parameters.weapon >= 0 || parameters.burst == 0;
+    }
+    return startTactic(read, situation.mobile, parameters);
+}
+
+// The progress of the running tactic: the burst fired, the target out of
+// reach, or the place reached; true when the tactic starts (again). A tactic
+// at its start runs its start again.
+bool BBPFireInfantery::followTactic(const TacticsRead& read)
+{
+    Tactics& tactics = read.tactics;
+    const PlanParameters& stored = read.stored;
+    const Information& soldier = read.soldier;
+    const SightEntry* entry = read.entry;
+    const float now = read.now;
+    const float distance = read.distance;
+    const bool inView = read.inView;
+    const Vec3 own = read.own;
     bool restart = tactics.kind == None || tactics.step == Start;
     if (tactics.kind != None) {
-        const WeaponFireArm* weapon = armament->getWeapon(stored.weapon);
+        const WeaponFireArm* weapon = read.armament.getWeapon(stored.weapon);
         const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
         const bool mobile = soldier.getPlugIn(IPIIndexMobile) != nullptr;
         const float moved = stored.moveToPosition ? flatDistance(own, stored.position) : 0.0f;
@@ -611,21 +667,31 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             restart = true;
         }
     }
+    return restart;
+}
 
+// What the tactic choice looks at.
+BBPFireInfantery::Situation BBPFireInfantery::situationOf(const TacticsRead& read)
+{
+    const Tactics& tactics = read.tactics;
+    const Information& soldier = read.soldier;
+    const Information& target = read.target;
+    const Vec3 own = read.own;
+    const int32_t second = read.second;
     Situation situation;
-    situation.primary = first >= 0;
+    situation.primary = read.first >= 0;
     situation.secondary = second >= 0;
     situation.mobile = soldier.getPlugIn(IPIIndexMobile) != nullptr;
-    situation.inView = inView;
-    situation.targetVisible = inView;
-    situation.rememberedDistance = remembered;
-    situation.coolDown = now - tactics.coolDownStart < tactics.coolDownLength;
+    situation.inView = read.inView;
+    situation.targetVisible = read.inView;
+    situation.rememberedDistance = read.remembered;
+    situation.coolDown = read.now - tactics.coolDownStart < tactics.coolDownLength;
     // Whether the second weapon's shot would clear what lies between, asked
     // only while a tactic of the second weapon may start.
     const bool secondaryMayStart = second >= 0 && !situation.coolDown &&
                                    (tactics.kind == None || (tactics.kind >= SearchLastPosition && situation.mobile));
     if (IAIEnvironment* environment = IAIEnvironment::getInstance(); environment != nullptr && secondaryMayStart) {
-        const WeaponFireArm* weapon = armament->getWeapon(second);
+        const WeaponFireArm* weapon = read.armament.getWeapon(second);
         kov2::world::IObject* fireArm = weapon != nullptr ? weapon->getFireArm() : nullptr;
         Vec3 muzzle = own;
         if (fireArm != nullptr && !weapon->getMuzzlePosition(muzzle))
@@ -640,25 +706,30 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
             fireArm != nullptr &&
             environment->isBallisticPathClear(fireArm, muzzle, target.getPosition() - towards * 5.0f, ignored);
     }
-    situation.building = inBuilding;
-    situation.portals = int32_t(building.portals.size());
-    situation.coverValue = building.coverValue;
-    const int32_t chosen = chooseKind(situation, tactics);
-    if (chosen != tactics.kind) {
-        tactics.kind = chosen;
-        tactics.step = Start;
-        restart = true;
-    }
-    tactics.lastPlanTime = now;
-    if (!restart) {
-        parameters = stored;
-        return parameters.weapon >= 0 || parameters.burst == 0;
-    }
+    situation.building = read.inBuilding;
+    situation.portals = int32_t(read.building.portals.size());
+    situation.coverValue = read.building.coverValue;
+    return situation;
+}
 
-    // The parameters of the tactic's start, or of its next phase.
+// The parameters of the tactic's start, or of its next phase; false: no plan now.
+bool BBPFireInfantery::startTactic(const TacticsRead& read, bool mobile, PlanParameters& parameters)
+{
+    Tactics& tactics = read.tactics;
+    const PlanParameters& stored = read.stored;
+    const Information& soldier = read.soldier;
+    const Information& target = read.target;
+    AIObjectArmament* armament = &read.armament;
+    const float now = read.now;
+    const float distance = read.distance;
+    const Vec3 own = read.own;
+    const int32_t first = read.first;
+    const int32_t second = read.second;
+    const Building& building = read.building;
+    const bool inBuilding = read.inBuilding;
     const int32_t from = tactics.step;
     parameters = PlanParameters{};
-    parameters.target = targetHandle;
+    parameters.target = read.targetHandle;
     const AITemplateControlInfo* control = patternControl(soldier)->getTemplate();
     const bool moveAndAim =
         control != nullptr && ((control->getAimControls() & 0xff) & control->getDriveControls()) == 0;
@@ -677,17 +748,17 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         const bool burst = weapon != nullptr && weapon->getTemplate() != nullptr && weapon->getTemplate()->m_burst;
         // The templates carry no burst length: bursts of up to 10.
         startFire(first, burst ? int32_t(1.0f + r * 9.0f) : int32_t(2.0f + 3.0f * r));
-        parameters.move = situation.mobile;
+        parameters.move = mobile;
         parameters.moveAndFire = moveAndAim;
         parameters.lineOfFire = true;
         if ((soldier.getTypes() & (1u << ai::ITSoldier)) != 0) {
-            const Vec3 aimPoint = target.getTransform().transformPoint(sighting.aimPoint);
+            const Vec3 aimPoint = target.getTransform().transformPoint(read.sighting.aimPoint);
             parameters.stance = choosePose(poseViewPoints(soldier), aimPoint, ignoredObjects(soldier, target));
             parameters.stanceFlag = parameters.stance != 0;
         }
         // Too close for the weapon: back off first, to a spot kept while it is still far enough from the target.
         const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
-        if (situation.mobile && data != nullptr && distance < data->m_minRange + 1.0f) {
+        if (mobile && data != nullptr && distance < data->m_minRange + 1.0f) {
             const float radius = 2.0f * data->m_minRange + 5.0f;
             parameters.position = own;
             if (from == BackingOff && (stored.position - target.getPosition()).lengthSquared() > 0.75f * radius)
@@ -704,7 +775,7 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
     }
     case FireSecondary:
         startFire(second, 1);
-        parameters.move = situation.mobile;
+        parameters.move = mobile;
         parameters.moveAndFire = moveAndAim;
         tactics.coolDownStart = now;
         tactics.coolDownLength = 5.0f * (1.0f + r);
@@ -736,7 +807,7 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         break;
     }
     case SearchLastPosition:
-        if (!situation.mobile)
+        if (!mobile)
             return false;
         parameters.weapon = first >= 0 ? first : second;
         parameters.burst = 0;
@@ -753,7 +824,7 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         if (from == Start) {
             if (!choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
                 return false;
-            if (situation.mobile) {
+            if (mobile) {
                 parameters.weapon = second;
                 parameters.moveToPosition = true;
                 if (!firingPosition(building.portals[size_t(tactics.portal)], data->m_minRange, data->m_maxRange,
@@ -781,7 +852,7 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         const WeaponFireArm* weapon = armament->getWeapon(first >= 0 ? first : second);
         const WeaponTemplate* data = weapon != nullptr ? weapon->getTemplate() : nullptr;
         tactics.step = Start;
-        if (!situation.mobile || from != Start || data == nullptr ||
+        if (!mobile || from != Start || data == nullptr ||
             !choosePortalOf(tactics, building, inBuilding, own, target.getPosition(), *data))
             return false;
         parameters.weapon = second >= 0 ? second : first;
@@ -798,7 +869,7 @@ bool BBPFireInfantery::updateTactics(BotMain& bot, int32_t index, const Informat
         IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
         tactics.step = Start;
         tactics.portal = inBuilding ? 0 : -1;
-        if (!situation.mobile || building.portals.empty() || pathfinding == nullptr)
+        if (!mobile || building.portals.empty() || pathfinding == nullptr)
             return false;
         const Portal& portal = building.portals.front();
         const Vec3 away = portal.centre - portal.normal * 100.0f;

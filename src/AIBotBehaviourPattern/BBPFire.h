@@ -190,6 +190,10 @@ private:
     // Steps 6 to 9 of a request: the tactic's progress, the choice and the parameters; false: no plan now.
     bool updateTactics(BotMain& bot, int32_t index, const Information& soldier, const Information& target,
                        PlanParameters& parameters);
+    struct TacticsRead;
+    bool followTactic(const TacticsRead& read);
+    Situation situationOf(const TacticsRead& read);
+    bool startTactic(const TacticsRead& read, bool mobile, PlanParameters& parameters);
     BAPStatement* buildPlan(BotMain& bot, int32_t index, const Information& soldier, const PlanParameters& parameters);
     BAPStatement* buildFirePart(BotMain& bot, int32_t index, const Information& soldier, const PlanParameters& parameters,
                                 WeaponFireArm& weapon);
