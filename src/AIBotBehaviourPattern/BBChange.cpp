@@ -470,6 +470,29 @@ void BBPChange::noteUse(int32_t bot, double now)
         first = now;
 }
 
+namespace {
+
+// The bot's running plan while it still changes to the target; otherwise
+// the old plan goes (destroyed by its owner) and the answer is null.
+BAPStatement* keepChangeTo(BotBehaviourPattern& owner, BotMain& bot, uint32_t target)
+{
+    BAPStatement* running = bot.getPlan();
+    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == owner.getBehaviourId()) {
+        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
+        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
+            uint32_t(wrapper->getValue()) == target)
+            return running;
+    }
+    clearPlanState(bot);
+    if (running != nullptr) {
+        running->destroy(&owner);
+        bot.setPlan(nullptr);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 BAPStatement* BBPChange::createPlan(Bot* rawBot)
 {
     if (!preparePlan(*this, rawBot))
@@ -478,18 +501,8 @@ BAPStatement* BBPChange::createPlan(Bot* rawBot)
     const int32_t index = bot.getBotNumber();
     const uint32_t target = getChangeTarget(index);
     const int32_t id = getBehaviourId();
-    BAPStatement* running = bot.getPlan();
-    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
-        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
-        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
-            uint32_t(wrapper->getValue()) == target)
-            return running;
-    }
-    clearPlanState(bot);
-    if (running != nullptr) {
-        running->destroy(this);
-        bot.setPlan(nullptr);
-    }
+    if (BAPStatement* running = keepChangeTo(*this, bot, target))
+        return running;
     bot.resetControls(true, true, true);
     const Information* botInfo = pattern::equipmentOf(&bot);
     const Information* vehicle = changeRecordOf(target);
@@ -585,6 +598,54 @@ BBChangeTeleport::BBChangeTeleport(int32_t id, int32_t level, std::unique_ptr<Bo
 {
 }
 
+float BBChange::stopSeatChange(int32_t botIndex, BotBehaviourPattern* pattern)
+{
+    setReselectable(botIndex, pattern != nullptr && pattern->isInitiated(botIndex));
+    if (pattern != nullptr)
+        pattern->withdraw(botIndex);
+    if (botIndex >= 0)
+        entry(m_targets, botIndex) = 0;
+    setUrgency(botIndex, 0.0f);
+    return 0.0f;
+}
+
+bool BBChange::startSeatChange(int32_t botIndex, SeatChange& out) const
+{
+    out.bot = botIndex >= 0 ? botOf(botIndex) : nullptr;
+    if (out.bot == nullptr)
+        return false;
+    const int32_t side = out.bot->getTeam();
+    out.equipment = equipmentOf(*out.bot);
+    if (out.equipment == 0)
+        return false;
+    if (!describe(out.equipment, side, out.seat)) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
+        return false;
+    }
+    out.vehicle = out.seat.primary ? out.equipment : out.seat.primaryHandle;
+    if (out.seat.primary) {
+        out.primary = out.seat;
+    } else if (out.vehicle == 0 || !describe(out.vehicle, side, out.primary)) {
+        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "primary != 0")
+            << "No valid primary information found.";
+        return false;
+    }
+    out.radio = 1.0f - radioLevel(out.seat.naval ? ai::RMLocalAbandonShip : ai::RMLocalBailOut, botIndex);
+    out.order = out.bot->isOrderedBehaviour(getId()) && out.bot->acceptsOrders() ? out.bot->getCurrentBehaviourFactor()
+                                                                                 : 1.0f;
+    return true;
+}
+
+float BBChange::chooseSeat(int32_t botIndex, BBPChangeSeat& pattern, uint32_t seat, float urgency)
+{
+    uint32_t& target = entry(m_targets, botIndex);
+    setReselectable(botIndex, seat != target);
+    target = seat;
+    pattern.setChangeTarget(seat, true, botIndex);
+    setUrgency(botIndex, urgency);
+    return urgency;
+}
+
 float BBChangeTeleport::leave(int32_t botIndex, uint32_t equipment, float urgency)
 {
     uint32_t& target = entry(m_targets, botIndex);
@@ -598,38 +659,14 @@ float BBChangeTeleport::leave(int32_t botIndex, uint32_t equipment, float urgenc
 
 float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
 {
-    BotMain* bot = botIndex >= 0 ? botOf(botIndex) : nullptr;
     auto* pattern = dynamic_cast<BBPChangeTeleport*>(getPattern());
-    const auto stop = [&]() {
-        setReselectable(botIndex, pattern != nullptr && pattern->isInitiated(botIndex));
-        if (pattern != nullptr)
-            pattern->withdraw(botIndex);
-        if (botIndex >= 0)
-            entry(m_targets, botIndex) = 0;
-        setUrgency(botIndex, 0.0f);
-        return 0.0f;
-    };
-    if (!full || bot == nullptr || pattern == nullptr)
-        return stop();
-    const int32_t side = bot->getTeam();
-    const uint32_t equipment = equipmentOf(*bot);
-    Equipment current;
-    if (equipment == 0)
-        return stop();
-    if (!describe(equipment, side, current)) {
-        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
-        return stop();
-    }
+    SeatChange change;
+    if (!full || pattern == nullptr || !startSeatChange(botIndex, change))
+        return stopSeatChange(botIndex, pattern);
+    const auto& [bot, equipment, vehicle, current, primary, radio, order] = change;
     // The factors of the own seat, the primary and the other seats.
     float own = 1.0f, primaryFactor = 1.0f, others = 0.5f;
-    const uint32_t vehicle = current.primary ? equipment : current.primaryHandle;
-    Equipment primary;
     if (!current.primary) {
-        if (vehicle == 0 || !describe(vehicle, side, primary)) {
-            kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "primary != 0")
-                << "No valid primary information found.";
-            return stop();
-        }
         if (primary.occupied) {
             own = 1.0f, primaryFactor = 0.5f, others = 0.5f;
         } else if (current.naval) {
@@ -639,13 +676,7 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
         } else {
             own = 0.5f, primaryFactor = 1.0f, others = 0.7f;
         }
-    } else {
-        primary = current;
     }
-    const float radio =
-        1.0f - radioLevel(current.naval ? ai::RMLocalAbandonShip : ai::RMLocalBailOut, botIndex);
-    const float order =
-        bot->isOrderedBehaviour(getId()) && bot->acceptsOrders() ? bot->getCurrentBehaviourFactor() : 1.0f;
     vuc::Context context = contextFor(botIndex, *bot, equipment);
     // Every seat is worth the vehicle's score with its own factor.
     uint32_t best = vehicle;
@@ -673,15 +704,10 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
             return leave(botIndex, equipment, 6.0f);
         if (context.weights.combat < 0.05f && bot->getLodLevel() != 0)
             return leave(botIndex, equipment, 2.0f);
-        return stop();
+        return stopSeatChange(botIndex, pattern);
     }
-    uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, best != target);
-    target = best;
-    pattern->setChangeTarget(best, true, botIndex);
-    const float urgency = AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f;
-    setUrgency(botIndex, urgency);
-    return urgency;
+    return chooseSeat(botIndex, *pattern, best,
+                      AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);
 }
 
 void BBPChangeSeat::setChangeTarget(uint32_t target, bool sameVehicle, int32_t bot)
@@ -706,20 +732,7 @@ bool BBPChangeSeat::isSameVehicle(int32_t bot) const
 
 BAPStatement* BBPChangeSeat::keepRunningChange(BotMain& bot, uint32_t target)
 {
-    const int32_t id = getBehaviourId();
-    BAPStatement* running = bot.getPlan();
-    if (running != nullptr && bot.isPlanValid() && running->getCreatorId() == id) {
-        const auto* wrapper = dynamic_cast<const BAPInfoWrapper*>(running);
-        if (wrapper != nullptr && wrapper->getInfoKind() == BAPInfoWrapper::Vehicle &&
-            uint32_t(wrapper->getValue()) == target)
-            return running;
-    }
-    clearPlanState(bot);
-    if (running != nullptr) {
-        running->destroy(this);
-        bot.setPlan(nullptr);
-    }
-    return nullptr;
+    return keepChangeTo(*this, bot, target);
 }
 
 const AIObjectUnit* BBPChangeSeat::targetUnit(uint32_t target)
@@ -743,20 +756,28 @@ BAPStatement* BBPChangeSeat::wrapChange(BAPStatement* child, uint32_t target, Bo
     return plan;
 }
 
+BBPChangeSeat::ChangeRequest BBPChangeSeat::requestOf(Bot* rawBot)
+{
+    ChangeRequest request;
+    if (!preparePlan(*this, rawBot))
+        return request;
+    request.bot = static_cast<BotMain*>(rawBot);
+    request.index = request.bot->getBotNumber();
+    request.target = getChangeTarget(request.index);
+    request.answer = keepRunningChange(*request.bot, request.target);
+    if (request.answer == nullptr)
+        request.unit = targetUnit(request.target);
+    return request;
+}
+
 BAPStatement* BBPChangeTeleport::createPlan(Bot* rawBot)
 {
-    if (!preparePlan(*this, rawBot))
-        return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    const uint32_t target = getChangeTarget(index);
+    const ChangeRequest request = requestOf(rawBot);
+    if (request.unit == nullptr)
+        return request.answer;
+    const auto& [bot, index, target, unit, answer] = request;
     const int32_t id = getBehaviourId();
-    if (BAPStatement* running = keepRunningChange(bot, target))
-        return running;
-    const AIObjectUnit* unit = targetUnit(target);
-    if (unit == nullptr)
-        return nullptr;
-    bot.setTarget(target);
+    bot->setTarget(target);
     auto* child = withCreator(makeStatement<BAPCombinerParallel>(rawBot), id);
     if (child == nullptr)
         return nullptr;
@@ -807,37 +828,13 @@ bool BBChangeLandingCraft::readLanding(uint32_t vehicle, Landing& out) const
 
 float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
 {
-    BotMain* bot = botIndex >= 0 ? botOf(botIndex) : nullptr;
     auto* pattern = dynamic_cast<BBPChangeLandingCraft*>(getPattern());
-    const auto stop = [&]() {
-        setReselectable(botIndex, pattern != nullptr && pattern->isInitiated(botIndex));
-        if (pattern != nullptr)
-            pattern->withdraw(botIndex);
-        if (botIndex >= 0)
-            entry(m_targets, botIndex) = 0;
-        setUrgency(botIndex, 0.0f);
-        return 0.0f;
-    };
-    if (!full || bot == nullptr || pattern == nullptr)
-        return stop();
-    const int32_t side = bot->getTeam();
-    const uint32_t equipment = equipmentOf(*bot);
-    Equipment current;
-    if (equipment == 0)
-        return stop();
-    if (!describe(equipment, side, current)) {
-        kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "pOwnInfo") << "Information missing about bot equipment";
-        return stop();
-    }
+    SeatChange change;
+    if (!full || pattern == nullptr || !startSeatChange(botIndex, change))
+        return stopSeatChange(botIndex, pattern);
+    const auto& [bot, equipment, vehicle, current, craft, radio, order] = change;
     float own = 1.0f, primaryFactor = 1.0f;
-    const uint32_t vehicle = current.primary ? equipment : current.primaryHandle;
-    Equipment craft = current;
     if (!current.primary) {
-        if (vehicle == 0 || !describe(vehicle, side, craft)) {
-            kov2::DebugMessage(kov2::DTAssert, c_changeSource, __LINE__, "primary != 0")
-                << "No valid primary information found.";
-            return stop();
-        }
         if (craft.occupied)
             primaryFactor = 0.25f;
         else if (current.naval)
@@ -847,9 +844,6 @@ float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
         else
             own = 0.25f;
     }
-    const float radio = 1.0f - radioLevel(current.naval ? ai::RMLocalAbandonShip : ai::RMLocalBailOut, botIndex);
-    const float order =
-        bot->isOrderedBehaviour(getId()) && bot->acceptsOrders() ? bot->getCurrentBehaviourFactor() : 1.0f;
     vuc::Context context = contextFor(botIndex, *bot, equipment);
     uint32_t best = 0;
     float bestScore = 0.0f;
@@ -895,31 +889,20 @@ float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
         return 4.0f;
     }
     if (best == 0 || best == equipment)
-        return stop();
-    uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, best != target);
-    target = best;
-    pattern->setChangeTarget(best, true, botIndex);
-    const float urgency = bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment
-                              ? 6.0f
-                              : AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f;
-    setUrgency(botIndex, urgency);
-    return urgency;
+        return stopSeatChange(botIndex, pattern);
+    return chooseSeat(botIndex, *pattern, best,
+                      bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment
+                          ? 6.0f
+                          : AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);
 }
 
 BAPStatement* BBPChangeLandingCraft::createPlan(Bot* rawBot)
 {
-    if (!preparePlan(*this, rawBot))
-        return nullptr;
-    auto& bot = static_cast<BotMain&>(*rawBot);
-    const int32_t index = bot.getBotNumber();
-    const uint32_t target = getChangeTarget(index);
+    const ChangeRequest request = requestOf(rawBot);
+    if (request.unit == nullptr)
+        return request.answer;
+    const auto& [bot, index, target, unit, answer] = request;
     const int32_t id = getBehaviourId();
-    if (BAPStatement* running = keepRunningChange(bot, target))
-        return running;
-    const AIObjectUnit* unit = targetUnit(target);
-    if (unit == nullptr)
-        return nullptr;
     const int32_t key = isSameVehicle(index) && unit->getTemplate() != nullptr
                             ? int32_t(unit->getTemplate()->m_selectKey)
                             : int32_t(kov2::io::PIUse);

@@ -29,6 +29,7 @@ namespace tovi::tw {
 
 class AIObjectUnit;
 class BotMain;
+class BBPChangeSeat;
 
 class BBPChange final : public BotBehaviourPattern {
 public:
@@ -102,6 +103,26 @@ protected:
     uint32_t& entry(std::vector<uint32_t>& values, int32_t bot) const;
     mutable std::vector<uint32_t> m_targets;
 
+    // What a change of seats in the bot's vehicle starts from.
+    struct SeatChange {
+        BotMain* bot = nullptr;
+        // The bot's seat and the vehicle (the primary) it belongs to.
+        uint32_t equipment = 0;
+        uint32_t vehicle = 0;
+        Equipment seat;
+        Equipment primary;
+        // The radio's call to get out, and the factor of an order to change.
+        float radio = 1.0f;
+        float order = 1.0f;
+    };
+    // No change for the bot: the pattern withdrawn, no target, urgency 0.
+    float stopSeatChange(int32_t botIndex, BotBehaviourPattern* pattern);
+    // False when the bot has no seat to change from (asserted where its
+    // records are missing); the caller then stops.
+    bool startSeatChange(int32_t botIndex, SeatChange& out) const;
+    // The seat chosen in the same vehicle; reselectable when it is new.
+    float chooseSeat(int32_t botIndex, BBPChangeSeat& pattern, uint32_t seat, float urgency);
+
     // The world as the behaviour sees it; tests give their own.
     virtual BotMain* botOf(int32_t bot) const;
     virtual double now() const;
@@ -150,6 +171,17 @@ protected:
     const AIObjectUnit* targetUnit(uint32_t target);
     // The parallel part wrapped as the change to the target, owned by this.
     BAPStatement* wrapChange(BAPStatement* child, uint32_t target, Bot* bot);
+    // What a plan request is for: the bot, his target and its unit plug-in;
+    // without the unit no new plan is made, and the answer is the running
+    // change (or none).
+    struct ChangeRequest {
+        BotMain* bot = nullptr;
+        int32_t index = -1;
+        uint32_t target = 0;
+        const AIObjectUnit* unit = nullptr;
+        BAPStatement* answer = nullptr;
+    };
+    ChangeRequest requestOf(Bot* rawBot);
 
 private:
     std::vector<std::pair<uint32_t, bool>> m_perBot;
