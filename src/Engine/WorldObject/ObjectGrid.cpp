@@ -227,16 +227,10 @@ void ObjectManager::addToGrid(IObject* object)
 void ObjectManager::removeFromGrid(IObject* object)
 {
     leaveCuller(object);
-    bool dynamic = (object->getFlags() & OFDynamic) != 0;
-    if ((object->getFlags() & OFCollidable) != 0) {
-        m_collidableGrid.erase(object->getId());
-        if (dynamic)
-            m_collidableDynamic.erase(object->getId());
-    } else {
-        m_nonCollidableGrid.erase(object->getId());
-        if (dynamic)
-            m_nonCollidableDynamic.erase(object->getId());
-    }
+    // Filed by the flags it had when it entered, which may have changed since:
+    // no map may keep the object once it is out.
+    for (ObjectMap* map : {&m_collidableGrid, &m_collidableDynamic, &m_nonCollidableGrid, &m_nonCollidableDynamic})
+        eraseEntryOf(*map, object);
 }
 
 ICuller* ObjectManager::cullerOf(IObject* object)

@@ -123,6 +123,48 @@ TEST_F(ObjectGridTest, MovesAndRemovalsReachTheCullersAtTheNextUpdate)
     EXPECT_EQ(sphere(Vec3(300, 10, 300), 200.0f), ObjectList{});
 }
 
+// The grid files a root by the flags it had when it entered; flags changed
+// since must not leave an entry behind when it leaves, or the culler update
+// reads the freed object.
+TEST_F(ObjectGridTest, LeavingTheGridErasesTheRootWhateverItsFlagsBecame)
+{
+    struct Case {
+        const char* name;
+        uint32_t placed;
+        uint32_t set;
+        uint32_t clear;
+    };
+    const Case cases[] = {
+        {"dynamic cleared", c_dynamic, 0, OFDynamic},
+        {"dynamic cleared, not collidable", c_dynamic & ~OFCollidable, 0, OFDynamic},
+        {"dynamic set", c_static, OFDynamic, 0},
+        {"collidable cleared", c_dynamic, 0, OFCollidable},
+    };
+    for (const Case& c : cases) {
+        for (bool destroyed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (destroyed ? ", destroyed" : ", out of the grid"));
+            IObject* car = placeObject(Vec3(300, 10, 300), 1.0f, c.placed).object;
+            manager->updateCullers();
+            car->setFlags(c.set, c.clear);
+            uint32_t id = car->getId();
+            if (destroyed) {
+                car->removeFromWorld();
+                manager->processRemovalList();
+            } else {
+                car->setFlags(0, OFInGrid);
+                car->setAbsolutePosition(Vec3(310, 10, 300));
+            }
+            manager->updateCullers();
+            EXPECT_EQ(manager->getObjectById(id), nullptr);
+            EXPECT_EQ(manager->getNonCollidableObjectById(id), nullptr);
+            if (!destroyed) {
+                EXPECT_EQ(car->getCullerId(), 0u);
+                car->destroy();
+            }
+        }
+    }
+}
+
 // The quad tree's sphere query answers from copies of position and radius
 // in its entries: every change must reach them, before the culler update
 // moves the entry and after it.
