@@ -118,7 +118,7 @@ void Engine(benchmark::State& state)
             set->playAll(); // loops keep playing; one-shots start again
         for (int update = 0; update < c_updates; ++update) {
             SoundEngine::update(c_seconds);
-            VoiceManager::update(c_seconds);
+            SoundEngine::updateVoices(c_seconds);
             // The sound thread's ticks at 20 Hz over the update's span.
             for (int tick = 0; tick < 2; ++tick)
                 VoiceManager::threadUpdate();

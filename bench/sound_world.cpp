@@ -135,7 +135,7 @@ private:
         using namespace tovi::tw::sound;
         static std::vector<int16_t> mix(2 * 22050 / 15);
         SoundEngine::update(2.0f * c_tickLength);
-        VoiceManager::update(2.0f * c_tickLength);
+        SoundEngine::updateVoices(2.0f * c_tickLength);
         VoiceManager::threadUpdate();
         sfx::soundDevice()->render(mix.data(), mix.size() / 2);
     }

@@ -79,11 +79,11 @@ auto s_distanceFactor = consoleProperty(
     methods(), "distanceFactor", [] { return sound::ListenerTW::getDistanceFactor(); },
     [](float factor) { sound::ListenerTW::setDistanceFactor(factor); });
 auto s_playInHardware =
-    consoleCommand(methods(), "playInHardware", [] { underVoiceMutex(&sound::VoiceManager::playInHardware); });
+    consoleCommand(methods(), "playInHardware", [] { underVoiceMutex(&sound::SoundEngine::playInHardware); });
 auto s_playInSoftware =
-    consoleCommand(methods(), "playInSoftware", [] { underVoiceMutex(&sound::VoiceManager::playInSoftware); });
+    consoleCommand(methods(), "playInSoftware", [] { underVoiceMutex(&sound::SoundEngine::playInSoftware); });
 auto s_playInAvailable =
-    consoleCommand(methods(), "playInAvailable", [] { underVoiceMutex(&sound::VoiceManager::playInAvailable); });
+    consoleCommand(methods(), "playInAvailable", [] { underVoiceMutex(&sound::SoundEngine::playInAvailable); });
 // Set: the pool's size before reservations; read: the voices made.
 auto s_maxVoices = consoleProperty(
     methods(), "maxVoices", [] { return uint32_t(sound::VoiceManager::getVoiceCount()); },

@@ -104,9 +104,10 @@ void SoundServices::voiceThreadUpdate()
     }
 }
 
-// The ambient sound and the listener follow the camera before the patches
-// place their tones; the 3D settings of both are committed together after
-// the voices ran.
+// The one place that drives a sound update, step by step (nothing below
+// calls up): the ambient sound and the listener follow the camera before the
+// patches place their tones; the 3D settings of both are committed together
+// after the voices ran. The caller holds the set-up's voice mutex.
 void SoundServices::updateFrame(float seconds)
 {
     {
@@ -120,7 +121,7 @@ void SoundServices::updateFrame(float seconds)
     }
     {
         KOV2_PROFILE_SCOPE("SoundManager");
-        VoiceManager::update(seconds);
+        SoundEngine::updateVoices(seconds);
     }
     KOV2_PROFILE_SCOPE("ListenerTW_updateBuffers");
     ListenerTW::commitSettings();

@@ -160,7 +160,8 @@ public:
     kov2::Vec3 m_reserve2dStereoChans;
     kov2::Vec3 m_relaxHwReservations;
 
-    // Serialises the voice manager between the sound thread and the main thread.
+    // Serialises the voice manager between the sound thread and the main
+    // thread; the outermost sound lock (the order is in VoiceManager.h).
     std::recursive_mutex& voiceManagerMutex() { return m_voiceMutex; }
 
 private:

@@ -12,6 +12,8 @@
 
 #include "TWSoundEngine/PatchPlayer.h"
 #include "TWSoundEngine/SoundPatchTemplate.h"
+#include "TWSoundEngine/StreamTone.h"
+#include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw::sound {
 
@@ -198,6 +200,36 @@ void SoundEngine::updateActiveToneBufferStates()
 }
 
 size_t SoundEngine::getActiveToneBufferCount() { return front().activeBuffers.size(); }
+
+void SoundEngine::updateVoices(float seconds)
+{
+    VoiceManager::beginFrame();
+    // Triggered tones start here and ask for voices.
+    updateActiveToneBuffers();
+    StreamTone::requestVoices();
+    VoiceManager::updateVoices(seconds);
+    updateActiveToneBufferStates();
+}
+
+namespace {
+
+// A change moves the pools, then releases every voice.
+void setPlaybackMode(bool hardware, bool software, void (*setVoices)())
+{
+    if (VoiceManager::isPlayingInHardware() == hardware && VoiceManager::isPlayingInSoftware() == software)
+        return;
+    const int location = hardware ? c_locationHardware : software ? c_locationSoftware : 0;
+    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
+        if (ToneBuffer* pool = SoundEngine::getToneBuffer(index))
+            pool->setLocation(location);
+    setVoices();
+}
+
+} // namespace
+
+void SoundEngine::playInHardware() { setPlaybackMode(true, false, &VoiceManager::playInHardware); }
+void SoundEngine::playInSoftware() { setPlaybackMode(false, true, &VoiceManager::playInSoftware); }
+void SoundEngine::playInAvailable() { setPlaybackMode(false, false, &VoiceManager::playInAvailable); }
 
 PatchRegistration* SoundEngine::registerPatchPlayer(IActivePatch* player)
 {

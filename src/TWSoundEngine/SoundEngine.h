@@ -12,7 +12,7 @@
  *         SoundEngine::getCachedTone(handle)->setVolume(0.5f);
  *         SoundEngine::playToneHandle(handle);
  *     }
- *     // each sound update: SoundEngine::update(seconds); VoiceManager::update(seconds);
+ *     // each sound update: SoundEngine::update(seconds); SoundEngine::updateVoices(seconds);
  *
  * Index 0 means "no tone pool" and tone id 0 "no tone".
  */
@@ -72,11 +72,21 @@ public:
     static void stopToneHandle(ToneHandle& handle);
     static void clearToneCache();
 
-    // The pools in which a tone was started; the voice manager's update runs
-    // them and drops those without tones.
+    // The pools in which a tone was started; updateVoices runs them and drops
+    // those without tones.
     static void updateActiveToneBuffers();
     static void updateActiveToneBufferStates();
     static size_t getActiveToneBufferCount();
+
+    // The sound update's voice pass, after the patches: the voice manager's
+    // beginFrame, the active pools and the streams without a voice ask for
+    // voices, the voice manager's updateVoices, then the pools' states.
+    static void updateVoices(float seconds);
+
+    // The voice manager's playback mode, with every pool moved to it.
+    static void playInHardware();
+    static void playInSoftware();
+    static void playInAvailable();
 
     // Active patches: newest first. A removal asked for during update takes
     // effect at the end of that pass.

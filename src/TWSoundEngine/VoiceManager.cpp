@@ -9,8 +9,6 @@
 #include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
-#include "TWSoundEngine/SoundEngine.h"
-#include "TWSoundEngine/StreamTone.h"
 
 namespace tovi::tw::sound {
 
@@ -202,10 +200,6 @@ void setPlaybackMode(bool hardware, bool software)
         return;
     s.hardware = hardware;
     s.software = software;
-    const int location = hardware ? 2 : software ? 4 : 0;
-    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
-        if (ToneBuffer* pool = SoundEngine::getToneBuffer(index))
-            pool->setLocation(location);
     VoiceManager::releaseAllVoices();
 }
 
@@ -314,16 +308,6 @@ void VoiceManager::updateVoices(float dt)
         std::lock_guard lock(*s.mutex);
         s.threadVoices = s.updated;
     }
-}
-
-void VoiceManager::update(float dt)
-{
-    beginFrame();
-    // Triggered tones start here and ask for voices.
-    SoundEngine::updateActiveToneBuffers();
-    StreamTone::requestVoices();
-    updateVoices(dt);
-    SoundEngine::updateActiveToneBufferStates();
 }
 
 void VoiceManager::threadUpdate()

@@ -1,10 +1,23 @@
 /*
  * The voice manager: a fixed pool of voices that tones borrow by kind (3D,
  * 2D mono, 2D stereo) and priority, and the sound thread's refill of the
- * voices in use. Once per sound update the main thread runs beginFrame,
- * lets the tone pools request voices, then updateVoices, which hands the
+ * voices in use. It calls nothing above it: once per sound update the sound
+ * engine front (SoundEngine::updateVoices) runs beginFrame, lets the tone
+ * pools and streams request voices, then updateVoices, which hands the
  * voices in use to the sound thread; threadUpdate (the thread's tick)
- * streams their buffers. Lock order: the manager's mutex, then one buffer's.
+ * streams their buffers.
+ *
+ * Lock order, outermost first; no code takes an earlier one while holding a
+ * later one:
+ *   1. the sound set-up's voice mutex (SoundSetup::voiceManagerMutex): held
+ *      by the frame's sound update, the thread's tick and the console rows
+ *      that change voices;
+ *   2. the manager's mutex (createMutex): the voices the thread serves and
+ *      their owners;
+ *   3. one sample buffer's mutex (BufferData::getMutex);
+ *   4. a stream buffer's queue mutex, under its buffer's or alone when a
+ *      film writes samples.
+ * The set-up's timer mutex is taken alone.
  *
  *     VoiceManager::setSettings(settings);   // reservations, detail, options
  *     VoiceManager::createMutex();
@@ -80,20 +93,18 @@ public:
     static void setQuality(int quality);
 
     // Where the voices' buffers go: the device's own sources, the mixer, or
-    // either. A change releases every voice (they are made anew later).
+    // either. A change releases every voice (they are made anew later); the
+    // sound engine front's own playIn* also moves its tone pools.
     static void playInHardware();
     static void playInSoftware();
     static void playInAvailable();
     static bool isPlayingInHardware();
     static bool isPlayingInSoftware();
 
+    // A sound update's voice pass, between beginFrame and updateVoices.
     static void requestVoice(IVoiceTone* tone, bool loop);
     static void beginFrame();
     static void updateVoices(float dt);
-    // One sound update of the main thread: beginFrame, the active tone pools
-    // of the sound engine front and the streams without a voice, updateVoices,
-    // then the pools' states.
-    static void update(float dt);
     // The sound thread's tick.
     static void threadUpdate();
 

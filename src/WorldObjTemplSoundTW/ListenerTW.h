@@ -7,7 +7,7 @@
  *     ListenerTW::init();                  // after the driver
  *     // each sound update:
  *     ListenerTW::updateFromCamera();
- *     SoundEngine::update(dt); VoiceManager::update(dt);
+ *     SoundEngine::update(dt); SoundEngine::updateVoices(dt);
  *     ListenerTW::commitSettings();
  *     ListenerTW::shutdown();
  *

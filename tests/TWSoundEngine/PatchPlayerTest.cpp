@@ -82,7 +82,7 @@ protected:
         std::vector<int16_t> block(2 * 1102);
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             const std::vector<double> left = tovi::test::channelOf(block, 0, 0, 1102);

@@ -183,7 +183,7 @@ protected:
         std::vector<int16_t> block(2 * 1102);
         for (float t = 0.0f; t < seconds; t += 0.05f) {
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             levels.push_back(tovi::test::rmsOf(tovi::test::channelOf(block, 1, 0, 1102)));
@@ -210,13 +210,13 @@ TEST_F(SoundEngineTest, OnePoolPerSampleAndFlagsAndFailedLoadsAreRetried)
 
     // Pools carry the front's flag and follow where the voices play.
     EXPECT_EQ(SoundEngine::getToneBuffer(1)->getToneAt(0)->getFlags(), 32);
-    VoiceManager::playInSoftware();
+    SoundEngine::playInSoftware();
     EXPECT_EQ(SoundEngine::getToneBuffer(2)->getToneAt(0)->getLocation(), 4);
     EXPECT_EQ(SoundEngine::getToneBuffer(SoundEngine::getToneBufferIndex({"tone.wav", true, true, false}))
                   ->getToneAt(0)
                   ->getLocation(),
               4);
-    VoiceManager::playInAvailable();
+    SoundEngine::playInAvailable();
     EXPECT_EQ(SoundEngine::getToneBuffer(1)->getToneAt(0)->getLocation(), 0);
 
     SoundEngine::releaseToneBuffers();

@@ -6,6 +6,7 @@
 
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Listener3d.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/ToneBuffer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -159,7 +160,7 @@ TEST_F(ToneBufferTest, APoolGoingAwayGivesItsVoicesBack)
     }
     EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
     VoiceManager::threadUpdate();
-    VoiceManager::update(0.05f);
+    SoundEngine::updateVoices(0.05f);
     VoiceManager::releaseAllVoices();
     EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
 }

@@ -102,7 +102,7 @@ protected:
     {
         ListenerTW::updateFromCamera();
         SoundEngine::update(0.05f);
-        VoiceManager::update(0.05f);
+        SoundEngine::updateVoices(0.05f);
         ListenerTW::commitSettings();
         VoiceManager::threadUpdate();
         std::vector<int16_t> block(2 * 1102);

@@ -64,7 +64,7 @@ public:
         std::vector<int16_t> mix, block(2 * 1102);
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             mix.insert(mix.end(), block.begin(), block.end());

@@ -89,7 +89,7 @@ protected:
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
             EnvironmentSound::update();
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             level = tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102));
@@ -208,7 +208,7 @@ TEST_F(SoundObjectTest, AnEnginesPitchFollowsItsSpeedOverAThrottleRamp)
         std::vector<double> left;
         for (int i = 0; i < 6; ++i) {
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             ListenerTW::commitSettings();
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);

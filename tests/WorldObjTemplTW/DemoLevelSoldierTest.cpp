@@ -214,7 +214,7 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
     std::string listed;
     for (int update = 0; update < 30; ++update) {
         SoundEngine::update(0.05f);
-        VoiceManager::update(0.05f);
+        SoundEngine::updateVoices(0.05f);
         VoiceManager::threadUpdate();
         tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
         loudest = std::max(loudest, tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102)));
@@ -277,7 +277,7 @@ public:
         double level = 0.0;
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
             SoundEngine::update(0.05f);
-            VoiceManager::update(0.05f);
+            SoundEngine::updateVoices(0.05f);
             VoiceManager::threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(m_block.data(), 1102);
             level = tovi::test::rmsOf(tovi::test::channelOf(m_block, 0, 0, 1102));

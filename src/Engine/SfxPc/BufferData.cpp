@@ -24,6 +24,26 @@ const char* const c_buffer3dSource = "Engine\\SfxPc\\Buffer3dData";
 
 } // namespace
 
+bool primeRing(const IVoiceRing& voice, std::vector<uint8_t>& scratch,
+               const std::function<void(std::vector<uint8_t>&)>& fill, const char* source)
+{
+    platform::SoundDevice* out = soundDevice();
+    if (!out)
+        return false;
+    const uint32_t src = voice.getSource();
+    out->stop(src);
+    out->setSourceBuffer(src, 0);
+    const std::vector<uint32_t>& ring = voice.getRingBuffers();
+    for (uint32_t buffer : ring) {
+        fill(scratch);
+        out->bufferData(buffer, voice.getChannels(), 16, scratch.data(), scratch.size(), voice.getRate());
+    }
+    out->queueBuffers(src, ring.data(), int(ring.size()));
+    out->play(src);
+    logDeviceError(source, __LINE__, "Prime");
+    return true;
+}
+
 void getSampleMemory(int& bytes2d, int& bytes3d)
 {
     std::vector<const SampleEntry*> seen2d, seen3d;
@@ -104,7 +124,6 @@ bool BufferData::attachVoice(IVoiceRing* voice)
         m_stopRequested = true;
         return true;
     }
-    platform::SoundDevice* out = soundDevice();
     m_voice = voice;
     m_loop = voice->getLoop();
     m_ringSize = voice->getRingSize();
@@ -113,20 +132,9 @@ bool BufferData::attachVoice(IVoiceRing* voice)
     m_endWritten = false;
     m_active = true;
     applyAllSettings();
-    if (!out)
+    // The whole ring from the start of the sample, playing at once.
+    if (!primeRing(*voice, m_scratch, [this](std::vector<uint8_t>& out) { fillQuarter(out); }, c_bufferSource))
         return true;
-    // Priming: the whole ring from the start of the sample, playing at once.
-    const uint32_t src = voice->getSource();
-    out->stop(src);
-    out->setSourceBuffer(src, 0);
-    const std::vector<uint32_t>& ring = voice->getRingBuffers();
-    for (uint32_t buffer : ring) {
-        fillQuarter(m_scratch);
-        out->bufferData(buffer, voice->getChannels(), 16, m_scratch.data(), m_scratch.size(), voice->getRate());
-    }
-    out->queueBuffers(src, ring.data(), int(ring.size()));
-    out->play(src);
-    logDeviceError(c_bufferSource, __LINE__, "Prime");
     m_writeCursor = m_ringSize;
     m_bytesPlayed = 0;
     m_processedBytes = 0;

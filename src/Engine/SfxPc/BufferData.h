@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <string>
@@ -41,6 +42,12 @@ public:
     virtual int getRate() const = 0;
     virtual bool getLoop() const = 0;
 };
+
+// A voice's start: stops its source, fills each buffer of its ring by fill
+// (into scratch), queues them all and plays. False, doing nothing, without a
+// sound device. Device errors are logged under source.
+bool primeRing(const IVoiceRing& voice, std::vector<uint8_t>& scratch,
+               const std::function<void(std::vector<uint8_t>&)>& fill, const char* source);
 
 enum BufferChange : int {
     BCVolume = 0,

@@ -105,20 +105,7 @@ bool StreamBuffer2dData::attachVoice(IVoiceRing* voice)
     // Resampled to the ring's rate: played as it is.
     m_frequencyHz = voice->getRate();
     applyAllSettings();
-    platform::SoundDevice* out = soundDevice();
-    if (!out)
-        return true;
-    const uint32_t src = voice->getSource();
-    out->stop(src);
-    out->setSourceBuffer(src, 0);
-    const std::vector<uint32_t>& ring = voice->getRingBuffers();
-    for (uint32_t buffer : ring) {
-        fillQuarter(m_ringScratch);
-        out->bufferData(buffer, voice->getChannels(), 16, m_ringScratch.data(), m_ringScratch.size(), voice->getRate());
-    }
-    out->queueBuffers(src, ring.data(), int(ring.size()));
-    out->play(src);
-    logDeviceError(c_streamSource, __LINE__, "Prime");
+    primeRing(*voice, m_ringScratch, [this](std::vector<uint8_t>& out) { fillQuarter(out); }, c_streamSource);
     return true;
 }
 

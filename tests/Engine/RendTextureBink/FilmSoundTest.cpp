@@ -11,6 +11,7 @@
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/StreamSound.h"
 #include "Platform/Sound/PlatformSound.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/StreamTone.h"
 #include "TWSoundEngine/VoiceManager.h"
 #include "support/DiskFiles.h"
@@ -23,6 +24,7 @@
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
 using tovi::kov2::sfx::IDriver;
+using tovi::tw::sound::SoundEngine;
 using tovi::tw::sound::StreamTone;
 using tovi::tw::sound::VoiceManager;
 
@@ -85,7 +87,7 @@ protected:
             film->getTexture();
             last = film->getProgress() >= 1.0f;
         }
-        VoiceManager::update(c_tickMs / 1000.0f);
+        SoundEngine::updateVoices(c_tickMs / 1000.0f);
         VoiceManager::threadUpdate();
         std::vector<int16_t> block(2 * size_t(c_rate * c_tickMs / 1000));
         sfx::soundDevice()->render(block.data(), block.size() / 2);

@@ -371,7 +371,7 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
         SoundEngine::makeToneHandle(SoundEngine::createToneBuffer({"tone.wav", true, true, false}), handle);
         ASSERT_TRUE(SoundEngine::refreshToneHandle(handle));
         SoundEngine::getCachedTone(handle)->setPosition(Vec3(10.0f, 1.0f, 20.0f));
-        VoiceManager::update(0.05f);
+        SoundEngine::updateVoices(0.05f);
     }
 
     sound().m_showSoundInfo = true;
