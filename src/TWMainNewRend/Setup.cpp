@@ -741,9 +741,26 @@ void Setup::runTypedLines()
     }
 }
 
+namespace {
+
+// Set while this thread prints a line that stays off the terminal; the
+// console's listener runs on the printing thread.
+thread_local bool t_printingOffTerminal = false;
+
+} // namespace
+
+void Setup::printOffTerminal(const std::string& text)
+{
+    t_printingOffTerminal = true;
+    io::mainConsole->print(text);
+    t_printingOffTerminal = false;
+}
+
 void Setup::startTextConsole()
 {
     io::mainConsole->setOutputListener([](const std::string& line) {
+        if (t_printingOffTerminal)
+            return;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         // A pipe is fully buffered: whoever reads the console sees each line as it comes.

@@ -175,6 +175,9 @@ public:
     static bool installLogHandlers();
     static void reportLogMessage(int type, const std::string& module, const std::string& fileName, int line,
                                  const std::string& expression, const std::string& text, const std::string& file);
+    // A console line that the terminal's copy of the console leaves out:
+    // traces would bury the answers to typed lines there.
+    static void printOffTerminal(const std::string& text);
     // Writes the count lines of the messages whose second is over.
     void flushRepeatedMessages();
     void writeHeldRepeats(const std::vector<kov2::MessageRepeatFilter::HeldRepeats>& repeats);

@@ -108,9 +108,10 @@ std::string messageLine(int type, const std::string& module, const std::string& 
 // The plain outputs of a message: the remote log service, the debugger
 // output, its log file and its console line. The console line of a warning
 // names the module; assertions and errors have no console line but their
-// report. The terminal shows each message once: the console's lines on
-// standard output; on standard error, the debugger output of assertions and
-// errors, and of every message only while someone listens to it.
+// report. The terminal shows each message once: the console's lines but
+// the traces on standard output; on standard error, the debugger output of
+// assertions and errors, and of every message only while someone listens to
+// it. The debug log keeps the traces.
 void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& lineText,
                          const std::string& text)
 {
@@ -127,6 +128,8 @@ void writeMessageOutputs(Setup* setup, int type, const std::string& module, cons
     }
     if (type == DTWarning)
         io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
+    else if (type == DTDebug)
+        Setup::printOffTerminal(text + "\n");
     else if (!fatal)
         io::mainConsole->print(text + "\n");
 }

@@ -723,9 +723,9 @@ bool TWSoldier::isItemOfKind(IObject* object, int32_t kind) const
 namespace {
 
 
-bool isAlive(IArmor* armor) { return armor != nullptr && !armor->isDestroyed() && armor->getHitPoints() > 0.0f; }
+bool hasHitPoints(IArmor* armor) { return armor != nullptr && !armor->isDestroyed() && armor->getHitPoints() > 0.0f; }
 
-bool isWounded(IArmor* armor) { return isAlive(armor) && armor->getHitPoints() < armor->getMaxHitPoints(); }
+bool isWounded(IArmor* armor) { return hasHitPoints(armor) && armor->getHitPoints() < armor->getMaxHitPoints(); }
 
 tw::EventLogger* openEventLog()
 {

@@ -53,7 +53,7 @@ if wait_for 'Echo: ready' "$server.out" "$pid"; then
         'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$server.out" "$pid" 10
+    wait_until ": Bot 0 alive 'Alpha'" "$server.err" "$pid" 10
     printf 'AI.botMoveTo 5 250/0/250 0\n' 1>&"$feed"
     # About 210 m at a run, then five seconds on the point.
     for ((i = 0; i < 45; ++i)); do

@@ -50,7 +50,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     sleep 1
     remove_base_car && base_car=removed
     printf '%s\n' 'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 10
     printf '%s\n' 'AI.botMoveTo 10 400/0/100 0' 1>&"$feed"
     start=$SECONDS
     for ((i = 0; i < 60; ++i)); do

@@ -30,8 +30,8 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.showAISettings' \
         'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
-    wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "bot 1 alive within 5 s" yes no
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5
+    wait_until ": Bot 1 alive 'Bravo'" "$demo.err" "$pid" 5 || check "bot 1 alive within 5 s" yes no
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 5
     at_spawn=$(positions spawned)
     printf '%s\n' 'AI.updateBot 0' 'AI.botGiveOrder 0 Dance Default' 'AIBotManager.enableBotScriptDebugger 1' \
         1>&"$feed"

@@ -48,8 +48,8 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # machine a fifth of it leaves two bots too little to fight in.
     printf 'AI.aiSystemQuotient 1\n' 1>&"$feed"
     printf '%s\n' 'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5 || check "Alpha alive within 5 s" yes no
-    wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "Bravo alive within 5 s" yes no
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 5 || check "Alpha alive within 5 s" yes no
+    wait_until ": Bot 1 alive 'Bravo'" "$demo.err" "$pid" 5 || check "Bravo alive within 5 s" yes no
     # The round's game time ends the wait: its limit counts from the round's
     # start, a few seconds before the bots'.
     printf '%s\n' 'game.timeLimit 180' 'AI.botMoveTo 5 236/0/256 0' 'AI.botMoveTo 5 276/0/256 1' 1>&"$feed"

@@ -44,7 +44,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # It walks: with a waypoint a bot would take a car it sees.
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.setBehaviourModifier Change 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 10
     alpha=$(bot_position 0 start)
     check "Alpha starts at its base" yes "$(near "$alpha" 100 100 && echo yes || echo "no: $alpha")"
     printf '%s\n' 'Object.active AlphaDemoSoldier' 'Object.absolutePosition 125/31/104' 'echo placed' 1>&"$feed"

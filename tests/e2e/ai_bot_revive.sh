@@ -20,14 +20,14 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # They stay on foot: with a waypoint this far off a bot would take a car.
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'aiSettings.showAISettings' \
         'aiSettings.setBehaviourModifier Change 0' 'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Bravo 2 KTAssault' 1>&"$feed"
-    wait_for "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 5 || check "bot 1 alive within 5 s" yes no
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5
+    wait_until ": Bot 1 alive 'Bravo'" "$demo.err" "$pid" 5 || check "bot 1 alive within 5 s" yes no
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 5
     # 40 apart across the crate.
     printf '%s\n' 'AI.botMoveTo 5 236/0/256 0' 'AI.botMoveTo 5 276/0/256 1' 1>&"$feed"
     sleep 10
     printf '%s\n' 'game.killPlayer 254' 1>&"$feed"
-    wait_for "Bot 1 dead 'Bravo'" "$demo.out" "$pid" 5 || check "Bravo dead within 5 s" yes no
-    wait_count 2 "Bot 1 alive 'Bravo'" "$demo.out" "$pid" 20 || check "Bravo back within 20 s" yes no
+    wait_until ": Bot 1 dead 'Bravo'" "$demo.err" "$pid" 5 || check "Bravo dead within 5 s" yes no
+    wait_count 2 ": Bot 1 alive 'Bravo'" "$demo.err" "$pid" 20 || check "Bravo back within 20 s" yes no
     printf 'echo done\n' 1>&"$feed"
     wait_for 'Echo: done' "$demo.out" "$pid"
 fi

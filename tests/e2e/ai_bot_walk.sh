@@ -81,16 +81,16 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         'aiSettings.setBehaviourModifier Fire 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 'game.createAIPlayer Charlie 1 KTAssault' \
         'game.createAIPlayer Delta 1 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 10
-    wait_for "Bot 1 alive 'Charlie'" "$demo.out" "$pid" 10
-    wait_for "Bot 2 alive 'Delta'" "$demo.out" "$pid" 10
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 10
+    wait_until ": Bot 1 alive 'Charlie'" "$demo.err" "$pid" 10
+    wait_until ": Bot 2 alive 'Delta'" "$demo.err" "$pid" 10
     # The long walks run while Charlie and Delta pass: Alpha sets off at
     # once (the goal and the bot list asked before Bravo joins), Bravo as
     # soon as it spawned.
     printf '%s\n' 'AI.botMoveTo 5 300/0/300 0' 'AI.getBotGoalPosition 0' 'AI.getAllBots' 1>&"$feed"
     start=$SECONDS
     printf 'game.createAIPlayer Bravo 2 KTAssault\n' 1>&"$feed"
-    wait_for "Bot 3 alive 'Bravo'" "$demo.out" "$pid" 10
+    wait_until ": Bot 3 alive 'Bravo'" "$demo.err" "$pid" 10
     bravo_start=$(bot_position 3 start)
     check "Bravo starts at its base" yes "$(near "$bravo_start" 400 400 && echo yes || echo "no: $bravo_start")"
     printf 'AI.botMoveTo 5 100/0/100 3\n' 1>&"$feed"

@@ -32,7 +32,7 @@ cat >"$gate" <<'PY'
 # check: "<name> ok" or "<name> <why not>".
 import glob, math, re, sys
 
-root, out, smoke = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
+root, out, smoke, err = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4]
 bots = set(range(244, 256))
 events = []
 for name in sorted(glob.glob(root + "/mods/Halvo/Logs/ev_*.xml")):
@@ -77,9 +77,11 @@ print("sai", "ok" if sai[:2] == ("12", "1") and sai[2] in ("Attack", "Hold") els
 
 # Samples: "Echo: sample<seconds>" (echo joins its words) and then per bot its side, vehicle, death flag and position.
 # A bot's own spawn: its index names its player ("Bot <index> alive '<name>'",
-# once a spawn, and "Id:<id> - <name> is" in the player list), and the
-# alive lines before a sample count its spawns so far.
+# a trace line once a spawn, and "Id:<id> - <name> is" in the player list),
+# and the count of alive lines echoed before a sample ("alive", then
+# "<index>:<count>" joined by commas) counts its spawns so far.
 player_of = {name: int(i) for i, name in re.findall(r"Id:(\d+) - (.*?) is (?:local|remote)", "\n".join(lines))}
+name_of = dict(re.findall(r": Bot (\d+) alive '(.*)'$", open(err, errors="replace").read(), re.M))
 free = open(root + "/Levels/Demo/Pathfinding/InfantryMapLevel08Bit.raw", "rb").read()
 def on_free_cell(x, z):
     cx, cz = int(math.floor(x)), int(math.floor(z))
@@ -94,10 +96,10 @@ off_since, stuck = {}, 0
 seconds = None
 alive = {}
 for i, line in enumerate(lines):
-    m = re.fullmatch(r"Bot (\d+) alive '(.*)'", line)
+    m = re.fullmatch(r"Echo: alive ?([0-9:,]*)", line)
     if m:
-        name, count = alive.get(m.group(1), ("", 0))
-        alive[m.group(1)] = (m.group(2), count + 1)
+        counts = [pair.split(":") for pair in m.group(1).split(",") if pair]
+        alive = {b: (name_of.get(b, ""), int(n)) for b, n in counts}
         continue
     m = re.fullmatch(r"Echo: sample(\d+)", line)
     if m:
@@ -166,7 +168,7 @@ else:
     good = loser is not None and p.get(loser) == "0" and t - start <= 300
     print("end", "ok" if good else "after %.0f s: winner %r, tickets %s" % (t - start, p["winner"], p))
 PY
-report() { python3 "$gate" "$server" "$server/server.out" "$smoke"; }
+report() { python3 "$gate" "$server" "$server/server.out" "$smoke" "$server/server.err"; }
 spawned() { [ "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c 'name="spawnEvent"')" -ge 12 ]; }
 
 start "$server" server "$halvo" +dedicated 1
@@ -198,6 +200,10 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
         fi
         # Positions belong to the round's level: none once it ended.
         if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
+            # The spawns so far of each bot, among the answers: its alive
+            # lines are traces, which reach the debugger output only.
+            printf 'echo alive%s\n' "$(grep -aoE ": Bot [0-9]+ alive '" "$server/server.err" |
+                awk '{ n[$3]++ } END { for (b in n) printf "%s%s:%d", (o++ ? "," : " "), b, n[b] }')" >&"$server_feed"
             printf 'echo sample%d\n' "$now" >&"$server_feed"
             for ((i = 0; i < 12; ++i)); do
                 printf '%s\n' "AI.getBotSide $i" "AI.getBotVehicle $i" "AI.getBotVitals $i" "AI.getBotPosition $i" \

@@ -39,7 +39,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     sleep 1
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
-    wait_for "Bot 0 alive 'Alpha'" "$demo.out" "$pid" 5 || check "bot 0 alive within 5 s" yes no
+    wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 5 || check "bot 0 alive within 5 s" yes no
     printf '%s\n' 'AI.getAllBots' 'AI.getBotSide 0' 'AI.getBotKit 0' 'AI.getBotVehicle 0' 'AI.getBotVehicle 1' \
         'AI.getBotVitals 0' 'AI.getBotPosition 0' 1>&"$feed"
     printf '%s\n' 'AI.getBotCount' 'game.createUnspawnedAIPlayer Bravo 2' 'AI.getNumberOfActiveBots' \

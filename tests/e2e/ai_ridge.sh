@@ -14,7 +14,7 @@ trap '' PIPE
 demo=$(new_demo_root --bots) || exit 1
 sed -i 's/setCurrentLevel Demo /setCurrentLevel Ridge /' "$demo/mods/Halvo/Settings/maplist.con"
 start_fed "$demo"
-spawned() { [ "$(grep -caE "^Bot [0-9]+ alive '" "$demo.out")" -ge 12 ]; }
+spawned() { [ "$(grep -caE ": Bot [0-9]+ alive '" "$demo.err")" -ge 12 ]; }
 # Every bot's position, after the echo line named.
 positions() { # tag
     { printf 'echo %s\n' "$1"; printf 'AI.getBotPosition %s\n' {0..11}; printf 'echo %s-done\n' "$1"; } 1>&"$feed"

@@ -16,7 +16,7 @@ demo=$(new_demo_root --bots) || exit 1
 start_fed "$demo"
 # The console tells each spawn (the event log is written at the end); a
 # restart kills the bots and spawns them again, and the count goes on.
-spawned() { [ "$(grep -caE "^Bot [0-9]+ alive '" "$demo.out")" -ge "$1" ]; }
+spawned() { [ "$(grep -caE ": Bot [0-9]+ alive '" "$demo.err")" -ge "$1" ]; }
 for ((round = 1; round <= rounds; round++)); do
     e2e_poll 20 "round $round's twelve spawns" "$demo.out" "$pid" spawned $((12 * round)) || break
     sleep 2.5

@@ -102,8 +102,8 @@ gate() {
     done
     printf 'game.setTeam 1\n' >&"$a"
     printf 'game.setTeam 2\n' >&"$b"
-    wait_until "setting team for player Alice team 1" "$server/server.out" "$server_pid" || check "$form: Alice's team" 1 no
-    wait_until "setting team for player Bob team 2" "$server/server.out" "$server_pid" || check "$form: Bob's team" 2 no
+    wait_until "setting team for player Alice team 1" "$server/server.err" "$server_pid" || check "$form: Alice's team" 1 no
+    wait_until "setting team for player Bob team 2" "$server/server.err" "$server_pid" || check "$form: Bob's team" 2 no
     # The second player restarts the map: every connection's ghosting goes
     # off and comes back once its client has loaded the new round.
     for conn in 0 1; do

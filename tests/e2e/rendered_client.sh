@@ -551,7 +551,7 @@ soldier_step() {
     exec {a}>"$alice/alice.in"
     wait_until "conn:1 player is connected" "$server/server.err" "$server_pid" || check "Alice connects" yes no
     printf 'game.setTeam 1\n' >&"$a"
-    wait_until "setting team for player Alice team 1" "$server/server.out" "$server_pid" || check "Alice's team" 1 no
+    wait_until "setting team for player Alice team 1" "$server/server.err" "$server_pid" || check "Alice's team" 1 no
     for i in 0 1; do
         wait_until "conn:$i Ghosting is enabled" "$server/server.err" "$server_pid" ||
             check "conn:$i ghosting after the restart" yes no

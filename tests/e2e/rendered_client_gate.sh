@@ -131,8 +131,8 @@ run_gate() {
     check "$form: Carl's window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
     printf 'game.setTeam 2\n' >&"$a"
     printf 'game.setTeam 1\n' >&"$c"
-    wait_until "setting team for player Alice team 2" "$server/server.out" "$server_pid" || check "$form: Alice's team" 2 no
-    wait_until "setting team for player Carl team 1" "$server/server.out" "$server_pid" || check "$form: Carl's team" 1 no
+    wait_until "setting team for player Alice team 2" "$server/server.err" "$server_pid" || check "$form: Alice's team" 2 no
+    wait_until "setting team for player Carl team 1" "$server/server.err" "$server_pid" || check "$form: Carl's team" 1 no
     # The second player restarts the map; both come back into the round.
     local conn
     for conn in 0 1; do
@@ -143,7 +143,7 @@ run_gate() {
     # team holds a control point.
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' >&"$s"
     wait_until "Local Player named Carl" "$carl/carl.out" "$carl_pid" || check "$form: Carl's local player" yes no
-    check "$form: Carl's video mode" 1 "$(grep -c "^Found video mode: ${width}x$height 32\$" "$carl/carl.out")"
+    check "$form: Carl's video mode" 1 "$(grep -c "): Debug: TWMainNewRend: Found video mode: ${width}x$height 32\$" "$carl/carl.err")"
     check "$form: Carl's renderer" 1 \
         "$(grep -c 'Singleton "Renderer" was created using class: "tovi.kov2.rend.Renderer.PC.OpenGL"' "$carl/carl.err")"
     check "$form: Carl is no headless client" 0 "$(grep -ci headless "$carl/carl.out" "$carl/carl.err" | awk -F: '{ n += $NF } END { print n }')"

@@ -50,7 +50,7 @@ check "24 voices created" 24 "$(awk '/Voice created. 1 channels, 11025 kHz hw: N
 sleep 2
 # Bob spawns; the level's ambient sound plays at his listener already.
 printf 'game.setTeam 2\n' >&"$bob_feed"
-wait_until "setting team for player Bob team 2" "$server/server.out" "$server_pid" || check "Bob's team" 2 no
+wait_until "setting team for player Bob team 2" "$server/server.err" "$server_pid" || check "Bob's team" 2 no
 printf '%s\n' 'Player.active Bob' 'Player.kit 1' 'Player.spawnGroup 4' >&"$server_feed"
 wait_until "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" || check "Bob spawns" yes no
 printf '%s\n' 'echo quiet' 'Sound.listPlaying' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' 'echo ambient' >&"$bob_feed"

@@ -73,7 +73,7 @@ at() {
 
 wait_until "Sending ack to server" "$client/carl.err" "$carl_pid" || check "Carl joins" yes no
 printf '%s\n' 'game.setTeam 2' >&"$carl_feed"
-wait_until "setting team for player Carl team 2" "$server/server.out" "$server_pid" || check "Carl's team" 2 no
+wait_until "setting team for player Carl team 2" "$server/server.err" "$server_pid" || check "Carl's team" 2 no
 # He takes the control point he runs towards: no ticket bleeds, so the round goes on.
 printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'Player.active Carl' 'Player.kit 1' \
     'Player.spawnGroup 4' >&"$server_feed"

@@ -30,7 +30,7 @@ pid=$started
 exec {feed}>"$client/carl.in"
 wait_until "Local Player named Carl" "$client/carl.out" "$pid" || check "Carl joins" yes no
 printf '%s\n' 'game.setTeam 1' >&"$feed"
-wait_until "setting team for player Carl team 1" "$server/server.out" "$server_pid" || check "Carl's team" 1 no
+wait_until "setting team for player Carl team 1" "$server/server.err" "$server_pid" || check "Carl's team" 1 no
 wait_until "Sending ack to server" "$client/carl.err" "$pid" || check "Carl is in the round" yes no
 printf '%s\n' 'Player.active Carl' 'Player.kit 1' 'Player.spawnGroup 3' >&"$server_feed"
 wait_until "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||

@@ -18,8 +18,9 @@ check "first line" "cmd:+dedicated 1" "$(head -n 1 <<<"$out")"
 check "mod from the map list" "using gpm 'GPM_CQ' mod Halvo
  from mods/Halvo/Settings/maplist.con" "$(grep -A1 '^using gpm' <<<"$out")"
 grep -qx 'Echo: ready' <<<"$out" || { echo "FAIL: console line not run"; fail=1; }
-grep -q 'Dedicated Server, textbased running\.\.' <<<"$out" || { echo "FAIL: server branch"; fail=1; }
-grep -q '^startHostGame: ' <<<"$out" || { echo "FAIL: host game line"; fail=1; }
+grep -q '): Debug: TWMainNewRend: Dedicated Server, textbased running\.\.$' "$e2e_temp/err" ||
+    { echo "FAIL: server branch"; fail=1; }
+grep -q '): Debug: TWMainNewRend: startHostGame: ' "$e2e_temp/err" || { echo "FAIL: host game line"; fail=1; }
 check "no errors" "" "$(errors "$e2e_temp/err" "$root"/mods/Halvo/Logs/Debug_*.log)"
 
 # SIGTERM ends the server cleanly, through the whole shutdown.

@@ -24,7 +24,7 @@ printf 'game.setDisplayMode 640 480 32\n' >"$client/mods/Halvo/Settings/Profiles
 join_client_in_window Small || exit 1
 
 wait_until "Local Player named Small" "$demo/client.out" "$pid" || check "the client joins" yes no
-check "the profile's mode" 1 "$(grep -c '^Found video mode: 640x480 32$' "$demo/client.out")"
+check "the profile's mode" 1 "$(grep -c '): Debug: TWMainNewRend: Found video mode: 640x480 32$' "$demo/client.err")"
 check "the back buffer" "m_d3dpp.BackBufferWidth 640 m_d3dpp.BackBufferHeight 480" \
     "$(grep -oE 'm_d3dpp.BackBuffer(Width|Height) [0-9]+' "$demo/client.err" | xargs)"
 check "the window's size" "Geometry: 640x480" "$(xdotool getwindowgeometry "$window" | grep -o 'Geometry: .*')"

@@ -31,7 +31,7 @@ ObjectList& candidates()
     return list;
 }
 
-bool isAlive(IObject* object)
+bool isLiveCollidable(IObject* object)
 {
     return object != nullptr && (object->getFlags() & OFRemoved) == 0 && (object->getFlags() & OFCollidable) != 0;
 }
@@ -170,7 +170,7 @@ void ResponsePhysicsManager::update(float dt, IObject* object)
 void ResponsePhysicsManager::testMoving(IResponsePhysics* response, float dt, bool skipResting)
 {
     IObject* object = response->getObject();
-    if (!isAlive(object))
+    if (!isLiveCollidable(object))
         return;
     IPhysicsNode* node = physicsNodeOf(object);
     if (node == nullptr) {
@@ -187,19 +187,19 @@ void ResponsePhysicsManager::wholePass(float dt)
 {
     forEachListed(m_points, [&](IResponsePhysics* response) { testMoving(response, dt, false); });
     forEachListed(m_rigid, [&](IResponsePhysics* response) {
-        if (isAlive(response->getObject()))
+        if (isLiveCollidable(response->getObject()))
             forEachChainElement(response, [&](IResponsePhysics* element) { testMoving(element, dt, true); });
     });
     forEachListed(m_points, [&](IResponsePhysics* response) {
         IObject* object = response->getObject();
-        if (isAlive(object))
+        if (isLiveCollidable(object))
             response->applyCorrection(physicsNodeOf(object));
     });
     forEachListed(m_rigid, [&](IResponsePhysics* response) {
         forEachChainElement(response, [&](IResponsePhysics* element) {
             IObject* object = element->getObject();
             IPhysicsNode* node = physicsNodeOf(object);
-            if (!isAlive(object) || node == nullptr || node->isDisabled())
+            if (!isLiveCollidable(object) || node == nullptr || node->isDisabled())
                 return;
             element->applyCorrection(node);
             element->frictionUpdate(node, 0.45f, 0.9f, 0.45f, 2.0f, 0, 0);
@@ -209,7 +209,7 @@ void ResponsePhysicsManager::wholePass(float dt)
 
 void ResponsePhysicsManager::singleObjectPass(float dt, IObject* object)
 {
-    if (!isAlive(object))
+    if (!isLiveCollidable(object))
         return;
     IPhysicsNode* node = physicsNodeOf(object);
     if (node == nullptr) {
