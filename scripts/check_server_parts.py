@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 20, "public methods": 237, "one-line forwards": 150}
+CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 222, "one-line forwards": 135}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}
