@@ -16,6 +16,8 @@
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
 
@@ -169,11 +171,11 @@ auto s_votingTime = consoleInstanceProperty(
 
 // Kicks, bans and level changes.
 auto s_kickPlayer =
-    consoleInstanceCommand(methods(), "kickPlayer", &gameServer, [](GameServer& s, int id) { s.kickPlayer(id); });
+    consoleInstanceCommand(methods(), "kickPlayer", &gameServer, [](GameServer& s, int id) { s.votes().kickPlayer(id); });
 auto s_kickPlayerByName = consoleInstanceCommand(methods(), "kickPlayerByName", &gameServer,
                                                  [](GameServer& s, const std::string& name) { s.kickPlayerByName(name); });
 auto s_banPlayer = consoleInstanceCommand(
-    methods(), "banPlayer", &gameServer, [](GameServer& s, int id, const std::string& duration) { s.banPlayer(id, duration); },
+    methods(), "banPlayer", &gameServer, [](GameServer& s, int id, const std::string& duration) { s.votes().banPlayer(id, duration); },
     consoleDefaults(std::string()));
 // The level is set as setNextLevel sets it (names checked) and runs only when that succeeded.
 auto s_changeMap = consoleInstanceCommand(
@@ -184,7 +186,7 @@ auto s_changeMap = consoleInstanceCommand(
     });
 // Never reached: the console takes the first changeMap, available alike.
 auto s_changeMapIndex =
-    consoleInstanceCommand(methods(), "changeMap", &gameServer, [](GameServer& s, int index) { s.changeMap(index); });
+    consoleInstanceCommand(methods(), "changeMap", &gameServer, [](GameServer& s, int index) { s.votes().changeMap(index); });
 // The server logs whether the transport took the ban and rewrites the file after a change.
 auto s_addAddressToBanList = consoleInstanceCommand(
     methods(), "addAddressToBanList", &server,
@@ -225,7 +227,7 @@ auto s_roundDelayBeforeStartingGame =
     roundVariable("roundDelayBeforeStartingGame", &RoundSettings::roundDelayBeforeStartingGame);
 // The chat cuts the text to 63 characters; an empty one sends nothing.
 auto s_serverMessage = consoleInstanceCommand(methods(), "serverMessage", &gameServer,
-                                              [](GameServer& s, const std::string& text) { s.serverMessage(text); });
+                                              [](GameServer& s, const std::string& text) { s.chat().serverMessage(text); });
 auto s_soldierFFRatio = friendlyFireProperty("soldierFFRatio", &RoundSettings::soldierFriendlyFire);
 auto s_vehicleFFRatio = friendlyFireProperty("vehicleFFRatio", &RoundSettings::vehicleFriendlyFire);
 auto s_soldierFFRatioOnSplash = friendlyFireProperty("soldierFFRatioOnSplash", &RoundSettings::soldierFriendlyFireOnSplash);

@@ -137,7 +137,13 @@ bool GameServer::init()
 
 // A destroyed object whose time is up: a networked one must leave the
 // network manager (which holds it by pointer) and the clients with it.
-void GameServer::destroyObjects(IObject* object) { destroyObject(object); }
+void GameServer::destroyObjects(IObject* object) { m_objects->destroyObject(object); }
+
+Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                                    const Vec3& rotation)
+{
+    return m_objects->createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
+}
 
 void GameServer::printMessage(const std::string& text)
 {
@@ -302,7 +308,7 @@ void GameServer::update(int32_t ticks, float tickLength)
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
     UpdateStateMasks();
-    updateVotes();
+    m_votes->updateVotes();
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))
         ++m_voteDisplayCount;
@@ -475,5 +481,10 @@ void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
     m_bandwidthLimit = bytesPerSecond;
     checkBandwidth();
 }
+
+// The console's voting time is the votes' own.
+float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
+
+void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
 
 } // namespace tovi::tw

@@ -51,6 +51,7 @@
 #include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/Vote.h"
 
 namespace tovi::kov2::io {
@@ -87,7 +88,8 @@ struct CampaignSettings;
 uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 class GameServer : public CountedGame<kov2::world::IGameServer, kov2::world::IGameServerAdministration>,
-                   public HostSettings {
+                   public HostSettings,
+                   public ServerHost {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -135,10 +137,7 @@ public:
     uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
     // Not sent to clients before they have the databases.
     IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                      const Vec3& rotation) override
-    {
-        return createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
-    }
+                                      const Vec3& rotation) override;
     void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
     void enableGhosting(int32_t connectionId) override;
     // The network manager's reports go to the ghosting part.
@@ -165,7 +164,7 @@ public:
     void stopServer();
     bool isStarted() const { return m_netServer != nullptr; }
     // The transport while the server runs, else null.
-    kov2::io::NetServer* getNetServer() const { return m_netServer; }
+    kov2::io::NetServer* getNetServer() const override { return m_netServer; }
     uint32_t getStartTime() const { return m_startTime; }
     void ProcessReceivedPackets();
     // Loads the level in the mode "host", computes the content checksum of a
@@ -191,10 +190,10 @@ public:
     void trimActionBuffers();
 
     // Round state; setting it tells every connection (sendGameStatus).
-    int32_t getRoundState() const { return m_gameState; }
-    void setRoundState(int32_t state);
+    int32_t getRoundState() const override { return m_gameState; }
+    void setRoundState(int32_t state) override;
     void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
-    int32_t getServerFrame() const { return m_serverFrame; }
+    int32_t getServerFrame() const override { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
     // The next frames destroy the player once it is no longer alive; a
@@ -223,7 +222,9 @@ public:
     void setMaxNameTagDistance(float distance, float scope);
 
     // Round settings and the setters with rules.
-    RoundSettings& round() { return m_round; }
+    RoundSettings& round() override { return m_round; }
+    HostSettings& settings() override { return *this; }
+    Game& game() override { return *this; }
     void setTimeBeforeRestartMap(float seconds);
     void setDelayBeforeStartingGame(float seconds);
     void setSpawnWaveTime(float seconds);
@@ -239,7 +240,7 @@ public:
     static constexpr int32_t c_closeReadFailed = 29;
 
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
-    ServerConnections& connections() { return *m_connectionsPart; }
+    ServerConnections& connections() override { return *m_connectionsPart; }
     const ConnectionMap& getConnections() const;
     void setMaxDatagramsPerFrame(int32_t count);
     int32_t getMaxDatagramsPerFrame() const;
@@ -270,19 +271,11 @@ public:
     bool handleGameEvent(int32_t connectionId, GameEvent* event);
 
     // ---- objects made and destroyed on every client (ServerObjects) ----
-    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                      const Vec3& rotation, bool onlyConnected, uint16_t networkId);
-    std::list<IObject*>& createMultiSpawnedObject(kov2::world::IObjectTemplate* objectTemplate, int32_t count);
-    bool destroyObject(IObject* object);
 
     // ---- chat and radio (ServerChat) ----
     // A client's renames and radio messages reach every other client: each is held to a few a second.
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
-    bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
-    void serverMessage(const std::string& text) { say(-1, text, false, true); }
-    void sendMessageToPlayer(int32_t playerId, const std::string& text);
-    void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
     // No control character: what a peer's chat line or remote command must be.
     static bool isPrintableText(const std::string& text);
 
@@ -293,7 +286,7 @@ public:
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
     // ---- damage rules, kills and hit indications (ServerDamage) ----
-    ServerDamage& damage() { return *m_damage; }
+    ServerDamage& damage() override { return *m_damage; }
     void applyPendingDestructions();
     size_t getPendingDestructionCount() const;
     const HitIndication& getLastHitIndication() const;
@@ -304,24 +297,12 @@ public:
     size_t getDebugLineCount() const;
 
     // ---- votes and kicks (ServerVotes) ----
-    static constexpr int32_t c_closeKicked = 21;
-    ServerVotes& votes() { return *m_votes; }
-    bool castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team);
-    void updateVotes();
-    void cancelVotesOf(int32_t playerId);
-    Vote* findVote(int32_t type, int32_t team);
+    ServerVotes& votes() override { return *m_votes; }
     float getVotingTime() override;
     void setVotingTime(float seconds) override;
-    const std::array<uint8_t, 256>& getMapVoteTally() const;
-    int32_t getVotesShown() const;
-    const ShownVote& getLastShownVote() const;
-    void kickPlayer(int32_t playerId);
-    void banPlayer(int32_t playerId, const std::string& duration);
-    void processKicks();
-    void changeMap(int32_t mapIndex);
 
     // ---- administration, remote commands and the console's requests and rows (ServerAdministration) ----
-    ServerAdministration& administration() { return *m_administration; }
+    ServerAdministration& administration() override { return *m_administration; }
     bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
     void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
     float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
@@ -356,7 +337,7 @@ public:
     void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // ---- score and statistics (ServerScore) ----
-    ServerScore& score() { return *m_score; }
+    ServerScore& score() override { return *m_score; }
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
     void flagHolderChanged(IPlayer* player, bool pickedUp) override;
     void sendStatistics();
@@ -369,7 +350,7 @@ public:
     void setGameModeTest(bool on) { m_round.gameModeTest = on; }
 
     // ---- players, their requests and their vehicles (ServerPlayers) ----
-    ServerPlayers& players() { return *m_players; }
+    ServerPlayers& players() override { return *m_players; }
     IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
                        bool ai);
     int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
@@ -400,7 +381,7 @@ public:
     static constexpr int32_t c_roundStateOverRestart = 5;
     static constexpr float c_maxSpawnTimer = 127.0f;
     using CampaignState = tw::CampaignState;
-    ServerRounds& rounds() { return *m_rounds; }
+    ServerRounds& rounds() override { return *m_rounds; }
     void gameLogicTick(float dt);
     void roundInit();
     int32_t startTickets(int32_t team);
@@ -450,8 +431,9 @@ public:
     void removeAIQueries();
 
     // ---- ghosting (ServerGhosts) ----
-    ServerGhosts& ghosting() { return *m_ghosts; }
-    ServerChat& chat() { return *m_chat; }
+    ServerGhosts& ghosting() override { return *m_ghosts; }
+    ServerChat& chat() override { return *m_chat; }
+    ServerObjects& objects() override { return *m_objects; }
     void UpdateStateMasks();
     const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 

@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
 
@@ -38,25 +39,25 @@ void saveBans()
 
 bool ServerAdministration::isVoteEnabled(world::VoteType type, int32_t team)
 {
-    Vote* vote = m_server.findVote(type, team);
+    Vote* vote = m_server.votes().findVote(type, team);
     return vote != nullptr && vote->isEnabled();
 }
 
 void ServerAdministration::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
 {
-    if (Vote* vote = m_server.findVote(type, team))
+    if (Vote* vote = m_server.votes().findVote(type, team))
         vote->setEnabled(enabled);
 }
 
 float ServerAdministration::getVoteMajority(world::VoteType type, int32_t team)
 {
-    Vote* vote = m_server.findVote(type, team);
+    Vote* vote = m_server.votes().findVote(type, team);
     return vote != nullptr ? vote->getMajority() : 0.0f;
 }
 
 void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, float majority)
 {
-    if (Vote* vote = m_server.findVote(type, team))
+    if (Vote* vote = m_server.votes().findVote(type, team))
         vote->setMajority(majority);
 }
 
@@ -149,19 +150,19 @@ void ServerAdministration::kickPlayer(int32_t playerId, const std::string& reaso
         }
     }
     DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "continuing with normal kick";
-    m_server.kickPlayer(playerId);
+    m_server.votes().kickPlayer(playerId);
 }
 
 void ServerAdministration::kickPlayerByName(const std::string& name)
 {
     if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
-        m_server.kickPlayer(player->getId());
+        m_server.votes().kickPlayer(player->getId());
 }
 
 void ServerAdministration::banPlayerByName(const std::string& name, const std::string& duration)
 {
     if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
-        m_server.banPlayer(player->getId(), duration);
+        m_server.votes().banPlayer(player->getId(), duration);
 }
 
 // ---- remote commands ----

@@ -9,6 +9,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/WorldServices.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -16,6 +17,8 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/Kit.h"
@@ -64,7 +67,7 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
     deliverChat(message);
     // The remote console's ConsoleInfo service follows what the server says.
     if (IGameApplication* app = getGameApplication()) {
-        IPlayer* sender = message.fromServer ? nullptr : m_server.getPlayer(senderId);
+        IPlayer* sender = message.fromServer ? nullptr : m_host.game().getPlayer(senderId);
         app->addConsoleInfoLine(sender != nullptr ? "Msg : " + sender->getName() + " : " + cut : "Msg : " + cut);
     }
     return true;
@@ -72,10 +75,10 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
 
 void ServerChat::deliverChat(const ChatMessage& message)
 {
-    IPlayer* sender = message.senderId >= 0 ? m_server.getPlayer(message.senderId) : nullptr;
+    IPlayer* sender = message.senderId >= 0 ? m_host.game().getPlayer(message.senderId) : nullptr;
     const int32_t senderTeam = ServerPlayers::teamOfPlayer(sender);
     const std::string text(message.text, size_t(message.length));
-    for (auto& [id, connection] : m_server.getConnections()) {
+    for (auto& [id, connection] : m_host.connections().getConnections()) {
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected())
             continue;
@@ -91,7 +94,7 @@ void ServerChat::deliverChat(const ChatMessage& message)
 
 void ServerChat::sendMessageToPlayer(int32_t playerId, const std::string& text)
 {
-    ClientConnection* connection = m_server.getConnection(playerId);
+    ClientConnection* connection = m_host.connections().getConnection(playerId);
     if (connection != nullptr && connection->isConnected()) {
         connection->getStringManager().queueMessage(text, true, playerId, true, true);
         return;
@@ -134,7 +137,7 @@ bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
 void ServerChat::chatMessage(bool toAll, const std::string& text, int32_t senderId)
 {
     // A client speaks only for its own player: its server and broadcast flags are not taken.
-    if (m_server.getPlayer(senderId) == nullptr || m_server.getConnection(senderId) == nullptr)
+    if (m_host.game().getPlayer(senderId) == nullptr || m_host.connections().getConnection(senderId) == nullptr)
         return;
     if (!isPrintableText(text)) {
         DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
@@ -158,14 +161,14 @@ bool ServerChat::isWithinDistance(IPlayer* player, const Vec3& position, float d
 
 void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast)
 {
-    IPlayer* sender = senderConnectionId >= 0 ? m_server.playerOf(senderConnectionId) : nullptr;
+    IPlayer* sender = senderConnectionId >= 0 ? m_host.connections().playerOf(senderConnectionId) : nullptr;
     if (sender == nullptr)
-        sender = m_server.firstLocalPlayer();
+        sender = m_host.players().firstLocalPlayer();
     TWPlayer* game = TWPlayer::from(sender);
     if (game == nullptr || !game->isAlive())
         return;
     world::IObject* senderObject = controlledObject(sender);
-    for (auto& [id, connection] : m_server.getConnections()) {
+    for (auto& [id, connection] : m_host.connections().getConnections()) {
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected() || receiver == nullptr || receiver == sender)
             continue;
@@ -186,26 +189,9 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
     }
 }
 
-// ---- the server's forwarders ----
-
-bool GameServer::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
-{
-    return m_chat->say(senderId, text, teamOnly, broadcast);
-}
-
-void GameServer::sendMessageToPlayer(int32_t playerId, const std::string& text)
-{
-    m_chat->sendMessageToPlayer(playerId, text);
-}
-
 void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
 {
     m_chat->chatMessage(toAll, text, senderId);
-}
-
-void GameServer::relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast)
-{
-    m_chat->relayRadioMessage(senderConnectionId, messageId, broadcast);
 }
 
 bool GameServer::isPrintableText(const std::string& text) { return ServerChat::isPrintableText(text); }

@@ -3,7 +3,7 @@
  * connected client or to the sender's team; radio messages reach the
  * sender's team or the players within radio range. A client's chat,
  * renames and radio messages are each held to a few a second. It reaches
- * the players and connections through the server that owns it.
+ * the players and connections through its host.
  */
 #pragma once
 
@@ -20,9 +20,9 @@ class IPlayer;
 
 namespace tovi::tw {
 
-class GameServer;
 enum class GameEventType : uint32_t;
 struct ChatMessage;
+class ServerHost;
 
 class ServerChat {
 public:
@@ -32,12 +32,13 @@ public:
     static constexpr float c_radioRange = 70.0f;
     static constexpr int32_t c_chatPerSecond = 2;
 
-    explicit ServerChat(GameServer& server) : m_server(server) {}
+    explicit ServerChat(ServerHost& host) : m_host(host) {}
     ServerChat(const ServerChat&) = delete;
     ServerChat& operator=(const ServerChat&) = delete;
 
     // A line of the sender (-1: the server) to all, or to the sender's team.
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
+    void serverMessage(const std::string& text) { say(-1, text, false, true); }
     void sendMessageToPlayer(int32_t playerId, const std::string& text);
     // A chat message a client sent (its fragments joined): relayed as the sender's say.
     void chatMessage(bool toAll, const std::string& text, int32_t senderId);
@@ -67,7 +68,7 @@ private:
     // Whether one more event fits the sender's second; a drop is reported at most once a second.
     static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     std::map<int32_t, EventRates> m_eventRates;
 };
 

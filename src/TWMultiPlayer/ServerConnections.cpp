@@ -25,6 +25,7 @@
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
@@ -566,7 +567,7 @@ void ServerConnections::tearDownPlayer(IPlayer* player)
         game->setCameraObject(nullptr);
     }
     if (controlled != nullptr)
-        m_server.destroyObject(controlled);
+        m_server.objects().destroyObject(controlled);
     m_server.destroyPlayer(player);
 }
 

@@ -7,6 +7,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
 
@@ -20,7 +21,7 @@ IPlayer* ownPlayer() { return world::playerManager != nullptr ? world::playerMan
 bool castOwnVote(GameServer& server, int32_t type, int32_t subject)
 {
     IPlayer* local = ownPlayer();
-    return local != nullptr && server.castVote(type, local->getId(), subject, 0, 0);
+    return local != nullptr && server.votes().castVote(type, local->getId(), subject, 0, 0);
 }
 
 } // namespace

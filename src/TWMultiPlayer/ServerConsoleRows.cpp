@@ -11,6 +11,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
@@ -58,7 +59,7 @@ bool ServerAdministration::spawnObjectAt(const std::string& templateName, const 
 {
     world::IObjectTemplate* objectTemplate =
         world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateByName(templateName) : nullptr;
-    return objectTemplate != nullptr && m_server.createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
+    return objectTemplate != nullptr && m_server.objects().createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
 }
 
 bool ServerAdministration::spawnObjectAtPlayerCamera(const std::string& templateName)

@@ -16,6 +16,7 @@
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
 
@@ -136,7 +137,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GERadioMessage: {
         const auto& radio = as<GERadioMessage>(*event);
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
-        relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
+        m_chat->relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
         logEvent("radioMessage", playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
         break;
@@ -147,7 +148,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEVote:
         // Kinds 0 to 2 cast a yes for the sender's own player; kind 3 is the server's own.
         if (const auto& vote = as<GEVote>(*event); player != nullptr && vote.m_voteType <= 2)
-            castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
+            m_votes->castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
         break;
     default:
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "unrecognized event recvd";

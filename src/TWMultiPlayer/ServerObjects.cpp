@@ -8,11 +8,13 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/Kit.h"
 
@@ -55,7 +57,7 @@ IObject* ServerObjects::createObjectOnAllClients(world::IObjectTemplate* objectT
 {
     if (objectTemplate == nullptr)
         return nullptr;
-    IObject* object = m_server.createObject(objectTemplate, position, rotation);
+    IObject* object = m_host.game().createObject(objectTemplate, position, rotation);
     if (object == nullptr)
         return nullptr;
     const Vec3 zero(0.0f, 0.0f, 0.0f);
@@ -70,7 +72,7 @@ IObject* ServerObjects::createObjectOnAllClients(world::IObjectTemplate* objectT
     if (id == 0)
         return object;
     world::setUpNetworkKit(object);
-    for (auto& entry : m_server.getConnections())
+    for (auto& entry : m_host.connections().getConnections())
         if (!onlyConnected || entry.second->isConnected())
             entry.second->getGameEventManager()->sendCreateObject(uint32_t(objectTemplate->getId()), id, hasTransform,
                                                                   position, rotation);
@@ -82,7 +84,7 @@ std::list<IObject*>& ServerObjects::createMultiSpawnedObject(world::IObjectTempl
     m_createdObjects.clear();
     uint16_t firstId = 0;
     for (int32_t i = 0; i < count && objectTemplate != nullptr; ++i) {
-        IObject* object = m_server.createObject(objectTemplate, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
+        IObject* object = m_host.game().createObject(objectTemplate, Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.0f));
         if (object == nullptr)
             continue;
         if (world::networkableOf(object) == nullptr || io::networkManager == nullptr) {
@@ -97,7 +99,7 @@ std::list<IObject*>& ServerObjects::createMultiSpawnedObject(world::IObjectTempl
     }
     if (!m_createdObjects.empty()) {
         GECreateMultipleObjects event(uint32_t(objectTemplate->getId()), firstId, uint32_t(m_createdObjects.size()));
-        m_server.sendEventToAll(event, true);
+        m_host.connections().sendEventToAll(event, true);
     }
     return m_createdObjects;
 }
@@ -122,8 +124,8 @@ bool ServerObjects::destroyObject(IObject* object)
         const uint16_t id = uint16_t(networkable->getNetworkId());
         std::vector<uint16_t> ids;
         collectNetworkIds(object, ids);
-        for (auto& entry : m_server.getConnections()) {
-            if (GhostManager* ghosts = m_server.getGhostManager(entry.first))
+        for (auto& entry : m_host.connections().getConnections()) {
+            if (GhostManager* ghosts = m_host.connections().getGhostManager(entry.first))
                 for (uint16_t each : ids)
                     ghosts->removeFromForcedScope(each);
             if (entry.second->isConnected())
@@ -137,20 +139,5 @@ bool ServerObjects::destroyObject(IObject* object)
     object->removeFromWorld();
     return true;
 }
-
-// ---- the server's forwarders ----
-
-Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                                    const Vec3& rotation, bool onlyConnected, uint16_t networkId)
-{
-    return m_objects->createObjectOnAllClients(objectTemplate, position, rotation, onlyConnected, networkId);
-}
-
-std::list<Game::IObject*>& GameServer::createMultiSpawnedObject(world::IObjectTemplate* objectTemplate, int32_t count)
-{
-    return m_objects->createMultiSpawnedObject(objectTemplate, count);
-}
-
-bool GameServer::destroyObject(IObject* object) { return m_objects->destroyObject(object); }
 
 } // namespace tovi::tw

@@ -3,7 +3,7 @@
  * object made here with a network component is registered with the network
  * manager and announced to the connections; a destroyed one leaves its
  * seats, every connection's forced scope, the network manager and the
- * clients. It reaches the connections through the server that owns it.
+ * clients. It reaches the connections through its host.
  */
 #pragma once
 
@@ -19,7 +19,7 @@ class IObjectTemplate;
 
 namespace tovi::tw {
 
-class GameServer;
+class ServerHost;
 
 class ServerObjects {
 public:
@@ -27,8 +27,8 @@ public:
     using Vec3 = kov2::Vec3;
 
     // The created-objects list is the game's, shared with its object pools.
-    ServerObjects(GameServer& server, std::list<IObject*>& createdObjects)
-        : m_server(server), m_createdObjects(createdObjects)
+    ServerObjects(ServerHost& host, std::list<IObject*>& createdObjects)
+        : m_host(host), m_createdObjects(createdObjects)
     {
     }
     ServerObjects(const ServerObjects&) = delete;
@@ -43,7 +43,7 @@ public:
     bool destroyObject(IObject* object);
 
 private:
-    GameServer& m_server;
+    ServerHost& m_host;
     std::list<IObject*>& m_createdObjects;
 };
 

@@ -22,8 +22,11 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
 
@@ -126,7 +129,7 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
     if (!ai)
         if (world::IGameSetup* setup = world::getGameSetup())
             start = setup->getBeforeSpawnCameraPosition(game->getTeam());
-    IObject* camera = m_server.createObjectOnAllClients(cameraTemplate, start, rotation, true,
+    IObject* camera = m_server.objects().createObjectOnAllClients(cameraTemplate, start, rotation, true,
                                                networkId != 0 ? uint16_t(networkId + 1) : 0);
     if (camera == nullptr) {
         DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "Failed to create default entryPointObject";
@@ -279,7 +282,7 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
         --m_humanPlayers;
     --m_allPlayers;
     const int32_t id = player->getId();
-    m_server.cancelVotesOf(id);
+    m_server.votes().cancelVotesOf(id);
     m_server.banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
     m_server.sendEventToAll(event, true);
@@ -310,7 +313,7 @@ bool ServerPlayers::changePlayerName(int32_t playerId, const std::string& reques
     if (player == nullptr || name.empty() || name == player->getName() || world::playerManager == nullptr)
         return false;
     const std::string old = player->getName();
-    m_server.say(-1, old + " = " + name, false, false);
+    m_server.chat().say(-1, old + " = " + name, false, false);
     bool renamed = world::playerManager->renamePlayer(player, name);
     for (int32_t n = 0; !renamed && n < 1000; ++n)
         renamed = world::playerManager->renamePlayer(player, name + "_" + std::to_string(n));

@@ -15,6 +15,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::tw {
@@ -64,7 +65,7 @@ void ServerPlayers::tkPunish(IPlayer* victim)
         ++fields.teamKillCount;
         const float kickLimit = m_server.round().nrOfTKToKick;
         if (kickLimit != 0.0f && kickLimit <= float(fields.teamKillCount))
-            m_server.kickPlayer(killer->getId());
+            m_server.votes().kickPlayer(killer->getId());
     }
     dead->game().lastTeamKiller = -1;
 }

@@ -23,6 +23,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
@@ -303,7 +304,7 @@ void ServerRounds::endOfRoundCleanUp()
     const world::ObjectMap controlled = world::objectManager->getControllableObjects();
     for (const auto& entry : controlled)
         if (entry.second != nullptr && entry.second->getParent() == nullptr)
-            m_server.destroyObject(entry.second);
+            m_server.objects().destroyObject(entry.second);
     const world::ObjectMap all = world::objectManager->getAllObjects();
     for (const auto& entry : all) {
         IObject* object = entry.second;
@@ -313,7 +314,7 @@ void ServerRounds::endOfRoundCleanUp()
         const bool removeAtRestart =
             objectTemplate != nullptr && (objectTemplate->getFlags() & world::OTFRemoveAtRestart) != 0;
         if (removeAtRestart || dynamic_cast<world::Kit*>(object) != nullptr)
-            m_server.destroyObject(object);
+            m_server.objects().destroyObject(object);
     }
 }
 
@@ -387,13 +388,13 @@ void ServerRounds::restartMap()
     }
     if (world::objectiveManager != nullptr)
         for (world::Objective* objective : world::objectiveManager->collectObjectives())
-            m_server.destroyObject(objective);
+            m_server.objects().destroyObject(objective);
     endOfRoundCleanUp();
     world::resetRoundGoals();
     if (world::objectManager != nullptr) {
         const world::ObjectMap projectiles = world::objectManager->getProjectiles();
         for (const auto& entry : projectiles)
-            m_server.destroyObject(entry.second);
+            m_server.objects().destroyObject(entry.second);
     }
     if (world::scoreManager != nullptr)
         world::scoreManager->resetRound();

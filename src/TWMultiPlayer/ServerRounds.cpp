@@ -21,7 +21,9 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/Objective.h"
@@ -87,7 +89,7 @@ void ServerRounds::gameLogicTick(float dt)
     default:
         break;
     }
-    m_server.processKicks();
+    m_server.votes().processKicks();
 }
 
 void ServerRounds::preRoundTick(float dt)
@@ -288,7 +290,7 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
         body->dropKit();
         // A kit dropped inside a vehicle would ride along with the wreck.
         if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
-            m_server.destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
+            m_server.objects().destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
     }
     // Dead out of an intact vehicle, so its seat is free again; a destroyed
     // vehicle ejects its crew itself at the end of the tick.

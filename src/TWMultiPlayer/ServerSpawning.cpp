@@ -22,7 +22,9 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
@@ -133,7 +135,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     if (!bot && m_server.getRoundState() != GameServer::c_roundStatePlaying)
         return false;
     if (m_server.round().nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_server.round().nrOfTKToKick) {
-        m_server.kickPlayer(player->getId());
+        m_server.votes().kickPlayer(player->getId());
         return false;
     }
     const int32_t team = game->getTeam();
@@ -175,7 +177,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     world::IObjectTemplate* soldierTemplate = world::objectTemplateManager != nullptr
                                                   ? world::objectTemplateManager->getTemplateByName(templateName)
                                                   : nullptr;
-    IObject* soldier = m_server.createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
+    IObject* soldier = m_server.objects().createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
     if (soldier == nullptr) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "failed to spawn player";
         game->setSpawnGroup(0);
@@ -217,7 +219,7 @@ Game::IObject* ServerRounds::giveKit(IPlayer* player, IObject* soldier, int32_t 
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
-    IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
+    IObject* kitObject = m_server.objects().createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
     if (kitObject == nullptr) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
@@ -326,7 +328,7 @@ void ServerRounds::changeKit(IPlayer* player, int32_t kit)
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit! " << entry->second;
         return;
     }
-    IObject* kitObject = m_server.createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
+    IObject* kitObject = m_server.objects().createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
                                                   getRotationFromMatrix(soldier->getAbsoluteMatrix()), false, 0);
     if (kitObject == nullptr)
         return;

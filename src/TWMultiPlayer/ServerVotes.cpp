@@ -10,11 +10,15 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
@@ -148,12 +152,12 @@ int32_t ServerVotes::eligibleVoters(int32_t type, int32_t team) const
 void ServerVotes::refuseVote(int32_t casterId, const std::string& text)
 {
     DebugMessage(DTDebug, c_serverVotesSource, __LINE__) << "vote of player " << casterId << " refused: " << text;
-    m_server.sendMessageToPlayer(casterId, text);
+    m_host.chat().sendMessageToPlayer(casterId, text);
 }
 
 bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team)
 {
-    IPlayer* caster = m_server.getPlayer(casterId);
+    IPlayer* caster = m_host.game().getPlayer(casterId);
     TWPlayer* casterGame = TWPlayer::from(caster);
     if (casterGame == nullptr) {
         DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "caster not found";
@@ -192,7 +196,7 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
             return false;
         }
     } else {
-        IPlayer* target = m_server.getPlayer(subject);
+        IPlayer* target = m_host.game().getPlayer(subject);
         if (target == nullptr) {
             DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "player not found";
             refuseVote(casterId, "Vote Failed: Target player not found.");
@@ -240,10 +244,10 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
         event.m_voteType = uint32_t(type);
         event.m_voteStatus = running ? 3 : 0;
         event.m_voteTime = running ? 0.0f : m_votingTime;
-        IPlayer* local = m_server.firstLocalPlayer();
+        IPlayer* local = m_host.players().firstLocalPlayer();
         if (local != nullptr && (type == world::VTMap || ServerPlayers::teamOfPlayer(local) == team))
             showVote(event);
-        m_server.sendEventToAll(event, true);
+        m_host.connections().sendEventToAll(event, true);
     }
     return taken;
 }
@@ -252,7 +256,7 @@ void ServerVotes::voteUpdate(Vote& vote)
 {
     if (!vote.isActive())
         return;
-    if (vote.getType() != world::VTMap && m_server.getPlayer(vote.getSubject()) == nullptr) {
+    if (vote.getType() != world::VTMap && m_host.game().getPlayer(vote.getSubject()) == nullptr) {
         endVoteTargetGone(vote);
         return;
     }
@@ -268,9 +272,9 @@ void ServerVotes::voteUpdate(Vote& vote)
     const bool passed = yes >= vote.getVotesNeeded();
     event.m_voteStatus = passed ? 2 : 1;
     event.m_votesNeeded = passed ? 0 : countByte(vote.getVotesNeeded() - yes);
-    if (m_server.firstLocalPlayer() != nullptr)
+    if (m_host.players().firstLocalPlayer() != nullptr)
         showVote(event);
-    m_server.sendEventToAll(event, true);
+    m_host.connections().sendEventToAll(event, true);
     // A passed map vote only shows its tally in the map list.
     if (passed && vote.getType() != world::VTMap)
         banPlayer(vote.getSubject(), "Round");
@@ -279,7 +283,7 @@ void ServerVotes::voteUpdate(Vote& vote)
 void ServerVotes::endVoteTargetGone(Vote& vote)
 {
     vote.end();
-    m_server.serverMessage("Vote failed: Target not found");
+    m_host.chat().serverMessage("Vote failed: Target not found");
     DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "player not found";
 }
 
@@ -312,18 +316,18 @@ void ServerVotes::showVote(const GEVote& event)
 
 void ServerVotes::kickPlayer(int32_t playerId)
 {
-    if (m_server.getConnection(playerId) != nullptr && m_server.getPlayer(playerId) != nullptr)
+    if (m_host.connections().getConnection(playerId) != nullptr && m_host.game().getPlayer(playerId) != nullptr)
         m_kickList.push_back(playerId);
 }
 
 void ServerVotes::banPlayer(int32_t playerId, const std::string& duration)
 {
-    if (m_server.getConnection(playerId) == nullptr)
+    if (m_host.connections().getConnection(playerId) == nullptr)
         return;
     std::string address;
-    if (m_server.getNetServer() != nullptr && m_server.getNetServer()->getAddressText(playerId, address)) {
+    if (m_host.getNetServer() != nullptr && m_host.getNetServer()->getAddressText(playerId, address)) {
         // The ban holds on every port of the address.
-        m_server.addAddressToBanList(address.substr(0, address.rfind(':')), duration);
+        m_host.administration().addAddressToBanList(address.substr(0, address.rfind(':')), duration);
     }
     kickPlayer(playerId);
 }
@@ -333,17 +337,18 @@ void ServerVotes::processKicks()
     std::vector<int32_t> list;
     list.swap(m_kickList);
     for (int32_t id : list) {
-        if (m_server.getConnection(id) == nullptr)
+        if (m_host.connections().getConnection(id) == nullptr)
             continue;
         std::string reason;
-        if (IPlayer* player = m_server.playerOf(id)) {
-            m_server.serverMessage(formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
+        if (IPlayer* player = m_host.connections().playerOf(id)) {
+            m_host.chat().serverMessage(
+                formatString("Player %s was kicked from the server.\n", player->getName().c_str()));
             if (TWPlayer* game = TWPlayer::from(player))
                 reason = game->game().kickReason;
-            m_server.tearDownPlayer(player);
+            m_host.connections().tearDownPlayer(player);
         }
         DebugMessage(DTWarning, c_serverVotesSource, __LINE__) << "about to kick player with message: \"" << reason << "\"";
-        m_server.closeConnection(id, GameServer::c_closeKicked, reason);
+        m_host.connections().closeConnection(id, c_closeKicked, reason);
     }
 }
 
@@ -356,36 +361,5 @@ void ServerVotes::changeMap(int32_t mapIndex)
     }
     app->changeLevel(app->getMapList()[size_t(mapIndex)]);
 }
-
-// ---- the server's forwarders ----
-
-bool GameServer::castVote(int32_t type, int32_t casterId, int32_t subject, int32_t option, int32_t team)
-{
-    return m_votes->castVote(type, casterId, subject, option, team);
-}
-
-void GameServer::updateVotes() { m_votes->updateVotes(); }
-
-void GameServer::cancelVotesOf(int32_t playerId) { m_votes->cancelVotesOf(playerId); }
-
-Vote* GameServer::findVote(int32_t type, int32_t team) { return m_votes->findVote(type, team); }
-
-float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
-
-void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
-
-const std::array<uint8_t, 256>& GameServer::getMapVoteTally() const { return m_votes->getMapVoteTally(); }
-
-int32_t GameServer::getVotesShown() const { return m_votes->getVotesShown(); }
-
-const ShownVote& GameServer::getLastShownVote() const { return m_votes->getLastShownVote(); }
-
-void GameServer::kickPlayer(int32_t playerId) { m_votes->kickPlayer(playerId); }
-
-void GameServer::banPlayer(int32_t playerId, const std::string& duration) { m_votes->banPlayer(playerId, duration); }
-
-void GameServer::processKicks() { m_votes->processKicks(); }
-
-void GameServer::changeMap(int32_t mapIndex) { m_votes->changeMap(mapIndex); }
 
 } // namespace tovi::tw

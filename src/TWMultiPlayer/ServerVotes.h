@@ -3,7 +3,7 @@
  * of kicks. Every request is a yes for its subject; a vote passes at the
  * first update after its needed yes votes are in, or fails when its time
  * runs out. It reaches the players, the connections and the messages
- * through the server that owns it.
+ * through its host.
  */
 #pragma once
 
@@ -17,14 +17,16 @@
 
 namespace tovi::tw {
 
-class GameServer;
 class GEVote;
+class ServerHost;
 
 class ServerVotes {
 public:
     static constexpr double c_minSecondsBetweenVotes = 180.0;
+    // The reason a kicked player's connection closes with.
+    static constexpr int32_t c_closeKicked = 21;
 
-    explicit ServerVotes(GameServer& server) : m_server(server) {}
+    explicit ServerVotes(ServerHost& host) : m_host(host) {}
     ServerVotes(const ServerVotes&) = delete;
     ServerVotes& operator=(const ServerVotes&) = delete;
 
@@ -59,7 +61,7 @@ private:
     void endVoteTargetGone(Vote& vote);
     void showVote(const GEVote& event);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     Vote m_mapVote{kov2::world::VTMap};
     Vote m_kickVote{kov2::world::VTKick};
     // Teams 1 and 2.

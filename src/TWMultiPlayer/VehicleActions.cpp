@@ -18,6 +18,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
@@ -99,7 +100,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     }
     // An empty vehicle still holding a dead occupant's soldier lets it go.
     if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
-        m_server.destroyObject(held);
+        m_server.objects().destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
     // What the player drives moves with his tick only, once per tick.
     setObjectTreeMode(player->getVehicle(), false);

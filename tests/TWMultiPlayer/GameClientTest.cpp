@@ -37,6 +37,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DemoLevel.h"
 #include "support/DiskFiles.h"
@@ -761,7 +762,7 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     // A known object: its answered action leaves, the three after it are simulated again.
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    world::IObject* object = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* object = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(object, nullptr);
     const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
     ASSERT_NE(id, 0);
@@ -775,7 +776,7 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     m_client->setLocalSimulation(false);
     EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));
     EXPECT_EQ(m_client->getReplayCount(), 1u);
-    m_server->destroyObject(object);
+    m_server->objects().destroyObject(object);
     m_client->setLocalPlayer(nullptr);
     player->release();
 }
@@ -789,7 +790,7 @@ TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
     run(3);
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    world::IObject* object = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* object = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(object, nullptr);
     const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
     ClientConnection* served = m_server->getConnection(0);
@@ -809,7 +810,7 @@ TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
     EXPECT_EQ(m_client->getLastCorrectionFrame(), 4);
     EXPECT_TRUE(player->getActionBuffer()->empty() || player->getActionBuffer()->front().sequence > 4)
         << "the answered actions are gone";
-    m_server->destroyObject(object);
+    m_server->objects().destroyObject(object);
     m_client->setLocalPlayer(nullptr);
     player->release();
 }
@@ -862,7 +863,7 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
     // A free camera to sit in (the join's level load started the templates afresh).
     world::IObjectTemplate* camera = world::objectTemplateManager->createTemplateByClassName("FreeCamera", "SeatCamera");
     ASSERT_NE(camera, nullptr);
-    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* seat = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(seat, nullptr);
     ASSERT_TRUE(m_client->enterVehicleAt(local, seat, true, 0));
     m_client->applyGameInputs(local, input, GameClient::c_inputModeNormal);
@@ -871,7 +872,7 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
     EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11, 7, 11}));
     local->setVehicle(nullptr, -1);
     TWPlayer::from(local)->setBodyObject(nullptr);
-    m_server->destroyObject(seat);
+    m_server->objects().destroyObject(seat);
 }
 
 TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
@@ -914,7 +915,7 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
             cameras.push_back(entry.second);
     EXPECT_GE(cameras.size(), 2u);
     for (world::IObject* object : cameras)
-        m_server->destroyObject(object);
+        m_server->objects().destroyObject(object);
     GEDestroyObject gone(4321);
     m_client->handleGameEvent(&gone);
     EXPECT_TRUE(capture.contains(DTError, "Failed to destroy requested object"));
@@ -1004,7 +1005,7 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
                          result, EFNone);
     auto spawn = [this](const char* name) {
         world::IObjectTemplate* t = world::objectTemplateManager->getTemplateByName(name);
-        return t != nullptr ? m_server->createObjectOnAllClients(t, Vec3(), Vec3(), false, 0) : nullptr;
+        return t != nullptr ? m_server->objects().createObjectOnAllClients(t, Vec3(), Vec3(), false, 0) : nullptr;
     };
     auto idOf = [](world::IObject* object) {
         world::Networkable* part = object != nullptr ? world::networkableOf(object) : nullptr;
@@ -1086,7 +1087,7 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
         player->setBodyObject(nullptr);
     }
     for (world::IObject* object : {soldier, other, kit, item, camera})
-        m_server->destroyObject(object);
+        m_server->objects().destroyObject(object);
 }
 
 // ---- the client's requests, views and vehicles ----
@@ -1172,8 +1173,8 @@ TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExtern
     ASSERT_NE(eve, nullptr);
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    world::IObject* seat = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
-    world::IObject* mine = m_server->createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* seat = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
+    world::IObject* mine = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(seat, nullptr);
     ASSERT_NE(mine, nullptr);
     ASSERT_TRUE(m_client->enterVehicleAt(eve, seat, true, 0));
@@ -1205,8 +1206,8 @@ TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExtern
         p->setVehicle(nullptr, -1);
         TWPlayer::from(p)->setBodyObject(nullptr);
     }
-    m_server->destroyObject(seat);
-    m_server->destroyObject(mine);
+    m_server->objects().destroyObject(seat);
+    m_server->objects().destroyObject(mine);
 }
 
 TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
@@ -1234,9 +1235,9 @@ TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Met
     run(3);
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    world::IObject* ahead = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 10.0f), Vec3(), false, 0);
-    world::IObject* behind = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, -10.0f), Vec3(), false, 0);
-    world::IObject* far = m_server->createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 601.0f), Vec3(), false, 0);
+    world::IObject* ahead = m_server->objects().createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 10.0f), Vec3(), false, 0);
+    world::IObject* behind = m_server->objects().createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, -10.0f), Vec3(), false, 0);
+    world::IObject* far = m_server->objects().createObjectOnAllClients(camera, Vec3(0.0f, 0.0f, 601.0f), Vec3(), false, 0);
     ASSERT_NE(ahead, nullptr);
     ASSERT_NE(behind, nullptr);
     ASSERT_NE(far, nullptr);
@@ -1256,7 +1257,7 @@ TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Met
     }
     part->getInfo()->setPredictionMode(mode);
     for (world::IObject* object : {ahead, behind, far})
-        m_server->destroyObject(object);
+        m_server->objects().destroyObject(object);
 }
 
 // A vote's target travels in a byte: one outside it is refused, not wrapped
@@ -1314,7 +1315,7 @@ TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
     world::IObjectTemplate* holder = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     world::IObjectTemplate* eyeTemplate = world::objectTemplateManager->getTemplateByName("ClientTestEye");
     ASSERT_NE(eyeTemplate, nullptr);
-    world::IObject* vehicle = m_server->createObjectOnAllClients(holder, Vec3(), Vec3(), false, 0);
+    world::IObject* vehicle = m_server->objects().createObjectOnAllClients(holder, Vec3(), Vec3(), false, 0);
     ASSERT_NE(vehicle, nullptr);
     world::IObject* eye = eyeTemplate->createObject();
     vehicle->addChild(eye);
@@ -1355,7 +1356,7 @@ TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
     m_client->getLocalPlayer()->setVehicle(nullptr, -1);
     if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
         bob->setBodyObject(nullptr);
-    m_server->destroyObject(vehicle);
+    m_server->objects().destroyObject(vehicle);
 }
 
 // A destroyed network object takes its children along: their own network

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HostedRoundTest.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "WireClient.h"
 #include "support/TestSupport.h"
 #include "support/TransportScope.h"
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeletePath{"RemoveFromWorld", [](GameServer&, world::IObject* car) { car->removeFromWorld(); }, true},
         DeletePath{"TemplateDelete", [](GameServer&, world::IObject*) { console("ObjectTemplate.delete DemoCar"); },
                    true},
-        DeletePath{"DestroyObject", [](GameServer& server, world::IObject* car) { server.destroyObject(car); }, true},
+        DeletePath{"DestroyObject", [](GameServer& server, world::IObject* car) { server.objects().destroyObject(car); }, true},
         DeletePath{"ConsoleDeleteAll", [](GameServer&, world::IObject*) { console("Object.deleteAll"); }, false},
         DeletePath{"LevelChange",
                    [](GameServer& server, world::IObject*) {
@@ -210,7 +211,7 @@ TEST_F(NetworkedDeleteFixture, ACreationQueuedBeforeItsTemplateIsDeletedIsSentWi
     ASSERT_NE(carTemplate, nullptr);
     const uint32_t templateId = uint32_t(carTemplate->getId());
     const uint16_t carId =
-        networkIdOf(m_server->createObjectOnAllClients(carTemplate, Vec3(120, 31, 100), Vec3(), false, 0));
+        networkIdOf(m_server->objects().createObjectOnAllClients(carTemplate, Vec3(120, 31, 100), Vec3(), false, 0));
     ASSERT_NE(carId, 0);
 
     halvo::test::MessageCapture capture;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostedRoundTest.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "support/DemoLevel.h"
 #include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
@@ -206,7 +207,7 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     TWPlayer* alice = add("Alice", 1, 0);
     // The view's object is one the clients know: a networked car Alice sits in.
     useNetworkManager();
-    world::IObject* car = m_server->createObjectOnAllClients(world::objectTemplateManager->getTemplateByName("DemoCar"),
+    world::IObject* car = m_server->objects().createObjectOnAllClients(world::objectTemplateManager->getTemplateByName("DemoCar"),
                                                              Vec3(130, 31, 100), Vec3(), false, 0);
     ASSERT_NE(car, nullptr);
     const uint16_t view = tovi::tw::networkIdOfObject(car);
@@ -233,7 +234,7 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     EXPECT_EQ(camera->getViewMode(), before) << "restoring twice changes nothing";
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
     alice->setVehicle(nullptr, -1);
-    m_server->destroyObject(car);
+    m_server->objects().destroyObject(car);
 }
 
 // A client names the object of his scope: only a part of the vehicle he sits
@@ -246,9 +247,9 @@ TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPla
     std::string result;
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 1\n", result, EFNone);
     world::IObjectTemplate* carTemplate = world::objectTemplateManager->getTemplateByName("DemoCar");
-    world::IObject* aliceCar = m_server->createObjectOnAllClients(carTemplate, Vec3(130, 31, 100), Vec3(), false, 0);
-    world::IObject* bobCar = m_server->createObjectOnAllClients(carTemplate, Vec3(150, 31, 100), Vec3(), false, 0);
-    world::IObject* elsewhere = m_server->createObjectOnAllClients(
+    world::IObject* aliceCar = m_server->objects().createObjectOnAllClients(carTemplate, Vec3(130, 31, 100), Vec3(), false, 0);
+    world::IObject* bobCar = m_server->objects().createObjectOnAllClients(carTemplate, Vec3(150, 31, 100), Vec3(), false, 0);
+    world::IObject* elsewhere = m_server->objects().createObjectOnAllClients(
         world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(3, 40, 7), Vec3(), false, 0);
     ASSERT_TRUE(aliceCar != nullptr && bobCar != nullptr && elsewhere != nullptr);
     TWPlayer* alice = add("Alice", 1, 0);
@@ -291,7 +292,7 @@ TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPla
 
     bob->setVehicle(nullptr, -1);
     for (world::IObject* object : {aliceCar, bobCar, elsewhere})
-        m_server->destroyObject(object);
+        m_server->objects().destroyObject(object);
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
 }
 

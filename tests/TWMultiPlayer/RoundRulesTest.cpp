@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostedRoundTest.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "support/DemoLevel.h"
 #include "support/EventLogApplication.h"
 #include "support/GameApplicationStub.h"
@@ -560,8 +561,8 @@ TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayA
 
     client->release();
     world::setCurrentGame(serverGame);
-    m_server->destroyObject(edge);
-    m_server->destroyObject(inside);
+    m_server->objects().destroyObject(edge);
+    m_server->objects().destroyObject(inside);
 }
 
 #include <memory>
@@ -661,7 +662,7 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     carTemplate->m_cameraDelayDistance = 0.0f;
     client->release();
     world::setCurrentGame(serverGame);
-    m_server->destroyObject(car);
+    m_server->objects().destroyObject(car);
     if (network != nullptr) {
         io::networkManager = nullptr;
         network.reset();
@@ -719,7 +720,7 @@ TEST_F(RoundRulesTest, TheClientsCarStopsItsEngineWhenItsDriverLeaves)
 
     client->release();
     world::setCurrentGame(serverGame);
-    m_server->destroyObject(car);
+    m_server->objects().destroyObject(car);
 }
 
 // The client seats its player in a soldier the server made: the soldier must
@@ -746,7 +747,7 @@ TEST_F(RoundRulesTest, TheClientsSoldierKnowsThePlayerSpawnedIntoIt)
 
     client->release();
     world::setCurrentGame(serverGame);
-    m_server->destroyObject(soldier);
+    m_server->objects().destroyObject(soldier);
 }
 
 // ---- the multiplayer gate's round, on the server's own players ----

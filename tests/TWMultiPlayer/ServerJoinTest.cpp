@@ -35,6 +35,8 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
+#include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 #include "WireClient.h"
@@ -961,7 +963,7 @@ TEST_F(ServerJoinTest, TheRelevancePassKeepsWhatThePlayerSeesAndDropsTheRest)
     EXPECT_NE(ghosts->findGhost(id), nullptr);
 
     // Destroyed, its ghost goes out as a deletion and is gone.
-    EXPECT_TRUE(m_server->destroyObject(crate));
+    EXPECT_TRUE(m_server->objects().destroyObject(crate));
     run(3);
     EXPECT_EQ(ghosts->findGhost(id), nullptr);
     EXPECT_EQ(client.closedWith, 0);
@@ -1000,15 +1002,15 @@ TEST_F(ServerJoinTest, AKickVoteNeedsItsMajorityAndPassesAtTheFirstUpdateAfterIt
     for (const Case& c : cases) {
         std::vector<int32_t> ids = addVoteTestPlayers(*m_server, c.players, 1);
         const int32_t target = ids.back();
-        Vote* vote = m_server->findVote(world::VTKick, 0);
+        Vote* vote = m_server->votes().findVote(world::VTKick, 0);
         for (int32_t i = 0; i < c.needed; ++i) {
-            EXPECT_TRUE(m_server->castVote(world::VTKick, ids[size_t(i)], target, 0, 0));
+            EXPECT_TRUE(m_server->votes().castVote(world::VTKick, ids[size_t(i)], target, 0, 0));
             EXPECT_EQ(vote->getVotesNeeded(), c.needed) << c.players << " players";
-            m_server->updateVotes();
+            m_server->votes().updateVotes();
             EXPECT_EQ(vote->isActive(), i + 1 < c.needed) << "passes at the update after the last yes";
         }
-        EXPECT_EQ(m_server->getLastShownVote().status, 2);
-        EXPECT_EQ(m_server->getLastShownVote().needed, 0);
+        EXPECT_EQ(m_server->votes().getLastShownVote().status, 2);
+        EXPECT_EQ(m_server->votes().getLastShownVote().needed, 0);
         for (int32_t id : ids)
             m_server->destroyPlayer(m_server->getPlayer(id));
         clock().advance(200000); // past the minimum time between a player's votes
@@ -1026,54 +1028,54 @@ TEST_F(ServerJoinTest, VoteRequestsAreRefusedByTheirRules)
     std::vector<int32_t> ids = addVoteTestPlayers(*m_server, 10, 1);
     const int32_t caster = ids[0];
     MessageCapture capture;
-    ASSERT_TRUE(m_server->castVote(world::VTKick, caster, ids[9], 0, 0));
-    EXPECT_FALSE(m_server->castVote(world::VTKick, ids[1], ids[8], 0, 0));
+    ASSERT_TRUE(m_server->votes().castVote(world::VTKick, caster, ids[9], 0, 0));
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKick, ids[1], ids[8], 0, 0));
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Kick Vote already in progress."), 1u);
     // The same target counts in the running vote; a second vote of one voter changes nothing.
-    const int32_t shown = m_server->getVotesShown();
-    EXPECT_TRUE(m_server->castVote(world::VTKick, ids[1], ids[9], 0, 0));
-    EXPECT_EQ(m_server->getVotesShown(), shown + 1);
-    EXPECT_TRUE(m_server->castVote(world::VTKick, ids[1], ids[9], 1, 0));
-    Vote* kick = m_server->findVote(world::VTKick, 0);
+    const int32_t shown = m_server->votes().getVotesShown();
+    EXPECT_TRUE(m_server->votes().castVote(world::VTKick, ids[1], ids[9], 0, 0));
+    EXPECT_EQ(m_server->votes().getVotesShown(), shown + 1);
+    EXPECT_TRUE(m_server->votes().castVote(world::VTKick, ids[1], ids[9], 1, 0));
+    Vote* kick = m_server->votes().findVote(world::VTKick, 0);
     EXPECT_EQ(kick->getVote(ids[1]), 0) << "the first vote stands";
     EXPECT_EQ(kick->getCount(1), 0);
-    EXPECT_EQ(m_server->getVotesShown(), shown + 1) << "a repeated vote is not announced again";
+    EXPECT_EQ(m_server->votes().getVotesShown(), shown + 1) << "a repeated vote is not announced again";
 
     // Run out with 2 yes of 6 needed.
     clock().advance(61000);
-    m_server->updateVotes();
+    m_server->votes().updateVotes();
     EXPECT_FALSE(kick->isActive());
-    EXPECT_EQ(m_server->getLastShownVote().status, 1);
-    EXPECT_EQ(m_server->getLastShownVote().needed, 4);
+    EXPECT_EQ(m_server->votes().getLastShownVote().status, 1);
+    EXPECT_EQ(m_server->votes().getLastShownVote().needed, 4);
 
     // 100 s after his kick vote the caster cannot start another, but can start a map vote.
     clock().advance(39000);
-    EXPECT_FALSE(m_server->castVote(world::VTKick, caster, ids[9], 0, 0));
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKick, caster, ids[9], 0, 0));
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Minimum 180 seconds between issuing votes."), 1u);
-    EXPECT_TRUE(m_server->castVote(world::VTMap, caster, 1, 0, 0));
-    EXPECT_EQ(m_server->getMapVoteTally()[1], 1);
-    EXPECT_FALSE(m_server->castVote(world::VTMap, ids[1], 2, 0, 0));
+    EXPECT_TRUE(m_server->votes().castVote(world::VTMap, caster, 1, 0, 0));
+    EXPECT_EQ(m_server->votes().getMapVoteTally()[1], 1);
+    EXPECT_FALSE(m_server->votes().castVote(world::VTMap, ids[1], 2, 0, 0));
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Map Vote already in progress."), 1u);
 
     // Team kick votes exist for teams 1 and 2 only.
     const int32_t loner = m_server->addLocalPlayer("Loner", 1);
     TWPlayer::from(m_server->getPlayer(loner))->setTeam(-1);
     TWPlayer::from(m_server->getPlayer(ids[9]))->setTeam(-1);
-    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, loner, ids[9], 0, 0));
-    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, loner, ids[9], 0, 5));
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKickTeam, loner, ids[9], 0, 0));
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKickTeam, loner, ids[9], 0, 5));
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Kick Vote (Team) Failed: Target player not on the same team."),
               2u);
-    EXPECT_FALSE(m_server->castVote(world::VTKickTeam, ids[2], ids[9], 0, 0)) << "target on another team";
-    EXPECT_TRUE(m_server->castVote(world::VTKickTeam, ids[2], ids[3], 0, 0));
-    EXPECT_EQ(m_server->findVote(world::VTKickTeam, 1)->getVotesNeeded(), 6) << "the 9 players of team 1";
-    EXPECT_FALSE(m_server->castVote(world::VTKick, ids[2], 77, 0, 0));
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKickTeam, ids[2], ids[9], 0, 0)) << "target on another team";
+    EXPECT_TRUE(m_server->votes().castVote(world::VTKickTeam, ids[2], ids[3], 0, 0));
+    EXPECT_EQ(m_server->votes().findVote(world::VTKickTeam, 1)->getVotesNeeded(), 6) << "the 9 players of team 1";
+    EXPECT_FALSE(m_server->votes().castVote(world::VTKick, ids[2], 77, 0, 0));
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Target player not found."), 1u);
 
     // The map list's entry after the last is no map.
-    m_server->changeMap(2);
+    m_server->votes().changeMap(2);
     EXPECT_TRUE(capture.contains(DTWarning, "Voted map not in maplist anymore!"));
     EXPECT_TRUE(app.changedTo.empty());
-    m_server->changeMap(1);
+    m_server->votes().changeMap(1);
     ASSERT_EQ(app.changedTo.size(), 1u);
     EXPECT_EQ(app.changedTo[0].map, "Other");
     setGameApplication(previous);
@@ -1094,7 +1096,7 @@ TEST_F(ServerJoinTest, ClientVotesActForTheSenderAndAPassedKickBansForTheRound)
     voter.send(request);
     voter.send(request);
     run();
-    Vote* kick = m_server->findVote(world::VTKick, 0);
+    Vote* kick = m_server->votes().findVote(world::VTKick, 0);
     EXPECT_EQ(kick->getVote(0), 0);
     EXPECT_EQ(kick->getVote(1), -1);
     auto announced = voter.all<GEVote>(GameEventType::GEVote);
@@ -1127,11 +1129,11 @@ TEST_F(ServerJoinTest, AKickVoteWhoseTargetLeavesEndsOnce)
     WireClient& target = addClient();
     join(target, "Ben", 1);
     std::vector<int32_t> ids = addVoteTestPlayers(*m_server, 3, 1);
-    ASSERT_TRUE(m_server->castVote(world::VTKick, ids[0], 0, 0, 0));
+    ASSERT_TRUE(m_server->votes().castVote(world::VTKick, ids[0], 0, 0, 0));
     MessageCapture capture;
     m_clients.front().reset();
     run();
-    EXPECT_FALSE(m_server->findVote(world::VTKick, 0)->isActive());
+    EXPECT_FALSE(m_server->votes().findVote(world::VTKick, 0)->isActive());
     EXPECT_EQ(countVoteTestLines(capture, DTWarning, "player not found"), 1u);
 }
 
@@ -1442,7 +1444,7 @@ TEST_F(ServerJoinTest, SuicideAndScopeRequestsActForTheSendersOwnPlayer)
     a->setAlive(true);
     b->setAlive(true);
     // Bob sits in an object of his own, as in a soldier.
-    world::IObject* body = m_server->createObjectOnAllClients(
+    world::IObject* body = m_server->objects().createObjectOnAllClients(
         world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera"), Vec3(), Vec3(), false, 0);
     ASSERT_NE(body, nullptr);
     b->setVehicle(body, -1);
@@ -1475,7 +1477,7 @@ TEST_F(ServerJoinTest, AVoteSentToTheClientsIsLoggedWithItsFields)
     join(ann, "Ann", 1);
     join(ben, "Ben", 1);
     MessageCapture capture;
-    ASSERT_TRUE(m_server->castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
+    ASSERT_TRUE(m_server->votes().castVote(world::VTKick, ann.id(), ben.id(), 0, 0));
     const std::string start = "VoteEvent: m_voteItem=" + std::to_string(ben.id()) +
                               " m_votesYes=1 m_votesNo=0 m_votesNeeded=2 m_voteCaster=" + std::to_string(ann.id()) +
                               " m_voteTime=";
@@ -1855,6 +1857,6 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     EXPECT_FALSE(m_server->spawnPlayer(m_server->getPlayer(0)));
     run();
-    EXPECT_EQ(bob.closedWith, GameServer::c_closeKicked);
+    EXPECT_EQ(bob.closedWith, ServerVotes::c_closeKicked);
     EXPECT_EQ(m_server->getConnection(0), nullptr);
 }

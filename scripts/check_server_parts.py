@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""The shape of the game server and its parts in src/TWMultiPlayer/:
+
+    python3 scripts/check_server_parts.py            # the figures and the loops
+    python3 scripts/check_server_parts.py --check    # fails when a figure passes its ceiling
+
+A unit is a file stem (X.h with X.cpp); a source without a header of its own
+belongs to the class whose bodies it holds most. It counts
+ - the loops of the unit include graph (strongly connected sets of units),
+ - the includes that run back up: a part (a Server* or Client* unit) that
+   includes the hub it belongs to (GameServer.h, GameClient.h), and any
+   include of the program layer (TWMainNewRend/),
+ - the public methods GameServer.h declares, and the out-of-line GameServer
+   bodies that only forward one call to a part.
+The ceilings below only come down: lower one when a figure drops.
+"""
+import re
+import sys
+from pathlib import Path
+
+CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 222, "one-line forwards": 135}
+
+FOLDER = "TWMultiPlayer"
+HUBS = {"GameServer", "GameClient"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+
+
+QUALIFIED = re.compile(r"^[\w:<>&*, ]*?\b(\w+)::~?\w+\(", re.M)
+
+
+def unit_of(path, text):
+    if path.suffix == ".h" or path.with_suffix(".h").exists():
+        return path.stem
+    owners = [name for name in QUALIFIED.findall(text) if (path.parent / f"{name}.h").exists()]
+    return max(set(owners), key=owners.count) if owners else path.stem
+
+
+def units(src):
+    graph, upward = {}, []
+    for path in sorted((src / FOLDER).glob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        text = path.read_text(encoding="utf-8", errors="replace")
+        stem = unit_of(path, text)
+        graph.setdefault(stem, set())
+        for header in INCLUDE.findall(text):
+            target = Path(header)
+            if header.startswith("TWMainNewRend/"):
+                upward.append(f"{path.name} includes {header}")
+            if target.parent.as_posix() != FOLDER or target.stem == stem:
+                continue
+            graph[stem].add(target.stem)
+            if target.stem in HUBS and stem not in HUBS and stem.startswith(("Server", "Client")):
+                upward.append(f"{path.name} includes {header}")
+    return graph, upward
+
+
+def loops(graph):
+    """Tarjan's strongly connected sets of more than one unit."""
+    index, low, stack, on, found = {}, {}, [], set(), []
+    sys.setrecursionlimit(10000)
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on.add(node)
+        for nxt in graph.get(node, ()):
+            if nxt not in graph:
+                continue
+            if nxt not in index:
+                visit(nxt)
+                low[node] = min(low[node], low[nxt])
+            elif nxt in on:
+                low[node] = min(low[node], index[nxt])
+        if low[node] == index[node]:
+            part = []
+            while True:
+                top = stack.pop()
+                on.discard(top)
+                part.append(top)
+                if top == node:
+                    break
+            if len(part) > 1:
+                found.append(sorted(part))
+
+    for node in sorted(graph):
+        if node not in index:
+            visit(node)
+    return found
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    return re.sub(r"//[^\n]*", "", text)
+
+
+def public_methods(header):
+    text = strip_comments(header.read_text(encoding="utf-8"))
+    start = re.search(r"\nclass GameServer\b[^;{]*\{", text)
+    if start is None:
+        return 0
+    body, depth, i = [], 1, start.end()
+    while depth and i < len(text):
+        c = text[i]
+        depth += c == "{"
+        depth -= c == "}"
+        # Only the class's own level: inline bodies are skipped.
+        body.append(c if depth == 1 or (depth == 2 and c == "{") else ("\n" if c == "\n" else ""))
+        i += 1
+    access, count = "private", 0
+    for statement in re.split(r"[;{]", "".join(body)):
+        for label in re.findall(r"\b(public|private|protected)\s*:", statement):
+            access = label
+        statement = re.sub(r"\b(public|private|protected)\s*:", "", statement).strip()
+        if access != "public" or "(" not in statement:
+            continue
+        if re.match(r"(using|static constexpr|friend|typedef)\b", statement):
+            continue
+        count += 1
+    return count
+
+
+def one_line_forwards(src):
+    forward = re.compile(
+        r"^[^\n;{}]*\bGameServer::(\w+)\([^;{}]*\)\s*(const\s*)?(override\s*)?\n?\{\s*"
+        r"(return\s+)?(m_\w+->|\w+\(\)\.)\w+\([^;{}]*\);\s*\}",
+        re.M)
+    return sum(len(forward.findall(strip_comments(p.read_text(encoding="utf-8"))))
+               for p in sorted((src / FOLDER).glob("*.cpp")))
+
+
+def main():
+    src = Path(__file__).resolve().parent.parent / "src"
+    graph, upward = units(src)
+    sets = loops(graph)
+    figures = {
+        "loop units": sum(len(s) for s in sets),
+        "upward includes": len(upward),
+        "public methods": public_methods(src / FOLDER / "GameServer.h"),
+        "one-line forwards": one_line_forwards(src),
+    }
+    for part in sets:
+        print(f"loop of {len(part)} units: {' '.join(part)}")
+    for line in upward:
+        print(f"runs back up: {line}")
+    failed = False
+    for name, value in figures.items():
+        over = value > CEILINGS[name]
+        failed |= over
+        print(f"{name}: {value} (ceiling {CEILINGS[name]}){'  <- over the ceiling' if over else ''}")
+    return 1 if failed and "--check" in sys.argv[1:] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,70 @@
+/*
+ * ServerHost: what the parts of the game server share and how they reach each
+ * other. GameServer owns the parts (connections and joins, rounds and
+ * spawning, damage, ghosting, votes, chat, score, players, administration,
+ * objects made on every client) and hands each this interface at
+ * construction; a part asks another through it:
+ *
+ *     ServerVotes::ServerVotes(ServerHost& host) : m_host(host) {}
+ *     m_host.connections().closeConnection(id, c_closeKicked, reason);
+ *
+ * Players and objects it returns are valid for the current frame only.
+ */
+#pragma once
+
+#include <cstdint>
+
+namespace tovi::kov2::io {
+class NetServer;
+}
+
+namespace tovi::tw {
+
+class Game;
+class HostSettings;
+struct RoundSettings;
+class ServerAdministration;
+class ServerChat;
+class ServerConnections;
+class ServerDamage;
+class ServerGhosts;
+class ServerObjects;
+class ServerPlayers;
+class ServerRounds;
+class ServerScore;
+class ServerVotes;
+
+class ServerHost {
+public:
+    // The game the parts make up: its players and objects.
+    virtual Game& game() = 0;
+
+    // ---- the parts ----
+    virtual ServerConnections& connections() = 0;
+    virtual ServerRounds& rounds() = 0;
+    virtual ServerDamage& damage() = 0;
+    virtual ServerGhosts& ghosting() = 0;
+    virtual ServerVotes& votes() = 0;
+    virtual ServerChat& chat() = 0;
+    virtual ServerScore& score() = 0;
+    virtual ServerPlayers& players() = 0;
+    virtual ServerAdministration& administration() = 0;
+    virtual ServerObjects& objects() = 0;
+
+    // ---- the settings of the start and of the round ----
+    virtual HostSettings& settings() = 0;
+    virtual RoundSettings& round() = 0;
+
+    // ---- time, state and the transport ----
+    virtual int32_t getServerFrame() const = 0;
+    virtual int32_t getRoundState() const = 0;
+    // Tells every connection.
+    virtual void setRoundState(int32_t state) = 0;
+    // The transport while the server runs, else null.
+    virtual kov2::io::NetServer* getNetServer() const = 0;
+
+protected:
+    ~ServerHost() = default;
+};
+
+} // namespace tovi::tw
