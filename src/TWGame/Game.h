@@ -25,6 +25,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectRef.h"
+#include "TWGame/GameStatistics.h"
 
 namespace tovi::tw {
 
@@ -106,6 +107,8 @@ public:
     virtual void setActiveCombatArea(float x1, float y1, float x2, float y2);
     virtual void getActiveCombatArea(float& x1, float& y1, float& x2, float& y2);
     kov2::world::CombatArea getActiveCombatArea() override;
+    // What the statistics overlays read; null for a game without a transport.
+    virtual GameStatistics* statistics() { return nullptr; }
     virtual float getMaxNameTagDistance() { return m_maxNameTagDistance; }
     virtual float getMaxNameTagDistanceScope() { return m_maxNameTagDistanceScope; }
     // Refused (false, nothing changed) above 8 characters; else the game and
@@ -246,5 +249,12 @@ protected:
     std::array<uint8_t, c_voteTableSize> m_playerVotesA{};
     std::array<uint8_t, c_voteTableSize> m_playerVotesB{};
 };
+
+// The statistics view of the game; null between games and for a game without one.
+inline GameStatistics* statisticsOf(kov2::world::IGame* game)
+{
+    auto* own = dynamic_cast<Game*>(game);
+    return own != nullptr ? own->statistics() : nullptr;
+}
 
 } // namespace tovi::tw

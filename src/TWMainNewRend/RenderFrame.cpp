@@ -38,15 +38,14 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/IObjectDrawer.h"
 #include "Engine/WorldObjTemplFx/SkidMarkStore.h"
-#include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/FrameScopes.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/SoundSetup.h"
-#include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/ServerDamage.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/AreaObject.h"
 
@@ -64,7 +63,6 @@ namespace {
 
 constexpr const char* c_renderFrameSource = "TWMainNewRend\\RenderSetup";
 constexpr int c_vsyncUnread = 4711;
-constexpr int32_t c_gameStatePaused = 4;
 // Objects frame interpolation moves: both flags set, and found in the view.
 constexpr uint32_t c_interpolatedFlags = 0x2000000 | 0x8;
 constexpr uint32_t c_viewQueryMask = 0x2000002;
@@ -77,59 +75,6 @@ constexpr uint32_t c_soundCircleSegments = 10;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
 constexpr uint32_t c_frameFillWireframe = 2;
-constexpr uint32_t c_frameFogLinear = 3;
-constexpr uint32_t c_frameFogNone = 0;
-// The first-person pass samples the finest mip level whatever the distance.
-constexpr float c_fovPassMipBias = -10000.0f;
-
-// Nothing reaches the render states before they are bound to a device.
-bool frameStatesBound() { return States::getStackDepth() > 0; }
-
-// A render-state frame around a pass: pushed now, popped at the scope's end.
-class FrameStateScope {
-public:
-    FrameStateScope() : m_pushed(frameStatesBound())
-    {
-        if (m_pushed)
-            States::pushStates();
-    }
-    ~FrameStateScope()
-    {
-        if (m_pushed)
-            States::popStates();
-    }
-    FrameStateScope(const FrameStateScope&) = delete;
-    FrameStateScope& operator=(const FrameStateScope&) = delete;
-
-private:
-    bool m_pushed;
-};
-
-// A profiler section that exists only while the profiler runs.
-class Section {
-public:
-    Section(const char* name, unsigned* slot) : m_slot(slot)
-    {
-        if (theProfiler != nullptr && theProfiler->isEnabled())
-            theProfiler->startTimer(slot, name);
-        else
-            m_slot = nullptr;
-    }
-    ~Section()
-    {
-        if (m_slot != nullptr && *m_slot != Profiler::NoTimerId && theProfiler != nullptr && theProfiler->isEnabled())
-            theProfiler->stopTimer(*m_slot);
-    }
-    Section(const Section&) = delete;
-    Section& operator=(const Section&) = delete;
-
-private:
-    unsigned* m_slot;
-};
-
-#define FRAME_SECTION(var, name)                                                                                       \
-    static unsigned var##Slot = Profiler::NoTimerId;                                                                   \
-    Section var(name, &var##Slot)
 
 bool isRotationalBundle(IObject* object)
 {
@@ -379,7 +324,7 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     return view;
 }
 
-void RenderSetup::setSunLighting()
+void RenderSetup::applySunLighting() const
 {
     if (!frameStatesBound())
         return;
@@ -390,133 +335,12 @@ void RenderSetup::setSunLighting()
     States::setSpecularEnable(true);
 }
 
-void RenderSetup::renderPasses(rend::IRenderView* view)
-{
-    const float tick = m_frameInputs.tickLength;
-    fx::NewSky* sky = fx::sky();
-    if (sky != nullptr && m_drawSky) {
-        FRAME_SECTION(section, "Sky");
-        sky->moveClouds(tick);
-        sky->render(view);
-    }
-    if (frameStatesBound()) {
-        States::setFogMode(c_frameFogLinear, false);
-        States::setFogStart(m_fogStart);
-        States::setFogEnd(m_fogEnd);
-        States::setFogEnable(m_vertexFogEnable);
-        States::setFogColor(m_fogColor);
-    }
-    if (sky != nullptr)
-        setSunVector(sky->getSunLightDirection());
-    if (AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr) {
-        FrameStateScope lit;
-        setSunLighting();
-        ai->debugRender(0);
-    }
-    if (!m_drawObjects)
-        return;
-    if (geom::standardMeshRenderer != nullptr)
-        geom::standardMeshRenderer->setLightDirection(m_sunDirection);
-    {
-        FRAME_SECTION(objects, "Objects");
-        FrameStateScope lit;
-        setSunLighting();
-        if (auto* drawer = m_objectDrawer ? static_cast<world::IObjectDrawer*>(
-                                                m_objectDrawer->queryInterface(world::IObjectDrawer::c_iid))
-                                          : nullptr) {
-            drawer->setRenderView(view);
-            drawer->draw(tick);
-        }
-        {
-            FRAME_SECTION(opaque, "StandardMeshOpaque");
-            if (geom::standardMeshRenderer != nullptr)
-                geom::standardMeshRenderer->drawOpaquePass(m_drawOpaqueObjects);
-        }
-        if (auto* decals = queryInterfaceAs<world::IDecalManager>(m_decalManager.get()))
-            decals->draw();
-        if (m_drawTerrain) {
-            FRAME_SECTION(terrain, "Terrain");
-            // The terrain takes the sun once, before its first draw.
-            if (geom::terrainBase != nullptr) {
-                if (!m_terrainSunSet) {
-                    // The sky's sun vector points at the sun: the sun light's direction reversed.
-                    geom::terrainBase->setLightDirection(m_sunDirection * -1.0f);
-                    m_terrainSunSet = true;
-                }
-                geom::terrainBase->drawLand(view);
-            }
-        }
-        {
-            // Tracks lie on the ground: drawn once it is there, before the shadows darken it.
-            world::SkidMarkStore& tracks = world::SkidMarkStore::instance();
-            tracks.update(now());
-            tracks.draw(view, m_sunDirection * -1.0f);
-        }
-        if (m_frameInputs.shadowsOn) {
-            FRAME_SECTION(shadows, "Shadows");
-            if (m_shadowManager) {
-                if (sky != nullptr)
-                    m_shadowManager->setShadowLightDirection(sky->getSunLightDirection());
-                m_shadowManager->renderShadows(geom::terrainBase, view);
-            }
-        }
-        if (m_drawTerrain) {
-            FRAME_SECTION(water, "Terrain_Water");
-            if (geom::terrainBase != nullptr)
-                geom::terrainBase->drawWater(view, 0);
-        }
-        {
-            FRAME_SECTION(transparent, "StandardMeshTransparent");
-            if (geom::standardMeshRenderer != nullptr)
-                geom::standardMeshRenderer->drawTranslucentPass(m_drawTransparentObjects);
-        }
-        {
-            FRAME_SECTION(trees, "Trees");
-            if (geom::ITreeRenderer* treeRenderer = geom::theTreeRenderer())
-                treeRenderer->render(m_drawTrees);
-        }
-    }
-}
-
 void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
 {
     rend::IRenderView* view = preparePlayerView(player, mainView, true);
     if (view == nullptr)
         return;
-    renderPasses(view);
-    // What the object passes popped comes back now, not at the next draw.
-    States::restoreStates();
-    if (m_drawTranslucent) {
-        FRAME_SECTION(weatherSection, "Weather");
-        if (fx::NewWeather* weather = fx::weather())
-            weather->render(view, m_frameInputs.tickLength);
-    }
-    if (m_drawTranslucent) {
-        FRAME_SECTION(translucent, "Translucent");
-        // Sprites draw unfogged by the vertex fog of the passes before.
-        FrameStateScope unfogged;
-        if (frameStatesBound())
-            States::setFogMode(c_frameFogNone, false);
-        rend::renderer->drawTranslucent(view);
-    }
-    // The sun's flare belongs to the sky: over everything drawn so far.
-    if (m_drawSky) {
-        FRAME_SECTION(flares, "LensFlares");
-        if (!m_lensFlares)
-            m_lensFlares = std::make_unique<world::LensFlareRenderer>();
-        m_lensFlares->render(view);
-    }
-    if (m_drawObjects) {
-        if (world::IGame* game = m_frameInputs.game; game == nullptr || game->getGameState() != c_gameStatePaused)
-            rend::renderer->clear(rend::CFDepth, 0, 1.0f, 0);
-        FRAME_SECTION(fov, "StandardMeshFov");
-        FrameStateScope lit;
-        setSunLighting();
-        if (frameStatesBound())
-            States::setTextureMipmapBias(0, c_fovPassMipBias);
-        if (geom::standardMeshRenderer != nullptr)
-            geom::standardMeshRenderer->drawFovPass(m_drawOpaqueObjects);
-    }
+    m_viewPasses.draw({view, *this});
     restoreInterpolated();
 }
 
@@ -685,11 +509,11 @@ void RenderSetup::drawStatistics()
     if (ai != nullptr && !m_headless && canDrawText(OTAIStats))
         inWorldSpace([&] { ai->renderStatistics(*m_textFont.get(), 0); });
     world::IGame* game = m_frameInputs.game;
-    auto* server = game != nullptr ? dynamic_cast<GameServer*>(game) : nullptr;
-    if (server == nullptr)
+    GameStatistics* server = statisticsOf(game);
+    if (server == nullptr || !server->isHost())
         return;
     inWorldSpace([&] {
-        server->damage().drawDebugLines();
+        server->drawDebugLines();
         // The spawn lines show once SpawnPointManager.createLines built them.
         if (world::TWSpawnPointManager* spawns = world::getSpawnPointManager(); spawns != nullptr && spawns->areLinesBuilt())
             spawns->drawDebug();

@@ -30,13 +30,10 @@
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/NetworkStats.h"
-#include "Engine/IoNetworkProtocolNew/INetClient.h"
-#include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/IoNetworkProtocolNew/SWConnection.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/ShadowManager.h"
-#include "TWMultiPlayer/GameClient.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "Platform/PlatformSystem.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -183,18 +180,18 @@ void RenderSetup::drawAllocationStatistics()
         alive += tracked.m_liveBlocks[kind];
         calls += tracked.m_calls[kind];
     }
-    const int perFrame = int(calls - m_allocCallsBefore);
-    m_allocCallsBefore = calls;
-    m_allocMax = std::max(m_allocMax, perFrame);
-    m_allocMin = std::min(m_allocMin, perFrame);
+    const int perFrame = int(calls - m_counters.allocCallsBefore);
+    m_counters.allocCallsBefore = calls;
+    m_counters.allocMax = std::max(m_counters.allocMax, perFrame);
+    m_counters.allocMin = std::min(m_counters.allocMin, perFrame);
     drawText(8, 100, printed("Allocs: %d", int(alive)));
     drawText(8, 112, printed("Allocs calls: %d", int(calls)));
-    drawText(8, 124, printed("Calls/frame: %d Max: %d Min: %d", perFrame, m_allocMax, m_allocMin));
+    drawText(8, 124, printed("Calls/frame: %d Max: %d Min: %d", perFrame, m_counters.allocMax, m_counters.allocMin));
     // The window forgets its extremes every 101 drawings.
-    if (--m_allocCountdown < 0) {
-        m_allocMax = -1;
-        m_allocMin = 999999;
-        m_allocCountdown = 100;
+    if (--m_counters.allocCountdown < 0) {
+        m_counters.allocMax = -1;
+        m_counters.allocMin = 999999;
+        m_counters.allocCountdown = 100;
     }
 }
 
@@ -206,7 +203,7 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
     if (world::IObject* object = local->getVehicle()) {
         const Vec3 position = object->getAbsolutePosition();
         if (frameTime > 0.0f)
-            drawText(500, 350, printed("Speed: %f", double((position - m_speedProbe).length() / frameTime * 3.6f)));
+            drawText(500, 350, printed("Speed: %f", double((position - m_counters.speedProbe).length() / frameTime * 3.6f)));
         if (world::EnginePhysicsNode* engine = firstEngineNode(object)) {
             drawText(500, 360, printed("RPM: %f", double(engine->m_rpm)));
             drawText(500, 370, printed("Gear: %d", int(engine->m_gear)));
@@ -218,7 +215,7 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
             drawText(500, 410, printed("rotSpeed: %f", double(node->getRotationalVelocity().length())));
         }
         if (geom::terrainBase != nullptr)
-            drawText(500, 420, printed("Material: %u", unsigned(geom::terrainBase->getMaterial(m_speedProbe.x, m_speedProbe.z))));
+            drawText(500, 420, printed("Material: %u", unsigned(geom::terrainBase->getMaterial(m_counters.speedProbe.x, m_counters.speedProbe.z))));
         drawText(500, 430, printed("boundingRadius: %f", double(object->getBoundingRadius())));
         drawText(500, 440, printed("position: %f %f %f", double(position.x), double(position.y), double(position.z)));
         drawText(500, 450, printed("disabledFlag: %d", int(object->getFlags() & 1u)));
@@ -229,7 +226,7 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
             drawText(500, 470, printed("Shadow gen: %u", unsigned(m_shadowManager->getShadowsGenerated())));
             drawText(500, 480, printed("Shadow app: %u", unsigned(m_shadowManager->takeShadowsApplied())));
         }
-        m_speedProbe = position;
+        m_counters.speedProbe = position;
     }
     // Averages over the drawings since the sums last started again.
     world::PhysicsNodeStatistics& physics = world::physicsNodeStatistics;
@@ -237,9 +234,9 @@ void RenderSetup::drawPlayerStatistics(float frameTime)
     drawText(500, 330, printed("Sleeping:%f  pA:%f  pS:%f  rS:%f", double(physics.rootNodesSleeping) / updated,
                                double(physics.wakeUpsByAcceleration) / updated, double(physics.wakeUpsBySpeed) / updated,
                                double(physics.wakeUpsByRotation) / updated));
-    if (++m_physicsFrames > 200) {
+    if (++m_counters.physicsFrames > 200) {
         physics = world::PhysicsNodeStatistics();
-        m_physicsFrames = 0;
+        m_counters.physicsFrames = 0;
     }
 }
 
@@ -250,17 +247,16 @@ void RenderSetup::drawNetworkStatistics()
     if (m_frameInputs.showNetGraph && !m_headless)
         io::NetworkStats::draw();
     world::IGame* game = m_frameInputs.game;
-    if (auto* server = dynamic_cast<GameServer*>(game)) {
+    GameStatistics* side = statisticsOf(game);
+    if (side == nullptr)
+        return;
+    if (side->isHost()) {
         if (m_frameInputs.showStats && canDrawText(OTNetwork))
-            drawServerConnections(*server);
+            drawServerConnections(*side);
         return;
     }
-    auto* client = dynamic_cast<GameClient*>(game);
-    if (client == nullptr)
-        return;
-    io::INetClient* transport = client->getNetClient();
     io::ConnectionStats stats;
-    const bool known = transport != nullptr && transport->getStats(stats);
+    const bool known = side->connectionStats(0, stats);
     if (known && m_frameInputs.showStats && canDrawText(OTNetwork)) {
         drawText(4, 390, printed("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", game->getGameTime(),
                                  double(stats.bytesSentPerSecond) * 0.001, double(stats.bytesReceivedPerSecond) * 0.001));
@@ -284,10 +280,9 @@ world::IObject* RenderSetup::contactObject()
     return soldier != nullptr ? soldier->getGroundObject() : nullptr;
 }
 
-void RenderSetup::drawServerConnections(GameServer& server)
+void RenderSetup::drawServerConnections(GameStatistics& server)
 {
-    io::NetServer* transport = server.getNetServer();
-    if (transport == nullptr || world::playerManager == nullptr)
+    if (!server.hasTransport() || world::playerManager == nullptr)
         return;
     constexpr int c_linesPerColumn = 17;
     int x = 204, line = 0, drawn = 0;
@@ -299,8 +294,7 @@ void RenderSetup::drawServerConnections(GameServer& server)
         if (own == nullptr || !own->isConnected())
             continue;
         io::ConnectionStats stats;
-        // A remote player's id is its connection's.
-        if (!transport->getStats(player->getId(), stats))
+        if (!server.connectionStats(player->getId(), stats))
             continue;
         drawText(x, 200 + 12 * line,
                  printed("%d %03dms S:%.1f p/s %.1f kB/s %.1f R:%.1f p/s %.1f kB/s %.1f", int(player->getId()),

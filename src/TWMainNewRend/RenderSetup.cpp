@@ -23,7 +23,6 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformMemoryStatus.h"
 #include "TWMainNewRend/ShadowManager.h"
-#include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 
 namespace tovi::tw {
 
@@ -114,6 +113,7 @@ RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!he
     m_benchStats.enabled = !headless && !platform::environmentValue("HALVO_BENCH_STATS").empty();
     m_sunLight.type = 0;
     m_sunLight.direction = m_sunDirection;
+    addViewPasses(m_viewPasses);
     // The default texture stages take their mip filter from here when the
     // states are bound.
     rend::States::setMipFilterChoice(
@@ -189,7 +189,7 @@ void RenderSetup::setDeviceLost(bool lost)
     m_deviceLost = lost;
     if (lost) {
         releaseBinkVertexBlock();
-        m_lensFlares.reset();
+        m_viewPasses.releaseDeviceObjects();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -205,7 +205,7 @@ void RenderSetup::release()
     m_decalManager.release();
     // The tracks' blocks and textures belong to the renderer that is about to go.
     world::SkidMarkStore::instance().releaseGeometry();
-    m_lensFlares.reset();
+    m_viewPasses.releaseDeviceObjects();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();
@@ -422,29 +422,23 @@ void RenderSetup::drawTextModeConsole(const std::deque<std::string>& lines)
         m_textScreen.drawText(8, 30 + c_textModeConsoleStep * int(i - first), lines[i]);
 }
 
-void RenderSetup::appendFrameTime(float frameTime)
-{
-    m_frameRing[m_frameRingPos] = frameTime;
-    m_frameRingPos = (m_frameRingPos + 1) % c_frameRingSize;
-}
-
 float RenderSetup::getAverageFrameRate(float frameTime)
 {
-    appendFrameTime(frameTime);
+    m_frameTimes.append(frameTime);
     float sum = 0.0f;
-    for (float value : m_frameRing)
+    for (float value : m_frameTimes)
         sum += value;
     return sum > 0.0f ? float(c_frameRingSize) / sum : 0.0f;
 }
 
 void RenderSetup::drawFrameRate(float frameTime)
 {
-    appendFrameTime(frameTime);
+    m_frameTimes.append(frameTime);
     drawFrameRateGraph(frameTime);
     if (!canDrawText(OTFrameRate))
         return;
     float sum = 0.0f, minimum = 999.0f, maximum = 0.0f;
-    for (float value : m_frameRing) {
+    for (float value : m_frameTimes) {
         sum += value;
         minimum = std::min(minimum, value);
         maximum = std::max(maximum, value);

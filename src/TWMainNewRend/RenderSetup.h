@@ -28,6 +28,8 @@
 #include "Engine/Rend/IBinkTexture.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
+#include "TWMainNewRend/FramePass.h"
+#include "TWMainNewRend/OverlayState.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::kov2::rend {
@@ -43,12 +45,11 @@ namespace tovi::kov2::world {
 class IGame;
 class IObject;
 class IPlayer;
-class LensFlareRenderer;
 } // namespace tovi::kov2::world
 
 namespace tovi::tw {
 
-class GameServer;
+class GameStatistics;
 class NameTagDrawer;
 class ShadowManager;
 class SoundSetup;
@@ -131,7 +132,7 @@ extern int32_t qxvTest2;
 
 class RenderSetup {
 public:
-    static constexpr int c_frameRingSize = 200;
+    static constexpr int c_frameRingSize = FrameTimeRing::c_size;
 
     static constexpr uint32_t c_decalManagerClassId = kov2::world::c_classIdDecalManager;
     static constexpr uint32_t c_decalManagerIid = kov2::world::c_iidDecalManager;
@@ -268,6 +269,9 @@ public:
     FrameInputs& frameInputs() { return m_frameInputs; }
     // Where the frame reads the time (seconds); tests set their own.
     std::function<double()> m_clock;
+    double now() const;
+    // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
+    void applySunLighting() const;
     void setStepTimes(double start, double end)
     {
         m_stepStart = start;
@@ -396,7 +400,6 @@ public:
     bool m_drawFpsGraph = false;
 
 private:
-    void appendFrameTime(float frameTime);
     void applyVerticalSync();
     void noteLateness(double now);
     void renderWorld();
@@ -409,18 +412,14 @@ private:
     // Pieces of the render statistics: the allocation counts with their
     // window, and the local player's object and the physics averages.
     void drawAllocationStatistics();
-    void drawServerConnections(GameServer& server);
+    void drawServerConnections(GameStatistics& server);
     void drawPlayerStatistics(float frameTime);
     // The game's time, its players and the two debug counters.
     void drawGameStatistics();
     void finishFrame();
-    void renderPasses(kov2::rend::IRenderView* view);
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
     template <class Draw>
     void inWorldSpace(Draw draw);
-    double now() const;
-    // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
-    void setSunLighting();
     // Films: the first entry's start (false when it is no film), its quad and
     // draw, and its end.
     bool startFirstFilm(double time);
@@ -437,20 +436,20 @@ private:
         double minimumTime = 0.0;
         kov2::RefPtr<kov2::rend::IBinkTexture> control;
     };
-
     struct RestoreEntry {
         kov2::world::IObject* object;
         kov2::Mat4 matrix;
         bool local;
     };
     FrameInputs m_frameInputs;
+    // The passes of each player's view, in drawing order.
+    FramePassList m_viewPasses;
     double m_stepStart = 0.0;
     double m_stepEnd = 0.0;
     float m_earlyAmount = 0.0f;
     float m_accumulatedLateness = 0.0f;
     float m_lateUpdateTime = 0.0f;
     int m_cachedVSync = 4711;
-    bool m_terrainSunSet = false;
     kov2::Mat4 m_worldCamera;
     // Filled while one view is drawn, emptied at its end.
     std::vector<RestoreEntry> m_restoreList;
@@ -471,8 +470,6 @@ private:
     kov2::rend::LightDesc m_sunLight;
 
     std::unique_ptr<ShadowManager> m_shadowManager;
-    // Made at the first drawn view; its queries go before the device.
-    std::unique_ptr<kov2::world::LensFlareRenderer> m_lensFlares;
     kov2::Vec4 m_savedShadowColor;
     kov2::InterfacePtr<kov2::IBase> m_decalManager;
     kov2::InterfacePtr<kov2::IBase> m_objectDrawer;
@@ -482,18 +479,12 @@ private:
     kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
     kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
     uint32_t m_missingFontReported = 0;
-    uint32_t m_allocCallsBefore = 0;
-    int m_allocMax = -1;
-    int m_allocMin = 999999;
-    int m_allocCountdown = 100;
-    kov2::Vec3 m_speedProbe;
-    int m_physicsFrames = 0;
     std::unique_ptr<kov2::rend::OverlayTexture> m_consoleBand;
     kov2::RefPtr<kov2::rend::ITexture> m_consoleBandTexture;
     bool m_consoleBandShown = false;
     std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
-    float m_frameRing[c_frameRingSize] = {};
-    int m_frameRingPos = 0;
+    FrameTimeRing m_frameTimes;
+    OverlayCounters m_counters;
 
     std::list<FilmEntry> m_films;
     kov2::rend::VertexBlock* m_binkVertexBlock = nullptr;

@@ -91,7 +91,7 @@ protected:
     ~IGameClient() = default;
 };
 
-class GameClient : public CountedGame<IGameClient> {
+class GameClient : public CountedGame<IGameClient>, public GameStatistics {
 public:
     using IGame = kov2::world::IGame;
     using RestartHandler = ClientSession::RestartHandler;
@@ -217,6 +217,11 @@ public:
     void setConnectWait(std::function<void()> wait) { m_session.setConnectWait(std::move(wait)); }
     ClientConnection* getConnection() const { return m_session.getConnection(); }
     kov2::io::INetClient* getNetClient() const { return m_session.getNetClient(); }
+    // The statistics overlays' view (SideStatistics.cpp).
+    GameStatistics* statistics() override { return this; }
+    bool isHost() const override { return false; }
+    bool hasTransport() const override { return getNetClient() != nullptr; }
+    bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
     int32_t getConnectionStatus() const { return m_session.getConnectionStatus(); }
     bool isWaitingForServer() const { return m_session.isWaitingForServer(); }
     bool hasConnectionProblem() const { return m_session.hasConnectionProblem(); }

@@ -89,7 +89,8 @@ uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 class GameServer : public CountedGame<kov2::world::IGameServer, kov2::world::IGameServerAdministration>,
                    public HostSettings,
-                   public ServerHost {
+                   public ServerHost,
+                   public GameStatistics {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -165,6 +166,12 @@ public:
     bool isStarted() const { return m_netServer != nullptr; }
     // The transport while the server runs, else null.
     kov2::io::NetServer* getNetServer() const override { return m_netServer; }
+    // The statistics overlays' view (SideStatistics.cpp).
+    GameStatistics* statistics() override { return this; }
+    bool isHost() const override { return true; }
+    bool hasTransport() const override { return m_netServer != nullptr; }
+    bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
+    void drawDebugLines() override;
     uint32_t getStartTime() const { return m_startTime; }
     void ProcessReceivedPackets();
     // Loads the level in the mode "host", computes the content checksum of a
