@@ -59,12 +59,6 @@ T* air_made(T* node)
     return AI::checkPointer(node);
 }
 
-Vec3 air_velocityOf(const Information& info)
-{
-    const auto* mobile = dynamic_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
-    return mobile != nullptr ? mobile->getVelocity() : Vec3(0.0f, 0.0f, 0.0f);
-}
-
 float air_targetWeight(int32_t type)
 {
     IAISettings* settings = IAISettings::getInstance();
@@ -117,6 +111,17 @@ struct InstallAircraft {
     }
 };
 const InstallAircraft s_installAircraft;
+
+// Whether something besides the two blocks the line from own's position to the enemy's.
+bool air_lineBlocked(const Information& own, const Information& enemy, const Vec3& from, const Vec3& to)
+{
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    std::vector<kov2::world::IObject*> ignored;
+    for (const Information* info : {&own, &enemy})
+        if (AIObject* object = info->getAIObject(); object != nullptr && object->getObject() != nullptr)
+            ignored.push_back(object->getObject());
+    return environment != nullptr && environment->isLineBlocked(from, to, ignored, false, 0.0f, false);
+}
 
 } // namespace
 
@@ -196,6 +201,59 @@ void BBPFire3d::setTarget(int32_t bot, uint32_t target, int32_t weapon, int32_t 
 
 uint32_t BBPFire3d::equipmentOf(const BotMain& bot) const { return bot.getCurrentEquipment(); }
 
+namespace {
+
+// The fire part every attack mode shares: the weapon readied (and reloaded
+// when it has more than one magazine), the aim at the target and the
+// trigger, pulled once the aim is precise enough.
+BAPStatement* air_firePart(BotMain& bot, uint32_t equipment, uint32_t targetHandle, int32_t weaponIndex,
+                           const WeaponFireArm& weapon, int32_t mode, float radius, uint64_t aimMask)
+{
+    Bot* raw = &bot;
+    const WeaponTemplate& data = *weapon.getTemplate();
+    const int32_t fireInput = int32_t(data.m_weaponFire);
+    auto* serial = air_made(new BAPCombinerSerial(raw));
+    auto* start = air_made(new BAPCombinerParallel(raw));
+    start->add(air_made(new BAPAResetControls(false, true, true, raw)));
+    if (data.m_weaponActivate != kov2::io::PINone)
+        start->add(air_made(new BAPATrigger(int32_t(data.m_weaponActivate), air_made(new BAPConTrue()),
+                                            air_made(new BAPConFalse()), AI::inputBit(int32_t(data.m_weaponActivate)),
+                                            raw)));
+    serial->add(start);
+    if (weapon.getMagazineCount() != 1) {
+        auto weaponHolder = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
+        weaponHolder->value = BAPWeaponRef{equipment, weaponIndex};
+        auto noRounds = std::make_shared<BAPValueHolder<int32_t>>();
+        bot.getOwnedList().push_back(weaponHolder);
+        bot.getOwnedList().push_back(noRounds);
+        serial->add(air_made(new BAPFlowCIf(
+            air_made(new BAPConWeaponMagAmmo(weaponHolder.get(), noRounds.get(), false)),
+            air_made(new BAPATrigger(kov2::io::PIReload, air_made(new BAPConTrue()), air_made(new BAPConFalse()),
+                                     AI::inputBit(kov2::io::PIReload), raw)),
+            nullptr, raw, false)));
+    }
+    auto* aim = air_made(new BAPAAimAtObject3d(raw, targetHandle, mode == AI::AAMGround ? 50.0f : 75.0f, 150.0f,
+                                               air_made(new BAPConFalse()), aimMask, raw));
+    auto* when = air_made(new BAPConAnd());
+    if (mode != AI::AAMBombing)
+        when->add(air_made(new BAPConObjectDistance(targetHandle, data.m_maxRange, true, false)));
+    if (mode == AI::AAMAir || mode == AI::AAMStatic)
+        when->add(air_made(new BAPCConPrecision3d(targetHandle, aim, radius, !data.m_burst)));
+    else
+        when->add(air_made(new BAPCConBombPrecision3d(aim, radius, mode == AI::AAMBombing)));
+    auto* pull = air_made(new BAPCombinerParallel(raw));
+    pull->add(aim);
+    if (data.m_burst)
+        pull->add(air_made(new BAPATriggerContinously(fireInput, when, air_made(new BAPConFalse()),
+                                                      AI::inputBit(fireInput), raw)));
+    else
+        pull->add(air_made(new BAPATrigger(fireInput, when, air_made(new BAPConFalse()), AI::inputBit(fireInput), raw)));
+    serial->add(pull);
+    return serial;
+}
+
+} // namespace
+
 BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
 {
     if (!preparePlan(*this, rawBot))
@@ -242,52 +300,11 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     const float speed = mobileTemplate != nullptr ? mobileTemplate->m_maxSpeed : 0.0f;
     const int32_t mode = m_context.mode;
     const float radius = m_context.precisionRadius;
-    const int32_t fireInput = int32_t(data.m_weaponFire);
 
-    // The fire part every mode shares.
-    auto firePart = [&]() -> BAPStatement* {
-        auto* serial = air_made(new BAPCombinerSerial(raw));
-        auto* start = air_made(new BAPCombinerParallel(raw));
-        start->add(air_made(new BAPAResetControls(false, true, true, raw)));
-        if (data.m_weaponActivate != kov2::io::PINone)
-            start->add(air_made(new BAPATrigger(int32_t(data.m_weaponActivate), air_made(new BAPConTrue()),
-                                            air_made(new BAPConFalse()), AI::inputBit(int32_t(data.m_weaponActivate)),
-                                            raw)));
-        serial->add(start);
-        if (weapon->getMagazineCount() != 1) {
-            auto weaponHolder = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
-            weaponHolder->value = BAPWeaponRef{equipmentOf(bot), weaponIndex};
-            auto noRounds = std::make_shared<BAPValueHolder<int32_t>>();
-            bot.getOwnedList().push_back(weaponHolder);
-            bot.getOwnedList().push_back(noRounds);
-            serial->add(air_made(new BAPFlowCIf(
-                air_made(new BAPConWeaponMagAmmo(weaponHolder.get(), noRounds.get(), false)),
-                air_made(new BAPATrigger(kov2::io::PIReload, air_made(new BAPConTrue()), air_made(new BAPConFalse()),
-                                     AI::inputBit(kov2::io::PIReload), raw)),
-                nullptr, raw, false)));
-        }
-        auto* aim = air_made(new BAPAAimAtObject3d(raw, targetHandle, mode == AI::AAMGround ? 50.0f : 75.0f, 150.0f,
-                                               air_made(new BAPConFalse()), aimMask, raw));
-        auto* when = air_made(new BAPConAnd());
-        if (mode != AI::AAMBombing)
-            when->add(air_made(new BAPConObjectDistance(targetHandle, data.m_maxRange, true, false)));
-        if (mode == AI::AAMAir || mode == AI::AAMStatic)
-            when->add(air_made(new BAPCConPrecision3d(targetHandle, aim, radius, !data.m_burst)));
-        else
-            when->add(air_made(new BAPCConBombPrecision3d(aim, radius, mode == AI::AAMBombing)));
-        auto* pull = air_made(new BAPCombinerParallel(raw));
-        pull->add(aim);
-        if (data.m_burst)
-            pull->add(air_made(new BAPATriggerContinously(fireInput, when, air_made(new BAPConFalse()), AI::inputBit(fireInput),
-                                                      raw)));
-        else
-            pull->add(air_made(new BAPATrigger(fireInput, when, air_made(new BAPConFalse()), AI::inputBit(fireInput), raw)));
-        serial->add(pull);
-        return serial;
-    };
     if (mode == AI::AAMStatic)
         return fireplan::wrap({bot, *this, equipmentOf(bot), *own, *target, targetHandle, weaponIndex, *weapon},
-                              firePart(), m_fireOption1 != 0, float(m_fireOption1));
+                              air_firePart(bot, equipmentOf(bot), targetHandle, weaponIndex, *weapon, mode, radius, aimMask),
+                              m_fireOption1 != 0, float(m_fireOption1));
 
     IAISettings* settings = IAISettings::getInstance();
     const float width = settings != nullptr ? settings->getWorldMapSizeX() : 0.0f;
@@ -318,7 +335,7 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
         close->add(air_made(new BAPConObjectDistance(targetHandle, 0.8f * data.m_maxRange, true, false)));
         close->add(air_made(new BAPConObjectLineOfFire(targetHandle)));
         inZone = air_made(new BAPFlowCIf(
-            ready, firePart(),
+            ready, air_firePart(bot, equipmentOf(bot), targetHandle, weaponIndex, *weapon, mode, radius, aimMask),
             air_made(new BAPAMoveTo3dObject(raw, targetHandle, speed, 0.5f * speed, close, drive, 50.0f, raw)), raw, true));
     } else {
         const bool bombing = mode == AI::AAMBombing;
@@ -340,7 +357,7 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
                                                    raw));
         auto* attack = air_made(new BAPCombinerParallel(raw));
         attack->add(air_made(new BAPICTurnLock(1, raw)));
-        attack->add(firePart());
+        attack->add(air_firePart(bot, equipmentOf(bot), targetHandle, weaponIndex, *weapon, mode, radius, aimMask));
         auto* reposition = air_made(new BAPCombinerSerial(raw));
         reposition->add(runOut);
         reposition->add(turnIn);
@@ -430,67 +447,36 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
         const Vec3 offset = at - position;
         const float length = offset.length();
         const float distance = std::max(length, 0.5f);
-        const Vec3 u = length > 0.0f ? offset * (1.0f / length) : offset;
-        // Both passes value weapons by their rounds; the sight record's per-weapon times are not kept.
-        float value = 0.0f;
-        int32_t weapon = -1;
-        float maxRange = 0.0f;
+        const Vec3 towards = length > 0.0f ? offset * (1.0f / length) : offset;
         const int32_t enemyType = AI::combatStrengthType(enemy);
-        const size_t slots = std::min(armament->getWeaponCount(), AIObjectArmament::c_slotCount);
-        for (size_t j = 0; j < slots; ++j) {
-            const WeaponFireArm* w = armament->getWeapon(int32_t(j));
-            if (w == nullptr || w->getTemplate() == nullptr)
-                continue;
-            maxRange = std::max(maxRange, w->getTemplate()->m_maxRange);
-            const float v = AI::guidedWeaponValue(float(w->getTemplate()->getStrength(ai::CombatStrengthType(enemyType))),
-                                                  w->getRounds());
-            if (v > value) {
-                value = v;
-                weapon = int32_t(j);
-            }
-        }
+        // Both passes value weapons by their rounds; the sight record's per-weapon times are not kept.
+        const AI::WeaponChoice choice = AI::scoreWeapons(*armament, enemyType, nullptr, distance);
+        const float value = choice.value;
+        const int32_t weapon = choice.weapon;
+        const float maxRange = choice.maxRange;
         if (!(value > 0.0f) || !(maxRange > 0.0f))
             return;
-        AI::HitFactorInputs in;
-        in.ownAir = air_hasType(*own, ai::ITAir);
-        in.targetAir = air_hasType(enemy, ai::ITAir);
-        in.antiAircraft = antiAircraft;
-        in.targetMobile = enemy.getPlugIn(IPIIndexMobile) != nullptr;
-        in.distance = distance;
-        in.maxRange = maxRange;
-        in.targetVelocity = air_velocityOf(enemy);
-        in.ownVelocity = air_velocityOf(*own);
-        in.targetSpeed = in.targetVelocity.length();
-        in.targetMaxSpeed = pattern::maxSpeedOf(&enemy);
-        in.ownMaxSpeed = pattern::maxSpeedOf(own);
-        in.direction = u;
-        const float hit = AI::guidedHitFactor(in);
+        const float hit = AI::guidedHitFactor(AI::hitInputs(*own, enemy, *armament, distance, maxRange, towards));
         if (pass2) {
             if (!(distance <= 0.89f * maxRange))
                 return;
-        } else if (distance <= 0.89f * maxRange && !mobile) {
-            IAIEnvironment* environment = IAIEnvironment::getInstance();
-            std::vector<kov2::world::IObject*> ignored;
-            for (const Information* info : {static_cast<const Information*>(own), &enemy})
-                if (AIObject* object = info->getAIObject(); object != nullptr && object->getObject() != nullptr)
-                    ignored.push_back(object->getObject());
-            if (environment != nullptr && environment->isLineBlocked(position, at, ignored, false, 0.0f, false))
-                return;
+        } else if (distance <= 0.89f * maxRange && !mobile && air_lineBlocked(*own, enemy, position, at)) {
+            return;
         }
-        const float facing = AI::aircraftFacing(u, forward);
+        const float facing = AI::aircraftFacing(towards, forward);
         const bool air = air_hasType(enemy, ai::ITAir);
         const float fade = AI::aircraftDistanceTerm(distance, maxRange, air);
         const float doubling = air && antiAircraft ? 2.0f : 1.0f;
         if (air_hasType(enemy, ai::ITTargetTemperature)) {
-            const float v = AI::battleStrengthAgainst(*own, enemyType) * air_targetWeight(enemyType) *
+            const float heatValue = AI::battleStrengthAgainst(*own, enemyType) * air_targetWeight(enemyType) *
                             enemy.getTemperature() * doubling;
-            scan.primary(handle, facing * fade * 0.5f * v * hit * time * value * fresh, weapon, 0);
+            scan.primary(handle, facing * fade * 0.5f * heatValue * hit * time * value * fresh, weapon, 0);
             return;
         }
         const bool unit = enemy.getPlugIn(IPIIndexUnit) != nullptr;
         if (unit && air_occupied(enemy)) {
             float threat = 0.0f;
-            float v = 0.0f;
+            float crew = 0.0f;
             int32_t iterator = 0;
             for (int32_t part = AI::getFirstSecondaryInfo(enemy, iterator, own->getOwnerSide()); part != -1;
                  part = AI::getNextSecondaryInfo(enemy, iterator, own->getOwnerSide())) {
@@ -500,18 +486,18 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                 const float against = AI::battleStrengthAgainst(*occupant, ownType);
                 threat += against;
                 if (pass2)
-                    v += 1.0f;
+                    crew += 1.0f;
                 else
-                    v += (AI::battleStrengthAgainst(*own, enemyType) + against + occupant->getTemperature()) *
+                    crew += (AI::battleStrengthAgainst(*own, enemyType) + against + occupant->getTemperature()) *
                          air_targetWeight(enemyType);
             }
-            float s = facing * fade * 0.5f * v * doubling * hit * time * value * fresh;
+            float score = facing * fade * 0.5f * crew * doubling * hit * time * value * fresh;
             if (!pass2 && level >= threat)
-                s *= 0.33f;
+                score *= 0.33f;
             if (pass2 && level >= threat)
-                scan.second(handle, s, weapon, 0);
+                scan.second(handle, score, weapon, 0);
             else
-                scan.primary(handle, s, weapon, 0);
+                scan.primary(handle, score, weapon, 0);
             return;
         }
         if (pass2 && (air_hasType(enemy, ai::ITStructure) || unit)) {

@@ -140,56 +140,6 @@ bool vf_checkPlugIns(const Information& own, bool needArmament, const char* sour
     return false;
 }
 
-// Effectiveness of the armament against the type: the best weapon (first of
-// the greatest value), its value and the longest range.
-struct vf_WeaponChoice {
-    int32_t weapon = -1;
-    float value = 0.0f;
-    float maxRange = 0.0f;
-};
-
-vf_WeaponChoice vf_scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, const Information* minRangeFrom,
-                        float distance)
-{
-    vf_WeaponChoice out;
-    const size_t slots = std::min(armament.getWeaponCount(), AIObjectArmament::c_slotCount);
-    for (size_t j = 0; j < slots; ++j) {
-        const WeaponFireArm* weapon = armament.getWeapon(int32_t(j));
-        if (weapon == nullptr || weapon->getTemplate() == nullptr)
-            continue;
-        const WeaponTemplate& data = *weapon->getTemplate();
-        out.maxRange = std::max(out.maxRange, data.m_maxRange);
-        float value = AI::guidedWeaponValue(float(data.getStrength(ai::CombatStrengthType(enemyType))),
-                                            weapon->getRounds());
-        if (minRangeFrom != nullptr && data.m_minRange > distance)
-            value = 0.0f;
-        if (value > out.value) {
-            out.value = value;
-            out.weapon = int32_t(j);
-        }
-    }
-    return out;
-}
-
-AI::HitFactorInputs vf_hitInputs(const Information& own, const Information& enemy, const AIObjectArmament& armament,
-                              float distance, float maxRange, const Vec3& direction)
-{
-    AI::HitFactorInputs in;
-    in.ownAir = vf_hasType(own, ai::ITAir);
-    in.targetAir = vf_hasType(enemy, ai::ITAir);
-    in.antiAircraft = armament.getTemplate() != nullptr && armament.getTemplate()->m_isAntiAircraft;
-    in.targetMobile = enemy.getPlugIn(IPIIndexMobile) != nullptr;
-    in.distance = distance;
-    in.maxRange = maxRange;
-    in.targetVelocity = vf_velocityOf(enemy);
-    in.ownVelocity = vf_velocityOf(own);
-    in.targetSpeed = in.targetVelocity.length();
-    in.targetMaxSpeed = pattern::maxSpeedOf(&enemy);
-    in.ownMaxSpeed = pattern::maxSpeedOf(&own);
-    in.direction = direction;
-    return in;
-}
-
 void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& value)
 {
     if (bot.isOrderedBehaviour(behaviour.getId()) && bot.acceptsOrders())
@@ -214,6 +164,49 @@ const InstallVehicleFire s_installVehicleFire;
 // ---- scoring rules ----
 
 namespace AI {
+
+WeaponChoice scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, const Information* minRangeFrom,
+                          float distance)
+{
+    WeaponChoice out;
+    const size_t slots = std::min(armament.getWeaponCount(), AIObjectArmament::c_slotCount);
+    for (size_t j = 0; j < slots; ++j) {
+        const WeaponFireArm* weapon = armament.getWeapon(int32_t(j));
+        if (weapon == nullptr || weapon->getTemplate() == nullptr)
+            continue;
+        const WeaponTemplate& data = *weapon->getTemplate();
+        out.maxRange = std::max(out.maxRange, data.m_maxRange);
+        float value = AI::guidedWeaponValue(float(data.getStrength(ai::CombatStrengthType(enemyType))),
+                                            weapon->getRounds());
+        if (minRangeFrom != nullptr && data.m_minRange > distance)
+            value = 0.0f;
+        if (value > out.value) {
+            out.value = value;
+            out.weapon = int32_t(j);
+        }
+    }
+    return out;
+}
+
+HitFactorInputs hitInputs(const Information& own, const Information& enemy, const AIObjectArmament& armament,
+                          float distance, float maxRange, const Vec3& direction)
+{
+    HitFactorInputs in;
+    in.ownAir = vf_hasType(own, ai::ITAir);
+    in.targetAir = vf_hasType(enemy, ai::ITAir);
+    in.antiAircraft = armament.getTemplate() != nullptr && armament.getTemplate()->m_isAntiAircraft;
+    in.targetMobile = enemy.getPlugIn(IPIIndexMobile) != nullptr;
+    in.distance = distance;
+    in.maxRange = maxRange;
+    in.targetVelocity = vf_velocityOf(enemy);
+    in.ownVelocity = vf_velocityOf(own);
+    in.targetSpeed = in.targetVelocity.length();
+    in.targetMaxSpeed = pattern::maxSpeedOf(&enemy);
+    in.ownMaxSpeed = pattern::maxSpeedOf(&own);
+    in.direction = direction;
+    return in;
+}
+
 
 int32_t groundFireState(float distance, float maxRange, bool mobile, bool visible, bool ballisticClear)
 {
@@ -829,11 +822,11 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         const float length = offset.length();
         const float distance = std::max(length, 0.5f);
         const Vec3 direction = length > 0.0f ? offset * (1.0f / length) : offset;
-        const vf_WeaponChoice choice =
-            vf_scoreWeapons(*armament, AI::combatStrengthType(enemy), sighted ? vehicle : nullptr, distance);
+        const AI::WeaponChoice choice =
+            AI::scoreWeapons(*armament, AI::combatStrengthType(enemy), sighted ? vehicle : nullptr, distance);
         if (!(choice.value > 0.0f) || !(choice.maxRange > 0.0f))
             return 0.0f;
-        AI::HitFactorInputs in = vf_hitInputs(*vehicle, enemy, *armament, distance, choice.maxRange, direction);
+        AI::HitFactorInputs in = AI::hitInputs(*vehicle, enemy, *armament, distance, choice.maxRange, direction);
         float hit = 0.0f;
         if (!ownAir && in.targetAir && !in.antiAircraft && (0.5f * choice.maxRange < distance || in.targetSpeed > 15.0f))
             hit = 0.0f;
@@ -987,10 +980,10 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
         const float length = offset.length();
         const float distance = std::max(length, 0.5f);
         const Vec3 direction = length > 0.0f ? offset * (1.0f / length) : offset;
-        const vf_WeaponChoice choice = vf_scoreWeapons(armament, AI::combatStrengthType(*enemy), nullptr, distance);
+        const AI::WeaponChoice choice = AI::scoreWeapons(armament, AI::combatStrengthType(*enemy), nullptr, distance);
         if (!(choice.value > 0.0f) || !(choice.maxRange > 0.0f))
             continue;
-        const float hit = AI::guidedHitFactor(vf_hitInputs(*own, *enemy, armament, distance, choice.maxRange, direction));
+        const float hit = AI::guidedHitFactor(AI::hitInputs(*own, *enemy, armament, distance, choice.maxRange, direction));
         if (!(distance <= 0.89f * choice.maxRange || (mobile && !vf_validForVehicle(*own, at))))
             continue;
         const float fade = 1.0f - std::min(1.0f, std::max(0.1f, distance / (1.5f * choice.maxRange)));

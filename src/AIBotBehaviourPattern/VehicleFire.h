@@ -77,6 +77,20 @@ struct HitFactorInputs {
     kov2::Vec3 ownVelocity;
 };
 float guidedHitFactor(const HitFactorInputs& in);
+// The hit factor's inputs for own firing the armament at the enemy in the
+// direction (a unit vector).
+HitFactorInputs hitInputs(const Information& own, const Information& enemy, const AIObjectArmament& armament,
+                          float distance, float maxRange, const kov2::Vec3& direction);
+// Effectiveness of the armament against the type: the best weapon (first of
+// the greatest value), its value and the longest range. With minRangeFrom,
+// a weapon whose minimum range exceeds the distance is worth nothing.
+struct WeaponChoice {
+    int32_t weapon = -1;
+    float value = 0.0f;
+    float maxRange = 0.0f;
+};
+WeaponChoice scoreWeapons(const AIObjectArmament& armament, int32_t enemyType, const Information* minRangeFrom,
+                          float distance);
 // The guided pattern's states: 1 within 0.95 of the range, else 0 when
 // mobile, 3 when not (the artillery pattern shares 0 and 1).
 int32_t guidedFireState(float distance, float maxRange, bool mobile);
