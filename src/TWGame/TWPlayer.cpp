@@ -107,8 +107,8 @@ TWPlayer::TWPlayer() : m_history(new StateRecord[c_historySize])
 
 TWPlayer::~TWPlayer()
 {
-    for (IObject* object : m_owned)
-        object->release();
+    // The owned objects go before the other members.
+    m_owned.clear();
 }
 
 TWPlayer* TWPlayer::from(IPlayer* player)
@@ -222,10 +222,10 @@ bool TWPlayer::setVehicle(IObject* object, int32_t seat)
 
 void TWPlayer::clearOwnership()
 {
-    for (IObject* object : m_owned) {
-        if (auto* ownership = queryInterfaceAs<IObjectOwnership>(object))
+    for (RefPtr<IObject>& object : m_owned) {
+        if (auto* ownership = queryInterfaceAs<IObjectOwnership>(object.get()))
             ownership->setOwnerId(-1);
-        object->release();
+        object.reset();
     }
     m_owned.clear();
 }
@@ -241,8 +241,7 @@ void TWPlayer::takeOwnership(IObject* object, bool root)
     if (owned) {
         if (auto* ownership = queryInterfaceAs<IObjectOwnership>(object)) {
             ownership->setOwnerId(getId());
-            object->addRef();
-            m_owned.push_back(object);
+            m_owned.push_back(RefPtr<IObject>::share(object));
         }
     }
     for (IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())

@@ -241,7 +241,7 @@ public:
     kov2::world::IObject* getCameraObject() const { return m_cameraObject.get(); }
     // Hands the player to the object's player control object first.
     void setCameraObject(kov2::world::IObject* object);
-    const std::vector<kov2::world::IObject*>& getOwnedObjects() const { return m_owned; }
+    const std::vector<kov2::RefPtr<kov2::world::IObject>>& getOwnedObjects() const { return m_owned; }
     ActionBuffer* getActionBuffer() const { return m_actionBuffer.get(); }
 
     // ---- flags and timers ----
@@ -367,7 +367,7 @@ private:
     PlayerRoundCounters m_counters;
     PlayerTemplateCounters m_round;
     PlayerTemplateCounters m_total;
-    std::vector<kov2::world::IObject*> m_owned;
+    std::vector<kov2::RefPtr<kov2::world::IObject>> m_owned;
     std::unique_ptr<ActionBuffer> m_actionBuffer;
     bool m_medicCall = false;
     double m_medicCallTime = -1.0;

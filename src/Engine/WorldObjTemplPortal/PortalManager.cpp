@@ -216,17 +216,17 @@ void PortalManager::trackObject(IObject* object, Tracked& record)
             search = false;
     }
     if (search) {
-        m_candidates.clear();
+        ObjectList candidates;
         {
             KOV2_PROFILE_SCOPE("getObjectsFromGrid");
             SectorFilter filter;
             if (objectManager != nullptr)
-                objectManager->getObjectsAlongSegment(record.lastPosition, p - s, m_candidates, &filter, false);
+                objectManager->getObjectsAlongSegment(record.lastPosition, p - s, candidates, &filter, false);
         }
         if (m_debugLevel > 1)
             DebugMessage(DTDebug, c_portalManagerSource, __LINE__) << "Object '" << templateNameOf(object) << "' has "
-                                                      << m_candidates.size() << " potential sectors to enter (grid query)";
-        for (IObject* sector : m_candidates) {
+                                                      << candidates.size() << " potential sectors to enter (grid query)";
+        for (IObject* sector : candidates) {
             Vec3 from = s;
             // Every portal of the sector crossed on the way is recorded.
             while (checkAddPortalCollision(sector, from, p, true)) {

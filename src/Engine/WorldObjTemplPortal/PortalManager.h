@@ -88,7 +88,6 @@ private:
     bool m_showStats = false;
     int32_t m_debugLevel = 0;
     std::vector<Crossing> m_crossings;
-    std::vector<IObject*> m_candidates;
 };
 
 } // namespace tovi::kov2::world

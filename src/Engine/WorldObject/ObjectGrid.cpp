@@ -2,6 +2,7 @@
 // their culler entries and the queries over the cullers.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/DebugMessage.h"
@@ -503,37 +504,38 @@ void ObjectManager::getVisibleNoCollisionObjects(const Frustum& frustum, ObjectL
 void ObjectManager::collectVisible(const VisibleQuery& query, const Frustum& frustum, ObjectList& out,
                                    ObjectFlagFilter* filter, bool testPartial)
 {
-    m_frustumInside.clear();
-    m_frustumPartly.clear();
+    ObjectList inside;
+    ObjectList partly;
     for (int i = 0; i < 2; ++i) {
         ProfileScope scope(query.profileNames[i], &query.profileSlots[i]);
         if (query.cullers[i] != nullptr)
-            query.cullers[i]->getObjectsInFrustum(frustum, m_frustumInside, m_frustumPartly, filter);
+            query.cullers[i]->getObjectsInFrustum(frustum, inside, partly, filter);
     }
     {
         KOV2_PROFILE_SCOPE("notCompletelyInside");
-        for (IObject* object : m_frustumPartly) {
+        for (IObject* object : partly) {
             if (!testPartial || frustum.isSphereInside(object->getAbsolutePosition(), object->getBoundingRadius()))
-                m_frustumInside.push_back(object);
+                inside.push_back(object);
         }
     }
-    m_visibilityStatistics.candidates += m_frustumInside.size();
+    m_visibilityStatistics.candidates += inside.size();
     size_t before = out.size();
     if (rootsOnly(filter)) {
-        out = m_frustumInside;
+        out = std::move(inside);
         before = 0;
     } else {
-        cullBySize(frustum, out, filter);
+        cullBySize(frustum, inside, out, filter);
     }
     m_visibilityStatistics.visible += out.size() - before;
 }
 
-void ObjectManager::cullBySize(const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter)
+void ObjectManager::cullBySize(const Frustum& frustum, const ObjectList& candidates, ObjectList& out,
+                               ObjectFlagFilter* filter)
 {
     KOV2_PROFILE_SCOPE("cullObjectUsingSize");
     SizeCulling sizeCulling;
     const Vec3& eye = frustum.getPosition();
-    for (IObject* object : m_frustumInside) {
+    for (IObject* object : candidates) {
         if (!sizeCulling.passes(object, eye))
             continue;
         out.push_back(object);
@@ -554,16 +556,17 @@ void ObjectManager::fillSegmentCandidates(const Vec3& start, const Vec3& vector,
                          [](const ObjectDistance& a, const ObjectDistance& b) { return a.distance < b.distance; });
 }
 
-void ObjectManager::collectSegmentObjects(ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion)
+ObjectList ObjectManager::collectSegmentObjects(ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion)
 {
-    m_segmentObjects.clear();
+    ObjectList objects;
     for (const ObjectDistance& candidate : m_queryBuffer) {
         if (!rootsOnly(filter))
-            collectFiltered(candidate.object, filter, exclusion, m_segmentObjects);
+            collectFiltered(candidate.object, filter, exclusion, objects);
         else if (filter->accept(candidate.object))
-            m_segmentObjects.push_back(candidate.object);
+            objects.push_back(candidate.object);
     }
     m_queryBuffer.clear();
+    return objects;
 }
 
 void ObjectManager::getObjectsAlongSegment(const Vec3& origin, const Vec3& vector, ObjectList& out,
@@ -602,17 +605,17 @@ bool ObjectManager::intersectSegment(IObject*& outObject, Vec3& outPosition, Vec
         return false;
     Vec3 n = vector / length;
     fillSegmentCandidates(start, vector, true);
-    m_segmentObjects.clear();
+    ObjectList objects;
     for (const ObjectDistance& candidate : m_queryBuffer) {
-        m_segmentObjects.push_back(candidate.object);
+        objects.push_back(candidate.object);
         if (!rootsOnly(filter))
-            collectMaskedSubtree(candidate.object, filter->getMask(), m_segmentObjects);
+            collectMaskedSubtree(candidate.object, filter->getMask(), objects);
     }
     m_queryBuffer.clear();
 
     IObject* best = nullptr;
     float bound = 0.0f;
-    for (IObject* object : m_segmentObjects) {
+    for (IObject* object : objects) {
         if (!filter->accept(object))
             continue;
         geom::IVectorCollider* collider = colliderOf(findObjectGeometry(object));
@@ -656,8 +659,7 @@ bool ObjectManager::isSegmentBlocked(const Vec3& start, const Vec3& vector, Obje
         return false;
     Vec3 n = vector / length;
     fillSegmentCandidates(start, vector, false);
-    collectSegmentObjects(filter, exclusion);
-    for (IObject* object : m_segmentObjects) {
+    for (IObject* object : collectSegmentObjects(filter, exclusion)) {
         geom::ICollisionLods* levels = findGeometryInstance(object);
         geom::IVectorCollider* collider = colliderOf(levels);
         if (collider == nullptr)
@@ -691,8 +693,7 @@ bool ObjectManager::pickObjectInBeam(IObject*& outObject, Vec3& outPosition, Vec
         return false;
     Vec3 n = direction;
     n.normalize();
-    collectSegmentObjects(filter, exclusion);
-    for (IObject* object : m_segmentObjects) {
+    for (IObject* object : collectSegmentObjects(filter, exclusion)) {
         geom::IGeometryInstance* geometry = findObjectGeometry(object);
         if (geometry == nullptr || colliderOf(geometry) == nullptr)
             continue;

@@ -167,11 +167,12 @@ private:
     };
     void collectVisible(const VisibleQuery& query, const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter,
                         bool testPartial);
-    void cullBySize(const Frustum& frustum, ObjectList& out, ObjectFlagFilter* filter);
+    // The candidates large enough for their distance, with their visible subtrees.
+    void cullBySize(const Frustum& frustum, const ObjectList& candidates, ObjectList& out, ObjectFlagFilter* filter);
     // The query buffer filled by the collidable cullers along the segment.
     void fillSegmentCandidates(const Vec3& start, const Vec3& vector, bool sorted);
-    // The objects a segment test considers of each candidate, into m_segmentObjects.
-    void collectSegmentObjects(ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion);
+    // The objects a segment test considers of each candidate.
+    ObjectList collectSegmentObjects(ObjectFlagFilter* filter, ObjectExclusionFilter* exclusion);
 
     InterfacePtr<ICuller> m_dynamicCuller;
     bool m_staticCullerBuilt = false;
@@ -193,10 +194,6 @@ private:
     ObjectMap m_nonCollidableGrid;
     ObjectMap m_nonCollidableDynamic;
     std::vector<ObjectDistance> m_queryBuffer;
-    // Scratch lists of the queries, kept for their capacity.
-    ObjectList m_frustumInside;
-    ObjectList m_frustumPartly;
-    ObjectList m_segmentObjects;
     VisibilityStatistics m_visibilityStatistics;
     std::vector<IObject*> m_pendingStaticUpdates;
     bool m_clearing = false;
