@@ -16,7 +16,9 @@
  *      their owners;
  *   3. one sample buffer's mutex (BufferData::getMutex);
  *   4. a stream buffer's queue mutex, under its buffer's or alone when a
- *      film writes samples.
+ *      film writes samples;
+ *   5. the sound device's error mutex, under any of these; nothing is taken
+ *      under it.
  * The set-up's timer mutex is taken alone.
  *
  *     VoiceManager::setSettings(settings);   // reservations, detail, options

@@ -5,6 +5,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <mutex>
+
 namespace tovi::platform {
 
 std::string soundErrorName(int code)
@@ -42,6 +44,8 @@ struct SoundDevice::Impl {
     bool loopback = false;
     int rate = 0;
     int monoSources = 0;
+    // The sound thread's refills and the main thread's calls both report here.
+    std::mutex errorMutex;
     std::string lastError;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     LPALCRESETDEVICESOFT resetDevice = nullptr;
@@ -49,17 +53,28 @@ struct SoundDevice::Impl {
     LPALPROCESSUPDATESSOFT processUpdates = nullptr;
 
     // Keeps the first failure since the last take; later ones add nothing new.
+    void note(const std::string& name)
+    {
+        std::lock_guard lock(errorMutex);
+        if (lastError.empty())
+            lastError = name;
+    }
+    void replaceError(const char* name)
+    {
+        std::lock_guard lock(errorMutex);
+        lastError = name;
+    }
     void check()
     {
         const ALenum error = alGetError();
-        if (error != AL_NO_ERROR && lastError.empty())
-            lastError = soundErrorName(error);
+        if (error != AL_NO_ERROR)
+            note(soundErrorName(error));
     }
     void checkDevice()
     {
         const ALCenum error = alcGetError(device);
-        if (error != ALC_NO_ERROR && lastError.empty())
-            lastError = alcErrorName(error);
+        if (error != ALC_NO_ERROR)
+            note(alcErrorName(error));
     }
 
     std::vector<ALCint> attributes(int newRate, int mono) const
@@ -157,7 +172,7 @@ bool SoundDevice::setRate(int rate)
     if (rate == m_impl->rate)
         return true;
     if (!m_impl->resetDevice) {
-        m_impl->lastError = "ALC_INVALID_DEVICE";
+        m_impl->replaceError("ALC_INVALID_DEVICE");
         return false;
     }
     ALCint mono = m_impl->monoSources;
@@ -228,14 +243,13 @@ bool SoundDevice::bufferData(uint32_t buffer, int channels, int bits, const void
     else if (channels == 2)
         format = bits == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16;
     if (format == 0 || (bits != 8 && bits != 16)) {
-        m_impl->lastError = "AL_INVALID_ENUM";
+        m_impl->replaceError("AL_INVALID_ENUM");
         return false;
     }
     alBufferData(buffer, format, data, static_cast<ALsizei>(bytes), rate);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        if (m_impl->lastError.empty())
-            m_impl->lastError = soundErrorName(error);
+        m_impl->note(soundErrorName(error));
         return false;
     }
     return true;
@@ -249,8 +263,7 @@ uint32_t SoundDevice::createSource()
     alGenSources(1, &id);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        if (m_impl->lastError.empty())
-            m_impl->lastError = soundErrorName(error);
+        m_impl->note(soundErrorName(error));
         return 0;
     }
     return id;
@@ -418,6 +431,7 @@ void SoundDevice::processUpdates()
 std::string SoundDevice::takeLastError()
 {
     std::string error;
+    std::lock_guard lock(m_impl->errorMutex);
     error.swap(m_impl->lastError);
     return error;
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Sound/PlatformSound.h"
@@ -75,6 +78,26 @@ TEST_F(SoundDeviceTest, BadCallsReportTheErrorNameAndGoOn)
     EXPECT_EQ(device.takeLastError(), "AL_INVALID_NAME");
     EXPECT_EQ(device.takeLastError(), "");
     EXPECT_FALSE(device.bufferData(device.createBuffer(), 3, 16, nullptr, 0, c_rate));
+}
+
+// The sound thread refills rings while the main thread starts voices; both
+// report through the one device. Each take sees a whole error name.
+TEST_F(SoundDeviceTest, ErrorsTakenFromTwoThreadsStayWhole)
+{
+    auto hammer = [this](std::vector<std::string>& bad) {
+        for (int i = 0; i < 2000; ++i) {
+            device.setGain(12345, 1.0f);
+            std::string error = device.takeLastError();
+            if (!error.empty() && error != "AL_INVALID_NAME")
+                bad.push_back(std::move(error));
+        }
+    };
+    std::vector<std::string> badThread, badMain;
+    std::thread other(hammer, std::ref(badThread));
+    hammer(badMain);
+    other.join();
+    EXPECT_TRUE(badThread.empty()) << badThread.front();
+    EXPECT_TRUE(badMain.empty()) << badMain.front();
 }
 
 TEST(SoundDeviceClosed, AnswersNothingWithoutADevice)
