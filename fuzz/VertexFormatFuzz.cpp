@@ -20,6 +20,7 @@
 #include "Engine/RendPCDX8/DX8VertexLayout.h"
 #include "Platform/GraphicsDevice.h"
 #include "tests/Engine/RendPCDX8/DX8BlockRenderer.h"
+#include "tests/support/RecordingDevice.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -48,56 +49,39 @@ uint32_t take32(const uint8_t*& data, size_t& size)
 uint64_t verticesOf(int32_t primitive, uint32_t count) { return BlockBinding::verticesFor(primitive, count); }
 
 // Checks every request against its buffers, as a driver would have to.
-class CheckingDevice : public IGraphicsDevice {
+class CheckingDevice : public halvo::test::RecordingDevice {
 public:
-    uint32_t createBuffer(uint32_t, uint32_t bytes, bool) override
+    uint32_t createBuffer(uint32_t kind, uint32_t bytes, bool dynamic) override
     {
         require(bytes <= 0x4000000, "absurd buffer size");
-        if (bytes == 0)
-            return 0;
-        buffers[++m_next] = std::vector<uint8_t>(bytes);
-        return m_next;
+        return RecordingDevice::createBuffer(kind, bytes, dynamic);
     }
-    void releaseBuffer(uint32_t buffer) override { buffers.erase(buffer); }
-    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t) override
+    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t flags) override
     {
         auto it = buffers.find(buffer);
         require(it != buffers.end(), "lock of an unknown buffer");
         require(uint64_t(offset) + size <= it->second.size(), "lock past a buffer's end");
-        return it->second.data() + offset;
-    }
-    bool unlockBuffer(uint32_t buffer) override { return buffers.count(buffer) != 0; }
-    void setVertexLayout(const DeviceVertexLayout& l) override { layout = l; }
-    void setStreamSource(uint32_t buffer, uint32_t s) override
-    {
-        stream = buffer;
-        stride = s;
-    }
-    void setIndices(uint32_t buffer, uint32_t size, int32_t base) override
-    {
-        indices = buffer;
-        indexSize = size;
-        baseVertex = base;
+        return RecordingDevice::lockBuffer(buffer, offset, size, flags);
     }
     bool drawPrimitives(int32_t primitive, uint32_t first, uint32_t count) override
     {
-        require(stride >= layout.stride && layout.stride > 0, "stride below the format's size");
+        require(streamStride >= layout.stride && layout.stride > 0, "stride below the format's size");
         auto it = buffers.find(stream);
         if (it == buffers.end())
             return false;
-        require((first + verticesOf(primitive, count)) * stride <= it->second.size(), "draw past the vertices");
+        require((first + verticesOf(primitive, count)) * streamStride <= it->second.size(), "draw past the vertices");
         return true;
     }
     bool drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint32_t vertexCount, uint32_t first,
                                uint32_t count) override
     {
-        require(stride >= layout.stride && layout.stride > 0, "stride below the format's size");
+        require(streamStride >= layout.stride && layout.stride > 0, "stride below the format's size");
         auto vertices = buffers.find(stream);
         auto values = buffers.find(indices);
         if (vertices == buffers.end() || values == buffers.end())
             return false;
         require(baseVertex >= 0, "negative base vertex");
-        require((uint64_t(baseVertex) + minIndex + vertexCount) * stride <= vertices->second.size(),
+        require((uint64_t(baseVertex) + minIndex + vertexCount) * streamStride <= vertices->second.size(),
                 "vertex range past the buffer");
         uint64_t end = (first + verticesOf(primitive, count)) * indexSize;
         require(end <= values->second.size(), "draw past the index values");
@@ -113,14 +97,6 @@ public:
         require(vertices != nullptr, "user draw without vertices");
         return true;
     }
-
-    std::map<uint32_t, std::vector<uint8_t>> buffers;
-    DeviceVertexLayout layout;
-    uint32_t stream = 0, stride = 0, indices = 0, indexSize = 2;
-    int32_t baseVertex = 0;
-
-private:
-    uint32_t m_next = 0;
 };
 
 using FuzzRenderer = DX8BlockRenderer<CheckingDevice>;

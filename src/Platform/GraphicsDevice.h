@@ -6,8 +6,8 @@
  *
  * A renderer without a device (the null renderer of servers and tools)
  * answers null. The OpenGL back end (Platform/Video/GLDevice.h) draws into
- * a window; a device that lacks an operation keeps the defaults below
- * (nothing drawn, false).
+ * a window. Every operation is pure: a device answers each one itself, so
+ * none can be left out and quietly draw nothing.
  *
  *     device->clear(DCTarget | DCZBuffer, 0xff808080, 1.0f, 0);
  *     device->drawUserPrimitives(DPTriangleList, 1, layout, layout.stride, vertices);
@@ -131,26 +131,23 @@ public:
     virtual ~IGraphicsDevice() = default;
 
     // Texts the driver reports: version, vendor and renderer names.
-    virtual std::string getVersionText() { return std::string(); }
-    virtual std::string getVendorText() { return std::string(); }
-    virtual std::string getRendererText() { return std::string(); }
-    virtual bool getLimits(DeviceLimits&) { return false; }
+    virtual std::string getVersionText() = 0;
+    virtual std::string getVendorText() = 0;
+    virtual std::string getRendererText() = 0;
+    virtual bool getLimits(DeviceLimits&) = 0;
     // 1 waits for the vertical blank, 0 does not; false when refused.
-    virtual bool setSwapInterval(int) { return false; }
+    virtual bool setSwapInterval(int) = 0;
     // The size of the drawable the device draws into, in pixels.
-    virtual void getBackBufferSize(int32_t& width, int32_t& height) { width = height = 0; }
-    virtual void setViewport(int32_t, int32_t, int32_t, int32_t, float, float) {}
+    virtual void getBackBufferSize(int32_t& width, int32_t& height) = 0;
+    virtual void setViewport(int32_t, int32_t, int32_t, int32_t, float, float) = 0;
     // colour is ARGB; flags DeviceClearFlags.
-    virtual void clear(uint32_t, uint32_t, float, uint32_t) {}
+    virtual void clear(uint32_t, uint32_t, float, uint32_t) = 0;
     // Shows the back buffer; false when the swap failed or a draw of the
     // frame raised a driver error (draws don't ask the driver each time).
-    virtual bool present() { return false; }
+    virtual bool present() = 0;
     // Draws primitiveCount primitives from vertices in layout (the one
     // block draws use, see below) with stride bytes per vertex.
-    virtual bool drawUserPrimitives(int32_t, uint32_t, const DeviceVertexLayout&, uint32_t, const void*)
-    {
-        return false;
-    }
+    virtual bool drawUserPrimitives(int32_t, uint32_t, const DeviceVertexLayout&, uint32_t, const void*) = 0;
 
     // Vertex and index buffers and the draws from them. The caller checks
     // ranges, formats and counts; the device refuses what it can't do.
@@ -162,50 +159,50 @@ public:
     //
     // A new buffer of that many bytes, dynamic ones meant to be rewritten
     // every frame; 0 when refused.
-    virtual uint32_t createBuffer(uint32_t, uint32_t, bool) { return 0; }
-    virtual void releaseBuffer(uint32_t) {}
+    virtual uint32_t createBuffer(uint32_t, uint32_t, bool) = 0;
+    virtual void releaseBuffer(uint32_t) = 0;
     // A write pointer to size bytes from offset on (DeviceLockFlags); null
     // when the range is outside the buffer or the lock fails.
-    virtual void* lockBuffer(uint32_t, uint32_t, uint32_t, uint32_t) { return nullptr; }
+    virtual void* lockBuffer(uint32_t, uint32_t, uint32_t, uint32_t) = 0;
     // Ends the latest lock of the buffer; false when it has none.
-    virtual bool unlockBuffer(uint32_t) { return false; }
+    virtual bool unlockBuffer(uint32_t) = 0;
     // The layout of the vertices of the next draws (copied).
-    virtual void setVertexLayout(const DeviceVertexLayout&) {}
+    virtual void setVertexLayout(const DeviceVertexLayout&) = 0;
     // The vertex buffer of the next draws, stride bytes per vertex; 0 none.
-    virtual void setStreamSource(uint32_t, uint32_t) {}
+    virtual void setStreamSource(uint32_t, uint32_t) = 0;
     // The index buffer of the next indexed draws, with 2- or 4-byte index
     // values, each counted from vertex baseVertex of the vertex buffer.
-    virtual void setIndices(uint32_t, uint32_t, int32_t) {}
+    virtual void setIndices(uint32_t, uint32_t, int32_t) = 0;
     // primitiveCount primitives from vertex firstVertex of the stream.
-    virtual bool drawPrimitives(int32_t, uint32_t, uint32_t) { return false; }
+    virtual bool drawPrimitives(int32_t, uint32_t, uint32_t) = 0;
     // primitiveCount primitives from index firstIndex; the index values
     // address vertexCount vertices from minIndex on.
-    virtual bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return false; }
+    virtual bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) = 0;
     // The back buffer's pixel at (x, y), y counted from the top, as ARGB.
-    virtual bool readPixel(int32_t, int32_t, uint32_t&) { return false; }
+    virtual bool readPixel(int32_t, int32_t, uint32_t&) = 0;
 
     // Device states. Values and state numbers are the Direct3D 8 ones the
     // engine's render-state cache keeps; the device translates them. Each
     // answers 0, or a negative DeviceResult when it refused the call.
     // Render states (D3DRS_*): value as the 32-bit word (floats by their bits).
-    virtual int32_t setRenderState(uint32_t, uint32_t) { return 0; }
+    virtual int32_t setRenderState(uint32_t, uint32_t) = 0;
     // Texture stage states (D3DTSS_*) of stages 0-7.
-    virtual int32_t setTextureStageState(uint32_t, uint32_t, uint32_t) { return 0; }
+    virtual int32_t setTextureStageState(uint32_t, uint32_t, uint32_t) = 0;
     // DeviceTransform and a row-major matrix of 16 floats (row vectors).
-    virtual int32_t setTransform(uint32_t, const float*) { return 0; }
-    virtual int32_t setMaterial(const DeviceMaterial&) { return 0; }
+    virtual int32_t setTransform(uint32_t, const float*) = 0;
+    virtual int32_t setMaterial(const DeviceMaterial&) = 0;
     // Lights 0-7.
-    virtual int32_t setLight(uint32_t, const DeviceLight&) { return 0; }
-    virtual int32_t lightEnable(uint32_t, bool) { return 0; }
+    virtual int32_t setLight(uint32_t, const DeviceLight&) = 0;
+    virtual int32_t lightEnable(uint32_t, bool) = 0;
     // The device texture (0 for none) bound to a stage.
-    virtual int32_t setTexture(uint32_t, uint32_t) { return 0; }
+    virtual int32_t setTexture(uint32_t, uint32_t) = 0;
     // A device vertex program's handle, or a vertex format code for the
     // fixed-function path; a pixel program's handle or 0.
-    virtual int32_t setVertexShader(uint32_t) { return 0; }
-    virtual int32_t setPixelShader(uint32_t) { return 0; }
+    virtual int32_t setVertexShader(uint32_t) = 0;
+    virtual int32_t setPixelShader(uint32_t) = 0;
     // Four floats a register: vertex registers c[0-95], pixel pc[0-7].
-    virtual int32_t setVertexShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
-    virtual int32_t setPixelShaderConstant(uint32_t, const float*, uint32_t) { return 0; }
+    virtual int32_t setVertexShaderConstant(uint32_t, const float*, uint32_t) = 0;
+    virtual int32_t setPixelShaderConstant(uint32_t, const float*, uint32_t) = 0;
 
     // Textures. A texture is a handle the device gives out (0 is none) of a
     // DeviceTextureKind in a DeviceTextureFormat (the Direct3D 8 numbers the
@@ -218,21 +215,21 @@ public:
     //     }
     //
     // Whether textures of the format can be made.
-    virtual bool supportsTextureFormat(int32_t) { return false; }
+    virtual bool supportsTextureFormat(int32_t) = 0;
     // kind, format, width, height, depth (volumes; else 1) and level count
     // (at least 1); 0 when refused.
-    virtual uint32_t createTexture(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
-    virtual void releaseTexture(uint32_t) {}
+    virtual uint32_t createTexture(uint32_t, int32_t, uint32_t, uint32_t, uint32_t, uint32_t) = 0;
+    virtual void releaseTexture(uint32_t) = 0;
     // texture, face (cube 0-5, else 0), level, bytes, row pitch. Volume
     // levels are slices of height rows one after the other.
-    virtual bool writeTextureLevel(uint32_t, uint32_t, uint32_t, const void*, uint32_t) { return false; }
-    virtual bool readTextureLevel(uint32_t, uint32_t, uint32_t, void*, uint32_t) { return false; }
+    virtual bool writeTextureLevel(uint32_t, uint32_t, uint32_t, const void*, uint32_t) = 0;
+    virtual bool readTextureLevel(uint32_t, uint32_t, uint32_t, void*, uint32_t) = 0;
     // A rectangle of the current target (x, y from the top, width, height)
     // as A8R8G8B8 rows of pitch bytes, the top row first.
-    virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) { return false; }
+    virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;
     // Draws go to level 0 of a colour texture and a depth texture (0 and 0:
     // the window's own buffers); false when the pair cannot be drawn into.
-    virtual bool setRenderTarget(uint32_t, uint32_t) { return false; }
+    virtual bool setRenderTarget(uint32_t, uint32_t) = 0;
 
     // Programs: GLSL 330 core vertex and pixel programs the engine loads by
     // name. A vertex program reads the DeviceAttribute slots and "uniform
@@ -249,10 +246,10 @@ public:
     //     uint32_t vp = device->createVertexProgram(source, log);   // 0: log says why
     //     device->setVertexShader(vp);  ... draws ...  device->setVertexShader(0);
     //
-    virtual uint32_t createVertexProgram(const std::string&, std::string&) { return 0; }
-    virtual uint32_t createPixelProgram(const std::string&, std::string&) { return 0; }
+    virtual uint32_t createVertexProgram(const std::string&, std::string&) = 0;
+    virtual uint32_t createPixelProgram(const std::string&, std::string&) = 0;
     // Frees the program and the pairs linked with it; a bound one is unbound.
-    virtual void releaseProgram(uint32_t) {}
+    virtual void releaseProgram(uint32_t) = 0;
 
     // Occlusion queries: a query counts the samples that pass the depth test
     // between its begin and end. Results come later; a caller reads them a
@@ -263,14 +260,14 @@ public:
     //     uint32_t samples; if (device->getOcclusionQueryResult(q, samples)) ...
     //
     // A new query handle; 0 when the device has none.
-    virtual uint32_t createOcclusionQuery() { return 0; }
-    virtual void releaseOcclusionQuery(uint32_t) {}
+    virtual uint32_t createOcclusionQuery() = 0;
+    virtual void releaseOcclusionQuery(uint32_t) = 0;
     // Only one query counts at a time; false when refused.
-    virtual bool beginOcclusionQuery(uint32_t) { return false; }
-    virtual bool endOcclusionQuery(uint32_t) { return false; }
+    virtual bool beginOcclusionQuery(uint32_t) = 0;
+    virtual bool endOcclusionQuery(uint32_t) = 0;
     // True with the sample count once the latest ended query has its
     // result; false while it is pending or the handle is unknown.
-    virtual bool getOcclusionQueryResult(uint32_t, uint32_t&) { return false; }
+    virtual bool getOcclusionQueryResult(uint32_t, uint32_t&) = 0;
 };
 
 } // namespace tovi::platform

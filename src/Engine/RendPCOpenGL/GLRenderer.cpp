@@ -34,7 +34,11 @@ bool g_allowAllRefreshRates = false;
 
 } // namespace
 
-GLRenderer::~GLRenderer() { shutdown(); }
+GLRenderer::~GLRenderer()
+{
+    shutdown();
+    States::unbindRenderer(this);
+}
 
 void GLRenderer::setAllowAllRefreshRates(bool allow) { g_allowAllRefreshRates = allow; }
 
@@ -89,8 +93,7 @@ bool GLRenderer::init(const DisplayMode* mode, IBase* window)
     const DisplayMode* current = getDisplayMode();
     setViewport(0, 0, current->width, current->height);
     setDepthRange(0.0f, 1.0f);
-    m_blockManager = std::make_unique<DX8BlockManager>(this);
-    m_shaderManager = std::make_unique<DX8ShaderManager>(this);
+    createManagers();
     if (result)
         m_sorter = std::make_unique<TranslucencySorter>(this);
     if (!result)
@@ -277,14 +280,14 @@ bool GLRenderer::changeVideoMode(const DisplayMode& mode)
 
 void GLRenderer::setViewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    NullDRenderer::setViewport(x, y, width, height);
+    RendererBase::setViewport(x, y, width, height);
     if (m_device != nullptr)
         m_device->setViewport(x, y, width, height, m_minZ, m_maxZ);
 }
 
 void GLRenderer::setDepthRange(float minZ, float maxZ)
 {
-    NullDRenderer::setDepthRange(minZ, maxZ);
+    RendererBase::setDepthRange(minZ, maxZ);
     if (m_device != nullptr)
         m_device->setViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3], minZ, maxZ);
 }
@@ -320,7 +323,7 @@ void GLRenderer::present()
     // The device collects the frame's driver errors here, not at each draw.
     if (m_device != nullptr && !m_device->present())
         DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "present: the frame's draws raised a device error";
-    NullDRenderer::present();
+    resetFrameStatistics();
 }
 
 void GLRenderer::setVertexBlock(VertexBlock* block, int32_t stream) { m_binding.setVertexBlock(block, stream); }

@@ -5,9 +5,10 @@
  * display's modes and picks the requested one; frames, clears, user
  * primitives and presents then go to that device.
  *
- * It shares the null renderer's device-less bookkeeping (clusters through
- * the block manager, shaders, level of detail, options) and replaces what
- * a device changes: modes, frames, drawing, statistics, capabilities. A GL
+ * It shares the device-less bookkeeping of RendererBase with the null
+ * renderer (clusters through the block manager, shaders, level of detail,
+ * options) and answers what a device changes itself: modes, frames,
+ * drawing, textures, statistics, capabilities. A GL
  * context is never lost; release3DDevice and resetDevice still run through
  * changeVideoMode, vsync and back-buffer changes, and forceDeviceReset.
  */
@@ -18,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/RendNullD/NullDRenderer.h"
+#include "Engine/RendNullD/RendererBase.h"
 #include "Engine/RendPCDX8/DX8BlockBinding.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendTranslucencySorter/TranslucencySorter.h"
@@ -30,7 +31,7 @@ struct NativeWindow;
 
 namespace tovi::kov2::rend {
 
-class GLRenderer : public NullDRenderer {
+class GLRenderer : public RendererBase {
 public:
     static constexpr uint32_t c_classId = 510001;
     static constexpr const char* c_classIdentifier = "tovi.kov2.rend.Renderer.PC.OpenGL";
@@ -52,6 +53,8 @@ public:
     void endFrame() override;
     void clear(int32_t flags, uint32_t colour, float depth, uint32_t stencil) override;
     void present() override;
+    // A GL context takes every state combination the states can express.
+    bool validateDevice(uint32_t*) override { return true; }
     bool release3DDevice() override;
     void setVertexBlock(VertexBlock* block, int32_t stream) override;
     void setIndexBlock(IndexBlock* block, int32_t baseOffset) override;
@@ -80,7 +83,20 @@ public:
     IDX8IndexBlock* createDeviceIndexBlock(DX8BlockManager* manager, uint32_t flags, bool is32Bit,
                                            uint32_t indexCount) override;
 
-    // Capabilities from the driver's limits.
+    // Capabilities: GL 3.3 core has these; the rest from the driver's limits.
+    bool supportsHardwareTransformAndLight() override { return true; }
+    bool supportsPureDevice() override { return true; }
+    bool supportsNonLocalVideoMemoryTextures() override { return true; }
+    bool supportsCubeTextures() override { return true; }
+    bool supportsMipmappedCubeTextures() override { return true; }
+    bool supportsVolumeTextures() override { return true; }
+    bool supportsFullscreenGamma() override { return false; }
+    bool supportsDirectionalLights() override { return true; }
+    bool supportsLocalViewer() override { return true; }
+    bool supportsMaterialSource() override { return true; }
+    bool supportsPositionalLights() override { return true; }
+    bool supportsTextureCoordinateGeneration() override { return true; }
+    bool supportsTweening() override { return true; }
     bool supportsNPatches() override { return false; }
     bool supportsQuinticRTPatches() override { return false; }
     bool supportsRTPatches() override { return false; }
@@ -94,6 +110,8 @@ public:
     int32_t getSupportedMaxVertexShaderConstants() override { return m_limits.maxVertexUniformVectors; }
     uint32_t getPixelShaderVersion() override { return c_shaderVersion11; }
 
+    // The display's gamma is not the renderer's to change.
+    bool setGammaFactor(float) override { return false; }
     int32_t getFrameNumber() override { return m_frameNumber; }
     bool isInFrame() override { return m_frameNesting != 0; }
     // An unknown mode is refused: it would ask the device for every bit.
@@ -104,8 +122,12 @@ public:
     uint32_t getNumBackbuffers() override { return m_backBufferCount; }
     bool reInit3DDevice(bool reinit) override { return resetDevice(reinit); }
     platform::IGraphicsDevice* getDevice() override { return m_device.get(); }
+    // The fixed-function programs run every vertex format on the device.
+    void setSoftwareVertexProcessing(bool) override {}
 
     int32_t getFrameBufferMemory() override;
+    // The driver does not tell.
+    int32_t getAvailableTextureMemory() override { return 0; }
 
     // Textures: the device texture manager makes them; frame copies and
     // render targets go through the device.
@@ -121,6 +143,9 @@ public:
     ITextureCube* createCubeTexture(int32_t edge, int32_t mipLevels, int32_t format, uint32_t flags,
                                     const std::string& name) override;
     ITexture2D* getDepthTexture() override { return m_depthBuffer; }
+    // Textures reach the device when made or loaded; none waits for a preload.
+    void preloadTexture(ITexture*) override {}
+    IBase* getTextureList() override { return nullptr; }
     void setRenderTarget(ITexture* colour, ITexture* depth) override;
     void getRenderTarget(ITexture** colour, ITexture** depth) override;
     bool isTextureFormatSupported(int32_t format) override;

@@ -12,64 +12,18 @@
 #include "Engine/Rend/States.h"
 #include "Platform/GraphicsDevice.h"
 #include "RendTestSupport.h"
+#include "support/RecordingDevice.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
 using halvo::test::FakeTexture2D;
 using halvo::test::MessageCapture;
+using halvo::test::RecordingDevice;
 using halvo::test::ScopedRenderer;
 using halvo::test::TestRenderer;
 
 namespace {
-
-// A device that writes down the state calls it gets, one text a call.
-class RecordingDevice : public tovi::platform::IGraphicsDevice {
-public:
-    int32_t setRenderState(uint32_t state, uint32_t value) override
-    {
-        return record("rs " + std::to_string(state) + "=" + std::to_string(value));
-    }
-    int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
-    {
-        return record("tss " + std::to_string(stage) + "." + std::to_string(type) + "=" + std::to_string(value));
-    }
-    int32_t setTransform(uint32_t which, const float*) override { return record("transform " + std::to_string(which)); }
-    int32_t setMaterial(const tovi::platform::DeviceMaterial&) override { return record("material"); }
-    int32_t setLight(uint32_t index, const tovi::platform::DeviceLight& light) override
-    {
-        lastLight = light;
-        return record("light " + std::to_string(index));
-    }
-    int32_t lightEnable(uint32_t index, bool enable) override
-    {
-        return record("lightEnable " + std::to_string(index) + "=" + std::to_string(enable));
-    }
-    int32_t setTexture(uint32_t stage, uint32_t texture) override
-    {
-        return record("texture " + std::to_string(stage) + "=" + std::to_string(texture));
-    }
-    int32_t setVertexShader(uint32_t handle) override { return record("vs " + std::to_string(handle)); }
-    int32_t setPixelShader(uint32_t handle) override { return record("ps " + std::to_string(handle)); }
-    int32_t setVertexShaderConstant(uint32_t first, const float*, uint32_t count) override
-    {
-        return record("vsc " + std::to_string(first) + "+" + std::to_string(count));
-    }
-    int32_t setPixelShaderConstant(uint32_t first, const float*, uint32_t count) override
-    {
-        return record("psc " + std::to_string(first) + "+" + std::to_string(count));
-    }
-
-    int32_t record(const std::string& call)
-    {
-        calls.push_back(call);
-        return failing ? tovi::platform::DRInvalidCall : 0;
-    }
-
-    std::vector<std::string> calls;
-    bool failing = false;
-    tovi::platform::DeviceLight lastLight;
-};
 
 // The null renderer with the recording device, an in-scene switch and a
 // chosen vertex shader capability.

@@ -12,6 +12,7 @@
 #include "Engine/RendPCDX8/DX8BlockInterfaces.h"
 #include "Engine/RendPCDX8/DX8BlockManager.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
@@ -192,7 +193,7 @@ FakeIndexBlock::~FakeIndexBlock()
         m_mapper->releaseIndexBlock(this);
 }
 
-class FakeDevice : public tovi::platform::IGraphicsDevice {};
+using FakeDevice = halvo::test::RecordingDevice;
 
 // The null renderer with a device and factories that make the fakes above.
 class RecordingRenderer : public NullDRenderer {

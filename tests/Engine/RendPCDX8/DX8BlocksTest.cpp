@@ -17,95 +17,19 @@
 #include "Engine/RendPCDX8/DX8VertexLayout.h"
 #include "Platform/GraphicsDevice.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
+#include "support/RecordingDevice.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
 using namespace tovi::platform;
 using halvo::test::MessageCapture;
+using halvo::test::RecordingDevice;
 
 namespace {
 
 constexpr uint32_t c_format20 = 0x200041; // position, one blend weight, diffuse: 20 bytes
 constexpr uint32_t c_position = 0x1;      // 12 bytes
-
-class RecordingDevice : public IGraphicsDevice {
-public:
-    struct Lock {
-        uint32_t buffer, offset, size, flags;
-    };
-    struct Draw {
-        bool indexed;
-        int32_t primitive;
-        uint32_t first, count;
-    };
-
-    uint32_t createBuffer(uint32_t kind, uint32_t bytes, bool dynamic) override
-    {
-        if (bytes == 0 || failCreate)
-            return 0;
-        uint32_t handle = ++m_next;
-        buffers[handle] = std::vector<uint8_t>(bytes);
-        created.push_back(std::string(kind == DBVertex ? "vertex " : "index ") + std::to_string(bytes) +
-                          (dynamic ? " dynamic" : " static"));
-        return handle;
-    }
-    void releaseBuffer(uint32_t buffer) override
-    {
-        buffers.erase(buffer);
-        ++released;
-    }
-    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t flags) override
-    {
-        locks.push_back({buffer, offset, size, flags});
-        auto it = buffers.find(buffer);
-        if (it == buffers.end() || uint64_t(offset) + size > it->second.size())
-            return nullptr;
-        return it->second.data() + offset;
-    }
-    bool unlockBuffer(uint32_t buffer) override { return buffers.count(buffer) != 0; }
-    void setVertexLayout(const DeviceVertexLayout& l) override { layout = l; }
-    void setStreamSource(uint32_t buffer, uint32_t stride) override
-    {
-        stream = buffer;
-        streamStride = stride;
-    }
-    void setIndices(uint32_t buffer, uint32_t, int32_t base) override
-    {
-        indices = buffer;
-        baseVertex = base;
-    }
-    bool drawPrimitives(int32_t primitive, uint32_t first, uint32_t count) override
-    {
-        draws.push_back({false, primitive, first, count});
-        return true;
-    }
-    bool drawIndexedPrimitives(int32_t primitive, uint32_t, uint32_t, uint32_t first, uint32_t count) override
-    {
-        draws.push_back({true, primitive, first, count});
-        return true;
-    }
-    bool drawUserPrimitives(int32_t primitive, uint32_t count, const DeviceVertexLayout& l, uint32_t,
-                            const void*) override
-    {
-        userLayout = l;
-        draws.push_back({false, primitive, 0, count});
-        return true;
-    }
-
-    std::map<uint32_t, std::vector<uint8_t>> buffers;
-    std::vector<std::string> created;
-    std::vector<Lock> locks;
-    std::vector<Draw> draws;
-    int released = 0;
-    bool failCreate = false;
-    DeviceVertexLayout layout, userLayout;
-    uint32_t stream = 0, streamStride = 0, indices = 0;
-    int32_t baseVertex = 0;
-
-private:
-    uint32_t m_next = 0;
-};
 
 // The null renderer with the recording device and the real device blocks.
 using BlockRenderer = DX8BlockRenderer<RecordingDevice>;

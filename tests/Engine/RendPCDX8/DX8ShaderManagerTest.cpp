@@ -18,6 +18,7 @@
 #include "Engine/RendPCDX8/DX8ShaderManager.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 #include "support/RecordingFileChanges.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
@@ -179,7 +180,7 @@ namespace {
 
 // Compiles any source but one holding "error", whose log it gives; records
 // the programs it holds.
-class ProgramDevice : public tovi::platform::IGraphicsDevice {
+class ProgramDevice : public halvo::test::RecordingDevice {
 public:
     uint32_t createVertexProgram(const std::string& source, std::string& log) override { return create(source, log); }
     uint32_t createPixelProgram(const std::string& source, std::string& log) override { return create(source, log); }

@@ -16,6 +16,7 @@
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendTexture/TextureConverter.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +31,7 @@ namespace dx8texturestest {
 const std::set<int32_t> c_coreFormats = {DTFR8G8B8,   DTFA8R8G8B8, DTFX8R8G8B8, DTFR5G6B5, DTFX1R5G5B5,
                                          DTFA1R5G5B5, DTFA4R4G4B4, DTFA8,       DTFL8,     DTFD24S8, DTFD16};
 
-class TextureDevice : public IGraphicsDevice {
+class TextureDevice : public halvo::test::RecordingDevice {
 public:
     bool supportsTextureFormat(int32_t format) override { return formats.count(format) != 0; }
     uint32_t createTexture(uint32_t, int32_t format, uint32_t, uint32_t height, uint32_t depth,
@@ -38,7 +39,7 @@ public:
     {
         if (formats.count(format) == 0)
             return 0;
-        created.push_back(levelCount);
+        createdLevels.push_back(levelCount);
         heights[m_next + 1] = height * (depth != 0 ? depth : 1); // a volume's slices one after the other
         return ++m_next;
     }
@@ -53,7 +54,7 @@ public:
     }
     void releaseTexture(uint32_t texture) override
     {
-        released.push_back(texture);
+        releasedTextures.push_back(texture);
         levels.erase(texture);
     }
     bool writeTextureLevel(uint32_t texture, uint32_t, uint32_t level, const void* data, uint32_t pitch) override
@@ -71,8 +72,8 @@ public:
         std::vector<uint8_t> firstRow;
     };
     std::set<int32_t> formats = c_coreFormats;
-    std::vector<uint32_t> created;
-    std::vector<uint32_t> released;
+    std::vector<uint32_t> createdLevels;
+    std::vector<uint32_t> releasedTextures;
     std::vector<Upload> uploads;
     std::map<uint32_t, uint32_t> heights;
     std::map<uint32_t, std::vector<uint8_t>> levels;
@@ -209,7 +210,7 @@ TEST_F(DX8TexturesTest, TheFirstReadOfARenderTargetFetchesWhatTheDeviceDrew)
     for (auto [flags, green] : {std::pair{uint32_t(TXFRenderTarget), 0xff}, std::pair{0u, 0}}) {
         SCOPED_TRACE(flags);
         // What the device will hold for the next texture: 2 x 2 opaque green.
-        std::vector<uint8_t>& drawn = device().levels[uint32_t(device().created.size() + 1)];
+        std::vector<uint8_t>& drawn = device().levels[uint32_t(device().createdLevels.size() + 1)];
         for (int i = 0; i < 4; ++i)
             drawn.insert(drawn.end(), {0x00, 0xff, 0x00, 0xff});
         RefPtr<ITexture2D> texture(manager.createTexture2D(2, 2, 1, TF_ARGB_8888, flags, "", nullptr));

@@ -13,6 +13,7 @@
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendShader/DefaultShader.h"
 #include "Engine/RendShader/ShaderManager.h"
@@ -356,26 +357,26 @@ namespace {
 
 // States bound to a renderer whose device records the stage and render
 // states a pass sends, inside an open frame.
-class PassDevice : public tovi::platform::IGraphicsDevice {
+class PassDevice : public halvo::test::RecordingDevice {
 public:
     int32_t setRenderState(uint32_t state, uint32_t value) override
     {
         if (state == 22)
-            calls.push_back("cull=" + std::to_string(value));
+            sent.push_back("cull=" + std::to_string(value));
         return 0;
     }
     int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
     {
         if (stage == 0 && type >= 1 && type <= 3)
-            calls.push_back("tss " + std::to_string(type) + "=" + std::to_string(value));
+            sent.push_back("tss " + std::to_string(type) + "=" + std::to_string(value));
         return 0;
     }
     int32_t setTexture(uint32_t stage, uint32_t) override
     {
-        calls.push_back("texture " + std::to_string(stage));
+        sent.push_back("texture " + std::to_string(stage));
         return 0;
     }
-    std::vector<std::string> calls;
+    std::vector<std::string> sent;
 };
 
 class PassRenderer : public TestRenderer {
@@ -398,17 +399,17 @@ TEST(DefaultShaderPass, DrawsTheTextureAloneOnBothSidesAndRestoresAfter)
     EXPECT_TRUE(manager->setDefaultShaderSolidColor(0.0f, 1.0f, 0.0f));
     IShader* shader = manager->load("no/such/shader");
     ASSERT_NE(static_cast<DefaultShader*>(shader)->getTexture(), nullptr);
-    passRenderer->device.calls.clear();
+    passRenderer->device.sent.clear();
     shader->beginPass(0);
     States::restoreStates();
-    std::vector<std::string> calls = passRenderer->device.calls;
+    std::vector<std::string> calls = passRenderer->device.sent;
     std::sort(calls.begin(), calls.end());
     // The fake texture is no device texture: stage 0 keeps handle 0.
     EXPECT_EQ(calls, (std::vector<std::string>{"cull=1", "tss 1=2", "tss 2=2", "tss 3=2"}));
-    passRenderer->device.calls.clear();
+    passRenderer->device.sent.clear();
     shader->endPass(0);
     States::restoreStates();
-    calls = passRenderer->device.calls;
+    calls = passRenderer->device.sent;
     // The frame's culling and stage operation come back at the next draw.
     EXPECT_NE(std::find(calls.begin(), calls.end(), "cull=3"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "tss 1=4"), calls.end());

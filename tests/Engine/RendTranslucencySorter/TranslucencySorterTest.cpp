@@ -17,6 +17,7 @@
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "Engine/RendTranslucencySorter/TranslucencySorter.h"
+#include "support/RecordingDevice.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -25,71 +26,7 @@ using namespace tovi::platform;
 
 namespace {
 
-class SorterDevice : public IGraphicsDevice {
-public:
-    struct Lock {
-        uint32_t buffer, offset, size;
-    };
-
-    uint32_t createBuffer(uint32_t, uint32_t bytes, bool) override
-    {
-        buffers[++m_next] = std::vector<uint8_t>(bytes);
-        return m_next;
-    }
-    void releaseBuffer(uint32_t buffer) override { buffers.erase(buffer); }
-    void* lockBuffer(uint32_t buffer, uint32_t offset, uint32_t size, uint32_t) override
-    {
-        auto it = buffers.find(buffer);
-        if (it == buffers.end() || uint64_t(offset) + size > it->second.size())
-            return nullptr;
-        locks.push_back({buffer, offset, size});
-        return it->second.data() + offset;
-    }
-    bool unlockBuffer(uint32_t buffer) override { return buffers.count(buffer) != 0; }
-    bool drawPrimitives(int32_t, uint32_t, uint32_t) override { return true; }
-    bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return true; }
-
-    int32_t setRenderState(uint32_t state, uint32_t value) override
-    {
-        return record("rs " + std::to_string(state) + "=" + std::to_string(value));
-    }
-    int32_t setTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
-    {
-        return record("tss " + std::to_string(stage) + "." + std::to_string(type) + "=" + std::to_string(value));
-    }
-    int32_t setTransform(uint32_t which, const float*) override { return record("transform " + std::to_string(which)); }
-    int32_t setTexture(uint32_t stage, uint32_t texture) override
-    {
-        return record("texture " + std::to_string(stage) + "=" + std::to_string(texture));
-    }
-    int32_t setVertexShader(uint32_t handle) override { return record("vs " + std::to_string(handle)); }
-    int32_t setVertexShaderConstant(uint32_t first, const float*, uint32_t count) override
-    {
-        return record("vsc " + std::to_string(first) + "+" + std::to_string(count));
-    }
-
-    int32_t record(const std::string& call)
-    {
-        calls.push_back(call);
-        return 0;
-    }
-
-    // The bytes of the latest lock of at least that size.
-    const uint8_t* lastLocked(uint32_t size) const
-    {
-        for (auto it = locks.rbegin(); it != locks.rend(); ++it)
-            if (it->size == size)
-                return buffers.at(it->buffer).data() + it->offset;
-        return nullptr;
-    }
-
-    std::map<uint32_t, std::vector<uint8_t>> buffers;
-    std::vector<Lock> locks;
-    std::vector<std::string> calls;
-
-private:
-    uint32_t m_next = 0;
-};
+using SorterDevice = halvo::test::RecordingDevice;
 
 class FakeSpriteShader : public RefCounted<IVertexShader> {
 public:

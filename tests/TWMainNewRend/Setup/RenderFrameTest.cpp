@@ -35,6 +35,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "../../TWGame/TestGame.h"
@@ -53,7 +54,7 @@ namespace {
 
 // A device that keeps every value each render state and stage state was
 // sent (the last one is what the device holds) and the lights it got.
-class StateDevice : public IGraphicsDevice {
+class StateDevice : public halvo::test::RecordingDevice {
 public:
     int32_t setRenderState(uint32_t state, uint32_t value) override
     {

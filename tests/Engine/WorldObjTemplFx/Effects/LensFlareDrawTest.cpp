@@ -14,6 +14,7 @@
 #include "Engine/WorldObjTemplFx/LensFlareRenderer.h"
 #include "EffectTestWorld.h"
 #include "Platform/GraphicsDevice.h"
+#include "support/RecordingDevice.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -22,10 +23,10 @@ using halvo::test::EffectTestWorld;
 namespace {
 
 // Answers occlusion queries with a chosen sample count, one frame after the query ended.
-class QueryDevice : public tovi::platform::IGraphicsDevice {
+class QueryDevice : public halvo::test::RecordingDevice {
 public:
-    uint32_t createOcclusionQuery() override { return ++created; }
-    void releaseOcclusionQuery(uint32_t) override { ++released; }
+    uint32_t createOcclusionQuery() override { return ++queriesCreated; }
+    void releaseOcclusionQuery(uint32_t) override { ++queriesReleased; }
     bool beginOcclusionQuery(uint32_t) override { return true; }
     bool endOcclusionQuery(uint32_t) override
     {
@@ -43,8 +44,8 @@ public:
 
     uint32_t passing = 0;
     bool ended = false;
-    uint32_t created = 0;
-    int released = 0;
+    uint32_t queriesCreated = 0;
+    int queriesReleased = 0;
     int queries = 0;
 };
 
