@@ -12,6 +12,7 @@
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/FilmPlayer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/TypedChars.h"
 
@@ -55,9 +56,9 @@ bool filmFileExists(const std::string& fileName)
 
 } // namespace
 
-void RenderSetup::playBink(const std::string& fileName, float minimumTime)
+void FilmPlayer::play(const std::string& fileName, float minimumTime)
 {
-    if (m_headless)
+    if (m_render.isHeadless())
         return;
     if (!m_films.empty() && m_films.front().fileName == fileName)
         return;
@@ -71,7 +72,7 @@ void RenderSetup::playBink(const std::string& fileName, float minimumTime)
     m_films.push_back(std::move(entry));
 }
 
-std::vector<std::string> RenderSetup::getBinkQueue() const
+std::vector<std::string> FilmPlayer::queue() const
 {
     std::vector<std::string> names;
     for (const FilmEntry& entry : m_films)
@@ -79,9 +80,12 @@ std::vector<std::string> RenderSetup::getBinkQueue() const
     return names;
 }
 
-bool RenderSetup::takeKeyPressedFlag() { return m_takeKeyPressed ? m_takeKeyPressed() : takeKeyPressed(); }
+bool FilmPlayer::takeKeyPressedFlag()
+{
+    return m_render.m_takeKeyPressed ? m_render.m_takeKeyPressed() : takeKeyPressed();
+}
 
-bool RenderSetup::startFirstFilm(double time)
+bool FilmPlayer::startFirstFilm(double time)
 {
     FilmEntry& film = m_films.front();
     takeKeyPressedFlag();
@@ -97,21 +101,20 @@ bool RenderSetup::startFirstFilm(double time)
     film.minimumTime += time;
     // A film that starts where the one before stopped would otherwise not
     // show its first frame.
-    m_lastFilmPosition = -1.0f;
+    m_lastPosition = -1.0f;
     return true;
 }
 
-bool RenderSetup::makeBinkVertexBlock(uint32_t filmWidth, uint32_t filmHeight, uint32_t textureWidth,
-                                      uint32_t textureHeight)
+bool FilmPlayer::makeVertexBlock(uint32_t filmWidth, uint32_t filmHeight, uint32_t textureWidth, uint32_t textureHeight)
 {
-    if (m_binkVertexBlock == nullptr) {
+    if (m_vertexBlock == nullptr) {
         rend::renderer->beginBlockCluster("binkVertexBlock", 0, 0, "");
-        m_binkVertexBlock = rend::renderer->createVertexBlock(rend::BLStatic, c_filmVertexFormat, c_filmVertices);
+        m_vertexBlock = rend::renderer->createVertexBlock(rend::BLStatic, c_filmVertexFormat, c_filmVertices);
         rend::renderer->endBlockCluster();
-        if (m_binkVertexBlock == nullptr)
+        if (m_vertexBlock == nullptr)
             return false;
         void* data = nullptr;
-        if (!m_binkVertexBlock->lock(&data, 0, 0) || data == nullptr) {
+        if (!m_vertexBlock->lock(&data, 0, 0) || data == nullptr) {
             DebugMessage(DTError, c_renderFilmSource, __LINE__) << "could not lock vb";
             return true;
         }
@@ -127,12 +130,12 @@ bool RenderSetup::makeBinkVertexBlock(uint32_t filmWidth, uint32_t filmHeight, u
             {w, h, 0.0f, 1.0f, 0xffffffffu, u, v},             {0.0f, h, 0.0f, 1.0f, 0xffffffffu, 0.0f, v},
         };
         std::memcpy(data, corners, sizeof corners);
-        m_binkVertexBlock->unlock(false);
+        m_vertexBlock->unlock(false);
     }
     return true;
 }
 
-void RenderSetup::drawFilmFrame(rend::ITexture* frame)
+void FilmPlayer::drawFilmFrame(rend::ITexture* frame)
 {
     const bool framed = States::getStackDepth() > 0;
     if (framed) {
@@ -148,7 +151,7 @@ void RenderSetup::drawFilmFrame(rend::ITexture* frame)
         // not blend with the texels that wrapping would bring in.
         States::setTextureAddressMode(0, c_filmAddressClamp, c_filmAddressClamp, c_filmAddressClamp);
     }
-    rend::renderer->setVertexBlock(m_binkVertexBlock, 0);
+    rend::renderer->setVertexBlock(m_vertexBlock, 0);
     rend::renderer->drawPrimitive(rend::PTTriangleList, 0, 2);
     // Unbound again, so that a device loss or the shutdown can let the quad go.
     rend::renderer->setVertexBlock(nullptr, 0);
@@ -158,7 +161,7 @@ void RenderSetup::drawFilmFrame(rend::ITexture* frame)
     rend::renderer->present();
 }
 
-void RenderSetup::endFirstFilm(bool started)
+void FilmPlayer::endFirstFilm(bool started)
 {
     FilmEntry& film = m_films.front();
     if (started) {
@@ -167,31 +170,31 @@ void RenderSetup::endFirstFilm(bool started)
             rend::textureManager->unload(film.fileName);
     }
     m_films.pop_front();
-    if (m_films.empty() && m_fullScreen && rend::renderer != nullptr)
+    if (m_films.empty() && m_render.getFullScreen() && rend::renderer != nullptr)
         rend::renderer->setVSyncEnabled(false, false);
 }
 
-bool RenderSetup::drawBinkFrame()
+bool FilmPlayer::drawFrame()
 {
-    double start = now();
-    if (m_films.empty() || m_headless || rend::renderer == nullptr)
+    double start = m_render.now();
+    if (m_films.empty() || m_render.isHeadless() || rend::renderer == nullptr)
         return false;
-    if (m_deviceLost) {
+    if (m_render.m_deviceLost) {
         if (m_films.front().control)
             m_films.front().control->control(rend::IBinkTexture::c_controlPause);
         return false;
     }
-    if (m_fullScreen && !rend::renderer->getVSyncEnabled()) {
+    if (m_render.getFullScreen() && !rend::renderer->getVSyncEnabled()) {
         rend::renderer->setVSyncEnabled(true, false);
         platform::sleepMilliseconds(c_vsyncSettleMilliseconds);
-        start = now();
+        start = m_render.now();
     }
     FilmEntry& film = m_films.front();
     if (!film.control && !startFirstFilm(start)) {
         endFirstFilm(false);
         return true;
     }
-    film.control->control(m_frameInputs.soundVolume * 0.01f);
+    film.control->control(m_render.frameInputs().soundVolume * 0.01f);
     auto* proxy = queryInterfaceAs<rend::ITextureProxy>(film.control.get());
     rend::ITexture* frame = nullptr;
     if (proxy == nullptr)
@@ -200,28 +203,28 @@ bool RenderSetup::drawBinkFrame()
         frame = proxy->getTexture();
 
     const float position = film.control->getProgress();
-    if (position == m_lastFilmPosition)
+    if (position == m_lastPosition)
         return true;
-    m_lastFilmPosition = position;
+    m_lastPosition = position;
     // The frame that reads 1 is the last one: it is drawn too, then the film ends.
     if (position <= 1.0f) {
         // Without its quad a film could never end: it is dropped.
-        if (!makeBinkVertexBlock(film.control->getFilmWidth(), film.control->getFilmHeight(),
-                                 film.control->getWidth(), film.control->getHeight())) {
+        if (!makeVertexBlock(film.control->getFilmWidth(), film.control->getFilmHeight(),
+                             film.control->getWidth(), film.control->getHeight())) {
             DebugMessage(DTError, c_renderFilmSource, __LINE__) << "could not create the film's vertex block";
             endFirstFilm(true);
             return true;
         }
         const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
         rend::renderer->setViewport(0, 0, mode->width, mode->height);
-        rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u | getFogColorPacked(), 1.0f, 0);
+        rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u | m_render.getFogColorPacked(), 1.0f, 0);
         rend::renderer->beginFrame();
-        if (m_deviceLost)
+        if (m_render.m_deviceLost)
             return true;
         drawFilmFrame(frame);
         const bool pressed = takeKeyPressedFlag();
-        if (position < 1.0f && (now() < film.minimumTime || !pressed)) {
-            if (now() - start > c_filmSlowFrame)
+        if (position < 1.0f && (m_render.now() < film.minimumTime || !pressed)) {
+            if (m_render.now() - start > c_filmSlowFrame)
                 film.control->control(rend::IBinkTexture::c_controlStall);
             return true;
         }
@@ -230,15 +233,27 @@ bool RenderSetup::drawBinkFrame()
     return true;
 }
 
-void RenderSetup::releaseBinkVertexBlock()
+void FilmPlayer::releaseVertexBlock()
 {
-    if (m_binkVertexBlock == nullptr)
+    if (m_vertexBlock == nullptr)
         return;
-    const int left = m_binkVertexBlock->release();
-    m_binkVertexBlock = nullptr;
+    const int left = m_vertexBlock->release();
+    m_vertexBlock = nullptr;
     if (left > 0)
         DebugMessage(DTError, c_renderFilmSource, __LINE__) << "could not release bink vertexBlock, refCnt=" << left;
     DebugMessage(DTDebug, c_renderFilmSource, __LINE__) << "release bink vertexBlock, refCnt=" << left;
 }
+
+// The render set-up's film calls.
+
+void RenderSetup::playBink(const std::string& fileName, float minimumTime) { m_filmPlayer.play(fileName, minimumTime); }
+
+bool RenderSetup::drawBinkFrame() { return m_filmPlayer.drawFrame(); }
+
+bool RenderSetup::isPlayingBink() const { return m_filmPlayer.isPlaying(); }
+
+std::vector<std::string> RenderSetup::getBinkQueue() const { return m_filmPlayer.queue(); }
+
+rend::VertexBlock* RenderSetup::getBinkVertexBlock() const { return m_filmPlayer.vertexBlock(); }
 
 } // namespace tovi::tw

@@ -188,7 +188,7 @@ void RenderSetup::setDeviceLost(bool lost)
         return;
     m_deviceLost = lost;
     if (lost) {
-        releaseBinkVertexBlock();
+        m_filmPlayer.releaseVertexBlock();
         m_viewPasses.releaseDeviceObjects();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
@@ -200,8 +200,8 @@ void RenderSetup::setDeviceLost(bool lost)
 
 void RenderSetup::release()
 {
-    releaseBinkVertexBlock();
-    m_films.clear();
+    m_filmPlayer.releaseVertexBlock();
+    m_filmPlayer.clear();
     m_decalManager.release();
     // The tracks' blocks and textures belong to the renderer that is about to go.
     world::SkidMarkStore::instance().releaseGeometry();

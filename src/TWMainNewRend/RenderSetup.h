@@ -28,6 +28,7 @@
 #include "Engine/Rend/IBinkTexture.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
+#include "TWMainNewRend/FilmPlayer.h"
 #include "TWMainNewRend/FramePass.h"
 #include "TWMainNewRend/OverlayState.h"
 #include "TWMainNewRend/VideoProfile.h"
@@ -226,12 +227,12 @@ public:
     void playBink(const std::string& fileName, float minimumTime);
     // The film step at the start of each frame: true when it took the frame.
     bool drawBinkFrame();
-    bool isPlayingBink() const { return !m_films.empty(); }
+    bool isPlayingBink() const;
     // The names queued, the playing film first.
     std::vector<std::string> getBinkQueue() const;
     // The whole-screen quad films are drawn with; null until the first film
     // frame, and again after a device loss or shutdown.
-    kov2::rend::VertexBlock* getBinkVertexBlock() const { return m_binkVertexBlock; }
+    kov2::rend::VertexBlock* getBinkVertexBlock() const;
     // Takes the window's key-pressed flag (tests set their own).
     std::function<bool()> m_takeKeyPressed;
 
@@ -420,22 +421,6 @@ private:
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
     template <class Draw>
     void inWorldSpace(Draw draw);
-    // Films: the first entry's start (false when it is no film), its quad and
-    // draw, and its end.
-    bool startFirstFilm(double time);
-    bool makeBinkVertexBlock(uint32_t filmWidth, uint32_t filmHeight, uint32_t textureWidth, uint32_t textureHeight);
-    void drawFilmFrame(kov2::rend::ITexture* frame);
-    void endFirstFilm(bool started);
-    void releaseBinkVertexBlock();
-    bool takeKeyPressedFlag();
-
-    struct FilmEntry {
-        std::string fileName;
-        // Before the start the minimum play time; after it the time from
-        // which a key press ends the film.
-        double minimumTime = 0.0;
-        kov2::RefPtr<kov2::rend::IBinkTexture> control;
-    };
     struct RestoreEntry {
         kov2::world::IObject* object;
         kov2::Mat4 matrix;
@@ -486,9 +471,7 @@ private:
     FrameTimeRing m_frameTimes;
     OverlayCounters m_counters;
 
-    std::list<FilmEntry> m_films;
-    kov2::rend::VertexBlock* m_binkVertexBlock = nullptr;
-    float m_lastFilmPosition = 0.0f;
+    FilmPlayer m_filmPlayer{*this};
 
     bool m_loading = false;
     bool m_inLoadRedraw = false;
