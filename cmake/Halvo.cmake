@@ -161,14 +161,17 @@ function(halvo_write_layering file)
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
-# A test program per folder under tests/: every .cpp file there, linked with
-# the library of the same folder (or of the nearest folder above it that has
-# one), what it links, and the folders named after LINKS. CTest runs each
-# program once with all its cases: a process per case costs more than the
-# cases themselves (run one with --gtest_filter).
+# The tests of a folder under tests/: every .cpp file there, linked with the
+# library of the same folder (or of the nearest folder above it that has one),
+# what it links, and the folders named after LINKS. Folders that link the same
+# libraries share one test program (halvo_test_programs): a link per folder
+# cost more than compiling the tests. Linking more than a folder links would
+# change what its tests see (what registers itself at start-up). CTest still runs each folder on its own
+# (test_<folder>, "--folder=<folder>" of its program) with all its cases: a
+# process per case costs more than the cases themselves (run one with
+# --gtest_filter).
 function(halvo_test_folder dir)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LINKS")
-  string(REPLACE "/" "_" target "test_${dir}")
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp)
   if(NOT sources)
     return()
@@ -179,21 +182,88 @@ function(halvo_test_folder dir)
     get_filename_component(library ${library} DIRECTORY)
     halvo_target_name(library_target ${library})
   endwhile()
-  add_executable(${target} ${sources})
-  halvo_link_folders(${target} ${library} ${arg_LINKS})
-  target_link_libraries(${target} PRIVATE halvo_test_base halvo_testsupport GTest::gtest_main)
-  halvo_use_pch(${target} halvo_pch_tests)
-  halvo_use_unity(${target})
-  add_dependencies(${target} Halvo)
-  add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  # Folders that draw through OpenGL run in the shipped build's pass only;
-  # the software rasterizer keeps two cores busy (scripts/test.sh).
-  if(dir IN_LIST HALVO_GL_TEST_DIRS)
-    set_tests_properties(${target} PROPERTIES LABELS gl PROCESSORS 2)
-    set_property(GLOBAL APPEND PROPERTY HALVO_GL_TEST_PROGRAMS ${target})
-    # The sanitizer build never runs them, so it does not build them either.
-    if(HALVO_SANITIZE)
-      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  halvo_link_closure(libraries ${library} ${arg_LINKS})
+  list(SORT libraries)
+  # A global test environment (the engine started before the first test)
+  # reaches every test of its program: a folder that registers its own runs
+  # alone, and one that uses a shared one only beside folders that use the
+  # same.
+  set(environment "")
+  get_property(environment_headers GLOBAL PROPERTY HALVO_TEST_ENVIRONMENT_HEADERS)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} registers REGEX "AddGlobalTestEnvironment")
+    if(registers)
+      set(environment "${dir}")
+      break()
     endif()
+    foreach(header IN LISTS environment_headers)
+      file(STRINGS ${source} includes REGEX "#include \"support/${header}\"")
+      if(includes)
+        list(APPEND environment ${header})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES environment)
+  set(gl OFF)
+  if(dir IN_LIST HALVO_GL_TEST_DIRS)
+    set(gl ON)
   endif()
+  string(REPLACE "/" "_" program "tests_${dir}")
+  if(dir IN_LIST HALVO_TEST_ALONE_DIRS)
+    set(environment "${dir}")
+    string(REPLACE "/" "_" program "test_${dir}")
+  endif()
+  string(MD5 key "${libraries}|${environment}|${gl}")
+  get_property(keys GLOBAL PROPERTY HALVO_TEST_GROUPS)
+  if(NOT key IN_LIST keys)
+    set_property(GLOBAL APPEND PROPERTY HALVO_TEST_GROUPS ${key})
+    set_property(GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_PROGRAM ${program})
+    set_property(GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_GL ${gl})
+    set_property(GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_LINKS ${library} ${arg_LINKS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HALVO_TEST_GROUP_${key}_DIRS ${dir})
+  foreach(source IN LISTS sources)
+    # Each folder stays one unity file of its own, as names at file scope are
+    # unique within a folder only.
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${dir}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY HALVO_TEST_GROUP_${key}_SOURCES ${sources})
+endfunction()
+
+# The test program of each group of folders, named after its first folder
+# (tests_<folder>), and a CTest test per folder. A folder in
+# HALVO_TEST_ALONE_DIRS keeps a program of its own, test_<folder>. Call where the tests are
+# added.
+function(halvo_test_programs)
+  get_property(keys GLOBAL PROPERTY HALVO_TEST_GROUPS)
+  foreach(key IN LISTS keys)
+    get_property(dirs GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_DIRS)
+    get_property(sources GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_SOURCES)
+    get_property(links GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_LINKS)
+    get_property(gl GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_GL)
+    get_property(target GLOBAL PROPERTY HALVO_TEST_GROUP_${key}_PROGRAM)
+    add_executable(${target} ${sources})
+    halvo_link_folders(${target} ${links})
+    target_link_libraries(${target} PRIVATE halvo_test_base halvo_testsupport halvo_test_main)
+    halvo_use_pch(${target} halvo_pch_tests)
+    halvo_use_unity(${target})
+    add_dependencies(${target} Halvo)
+    if(gl)
+      set_property(GLOBAL APPEND PROPERTY HALVO_GL_TEST_PROGRAMS ${target})
+      # The sanitizer build never runs them, so it does not build them either.
+      if(HALVO_SANITIZE)
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+    endif()
+    foreach(dir IN LISTS dirs)
+      string(REPLACE "/" "_" name "test_${dir}")
+      add_test(NAME ${name} COMMAND ${target} --folder=${dir} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_property(GLOBAL PROPERTY HALVO_TEST_PROGRAM_${name} ${target})
+      # Folders that draw through OpenGL run in the shipped build's pass only;
+      # the software rasterizer keeps two cores busy (scripts/test.sh).
+      if(gl)
+        set_tests_properties(${name} PROPERTIES LABELS gl PROCESSORS 2)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()

@@ -15,7 +15,7 @@ function(halvo_pch_target name)
   target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()
 
-# Unity builds: all sources of a test program compiled as one file, so the
+# Unity builds: all sources of a test folder compiled as one file, so the
 # test framework's and the engine's headers and templates they share are
 # compiled once per folder rather than once per file (about half the test
 # programs' compile time). Names at file scope, in anonymous namespaces too,
@@ -29,7 +29,7 @@ option(HALVO_UNITY_SOURCES "Compile the engine's libraries as unity batches" OFF
 
 function(halvo_use_unity target)
   if(HALVO_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # A file's "using namespace" reaches the files after it, whose locals then
     # shadow that namespace's globals (a local renderer, a local fileManager)
     # without harm; and g++ takes a test class deriving from a fixture in an

@@ -17,13 +17,22 @@ mem_gib=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
 jobs=$(( cores < mem_gib ? cores : mem_gib ))
 [ "$jobs" -ge 1 ] || jobs=1
 
+# A compiler cache where one is installed, never required. Paths under the
+# checkout are hashed relative to it, so a fresh clone in another folder
+# finds what an earlier run compiled.
+launcher=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+fi
+
 # Unoptimised but for what the fuzz targets link (see fuzz/); line tables are
 # all the sanitizers' reports need. Both builds compile the engine's libraries
 # as unity batches: a clean build parses the shared headers far less often.
 flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON >/dev/null
+  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON "${launcher[@]}" >/dev/null
 cmake --build build/ci -j "$jobs"
 # The OpenGL tests (label "gl") wait for the shipped build: under the
 # sanitizers the software rasterizer is slow and its driver's allocations are
@@ -32,7 +41,7 @@ cmake --build build/ci -j "$jobs"
 
 # The shipped build's compiler, type and options (scripts/run.sh).
 CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON \
-  -DHALVO_UNITY_SOURCES=ON >/dev/null
+  -DHALVO_UNITY_SOURCES=ON "${launcher[@]}" >/dev/null
 cmake --build build/shipped -j "$jobs" --target halvo_release_tests
 # The long end-to-end runs mostly wait while bots walk and rounds count
 # down: two run per core, and what draws or hosts several programs counts

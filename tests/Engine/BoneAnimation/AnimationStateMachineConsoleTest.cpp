@@ -12,7 +12,7 @@ using namespace tovi::kov2::geom;
 
 namespace {
 
-class ConsoleTest : public halvo::test::AnimationMachineTest {
+class AnimationConsoleTest : public halvo::test::AnimationMachineTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -42,7 +42,7 @@ const char* const c_commands[] = {
 
 } // namespace
 
-TEST_F(ConsoleTest, FortyTwoCommandsInTheirOrder)
+TEST_F(AnimationConsoleTest, FortyTwoCommandsInTheirOrder)
 {
     const std::vector<ConsoleMethod*>& methods = boneAnimationConsoleMethods().methods();
     ASSERT_EQ(methods.size(), std::size(c_commands));
@@ -56,7 +56,7 @@ TEST_F(ConsoleTest, FortyTwoCommandsInTheirOrder)
     }
 }
 
-TEST_F(ConsoleTest, CommandsAreAvailableWithTheMachineAndItsStates)
+TEST_F(AnimationConsoleTest, CommandsAreAvailableWithTheMachineAndItsStates)
 {
     AnimationStateMachine::destroy();
     EXPECT_EQ(run("AnimationStateMachine.createState A"), "error: Unknown object or method!");
@@ -82,7 +82,7 @@ TEST_F(ConsoleTest, CommandsAreAvailableWithTheMachineAndItsStates)
     EXPECT_EQ(machine().getStateCount(), 0);
 }
 
-TEST_F(ConsoleTest, CommandsFillTheActiveState)
+TEST_F(AnimationConsoleTest, CommandsFillTheActiveState)
 {
     for (const char* line : {
              "AnimationStateMachine.createState X", "AnimationStateMachine.createState S",
@@ -139,7 +139,7 @@ TEST_F(ConsoleTest, CommandsFillTheActiveState)
     EXPECT_TRUE(machine().isDebugMode());
 }
 
-TEST_F(ConsoleTest, FilesNamedOnConsoleLinesStayBelowTheWorkingFolder)
+TEST_F(AnimationConsoleTest, FilesNamedOnConsoleLinesStayBelowTheWorkingFolder)
 {
     run("AnimationStateMachine.saveAll ../x.con");
     EXPECT_FALSE(files.has("../x.con"));
@@ -150,7 +150,7 @@ TEST_F(ConsoleTest, FilesNamedOnConsoleLinesStayBelowTheWorkingFolder)
     EXPECT_EQ(files.get("saved/states.con"), "");
 }
 
-TEST_F(ConsoleTest, AnUnknownActiveStateIsAnErrorInScripts)
+TEST_F(AnimationConsoleTest, AnUnknownActiveStateIsAnErrorInScripts)
 {
     run("AnimationStateMachine.createState A");
     run("AnimationStateMachine.setActiveState Nope");
