@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 222, "one-line forwards": 135}
+CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 215, "one-line forwards": 128}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

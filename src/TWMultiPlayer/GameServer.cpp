@@ -307,7 +307,7 @@ void GameServer::update(int32_t ticks, float tickLength)
     ProcessReceivedPackets();
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
-    UpdateStateMasks();
+    m_ghosts->UpdateStateMasks();
     m_votes->updateVotes();
     // The vote display shows its next queued entry on each firing once it exists.
     if (m_voteDisplayTimer.advance(tickLength))

@@ -21,14 +21,14 @@
  * The world tick (WorldTick.cpp) advances the world one input period:
  * players, objects, physics, collision, game logic and portals.
  *
- * The server owns parts with their own state, each handed this server at
- * construction and reaching the others only through its operations:
- * connections and joins (ServerConnections), rounds and spawning
- * (ServerRounds), the damage rules, kills and hit indications
- * (ServerDamage), ghosting (ServerGhosts), votes and kicks (ServerVotes),
- * chat and radio (ServerChat), score and statistics (ServerScore), and
- * objects made and destroyed on every client (ServerObjects). Its own
- * operations of these forward to them.
+ * The server owns parts with their own state: connections and joins
+ * (ServerConnections), rounds and spawning (ServerRounds), the damage rules,
+ * kills and hit indications (ServerDamage), ghosting (ServerGhosts), votes
+ * and kicks (ServerVotes), chat and radio (ServerChat), score and statistics
+ * (ServerScore), and objects made and destroyed on every client
+ * (ServerObjects). Callers use a part itself (server.votes().kickPlayer(id));
+ * the parts that take a ServerHost (ServerHost.h) reach the others through
+ * it, the rest still through this server.
  */
 #pragma once
 
@@ -105,9 +105,6 @@ public:
     // What a remote player's action buffer keeps after a frame.
     static constexpr size_t c_keptActions = 4;
     static constexpr float c_voteDisplayPeriod = 0.2f;
-    static constexpr int32_t c_roundStatePlaying = 1;
-    static constexpr int32_t c_roundStatePreRound = 3;
-    static constexpr int32_t c_roundStatePaused = 4;
 
     GameServer();
     ~GameServer() override;
@@ -347,11 +344,6 @@ public:
     ServerScore& score() override { return *m_score; }
     void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
     void flagHolderChanged(IPlayer* player, bool pickedUp) override;
-    void sendStatistics();
-    bool isStatisticsPending() const;
-    void setStatisticsPending(bool pending);
-    CampaignSettings& campaignSettings();
-    bool saveCampaign(const std::string& profileName);
 
     bool getGameModeTest() const { return m_round.gameModeTest; }
     void setGameModeTest(bool on) { m_round.gameModeTest = on; }
@@ -384,8 +376,6 @@ public:
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
     // ---- rounds and spawning (ServerRounds) ----
-    static constexpr int32_t c_roundStateOver = 2;
-    static constexpr int32_t c_roundStateOverRestart = 5;
     static constexpr float c_maxSpawnTimer = 127.0f;
     using CampaignState = tw::CampaignState;
     ServerRounds& rounds() override { return *m_rounds; }
@@ -441,8 +431,6 @@ public:
     ServerGhosts& ghosting() override { return *m_ghosts; }
     ServerChat& chat() override { return *m_chat; }
     ServerObjects& objects() override { return *m_objects; }
-    void UpdateStateMasks();
-    const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const;
 
     static bool isAlive(IPlayer* player);
 

@@ -22,6 +22,8 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 
@@ -115,7 +117,7 @@ float ServerGhosts::relevanceOf(IObject* object, float basePriority, const Ghost
 
 void ServerGhosts::UpdateStateMasks()
 {
-    if (m_server.getConnections().empty() || io::networkManager == nullptr)
+    if (m_host.connections().getConnections().empty() || io::networkManager == nullptr)
         return;
     KOV2_PROFILE_SCOPE("UpdateStateMasks");
     m_changedDescriptors.clear();
@@ -138,19 +140,19 @@ void ServerGhosts::UpdateStateMasks()
         }
     }
     KOV2_PROFILE_SCOPE("UpdateStateMasksGhostManagers");
-    for (auto& [id, connection] : m_server.getConnections())
-        if (GhostManager* ghosts = m_server.getGhostManager(id))
+    for (auto& [id, connection] : m_host.connections().getConnections())
+        if (GhostManager* ghosts = m_host.connections().getGhostManager(id))
             ghosts->addStateMasks(m_changedDescriptors);
 }
 
 void ServerGhosts::relevancePass(int32_t connectionId)
 {
     KOV2_PROFILE_SCOPE("GetRelevantObjects");
-    GhostManager* ghosts = m_server.getGhostManager(connectionId);
+    GhostManager* ghosts = m_host.connections().getGhostManager(connectionId);
     if (ghosts == nullptr)
         return;
     ghosts->beginScopePass();
-    IPlayer* player = m_server.playerOf(connectionId);
+    IPlayer* player = m_host.connections().playerOf(connectionId);
     GhostViewer viewer;
     if (player == nullptr || !viewOf(player, c_relevanceLimitMargin, viewer))
         return;
@@ -184,12 +186,12 @@ void ServerGhosts::addTeamMates(GhostManager& ghosts, IPlayer* player)
 void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connection)
 {
     KOV2_PROFILE_SCOPE("UpdateGhostManager");
-    GhostManager* ghosts = m_server.getGhostManager(connectionId);
+    GhostManager* ghosts = m_host.connections().getGhostManager(connectionId);
     if (ghosts == nullptr || !connection.isReady() || !connection.isGhostingEnabled())
         return;
-    if (m_server.getServerFrame() > 0)
+    if (m_host.getServerFrame() > 0)
         if (TWPlayer* player = TWPlayer::from(connection.getPlayer()))
-            ghosts->setControlObject(player, uint32_t(m_server.getServerFrame()));
+            ghosts->setControlObject(player, uint32_t(m_host.getServerFrame()));
     if (connection.getRelevanceTimer() <= 0.0f) {
         relevancePass(connectionId);
         connection.setRelevanceTimer(c_relevanceInterval);
@@ -204,8 +206,8 @@ void ServerGhosts::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)
         return;
-    for (auto& [id, connection] : m_server.getConnections()) {
-        GhostManager* ghosts = m_server.getGhostManager(id);
+    for (auto& [id, connection] : m_host.connections().getConnections()) {
+        GhostManager* ghosts = m_host.connections().getGhostManager(id);
         IPlayer* player = connection->getPlayer();
         GhostViewer viewer;
         if (ghosts == nullptr || !connection->isConnected() || player == nullptr ||
@@ -228,8 +230,8 @@ void ServerGhosts::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
     // an effect's end, a level change): the clients are told here, as
     // destroyObject tells them, once for the hierarchy's root.
     const bool tellClients = descriptor->removedByDeath && descriptor->isRoot;
-    for (auto& [id, connection] : m_server.getConnections()) {
-        if (GhostManager* ghosts = m_server.getGhostManager(id)) {
+    for (auto& [id, connection] : m_host.connections().getConnections()) {
+        if (GhostManager* ghosts = m_host.connections().getGhostManager(id)) {
             if (descriptor->removedByDeath)
                 ghosts->removeFromForcedScope(descriptor->id);
             ghosts->markDeleted(descriptor->id);
@@ -243,19 +245,12 @@ void ServerGhosts::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor
 {
     if (descriptor == nullptr)
         return;
-    for (auto& [id, connection] : m_server.getConnections())
-        if (GhostManager* ghosts = m_server.getGhostManager(id); ghosts != nullptr && connection->isConnected())
+    for (auto& [id, connection] : m_host.connections().getConnections())
+        if (GhostManager* ghosts = m_host.connections().getGhostManager(id); ghosts != nullptr && connection->isConnected())
             ghosts->addGhost(descriptor, -1.0f, false);
 }
 
-// ---- the server's forwarders ----
-
-void GameServer::UpdateStateMasks() { m_ghosts->UpdateStateMasks(); }
-
-const std::vector<io::NetworkableDescriptor*>& GameServer::getRelevanceCandidates() const
-{
-    return m_ghosts->getRelevanceCandidates();
-}
+// ---- the network manager's reports ----
 
 void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
 

@@ -4,7 +4,7 @@
  * connection's ghosts; each connection's relevance pass keeps its scope to
  * what its player can see (and its living team mates); the network
  * manager's reports of objects that appear or go reach every connection.
- * It reaches the connections through the server that owns it.
+ * It reaches the connections through its host.
  */
 #pragma once
 
@@ -23,7 +23,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class ClientConnection;
-class GameServer;
+class ServerHost;
 
 class ServerGhosts {
 public:
@@ -33,7 +33,7 @@ public:
 
     static constexpr float c_relevanceInterval = 0.1f;
 
-    explicit ServerGhosts(GameServer& server) : m_server(server) {}
+    explicit ServerGhosts(ServerHost& host) : m_host(host) {}
     ServerGhosts(const ServerGhosts&) = delete;
     ServerGhosts& operator=(const ServerGhosts&) = delete;
 
@@ -67,7 +67,7 @@ public:
 private:
     void addTeamMates(GhostManager& ghosts, IPlayer* player);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
     std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
 };

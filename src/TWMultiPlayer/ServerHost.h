@@ -36,6 +36,13 @@ class ServerVotes;
 
 class ServerHost {
 public:
+    // The round states.
+    static constexpr int32_t c_roundStatePlaying = 1;
+    static constexpr int32_t c_roundStateOver = 2;
+    static constexpr int32_t c_roundStatePreRound = 3;
+    static constexpr int32_t c_roundStatePaused = 4;
+    static constexpr int32_t c_roundStateOverRestart = 5;
+
     // The game the parts make up: its players and objects.
     virtual Game& game() = 0;
 

@@ -27,6 +27,7 @@
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/RoundRules.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -246,7 +247,7 @@ bool ServerRounds::isLastRound() const { return tw::isLastRound(m_server.round()
 void ServerRounds::roundOverTick(float dt)
 {
     if (m_roundEnd.endOfRoundPending) {
-        m_server.sendStatistics();
+        m_server.score().sendStatistics();
         if (EventLogger* log = openEventLog()) {
             log->logRoundStats(world::playerManager);
             log->endRound();
@@ -419,7 +420,7 @@ void ServerRounds::restartMap()
 void ServerRounds::roundReset()
 {
     m_server.setServerTicks(0);
-    m_server.setStatisticsPending(true);
+    m_server.score().setStatisticsPending(true);
     m_server.setRoundState(GameServer::c_roundStatePreRound);
     m_server.sendRoundStatus();
     m_waveTimer = 0.0f;

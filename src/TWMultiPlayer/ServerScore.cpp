@@ -16,6 +16,9 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 
 namespace tovi::tw {
@@ -106,7 +109,7 @@ void ServerScore::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int3
 {
     IGameApplication* app = getGameApplication();
     EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-    if (log != nullptr && log->isOpen() && m_server.getRoundState() == GameServer::c_roundStatePlaying) {
+    if (log != nullptr && log->isOpen() && m_host.getRoundState() == ServerHost::c_roundStatePlaying) {
         log->beginEvent("scoreEvent", player);
         log->addEventParam("score_type", world::scoreTypeName(type));
         if (other != nullptr)
@@ -127,27 +130,27 @@ void ServerScore::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int3
         message.templateId = uint32_t(weapon);
         message.value = uint8_t(value);
     }
-    m_server.sendEventToReady(message);
+    m_host.connections().sendEventToReady(message);
     // The listen server's HUD lines come with the HUD.
     checkScoreLimit();
 }
 
 void ServerScore::checkScoreLimit()
 {
-    const int32_t limit = m_server.round().scoreLimit;
+    const int32_t limit = m_host.round().scoreLimit;
     // Only a played round ends; a limit of 0 never ends one.
-    if (limit == 0 || world::scoreManager == nullptr || m_server.getRoundState() != GameServer::c_roundStatePlaying)
+    if (limit == 0 || world::scoreManager == nullptr || m_host.getRoundState() != ServerHost::c_roundStatePlaying)
         return;
     int32_t winner = 0;
-    if (m_server.getGamePlayMode() == GPM_CTF)
+    if (m_host.game().getGamePlayMode() == GPM_CTF)
         winner = teamAtLimit(&world::TeamScore::getCaptures, limit);
-    else if (m_server.getGamePlayMode() == GPM_TDM)
+    else if (m_host.game().getGamePlayMode() == GPM_TDM)
         winner = teamAtLimit(&world::TeamScore::getScore, limit);
     if (winner == 0)
         return;
     world::scoreManager->setWinningTeam(uint8_t(winner));
     world::scoreManager->setVictoryType(1);
-    m_server.setRoundState(GameServer::c_roundStateOver);
+    m_host.setRoundState(ServerHost::c_roundStateOver);
 }
 
 void ServerScore::flagHolderChanged(IPlayer* player, bool pickedUp)
@@ -155,7 +158,7 @@ void ServerScore::flagHolderChanged(IPlayer* player, bool pickedUp)
     if (player == nullptr)
         return;
     GEFlagHolder event(pickedUp, uint8_t(player->getId()));
-    m_server.sendEventToReady(event);
+    m_host.connections().sendEventToReady(event);
 }
 
 void ServerScore::sendStatistics()
@@ -169,11 +172,11 @@ void ServerScore::sendStatistics()
             continue;
         const uint8_t id = uint8_t(player->getId());
         for (GEStatsKills& event : statisticsEvents<GEStatsKills>(id, game->game().killsByWeapon))
-            m_server.sendEventToReady(event);
+            m_host.connections().sendEventToReady(event);
         for (GEStatsShots& event : statisticsEvents<GEStatsShots>(id, game->game().shotsByWeapon))
-            m_server.sendEventToReady(event);
+            m_host.connections().sendEventToReady(event);
         for (GEStatsHits& event : statisticsEvents<GEStatsHits>(id, game->game().hitsByWeapon))
-            m_server.sendEventToReady(event);
+            m_host.connections().sendEventToReady(event);
     }
 }
 
@@ -192,14 +195,14 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     local->saveStatistics(profileName, m_campaign.campaignNumber, level.map);
     const std::string nextLevel = nextLevelName(*app);
     std::string text = "game.setCurrentLevel " + nextLevel + " GPM_CQ halvo\n";
-    campaignLine(text, "game.setCampaignScores", m_server.getCampaignScores());
+    campaignLine(text, "game.setCampaignScores", m_host.rounds().campaign().score);
     campaignLine(text, "game.setCampaignAiSkill", m_campaign.aiSkill);
     campaignLine(text, "game.setCampaignBotRatio", m_campaign.botRatio);
     campaignLine(text, "game.setCampaignNrOfLives", m_campaign.nrOfLives);
     campaignLine(text, "game.setCampaignDifficulty", m_campaign.difficulty);
     campaignLine(text, "game.setCampaignPercentageOfBots", m_campaign.percentageOfBots);
     campaignLine(text, "game.setCampaignPercentageOfCpu", m_campaign.percentageOfCpu);
-    campaignLine(text, "game.setMissionNr", m_server.getMissionNr() + 1);
+    campaignLine(text, "game.setMissionNr", m_host.rounds().campaign().mission + 1);
     const PlayerGameFields& fields = local->game();
     campaignLine(text, "playerStats.setFirstPlace", fields.places[0]);
     campaignLine(text, "playerStats.setSecondPlace", fields.places[1]);
@@ -228,15 +231,5 @@ void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32
 }
 
 void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { m_score->flagHolderChanged(player, pickedUp); }
-
-void GameServer::sendStatistics() { m_score->sendStatistics(); }
-
-bool GameServer::isStatisticsPending() const { return m_score->isStatisticsPending(); }
-
-void GameServer::setStatisticsPending(bool pending) { m_score->setStatisticsPending(pending); }
-
-CampaignSettings& GameServer::campaignSettings() { return m_score->campaignSettings(); }
-
-bool GameServer::saveCampaign(const std::string& profileName) { return m_score->saveCampaign(profileName); }
 
 } // namespace tovi::tw

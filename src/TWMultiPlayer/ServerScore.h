@@ -4,7 +4,7 @@
  * ready clients and may end the round by the score limit; at the end of a
  * round each player's weapon statistics go to the clients, and a campaign
  * round leaves the campaign file. It reaches the clients and the round
- * state through the server that owns it.
+ * state through its host.
  */
 #pragma once
 
@@ -19,7 +19,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
-class GameServer;
+class ServerHost;
 
 // One player's statistics map as events of at most ten entries (the count is the last entry's index).
 template <class Event>
@@ -40,7 +40,7 @@ class ServerScore {
 public:
     using IPlayer = kov2::world::IPlayer;
 
-    explicit ServerScore(GameServer& server) : m_server(server) {}
+    explicit ServerScore(ServerHost& host) : m_host(host) {}
     ServerScore(const ServerScore&) = delete;
     ServerScore& operator=(const ServerScore&) = delete;
 
@@ -63,7 +63,7 @@ public:
     bool saveCampaign(const std::string& profileName);
 
 private:
-    GameServer& m_server;
+    ServerHost& m_host;
     bool m_statisticsPending = true;
     CampaignSettings m_campaign;
 };

@@ -181,17 +181,17 @@ TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMis
     halvo::test::GameApplicationStub app;
     app.m_maps = {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Ridge", tovi::tw::GPM_CQ, "Halvo"}};
     TWPlayer* alice = add("Alice", 1, 0);
-    m_server->campaignSettings().campaignNumber = 4;
-    m_server->campaignSettings().difficulty = 2;
-    EXPECT_FALSE(m_server->saveCampaign("Pat")) << "no local player";
+    m_server->score().campaignSettings().campaignNumber = 4;
+    m_server->score().campaignSettings().difficulty = 2;
+    EXPECT_FALSE(m_server->score().saveCampaign("Pat")) << "no local player";
     world::playerManager->setLocalPlayer(alice);
     app.dedicated = true;
-    EXPECT_FALSE(m_server->saveCampaign("Pat")) << "a dedicated server has no HUD";
+    EXPECT_FALSE(m_server->score().saveCampaign("Pat")) << "a dedicated server has no HUD";
     app.dedicated = false;
-    EXPECT_FALSE(m_server->saveCampaign("../Pat")) << "the profile is one folder name";
+    EXPECT_FALSE(m_server->score().saveCampaign("../Pat")) << "the profile is one folder name";
     alice->game().places[0] = 2;
     alice->game().gameCounters.kills = 7;
-    ASSERT_TRUE(m_server->saveCampaign("Pat"));
+    ASSERT_TRUE(m_server->score().saveCampaign("Pat"));
     const std::string text = eventsReadFile(m_demo.root() + "/save/Pat/4/campaign.con");
     EXPECT_EQ(text.rfind("game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCampaignScores 0\n", 0), 0u) << text;
     for (const char* line : {"game.setCampaignDifficulty 2\n", "game.setMissionNr 1\n", "playerStats.setFirstPlace 2\n",

@@ -36,6 +36,7 @@
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
@@ -944,7 +945,7 @@ TEST_F(ServerJoinTest, TheRelevancePassKeepsWhatThePlayerSeesAndDropsTheRest)
     const uint16_t id = ghostCrateId(crate);
     ASSERT_NE(id, 0);
     run(6);
-    const auto& candidates = m_server->getRelevanceCandidates();
+    const auto& candidates = m_server->ghosting().getRelevanceCandidates();
     EXPECT_EQ(std::count(candidates.begin(), candidates.end(), networkManager->getDescriptor(id)), 1);
     const GhostManager::Ghost* ghost = ghosts->findGhost(id);
     ASSERT_NE(ghost, nullptr) << "a new object the player sees is ghosted at once and kept by each pass";
@@ -1411,9 +1412,9 @@ TEST_F(ServerJoinTest, RoundStatisticsTravelAtMostTenEntriesAnEvent)
         a->game().killsByWeapon[1000 + i] = uint16_t(i + 1);
     a->game().shotsByWeapon = {{5, 40}, {6, 41}};
     alice.received.clear();
-    m_server->sendStatistics();
+    m_server->score().sendStatistics();
     run();
-    EXPECT_FALSE(m_server->isStatisticsPending());
+    EXPECT_FALSE(m_server->score().isStatisticsPending());
     auto kills = alice.all<GEStatsKills>(GameEventType::GEStatsKills);
     ASSERT_EQ(kills.size(), 3u);
     EXPECT_EQ(kills[0]->count, 9);
