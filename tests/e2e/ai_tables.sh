@@ -46,12 +46,10 @@ KitTemplate 'DemoMedic' successfully created
 KTMedic
 > weaponTemplate.create DemoRifleAI
 WeaponTemplate 'DemoRifleAI' successfully created
-WeaponTemplate 'DemoRifleAI' successfully created
 > weaponTemplate.deviationCorrectionTime 4
 > weaponTemplate.deviationCorrectionTime
 4
 > AITemplate.create DemoSoldierAI
-AITemplate 'DemoSoldierAI' successfully created
 AITemplate 'DemoSoldierAI' successfully created
 > AITemplate.addType ITTargetTemperature
 > AITemplate.types

@@ -20,9 +20,8 @@ out=$(printf '%s\n' \
     'quit' \
     'echo not reached' | halvo_console 2>/dev/null)
 rc=$?
-# The render set-up's release says so as the program ends; ending the game
-# and shutdown print their own lines after.
-out=$(grep -v '^patchShaderBuilder release$' <<<"$out" | sed '/^deleteAllRegisteredObjects start$/,$d')
+# Ending the game and shutdown print their own lines after the exit's.
+out=$(sed '/^\*\*\* Game will exit! \*\*\*$/q' <<<"$out")
 check "exit code after quit" 0 "$rc"
 check "transcript" '> var v_x = 7
 > Utils.modI v_x 4
@@ -49,7 +48,7 @@ Warning[Io] : Error : Unknown object or method!
 long=$(printf 'x%.0s' $(seq 1 100))
 out=$(printf 'echo %s\necho "last line"' "$long" | halvo_until 'Echo: last line' 2>/dev/null)
 rc=$?
-out=$(grep -v '^patchShaderBuilder release$' <<<"$out" | sed '/^deleteAllRegisteredObjects start$/,$d')
+out=$(sed '/^Echo: last line$/q' <<<"$out")
 check "exit code after SIGTERM" 0 "$rc"
 check "wrapped output" "> echo ${long:0:71}
  ${long:71}

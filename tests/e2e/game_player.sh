@@ -31,7 +31,6 @@ check "commands" '> Player.listPlayerClasses
 Player
 TWPlayer
 > TWPlayer.create TWPlayer Bob
-actionbuffer clear 0
 Bob
 > TWPlayer.isAi 1
 > Player.team 2
@@ -54,7 +53,6 @@ Bob
 Warning[TWMainNewRend] : QXV: Player Name = Bob
 Warning[TWMainNewRend] : QXV: ==========================================
 > TWPlayer.create TWPlayer Ann
-actionbuffer clear 0
 Ann
 > TWPlayer.isNetwork 1
 > Player.saveAll players.con
@@ -68,8 +66,6 @@ TWPlayer.isNetwork 1' "$(cat "$root/players.con" 2>&1)"
 out=$(cd "$root" && printf '%s\n' 'run players.con' 'Player.list' 'Player.active Bob' 'Player.isAi' \
     'Player.team' | halvo_console 2>/dev/null)
 check "reloaded" '> run players.con
-actionbuffer clear 0
-actionbuffer clear 0
 > Player.list
 Bob
 Ann

@@ -146,7 +146,6 @@ Ann
 id
 > Object.name Door1
 > Player.vehicle Door1
-setVehicle enter ok
 > Object.delete
 > Player.create Player Bob
 Bob
@@ -154,7 +153,6 @@ Bob
 id
 > Object.name Jeep1
 > Player.vehicle Jeep1
-setVehicle enter ok
 > Object.delete
 > Player.create Player Cid
 Cid
@@ -162,7 +160,6 @@ Cid
 id
 > Object.name Cam1
 > Player.vehicle Cam1
-setVehicle enter ok
 > Object.delete
 > ObjectTemplate.delete SP1
 > Physics.gravity -1e30
@@ -185,7 +182,6 @@ id
 > Player.vehicle
 NoObject
 > Player.vehicle Door2
-setVehicle enter ok
 > Player.vehicle
 Door2
 > Player.active Bob
@@ -209,6 +205,9 @@ id
 256/<finite>/256
 > echo alive
 Echo: alive' "$out"
+
+# The four entries the lines above make, each traced on the debugger output.
+check "vehicles entered" 4 "$(grep -c '): Debug: WorldPlayer: setVehicle enter ok$' "$demo/err")"
 
 # Both crates clip every tick; the log says so once a second.
 clipped=$(grep -c 'Acceleration too big for (clipped): Crate: 0/-1000/0' "$demo/err")

@@ -136,7 +136,7 @@ gate() {
     # The round ends, the server re-executes itself and hosts Ridge.
     wait_count 2 "cmd:" "$server/server.out" "$server_pid" || check "$form: server restarted" yes no
     local reconnected_by=$((SECONDS + 30))
-    wait_until "Levels/Ridge/Init.con" "$server/server.out" "$server_pid" || check "$form: server loads Ridge" yes no
+    wait_until "Levels/Ridge/Init.con" "$server/server.err" "$server_pid" || check "$form: server loads Ridge" yes no
     local command password
     command=$(grep '^cmd:' "$server/server.out" | sed -n 2p)
     check "$form: restart command line" "cmd:+restart 1 +dedicated 1 +reconnectSlots 2" "$command"
@@ -158,7 +158,7 @@ gate() {
         folder=${!client}
         pid=${client}_pid
         name=${client^}
-        wait_until "Levels/Ridge/Init.con" "$folder/$client.out" "${!pid}" $((reconnected_by > SECONDS ? reconnected_by - SECONDS : 1)) ||
+        wait_until "Levels/Ridge/Init.con" "$folder/$client.err" "${!pid}" $((reconnected_by > SECONDS ? reconnected_by - SECONDS : 1)) ||
             check "$form: $name loads Ridge" yes no
         check "$form: $name's restart" "cmd:+game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName $name" \
             "$(grep '^cmd:' "$folder/$client.out" | sed -n 2p)"

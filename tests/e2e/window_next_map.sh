@@ -37,7 +37,7 @@ within_30s() { # test...
         sleep 0.2
     done
 }
-within_30s grep -qsaF "Levels/Ridge/Init.con" "$demo/client.out" || check "the client loads Ridge" yes no
+within_30s grep -qsaF "Levels/Ridge/Init.con" "$demo/client.err" || check "the client loads Ridge" yes no
 check "the client's restart" "cmd:+game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName Rover" \
     "$(grep '^cmd:' "$demo/client.out" | sed -n 2p)"
 within_30s e2e_has_count 2 "player is connected" "$server/server.err" || check "the client joins again" yes no

@@ -98,7 +98,6 @@ DummyObject
 > ObjectGrid.getMinMaxTrack
 No Track
 > Object.initGrid 0/0 2048/2048 0 0/0/0
-initQuadTreeCuller(). mid:1024/0/1024 radius:2448.15
 > Object.name
 Error  (0): Object.name
 Error : Unknown object or method!
