@@ -127,7 +127,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GEWelcomeLine: {
         auto* line = static_cast<GEWelcomeLine*>(event);
         const std::string text = fieldText(line->text);
-        if (!GameServer::isPrintableText(text)) {
+        if (!isPrintableText(text)) {
             DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "welcome line with control bytes ignored";
             break;
         }
@@ -212,7 +212,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(rename->playerId)
                                                           : nullptr;
         const std::string name = fieldText(rename->name);
-        if (player != nullptr && GameServer::isPrintableText(name))
+        if (player != nullptr && isPrintableText(name))
             player->setName(name);
         break;
     }

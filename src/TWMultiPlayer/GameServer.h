@@ -280,8 +280,6 @@ public:
     // A client's renames and radio messages reach every other client: each is held to a few a second.
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
-    // No control character: what a peer's chat line or remote command must be.
-    static bool isPrintableText(const std::string& text);
 
     // ---- the content checksum a joining client is checked against ----
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }

@@ -206,7 +206,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
-    if (!ServerChat::isPrintableText(command)) {
+    if (!isPrintableText(command)) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: it holds control characters";
         return;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IGame.h"
@@ -41,14 +42,6 @@ world::IObject* controlledObject(world::IPlayer* player)
 } // namespace
 
 // ---- chat ----
-
-bool ServerChat::isPrintableText(const std::string& text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            return false;
-    return true;
-}
 
 bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
 {
@@ -194,6 +187,5 @@ void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32
     m_chat->chatMessage(toAll, text, senderId);
 }
 
-bool GameServer::isPrintableText(const std::string& text) { return ServerChat::isPrintableText(text); }
 
 } // namespace tovi::tw

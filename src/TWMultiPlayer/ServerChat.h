@@ -45,8 +45,6 @@ public:
     // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
     static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
-    // No control character: what a peer's chat line or remote command must be.
-    static bool isPrintableText(const std::string& text);
     // False for a rename or radio message beyond its sender's rate; other events always pass.
     bool floodEventAllowed(int32_t connectionId, GameEventType type);
     // A closed connection's rates go with it.

@@ -120,6 +120,14 @@ void toLower(std::string& s)
         c = static_cast<char>(foldLower(static_cast<unsigned char>(c)));
 }
 
+bool isPrintableText(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
 bool constantTimeEquals(const std::string& received, const std::string& expected)
 {
     size_t diff = received.size() ^ expected.size();

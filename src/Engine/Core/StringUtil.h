@@ -48,6 +48,9 @@ std::string firstWord(const std::string& text);
 
 void toUpper(std::string& s);
 void toLower(std::string& s);
+// No control character (bytes below 0x20, and 0x7f); bytes above 0x7f pass:
+// what a line a peer sends to be shown or run must be.
+bool isPrintableText(std::string_view text);
 // Password comparison: the time taken depends on the expected length only,
 // not on where the texts differ.
 bool constantTimeEquals(const std::string& received, const std::string& expected);
