@@ -22,6 +22,7 @@
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundPatchTemplate.h"
 #include "TWSoundEngine/SoundScriptParser.h"
+#include "TWSoundEngine/VoiceManager.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/support/SoundSignal.h"
 #include "tests/support/WaveFile.h"
@@ -80,7 +81,7 @@ void update()
 {
     static std::vector<int16_t> mix(2 * 551);
     SoundEngine::update(0.05f);
-    VoiceManager::update(0.05f);
+    SoundEngine::updateVoices(0.05f);
     VoiceManager::threadUpdate();
     sfx::soundDevice()->render(mix.data(), 551);
 }
