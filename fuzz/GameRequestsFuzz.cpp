@@ -19,6 +19,7 @@
 #include "GameRequestsInput.h"
 #include "InProcessServer.h"
 #include "StreamPartsInput.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
 
 using namespace tovi::kov2;
@@ -69,9 +70,9 @@ GameEvent* readRequest(const uint8_t* bytes, size_t length, tovi::tw::GEVote& vo
 void checkTeamVotes(GameServer& server, TWPlayer* const (&players)[c_clients])
 {
     for (int32_t team : {-1, 0, 3})
-        require(server.findVote(world::VTKickTeam, team) == nullptr, "a team vote outside teams 1 and 2");
+        require(server.votes().findVote(world::VTKickTeam, team) == nullptr, "a team vote outside teams 1 and 2");
     for (int32_t team : {1, 2}) {
-        tovi::tw::Vote* vote = server.findVote(world::VTKickTeam, team);
+        tovi::tw::Vote* vote = server.votes().findVote(world::VTKickTeam, team);
         require(vote != nullptr, "no team vote for team 1 or 2");
         if (!vote->isActive())
             continue;
