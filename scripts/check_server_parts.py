@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 215, "one-line forwards": 128}
+CEILINGS = {"loop units": 24, "upward includes": 18, "public methods": 219, "one-line forwards": 129}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

@@ -23,7 +23,7 @@
 namespace tovi::tw {
 
 using namespace kov2;
-using world::getRootParent;
+using world::rootOf;
 
 NameTagDrawer::NameTagDrawer(float distance, float scope)
     : m_inverseDistance(1.0f / distance), m_inverseScope(1.0f / scope)
@@ -67,7 +67,7 @@ void NameTagDrawer::watch(world::IPlayer& local)
     if (seen == nullptr)
         return;
     for (world::IPlayer* player : world::playerManager->getPlayers()) {
-        if (player == nullptr || player == &local || getRootParent(player->getVehicle()) != seen)
+        if (player == nullptr || player == &local || rootOf(player->getVehicle()) != seen)
             continue;
         Spotting& s = m_spotting[player->getId()];
         s.spotLevel = std::min(1.0f, s.spotLevel + m_accumulatedTime);

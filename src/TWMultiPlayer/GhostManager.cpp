@@ -23,7 +23,7 @@ namespace tovi::tw {
 
 using kov2::BitStream;
 using kov2::DebugMessage;
-using kov2::world::getRootParent;
+using kov2::world::rootOf;
 using kov2::io::NetworkableDescriptor;
 
 namespace {
@@ -545,7 +545,7 @@ bool GhostManager::writeCorrection(BitStream& stream)
         return false;
     NetworkableDescriptor* descriptor =
         kov2::io::networkManager != nullptr ? kov2::io::networkManager->getDescriptor(m_controlNetworkId) : nullptr;
-    kov2::world::IObject* root = descriptor != nullptr ? getRootParent(descriptor->getOwner()) : nullptr;
+    kov2::world::IObject* root = descriptor != nullptr ? rootOf(descriptor->getOwner()) : nullptr;
     if (root == nullptr) {
         // The root position leads the state: without the object there is no correction.
         DebugMessage(kov2::DTError, c_ghostManagerSource, __LINE__) << "Control object not found";
@@ -777,7 +777,7 @@ void GhostManager::readDeletion(uint16_t networkId)
             if (owner != nullptr && owner->testFlags(kov2::world::c_playerIsNetwork))
                 markSeparateObject(object);
         } else if (kov2::world::IObject* vehicle = m_player != nullptr ? m_player->getVehicle() : nullptr;
-                   vehicle != nullptr && object != getRootParent(vehicle)) {
+                   vehicle != nullptr && object != rootOf(vehicle)) {
             markSeparateObject(object);
         }
     }

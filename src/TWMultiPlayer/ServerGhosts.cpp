@@ -31,7 +31,7 @@ namespace tovi::tw {
 
 using namespace kov2;
 using world::IObject;
-using world::getRootParent;
+using world::rootOf;
 
 namespace {
 
@@ -93,11 +93,11 @@ bool ServerGhosts::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
 
 float ServerGhosts::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
 {
-    IObject* root = getRootParent(object);
+    IObject* root = rootOf(object);
     if (root == nullptr)
         return 0.0f;
     if (TWPlayer* own = TWPlayer::from(viewer.player))
-        if (root == getRootParent(own->getVehicle()) || root == getRootParent(own->getBodyObject()))
+        if (root == rootOf(own->getVehicle()) || root == rootOf(own->getBodyObject()))
             return 0.0f;
     const Vec3 offset = root->getAbsolutePosition() - viewer.position;
     const float squared = offset.lengthSquared();

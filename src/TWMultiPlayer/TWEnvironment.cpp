@@ -177,9 +177,9 @@ public:
     }
     bool accept(IObject* object) override
     {
-        IObject* root = kov2::world::getRootParent(object);
+        IObject* root = kov2::world::rootOf(object);
         for (IObject* ignored : m_ignored)
-            if (ignored != nullptr && kov2::world::getRootParent(ignored) == root)
+            if (ignored != nullptr && kov2::world::rootOf(ignored) == root)
                 return false;
         return !m_aiObjectsOnly || aiObjectOf(root) != nullptr;
     }

@@ -2,7 +2,6 @@
 
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IGeometryInstance.h"
-#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 
 namespace tovi::kov2::world {
@@ -30,19 +29,6 @@ bool ownsGeometryBelow(IObject* object)
 }
 
 } // namespace
-
-IObject* getRootParent(IObject* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    if ((object->getFlags() & OFIsRoot) != 0) {
-        object->m_cachedRoot = object;
-        return object;
-    }
-    if (object->m_cachedRoot == nullptr)
-        object->m_cachedRoot = object->getParent() != nullptr ? getRootParent(object->getParent()) : object;
-    return object->m_cachedRoot;
-}
 
 const Mat4& getWorldMatrix(IObject* object)
 {

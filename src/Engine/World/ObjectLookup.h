@@ -3,7 +3,7 @@
  * it lives, the root of an object's hierarchy, and the running game's clock.
  *
  *     if (IObject* vehicle = world::liveObject(m_vehicleId))
- *         world::getRootParent(vehicle)->handleEvent(5, nullptr);
+ *         world::rootOf(vehicle)->handleEvent(5, nullptr);
  */
 #pragma once
 
@@ -28,8 +28,13 @@ inline IObject* liveObject(uint32_t id)
     return object != nullptr && (object->getFlags() & OFIsActive) != 0 ? object : nullptr;
 }
 
-// The top of the object's hierarchy, cached per object; null for null.
-IObject* getRootParent(IObject* object);
+// The top of the object's hierarchy, walked up the parent links; null for null.
+inline IObject* rootOf(IObject* object)
+{
+    while (object != nullptr && object->getParent() != nullptr)
+        object = object->getParent();
+    return object;
+}
 
 // The running game's time in seconds; 0 without a game.
 inline double gameTime()

@@ -164,6 +164,19 @@ void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, st
     }
 }
 
+IObject* getRootParent(IObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if ((object->getFlags() & OFIsRoot) != 0) {
+        object->m_cachedRoot = object;
+        return object;
+    }
+    if (object->m_cachedRoot == nullptr)
+        object->m_cachedRoot = object->getParent() != nullptr ? getRootParent(object->getParent()) : object;
+    return object->m_cachedRoot;
+}
+
 IBase* getRootObject(IBase* p)
 {
     IObject* object = asObject(p);

@@ -15,7 +15,6 @@
 #include <list>
 
 #include "Engine/World/ObjectHierarchy.h"
-#include "Engine/World/ObjectLookup.h"
 
 namespace tovi::kov2::world {
 
@@ -29,6 +28,8 @@ IBase* findPlayerControlObject(IBase* p);
 // Appends count new objects of the template, each initialised; stops at
 // the first the template does not make.
 void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, std::list<IObject*>& out);
+// The root of the object's hierarchy, cached per object.
+IObject* getRootParent(IObject* object);
 // The root of an object's hierarchy, or p itself when it is no object.
 IBase* getRootObject(IBase* p);
 // The nearest armor component up the parent links.

@@ -107,7 +107,7 @@ bool PlayerBase::setVehicle(IObject* object, int32_t inputId)
         return false;
     }
     DebugMessage(DTDebug, c_playerSource, __LINE__) << "setVehicle enter ok";
-    IObject* vehicle = getRootParent(entryObject);
+    IObject* vehicle = rootOf(entryObject);
     IObject* cameraObject = findInHierarchy(vehicle, ICamera::c_iid, m_seat);
     m_entryPointId = entryObject->getId();
     m_vehicleId = vehicle->getId();
