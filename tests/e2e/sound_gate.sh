@@ -30,9 +30,9 @@ sed -i '/^ControlMap.create defaultPlayerInputControlMap$/a ControlMap.addKeyToT
 # Input ticks, 30 a second from Carl's start.
 run=(330 390)
 fire=420
-enter=510
-throttle=(540 630)
-leave=660
+enter=570
+throttle=(600 690)
+leave=720
 cat >"$client/keys.txt" <<EOF
 ${run[0]} ${run[1]} IDKey_W
 $fire $((fire + 1)) IDKey_LeftCtrl
@@ -100,14 +100,15 @@ check "the steps on the plateau's grass" "Sound/Demo/step_cloth Sound/Demo/step_
 # left) half way between him and the car, its body clear of his, heading away from the control point he ran
 # towards (yaw 45): its 3 s of throttle stay on the plateau, clear of the
 # trees and outside the point's radius, whose capture would end the round.
-# It comes a second after the shot has died away, two before his first use
-# key: on a loaded machine the server's console may answer late.
+# It comes a second after the shot has died away, four before his first use
+# key: on a loaded machine the server's console may answer seconds late.
 at 15.0
 printf '%s\n' 'Object.active CarlDemoSoldier2' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
 wait_until "Echo: stands" "$server/server.out" "$server_pid" || check "server console" answers no
 place=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
 car=$(awk -F/ 'NF == 3 { printf "%.2f/%.2f/%.2f", $1 + 2.12, $2 + 0.5, $3 - 2.12 }' <<<"$place")
 printf '%s\n' 'Object.active DemoCar1' "Object.absolutePosition $car" 'Object.rotation 45/0/0' >&"$server_feed"
+came=$(since)
 # What Carl is in, asked every quarter second from a time until it is the
 # one named or another time has passed. His keys go by his own ticks, which
 # on a loaded machine fall behind the test's clock.
@@ -122,14 +123,15 @@ vehicle_by() { # from until name marker
         sleep 0.25
         ((++i))
     done
+    [ "$now" = "$3" ] || now="$now (the car came at $(printf %.1f "$came") s)"
     check "$5" "$3" "$now"
 }
-vehicle_by 21.0 30.0 DemoCar1 driving "Carl drives the car"
-vehicle_by 26.0 35.0 CarlDemoSoldier2 walking "Carl left the car"
+vehicle_by 23.0 32.0 DemoCar1 driving "Carl drives the car"
+vehicle_by 28.0 37.0 CarlDemoSoldier2 walking "Carl left the car"
 # Left later than asked: the silence before the ambient sound is measured
 # from a second after his exit.
 left=$(since)
-[ "$(echo "$left > 26.3" | bc)" = 1 ] && at "$(echo "$left + 2.5" | bc)"
+[ "$(echo "$left > 28.3" | bc)" = 1 ] && at "$(echo "$left + 2.5" | bc)"
 printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo parked' >&"$server_feed"
 wait_until "Echo: parked" "$server/server.out" "$server_pid" || check "server console" answers no
 # It drove on the plateau, towards +x and +z.
@@ -139,7 +141,7 @@ check "the car drove away from the point" yes "$(awk -F/ -v a="$car" -v b="$park
     print ok ? "yes" : "no (" a " to " b ")" }')"
 ambient=$(since)
 printf '%s\n' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' >&"$carl_feed"
-at "$(echo "if ($ambient + 3.0 > 29.0) $ambient + 3.0 else 29.0" | bc)"
+at "$(echo "if ($ambient + 3.0 > 31.0) $ambient + 3.0 else 31.0" | bc)"
 quit_fed "Carl's" "$carl_feed" "$carl_pid"
 quit_fed "server" "$server_feed" "$server_pid"
 
