@@ -42,10 +42,6 @@ namespace {
 constexpr const char* c_gameServerSource = "TWMainNewRend\\GameServer";
 constexpr int32_t c_maxServerPlayers = 64;
 
-// The process-wide server clock.
-uint32_t g_serverTicks = 0;
-double g_serverTime = 0.0;
-
 void runScript(const std::string& path)
 {
     if (io::mainConsole == nullptr)
@@ -63,16 +59,6 @@ bool PeriodTimer::advance(float seconds)
         return false;
     m_accumulated = 0.0f;
     return true;
-}
-
-uint32_t GameServer::getServerTicks() { return g_serverTicks; }
-
-double GameServer::getServerTime() { return g_serverTime; }
-
-void GameServer::setServerTicks(uint32_t ticks)
-{
-    g_serverTicks = ticks;
-    g_serverTime = double(ticks) / double(c_tickRate);
 }
 
 ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
@@ -127,7 +113,7 @@ bool GameServer::init()
 {
     Game::init();
     setIsAiLevel(false);
-    setServerTicks(0);
+    clock().setTicks(0);
     m_round = RoundSettings{};
     m_rounds->reset();
     setRoundState(c_roundStatePreRound);
@@ -138,6 +124,17 @@ bool GameServer::init()
 // A destroyed object whose time is up: a networked one must leave the
 // network manager (which holds it by pointer) and the clients with it.
 void GameServer::destroyObjects(IObject* object) { m_objects->destroyObject(object); }
+
+// ---- the network manager's reports ----
+
+void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
+
+void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorRemoved(descriptor); }
+
+void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
+{
+    m_ghosts->onGlobalDescriptorAdded(descriptor);
+}
 
 Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
                                                     const Vec3& rotation)
@@ -392,19 +389,6 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
 }
 
 void GameServer::removeLocalPlayer(int32_t playerId) { destroyPlayer(getPlayer(playerId)); }
-
-void GameServer::logEvent(const char* name, IPlayer* player,
-                          std::initializer_list<std::pair<const char*, std::string>> values)
-{
-    IGameApplication* app = getGameApplication();
-    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-    if (log == nullptr || !log->isOpen())
-        return;
-    log->beginEvent(name, player);
-    for (const auto& [key, value] : values)
-        log->addEventParam(key, value);
-    log->endEvent();
-}
 
 void GameServer::setTimeBeforeRestartMap(float seconds)
 {

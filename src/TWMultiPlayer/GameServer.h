@@ -99,7 +99,7 @@ public:
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
     static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
-    static constexpr float c_tickRate = 30.0f;
+    static constexpr float c_tickRate = GameClock::c_tickRate;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
     static constexpr int32_t c_maxTicksPerFrame = 9;
     // What a remote player's action buffer keeps after a frame.
@@ -124,7 +124,7 @@ public:
                    kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                    IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     // The server time.
-    double getGameTime() override { return getServerTime(); }
+    double getGameTime() override { return clock().seconds(); }
 
     // IGameServer
     bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
@@ -203,11 +203,6 @@ public:
     // The next frames destroy the player once it is no longer alive; a
     // player the manager gave up meanwhile leaves the list unnoticed.
     void addToRemovalList(IPlayer* player);
-
-    // The process-wide server clock: the tick counter and its time in seconds move together.
-    static uint32_t getServerTicks();
-    static double getServerTime();
-    static void setServerTicks(uint32_t ticks);
 
     // The settings of a start whose change reaches a running server (the rest: HostSettings).
     // Both go to the transport while it runs.
@@ -409,8 +404,6 @@ public:
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
     void sendRoundStatus();
-    // A record of the event log with the player and the values.
-    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
     // The soldier template of each team.
     const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
     // The players waiting in the removal list.

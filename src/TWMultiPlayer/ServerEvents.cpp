@@ -8,6 +8,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
@@ -74,7 +75,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GECreatePlayerAck:
         // The connection confirmed is the sender's, whatever id the event names.
         if (!connection->isConnected()) {
-            logEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
+            logGameEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
             DebugMessage(DTInfo, c_serverEventsSource, __LINE__) << "Player " << connectionId << " Connected Ok.";
         }
         break;
@@ -138,7 +139,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         const auto& radio = as<GERadioMessage>(*event);
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
         m_chat->relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
-        logEvent("radioMessage", playerOf(connectionId),
+        logGameEvent("radioMessage", playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
         break;
     }

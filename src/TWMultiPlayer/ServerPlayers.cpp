@@ -264,7 +264,7 @@ void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& 
             DebugMessage(DTLog, c_serverPlayersSource, __LINE__) << "conn:" << connectionId << " is connected2";
         }
     }
-    m_server.logEvent("createPlayer", player,
+    logGameEvent("createPlayer", player,
              {{"name", player->getName()}, {"is_ai", "0"}, {"team", std::to_string(game->getTeam())}});
     // The database went out before this player existed: its client learns of it now.
     if (connection != nullptr)
@@ -275,7 +275,7 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
 {
     if (player == nullptr)
         return false;
-    m_server.logEvent("destroyPlayer", player, {});
+    logGameEvent("destroyPlayer", player, {});
     TWPlayer* game = TWPlayer::from(player);
     // A bot never took one of the human places: it gives none back.
     if ((game == nullptr || !game->isAlive()) && !player->testFlags(world::c_playerIsAi))
@@ -317,7 +317,7 @@ bool ServerPlayers::changePlayerName(int32_t playerId, const std::string& reques
     bool renamed = world::playerManager->renamePlayer(player, name);
     for (int32_t n = 0; !renamed && n < 1000; ++n)
         renamed = world::playerManager->renamePlayer(player, name + "_" + std::to_string(n));
-    m_server.logEvent("changePlayerName", player, {{"name", player->getName()}});
+    logGameEvent("changePlayerName", player, {{"name", player->getName()}});
     return true;
 }
 
@@ -342,7 +342,7 @@ void ServerPlayers::setTeam(IPlayer* player, int32_t team)
     game->setTeam(chosen);
     GESetTeam event(uint8_t(chosen), uint8_t(player->getId()));
     m_server.sendEventToAll(event, true);
-    m_server.logEvent("setTeam", player, {{"team", std::to_string(team)}});
+    logGameEvent("setTeam", player, {{"team", std::to_string(team)}});
     if (game->isAlive() && chosen != before)
         m_server.killPlayer(player, false);
 }

@@ -164,7 +164,7 @@ void ServerRounds::playingTick(float dt)
 
 void ServerRounds::roundInit()
 {
-    m_server.logEvent("roundInit", nullptr,
+    logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (m_server.round().gameModeTest)
         autoSpawnBots(false);
@@ -187,7 +187,7 @@ void ServerRounds::spawnPass()
         TWPlayer* game = TWPlayer::from(player);
         if (game == nullptr || game->isAlive() || game->getSpawnGroup() == 0 || game->getSpawnTimer() > 0.0f)
             continue;
-        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.getServerTime() > waveEnd)
+        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.clock().seconds() > waveEnd)
             continue;
         spawnPlayer(player);
         if (game->isAlive())

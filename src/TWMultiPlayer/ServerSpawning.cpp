@@ -16,6 +16,7 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -190,7 +191,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
     game->setAlive(true);
-    m_server.logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
+    logGameEvent("spawnEvent", player, {{"team", std::to_string(team)}});
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
@@ -304,7 +305,7 @@ bool ServerRounds::respawn(IPlayer* player)
     enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
-    m_server.logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
+    logGameEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
     if (m_server.isAiLevel())
         ServerBots::reportSpawned(player);
     return true;
@@ -346,7 +347,7 @@ int32_t ServerRounds::pickUp(IObject* item, IPlayer* player, IObject* soldier)
             m_server.sendEventToReady(event);
         }
         DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "Kit Picked Up: on object " << id;
-        m_server.logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
+        logGameEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
     return m_server.Game::pickUp(item, player, soldier);
@@ -374,8 +375,8 @@ void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
             if (input.isActive(io::PIMenuSelect1 + i))
                 vehicle->handleEvent(c_actionMenuSelect1 + i, player);
     if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
-        m_server.getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
-        game->game().lastDropTime = m_server.getServerTime();
+        m_server.clock().seconds() - game->game().lastDropTime >= c_kitDropInterval) {
+        game->game().lastDropTime = m_server.clock().seconds();
         // The nearest kit within reach of the same kit type as his own.
         auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
         IObject* nearest = nullptr;

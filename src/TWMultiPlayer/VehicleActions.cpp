@@ -14,6 +14,7 @@
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/World/IObjectManager.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -108,7 +109,7 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     const std::string& name = world::templateNameOf(entered);
     DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "entervehicle " << name;
     if (GameServer::isAlive(player))
-        m_server.logEvent("enterVehicle", player,
+        logGameEvent("enterVehicle", player,
                  {{"vehicle", name},
                   {"pco_id", std::to_string(vehicle->getPcoId())},
                   {"is_default", flagText(isDefault)},
@@ -146,7 +147,7 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     TWPlayer* game = TWPlayer::from(player);
     const bool alive = GameServer::isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
     if (alive) {
-        m_server.logEvent("exitVehicle", player,
+        logGameEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
         DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "Alive exit";
         vehicle->exit(0);

@@ -254,12 +254,12 @@ void GameServer::worldTick(float dt)
     advanceServerFrame();
 }
 
-// The frame number and the process-wide tick counter move together: the game
+// The frame number and the game clock's tick counter move together: the game
 // time every object reads is the counter over the tick rate.
 void GameServer::advanceServerFrame()
 {
     ++m_serverFrame;
-    setServerTicks(getServerTicks() + 1);
+    clock().setTicks(clock().ticks() + 1);
 }
 
 void GameServer::updatePlayers(float dt)

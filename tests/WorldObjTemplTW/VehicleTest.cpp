@@ -337,13 +337,13 @@ TEST_F(VehicleTest, TwoUsesWithinASecondActOnceAndTheExitKeepsTheVehiclesSpeed)
     EXPECT_TRUE(vehicle->isOccupied());
     // A second later the same key lets him out with half the car's speed.
     physicsNodeOf(vehicle)->setVelocity(Vec3(0, 0, 8));
-    GameServer::setServerTicks(uint32_t(GameServer::c_tickRate) + 1);
+    server->clock().setTicks(uint32_t(GameServer::c_tickRate) + 1);
     server->useVehicle(driver, false);
     EXPECT_FALSE(vehicle->isOccupied());
     EXPECT_EQ(driver->getVehicle(), soldier);
     ASSERT_NE(physicsNodeOf(soldier), nullptr);
     EXPECT_EQ(physicsNodeOf(soldier)->getVelocity(), Vec3(0, 0, 4));
-    GameServer::setServerTicks(0);
+    server->clock().setTicks(0);
     soldier->exit(0);
     server->release();
     setCurrentGame(&*m_server);
