@@ -67,7 +67,7 @@ ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
     return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
 }
 
-bool GameServer::isAlive(IPlayer* player)
+bool ServerHost::isAlive(world::IPlayer* player)
 {
     world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
     return gamePlayer != nullptr && gamePlayer->isAlive();
@@ -470,5 +470,31 @@ void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
 float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
 
 void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
+
+// ---- the players' part ----
+
+Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+                                     const Vec3& rotation, bool ai)
+{
+    return m_players->addPlayer(name, team, id, position, rotation, ai);
+}
+
+int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team) { return m_players->addLocalPlayer(name, team); }
+
+bool GameServer::destroyPlayer(IPlayer* player) { return m_players->destroyPlayer(player); }
+
+bool GameServer::changePlayerName(int32_t playerId, const std::string& name)
+{
+    return m_players->changePlayerName(playerId, name);
+}
+
+bool GameServer::changePlayerName(const std::string& name) { return m_players->changePlayerName(name); }
+
+void GameServer::setTeam(IPlayer* player, int32_t team) { m_players->setTeam(player, team); }
+
+bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
+{
+    return m_players->movePlayerIntoObject(player, object);
+}
 
 } // namespace tovi::tw

@@ -231,13 +231,6 @@ public:
     void setNrOfTKToKick(float count);
 
     // ---- connections (ServerConnections.cpp) ----
-    // Reasons with which the server closes a connection itself.
-    static constexpr int32_t c_closeTimeOut = 10;
-    static constexpr int32_t c_closeDisconnect = 13;
-    static constexpr int32_t c_closeContentCheck = 27;
-    static constexpr int32_t c_closePacketFailed = 28;
-    static constexpr int32_t c_closeReadFailed = 29;
-
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() override { return *m_connectionsPart; }
     const ConnectionMap& getConnections() const;
@@ -345,31 +338,13 @@ public:
     ServerPlayers& players() override { return *m_players; }
     IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
                        bool ai);
-    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
-                         bool ai);
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
-    void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
     bool destroyPlayer(IPlayer* player);
     bool changePlayerName(int32_t playerId, const std::string& name);
-    IPlayer* firstLocalPlayer() const;
-    int32_t getHumanPlayers() const;
-    static std::string defaultPlayerName();
-    void tkForgive(IPlayer* victim);
-    void tkPunish(IPlayer* victim);
-    bool suicide(int32_t playerId);
-    void externalCamera(int32_t cameraObjectId, int32_t playerId);
-    bool hasSavedCameraMode(int32_t playerId) const;
-    void announceDefaultVehicle(IPlayer* player, IObject* object);
-    void triggerObjectSpawner(int32_t index);
-    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
-    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
     bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
-    void useVehicle(IPlayer* player, bool bot);
-    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
     // ---- rounds and spawning (ServerRounds) ----
-    static constexpr float c_maxSpawnTimer = 127.0f;
     using CampaignState = tw::CampaignState;
     ServerRounds& rounds() override { return *m_rounds; }
     void gameLogicTick(float dt);
@@ -422,8 +397,6 @@ public:
     ServerGhosts& ghosting() override { return *m_ghosts; }
     ServerChat& chat() override { return *m_chat; }
     ServerObjects& objects() override { return *m_objects; }
-
-    static bool isAlive(IPlayer* player);
 
 private:
     // The game player's own buffer; null for a player of another class.

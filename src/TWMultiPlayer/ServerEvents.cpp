@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -82,9 +83,9 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEPlayerStateCode:
         // The response acts on the record of the sender's own player.
         if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code == 2)
-            tkForgive(player);
+            m_players->tkForgive(player);
         else if (code == 3)
-            tkPunish(player);
+            m_players->tkPunish(player);
         else
             sendSimulation(connectionId, true);
         break;
@@ -110,11 +111,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEScope:
         // The view is the sender's own, whatever player the event names.
         if (player != nullptr)
-            externalCamera(as<GEScope>(*event).scopeId, player->getId());
+            m_players->externalCamera(as<GEScope>(*event).scopeId, player->getId());
         break;
     case GameEventType::GESuicide:
         if (player != nullptr)
-            suicide(player->getId());
+            m_players->suicide(player->getId());
         break;
     case GameEventType::GEClientOption:
         if (player != nullptr)
@@ -166,8 +167,8 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
             << "conn:" << connectionId << " asked for a player in team " << request.team;
         return;
     }
-    createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
-                       int32_t(request.team));
+    m_players->createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
+                                  int32_t(request.team));
     // A connection with a player is no longer idle: the transport stops counting it down.
     if (m_netServer != nullptr && playerOf(connectionId) != nullptr)
         m_netServer->markJoined(connectionId);

@@ -24,6 +24,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
@@ -158,7 +159,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     Vec3 carrierVelocity;
     IObject* origin = nullptr;
     if (m_server.getSpawnAtCameraPosition()) {
-        IPlayer* local = m_server.firstLocalPlayer();
+        IPlayer* local = m_server.players().firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
             DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)
@@ -256,7 +257,7 @@ void ServerRounds::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
-        m_server.useVehicle(player, true);
+        m_server.players().useVehicle(player, true);
 }
 
 bool ServerRounds::spawnPlayerById(int32_t playerId)
@@ -294,7 +295,7 @@ bool ServerRounds::respawn(IPlayer* player)
         return false;
     // Out of any vehicle first, so that its seat is free again.
     if (player->getVehicle() != soldier)
-        m_server.takePlayerOutOfVehicle(player, false);
+        m_server.players().takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();

@@ -12,6 +12,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::tw {
@@ -294,7 +295,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
-            handleVehicleKeys(player, input);
+            m_players->handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
             playerActions(player, input);
         }
