@@ -42,7 +42,6 @@
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/FrameScopes.h"
-#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -520,35 +519,6 @@ void RenderSetup::drawStatistics()
     });
 }
 
-void RenderSetup::renderOverlays(rend::IRenderView*)
-{
-    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
-    {
-        FRAME_SECTION(hud, "MenuHud");
-        IPlayer* local = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
-        TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
-        if (own != nullptr && m_frameInputs.nameTags != nullptr)
-            m_frameInputs.nameTags->draw(local, m_textFont.get(), own->getRenderView());
-    }
-    {
-        FRAME_SECTION(d3d, "d3dStuff");
-        rend::renderer->setViewport(0, 0, mode->width, mode->height);
-    }
-    if (m_frameInputs.useHud) {
-        FRAME_SECTION(menu, "Menu");
-    }
-    // The console's lines take the place of the graphs and statistics.
-    if (m_frameInputs.consoleShown && m_consoleBand) {
-        FRAME_SECTION(console, "Console");
-        drawConsole();
-    } else {
-        Profiler::drawGraphs();
-        drawStatistics();
-    }
-    if (m_frameInputs.terrainEditorEnabled)
-        drawEditorStatus();
-}
-
 static std::string screenshotFileName(int32_t number)
 {
     return "ScreenShots/ScreenShot" + std::to_string(number) + ".tga";
@@ -648,7 +618,7 @@ bool RenderSetup::renderFrame()
         FRAME_SECTION(menu, "Menu");
     } else {
         renderWorld();
-        renderOverlays(rend::renderView);
+        m_screenPasses.draw({rend::renderView, *this});
     }
     finishFrame();
     return true;

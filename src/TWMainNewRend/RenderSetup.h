@@ -338,6 +338,9 @@ public:
     // shows the elapsed time against its limit; a client its game time.
     static std::string gameTimeText(bool server, double time, double limit);
     void drawConsole();
+    // The statistics and frame rate, the network, sound, benchmark and AI
+    // texts, and the host's debug lines, in that order.
+    void drawStatistics();
     // While the terrain editor is on: its status at the bottom left, its
     // mode and value texts at the bottom right.
     void drawEditorStatus();
@@ -404,10 +407,8 @@ private:
     void applyVerticalSync();
     void noteLateness(double now);
     void renderWorld();
-    void renderOverlays(kov2::rend::IRenderView* mainView);
     // One frame of load progress: three white lines on black.
     void drawLoadProgressFrame(double now);
-    void drawStatistics();
     // While set, drawText collects the overlay's texts for layOutColumns.
     std::vector<PlacedText>* m_collectedTexts = nullptr;
     // Pieces of the render statistics: the allocation counts with their
@@ -429,6 +430,8 @@ private:
     FrameInputs m_frameInputs;
     // The passes of each player's view, in drawing order.
     FramePassList m_viewPasses;
+    // The passes over the whole screen after the views, in drawing order.
+    FramePassList m_screenPasses;
     double m_stepStart = 0.0;
     double m_stepEnd = 0.0;
     float m_earlyAmount = 0.0f;
