@@ -376,4 +376,17 @@ void EventLogger::finishStream()
     m_streamReady = false;
 }
 
+void logGameEvent(const char* name, kov2::world::IPlayer* player,
+                  std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    IGameApplication* app = getGameApplication();
+    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
+    if (log == nullptr || !log->isOpen())
+        return;
+    log->beginEvent(name, player);
+    for (const auto& [key, value] : values)
+        log->addEventParam(key, value);
+    log->endEvent();
+}
+
 } // namespace tovi::tw

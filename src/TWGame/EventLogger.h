@@ -24,7 +24,9 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
@@ -126,5 +128,10 @@ private:
     bool m_roundOpen = false;
     bool m_logOpen = false;
 };
+
+// One event with its values in the application's open event log; nothing
+// when logging is off.
+void logGameEvent(const char* name, kov2::world::IPlayer* player,
+                  std::initializer_list<std::pair<const char*, std::string>> values);
 
 } // namespace tovi::tw

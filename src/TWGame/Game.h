@@ -25,6 +25,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectRef.h"
+#include "TWGame/GameClock.h"
 #include "TWGame/GameStatistics.h"
 
 namespace tovi::tw {
@@ -211,6 +212,10 @@ public:
     void closeInputQueue(int32_t playerId) { m_playerInputs.erase(playerId); }
     const std::list<kov2::io::PlayerInput>* getInputQueue(int32_t playerId) const;
 
+    // The game's clock: the server advances it, a client follows the server's.
+    GameClock& clock() { return m_clock; }
+    const GameClock& clock() const { return m_clock; }
+
 protected:
     static bool validVoteIndex(int32_t index) { return index >= 0 && size_t(index) < c_voteTableSize; }
     bool isPlayerNameUsed(const std::string& name);
@@ -248,6 +253,7 @@ protected:
     std::array<uint8_t, c_voteTableSize> m_mapVotes{};
     std::array<uint8_t, c_voteTableSize> m_playerVotesA{};
     std::array<uint8_t, c_voteTableSize> m_playerVotesB{};
+    GameClock m_clock;
 };
 
 // The statistics view of the game; null between games and for a game without one.

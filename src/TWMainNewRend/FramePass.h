@@ -1,6 +1,7 @@
 /*
- * FramePass: one step of drawing a player's view. The frame keeps its passes
- * in a list, in the order they draw, and runs the whole list for each view:
+ * FramePass: one step of drawing the frame. The frame keeps its passes in
+ * two lists, in the order they draw: the view passes run for each player's
+ * view, the screen passes once over the whole window after the views:
  *
  *     FramePassList passes;
  *     addViewPasses(passes);            // sky, objects, terrain, ... in order
@@ -55,5 +56,7 @@ private:
 
 // The passes of one player's view, in the order the frame draws them.
 void addViewPasses(FramePassList& passes);
+// The passes over the whole screen after the views, in drawing order.
+void addScreenPasses(FramePassList& passes);
 
 } // namespace tovi::tw

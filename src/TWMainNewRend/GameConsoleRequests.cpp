@@ -5,6 +5,7 @@
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
 
@@ -22,7 +23,7 @@ ConsoleObjectScope s_scope("Game", c_endUserAccess);
 
 auto s_suicide = consoleInstanceCommand(endUser(), "suicide", &game, [](Game& g) {
     if (auto* host = dynamic_cast<GameServer*>(&g))
-        host->suicide(-1);
+        host->players().suicide(-1);
     else if (auto* client = dynamic_cast<GameClient*>(&g))
         client->requestSuicide();
 });

@@ -17,7 +17,6 @@
 #include "Engine/GeomBase/TreeRenderer.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkStats.h"
-#include "Engine/Math/Quat.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
@@ -42,7 +41,6 @@
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/FrameScopes.h"
-#include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -66,56 +64,12 @@ constexpr int c_vsyncUnread = 4711;
 // Objects frame interpolation moves: both flags set, and found in the view.
 constexpr uint32_t c_interpolatedFlags = 0x2000000 | 0x8;
 constexpr uint32_t c_viewQueryMask = 0x2000002;
-// A vertical move this large is a teleport or a respawn, not motion.
-constexpr float c_maxInterpolatedRise = 4.0f;
-constexpr float c_unsetSavedY = 474711.0f;
 constexpr uint32_t c_areaLineColour = 0xffff00;
 constexpr uint32_t c_areaLineCapacity = 100;
 constexpr uint32_t c_soundCircleSegments = 10;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
 constexpr uint32_t c_frameFillWireframe = 2;
-
-bool isRotationalBundle(IObject* object)
-{
-    IObjectTemplate* t = object->getTemplate();
-    return t != nullptr && t->queryImplementation(world::c_templateClassRotationalBundle) != nullptr;
-}
-
-bool isCameraTemplate(IObject* object)
-{
-    IObjectTemplate* t = object->getTemplate();
-    uint32_t id = t != nullptr ? t->getClassId() : 0;
-    return id == world::c_templateClassCamera || id == world::FreeCameraTemplate::c_classId;
-}
-
-// A lone object that is no camera has nothing below it to move.
-bool endsWalk(IObject* object)
-{
-    return object->getFirstChild() == nullptr && object->getNextSibling() == nullptr && !isCameraTemplate(object);
-}
-
-// The matrix interpolation reads: the local one of a child, else the world one.
-const Mat4& currentMatrix(IObject* object)
-{
-    return object->getParent() != nullptr ? object->getMatrix() : object->getAbsoluteMatrix();
-}
-
-bool moves(IObject* object) { return object->getParent() == nullptr || isRotationalBundle(object); }
-
-Mat4 interpolated(const Mat4& saved, const Mat4& current, float t)
-{
-    Quat from, to, mid;
-    from.fromMatrix(saved);
-    to.fromMatrix(current);
-    mid.slerp(from, to, t);
-    Mat4 result;
-    mid.toMatrix(result);
-    const Vec3 a = saved.getTranslation();
-    const Vec3 b = current.getTranslation();
-    result.setRow(3, Vec3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)));
-    return result;
-}
 
 rend::IRenderView* makeRenderView(float viewDistance)
 {
@@ -167,60 +121,14 @@ double RenderSetup::now() const { return m_clock ? m_clock() : io::getTime(); }
 
 // ---- interpolation ----
 
-void RenderSetup::interpolateObject(IObject* object, float t)
-{
-    for (IObject* o = object; o != nullptr; o = o->getNextSibling()) {
-        if (endsWalk(o))
-            return;
-        const Mat4& saved = o->getSmoothingMatrix();
-        const Mat4 current = currentMatrix(o);
-        if (moves(o) && saved.m[3][1] != c_unsetSavedY &&
-            std::fabs(current.m[3][1] - saved.m[3][1]) < c_maxInterpolatedRise) {
-            const bool local = o->getParent() != nullptr;
-            m_restoreList.push_back({o, current, local});
-            const Mat4 between = interpolated(saved, current, t);
-            if (local)
-                o->setMatrix(between);
-            else
-                o->setAbsoluteMatrix(between);
-        }
-        if (IObject* child = o->getFirstChild())
-            interpolateObject(child, t);
-    }
-}
-
-void RenderSetup::saveObjectStep(IObject* object)
-{
-    for (IObject* o = object; o != nullptr; o = o->getNextSibling()) {
-        if (endsWalk(o))
-            return;
-        if (moves(o))
-            o->setSmoothingMatrix(currentMatrix(o));
-        if (IObject* child = o->getFirstChild())
-            saveObjectStep(child);
-    }
-}
-
-void RenderSetup::restoreInterpolated()
-{
-    // Children were pushed after their parents: put back the other way round.
-    for (auto it = m_restoreList.rbegin(); it != m_restoreList.rend(); ++it) {
-        if (it->local)
-            it->object->setMatrix(it->matrix);
-        else
-            it->object->setAbsoluteMatrix(it->matrix);
-    }
-    m_restoreList.clear();
-}
-
 void RenderSetup::saveStep()
 {
     // Nothing is drawn headless, so there is nothing to interpolate.
     if (m_headless || !m_extrapolateFrame || m_frameInputs.localPlayerIds.empty())
         return;
-    m_stepStart = now();
+    const double start = now();
     const float rate = m_frameInputs.inputTickRate > 0.0f ? m_frameInputs.inputTickRate : 30.0f;
-    m_stepEnd = m_stepStart + double(m_frameInputs.inputTicks) / double(rate);
+    m_interpolation.setStepTimes(start, start + double(m_frameInputs.inputTicks) / double(rate));
     FRAME_SECTION(scope, "frameInterpolation_SaveStep");
     IPlayer* player = playerById(m_frameInputs.localPlayerIds.front());
     TWPlayer* game = player != nullptr ? TWPlayer::from(player) : nullptr;
@@ -240,10 +148,10 @@ void RenderSetup::saveStep()
         world::objectManager->getVisibleObjects(*view->getFrustum(), objects, &filter, true, 0.0f);
         for (IObject* object : objects)
             if (object != own && object->hasFlags(c_interpolatedFlags))
-                saveObjectStep(object);
+                FrameInterpolation::saveObjectStep(object);
     }
     if (own != nullptr)
-        saveObjectStep(own);
+        FrameInterpolation::saveObjectStep(own);
 }
 
 void RenderSetup::interpolatePlayerObjects(IPlayer* player, rend::IRenderView* view, float t)
@@ -258,10 +166,10 @@ void RenderSetup::interpolatePlayerObjects(IPlayer* player, rend::IRenderView* v
         world::objectManager->getVisibleObjects(*view->getFrustum(), objects, &filter, true, 0.0f);
         for (IObject* object : objects)
             if (object != own && object->hasFlags(c_interpolatedFlags))
-                interpolateObject(object, t);
+                m_interpolation.interpolateObject(object, t);
     }
     if (own != nullptr)
-        interpolateObject(own, t);
+        m_interpolation.interpolateObject(own, t);
 }
 
 // ---- one player's view ----
@@ -294,13 +202,7 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     rend::renderer->setViewport(x, y, w, h);
     view->getFrustum();
     if (interpolate && m_extrapolateFrame && !m_frameInputs.terrainEditorEnabled) {
-        double time = now();
-        if (time < m_stepStart)
-            m_earlyAmount = float((time - m_stepStart) * 1000.0);
-        time = std::min(time, m_stepEnd);
-        const double length = m_stepEnd - m_stepStart;
-        const float t = length > 0.0 ? float((time - m_stepStart) / length) : 1.0f;
-        interpolatePlayerObjects(player, view, t);
+        interpolatePlayerObjects(player, view, m_interpolation.stepFraction(now()));
     }
     Mat4 camera = *view->getCameraMatrix();
     // The seat's camera, else the player's own free camera; a second look in
@@ -341,7 +243,7 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     if (view == nullptr)
         return;
     m_viewPasses.draw({view, *this});
-    restoreInterpolated();
+    m_interpolation.restore();
 }
 
 void RenderSetup::renderLocalPlayers(rend::IRenderView* mainView)
@@ -410,7 +312,7 @@ void RenderSetup::inWorldSpace(Draw draw)
     }
     rend::IRenderView* view = rend::renderView;
     const Mat4 kept = *view->getCameraMatrix();
-    view->setCameraMatrix(m_worldCamera);
+    view->setCameraMatrix(m_interpolation.getWorldCamera());
     {
         FrameStateScope frame;
         if (frameStatesBound()) {
@@ -437,14 +339,6 @@ void RenderSetup::applyVerticalSync()
     m_cachedVSync = current;
     if (m_frameInputs.frameRateLimit != nullptr)
         *m_frameInputs.frameRateLimit = current != 0 ? 60.0f : 100.0f;
-}
-
-void RenderSetup::noteLateness(double time)
-{
-    if (!m_extrapolateFrame || !(m_stepEnd > 0.0) || time < m_stepEnd)
-        return;
-    m_lateUpdateTime = m_frameInputs.gameUpdateTime;
-    m_accumulatedLateness += float((time - m_stepEnd) * 1000.0);
 }
 
 void RenderSetup::renderWorld()
@@ -476,7 +370,7 @@ void RenderSetup::renderWorld()
         drawAreaLines();
         drawSoundObjects();
         if (rend::renderView != nullptr)
-            m_worldCamera = *rend::renderView->getCameraMatrix();
+            m_interpolation.setWorldCamera(*rend::renderView->getCameraMatrix());
     }
     rend::renderView = mainView;
 }
@@ -518,35 +412,6 @@ void RenderSetup::drawStatistics()
         if (world::TWSpawnPointManager* spawns = world::getSpawnPointManager(); spawns != nullptr && spawns->areLinesBuilt())
             spawns->drawDebug();
     });
-}
-
-void RenderSetup::renderOverlays(rend::IRenderView*)
-{
-    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
-    {
-        FRAME_SECTION(hud, "MenuHud");
-        IPlayer* local = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
-        TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
-        if (own != nullptr && m_frameInputs.nameTags != nullptr)
-            m_frameInputs.nameTags->draw(local, m_textFont.get(), own->getRenderView());
-    }
-    {
-        FRAME_SECTION(d3d, "d3dStuff");
-        rend::renderer->setViewport(0, 0, mode->width, mode->height);
-    }
-    if (m_frameInputs.useHud) {
-        FRAME_SECTION(menu, "Menu");
-    }
-    // The console's lines take the place of the graphs and statistics.
-    if (m_frameInputs.consoleShown && m_consoleBand) {
-        FRAME_SECTION(console, "Console");
-        drawConsole();
-    } else {
-        Profiler::drawGraphs();
-        drawStatistics();
-    }
-    if (m_frameInputs.terrainEditorEnabled)
-        drawEditorStatus();
 }
 
 static std::string screenshotFileName(int32_t number)
@@ -632,7 +497,8 @@ bool RenderSetup::renderFrame()
     if (m_frameInputs.dedicatedServer && !m_frameInputs.menuActive)
         return true;
     applyVerticalSync();
-    noteLateness(now());
+    if (m_extrapolateFrame)
+        m_interpolation.noteLateness(now(), m_frameInputs.gameUpdateTime);
 
     const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
     rend::renderer->setViewport(0, 0, mode->width, mode->height);
@@ -648,7 +514,7 @@ bool RenderSetup::renderFrame()
         FRAME_SECTION(menu, "Menu");
     } else {
         renderWorld();
-        renderOverlays(rend::renderView);
+        m_screenPasses.draw({rend::renderView, *this});
     }
     finishFrame();
     return true;

@@ -133,8 +133,9 @@ void RenderSetup::drawRenderStatistics(float frameTime)
     drawText(100, 4, printed("CollFaces: %d", int(takeCount(collisions.verticesTested))));
     drawText(100, 40, printed("CheckObjects: %d", int(takeCount(collisions.candidatesExamined))));
     drawText(100, 60, printed("CheckVecs: %d", int(takeCount(collisions.pointsTested))));
-    drawText(100, 80, printed("Interpolation Uf:%.1f Of:%.1f phy:%.1f", double(m_earlyAmount),
-                              double(m_accumulatedLateness), double(m_lateUpdateTime) * 1000.0));
+    drawText(100, 80, printed("Interpolation Uf:%.1f Of:%.1f phy:%.1f", double(m_interpolation.getEarlyAmount()),
+                              double(m_interpolation.getAccumulatedLateness()),
+                              double(m_interpolation.getLateUpdateTime()) * 1000.0));
     const int particles = liveParticles();
     drawText(260, 4, printed("Particles: %d", particles));
     drawAllocationStatistics();

@@ -114,6 +114,7 @@ RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!he
     m_sunLight.type = 0;
     m_sunLight.direction = m_sunDirection;
     addViewPasses(m_viewPasses);
+    addScreenPasses(m_screenPasses);
     // The default texture stages take their mip filter from here when the
     // states are bound.
     rend::States::setMipFilterChoice(
@@ -190,6 +191,7 @@ void RenderSetup::setDeviceLost(bool lost)
     if (lost) {
         m_filmPlayer.releaseVertexBlock();
         m_viewPasses.releaseDeviceObjects();
+        m_screenPasses.releaseDeviceObjects();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
         m_shadowManager.reset();
@@ -206,6 +208,7 @@ void RenderSetup::release()
     // The tracks' blocks and textures belong to the renderer that is about to go.
     world::SkidMarkStore::instance().releaseGeometry();
     m_viewPasses.releaseDeviceObjects();
+    m_screenPasses.releaseDeviceObjects();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();
     m_shadowManager.reset();

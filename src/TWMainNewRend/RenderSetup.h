@@ -29,6 +29,7 @@
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
 #include "TWMainNewRend/FilmPlayer.h"
+#include "TWMainNewRend/FrameInterpolation.h"
 #include "TWMainNewRend/FramePass.h"
 #include "TWMainNewRend/OverlayState.h"
 #include "TWMainNewRend/VideoProfile.h"
@@ -248,13 +249,9 @@ public:
     void renderLocalPlayers(kov2::rend::IRenderView* mainView);
     // The first local player only (terrain editor).
     void renderEditorView(kov2::rend::IRenderView* mainView);
-    // Moves the object, its children and its following siblings to their
-    // matrices at t between the saved step (0) and now (1).
-    void interpolateObject(kov2::world::IObject* object, float t);
-    // Gives every moved object its matrix back and empties the list.
-    void restoreInterpolated();
-    // Copies the current matrices of the object, its children and siblings as their saved step.
-    static void saveObjectStep(kov2::world::IObject* object);
+    // The step times, the objects moved for the view being drawn, and the
+    // camera of the last view.
+    FrameInterpolation& interpolation() { return m_interpolation; }
     // The player's camera view (made when missing) with its viewport and
     // camera matrix set; null without a renderer or a view. interpolate: the
     // view drawn this frame (objects move to the step, the camera advances);
@@ -273,16 +270,6 @@ public:
     double now() const;
     // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
     void applySunLighting() const;
-    void setStepTimes(double start, double end)
-    {
-        m_stepStart = start;
-        m_stepEnd = end;
-    }
-    double getStepStart() const { return m_stepStart; }
-    double getStepEnd() const { return m_stepEnd; }
-    float getEarlyAmount() const { return m_earlyAmount; }
-    float getAccumulatedLateness() const { return m_accumulatedLateness; }
-    size_t getRestoreListSize() const { return m_restoreList.size(); }
 
     // View settings.
     void setViewDistance(float distance);
@@ -338,6 +325,9 @@ public:
     // shows the elapsed time against its limit; a client its game time.
     static std::string gameTimeText(bool server, double time, double limit);
     void drawConsole();
+    // The statistics and frame rate, the network, sound, benchmark and AI
+    // texts, and the host's debug lines, in that order.
+    void drawStatistics();
     // While the terrain editor is on: its status at the bottom left, its
     // mode and value texts at the bottom right.
     void drawEditorStatus();
@@ -402,12 +392,9 @@ public:
 
 private:
     void applyVerticalSync();
-    void noteLateness(double now);
     void renderWorld();
-    void renderOverlays(kov2::rend::IRenderView* mainView);
     // One frame of load progress: three white lines on black.
     void drawLoadProgressFrame(double now);
-    void drawStatistics();
     // While set, drawText collects the overlay's texts for layOutColumns.
     std::vector<PlacedText>* m_collectedTexts = nullptr;
     // Pieces of the render statistics: the allocation counts with their
@@ -421,23 +408,13 @@ private:
     void interpolatePlayerObjects(kov2::world::IPlayer* player, kov2::rend::IRenderView* view, float t);
     template <class Draw>
     void inWorldSpace(Draw draw);
-    struct RestoreEntry {
-        kov2::world::IObject* object;
-        kov2::Mat4 matrix;
-        bool local;
-    };
     FrameInputs m_frameInputs;
     // The passes of each player's view, in drawing order.
     FramePassList m_viewPasses;
-    double m_stepStart = 0.0;
-    double m_stepEnd = 0.0;
-    float m_earlyAmount = 0.0f;
-    float m_accumulatedLateness = 0.0f;
-    float m_lateUpdateTime = 0.0f;
+    // The passes over the whole screen after the views, in drawing order.
+    FramePassList m_screenPasses;
+    FrameInterpolation m_interpolation;
     int m_cachedVSync = 4711;
-    kov2::Mat4 m_worldCamera;
-    // Filled while one view is drawn, emptied at its end.
-    std::vector<RestoreEntry> m_restoreList;
     std::unique_ptr<kov2::rend::LineRenderer> m_areaLines;
     std::unique_ptr<kov2::rend::CircleRenderer> m_soundCircles;
     std::string m_loadingFolder;

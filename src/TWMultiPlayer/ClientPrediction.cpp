@@ -37,7 +37,6 @@
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
 #include "TWMultiPlayer/WorldTick.h"
@@ -93,7 +92,7 @@ void ClientPrediction::worldTick(float dt)
     {
         KOV2_PROFILE_SCOPE("Players");
         if (m_host.game().getGameState() == c_roundStatePlaying)
-            GameServer::setServerTicks(GameServer::getServerTicks() + 1);
+            m_host.game().clock().setTicks(m_host.game().clock().ticks() + 1);
         actRemotePlayers();
         stepLocalPlayers(dt);
     }
@@ -196,7 +195,7 @@ bool ClientPrediction::correct(uint16_t networkId, int32_t frame, uint32_t serve
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
     if (object == nullptr || !m_localSimulation || buffer == nullptr || buffer->empty())
         return true;
-    GameServer::setServerTicks(serverTick);
+    m_host.game().clock().setTicks(serverTick);
     // The state the server sent is already in the object (the ghost part applied it); this answers the front action.
     buffer->popFront();
     replayActions(object, *buffer, tickLength);
@@ -223,7 +222,7 @@ void ClientPrediction::replayActions(IObject* object, const ActionBuffer& buffer
             world::responsePhysicsManager->newCheckRound();
         collisionTree(object, tickLength, false);
         if (m_host.game().getGameState() == c_roundStatePlaying)
-            GameServer::setServerTicks(GameServer::getServerTicks() + 1);
+            m_host.game().clock().setTicks(m_host.game().clock().ticks() + 1);
     }
 }
 
@@ -231,7 +230,7 @@ bool ClientPrediction::predictVehicle(float)
 {
     if (io::networkManager == nullptr)
         return true;
-    const float timeMs = float(GameServer::getServerTime() * 1000.0);
+    const float timeMs = float(m_host.game().clock().seconds() * 1000.0);
     IPlayer* localPlayer = m_host.localPlayer();
     IObject* current = localPlayer != nullptr ? localPlayer->getVehicle() : nullptr;
     TWPlayer* local = TWPlayer::from(localPlayer);

@@ -144,7 +144,7 @@ bool GameClient::init()
 {
     Game::init();
     setMaxNrOfPlayers(256);
-    GameServer::setServerTicks(0);
+    clock().setTicks(0);
     return true;
 }
 

@@ -13,6 +13,14 @@
 
 namespace tovi::tw {
 
+void EventFieldWriter::operator()(uint32_t value, uint32_t bits) { m_stream.writeUInt(value, bits); }
+
+void EventFieldWriter::operator()(bool flag) { m_stream.writeBool(flag); }
+
+uint32_t EventFieldReader::readNumber(uint32_t bits) { return m_stream.readUInt(bits); }
+
+void EventFieldReader::operator()(bool& flag) { flag = m_stream.readBool(); }
+
 using kov2::BitStream;
 using kov2::DebugMessage;
 

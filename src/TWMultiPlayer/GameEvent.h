@@ -141,6 +141,55 @@ private:
     GameEvent* m_next = nullptr;
 };
 
+// The two directions of a payload of fixed-width fields: a type lists its
+// fields once, in wire order, in a member template fields(io) that calls
+// io(number, bits) or io(flag) for each.
+class EventFieldWriter {
+public:
+    explicit EventFieldWriter(kov2::BitStream& stream) : m_stream(stream) {}
+    void operator()(uint32_t value, uint32_t bits);
+    void operator()(bool flag);
+
+private:
+    kov2::BitStream& m_stream;
+};
+
+class EventFieldReader {
+public:
+    explicit EventFieldReader(kov2::BitStream& stream) : m_stream(stream) {}
+    template <class T>
+    void operator()(T& field, uint32_t bits)
+    {
+        field = T(readNumber(bits));
+    }
+    void operator()(bool& flag);
+
+private:
+    uint32_t readNumber(uint32_t bits);
+    kov2::BitStream& m_stream;
+};
+
+// An event of one type id whose payload is what Self::fields lists; reading
+// takes every value the field widths let through.
+template <class Self, GameEventType Type>
+class FieldsEvent : public GameEvent {
+public:
+    GameEventType getType() const override { return Type; }
+
+protected:
+    void writeFields(kov2::BitStream& stream) override
+    {
+        EventFieldWriter writer(stream);
+        static_cast<Self*>(this)->fields(writer);
+    }
+    bool readFields(kov2::BitStream& stream) override
+    {
+        EventFieldReader reader(stream);
+        static_cast<Self*>(this)->fields(reader);
+        return true;
+    }
+};
+
 // The maker's "failed to create event" when the pool gave no element.
 void reportNoGameEvent();
 

@@ -209,19 +209,6 @@ void GEConnectionType::appendTrace(std::ostream& line)
     line << " ConnectionType:" << connectionTypeName(int(connectionType));
 }
 
-void GEServerTime::writeFields(BitStream& stream)
-{
-    stream.writeUInt(timeLimit, 32);
-    stream.writeUInt(serverTime, 32);
-}
-
-bool GEServerTime::readFields(BitStream& stream)
-{
-    timeLimit = stream.readUInt(32);
-    serverTime = stream.readUInt(32);
-    return true;
-}
-
 void GESimulation::writeFields(BitStream& stream)
 {
     stream.writeBool(running);
@@ -235,38 +222,12 @@ bool GESimulation::readFields(BitStream& stream)
     return true;
 }
 
-void GEDatabaseComplete::writeFields(BitStream& stream)
-{
-    stream.writeUInt(spawnPointManagerId, 16);
-    stream.writeUInt(scoreManagerId, 16);
-}
-
-bool GEDatabaseComplete::readFields(BitStream& stream)
-{
-    spawnPointManagerId = uint16_t(stream.readUInt(16));
-    scoreManagerId = uint16_t(stream.readUInt(16));
-    return true;
-}
-
 void GEDatabaseComplete::appendTrace(std::ostream& line)
 {
     line << "ScoreMngrID:" << scoreManagerId << " SpawnPointMngrId:" << spawnPointManagerId;
 }
 
 // ---- 32-bit values ----
-
-template <GameEventType Type>
-void GEWordEvent<Type>::writeFields(BitStream& stream)
-{
-    stream.writeUInt(value, 32);
-}
-
-template <GameEventType Type>
-bool GEWordEvent<Type>::readFields(BitStream& stream)
-{
-    value = stream.readUInt(32);
-    return true;
-}
 
 template <GameEventType Type>
 void GEWordEvent<Type>::acknowledged(int32_t connectionId)

@@ -146,18 +146,20 @@ protected:
     void appendTrace(std::ostream& line) override;
 };
 
-class GEServerTime final : public GameEvent {
+class GEServerTime final : public FieldsEvent<GEServerTime, GameEventType::GEServerTime> {
 public:
     GEServerTime() = default;
     GEServerTime(uint32_t aTimeLimit, uint32_t aServerTime) : timeLimit(aTimeLimit), serverTime(aServerTime) {}
-    GameEventType getType() const override { return GameEventType::GEServerTime; }
 
     uint32_t timeLimit = 0;
     uint32_t serverTime = 0; // whole seconds
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(timeLimit, 32);
+        io(serverTime, 32);
+    }
 };
 
 class GESimulation final : public GameEvent {
@@ -174,40 +176,42 @@ protected:
     bool readFields(kov2::BitStream& stream) override;
 };
 
-class GEDatabaseComplete final : public GameEvent {
+class GEDatabaseComplete final : public FieldsEvent<GEDatabaseComplete, GameEventType::GEDatabaseComplete> {
 public:
     GEDatabaseComplete() = default;
     GEDatabaseComplete(uint16_t aSpawnPointManagerId, uint16_t aScoreManagerId)
         : spawnPointManagerId(aSpawnPointManagerId), scoreManagerId(aScoreManagerId)
     {
     }
-    GameEventType getType() const override { return GameEventType::GEDatabaseComplete; }
 
     uint16_t spawnPointManagerId = 0;
     uint16_t scoreManagerId = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(spawnPointManagerId, 16);
+        io(scoreManagerId, 16);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
 // A 32-bit value: GEEnableGhosting (24, the regression status), GEAckEvent
 // (2, the content-check answer).
 template <GameEventType Type>
-class GEWordEvent final : public GameEvent {
+class GEWordEvent final : public FieldsEvent<GEWordEvent<Type>, Type> {
 public:
     GEWordEvent() = default;
     explicit GEWordEvent(uint32_t aValue) : value(aValue) {}
-    GameEventType getType() const override { return Type; }
     // GEEnableGhosting: a game server switches ghosting on for the connection.
     void acknowledged(int32_t connectionId) override;
 
     uint32_t value = 0;
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io) { io(value, 32); }
 };
 using GEEnableGhosting = GEWordEvent<GameEventType::GEEnableGhosting>;
 using GEAckEvent = GEWordEvent<GameEventType::GEAckEvent>;

@@ -171,14 +171,6 @@ void GECreateMultipleObjects::acknowledged(int32_t connectionId)
 
 // ---- GEDestroyObject ----
 
-void GEDestroyObject::writeFields(BitStream& stream) { stream.writeUInt(objectId, 16); }
-
-bool GEDestroyObject::readFields(BitStream& stream)
-{
-    objectId = uint16_t(stream.readUInt(16));
-    return true;
-}
-
 void GEDestroyObject::appendTrace(std::ostream& line) { line << " objectId:" << objectId; }
 
 // ---- GECreatePlayer ----
@@ -223,19 +215,6 @@ void GECreatePlayer::appendTrace(std::ostream& line)
 // ---- player id only ----
 
 template <GameEventType Type>
-void GEPlayerIdEvent<Type>::writeFields(BitStream& stream)
-{
-    stream.writeUInt(playerId, 8);
-}
-
-template <GameEventType Type>
-bool GEPlayerIdEvent<Type>::readFields(BitStream& stream)
-{
-    playerId = uint8_t(stream.readUInt(8));
-    return true;
-}
-
-template <GameEventType Type>
 void GEPlayerIdEvent<Type>::appendTrace(std::ostream& line)
 {
     if constexpr (Type == GameEventType::GEDestroyPlayer)
@@ -269,52 +248,11 @@ void GESetPlayerName::appendTrace(std::ostream& line) { line << " PlayerID " << 
 
 // ---- teams, spawning, vehicles ----
 
-void GESetTeam::writeFields(BitStream& stream)
-{
-    stream.writeUInt(team, 8);
-    stream.writeUInt(playerId, 8);
-}
-
-bool GESetTeam::readFields(BitStream& stream)
-{
-    team = uint8_t(stream.readUInt(8));
-    playerId = uint8_t(stream.readUInt(8));
-    return true;
-}
-
 void GESetTeam::appendTrace(std::ostream& line) { line << " Player " << int(playerId) << " Team:" << int(team); }
-
-void GESpawnRequest::writeFields(BitStream& stream)
-{
-    stream.writeUInt(spawnGroup, 8);
-    stream.writeUInt(kit, 8);
-}
-
-bool GESpawnRequest::readFields(BitStream& stream)
-{
-    spawnGroup = uint8_t(stream.readUInt(8));
-    kit = uint8_t(stream.readUInt(8));
-    return true;
-}
 
 void GESpawnRequest::appendTrace(std::ostream& line)
 {
     line << " spawngroup:" << int(spawnGroup) << " kit " << int(kit);
-}
-
-template <GameEventType Type>
-void GEPlayerVehicleEvent<Type>::writeFields(BitStream& stream)
-{
-    stream.writeUInt(playerId, 8);
-    stream.writeUInt(vehicleId, 16);
-}
-
-template <GameEventType Type>
-bool GEPlayerVehicleEvent<Type>::readFields(BitStream& stream)
-{
-    playerId = uint8_t(stream.readUInt(8));
-    vehicleId = uint16_t(stream.readUInt(16));
-    return true;
 }
 
 template <GameEventType Type>
@@ -326,19 +264,6 @@ void GEPlayerVehicleEvent<Type>::appendTrace(std::ostream& line)
 template class GEPlayerVehicleEvent<GameEventType::GESetVehicle>;
 template class GEPlayerVehicleEvent<GameEventType::GESetDefaultVehicle>;
 
-void GEExitVehicle::writeFields(BitStream& stream)
-{
-    stream.writeBool(exitPlayer);
-    stream.writeUInt(playerId, 8);
-}
-
-bool GEExitVehicle::readFields(BitStream& stream)
-{
-    exitPlayer = stream.readBool();
-    playerId = uint8_t(stream.readUInt(8));
-    return true;
-}
-
 void GEExitVehicle::appendTrace(std::ostream& line)
 {
     line << " pId:" << int(playerId);
@@ -346,58 +271,11 @@ void GEExitVehicle::appendTrace(std::ostream& line)
         line << " ExitPlayer ";
 }
 
-void GESetTempCamera::writeFields(BitStream& stream) { stream.writeUInt(vehicleId, 16); }
-
-bool GESetTempCamera::readFields(BitStream& stream)
-{
-    vehicleId = uint16_t(stream.readUInt(16));
-    return true;
-}
-
 void GESetTempCamera::appendTrace(std::ostream& line) { line << " mVehicleId:" << vehicleId; }
-
-void GEHandlePickup::writeFields(BitStream& stream)
-{
-    stream.writeUInt(playerId, 8);
-    stream.writeUInt(netId, 16);
-}
-
-bool GEHandlePickup::readFields(BitStream& stream)
-{
-    playerId = uint8_t(stream.readUInt(8));
-    netId = uint16_t(stream.readUInt(16));
-    return true;
-}
 
 void GEHandlePickup::appendTrace(std::ostream& line) { line << " pId:" << int(playerId) << " netId:" << netId; }
 
-void GEHitFromPos::writeFields(BitStream& stream)
-{
-    stream.writeUInt(sector, 3);
-    stream.writeUInt(strength, 8);
-}
-
-bool GEHitFromPos::readFields(BitStream& stream)
-{
-    sector = stream.readUInt(3);
-    strength = uint8_t(stream.readUInt(8));
-    return true;
-}
-
 // ---- single bytes ----
-
-template <GameEventType Type>
-void GEByteEvent<Type>::writeFields(BitStream& stream)
-{
-    stream.writeUInt(value, 8);
-}
-
-template <GameEventType Type>
-bool GEByteEvent<Type>::readFields(BitStream& stream)
-{
-    value = uint8_t(stream.readUInt(8));
-    return true;
-}
 
 template <GameEventType Type>
 void GEByteEvent<Type>::appendTrace(std::ostream& line)
@@ -409,26 +287,5 @@ void GEByteEvent<Type>::appendTrace(std::ostream& line)
 template class GEByteEvent<GameEventType::GETriggerObjectSpawner>;
 template class GEByteEvent<GameEventType::GEClientOption>;
 template class GEByteEvent<GameEventType::GEUpdateRate>;
-
-void GEScope::writeFields(BitStream& stream)
-{
-    stream.writeUInt(playerId, 8);
-    stream.writeUInt(scopeId, 16);
-}
-
-bool GEScope::readFields(BitStream& stream)
-{
-    playerId = uint8_t(stream.readUInt(8));
-    scopeId = uint16_t(stream.readUInt(16));
-    return true;
-}
-
-void GEPlayerStateCode::writeFields(BitStream& stream) { stream.writeUInt(code, 2); }
-
-bool GEPlayerStateCode::readFields(BitStream& stream)
-{
-    code = stream.readUInt(2);
-    return true;
-}
 
 } // namespace tovi::tw

@@ -77,17 +77,17 @@ private:
     BuiltTemplateName m_builtName;
 };
 
-class GEDestroyObject final : public GameEvent {
+class GEDestroyObject final : public FieldsEvent<GEDestroyObject, GameEventType::GEDestroyObject> {
 public:
     GEDestroyObject() = default;
     explicit GEDestroyObject(uint16_t aObjectId) : objectId(aObjectId) {}
-    GameEventType getType() const override { return GameEventType::GEDestroyObject; }
 
     uint16_t objectId = 0;
 
+    template <class Io>
+    void fields(Io& io) { io(objectId, 16); }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
@@ -119,17 +119,17 @@ protected:
 // A player-id-only type with its own id and trace: GECreatePlayerAck (17,
 // trace base) and GEDestroyPlayer (12, "pId:").
 template <GameEventType Type>
-class GEPlayerIdEvent final : public GameEvent {
+class GEPlayerIdEvent final : public FieldsEvent<GEPlayerIdEvent<Type>, Type> {
 public:
     GEPlayerIdEvent() = default;
     explicit GEPlayerIdEvent(uint8_t aPlayerId) : playerId(aPlayerId) {}
-    GameEventType getType() const override { return Type; }
 
     uint8_t playerId = 0;
 
+    template <class Io>
+    void fields(Io& io) { io(playerId, 8); }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 using GECreatePlayerAck = GEPlayerIdEvent<GameEventType::GECreatePlayerAck>;
@@ -152,33 +152,41 @@ protected:
     void appendTrace(std::ostream& line) override;
 };
 
-class GESetTeam final : public GameEvent {
+class GESetTeam final : public FieldsEvent<GESetTeam, GameEventType::GESetTeam> {
 public:
     GESetTeam() = default;
     GESetTeam(uint8_t aTeam, uint8_t aPlayerId) : team(aTeam), playerId(aPlayerId) {}
-    GameEventType getType() const override { return GameEventType::GESetTeam; }
 
     uint8_t team = 0;
     uint8_t playerId = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(team, 8);
+        io(playerId, 8);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
-class GESpawnRequest final : public GameEvent {
+class GESpawnRequest final : public FieldsEvent<GESpawnRequest, GameEventType::GESpawnRequest> {
 public:
     GESpawnRequest() = default;
     GESpawnRequest(uint8_t aSpawnGroup, uint8_t aKit) : spawnGroup(aSpawnGroup), kit(aKit) {}
-    GameEventType getType() const override { return GameEventType::GESpawnRequest; }
 
     uint8_t spawnGroup = 0;
     uint8_t kit = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(spawnGroup, 8);
+        io(kit, 8);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
@@ -193,126 +201,140 @@ using GEDatabaseCompleteAck = GEEmptyEvent<GameEventType::GEDatabaseCompleteAck>
 
 // A player and a vehicle: GESetVehicle (10) and GESetDefaultVehicle (9).
 template <GameEventType Type>
-class GEPlayerVehicleEvent final : public GameEvent {
+class GEPlayerVehicleEvent final : public FieldsEvent<GEPlayerVehicleEvent<Type>, Type> {
 public:
     GEPlayerVehicleEvent() = default;
     GEPlayerVehicleEvent(uint8_t aPlayerId, uint16_t aVehicleId) : playerId(aPlayerId), vehicleId(aVehicleId) {}
-    GameEventType getType() const override { return Type; }
 
     uint8_t playerId = 0;
     uint16_t vehicleId = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(playerId, 8);
+        io(vehicleId, 16);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 using GESetVehicle = GEPlayerVehicleEvent<GameEventType::GESetVehicle>;
 using GESetDefaultVehicle = GEPlayerVehicleEvent<GameEventType::GESetDefaultVehicle>;
 
-class GEExitVehicle final : public GameEvent {
+class GEExitVehicle final : public FieldsEvent<GEExitVehicle, GameEventType::GEExitVehicle> {
 public:
     GEExitVehicle() = default;
     GEExitVehicle(bool aExitPlayer, uint8_t aPlayerId) : exitPlayer(aExitPlayer), playerId(aPlayerId) {}
-    GameEventType getType() const override { return GameEventType::GEExitVehicle; }
 
     bool exitPlayer = false;
     uint8_t playerId = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(exitPlayer);
+        io(playerId, 8);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
-class GESetTempCamera final : public GameEvent {
+class GESetTempCamera final : public FieldsEvent<GESetTempCamera, GameEventType::GESetTempCamera> {
 public:
     GESetTempCamera() = default;
     explicit GESetTempCamera(uint16_t aVehicleId) : vehicleId(aVehicleId) {}
-    GameEventType getType() const override { return GameEventType::GESetTempCamera; }
 
     uint16_t vehicleId = 0;
 
+    template <class Io>
+    void fields(Io& io) { io(vehicleId, 16); }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
-class GEHandlePickup final : public GameEvent {
+class GEHandlePickup final : public FieldsEvent<GEHandlePickup, GameEventType::GEHandlePickup> {
 public:
     GEHandlePickup() = default;
     GEHandlePickup(uint8_t aPlayerId, uint16_t aNetId) : playerId(aPlayerId), netId(aNetId) {}
-    GameEventType getType() const override { return GameEventType::GEHandlePickup; }
 
     uint8_t playerId = 0;
     uint16_t netId = 0;
 
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(playerId, 8);
+        io(netId, 16);
+    }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 
-class GEHitFromPos final : public GameEvent {
+class GEHitFromPos final : public FieldsEvent<GEHitFromPos, GameEventType::GEHitFromPos> {
 public:
     GEHitFromPos() = default;
     GEHitFromPos(uint32_t aSector, uint8_t aStrength) : sector(aSector), strength(aStrength) {}
-    GameEventType getType() const override { return GameEventType::GEHitFromPos; }
 
     uint32_t sector = 0; // 3 bits
     uint8_t strength = 0;
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(sector, 3);
+        io(strength, 8);
+    }
 };
 
 // A single byte: GETriggerObjectSpawner (59, the spawner id), GEClientOption
 // (62, the kit index), GEUpdateRate (16, the rate; traced " Rate:").
 template <GameEventType Type>
-class GEByteEvent final : public GameEvent {
+class GEByteEvent final : public FieldsEvent<GEByteEvent<Type>, Type> {
 public:
     GEByteEvent() = default;
     explicit GEByteEvent(uint8_t aValue) : value(aValue) {}
-    GameEventType getType() const override { return Type; }
 
     uint8_t value = 0;
 
+    template <class Io>
+    void fields(Io& io) { io(value, 8); }
+
 protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
     void appendTrace(std::ostream& line) override;
 };
 using GETriggerObjectSpawner = GEByteEvent<GameEventType::GETriggerObjectSpawner>;
 using GEClientOption = GEByteEvent<GameEventType::GEClientOption>;
 using GEUpdateRate = GEByteEvent<GameEventType::GEUpdateRate>;
 
-class GEScope final : public GameEvent {
+class GEScope final : public FieldsEvent<GEScope, GameEventType::GEScope> {
 public:
     GEScope() = default;
     GEScope(uint8_t aPlayerId, uint16_t aScopeId) : playerId(aPlayerId), scopeId(aScopeId) {}
-    GameEventType getType() const override { return GameEventType::GEScope; }
 
     uint8_t playerId = 0;
     uint16_t scopeId = 0;
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(playerId, 8);
+        io(scopeId, 16);
+    }
 };
 
-class GEPlayerStateCode final : public GameEvent {
+class GEPlayerStateCode final : public FieldsEvent<GEPlayerStateCode, GameEventType::GEPlayerStateCode> {
 public:
     GEPlayerStateCode() = default;
     explicit GEPlayerStateCode(uint32_t aCode) : code(aCode) {}
-    GameEventType getType() const override { return GameEventType::GEPlayerStateCode; }
 
     uint32_t code = 0; // 2 bits
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io) { io(code, 2); }
 };
 
 } // namespace tovi::tw

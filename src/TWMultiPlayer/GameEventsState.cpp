@@ -82,34 +82,6 @@ bool GEGameStatus::readFields(BitStream& stream)
 
 void GEGameStatus::appendTrace(std::ostream& line) { line << " Status " << int(status); }
 
-// ---- flags and control points ----
-
-void GEFlagHolder::writeFields(BitStream& stream)
-{
-    stream.writeBool(pickedUp);
-    stream.writeUInt(playerId, 8);
-}
-
-bool GEFlagHolder::readFields(BitStream& stream)
-{
-    pickedUp = stream.readBool();
-    playerId = uint8_t(stream.readUInt(8));
-    return true;
-}
-
-void GEControlPointCaptured::writeFields(BitStream& stream)
-{
-    stream.writeUInt(first, 8);
-    stream.writeUInt(second, 8);
-}
-
-bool GEControlPointCaptured::readFields(BitStream& stream)
-{
-    first = uint8_t(stream.readUInt(8));
-    second = uint8_t(stream.readUInt(8));
-    return true;
-}
-
 // ---- scores and statistics ----
 
 void GEScoreMsg::writeFields(BitStream& stream)

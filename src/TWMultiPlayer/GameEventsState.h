@@ -56,32 +56,36 @@ protected:
     void appendTrace(std::ostream& line) override;
 };
 
-class GEFlagHolder final : public GameEvent {
+class GEFlagHolder final : public FieldsEvent<GEFlagHolder, GameEventType::GEFlagHolder> {
 public:
     GEFlagHolder() = default;
     GEFlagHolder(bool aPickedUp, uint8_t aPlayerId) : pickedUp(aPickedUp), playerId(aPlayerId) {}
-    GameEventType getType() const override { return GameEventType::GEFlagHolder; }
 
     bool pickedUp = false;
     uint8_t playerId = 0;
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(pickedUp);
+        io(playerId, 8);
+    }
 };
 
-class GEControlPointCaptured final : public GameEvent {
+class GEControlPointCaptured final : public FieldsEvent<GEControlPointCaptured, GameEventType::GEControlPointCaptured> {
 public:
     GEControlPointCaptured() = default;
     GEControlPointCaptured(uint8_t aFirst, uint8_t aSecond) : first(aFirst), second(aSecond) {}
-    GameEventType getType() const override { return GameEventType::GEControlPointCaptured; }
 
     uint8_t first = 0;
     uint8_t second = 0;
 
-protected:
-    void writeFields(kov2::BitStream& stream) override;
-    bool readFields(kov2::BitStream& stream) override;
+    template <class Io>
+    void fields(Io& io)
+    {
+        io(first, 8);
+        io(second, 8);
+    }
 };
 
 class GEScoreMsg final : public GameEvent {

@@ -42,10 +42,6 @@ namespace {
 constexpr const char* c_gameServerSource = "TWMainNewRend\\GameServer";
 constexpr int32_t c_maxServerPlayers = 64;
 
-// The process-wide server clock.
-uint32_t g_serverTicks = 0;
-double g_serverTime = 0.0;
-
 void runScript(const std::string& path)
 {
     if (io::mainConsole == nullptr)
@@ -65,23 +61,13 @@ bool PeriodTimer::advance(float seconds)
     return true;
 }
 
-uint32_t GameServer::getServerTicks() { return g_serverTicks; }
-
-double GameServer::getServerTime() { return g_serverTime; }
-
-void GameServer::setServerTicks(uint32_t ticks)
-{
-    g_serverTicks = ticks;
-    g_serverTime = double(ticks) / double(c_tickRate);
-}
-
 ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
 {
     TWPlayer* gamePlayer = TWPlayer::from(player);
     return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
 }
 
-bool GameServer::isAlive(IPlayer* player)
+bool ServerHost::isAlive(world::IPlayer* player)
 {
     world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
     return gamePlayer != nullptr && gamePlayer->isAlive();
@@ -127,7 +113,7 @@ bool GameServer::init()
 {
     Game::init();
     setIsAiLevel(false);
-    setServerTicks(0);
+    clock().setTicks(0);
     m_round = RoundSettings{};
     m_rounds->reset();
     setRoundState(c_roundStatePreRound);
@@ -138,6 +124,17 @@ bool GameServer::init()
 // A destroyed object whose time is up: a networked one must leave the
 // network manager (which holds it by pointer) and the clients with it.
 void GameServer::destroyObjects(IObject* object) { m_objects->destroyObject(object); }
+
+// ---- the network manager's reports ----
+
+void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
+
+void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorRemoved(descriptor); }
+
+void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
+{
+    m_ghosts->onGlobalDescriptorAdded(descriptor);
+}
 
 Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
                                                     const Vec3& rotation)
@@ -393,19 +390,6 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
 
 void GameServer::removeLocalPlayer(int32_t playerId) { destroyPlayer(getPlayer(playerId)); }
 
-void GameServer::logEvent(const char* name, IPlayer* player,
-                          std::initializer_list<std::pair<const char*, std::string>> values)
-{
-    IGameApplication* app = getGameApplication();
-    EventLogger* log = app != nullptr ? app->getEventLogger() : nullptr;
-    if (log == nullptr || !log->isOpen())
-        return;
-    log->beginEvent(name, player);
-    for (const auto& [key, value] : values)
-        log->addEventParam(key, value);
-    log->endEvent();
-}
-
 void GameServer::setTimeBeforeRestartMap(float seconds)
 {
     m_round.timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
@@ -486,5 +470,31 @@ void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
 float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
 
 void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
+
+// ---- the players' part ----
+
+Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
+                                     const Vec3& rotation, bool ai)
+{
+    return m_players->addPlayer(name, team, id, position, rotation, ai);
+}
+
+int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team) { return m_players->addLocalPlayer(name, team); }
+
+bool GameServer::destroyPlayer(IPlayer* player) { return m_players->destroyPlayer(player); }
+
+bool GameServer::changePlayerName(int32_t playerId, const std::string& name)
+{
+    return m_players->changePlayerName(playerId, name);
+}
+
+bool GameServer::changePlayerName(const std::string& name) { return m_players->changePlayerName(name); }
+
+void GameServer::setTeam(IPlayer* player, int32_t team) { m_players->setTeam(player, team); }
+
+bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
+{
+    return m_players->movePlayerIntoObject(player, object);
+}
 
 } // namespace tovi::tw

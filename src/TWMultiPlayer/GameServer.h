@@ -99,7 +99,7 @@ public:
     static constexpr const char* c_classIdentifier = "tovi.tw.gameServer";
     // A second id the server interface answers.
     static constexpr uint32_t c_iidGameServerAlias = kov2::world::c_iidNetworkGame;
-    static constexpr float c_tickRate = 30.0f;
+    static constexpr float c_tickRate = GameClock::c_tickRate;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
     static constexpr int32_t c_maxTicksPerFrame = 9;
     // What a remote player's action buffer keeps after a frame.
@@ -124,7 +124,7 @@ public:
                    kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                    IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     // The server time.
-    double getGameTime() override { return getServerTime(); }
+    double getGameTime() override { return clock().seconds(); }
 
     // IGameServer
     bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
@@ -204,11 +204,6 @@ public:
     // player the manager gave up meanwhile leaves the list unnoticed.
     void addToRemovalList(IPlayer* player);
 
-    // The process-wide server clock: the tick counter and its time in seconds move together.
-    static uint32_t getServerTicks();
-    static double getServerTime();
-    static void setServerTicks(uint32_t ticks);
-
     // The settings of a start whose change reaches a running server (the rest: HostSettings).
     // Both go to the transport while it runs.
     void setPassword(const std::string& password);
@@ -236,13 +231,6 @@ public:
     void setNrOfTKToKick(float count);
 
     // ---- connections (ServerConnections.cpp) ----
-    // Reasons with which the server closes a connection itself.
-    static constexpr int32_t c_closeTimeOut = 10;
-    static constexpr int32_t c_closeDisconnect = 13;
-    static constexpr int32_t c_closeContentCheck = 27;
-    static constexpr int32_t c_closePacketFailed = 28;
-    static constexpr int32_t c_closeReadFailed = 29;
-
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() override { return *m_connectionsPart; }
     const ConnectionMap& getConnections() const;
@@ -350,31 +338,13 @@ public:
     ServerPlayers& players() override { return *m_players; }
     IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
                        bool ai);
-    int32_t CreatePlayer(const std::string& name, int32_t team, kov2::rend::IRenderView* view, const Vec3& rotation,
-                         bool ai);
     int32_t addLocalPlayer(const std::string& name, int32_t team);
     void removeLocalPlayer(int32_t playerId);
-    void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
     bool destroyPlayer(IPlayer* player);
     bool changePlayerName(int32_t playerId, const std::string& name);
-    IPlayer* firstLocalPlayer() const;
-    int32_t getHumanPlayers() const;
-    static std::string defaultPlayerName();
-    void tkForgive(IPlayer* victim);
-    void tkPunish(IPlayer* victim);
-    bool suicide(int32_t playerId);
-    void externalCamera(int32_t cameraObjectId, int32_t playerId);
-    bool hasSavedCameraMode(int32_t playerId) const;
-    void announceDefaultVehicle(IPlayer* player, IObject* object);
-    void triggerObjectSpawner(int32_t index);
-    bool putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake);
-    bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
     bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
-    void useVehicle(IPlayer* player, bool bot);
-    void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
     // ---- rounds and spawning (ServerRounds) ----
-    static constexpr float c_maxSpawnTimer = 127.0f;
     using CampaignState = tw::CampaignState;
     ServerRounds& rounds() override { return *m_rounds; }
     void gameLogicTick(float dt);
@@ -409,8 +379,6 @@ public:
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
     void sendRoundStatus();
-    // A record of the event log with the player and the values.
-    void logEvent(const char* name, IPlayer* player, std::initializer_list<std::pair<const char*, std::string>> values);
     // The soldier template of each team.
     const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
     // The players waiting in the removal list.
@@ -429,8 +397,6 @@ public:
     ServerGhosts& ghosting() override { return *m_ghosts; }
     ServerChat& chat() override { return *m_chat; }
     ServerObjects& objects() override { return *m_objects; }
-
-    static bool isAlive(IPlayer* player);
 
 private:
     // The game player's own buffer; null for a player of another class.

@@ -15,6 +15,7 @@
 #include "Engine/World/Networkable.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -248,7 +249,7 @@ void ServerConnections::welcomeClient(int32_t connectionId)
                                                           : float(m_server.round().scoreLimit);
     const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_server.getCrossHairCenterPoint();
     GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, ratio, uint32_t(m_server.getTimeLimit()),
-                         uint32_t(GameServer::getServerTime()), centre);
+                         uint32_t(m_server.clock().seconds()), centre);
     connection->getGameEventManager()->sendEvent(&status);
 }
 
@@ -357,7 +358,7 @@ bool ServerConnections::sendPlayerVehicle(IPlayer* player, int32_t target)
 
 void ServerConnections::sendSimulation(int32_t target, bool running)
 {
-    GESimulation event(running, float(GameServer::getServerTime()));
+    GESimulation event(running, float(m_server.clock().seconds()));
     if (target == -1)
         sendEventToAll(event, false);
     else
@@ -396,7 +397,7 @@ void ServerConnections::sendGameStatus(int32_t status, const std::string& reconn
 void ServerConnections::sendRoundStatus()
 {
     GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, m_server.round().ticketRatio,
-                         uint32_t(m_server.getTimeLimit()), uint32_t(GameServer::getServerTime()), m_server.getCrossHairCenterPoint());
+                         uint32_t(m_server.getTimeLimit()), uint32_t(m_server.clock().seconds()), m_server.getCrossHairCenterPoint());
     sendEventToAll(status, false);
 }
 
@@ -463,7 +464,7 @@ void ServerConnections::updateConnectionTimers(float dt)
         return;
     m_serverTimeCountdown -= dt;
     if (m_serverTimeCountdown <= 0.0f) {
-        GEServerTime time{uint32_t(m_server.getTimeLimit()), uint32_t(GameServer::getServerTime())};
+        GEServerTime time{uint32_t(m_server.getTimeLimit()), uint32_t(m_server.clock().seconds())};
         sendEventToAll(time, true);
         m_serverTimeCountdown = c_serverTimeInterval;
         checkBandwidth();
@@ -543,7 +544,7 @@ void ServerConnections::closeDisconnected()
                     << " events unacknowledged";
         if (player != nullptr && player->testFlags(world::c_playerIsNetwork)) {
             name = player->getName();
-            m_server.logEvent("disconnectPlayer", player, {});
+            logGameEvent("disconnectPlayer", player, {});
             DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "Destroying Player " << printableText(name);
             tearDownPlayer(player);
         }

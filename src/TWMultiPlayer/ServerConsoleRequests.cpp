@@ -7,6 +7,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -32,9 +33,9 @@ bool ServerAdministration::voteKickPlayer(int32_t playerId) { return castOwnVote
 
 bool ServerAdministration::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(m_server, world::VTKickTeam, playerId); }
 
-void ServerAdministration::tkForgive() { m_server.tkForgive(ownPlayer()); }
+void ServerAdministration::tkForgive() { m_server.players().tkForgive(ownPlayer()); }
 
-void ServerAdministration::tkPunish() { m_server.tkPunish(ownPlayer()); }
+void ServerAdministration::tkPunish() { m_server.players().tkPunish(ownPlayer()); }
 
 void ServerAdministration::banTeamKillerOnLeave(IPlayer* player)
 {

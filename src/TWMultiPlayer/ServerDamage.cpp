@@ -118,7 +118,7 @@ int32_t rootTeam(IObject* object)
 }
 
 // The player in control of the object's vehicle, else its last driver for 2 s after he left.
-IPlayer* creditedDriver(IObject* object)
+IPlayer* creditedDriver(IObject* object, double now)
 {
     auto* control = static_cast<world::IPlayerControlObject*>(world::findPlayerControlObject(object));
     if (control == nullptr)
@@ -128,7 +128,7 @@ IPlayer* creditedDriver(IObject* object)
     int32_t lastId = control->getLastPlayerId();
     if (lastId < 0 || world::playerManager == nullptr)
         return nullptr;
-    if (GameServer::getServerTime() - control->getLastExitTime() >= c_creditAfterExit)
+    if (now - control->getLastExitTime() >= c_creditAfterExit)
         return nullptr;
     return world::playerManager->getPlayerById(lastId);
 }
@@ -338,7 +338,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
         return;
 
     // Credit: the driver, unless a team mate drove the slower of the two into the other.
-    IPlayer* credited = creditedDriver(attacker);
+    IPlayer* credited = creditedDriver(attacker, m_server.clock().seconds());
     int32_t creditedId = credited != nullptr ? credited->getId() : -1;
     int32_t creditedTeam = playerTeam(credited);
     world::IPhysicsNode* bodyA = bodyOf(attacker);

@@ -8,6 +8,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
@@ -16,6 +17,7 @@
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -74,16 +76,16 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GECreatePlayerAck:
         // The connection confirmed is the sender's, whatever id the event names.
         if (!connection->isConnected()) {
-            logEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
+            logGameEvent("connectPlayer", player, {{"player_id", std::to_string(connectionId)}});
             DebugMessage(DTInfo, c_serverEventsSource, __LINE__) << "Player " << connectionId << " Connected Ok.";
         }
         break;
     case GameEventType::GEPlayerStateCode:
         // The response acts on the record of the sender's own player.
         if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code == 2)
-            tkForgive(player);
+            m_players->tkForgive(player);
         else if (code == 3)
-            tkPunish(player);
+            m_players->tkPunish(player);
         else
             sendSimulation(connectionId, true);
         break;
@@ -109,11 +111,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEScope:
         // The view is the sender's own, whatever player the event names.
         if (player != nullptr)
-            externalCamera(as<GEScope>(*event).scopeId, player->getId());
+            m_players->externalCamera(as<GEScope>(*event).scopeId, player->getId());
         break;
     case GameEventType::GESuicide:
         if (player != nullptr)
-            suicide(player->getId());
+            m_players->suicide(player->getId());
         break;
     case GameEventType::GEClientOption:
         if (player != nullptr)
@@ -138,7 +140,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         const auto& radio = as<GERadioMessage>(*event);
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
         m_chat->relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
-        logEvent("radioMessage", playerOf(connectionId),
+        logGameEvent("radioMessage", playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
         break;
     }
@@ -165,8 +167,8 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
             << "conn:" << connectionId << " asked for a player in team " << request.team;
         return;
     }
-    createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
-                       int32_t(request.team));
+    m_players->createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
+                                  int32_t(request.team));
     // A connection with a player is no longer idle: the transport stops counting it down.
     if (m_netServer != nullptr && playerOf(connectionId) != nullptr)
         m_netServer->markJoined(connectionId);

@@ -17,11 +17,11 @@
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/GhostManager.h"
@@ -197,7 +197,7 @@ void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connecti
         connection.setRelevanceTimer(c_relevanceInterval);
     }
     KOV2_PROFILE_SCOPE("GMUpdate");
-    ghosts->update(GameServer::getServerTicks());
+    ghosts->update(m_host.game().clock().ticks());
 }
 
 // ---- what the network manager reports ----
@@ -248,17 +248,6 @@ void ServerGhosts::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor
     for (auto& [id, connection] : m_host.connections().getConnections())
         if (GhostManager* ghosts = m_host.connections().getGhostManager(id); ghosts != nullptr && connection->isConnected())
             ghosts->addGhost(descriptor, -1.0f, false);
-}
-
-// ---- the network manager's reports ----
-
-void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
-
-void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorRemoved(descriptor); }
-
-void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
-{
-    m_ghosts->onGlobalDescriptorAdded(descriptor);
 }
 
 } // namespace tovi::tw

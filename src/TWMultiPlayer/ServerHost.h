@@ -17,6 +17,9 @@
 namespace tovi::kov2::io {
 class NetServer;
 }
+namespace tovi::kov2::world {
+class IPlayer;
+}
 
 namespace tovi::tw {
 
@@ -42,6 +45,17 @@ public:
     static constexpr int32_t c_roundStatePreRound = 3;
     static constexpr int32_t c_roundStatePaused = 4;
     static constexpr int32_t c_roundStateOverRestart = 5;
+    // Reasons with which the server closes a connection itself.
+    static constexpr int32_t c_closeTimeOut = 10;
+    static constexpr int32_t c_closeDisconnect = 13;
+    static constexpr int32_t c_closeContentCheck = 27;
+    static constexpr int32_t c_closePacketFailed = 28;
+    static constexpr int32_t c_closeReadFailed = 29;
+    // The longest spawn countdown a player is given.
+    static constexpr float c_maxSpawnTimer = 127.0f;
+
+    // A player with a living game player.
+    static bool isAlive(kov2::world::IPlayer* player);
 
     // The game the parts make up: its players and objects.
     virtual Game& game() = 0;

@@ -15,17 +15,21 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -102,7 +106,7 @@ std::string ServerPlayers::defaultPlayerName() { return Locale::instance().getSt
 ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
                                const Vec3& rotation, bool ai)
 {
-    if (world::playerManager == nullptr || m_humanPlayers >= m_server.getMaxNrOfPlayers())
+    if (world::playerManager == nullptr || m_humanPlayers >= m_host.game().getMaxNrOfPlayers())
         return nullptr;
     IPlayer* player = createNamedPlayer(cutPlayerName(name), id);
     TWPlayer* game = TWPlayer::from(player);
@@ -115,12 +119,12 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
         DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "MultiPlayerFreeCamera template not found";
         return nullptr;
     }
-    const RoundSettings& round = m_server.round();
+    const RoundSettings& round = m_host.round();
     const float timer = round.spawnWaves ? (round.spawnWaveCountdown > round.spawnWaveTime
                                                 ? round.spawnWaveCountdown
                                                 : round.spawnWaveTime + round.timeToNextWave)
                                          : round.spawnDelay;
-    game->setSpawnTimer(std::clamp(timer, 0.0f, GameServer::c_maxSpawnTimer));
+    game->setSpawnTimer(std::clamp(timer, 0.0f, ServerHost::c_maxSpawnTimer));
     const bool chosen = team == 0 || round.forcePlayerToTeam;
     game->setTeam(chosen ? world::playerManager->chooseTeam(round.teamRatio[0], round.teamRatio[1]) : team);
     const uint16_t networkId = io::networkManager != nullptr ? io::networkManager->addPlayer(player) : 0;
@@ -129,7 +133,7 @@ ServerPlayers::IPlayer* ServerPlayers::addPlayer(const std::string& name, int32_
     if (!ai)
         if (world::IGameSetup* setup = world::getGameSetup())
             start = setup->getBeforeSpawnCameraPosition(game->getTeam());
-    IObject* camera = m_server.objects().createObjectOnAllClients(cameraTemplate, start, rotation, true,
+    IObject* camera = m_host.objects().createObjectOnAllClients(cameraTemplate, start, rotation, true,
                                                networkId != 0 ? uint16_t(networkId + 1) : 0);
     if (camera == nullptr) {
         DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "Failed to create default entryPointObject";
@@ -161,7 +165,7 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
         return -1;
     // The id is used up whatever follows: a refused bot must not block the next player.
     ++m_createdPlayers;
-    m_server.openInputQueue(id);
+    m_host.game().openInputQueue(id);
     if (ai) {
         if (world::aiMain == nullptr || !world::aiMain->isActive()) {
             DebugMessage(DTError, c_serverPlayersSource, __LINE__) << "No active AIMain!";
@@ -189,7 +193,7 @@ int32_t ServerPlayers::CreatePlayer(const std::string& name, int32_t team, rend:
     game->setRenderView(view);
     DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "Creating player on all connected clients:"
                                                   << printableText(player->getName()) << " team:" << game->getTeam();
-    m_server.connections().announcePlayer(player, -1);
+    m_host.connections().announcePlayer(player, -1);
     return id;
 }
 
@@ -217,7 +221,7 @@ int32_t ServerPlayers::createAIPlayer(const std::string& name, int32_t team, int
         DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "player->getSpawnGroup() > 0")
             << "Bot " << printableText(player->getName()) << " could not spawn, no available spawngroup found.";
     player->setFlags(world::c_playerIsNetwork);
-    if (!m_server.spawnPlayer(player))
+    if (!m_host.rounds().spawnPlayer(player))
         DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "this->spawnPlayer(player)")
             << "Spawning of bot " << printableText(player->getName()) << " failed.";
     return id;
@@ -235,9 +239,9 @@ int32_t ServerPlayers::createUnspawnedAIPlayer(const std::string& name, int32_t 
 
 void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
 {
-    ClientConnection* connection = m_server.getConnection(connectionId);
+    ClientConnection* connection = m_host.connections().getConnection(connectionId);
     // One player per connection: a second request would make a second player under another id.
-    if (connection != nullptr && (connection->getPlayer() != nullptr || m_server.getPlayer(connectionId) != nullptr)) {
+    if (connection != nullptr && (connection->getPlayer() != nullptr || m_host.game().getPlayer(connectionId) != nullptr)) {
         DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "conn:" << connectionId << " has a player already";
         return;
     }
@@ -245,7 +249,7 @@ void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& 
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr) {
         DebugMessage(DTWarning, c_serverPlayersSource, __LINE__) << "Failed to create player for connection " << connectionId;
-        m_server.connections().queueDisconnect(connectionId, GameServer::c_closeDisconnect);
+        m_host.connections().queueDisconnect(connectionId, ServerHost::c_closeDisconnect);
         return;
     }
     IGameApplication* app = getGameApplication();
@@ -264,32 +268,32 @@ void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& 
             DebugMessage(DTLog, c_serverPlayersSource, __LINE__) << "conn:" << connectionId << " is connected2";
         }
     }
-    m_server.logEvent("createPlayer", player,
+    logGameEvent("createPlayer", player,
              {{"name", player->getName()}, {"is_ai", "0"}, {"team", std::to_string(game->getTeam())}});
     // The database went out before this player existed: its client learns of it now.
     if (connection != nullptr)
-        m_server.connections().announcePlayer(player, connectionId);
+        m_host.connections().announcePlayer(player, connectionId);
 }
 
 bool ServerPlayers::destroyPlayer(IPlayer* player)
 {
     if (player == nullptr)
         return false;
-    m_server.logEvent("destroyPlayer", player, {});
+    logGameEvent("destroyPlayer", player, {});
     TWPlayer* game = TWPlayer::from(player);
     // A bot never took one of the human places: it gives none back.
     if ((game == nullptr || !game->isAlive()) && !player->testFlags(world::c_playerIsAi))
         --m_humanPlayers;
     --m_allPlayers;
     const int32_t id = player->getId();
-    m_server.votes().cancelVotesOf(id);
-    m_server.banTeamKillerOnLeave(player);
+    m_host.votes().cancelVotesOf(id);
+    m_host.administration().banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
-    m_server.sendEventToAll(event, true);
+    m_host.connections().sendEventToAll(event, true);
     DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "destroy player: " << printableText(player->getName());
     if (game != nullptr && game->getNetworkId() != 0 && io::networkManager != nullptr)
         io::networkManager->removeObject(game->getNetworkId());
-    if (ClientConnection* connection = m_server.getConnection(id); connection != nullptr && connection->getPlayer() == player)
+    if (ClientConnection* connection = m_host.connections().getConnection(id); connection != nullptr && connection->getPlayer() == player)
         connection->setPlayer(nullptr);
     const bool bot = player->testFlags(world::c_playerIsAi);
     if (world::playerManager != nullptr && world::playerManager->getPlayerById(id) == player) {
@@ -301,23 +305,23 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
         world::aiMain->removeBot(id);
     if (tw::AILODManager* lod = tw::AILODManager::getInstance())
         lod->removePlayerId(id);
-    m_server.closeInputQueue(id);
+    m_host.game().closeInputQueue(id);
     m_savedCameraModes.erase(id);
     return true;
 }
 
 bool ServerPlayers::changePlayerName(int32_t playerId, const std::string& requested)
 {
-    IPlayer* player = m_server.getPlayer(playerId);
+    IPlayer* player = m_host.game().getPlayer(playerId);
     const std::string name = cleanPlayerName(requested);
     if (player == nullptr || name.empty() || name == player->getName() || world::playerManager == nullptr)
         return false;
     const std::string old = player->getName();
-    m_server.chat().say(-1, old + " = " + name, false, false);
+    m_host.chat().say(-1, old + " = " + name, false, false);
     bool renamed = world::playerManager->renamePlayer(player, name);
     for (int32_t n = 0; !renamed && n < 1000; ++n)
         renamed = world::playerManager->renamePlayer(player, name + "_" + std::to_string(n));
-    m_server.logEvent("changePlayerName", player, {{"name", player->getName()}});
+    logGameEvent("changePlayerName", player, {{"name", player->getName()}});
     return true;
 }
 
@@ -330,7 +334,7 @@ bool ServerPlayers::changePlayerName(const std::string& name)
 void ServerPlayers::setTeam(IPlayer* player, int32_t team)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const RoundSettings& round = m_server.round();
+    const RoundSettings& round = m_host.round();
     if (game == nullptr || round.forcePlayerToTeam)
         return;
     const int32_t before = game->getTeam();
@@ -341,10 +345,10 @@ void ServerPlayers::setTeam(IPlayer* player, int32_t team)
                                : team;
     game->setTeam(chosen);
     GESetTeam event(uint8_t(chosen), uint8_t(player->getId()));
-    m_server.sendEventToAll(event, true);
-    m_server.logEvent("setTeam", player, {{"team", std::to_string(team)}});
+    m_host.connections().sendEventToAll(event, true);
+    logGameEvent("setTeam", player, {{"team", std::to_string(team)}});
     if (game->isAlive() && chosen != before)
-        m_server.killPlayer(player, false);
+        m_host.rounds().killPlayer(player, false);
 }
 
 ServerPlayers::IPlayer* ServerPlayers::firstLocalPlayer() const
@@ -361,86 +365,6 @@ int32_t ServerPlayers::teamOfPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
     return game != nullptr ? game->getTeam() : -1;
-}
-
-// ---- the server's forwarders ----
-
-Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
-                                     const Vec3& rotation, bool ai)
-{
-    return m_players->addPlayer(name, team, id, position, rotation, ai);
-}
-
-int32_t GameServer::CreatePlayer(const std::string& name, int32_t team, rend::IRenderView* view, const Vec3& rotation,
-                                 bool ai)
-{
-    return m_players->CreatePlayer(name, team, view, rotation, ai);
-}
-
-int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team) { return m_players->addLocalPlayer(name, team); }
-
-void GameServer::createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team)
-{
-    m_players->createRemotePlayer(connectionId, name, team);
-}
-
-bool GameServer::destroyPlayer(IPlayer* player) { return m_players->destroyPlayer(player); }
-
-bool GameServer::changePlayerName(int32_t playerId, const std::string& name)
-{
-    return m_players->changePlayerName(playerId, name);
-}
-
-bool GameServer::changePlayerName(const std::string& name) { return m_players->changePlayerName(name); }
-
-void GameServer::setTeam(IPlayer* player, int32_t team) { m_players->setTeam(player, team); }
-
-Game::IPlayer* GameServer::firstLocalPlayer() const { return m_players->firstLocalPlayer(); }
-
-int32_t GameServer::getHumanPlayers() const { return m_players->getHumanPlayers(); }
-
-std::string GameServer::defaultPlayerName() { return ServerPlayers::defaultPlayerName(); }
-
-void GameServer::tkForgive(IPlayer* victim) { m_players->tkForgive(victim); }
-
-void GameServer::tkPunish(IPlayer* victim) { m_players->tkPunish(victim); }
-
-bool GameServer::suicide(int32_t playerId) { return m_players->suicide(playerId); }
-
-void GameServer::externalCamera(int32_t cameraObjectId, int32_t playerId)
-{
-    m_players->externalCamera(cameraObjectId, playerId);
-}
-
-bool GameServer::hasSavedCameraMode(int32_t playerId) const { return m_players->hasSavedCameraMode(playerId); }
-
-void GameServer::announceDefaultVehicle(IPlayer* player, IObject* object)
-{
-    m_players->announceDefaultVehicle(player, object);
-}
-
-void GameServer::triggerObjectSpawner(int32_t index) { m_players->triggerObjectSpawner(index); }
-
-bool GameServer::putPlayerInVehicle(IPlayer* player, IObject* object, bool isDefault, bool isFake)
-{
-    return m_players->putPlayerInVehicle(player, object, isDefault, isFake);
-}
-
-bool GameServer::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
-{
-    return m_players->takePlayerOutOfVehicle(player, isFake);
-}
-
-bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
-{
-    return m_players->movePlayerIntoObject(player, object);
-}
-
-void GameServer::useVehicle(IPlayer* player, bool bot) { m_players->useVehicle(player, bot); }
-
-void GameServer::handleVehicleKeys(IPlayer* player, const io::PlayerInput& input)
-{
-    m_players->handleVehicleKeys(player, input);
 }
 
 } // namespace tovi::tw

@@ -6,7 +6,7 @@
  * (team-kill answers, suicide, the external camera) and announces default
  * vehicles and triggered object spawners; and moves players in and out of
  * vehicles and between seats. It reaches the connections, the rounds and
- * the messages through the server that owns it.
+ * the messages through the host that owns it.
  */
 #pragma once
 
@@ -30,7 +30,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
-class GameServer;
+class ServerHost;
 
 class ServerPlayers {
 public:
@@ -40,7 +40,7 @@ public:
 
     static constexpr size_t c_maxPlayerNameChars = 23;
 
-    explicit ServerPlayers(GameServer& server) : m_server(server) {}
+    explicit ServerPlayers(ServerHost& host) : m_host(host) {}
     ServerPlayers(const ServerPlayers&) = delete;
     ServerPlayers& operator=(const ServerPlayers&) = delete;
 
@@ -117,7 +117,7 @@ public:
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
 private:
-    GameServer& m_server;
+    ServerHost& m_host;
     int32_t m_humanPlayers = 0;
     int32_t m_allPlayers = 0;
     // The server's own players made so far: the next one's id is 255 minus this.

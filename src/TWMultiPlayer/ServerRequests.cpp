@@ -11,10 +11,15 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
@@ -29,10 +34,10 @@ constexpr const char* c_serverRequestsSource = "TWMultiPlayer\\ServerGameLogic";
 constexpr int32_t c_spawnPenaltyMark = 0x100;
 
 // The victim's recorded team killer while he is still in the game; null otherwise.
-TWPlayer* recordedTeamKiller(GameServer& server, TWPlayer& victim)
+TWPlayer* recordedTeamKiller(Game& game, TWPlayer& victim)
 {
     const int32_t record = victim.game().lastTeamKiller;
-    return record >= 0 ? TWPlayer::from(server.getPlayer(record & 0xFF)) : nullptr;
+    return record >= 0 ? TWPlayer::from(game.getPlayer(record & 0xFF)) : nullptr;
 }
 
 world::ICamera* cameraOf(Game::IPlayer* player) { return player != nullptr ? player->getCamera() : nullptr; }
@@ -42,9 +47,9 @@ world::ICamera* cameraOf(Game::IPlayer* player) { return player != nullptr ? pla
 void ServerPlayers::tkForgive(IPlayer* victim)
 {
     TWPlayer* dead = TWPlayer::from(victim);
-    if (dead == nullptr || m_server.round().tkPunishMode)
+    if (dead == nullptr || m_host.round().tkPunishMode)
         return;
-    TWPlayer* killer = recordedTeamKiller(m_server, *dead);
+    TWPlayer* killer = recordedTeamKiller(m_host.game(), *dead);
     if (killer != nullptr) {
         PlayerGameFields& fields = killer->game();
         fields.teamKillCount = std::max(fields.teamKillCount - 1, 0);
@@ -57,15 +62,15 @@ void ServerPlayers::tkForgive(IPlayer* victim)
 void ServerPlayers::tkPunish(IPlayer* victim)
 {
     TWPlayer* dead = TWPlayer::from(victim);
-    if (dead == nullptr || !m_server.round().tkPunishMode)
+    if (dead == nullptr || !m_host.round().tkPunishMode)
         return;
-    if (TWPlayer* killer = recordedTeamKiller(m_server, *dead)) {
+    if (TWPlayer* killer = recordedTeamKiller(m_host.game(), *dead)) {
         PlayerGameFields& fields = killer->game();
         ++fields.teamKillPenaltyCount;
         ++fields.teamKillCount;
-        const float kickLimit = m_server.round().nrOfTKToKick;
+        const float kickLimit = m_host.round().nrOfTKToKick;
         if (kickLimit != 0.0f && kickLimit <= float(fields.teamKillCount))
-            m_server.votes().kickPlayer(killer->getId());
+            m_host.votes().kickPlayer(killer->getId());
     }
     dead->game().lastTeamKiller = -1;
 }
@@ -74,19 +79,19 @@ bool ServerPlayers::suicide(int32_t playerId)
 {
     IPlayer* player = playerId == -1
                           ? (world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr)
-                          : m_server.getPlayer(playerId);
+                          : m_host.game().getPlayer(playerId);
     TWPlayer* game = TWPlayer::from(player);
-    if (game == nullptr || m_server.getRoundState() != GameServer::c_roundStatePlaying || !game->isAlive())
+    if (game == nullptr || m_host.getRoundState() != ServerHost::c_roundStatePlaying || !game->isAlive())
         return false;
     if (world::scoreManager != nullptr)
         world::scoreManager->addScore(player, world::STTK);
-    m_server.killPlayer(player, false);
+    m_host.rounds().killPlayer(player, false);
     return true;
 }
 
 void ServerPlayers::externalCamera(int32_t cameraObjectId, int32_t playerId)
 {
-    IPlayer* player = m_server.getPlayer(playerId);
+    IPlayer* player = m_host.game().getPlayer(playerId);
     world::ICamera* camera = cameraOf(player);
     IObject* view = io::networkManager != nullptr && cameraObjectId > 0
                         ? io::networkManager->getObject(uint16_t(cameraObjectId))
@@ -128,14 +133,14 @@ void ServerPlayers::announceDefaultVehicle(IPlayer* player, IObject* object)
     if (player == nullptr || networkId == 0)
         return;
     GESetDefaultVehicle event(uint8_t(player->getId()), networkId);
-    m_server.sendEventToAll(event, false);
+    m_host.connections().sendEventToAll(event, false);
 }
 
 void ServerPlayers::triggerObjectSpawner(int32_t index)
 {
     GETriggerObjectSpawner event;
     event.value = uint8_t(index);
-    m_server.sendEventToReady(event);
+    m_host.connections().sendEventToReady(event);
     if (world::playerManager != nullptr && world::playerManager->getLocalPlayer() != nullptr)
         world::triggerObjectSpawnerByIndex(index);
 }

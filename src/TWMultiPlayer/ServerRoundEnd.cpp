@@ -138,7 +138,7 @@ void ServerRounds::waveTestTick()
 {
     if (!m_server.round().gameModeTest)
         return;
-    if (m_server.getServerTime() < double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime))
+    if (m_server.clock().seconds() < double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime))
         return;
     for (int32_t team : {1, 2})
         if (!livingPlayerOf(team))
@@ -188,7 +188,7 @@ void ServerRounds::roundEndDecision()
         world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }
-    figures.timeUp = m_server.getTimeLimit() > 0 && m_server.getServerTime() > double(m_server.getTimeLimit());
+    figures.timeUp = m_server.getTimeLimit() > 0 && m_server.clock().seconds() > double(m_server.getTimeLimit());
     figures.assaultTeam = m_server.round().assultTeam;
     figures.minorVictory = m_server.round().minorVictory;
     figures.majorVictory = m_server.round().majorVictory;
@@ -405,7 +405,7 @@ void ServerRounds::restartMap()
                 game->resetStatistics();
     for (int32_t team : {1, 2})
         setCurrentNumberOfTickets(team, startTickets(team));
-    m_server.logEvent("restartMap", nullptr,
+    logGameEvent("restartMap", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     roundReset();
     // The projectiles are gone: the AI tracks none of them any more, and its
@@ -419,7 +419,7 @@ void ServerRounds::restartMap()
 
 void ServerRounds::roundReset()
 {
-    m_server.setServerTicks(0);
+    m_server.clock().setTicks(0);
     m_server.score().setStatisticsPending(true);
     m_server.setRoundState(GameServer::c_roundStatePreRound);
     m_server.sendRoundStatus();

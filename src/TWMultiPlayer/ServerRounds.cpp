@@ -22,6 +22,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/WorldTick.h"
@@ -164,7 +165,7 @@ void ServerRounds::playingTick(float dt)
 
 void ServerRounds::roundInit()
 {
-    m_server.logEvent("roundInit", nullptr,
+    logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (m_server.round().gameModeTest)
         autoSpawnBots(false);
@@ -187,7 +188,7 @@ void ServerRounds::spawnPass()
         TWPlayer* game = TWPlayer::from(player);
         if (game == nullptr || game->isAlive() || game->getSpawnGroup() == 0 || game->getSpawnTimer() > 0.0f)
             continue;
-        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.getServerTime() > waveEnd)
+        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.clock().seconds() > waveEnd)
             continue;
         spawnPlayer(player);
         if (game->isAlive())
@@ -296,7 +297,7 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
     // vehicle ejects its crew itself at the end of the tick.
     if (vehicle != nullptr && vehicle != soldier && vehicle != game->getFreeCamera() &&
         !armorDestroyed(world::getRootParent(vehicle)) && !armorDestroyed(vehicle))
-        m_server.takePlayerOutOfVehicle(player, false);
+        m_server.players().takePlayerOutOfVehicle(player, false);
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
     const int32_t state = m_server.getRoundState();
@@ -401,7 +402,7 @@ void ServerRounds::seatInDefaultVehicle(IPlayer* player, IObject* object)
     player->setVehicle(object, -1);
     if (object != game->getFreeCamera())
         setObjectTreeMode(object, false);
-    m_server.announceDefaultVehicle(player, object);
+    m_server.players().announceDefaultVehicle(player, object);
 }
 
 // ---- tickets ----

@@ -16,6 +16,7 @@
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "TWGame/EventLogger.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
@@ -23,6 +24,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
@@ -157,7 +159,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     Vec3 carrierVelocity;
     IObject* origin = nullptr;
     if (m_server.getSpawnAtCameraPosition()) {
-        IPlayer* local = m_server.firstLocalPlayer();
+        IPlayer* local = m_server.players().firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
             DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)
@@ -190,7 +192,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
     game->setAlive(true);
-    m_server.logEvent("spawnEvent", player, {{"team", std::to_string(team)}});
+    logGameEvent("spawnEvent", player, {{"team", std::to_string(team)}});
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
@@ -255,7 +257,7 @@ void ServerRounds::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
-        m_server.useVehicle(player, true);
+        m_server.players().useVehicle(player, true);
 }
 
 bool ServerRounds::spawnPlayerById(int32_t playerId)
@@ -293,7 +295,7 @@ bool ServerRounds::respawn(IPlayer* player)
         return false;
     // Out of any vehicle first, so that its seat is free again.
     if (player->getVehicle() != soldier)
-        m_server.takePlayerOutOfVehicle(player, false);
+        m_server.players().takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();
@@ -304,7 +306,7 @@ bool ServerRounds::respawn(IPlayer* player)
     enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_server.sendEventToReady(spawned);
-    m_server.logEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
+    logGameEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
     if (m_server.isAiLevel())
         ServerBots::reportSpawned(player);
     return true;
@@ -346,7 +348,7 @@ int32_t ServerRounds::pickUp(IObject* item, IPlayer* player, IObject* soldier)
             m_server.sendEventToReady(event);
         }
         DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "Kit Picked Up: on object " << id;
-        m_server.logEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
+        logGameEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
     return m_server.Game::pickUp(item, player, soldier);
@@ -374,8 +376,8 @@ void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
             if (input.isActive(io::PIMenuSelect1 + i))
                 vehicle->handleEvent(c_actionMenuSelect1 + i, player);
     if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
-        m_server.getServerTime() - game->game().lastDropTime >= c_kitDropInterval) {
-        game->game().lastDropTime = m_server.getServerTime();
+        m_server.clock().seconds() - game->game().lastDropTime >= c_kitDropInterval) {
+        game->game().lastDropTime = m_server.clock().seconds();
         // The nearest kit within reach of the same kit type as his own.
         auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
         IObject* nearest = nullptr;

@@ -14,10 +14,13 @@
 #include "Engine/WorldObjTemplBase/EntryPoint.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/World/IObjectManager.h"
+#include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
@@ -100,15 +103,15 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     }
     // An empty vehicle still holding a dead occupant's soldier lets it go.
     if (IObject* held = vehicle->getSoldier(); held != nullptr && !vehicle->isOccupied() && held != player->getVehicle())
-        m_server.objects().destroyObject(held);
+        m_host.objects().destroyObject(held);
     vehicle->enter(player, isFake ? 1 : 0);
     // What the player drives moves with his tick only, once per tick.
     setObjectTreeMode(player->getVehicle(), false);
     IObject* entered = positionObjectOf(vehicle);
     const std::string& name = world::templateNameOf(entered);
     DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "entervehicle " << name;
-    if (GameServer::isAlive(player))
-        m_server.logEvent("enterVehicle", player,
+    if (ServerHost::isAlive(player))
+        logGameEvent("enterVehicle", player,
                  {{"vehicle", name},
                   {"pco_id", std::to_string(vehicle->getPcoId())},
                   {"is_default", flagText(isDefault)},
@@ -123,12 +126,12 @@ bool ServerPlayers::putPlayerInVehicle(IPlayer* player, IObject* object, bool is
     const auto playerId = static_cast<uint8_t>(player->getId());
     if (isDefault) {
         GESetDefaultVehicle event(playerId, networkable->getNetworkId());
-        m_server.sendEventToAll(event, false);
+        m_host.connections().sendEventToAll(event, false);
     } else {
         GESetVehicle event(playerId, networkable->getNetworkId());
-        m_server.sendEventToAll(event, false);
+        m_host.connections().sendEventToAll(event, false);
     }
-    if (m_server.isAiLevel())
+    if (m_host.game().isAiLevel())
         ServerBots::reportEquipmentChanged(player);
     return true;
 }
@@ -144,9 +147,9 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
     IObject* soldier = vehicle->getSoldier();
     // A free camera that entered (the developer switch) leaves as a living soldier would.
     TWPlayer* game = TWPlayer::from(player);
-    const bool alive = GameServer::isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
+    const bool alive = ServerHost::isAlive(player) || soldier == nullptr || (game != nullptr && soldier == game->getFreeCamera());
     if (alive) {
-        m_server.logEvent("exitVehicle", player,
+        logGameEvent("exitVehicle", player,
                  {{"vehicle", world::templateNameOf(current)}, {"is_fake", flagText(isFake)}});
         DebugMessage(DTInfo, c_vehicleActionsSource, __LINE__) << "Alive exit";
         vehicle->exit(0);
@@ -161,8 +164,8 @@ bool ServerPlayers::takePlayerOutOfVehicle(IPlayer* player, bool isFake)
                                                  world::getRootParent(local->getVehicle()) == world::getRootParent(current))))
         DebugMessage(DTDebug, c_vehicleActionsSource, __LINE__) << "Menu Server - Exit Vehicle";
     GEExitVehicle event(!alive, static_cast<uint8_t>(player->getId()));
-    m_server.sendEventToAll(event, true);
-    if (m_server.isAiLevel())
+    m_host.connections().sendEventToAll(event, true);
+    if (m_host.game().isAiLevel())
         ServerBots::reportEquipmentChanged(player);
     return true;
 }
@@ -174,7 +177,7 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
     TWPlayer* game = TWPlayer::from(player);
     if (game == nullptr)
         return;
-    const double now = m_server.getGameTime();
+    const double now = m_host.game().getGameTime();
     if (now - game->game().lastVehicleUseTime < c_useInterval)
         return;
     IObject* current = player->getVehicle();
@@ -183,13 +186,13 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
         world::triggerObjectSpawnersNear(current->getAbsolutePosition());
     // With the developer switch, the player's own free camera enters as his soldier would.
     const bool onFoot = world::hasTemplateClass(current, world::c_templateClassSoldier) ||
-                        (m_server.getDebugFreeCameraEnter() && current != nullptr && current == game->getFreeCamera());
+                        (m_host.game().getDebugFreeCameraEnter() && current != nullptr && current == game->getFreeCamera());
     if (onFoot) {
         auto find = world::vehicleServices().findNearestEntryPoint;
         float radius = bot ? c_botUseRadius : c_humanUseRadius;
         world::IPlayerControlObject* occupied = nullptr;
         world::IPlayerControlObject* found = nullptr;
-        if (!bot && m_server.isAiLevel() && ServerBots::isBot(player)) {
+        if (!bot && m_host.game().isAiLevel() && ServerBots::isBot(player)) {
             // A bot's own use reaches only the vehicle its bot chose.
             IBotManager* bots = ServerBots::botManager();
             IObject* wanted = bots != nullptr ? bots->getVehicleWantedBy(player) : nullptr;
@@ -199,7 +202,7 @@ void ServerPlayers::useVehicle(IPlayer* player, bool bot)
         }
         if (found == nullptr) {
             // Nothing free in reach, but a bot's seat: the bot is asked to make room.
-            if (occupied != nullptr && m_server.isAiLevel())
+            if (occupied != nullptr && m_host.game().isAiLevel())
                 ServerBots::askToGiveWay(player, occupied->getPlayer());
             return;
         }
@@ -239,7 +242,7 @@ bool ServerPlayers::changeSeat(IPlayer* player, int32_t positionId)
     if (target == positions.end() || target->second == current)
         return false;
     if (target->second->isOccupied()) {
-        if (m_server.isAiLevel())
+        if (m_host.game().isAiLevel())
             ServerBots::askToGiveWay(player, target->second->getPlayer());
         return false;
     }
@@ -260,7 +263,7 @@ void ServerPlayers::handleVehicleKeys(IPlayer* player, const io::PlayerInput& in
     TWPlayer* game = TWPlayer::from(player);
     const bool inOwnCamera = game != nullptr && player->getVehicle() != nullptr &&
                              player->getVehicle() == game->getCameraObject();
-    if (input.isActive(io::PIUse) && (!inOwnCamera || m_server.getDebugFreeCameraEnter()))
+    if (input.isActive(io::PIUse) && (!inOwnCamera || m_host.game().getDebugFreeCameraEnter()))
         useVehicle(player, false);
     if (world::hasTemplateClass(player->getVehicle(), world::c_templateClassSoldier))
         return;

@@ -12,6 +12,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::tw {
@@ -254,12 +255,12 @@ void GameServer::worldTick(float dt)
     advanceServerFrame();
 }
 
-// The frame number and the process-wide tick counter move together: the game
+// The frame number and the game clock's tick counter move together: the game
 // time every object reads is the counter over the tick rate.
 void GameServer::advanceServerFrame()
 {
     ++m_serverFrame;
-    setServerTicks(getServerTicks() + 1);
+    clock().setTicks(clock().ticks() + 1);
 }
 
 void GameServer::updatePlayers(float dt)
@@ -294,7 +295,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
-            handleVehicleKeys(player, input);
+            m_players->handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
             playerActions(player, input);
         }

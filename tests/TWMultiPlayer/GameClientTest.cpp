@@ -771,7 +771,7 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     EXPECT_EQ(buffer.size(), 3u);
     EXPECT_EQ(buffer.front().sequence, 7);
     EXPECT_EQ(m_client->getCurrentActionSequence(), 9) << "the replay ends on the newest action";
-    EXPECT_EQ(GameServer::getServerTicks(), 100u) << "round state 3: the replay does not count ticks";
+    EXPECT_EQ(m_client->clock().ticks(), 100u) << "round state 3: the replay does not count ticks";
     // Without the local simulation nothing is replayed.
     m_client->setLocalSimulation(false);
     EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));

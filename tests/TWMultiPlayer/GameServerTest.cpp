@@ -112,13 +112,13 @@ TEST_F(GameServerTest, AnswersTheGameAndServerInterfacesAndInstallsItself)
 
 TEST_F(GameServerTest, InitStartsThePreRoundWithTheClockAtZero)
 {
-    GameServer::setServerTicks(45);
-    EXPECT_DOUBLE_EQ(GameServer::getServerTime(), 1.5);
+    m_server->clock().setTicks(45);
+    EXPECT_DOUBLE_EQ(m_server->clock().seconds(), 1.5);
     m_server->setIsAiLevel(true);
     m_server->setRoundState(1);
     EXPECT_TRUE(m_server->init());
     EXPECT_EQ(m_server->getRoundState(), 3);
-    EXPECT_EQ(GameServer::getServerTicks(), 0u);
+    EXPECT_EQ(m_server->clock().ticks(), 0u);
     EXPECT_FALSE(m_server->isAiLevel());
     EXPECT_FALSE(m_server->round().minimumReached);
 }
@@ -159,12 +159,12 @@ TEST_F(GameServerTest, EveryWorldTickMovesTheGameTimeWithTheFrame)
 {
     // Objects time themselves by the game time (spawners, depots, the use
     // key's once a second): it must run on a server, paused ticks included.
-    GameServer::setServerTicks(0);
+    m_server->clock().setTicks(0);
     for (int32_t i = 0; i < 29; ++i)
         m_server->worldTick(1.0f / 30.0f);
     m_server->setRoundState(4);
     m_server->worldTick(1.0f / 30.0f);
-    EXPECT_EQ(GameServer::getServerTicks(), 30u);
+    EXPECT_EQ(m_server->clock().ticks(), 30u);
     EXPECT_DOUBLE_EQ(m_server->getGameTime(), 1.0);
     EXPECT_EQ(m_server->getServerFrame(), 30);
 }

@@ -15,6 +15,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -48,7 +49,7 @@ protected:
             world::IObjectTemplate* car = world::objectTemplateManager->getTemplateByName("DemoCar");
             const Vec3 beside = carl->getBodyObject()->getAbsolutePosition() + Vec3(0.0f, 0.0f, 3.0f);
             if (world::IObject* made = car != nullptr ? m_server->createObject(car, beside, Vec3()) : nullptr)
-                m_server->putPlayerInVehicle(carl, made, false, false);
+                m_server->players().putPlayerInVehicle(carl, made, false, false);
         }
         return carl;
     }
@@ -121,12 +122,12 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
         }
 
         if (c.first == First::Exit) {
-            EXPECT_EQ(m_server->takePlayerOutOfVehicle(carl, false), c.what != Deleted::Car);
+            EXPECT_EQ(m_server->players().takePlayerOutOfVehicle(carl, false), c.what != Deleted::Car);
         }
         EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
         EXPECT_FALSE(carl->isAlive());
         if (c.first == First::Kill)
-            m_server->takePlayerOutOfVehicle(carl, false);
+            m_server->players().takePlayerOutOfVehicle(carl, false);
         m_server->update(1, c_lifetimeTick);
 
         carl->setSpawnGroup(1);

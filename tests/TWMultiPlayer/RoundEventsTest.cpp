@@ -11,6 +11,7 @@
 
 #include "HostedRoundTest.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/DemoLevel.h"
 #include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
@@ -128,31 +129,31 @@ TEST_F(RoundEventsTest, TeamKillAnswersFollowThePunishModeAndClearTheRecord)
     killer->game().teamKillPenaltyCount = 1;
     m_server->round().tkPunishMode = false;
     record(true);
-    m_server->tkPunish(victim);
+    m_server->players().tkPunish(victim);
     EXPECT_EQ(killer->game().teamKillCount, 2) << "punishing needs punish mode";
     EXPECT_NE(victim->game().lastTeamKiller, -1);
-    m_server->tkForgive(victim);
+    m_server->players().tkForgive(victim);
     EXPECT_EQ(killer->game().teamKillCount, 1);
     EXPECT_EQ(killer->game().teamKillPenaltyCount, 0);
     EXPECT_EQ(victim->game().lastTeamKiller, -1);
     record(false);
     killer->game().teamKillCount = 0;
     killer->game().teamKillPenaltyCount = 3;
-    m_server->tkForgive(victim);
+    m_server->players().tkForgive(victim);
     EXPECT_EQ(killer->game().teamKillCount, 0) << "never below 0";
     EXPECT_EQ(killer->game().teamKillPenaltyCount, 3) << "an unmarked kill leaves the penalty";
 
     m_server->round().tkPunishMode = true;
     record(true);
-    m_server->tkForgive(victim);
+    m_server->players().tkForgive(victim);
     EXPECT_NE(victim->game().lastTeamKiller, -1) << "forgiving needs punish mode off";
-    m_server->tkPunish(victim);
+    m_server->players().tkPunish(victim);
     EXPECT_EQ(killer->game().teamKillCount, 1);
     EXPECT_EQ(killer->game().teamKillPenaltyCount, 4);
     EXPECT_EQ(victim->game().lastTeamKiller, -1);
     // A killer who has left: nothing but the record goes.
     victim->game().lastTeamKiller = 77;
-    m_server->tkPunish(victim);
+    m_server->players().tkPunish(victim);
     EXPECT_EQ(victim->game().lastTeamKiller, -1);
     EXPECT_EQ(killer->game().teamKillCount, 1);
 }
@@ -161,16 +162,16 @@ TEST_F(RoundEventsTest, SuicideKillsALivingPlayerOnlyWhilePlayingAndCountsATeamK
 {
     ASSERT_NE(m_server, nullptr);
     TWPlayer* alice = add("Alice", 1, 3);
-    EXPECT_FALSE(m_server->suicide(alice->getId())) << "not before the round";
+    EXPECT_FALSE(m_server->players().suicide(alice->getId())) << "not before the round";
     play(1);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
     ASSERT_TRUE(spawned(alice));
     world::playerManager->setLocalPlayer(alice);
-    EXPECT_TRUE(m_server->suicide(-1));
+    EXPECT_TRUE(m_server->players().suicide(-1));
     EXPECT_FALSE(alice->isAlive());
     EXPECT_EQ(world::scoreManager->getTeamScore(1).getTKs(), 1);
     EXPECT_EQ(world::scoreManager->getTeamScore(1).getDeaths(), 1);
-    EXPECT_FALSE(m_server->suicide(alice->getId())) << "the dead do not die twice";
+    EXPECT_FALSE(m_server->players().suicide(alice->getId())) << "the dead do not die twice";
     EXPECT_EQ(world::scoreManager->getTeamScore(1).getTKs(), 1);
 }
 
@@ -212,25 +213,25 @@ TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOff
     ASSERT_NE(car, nullptr);
     const uint16_t view = tovi::tw::networkIdOfObject(car);
     ASSERT_NE(view, 0);
-    m_server->putPlayerInVehicle(alice, car, false, false);
+    m_server->players().putPlayerInVehicle(alice, car, false, false);
     world::ICamera* camera = alice->getCamera();
     ASSERT_NE(camera, nullptr);
     const int32_t before = camera->getViewMode();
     {
         halvo::test::MessageCapture capture;
-        m_server->externalCamera(view, alice->getId());
+        m_server->players().externalCamera(view, alice->getId());
         EXPECT_TRUE(capture.contains(DTWarning, "couldn't set CVMExternTrace for client camera"));
         EXPECT_EQ(camera->getViewMode(), before);
     }
     std::string result;
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 1\n", result, EFNone);
-    m_server->externalCamera(view, alice->getId());
+    m_server->players().externalCamera(view, alice->getId());
     EXPECT_EQ(camera->getViewMode(), world::ICamera::c_viewExternTrace);
     ASSERT_NE(camera->getExternMatrix(), nullptr);
     EXPECT_EQ(camera->getExternMatrix()->getTranslation(), car->getAbsolutePosition());
-    m_server->externalCamera(0, alice->getId());
+    m_server->players().externalCamera(0, alice->getId());
     EXPECT_EQ(camera->getViewMode(), before);
-    m_server->externalCamera(0, alice->getId());
+    m_server->players().externalCamera(0, alice->getId());
     EXPECT_EQ(camera->getViewMode(), before) << "restoring twice changes nothing";
     io::mainConsole->execute("ObjectTemplate.active DemoCarCamera\nObjectTemplate.CVMExternTrace 0\n", result, EFNone);
     alice->setVehicle(nullptr, -1);
@@ -254,8 +255,8 @@ TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPla
     ASSERT_TRUE(aliceCar != nullptr && bobCar != nullptr && elsewhere != nullptr);
     TWPlayer* alice = add("Alice", 1, 0);
     TWPlayer* bob = add("Bob", 2, 0);
-    m_server->putPlayerInVehicle(alice, aliceCar, false, false);
-    m_server->putPlayerInVehicle(bob, bobCar, false, false);
+    m_server->players().putPlayerInVehicle(alice, aliceCar, false, false);
+    m_server->players().putPlayerInVehicle(bob, bobCar, false, false);
     world::ICamera* aliceCamera = alice->getCamera();
     world::ICamera* bobCamera = bob->getCamera();
     ASSERT_TRUE(aliceCamera != nullptr && bobCamera != nullptr);
@@ -268,27 +269,27 @@ TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPla
         {"an object of no vehicle", elsewhere},
     };
     for (const auto& [what, object] : refused) {
-        m_server->externalCamera(tovi::tw::networkIdOfObject(object), alice->getId());
+        m_server->players().externalCamera(tovi::tw::networkIdOfObject(object), alice->getId());
         EXPECT_EQ(aliceCamera->getViewMode(), aliceBefore) << what;
-        EXPECT_FALSE(m_server->hasSavedCameraMode(alice->getId())) << what;
+        EXPECT_FALSE(m_server->players().hasSavedCameraMode(alice->getId())) << what;
     }
 
-    m_server->externalCamera(tovi::tw::networkIdOfObject(aliceCar), alice->getId());
-    m_server->externalCamera(tovi::tw::networkIdOfObject(bobCar), bob->getId());
+    m_server->players().externalCamera(tovi::tw::networkIdOfObject(aliceCar), alice->getId());
+    m_server->players().externalCamera(tovi::tw::networkIdOfObject(bobCar), bob->getId());
     EXPECT_EQ(aliceCamera->getViewMode(), world::ICamera::c_viewExternTrace);
     EXPECT_EQ(bobCamera->getViewMode(), world::ICamera::c_viewExternTrace);
-    m_server->externalCamera(0, alice->getId());
-    m_server->externalCamera(0, bob->getId());
+    m_server->players().externalCamera(0, alice->getId());
+    m_server->players().externalCamera(0, bob->getId());
     EXPECT_EQ(aliceCamera->getViewMode(), aliceBefore) << "not the mode Bob's scope replaced";
     EXPECT_EQ(bobCamera->getViewMode(), world::ICamera::c_viewChase);
 
     // A player who leaves takes his saved view with him.
     const int32_t aliceId = alice->getId();
-    EXPECT_TRUE(m_server->hasSavedCameraMode(aliceId));
+    EXPECT_TRUE(m_server->players().hasSavedCameraMode(aliceId));
     alice->setVehicle(nullptr, -1);
     m_server->removeLocalPlayer(aliceId);
-    EXPECT_FALSE(m_server->hasSavedCameraMode(aliceId));
-    EXPECT_TRUE(m_server->hasSavedCameraMode(bob->getId()));
+    EXPECT_FALSE(m_server->players().hasSavedCameraMode(aliceId));
+    EXPECT_TRUE(m_server->players().hasSavedCameraMode(bob->getId()));
 
     bob->setVehicle(nullptr, -1);
     for (world::IObject* object : {aliceCar, bobCar, elsewhere})

@@ -11,6 +11,7 @@
 
 #include "HostedRoundTest.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/DemoLevel.h"
 #include "support/EventLogApplication.h"
 #include "support/GameApplicationStub.h"
@@ -91,10 +92,10 @@ TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCam
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_NE(m_server->getInputQueue(255), nullptr);
     // A bot needs the AI; the refused one leaves, its id used up, and blocks nobody.
-    EXPECT_EQ(m_server->CreatePlayer("Bot", 1, nullptr, Vec3(), true), -1);
+    EXPECT_EQ(m_server->players().CreatePlayer("Bot", 1, nullptr, Vec3(), true), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
     EXPECT_EQ(world::playerManager->getPlayerById(253), nullptr);
-    EXPECT_EQ(m_server->getHumanPlayers(), 2);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 2);
     EXPECT_EQ(m_server->addLocalPlayer("Dan", 2), 252);
     m_server->setMaxNrOfPlayers(3);
     EXPECT_EQ(m_server->addLocalPlayer("Cid", 1), -1) << "a full server refuses";
@@ -619,7 +620,7 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     // Let out: the camera stays 3 m behind where the car stood, for the template's time, shown once.
     carTemplate->m_cameraDelayTime = 2.0f;
     carTemplate->m_cameraDelayDistance = 3.0f;
-    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
     ASSERT_EQ(engine->getVehicle(), car);
     const Mat4 where = car->getAbsoluteMatrix();
     EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
@@ -636,11 +637,11 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
 
     // A template without a delay leaves a time of 0; ejection never touches the exit camera.
     carTemplate->m_cameraDelayTime = 0.0f;
-    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
     EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
     EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
     carTemplate->m_cameraDelayTime = 2.0f;
-    ASSERT_TRUE(m_server->putPlayerInVehicle(engine, car, false, false));
+    ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
     EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
     EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
     EXPECT_NE(engine->getVehicle(), car);

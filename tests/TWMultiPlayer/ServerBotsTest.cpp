@@ -266,7 +266,7 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
     ASSERT_EQ(spawnedOn(bot, 5), bot);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"equipment 255", "spawned 255"}));
     ASSERT_FALSE(world::hasTemplateClass(player(bot)->getVehicle(), world::c_templateClassSoldier));
-    EXPECT_TRUE(m_server->takePlayerOutOfVehicle(player(bot), false));
+    EXPECT_TRUE(m_server->players().takePlayerOutOfVehicle(player(bot), false));
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"equipment 255"}));
     // Dead for good here, so that Alice finds the car's seat free.
     IAISettingsModifier::getInstance()->setRespawnAllowed(false);
@@ -275,7 +275,7 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
 
     // Alice spawns, enters, leaves and dies unheard.
     ASSERT_EQ(spawnedOn(human, 5), human);
-    m_server->takePlayerOutOfVehicle(player(human), false);
+    m_server->players().takePlayerOutOfVehicle(player(human), false);
     m_server->killPlayer(player(human), false);
     EXPECT_EQ(m_ai->take(), std::vector<std::string>{});
 }
@@ -292,7 +292,7 @@ TEST_F(BotPlayersTest, AHumanFindingABotInTheCarAsksItToGiveWay)
     world::IObject* soldier = player(human)->getVehicle();
     world::IObject* car = world::getRootParent(player(bot)->getVehicle());
     soldier->setAbsolutePosition(car->getAbsolutePosition() + Vec3(-1.5f, 0.0f, 0.5f));
-    m_server->useVehicle(player(human), false);
+    m_server->players().useVehicle(player(human), false);
     EXPECT_EQ(player(human)->getVehicle(), soldier);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"give way 255 to 254"}));
 }
@@ -365,7 +365,7 @@ TEST_F(BotPlayersTest, ABotsUseKeyReachesOnlyTheVehicleItsBotChose)
         SCOPED_TRACE(wanted != nullptr ? "the car chosen" : "nothing chosen");
         m_ai->botManager.wanted = wanted;
         soldier->setAbsolutePosition(car->getAbsolutePosition() + Vec3(-9.5f, 0.0f, 0.0f));
-        m_server->handleVehicleKeys(player(bot), use);
+        m_server->players().handleVehicleKeys(player(bot), use);
         EXPECT_EQ(world::getRootParent(player(bot)->getVehicle()), wanted != nullptr ? car : soldier);
     }
 }
@@ -471,17 +471,17 @@ TEST_F(BotPlayersTest, DestroyedBotsLeaveTheHumanPlacesAsTheyWere)
 {
     ASSERT_NE(m_server, nullptr);
     m_server->addLocalPlayer("Alice", 1);
-    ASSERT_EQ(m_server->getHumanPlayers(), 1);
+    ASSERT_EQ(m_server->players().getHumanPlayers(), 1);
     const int32_t bot = m_server->players().createUnspawnedAIPlayer("Bravo", 2);
-    EXPECT_EQ(m_server->getHumanPlayers(), 1);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     m_server->destroyPlayer(world::playerManager->getPlayerById(bot));
-    EXPECT_EQ(m_server->getHumanPlayers(), 1);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"add 254 side 2", "remove 254"}));
     // Refused without a running AI.
     m_ai.reset();
     EXPECT_EQ(m_server->players().createUnspawnedAIPlayer("Charlie", 2), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
-    EXPECT_EQ(m_server->getHumanPlayers(), 1);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
 }
 
 TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)

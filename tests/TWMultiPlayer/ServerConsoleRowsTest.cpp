@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostedRoundTest.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/DebugMessage.h"
@@ -135,7 +136,7 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     dave->setSpawnGroup(1);
     ASSERT_TRUE(m_server->spawnPlayer(dave));
     auto* seat = dynamic_cast<world::IObject*>(position);
-    ASSERT_TRUE(m_server->putPlayerInVehicle(dave, seat, false, false));
+    ASSERT_TRUE(m_server->players().putPlayerInVehicle(dave, seat, false, false));
     EXPECT_EQ(position->getPlayer(), dave);
     EXPECT_NE(position->getSoldier(), dead);
     ASSERT_NE(dead, nullptr);
@@ -264,7 +265,7 @@ TEST_F(ServerConsoleRowsTest, TheFreeCameraEntersACarWithUseOnlyWhileTheDebugSwi
         std::string result;
         io::mainConsole->execute(line, result, EFNone);
         ann->game().lastVehicleUseTime = -10000.0;
-        m_server->handleVehicleKeys(ann, use);
+        m_server->players().handleVehicleKeys(ann, use);
     };
 
     useKey("Debug.setDebugFreeCameraEnter 0\n");

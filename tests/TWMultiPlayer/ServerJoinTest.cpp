@@ -36,6 +36,7 @@
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "support/SetupFixture.h"
@@ -266,7 +267,7 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     again.setName("Bob2");
     client.send(again);
     run();
-    EXPECT_EQ(m_server->getHumanPlayers(), 1);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     EXPECT_EQ(m_server->getPlayer(1), nullptr);
 }
 
@@ -487,7 +488,7 @@ TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
     EXPECT_TRUE(capture.contains(DTDebug, "Destroying Player Good"));
     EXPECT_TRUE(capture.contains(DTLog, "conn:0 Disconnected."));
     EXPECT_EQ(m_server->getPlayer(0), nullptr);
-    EXPECT_EQ(m_server->getHumanPlayers(), 0);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 0);
 }
 
 TEST_F(ServerJoinTest, PeerNamedIdsAndTeamsAreTheSendersOwn)
@@ -1376,7 +1377,7 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     run(1);
     m_server->scoreEvent(a, world::STTK, a, -1, 0);
     m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
-    m_server->triggerObjectSpawner(3);
+    m_server->players().triggerObjectSpawner(3);
     m_server->flagHolderChanged(b, true);
     run();
     const std::string ida = std::to_string(alice.id());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedRoundTest.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/DemoLevel.h"
 
 #include "Engine/Core/ClassManager.h"
@@ -109,7 +110,7 @@ TEST_F(VehicleDriveTest, CarlDrivesDemoCar1ForwardAndLeavesAtItsExitLocation)
     use.setInput(io::PIUse, 1.0f);
     position->pcoTemplate()->m_exitSpeedMod = 0.5f;
     // The key as the tick hands it over, with nothing moving after it.
-    m_server->handleVehicleKeys(carl, use);
+    m_server->players().handleVehicleKeys(carl, use);
     ASSERT_EQ(carl->getVehicle(), soldier);
     const auto& t = *position->pcoTemplate();
     Mat4 expected;
@@ -150,7 +151,7 @@ TEST_F(VehicleDriveTest, EnteredCarIsSteppedOncePerTickAndHandedBackOnExit)
     use.setInputBit(io::PIUse, true);
     use.setInput(io::PIUse, 1.0f);
     carl->game().lastVehicleUseTime = -10000.0;
-    m_server->handleVehicleKeys(carl, use);
+    m_server->players().handleVehicleKeys(carl, use);
     ASSERT_EQ(carl->getVehicle(), soldier);
     EXPECT_FALSE(tovi::tw::isObjectTreeModeSet(car));
     EXPECT_FALSE(carNode->isDisabled());

@@ -17,6 +17,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/Core/ClassManager.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
 #include "WorldObjTemplSoundTW/LoopbackSound.h"
 #include "TWGame/TWPlayer.h"
@@ -329,21 +330,21 @@ TEST_F(VehicleTest, TwoUsesWithinASecondActOnceAndTheExitKeepsTheVehiclesSpeed)
     driver->setId(7);
     driver->setAlive(true);
     soldier->enter(driver, 0);
-    server->useVehicle(driver, false);
+    server->players().useVehicle(driver, false);
     EXPECT_TRUE(vehicle->isOccupied());
     EXPECT_EQ(driver->getVehicle(), vehicle);
     // Pressed again at once: nothing.
-    server->useVehicle(driver, false);
+    server->players().useVehicle(driver, false);
     EXPECT_TRUE(vehicle->isOccupied());
     // A second later the same key lets him out with half the car's speed.
     physicsNodeOf(vehicle)->setVelocity(Vec3(0, 0, 8));
-    GameServer::setServerTicks(uint32_t(GameServer::c_tickRate) + 1);
-    server->useVehicle(driver, false);
+    server->clock().setTicks(uint32_t(GameServer::c_tickRate) + 1);
+    server->players().useVehicle(driver, false);
     EXPECT_FALSE(vehicle->isOccupied());
     EXPECT_EQ(driver->getVehicle(), soldier);
     ASSERT_NE(physicsNodeOf(soldier), nullptr);
     EXPECT_EQ(physicsNodeOf(soldier)->getVelocity(), Vec3(0, 0, 4));
-    GameServer::setServerTicks(0);
+    server->clock().setTicks(0);
     soldier->exit(0);
     server->release();
     setCurrentGame(&*m_server);

@@ -38,7 +38,7 @@ check "the client opened the loopback device" 1 "$(grep -c 'Debug: SfxPc: PBF se
 printf '%s\n' 'echo voices' 'Sound.maxVoices' 'sound.soundBufferCacheSize' 'echo done' >&"$bob_feed"
 wait_until "Echo: done" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "the voices made and their ring" "24 100" \
-    "$(sed -n '/^Echo: voices$/,/^Echo: done$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
+    "$(sed -n '/^Echo: voices$/,/^Echo: done$/p' "$client/bob.out" | grep -E '^[0-9.]+$' | xargs)"
 printf '%s\n' 'echo factors' 'Sound.dopplerFactor' 'Sound.rolloffFactor' 'Sound.distanceFactor' 'Sound.pitchChangeRate' \
     'Sound.pitchChangeRate 4' 'Sound.pitchChangeRate' 'echo listened' >&"$bob_feed"
 wait_until "Echo: listened" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"

@@ -30,7 +30,7 @@ namespace {
 const char* const c_animatedMeshInstanceSource = "Engine\\GeomBase\\AnimatedMeshInstance";
 const char* const c_animatedStatCategory = "AnimatedMeshTemplate";
 const char* const c_animatedStatName = "AnimatedMesh";
-const Vec3 c_animatedUnitScale(1.0f, 1.0f, 1.0f);
+const MeshInstanceKind c_animatedMeshKind{c_animatedMeshInstanceSource, c_animatedStatName};
 constexpr float c_instanceEmptyBound = 999999.0f;
 // Registers: c0-c8 the placing and lighting, c9 on the identity and the palette.
 constexpr uint32_t c_placingRegisters = 9;
@@ -79,14 +79,11 @@ AnimatedMeshInstance* AnimatedMeshInstance::create(AnimatedMeshTemplate* meshTem
 void AnimatedMeshInstance::operator delete(void* memory) { animatedMeshInstancePool.free(memory); }
 
 AnimatedMeshInstance::AnimatedMeshInstance(AnimatedMeshTemplate* meshTemplate)
-    : m_template(meshTemplate), m_box(meshTemplate->getBoundingBox()), m_world(&Mat4::identity())
+    : MeshInstanceBase(meshTemplate, c_animatedMeshKind)
 {
     addResourceStat(c_animatedStatCategory, c_animatedStatName, m_template->getName(), sizeof(AnimatedMeshInstance));
-    m_template->addRef();
     m_box.updateRadius();
     m_radius = m_box.radius;
-    m_scaledWorld.setIdentity();
-    m_ownProjection.setIdentity();
     setScale(m_template->getScale());
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->addMesh(this);
@@ -97,17 +94,7 @@ AnimatedMeshInstance::~AnimatedMeshInstance()
     removeResourceStat(c_animatedStatCategory, c_animatedStatName, m_template->getName(), sizeof(AnimatedMeshInstance));
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->removeMesh(this);
-    m_template->release();
 }
-
-IBase* AnimatedMeshInstance::queryInterface(uint32_t iid)
-{
-    if (iid == c_iidGeometryBase)
-        return asBase<IStandardMeshGeometry>();
-    return RefCounted::queryInterface(iid);
-}
-
-int32_t AnimatedMeshInstance::getRenderType() { return m_template->getRenderType(); }
 
 bool AnimatedMeshInstance::acceptsContext(IDrawContext* context)
 {
@@ -116,55 +103,6 @@ bool AnimatedMeshInstance::acceptsContext(IDrawContext* context)
 }
 
 IGeometryTemplate* AnimatedMeshInstance::getTemplate() { return static_cast<StandardMeshTemplate*>(m_template); }
-
-void AnimatedMeshInstance::setTransform(const Mat4* matrix)
-{
-    if (m_frozen != 0 || matrix == nullptr)
-        return;
-    m_world = matrix;
-    if (m_scaled)
-        updateScaledTransform();
-}
-
-void AnimatedMeshInstance::updateScaledTransform() { m_scaledWorld = scaledWorldMatrix(*m_world, m_scale); }
-
-void AnimatedMeshInstance::fadeBrightness(float target, float dt)
-{
-    m_brightness = fadedBrightness(m_brightness, target, dt);
-}
-
-void AnimatedMeshInstance::reload() { m_template->reload(); }
-
-void AnimatedMeshInstance::setScale(const Vec3& scale)
-{
-    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
-        DebugMessage(DTWarning, c_animatedMeshInstanceSource, __LINE__)
-            << "AnimatedMesh " << m_template->getName() << ": a scale of 0 is refused, the scale stays";
-        return;
-    }
-    Vec3 change(scale.x / m_scale.x, scale.y / m_scale.y, scale.z / m_scale.z);
-    m_box.min.setComponentProduct(m_box.min, change);
-    m_box.max.setComponentProduct(m_box.max, change);
-    m_box.updateRadius();
-    m_radius = m_box.radius;
-    m_scale = scale;
-    m_largestScale = std::max(scale.x, std::max(scale.y, scale.z));
-    m_scaled = !(scale == c_animatedUnitScale);
-    if (m_scaled)
-        updateScaledTransform();
-}
-
-void AnimatedMeshInstance::setFov(float fov)
-{
-    m_fov = fov;
-    if (fov == -1.0f || rend::renderView == nullptr)
-        return;
-    float previous = rend::renderView->getFov();
-    rend::renderView->setFov(fov);
-    if (const Mat4* projection = rend::renderView->getProjectionMatrix())
-        m_ownProjection = *projection;
-    rend::renderView->setFov(previous);
-}
 
 // ---- Skeleton ----
 
@@ -209,8 +147,7 @@ int32_t AnimatedMeshInstance::chooseLod(rend::IRenderView* view, float& measure)
     const auto count = static_cast<int32_t>(m_template->lods());
     if (m_fov != -1.0f || view == nullptr || rend::renderer == nullptr || count == 0)
         return 0;
-    Vec3 offset = m_world->getTranslation() - view->getCameraMatrix()->getTranslation();
-    measure = dot(offset, offset) / m_largestScale - m_radius * m_radius;
+    measure = distanceMeasure(view);
     // Animated meshes take coarser LODs much closer than static ones.
     const float share = view->getFov() < c_zoomedFov ? c_zoomedLodShare : c_lodShare;
     const float percent = rend::renderer->getGlobalLodPercent() * share;

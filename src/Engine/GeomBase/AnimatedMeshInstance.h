@@ -23,7 +23,9 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
+#include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/ISkinnedGeometry.h"
+#include "Engine/GeomBase/MeshInstanceBase.h"
 #include "Engine/GeomBase/StandardMeshTemplate.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
@@ -35,14 +37,12 @@ class IVertexShader;
 
 namespace tovi::kov2::geom {
 
-class AnimatedMeshTemplate;
-
 // Steered by the console (animatedMeshSunFactor, animatedMeshSkyColor).
 extern float animatedMeshSunFactor;
 extern Vec3 animatedMeshSkyColor;
 
 class AnimatedMeshInstance final
-    : public RefCounted<IStandardMeshGeometry, ISkinnedGeometry, IScalable, IOwnFovGeometry> {
+    : public MeshInstanceBase<AnimatedMeshTemplate, ISkinnedGeometry, IScalable, IOwnFovGeometry> {
 public:
     // Global LOD percent shares of animated meshes: normally, and zoomed in.
     static constexpr float c_lodShare = 0.05f;
@@ -57,22 +57,11 @@ public:
     static AnimatedMeshInstance* create(AnimatedMeshTemplate* meshTemplate);
     static void operator delete(void* memory);
 
-    IBase* queryInterface(uint32_t iid) override;
-
     // IGeometryInstance. Without context the instance queues in the
     // renderer; the ray tracer's context draws nothing; others draw at once.
     void render(rend::IRenderView* view, IDrawContext* context) override;
-    int32_t getRenderType() override;
     bool acceptsContext(IDrawContext* context) override;
     IGeometryTemplate* getTemplate() override;
-    const BoundingBox* getBoundingBox() override { return &m_box; }
-    float getRadius() override { return m_radius; }
-    void setTransform(const Mat4* matrix) override;
-    void setFrozen(int32_t frozen) override { m_frozen = frozen; }
-    void fadeBrightness(float target, float dt) override;
-    void reload() override;
-    void setAlpha(uint8_t alpha) override { m_alpha = alpha; }
-    uint8_t getAlpha() override { return m_alpha; }
     void loadLightmap() override {}
     void unloadLightmap() override {}
 
@@ -82,14 +71,6 @@ public:
     // ISkinnedGeometry.
     void setSkeleton(const Skeleton* skeleton) override;
     void setTextureMatrix(const Mat4& matrix) override { m_textureMatrix = matrix; }
-
-    // IScalable: the box and radius follow the scale; a zero component is refused.
-    void setScale(const Vec3& scale) override;
-    const Vec3& getScale() override { return m_scale; }
-
-    // IOwnFovGeometry.
-    void setFov(float fov) override;
-    float getFov() override { return m_fov; }
 
     // Draws posed by the skeleton (unposed without one).
     void drawSkinned(rend::IRenderView* view, IDrawContext* context);
@@ -109,8 +90,6 @@ protected:
 
 private:
     explicit AnimatedMeshInstance(AnimatedMeshTemplate* meshTemplate);
-    const Mat4& worldMatrix() const { return m_scaled ? m_scaledWorld : *m_world; }
-    void updateScaledTransform();
     // The template's blocks of a LOD as the file has them (no skeleton).
     void drawUnposed(rend::IRenderView* view, IDrawContext* context);
     void drawHardware(rend::IRenderView* view, const MeshLod& lod, bool shadow);
@@ -125,21 +104,8 @@ private:
                     rend::VertexBlock* vertexOverride);
     void drawShadowCaster(const MeshLod& lod);
 
-    AnimatedMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
     Mat4 m_textureMatrix = Mat4::identity();
-    BoundingBox m_box;
-    float m_radius = 0.0f;
-    Vec3 m_scale{1.0f, 1.0f, 1.0f};
-    float m_largestScale = 1.0f;
-    uint8_t m_alpha = 255;
-    int32_t m_frozen = 0;
-    const Mat4* m_world;
-    bool m_scaled = false;
-    Mat4 m_scaledWorld;
-    float m_fov = -1.0f;
-    Mat4 m_ownProjection;
-    float m_brightness = 255.0f;
     int32_t m_lodInUse = -1;
     float m_measure = 0.0f;
     int32_t m_lastLod = -1;

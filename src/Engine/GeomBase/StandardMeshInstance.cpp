@@ -26,6 +26,7 @@ namespace tovi::kov2::geom {
 namespace {
 
 const char* const c_standardMeshInstanceSource = "Engine\\GeomBase\\StandardMesh";
+const MeshInstanceKind c_standardMeshKind{c_standardMeshInstanceSource, "StandardMesh"};
 const Vec3 c_unitScale(1.0f, 1.0f, 1.0f);
 
 const char* const c_instanceStatCategory = "StandardMeshTemplate";
@@ -60,12 +61,9 @@ StandardMeshInstance* StandardMeshInstance::create(StandardMeshTemplate* meshTem
 void StandardMeshInstance::operator delete(void* memory) { standardMeshInstancePool.free(memory); }
 
 StandardMeshInstance::StandardMeshInstance(StandardMeshTemplate* meshTemplate)
-    : m_template(meshTemplate), m_box(meshTemplate->getBoundingBox()), m_world(&Mat4::identity())
+    : MeshInstanceBase(meshTemplate, c_standardMeshKind)
 {
     addResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
-    m_template->addRef();
-    m_scaledWorld.setIdentity();
-    m_ownProjection.setIdentity();
     setScale(m_template->getScale());
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->addMesh(this);
@@ -76,17 +74,7 @@ StandardMeshInstance::~StandardMeshInstance()
     removeResourceStat(c_instanceStatCategory, c_statName, m_template->getName(), sizeof(StandardMeshInstance));
     if (standardMeshRenderer != nullptr)
         standardMeshRenderer->removeMesh(this);
-    m_template->release();
 }
-
-IBase* StandardMeshInstance::queryInterface(uint32_t iid)
-{
-    if (iid == c_iidGeometryBase)
-        return asBase<IStandardMeshGeometry>();
-    return RefCounted::queryInterface(iid);
-}
-
-int32_t StandardMeshInstance::getRenderType() { return m_template->getRenderType(); }
 
 bool StandardMeshInstance::acceptsContext(IDrawContext* context)
 {
@@ -95,24 +83,11 @@ bool StandardMeshInstance::acceptsContext(IDrawContext* context)
 
 IGeometryTemplate* StandardMeshInstance::getTemplate() { return m_template; }
 
-void StandardMeshInstance::setTransform(const Mat4* matrix)
-{
-    if (m_frozen != 0 || matrix == nullptr)
-        return;
-    m_world = matrix;
-    if (m_scaled)
-        updateScaledTransform();
-}
-
-void StandardMeshInstance::updateScaledTransform() { m_scaledWorld = scaledWorldMatrix(*m_world, m_scale); }
-
 void StandardMeshInstance::fadeBrightness(float target, float dt)
 {
-    m_brightness = fadedBrightness(m_brightness, target, dt);
+    MeshInstanceBase::fadeBrightness(target, dt);
     m_previousBrightness = m_brightness;
 }
-
-void StandardMeshInstance::reload() { m_template->reload(); }
 
 // ---- Drawing ----
 
@@ -214,8 +189,7 @@ int32_t StandardMeshInstance::chooseLod(rend::IRenderView* view, float& measure)
     measure = 0.0f;
     if (m_fov != -1.0f || view == nullptr || rend::renderer == nullptr)
         return 0;
-    Vec3 offset = m_world->getTranslation() - view->getCameraMatrix()->getTranslation();
-    measure = dot(offset, offset) / m_largestScale - m_radius * m_radius;
+    measure = distanceMeasure(view);
     const float zoom = view->getZoom();
     const float percent = rend::renderer->getGlobalLodPercent();
     const float lodRadius = rend::renderer->getGlobalLodRadius();
@@ -263,20 +237,6 @@ StandardMeshDrawChoice StandardMeshInstance::chooseDraw(rend::IRenderView* view)
     // An instance with its own light map has it for LOD 0 only.
     choice.index = m_lightmap.get() != nullptr ? 0 : lod;
     return choice;
-}
-
-// ---- Own field of view ----
-
-void StandardMeshInstance::setFov(float fov)
-{
-    m_fov = fov;
-    if (fov == -1.0f || rend::renderView == nullptr)
-        return;
-    float previous = rend::renderView->getFov();
-    rend::renderView->setFov(fov);
-    if (const Mat4* projection = rend::renderView->getProjectionMatrix())
-        m_ownProjection = *projection;
-    rend::renderView->setFov(previous);
 }
 
 // ---- Light maps ----
@@ -337,27 +297,7 @@ bool StandardMeshInstance::releaseLightSampling(ILightSampling* sampling)
     return true;
 }
 
-// ---- Scale and saving ----
-
-void StandardMeshInstance::setScale(const Vec3& scale)
-{
-    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f) {
-        DebugMessage(DTWarning, c_standardMeshInstanceSource, __LINE__)
-            << "StandardMesh " << m_template->getName() << ": a scale of 0 is refused, the scale stays";
-        return;
-    }
-    // The box is rescaled by new / old.
-    Vec3 change(scale.x / m_scale.x, scale.y / m_scale.y, scale.z / m_scale.z);
-    m_box.min.setComponentProduct(m_box.min, change);
-    m_box.max.setComponentProduct(m_box.max, change);
-    m_box.updateRadius();
-    m_radius = m_box.radius;
-    m_scale = scale;
-    m_largestScale = std::max(scale.x, std::max(scale.y, scale.z));
-    m_scaled = !(scale == c_unitScale);
-    if (m_scaled)
-        updateScaledTransform();
-}
+// ---- Saving ----
 
 bool StandardMeshInstance::save(IStream* stream)
 {

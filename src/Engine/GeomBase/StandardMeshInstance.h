@@ -17,6 +17,8 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
+#include "Engine/GeomBase/MeshInstanceBase.h"
+#include "Engine/GeomBase/StandardMeshTemplate.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
@@ -26,8 +28,6 @@
 #include "Engine/World/IPortalManager.h"
 
 namespace tovi::kov2::geom {
-
-class StandardMeshTemplate;
 
 // Draw context types.
 constexpr uint32_t c_contextReplaceShader = 0xebbb18fa;
@@ -45,32 +45,20 @@ struct StandardMeshDrawChoice {
 };
 
 class StandardMeshInstance final
-    : public RefCounted<IStandardMeshGeometry, IScalable, IVectorCollider, ICollisionLods, world::IPortalMesh,
-                        world::IPortalCollider, IOwnFovGeometry, world::ObjectSaver, ILightSamplingSource> {
+    : public MeshInstanceBase<StandardMeshTemplate, IScalable, IVectorCollider, ICollisionLods, world::IPortalMesh,
+                              world::IPortalCollider, IOwnFovGeometry, world::ObjectSaver, ILightSamplingSource> {
 public:
     // Null, with the Error "mem err", when the pool does not exist.
     static StandardMeshInstance* create(StandardMeshTemplate* meshTemplate);
     // Memory goes back to the pool it came from.
     static void operator delete(void* memory);
 
-    IBase* queryInterface(uint32_t iid) override;
-
     // IGeometryInstance.
     // A shadow context draws at once; anything else queues in the standard mesh renderer.
     void render(rend::IRenderView* view, IDrawContext* context) override;
-    int32_t getRenderType() override;
     bool acceptsContext(IDrawContext* context) override;
     IGeometryTemplate* getTemplate() override;
-    const BoundingBox* getBoundingBox() override { return &m_box; }
-    float getRadius() override { return m_radius; }
-    // Ignored while frozen; the caller keeps the matrix alive.
-    void setTransform(const Mat4* matrix) override;
-    void setFrozen(int32_t frozen) override { m_frozen = frozen; }
-    // Towards the target over the terrain's shadow fade time; dt -1 jumps.
     void fadeBrightness(float target, float dt) override;
-    void reload() override;
-    void setAlpha(uint8_t alpha) override { m_alpha = alpha; }
-    uint8_t getAlpha() override { return m_alpha; }
     // The instance's own light map (light-mapped templates without a shared one).
     void loadLightmap() override;
     void unloadLightmap() override;
@@ -78,11 +66,6 @@ public:
     // IStandardMeshGeometry: the renderer's call back. Another context than
     // none, the shadow or the ray tracer's is an Error "<type> Context not implemented".
     void draw(rend::IRenderView* view, IDrawContext* context) override;
-
-    // IScalable: the box and radius follow the scale. A zero component is
-    // refused with a Warning (later scales divide by it).
-    void setScale(const Vec3& scale) override;
-    const Vec3& getScale() override { return m_scale; }
 
     // IVectorCollider: the template's current collision mesh, scaled with
     // the instance; false without one.
@@ -107,11 +90,6 @@ public:
     const Vec3& getPortalVertex(int32_t portal, int32_t vertex) override;
     bool collide(int32_t& portal, Vec3& normal, Vec3& position, float& value, const Mat4& world, const Vec3& p0,
                  const Vec3& p1, bool forward) override;
-
-    // IOwnFovGeometry: a field of view other than -1 takes the global render
-    // view's projection for that field of view.
-    void setFov(float fov) override;
-    float getFov() override { return m_fov; }
 
     // ObjectSaver: "Object.geometry.scale x/y/z" when the scale is not 1/1/1.
     bool save(IStream* stream) override;
@@ -148,7 +126,6 @@ protected:
 
 private:
     explicit StandardMeshInstance(StandardMeshTemplate* meshTemplate);
-    void updateScaledTransform();
     void drawNormal(rend::IRenderView* view);
     void drawShadowForm();
     void drawCollisionMesh(uint32_t level);
@@ -156,19 +133,6 @@ private:
     void drawForRayTracer();
     world::IPortalMesh* portalMesh() const;
 
-    StandardMeshTemplate* m_template;
-    BoundingBox m_box;
-    float m_radius = 0.0f;
-    Vec3 m_scale{1.0f, 1.0f, 1.0f};
-    uint8_t m_alpha = 255;
-    float m_largestScale = 1.0f;
-    int32_t m_frozen = 0;
-    const Mat4* m_world;
-    bool m_scaled = false;
-    Mat4 m_scaledWorld;
-    float m_fov = -1.0f;
-    Mat4 m_ownProjection;
-    float m_brightness = 255.0f;
     float m_previousBrightness = 255.0f;
     RefPtr<rend::ITexture> m_lightmap;
 };

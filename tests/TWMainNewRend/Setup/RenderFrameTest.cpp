@@ -268,12 +268,12 @@ TEST_F(RenderFrameTest, InterpolationMovesOnlyWhatMovedSmoothly)
     };
     for (const Case& c : cases) {
         c.object->setAbsoluteMatrix(before);
-        RenderSetup::saveObjectStep(c.object);
+        FrameInterpolation::saveObjectStep(c.object);
         const Mat4 now = placed(90.0f, c.to);
         c.object->setAbsoluteMatrix(now);
-        m_render.interpolateObject(c.object, c.t);
+        m_render.interpolation().interpolateObject(c.object, c.t);
         const Vec3 shown = c.object->getAbsoluteMatrix().getTranslation();
-        EXPECT_EQ(m_render.getRestoreListSize(), c.moved ? 1u : 0u) << c.what;
+        EXPECT_EQ(m_render.interpolation().getRestoreListSize(), c.moved ? 1u : 0u) << c.what;
         EXPECT_NEAR(shown.x, c.shown.x, 1e-4f) << c.what;
         EXPECT_NEAR(shown.y, c.shown.y, 1e-4f) << c.what;
         if (c.moved && c.t == 1.0f) {
@@ -283,24 +283,24 @@ TEST_F(RenderFrameTest, InterpolationMovesOnlyWhatMovedSmoothly)
                 }
             }
         }
-        m_render.restoreInterpolated();
+        m_render.interpolation().restore();
         EXPECT_EQ(c.object->getAbsoluteMatrix().getTranslation().x, c.to.x) << c.what << ": put back";
-        EXPECT_EQ(m_render.getRestoreListSize(), 0u);
+        EXPECT_EQ(m_render.interpolation().getRestoreListSize(), 0u);
     }
 
     // Half way between a yaw of 0 and one of 90 is a yaw of 45.
     ghost->setAbsoluteMatrix(placed(0.0f, Vec3()));
-    RenderSetup::saveObjectStep(ghost);
+    FrameInterpolation::saveObjectStep(ghost);
     ghost->setAbsoluteMatrix(placed(90.0f, Vec3()));
-    m_render.interpolateObject(ghost, 0.5f);
+    m_render.interpolation().interpolateObject(ghost, 0.5f);
     EXPECT_NEAR(ghost->getAbsoluteMatrix().m[0][0], 0.70710677f, 1e-4f);
-    m_render.restoreInterpolated();
+    m_render.interpolation().restore();
 
     // A fresh object has no saved step.
     world::IObject* fresh = makeObject("FreeCamera", "FrameFresh");
     fresh->setAbsoluteMatrix(placed(0.0f, Vec3(1.0f, 2.0f, 3.0f)));
-    m_render.interpolateObject(fresh, 0.5f);
-    EXPECT_EQ(m_render.getRestoreListSize(), 0u);
+    m_render.interpolation().interpolateObject(fresh, 0.5f);
+    EXPECT_EQ(m_render.interpolation().getRestoreListSize(), 0u);
     for (world::IObject* object : {ghost, rock, fresh})
         object->removeFromWorld();
     world::objectManager->processRemovalList();

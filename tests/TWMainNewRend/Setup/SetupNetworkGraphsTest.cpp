@@ -21,6 +21,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
 
@@ -185,7 +186,7 @@ TEST_F(SetupNetworkGraphsTest, StatisticsShowEachSidesLinesInTextMode)
     // connected, as a client that finished loading would make it.
     ASSERT_EQ(networkManager, nullptr);
     networkManager = new NetworkManager();
-    m_server->createRemotePlayer(0, "Ann", 1);
+    m_server->players().createRemotePlayer(0, "Ann", 1);
     auto* ann = tovi::tw::TWPlayer::from(m_server->getPlayer(0));
     ASSERT_NE(ann, nullptr);
     ann->setConnected(true);
