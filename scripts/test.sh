@@ -10,6 +10,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
 
+# The tests start python3 hundreds of times. Where python3 on the PATH is a
+# version manager's shim, each start runs a dozen programs before the
+# interpreter: put the interpreter itself first on the PATH.
+real_python=$(python3 -c 'import sys; print(sys.executable)' 2>/dev/null || true)
+if [ -x "$real_python" ] && [ "$(command -v python3)" != "$real_python" ]; then
+  mkdir -p build/bin
+  ln -sfn "$real_python" build/bin/python3
+  export PATH="$PWD/build/bin:$PATH"
+fi
+
 # A job per core, and no more than the memory holds (a sanitizer compile
 # takes up to about 1 GiB).
 cores=$(nproc)

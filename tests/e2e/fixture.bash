@@ -23,6 +23,13 @@ export HALVO_DEBUGGER_OUTPUT=1
 e2e_temp=$(mktemp -d)
 trap '[ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
 
+# The waits below poll twenty times a second for minutes on end: a process
+# started per poll (grep, sleep) costs more CPU than the programs tested, so
+# they nap by reading a pipe nobody writes to and read logs in bash.
+mkfifo "$e2e_temp/nap"
+exec {e2e_nap}<>"$e2e_temp/nap"
+e2e_sleep() { read -rt "$1" -u "$e2e_nap" _; }
+
 # make_mod_root <folder> [mod]: the folder as a game's working folder, with
 # the mod's "init.con" (default mod Halvo). Created when missing. The default
 # mod also gets what a dedicated server starts from: a map list whose current
@@ -130,7 +137,7 @@ halvo_until() {
     { printf 'echo %s\n' "$e2e_ready"; cat; } >"$input"
     "$halvo" +dedicated 1 "$@" <"$input" >"$output" &
     pid=$!
-    e2e_poll "$e2e_cap" "the line \"$wanted\"" "$output" "$pid" grep -qsxF -- "$wanted" "$output"
+    wait_for "$wanted" "$output" "$pid"
     kill -"${e2e_signal:-TERM}" "$pid" 2>/dev/null
     wait "$pid"
     status=$?
@@ -158,27 +165,65 @@ e2e_poll() {
             why="process $pid ended first"
             break
         fi
-        sleep 0.05
+        e2e_sleep 0.05
     done
-    { printf 'waited for %s in %s: %s; its last lines:\n' "$what" "$file" "$why"
-      tail -n 5 "$file" 2>/dev/null | sed 's/^/    /'; } >&2
+    e2e_poll_failed "$what" "$file" "$why"
+}
+
+e2e_poll_failed() {
+    { printf 'waited for %s in %s: %s; its last lines:\n' "$1" "$2" "$3"
+      tail -n 5 "$2" 2>/dev/null | sed 's/^/    /'; } >&2
     return 1
+}
+
+# e2e_scan <seconds> <what> <file> <pid> <how> <text> [n]: like e2e_poll, for
+# n (default 1) lines of the file that hold the text (how: part) or are it
+# (how: line). Reads the file once, as it grows, in this shell.
+e2e_scan() {
+    local seconds=$1 what=$2 file=$3 pid=$4 how=$5 text=$6 want=${7:-1}
+    local fd="" line part="" found=0 i ended=0 why="not there after $1 s"
+    for ((i = 0; i < seconds * 20; i++)); do
+        kill -0 "$pid" 2>/dev/null || ended=1
+        [ -n "$fd" ] || { [ -e "$file" ] && exec {fd}<"$file"; }
+        if [ -n "$fd" ]; then
+            # A line still being written stays in part until its line feed.
+            while IFS= read -r -u "$fd" line; do
+                line=$part$line
+                part=
+                if [ "$how" = line ]; then [[ $line == "$text" ]]; else [[ $line == *"$text"* ]]; fi &&
+                    ((++found >= want)) && { exec {fd}<&-; return 0; }
+            done
+            part+=$line
+        fi
+        if ((ended)); then
+            # The file's last line may end without a line feed.
+            if [ -n "$part" ]; then
+                if [ "$how" = line ]; then [[ $part == "$text" ]]; else [[ $part == *"$text"* ]]; fi &&
+                    ((++found >= want)) && { exec {fd}<&-; return 0; }
+            fi
+            why="process $pid ended first"
+            break
+        fi
+        e2e_sleep 0.05
+    done
+    [ -z "$fd" ] || exec {fd}<&-
+    e2e_poll_failed "$what" "$file" "$why"
 }
 
 # wait_until <text> <file> <pid> [seconds]: a line of the file holds the text.
 wait_until() {
-    e2e_poll "${4:-$e2e_cap}" "\"$1\"" "$2" "$3" grep -qsaF -- "$1" "$2"
+    e2e_scan "${4:-$e2e_cap}" "\"$1\"" "$2" "$3" part "$1"
 }
 
 # wait_for <line> <file> <pid> [seconds]: the file holds the whole line.
 wait_for() {
-    e2e_poll "${4:-$e2e_cap}" "the line \"$1\"" "$2" "$3" grep -qsaxF -- "$1" "$2"
+    e2e_scan "${4:-$e2e_cap}" "the line \"$1\"" "$2" "$3" line "$1"
 }
 
 # wait_count <n> <text> <file> <pid> [seconds]: n lines of the file hold the text.
 e2e_has_count() { [ "$(grep -csaF -- "$2" "$3")" -ge "$1" ]; }
 wait_count() {
-    e2e_poll "${5:-$e2e_cap}" "$1 lines holding \"$2\"" "$3" "$4" e2e_has_count "$1" "$2" "$3"
+    e2e_scan "${5:-$e2e_cap}" "$1 lines holding \"$2\"" "$3" "$4" part "$2" "$1"
 }
 
 # wait_exit <pid> [seconds]: the status of the background process once it
@@ -187,7 +232,7 @@ wait_exit() {
     local pid=$1 seconds=${2:-$e2e_cap} i
     for ((i = 0; i < seconds * 20; i++)); do
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
+        e2e_sleep 0.05
     done
     if kill -0 "$pid" 2>/dev/null; then
         printf 'process %s still ran after %s s: killed\n' "$pid" "$seconds" >&2
