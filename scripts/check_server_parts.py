@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 13, "public methods": 198, "one-line forwards": 114}
+CEILINGS = {"loop units": 24, "upward includes": 10, "public methods": 175, "one-line forwards": 93}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

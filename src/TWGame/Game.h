@@ -70,6 +70,8 @@ public:
     virtual void setTeamSkin(int32_t team, const std::string& templateName);
     // Empty (and a Warning) for a team without one.
     virtual std::string getTeamSkin(int32_t team);
+    // The soldier template of each team.
+    const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
     // A scoring incident: player, score type, the other player (or null), weapon template id, value.
     virtual void scoreEvent(IPlayer*, int32_t, IPlayer*, int32_t, int32_t) {}
     virtual bool enterVehicle() { return false; }

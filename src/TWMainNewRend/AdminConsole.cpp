@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -242,7 +243,7 @@ auto s_timeLimit = consoleInstanceProperty(
 auto s_scoreLimit = consoleInstanceProperty(
     methods(), "scoreLimit", &round, [](RoundSettings& r) { return uint32_t(r.scoreLimit); },
     [](RoundSettings& r, uint32_t limit) { r.scoreLimit = int32_t(std::min<uint32_t>(limit, INT32_MAX)); });
-auto s_restartMap = consoleInstanceCommand(methods(), "restartMap", &gameServer, [](GameServer& s) { s.restartMap(); });
+auto s_restartMap = consoleInstanceCommand(methods(), "restartMap", &gameServer, [](GameServer& s) { s.rounds().restartMap(); });
 auto s_runNextLevel =
     consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.serverShell().runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);

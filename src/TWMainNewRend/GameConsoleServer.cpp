@@ -5,6 +5,7 @@
 #include "Engine/Core/ConsoleBinding.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -100,7 +101,7 @@ auto s_timeBeforeRestartMap = consoleInstanceProperty(
 auto s_nrOfRounds = consoleInstanceProperty(
     rounds(), "nrOfRounds", &server, [](GameServer& s) { return s.round().roundsLeft; },
     [](GameServer& s, int count) { s.setNrOfRounds(count); });
-auto s_restartMap = consoleInstanceCommand(rounds(), "restartMap", &server, [](GameServer& s) { s.restartMap(); });
+auto s_restartMap = consoleInstanceCommand(rounds(), "restartMap", &server, [](GameServer& s) { s.rounds().restartMap(); });
 auto s_setMinNrOfPlayers = consoleInstanceCommand(rounds(), "setMinNrOfPlayers", &round,
                                                   [](RoundSettings& r, uint32_t n) { r.minNrOfPlayers = int32_t(n); });
 auto s_ticketRatio = roundVariable(rounds(), "ticketRatio", &RoundSettings::ticketRatio);
@@ -114,19 +115,21 @@ auto s_killPlayer =
     consoleInstanceCommand(level(), "killPlayer", &server, [](GameServer& s, int playerId) { s.killPlayerById(playerId); });
 auto s_setTicketLostPerMin = consoleInstanceCommand(
     level(), "setTicketLostPerMin", &server, [](GameServer& s, uint32_t team, float value) {
-        s.setTicketLostPerMin(int32_t(std::min<uint32_t>(team, 3)), value);
+        s.rounds().setTicketLostPerMin(int32_t(std::min<uint32_t>(team, 3)), value);
     });
 auto s_setNumberOfTickets = consoleInstanceCommand(
     level(), "setNumberOfTickets", &server,
-    [](GameServer& s, uint32_t team, uint32_t tickets) { s.setNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)), tickets); });
+    [](GameServer& s, uint32_t team, uint32_t tickets) {
+        s.rounds().setNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)), tickets);
+    });
 auto s_setNumberOfTicketPerPlayer = consoleInstanceCommand(
     level(), "setNumberOfTicketPerPlayer", &server, [](GameServer& s, uint32_t team, uint32_t perPlayer) {
-        s.setNumberOfTicketPerPlayer(int32_t(std::min<uint32_t>(team, 3)), perPlayer);
+        s.rounds().setNumberOfTicketPerPlayer(int32_t(std::min<uint32_t>(team, 3)), perPlayer);
     });
 auto s_setCurrentNumberOfTickets = consoleInstanceCommand(
     level(), "setCurrentNumberOfTickets", &server, [](GameServer& s, uint32_t team, uint32_t tickets) {
-        s.setCurrentNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)),
-                                    int32_t(std::min<uint32_t>(tickets, uint32_t(INT32_MAX))));
+        s.rounds().setCurrentNumberOfTickets(int32_t(std::min<uint32_t>(team, 3)),
+                                             int32_t(std::min<uint32_t>(tickets, uint32_t(INT32_MAX))));
     });
 
 } // namespace gameConsoleServerLocal

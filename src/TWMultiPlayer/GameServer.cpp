@@ -497,4 +497,23 @@ bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
     return m_players->movePlayerIntoObject(player, object);
 }
 
+// ---- the rounds' part: what the game base asks of it ----
+
+void GameServer::killPlayer(IPlayer* player) { m_rounds->killPlayer(player, false); }
+
+bool GameServer::killPlayerById(int32_t playerId) { return m_rounds->killPlayerById(playerId); }
+
+int32_t GameServer::getCampaignScores() { return m_rounds->campaign().score; }
+
+int32_t GameServer::getMissionNr() { return m_rounds->campaign().mission; }
+
+bool GameServer::spawnPlayer(IPlayer* player) { return m_rounds->spawnPlayer(player); }
+
+bool GameServer::spawnPlayerById(int32_t playerId) { return m_rounds->spawnPlayerById(playerId); }
+
+int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
+{
+    return m_rounds->pickUp(item, player, soldier);
+}
+
 } // namespace tovi::tw

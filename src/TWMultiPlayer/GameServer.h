@@ -202,7 +202,7 @@ public:
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
     // The next frames destroy the player once it is no longer alive; a
     // player the manager gave up meanwhile leaves the list unnoticed.
-    void addToRemovalList(IPlayer* player);
+    void addToRemovalList(IPlayer* player) override;
 
     // The settings of a start whose change reaches a running server (the rest: HostSettings).
     // Both go to the transport while it runs.
@@ -347,42 +347,18 @@ public:
     // ---- rounds and spawning (ServerRounds) ----
     using CampaignState = tw::CampaignState;
     ServerRounds& rounds() override { return *m_rounds; }
-    void gameLogicTick(float dt);
-    void roundInit();
-    int32_t startTickets(int32_t team);
-    void killPlayer(IPlayer* player, bool noMessage);
-    void killPlayer(IPlayer* player) override { killPlayer(player, false); }
+    void killPlayer(IPlayer* player) override;
     bool killPlayerById(int32_t playerId) override;
-    void setNumberOfTickets(int32_t team, uint32_t tickets);
-    uint32_t getNumberOfTickets(int32_t team) const;
-    void setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer);
-    void setTicketLostPerMin(int32_t team, float value);
-    float getTicketLossPerMin(int32_t team) const;
-    void setCurrentNumberOfTickets(int32_t team, int32_t tickets);
-    int32_t getTickets(int32_t team);
     float getPreRoundCountdown() const { return m_round.startCountdown; }
-    void restartMap();
-    void endRoundNow();
-    void setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers);
-    bool isLastRound() const;
-    bool getForceMapChange() const;
     float getRestartCountdown() const { return m_round.restartCountdown; }
-    bool isRestartRequested() const;
-    CampaignState& campaign();
     int32_t getCampaignScores() override;
     int32_t getMissionNr() override;
-    int32_t getObjectivePool(int32_t team) const;
     bool spawnPlayer(IPlayer* player) override;
     bool spawnPlayerById(int32_t playerId) override;
-    bool respawn(IPlayer* player);
-    void changeKit(IPlayer* player, int32_t kit);
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
-    void playerActions(IPlayer* player, const kov2::io::PlayerInput& input);
     void sendRoundStatus();
-    // The soldier template of each team.
-    const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
     // The players waiting in the removal list.
-    size_t getRemovalCount() const { return m_removalList.size(); }
+    size_t getRemovalCount() const override { return m_removalList.size(); }
 
     // ---- shot queries (ServerShotQueries.cpp) ----
     // While the server lives, projectiles skip their firer's soldier and test others where he saw them.

@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -66,7 +67,7 @@ void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, f
 void ServerAdministration::runNextLevel()
 {
     DebugMessage(DTDebug, c_serverAdministrationSource, __LINE__) << "runNextLevel: the round ends for the next level";
-    m_server.endRoundNow();
+    m_server.rounds().endRoundNow();
 }
 
 // ---- ban list ----

@@ -92,7 +92,7 @@ void ServerBots::askToGiveWay(world::IPlayer* player, world::IPlayer* botPlayer)
 // team makes the bot itself.
 void ServerRounds::autoSpawnBots(bool countdown)
 {
-    if (!m_server.isAiLevel() || !m_server.round().autoSpawnBots || world::playerManager == nullptr)
+    if (!m_host.game().isAiLevel() || !m_host.round().autoSpawnBots || world::playerManager == nullptr)
         return;
     IBotManager* bots = ServerBots::botManager();
     IAISettings* settings = IAISettings::getInstance();
@@ -102,24 +102,24 @@ void ServerRounds::autoSpawnBots(bool countdown)
     for (int32_t made = 0; made < serverBotsLocal::c_maxBotsPerTick; ++made) {
         const int32_t players = world::playerManager->getPlayerCount();
         // At or above the maximum: bots that the console added count too.
-        if (players >= m_server.getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
+        if (players >= m_host.game().getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
             return;
         const int32_t team =
-            world::playerManager->chooseTeam(m_server.round().teamRatio[0], m_server.round().teamRatio[1]);
+            world::playerManager->chooseTeam(m_host.round().teamRatio[0], m_host.round().teamRatio[1]);
         if (countdown)
             if (BotPlacementManager* placements = BotPlacementManager::getInstance();
                 placements != nullptr && placements->getQueueLength(team) > 0) {
                 placements->spawnBot(team);
                 continue;
             }
-        const std::string name = m_server.getRandomName(team);
+        const std::string name = m_host.game().getRandomName(team);
         // The creation hands the player to the AI, which gives it its bot.
-        const int32_t id = m_server.players().createUnspawnedAIPlayer(name, team);
+        const int32_t id = m_host.players().createUnspawnedAIPlayer(name, team);
         if (id < 0)
             return;
         DebugMessage(DTDebug, serverBotsLocal::c_serverBotsSource, __LINE__)
             << "XXNNXX: Auto spawned bot " << name << " " << world::playerManager->getPlayerCount() << " "
-            << m_server.getMaxNrOfPlayers();
+            << m_host.game().getMaxNrOfPlayers();
     }
 }
 

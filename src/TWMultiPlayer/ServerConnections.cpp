@@ -27,6 +27,7 @@
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
@@ -559,7 +560,7 @@ void ServerConnections::closeDisconnected()
 void ServerConnections::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    m_server.killPlayer(player, false);
+    m_server.rounds().killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {

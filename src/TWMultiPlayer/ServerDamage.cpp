@@ -28,6 +28,7 @@
 #include "TWMultiPlayer/DamageRules.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -762,7 +763,7 @@ void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, 
         killFromDamage(attacker, false);
 }
 
-void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_server.killPlayer(player, noMessage); }
+void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_server.rounds().killPlayer(player, noMessage); }
 
 ServerDamage::ServerDamage(GameServer& server) : m_server(server) {}
 

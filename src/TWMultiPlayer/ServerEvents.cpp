@@ -18,6 +18,7 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -119,7 +120,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         break;
     case GameEventType::GEClientOption:
         if (player != nullptr)
-            changeKit(player, as<GEClientOption>(*event).value);
+            m_rounds->changeKit(player, as<GEClientOption>(*event).value);
         break;
     case GameEventType::GEDatabaseCompleteAck:
         handleDatabaseCompleteAck(connectionId);

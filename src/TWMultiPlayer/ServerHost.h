@@ -12,6 +12,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tovi::kov2::io {
@@ -83,6 +84,9 @@ public:
     virtual void setRoundState(int32_t state) = 0;
     // The transport while the server runs, else null.
     virtual kov2::io::NetServer* getNetServer() const = 0;
+    // The next frames destroy the player once he is no longer alive.
+    virtual void addToRemovalList(kov2::world::IPlayer* player) = 0;
+    virtual size_t getRemovalCount() const = 0;
 
 protected:
     ~ServerHost() = default;

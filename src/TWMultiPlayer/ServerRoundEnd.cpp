@@ -16,17 +16,22 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/ServerBots.h"
-#include "TWMultiPlayer/ServerObjects.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/HostSettings.h"
 #include "TWMultiPlayer/RoundRules.h"
+#include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
+#include "TWMultiPlayer/ServerObjects.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -109,16 +114,16 @@ float completionOf(int32_t team)
 
 bool ServerRounds::checkMinimumPlayers()
 {
-    if (m_server.round().minimumReached || !isMultiplayer() || world::playerManager == nullptr)
+    if (m_host.round().minimumReached || !isMultiplayer() || world::playerManager == nullptr)
         return false;
     int32_t humans = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAi() && game->isConnected())
             ++humans;
-    if (humans < m_server.round().minNrOfPlayers)
+    if (humans < m_host.round().minNrOfPlayers)
         return false;
-    m_server.round().minimumReached = true;
-    if (m_server.getRoundState() == GameServer::c_roundStatePreRound)
+    m_host.round().minimumReached = true;
+    if (m_host.getRoundState() == ServerHost::c_roundStatePreRound)
         return false;
     restartMap();
     return true;
@@ -128,7 +133,7 @@ bool ServerRounds::checkMinimumPlayers()
 
 void ServerRounds::objectivePoolTick()
 {
-    if (m_server.getGamePlayMode() != GPM_OBJECTIVEMODE)
+    if (m_host.game().getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
     setCurrentNumberOfTickets(1, m_roundEnd.objectivePool[0]);
     setCurrentNumberOfTickets(2, m_roundEnd.objectivePool[1]);
@@ -136,9 +141,9 @@ void ServerRounds::objectivePoolTick()
 
 void ServerRounds::waveTestTick()
 {
-    if (!m_server.round().gameModeTest)
+    if (!m_host.round().gameModeTest)
         return;
-    if (m_server.clock().seconds() < double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime))
+    if (m_host.game().clock().seconds() < double(m_host.round().timeToNextWave) + double(m_host.round().spawnWaveTime))
         return;
     for (int32_t team : {1, 2})
         if (!livingPlayerOf(team))
@@ -147,7 +152,7 @@ void ServerRounds::waveTestTick()
 
 void ServerRounds::bleedTick(float dt)
 {
-    const int32_t mode = m_server.getGamePlayMode();
+    const int32_t mode = m_host.game().getGamePlayMode();
     if (mode != GPM_CQ && mode != GPM_COOP && mode != GPM_OBJECTIVEMODE)
         return;
     world::TWSpawnPointManager* manager = world::getSpawnPointManager();
@@ -171,7 +176,7 @@ void ServerRounds::bleedTick(float dt)
 
 void ServerRounds::objectiveCompletionTick()
 {
-    if (m_server.getGamePlayMode() != GPM_OBJECTIVEMODE)
+    if (m_host.game().getGamePlayMode() != GPM_OBJECTIVEMODE)
         return;
     const int32_t pool[2] = {getTickets(1), getTickets(2)};
     setCurrentNumberOfTickets(1, int32_t(std::trunc((1.0f - completionOf(2)) * float(pool[0]))));
@@ -181,23 +186,24 @@ void ServerRounds::objectiveCompletionTick()
 void ServerRounds::roundEndDecision()
 {
     RoundFigures figures;
-    figures.mode = m_server.getGamePlayMode();
+    figures.mode = m_host.game().getGamePlayMode();
     for (int32_t team : {1, 2}) {
         figures.tickets[team - 1] = getTickets(team);
         figures.fraction[team - 1] = ticketFraction(getTickets(team), startTicketBase(team));
         world::TeamScore* score = teamScoreOf(team);
         figures.score[team - 1] = score != nullptr ? score->getScore() : 0;
     }
-    figures.timeUp = m_server.getTimeLimit() > 0 && m_server.clock().seconds() > double(m_server.getTimeLimit());
-    figures.assaultTeam = m_server.round().assultTeam;
-    figures.minorVictory = m_server.round().minorVictory;
-    figures.majorVictory = m_server.round().majorVictory;
+    figures.timeUp =
+        m_host.game().getTimeLimit() > 0 && m_host.game().clock().seconds() > double(m_host.game().getTimeLimit());
+    figures.assaultTeam = m_host.round().assultTeam;
+    figures.minorVictory = m_host.round().minorVictory;
+    figures.majorVictory = m_host.round().majorVictory;
     const RoundOutcome outcome = decideRoundEnd(figures);
     if (!outcome.decided)
         return;
     if (world::scoreManager != nullptr)
         world::scoreManager->setWinningTeam(uint8_t(outcome.winner));
-    m_server.setRoundState(GameServer::c_roundStateOver);
+    m_host.setRoundState(ServerHost::c_roundStateOver);
     if (world::scoreManager != nullptr)
         world::scoreManager->setVictoryType(uint8_t(outcome.victoryType));
     campaignResult(outcome.winner, outcome.victoryType);
@@ -205,7 +211,7 @@ void ServerRounds::roundEndDecision()
 
 void ServerRounds::campaignResult(int32_t winner, int32_t victoryType)
 {
-    const int32_t mode = m_server.getGamePlayMode();
+    const int32_t mode = m_host.game().getGamePlayMode();
     CampaignState& campaign = m_roundEnd.campaign;
     if ((mode != GPM_CQ && mode != GPM_COOP) || isMultiplayer() || campaign.mission < 1 || campaign.mission > 16)
         return;
@@ -228,26 +234,26 @@ void ServerRounds::endRoundNow()
     // The score manager takes no winner once the round is over: a draw first.
     if (world::scoreManager != nullptr)
         world::scoreManager->setWinningTeam(0);
-    m_server.setRoundState(GameServer::c_roundStateOver);
+    m_host.setRoundState(ServerHost::c_roundStateOver);
 }
 
 void ServerRounds::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers)
 {
-    m_server.Game::setTimeLimit(int32_t(std::min<uint32_t>(timeLimit, uint32_t(INT32_MAX))));
-    m_server.round().scoreLimit = scoreLimit;
+    m_host.game().Game::setTimeLimit(int32_t(std::min<uint32_t>(timeLimit, uint32_t(INT32_MAX))));
+    m_host.round().scoreLimit = scoreLimit;
     m_roundEnd.limitsThird = third;
-    m_server.setMaxNrOfPlayers(maxPlayers);
-    m_server.sendRoundStatus();
+    m_host.game().setMaxNrOfPlayers(maxPlayers);
+    m_host.connections().sendRoundStatus();
 }
 
 // ---- the round-over tick ----
 
-bool ServerRounds::isLastRound() const { return tw::isLastRound(m_server.round().roundsLeft, m_roundEnd.forceMapChange); }
+bool ServerRounds::isLastRound() const { return tw::isLastRound(m_host.round().roundsLeft, m_roundEnd.forceMapChange); }
 
 void ServerRounds::roundOverTick(float dt)
 {
     if (m_roundEnd.endOfRoundPending) {
-        m_server.score().sendStatistics();
+        m_host.score().sendStatistics();
         if (EventLogger* log = openEventLog()) {
             log->logRoundStats(world::playerManager);
             log->endRound();
@@ -256,16 +262,16 @@ void ServerRounds::roundOverTick(float dt)
         m_roundEnd.lastRound = isLastRound();
         if (m_roundEnd.lastRound)
             announceRestart();
-        m_server.sendGameStatus(GameServer::c_roundStateOver);
+        m_host.connections().sendGameStatus(ServerHost::c_roundStateOver, "", "");
         countPlaces();
         m_roundEnd.endOfRoundPending = false;
     }
     // Once the restart is asked for, the round waits for it.
     if (!isMultiplayer() || m_roundEnd.restartRequested)
         return;
-    if (m_server.round().restartCountdown >= 0.0f)
-        m_server.round().restartCountdown -= dt;
-    if (m_server.round().restartCountdown >= 0.0f)
+    if (m_host.round().restartCountdown >= 0.0f)
+        m_host.round().restartCountdown -= dt;
+    if (m_host.round().restartCountdown >= 0.0f)
         return;
     if (m_roundEnd.lastRound) {
         restartProgram();
@@ -273,8 +279,8 @@ void ServerRounds::roundOverTick(float dt)
     }
     restartMap();
     // -1 plays on for ever.
-    if (m_server.round().roundsLeft > 0)
-        --m_server.round().roundsLeft;
+    if (m_host.round().roundsLeft > 0)
+        --m_host.round().roundsLeft;
 }
 
 void ServerRounds::endOfRoundCleanUp()
@@ -305,7 +311,7 @@ void ServerRounds::endOfRoundCleanUp()
     const world::ObjectMap controlled = world::objectManager->getControllableObjects();
     for (const auto& entry : controlled)
         if (entry.second != nullptr && entry.second->getParent() == nullptr)
-            m_server.objects().destroyObject(entry.second);
+            m_host.objects().destroyObject(entry.second);
     const world::ObjectMap all = world::objectManager->getAllObjects();
     for (const auto& entry : all) {
         IObject* object = entry.second;
@@ -315,7 +321,7 @@ void ServerRounds::endOfRoundCleanUp()
         const bool removeAtRestart =
             objectTemplate != nullptr && (objectTemplate->getFlags() & world::OTFRemoveAtRestart) != 0;
         if (removeAtRestart || dynamic_cast<world::Kit*>(object) != nullptr)
-            m_server.objects().destroyObject(object);
+            m_host.objects().destroyObject(object);
     }
 }
 
@@ -325,15 +331,15 @@ void ServerRounds::announceRestart()
     const std::string password = makeReconnectPassword();
     if (password.empty())
         DebugMessage(DTError, c_serverRoundEndSource, __LINE__) << "No reconnect password: the random source failed";
-    m_server.setReconnectPassword(password);
-    m_server.setReconnectSlots(int32_t(m_server.getConnections().size()));
-    m_roundEnd.nextMod = app != nullptr ? app->getFollowingLevel().mod : m_server.getModName();
+    m_host.game().setReconnectPassword(password);
+    m_host.settings().setReconnectSlots(int32_t(m_host.connections().getConnections().size()));
+    m_roundEnd.nextMod = app != nullptr ? app->getFollowingLevel().mod : m_host.settings().getModName();
     if (m_roundEnd.nextMod.size() > c_statusModChars)
         m_roundEnd.nextMod.resize(c_statusModChars);
     // The password goes to the clients and the new process only.
     DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__) << "Reconnect password " << (password.empty() ? "none" : "****");
     DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__) << "Next mod: " << m_roundEnd.nextMod;
-    m_server.sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
+    m_host.connections().sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
 }
 
 void ServerRounds::restartProgram()
@@ -342,19 +348,19 @@ void ServerRounds::restartProgram()
     const bool dedicated = app != nullptr && app->isDedicatedServer();
     if (app != nullptr)
         app->saveCurrentServerSettings();
-    const std::string password = m_server.getReconnectPassword();
-    m_server.sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
+    const std::string password = m_host.game().getReconnectPassword();
+    m_host.connections().sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
     std::vector<uint8_t> ids;
-    for (const auto& entry : m_server.getConnections())
+    for (const auto& entry : m_host.connections().getConnections())
         ids.push_back(entry.first);
     for (uint8_t id : ids)
-        m_server.closeConnection(id, c_closeServerRestart, "");
+        m_host.connections().closeConnection(id, c_closeServerRestart, "");
     std::string arguments = dedicated ? "" : "+hostServer 1";
     // The application's restart passes the password on in the new process's
     // environment, never its argument vector.
     if (!password.empty())
         arguments += std::string(arguments.empty() ? "" : " ") + "+reconnectPassword " + password +
-                     " +reconnectSlots " + std::to_string(m_server.getReconnectSlots());
+                     " +reconnectSlots " + std::to_string(m_host.settings().getReconnectSlots());
     // Asked once: the frame that follows restarts the program.
     m_roundEnd.restartRequested = true;
     if (app != nullptr)
@@ -363,7 +369,7 @@ void ServerRounds::restartProgram()
 
 void ServerRounds::countPlaces()
 {
-    if ((isMultiplayer() && !m_server.round().minimumReached) || world::playerManager == nullptr)
+    if ((isMultiplayer() && !m_host.round().minimumReached) || world::playerManager == nullptr)
         return;
     const world::PlayerList& ranked = world::playerManager->getRankedPlayers();
     int32_t place = 0;
@@ -380,8 +386,8 @@ void ServerRounds::countPlaces()
 
 void ServerRounds::restartMap()
 {
-    const int32_t mode = m_server.getGamePlayMode();
-    if (mode == GPM_CTF && m_server.getRoundState() == GameServer::c_roundStatePlaying && world::playerManager != nullptr) {
+    const int32_t mode = m_host.game().getGamePlayMode();
+    if (mode == GPM_CTF && m_host.getRoundState() == ServerHost::c_roundStatePlaying && world::playerManager != nullptr) {
         const world::PlayerList players = world::playerManager->getPlayers();
         for (IPlayer* player : players)
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && game->isAlive())
@@ -389,13 +395,13 @@ void ServerRounds::restartMap()
     }
     if (world::objectiveManager != nullptr)
         for (world::Objective* objective : world::objectiveManager->collectObjectives())
-            m_server.objects().destroyObject(objective);
+            m_host.objects().destroyObject(objective);
     endOfRoundCleanUp();
     world::resetRoundGoals();
     if (world::objectManager != nullptr) {
         const world::ObjectMap projectiles = world::objectManager->getProjectiles();
         for (const auto& entry : projectiles)
-            m_server.objects().destroyObject(entry.second);
+            m_host.objects().destroyObject(entry.second);
     }
     if (world::scoreManager != nullptr)
         world::scoreManager->resetRound();
@@ -419,15 +425,15 @@ void ServerRounds::restartMap()
 
 void ServerRounds::roundReset()
 {
-    m_server.clock().setTicks(0);
-    m_server.score().setStatisticsPending(true);
-    m_server.setRoundState(GameServer::c_roundStatePreRound);
-    m_server.sendRoundStatus();
+    m_host.game().clock().setTicks(0);
+    m_host.score().setStatisticsPending(true);
+    m_host.setRoundState(ServerHost::c_roundStatePreRound);
+    m_host.connections().sendRoundStatus();
     m_waveTimer = 0.0f;
     m_roundEnd.forceMapChange = false;
-    m_server.round().startCountdown = m_server.round().roundDelayBeforeStartingGame;
-    m_server.round().spawnWaveCountdown = m_server.round().spawnWaveTime;
-    m_server.round().restartCountdown = m_server.round().timeBeforeRestartMap;
+    m_host.round().startCountdown = m_host.round().roundDelayBeforeStartingGame;
+    m_host.round().spawnWaveCountdown = m_host.round().spawnWaveTime;
+    m_host.round().restartCountdown = m_host.round().timeBeforeRestartMap;
     m_roundEnd.campaign.score = m_roundEnd.campaign.scoreBeforeRound;
     m_roundInitPending = true;
     m_roundEnd.endOfRoundPending = true;
@@ -436,8 +442,8 @@ void ServerRounds::roundReset()
 
 void ServerRounds::resetGhostsForRestart()
 {
-    for (auto& [id, connection] : m_server.getConnections()) {
-        if (GhostManager* ghosts = m_server.getGhostManager(id)) {
+    for (auto& [id, connection] : m_host.connections().getConnections()) {
+        if (GhostManager* ghosts = m_host.connections().getGhostManager(id)) {
             // Permanent ghosts (the managers) stay; the round's objects go.
             ghosts->beginScopePass();
             ghosts->deleteGhosts(true);
@@ -447,7 +453,7 @@ void ServerRounds::resetGhostsForRestart()
     }
     const int32_t highest = io::networkManager != nullptr ? io::networkManager->regressCurrentId() : -1;
     GEEnableGhosting enable{uint32_t(highest)};
-    m_server.sendEventToAll(enable, true);
+    m_host.connections().sendEventToAll(enable, true);
 }
 
 // ---- the objective-mode tickets of a death ----
@@ -468,31 +474,31 @@ void ServerRounds::loseObjectiveTickets(int32_t team)
 void ServerRounds::balanceTeams(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (game != nullptr && game->isAi() && m_server.isAiLevel())
+    if (game != nullptr && game->isAi() && m_host.game().isAiLevel())
         ServerBots::reportKilled(player);
-    const int32_t state = m_server.getRoundState();
-    if (game == nullptr || world::playerManager == nullptr || state == GameServer::c_roundStateOver ||
-        state == GameServer::c_roundStateOverRestart)
+    const int32_t state = m_host.getRoundState();
+    if (game == nullptr || world::playerManager == nullptr || state == ServerHost::c_roundStateOver ||
+        state == ServerHost::c_roundStateOverRestart)
         return;
-    const int32_t chosen = world::playerManager->chooseTeam(m_server.round().teamRatio[0], m_server.round().teamRatio[1]);
-    if (game->isAi() && m_server.isAiLevel()) {
+    const int32_t chosen = world::playerManager->chooseTeam(m_host.round().teamRatio[0], m_host.round().teamRatio[1]);
+    if (game->isAi() && m_host.game().isAiLevel()) {
         const int32_t players = world::playerManager->getPlayerCount();
-        if (players <= m_server.getMaxNrOfPlayers() + int32_t(m_server.getRemovalCount()) || chosen == game->getTeam())
+        if (players <= m_host.game().getMaxNrOfPlayers() + int32_t(m_host.getRemovalCount()) || chosen == game->getTeam())
             return;
         ServerBots::removeFromAI(player);
-        m_server.addToRemovalList(player);
+        m_host.addToRemovalList(player);
         game->setSpawnGroup(0);
         DebugMessage(DTDebug, c_serverRoundEndSource, __LINE__)
             << "XXNNXX: Balancing teams " << game->getTeam() << " " << player->getName() << " " << player->getId()
-            << " " << players << " " << m_server.getMaxNrOfPlayers();
+            << " " << players << " " << m_host.game().getMaxNrOfPlayers();
         return;
     }
-    if (!m_server.round().autoBalanceTeam)
+    if (!m_host.round().autoBalanceTeam)
         return;
     const int32_t difference =
         world::playerManager->countPlayersInTeam(1) - world::playerManager->countPlayersInTeam(2);
     if (std::abs(difference) > 1 && (chosen == 1 || chosen == 2))
-        m_server.setTeam(player, chosen);
+        m_host.players().setTeam(player, chosen);
 }
 
 } // namespace tovi::tw

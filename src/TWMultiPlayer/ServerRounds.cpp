@@ -8,28 +8,32 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
-#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/WorldTick.h"
+#include "TWSpawnSystem/SpawnServices.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/TWSoldier.h"
-#include "TWSpawnSystem/SpawnServices.h"
 
 namespace tovi::tw {
 
@@ -76,21 +80,21 @@ void ServerRounds::gameLogicTick(float dt)
     ++m_logicTicks;
     if (checkMinimumPlayers())
         return;
-    switch (m_server.getRoundState()) {
-    case GameServer::c_roundStatePlaying:
+    switch (m_host.getRoundState()) {
+    case ServerHost::c_roundStatePlaying:
         playingTick(dt);
         break;
-    case GameServer::c_roundStateOver:
-    case GameServer::c_roundStateOverRestart:
+    case ServerHost::c_roundStateOver:
+    case ServerHost::c_roundStateOverRestart:
         roundOverTick(dt);
         break;
-    case GameServer::c_roundStatePreRound:
+    case ServerHost::c_roundStatePreRound:
         preRoundTick(dt);
         break;
     default:
         break;
     }
-    m_server.votes().processKicks();
+    m_host.votes().processKicks();
 }
 
 void ServerRounds::preRoundTick(float dt)
@@ -99,23 +103,25 @@ void ServerRounds::preRoundTick(float dt)
         beginRound();
         m_objectiveInitPending = false;
     }
-    m_server.round().startCountdown = std::max(m_server.round().startCountdown - dt, 0.0f);
-    if (m_server.round().startCountdown <= 0.0f)
-        m_server.setRoundState(GameServer::c_roundStatePlaying);
+    m_host.round().startCountdown = std::max(m_host.round().startCountdown - dt, 0.0f);
+    if (m_host.round().startCountdown <= 0.0f)
+        m_host.setRoundState(ServerHost::c_roundStatePlaying);
     autoSpawnBots(true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player))
-                game->setSpawnTimer(m_server.round().startCountdown);
+                game->setSpawnTimer(m_host.round().startCountdown);
 }
 
 double ServerRounds::startTicketBase(int32_t team)
 {
     if (!validTeam(team))
         return 0.0;
-    const float ratio = m_server.getGamePlayMode() == GPM_OBJECTIVEMODE ? m_server.round().objectiveTicketRatio : m_server.round().ticketRatio;
-    return double(ratio) * (double(m_server.getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
+    const float ratio = m_host.game().getGamePlayMode() == GPM_OBJECTIVEMODE ? m_host.round().objectiveTicketRatio
+                                                                             : m_host.round().ticketRatio;
+    return double(ratio) *
+           (double(m_host.game().getMaxNrOfPlayers()) * c_ticketShare * double(m_ticketsPerTeam[team - 1]));
 }
 
 int32_t ServerRounds::startTickets(int32_t team) { return saturate(std::trunc(startTicketBase(team))); }
@@ -128,7 +134,7 @@ void ServerRounds::beginRound()
     // Every object spawner starts the round afresh; in objective mode the
     // defender holds 100 tickets.
     int32_t tickets[2] = {startTickets(1), startTickets(2)};
-    const bool objectiveMode = m_server.getGamePlayMode() == GPM_OBJECTIVEMODE;
+    const bool objectiveMode = m_host.game().getGamePlayMode() == GPM_OBJECTIVEMODE;
     world::startObjectiveRound(objectiveMode, tickets);
     for (int32_t team : {1, 2})
         if (world::TeamScore* score = teamScoreOf(team))
@@ -149,11 +155,11 @@ void ServerRounds::playingTick(float dt)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
                 game->setSpawnTimer(std::max(game->getSpawnTimer() - dt, 0.0f));
-    if (m_server.round().spawnPlayers && m_logicTicks % 3 == 0)
+    if (m_host.round().spawnPlayers && m_logicTicks % 3 == 0)
         spawnPass();
-    if (m_server.round().spawnWaves)
+    if (m_host.round().spawnWaves)
         spawnWaveTick(dt);
-    m_server.applyPendingDestructions();
+    m_host.damage().applyPendingDestructions();
     killDestroyedPlayers();
     outsideAreaTick(dt);
     objectivePoolTick();
@@ -167,9 +173,9 @@ void ServerRounds::roundInit()
 {
     logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
-    if (m_server.round().gameModeTest)
+    if (m_host.round().gameModeTest)
         autoSpawnBots(false);
-    if (!m_server.round().gameModeTest || !m_server.round().spawnPlayers || world::playerManager == nullptr)
+    if (!m_host.round().gameModeTest || !m_host.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive() && game->getSpawnGroup() != 0)
@@ -181,14 +187,14 @@ void ServerRounds::spawnPass()
 {
     if (world::playerManager == nullptr)
         return;
-    const double waveEnd = double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime);
+    const double waveEnd = double(m_host.round().timeToNextWave) + double(m_host.round().spawnWaveTime);
     // A copy: a spawn may add objects but never players; the copy keeps the walk safe anyway.
     const world::PlayerList players = world::playerManager->getPlayers();
     for (IPlayer* player : players) {
         TWPlayer* game = TWPlayer::from(player);
         if (game == nullptr || game->isAlive() || game->getSpawnGroup() == 0 || game->getSpawnTimer() > 0.0f)
             continue;
-        if (m_server.round().gameModeTest && game->game().waveFlag && m_server.clock().seconds() > waveEnd)
+        if (m_host.round().gameModeTest && game->game().waveFlag && m_host.game().clock().seconds() > waveEnd)
             continue;
         spawnPlayer(player);
         if (game->isAlive())
@@ -201,18 +207,18 @@ void ServerRounds::spawnWaveTick(float dt)
     m_waveTimer -= dt;
     if (m_waveTimer >= 0.0f)
         return;
-    m_server.round().spawnWaveCountdown += m_waveTimer;
+    m_host.round().spawnWaveCountdown += m_waveTimer;
     m_waveTimer = 0.0f;
-    if (m_server.round().spawnWaveCountdown >= 0.0f)
+    if (m_host.round().spawnWaveCountdown >= 0.0f)
         return;
-    m_waveTimer = m_server.round().timeToNextWave;
-    m_server.round().spawnWaveCountdown = m_server.round().spawnWaveTime;
+    m_waveTimer = m_host.round().timeToNextWave;
+    m_host.round().spawnWaveCountdown = m_host.round().spawnWaveTime;
     if (world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
         if (TWPlayer* game = TWPlayer::from(player);
             game != nullptr && !game->isAlive() && game->getSpawnTimer() <= 0.0f)
-            game->setSpawnTimer(std::clamp(m_server.round().timeToNextWave, 0.0f, GameServer::c_maxSpawnTimer));
+            game->setSpawnTimer(std::clamp(m_host.round().timeToNextWave, 0.0f, ServerHost::c_maxSpawnTimer));
 }
 
 void ServerRounds::killDestroyedPlayers()
@@ -235,8 +241,8 @@ void ServerRounds::outsideAreaTick(float dt)
     if (world::playerManager == nullptr)
         return;
     world::CombatArea area;
-    if (m_server.getUseActiveCombatArea()) {
-        area = m_server.getActiveCombatArea();
+    if (m_host.game().getUseActiveCombatArea()) {
+        area = m_host.game().getActiveCombatArea();
     } else {
         area.width = world::terrainSizeX();
         area.depth = world::terrainSizeZ();
@@ -253,7 +259,7 @@ void ServerRounds::outsideAreaTick(float dt)
         const Vec3& at = vehicle->getAbsolutePosition();
         const bool outside = at.x < area.minX || at.x > area.minX + area.width || at.z < area.minZ ||
                              at.z > area.minZ + area.depth ||
-                             world::terrainMaterial(at.x, at.z) == int32_t(m_server.round().materialToGiveDamage);
+                             world::terrainMaterial(at.x, at.z) == int32_t(m_host.round().materialToGiveDamage);
         float& timeOutside = game->game().timeOutside;
         if (!outside) {
             timeOutside = 0.0f;
@@ -262,7 +268,8 @@ void ServerRounds::outsideAreaTick(float dt)
         timeOutside += dt;
         if (timeOutside > grace) {
             if (IObject* soldier = game->getBodyObject())
-                m_server.applyDamage(soldier, dt * m_server.round().damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1, false, false);
+                m_host.damage().applyDamage(soldier, dt * m_host.round().damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1,
+                                            false, false);
             timeOutside = grace;
         }
     }
@@ -276,7 +283,7 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
     if (game == nullptr || !game->isAlive())
         return;
     game->setAlive(false);
-    m_server.scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
+    m_host.score().scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
     if (!game->game().tagged)
         world::dropFlagOfDyingPlayer(player);
     deathCamera(player);
@@ -291,21 +298,22 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
         body->dropKit();
         // A kit dropped inside a vehicle would ride along with the wreck.
         if (vehicle != soldier && kitId >= 0 && world::objectManager != nullptr)
-            m_server.objects().destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
+            m_host.objects().destroyObject(world::objectManager->getObjectById(uint32_t(kitId)));
     }
     // Dead out of an intact vehicle, so its seat is free again; a destroyed
     // vehicle ejects its crew itself at the end of the tick.
     if (vehicle != nullptr && vehicle != soldier && vehicle != game->getFreeCamera() &&
         !armorDestroyed(world::getRootParent(vehicle)) && !armorDestroyed(vehicle))
-        m_server.players().takePlayerOutOfVehicle(player, false);
+        m_host.players().takePlayerOutOfVehicle(player, false);
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
-    const int32_t state = m_server.getRoundState();
-    const bool roundOver = state == GameServer::c_roundStateOver || state == GameServer::c_roundStateOverRestart;
+    const int32_t state = m_host.getRoundState();
+    const bool roundOver = state == ServerHost::c_roundStateOver || state == ServerHost::c_roundStateOverRestart;
     if (!roundOver)
         if (world::IArmor* armor = armorOf(soldier); armor != nullptr && !armor->isDestroyed()) {
             DebugMessage(DTDebug, c_serverRoundsSource, __LINE__) << "setting hitpoints to -1";
-            m_server.applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false, false);
+            m_host.damage().applyDamage(soldier, armor->getHitPoints() + c_killDamageMargin, -1, -1, -1, Vec3(), -1, false,
+                                        false);
             if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && !player->testFlags(world::c_playerIsNetwork))
                 body->setFirstPerson(false);
         }
@@ -337,13 +345,13 @@ void ServerRounds::deathCamera(IPlayer* player)
 float ServerRounds::deathSpawnTimer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    if (!m_server.round().spawnWaves)
-        return std::clamp(m_server.round().spawnDelay, 0.0f, GameServer::c_maxSpawnTimer);
+    if (!m_host.round().spawnWaves)
+        return std::clamp(m_host.round().spawnDelay, 0.0f, ServerHost::c_maxSpawnTimer);
     float t = m_waveTimer;
-    if (t <= m_server.round().spawnWaveTime)
-        t += m_server.round().timeToNextWave + m_server.round().spawnWaveCountdown;
+    if (t <= m_host.round().spawnWaveTime)
+        t += m_host.round().timeToNextWave + m_host.round().spawnWaveCountdown;
     const double penalty =
-        std::ceil(double(game->game().teamKillPenaltyCount) * double(m_server.round().spawnDelayPenaltyForTK));
+        std::ceil(double(game->game().teamKillPenaltyCount) * double(m_host.round().spawnDelayPenaltyForTK));
     game->game().teamKillPenaltyCount = 0;
     // The killer's mark goes; the victims keep his id.
     if (world::playerManager != nullptr)
@@ -352,17 +360,18 @@ float ServerRounds::deathSpawnTimer(IPlayer* player)
                 victim != nullptr && victim->game().lastTeamKiller >= 0 &&
                 (victim->game().lastTeamKiller & 0xFF) == player->getId())
                 victim->game().lastTeamKiller &= 0xFF;
-    const double timer = penalty * (double(m_server.round().timeToNextWave) + double(m_server.round().spawnWaveTime)) + double(t);
+    const double timer =
+        penalty * (double(m_host.round().timeToNextWave) + double(m_host.round().spawnWaveTime)) + double(t);
     // NaN and overflow end at the limits rather than in the timer.
     if (!(timer == timer))
         return 0.0f;
-    return float(std::clamp(timer, 0.0, double(GameServer::c_maxSpawnTimer)));
+    return float(std::clamp(timer, 0.0, double(ServerHost::c_maxSpawnTimer)));
 }
 
 void ServerRounds::loseDeathTickets(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const int32_t mode = m_server.getGamePlayMode();
+    const int32_t mode = m_host.game().getGamePlayMode();
     if (mode == GPM_OBJECTIVEMODE) {
         loseObjectiveTickets(game->getTeam());
         return;
@@ -376,7 +385,7 @@ void ServerRounds::loseDeathTickets(IPlayer* player)
 
 bool ServerRounds::killPlayerById(int32_t playerId)
 {
-    IPlayer* player = m_server.getPlayer(playerId);
+    IPlayer* player = m_host.game().getPlayer(playerId);
     if (player == nullptr) {
         DebugMessage(DTDebug, c_serverRoundsSource, __LINE__) << "console killPlayer Player NOT FOUND";
         return false;
@@ -402,7 +411,7 @@ void ServerRounds::seatInDefaultVehicle(IPlayer* player, IObject* object)
     player->setVehicle(object, -1);
     if (object != game->getFreeCamera())
         setObjectTreeMode(object, false);
-    m_server.players().announceDefaultVehicle(player, object);
+    m_host.players().announceDefaultVehicle(player, object);
 }
 
 // ---- tickets ----
@@ -425,10 +434,10 @@ void ServerRounds::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
 {
     if (!validTeam(team))
         return;
-    const float own = m_server.round().teamRatio[team - 1];
-    const float other = m_server.round().teamRatio[2 - team];
+    const float own = m_host.round().teamRatio[team - 1];
+    const float other = m_host.round().teamRatio[2 - team];
     const double share = other != 0.0f ? double(own) / double(other) : 0.0;
-    const double tickets = double(perPlayer) * double(m_server.getMaxNrOfPlayers() / 2) * share;
+    const double tickets = double(perPlayer) * double(m_host.game().getMaxNrOfPlayers() / 2) * share;
     m_ticketsPerTeam[team - 1] = uint32_t(std::clamp(std::trunc(tickets), 0.0, double(UINT32_MAX)));
 }
 
@@ -437,7 +446,7 @@ void ServerRounds::setTicketLostPerMin(int32_t team, float value)
     if (!validTeam(team))
         return;
     m_ticketLossValue[team - 1] = value;
-    m_ticketLossRate[team - 1] = value * float(m_server.getMaxNrOfPlayers()) * c_ticketShare;
+    m_ticketLossRate[team - 1] = value * float(m_host.game().getMaxNrOfPlayers()) * c_ticketShare;
     m_bleedTimer[team - 1] = m_ticketLossRate[team - 1] != 0.0f ? 60.0f / m_ticketLossRate[team - 1] : 0.0f;
 }
 
@@ -462,75 +471,5 @@ void ServerRounds::reset()
     m_roundInitPending = true;
     m_objectiveInitPending = true;
 }
-
-// ---- the server's forwarders ----
-
-void GameServer::gameLogicTick(float dt) { m_rounds->gameLogicTick(dt); }
-
-void GameServer::roundInit() { m_rounds->roundInit(); }
-
-int32_t GameServer::startTickets(int32_t team) { return m_rounds->startTickets(team); }
-
-void GameServer::killPlayer(IPlayer* player, bool noMessage) { m_rounds->killPlayer(player, noMessage); }
-
-bool GameServer::killPlayerById(int32_t playerId) { return m_rounds->killPlayerById(playerId); }
-
-void GameServer::setNumberOfTickets(int32_t team, uint32_t tickets) { m_rounds->setNumberOfTickets(team, tickets); }
-
-uint32_t GameServer::getNumberOfTickets(int32_t team) const { return m_rounds->getNumberOfTickets(team); }
-
-void GameServer::setNumberOfTicketPerPlayer(int32_t team, uint32_t perPlayer)
-{
-    m_rounds->setNumberOfTicketPerPlayer(team, perPlayer);
-}
-
-void GameServer::setTicketLostPerMin(int32_t team, float value) { m_rounds->setTicketLostPerMin(team, value); }
-
-float GameServer::getTicketLossPerMin(int32_t team) const { return m_rounds->getTicketLossPerMin(team); }
-
-void GameServer::setCurrentNumberOfTickets(int32_t team, int32_t tickets)
-{
-    m_rounds->setCurrentNumberOfTickets(team, tickets);
-}
-
-int32_t GameServer::getTickets(int32_t team) { return m_rounds->getTickets(team); }
-
-void GameServer::restartMap() { m_rounds->restartMap(); }
-
-void GameServer::endRoundNow() { m_rounds->endRoundNow(); }
-
-void GameServer::setRoundLimits(uint32_t timeLimit, int32_t scoreLimit, int32_t third, int32_t maxPlayers)
-{
-    m_rounds->setRoundLimits(timeLimit, scoreLimit, third, maxPlayers);
-}
-
-bool GameServer::isLastRound() const { return m_rounds->isLastRound(); }
-
-bool GameServer::getForceMapChange() const { return m_rounds->getForceMapChange(); }
-
-bool GameServer::isRestartRequested() const { return m_rounds->isRestartRequested(); }
-
-CampaignState& GameServer::campaign() { return m_rounds->campaign(); }
-
-int32_t GameServer::getCampaignScores() { return m_rounds->campaign().score; }
-
-int32_t GameServer::getMissionNr() { return m_rounds->campaign().mission; }
-
-int32_t GameServer::getObjectivePool(int32_t team) const { return m_rounds->getObjectivePool(team); }
-
-bool GameServer::spawnPlayer(IPlayer* player) { return m_rounds->spawnPlayer(player); }
-
-bool GameServer::spawnPlayerById(int32_t playerId) { return m_rounds->spawnPlayerById(playerId); }
-
-bool GameServer::respawn(IPlayer* player) { return m_rounds->respawn(player); }
-
-void GameServer::changeKit(IPlayer* player, int32_t kit) { m_rounds->changeKit(player, kit); }
-
-int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
-{
-    return m_rounds->pickUp(item, player, soldier);
-}
-
-void GameServer::playerActions(IPlayer* player, const io::PlayerInput& input) { m_rounds->playerActions(player, input); }
 
 } // namespace tovi::tw

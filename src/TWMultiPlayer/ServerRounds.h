@@ -4,8 +4,7 @@
  * players and waves, kills the destroyed, counts tickets, bleeds and
  * objectives, decides the end of a round and restarts the map; spawning
  * places a player's soldier at a spawn point with his kit. It reaches the
- * connections, the players and the other parts through the server that
- * owns it.
+ * connections, the players and the other parts through the ServerHost.
  */
 #pragma once
 
@@ -26,7 +25,7 @@ class TeamScore;
 
 namespace tovi::tw {
 
-class GameServer;
+class ServerHost;
 
 // A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
 struct CampaignState {
@@ -43,7 +42,7 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
-    explicit ServerRounds(GameServer& server) : m_server(server) {}
+    explicit ServerRounds(ServerHost& host) : m_host(host) {}
     ServerRounds(const ServerRounds&) = delete;
     ServerRounds& operator=(const ServerRounds&) = delete;
 
@@ -163,7 +162,7 @@ private:
         CampaignState campaign;
     };
 
-    GameServer& m_server;
+    ServerHost& m_host;
     RoundEndState m_roundEnd;
     uint32_t m_ticketsPerTeam[2] = {0, 0};
     float m_ticketLossValue[2] = {0.0f, 0.0f};

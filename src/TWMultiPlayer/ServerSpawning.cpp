@@ -17,21 +17,24 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerBots.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/TWSoldier.h"
-#include "TWSpawnSystem/TWSpawnPointManager.h"
 
 namespace tovi::tw {
 
@@ -134,21 +137,21 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     if (game == nullptr)
         return false;
     const bool bot = player->testFlags(world::c_playerIsAi);
-    if (!bot && m_server.getRoundState() != GameServer::c_roundStatePlaying)
+    if (!bot && m_host.getRoundState() != ServerHost::c_roundStatePlaying)
         return false;
-    if (m_server.round().nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_server.round().nrOfTKToKick) {
-        m_server.votes().kickPlayer(player->getId());
+    if (m_host.round().nrOfTKToKick != 0.0f && float(game->game().teamKillCount) >= m_host.round().nrOfTKToKick) {
+        m_host.votes().kickPlayer(player->getId());
         return false;
     }
     const int32_t team = game->getTeam();
     if (game->getSpawnGroup() == 0 || team <= 0)
         return false;
-    if (ticketsCount(m_server.getGamePlayMode()) && getTickets(team) < 1) {
+    if (ticketsCount(m_host.game().getGamePlayMode()) && getTickets(team) < 1) {
         DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "No Tickets.";
         return false;
     }
-    const auto skin = m_server.getTeamSkins().find(team);
-    game->setSpawnTemplateName(skin != m_server.getTeamSkins().end() ? skin->second : c_defaultSkin);
+    const auto skin = m_host.game().getTeamSkins().find(team);
+    game->setSpawnTemplateName(skin != m_host.game().getTeamSkins().end() ? skin->second : c_defaultSkin);
     world::ISpawnPoint* point = chooseSpawnPoint(player);
     if (point == nullptr)
         return false;
@@ -158,8 +161,8 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     Vec3 rotation;
     Vec3 carrierVelocity;
     IObject* origin = nullptr;
-    if (m_server.getSpawnAtCameraPosition()) {
-        IPlayer* local = m_server.players().firstLocalPlayer();
+    if (m_host.game().getSpawnAtCameraPosition()) {
+        IPlayer* local = m_host.players().firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
             DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)
@@ -179,7 +182,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     world::IObjectTemplate* soldierTemplate = world::objectTemplateManager != nullptr
                                                   ? world::objectTemplateManager->getTemplateByName(templateName)
                                                   : nullptr;
-    IObject* soldier = m_server.objects().createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
+    IObject* soldier = m_host.objects().createObjectOnAllClients(soldierTemplate, position, rotation, false, 0);
     if (soldier == nullptr) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "failed to spawn player";
         game->setSpawnGroup(0);
@@ -190,17 +193,17 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     // Seating is no entering: the soldier's AI object learns its side here.
     world::TWSoldier::tellAiSide(soldier, team);
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
-    m_server.sendEventToReady(spawned);
+    m_host.connections().sendEventToReady(spawned);
     game->setAlive(true);
     logGameEvent("spawnEvent", player, {{"team", std::to_string(team)}});
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);
     game->game().lastVehicleUseTime = c_unusedVehicleTime;
-    placeSpawnedSoldier(soldier, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
-    enterOnSpawn(player, m_server.getSpawnAtCameraPosition() ? nullptr : point, bot);
+    placeSpawnedSoldier(soldier, m_host.game().getSpawnAtCameraPosition() ? nullptr : point, bot, carrierVelocity);
+    enterOnSpawn(player, m_host.game().getSpawnAtCameraPosition() ? nullptr : point, bot);
     game->setSpawnGroup(0);
     // A human's camera follows his soldier; the bot manager brings a bot to life.
-    if (bot && m_server.isAiLevel())
+    if (bot && m_host.game().isAiLevel())
         ServerBots::reportSpawned(player);
     if (world::IArmor* armor = static_cast<world::IArmor*>(world::findArmor(soldier)))
         armor->setPeakHeight(soldier->getAbsolutePosition().y);
@@ -212,16 +215,16 @@ Game::IObject* ServerRounds::giveKit(IPlayer* player, IObject* soldier, int32_t 
                                    const Vec3& rotation)
 {
     TWPlayer* game = TWPlayer::from(player);
-    const auto entry = m_server.getKits().find(m_server.kitKey(game->getTeam(), kit));
+    const auto entry = m_host.game().getKits().find(m_host.game().kitKey(game->getTeam(), kit));
     world::IObjectTemplate* kitTemplate =
-        entry != m_server.getKits().end() && world::objectTemplateManager != nullptr
+        entry != m_host.game().getKits().end() && world::objectTemplateManager != nullptr
             ? world::objectTemplateManager->getTemplateByName(entry->second)
             : nullptr;
     if (kitTemplate == nullptr || kitTemplate->queryImplementation(world::c_templateClassKit) == nullptr) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
     }
-    IObject* kitObject = m_server.objects().createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
+    IObject* kitObject = m_host.objects().createObjectOnAllClients(kitTemplate, position, rotation, false, 0);
     if (kitObject == nullptr) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return nullptr;
@@ -257,12 +260,12 @@ void ServerRounds::enterOnSpawn(IPlayer* player, world::ISpawnPoint* point, bool
 {
     world::TWSpawnPointTemplate* spawnTemplate = spawnTemplateOf(point);
     if (spawnTemplate != nullptr && (spawnTemplate->m_enterOnSpawn || (bot && spawnTemplate->m_aiEnterOnSpawn)))
-        m_server.players().useVehicle(player, true);
+        m_host.players().useVehicle(player, true);
 }
 
 bool ServerRounds::spawnPlayerById(int32_t playerId)
 {
-    ClientConnection* connection = m_server.getConnection(playerId & 0xFF);
+    ClientConnection* connection = m_host.connections().getConnection(playerId & 0xFF);
     IPlayer* player = connection != nullptr ? connection->getPlayer() : nullptr;
     return player != nullptr && spawnPlayer(player);
 }
@@ -295,7 +298,7 @@ bool ServerRounds::respawn(IPlayer* player)
         return false;
     // Out of any vehicle first, so that its seat is free again.
     if (player->getVehicle() != soldier)
-        m_server.players().takePlayerOutOfVehicle(player, false);
+        m_host.players().takePlayerOutOfVehicle(player, false);
     if (player->getVehicle() != soldier)
         seatInDefaultVehicle(player, soldier);
     Mat4 matrix = at->getAbsoluteMatrix();
@@ -305,9 +308,9 @@ bool ServerRounds::respawn(IPlayer* player)
     placeSpawnedSoldier(soldier, point, player->testFlags(world::c_playerIsAi));
     enterOnSpawn(player, point, player->testFlags(world::c_playerIsAi));
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
-    m_server.sendEventToReady(spawned);
+    m_host.connections().sendEventToReady(spawned);
     logGameEvent("reSpawnEvent", player, {{"team", std::to_string(game->getTeam())}});
-    if (m_server.isAiLevel())
+    if (m_host.game().isAiLevel())
         ServerBots::reportSpawned(player);
     return true;
 }
@@ -318,8 +321,8 @@ void ServerRounds::changeKit(IPlayer* player, int32_t kit)
     IObject* soldier = game != nullptr ? game->getBodyObject() : nullptr;
     if (!world::hasTemplateClass(soldier, world::c_templateClassSoldier))
         return;
-    const auto entry = m_server.getKits().find(m_server.kitKey(game->getTeam(), kit));
-    if (entry == m_server.getKits().end()) {
+    const auto entry = m_host.game().getKits().find(m_host.game().kitKey(game->getTeam(), kit));
+    if (entry == m_host.game().getKits().end()) {
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit!";
         return;
     }
@@ -330,7 +333,7 @@ void ServerRounds::changeKit(IPlayer* player, int32_t kit)
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit! " << entry->second;
         return;
     }
-    IObject* kitObject = m_server.objects().createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
+    IObject* kitObject = m_host.objects().createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
                                                   getRotationFromMatrix(soldier->getAbsoluteMatrix()), false, 0);
     if (kitObject == nullptr)
         return;
@@ -345,13 +348,13 @@ int32_t ServerRounds::pickUp(IObject* item, IPlayer* player, IObject* soldier)
         const uint16_t id = networkIdOfObject(item);
         if (player != nullptr) {
             GEHandlePickup event(uint8_t(player->getId()), id);
-            m_server.sendEventToReady(event);
+            m_host.connections().sendEventToReady(event);
         }
         DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "Kit Picked Up: on object " << id;
         logGameEvent("pickupKit", player, {{"kit", item->getTemplate()->getName()}});
     }
     // Flags come with the flag rules.
-    return m_server.Game::pickUp(item, player, soldier);
+    return m_host.game().Game::pickUp(item, player, soldier);
 }
 
 void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
@@ -376,8 +379,8 @@ void ServerRounds::playerActions(IPlayer* player, const io::PlayerInput& input)
             if (input.isActive(io::PIMenuSelect1 + i))
                 vehicle->handleEvent(c_actionMenuSelect1 + i, player);
     if (input.isActive(io::PIDrop) && onFoot && world::hasTemplateClass(vehicle, world::c_templateClassSoldier) &&
-        m_server.clock().seconds() - game->game().lastDropTime >= c_kitDropInterval) {
-        game->game().lastDropTime = m_server.clock().seconds();
+        m_host.game().clock().seconds() - game->game().lastDropTime >= c_kitDropInterval) {
+        game->game().lastDropTime = m_host.game().clock().seconds();
         // The nearest kit within reach of the same kit type as his own.
         auto* soldier = dynamic_cast<world::TWSoldier*>(vehicle);
         IObject* nearest = nullptr;

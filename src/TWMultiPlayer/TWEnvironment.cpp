@@ -30,6 +30,7 @@
 #include "TWGame/TWPlayer.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPoint.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -618,7 +619,7 @@ void TWEnvironment::findInFrustum(std::vector<uint32_t>& out, const AIFrustum& f
 int32_t TWEnvironment::getTeamTickets(int32_t team)
 {
     auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
-    return server != nullptr ? server->getTickets(team) : 0;
+    return server != nullptr ? server->rounds().getTickets(team) : 0;
 }
 
 bool TWEnvironment::isSpawnGroupUsable(int32_t team, int32_t group)

@@ -13,6 +13,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/WorldTick.h"
 
 namespace tovi::tw {
@@ -246,7 +247,7 @@ void GameServer::worldTick(float dt)
     }
     {
         KOV2_PROFILE_SCOPE("GameLogic");
-        gameLogicTick(dt);
+        m_rounds->gameLogicTick(dt);
     }
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
@@ -297,7 +298,7 @@ bool GameServer::playerTick(IPlayer* player, float dt)
             KOV2_PROFILE_SCOPE("playerInput");
             m_players->handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
-            playerActions(player, input);
+            m_rounds->playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
         handleUpdateTree(tickObjectOf(player), c_playerUpdateFlags, dt, false);

@@ -12,6 +12,7 @@
 #include "HostedRoundTest.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "support/DemoLevel.h"
 #include "support/GameApplicationStub.h"
 #include "support/TestSupport.h"
@@ -308,7 +309,7 @@ TEST_F(RoundEventsTest, ADeadSoldiersRemovalWhenItsTimeIsUpTakesItOffTheNetwork)
     const uint16_t id = tovi::tw::networkIdOfObject(soldier);
     ASSERT_NE(id, 0);
     ASSERT_EQ(io::networkManager->getObject(id), soldier);
-    m_server->killPlayer(alice, false);
+    m_server->rounds().killPlayer(alice, false);
     // The corpse goes when its time after death (10 s) is up; the network
     // manager, which holds it by pointer, must let go of it then.
     // (The id may name a new soldier of hers by then.)

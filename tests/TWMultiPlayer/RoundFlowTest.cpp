@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
 using namespace tovi::kov2;
@@ -49,8 +50,8 @@ protected:
         m_started = m_server->StartServer("127.0.0.1", c_flowPort, "", 0);
         // The level's loss of 60 a minute as the program has it for these
         // 16 players (its settings come before the level's script).
-        m_server->setTicketLostPerMin(1, 60.0f);
-        m_server->setTicketLostPerMin(2, 60.0f);
+        m_server->rounds().setTicketLostPerMin(1, 60.0f);
+        m_server->rounds().setTicketLostPerMin(2, 60.0f);
     }
     ~RoundFlowTest() override
     {

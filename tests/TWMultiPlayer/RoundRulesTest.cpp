@@ -104,7 +104,7 @@ TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCam
 TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilItEnds)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->setNumberOfTickets(2, 50);
+    m_server->rounds().setNumberOfTickets(2, 50);
     m_server->round().ticketRatio = 1.5f;
     m_server->setDelayBeforeStartingGame(0.5f);
     TWPlayer* alice = addChoosing("Alice", 1, 3);
@@ -158,8 +158,8 @@ TEST_F(RoundRulesTest, WithoutTicketsNobodySpawnsInConquestButInDeathmatch)
 {
     ASSERT_NE(m_server, nullptr);
     startRound();
-    m_server->setCurrentNumberOfTickets(1, -5);
-    EXPECT_EQ(m_server->getTickets(1), 0);
+    m_server->rounds().setCurrentNumberOfTickets(1, -5);
+    EXPECT_EQ(m_server->rounds().getTickets(1), 0);
     halvo::test::MessageCapture capture;
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     EXPECT_FALSE(m_server->spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
@@ -181,7 +181,7 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     world::IPlayer* engine = world::playerManager->getPlayerById(255);
     m_server->round().spawnDelay = 4.0f;
     halvo::test::MessageCapture capture;
-    m_server->killPlayer(engine, true);
+    m_server->rounds().killPlayer(engine, true);
     EXPECT_FALSE(alice->isAlive());
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
     EXPECT_EQ(alice->getVehicleHp(), -1.0f);
@@ -229,18 +229,18 @@ TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
     m_server->setMaxNrOfPlayers(32);
     m_server->round().teamRatio[0] = 2.0f;
     m_server->round().teamRatio[1] = 1.0f;
-    m_server->setNumberOfTicketPerPlayer(1, 2);
-    m_server->setNumberOfTicketPerPlayer(2, 2);
-    EXPECT_EQ(m_server->getNumberOfTickets(1), 64u);
-    EXPECT_EQ(m_server->getNumberOfTickets(2), 16u);
-    m_server->setNumberOfTickets(3, 10);
-    m_server->setTicketLostPerMin(3, 10.0f);
-    EXPECT_EQ(m_server->getNumberOfTickets(3), 0u);
-    m_server->setTicketLostPerMin(1, 2.0f);
-    EXPECT_EQ(m_server->getTicketLossPerMin(1), 4.0f) << "2 x 32 x 0.0625";
+    m_server->rounds().setNumberOfTicketPerPlayer(1, 2);
+    m_server->rounds().setNumberOfTicketPerPlayer(2, 2);
+    EXPECT_EQ(m_server->rounds().getNumberOfTickets(1), 64u);
+    EXPECT_EQ(m_server->rounds().getNumberOfTickets(2), 16u);
+    m_server->rounds().setNumberOfTickets(3, 10);
+    m_server->rounds().setTicketLostPerMin(3, 10.0f);
+    EXPECT_EQ(m_server->rounds().getNumberOfTickets(3), 0u);
+    m_server->rounds().setTicketLostPerMin(1, 2.0f);
+    EXPECT_EQ(m_server->rounds().getTicketLossPerMin(1), 4.0f) << "2 x 32 x 0.0625";
     // A base so large the start tickets saturate instead of wrapping.
-    m_server->setNumberOfTickets(1, 0xFFFFFFFFu);
-    EXPECT_EQ(m_server->startTickets(1), 0x7FFFFFFF);
+    m_server->rounds().setNumberOfTickets(1, 0xFFFFFFFFu);
+    EXPECT_EQ(m_server->rounds().startTickets(1), 0x7FFFFFFF);
 }
 
 // A conquest round the tickets end: the winner and the victory type, the
@@ -253,7 +253,7 @@ TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
     startRound();
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     ASSERT_TRUE(spawnWithin3(alice));
-    m_server->setCurrentNumberOfTickets(2, 0);
+    m_server->rounds().setCurrentNumberOfTickets(2, 0);
     play(1);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
@@ -261,7 +261,7 @@ TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
     play(1);
     EXPECT_FALSE(alice->isAlive()) << "the clean-up kills the living";
     EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
-    EXPECT_FALSE(m_server->isRestartRequested());
+    EXPECT_FALSE(m_server->rounds().isRestartRequested());
     int ticks = 0;
     for (; ticks < 40 && m_server->getRoundState() == GameServer::c_roundStateOver; ++ticks)
         play(1);
@@ -271,7 +271,7 @@ TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
     EXPECT_EQ(tickets(1), 10) << "the demo's tickets again";
     EXPECT_EQ(tickets(2), 10) << "the demo's tickets again";
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
-    EXPECT_FALSE(m_server->isRestartRequested());
+    EXPECT_FALSE(m_server->rounds().isRestartRequested());
     play(1);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
 }
@@ -279,7 +279,7 @@ TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
 TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->setNumberOfTickets(2, 50);
+    m_server->rounds().setNumberOfTickets(2, 50);
     startRound();
     // 10 of 10 against 50 of 50: equal shares draw.
     m_server->setTimeLimit(1);
@@ -288,7 +288,7 @@ TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
     EXPECT_EQ(world::scoreManager->getVictoryType(), 0);
 
-    m_server->restartMap();
+    m_server->rounds().restartMap();
     m_server->setAssultTeam(1);
     play(1);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
@@ -332,17 +332,17 @@ TEST_F(RoundRulesTest, TheLastRoundEndsInARestartRequestOnce)
     m_server->setNrOfRounds(1);
     m_server->setTimeBeforeRestartMap(1.0f);
     startRound();
-    EXPECT_TRUE(m_server->isLastRound());
+    EXPECT_TRUE(m_server->rounds().isLastRound());
     halvo::test::MessageCapture capture;
-    m_server->endRoundNow();
-    EXPECT_TRUE(m_server->getForceMapChange());
+    m_server->rounds().endRoundNow();
+    EXPECT_TRUE(m_server->rounds().getForceMapChange());
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 0);
     play(1);
     EXPECT_TRUE(capture.contains(DTDebug, "Next mod: "));
     EXPECT_TRUE(capture.contains(DTDebug, "Reconnect password ****"));
     EXPECT_EQ(m_server->getReconnectPassword().size(), 4u);
     play(31);
-    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_TRUE(m_server->rounds().isRestartRequested());
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver) << "no map restart after the last round";
 }
 
@@ -355,12 +355,12 @@ TEST_F(RoundRulesTest, ObjectivePoolsLoseTicketsOnDeathOnlyForTheSideThatPaysThe
     EXPECT_TRUE(capture.contains(DTError, "Defender has to be set for objective mode"));
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     ASSERT_TRUE(spawnWithin3(alice));
-    const int32_t before = m_server->getObjectivePool(1);
+    const int32_t before = m_server->rounds().getObjectivePool(1);
     m_server->killPlayerById(alice->getId());
     // Without an objective manager every death costs the pool one ticket.
-    EXPECT_EQ(m_server->getObjectivePool(1), before > 0 ? before - 1 : 0);
+    EXPECT_EQ(m_server->rounds().getObjectivePool(1), before > 0 ? before - 1 : 0);
     play(1);
-    EXPECT_EQ(tickets(1), m_server->getObjectivePool(1)) << "the pool sets the team's tickets";
+    EXPECT_EQ(tickets(1), m_server->rounds().getObjectivePool(1)) << "the pool sets the team's tickets";
 }
 
 // A campaign mission: a won round raises the score by the victory type, a
@@ -372,32 +372,32 @@ TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
     startRound();
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     world::playerManager->setLocalPlayer(world::playerManager->getPlayerById(alice->getId()));
-    GameServer::CampaignState& campaign = m_server->campaign();
+    GameServer::CampaignState& campaign = m_server->rounds().campaign();
     campaign.mission = 1;
     campaign.score = 4;
-    m_server->setCurrentNumberOfTickets(2, 0);
+    m_server->rounds().setCurrentNumberOfTickets(2, 0);
     play(1);
     ASSERT_EQ(world::scoreManager->getVictoryType(), 3);
     EXPECT_EQ(campaign.scoreBeforeRound, 4);
     EXPECT_EQ(campaign.score, 5) << "4 + 3 capped at mission 1's 5";
     EXPECT_FLOAT_EQ(campaign.progress, 1.0f);
     EXPECT_FALSE(campaign.failed);
-    EXPECT_FALSE(m_server->isRestartRequested());
+    EXPECT_FALSE(m_server->rounds().isRestartRequested());
 
     // The replayed round starts from the score before it; a total loss fails mission 1.
-    m_server->restartMap();
+    m_server->rounds().restartMap();
     EXPECT_EQ(campaign.score, 4);
     play(1);
-    m_server->setCurrentNumberOfTickets(1, 0);
+    m_server->rounds().setCurrentNumberOfTickets(1, 0);
     play(1);
     EXPECT_EQ(world::scoreManager->getWinningTeam(), 2);
     EXPECT_EQ(campaign.score, 4 - 6);
     EXPECT_FALSE(campaign.failed) << "-2 is mission 1's lower bound";
     EXPECT_FLOAT_EQ(campaign.progress, 0.0f);
-    m_server->restartMap();
+    m_server->rounds().restartMap();
     campaign.mission = 0;
     play(1);
-    m_server->setCurrentNumberOfTickets(1, 0);
+    m_server->rounds().setCurrentNumberOfTickets(1, 0);
     play(1);
     EXPECT_EQ(campaign.score, 4) << "outside a campaign nothing moves";
     world::playerManager->setLocalPlayer(nullptr);
@@ -781,8 +781,8 @@ TEST_F(RoundRulesTest, AliceTakesTheDemoPointAndTeamTwoBleedsOutInTenSecondsWhil
     // The level's loss of 60 a minute, scaled by this server's 16 players as
     // the program's settings, read before the level, have it: the fixture
     // sized the server after the level's script.
-    m_server->setTicketLostPerMin(1, 60.0f);
-    m_server->setTicketLostPerMin(2, 60.0f);
+    m_server->rounds().setTicketLostPerMin(1, 60.0f);
+    m_server->rounds().setTicketLostPerMin(2, 60.0f);
     world::ControlPoint* point = demoPoint();
     ASSERT_NE(point, nullptr);
     startRound();

@@ -32,6 +32,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/TWEnvironment.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -270,13 +271,13 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"equipment 255"}));
     // Dead for good here, so that Alice finds the car's seat free.
     IAISettingsModifier::getInstance()->setRespawnAllowed(false);
-    m_server->killPlayer(player(bot), false);
+    m_server->rounds().killPlayer(player(bot), false);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"killed 255"}));
 
     // Alice spawns, enters, leaves and dies unheard.
     ASSERT_EQ(spawnedOn(human, 5), human);
     m_server->players().takePlayerOutOfVehicle(player(human), false);
-    m_server->killPlayer(player(human), false);
+    m_server->rounds().killPlayer(player(human), false);
     EXPECT_EQ(m_ai->take(), std::vector<std::string>{});
 }
 
@@ -304,7 +305,7 @@ TEST_F(BotPlayersTest, OffAnAILevelNothingIsReported)
     m_ai->take();
     m_server->setIsAiLevel(false);
     ASSERT_EQ(spawnedOn(bot, 3), bot);
-    m_server->killPlayer(player(bot), false);
+    m_server->rounds().killPlayer(player(bot), false);
     EXPECT_EQ(m_ai->take(), std::vector<std::string>{});
 }
 
@@ -457,7 +458,7 @@ TEST_F(BotPlayersTest, AKilledBotBeyondTheMaximumLeavesTheAIAndTheGame)
         ASSERT_GE(m_server->players().createUnspawnedAIPlayer(name, 1), 0);
     ASSERT_EQ(spawnedOn(255, 3), 255);
     m_ai->take();
-    m_server->killPlayer(player(255), false);
+    m_server->rounds().killPlayer(player(255), false);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"killed 255", "remove 255"}));
     EXPECT_EQ(m_server->getRemovalCount(), 1u);
     EXPECT_EQ(player(255)->getSpawnGroup(), 0);
@@ -515,7 +516,7 @@ TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)
 
     // A map restart destroys the projectiles: the handler forgets its shots.
     m_ai->take();
-    m_server->restartMap();
+    m_server->rounds().restartMap();
     const std::vector<std::string> reports = m_ai->take();
     EXPECT_NE(std::find(reports.begin(), reports.end(), "clear all"), reports.end());
 }
@@ -574,7 +575,7 @@ TEST_F(BotPlayersTest, ADeadBotStaysDeadWhereBotsMayNotRespawn)
     IAISettingsModifier::getInstance()->setRespawnAllowed(false);
     const int32_t bravo = m_server->players().createAIPlayer("Bravo", 2, 1, Vec3());
     ASSERT_TRUE(player(bravo)->isAlive());
-    m_server->killPlayer(player(bravo), false);
+    m_server->rounds().killPlayer(player(bravo), false);
     EXPECT_EQ(player(bravo)->getSpawnGroup(), 0);
     tick(200);
     EXPECT_FALSE(player(bravo)->isAlive());

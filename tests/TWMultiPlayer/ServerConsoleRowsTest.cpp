@@ -7,6 +7,7 @@
 
 #include "HostedRoundTest.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "support/TestSupport.h"
 
 #include "Engine/Core/DebugMessage.h"
@@ -157,7 +158,7 @@ TEST_F(ServerConsoleRowsTest, ARespawnFromAVehicleLeavesItsSeatFree)
     world::IObject* soldier = position->getSoldier();
     ASSERT_NE(soldier, nullptr);
     carl->setSpawnGroup(1);
-    ASSERT_TRUE(m_server->respawn(carl));
+    ASSERT_TRUE(m_server->rounds().respawn(carl));
     EXPECT_EQ(position->getPlayer(), nullptr);
     EXPECT_FALSE(position->isOccupied());
     EXPECT_EQ(carl->getVehicle(), soldier);

@@ -37,6 +37,7 @@
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "support/SetupFixture.h"
@@ -1170,7 +1171,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
 
     // New round limits reach both clients at once.
-    m_server->setRoundLimits(600, 40, 7, 6);
+    m_server->rounds().setRoundLimits(600, 40, 7, 6);
     run(2);
     EXPECT_EQ(m_server->getTimeLimit(), 600);
     EXPECT_EQ(m_server->round().scoreLimit, 40);
@@ -1182,7 +1183,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     }
 
     m_server->setNrOfRounds(1);
-    m_server->endRoundNow();
+    m_server->rounds().endRoundNow();
     run(45);
     auto statuses = [](const WireClient& client) {
         std::vector<int> list;
@@ -1211,7 +1212,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
         EXPECT_EQ(client->closedWith, 25);
     }
     EXPECT_EQ(m_server->getReconnectSlots(), 2);
-    EXPECT_TRUE(m_server->isRestartRequested());
+    EXPECT_TRUE(m_server->rounds().isRestartRequested());
     EXPECT_EQ(m_server->getConnectionCount(), 0u);
 }
 
