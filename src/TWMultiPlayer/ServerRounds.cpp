@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -153,7 +154,7 @@ void ServerRounds::playingTick(float dt)
         spawnPass();
     if (m_server.round().spawnWaves)
         spawnWaveTick(dt);
-    m_server.applyPendingDestructions();
+    m_server.damage().applyPendingDestructions();
     killDestroyedPlayers();
     outsideAreaTick(dt);
     objectivePoolTick();
