@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 11, "public methods": 190, "one-line forwards": 106}
+CEILINGS = {"loop units": 24, "upward includes": 10, "public methods": 190, "one-line forwards": 106}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
@@ -103,7 +104,7 @@ void ServerRounds::preRoundTick(float dt)
     m_server.round().startCountdown = std::max(m_server.round().startCountdown - dt, 0.0f);
     if (m_server.round().startCountdown <= 0.0f)
         m_server.setRoundState(GameServer::c_roundStatePlaying);
-    autoSpawnBots(true);
+    ServerBots::autoSpawnBots(m_server, true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
@@ -145,7 +146,7 @@ void ServerRounds::playingTick(float dt)
         roundInit();
         m_roundInitPending = false;
     }
-    autoSpawnBots(false);
+    ServerBots::autoSpawnBots(m_server, false);
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
@@ -169,7 +170,7 @@ void ServerRounds::roundInit()
     logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (m_server.round().gameModeTest)
-        autoSpawnBots(false);
+        ServerBots::autoSpawnBots(m_server, false);
     if (!m_server.round().gameModeTest || !m_server.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())
