@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 10, "public methods": 175, "one-line forwards": 93}
+CEILINGS = {"loop units": 24, "upward includes": 7, "public methods": 167, "one-line forwards": 85}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

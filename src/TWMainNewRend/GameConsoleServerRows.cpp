@@ -10,6 +10,7 @@
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
@@ -63,7 +64,7 @@ auto s_getStatsGatheringEnabled = consoleInstanceCommand(
 auto s_setStatsGatheringEnabled =
     consoleInstanceCommand(level(), "setStatsGatheringEnabled", &server,
                            [](GameServer& s, int id, bool on) { s.setStatsGatheringEnabled(id, on); });
-auto s_clearDebugLines = consoleInstanceCommand(level(), "clearDebugLines", &server, [](GameServer& s) { s.clearDebugLines(); });
+auto s_clearDebugLines = consoleInstanceCommand(level(), "clearDebugLines", &server, [](GameServer& s) { s.damage().clearDebugLines(); });
 
 auto s_setMissionNr = consoleInstanceCommand(rounds(), "setMissionNr", &setup,
                                              [](Setup& s, uint32_t mission) { s.session().m_missionNr = mission; });

@@ -125,6 +125,35 @@ bool GameServer::init()
 // network manager (which holds it by pointer) and the clients with it.
 void GameServer::destroyObjects(IObject* object) { m_objects->destroyObject(object); }
 
+// ---- the damage rules the game base calls ----
+
+void GameServer::handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
+{
+    m_damage->handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
+}
+
+void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
+{
+    m_damage->handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
+}
+
+void GameServer::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                           world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
+                           IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics)
+{
+    m_damage->explosion(center, radius, material, damage, attacker, sparedArmor, attackerTeam, weapon, force,
+                        ignoredObject, verticalScale, teamKillFlag, noStatistics);
+}
+
+bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
+{
+    return m_damage->applyDamage(object, damage, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
+                                 teamKillsCount);
+}
+
 // ---- the network manager's reports ----
 
 void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }

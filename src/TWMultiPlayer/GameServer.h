@@ -76,16 +76,12 @@ class ServerScore;
 class ServerVotes;
 class ServerChat;
 class ServerDamage;
-struct HitIndication;
 class ServerRounds;
 class ServerConnections;
 class ServerAdministration;
 class ServerPlayers;
 struct CampaignState;
 struct CampaignSettings;
-
-// The network id of the object's networkable; 0 without one.
-uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 class GameServer : public CountedGame<kov2::world::IGameServer, kov2::world::IGameServerAdministration>,
                    public HostSettings,
@@ -277,14 +273,6 @@ public:
 
     // ---- damage rules, kills and hit indications (ServerDamage) ----
     ServerDamage& damage() override { return *m_damage; }
-    void applyPendingDestructions();
-    size_t getPendingDestructionCount() const;
-    const HitIndication& getLastHitIndication() const;
-    void indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity);
-    void hitIndicator(int32_t kind, IPlayer* player);
-    const std::vector<std::pair<int32_t, float>>& getLocalHitDirections() const;
-    void clearDebugLines();
-    size_t getDebugLineCount() const;
 
     // ---- votes and kicks (ServerVotes) ----
     ServerVotes& votes() override { return *m_votes; }

@@ -13,10 +13,11 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObject/WorldServices.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerPlayers.h"
-#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -90,9 +91,9 @@ void ServerBots::askToGiveWay(world::IPlayer* player, world::IPlayer* botPlayer)
 // While the server has room and the AI wants more bots: one bot at a time on
 // the team the ratios choose. In the countdown a waiting placement of that
 // team makes the bot itself.
-void ServerRounds::autoSpawnBots(bool countdown)
+void ServerBots::autoSpawnBots(ServerHost& host, bool countdown)
 {
-    if (!m_host.game().isAiLevel() || !m_host.round().autoSpawnBots || world::playerManager == nullptr)
+    if (!host.game().isAiLevel() || !host.round().autoSpawnBots || world::playerManager == nullptr)
         return;
     IBotManager* bots = ServerBots::botManager();
     IAISettings* settings = IAISettings::getInstance();
@@ -102,24 +103,24 @@ void ServerRounds::autoSpawnBots(bool countdown)
     for (int32_t made = 0; made < serverBotsLocal::c_maxBotsPerTick; ++made) {
         const int32_t players = world::playerManager->getPlayerCount();
         // At or above the maximum: bots that the console added count too.
-        if (players >= m_host.game().getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
+        if (players >= host.game().getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
             return;
         const int32_t team =
-            world::playerManager->chooseTeam(m_host.round().teamRatio[0], m_host.round().teamRatio[1]);
+            world::playerManager->chooseTeam(host.round().teamRatio[0], host.round().teamRatio[1]);
         if (countdown)
             if (BotPlacementManager* placements = BotPlacementManager::getInstance();
                 placements != nullptr && placements->getQueueLength(team) > 0) {
                 placements->spawnBot(team);
                 continue;
             }
-        const std::string name = m_host.game().getRandomName(team);
+        const std::string name = host.game().getRandomName(team);
         // The creation hands the player to the AI, which gives it its bot.
-        const int32_t id = m_host.players().createUnspawnedAIPlayer(name, team);
+        const int32_t id = host.players().createUnspawnedAIPlayer(name, team);
         if (id < 0)
             return;
         DebugMessage(DTDebug, serverBotsLocal::c_serverBotsSource, __LINE__)
             << "XXNNXX: Auto spawned bot " << name << " " << world::playerManager->getPlayerCount() << " "
-            << m_host.game().getMaxNrOfPlayers();
+            << host.game().getMaxNrOfPlayers();
     }
 }
 

@@ -22,6 +22,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class IBotManager;
+class ServerHost;
 
 namespace ServerBots {
 
@@ -37,6 +38,9 @@ void reportKilled(kov2::world::IPlayer* player);
 void removeFromAI(kov2::world::IPlayer* player);
 // A human asks the bot that sits where he wants to be to give way.
 void askToGiveWay(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer);
+// Bots fill the free places of an AI level; in the countdown the bot
+// placements of the chosen team come first.
+void autoSpawnBots(ServerHost& host, bool countdown);
 
 } // namespace ServerBots
 

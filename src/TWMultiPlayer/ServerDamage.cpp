@@ -22,13 +22,16 @@
 #include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/DamageRules.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -307,14 +310,14 @@ void ServerDamage::landCollision(IObject* object, const Vec3& velocity, const Ve
     }
     IObject* root = world::getRootParent(object);
     if (water) {
-        if (m_server.round().debugDamage)
+        if (m_host.round().debugDamage)
             DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
                 << "QXV: Damage (water) = " << damage << " : attMaterialIndex = " << 1
                 << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod;
         applyDamage(root, damage, -1, -1, -1, Vec3(), -1, false, true);
         return;
     }
-    if (m_server.round().debugDamage && speedDamageMod > 0.3f)
+    if (m_host.round().debugDamage && speedDamageMod > 0.3f)
         DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (land): attMaterialIndex = " << attack << " : defMaterialIndex = " << defence
             << " : damage " << damage << " : attackDamage " << attackDamage << " : angleDamageMode " << factor
@@ -330,7 +333,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
     IArmor* armor = armorOf(object);
     if (armor == nullptr || armor->isDestroyed()) {
         spawnContactEffect(object, Vec3(), normal, attack, defence, angle);
-        if (m_server.round().debugDamage)
+        if (m_host.round().debugDamage)
             DebugMessage(DTInfo, c_serverDamageSource, __LINE__) << "QXV: NoDamage (objectVsObject)=  attMaterialIndex = "
                                                          << attack << " : defMaterialIndex = " << defence;
         return;
@@ -339,7 +342,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
         return;
 
     // Credit: the driver, unless a team mate drove the slower of the two into the other.
-    IPlayer* credited = creditedDriver(attacker, m_server.clock().seconds());
+    IPlayer* credited = creditedDriver(attacker, m_host.game().clock().seconds());
     int32_t creditedId = credited != nullptr ? credited->getId() : -1;
     int32_t creditedTeam = playerTeam(credited);
     world::IPhysicsNode* bodyA = bodyOf(attacker);
@@ -380,7 +383,7 @@ void ServerDamage::objectCollision(IObject* attacker, IObject* object, const Vec
         float attackerMod = attackerArmor != nullptr ? attackerArmor->getDamageMod() : 1.0f;
         damage = speedDamageMod * attackerMod * materialMod * attackDamage * angleDamageMod;
     }
-    if (m_server.round().debugDamage)
+    if (m_host.round().debugDamage)
         DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (objectVsObject) = " << damage << " : attMaterialIndex = " << attack
             << " : defMaterialIndex = " << defence << " : materialDamageMod = " << materialMod
@@ -415,7 +418,7 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
     if (other == nullptr || armor == nullptr || armor->isDestroyed()) {
         spawnContactEffect(projectile, offset, n, ownMaterial, otherMaterial,
                            other == nullptr ? 1.0f : contactAngle(n, v));
-        if (m_server.round().debugDamage)
+        if (m_host.round().debugDamage)
             DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
                 << (other == nullptr ? "QXV: NoDamage (ProjectileVsLand)=  attMaterialIndex = "
                                      : "QXV: NoDamage (ProjectileVsObject)=  attMaterialIndex = ")
@@ -446,7 +449,7 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
     }
     float damage = attackDamage * materialMod * angleDamageMod;
     addDebugLine(projectile->getStartPosition(), contact, true);
-    if (m_server.round().debugDamage)
+    if (m_host.round().debugDamage)
         DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: Damage (projectileVsObject)= " << damage << " : attMaterialIndex = " << ownMaterial
             << " : defMaterialIndex = " << otherMaterial << " : materialDamageMod = " << materialMod
@@ -461,7 +464,7 @@ void ServerDamage::handleProjectileDamage(IObject* projectileObject, IObject* ot
 
 void ServerDamage::addDebugLine(const Vec3& from, const Vec3& to, bool damaged)
 {
-    if (!m_server.round().drawDebug)
+    if (!m_host.round().drawDebug)
         return;
     m_debugLineStarts.push_back(from);
     m_debugLineEnds.push_back(to);
@@ -561,8 +564,8 @@ void ServerDamage::explodeOn(IObject* object, const ExplosionRecord& blast)
             if ((soldier->getNetworkFlags() & world::SMFOnGround) != 0)
                 force *= 0.1f;
             float share = dist / blast.radius;
-            push = share <= m_server.round().soldierPushRangeShare;
-            direction += Vec3(0.0f, (1.0f - share) * m_server.round().soldierPushStrength, 0.0f);
+            push = share <= m_host.round().soldierPushRangeShare;
+            direction += Vec3(0.0f, (1.0f - share) * m_host.round().soldierPushStrength, 0.0f);
         }
         force = std::min(force, armor->getExplosionForceMax());
         if (push && direction.normalize() == 0) {
@@ -580,14 +583,14 @@ void ServerDamage::explodeOn(IObject* object, const ExplosionRecord& blast)
         if (soldier != nullptr)
             soldier->setExplosionTime();
     }
-    if (m_server.round().debugDamage)
+    if (m_host.round().debugDamage)
         DebugMessage(DTInfo, c_serverDamageSource, __LINE__)
             << "QXV: ExplosionDamage = " << dealt << " = " << damage << " * " << falloff << " * " << materialMod
             << " (" << blast.radius << " " << blast.material << " " << objectMaterial << ")";
     m_pendingDestructions[m_pendingFill].push_back(
         {object->getId(), dealt, blast.attacker, blast.attackerTeam, blast.weapon, blast.center});
     if (rootTeam(object) != blast.attackerTeam && !blast.noStatistics && blast.weapon > 0)
-        countHit(m_server.getPlayer(blast.attacker), blast.weapon);
+        countHit(m_host.game().getPlayer(blast.attacker), blast.weapon);
 }
 
 void ServerDamage::applyPendingDestructions()
@@ -616,7 +619,7 @@ size_t ServerDamage::getPendingDestructionCount() const
 float ServerDamage::friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash)
 {
     IObject* root = object != nullptr ? world::getRootParent(object) : nullptr;
-    if (m_server.round().godMode) {
+    if (m_host.round().godMode) {
         IPlayer* local = localPlayer();
         if (local != nullptr && local->getVehicle() != nullptr && world::getRootParent(local->getVehicle()) == root)
             return 0.0f;
@@ -626,14 +629,14 @@ float ServerDamage::friendlyFireDamage(IObject* object, float damage, int32_t at
     if (root == nullptr || root->getTeam() != attackerTeam)
         return damage;
     if (soldierOf(root) != nullptr)
-        return damage * (splash ? m_server.round().soldierFriendlyFireOnSplash : m_server.round().soldierFriendlyFire);
-    return damage * (splash ? m_server.round().vehicleFriendlyFireOnSplash : m_server.round().vehicleFriendlyFire);
+        return damage * (splash ? m_host.round().soldierFriendlyFireOnSplash : m_host.round().soldierFriendlyFire);
+    return damage * (splash ? m_host.round().vehicleFriendlyFireOnSplash : m_host.round().vehicleFriendlyFire);
 }
 
 bool ServerDamage::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                              const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
 {
-    if (m_server.getRoundState() != GameServer::c_roundStatePlaying || !isUsableDamage(damage))
+    if (m_host.getRoundState() != ServerHost::c_roundStatePlaying || !isUsableDamage(damage))
         return false;
     IArmor* armor = armorOf(object);
     if (armor == nullptr)
@@ -647,7 +650,7 @@ bool ServerDamage::applyDamage(IObject* object, float damage, int32_t attacker, 
             getGameApplication() != nullptr ? &getGameApplication()->getServerSettings() : nullptr;
         bool hitIndication = settings == nullptr || settings->hitIndication;
         if (hitIndication && weapon >= 0 && rootTeam(object) != 0) {
-            IPlayer* attackerPlayer = m_server.getPlayer(attacker);
+            IPlayer* attackerPlayer = m_host.game().getPlayer(attacker);
             hitIndicator(0, attackerPlayer);
             countHit(attackerPlayer, weapon);
             indicated = true;
@@ -678,7 +681,7 @@ void ServerDamage::damageObject(IObject* object, float damage, int32_t attacker,
     IArmor* armor = armorOf(object);
     if (armor == nullptr || armor->isDestroyed() || !isUsableDamage(damage))
         return;
-    IPlayer* attackerPlayer = attacker >= 0 ? m_server.getPlayer(attacker) : nullptr;
+    IPlayer* attackerPlayer = attacker >= 0 ? m_host.game().getPlayer(attacker) : nullptr;
     if (attackerPlayer != nullptr) {
         armor->setAttacker(attacker);
         armor->setAttackerWeapon(weapon);
@@ -714,7 +717,7 @@ void ServerDamage::damageObject(IObject* object, float damage, int32_t attacker,
     if (attackerPlayer == nullptr || !friendly || !kickBackAllowed)
         return;
     // Friendly damage kicks back at the attacker's own soldier.
-    float kick = damage * (splash ? m_server.round().kickBackOnSplash : m_server.round().kickBack);
+    float kick = damage * (splash ? m_host.round().kickBackOnSplash : m_host.round().kickBack);
     IObject* own = attackerPlayer->getVehicle();
     if (kick > 0.01f && own != nullptr && own != object)
         applyDamage(own, kick, -1, -1, -1, Vec3(), -1, false, true);
@@ -732,7 +735,7 @@ void ServerDamage::damageOccupants(IObject* object, IPlayer* attacker, int32_t a
                 teamKill(attacker, occupant, weapon, value, teamKillsCount);
                 killFromDamage(occupant, false);
             } else {
-                m_server.scoreEvent(attacker, world::STKill, occupant, weapon, value);
+                m_host.score().scoreEvent(attacker, world::STKill, occupant, weapon, value);
                 killFromDamage(occupant, true);
             }
             followAttackerWithDeathCamera(occupant, attacker);
@@ -747,7 +750,7 @@ void ServerDamage::damageOccupants(IObject* object, IPlayer* attacker, int32_t a
 void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, int32_t value, bool teamKillsCount)
 {
     if (teamKillsCount)
-        m_server.scoreEvent(attacker, world::STTK, victim, weapon, value);
+        m_host.score().scoreEvent(attacker, world::STTK, victim, weapon, value);
     TWPlayer* killer = TWPlayer::from(attacker);
     TWPlayer* dead = TWPlayer::from(victim);
     if (killer == nullptr || dead == nullptr || killer == dead || killer->isAi() || dead->isAi() ||
@@ -755,69 +758,18 @@ void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, 
         return;
     constexpr int32_t c_spawnPenaltyMark = 0x100;
     dead->game().lastTeamKiller = (killer->getId() & 0xFF) | c_spawnPenaltyMark;
-    if (m_server.round().tkPunishMode)
+    if (m_host.round().tkPunishMode)
         return;
     ++killer->game().teamKillPenaltyCount;
     ++killer->game().teamKillCount;
-    if (m_server.round().nrOfTKToKick != 0.0f && m_server.round().nrOfTKToKick <= float(killer->game().teamKillCount))
+    if (m_host.round().nrOfTKToKick != 0.0f && m_host.round().nrOfTKToKick <= float(killer->game().teamKillCount))
         killFromDamage(attacker, false);
 }
 
-void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_server.rounds().killPlayer(player, noMessage); }
+void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_host.rounds().killPlayer(player, noMessage); }
 
-ServerDamage::ServerDamage(GameServer& server) : m_server(server) {}
+ServerDamage::ServerDamage(ServerHost& host) : m_host(host) {}
 
 ServerDamage::~ServerDamage() = default;
-
-// ---- the server's forwarders ----
-
-void GameServer::handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
-{
-    m_damage->handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
-}
-
-void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
-                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
-{
-    m_damage->handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
-}
-
-void GameServer::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
-                           IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force, IObject* ignoredObject,
-                           float verticalScale, bool teamKillFlag, bool noStatistics)
-{
-    m_damage->explosion(center, radius, material, damage, attacker, sparedArmor, attackerTeam, weapon, force,
-                        ignoredObject, verticalScale, teamKillFlag, noStatistics);
-}
-
-bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
-{
-    return m_damage->applyDamage(object, damage, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
-                                 teamKillsCount);
-}
-
-void GameServer::applyPendingDestructions() { m_damage->applyPendingDestructions(); }
-
-size_t GameServer::getPendingDestructionCount() const { return m_damage->getPendingDestructionCount(); }
-
-const HitIndication& GameServer::getLastHitIndication() const { return m_damage->getLastHitIndication(); }
-
-void GameServer::indicateHitDirection(IPlayer* occupant, int32_t sector, float intensity)
-{
-    m_damage->indicateHitDirection(occupant, sector, intensity);
-}
-
-void GameServer::hitIndicator(int32_t kind, IPlayer* player) { m_damage->hitIndicator(kind, player); }
-
-const std::vector<std::pair<int32_t, float>>& GameServer::getLocalHitDirections() const
-{
-    return m_damage->getLocalHitDirections();
-}
-
-void GameServer::clearDebugLines() { m_damage->clearDebugLines(); }
-
-size_t GameServer::getDebugLineCount() const { return m_damage->getDebugLineCount(); }
 
 } // namespace tovi::tw

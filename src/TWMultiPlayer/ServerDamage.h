@@ -5,7 +5,7 @@
  * count kills and team kills; the occupants are shown where the hit came
  * from. Explosion damage waits a tick. Only the server runs them. It
  * reaches the round rules, the players and the connections through the
- * server that owns it.
+ * server's host interface.
  */
 #pragma once
 
@@ -28,7 +28,7 @@ class IPlayer;
 
 namespace tovi::tw {
 
-class GameServer;
+class ServerHost;
 
 // What the last hit indication would show (it is sent with the hit events).
 struct HitIndication {
@@ -43,7 +43,7 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
-    explicit ServerDamage(GameServer& server);
+    explicit ServerDamage(ServerHost& host);
     ~ServerDamage();
     ServerDamage(const ServerDamage&) = delete;
     ServerDamage& operator=(const ServerDamage&) = delete;
@@ -115,7 +115,7 @@ private:
     void logDestroyVehicle(IObject* object, IPlayer* attacker);
     void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     std::vector<PendingDestruction> m_pendingDestructions[2];
     int32_t m_pendingFill = 0;
     bool m_reportedBadDamage = false;

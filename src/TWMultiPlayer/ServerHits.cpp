@@ -8,8 +8,9 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -39,7 +40,7 @@ void ServerDamage::indicateHitDirection(IPlayer* occupant, int32_t sector, float
     if (!occupant->testFlags(world::c_playerIsNetwork))
         return;
     GEHitFromPos event(uint32_t(sector) & 7, strength);
-    m_server.sendEventTo(occupant->getId(), event);
+    m_host.connections().sendEventTo(occupant->getId(), event);
 }
 
 void ServerDamage::hitIndicator(int32_t kind, IPlayer* player)
@@ -49,7 +50,7 @@ void ServerDamage::hitIndicator(int32_t kind, IPlayer* player)
         return;
     const bool local = player == thisMachinesPlayer();
     ClientConnection* connection =
-        !local && player->testFlags(world::c_playerIsNetwork) ? m_server.getConnection(player->getId()) : nullptr;
+        !local && player->testFlags(world::c_playerIsNetwork) ? m_host.connections().getConnection(player->getId()) : nullptr;
     if (kind == 1) {
         if (local)
             game->game().hudTimer = 1.0f;
@@ -64,7 +65,7 @@ void ServerDamage::hitIndicator(int32_t kind, IPlayer* player)
     }
     if (connection != nullptr && connection->isReady()) {
         GEPlayerStateCode event(0);
-        m_server.sendEventTo(player->getId(), event);
+        m_host.connections().sendEventTo(player->getId(), event);
     }
 }
 

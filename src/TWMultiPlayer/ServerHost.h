@@ -19,6 +19,7 @@ namespace tovi::kov2::io {
 class NetServer;
 }
 namespace tovi::kov2::world {
+class IObject;
 class IPlayer;
 }
 
@@ -37,6 +38,9 @@ class ServerPlayers;
 class ServerRounds;
 class ServerScore;
 class ServerVotes;
+
+// The network id of the object's networkable; 0 without one.
+uint16_t networkIdOfObject(kov2::world::IObject* object);
 
 class ServerHost {
 public:

@@ -22,6 +22,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/RoundSettings.h"
+#include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
@@ -106,7 +107,7 @@ void ServerRounds::preRoundTick(float dt)
     m_host.round().startCountdown = std::max(m_host.round().startCountdown - dt, 0.0f);
     if (m_host.round().startCountdown <= 0.0f)
         m_host.setRoundState(ServerHost::c_roundStatePlaying);
-    autoSpawnBots(true);
+    ServerBots::autoSpawnBots(m_host, true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
@@ -150,7 +151,7 @@ void ServerRounds::playingTick(float dt)
         roundInit();
         m_roundInitPending = false;
     }
-    autoSpawnBots(false);
+    ServerBots::autoSpawnBots(m_host, false);
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
@@ -174,7 +175,7 @@ void ServerRounds::roundInit()
     logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (m_host.round().gameModeTest)
-        autoSpawnBots(false);
+        ServerBots::autoSpawnBots(m_host, false);
     if (!m_host.round().gameModeTest || !m_host.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())

@@ -115,9 +115,6 @@ public:
 private:
     void preRoundTick(float dt);
     void playingTick(float dt);
-    // Bots fill the free places of an AI level (ServerBots.cpp); in the
-    // countdown the bot placements of the chosen team come first.
-    void autoSpawnBots(bool countdown);
     void spawnPass();
     void spawnWaveTick(float dt);
     void killDestroyedPlayers();

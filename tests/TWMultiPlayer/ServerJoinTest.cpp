@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
@@ -1229,9 +1230,9 @@ TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
     join(ann, "Ann", 2);
     world::IPlayer* victim = m_server->getPlayer(bob.id());
     world::IPlayer* attacker = m_server->getPlayer(ann.id());
-    m_server->indicateHitDirection(victim, 5, 0.5f);
-    m_server->hitIndicator(0, attacker);
-    m_server->hitIndicator(1, victim);
+    m_server->damage().indicateHitDirection(victim, 5, 0.5f);
+    m_server->damage().hitIndicator(0, attacker);
+    m_server->damage().hitIndicator(1, victim);
     run();
     auto hits = bob.all<GEHitFromPos>(GameEventType::GEHitFromPos);
     ASSERT_EQ(hits.size(), 1u);
@@ -1247,11 +1248,11 @@ TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
 
     const int32_t own = m_server->addLocalPlayer("Own", 1);
     world::playerManager->setLocalPlayer(m_server->getPlayer(own));
-    m_server->indicateHitDirection(m_server->getPlayer(own), 0, 0.75f);
-    m_server->hitIndicator(1, m_server->getPlayer(own));
-    ASSERT_EQ(m_server->getLocalHitDirections().size(), 1u);
-    EXPECT_EQ(m_server->getLocalHitDirections()[0].first, 1) << "the HUD counts sectors from 1";
-    EXPECT_FLOAT_EQ(m_server->getLocalHitDirections()[0].second, 0.75f);
+    m_server->damage().indicateHitDirection(m_server->getPlayer(own), 0, 0.75f);
+    m_server->damage().hitIndicator(1, m_server->getPlayer(own));
+    ASSERT_EQ(m_server->damage().getLocalHitDirections().size(), 1u);
+    EXPECT_EQ(m_server->damage().getLocalHitDirections()[0].first, 1) << "the HUD counts sectors from 1";
+    EXPECT_FLOAT_EQ(m_server->damage().getLocalHitDirections()[0].second, 0.75f);
     EXPECT_FLOAT_EQ(TWPlayer::from(m_server->getPlayer(own))->game().hudTimer, 1.0f);
     run();
     EXPECT_EQ(bob.all<GEHitFromPos>(GameEventType::GEHitFromPos).size(), 1u) << "nothing of the local player's goes out";

@@ -17,6 +17,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWSpawnSystem/SpawnServices.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/ControlPointNetworkable.h"
@@ -508,7 +509,7 @@ TEST_F(SupplyDepotTest, ClearingTheDebugLinesRefillsEveryDepot)
         classManager->createInstance(tovi::tw::GameServer::c_classId, IGame::c_iid, nullptr));
     auto* server = dynamic_cast<tovi::tw::GameServer*>(game);
     ASSERT_NE(server, nullptr);
-    server->clearDebugLines();
+    server->damage().clearDebugLines();
     EXPECT_EQ(d->getHealthStored(), 100);
     server->release();
 }

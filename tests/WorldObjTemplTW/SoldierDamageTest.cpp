@@ -120,8 +120,8 @@ TEST_F(SoldierDamageTest, FourHitsOf25KillAndCountOneKillAndOneDeath)
     EXPECT_EQ(bob->counters().score, -1);
     EXPECT_EQ(scoreManager->getTeamScore(2).getKills(), 1);
     EXPECT_EQ(scoreManager->getTeamScore(1).getDeaths(), 1);
-    EXPECT_EQ(server->getLastHitIndication().playerId, bob->getId());
-    EXPECT_EQ(server->getLastHitIndication().sector, 0);
+    EXPECT_EQ(server->damage().getLastHitIndication().playerId, bob->getId());
+    EXPECT_EQ(server->damage().getLastHitIndication().sector, 0);
 }
 
 TEST_F(SoldierDamageTest, FriendlyFireIsScaledAndNothingIsDealtOutsideThePlayingState)
@@ -153,7 +153,7 @@ TEST_F(SoldierDamageTest, DamageThatIsNoNumberIsDroppedAndReportedOnce)
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
     EXPECT_TRUE(bob->isAlive());
     EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
-    EXPECT_EQ(server->getPendingDestructionCount(), 0u);
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 0u);
 }
 
 TEST_F(SoldierDamageTest, ASoldierLandingAtTheSafeSpeedTakesNothingAndAboveItOnlyWhatExceedsOne)
@@ -214,15 +214,15 @@ TEST_F(SoldierDamageTest, ExplosionDamageReachesTheArmorOneTickLater)
     for (float radius : {0.0f, -1.0f})
         server->explosion(center, radius, 60, 40.0f, alice->getId(), nullptr, 2, -1, 100.0f, nullptr, 1.0f, true,
                           false);
-    EXPECT_EQ(server->getPendingDestructionCount(), 0u);
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 0u);
 
     server->explosion(center, 10.0f, 60, 40.0f, alice->getId(), nullptr, 2, -1, 0.0f, nullptr, 1.0f, true, false);
-    EXPECT_EQ(server->getPendingDestructionCount(), 1u);
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 1u);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
-    server->applyPendingDestructions(); // the explosion's own tick
+    server->damage().applyPendingDestructions(); // the explosion's own tick
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
-    server->applyPendingDestructions(); // the next tick
-    EXPECT_EQ(server->getPendingDestructionCount(), 0u);
+    server->damage().applyPendingDestructions(); // the next tick
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 0u);
     // Fully exposed and standing (0.5), 3 of 10 from the centre (0.7): 40 * 0.35.
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 86.0f);
     EXPECT_EQ(damageTestArmor(soldier)->getAttacker(), alice->getId());
@@ -232,11 +232,11 @@ TEST_F(SoldierDamageTest, ExplosionDamageReachesTheArmorOneTickLater)
     objectManager->updateCullers();
     server->explosion(center, 10.0f, 60, 40.0f, -1, damageTestArmor(soldier), -1, -1, 0.0f, nullptr, 1.0f, true,
                       false);
-    EXPECT_EQ(server->getPendingDestructionCount(), 1u);
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 1u);
     m_objects.pop_back();
     box->destroy();
-    server->applyPendingDestructions();
-    server->applyPendingDestructions();
+    server->damage().applyPendingDestructions();
+    server->damage().applyPendingDestructions();
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 86.0f);
 }
 
@@ -286,9 +286,9 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 25\n");
     // Each hit left a debug line, the land too.
     server->handleProjectileDamage(bullet, nullptr, &velocity, &normal, &offset, 60, 7);
-    EXPECT_EQ(server->getDebugLineCount(), 7u);
-    server->clearDebugLines();
-    EXPECT_EQ(server->getDebugLineCount(), 0u);
+    EXPECT_EQ(server->damage().getDebugLineCount(), 7u);
+    server->damage().clearDebugLines();
+    EXPECT_EQ(server->damage().getDebugLineCount(), 0u);
 }
 
 } // namespace
@@ -350,7 +350,7 @@ TEST_F(SoldierDamageTest, AnExplosionOnAnObjectsCentrePushesAlongTheTerrainNorma
     EXPECT_GT(velocity.y, 0.0f);
     EXPECT_NEAR(velocity.x, 0.0f, 1e-5f);
     EXPECT_NEAR(velocity.z, 0.0f, 1e-5f);
-    EXPECT_EQ(server->getPendingDestructionCount(), 1u);
+    EXPECT_EQ(server->damage().getPendingDestructionCount(), 1u);
 }
 
 } // namespace
@@ -404,8 +404,8 @@ TEST_F(SoldierDamageTest, AHitIsShownToTheAttackerAndTheKilledVictimsCameraFollo
     // From his right: sector 2, a quarter of his hit points.
     EXPECT_TRUE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, 7, Vec3(401, 60, 400), 41, true, true));
     EXPECT_EQ(shooter->getHitIndications(), 1);
-    EXPECT_EQ(server->getLastHitIndication().sector, 2);
-    EXPECT_EQ(server->getLastHitIndication().intensity, 63);
+    EXPECT_EQ(server->damage().getLastHitIndication().sector, 2);
+    EXPECT_EQ(server->damage().getLastHitIndication().intensity, 63);
     EXPECT_FALSE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(401, 60, 400), 41, true, true))
         << "no weapon, no indication";
     EXPECT_EQ(shooter->getHitIndications(), 1);
