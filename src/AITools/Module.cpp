@@ -70,13 +70,13 @@ auto s_trigger = consoleInstanceCommand(methods(), "pathfindingTrigger", &tool,
 
 class AIToolsModule : public Module {
 public:
-    AIToolsModule() : Module("AITools") {}
+    AIToolsModule() : Module("AITools", &methods) {}
 
     bool init() override
     {
         if (m_pathfinding == nullptr) {
             m_pathfinding = std::make_unique<tw::ToolDebugPathfinding>();
-            ConsoleMethodRegistry::instance().registerMethods(methods());
+            registerConsoleMethods();
         }
         return true;
     }
@@ -84,7 +84,7 @@ public:
     bool shutdown() override
     {
         if (m_pathfinding != nullptr) {
-            ConsoleMethodRegistry::instance().unregisterMethods(methods());
+            unregisterConsoleMethods();
             m_pathfinding.reset();
         }
         return true;

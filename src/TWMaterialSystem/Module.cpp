@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Engine/WorldObject/Object.h"
@@ -16,20 +15,19 @@ namespace {
 // manager (world::createMaterialManager) after the modules' init.
 class MaterialSystemModule : public Module {
 public:
-    MaterialSystemModule() : Module("TWMaterialSystem") {}
+    MaterialSystemModule() : Module("TWMaterialSystem", &materialConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         using world::Armor;
         using world::MaterialManager;
         classes.emplace_back(Armor::c_classId, Armor::c_classIdentifier, world::createObjectInstance<Armor>);
-        classes.emplace_back(MaterialManager::c_classId, MaterialManager::c_classIdentifier,
-                             createClassInstance<MaterialManager>);
+        addClass<MaterialManager>(classes);
     }
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(materialConsoleMethods());
+        registerConsoleMethods();
         world::createArmorPool();
         world::setArmorMaker(&world::makeArmor);
         return true;
@@ -37,7 +35,7 @@ public:
 
     bool shutdown() override
     {
-        ConsoleMethodRegistry::instance().unregisterMethods(materialConsoleMethods());
+        unregisterConsoleMethods();
         world::setArmorMaker(nullptr);
         // Objects still holding armors give them back later; the last one takes the pool.
         world::releaseArmorPool();

@@ -14,19 +14,9 @@ namespace {
 // classes and their console commands. Its init gives the template class name
 // "SpawnPoint" to the game's template, in place of the engine's; start-up
 // creates the manager (world::createSpawnPointManager) after the modules' init.
-class SpawnSystemModule : public Module {
+class SpawnSystemModule : public ClassListModule<world::TWSpawnPointTemplate, world::TWSpawnPointManager> {
 public:
-    SpawnSystemModule() : Module("TWSpawnSystem") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using world::TWSpawnPointManager;
-        using world::TWSpawnPointTemplate;
-        classes.emplace_back(TWSpawnPointTemplate::c_classId, TWSpawnPointTemplate::c_classIdentifier,
-                             createClassInstance<TWSpawnPointTemplate>);
-        classes.emplace_back(TWSpawnPointManager::c_classId, TWSpawnPointManager::c_classIdentifier,
-                             createClassInstance<TWSpawnPointManager>);
-    }
+    SpawnSystemModule() : ClassListModule("TWSpawnSystem") {}
 
     bool init() override
     {

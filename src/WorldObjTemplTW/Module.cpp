@@ -78,29 +78,14 @@ public:
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        addClass<world::AnimatedBundleTemplate>(classes);
-        addClass<world::ItemTemplate>(classes);
-        addClass<world::KitTemplate>(classes);
-        addClass<world::KitPartTemplate>(classes);
-        addClass<world::ActiveKitPartTemplate>(classes);
-        addClass<world::ObstacleTemplate>(classes);
-        addClass<world::TWSoldierTemplate>(classes);
-        addClass<world::FireArmsTemplate>(classes);
-        addClass<world::HandFireArmsTemplate>(classes);
-        addClass<world::ProjectileTemplate>(classes);
-        addClass<world::FireArmsBundleTemplate>(classes);
-        addClass<world::FlagTemplate>(classes);
-        addClass<world::FlagBaseTemplate>(classes);
-        addClass<world::ObjectSpawnerTemplate>(classes);
-        addClass<world::SupplyDepotTemplate>(classes);
-        addClass<world::ControlPointTemplate>(classes);
-        addClass<world::DestroyTargetObjectiveTemplate>(classes);
-        addClass<world::ANDCompositeObjectiveTemplate>(classes);
-        addClass<world::TimerCompositeObjectiveTemplate>(classes);
-        addClass<world::PlayerControlObjectTemplate>(classes);
-        addClass<world::SeatObjectTemplate>(classes);
-        addClass<world::SonarObjectTemplate>(classes);
-        addClass<world::AreaObjectTemplate>(classes);
+        addClasses<world::AnimatedBundleTemplate, world::ItemTemplate, world::KitTemplate, world::KitPartTemplate,
+                   world::ActiveKitPartTemplate, world::ObstacleTemplate, world::TWSoldierTemplate,
+                   world::FireArmsTemplate, world::HandFireArmsTemplate, world::ProjectileTemplate,
+                   world::FireArmsBundleTemplate, world::FlagTemplate, world::FlagBaseTemplate,
+                   world::ObjectSpawnerTemplate, world::SupplyDepotTemplate, world::ControlPointTemplate,
+                   world::DestroyTargetObjectiveTemplate, world::ANDCompositeObjectiveTemplate,
+                   world::TimerCompositeObjectiveTemplate, world::PlayerControlObjectTemplate,
+                   world::SeatObjectTemplate, world::SonarObjectTemplate, world::AreaObjectTemplate>(classes);
         // The networkables of the game's classes, in the networkable module's order.
         addNetworkable<world::TWSoldierNetworkable>(classes);
         addNetworkable<world::ProjectileNetworkable>(classes);

@@ -1,6 +1,5 @@
 #include "Engine/BoneAnimation/BoneAnimationConsoleMethods.h"
 #include "Engine/BoneAnimation/Skeleton.h"
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Io/Console.h"
 
@@ -17,11 +16,11 @@ namespace {
 
 class BoneAnimationModule : public Module {
 public:
-    BoneAnimationModule() : Module("BoneAnimation") {}
+    BoneAnimationModule() : Module("BoneAnimation", &boneAnimationConsoleMethods) {}
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(boneAnimationConsoleMethods());
+        registerConsoleMethods();
         // Skeletons and their bone arrays live in these pools.
         geom::createBoneAnimationPools();
         Console::defineIntConstant("c_True", 1);
@@ -33,7 +32,7 @@ public:
 
     bool shutdown() override
     {
-        ConsoleMethodRegistry::instance().unregisterMethods(boneAnimationConsoleMethods());
+        unregisterConsoleMethods();
         geom::releaseBoneAnimationPools();
         return true;
     }

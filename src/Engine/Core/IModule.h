@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IBase.h"
 
 namespace tovi::kov2 {
@@ -28,11 +29,24 @@ protected:
     ~IModule() = default;
 };
 
-// The common module object: registers nothing and does nothing at init and
-// shutdown. Directories derive from it and override what they need.
+// Adds the classes Ts to a module's class list, in this order.
+template <typename... Ts>
+void addClasses(std::vector<ClassInfo>& classes)
+{
+    (addClass<Ts>(classes), ...);
+}
+
+// The common module object: registers no classes; its init registers the
+// directory's console bindings, if it names a list of them, and its shutdown
+// withdraws them. Directories derive from it and override what they need.
 class Module : public RefCounted<IModule> {
 public:
-    explicit Module(const char* name) : m_name(name) {}
+    using ConsoleMethodsFn = ConsoleMethodList& (*)();
+
+    explicit Module(const char* name, ConsoleMethodsFn consoleMethods = nullptr)
+        : m_name(name), m_consoleMethods(consoleMethods)
+    {
+    }
 
     IBase* queryInterface(uint32_t iid) override
     {
@@ -42,13 +56,43 @@ public:
     }
     void getClasses(std::vector<ClassInfo>&) override {}
     void getSingletons(std::vector<SingletonInfo>&) override {}
-    bool init() override { return true; }
-    bool shutdown() override { return true; }
+    bool init() override
+    {
+        registerConsoleMethods();
+        return true;
+    }
+    bool shutdown() override
+    {
+        unregisterConsoleMethods();
+        return true;
+    }
 
     const char* getName() const { return m_name; }
 
+protected:
+    void registerConsoleMethods()
+    {
+        if (m_consoleMethods != nullptr)
+            ConsoleMethodRegistry::instance().registerMethods(m_consoleMethods());
+    }
+    void unregisterConsoleMethods()
+    {
+        if (m_consoleMethods != nullptr)
+            ConsoleMethodRegistry::instance().unregisterMethods(m_consoleMethods());
+    }
+
 private:
     const char* m_name;
+    ConsoleMethodsFn m_consoleMethods;
+};
+
+// A module that only registers the classes Ts and its console bindings.
+template <typename... Ts>
+class ClassListModule : public Module {
+public:
+    using Module::Module;
+
+    void getClasses(std::vector<ClassInfo>& classes) override { addClasses<Ts...>(classes); }
 };
 
 } // namespace tovi::kov2

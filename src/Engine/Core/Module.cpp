@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/CoreConsoleMethods.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/Memory.h"
@@ -18,7 +17,7 @@ namespace {
 
 class CoreModule : public Module {
 public:
-    CoreModule() : Module("Core") {}
+    CoreModule() : Module("Core", &coreConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
@@ -33,7 +32,7 @@ public:
     {
         // The memory in use before the engine starts is the summary's static part.
         initSystemMemoryStats();
-        ConsoleMethodRegistry::instance().registerMethods(coreConsoleMethods());
+        registerConsoleMethods();
         // From here on the main thread's small allocations come from the pools.
         setMainThread();
         createSmallObjectPools();
@@ -44,7 +43,7 @@ public:
     bool shutdown() override
     {
         destroyTheProfiler();
-        ConsoleMethodRegistry::instance().unregisterMethods(coreConsoleMethods());
+        unregisterConsoleMethods();
         return true;
     }
 };

@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/FxVisual/FxVisualConsole.h"
 #include "Engine/FxVisual/NewRendFont.h"
@@ -11,27 +10,13 @@ namespace {
 
 // The visual environment module: the sky and the weather store with their
 // Sky, Cloud, Weather and WPart commands, and the renderer's bitmap font.
-class FxVisualModule : public Module {
+class FxVisualModule : public ClassListModule<fx::NewRendFont> {
 public:
-    FxVisualModule() : Module("FxVisual")
+    FxVisualModule() : ClassListModule("FxVisual", &fxVisualConsoleMethods)
     {
         // Both exist before the engine starts, as the commands expect.
         fx::sky();
         fx::weather();
-    }
-
-    void getClasses(std::vector<ClassInfo>& classes) override { addClass<fx::NewRendFont>(classes); }
-
-    bool init() override
-    {
-        ConsoleMethodRegistry::instance().registerMethods(fxVisualConsoleMethods());
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(fxVisualConsoleMethods());
-        return true;
     }
 };
 

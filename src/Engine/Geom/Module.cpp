@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Geom/GeometryConsole.h"
 #include "Engine/Geom/IHeightMap.h"
@@ -21,17 +20,9 @@ namespace {
 // The geometry module: declares the geometry singletons (their classes are
 // the geometry base module's), registers the null height map and the null
 // terrain, and owns the GeometryTemplate commands.
-class GeomModule : public Module {
+class GeomModule : public ClassListModule<geom::HeightMapNull, geom::TerrainNull> {
 public:
-    GeomModule() : Module("Geom") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace geom;
-        classes.emplace_back(HeightMapNull::c_classId, HeightMapNull::c_classIdentifier,
-                             createClassInstance<HeightMapNull>);
-        classes.emplace_back(TerrainNull::c_classId, TerrainNull::c_classIdentifier, createClassInstance<TerrainNull>);
-    }
+    GeomModule() : ClassListModule("Geom", &geomConsoleMethods) {}
 
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
@@ -43,18 +34,6 @@ public:
         singletons.push_back({"TreeRenderer", &treeRenderer, 0xb80b79fc, 0xa18554fc});
         singletons.push_back({"StandardMeshRenderer", reinterpret_cast<IBase**>(&standardMeshRenderer),
                               IStandardMeshRenderer::c_iid, 0x044c881c});
-    }
-
-    bool init() override
-    {
-        ConsoleMethodRegistry::instance().registerMethods(geomConsoleMethods());
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(geomConsoleMethods());
-        return true;
     }
 };
 

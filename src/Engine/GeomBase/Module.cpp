@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/GeomBase/AnimatedMeshTemplate.h"
 #include "Engine/GeomBase/GeomBaseConsole.h"
@@ -24,38 +23,26 @@ namespace {
 // map, the skeleton collision mesh template, the tree template and the tree
 // renderer (the particle systems' pools come with their classes), the instance pools and
 // the commands of these kinds.
-class GeomBaseModule : public Module {
+class GeomBaseModule : public ClassListModule<geom::GeometryTemplateManager, geom::ParticleSystemTemplate,
+                                              geom::SimpleGeom, geom::SimpleGeomTemplate, geom::StandardMeshTemplate,
+                                              geom::AnimatedMeshTemplate, geom::StandardMeshRenderer,
+                                              geom::StandardMeshShaderBuilder, geom::HeightMap,
+                                              geom::SkeletonCollisionMeshTemplate, geom::TreeMeshTemplate,
+                                              geom::TreeRenderer> {
 public:
-    GeomBaseModule() : Module("GeomBase") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace geom;
-        addClass<GeometryTemplateManager>(classes);
-        addClass<ParticleSystemTemplate>(classes);
-        addClass<SimpleGeom>(classes);
-        addClass<SimpleGeomTemplate>(classes);
-        addClass<StandardMeshTemplate>(classes);
-        addClass<AnimatedMeshTemplate>(classes);
-        addClass<StandardMeshRenderer>(classes);
-        addClass<StandardMeshShaderBuilder>(classes);
-        addClass<HeightMap>(classes);
-        addClass<SkeletonCollisionMeshTemplate>(classes);
-        addClass<TreeMeshTemplate>(classes);
-        addClass<TreeRenderer>(classes);
-    }
+    GeomBaseModule() : ClassListModule("GeomBase", &geomBaseConsoleMethods) {}
 
     bool init() override
     {
         geom::createGeometryPools();
-        ConsoleMethodRegistry::instance().registerMethods(geomBaseConsoleMethods());
+        registerConsoleMethods();
         return true;
     }
 
     bool shutdown() override
     {
         geom::releaseGeometryPools();
-        ConsoleMethodRegistry::instance().unregisterMethods(geomBaseConsoleMethods());
+        unregisterConsoleMethods();
         return true;
     }
 };

@@ -5,24 +5,11 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
 // The collision and portal geometry classes, made by the mesh reader by the
 // class id stored in a mesh file.
-class GeomCollisionModule : public Module {
-public:
-    GeomCollisionModule() : Module("GeomCollision") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        addClass<geom::SimpleCollisionMesh>(classes);
-        addClass<geom::GridCollisionMesh>(classes);
-        addClass<geom::PortalMesh>(classes);
-    }
-};
-
-} // namespace
-
-IModule* createModule_Engine_GeomCollision() { return new GeomCollisionModule(); }
+IModule* createModule_Engine_GeomCollision()
+{
+    return new ClassListModule<geom::SimpleCollisionMesh, geom::GridCollisionMesh, geom::PortalMesh>("GeomCollision");
+}
 
 } // namespace tovi::kov2

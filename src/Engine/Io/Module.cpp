@@ -112,14 +112,11 @@ void defineEngineConstants()
 
 class IoModule : public Module {
 public:
-    IoModule() : Module("Io") {}
+    IoModule() : Module("Io", &ioConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
-        classes.emplace_back(io::ControlMap::c_classId, io::ControlMap::c_classIdentifier,
-                             &createClassInstance<io::ControlMap>);
-        classes.emplace_back(io::NullInputDeviceManager::c_classId, io::NullInputDeviceManager::c_classIdentifier,
-                             &createClassInstance<io::NullInputDeviceManager>);
+        addClasses<io::ControlMap, io::NullInputDeviceManager>(classes);
         classes.emplace_back(io::ScriptedInputDeviceManager::c_classId,
                              io::ScriptedInputDeviceManager::c_classIdentifier,
                              &createClassInstance<io::ScriptedInputDeviceManager>);
@@ -127,8 +124,7 @@ public:
                              &createClassInstance<NullResourceManager>);
         classes.emplace_back(NullCacheManager::c_classId, NullCacheManager::c_className,
                              &createClassInstance<NullCacheManager>);
-        classes.emplace_back(io::ControlMapManager::c_classId, io::ControlMapManager::c_classIdentifier,
-                             &createClassInstance<io::ControlMapManager>);
+        addClass<io::ControlMapManager>(classes);
     }
 
     // The engine-wide singletons. The registry stores the IBase pointer of
@@ -158,16 +154,10 @@ public:
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(ioConsoleMethods());
+        registerConsoleMethods();
         ConsoleMethodRegistry::instance().addTypeAlias("std::string", "string");
         io::initTime();
         defineEngineConstants();
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(ioConsoleMethods());
         return true;
     }
 };

@@ -3,21 +3,6 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
-class IoInputDX8Module : public Module {
-public:
-    IoInputDX8Module() : Module("IoInputDX8") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        classes.emplace_back(io::SDLInputDeviceManager::c_classId, io::SDLInputDeviceManager::c_classIdentifier,
-                             &createClassInstance<io::SDLInputDeviceManager>);
-    }
-};
-
-} // namespace
-
-IModule* createModule_Engine_IoInputDX8() { return new IoInputDX8Module(); }
+IModule* createModule_Engine_IoInputDX8() { return new ClassListModule<io::SDLInputDeviceManager>("IoInputDX8"); }
 
 } // namespace tovi::kov2

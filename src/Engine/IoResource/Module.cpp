@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/IoResource/CacheManager.h"
 #include "Engine/IoResource/ResourceManager.h"
@@ -17,25 +16,13 @@ ConsoleMethodList& ioResourceConsoleMethods()
 
 class IoResourceModule : public Module {
 public:
-    IoResourceModule() : Module("IoResource") {}
+    IoResourceModule() : Module("IoResource", &ioResourceConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         classes.emplace_back(ResourceManager::c_classId, ResourceManager::c_className,
                              &createClassInstance<ResourceManager>);
         classes.emplace_back(CacheManager::c_classId, CacheManager::c_className, &createClassInstance<CacheManager>);
-    }
-
-    bool init() override
-    {
-        ConsoleMethodRegistry::instance().registerMethods(ioResourceConsoleMethods());
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(ioResourceConsoleMethods());
-        return true;
     }
 };
 

@@ -1,5 +1,4 @@
 #include "Engine/Core/ClassIds.h"
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
@@ -21,19 +20,7 @@ constexpr uint32_t c_shaderManagerClassId = kov2::rend::c_classIdShaderManager;
 
 class RendModule : public Module {
 public:
-    RendModule() : Module("Rend") {}
-
-    bool init() override
-    {
-        ConsoleMethodRegistry::instance().registerMethods(rendConsoleMethods());
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(rendConsoleMethods());
-        return true;
-    }
+    RendModule() : Module("Rend", &rendConsoleMethods) {}
 
     // The renderer's class follows the headless flag as it stands now, so
     // the flag must be set before engine start.

@@ -4,23 +4,10 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
 // The shader manager and its handler of shader files.
-class RendShaderModule : public Module {
-public:
-    RendShaderModule() : Module("RendShader") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        classes.emplace_back(rend::ShaderManager::c_classId, rend::ShaderManager::c_classIdentifier,
-                             &createClassInstance<rend::ShaderManager>);
-        addClass<rend::ShaderHandler>(classes);
-    }
-};
-
-} // namespace
-
-IModule* createModule_Engine_RendShader() { return new RendShaderModule(); }
+IModule* createModule_Engine_RendShader()
+{
+    return new ClassListModule<rend::ShaderManager, rend::ShaderHandler>("RendShader");
+}
 
 } // namespace tovi::kov2

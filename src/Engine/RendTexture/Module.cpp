@@ -11,29 +11,12 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
-class RendTextureModule : public Module {
-public:
-    RendTextureModule() : Module("RendTexture") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        addClass<rend::TextureManager>(classes);
-        addClass<rend::TextureHandlerTarga>(classes);
-        addClass<rend::TextureHandlerDDS>(classes);
-        addClass<rend::TextureHandlerBMP>(classes);
-        addClass<rend::TextureHandlerCube>(classes);
-        addClass<rend::TextureHandlerRTX>(classes);
-        addClass<rend::TextureConverter>(classes);
-        addClass<rend::MemTexture>(classes);
-        addClass<rend::MemTexture3D>(classes);
-        addClass<rend::ScaleFilterSimple>(classes);
-    }
-};
-
-} // namespace
-
-IModule* createModule_Engine_RendTexture() { return new RendTextureModule(); }
+IModule* createModule_Engine_RendTexture()
+{
+    return new ClassListModule<rend::TextureManager, rend::TextureHandlerTarga, rend::TextureHandlerDDS,
+                               rend::TextureHandlerBMP, rend::TextureHandlerCube, rend::TextureHandlerRTX,
+                               rend::TextureConverter, rend::MemTexture, rend::MemTexture3D,
+                               rend::ScaleFilterSimple>("RendTexture");
+}
 
 } // namespace tovi::kov2

@@ -3,17 +3,9 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
-class RendTextureBinkModule : public Module {
-public:
-    RendTextureBinkModule() : Module("RendTextureBink") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override { addClass<rend::TextureHandlerBink>(classes); }
-};
-
-} // namespace
-
-IModule* createModule_Engine_RendTextureBink() { return new RendTextureBinkModule(); }
+IModule* createModule_Engine_RendTextureBink()
+{
+    return new ClassListModule<rend::TextureHandlerBink>("RendTextureBink");
+}
 
 } // namespace tovi::kov2

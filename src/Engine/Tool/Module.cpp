@@ -10,7 +10,7 @@ namespace {
 
 class ToolModule : public Module {
 public:
-    ToolModule() : Module("Tool") {}
+    ToolModule() : Module("Tool", &toolBenchmarkConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
@@ -23,18 +23,6 @@ public:
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
         singletons.push_back({"ToolBenchmark", &toolBenchmark, IToolBenchmark::c_iid, c_classIdBenchmark});
-    }
-
-    bool init() override
-    {
-        ConsoleMethodRegistry::instance().registerMethods(toolBenchmarkConsoleMethods());
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(toolBenchmarkConsoleMethods());
-        return true;
     }
 };
 

@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplBase/Camera.h"
@@ -16,26 +15,16 @@ namespace {
 // The template module: the object template manager and the template
 // classes, whose class names scripts use to create templates; the Game and
 // Sound settings and the ObjectTemplate commands.
-class WorldObjTemplBaseModule : public Module {
+class WorldObjTemplBaseModule : public ClassListModule<world::ObjectTemplateManager, world::BundleTemplate,
+                                                       world::CameraTemplate, world::EntryPointTemplate,
+                                                       world::RotationalBundleTemplate, world::SimpleObjectTemplate,
+                                                       world::SpawnPointTemplate, world::FreeCameraTemplate> {
 public:
-    WorldObjTemplBaseModule() : Module("WorldObjTemplBase") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace world;
-        addClass<ObjectTemplateManager>(classes);
-        addClass<BundleTemplate>(classes);
-        addClass<CameraTemplate>(classes);
-        addClass<EntryPointTemplate>(classes);
-        addClass<RotationalBundleTemplate>(classes);
-        addClass<SimpleObjectTemplate>(classes);
-        addClass<SpawnPointTemplate>(classes);
-        addClass<FreeCameraTemplate>(classes);
-    }
+    WorldObjTemplBaseModule() : ClassListModule("WorldObjTemplBase", &worldObjTemplBaseConsoleMethods) {}
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(worldObjTemplBaseConsoleMethods());
+        registerConsoleMethods();
         if (world::objectTemplateManager == nullptr)
             return true;
         using namespace world;
@@ -51,7 +40,7 @@ public:
 
     bool shutdown() override
     {
-        ConsoleMethodRegistry::instance().unregisterMethods(worldObjTemplBaseConsoleMethods());
+        unregisterConsoleMethods();
         // Objects keep plain pointers to their templates and call them as
         // they go: the world is emptied before the templates are released.
         if (world::objectManager != nullptr)

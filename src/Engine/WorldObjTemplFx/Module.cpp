@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/DecalManager.h"
@@ -18,22 +17,12 @@ namespace {
 // sprite particles, lens flares and the decal manager; the pools of the
 // pooled effect objects; the ObjectTemplate commands of the effects and the
 // lensFlare, skidMark, Debug and Object commands of the module.
-class WorldObjTemplFxModule : public Module {
+class WorldObjTemplFxModule : public ClassListModule<world::EffectBundleTemplate, world::EmitterTemplate,
+                                                     world::LightTemplate, world::ParticleTemplate,
+                                                     world::SpriteParticleTemplate, world::LensFlareTemplate,
+                                                     world::DecalManager> {
 public:
-    WorldObjTemplFxModule() : Module("WorldObjTemplFx") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace world;
-        addClass<EffectBundleTemplate>(classes);
-        addClass<EmitterTemplate>(classes);
-        addClass<LightTemplate>(classes);
-        addClass<ParticleTemplate>(classes);
-        addClass<SpriteParticleTemplate>(classes);
-        addClass<LensFlareTemplate>(classes);
-        classes.emplace_back(DecalManager::c_classId, DecalManager::c_classIdentifier,
-                             &createClassInstance<DecalManager>);
-    }
+    WorldObjTemplFxModule() : ClassListModule("WorldObjTemplFx", &worldObjTemplFxConsoleMethods) {}
 
     bool init() override
     {
@@ -42,7 +31,7 @@ public:
         createEffectPool(EPEmitter, sizeof(Emitter));
         createEffectPool(EPEffectBundle, sizeof(EffectBundle));
         createEffectPool(EPSpriteParticle, sizeof(SpriteParticle));
-        ConsoleMethodRegistry::instance().registerMethods(worldObjTemplFxConsoleMethods());
+        registerConsoleMethods();
         if (objectTemplateManager == nullptr)
             return true;
         registerTemplateClass<EffectBundleTemplate>();
@@ -51,12 +40,6 @@ public:
         registerTemplateClass<LightTemplate>();
         registerTemplateClass<ParticleTemplate>();
         registerTemplateClass<SpriteParticleTemplate>();
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(worldObjTemplFxConsoleMethods());
         return true;
     }
 };

@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplLod/LodConsole.h"
@@ -13,20 +12,13 @@ namespace {
 // The level-of-detail module: the LOD object template, the four selector
 // template kinds and their manager singleton, the selector pool and the
 // LodSelectorTemplate, ObjectTemplate.lodSelector and Renderer commands.
-class WorldObjTemplLodModule : public Module {
+class WorldObjTemplLodModule : public ClassListModule<world::LodObjectTemplate, world::DistanceSelectorTemplate,
+                                                      world::CompareSelectorTemplate,
+                                                      world::DistCompareSelectorTemplate,
+                                                      world::DistCompareSelector2Template,
+                                                      world::LodSelectorTemplateManager> {
 public:
-    WorldObjTemplLodModule() : Module("WorldObjTemplLod") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace world;
-        addClass<LodObjectTemplate>(classes);
-        addClass<DistanceSelectorTemplate>(classes);
-        addClass<CompareSelectorTemplate>(classes);
-        addClass<DistCompareSelectorTemplate>(classes);
-        addClass<DistCompareSelector2Template>(classes);
-        addClass<LodSelectorTemplateManager>(classes);
-    }
+    WorldObjTemplLodModule() : ClassListModule("WorldObjTemplLod", &lodConsoleMethods) {}
 
     void getSingletons(std::vector<SingletonInfo>& singletons) override
     {
@@ -37,7 +29,7 @@ public:
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(lodConsoleMethods());
+        registerConsoleMethods();
         if (world::objectTemplateManager != nullptr)
             world::objectTemplateManager->registerTemplateClass(world::LodObjectTemplate::c_classId,
                                                                 world::LodObjectTemplate::c_className);
@@ -48,7 +40,7 @@ public:
     bool shutdown() override
     {
         // The pool stays: selectors of objects still alive go back to it later.
-        ConsoleMethodRegistry::instance().unregisterMethods(lodConsoleMethods());
+        unregisterConsoleMethods();
         return true;
     }
 };

@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/PooledObject.h"
 #include "Engine/WorldObjTemplNetwork/BundleNetworkables.h"
@@ -25,14 +24,13 @@ void addNetworkable(std::vector<ClassInfo>& classes)
 // the NetworkableInfo and Game commands.
 class WorldObjTemplNetworkModule : public Module {
 public:
-    WorldObjTemplNetworkModule() : Module("WorldObjTemplNetwork") {}
+    WorldObjTemplNetworkModule() : Module("WorldObjTemplNetwork", &networkableConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         using world::NetworkableInfoManager;
         using world::SimpleObjectNetworkable;
-        classes.emplace_back(NetworkableInfoManager::c_classId, NetworkableInfoManager::c_classIdentifier,
-                             createClassInstance<NetworkableInfoManager>);
+        addClass<NetworkableInfoManager>(classes);
         classes.emplace_back(SimpleObjectNetworkable::c_classId, SimpleObjectNetworkable::c_classIdentifier,
                              world::createObjectInstance<SimpleObjectNetworkable>);
         addNetworkable<world::RotationalBundleNetworkable>(classes);
@@ -43,7 +41,7 @@ public:
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(networkableConsoleMethods());
+        registerConsoleMethods();
         createPooledObjectPool();
         world::createNetworkableStatePool();
         return true;
@@ -52,7 +50,7 @@ public:
     bool shutdown() override
     {
         // The pools stay: networkables may outlive the module.
-        ConsoleMethodRegistry::instance().unregisterMethods(networkableConsoleMethods());
+        unregisterConsoleMethods();
         return true;
     }
 };

@@ -1,4 +1,3 @@
-#include "Engine/Core/ConsoleMethodRegistry.h"
 #include "Engine/Core/IModule.h"
 #include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
@@ -26,23 +25,15 @@ constexpr EngineTypeConstant c_engineTypes[] = {
 // The vehicle module: the templates of the parts that move vehicles
 // (engine, floating bundle, spring, wing, landing gear), their
 // ObjectTemplate commands, the engine type constants and Sound.startEngines.
-class WorldObjTemplVehicleModule : public Module {
+class WorldObjTemplVehicleModule : public ClassListModule<world::EngineTemplate, world::FloatingBundleTemplate,
+                                                          world::SpringTemplate, world::WingTemplate,
+                                                          world::LandingGearTemplate> {
 public:
-    WorldObjTemplVehicleModule() : Module("WorldObjTemplVehicle") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using namespace world;
-        addClass<EngineTemplate>(classes);
-        addClass<FloatingBundleTemplate>(classes);
-        addClass<SpringTemplate>(classes);
-        addClass<WingTemplate>(classes);
-        addClass<LandingGearTemplate>(classes);
-    }
+    WorldObjTemplVehicleModule() : ClassListModule("WorldObjTemplVehicle", &vehicleConsoleMethods) {}
 
     bool init() override
     {
-        ConsoleMethodRegistry::instance().registerMethods(vehicleConsoleMethods());
+        registerConsoleMethods();
         for (const EngineTypeConstant& c : c_engineTypes)
             Console::defineIntConstant(c.name, static_cast<uint32_t>(c.value));
         if (world::objectTemplateManager == nullptr)
@@ -54,12 +45,6 @@ public:
         registerTemplateClass<SpringTemplate>();
         registerTemplateClass<WingTemplate>();
         registerTemplateClass<LandingGearTemplate>();
-        return true;
-    }
-
-    bool shutdown() override
-    {
-        ConsoleMethodRegistry::instance().unregisterMethods(vehicleConsoleMethods());
         return true;
     }
 };

@@ -38,7 +38,7 @@ void addClass(std::vector<ClassInfo>& classes, ClassFactory factory)
 // the object and matrix pools.
 class WorldObjectModule : public Module {
 public:
-    WorldObjectModule() : Module("WorldObject") {}
+    WorldObjectModule() : Module("WorldObject", &worldObjectConsoleMethods) {}
 
     void getClasses(std::vector<ClassInfo>& classes) override
     {
@@ -57,7 +57,7 @@ public:
     bool init() override
     {
         world::createObjectPools();
-        ConsoleMethodRegistry::instance().registerMethods(worldObjectConsoleMethods());
+        registerConsoleMethods();
         return true;
     }
 
@@ -67,7 +67,7 @@ public:
         if (world::objectManager != nullptr)
             world::objectManager->clearWorld();
         world::releaseObjectPools();
-        ConsoleMethodRegistry::instance().unregisterMethods(worldObjectConsoleMethods());
+        unregisterConsoleMethods();
         return true;
     }
 };

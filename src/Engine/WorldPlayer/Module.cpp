@@ -11,18 +11,9 @@ namespace {
 // The player module: the player manager, which fills the world module's
 // "PlayerManager" singleton, and the engine's player class, registered with
 // the manager under the name scripts create it by.
-class WorldPlayerModule : public Module {
+class WorldPlayerModule : public ClassListModule<world::PlayerManager, world::Player> {
 public:
-    WorldPlayerModule() : Module("WorldPlayer") {}
-
-    void getClasses(std::vector<ClassInfo>& classes) override
-    {
-        using world::Player;
-        using world::PlayerManager;
-        classes.emplace_back(PlayerManager::c_classId, PlayerManager::c_classIdentifier,
-                             createClassInstance<PlayerManager>);
-        classes.emplace_back(Player::c_classId, Player::c_classIdentifier, createClassInstance<Player>);
-    }
+    WorldPlayerModule() : ClassListModule("WorldPlayer") {}
 
     bool init() override
     {
