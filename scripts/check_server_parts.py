@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 13, "public methods": 198, "one-line forwards": 114}
+CEILINGS = {"loop units": 24, "upward includes": 12, "public methods": 179, "one-line forwards": 98}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

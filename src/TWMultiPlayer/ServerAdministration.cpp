@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -133,7 +134,7 @@ std::string ServerAdministration::getServerPassword()
 
 void ServerAdministration::tagPlayer(int32_t playerId)
 {
-    if (TWPlayer* old = TWPlayer::from(m_server.playerOf(m_taggedPlayer)))
+    if (TWPlayer* old = TWPlayer::from(m_server.connections().playerOf(m_taggedPlayer)))
         old->game().tagged = false;
     if (TWPlayer* tagged = TWPlayer::from(m_server.getPlayer(playerId)))
         tagged->game().tagged = true;
@@ -144,7 +145,7 @@ void ServerAdministration::kickPlayer(int32_t playerId, const std::string& reaso
 {
     DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "about to kick player with a reason text";
     if (m_server.getConnection(playerId) != nullptr) {
-        if (TWPlayer* player = TWPlayer::from(m_server.playerOf(playerId))) {
+        if (TWPlayer* player = TWPlayer::from(m_server.connections().playerOf(playerId))) {
             DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "vuq: setting kick reason for player " << playerId;
             player->game().kickReason = reason;
         }

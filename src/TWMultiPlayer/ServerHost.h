@@ -24,6 +24,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class Game;
+class GameEvent;
 class HostSettings;
 struct RoundSettings;
 class ServerAdministration;
@@ -83,6 +84,8 @@ public:
     virtual void setRoundState(int32_t state) = 0;
     // The transport while the server runs, else null.
     virtual kov2::io::NetServer* getNetServer() const = 0;
+    // A client's game event, read from its datagram; the event stays the caller's.
+    virtual bool handleGameEvent(int32_t connectionId, GameEvent* event) = 0;
 
 protected:
     ~ServerHost() = default;

@@ -33,6 +33,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
@@ -255,8 +256,8 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     EXPECT_EQ(players[0]->defaultVehicleId, 2) << "the free camera takes the next network id";
     EXPECT_EQ(client.all<GESimulation>(T::GESimulation).size(), 1u);
     EXPECT_EQ(client.closedWith, 0);
-    EXPECT_TRUE(m_server->isConnectionReady(0));
-    EXPECT_EQ(m_server->getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->getPlayerAddress(0);
+    EXPECT_TRUE(m_server->connections().isConnectionReady(0));
+    EXPECT_EQ(m_server->connections().getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->connections().getPlayerAddress(0);
     // The stand-in ghost manager: the camera the client confirmed is in its scope.
     GhostManager* ghosts = m_server->getGhostManager(0);
     ASSERT_NE(ghosts, nullptr);
@@ -321,7 +322,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     addClient();
     run();
     for (int32_t id : {0, 1})
-        ASSERT_TRUE(m_server->SetConnectionType(id, CTLanT1));
+        ASSERT_TRUE(m_server->connections().SetConnectionType(id, CTLanT1));
     MessageCapture capture;
     m_server->setBandwidthChokeLimit(10000);
     for (int32_t id : {0, 1}) {
@@ -349,7 +350,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
 
     m_server->setBandwidthChokeLimit(0);
     for (int32_t id : {0, 1})
-        m_server->SetConnectionType(id, CTLanT1);
+        m_server->connections().SetConnectionType(id, CTLanT1);
     m_server->setBandwidthChokeLimit(20000);
     for (int32_t id : {0, 1}) {
         EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 20);
@@ -357,7 +358,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     }
     capture.clear();
     m_server->setBandwidthChokeLimit(0);
-    m_server->checkBandwidth();
+    m_server->connections().checkBandwidth();
     EXPECT_TRUE(capture.texts(DTWarning).empty()) << "no limit: no sum";
 }
 
@@ -387,7 +388,7 @@ TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
     EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTCable128Kbps);
 
     m_server->setMaxAllowedConnectionType(5);
-    m_server->SetConnectionType(1, CTLanT1);
+    m_server->connections().SetConnectionType(1, CTLanT1);
     m_server->setMaxAllowedConnectionType(2);
     for (int32_t id : {0, 1})
         EXPECT_EQ(m_server->getConnection(id)->getConnectionType(), CTModem56Kbps);
@@ -402,14 +403,14 @@ TEST_F(ServerJoinTest, ALateConnectionGetsOnePacketAndKeepsItsPhase)
     run();
     ClientConnection* connection = m_server->getConnection(0);
     ASSERT_NE(connection, nullptr);
-    m_server->SetConnectionType(0, CTLanT1);
+    m_server->connections().SetConnectionType(0, CTLanT1);
     client.send(GEDebugEvent(1)); // something for the server to acknowledge
     run();
     connection->setUpdateTimer(-0.12f);
     m_transport->network.clearCaptured();
     GEServerTime time(1, 2);
     connection->getGameEventManager()->sendEvent(&time);
-    m_server->ProcessGameState(0.0f);
+    m_server->connections().ProcessGameState(0.0f);
     EXPECT_NEAR(connection->getUpdateTimer(), 0.03f, 1e-4f);
     size_t packets = 0;
     for (const auto& datagram : m_transport->network.captured())
@@ -469,7 +470,7 @@ TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
     std::vector<uint8_t> bytes(bad.getData(), bad.getData() + bad.getSizeInBytes());
     unreadable.sendRaw(bytes);
     clock().advance(34);
-    m_server->ProcessReceivedPackets();
+    m_server->connections().ProcessReceivedPackets();
     // Anybody may send it under the client's address: it is dropped, not a reason to close.
     EXPECT_NE(m_server->getConnection(1), nullptr);
     unchecked.send(GEDatabaseCompleteAck()); // no content answer before it
@@ -832,14 +833,14 @@ TEST_F(ServerJoinTest, AFloodingConnectionIsReadAFewDatagramsAFrame)
     run();
     ClientConnection* connection = m_server->getConnection(0);
     ASSERT_NE(connection, nullptr);
-    EXPECT_EQ(m_server->getMaxDatagramsPerFrame(), 64);
-    m_server->setMaxDatagramsPerFrame(10);
+    EXPECT_EQ(m_server->connections().getMaxDatagramsPerFrame(), 64);
+    m_server->connections().setMaxDatagramsPerFrame(10);
     const int32_t before = connection->getPacketsReceived();
     for (int i = 0; i < 25; ++i)
         flood.sendRaw({0}); // an empty packet: no parts
     clock().advance(34);
     for (int32_t expected : {10, 20, 25}) {
-        m_server->ProcessReceivedPackets();
+        m_server->connections().ProcessReceivedPackets();
         EXPECT_EQ(connection->getPacketsReceived() - before, expected) << "the rest waited for the next frame";
     }
 }
