@@ -559,73 +559,11 @@ bool GameServer::addAddressToBanList(const std::string& address, const std::stri
 
 bool GameServer::getBanList(std::vector<std::string>& entries) { return m_administration->getBanList(entries); }
 
-bool GameServer::removeAddressFromBanList(const std::string& address)
-{
-    return m_administration->removeAddressFromBanList(address);
-}
-
-void GameServer::clearBanList() { m_administration->clearBanList(); }
-
-std::string GameServer::listBannedAddresses() { return m_administration->listBannedAddresses(); }
-
-std::string GameServer::getServerPassword() { return m_administration->getServerPassword(); }
-
-void GameServer::tagPlayer(int32_t playerId) { m_administration->tagPlayer(playerId); }
-
-int32_t GameServer::getTaggedPlayer() const { return m_administration->getTaggedPlayer(); }
-
-void GameServer::kickPlayer(int32_t playerId, const std::string& reason) { m_administration->kickPlayer(playerId, reason); }
-
-void GameServer::kickPlayerByName(const std::string& name) { m_administration->kickPlayerByName(name); }
-
-void GameServer::banPlayerByName(const std::string& name, const std::string& duration)
-{
-    m_administration->banPlayerByName(name, duration);
-}
-
-bool GameServer::getBanPlayerOnTKKick() const { return m_administration->getBanPlayerOnTKKick(); }
-
-void GameServer::setBanPlayerOnTKKick(bool on) { m_administration->setBanPlayerOnTKKick(on); }
-
-size_t GameServer::getRemoteAdminFailureAddresses() const { return m_administration->getRemoteAdminFailureAddresses(); }
-
-bool GameServer::voteMap(int32_t mapIndex) { return m_administration->voteMap(mapIndex); }
-
-bool GameServer::voteKickPlayer(int32_t playerId) { return m_administration->voteKickPlayer(playerId); }
-
-bool GameServer::voteKickTeamPlayer(int32_t playerId) { return m_administration->voteKickTeamPlayer(playerId); }
-
-void GameServer::tkForgive() { m_administration->tkForgive(); }
-
-void GameServer::tkPunish() { m_administration->tkPunish(); }
-
-void GameServer::banTeamKillerOnLeave(IPlayer* player) { m_administration->banTeamKillerOnLeave(player); }
-
 std::string GameServer::listPlayers() { return m_administration->listPlayers(); }
-
-int32_t GameServer::addUnspawnedAIPlayer(const std::string& name, int32_t team)
-{
-    return m_administration->addUnspawnedAIPlayer(name, team);
-}
 
 bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
 {
     return m_administration->spawnObjectAt(templateName, position, rotation);
-}
-
-bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
-{
-    return m_administration->spawnObjectAtPlayerCamera(templateName);
-}
-
-bool GameServer::getStatsGatheringEnabled(int32_t connectionId)
-{
-    return m_administration->getStatsGatheringEnabled(connectionId);
-}
-
-void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
-{
-    m_administration->setStatsGatheringEnabled(connectionId, enabled);
 }
 
 void GameServer::enableGhosting(int32_t connectionId) { m_connectionsPart->enableGhosting(connectionId); }

@@ -282,30 +282,8 @@ public:
     bool hasBanList() override { return m_netServer != nullptr; }
     bool addAddressToBanList(const std::string& address, const std::string& duration) override;
     bool getBanList(std::vector<std::string>& entries) override;
-    bool removeAddressFromBanList(const std::string& address);
-    void clearBanList();
-    std::string listBannedAddresses();
-    std::string getServerPassword();
-    void tagPlayer(int32_t playerId);
-    int32_t getTaggedPlayer() const;
-    void kickPlayer(int32_t playerId, const std::string& reason);
-    void kickPlayerByName(const std::string& name);
-    void banPlayerByName(const std::string& name, const std::string& duration);
-    bool getBanPlayerOnTKKick() const;
-    void setBanPlayerOnTKKick(bool on);
-    size_t getRemoteAdminFailureAddresses() const;
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickTeamPlayer(int32_t playerId);
-    void tkForgive();
-    void tkPunish();
-    void banTeamKillerOnLeave(IPlayer* player);
     std::string listPlayers() override;
-    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
     bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
-    bool spawnObjectAtPlayerCamera(const std::string& templateName);
-    bool getStatsGatheringEnabled(int32_t connectionId);
-    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // ---- score and statistics (ServerScore) ----
     ServerScore& score() override { return *m_score; }

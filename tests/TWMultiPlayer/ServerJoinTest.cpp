@@ -33,6 +33,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerGhosts.h"
@@ -747,7 +748,7 @@ TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnc
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67")) << "all are blocked";
     EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
     EXPECT_EQ(countWarnings(capture, "Remote command"), size_t(RemoteAdminGuard::c_maxServerRefusals) + 1);
-    EXPECT_LE(m_server->getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
+    EXPECT_LE(m_server->administration().getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
 
     for (int i = 0; i < 61; ++i) {
         clock().advance(1000);
@@ -1294,7 +1295,7 @@ TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerI
     // Punishing: punish mode on, the second team kill reaches the limit of 2.
     m_server->round().tkPunishMode = true;
     m_server->setNrOfTKToKick(2.0f);
-    m_server->setBanPlayerOnTKKick(true);
+    m_server->administration().setBanPlayerOnTKKick(true);
     v->game().lastTeamKiller = killer.id();
     b->game().lastTeamKiller = 77; // a killer who is not here
     bystander.send(GEPlayerStateCode(3));
@@ -1553,7 +1554,7 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
     halvo::test::runQuiet("admin.kickPlayerByName bEN");
     halvo::test::runQuiet("admin.kickPlayerByName Nobody");
-    m_server->kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
+    m_server->administration().kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
     run(150);
     EXPECT_TRUE(capture.contains(DTWarning, "vuq: setting kick reason for player 1"));
     EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"be nice\""));
@@ -1607,7 +1608,7 @@ TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
     WireClient& ben = addClient();
     join(ann, "Ann", 1);
     join(ben, "Ben", 1);
-    m_server->banPlayerByName("bEN", "round");
+    m_server->administration().banPlayerByName("bEN", "round");
     run();
     EXPECT_EQ(ben.closedWith, PRKicked);
     EXPECT_EQ(ann.closedWith, 0) << "a ban refuses new connections only";
@@ -1833,8 +1834,8 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
 
     for (bool on : {true, false}) {
-        m_server->setStatsGatheringEnabled(0, on);
-        EXPECT_EQ(m_server->getStatsGatheringEnabled(0), on);
+        m_server->administration().setStatsGatheringEnabled(0, on);
+        EXPECT_EQ(m_server->administration().getStatsGatheringEnabled(0), on);
     }
     for (auto [limit, kept] : {std::pair{3, 3u}, std::pair{100, 64u}, std::pair{8, 8u}}) {
         m_server->setMaxNrOfPlayers(limit);
@@ -1849,8 +1850,8 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
     ASSERT_EQ(creates.size(), created + 1);
     EXPECT_EQ(creates.back()->position, Vec3(1.0f, 2.0f, 3.0f));
-    m_server->setStatsGatheringEnabled(7, true);
-    EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
+    m_server->administration().setStatsGatheringEnabled(7, true);
+    EXPECT_FALSE(m_server->administration().getStatsGatheringEnabled(7)) << "no such connection";
 
     TWPlayer* player = TWPlayer::from(m_server->getPlayer(0));
     ASSERT_NE(player, nullptr);
