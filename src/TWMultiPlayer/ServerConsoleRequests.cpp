@@ -8,6 +8,7 @@
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
