@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 9, "public methods": 157, "one-line forwards": 76}
+CEILINGS = {"loop units": 24, "upward includes": 8, "public methods": 157, "one-line forwards": 76}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}
