@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "tests/support/TestNetwork.h"
 
 using namespace tovi::kov2;
@@ -72,7 +73,7 @@ bool connect(GameClient& client, GameServer& server, halvo::test::TestNetwork& n
 {
     client.setConnectWait([&] {
         net.clock().advance(10);
-        server.ProcessReceivedPackets();
+        server.connections().ProcessReceivedPackets();
     });
     return client.connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
 }

@@ -20,6 +20,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "tests/support/TestNetwork.h"
 
 namespace halvo::fuzz {
@@ -72,10 +73,10 @@ public:
         for (int i = 0; i < 50 && result == PRConnecting; ++i) {
             result = client->connect("127.0.0.1", m_port, false, "", 30000, "");
             net.clock().advance(10);
-            server->ProcessReceivedPackets();
+            server->connections().ProcessReceivedPackets();
         }
         require(result == PROk, m_target, "client connect");
-        server->ProcessReceivedPackets();
+        server->connections().ProcessReceivedPackets();
         m_clients.push_back(client);
         m_ids.push_back(client->getConnectionId());
         return client;

@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 24, "upward includes": 7, "public methods": 167, "one-line forwards": 85}
+CEILINGS = {"loop units": 24, "upward includes": 2, "public methods": 126, "one-line forwards": 47}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

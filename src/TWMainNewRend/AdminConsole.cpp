@@ -16,6 +16,7 @@
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
@@ -95,9 +96,9 @@ auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSe
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },
     [](GameServer& s, float count) { s.setNrOfTKToKick(count); });
-auto s_banPlayerOnTKKick =
-    consoleInstanceProperty(methods(), "banPlayerOnTKKick", &gameServer, &GameServer::getBanPlayerOnTKKick,
-                            &GameServer::setBanPlayerOnTKKick);
+auto s_banPlayerOnTKKick = consoleInstanceProperty(
+    methods(), "banPlayerOnTKKick", &gameServer, [](GameServer& s) { return s.administration().getBanPlayerOnTKKick(); },
+    [](GameServer& s, bool on) { s.administration().setBanPlayerOnTKKick(on); });
 auto s_TKPunishMode = roundVariable("TKPunishMode", &RoundSettings::tkPunishMode);
 auto s_getRemoteConsoleEnabled = consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
                                                         [](Setup& s) { return s.isRemoteConsoleStarted(); });
@@ -174,7 +175,7 @@ auto s_votingTime = consoleInstanceProperty(
 auto s_kickPlayer =
     consoleInstanceCommand(methods(), "kickPlayer", &gameServer, [](GameServer& s, int id) { s.votes().kickPlayer(id); });
 auto s_kickPlayerByName = consoleInstanceCommand(methods(), "kickPlayerByName", &gameServer,
-                                                 [](GameServer& s, const std::string& name) { s.kickPlayerByName(name); });
+                                                 [](GameServer& s, const std::string& name) { s.administration().kickPlayerByName(name); });
 auto s_banPlayer = consoleInstanceCommand(
     methods(), "banPlayer", &gameServer, [](GameServer& s, int id, const std::string& duration) { s.votes().banPlayer(id, duration); },
     consoleDefaults(std::string()));
@@ -198,14 +199,14 @@ auto s_addAddressToBanList = consoleInstanceCommand(
     consoleDefaults(std::string()));
 auto s_removeAddressFromBanList =
     consoleInstanceCommand(methods(), "removeAddressFromBanList", &gameServer,
-                           [](GameServer& s, const std::string& address) { s.removeAddressFromBanList(address); });
+                           [](GameServer& s, const std::string& address) { s.administration().removeAddressFromBanList(address); });
 auto s_listBannedAddresses = consoleInstanceCommand(methods(), "listBannedAddresses", &gameServer,
-                                                    [](GameServer& s) { return s.listBannedAddresses(); });
+                                                    [](GameServer& s) { return s.administration().listBannedAddresses(); });
 auto s_clearBanList =
-    consoleInstanceCommand(methods(), "clearBanList", &gameServer, [](GameServer& s) { s.clearBanList(); });
+    consoleInstanceCommand(methods(), "clearBanList", &gameServer, [](GameServer& s) { s.administration().clearBanList(); });
 auto s_tagPlayerId = consoleInstanceProperty(
-    methods(), "tagPlayerId", &gameServer, [](GameServer& s) { return int(s.getTaggedPlayer()); },
-    [](GameServer& s, int id) { s.tagPlayer(id); });
+    methods(), "tagPlayerId", &gameServer, [](GameServer& s) { return int(s.administration().getTaggedPlayer()); },
+    [](GameServer& s, int id) { s.administration().tagPlayer(id); });
 auto s_bandwidthChokeLimit = consoleInstanceProperty(
     methods(), "bandwidthChokeLimit", &gameServer, [](GameServer& s) { return int(s.getBandwidthChokeLimit()); },
     [](GameServer& s, int limit) { s.setBandwidthChokeLimit(limit); });

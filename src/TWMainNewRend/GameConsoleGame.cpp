@@ -9,6 +9,7 @@
 #include "TWGame/Game.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -33,31 +34,31 @@ auto s_listMaps = consoleInstanceCommand(endUser(), "listMaps", &game, [](Game& 
 constexpr int32_t c_forgiveTeamKiller = 2;
 constexpr int32_t c_punishTeamKiller = 3;
 struct VoteRequest {
-    bool (GameServer::*server)(int32_t);
+    bool (ServerAdministration::*server)(int32_t);
     bool (GameClient::*client)(int32_t);
 };
 auto voteRow(const char* name, VoteRequest request)
 {
     return consoleInstanceCommand(endUser(), name, &game, [request](Game& g, int target) {
         if (auto* server = dynamic_cast<GameServer*>(&g))
-            return (server->*request.server)(target);
+            return (server->administration().*request.server)(target);
         auto* client = dynamic_cast<GameClient*>(&g);
         return client != nullptr && (client->*request.client)(target);
     });
 }
-auto s_voteMap = voteRow("voteMap", VoteRequest{&GameServer::voteMap, &GameClient::voteMap});
-auto s_voteKickPlayer = voteRow("voteKickPlayer", VoteRequest{&GameServer::voteKickPlayer, &GameClient::voteKickPlayer});
+auto s_voteMap = voteRow("voteMap", VoteRequest{&ServerAdministration::voteMap, &GameClient::voteMap});
+auto s_voteKickPlayer = voteRow("voteKickPlayer", VoteRequest{&ServerAdministration::voteKickPlayer, &GameClient::voteKickPlayer});
 auto s_voteKickTeamPlayer =
-    voteRow("voteKickTeamPlayer", VoteRequest{&GameServer::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer});
+    voteRow("voteKickTeamPlayer", VoteRequest{&ServerAdministration::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer});
 auto s_tkForgive = consoleInstanceCommand(endUser(), "TKForgive", &game, [](Game& g) {
     if (auto* server = dynamic_cast<GameServer*>(&g))
-        server->tkForgive();
+        server->administration().tkForgive();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
         client->requestPlayerState(c_forgiveTeamKiller);
 });
 auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& g) {
     if (auto* server = dynamic_cast<GameServer*>(&g))
-        server->tkPunish();
+        server->administration().tkPunish();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
         client->requestPlayerState(c_punishTeamKiller);
 });

@@ -11,6 +11,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
@@ -43,7 +44,7 @@ auto s_createAIPlayer = consoleInstanceCommand(
 auto s_createUnspawnedAIPlayer =
     consoleInstanceCommand(level(), "createUnspawnedAIPlayer", &game, [](Game& g, const std::string& name, int team) {
         if (auto* s = dynamic_cast<GameServer*>(&g))
-            s->addUnspawnedAIPlayer(name, team);
+            s->administration().addUnspawnedAIPlayer(name, team);
         else
             g.createUnspawnedAIPlayer(); // a client only reports that the row is the server's
     });
@@ -57,13 +58,13 @@ auto s_setCampaignScores = consoleInstanceCommand(level(), "setCampaignScores", 
 auto s_setCampaignDifficulty = consoleInstanceCommand(
     level(), "setCampaignDifficulty", &setup, [](Setup& s, float value) { s.session().m_campaignDifficulty = value; });
 auto s_spawnObject = consoleInstanceCommand(level(), "spawnObject", &server, [](GameServer& s, const std::string& name) {
-    return s.spawnObjectAtPlayerCamera(name);
+    return s.administration().spawnObjectAtPlayerCamera(name);
 });
 auto s_getStatsGatheringEnabled = consoleInstanceCommand(
-    level(), "getStatsGatheringEnabled", &server, [](GameServer& s, int id) { return s.getStatsGatheringEnabled(id); });
+    level(), "getStatsGatheringEnabled", &server, [](GameServer& s, int id) { return s.administration().getStatsGatheringEnabled(id); });
 auto s_setStatsGatheringEnabled =
     consoleInstanceCommand(level(), "setStatsGatheringEnabled", &server,
-                           [](GameServer& s, int id, bool on) { s.setStatsGatheringEnabled(id, on); });
+                           [](GameServer& s, int id, bool on) { s.administration().setStatsGatheringEnabled(id, on); });
 auto s_clearDebugLines = consoleInstanceCommand(level(), "clearDebugLines", &server, [](GameServer& s) { s.damage().clearDebugLines(); });
 
 auto s_setMissionNr = consoleInstanceCommand(rounds(), "setMissionNr", &setup,

@@ -24,7 +24,6 @@
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/TWSoldier.h"

@@ -222,7 +222,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     m_connectionsPart->setReceiveBufferSize(m_netServer->getMaxPacketSize());
     host();
     registerNetworkedObjects();
-    m_templateChecksum = templateChecksum();
+    m_connectionsPart->setTemplateChecksum(templateChecksum());
     if (m_netServer->init(address, port, true) != io::PROk) {
         m_netServer->release();
         m_netServer = nullptr;
@@ -285,12 +285,12 @@ void GameServer::computeHostChecksum()
         return;
     uint32_t textureValue = 0;
     uint32_t consoleValue = 0;
-    m_contentChecksum = computeContentChecksum(textureValue, consoleValue);
+    m_connectionsPart->setContentChecksum(computeContentChecksum(textureValue, consoleValue));
     DebugMessage(DTWarning, c_gameServerSource, __LINE__)
         << "non-dedicated server using crc: texture=" << textureValue << " console=" << consoleValue;
-    DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "QXV: local Content Crc32 : " << m_contentChecksum;
+    DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "QXV: local Content Crc32 : " << m_connectionsPart->getContentChecksum();
     if (app->isContentCrcRequested())
-        app->writeContentCrc(m_contentChecksum);
+        app->writeContentCrc(m_connectionsPart->getContentChecksum());
 }
 
 void GameServer::registerNetworkedManagers()
@@ -330,7 +330,7 @@ void GameServer::update(int32_t ticks, float tickLength)
 {
     const int32_t n = ticks > c_maxTicksPerFrame ? 1 : std::max(ticks, 0);
     feedLocalInput(n);
-    ProcessReceivedPackets();
+    m_connectionsPart->ProcessReceivedPackets();
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
     m_ghosts->UpdateStateMasks();
@@ -342,8 +342,8 @@ void GameServer::update(int32_t ticks, float tickLength)
         m_netServer->expireBans();
     const double now = io::getTime();
     const float dt = m_hadFrame ? float(now - m_previousFrameTime) : 0.0f;
-    updateConnectionTimers(dt);
-    ProcessGameState(dt);
+    m_connectionsPart->updateConnectionTimers(dt);
+    m_connectionsPart->ProcessGameState(dt);
     m_previousFrameTime = now;
     m_hadFrame = true;
     trimActionBuffers();
@@ -451,31 +451,31 @@ void GameServer::setNrOfTKToKick(float count) { m_round.nrOfTKToKick = count < 0
 void GameServer::setRoundState(int32_t state)
 {
     setState(state);
-    sendGameStatus(state);
+    m_connectionsPart->sendGameStatus(state, "", "");
 }
 
 void GameServer::setAllowNoseCam(bool on)
 {
     m_allowNoseCam = on;
-    sendRoundStatus();
+    m_connectionsPart->sendRoundStatus();
 }
 
 void GameServer::setExternalViews(bool on)
 {
     m_externalViews = on;
-    sendRoundStatus();
+    m_connectionsPart->sendRoundStatus();
 }
 
 void GameServer::setCrossHairCenterPoint(bool on)
 {
     m_crossHairCenterPoint = on;
-    sendRoundStatus();
+    m_connectionsPart->sendRoundStatus();
 }
 
 int32_t GameServer::setTimeLimit(int32_t seconds)
 {
     Game::setTimeLimit(seconds);
-    sendRoundStatus();
+    m_connectionsPart->sendRoundStatus();
     return seconds;
 }
 
@@ -484,15 +484,15 @@ void GameServer::setMaxAllowedConnectionType(int32_t type)
     if (type < CTConnecting || type >= CTNumTypes)
         return;
     m_maxAllowedConnectionType = type;
-    for (auto& [id, connection] : getConnections())
+    for (auto& [id, connection] : m_connectionsPart->getConnections())
         if (connection->getConnectionType() > type)
-            SetConnectionType(id, type);
+            m_connectionsPart->SetConnectionType(id, type);
 }
 
 void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
 {
     m_bandwidthLimit = bytesPerSecond;
-    checkBandwidth();
+    m_connectionsPart->checkBandwidth();
 }
 
 // The console's voting time is the votes' own.
@@ -545,4 +545,81 @@ int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
     return m_rounds->pickUp(item, player, soldier);
 }
 
+const GameServer::ConnectionMap& GameServer::getConnections() const { return m_connectionsPart->getConnections(); }
+
+ClientConnection* GameServer::getConnection(int32_t connectionId) const
+{
+    return m_connectionsPart->getConnection(connectionId);
+}
+
+GhostManager* GameServer::getGhostManager(int32_t connectionId) const
+{
+    return m_connectionsPart->getGhostManager(connectionId);
+}
+
+void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
+{
+    m_connectionsPart->closeConnection(connectionId, reason, text);
+}
+
+void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
+{
+    m_connectionsPart->sendEventToAll(event, onlyConnected);
+}
+
+bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
+{
+    return m_connectionsPart->sendEventTo(connectionId, event);
+}
+
+void GameServer::sendEventToReady(GameEvent& event) { m_connectionsPart->sendEventToReady(event); }
+
+void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
+{
+    m_connectionsPart->sendGameStatus(status, reconnectPassword, mod);
+}
+
+void GameServer::sendRoundStatus() { m_connectionsPart->sendRoundStatus(); }
+
+bool GameServer::isVoteEnabled(world::VoteType type, int32_t team) { return m_administration->isVoteEnabled(type, team); }
+
+void GameServer::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
+{
+    m_administration->setVoteEnabled(type, team, enabled);
+}
+
+float GameServer::getVoteMajority(world::VoteType type, int32_t team)
+{
+    return m_administration->getVoteMajority(type, team);
+}
+
+void GameServer::setVoteMajority(world::VoteType type, int32_t team, float majority)
+{
+    m_administration->setVoteMajority(type, team, majority);
+}
+
+void GameServer::runNextLevel() { m_administration->runNextLevel(); }
+
+bool GameServer::addAddressToBanList(const std::string& address, const std::string& duration)
+{
+    return m_administration->addAddressToBanList(address, duration);
+}
+
+bool GameServer::getBanList(std::vector<std::string>& entries) { return m_administration->getBanList(entries); }
+
+std::string GameServer::listPlayers() { return m_administration->listPlayers(); }
+
+bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
+{
+    return m_administration->spawnObjectAt(templateName, position, rotation);
+}
+
+void GameServer::enableGhosting(int32_t connectionId) { m_connectionsPart->enableGhosting(connectionId); }
+
+void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
+{
+    m_connectionsPart->forceObjectInScope(connectionId, networkId);
+}
+
 } // namespace tovi::tw
+

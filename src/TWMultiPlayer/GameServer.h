@@ -166,7 +166,6 @@ public:
     bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
     void drawDebugLines() override;
     uint32_t getStartTime() const { return m_startTime; }
-    void ProcessReceivedPackets();
     // Loads the level in the mode "host", computes the content checksum of a
     // listen server (checked or asked for) and registers the networked
     // managers; false without a map.
@@ -229,34 +228,19 @@ public:
     // ---- connections (ServerConnections.cpp) ----
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() override { return *m_connectionsPart; }
+    // Until the round, spawning and hit parts take the host, they reach these through the server.
     const ConnectionMap& getConnections() const;
-    void setMaxDatagramsPerFrame(int32_t count);
-    int32_t getMaxDatagramsPerFrame() const;
     ClientConnection* getConnection(int32_t connectionId) const;
     size_t getConnectionCount() const { return getConnections().size(); }
     GhostManager* getGhostManager(int32_t connectionId) const;
-    IPlayer* playerOf(int32_t connectionId) const;
-    void tearDownPlayer(IPlayer* player);
-    bool SetConnectionType(int32_t connectionId, int32_t type);
-    void checkBandwidth();
-    void welcomeClient(int32_t connectionId);
-    bool sendDatabaseToClient(int32_t connectionId);
-    void sendMapList(int32_t connectionId);
-    bool sendPlayerVehicle(IPlayer* player, int32_t target);
-    void sendSimulation(int32_t target, bool running);
     void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
     void sendEventToAll(GameEvent& event, bool onlyConnected);
     bool sendEventTo(int32_t connectionId, GameEvent& event);
     void sendEventToReady(GameEvent& event);
-    void updateConnectionTimers(float dt);
-    void ProcessGameState(float dt);
-    std::string getPlayerAddress(int32_t playerId);
-    bool isConnectionReady(int32_t connectionId) const;
-    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
 
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
-    bool handleGameEvent(int32_t connectionId, GameEvent* event);
+    bool handleGameEvent(int32_t connectionId, GameEvent* event) override;
 
     // ---- objects made and destroyed on every client (ServerObjects) ----
 
@@ -265,9 +249,6 @@ public:
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
 
-    // ---- the content checksum a joining client is checked against ----
-    void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
-    uint32_t getContentChecksum() const { return m_contentChecksum; }
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
 
@@ -289,30 +270,8 @@ public:
     bool hasBanList() override { return m_netServer != nullptr; }
     bool addAddressToBanList(const std::string& address, const std::string& duration) override;
     bool getBanList(std::vector<std::string>& entries) override;
-    bool removeAddressFromBanList(const std::string& address);
-    void clearBanList();
-    std::string listBannedAddresses();
-    std::string getServerPassword();
-    void tagPlayer(int32_t playerId);
-    int32_t getTaggedPlayer() const;
-    void kickPlayer(int32_t playerId, const std::string& reason);
-    void kickPlayerByName(const std::string& name);
-    void banPlayerByName(const std::string& name, const std::string& duration);
-    bool getBanPlayerOnTKKick() const;
-    void setBanPlayerOnTKKick(bool on);
-    size_t getRemoteAdminFailureAddresses() const;
-    bool voteMap(int32_t mapIndex);
-    bool voteKickPlayer(int32_t playerId);
-    bool voteKickTeamPlayer(int32_t playerId);
-    void tkForgive();
-    void tkPunish();
-    void banTeamKillerOnLeave(IPlayer* player);
     std::string listPlayers() override;
-    int32_t addUnspawnedAIPlayer(const std::string& name, int32_t team);
     bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
-    bool spawnObjectAtPlayerCamera(const std::string& templateName);
-    bool getStatsGatheringEnabled(int32_t connectionId);
-    void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
     // ---- score and statistics (ServerScore) ----
     ServerScore& score() override { return *m_score; }
@@ -389,14 +348,12 @@ private:
     std::unique_ptr<ServerPlayers> m_players;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
-    uint32_t m_contentChecksum = 0;
 
     kov2::io::NetServer* m_netServer = nullptr;
     uint32_t m_startTime = 0;
     int32_t m_serverFrame = 0;
     int32_t m_currentActionNumber = 0;
     bool m_levelHosted = false;
-    uint8_t m_templateChecksum = 0;
     RoundSettings m_round;
     PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
     uint32_t m_voteDisplayCount = 0;

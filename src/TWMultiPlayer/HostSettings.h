@@ -28,6 +28,7 @@ public:
     void setModeScript(const std::string& script) { m_modeScript = script; }
     const std::string& getModeScript() const { return m_modeScript; }
     void setServerName(const std::string& name) { m_serverName = name; }
+    const std::string& getServerName() const { return m_serverName; }
     void setServerIdText(const std::string& text) { m_serverIdText = text; }
     const std::string& getServerIdText() const { return m_serverIdText; }
     bool hasPassword() const { return !m_password.empty(); }

@@ -9,14 +9,16 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
@@ -40,25 +42,25 @@ void saveBans()
 
 bool ServerAdministration::isVoteEnabled(world::VoteType type, int32_t team)
 {
-    Vote* vote = m_server.votes().findVote(type, team);
+    Vote* vote = m_host.votes().findVote(type, team);
     return vote != nullptr && vote->isEnabled();
 }
 
 void ServerAdministration::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
 {
-    if (Vote* vote = m_server.votes().findVote(type, team))
+    if (Vote* vote = m_host.votes().findVote(type, team))
         vote->setEnabled(enabled);
 }
 
 float ServerAdministration::getVoteMajority(world::VoteType type, int32_t team)
 {
-    Vote* vote = m_server.votes().findVote(type, team);
+    Vote* vote = m_host.votes().findVote(type, team);
     return vote != nullptr ? vote->getMajority() : 0.0f;
 }
 
 void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, float majority)
 {
-    if (Vote* vote = m_server.votes().findVote(type, team))
+    if (Vote* vote = m_host.votes().findVote(type, team))
         vote->setMajority(majority);
 }
 
@@ -67,14 +69,14 @@ void ServerAdministration::setVoteMajority(world::VoteType type, int32_t team, f
 void ServerAdministration::runNextLevel()
 {
     DebugMessage(DTDebug, c_serverAdministrationSource, __LINE__) << "runNextLevel: the round ends for the next level";
-    m_server.rounds().endRoundNow();
+    m_host.rounds().endRoundNow();
 }
 
 // ---- ban list ----
 
 bool ServerAdministration::addAddressToBanList(const std::string& address, const std::string& duration)
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     if (transport == nullptr)
         return false;
     // The file the list is saved to is run as console lines at the next start.
@@ -90,13 +92,13 @@ bool ServerAdministration::addAddressToBanList(const std::string& address, const
 
 bool ServerAdministration::getBanList(std::vector<std::string>& entries)
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     return transport != nullptr && transport->listBans(entries, false);
 }
 
 bool ServerAdministration::removeAddressFromBanList(const std::string& address)
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     if (transport == nullptr || !transport->removeAddressBan(address))
         return false;
     saveBans();
@@ -105,7 +107,7 @@ bool ServerAdministration::removeAddressFromBanList(const std::string& address)
 
 void ServerAdministration::clearBanList()
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     if (transport == nullptr)
         return;
     transport->clearBans();
@@ -114,7 +116,7 @@ void ServerAdministration::clearBanList()
 
 std::string ServerAdministration::listBannedAddresses()
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     std::vector<std::string> lines;
     if (transport == nullptr || !transport->listBans(lines, true))
         return std::string();
@@ -126,7 +128,7 @@ std::string ServerAdministration::listBannedAddresses()
 
 std::string ServerAdministration::getServerPassword()
 {
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     return transport != nullptr ? transport->getPassword() : "";
 }
 
@@ -134,9 +136,9 @@ std::string ServerAdministration::getServerPassword()
 
 void ServerAdministration::tagPlayer(int32_t playerId)
 {
-    if (TWPlayer* old = TWPlayer::from(m_server.playerOf(m_taggedPlayer)))
+    if (TWPlayer* old = TWPlayer::from(m_host.connections().playerOf(m_taggedPlayer)))
         old->game().tagged = false;
-    if (TWPlayer* tagged = TWPlayer::from(m_server.getPlayer(playerId)))
+    if (TWPlayer* tagged = TWPlayer::from(m_host.game().getPlayer(playerId)))
         tagged->game().tagged = true;
     m_taggedPlayer = playerId;
 }
@@ -144,26 +146,26 @@ void ServerAdministration::tagPlayer(int32_t playerId)
 void ServerAdministration::kickPlayer(int32_t playerId, const std::string& reason)
 {
     DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "about to kick player with a reason text";
-    if (m_server.getConnection(playerId) != nullptr) {
-        if (TWPlayer* player = TWPlayer::from(m_server.playerOf(playerId))) {
+    if (m_host.connections().getConnection(playerId) != nullptr) {
+        if (TWPlayer* player = TWPlayer::from(m_host.connections().playerOf(playerId))) {
             DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "vuq: setting kick reason for player " << playerId;
             player->game().kickReason = reason;
         }
     }
     DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "continuing with normal kick";
-    m_server.votes().kickPlayer(playerId);
+    m_host.votes().kickPlayer(playerId);
 }
 
 void ServerAdministration::kickPlayerByName(const std::string& name)
 {
     if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
-        m_server.votes().kickPlayer(player->getId());
+        m_host.votes().kickPlayer(player->getId());
 }
 
 void ServerAdministration::banPlayerByName(const std::string& name, const std::string& duration)
 {
     if (IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr)
-        m_server.votes().banPlayer(player->getId(), duration);
+        m_host.votes().banPlayer(player->getId(), duration);
 }
 
 // ---- remote commands ----
@@ -173,11 +175,11 @@ void ServerAdministration::banPlayerByName(const std::string& name, const std::s
 // fresh addresses alone would let a guesser past the per-address back-off.
 void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
 {
-    if (!m_server.isRemoteAdminEnabled()) {
+    if (!m_host.game().isRemoteAdminEnabled()) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "remoteconsole is not active";
         return;
     }
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     const std::string address = transport != nullptr ? std::to_string(transport->getIp(connectionId)) : "";
     const double now = io::getTime();
     switch (m_remoteAdminGuard.admit(address, now)) {
@@ -191,7 +193,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     case RemoteAdminGuard::AAdmitted:
         break;
     }
-    const ClientConnection* connection = m_server.getConnection(connectionId);
+    const ClientConnection* connection = m_host.connections().getConnection(connectionId);
     if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
@@ -201,7 +203,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     const auto& request = static_cast<const GERemoteCommand&>(event);
     const std::string password(request.password, strnlen(request.password, sizeof request.password));
     const std::string command(request.command, strnlen(request.command, sizeof request.command));
-    if (!constantTimeEquals(password, m_server.getRemoteAdminPassword())) {
+    if (!constantTimeEquals(password, m_host.game().getRemoteAdminPassword())) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Wrong remote command password from conn:" << connectionId;
         refuseRemoteCommand(address, now, true);
         return;
@@ -239,103 +241,6 @@ void ServerAdministration::runRemoteCommand(const std::string& command)
     std::string result;
     if (io::mainConsole->executeLine(command, result, c_endUserAccess) == LOError)
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Remote command failed: " << result;
-}
-
-// ---- the server's forwarders ----
-
-bool GameServer::isVoteEnabled(world::VoteType type, int32_t team) { return m_administration->isVoteEnabled(type, team); }
-
-void GameServer::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
-{
-    m_administration->setVoteEnabled(type, team, enabled);
-}
-
-float GameServer::getVoteMajority(world::VoteType type, int32_t team)
-{
-    return m_administration->getVoteMajority(type, team);
-}
-
-void GameServer::setVoteMajority(world::VoteType type, int32_t team, float majority)
-{
-    m_administration->setVoteMajority(type, team, majority);
-}
-
-void GameServer::runNextLevel() { m_administration->runNextLevel(); }
-
-bool GameServer::addAddressToBanList(const std::string& address, const std::string& duration)
-{
-    return m_administration->addAddressToBanList(address, duration);
-}
-
-bool GameServer::getBanList(std::vector<std::string>& entries) { return m_administration->getBanList(entries); }
-
-bool GameServer::removeAddressFromBanList(const std::string& address)
-{
-    return m_administration->removeAddressFromBanList(address);
-}
-
-void GameServer::clearBanList() { m_administration->clearBanList(); }
-
-std::string GameServer::listBannedAddresses() { return m_administration->listBannedAddresses(); }
-
-std::string GameServer::getServerPassword() { return m_administration->getServerPassword(); }
-
-void GameServer::tagPlayer(int32_t playerId) { m_administration->tagPlayer(playerId); }
-
-int32_t GameServer::getTaggedPlayer() const { return m_administration->getTaggedPlayer(); }
-
-void GameServer::kickPlayer(int32_t playerId, const std::string& reason) { m_administration->kickPlayer(playerId, reason); }
-
-void GameServer::kickPlayerByName(const std::string& name) { m_administration->kickPlayerByName(name); }
-
-void GameServer::banPlayerByName(const std::string& name, const std::string& duration)
-{
-    m_administration->banPlayerByName(name, duration);
-}
-
-bool GameServer::getBanPlayerOnTKKick() const { return m_administration->getBanPlayerOnTKKick(); }
-
-void GameServer::setBanPlayerOnTKKick(bool on) { m_administration->setBanPlayerOnTKKick(on); }
-
-size_t GameServer::getRemoteAdminFailureAddresses() const { return m_administration->getRemoteAdminFailureAddresses(); }
-
-bool GameServer::voteMap(int32_t mapIndex) { return m_administration->voteMap(mapIndex); }
-
-bool GameServer::voteKickPlayer(int32_t playerId) { return m_administration->voteKickPlayer(playerId); }
-
-bool GameServer::voteKickTeamPlayer(int32_t playerId) { return m_administration->voteKickTeamPlayer(playerId); }
-
-void GameServer::tkForgive() { m_administration->tkForgive(); }
-
-void GameServer::tkPunish() { m_administration->tkPunish(); }
-
-void GameServer::banTeamKillerOnLeave(IPlayer* player) { m_administration->banTeamKillerOnLeave(player); }
-
-std::string GameServer::listPlayers() { return m_administration->listPlayers(); }
-
-int32_t GameServer::addUnspawnedAIPlayer(const std::string& name, int32_t team)
-{
-    return m_administration->addUnspawnedAIPlayer(name, team);
-}
-
-bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
-{
-    return m_administration->spawnObjectAt(templateName, position, rotation);
-}
-
-bool GameServer::spawnObjectAtPlayerCamera(const std::string& templateName)
-{
-    return m_administration->spawnObjectAtPlayerCamera(templateName);
-}
-
-bool GameServer::getStatsGatheringEnabled(int32_t connectionId)
-{
-    return m_administration->getStatsGatheringEnabled(connectionId);
-}
-
-void GameServer::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
-{
-    m_administration->setStatsGatheringEnabled(connectionId, enabled);
 }
 
 } // namespace tovi::tw

@@ -6,7 +6,7 @@
  * commands, the Game console's votes and team-kill answers of the server's
  * own player, and the console rows (player list, AI players without a
  * spawn, objects placed, statistics flags). It reaches the transport, the
- * players and the votes through the server that owns it.
+ * players and the votes through the ServerHost that owns it.
  */
 #pragma once
 
@@ -26,14 +26,14 @@ class IPlayer;
 namespace tovi::tw {
 
 class GameEvent;
-class GameServer;
+class ServerHost;
 
 class ServerAdministration {
 public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
-    explicit ServerAdministration(GameServer& server) : m_server(server) {}
+    explicit ServerAdministration(ServerHost& host) : m_host(host) {}
     ServerAdministration(const ServerAdministration&) = delete;
     ServerAdministration& operator=(const ServerAdministration&) = delete;
 
@@ -101,7 +101,7 @@ public:
 private:
     void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     RemoteAdminGuard m_remoteAdminGuard;
     int32_t m_taggedPlayer = -1;
     bool m_banPlayerOnTKKick = false;

@@ -16,15 +16,20 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/HostSettings.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerGhosts.h"
+#include "TWMultiPlayer/ServerHost.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -88,18 +93,18 @@ bool ServerConnections::isConnectionReady(int32_t connectionId) const
 
 void ServerConnections::ProcessReceivedPackets()
 {
-    if (m_server.getNetServer() == nullptr)
+    if (m_host.getNetServer() == nullptr)
         return;
-    if (!m_server.getNetServer()->usesThreads()) {
+    if (!m_host.getNetServer()->usesThreads()) {
         int32_t polled;
-        m_server.getNetServer()->poll(polled);
+        m_host.getNetServer()->poll(polled);
     }
     std::map<int32_t, int32_t> taken;
     takeHeldDatagrams(taken);
     for (;;) {
         int32_t id = -1;
         uint32_t length = 0;
-        const io::ProtocolResult result = m_server.getNetServer()->receive(id, m_receiveBuffer.data(), length);
+        const io::ProtocolResult result = m_host.getNetServer()->receive(id, m_receiveBuffer.data(), length);
         if (result == io::PRNoPacket)
             break;
         if (result == io::PROk) {
@@ -117,10 +122,10 @@ void ServerConnections::ProcessReceivedPackets()
             newConnection(id);
         } else if (result == io::PRTimeOut) {
             DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "conn:" << id << " Timed out!";
-            m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeTimeOut);
+            m_disconnectList.emplace_back(uint8_t(id), ServerHost::c_closeTimeOut);
         } else if (result == io::PRDisconnect) {
             DebugMessage(DTDebug, c_serverConnectionsSource, __LINE__) << "conn:" << id << " Disconnect!";
-            m_disconnectList.emplace_back(uint8_t(id), GameServer::c_closeDisconnect);
+            m_disconnectList.emplace_back(uint8_t(id), ServerHost::c_closeDisconnect);
         }
     }
     closeDisconnected();
@@ -179,7 +184,7 @@ void ServerConnections::takeDatagram(int32_t connectionId, const uint8_t* bytes,
         if (id != ClientConnection::c_gameEvents || connection->getGameEventManager() == nullptr)
             continue;
         while (GameEvent* event = connection->getGameEventManager()->nextReceivedEvent()) {
-            m_server.handleGameEvent(connectionId, event);
+            m_host.handleGameEvent(connectionId, event);
             delete event;
         }
     }
@@ -204,14 +209,14 @@ void ServerConnections::newConnection(int32_t connectionId)
     GameEventManager* events = connection->getGameEventManager();
     m_connections[uint8_t(connectionId)] = std::move(connection);
     const LevelRecord* level = nullptr;
-    std::string modName = m_server.getModName();
+    std::string modName = m_host.settings().getModName();
     if (IGameApplication* app = getGameApplication()) {
         level = &app->getCurrentLevel();
         modName = app->getCurrentModName();
     }
-    GEServerInfoEvent info(c_gameId, modName, level != nullptr ? level->map : m_server.getMapName());
+    GEServerInfoEvent info(c_gameId, modName, level != nullptr ? level->map : m_host.settings().getMapName());
     events->sendEvent(&info);
-    GEServerInfoEvent2 name(m_server.getServerName());
+    GEServerInfoEvent2 name(m_host.settings().getServerName());
     events->sendEvent(&name);
     SetConnectionType(connectionId, CTConnecting);
     checkBandwidth();
@@ -226,13 +231,13 @@ void ServerConnections::welcomeClient(int32_t connectionId)
         return;
     }
     SetLevelRecord level;
-    level.levelPath = m_server.getMapName();
-    level.modName = m_server.getModName();
-    level.idText = m_server.getServerIdText() + "_ClientID_" + std::to_string(connectionId);
+    level.levelPath = m_host.settings().getMapName();
+    level.modName = m_host.settings().getModName();
+    level.idText = m_host.settings().getServerIdText() + "_ClientID_" + std::to_string(connectionId);
     // The game's other level values come with the round rules.
-    level.value4 = m_server.getTemplateChecksum();
-    level.gamePlayMode = uint32_t(m_server.getGamePlayMode());
-    level.timeLimit = uint32_t(m_server.getTimeLimit());
+    level.value4 = m_templateChecksum;
+    level.gamePlayMode = uint32_t(m_host.game().getGamePlayMode());
+    level.timeLimit = uint32_t(m_host.game().getTimeLimit());
     connection->getGameEventManager()->sendSetLevel(level);
     sendMapList(connectionId);
     sendDatabaseToClient(connectionId);
@@ -244,13 +249,13 @@ void ServerConnections::welcomeClient(int32_t connectionId)
             connection->getGameEventManager()->sendEvent(&line);
         }
     }
-    const int32_t mode = m_server.getGamePlayMode();
-    const float ratio = mode == GPM_CQ || mode == GPM_COOP ? m_server.round().ticketRatio
-                        : mode == GPM_OBJECTIVEMODE       ? m_server.round().objectiveTicketRatio
-                                                          : float(m_server.round().scoreLimit);
-    const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_server.getCrossHairCenterPoint();
-    GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, ratio, uint32_t(m_server.getTimeLimit()),
-                         uint32_t(m_server.clock().seconds()), centre);
+    const int32_t mode = m_host.game().getGamePlayMode();
+    const float ratio = mode == GPM_CQ || mode == GPM_COOP ? m_host.round().ticketRatio
+                        : mode == GPM_OBJECTIVEMODE       ? m_host.round().objectiveTicketRatio
+                                                          : float(m_host.round().scoreLimit);
+    const bool centre = app != nullptr ? app->getServerSettings().crossHairCenterPoint : m_host.settings().getCrossHairCenterPoint();
+    GERoundStatus status(m_host.settings().getExternalViews(), m_host.settings().getAllowNoseCam(), m_host.round().soldierFriendlyFire, ratio, uint32_t(m_host.game().getTimeLimit()),
+                         uint32_t(m_host.game().clock().seconds()), centre);
     connection->getGameEventManager()->sendEvent(&status);
 }
 
@@ -320,7 +325,7 @@ bool ServerConnections::sendDatabaseToClient(int32_t connectionId)
     if (GhostManager* ghosts = getGhostManager(connectionId); ghosts != nullptr && io::networkManager != nullptr)
         for (const auto& entry : io::networkManager->getDescriptors())
             ghosts->addGhost(entry.second, -1.0f, false);
-    GEGameStatus status{uint8_t(m_server.getRoundState())};
+    GEGameStatus status{uint8_t(m_host.getRoundState())};
     sendEventToAll(status, false);
     connection->setConnected(true);
     connection->setGhostingEnabled(true);
@@ -359,7 +364,7 @@ bool ServerConnections::sendPlayerVehicle(IPlayer* player, int32_t target)
 
 void ServerConnections::sendSimulation(int32_t target, bool running)
 {
-    GESimulation event(running, float(m_server.clock().seconds()));
+    GESimulation event(running, float(m_host.game().clock().seconds()));
     if (target == -1)
         sendEventToAll(event, false);
     else
@@ -368,7 +373,7 @@ void ServerConnections::sendSimulation(int32_t target, bool running)
 
 void ServerConnections::sendEventToAll(GameEvent& event, bool onlyConnected)
 {
-    if (m_server.getNetServer() == nullptr)
+    if (m_host.getNetServer() == nullptr)
         return;
     if (event.getType() == GameEventType::GEVote) {
         const auto& vote = static_cast<const GEVote&>(event);
@@ -397,8 +402,8 @@ void ServerConnections::sendGameStatus(int32_t status, const std::string& reconn
 
 void ServerConnections::sendRoundStatus()
 {
-    GERoundStatus status(m_server.getExternalViews(), m_server.getAllowNoseCam(), m_server.round().soldierFriendlyFire, m_server.round().ticketRatio,
-                         uint32_t(m_server.getTimeLimit()), uint32_t(m_server.clock().seconds()), m_server.getCrossHairCenterPoint());
+    GERoundStatus status(m_host.settings().getExternalViews(), m_host.settings().getAllowNoseCam(), m_host.round().soldierFriendlyFire, m_host.round().ticketRatio,
+                         uint32_t(m_host.game().getTimeLimit()), uint32_t(m_host.game().clock().seconds()), m_host.settings().getCrossHairCenterPoint());
     sendEventToAll(status, false);
 }
 
@@ -416,8 +421,8 @@ bool ServerConnections::SetConnectionType(int32_t connectionId, int32_t type)
                 DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "Connection type " << type << " refused";
             return false;
         }
-        if (type > m_server.getMaxAllowedConnectionType()) {
-            type = m_server.getMaxAllowedConnectionType();
+        if (type > m_host.settings().getMaxAllowedConnectionType()) {
+            type = m_host.settings().getMaxAllowedConnectionType();
             continue;
         }
         connection->setConnectionType(type);
@@ -430,15 +435,15 @@ bool ServerConnections::SetConnectionType(int32_t connectionId, int32_t type)
 
 void ServerConnections::checkBandwidth()
 {
-    if (m_server.getBandwidthChokeLimit() == 0 || m_connections.empty())
+    if (m_host.settings().getBandwidthChokeLimit() == 0 || m_connections.empty())
         return;
     int64_t sum = 0;
     for (const auto& entry : m_connections)
         sum += int64_t(entry.second->getPacketSize()) * entry.second->getUpdateRate();
     DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "server bandwidth sum " << sum << " bytes/sec";
-    if (sum <= m_server.getBandwidthChokeLimit())
+    if (sum <= m_host.settings().getBandwidthChokeLimit())
         return;
-    const float share = float(m_server.getBandwidthChokeLimit() / int32_t(m_connections.size()));
+    const float share = float(m_host.settings().getBandwidthChokeLimit() / int32_t(m_connections.size()));
     for (auto& [id, connection] : m_connections) {
         const int32_t rate = connection->getUpdateRate();
         if (rate <= 0 || float(rate) * float(connection->getPacketSize()) <= share)
@@ -461,11 +466,11 @@ void ServerConnections::checkBandwidth()
 
 void ServerConnections::updateConnectionTimers(float dt)
 {
-    if (m_server.getNetServer() == nullptr)
+    if (m_host.getNetServer() == nullptr)
         return;
     m_serverTimeCountdown -= dt;
     if (m_serverTimeCountdown <= 0.0f) {
-        GEServerTime time{uint32_t(m_server.getTimeLimit()), uint32_t(m_server.clock().seconds())};
+        GEServerTime time{uint32_t(m_host.game().getTimeLimit()), uint32_t(m_host.game().clock().seconds())};
         sendEventToAll(time, true);
         m_serverTimeCountdown = c_serverTimeInterval;
         checkBandwidth();
@@ -474,12 +479,12 @@ void ServerConnections::updateConnectionTimers(float dt)
         connection->setUpdateTimer(connection->getUpdateTimer() - dt);
         connection->setRelevanceTimer(connection->getRelevanceTimer() - dt);
         uint32_t latency = 0;
-        if (m_server.getNetServer()->getLatency(id, latency))
+        if (m_host.getNetServer()->getLatency(id, latency))
             connection->setLastRoundTripMs(int32_t(latency));
         uint8_t delivered = 0;
-        while (m_server.getNetServer()->getPacketStatus(id, delivered))
+        while (m_host.getNetServer()->getPacketStatus(id, delivered))
             if (!connection->handlePacketStatus(delivered)) {
-                m_disconnectList.emplace_back(id, GameServer::c_closePacketFailed);
+                m_disconnectList.emplace_back(id, ServerHost::c_closePacketFailed);
                 break;
             }
     }
@@ -487,7 +492,7 @@ void ServerConnections::updateConnectionTimers(float dt)
 
 void ServerConnections::ProcessGameState(float)
 {
-    if (m_server.getNetServer() == nullptr)
+    if (m_host.getNetServer() == nullptr)
         return;
     for (auto& [id, connection] : m_connections) {
         if (connection->getUpdateTimer() > 0.0f)
@@ -496,7 +501,7 @@ void ServerConnections::ProcessGameState(float)
         const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
         const float late = std::fabs(connection->getUpdateTimer()) / period;
         connection->setUpdateTimer(period - period * (late - std::trunc(late)));
-        m_server.ghosting().updateGhosts(id, *connection);
+        m_host.ghosting().updateGhosts(id, *connection);
         transmit(id, *connection);
     }
 }
@@ -504,20 +509,20 @@ void ServerConnections::ProcessGameState(float)
 void ServerConnections::transmit(uint8_t connectionId, ClientConnection& connection)
 {
     if (!connection.transmit()) {
-        m_disconnectList.emplace_back(connectionId, GameServer::c_closePacketFailed);
+        m_disconnectList.emplace_back(connectionId, ServerHost::c_closePacketFailed);
         return;
     }
     BitStream& out = connection.getOutStream();
     if (out.getSizeInBytes() == 0)
         return;
-    const io::ProtocolResult sent = m_server.getNetServer()->sendBitStream(connectionId, out, 0);
+    const io::ProtocolResult sent = m_host.getNetServer()->sendBitStream(connectionId, out, 0);
     if (sent == io::PROk)
         connection.setSendSuspended(false);
     else if (sent == io::PRSendBufferOverflow)
         connection.setSendSuspended(true);
     else
         DebugMessage(DTError, c_serverConnectionsSource, __LINE__) << "Error buffering packet. Reason " << int(sent);
-    m_server.getNetServer()->flush(connectionId);
+    m_host.getNetServer()->flush(connectionId);
 }
 
 // ---- closing ----
@@ -528,13 +533,13 @@ void ServerConnections::closeDisconnected()
     std::vector<std::pair<uint8_t, int32_t>> list;
     list.swap(m_disconnectList);
     for (const auto& [id, reason] : list) {
-        if (getConnection(id) == nullptr && m_server.getNetServer() != nullptr) {
+        if (getConnection(id) == nullptr && m_host.getNetServer() != nullptr) {
             // Known to the transport only (the connection object was never made) or already closed.
-            m_server.getNetServer()->disconnect(id, reason, "");
+            m_host.getNetServer()->disconnect(id, reason, "");
             continue;
         }
         std::string name;
-        IPlayer* player = m_server.getPlayer(id);
+        IPlayer* player = m_host.game().getPlayer(id);
         // Counted before the teardown: the events of the peer's own removal
         // are queued to its connection too and go with it unsent.
         if (ClientConnection* closing = getConnection(id))
@@ -551,8 +556,8 @@ void ServerConnections::closeDisconnected()
         }
         closeConnection(id, reason, name);
         DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__)
-            << "Client " << int(id) << " disconnected at frame " << m_server.getServerFrame() << ", time "
-            << (m_server.getNetServer() != nullptr ? m_server.getNetServer()->getTime() : 0u);
+            << "Client " << int(id) << " disconnected at frame " << m_host.getServerFrame() << ", time "
+            << (m_host.getNetServer() != nullptr ? m_host.getNetServer()->getTime() : 0u);
         DebugMessage(DTLog, c_serverConnectionsSource, __LINE__) << "conn:" << int(id) << " Disconnected.";
     }
 }
@@ -560,7 +565,7 @@ void ServerConnections::closeDisconnected()
 void ServerConnections::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    m_server.rounds().killPlayer(player, false);
+    m_host.rounds().killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {
@@ -569,8 +574,8 @@ void ServerConnections::tearDownPlayer(IPlayer* player)
         game->setCameraObject(nullptr);
     }
     if (controlled != nullptr)
-        m_server.objects().destroyObject(controlled);
-    m_server.destroyPlayer(player);
+        m_host.objects().destroyObject(controlled);
+    m_host.players().destroyPlayer(player);
 }
 
 void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
@@ -583,9 +588,9 @@ void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, co
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
                           m_heldDatagrams.end());
     m_debugNumbers.erase(connectionId);
-    m_server.chat().forgetConnection(connectionId);
-    if (m_server.getNetServer() != nullptr)
-        m_server.getNetServer()->disconnect(connectionId, reason, text);
+    m_host.chat().forgetConnection(connectionId);
+    if (m_host.getNetServer() != nullptr)
+        m_host.getNetServer()->disconnect(connectionId, reason, text);
 }
 
 // ---- the server interface ----
@@ -623,14 +628,14 @@ void ServerConnections::forceObjectInScope(int32_t connectionId, int32_t network
 
 std::string ServerConnections::getPlayerAddress(int32_t playerId)
 {
-    IPlayer* player = m_server.getPlayer(playerId);
+    IPlayer* player = m_host.game().getPlayer(playerId);
     if (player == nullptr)
         return "";
     if (player->testFlags(world::c_playerIsAi))
         return "bot";
     std::string text;
-    if (!player->testFlags(world::c_playerIsNetwork) || m_server.getNetServer() == nullptr ||
-        !m_server.getNetServer()->getAddressText(playerId, text))
+    if (!player->testFlags(world::c_playerIsNetwork) || m_host.getNetServer() == nullptr ||
+        !m_host.getNetServer()->getAddressText(playerId, text))
         return "localhost";
     int a = 0, b = 0, c = 0, d = 0, port = 0;
     if (std::sscanf(text.c_str(), "%d.%d.%d.%d:%d", &a, &b, &c, &d, &port) != 5)
@@ -648,15 +653,15 @@ void ServerConnections::checkContent(int32_t connectionId, uint32_t clientChecks
     if (connection == nullptr)
         return;
     DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__)
-        << "Got CrcAck from client " << clientChecksum << " server " << m_server.getContentChecksum();
+        << "Got CrcAck from client " << clientChecksum << " server " << m_contentChecksum;
     IGameApplication* app = getGameApplication();
     const int mode = app != nullptr ? app->getServerContentCheck() : 0;
     const bool dedicated = app != nullptr && app->isDedicatedServer();
-    const std::vector<uint32_t> stored = app != nullptr ? app->getContentCrcs(m_server.getModName()) : std::vector<uint32_t>();
+    const std::vector<uint32_t> stored = app != nullptr ? app->getContentCrcs(m_host.settings().getModName()) : std::vector<uint32_t>();
     bool passed = true;
     if (mode == 1) {
         if (!dedicated) {
-            passed = clientChecksum == m_server.getContentChecksum();
+            passed = clientChecksum == m_contentChecksum;
             if (passed)
                 DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: local crc matches remote";
         } else {
@@ -665,7 +670,7 @@ void ServerConnections::checkContent(int32_t connectionId, uint32_t clientChecks
                 DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "dedicated: stored crc matches remote";
         }
     } else if (mode == 2) {
-        passed = !dedicated && clientChecksum == m_server.getContentChecksum();
+        passed = !dedicated && clientChecksum == m_contentChecksum;
         if (passed)
             DebugMessage(DTWarning, c_serverConnectionsSource, __LINE__) << "non-dedicated: local crc matches remote";
         for (size_t i = 0; !passed && i < stored.size(); ++i) {
@@ -686,8 +691,8 @@ void ServerConnections::sendEventToReady(GameEvent& event)
             entry.second->getGameEventManager()->sendEvent(&event);
 }
 
-ServerConnections::ServerConnections(GameServer& server)
-    : m_server(server), m_maxDatagramsPerFrame(c_maxDatagramsPerFrame)
+ServerConnections::ServerConnections(ServerHost& host)
+    : m_host(host), m_maxDatagramsPerFrame(c_maxDatagramsPerFrame)
 {
 }
 
@@ -704,92 +709,6 @@ void ServerConnections::releaseReceiveBuffer()
 void ServerConnections::queueDisconnect(int32_t connectionId, int32_t reason)
 {
     m_disconnectList.emplace_back(uint8_t(connectionId), reason);
-}
-
-// ---- the server's forwarders ----
-
-const GameServer::ConnectionMap& GameServer::getConnections() const { return m_connectionsPart->getConnections(); }
-
-void GameServer::setMaxDatagramsPerFrame(int32_t count) { m_connectionsPart->setMaxDatagramsPerFrame(count); }
-
-int32_t GameServer::getMaxDatagramsPerFrame() const { return m_connectionsPart->getMaxDatagramsPerFrame(); }
-
-ClientConnection* GameServer::getConnection(int32_t connectionId) const
-{
-    return m_connectionsPart->getConnection(connectionId);
-}
-
-GhostManager* GameServer::getGhostManager(int32_t connectionId) const
-{
-    return m_connectionsPart->getGhostManager(connectionId);
-}
-
-world::IPlayer* GameServer::playerOf(int32_t connectionId) const { return m_connectionsPart->playerOf(connectionId); }
-
-void GameServer::tearDownPlayer(IPlayer* player) { m_connectionsPart->tearDownPlayer(player); }
-
-bool GameServer::SetConnectionType(int32_t connectionId, int32_t type)
-{
-    return m_connectionsPart->SetConnectionType(connectionId, type);
-}
-
-void GameServer::checkBandwidth() { m_connectionsPart->checkBandwidth(); }
-
-void GameServer::welcomeClient(int32_t connectionId) { m_connectionsPart->welcomeClient(connectionId); }
-
-bool GameServer::sendDatabaseToClient(int32_t connectionId) { return m_connectionsPart->sendDatabaseToClient(connectionId); }
-
-void GameServer::sendMapList(int32_t connectionId) { m_connectionsPart->sendMapList(connectionId); }
-
-bool GameServer::sendPlayerVehicle(IPlayer* player, int32_t target)
-{
-    return m_connectionsPart->sendPlayerVehicle(player, target);
-}
-
-void GameServer::sendSimulation(int32_t target, bool running) { m_connectionsPart->sendSimulation(target, running); }
-
-void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
-{
-    m_connectionsPart->closeConnection(connectionId, reason, text);
-}
-
-void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
-{
-    m_connectionsPart->sendEventToAll(event, onlyConnected);
-}
-
-bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
-{
-    return m_connectionsPart->sendEventTo(connectionId, event);
-}
-
-void GameServer::sendEventToReady(GameEvent& event) { m_connectionsPart->sendEventToReady(event); }
-
-void GameServer::updateConnectionTimers(float dt) { m_connectionsPart->updateConnectionTimers(dt); }
-
-void GameServer::ProcessGameState(float dt) { m_connectionsPart->ProcessGameState(dt); }
-
-std::string GameServer::getPlayerAddress(int32_t playerId) { return m_connectionsPart->getPlayerAddress(playerId); }
-
-bool GameServer::isConnectionReady(int32_t connectionId) const
-{
-    return m_connectionsPart->isConnectionReady(connectionId);
-}
-
-void GameServer::ProcessReceivedPackets() { m_connectionsPart->ProcessReceivedPackets(); }
-
-void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
-{
-    m_connectionsPart->sendGameStatus(status, reconnectPassword, mod);
-}
-
-void GameServer::sendRoundStatus() { m_connectionsPart->sendRoundStatus(); }
-
-void GameServer::enableGhosting(int32_t connectionId) { m_connectionsPart->enableGhosting(connectionId); }
-
-void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
-{
-    m_connectionsPart->forceObjectInScope(connectionId, networkId);
 }
 
 } // namespace tovi::tw

@@ -5,7 +5,7 @@
  * databases, keeps each connection's type within the bandwidth, runs the
  * timers of each connection, sends each its packets and closes the ones
  * that end. It reaches the transport, the settings and the other parts
- * through the server that owns it.
+ * through the ServerHost that owns it.
  */
 #pragma once
 
@@ -26,8 +26,8 @@ namespace tovi::tw {
 
 class ClientConnection;
 class GameEvent;
-class GameServer;
 class GhostManager;
+class ServerHost;
 
 class ServerConnections {
 public:
@@ -39,7 +39,7 @@ public:
     static constexpr int32_t c_maxDatagramsPerFrame = 64;
     static constexpr size_t c_maxHeldDatagrams = 1024;
 
-    explicit ServerConnections(GameServer& server);
+    explicit ServerConnections(ServerHost& host);
     ~ServerConnections();
     ServerConnections(const ServerConnections&) = delete;
     ServerConnections& operator=(const ServerConnections&) = delete;
@@ -101,6 +101,11 @@ public:
     std::string getPlayerAddress(int32_t playerId);
     // The client's content checksum reply; the result is stored in its connection.
     void checkContent(int32_t connectionId, uint32_t clientChecksum);
+    // What a joining client is checked against: the level's templates and the host's content.
+    void setTemplateChecksum(uint8_t checksum) { m_templateChecksum = checksum; }
+    uint8_t getTemplateChecksum() const { return m_templateChecksum; }
+    void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
+    uint32_t getContentChecksum() const { return m_contentChecksum; }
 
 private:
     struct HeldDatagram {
@@ -114,7 +119,7 @@ private:
     void closeDisconnected();
     void transmit(uint8_t connectionId, ClientConnection& connection);
 
-    GameServer& m_server;
+    ServerHost& m_host;
     ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     std::map<int32_t, int32_t> m_debugNumbers;
@@ -123,6 +128,8 @@ private:
     std::vector<uint8_t> m_receiveBuffer;
     // Connections to close at the end of ProcessReceivedPackets, with their reasons.
     std::vector<std::pair<uint8_t, int32_t>> m_disconnectList;
+    uint8_t m_templateChecksum = 0;
+    uint32_t m_contentChecksum = 0;
 };
 
 } // namespace tovi::tw

@@ -5,8 +5,10 @@
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
@@ -19,32 +21,32 @@ namespace {
 
 IPlayer* ownPlayer() { return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr; }
 
-bool castOwnVote(GameServer& server, int32_t type, int32_t subject)
+bool castOwnVote(ServerHost& host, int32_t type, int32_t subject)
 {
     IPlayer* local = ownPlayer();
-    return local != nullptr && server.votes().castVote(type, local->getId(), subject, 0, 0);
+    return local != nullptr && host.votes().castVote(type, local->getId(), subject, 0, 0);
 }
 
 } // namespace
 
-bool ServerAdministration::voteMap(int32_t mapIndex) { return castOwnVote(m_server, world::VTMap, mapIndex); }
+bool ServerAdministration::voteMap(int32_t mapIndex) { return castOwnVote(m_host, world::VTMap, mapIndex); }
 
-bool ServerAdministration::voteKickPlayer(int32_t playerId) { return castOwnVote(m_server, world::VTKick, playerId); }
+bool ServerAdministration::voteKickPlayer(int32_t playerId) { return castOwnVote(m_host, world::VTKick, playerId); }
 
-bool ServerAdministration::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(m_server, world::VTKickTeam, playerId); }
+bool ServerAdministration::voteKickTeamPlayer(int32_t playerId) { return castOwnVote(m_host, world::VTKickTeam, playerId); }
 
-void ServerAdministration::tkForgive() { m_server.players().tkForgive(ownPlayer()); }
+void ServerAdministration::tkForgive() { m_host.players().tkForgive(ownPlayer()); }
 
-void ServerAdministration::tkPunish() { m_server.players().tkPunish(ownPlayer()); }
+void ServerAdministration::tkPunish() { m_host.players().tkPunish(ownPlayer()); }
 
 void ServerAdministration::banTeamKillerOnLeave(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    io::NetServer* transport = m_server.getNetServer();
-    const float kickLimit = m_server.round().nrOfTKToKick;
+    io::NetServer* transport = m_host.getNetServer();
+    const float kickLimit = m_host.round().nrOfTKToKick;
     if (game == nullptr || !getBanPlayerOnTKKick() || kickLimit == 0.0f ||
         float(game->game().teamKillCount) < kickLimit || transport == nullptr ||
-        m_server.getConnection(player->getId()) == nullptr)
+        m_host.connections().getConnection(player->getId()) == nullptr)
         return;
     std::string address;
     if (!transport->getAddressText(player->getId(), address))

@@ -9,8 +9,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 
@@ -28,13 +29,13 @@ constexpr const char* c_serverConsoleRowsSource = "TWMultiPlayer\\GameServer";
 std::string ServerAdministration::listPlayers()
 {
     std::string text;
-    io::NetServer* transport = m_server.getNetServer();
+    io::NetServer* transport = m_host.getNetServer();
     if (world::playerManager == nullptr)
         return text;
     for (IPlayer* player : world::playerManager->getPlayers()) {
         text += "Id:" + std::to_string(player->getId()) + " - " + player->getName();
         // A connection's player has the connection's id.
-        if (m_server.getConnection(player->getId()) != nullptr) {
+        if (m_host.connections().getConnection(player->getId()) != nullptr) {
             text += " is remote ";
             std::string address;
             if (transport != nullptr && transport->getAddressText(player->getId(), address))
@@ -52,14 +53,14 @@ std::string ServerAdministration::listPlayers()
 int32_t ServerAdministration::addUnspawnedAIPlayer(const std::string& name, int32_t team)
 {
     // CreatePlayer refuses with "No active AIMain!" while the AI does not run.
-    return m_server.players().createUnspawnedAIPlayer(name, team);
+    return m_host.players().createUnspawnedAIPlayer(name, team);
 }
 
 bool ServerAdministration::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
 {
     world::IObjectTemplate* objectTemplate =
         world::objectTemplateManager != nullptr ? world::objectTemplateManager->getTemplateByName(templateName) : nullptr;
-    return objectTemplate != nullptr && m_server.objects().createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
+    return objectTemplate != nullptr && m_host.objects().createObjectOnAllClients(objectTemplate, position, rotation, false, 0) != nullptr;
 }
 
 bool ServerAdministration::spawnObjectAtPlayerCamera(const std::string& templateName)
@@ -87,15 +88,15 @@ bool ServerAdministration::spawnObjectAtPlayerCamera(const std::string& template
 
 bool ServerAdministration::getStatsGatheringEnabled(int32_t connectionId)
 {
-    io::NetServer* transport = m_server.getNetServer();
-    return transport != nullptr && m_server.getConnection(connectionId) != nullptr &&
+    io::NetServer* transport = m_host.getNetServer();
+    return transport != nullptr && m_host.connections().getConnection(connectionId) != nullptr &&
            transport->getStatsEnabled(connectionId);
 }
 
 void ServerAdministration::setStatsGatheringEnabled(int32_t connectionId, bool enabled)
 {
-    io::NetServer* transport = m_server.getNetServer();
-    if (transport != nullptr && m_server.getConnection(connectionId) != nullptr)
+    io::NetServer* transport = m_host.getNetServer();
+    if (transport != nullptr && m_host.connections().getConnection(connectionId) != nullptr)
         transport->setStatsEnabled(connectionId, enabled);
 }
 

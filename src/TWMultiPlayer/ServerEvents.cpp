@@ -44,7 +44,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
 {
     if (m_netServer == nullptr || event == nullptr)
         return true;
-    ClientConnection* connection = getConnection(connectionId);
+    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
     // A dropped rename or radio message is not traced: a flood leaves one line a second.
     if (connection != nullptr && !m_chat->floodEventAllowed(connectionId, event->getType()))
         return true;
@@ -71,8 +71,8 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         handleSetPlayerName(connectionId, *event);
         break;
     case GameEventType::GEConnectionType:
-        if (SetConnectionType(connectionId, int32_t(as<GEConnectionType>(*event).connectionType)))
-            checkBandwidth();
+        if (m_connectionsPart->SetConnectionType(connectionId, int32_t(as<GEConnectionType>(*event).connectionType)))
+            m_connectionsPart->checkBandwidth();
         break;
     case GameEventType::GECreatePlayerAck:
         // The connection confirmed is the sender's, whatever id the event names.
@@ -88,7 +88,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         else if (code == 3)
             m_players->tkPunish(player);
         else
-            sendSimulation(connectionId, true);
+            m_connectionsPart->sendSimulation(connectionId, true);
         break;
     case GameEventType::GEChatFragment:
         handleChatFragment(connectionId, *event);
@@ -141,7 +141,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         const auto& radio = as<GERadioMessage>(*event);
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
         m_chat->relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
-        logGameEvent("radioMessage", playerOf(connectionId),
+        logGameEvent("radioMessage", m_connectionsPart->playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
         break;
     }
@@ -171,13 +171,13 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
     m_players->createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
                                   int32_t(request.team));
     // A connection with a player is no longer idle: the transport stops counting it down.
-    if (m_netServer != nullptr && playerOf(connectionId) != nullptr)
+    if (m_netServer != nullptr && m_connectionsPart->playerOf(connectionId) != nullptr)
         m_netServer->markJoined(connectionId);
 }
 
 void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& event)
 {
-    IPlayer* player = playerOf(connectionId);
+    IPlayer* player = m_connectionsPart->playerOf(connectionId);
     if (player == nullptr)
         return;
     const auto& request = as<GESetPlayerName>(event);
@@ -185,13 +185,13 @@ void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& even
     if (!changePlayerName(player->getId(), name))
         return;
     GESetPlayerName renamed(player->getName(), uint8_t(player->getId()));
-    sendEventToAll(renamed, true);
+    m_connectionsPart->sendEventToAll(renamed, true);
 }
 
 void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
 {
-    ClientConnection* connection = getConnection(connectionId);
-    sendSimulation(connectionId, true);
+    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
+    m_connectionsPart->sendSimulation(connectionId, true);
     connection->setReady(true);
     DebugMessage(DTLog, c_serverEventsSource, __LINE__) << "conn:" << connectionId << " connection ready";
     if (TWPlayer* game = TWPlayer::from(connection->getPlayer())) {
@@ -206,7 +206,7 @@ void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
 
 void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event)
 {
-    ClientConnection* connection = getConnection(connectionId);
+    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
     // The sender is the connection's player; a fragment cannot speak for another or for the server.
     if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
         m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);

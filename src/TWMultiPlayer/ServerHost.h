@@ -26,6 +26,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class Game;
+class GameEvent;
 class HostSettings;
 struct RoundSettings;
 class ServerAdministration;
@@ -91,6 +92,8 @@ public:
     // The next frames destroy the player once he is no longer alive.
     virtual void addToRemovalList(kov2::world::IPlayer* player) = 0;
     virtual size_t getRemovalCount() const = 0;
+    // A client's game event, read from its datagram; the event stays the caller's.
+    virtual bool handleGameEvent(int32_t connectionId, GameEvent* event) = 0;
 
 protected:
     ~ServerHost() = default;

@@ -36,6 +36,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -113,7 +114,7 @@ protected:
         // The connect runs the server while it waits.
         m_client->setConnectWait([this] {
             clock().advance(10);
-            m_server->ProcessReceivedPackets();
+            m_server->connections().ProcessReceivedPackets();
         });
         GameClient::resetStatisticsCountdown();
     }
@@ -444,7 +445,7 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
     } app;
     MessageCapture capture;
     m_server->computeHostChecksum(); // as host() does after loading the level
-    const uint32_t host = m_server->getContentChecksum();
+    const uint32_t host = m_server->connections().getContentChecksum();
     EXPECT_EQ(host, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
     EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated server using crc: texture=0 console=" +
                                                 std::to_string(io::mainConsole->getCrc())));
@@ -468,13 +469,13 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
 
     app.check = 0;
     app.requested = true;
-    m_server->setContentChecksum(0);
+    m_server->connections().setContentChecksum(0);
     m_server->computeHostChecksum();
     EXPECT_EQ(app.written, std::vector<uint32_t>{host});
     app.dedicated = true;
-    m_server->setContentChecksum(0);
+    m_server->connections().setContentChecksum(0);
     m_server->computeHostChecksum();
-    EXPECT_EQ(m_server->getContentChecksum(), 0u);
+    EXPECT_EQ(m_server->connections().getContentChecksum(), 0u);
     EXPECT_EQ(app.written.size(), 1u);
 }
 

@@ -15,6 +15,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 
 using namespace tovi::kov2;
@@ -117,7 +118,7 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
             EXPECT_EQ(carl->getVehicle(), nullptr);
             EXPECT_EQ(carl->getPosition(), nullptr);
             EXPECT_EQ(carl->getCamera(), nullptr);
-            EXPECT_FALSE(m_server->sendPlayerVehicle(carl, -1));
+            EXPECT_FALSE(m_server->connections().sendPlayerVehicle(carl, -1));
             break;
         }
 

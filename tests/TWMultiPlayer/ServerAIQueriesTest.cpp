@@ -19,6 +19,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -235,7 +236,7 @@ TEST_F(ServerBotsTest, AnAIPlayerGetsABotWhichIsDeactivatedWithItsPlayerAndReuse
     ASSERT_NE(m_server, nullptr);
     BotManager* bots = m_main->getBotManager();
     ASSERT_NE(bots, nullptr);
-    const int32_t bravo = m_server->addUnspawnedAIPlayer("Bravo", 2);
+    const int32_t bravo = m_server->administration().addUnspawnedAIPlayer("Bravo", 2);
     ASSERT_GE(bravo, 0);
     EXPECT_EQ(bots->getBotCount(), 1u);
     Bot* bot = bots->getBotOfPlayerId(bravo);
@@ -248,7 +249,7 @@ TEST_F(ServerBotsTest, AnAIPlayerGetsABotWhichIsDeactivatedWithItsPlayerAndReuse
     ASSERT_TRUE(m_server->destroyPlayer(world::playerManager->getPlayerById(bravo)));
     EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 1u);
     EXPECT_EQ(bots->getBotOfPlayerId(bravo), nullptr);
-    const int32_t charlie = m_server->addUnspawnedAIPlayer("Charlie", 1);
+    const int32_t charlie = m_server->administration().addUnspawnedAIPlayer("Charlie", 1);
     ASSERT_GE(charlie, 0);
     EXPECT_EQ(bots->getBotCount(), 1u) << "the deactivated bot is reused";
     EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 0u);
@@ -267,7 +268,7 @@ TEST_F(ServerBotsTest, ABotLivesOnlyOnceItsSoldierSpawned)
     ASSERT_NE(m_server, nullptr);
     m_server->setIsAiLevel(true);
     halvo::test::MessageCapture capture;
-    const int32_t id = m_server->addUnspawnedAIPlayer("Alpha", 1);
+    const int32_t id = m_server->administration().addUnspawnedAIPlayer("Alpha", 1);
     TWPlayer* alpha = TWPlayer::from(world::playerManager->getPlayerById(id));
     ASSERT_NE(alpha, nullptr);
     BotManager* bots = m_main->getBotManager();
@@ -307,7 +308,7 @@ TEST_F(ServerBotsTest, ABotWhosePlayerIsDestroyedWhileAliveIsDeactivatedAndNever
 {
     ASSERT_NE(m_server, nullptr);
     m_server->setIsAiLevel(true);
-    const int32_t id = m_server->addUnspawnedAIPlayer("Delta", 1);
+    const int32_t id = m_server->administration().addUnspawnedAIPlayer("Delta", 1);
     TWPlayer* delta = TWPlayer::from(world::playerManager->getPlayerById(id));
     ASSERT_NE(delta, nullptr);
     delta->setSpawnGroup(3);

@@ -21,6 +21,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -91,7 +92,7 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
 {
     ASSERT_NE(m_server, nullptr);
     halvo::test::MessageCapture capture;
-    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_FALSE(m_server->administration().spawnObjectAtPlayerCamera("DemoCar"));
     EXPECT_TRUE(capture.contains(DTWarning, " player not found!!!"));
 
     TWPlayer* ann = rowsAdd("Ann", 1);
@@ -100,14 +101,14 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
     ann->getCameraObject()->setAbsolutePosition(Vec3(100.0f, 40.0f, 110.0f));
     const size_t before = world::objectManager->getCollidableObjects().size() +
                           world::objectManager->getNonCollidableObjects().size();
-    EXPECT_TRUE(m_server->spawnObjectAtPlayerCamera("DemoCar"));
-    EXPECT_FALSE(m_server->spawnObjectAtPlayerCamera("NoSuchTemplate"));
+    EXPECT_TRUE(m_server->administration().spawnObjectAtPlayerCamera("DemoCar"));
+    EXPECT_FALSE(m_server->administration().spawnObjectAtPlayerCamera("NoSuchTemplate"));
     const size_t after = world::objectManager->getCollidableObjects().size() +
                          world::objectManager->getNonCollidableObjects().size();
     EXPECT_GT(after, before);
 
     capture.clear();
-    EXPECT_EQ(m_server->addUnspawnedAIPlayer("Bot", 2), -1);
+    EXPECT_EQ(m_server->administration().addUnspawnedAIPlayer("Bot", 2), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
     EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
 }

@@ -33,6 +33,8 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerGhosts.h"
@@ -257,8 +259,8 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     EXPECT_EQ(players[0]->defaultVehicleId, 2) << "the free camera takes the next network id";
     EXPECT_EQ(client.all<GESimulation>(T::GESimulation).size(), 1u);
     EXPECT_EQ(client.closedWith, 0);
-    EXPECT_TRUE(m_server->isConnectionReady(0));
-    EXPECT_EQ(m_server->getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->getPlayerAddress(0);
+    EXPECT_TRUE(m_server->connections().isConnectionReady(0));
+    EXPECT_EQ(m_server->connections().getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->connections().getPlayerAddress(0);
     // The stand-in ghost manager: the camera the client confirmed is in its scope.
     GhostManager* ghosts = m_server->getGhostManager(0);
     ASSERT_NE(ghosts, nullptr);
@@ -323,7 +325,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     addClient();
     run();
     for (int32_t id : {0, 1})
-        ASSERT_TRUE(m_server->SetConnectionType(id, CTLanT1));
+        ASSERT_TRUE(m_server->connections().SetConnectionType(id, CTLanT1));
     MessageCapture capture;
     m_server->setBandwidthChokeLimit(10000);
     for (int32_t id : {0, 1}) {
@@ -351,7 +353,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
 
     m_server->setBandwidthChokeLimit(0);
     for (int32_t id : {0, 1})
-        m_server->SetConnectionType(id, CTLanT1);
+        m_server->connections().SetConnectionType(id, CTLanT1);
     m_server->setBandwidthChokeLimit(20000);
     for (int32_t id : {0, 1}) {
         EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 20);
@@ -359,7 +361,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     }
     capture.clear();
     m_server->setBandwidthChokeLimit(0);
-    m_server->checkBandwidth();
+    m_server->connections().checkBandwidth();
     EXPECT_TRUE(capture.texts(DTWarning).empty()) << "no limit: no sum";
 }
 
@@ -389,7 +391,7 @@ TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
     EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTCable128Kbps);
 
     m_server->setMaxAllowedConnectionType(5);
-    m_server->SetConnectionType(1, CTLanT1);
+    m_server->connections().SetConnectionType(1, CTLanT1);
     m_server->setMaxAllowedConnectionType(2);
     for (int32_t id : {0, 1})
         EXPECT_EQ(m_server->getConnection(id)->getConnectionType(), CTModem56Kbps);
@@ -404,14 +406,14 @@ TEST_F(ServerJoinTest, ALateConnectionGetsOnePacketAndKeepsItsPhase)
     run();
     ClientConnection* connection = m_server->getConnection(0);
     ASSERT_NE(connection, nullptr);
-    m_server->SetConnectionType(0, CTLanT1);
+    m_server->connections().SetConnectionType(0, CTLanT1);
     client.send(GEDebugEvent(1)); // something for the server to acknowledge
     run();
     connection->setUpdateTimer(-0.12f);
     m_transport->network.clearCaptured();
     GEServerTime time(1, 2);
     connection->getGameEventManager()->sendEvent(&time);
-    m_server->ProcessGameState(0.0f);
+    m_server->connections().ProcessGameState(0.0f);
     EXPECT_NEAR(connection->getUpdateTimer(), 0.03f, 1e-4f);
     size_t packets = 0;
     for (const auto& datagram : m_transport->network.captured())
@@ -471,7 +473,7 @@ TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
     std::vector<uint8_t> bytes(bad.getData(), bad.getData() + bad.getSizeInBytes());
     unreadable.sendRaw(bytes);
     clock().advance(34);
-    m_server->ProcessReceivedPackets();
+    m_server->connections().ProcessReceivedPackets();
     // Anybody may send it under the client's address: it is dropped, not a reason to close.
     EXPECT_NE(m_server->getConnection(1), nullptr);
     unchecked.send(GEDatabaseCompleteAck()); // no content answer before it
@@ -748,7 +750,7 @@ TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnc
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67")) << "all are blocked";
     EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
     EXPECT_EQ(countWarnings(capture, "Remote command"), size_t(RemoteAdminGuard::c_maxServerRefusals) + 1);
-    EXPECT_LE(m_server->getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
+    EXPECT_LE(m_server->administration().getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
 
     for (int i = 0; i < 61; ++i) {
         clock().advance(1000);
@@ -834,14 +836,14 @@ TEST_F(ServerJoinTest, AFloodingConnectionIsReadAFewDatagramsAFrame)
     run();
     ClientConnection* connection = m_server->getConnection(0);
     ASSERT_NE(connection, nullptr);
-    EXPECT_EQ(m_server->getMaxDatagramsPerFrame(), 64);
-    m_server->setMaxDatagramsPerFrame(10);
+    EXPECT_EQ(m_server->connections().getMaxDatagramsPerFrame(), 64);
+    m_server->connections().setMaxDatagramsPerFrame(10);
     const int32_t before = connection->getPacketsReceived();
     for (int i = 0; i < 25; ++i)
         flood.sendRaw({0}); // an empty packet: no parts
     clock().advance(34);
     for (int32_t expected : {10, 20, 25}) {
-        m_server->ProcessReceivedPackets();
+        m_server->connections().ProcessReceivedPackets();
         EXPECT_EQ(connection->getPacketsReceived() - before, expected) << "the rest waited for the next frame";
     }
 }
@@ -1295,7 +1297,7 @@ TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerI
     // Punishing: punish mode on, the second team kill reaches the limit of 2.
     m_server->round().tkPunishMode = true;
     m_server->setNrOfTKToKick(2.0f);
-    m_server->setBanPlayerOnTKKick(true);
+    m_server->administration().setBanPlayerOnTKKick(true);
     v->game().lastTeamKiller = killer.id();
     b->game().lastTeamKiller = 77; // a killer who is not here
     bystander.send(GEPlayerStateCode(3));
@@ -1554,7 +1556,7 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
     halvo::test::runQuiet("admin.kickPlayerByName bEN");
     halvo::test::runQuiet("admin.kickPlayerByName Nobody");
-    m_server->kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
+    m_server->administration().kickPlayer(1, "be nice"); // queued twice: the second finds the connection gone
     run(150);
     EXPECT_TRUE(capture.contains(DTWarning, "vuq: setting kick reason for player 1"));
     EXPECT_TRUE(capture.contains(DTWarning, "about to kick player with message: \"be nice\""));
@@ -1608,7 +1610,7 @@ TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
     WireClient& ben = addClient();
     join(ann, "Ann", 1);
     join(ben, "Ben", 1);
-    m_server->banPlayerByName("bEN", "round");
+    m_server->administration().banPlayerByName("bEN", "round");
     run();
     EXPECT_EQ(ben.closedWith, PRKicked);
     EXPECT_EQ(ann.closedWith, 0) << "a ban refuses new connections only";
@@ -1834,8 +1836,8 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2);
 
     for (bool on : {true, false}) {
-        m_server->setStatsGatheringEnabled(0, on);
-        EXPECT_EQ(m_server->getStatsGatheringEnabled(0), on);
+        m_server->administration().setStatsGatheringEnabled(0, on);
+        EXPECT_EQ(m_server->administration().getStatsGatheringEnabled(0), on);
     }
     for (auto [limit, kept] : {std::pair{3, 3u}, std::pair{100, 64u}, std::pair{8, 8u}}) {
         m_server->setMaxNrOfPlayers(limit);
@@ -1850,8 +1852,8 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
     ASSERT_EQ(creates.size(), created + 1);
     EXPECT_EQ(creates.back()->position, Vec3(1.0f, 2.0f, 3.0f));
-    m_server->setStatsGatheringEnabled(7, true);
-    EXPECT_FALSE(m_server->getStatsGatheringEnabled(7)) << "no such connection";
+    m_server->administration().setStatsGatheringEnabled(7, true);
+    EXPECT_FALSE(m_server->administration().getStatsGatheringEnabled(7)) << "no such connection";
 
     TWPlayer* player = TWPlayer::from(m_server->getPlayer(0));
     ASSERT_NE(player, nullptr);

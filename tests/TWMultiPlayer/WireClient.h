@@ -24,6 +24,7 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
 #include "support/FakeClock.h"
@@ -60,7 +61,7 @@ public:
         for (int i = 0; i < 50 && result == PRConnecting; ++i) {
             result = m_net->connect("127.0.0.1", port, false, "", 30000, "");
             m_clock.advance(10);
-            server.ProcessReceivedPackets();
+            server.connections().ProcessReceivedPackets();
         }
         connection.setConnection(m_net->getConnectionId());
         return result == PROk;

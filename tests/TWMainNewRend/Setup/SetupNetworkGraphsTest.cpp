@@ -20,6 +20,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "support/SetupFixture.h"
@@ -62,7 +63,7 @@ protected:
         m_client->setLevelLoading(false);
         m_client->setConnectWait([this] {
             clock().advance(10);
-            m_server->ProcessReceivedPackets();
+            m_server->connections().ProcessReceivedPackets();
         });
     }
     ~SetupNetworkGraphsTest() override
