@@ -385,9 +385,9 @@ void RenderSetup::drawStatistics()
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
     m_collectedTexts = nullptr;
-    if (m_textFont && !texts.empty()) {
-        layOutColumns(texts, [this](const std::string& text) { return int(m_textFont->getTextWidth(text)); },
-                      int(m_textFont->getHeight()));
+    if (fx::IFont* font = m_fonts.text(); font != nullptr && !texts.empty()) {
+        layOutColumns(texts, [font](const std::string& text) { return int(font->getTextWidth(text)); },
+                      int(font->getHeight()));
         for (const PlacedText& placed : texts)
             drawText(placed.x, placed.y, placed.text);
     }
@@ -397,11 +397,11 @@ void RenderSetup::drawStatistics()
         m_frameInputs.sound->drawSoundInfo([this](int x, int y, const std::string& text) { drawText(x, y, text); });
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
-        inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
+        inWorldSpace([this] { toolBenchmark->draw(m_fonts.text(), nullptr); });
     // The AI's debug texts, where the world camera sees their positions.
     AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
-    if (ai != nullptr && !m_headless && canDrawText(OTAIStats))
-        inWorldSpace([&] { ai->renderStatistics(*m_textFont.get(), 0); });
+    if (ai != nullptr && !m_headless && m_fonts.canDraw(OverlayFonts::OTAIStats))
+        inWorldSpace([&] { ai->renderStatistics(*m_fonts.text(), 0); });
     world::IGame* game = m_frameInputs.game;
     GameStatistics* server = statisticsOf(game);
     if (server == nullptr || !server->isHost())
@@ -488,8 +488,7 @@ void RenderSetup::countBenchStats()
 
 bool RenderSetup::renderFrame()
 {
-    if (m_loading)
-        setLoading(false, m_loadingFolder);
+    m_loadProgress.finish();
     if (m_headless || rend::renderer == nullptr)
         return true;
     if (drawBinkFrame() || m_deviceLost)
