@@ -414,38 +414,6 @@ void RenderSetup::drawStatistics()
     });
 }
 
-static std::string screenshotFileName(int32_t number)
-{
-    return "ScreenShots/ScreenShot" + std::to_string(number) + ".tga";
-}
-
-void RenderSetup::findFirstFreeScreenshot()
-{
-    while (io::fileManager != nullptr && io::fileManager->exists(screenshotFileName(m_screenshotNumber)))
-        ++m_screenshotNumber;
-}
-
-// A missing renderer interface or a failed copy skips the shot silently.
-bool RenderSetup::takeScreenshot()
-{
-    auto* device = queryInterfaceAs<rend::IRendererImpl>(rend::renderer);
-    if (device == nullptr || rend::textureManager == nullptr)
-        return false;
-    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
-    rend::ITexture2D* shot = device->copyFrame(mode->width, mode->height, 0, 0);
-    if (shot == nullptr)
-        return false;
-    // The folder may not exist yet; an existing one refuses quietly.
-    platform::createDirectory("ScreenShots");
-    const std::string fileName = screenshotFileName(m_screenshotNumber);
-    const bool saved = rend::textureManager->save(fileName, shot);
-    if (!saved)
-        DebugMessage(DTDebug, c_renderFrameSource, __LINE__) << "Could not save " << fileName;
-    ++m_screenshotNumber;
-    shot->release();
-    return saved;
-}
-
 void RenderSetup::finishFrame()
 {
     FRAME_SECTION(end, "d3dStuffEnd");
@@ -454,36 +422,13 @@ void RenderSetup::finishFrame()
         rend::renderer->endFrame();
     }
     FRAME_SECTION(update, "d3dStuffEnd_Update");
-    if (m_screenshotRequest)
-        takeScreenshot();
-    m_screenshotRequest = false;
+    m_screenshots.takeRequested();
     if (m_pumpMessages)
         m_pumpMessages();
     if (m_benchStats.enabled)
-        countBenchStats();
+        m_benchStats.countFrame();
     if (!m_deviceLost)
         rend::renderer->present();
-}
-
-void RenderSetup::countBenchStats()
-{
-    // The renderer's counters go back to 0 at present: read them before.
-    auto* stats = queryInterfaceAs<rend::IRendererStatistics>(rend::renderer);
-    if (stats == nullptr)
-        return;
-    const double now = platform::monotonicSeconds();
-    if (m_benchStats.frames == 0 && m_benchStats.since == 0.0)
-        m_benchStats.since = now;
-    ++m_benchStats.frames;
-    m_benchStats.triangles += stats->getPrimitives();
-    m_benchStats.drawCalls += stats->getDrawCalls();
-    if (now - m_benchStats.since < 1.0)
-        return;
-    DebugMessage(DTLog, c_renderFrameSource, __LINE__)
-        << "Bench stats: frames " << m_benchStats.frames << " seconds " << (now - m_benchStats.since)
-        << " triangles per frame " << m_benchStats.triangles / m_benchStats.frames << " draw calls per frame "
-        << m_benchStats.drawCalls / m_benchStats.frames;
-    m_benchStats = BenchStats{true, now, 0, 0, 0};
 }
 
 bool RenderSetup::renderFrame()

@@ -27,6 +27,7 @@
 #include "Engine/Rend/IBinkTexture.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
+#include "TWMainNewRend/BenchStats.h"
 #include "TWMainNewRend/ConsoleBand.h"
 #include "TWMainNewRend/FilmPlayer.h"
 #include "TWMainNewRend/FrameInterpolation.h"
@@ -34,6 +35,7 @@
 #include "TWMainNewRend/LoadProgress.h"
 #include "TWMainNewRend/OverlayFonts.h"
 #include "TWMainNewRend/OverlayState.h"
+#include "TWMainNewRend/Screenshots.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::kov2::rend {
@@ -339,23 +341,10 @@ public:
     bool m_useTrilinearFiltering = true;
     bool m_useDynamicEnvmap = true;
     uint32_t m_coverPlaneRemovalHeight = 150;
-    bool m_screenshotRequest = false;
-    // HALVO_BENCH_STATS set: a log line a second with the frames drawn and
-    // the renderer's triangles and draw calls per frame over that second.
-    struct BenchStats {
-        bool enabled = false;
-        double since = 0.0;
-        int64_t frames = 0;
-        int64_t triangles = 0;
-        int64_t drawCalls = 0;
-    } m_benchStats;
-    void countBenchStats();
-    // The number the next screenshot file gets.
-    int32_t m_screenshotNumber = 0;
-    // From the running number on, the first n without "ScreenShots/ScreenShot<n>.tga".
-    void findFirstFreeScreenshot();
-    // Saves the back buffer as the next screenshot file; false when it could not.
-    bool takeScreenshot();
+    // HALVO_BENCH_STATS set: a log line a second of the frames' counts.
+    BenchStats m_benchStats;
+    // The screenshot key's request and the running file number.
+    Screenshots& screenshots() { return m_screenshots; }
     bool m_deviceLost = false;
     bool m_showClientPredictionStatus = false;
     bool m_drawFpsGraph = false;
@@ -411,6 +400,7 @@ private:
     FrameTimeRing m_frameTimes;
     OverlayCounters m_counters;
 
+    Screenshots m_screenshots;
     FilmPlayer m_filmPlayer{*this};
     LoadProgress m_loadProgress{*this};
 };

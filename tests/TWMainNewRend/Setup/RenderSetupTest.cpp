@@ -288,11 +288,11 @@ TEST_F(RenderSetupAppTest, ScreenshotsStartAtTheFirstFreeNumber)
     for (int n = 0; n < 5; ++n)
         m_dir.writeFile("ScreenShots/ScreenShot" + std::to_string(n) + ".tga", "x");
     m_dir.writeFile("ScreenShots/ScreenShot6.tga", "x");
-    render().findFirstFreeScreenshot();
-    EXPECT_EQ(render().m_screenshotNumber, 5);
+    render().screenshots().findFirstFree();
+    EXPECT_EQ(render().screenshots().m_number, 5);
     // Without a device renderer the request is skipped and the number kept.
-    EXPECT_FALSE(render().takeScreenshot());
-    EXPECT_EQ(render().m_screenshotNumber, 5);
+    EXPECT_FALSE(render().screenshots().take());
+    EXPECT_EQ(render().screenshots().m_number, 5);
 }
 
 TEST_F(RenderSetupAppTest, FontsLoadOnlyWhenRenderingAndSayWhatFailed)
