@@ -68,7 +68,7 @@ ConsoleObjectScope s_fullScope("Renderer", c_fullAccess);
 
 auto s_createBackBufferImage = consoleInstanceCommand(twMainConsoleMethods(GCGRendererFull), "createBackBufferImage",
                                                       &renderSetup,
-                                                      [](RenderSetup& r) { r.m_screenshotRequest = true; });
+                                                      [](RenderSetup& r) { r.screenshots().m_request = true; });
 // The refresh-rate choice is the display set-up's; every system here keeps it.
 auto s_allowAllRefreshRates = consoleInstanceVariable(twMainConsoleMethods(GCGRendererFull), "allowAllRefreshRates",
                                                       &consoleClientShell, &ClientShell::m_allowAllRefreshRates);

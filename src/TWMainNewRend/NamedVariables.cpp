@@ -52,8 +52,12 @@ bool fits(size_t entries, size_t bytes) { return entries <= c_maxNamedVariables 
 
 void reportFull(const std::string& name)
 {
-    const std::string text = "Vars.set: too many variables, the max is " + std::to_string(c_maxNamedVariables) +
-                             " variables of " + std::to_string(c_maxNamedVariableBytes) + " characters in all";
+    // Appended piecewise: g++ 12 warns falsely on "literal" + a temporary string.
+    std::string text = "Vars.set: too many variables, the max is ";
+    text += std::to_string(c_maxNamedVariables);
+    text += " variables of ";
+    text += std::to_string(c_maxNamedVariableBytes);
+    text += " characters in all";
     showConsoleError(text);
     DebugMessage(DTWarning, c_namedVariablesSource, __LINE__) << text << "; \"" << printableText(name.substr(0, 64))
                                                     << "\" not stored";

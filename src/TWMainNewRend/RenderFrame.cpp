@@ -385,9 +385,9 @@ void RenderSetup::drawStatistics()
     if (m_frameInputs.showStats || m_frameInputs.showFPS)
         drawFrameRate(m_frameInputs.frameTime);
     m_collectedTexts = nullptr;
-    if (m_textFont && !texts.empty()) {
-        layOutColumns(texts, [this](const std::string& text) { return int(m_textFont->getTextWidth(text)); },
-                      int(m_textFont->getHeight()));
+    if (fx::IFont* font = m_fonts.text(); font != nullptr && !texts.empty()) {
+        layOutColumns(texts, [font](const std::string& text) { return int(font->getTextWidth(text)); },
+                      int(font->getHeight()));
         for (const PlacedText& placed : texts)
             drawText(placed.x, placed.y, placed.text);
     }
@@ -397,11 +397,11 @@ void RenderSetup::drawStatistics()
         m_frameInputs.sound->drawSoundInfo([this](int x, int y, const std::string& text) { drawText(x, y, text); });
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
-        inWorldSpace([this] { toolBenchmark->draw(m_textFont.get(), nullptr); });
+        inWorldSpace([this] { toolBenchmark->draw(m_fonts.text(), nullptr); });
     // The AI's debug texts, where the world camera sees their positions.
     AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
-    if (ai != nullptr && !m_headless && canDrawText(OTAIStats))
-        inWorldSpace([&] { ai->renderStatistics(*m_textFont.get(), 0); });
+    if (ai != nullptr && !m_headless && m_fonts.canDraw(OverlayFonts::OTAIStats))
+        inWorldSpace([&] { ai->renderStatistics(*m_fonts.text(), 0); });
     world::IGame* game = m_frameInputs.game;
     GameStatistics* server = statisticsOf(game);
     if (server == nullptr || !server->isHost())
@@ -414,38 +414,6 @@ void RenderSetup::drawStatistics()
     });
 }
 
-static std::string screenshotFileName(int32_t number)
-{
-    return "ScreenShots/ScreenShot" + std::to_string(number) + ".tga";
-}
-
-void RenderSetup::findFirstFreeScreenshot()
-{
-    while (io::fileManager != nullptr && io::fileManager->exists(screenshotFileName(m_screenshotNumber)))
-        ++m_screenshotNumber;
-}
-
-// A missing renderer interface or a failed copy skips the shot silently.
-bool RenderSetup::takeScreenshot()
-{
-    auto* device = queryInterfaceAs<rend::IRendererImpl>(rend::renderer);
-    if (device == nullptr || rend::textureManager == nullptr)
-        return false;
-    const rend::DisplayMode* mode = rend::renderer->getDisplayMode();
-    rend::ITexture2D* shot = device->copyFrame(mode->width, mode->height, 0, 0);
-    if (shot == nullptr)
-        return false;
-    // The folder may not exist yet; an existing one refuses quietly.
-    platform::createDirectory("ScreenShots");
-    const std::string fileName = screenshotFileName(m_screenshotNumber);
-    const bool saved = rend::textureManager->save(fileName, shot);
-    if (!saved)
-        DebugMessage(DTDebug, c_renderFrameSource, __LINE__) << "Could not save " << fileName;
-    ++m_screenshotNumber;
-    shot->release();
-    return saved;
-}
-
 void RenderSetup::finishFrame()
 {
     FRAME_SECTION(end, "d3dStuffEnd");
@@ -454,42 +422,18 @@ void RenderSetup::finishFrame()
         rend::renderer->endFrame();
     }
     FRAME_SECTION(update, "d3dStuffEnd_Update");
-    if (m_screenshotRequest)
-        takeScreenshot();
-    m_screenshotRequest = false;
+    m_screenshots.takeRequested();
     if (m_pumpMessages)
         m_pumpMessages();
     if (m_benchStats.enabled)
-        countBenchStats();
+        m_benchStats.countFrame();
     if (!m_deviceLost)
         rend::renderer->present();
 }
 
-void RenderSetup::countBenchStats()
-{
-    // The renderer's counters go back to 0 at present: read them before.
-    auto* stats = queryInterfaceAs<rend::IRendererStatistics>(rend::renderer);
-    if (stats == nullptr)
-        return;
-    const double now = platform::monotonicSeconds();
-    if (m_benchStats.frames == 0 && m_benchStats.since == 0.0)
-        m_benchStats.since = now;
-    ++m_benchStats.frames;
-    m_benchStats.triangles += stats->getPrimitives();
-    m_benchStats.drawCalls += stats->getDrawCalls();
-    if (now - m_benchStats.since < 1.0)
-        return;
-    DebugMessage(DTLog, c_renderFrameSource, __LINE__)
-        << "Bench stats: frames " << m_benchStats.frames << " seconds " << (now - m_benchStats.since)
-        << " triangles per frame " << m_benchStats.triangles / m_benchStats.frames << " draw calls per frame "
-        << m_benchStats.drawCalls / m_benchStats.frames;
-    m_benchStats = BenchStats{true, now, 0, 0, 0};
-}
-
 bool RenderSetup::renderFrame()
 {
-    if (m_loading)
-        setLoading(false, m_loadingFolder);
+    m_loadProgress.finish();
     if (m_headless || rend::renderer == nullptr)
         return true;
     if (drawBinkFrame() || m_deviceLost)

@@ -46,11 +46,8 @@ namespace {
 
 constexpr const char* c_renderOverlaysSource = "TWMainNewRend\\RenderSetup";
 constexpr size_t c_consoleLines = 20;
-constexpr uint32_t c_loadTextColour = 0xffffffffu;
 constexpr uint32_t c_fpsGraphColour = 0xffff0000u;
 constexpr short c_fpsGraphSamples = 200;
-constexpr const char* c_consoleBandTexture = "texture/white.tga";
-constexpr float c_consoleBandAlpha = 0.8f;
 // No template has this class: a hierarchy search that stops nowhere.
 constexpr uint32_t c_noStopClass = 0xffffffffu;
 
@@ -94,7 +91,7 @@ int32_t qxvTest2 = 0;
 
 void RenderSetup::drawRenderStatistics(float frameTime)
 {
-    if (!canDrawText(OTStatistics))
+    if (!m_fonts.canDraw(OverlayFonts::OTStatistics))
         return;
     auto* stats = m_headless ? nullptr : queryInterfaceAs<rend::IRendererStatistics>(rend::renderer);
     if (stats != nullptr) {
@@ -252,13 +249,13 @@ void RenderSetup::drawNetworkStatistics()
     if (side == nullptr)
         return;
     if (side->isHost()) {
-        if (m_frameInputs.showStats && canDrawText(OTNetwork))
+        if (m_frameInputs.showStats && m_fonts.canDraw(OverlayFonts::OTNetwork))
             drawServerConnections(*side);
         return;
     }
     io::ConnectionStats stats;
     const bool known = side->connectionStats(0, stats);
-    if (known && m_frameInputs.showStats && canDrawText(OTNetwork)) {
+    if (known && m_frameInputs.showStats && m_fonts.canDraw(OverlayFonts::OTNetwork)) {
         drawText(4, 390, printed("Time: %.2f Sent: %.1f kB/s Rcvd: %.1f kB/s", game->getGameTime(),
                                  double(stats.bytesSentPerSecond) * 0.001, double(stats.bytesReceivedPerSecond) * 0.001));
         drawText(4, 400, printed("Sent: %.1f p/s Rcvd: %.1f p/s Ping %4d ms", double(stats.packetsSentPerSecond),
@@ -344,34 +341,12 @@ void RenderSetup::drawFrameRateGraph(float frameTime)
     m_fpsGraph->draw();
 }
 
-bool RenderSetup::setConsoleBackground(bool on)
-{
-    m_consoleBand.reset();
-    m_consoleBandTexture.reset();
-    m_consoleBandShown = false;
-    if (!on || rend::textureManager == nullptr)
-        return false;
-    // The band is drawn at its own size: no mip maps.
-    rend::ITextureManager* textures = rend::textureManager;
-    const bool mipmaps = textures->getMipmaps();
-    textures->setMipmaps(false);
-    m_consoleBandTexture.reset(textures->getTexture(c_consoleBandTexture));
-    textures->setMipmaps(mipmaps);
-    if (!m_consoleBandTexture)
-        return false;
-    m_consoleBand = std::make_unique<rend::OverlayTexture>(m_consoleBandTexture.get(), rend::OverlayTexture::Pair{0.0f, 0.0f},
-                                                           rend::OverlayTexture::Pair{1.0f, 1.0f},
-                                                           rend::OverlayTexture::OBConstantAlpha, c_consoleBandAlpha);
-    m_consoleBandShown = true;
-    return true;
-}
-
 void RenderSetup::drawConsole()
 {
     // A missing font is reported once, not every frame.
-    if (m_headless || !canDrawText(OTConsole))
+    if (m_headless || !m_fonts.canDraw(OverlayFonts::OTConsole))
         return;
-    fx::IFont* font = m_textFont.get();
+    fx::IFont* font = m_fonts.text();
     if (io::mainConsole == nullptr || rend::renderer == nullptr) {
         DebugMessage(DTError, c_renderOverlaysSource, __LINE__) << "io::mainConsole " << io::mainConsole;
         return;
@@ -379,21 +354,15 @@ void RenderSetup::drawConsole()
     const std::deque<std::string> lines = io::mainConsole->copyOutputLines();
     const size_t first = lines.size() > c_consoleLines ? lines.size() - c_consoleLines : 0;
     const int step = font->getHeight() + 1;
-    if (m_consoleBand) {
-        // The band reaches just below the last line.
-        int32_t x = 0, y = 0, width = 0, height = 0;
-        rend::renderer->getViewport(&x, &y, &width, &height);
-        const int bandHeight = step * int(lines.size() - first) + 4;
-        m_consoleBand->setSize({1.0f, height > 0 ? float(bandHeight) / float(height) : 1.0f});
-        m_consoleBand->draw();
-    }
+    // The band reaches just below the last line.
+    m_consoleBand.draw(step * int(lines.size() - first) + 4);
     for (size_t i = first; i < lines.size(); ++i)
         drawText(2, step * int(i - first) + 2, lines[i]);
 }
 
 void RenderSetup::drawEditorStatus()
 {
-    if (m_headless || rend::renderer == nullptr || !canDrawText(OTEditorStatus))
+    if (m_headless || rend::renderer == nullptr || !m_fonts.canDraw(OverlayFonts::OTEditorStatus))
         return;
     const int h = rend::renderer->getDisplayMode()->height;
     const int positions[3][2] = {{0, h - 20}, {680, h - 40}, {680, h - 20}};
@@ -402,28 +371,6 @@ void RenderSetup::drawEditorStatus()
         if (text.present)
             drawText(positions[i][0], positions[i][1], text.text);
     }
-}
-
-void RenderSetup::drawLoadProgressFrame(double now)
-{
-    if (rend::renderer == nullptr || loadStat == nullptr)
-        return;
-    rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0, 1.0f, 0);
-    rend::renderer->beginFrame();
-    if (!m_deviceLost && canDrawText(OTLoadProgress)) {
-        fx::IFont* font = m_textFont.get();
-        const uint32_t kept = font->getColor();
-        font->setColor(c_loadTextColour);
-        drawText(4, 4,
-                 printed("Loaded:%.0f percent %dKB(%dKB)", double(loadStat->getProgress()),
-                         int(loadStat->getBytesRead() >> 10), int(loadStat->getExpectedBytes() >> 10)));
-        drawText(4, 20, "CurrentFile:" + loadStat->getCurrentFile());
-        drawText(4, 36, printed("Time:%d seconds", int(now - double(loadStat->getStartTime()))));
-        font->setColor(kept);
-    }
-    rend::renderer->endFrame();
-    if (!m_deviceLost)
-        rend::renderer->present();
 }
 
 } // namespace tovi::tw

@@ -9,15 +9,12 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/LoadStat.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
-#include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/LineRenderer.h"
-#include "Engine/RendMisc/OverlayTexture.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Platform/PlatformProcess.h"
@@ -33,16 +30,6 @@ namespace {
 constexpr const char* c_renderSetupSource = "TWMainNewRend\\RenderSetup";
 // Settings files are small; a longer one is read only up to here.
 constexpr uint32_t c_maxSettingsFileSize = 64 * 1024;
-constexpr double c_loadRedrawPeriod = 1.0 / 30.0;
-
-// The render set-up whose load phase the file layer's progress reaches.
-RenderSetup* g_loadingSetup = nullptr;
-
-void loadProgressCallback()
-{
-    if (g_loadingSetup != nullptr)
-        g_loadingSetup->drawLoadProgress(io::getTime());
-}
 
 bool readSmallFile(const std::string& path, std::string& text)
 {
@@ -124,8 +111,6 @@ RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!he
 RenderSetup::~RenderSetup()
 {
     rend::States::clearMipFilterChoice(this);
-    if (g_loadingSetup == this)
-        g_loadingSetup = nullptr;
 }
 
 uint32_t RenderSetup::getMipFilter() const
@@ -217,62 +202,9 @@ void RenderSetup::release()
         DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "patchShaderBuilder release";
         m_patchShaderBuilder.release();
     }
-    setConsoleBackground(false);
-    m_textFont.release();
-    m_secondFont.release();
+    m_consoleBand.set(false);
+    m_fonts.release();
     m_fpsGraph.reset();
-}
-
-bool RenderSetup::loadFonts()
-{
-    if (m_headless)
-        return true;
-    // The glyph texture is drawn at its own size: no mip maps.
-    rend::ITextureManager* textures = rend::textureManager;
-    const bool mipmaps = textures != nullptr && textures->getMipmaps();
-    if (textures != nullptr)
-        textures->setMipmaps(false);
-    const char* const file = "font/Halvo.font";
-    auto loadOne = [&](kov2::InterfacePtr<fx::IFont>& font, const char* createError) {
-        if (!font.createInstance(fx::c_classIdFont)) {
-            DebugMessage(DTError, c_renderSetupSource, __LINE__) << createError;
-            return;
-        }
-        if (!font->load(file))
-            DebugMessage(DTError, c_renderSetupSource, __LINE__)
-                << "Failed to load font \"" << file << "\", aborting.";
-    };
-    loadOne(m_textFont, "Error creating font, aborting");
-    loadOne(m_secondFont, "Error creating font, aborting.");
-    if (textures != nullptr)
-        textures->setMipmaps(mipmaps);
-    return true;
-}
-
-static const char* overlayTextName(RenderSetup::OverlayText kind)
-{
-    switch (kind) {
-    case RenderSetup::OTFrameRate: return "frame rate";
-    case RenderSetup::OTConsole: return "console";
-    case RenderSetup::OTStatistics: return "statistics";
-    case RenderSetup::OTLoadProgress: return "load progress";
-    case RenderSetup::OTEditorStatus: return "editor status";
-    case RenderSetup::OTNetwork: return "network statistics";
-    case RenderSetup::OTAIStats: return "AI statistics";
-    }
-    return "text";
-}
-
-bool RenderSetup::canDrawText(OverlayText kind)
-{
-    if (m_headless || m_textFont)
-        return true;
-    if ((m_missingFontReported & kind) == 0) {
-        m_missingFontReported |= kind;
-        DebugMessage(DTError, c_renderSetupSource, __LINE__)
-            << "No text font: the " << overlayTextName(kind) << " is not drawn";
-    }
-    return false;
 }
 
 void RenderSetup::detectMachineClass()
@@ -385,8 +317,8 @@ void RenderSetup::drawText(int x, int y, const std::string& text)
         m_collectedTexts->push_back({x, y, text});
     else if (m_headless)
         m_textScreen.drawText(x + 13, y + 30, text);
-    else if (m_textFont)
-        m_textFont->draw(float(x), float(y), text);
+    else if (m_fonts.text() != nullptr)
+        m_fonts.text()->draw(float(x), float(y), text);
 }
 
 void RenderSetup::layOutColumns(std::vector<PlacedText>& texts, const std::function<int(const std::string&)>& width,
@@ -438,7 +370,7 @@ void RenderSetup::drawFrameRate(float frameTime)
 {
     m_frameTimes.append(frameTime);
     drawFrameRateGraph(frameTime);
-    if (!canDrawText(OTFrameRate))
+    if (!m_fonts.canDraw(OverlayFonts::OTFrameRate))
         return;
     float sum = 0.0f, minimum = 999.0f, maximum = 0.0f;
     for (float value : m_frameTimes) {
@@ -455,71 +387,6 @@ void RenderSetup::drawFrameRate(float frameTime)
     drawText(4, 24, format("MSF: %.1f", f * 1000.0));
     drawText(74, 24, format("%.1f", mean * 1000.0));
     drawText(120, 24, format3("(%.1f, %.1f, %.1f%%)", maximum * 1000.0, minimum * 1000.0, spread));
-}
-
-void RenderSetup::setLoading(bool loading, const std::string& levelFolder)
-{
-    if (loading == m_loading)
-        return;
-    const std::string counterFile = levelFolder + "loadcounter.dat";
-    if (loading) {
-        m_loading = true;
-        m_loadingFolder = levelFolder;
-        uint8_t bytes[4] = {};
-        uint32_t read = 0;
-        bool ok = io::fileManager != nullptr && io::fileManager->readFile(counterFile, bytes, sizeof bytes, read);
-        m_expectedLoadBytes = ok ? parseLoadCounter(bytes, std::min<uint32_t>(read, 4)) : 0;
-        m_nextLoadRedraw = 0.0;
-        if (loadStat != nullptr) {
-            loadStat->reset();
-            loadStat->setExpectedBytes(m_expectedLoadBytes);
-            loadStat->setStartTime(float(io::getTime()));
-            g_loadingSetup = this;
-            loadStat->setProgressCallback(&loadProgressCallback);
-        }
-        if (m_blockSystemKeys)
-            m_blockSystemKeys(false);
-        return;
-    }
-    // The finish redraws while the phase still runs.
-    if (loadStat != nullptr)
-        loadStat->finish();
-    m_loading = false;
-    if (g_loadingSetup == this)
-        g_loadingSetup = nullptr;
-    if (io::fileManager != nullptr && loadStat != nullptr && !io::fileManager->exists(counterFile)) {
-        const uint32_t loaded = loadStat->getBytesRead();
-        const uint8_t bytes[4] = {uint8_t(loaded), uint8_t(loaded >> 8), uint8_t(loaded >> 16), uint8_t(loaded >> 24)};
-        io::fileManager->writeFile(counterFile, bytes, sizeof bytes, false);
-    }
-    if (m_blockSystemKeys)
-        m_blockSystemKeys(true);
-    if (loadStat != nullptr)
-        loadStat->reset();
-}
-
-bool RenderSetup::drawLoadProgress(double now)
-{
-    if (!m_loading || m_inLoadRedraw || now < m_nextLoadRedraw)
-        return false;
-    m_inLoadRedraw = true;
-    if (m_pumpMessages)
-        m_pumpMessages();
-    m_nextLoadRedraw = now + c_loadRedrawPeriod;
-    if (!m_headless) {
-        drawLoadProgressFrame(now);
-    } else if (loadStat != nullptr) {
-        char line[96];
-        m_textScreen.clear();
-        std::snprintf(line, sizeof line, "Loaded:%.0f percent %dKB(%dKB)", double(loadStat->getProgress()),
-                      int(loadStat->getBytesRead() >> 10), int(loadStat->getExpectedBytes() >> 10));
-        drawText(4, 4, line);
-        drawText(4, 20, "CurrentFile:" + loadStat->getCurrentFile());
-        std::snprintf(line, sizeof line, "Time:%d seconds", int(now - double(loadStat->getStartTime())));
-        drawText(4, 36, line);
-    }
-    m_inLoadRedraw = false;
-    return true;
 }
 
 } // namespace tovi::tw

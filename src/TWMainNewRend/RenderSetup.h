@@ -22,16 +22,20 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
-#include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IBinkTexture.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/States.h"
+#include "TWMainNewRend/BenchStats.h"
+#include "TWMainNewRend/ConsoleBand.h"
 #include "TWMainNewRend/FilmPlayer.h"
 #include "TWMainNewRend/FrameInterpolation.h"
 #include "TWMainNewRend/FramePass.h"
+#include "TWMainNewRend/LoadProgress.h"
+#include "TWMainNewRend/OverlayFonts.h"
 #include "TWMainNewRend/OverlayState.h"
+#include "TWMainNewRend/Screenshots.h"
 #include "TWMainNewRend/VideoProfile.h"
 
 namespace tovi::kov2::rend {
@@ -194,31 +198,10 @@ public:
     // Shutdown: the managers, the drawer and the fonts go.
     void release();
 
-    // Fonts. A rendering process makes the text font and the second font
-    // and loads "font/Halvo.font" into both, without mip maps; a failure is
-    // an Error. True.
-    bool loadFonts();
-    kov2::fx::IFont* getTextFont() const { return m_textFont.get(); }
-    kov2::fx::IFont* getSecondFont() const { return m_secondFont.get(); }
-    // Kinds of overlay text, for the one Error a missing font gives each.
-    enum OverlayText : uint32_t {
-        OTFrameRate = 1,
-        OTConsole = 2,
-        OTStatistics = 4,
-        OTLoadProgress = 8,
-        OTEditorStatus = 16,
-        OTNetwork = 32,
-        OTAIStats = 64,
-    };
-    // Whether texts of the kind can be drawn: always in text mode; with a
-    // text font when rendering, else false after one Error for the kind.
-    bool canDrawText(OverlayText kind);
-    // The band behind the console's lines: "texture/white.tga" at alpha 0.8.
-    // Off releases it; true when a band now exists. Without one the console
-    // is not shown and the statistics draw instead.
-    bool setConsoleBackground(bool on);
-    bool isConsoleBandShown() const { return m_consoleBandShown; }
-    kov2::rend::OverlayTexture* getConsoleBand() const { return m_consoleBand.get(); }
+    // The fonts, the console's band and the load progress screen.
+    OverlayFonts& fonts() { return m_fonts; }
+    ConsoleBand& consoleBand() { return m_consoleBand; }
+    LoadProgress& loadProgress() { return m_loadProgress; }
     // Films (see RenderFilm.cpp), played whole-screen one after the other:
     //
     //     render.playBink("Movies/intro.bik", 2.0f);  // keys end it after 2 s
@@ -336,19 +319,8 @@ public:
     // Appends the frame time and gives 1 / the ring's mean.
     float getAverageFrameRate(float frameTime);
 
-    // Load progress: the expected size comes from the level's loadcounter.dat,
-    // which the first load of a level writes. While loading, the file layer's
-    // reads redraw the progress.
-    void setLoading(bool loading, const std::string& levelFolder);
-    // What a redraw pumps, and what blocks (false) or gives back (true) the
-    // system keys around a load; the application sets them.
+    // What a redraw pumps; the application sets it.
     std::function<void()> m_pumpMessages;
-    std::function<void(bool restore)> m_blockSystemKeys;
-    bool isLoading() const { return m_loading; }
-    uint32_t getExpectedLoadBytes() const { return m_expectedLoadBytes; }
-    // Redraws at most 30 times a second; true when it drew. now in seconds.
-    // Text mode shows the loaded share, the current file and the time.
-    bool drawLoadProgress(double now);
 
     // Settings the console commands store and report.
     kov2::Vec3 m_sunColor{1.0f, 1.0f, 1.0f};
@@ -369,23 +341,10 @@ public:
     bool m_useTrilinearFiltering = true;
     bool m_useDynamicEnvmap = true;
     uint32_t m_coverPlaneRemovalHeight = 150;
-    bool m_screenshotRequest = false;
-    // HALVO_BENCH_STATS set: a log line a second with the frames drawn and
-    // the renderer's triangles and draw calls per frame over that second.
-    struct BenchStats {
-        bool enabled = false;
-        double since = 0.0;
-        int64_t frames = 0;
-        int64_t triangles = 0;
-        int64_t drawCalls = 0;
-    } m_benchStats;
-    void countBenchStats();
-    // The number the next screenshot file gets.
-    int32_t m_screenshotNumber = 0;
-    // From the running number on, the first n without "ScreenShots/ScreenShot<n>.tga".
-    void findFirstFreeScreenshot();
-    // Saves the back buffer as the next screenshot file; false when it could not.
-    bool takeScreenshot();
+    // HALVO_BENCH_STATS set: a log line a second of the frames' counts.
+    BenchStats m_benchStats;
+    // The screenshot key's request and the running file number.
+    Screenshots& screenshots() { return m_screenshots; }
     bool m_deviceLost = false;
     bool m_showClientPredictionStatus = false;
     bool m_drawFpsGraph = false;
@@ -393,8 +352,6 @@ public:
 private:
     void applyVerticalSync();
     void renderWorld();
-    // One frame of load progress: three white lines on black.
-    void drawLoadProgressFrame(double now);
     // While set, drawText collects the overlay's texts for layOutColumns.
     std::vector<PlacedText>* m_collectedTexts = nullptr;
     // Pieces of the render statistics: the allocation counts with their
@@ -417,7 +374,6 @@ private:
     int m_cachedVSync = 4711;
     std::unique_ptr<kov2::rend::LineRenderer> m_areaLines;
     std::unique_ptr<kov2::rend::CircleRenderer> m_soundCircles;
-    std::string m_loadingFolder;
 
     bool m_headless;
     bool m_fullScreen;
@@ -438,22 +394,15 @@ private:
     kov2::InterfacePtr<kov2::rend::ISubShaderBuilder> m_patchShaderBuilder;
 
     TextScreen m_textScreen;
-    kov2::InterfacePtr<kov2::fx::IFont> m_textFont;
-    kov2::InterfacePtr<kov2::fx::IFont> m_secondFont;
-    uint32_t m_missingFontReported = 0;
-    std::unique_ptr<kov2::rend::OverlayTexture> m_consoleBand;
-    kov2::RefPtr<kov2::rend::ITexture> m_consoleBandTexture;
-    bool m_consoleBandShown = false;
+    OverlayFonts m_fonts{*this};
+    ConsoleBand m_consoleBand;
     std::unique_ptr<kov2::rend::SimpleLineGraphD3D> m_fpsGraph;
     FrameTimeRing m_frameTimes;
     OverlayCounters m_counters;
 
+    Screenshots m_screenshots;
     FilmPlayer m_filmPlayer{*this};
-
-    bool m_loading = false;
-    bool m_inLoadRedraw = false;
-    double m_nextLoadRedraw = 0.0;
-    uint32_t m_expectedLoadBytes = 0;
+    LoadProgress m_loadProgress{*this};
 };
 
 } // namespace tovi::tw

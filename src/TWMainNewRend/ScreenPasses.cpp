@@ -29,7 +29,7 @@ public:
         world::IPlayer* local = world::playerManager->getPlayerById(inputs.localPlayerIds.front());
         TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;
         if (own != nullptr)
-            inputs.nameTags->draw(local, pass.render.getTextFont(), own->getRenderView());
+            inputs.nameTags->draw(local, pass.render.fonts().text(), own->getRenderView());
     }
 };
 
@@ -60,7 +60,7 @@ class ConsoleOrStatisticsPass : public FramePass {
 public:
     void draw(const PassContext& pass) override
     {
-        if (pass.render.frameInputs().consoleShown && pass.render.getConsoleBand() != nullptr) {
+        if (pass.render.frameInputs().consoleShown && pass.render.consoleBand().overlay() != nullptr) {
             FRAME_SECTION(console, "Console");
             pass.render.drawConsole();
         } else {

@@ -135,7 +135,7 @@ Setup::Setup() : m_clientShell(rend::isHeadless()), m_serverShell(*this)
     world::setIntensityScaleSource(
         [] { return theSetup != nullptr ? theSetup->clientShell().m_intensityScale : 1.0f; });
     getRenderSetup()->m_pumpMessages = [this] { pumpMessages(); };
-    getRenderSetup()->m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
+    getRenderSetup()->loadProgress().m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
     if (loadStat == nullptr)
@@ -526,11 +526,11 @@ void Setup::logSystemInfo()
 
 bool Setup::start(const std::string&)
 {
-    if (m_clientShell.m_rendering && !getRenderSetup()->loadFonts())
+    if (m_clientShell.m_rendering && !getRenderSetup()->fonts().load())
         return false;
     // The console shows only over its band.
     if (m_clientShell.m_rendering)
-        getRenderSetup()->setConsoleBackground(true);
+        getRenderSetup()->consoleBand().set(true);
     // Without a sound driver the game runs silent.
     if (SoundServices::wantsDevice(m_launch.m_dedicated, m_clientShell.m_headlessClient))
         m_clientShell.installSoundServices();

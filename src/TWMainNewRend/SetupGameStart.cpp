@@ -169,7 +169,7 @@ void Setup::startGame(const GameStartArguments& arguments)
         DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "This executable doesn't support internet games.";
         endProcessAfterFailedStart(*this);
     }
-    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(true, m_mods.m_levelPath);
     if (m_launch.m_dedicated || !m_clientShell.m_rendering) {
         rend::setHeadless(true);
         getRenderSetup()->setHeadless(true);
@@ -180,7 +180,7 @@ void Setup::startGame(const GameStartArguments& arguments)
     // A frame render ends the load phase; without rendering it ends here,
     // or the load statistics would keep counting.
     if (!m_clientShell.m_rendering)
-        getRenderSetup()->setLoading(false, m_mods.m_levelPath);
+        getRenderSetup()->loadProgress().setLoading(false, m_mods.m_levelPath);
 }
 
 void Setup::hostGame(const GameStartArguments& arguments)
@@ -244,7 +244,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
     if (team == 0)
         team = m_session.m_defaultTeam;
     // The bots' skill goes to the AI once it exists.
-    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(true, m_mods.m_levelPath);
     prepareLevel("");
     m_session.m_gameKind = 0;
     IGame* game = createGame(GameServer::c_classId);
@@ -277,7 +277,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
     if (world::objectManager != nullptr)
         world::objectManager->refreshTerrainSampling();
     if (!m_clientShell.m_rendering)
-        getRenderSetup()->setLoading(false, m_mods.m_levelPath);
+        getRenderSetup()->loadProgress().setLoading(false, m_mods.m_levelPath);
     return true;
 }
 
@@ -337,7 +337,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
     if (m_session.m_gameRunning)
         return false;
     m_launch.m_dedicated = false;
-    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(true, m_mods.m_levelPath);
     prepareLevel("");
     const std::string name = playerName.empty() ? defaultPlayerName() : playerName;
     m_session.m_gameKind = 1;
@@ -366,7 +366,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
             showJoinFailure(result, false);
         }
     }
-    getRenderSetup()->setLoading(false, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(false, m_mods.m_levelPath);
     return outcome;
 }
 
@@ -409,7 +409,7 @@ bool Setup::reconnect(const std::string& password)
     if (m_session.m_reconnectAddress.empty())
         return false;
     m_launch.m_dedicated = false;
-    getRenderSetup()->setLoading(true, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(true, m_mods.m_levelPath);
     const int result =
         connectToServer(m_session.m_reconnectAddress, m_session.m_reconnectName, m_session.m_joinTeam, password);
     if (result == 1) {
@@ -419,7 +419,7 @@ bool Setup::reconnect(const std::string& password)
         return true;
     }
     showJoinFailure(result, true);
-    getRenderSetup()->setLoading(false, m_mods.m_levelPath);
+    getRenderSetup()->loadProgress().setLoading(false, m_mods.m_levelPath);
     return false;
 }
 

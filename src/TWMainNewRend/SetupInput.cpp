@@ -166,7 +166,7 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
         DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
         // The render set-up takes the picture at the end of the next drawn frame.
         if (RenderSetup* render = getRenderSetup())
-            render->m_screenshotRequest = true;
+            render->screenshots().m_request = true;
     }
 }
 

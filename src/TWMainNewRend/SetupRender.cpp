@@ -89,7 +89,7 @@ bool Setup::initRenderer()
 {
     RenderSetup& render = *getRenderSetup();
     render.detectMachineClass();
-    render.m_screenshotRequest = false;
+    render.screenshots().m_request = false;
     render.m_deviceLost = false;
 
     const std::string videoDefault = getReadPath("Settings/VideoDefault.con");
@@ -132,7 +132,7 @@ bool Setup::initRenderer()
         trees->setSwayEnable(true);
     }
     if (m_clientShell.m_rendering)
-        render.findFirstFreeScreenshot();
+        render.screenshots().findFirstFree();
     return true;
 }
 

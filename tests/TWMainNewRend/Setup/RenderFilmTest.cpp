@@ -180,7 +180,7 @@ TEST_F(RenderFilmTest, FilmTakesTheFrameOnAScreenQuadUntilItsLastFrameIsShown)
     writeFilm("Movies/four.ogv", 4);
     m_render.setFogColor(Vec3(0.0f, 0.0f, 1.0f));
     m_render.playBink("Movies/four.bik", 0.0f);
-    m_render.m_screenshotRequest = true;
+    m_render.screenshots().m_request = true;
 
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(m_renderer->clusters, std::vector<std::string>{"binkVertexBlock"});
@@ -222,11 +222,11 @@ TEST_F(RenderFilmTest, FilmTakesTheFrameOnAScreenQuadUntilItsLastFrameIsShown)
     playOut(40);
     EXPECT_EQ(m_renderer->filmDraws(), 4);
     EXPECT_EQ(m_renderer->presents, 4);
-    EXPECT_TRUE(m_render.m_screenshotRequest) << "the screenshot waits for the world's frame";
+    EXPECT_TRUE(m_render.screenshots().m_request) << "the screenshot waits for the world's frame";
     EXPECT_EQ(m_render.getBinkVertexBlock(), quad) << "the quad stays for the next film";
 
     m_render.renderFrame();
-    EXPECT_FALSE(m_render.m_screenshotRequest);
+    EXPECT_FALSE(m_render.screenshots().m_request);
     EXPECT_EQ(m_renderer->presents, 5);
     EXPECT_EQ(m_renderer->filmDraws(), 4);
 }

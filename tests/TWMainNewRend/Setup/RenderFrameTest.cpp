@@ -536,8 +536,8 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
 {
     MessageCapture capture;
     // No font file here: the fonts exist without glyphs and draw empty quads.
-    m_render.loadFonts();
-    ASSERT_NE(m_render.getTextFont(), nullptr);
+    m_render.fonts().load();
+    ASSERT_NE(m_render.fonts().text(), nullptr);
     auto fontDraws = [this] {
         int count = 0;
         for (const std::vector<int32_t>& draw : m_renderer->draws)
@@ -578,8 +578,8 @@ TEST_F(RenderFrameTest, FrameRateLinesDrawThroughTheTextFont)
 // collision counts and the interpolation line into the middle column.
 TEST_F(RenderFrameTest, StatisticsTextsOfOneLineDoNotRunIntoEachOther)
 {
-    m_render.loadFonts();
-    auto* font = dynamic_cast<fx::NewRendFont*>(m_render.getTextFont());
+    m_render.fonts().load();
+    auto* font = dynamic_cast<fx::NewRendFont*>(m_render.fonts().text());
     ASSERT_NE(font, nullptr);
     std::string description = "Texture = font/none.tga\nTextureWidth = 1024\nTextureHeight = 16\nBetweenWidth = 1\n"
                               "SpaceWidth = 4\nHeight = 9\nAlphaTest = 1\nAlphaBlend = 0\nGlyphs\n";
@@ -663,13 +663,13 @@ TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
     halvo::test::WorkingFolder folder(dir.path());
     halvo::test::DiskFileManager files;
     m_renderer->makeTextures = true;
-    m_render.loadFonts();
+    m_render.fonts().load();
     for (int i = 0; i < 25; ++i)
         io::mainConsole->print("console line " + std::to_string(i));
     m_render.frameInputs().showFPS = true;
     m_render.frameInputs().consoleShown = true;
     // No band texture: the console is not shown, the statistics are.
-    EXPECT_FALSE(m_render.setConsoleBackground(true));
+    EXPECT_FALSE(m_render.consoleBand().set(true));
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 6);
@@ -680,29 +680,29 @@ TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
         classManager->createInstance(rend::c_classIdTextureHandlerTarga, rend::ITextureHandler::c_iid, nullptr));
     ASSERT_NE(targa, nullptr);
     rend::textureManager->addHandler(targa);
-    ASSERT_TRUE(m_render.setConsoleBackground(true));
-    ASSERT_NE(m_render.getConsoleBand(), nullptr);
+    ASSERT_TRUE(m_render.consoleBand().set(true));
+    ASSERT_NE(m_render.consoleBand().overlay(), nullptr);
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 20) << "the last 20 lines, no frame rate";
     // The band goes first, from the top down to 4 pixels below the 20th line.
     ASSERT_FALSE(m_renderer->draws.empty());
     EXPECT_EQ(m_renderer->draws.front()[2], int32_t(rend::OverlayTexture::c_vertexFormat));
-    const int lineHeight = m_render.getTextFont()->getHeight() + 1;
-    const auto size = m_render.getConsoleBand()->getSize();
+    const int lineHeight = m_render.fonts().text()->getHeight() + 1;
+    const auto size = m_render.consoleBand().overlay()->getSize();
     EXPECT_FLOAT_EQ(size.first, 1.0f);
     EXPECT_FLOAT_EQ(size.second, float(lineHeight * 20 + 4) / 768.0f);
-    EXPECT_FLOAT_EQ(m_render.getConsoleBand()->getAlpha(), 0.8f);
+    EXPECT_FLOAT_EQ(m_render.consoleBand().overlay()->getAlpha(), 0.8f);
 
     m_render.frameInputs().consoleShown = false;
     m_renderer->draws.clear();
     EXPECT_TRUE(m_render.renderFrame());
     EXPECT_EQ(fontDraws(*m_renderer), 6);
     m_render.release();
-    EXPECT_EQ(m_render.getConsoleBand(), nullptr);
+    EXPECT_EQ(m_render.consoleBand().overlay(), nullptr);
 
     // Without a font each kind of text says so once, however many frames.
-    m_render.setConsoleBackground(true);
+    m_render.consoleBand().set(true);
     m_render.frameInputs().consoleShown = true;
     for (int frame = 0; frame < 3; ++frame)
         m_render.renderFrame();
@@ -724,7 +724,7 @@ TEST_F(RenderFrameTest, ConsoleLinesTakeThePlaceOfTheStatisticsOverTheirBand)
 TEST_F(RenderFrameTest, EditorStatusShowsThePresentTextsAtTheBottomOfTheDisplay)
 {
     MessageCapture capture;
-    m_render.loadFonts();
+    m_render.fonts().load();
     FrameInputs& in = m_render.frameInputs();
     in.editorStatus[0] = {"status", true};
     in.editorStatus[1] = {"mode", false};
@@ -772,14 +772,14 @@ TEST_F(RenderFrameTest, LoadProgressDrawsWholeFramesAtMost30ASecond)
     LoadStat stats;
     LoadStat* const kept = loadStat;
     loadStat = &stats;
-    m_render.loadFonts();
-    m_render.setLoading(true, "Levels/frames/");
+    m_render.fonts().load();
+    m_render.loadProgress().setLoading(true, "Levels/frames/");
     loadStat->open("Levels/frames/a.con");
     m_renderer->draws.clear();
     const int presents = m_renderer->presents;
     int drawn = 0;
     for (int ms = 0; ms < 1000; ++ms)
-        drawn += m_render.drawLoadProgress(ms / 1000.0) ? 1 : 0;
+        drawn += m_render.loadProgress().draw(ms / 1000.0) ? 1 : 0;
     EXPECT_GE(drawn, 29);
     EXPECT_LE(drawn, 30);
     EXPECT_EQ(m_renderer->presents - presents, drawn);
@@ -787,7 +787,7 @@ TEST_F(RenderFrameTest, LoadProgressDrawsWholeFramesAtMost30ASecond)
     EXPECT_EQ(fontDraws(*m_renderer), 3 * drawn);
     ASSERT_FALSE(m_renderer->clears.empty());
     EXPECT_EQ(m_renderer->clears.back(), (std::vector<int32_t>{rend::CFTarget | rend::CFDepth, 0}));
-    m_render.setLoading(false, "Levels/frames/");
+    m_render.loadProgress().setLoading(false, "Levels/frames/");
     loadStat = kept;
     m_render.release();
 }
@@ -819,7 +819,7 @@ TEST(NameTagAlpha, FollowsDistanceTeamAndWatching)
 
 TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
 {
-    m_render.loadFonts();
+    m_render.fonts().load();
     TWPlayer* local = addPlayer("TagLocal", 0.0f, 0.0f, 1.0f, 1.0f);
     TWPlayer* mate = addPlayer("TagMate", 0.0f, 0.0f, 1.0f, 1.0f);
     m_render.frameInputs().localPlayerIds.resize(1);
@@ -851,7 +851,7 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     for (const Case& c : cases) {
         mate->setAlive(c.alive);
         m_renderer->draws.clear();
-        tags.draw(local, m_render.getTextFont(), view);
+        tags.draw(local, m_render.fonts().text(), view);
         EXPECT_EQ(fontDraws(*m_renderer), c.draws) << c.what;
     }
     // The debug mode labels every player-controlled object instead, the
@@ -859,7 +859,7 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
     tags.m_showAllVehicles = true;
     world::objectManager->addControllableObject(body);
     m_renderer->draws.clear();
-    tags.draw(local, m_render.getTextFont(), view);
+    tags.draw(local, m_render.fonts().text(), view);
     int inFront = 0;
     for (const auto& entry : world::objectManager->getControllableObjects())
         inFront += entry.second->getTemplate() != nullptr && entry.second->getAbsolutePosition().z > 0.0f ? 1 : 0;
@@ -877,7 +877,7 @@ TEST_F(RenderFrameTest, NameTagsDrawThroughTheFontAboveOtherPlayers)
 // drawn with, a 60 degree field of view here) puts that point.
 TEST_F(RenderFrameTest, ATagStandsWhereTheViewDrawsThePointOverItsPlayer)
 {
-    m_render.loadFonts();
+    m_render.fonts().load();
     TWPlayer* local = addPlayer("PlacedLocal", 0.0f, 0.0f, 1.0f, 1.0f);
     TWPlayer* mate = addPlayer("PlacedMate", 0.0f, 0.0f, 1.0f, 1.0f);
     m_render.frameInputs().localPlayerIds.resize(1);
@@ -910,9 +910,9 @@ TEST_F(RenderFrameTest, ATagStandsWhereTheViewDrawsThePointOverItsPlayer)
         const float clipY = x * p.m[0][1] + y * p.m[1][1] + z * p.m[2][1] + p.m[3][1];
         const float clipW = x * p.m[0][3] + y * p.m[1][3] + z * p.m[2][3] + p.m[3][3];
         const float screenX = (clipX / clipW + 1.0f) * 512.0f, screenY = (1.0f - clipY / clipW) * 384.0f;
-        const float halfText = float(m_render.getTextFont()->getTextWidth("[PlacedMate]")) * 0.5f;
+        const float halfText = float(m_render.fonts().text()->getTextWidth("[PlacedMate]")) * 0.5f;
         m_renderer->textCorners.clear();
-        tags.draw(local, m_render.getTextFont(), view);
+        tags.draw(local, m_render.fonts().text(), view);
         ASSERT_EQ(m_renderer->textCorners.size(), 1u) << at.x;
         EXPECT_NEAR(float(m_renderer->textCorners[0].first), screenX - halfText, 1.5f) << at.x;
         EXPECT_NEAR(float(m_renderer->textCorners[0].second), screenY, 1.5f) << at.x;
@@ -925,7 +925,7 @@ TEST_F(RenderFrameTest, ATagStandsWhereTheViewDrawsThePointOverItsPlayer)
 
 TEST_F(RenderFrameTest, TheTaggedPlayersTagShowsAtAnyDistanceAndPulses)
 {
-    m_render.loadFonts();
+    m_render.fonts().load();
     TWPlayer* local = addPlayer("TaggingLocal", 0.0f, 0.0f, 1.0f, 1.0f);
     TWPlayer* enemy = addPlayer("TaggedEnemy", 0.0f, 0.0f, 1.0f, 1.0f);
     m_render.frameInputs().localPlayerIds.resize(1);
@@ -957,7 +957,7 @@ TEST_F(RenderFrameTest, TheTaggedPlayersTagShowsAtAnyDistanceAndPulses)
         enemy->game().tagged = c.tagged;
         seconds = c.seconds;
         m_renderer->textColours.clear();
-        tags.draw(local, m_render.getTextFont(), view);
+        tags.draw(local, m_render.fonts().text(), view);
         EXPECT_EQ(m_renderer->textColours, c.colours) << c.what;
     }
     EXPECT_EQ(tags.spotting(enemy->getId()).tagFactor, 0.0f) << "a tagged player is not spotted by being drawn";

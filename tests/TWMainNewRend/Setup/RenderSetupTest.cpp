@@ -154,14 +154,14 @@ TEST(RenderSetupText, AMissingFontLogsOneErrorPerKindOfText)
     MessageCapture capture;
     for (int frame = 0; frame < 3; ++frame) {
         render.drawFrameRate(0.02f);
-        EXPECT_FALSE(render.canDrawText(RenderSetup::OTConsole));
+        EXPECT_FALSE(render.fonts().canDraw(tovi::tw::OverlayFonts::OTConsole));
     }
     EXPECT_EQ(render.textScreen().text(), "");
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"No text font: the frame rate is not drawn",
                                                                 "No text font: the console is not drawn"}));
     // Text mode needs no font.
     render.setHeadless(true);
-    EXPECT_TRUE(render.canDrawText(RenderSetup::OTStatistics));
+    EXPECT_TRUE(render.fonts().canDraw(tovi::tw::OverlayFonts::OTStatistics));
 }
 
 TEST(RenderSetupText, ScreenIgnoresPositionsOffIt)
@@ -288,32 +288,32 @@ TEST_F(RenderSetupAppTest, ScreenshotsStartAtTheFirstFreeNumber)
     for (int n = 0; n < 5; ++n)
         m_dir.writeFile("ScreenShots/ScreenShot" + std::to_string(n) + ".tga", "x");
     m_dir.writeFile("ScreenShots/ScreenShot6.tga", "x");
-    render().findFirstFreeScreenshot();
-    EXPECT_EQ(render().m_screenshotNumber, 5);
+    render().screenshots().findFirstFree();
+    EXPECT_EQ(render().screenshots().m_number, 5);
     // Without a device renderer the request is skipped and the number kept.
-    EXPECT_FALSE(render().takeScreenshot());
-    EXPECT_EQ(render().m_screenshotNumber, 5);
+    EXPECT_FALSE(render().screenshots().take());
+    EXPECT_EQ(render().screenshots().m_number, 5);
 }
 
 TEST_F(RenderSetupAppTest, FontsLoadOnlyWhenRenderingAndSayWhatFailed)
 {
     MessageCapture capture;
     render().setHeadless(true);
-    EXPECT_TRUE(render().loadFonts());
-    EXPECT_EQ(render().getTextFont(), nullptr);
+    EXPECT_TRUE(render().fonts().load());
+    EXPECT_EQ(render().fonts().text(), nullptr);
     render().setHeadless(false);
     ASSERT_NE(rend::textureManager, nullptr);
     rend::textureManager->setMipmaps(true);
     // No font file in this folder: both fonts exist, unloaded, an Error each.
-    EXPECT_TRUE(render().loadFonts());
-    EXPECT_NE(render().getTextFont(), nullptr);
-    EXPECT_NE(render().getSecondFont(), nullptr);
-    EXPECT_NE(render().getTextFont(), render().getSecondFont());
+    EXPECT_TRUE(render().fonts().load());
+    EXPECT_NE(render().fonts().text(), nullptr);
+    EXPECT_NE(render().fonts().second(), nullptr);
+    EXPECT_NE(render().fonts().text(), render().fonts().second());
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"Failed to load font \"font/Halvo.font\", aborting.",
                                                                 "Failed to load font \"font/Halvo.font\", aborting."}));
     EXPECT_TRUE(rend::textureManager->getMipmaps());
     render().release();
-    EXPECT_EQ(render().getTextFont(), nullptr);
+    EXPECT_EQ(render().fonts().text(), nullptr);
 }
 
 TEST_F(RenderSetupAppTest, FogCommandsKeepTheirOrder)
@@ -389,28 +389,28 @@ TEST_F(RenderSetupAppTest, LoadCounterAndRedrawRate)
     uint8_t bytes[4] = {0x10, 0x27, 0, 0};
     m_dir.writeFile("Levels/a/loadcounter.dat", std::string(reinterpret_cast<char*>(bytes), 4));
     m_dir.writeFile("Levels/b/loadcounter.dat", "ab");
-    render().setLoading(true, "Levels/a/");
-    EXPECT_TRUE(render().isLoading());
-    EXPECT_EQ(render().getExpectedLoadBytes(), 10000u);
+    render().loadProgress().setLoading(true, "Levels/a/");
+    EXPECT_TRUE(render().loadProgress().isLoading());
+    EXPECT_EQ(render().loadProgress().getExpectedBytes(), 10000u);
     int draws = 0;
     for (int ms = 0; ms < 1000; ++ms)
-        draws += render().drawLoadProgress(ms / 1000.0) ? 1 : 0;
+        draws += render().loadProgress().draw(ms / 1000.0) ? 1 : 0;
     EXPECT_LE(draws, 30);
     EXPECT_GE(draws, 29);
-    render().setLoading(false, "Levels/a/");
-    EXPECT_FALSE(render().drawLoadProgress(5.0));
-    render().setLoading(true, "Levels/b/");
-    EXPECT_EQ(render().getExpectedLoadBytes(), 0u);
-    render().setLoading(false, "Levels/b/");
-    render().setLoading(true, "Levels/none/");
-    EXPECT_EQ(render().getExpectedLoadBytes(), 0u);
-    render().setLoading(false, "Levels/none/");
+    render().loadProgress().setLoading(false, "Levels/a/");
+    EXPECT_FALSE(render().loadProgress().draw(5.0));
+    render().loadProgress().setLoading(true, "Levels/b/");
+    EXPECT_EQ(render().loadProgress().getExpectedBytes(), 0u);
+    render().loadProgress().setLoading(false, "Levels/b/");
+    render().loadProgress().setLoading(true, "Levels/none/");
+    EXPECT_EQ(render().loadProgress().getExpectedBytes(), 0u);
+    render().loadProgress().setLoading(false, "Levels/none/");
 }
 
 TEST_F(RenderSetupAppTest, FirstLoadWritesTheCounterAndShowsProgress)
 {
     render().setHeadless(true);
-    render().setLoading(true, "Levels/c/");
+    render().loadProgress().setLoading(true, "Levels/c/");
     ASSERT_NE(loadStat, nullptr);
     loadStat->open("Levels/c/a.con");
     loadStat->addBytesRead(5000);
@@ -419,14 +419,14 @@ TEST_F(RenderSetupAppTest, FirstLoadWritesTheCounterAndShowsProgress)
     EXPECT_NE(screen.find(" 4KB(0KB)"), std::string::npos) << screen;
     EXPECT_NE(screen.find("CurrentFile:Levels/c/a.con"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Time:0 seconds"), std::string::npos) << screen;
-    render().setLoading(false, "Levels/c/");
+    render().loadProgress().setLoading(false, "Levels/c/");
     EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
 
     // Later loads read it and leave it as it is.
-    render().setLoading(true, "Levels/c/");
-    EXPECT_EQ(render().getExpectedLoadBytes(), 5000u);
+    render().loadProgress().setLoading(true, "Levels/c/");
+    EXPECT_EQ(render().loadProgress().getExpectedBytes(), 5000u);
     loadStat->addBytesRead(7000);
-    render().setLoading(false, "Levels/c/");
+    render().loadProgress().setLoading(false, "Levels/c/");
     EXPECT_EQ(m_dir.readFile("Levels/c/loadcounter.dat"), std::string("\x88\x13\0\0", 4));
 }
 

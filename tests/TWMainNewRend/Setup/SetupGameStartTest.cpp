@@ -99,7 +99,7 @@ TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 {
     m_setup.startGame(m_arguments);
-    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     ASSERT_NE(loadStat, nullptr);
     EXPECT_EQ(loadStat->getProgressCallback(), nullptr);
     EXPECT_EQ(loadStat->getBytesRead(), 0u);
@@ -130,7 +130,7 @@ TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
     m_setup.session().m_reconnectName = "Ann";
     m_setup.session().m_gameKind = 2;
     EXPECT_FALSE(m_setup.reconnect("4321"));
-    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     const std::string seen = allLogs();
     EXPECT_EQ(seen.find("4321"), std::string::npos);
     EXPECT_NE(seen.find("Reconnect: **** m_reconnectServerName: 127.0.0.1:16567 m_reconnectName: Ann"),
@@ -163,7 +163,7 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
     EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
     EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";
     EXPECT_EQ(m_setup.session().m_gameKind, 1);
-    EXPECT_FALSE(m_setup.getRenderSetup()->isLoading());
+    EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     EXPECT_EQ(m_setup.session().m_joinMenuError, 1);
     EXPECT_EQ(m_setup.session().m_reconnectAddress, "127.0.0.1:16567");
     EXPECT_EQ(m_setup.session().m_reconnectName, "DEFAULT_PLAYER_NAME") << "an empty name is the lexicon's default";

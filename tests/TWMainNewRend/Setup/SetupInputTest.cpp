@@ -364,7 +364,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
         GameInput key = pressed(GIScreenShot);
         client.handleGameKeys(key);
         EXPECT_EQ(capture.contains(DTDebug, "ScreenShot"), c.taken);
-        EXPECT_EQ(client.getRenderSetup()->m_screenshotRequest, c.taken);
+        EXPECT_EQ(client.getRenderSetup()->screenshots().m_request, c.taken);
         tovi::tw::toolManager().unactivateAllTools();
     }
 
@@ -375,7 +375,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     GameInput nothing;
     client.handleGameKeys(nothing);
     EXPECT_FALSE(capture.contains(DTDebug, "ScreenShot"));
-    EXPECT_FALSE(client.getRenderSetup()->m_screenshotRequest);
+    EXPECT_FALSE(client.getRenderSetup()->screenshots().m_request);
 
     tovi::tw::toolManager().clear();
     world::playerManager->removePlayer(player);
