@@ -2,7 +2,7 @@
 # Hearing the demo: the demo server and one headless client, Carl, who
 # captures what he hears (HALVO_SOUND_CAPTURE) and whose scripted keyboard
 # plays the run. Carl joins team 2 and spawns on foot on the plateau (grass);
-# the test loads a 0.1 s marker script through EnvironmentSound.load, which
+# the test loads a 0.3 s marker script through EnvironmentSound.load, which
 # also replaces the level's ambient sound, so the capture's clock can be
 # checked. Carl runs for 2 s (W), fires one shot (left Ctrl), the server
 # brings DemoCar1 beside him and he enters it (E, the use key), holds the
@@ -42,19 +42,21 @@ ${throttle[0]} ${throttle[1]} IDKey_W
 $leave $((leave + 5)) IDKey_E
 $((leave + 16)) $((leave + 21)) IDKey_E
 EOF
-# The marker: a 1 kHz tone of 0.1 s. A one-shot ambient script would start
-# again at every sound update; a loop whose volume ends after 0.1 s plays
-# once.
+# The marker: a 1 kHz tone of 0.3 s. A one-shot ambient script would start
+# again at every sound update; a loop whose volume ends after 0.3 s plays
+# once. Its clock starts at the load, its voice at the next sound update
+# (1/15 s later at most), and the level's wind may sound one update more:
+# a shorter tone could be heard clean for too little of a window.
 python3 - "$client/marker.wav" <<'EOF'
 import math, struct, sys
 rate = 11025
-data = b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 1000 * i / rate))) for i in range(rate // 10))
+data = b"".join(struct.pack("<h", int(16000 * math.sin(2 * math.pi * 1000 * i / rate))) for i in range(rate * 3 // 10))
 fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)
 body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
 open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 EOF
 printf '%s\n' newPatch 'load marker.wav' loop beginEffect 'controlSource Time' 'controlDestination Volume' \
-    'envelope Ramp' 'param 0.1' 'param 0.11' 'param 1' 'param -1' endEffect >"$client/marker.ssc"
+    'envelope Ramp' 'param 0.3' 'param 0.31' 'param 1' 'param -1' endEffect >"$client/marker.ssc"
 
 start_server
 export HALVO_SOUND_CAPTURE=$client/carl.wav

@@ -97,13 +97,13 @@ def main():
         if not ok:
             failed.append(text)
 
-    # The marker: a 0.1 s tone of 1 kHz where the test loaded it (the
+    # The marker: a 0.3 s tone of 1 kHz where the test loaded it (the
     # level's wind before it is softer and has no such pitch).
     loud = [i * WINDOW for i in c.span(args.marker - 1.0, args.marker + 2.0)
             if c.levels[i] > 0.15 and abs(c.frequency(i * WINDOW, (i + 1) * WINDOW) - 1000.0) < 150.0]
     marker = loud[0] if loud else -1.0
     tone = c.frequency(marker, marker + 0.1) if loud else 0.0
-    check(bool(loud) and abs(tone - 1000.0) < 100.0 and len(loud) <= 4,
+    check(bool(loud) and abs(tone - 1000.0) < 100.0 and len(loud) <= 8,
           "the marker sounds once, at %.2f s (loaded at %.2f s), at %.0f Hz" % (marker, args.marker, tone))
 
     # The run: steps at the soldier's run interval (0.37 to 0.395 s, on
