@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const size_t sender = (head & 3) == 3 ? 0 : size_t(head & 3);
             if ((head & halvo::fuzz::c_requestPause) != 0) {
                 host.net.clock().advance(length > 0 ? int64_t(payload[0]) * 1000 : 0);
-            } else if (players[sender] != nullptr && server->getConnection(ids[sender]) != nullptr) {
+            } else if (players[sender] != nullptr && server->connections().getConnection(ids[sender]) != nullptr) {
                 const uint32_t killer = (head >> 4) & 3;
                 players[sender]->game().lastTeamKiller = killer < c_clients ? (ids[killer] | 0x100) : -1;
                 tovi::tw::GEVote vote;

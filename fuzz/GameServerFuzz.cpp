@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             while (bystander->processIncoming() != PRNoPacket) {
             }
         }
-        require(server->getConnection(otherId) != nullptr, "the other connection was closed");
+        require(server->connections().getConnection(otherId) != nullptr, "the other connection was closed");
         require(server->getPlayer(otherId) == other, "the other player was touched");
         require(other->getName() == "Other" && other->getTeam() == 1, "the other player was changed");
     }

@@ -86,7 +86,7 @@ public:
     tovi::tw::TWPlayer* makeReady(int32_t id, const std::string& name, int32_t team)
     {
         using namespace tovi::kov2;
-        tovi::tw::ClientConnection* connection = server->getConnection(id);
+        tovi::tw::ClientConnection* connection = server->connections().getConnection(id);
         require(connection != nullptr, m_target, "no connection for a client");
         auto* player = new tovi::tw::TWPlayer();
         player->setName(name);

@@ -545,42 +545,6 @@ int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
     return m_rounds->pickUp(item, player, soldier);
 }
 
-const GameServer::ConnectionMap& GameServer::getConnections() const { return m_connectionsPart->getConnections(); }
-
-ClientConnection* GameServer::getConnection(int32_t connectionId) const
-{
-    return m_connectionsPart->getConnection(connectionId);
-}
-
-GhostManager* GameServer::getGhostManager(int32_t connectionId) const
-{
-    return m_connectionsPart->getGhostManager(connectionId);
-}
-
-void GameServer::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
-{
-    m_connectionsPart->closeConnection(connectionId, reason, text);
-}
-
-void GameServer::sendEventToAll(GameEvent& event, bool onlyConnected)
-{
-    m_connectionsPart->sendEventToAll(event, onlyConnected);
-}
-
-bool GameServer::sendEventTo(int32_t connectionId, GameEvent& event)
-{
-    return m_connectionsPart->sendEventTo(connectionId, event);
-}
-
-void GameServer::sendEventToReady(GameEvent& event) { m_connectionsPart->sendEventToReady(event); }
-
-void GameServer::sendGameStatus(int32_t status, const std::string& reconnectPassword, const std::string& mod)
-{
-    m_connectionsPart->sendGameStatus(status, reconnectPassword, mod);
-}
-
-void GameServer::sendRoundStatus() { m_connectionsPart->sendRoundStatus(); }
-
 bool GameServer::isVoteEnabled(world::VoteType type, int32_t team) { return m_administration->isVoteEnabled(type, team); }
 
 void GameServer::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)

@@ -188,10 +188,9 @@ public:
     // Remote players keep at most c_keptActions buffered actions.
     void trimActionBuffers();
 
-    // Round state; setting it tells every connection (sendGameStatus).
+    // Round state; setting it tells every connection.
     int32_t getRoundState() const override { return m_gameState; }
     void setRoundState(int32_t state) override;
-    void sendGameStatus(int32_t status, const std::string& reconnectPassword = "", const std::string& mod = "");
     int32_t getServerFrame() const override { return m_serverFrame; }
     int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
     uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
@@ -228,15 +227,6 @@ public:
     // ---- connections (ServerConnections.cpp) ----
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
     ServerConnections& connections() override { return *m_connectionsPart; }
-    // Until the round, spawning and hit parts take the host, they reach these through the server.
-    const ConnectionMap& getConnections() const;
-    ClientConnection* getConnection(int32_t connectionId) const;
-    size_t getConnectionCount() const { return getConnections().size(); }
-    GhostManager* getGhostManager(int32_t connectionId) const;
-    void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
-    void sendEventToAll(GameEvent& event, bool onlyConnected);
-    bool sendEventTo(int32_t connectionId, GameEvent& event);
-    void sendEventToReady(GameEvent& event);
 
     // ---- client game events (ServerEvents.cpp) ----
     // Always true; the event stays the caller's.
@@ -303,7 +293,6 @@ public:
     bool spawnPlayer(IPlayer* player) override;
     bool spawnPlayerById(int32_t playerId) override;
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
-    void sendRoundStatus();
     // The players waiting in the removal list.
     size_t getRemovalCount() const override { return m_removalList.size(); }
 

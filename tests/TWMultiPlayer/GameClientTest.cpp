@@ -225,7 +225,7 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
     m_client->setConnectionType(CTLanT1);
     EXPECT_EQ(m_client->getCommandRate(), 30);
     run();
-    EXPECT_EQ(m_server->getConnectionCount(), 1u);
+    EXPECT_EQ(m_server->connections().getConnections().size(), 1u);
     EXPECT_TRUE(capture.contains(DTWarning, "SetConnectionType for client 0 type " + std::to_string(int(CTLanT1))));
     EXPECT_TRUE(containsStart(capture, DTLog, "C:0 T:")) << "the first connected frame writes the statistics";
 
@@ -237,7 +237,7 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
     EXPECT_EQ(m_client->views().cancelReason, 1);
     EXPECT_EQ(m_client->getGameState(), 6);
     run(3);
-    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+    EXPECT_EQ(m_server->connections().getConnections().size(), 0u);
 }
 
 TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
@@ -309,7 +309,7 @@ TEST_F(GameClientTest, AKickEndsTheConnectionWithReasonFour)
     ASSERT_TRUE(connect());
     run(5);
     MessageCapture capture;
-    m_server->closeConnection(0, PRKicked, "");
+    m_server->connections().closeConnection(0, PRKicked, "");
     run(5);
     EXPECT_TRUE(capture.contains(DTWarning, "Got kicked from server!"));
     EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
@@ -324,7 +324,7 @@ TEST_F(GameClientTest, ARestartingServerStartsTheWaitWithoutMessages)
 {
     ASSERT_TRUE(connect());
     run(5);
-    m_server->closeConnection(0, 25, "");
+    m_server->connections().closeConnection(0, 25, "");
     run(5);
     EXPECT_EQ(m_client->getNetClient(), nullptr);
     EXPECT_TRUE(m_client->isWaitingForServer());
@@ -464,8 +464,8 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
     EXPECT_EQ(m_client->getContentChecksum(), host);
     run(10);
     EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated: local crc matches remote"));
-    ASSERT_NE(m_server->getConnection(0), nullptr);
-    EXPECT_TRUE(m_server->getConnection(0)->hasPassedContentCheck());
+    ASSERT_NE(m_server->connections().getConnection(0), nullptr);
+    EXPECT_TRUE(m_server->connections().getConnection(0)->hasPassedContentCheck());
 
     app.check = 0;
     app.requested = true;
@@ -718,7 +718,7 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     run(5);
     MessageCapture capture;
     GEServerInfoEvent unknown("game", "Elsewhere", "map");
-    m_server->sendEventTo(0, unknown);
+    m_server->connections().sendEventTo(0, unknown);
     run(10);
     EXPECT_TRUE(capture.contains(DTWarning, "vuq: disconnecting, mod 'Elsewhere' not installed"));
     EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
@@ -794,7 +794,7 @@ TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
     world::IObject* object = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(object, nullptr);
     const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
-    ClientConnection* served = m_server->getConnection(0);
+    ClientConnection* served = m_server->connections().getConnection(0);
     auto* ghosts = served != nullptr ? dynamic_cast<GhostManager*>(served->getStreamManager(ClientConnection::c_ghosts))
                                      : nullptr;
     ASSERT_NE(id, 0);
@@ -1282,7 +1282,7 @@ TEST_F(GameClientTest, RemoteCommandsLeaveOnlyWithRemoteAdministrationAndAShortL
     run(5);
     // The server takes remote commands from a joined connection whose
     // content passed the check; a bare player stands in for the join here.
-    ClientConnection* joined = m_server->getConnection(0);
+    ClientConnection* joined = m_server->connections().getConnection(0);
     ASSERT_NE(joined, nullptr);
     joined->setContentCheckPassed(true);
     RefPtr<TWPlayer> player(new TWPlayer());

@@ -35,6 +35,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 
 using namespace tovi::kov2;
@@ -94,7 +95,7 @@ protected:
     }
     TWPlayer* playerOf(const halvo::test::WireClient& client) const
     {
-        ClientConnection* connection = m_server->getConnection(client.id());
+        ClientConnection* connection = m_server->connections().getConnection(client.id());
         return connection != nullptr ? TWPlayer::from(connection->getPlayer()) : nullptr;
     }
     // One frame as the program runs it; each client sends an action (the
@@ -257,7 +258,7 @@ TEST_F(PlayerGhostsTest, ObjectsInRangeFillTheGhostIdsAndThoseBeyondItStayUnsent
     halvo::test::WireClient* client = joinAndSpawn("Ann", 1);
     ASSERT_NE(client, nullptr);
     const Vec3 soldier = playerOf(*client)->getVehicle()->getAbsolutePosition();
-    GhostManager* ghosts = m_server->getGhostManager(client->id());
+    GhostManager* ghosts = m_server->connections().getGhostManager(client->id());
     ASSERT_NE(ghosts, nullptr);
     makeCrateTemplate();
 

@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 
@@ -96,7 +97,7 @@ protected:
     }
     TWPlayer* playerOf(const halvo::test::WireClient& client) const
     {
-        ClientConnection* connection = m_server->getConnection(client.id());
+        ClientConnection* connection = m_server->connections().getConnection(client.id());
         return connection != nullptr ? TWPlayer::from(connection->getPlayer()) : nullptr;
     }
     // The statuses of the GEGameStatus events the client holds, in order.

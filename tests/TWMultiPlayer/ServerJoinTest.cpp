@@ -262,7 +262,7 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     EXPECT_TRUE(m_server->connections().isConnectionReady(0));
     EXPECT_EQ(m_server->connections().getPlayerAddress(0).rfind("127.0.0.1:", 0), 0u) << m_server->connections().getPlayerAddress(0);
     // The stand-in ghost manager: the camera the client confirmed is in its scope.
-    GhostManager* ghosts = m_server->getGhostManager(0);
+    GhostManager* ghosts = m_server->connections().getGhostManager(0);
     ASSERT_NE(ghosts, nullptr);
     EXPECT_EQ(ghosts->getForcedScope().count(2), 1u);
 
@@ -329,8 +329,8 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     MessageCapture capture;
     m_server->setBandwidthChokeLimit(10000);
     for (int32_t id : {0, 1}) {
-        EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 15);
-        EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 640);
+        EXPECT_EQ(m_server->connections().getConnection(id)->getUpdateRate(), 15);
+        EXPECT_EQ(m_server->connections().getConnection(id)->getPacketSize(), 640);
     }
     EXPECT_TRUE(capture.contains(DTWarning, "server bandwidth sum 25600 bytes/sec"));
     run();
@@ -344,8 +344,8 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
         clock().advance(10000);
         run();
         for (int32_t id : {0, 1}) {
-            EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 15);
-            EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 333);
+            EXPECT_EQ(m_server->connections().getConnection(id)->getUpdateRate(), 15);
+            EXPECT_EQ(m_server->connections().getConnection(id)->getPacketSize(), 333);
         }
     }
     for (auto& client : m_clients)
@@ -356,8 +356,8 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
         m_server->connections().SetConnectionType(id, CTLanT1);
     m_server->setBandwidthChokeLimit(20000);
     for (int32_t id : {0, 1}) {
-        EXPECT_EQ(m_server->getConnection(id)->getUpdateRate(), 20);
-        EXPECT_EQ(m_server->getConnection(id)->getPacketSize(), 500);
+        EXPECT_EQ(m_server->connections().getConnection(id)->getUpdateRate(), 20);
+        EXPECT_EQ(m_server->connections().getConnection(id)->getPacketSize(), 500);
     }
     capture.clear();
     m_server->setBandwidthChokeLimit(0);
@@ -380,23 +380,23 @@ TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
     ASSERT_NE(at5, lines.end());
     ASSERT_NE(at5 + 1, lines.end());
     EXPECT_EQ(*(at5 + 1), "SetConnectionType for client 0 type 3");
-    EXPECT_EQ(m_server->getConnection(0)->getUpdateRate(), 20);
-    EXPECT_EQ(m_server->getConnection(0)->getPacketSize(), 400);
+    EXPECT_EQ(m_server->connections().getConnection(0)->getUpdateRate(), 20);
+    EXPECT_EQ(m_server->connections().getConnection(0)->getPacketSize(), 400);
 
     // The 3-bit field can name 6 (7 fails the read): refused, logged, nothing changes.
     client.send(GEConnectionType(CTNumTypes));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Connection type 6 refused"));
     EXPECT_EQ(client.closedWith, 0);
-    EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTCable128Kbps);
+    EXPECT_EQ(m_server->connections().getConnection(0)->getConnectionType(), CTCable128Kbps);
 
     m_server->setMaxAllowedConnectionType(5);
     m_server->connections().SetConnectionType(1, CTLanT1);
     m_server->setMaxAllowedConnectionType(2);
     for (int32_t id : {0, 1})
-        EXPECT_EQ(m_server->getConnection(id)->getConnectionType(), CTModem56Kbps);
+        EXPECT_EQ(m_server->connections().getConnection(id)->getConnectionType(), CTModem56Kbps);
     m_server->setMaxAllowedConnectionType(5);
-    EXPECT_EQ(m_server->getConnection(1)->getConnectionType(), CTModem56Kbps) << "raising changes nobody";
+    EXPECT_EQ(m_server->connections().getConnection(1)->getConnectionType(), CTModem56Kbps) << "raising changes nobody";
 }
 
 TEST_F(ServerJoinTest, ALateConnectionGetsOnePacketAndKeepsItsPhase)
@@ -404,7 +404,7 @@ TEST_F(ServerJoinTest, ALateConnectionGetsOnePacketAndKeepsItsPhase)
     ASSERT_TRUE(m_started);
     WireClient& client = addClient();
     run();
-    ClientConnection* connection = m_server->getConnection(0);
+    ClientConnection* connection = m_server->connections().getConnection(0);
     ASSERT_NE(connection, nullptr);
     m_server->connections().SetConnectionType(0, CTLanT1);
     client.send(GEDebugEvent(1)); // something for the server to acknowledge
@@ -446,11 +446,11 @@ TEST_F(ServerJoinTest, AConnectionWithoutAPlayerIsClosedAfterTenSeconds)
     join(player, "Player");
     for (int second = 0; second < 8; ++second)
         run(); // a second each
-    EXPECT_NE(m_server->getConnection(1), nullptr);
+    EXPECT_NE(m_server->connections().getConnection(1), nullptr);
     run(60);
-    EXPECT_EQ(m_server->getConnection(1), nullptr);
+    EXPECT_EQ(m_server->connections().getConnection(1), nullptr);
     EXPECT_EQ(idle.closedWith, GameServer::c_closeTimeOut);
-    EXPECT_NE(m_server->getConnection(0), nullptr);
+    EXPECT_NE(m_server->connections().getConnection(0), nullptr);
     EXPECT_EQ(player.closedWith, 0);
 }
 
@@ -475,15 +475,15 @@ TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
     clock().advance(34);
     m_server->connections().ProcessReceivedPackets();
     // Anybody may send it under the client's address: it is dropped, not a reason to close.
-    EXPECT_NE(m_server->getConnection(1), nullptr);
+    EXPECT_NE(m_server->connections().getConnection(1), nullptr);
     unchecked.send(GEDatabaseCompleteAck()); // no content answer before it
     run();
     EXPECT_EQ(unreadable.closedWith, 0);
-    EXPECT_NE(m_server->getConnection(1), nullptr);
+    EXPECT_NE(m_server->connections().getConnection(1), nullptr);
     EXPECT_EQ(unchecked.closedWith, GameServer::c_closeContentCheck);
     EXPECT_TRUE(capture.contains(DTWarning, "Client Checksum differs from servers. Disconnecting"));
     EXPECT_EQ(good.closedWith, 0);
-    EXPECT_NE(m_server->getConnection(0), nullptr);
+    EXPECT_NE(m_server->connections().getConnection(0), nullptr);
 
     // The leaving client's player goes with it.
     capture.clear();
@@ -808,18 +808,18 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
     bare.send(remoteCommand("rcpass", "admin.timeLimit 66"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: the connection has not joined"));
-    m_server->getConnection(0)->setContentCheckPassed(true);
+    m_server->connections().getConnection(0)->setContentCheckPassed(true);
     GECreatePlayer request;
     request.setName("Bare");
     request.team = 1;
     bare.send(request);
     run();
-    ASSERT_NE(m_server->getConnection(0)->getPlayer(), nullptr);
-    m_server->getConnection(0)->setContentCheckPassed(false);
+    ASSERT_NE(m_server->connections().getConnection(0)->getPlayer(), nullptr);
+    m_server->connections().getConnection(0)->setContentCheckPassed(false);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 67"));
     run();
     EXPECT_EQ(countWarnings(capture, "refused: the connection has not joined"), 2u);
-    m_server->getConnection(0)->setContentCheckPassed(true);
+    m_server->connections().getConnection(0)->setContentCheckPassed(true);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 68"));
     run();
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 66"));
@@ -834,7 +834,7 @@ TEST_F(ServerJoinTest, AFloodingConnectionIsReadAFewDatagramsAFrame)
     ASSERT_TRUE(m_started);
     WireClient& flood = addClient();
     run();
-    ClientConnection* connection = m_server->getConnection(0);
+    ClientConnection* connection = m_server->connections().getConnection(0);
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(m_server->connections().getMaxDatagramsPerFrame(), 64);
     m_server->connections().setMaxDatagramsPerFrame(10);
@@ -942,7 +942,7 @@ TEST_F(ServerJoinTest, TheRelevancePassKeepsWhatThePlayerSeesAndDropsTheRest)
     WireClient& client = addClient();
     run();
     join(client, "Bob");
-    GhostManager* ghosts = m_server->getGhostManager(0);
+    GhostManager* ghosts = m_server->connections().getGhostManager(0);
     ASSERT_NE(ghosts, nullptr);
     const size_t permanent = ghosts->getGhostCount();
 
@@ -1164,7 +1164,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
         const std::string conn = "conn:" + std::to_string(int(client->id()));
         EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is disabled")) << conn;
         EXPECT_TRUE(capture.contains(DTLog, conn + " Ghosting is enabled")) << conn;
-        EXPECT_TRUE(m_server->getConnection(client->id())->isGhostingEnabled()) << conn;
+        EXPECT_TRUE(m_server->connections().getConnection(client->id())->isGhostingEnabled()) << conn;
         auto enable = client->all<GEEnableGhosting>(GameEventType::GEEnableGhosting);
         ASSERT_EQ(enable.size(), 1u) << conn;
         EXPECT_EQ(int32_t(enable[0]->value), networkManager->getDescriptors().empty()
@@ -1216,7 +1216,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
     }
     EXPECT_EQ(m_server->getReconnectSlots(), 2);
     EXPECT_TRUE(m_server->rounds().isRestartRequested());
-    EXPECT_EQ(m_server->getConnectionCount(), 0u);
+    EXPECT_EQ(m_server->connections().getConnections().size(), 0u);
 }
 
 // ---- round events to the clients ----
@@ -1241,12 +1241,12 @@ TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
     EXPECT_EQ(hits[0]->sector, 5u);
     EXPECT_EQ(hits[0]->strength, 127) << "intensity 0.5";
     EXPECT_TRUE(bob.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode).empty());
-    EXPECT_TRUE(m_server->getConnection(bob.id())->getHitFlag());
+    EXPECT_TRUE(m_server->connections().getConnection(bob.id())->getHitFlag());
     EXPECT_TRUE(ann.all<GEHitFromPos>(GameEventType::GEHitFromPos).empty());
     auto codes = ann.all<GEPlayerStateCode>(GameEventType::GEPlayerStateCode);
     ASSERT_EQ(codes.size(), 1u);
     EXPECT_EQ(codes[0]->code, 0u);
-    EXPECT_FALSE(m_server->getConnection(ann.id())->getHitFlag());
+    EXPECT_FALSE(m_server->connections().getConnection(ann.id())->getHitFlag());
 
     const int32_t own = m_server->addLocalPlayer("Own", 1);
     world::playerManager->setLocalPlayer(m_server->getPlayer(own));
@@ -1352,7 +1352,7 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
     bob.received.clear();
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     run(2);
-    m_server->sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
+    m_server->connections().sendGameStatus(c_gameStatusRestart, "0427", "Halvo");
     m_server->setRoundState(GameServer::c_roundStateOver);
     run();
     // The round-over tick's first pass sends its own status 2 after the state's.
@@ -1542,7 +1542,7 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     WireClient& ben = addClient();
     join(ann, "Ann", 1);
     join(ben, "Ben", 2);
-    ASSERT_EQ(m_server->getConnection(0)->getConnectionType(), CTLanT1);
+    ASSERT_EQ(m_server->connections().getConnection(0)->getConnectionType(), CTLanT1);
     MessageCapture capture;
     halvo::test::runQuiet("admin.voteKickTeamPlayerMajority 0.5");
     const std::vector<std::string> logged = capture.texts(DTLog);
@@ -1550,7 +1550,7 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     EXPECT_FLOAT_EQ(m_server->getVoteMajority(world::VTKickTeam, 2), 0.5f);
 
     halvo::test::runQuiet("admin.maxAllowedConnectionType CTModem56Kbps");
-    EXPECT_EQ(m_server->getConnection(0)->getConnectionType(), CTModem56Kbps) << "at once, without a frame";
+    EXPECT_EQ(m_server->connections().getConnection(0)->getConnectionType(), CTModem56Kbps) << "at once, without a frame";
     EXPECT_EQ(halvo::test::runQuiet("admin.maxAllowedConnectionType"), "CTModem56Kbps");
 
     halvo::test::runQuiet("admin.serverMessage " + std::string(70, 'm'));
@@ -1864,5 +1864,5 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     EXPECT_FALSE(m_server->spawnPlayer(m_server->getPlayer(0)));
     run();
     EXPECT_EQ(bob.closedWith, ServerVotes::c_closeKicked);
-    EXPECT_EQ(m_server->getConnection(0), nullptr);
+    EXPECT_EQ(m_server->connections().getConnection(0), nullptr);
 }

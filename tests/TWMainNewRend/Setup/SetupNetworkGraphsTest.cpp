@@ -114,8 +114,8 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
     bob.setName("Bob");
     m_client->handleGameEvent(&bob);
     ASSERT_NE(m_client->getLocalPlayer(), nullptr);
-    ASSERT_NE(m_server->getConnection(0), nullptr);
-    m_server->getConnection(0)->getStringManager().queueMessage("the network graphs show this message's fragments",
+    ASSERT_NE(m_server->connections().getConnection(0), nullptr);
+    m_server->connections().getConnection(0)->getStringManager().queueMessage("the network graphs show this message's fragments",
                                                                 true, -1, true, true);
 
     m_setup.clientShell().m_showNetGraph = true;
