@@ -176,6 +176,11 @@ e2e_poll_failed() {
     return 1
 }
 
+# e2e_matches <how> <line> <text>: the line is the text (how: line) or holds it.
+e2e_matches() {
+    if [ "$1" = line ]; then [[ $2 == "$3" ]]; else [[ $2 == *"$3"* ]]; fi
+}
+
 # e2e_scan <seconds> <what> <file> <pid> <how> <text> [n]: like e2e_poll, for
 # n (default 1) lines of the file that hold the text (how: part) or are it
 # (how: line). Reads the file once, as it grows, in this shell.
@@ -190,17 +195,14 @@ e2e_scan() {
             while IFS= read -r -u "$fd" line; do
                 line=$part$line
                 part=
-                if [ "$how" = line ]; then [[ $line == "$text" ]]; else [[ $line == *"$text"* ]]; fi &&
-                    ((++found >= want)) && { exec {fd}<&-; return 0; }
+                e2e_matches "$how" "$line" "$text" && ((++found >= want)) && { exec {fd}<&-; return 0; }
             done
             part+=$line
         fi
         if ((ended)); then
             # The file's last line may end without a line feed.
-            if [ -n "$part" ]; then
-                if [ "$how" = line ]; then [[ $part == "$text" ]]; else [[ $part == *"$text"* ]]; fi &&
-                    ((++found >= want)) && { exec {fd}<&-; return 0; }
-            fi
+            [ -n "$part" ] && e2e_matches "$how" "$part" "$text" && ((++found >= want)) &&
+                { exec {fd}<&-; return 0; }
             why="process $pid ended first"
             break
         fi
