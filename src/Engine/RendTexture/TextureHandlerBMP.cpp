@@ -45,6 +45,11 @@ ITextureDesc* TextureHandlerBMP::getInfo(IStream* stream)
         DebugMessage(DTDebug, c_textureHandlerBMPSource, __LINE__) << "Not a 24-bit uncompressed BMP file";
         return nullptr;
     }
+    // Rows padded to four bytes; the last row's padding may be missing.
+    uint64_t rowBytes = uint64_t(header.width) * 3;
+    uint64_t stride = (rowBytes + 3) / 4 * 4;
+    if (!holdsBody(stream, stride * (header.height - 1) + rowBytes, c_textureHandlerBMPSource, __LINE__))
+        return nullptr;
     return new TextureDesc2D(TF_RGB_888, 0, int32_t(header.width), int32_t(header.height));
 }
 

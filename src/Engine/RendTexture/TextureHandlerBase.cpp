@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/TextureUtil.h"
 
 namespace tovi::kov2::rend::TextureIo {
@@ -129,6 +130,16 @@ uint32_t fullChain(uint32_t width, uint32_t height, uint32_t depth)
         ++levels;
     }
     return levels;
+}
+
+bool holdsBody(IStream* stream, uint64_t needed, const char* source, int line)
+{
+    uint64_t left = stream->getBytesLeft();
+    if (needed <= left)
+        return true;
+    DebugMessage(DTWarning, source, line) << "File shorter than its header describes: " << left << " of " << needed
+                                          << " bytes";
+    return false;
 }
 
 } // namespace tovi::kov2::rend::TextureIo

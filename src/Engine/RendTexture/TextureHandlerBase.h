@@ -64,6 +64,11 @@ void buildMipmaps(ITexture2D* texture);
 // Levels of the whole chain for a size.
 uint32_t fullChain(uint32_t width, uint32_t height, uint32_t depth = 1);
 
+// Whether the stream still holds the bytes its header describes. A file
+// that claims more than it has is refused with a Warning from the handler's
+// source before a texture of the claimed size is made.
+bool holdsBody(IStream* stream, uint64_t needed, const char* source, int line);
+
 } // namespace TextureIo
 
 } // namespace tovi::kov2::rend

@@ -62,10 +62,19 @@ bool TextureHandlerCube::parse(IStream* stream, std::array<std::string, 6>& face
 
 ITextureDesc* TextureHandlerCube::getInfo(IStream* stream)
 {
+    // Reached again while a face is looked up: that face is a cube map
+    // (itself or one naming it back), which would be described without end.
+    if (m_describingFace) {
+        DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__)
+            << "A cube map face must be a flat texture, not a cube map";
+        return nullptr;
+    }
     std::array<std::string, 6> faces;
     if (!parse(stream, faces))
         return nullptr;
+    m_describingFace = true;
     ITextureDesc* face = textureManager != nullptr ? textureManager->getInfo(faces[0]) : nullptr;
+    m_describingFace = false;
     auto* flat = queryInterfaceAs<ITextureDesc2D>(face);
     ITextureDesc* result = nullptr;
     if (flat != nullptr)

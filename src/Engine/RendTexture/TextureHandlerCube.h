@@ -8,7 +8,8 @@
  *     ... five more lines, any text before the "="
  *
  * Lines end in "\n" (a "\r" before it is dropped) and hold at most 4095
- * characters.
+ * characters. A face is a flat texture: one that is a cube map is refused
+ * with a Warning.
  */
 #pragma once
 
@@ -35,6 +36,10 @@ public:
 
     // The six face names, or false after "Error parsing stream".
     static bool parse(IStream* stream, std::array<std::string, 6>& faces);
+
+private:
+    // Set while the first face is described through the texture manager.
+    bool m_describingFace = false;
 };
 
 } // namespace tovi::kov2::rend

@@ -104,6 +104,16 @@ uint32_t skipLevels(const DdsHeader& header)
     return std::min(skip, header.levels - 1);
 }
 
+// Bytes of every level the header describes, slices and all.
+uint64_t bodyBytes(const DdsHeader& header)
+{
+    uint32_t depth = header.isVolume() ? header.depth : 1;
+    uint64_t total = 0;
+    for (uint32_t n = 0; n < header.levels; ++n)
+        total += levelBytes(header.format, halved(header.width, n), halved(header.height, n), halved(depth, n));
+    return total;
+}
+
 void addToContentCrc(const TextureLock& lock, int32_t format, uint32_t width, uint32_t height)
 {
     uint64_t rowBytes = uint64_t(getBitsPerPixel(format)) * width / 8;
@@ -224,6 +234,8 @@ ITextureDesc* TextureHandlerDDS::getInfo(IStream* stream)
         DebugMessage(DTDebug, c_textureHandlerDDSSource, __LINE__) << "Not a DDS file this reader takes";
         return nullptr;
     }
+    if (!holdsBody(stream, bodyBytes(header), c_textureHandlerDDSSource, __LINE__))
+        return nullptr;
     uint32_t skip = skipLevels(header);
     auto levels = int32_t(header.levels - skip);
     auto width = int32_t(halved(header.width, skip)), height = int32_t(halved(header.height, skip));

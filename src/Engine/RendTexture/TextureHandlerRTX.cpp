@@ -86,6 +86,15 @@ uint64_t texelBytes(const RtxHeader& header, uint32_t level)
                       halved(header.depth, level));
 }
 
+// Bytes of every block the header describes: six faces of a cube.
+uint64_t bodyBytes(const RtxHeader& header)
+{
+    uint64_t total = 0;
+    for (uint32_t level = 0; level < header.levels; ++level)
+        total += blockSize(header, level);
+    return header.kind == ITextureCube::c_iid ? total * 6 : total;
+}
+
 // Locks one level in `mode`, moves its block with `move(lock, block bytes,
 // texel bytes)` and unlocks it. `failure`, when given, is logged when the
 // move fails.
@@ -151,6 +160,8 @@ ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
         DebugMessage(DTDebug, c_textureHandlerRTXSource, __LINE__) << "Not an RTX volume or cube file this reader takes";
         return nullptr;
     }
+    if (!holdsBody(stream, bodyBytes(header), c_textureHandlerRTXSource, __LINE__))
+        return nullptr;
     if (header.kind == ITextureVolume::c_iid)
         return new TextureDescVolume(header.format, int32_t(header.levels), int32_t(header.width),
                                      int32_t(header.height), int32_t(header.depth));

@@ -149,6 +149,16 @@ bool readPixels(IStream* stream, const TargaHeader& header, uint8_t* data, int64
     return readRows(stream, header, data, pitch);
 }
 
+// The fewest bytes after the image ID that hold the map and every texel: a
+// run-length file needs at least one full packet per 128 texels.
+uint64_t bodyBytes(const TargaHeader& header)
+{
+    uint64_t texels = uint64_t(header.width) * header.height;
+    uint64_t pixels = header.type == TTRunLength ? (texels + 127) / 128 * (1 + header.pixelBytes())
+                                                 : texels * header.pixelBytes();
+    return header.mapSize() + pixels;
+}
+
 bool unlockTop(ITexture2D* texture)
 {
     if (texture->unlock(0))
@@ -204,6 +214,8 @@ ITextureDesc* TextureHandlerTarga::getInfo(IStream* stream)
         DebugMessage(DTDebug, c_textureHandlerTargaSource, __LINE__) << "Not a Targa file this reader takes";
         return nullptr;
     }
+    if (!holdsBody(stream, bodyBytes(header), c_textureHandlerTargaSource, __LINE__))
+        return nullptr;
     return new TextureDesc2D(header.format, 0, header.width, header.height);
 }
 

@@ -88,12 +88,25 @@ public:
                                     const std::string&, rend::ITexture2D*) override
     {
         createdTextures.push_back(format);
+        createdSizes.push_back(std::to_string(width) + "x" + std::to_string(height));
         if (!makeTextures)
             return nullptr;
         auto* texture = new FakeTexture2D(uint32_t(width), uint32_t(height), format,
                                           format == rend::TF_RGB_888 ? 24 : 32, texturePitchPadding);
         texture->failLock = failTextureLocks;
         return texture;
+    }
+    rend::ITextureVolume* createVolumeTexture(int32_t width, int32_t height, int32_t depth, int32_t mipLevels,
+                                              int32_t format, uint32_t flags, const std::string& name) override
+    {
+        createdSizes.push_back(std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth));
+        return NullDRenderer::createVolumeTexture(width, height, depth, mipLevels, format, flags, name);
+    }
+    rend::ITextureCube* createCubeTexture(int32_t edge, int32_t mipLevels, int32_t format, uint32_t flags,
+                                          const std::string& name) override
+    {
+        createdSizes.push_back("cube " + std::to_string(edge));
+        return NullDRenderer::createCubeTexture(edge, mipLevels, format, flags, name);
     }
     rend::ITexture2D* loadTexture(IStream*, const std::string& name) override
     {
@@ -106,6 +119,8 @@ public:
     bool failTextureLocks = false;
     int32_t texturePitchPadding = 0;
     std::vector<int32_t> createdTextures;
+    // Every texture asked for, made or not: "WxH", "WxHxD" or "cube E".
+    std::vector<std::string> createdSizes;
     std::vector<std::string> loadedTextures;
     std::vector<rend::ITexture*> preloaded;
 

@@ -14,6 +14,11 @@
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
+#include "Engine/RendTexture/MemCubeTexture.h"
+#include "Engine/RendTexture/TextureHandlerBMP.h"
+#include "Engine/RendTexture/TextureHandlerCube.h"
+#include "Engine/RendTexture/TextureHandlerDDS.h"
+#include "Engine/RendTexture/TextureHandlerRTX.h"
 #include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
 #include "Engine/RendTexture/TextureFiles.h"
@@ -70,6 +75,17 @@ public:
 
 const std::string c_fallbackWarning = " Loading defaultTexture instead";
 
+// Cube textures in memory, the rest as the test renderer makes them.
+class CubeRenderer : public TestRenderer {
+public:
+    ITextureCube* createCubeTexture(int32_t edge, int32_t levels, int32_t format, uint32_t flags,
+                                    const std::string& name) override
+    {
+        TestRenderer::createCubeTexture(edge, levels, format, flags, name);
+        return makeTextures ? new halvo::test::MemCubeTexture(edge, levels, format) : nullptr;
+    }
+};
+
 class TextureManagerTest : public ::testing::Test {
 protected:
     TextureManagerTest()
@@ -91,7 +107,7 @@ protected:
     halvo::test::TempDir m_dir;
     halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
     halvo::test::DiskFileManager m_files;
-    TestRenderer* m_renderer = new TestRenderer();
+    CubeRenderer* m_renderer = new CubeRenderer();
     ScopedRenderer m_scope{m_renderer};
     FakeCacheManager* m_cache = new FakeCacheManager();
     ICacheManager* m_previousCache;
@@ -377,6 +393,139 @@ TEST_F(TextureManagerTest, LoadsThroughTheHandlerByTheNonPowerOfTwoMode)
     EXPECT_TRUE(capture.contains(DTDebug, "Texture loaded: \"texture/wide\" (\"TGA\", RGB 888, 512x256, 384k, 1 mipmaps)"));
     EXPECT_TRUE(capture.texts(DTWarning).empty());
     texture->release();
+}
+
+namespace {
+
+// The manager takes the handler's only reference.
+void giveHandler(ITextureManager* manager, ITextureHandler* handler)
+{
+    manager->addHandler(handler);
+    handler->release();
+}
+
+halvo::test::Bytes withBody(halvo::test::Bytes header, size_t bodyBytes)
+{
+    header.resize(header.size() + bodyBytes, 0x11);
+    return header;
+}
+
+halvo::test::Bytes rtxHeader(std::initializer_list<uint32_t> fields)
+{
+    halvo::test::Bytes out;
+    for (uint32_t field : fields)
+        halvo::test::put32(out, field);
+    return out;
+}
+
+} // namespace
+
+// A header that claims more than its file holds makes no texture of the
+// claimed size: one byte short is refused, the exact body is made.
+TEST_F(TextureManagerTest, AFileShorterThanItsHeaderMakesNoTexture)
+{
+    using halvo::test::Bytes;
+    for (ITextureHandler* handler : std::initializer_list<ITextureHandler*>{
+             new TextureHandlerTarga(), new TextureHandlerBMP(), new TextureHandlerDDS(), new TextureHandlerRTX()})
+        giveHandler(m_manager, handler);
+    const Bytes rgb4x4(48, 0x22);
+    const Bytes twoRuns = {0xFF, 1, 2, 3, 4, 0xFF, 1, 2, 3, 4};
+    const Bytes bmp = halvo::test::bmpFile(2, {Bytes(6, 1), Bytes(6, 2)});
+    struct Case {
+        const char* what;
+        std::string extension;
+        Bytes file; // exactly as long as its header needs
+        std::string size;
+    };
+    const Case cases[] = {
+        {"Targa rows", "tga", halvo::test::TargaFile{2, 24, 4, 4, 0, "", 0, {}, rgb4x4}.bytes(), "4x4"},
+        {"Targa after its ID", "tga", halvo::test::TargaFile{3, 8, 4, 4, 0, "id", 0, {}, Bytes(16, 3)}.bytes(), "4x4"},
+        {"Targa colour map", "tga",
+         halvo::test::TargaFile{1, 8, 4, 4, 0, "", 256, Bytes(768, 5), Bytes(16, 7)}.bytes(), "4x4"},
+        {"Targa run-length packets", "tga", halvo::test::TargaFile{10, 32, 16, 16, 0, "", 0, {}, twoRuns}.bytes(),
+         "16x16"},
+        {"BMP without the last row's padding", "bmp", Bytes(bmp.begin(), bmp.end() - 2), "2x2"},
+        {"DDS levels", "dds", withBody(halvo::test::ddsHeader(8, 8, 4, TF_ARGB_8888), 256 + 64 + 16 + 4), "8x8"},
+        {"DDS blocks", "dds", withBody(halvo::test::ddsHeader(8, 8, 2, TF_S3TC1), 32 + 8), "8x8"},
+        {"DDS volume", "dds", withBody(halvo::test::ddsHeader(4, 4, 1, TF_ARGB_8888, 4), 256), "4x4x4"},
+        {"RTX volume", "rtx", withBody(rtxHeader({ITextureVolume::c_iid, TF_ARGB_8888, 4, 4, 4, 3}), 256 + 128 + 64),
+         "4x4x4"},
+        {"RTX cube", "rtx", withBody(rtxHeader({ITextureCube::c_iid, TF_L_8, 4, 2}), 6 * (16 + 8)), "cube 4"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "texture/case" + std::to_string(n++);
+        m_dir.writeFile(name + "_exact." + c.extension, std::string(c.file.begin(), c.file.end()));
+        m_dir.writeFile(name + "_short." + c.extension, std::string(c.file.begin(), c.file.end() - 1));
+        MessageCapture capture;
+        if (ITexture* texture = m_manager->getTexture(name + "_short." + c.extension))
+            texture->release();
+        EXPECT_EQ(m_renderer->createdSizes, std::vector<std::string>{});
+        EXPECT_EQ(capture.texts(DTWarning).size(), 3u); // the refusal, then the two of the missing default
+        EXPECT_EQ(capture.texts(DTWarning).at(0).rfind("File shorter than its header describes: ", 0), 0u);
+        if (ITexture* texture = m_manager->getTexture(name + "_exact." + c.extension))
+            texture->release();
+        EXPECT_EQ(m_renderer->createdSizes, std::vector<std::string>{c.size});
+        m_renderer->createdSizes.clear();
+    }
+}
+
+// A cube map's faces are flat textures: a face that is a cube map, its own
+// or one naming it back, is refused and the default texture stands in.
+TEST_F(TextureManagerTest, CubeMapFacesThatAreCubeMapsAreRefused)
+{
+    giveHandler(m_manager, new TextureHandlerTarga());
+    giveHandler(m_manager, new TextureHandlerCube());
+    ITextureManager* previous = textureManager;
+    textureManager = m_manager; // the faces are looked up through it
+    auto cubeFile = [](const std::string& face) {
+        std::string text = "[CubeMap]\n";
+        for (int i = 0; i < 6; ++i)
+            text += "face" + std::to_string(i) + " = " + face + "\n";
+        return text;
+    };
+    auto targa = [](uint16_t side) {
+        halvo::test::Bytes bytes =
+            halvo::test::TargaFile{2, 24, side, side, 0, "", 0, {}, halvo::test::Bytes(size_t(side) * side * 3, 9)}
+                .bytes();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    m_dir.writeFile("texture/defaultTexture.tga", targa(2));
+    m_dir.writeFile("texture/face.tga", targa(4));
+    m_dir.writeFile("texture/good.rcm", cubeFile("texture/face.tga"));
+    m_dir.writeFile("texture/self.rcm", cubeFile("texture/self.rcm"));
+    m_dir.writeFile("texture/ping.rcm", cubeFile("texture/pong.rcm"));
+    m_dir.writeFile("texture/pong.rcm", cubeFile("texture/ping.rcm"));
+    m_dir.writeFile("texture/lost.rcm", cubeFile("texture/nothing.tga"));
+    const std::string refusal = "A cube map face must be a flat texture, not a cube map";
+    struct Case {
+        std::string file;
+        std::string loadedAs;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"texture/good.rcm", "texture/good", ""},
+        {"texture/self.rcm", "texture/defaultTexture", refusal},
+        {"texture/ping.rcm", "texture/defaultTexture", refusal},
+        {"texture/lost.rcm", "texture/defaultTexture", "Couldn't retrive info about the \"texture/nothing.tga\" texture!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MessageCapture capture;
+        ITexture* texture = m_manager->getTexture(c.file);
+        ASSERT_NE(texture, nullptr);
+        std::string name;
+        EXPECT_TRUE(m_manager->getName(texture, name));
+        EXPECT_EQ(name, c.loadedAs);
+        EXPECT_EQ(queryInterfaceAs<ITextureCube>(texture) != nullptr, c.warning.empty());
+        if (c.warning.empty())
+            EXPECT_TRUE(capture.texts(DTWarning).empty());
+        else
+            EXPECT_TRUE(capture.contains(DTWarning, c.warning));
+        texture->release();
+    }
+    textureManager = previous;
 }
 
 TEST(RendTextureModule, RegistersTheManagerHandlersConverterMemoryTexturesAndFilter)
