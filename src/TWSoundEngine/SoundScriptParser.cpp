@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/ConsolePath.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/DebugMessageFilter.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "TWSoundEngine/SoundPatchTemplate.h"
@@ -70,6 +73,30 @@ std::string scriptFolderOf(const std::string& name)
     return cut == std::string::npos ? folder : folder.substr(0, cut);
 }
 
+// The messages a parse makes on its thread: each place in the code reports
+// once per script line, and no more than c_maxReports pass in all; the
+// parse gives up once they have.
+class ReportGate final : public DebugMessageFilter {
+public:
+    bool pass(int, const char* sourcePath, int line) override
+    {
+        if (m_reports >= SoundScriptParser::c_maxReports)
+            return false;
+        for (const auto& [path, at] : m_lineReports)
+            if (at == line && path == sourcePath)
+                return false;
+        m_lineReports.emplace_back(sourcePath, line);
+        ++m_reports;
+        return true;
+    }
+    void nextLine() { m_lineReports.clear(); }
+    bool full() const { return m_reports >= SoundScriptParser::c_maxReports; }
+
+private:
+    std::vector<std::pair<std::string, int>> m_lineReports;
+    size_t m_reports = 0;
+};
+
 class ScriptParser {
 public:
     explicit ScriptParser(ISoundPatchSource* container) : m_container(container) {}
@@ -80,6 +107,7 @@ public:
     void readLine(std::string& line);
     void parseLine(std::string& line);
     bool hasFiles() const { return !m_files.empty(); }
+    ReportGate& reports() { return m_reports; }
 
 private:
     // True when the line is consumed; else word and rest are its keyword
@@ -102,6 +130,7 @@ private:
     ISoundPatchSource* m_container;
     size_t m_includes = 0;
     std::string m_keyword, m_rest; // kept for their storage
+    ReportGate m_reports;
 };
 
 bool ScriptParser::openScriptFile(const std::string& name)
@@ -131,6 +160,7 @@ bool ScriptParser::isEndOfScript()
 
 void ScriptParser::readLine(std::string& line)
 {
+    m_reports.nextLine();
     line.clear();
     ScriptFile& file = *m_files.back();
     bool cut = false;
@@ -339,11 +369,25 @@ bool SoundScriptParser::parseSoundScript(const std::string& fileName, ISoundPatc
     ScriptParser parser(container);
     if (!parser.openScriptFile(fileName))
         return false;
-    std::string line;
-    while (!parser.isEndOfScript()) {
-        parser.readLine(line);
-        parser.parseLine(line);
+    bool gaveUp = false;
+    {
+        struct FilterScope {
+            DebugMessageFilter* previous;
+            ~FilterScope() { setThreadDebugFilter(previous); }
+        } scope{setThreadDebugFilter(&parser.reports())};
+        std::string line;
+        while (!parser.isEndOfScript()) {
+            if (parser.reports().full()) {
+                gaveUp = true;
+                break;
+            }
+            parser.readLine(line);
+            parser.parseLine(line);
+        }
     }
+    if (gaveUp)
+        DebugMessage(DTWarning, c_parserSource, __LINE__)
+            << "too many errors in " << fileName << ": the rest of it is not read";
     return true;
 }
 

@@ -6,7 +6,8 @@
  * "#templateLevel" sections against the global level, "#beginMap"/"#endMap"
  * tables with their "#map <type::word>" substitutions, "#include" relative to
  * the including file's folder, and "newPatch". Errors are Assert reports and
- * parsing goes on with the next line. Main thread only.
+ * parsing goes on with the next line, up to c_maxReports of them. Main
+ * thread only.
  *
  *     SoundScriptParser::addRunTimeDirectory("ROOT/", "");   // "@ROOT/" vanishes
  *     SoundScriptParser::setTemplateLevel("HIGH");
@@ -37,6 +38,9 @@ public:
     // Includes opened in one parse: a file that includes another many
     // times, nested, would otherwise multiply the lines read without end.
     static constexpr size_t c_maxIncludes = 256;
+    // Messages a parse makes before the rest of the script is given up
+    // (one Warning says so); a line makes each of its reports once.
+    static constexpr size_t c_maxReports = 100;
 
     // Clears the container and parses the file into it; false when the
     // container is null or the file does not open.

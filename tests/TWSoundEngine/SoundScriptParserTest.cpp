@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,45 @@ TEST(SoundScriptParser, ContainersOpensAndLongLines)
     EXPECT_EQ(assertReports(capture),
               std::vector<std::string>{"line.size() <= c_maxLineLength|Line longer than 65536 bytes in "
                                        "sound/test.ssc: the rest of the line is dropped."});
+}
+
+// A script full of faults is given up after a hundred reports, at once
+// however long it is; one fewer leaves it read to its end.
+TEST(SoundScriptParser, ReportsAreBoundedAndTheRestIsGivenUp)
+{
+    const std::string head = "newPatch\nload a\n";
+    std::string nested = head;
+    for (int i = 0; i < 100000; ++i)
+        nested += "beginEffect\n";
+    for (int i = 0; i < 100000; ++i)
+        nested += "endEffect\n";
+    std::string faults = head;
+    for (int i = 0; i < 99; ++i)
+        faults += "endEffect\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        size_t reports;
+        bool givenUp;
+    };
+    const Case cases[] = {
+        {"nested effect blocks", nested, SoundScriptParser::c_maxReports, true},
+        {"ninety-nine faults", faults + "load end\n", 99, false},
+        {"a hundred faults", faults + "endEffect\nload end\n", 100, true},
+    };
+    ScriptFiles files;
+    const std::string gaveUp = "too many errors in sound/test.ssc: the rest of it is not read";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture capture;
+        const auto start = std::chrono::steady_clock::now();
+        auto container = files.parseText(c.script);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(assertReports(capture).size(), c.reports);
+        EXPECT_EQ(capture.texts(tovi::kov2::DTWarning), c.givenUp ? std::vector<std::string>{gaveUp} : std::vector<std::string>{});
+        EXPECT_EQ(samples(*container), c.givenUp ? "a" : "a,end");
+    }
 }
 
 // What object templates keep: a container of their own, none for a file that does not open.

@@ -1,4 +1,5 @@
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/DebugMessageFilter.h"
 
 #include "Engine/Core/StringHashSet.h"
 
@@ -21,6 +22,8 @@ RoutingState& state()
 }
 
 bool validType(int type) { return type >= 0 && type < c_debugTypeCount; }
+
+thread_local DebugMessageFilter* t_filter = nullptr;
 
 bool isPrintable(char c) { return c >= 0x20 && c < 0x7f; }
 
@@ -85,6 +88,8 @@ DebugMessage::~DebugMessage()
     splitDebugSourcePath(path, directory, fileName);
     if (!isDebugEnabled(m_type, directory))
         return;
+    if (t_filter != nullptr && !t_filter->pass(m_type, m_sourcePath, m_line))
+        return;
     std::string text = printableMessage(m_text.str());
     handler(m_type, directory, fileName, m_line, std::string(m_expression), text, path);
 }
@@ -95,6 +100,13 @@ bool isDebugEnabled(int type, const std::string& directory)
         return false;
     RoutingState& s = state();
     return s.allOn[type] != s.toggles[type].contains(directory);
+}
+
+DebugMessageFilter* setThreadDebugFilter(DebugMessageFilter* filter)
+{
+    DebugMessageFilter* previous = t_filter;
+    t_filter = filter;
+    return previous;
 }
 
 void setDebugHandler(int type, DebugHandler handler)
