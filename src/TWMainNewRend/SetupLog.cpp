@@ -3,6 +3,7 @@
 #include <ctime>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Memory.h"
@@ -157,8 +158,10 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
         admitted = Console::isRunningLines() ||
                    setup->m_repeatedMessages.admit(type, file, line, message, now, held, expression);
         // The repeats held back by messages that have stopped are written
-        // before this one, as they came before it.
+        // before this one, as they came before it; they are no audit lines.
+        const bool auditing = std::exchange(t_auditing, false);
         setup->writeHeldRepeats(setup->m_repeatedMessages.takeEnded(now));
+        t_auditing = auditing;
     }
     if (!admitted)
         return;
@@ -267,7 +270,8 @@ void Setup::showErrorWindow(const std::string& text)
 
 void Setup::writeGameLog(const char* text) { m_logs.writeGame(text); }
 
-void Setup::writeDebugLog(const char* text) { m_logs.writeDebug(text); }
+// The audit line of this thread is kept past the log's cap.
+void Setup::writeDebugLog(const char* text) { m_logs.writeDebug(text, t_auditing); }
 
 void Setup::closeLogFiles()
 {

@@ -73,11 +73,18 @@ void TextLogs::open(const std::string& folder, const std::string& computerName, 
     }
 }
 
-void TextLogs::write(Log& log, const char* text)
+void TextLogs::write(Log& log, const char* text, bool audit)
 {
-    if (!log.file.isOpen() || log.full)
+    if (!log.file.isOpen())
         return;
     const uint64_t length = std::strlen(text);
+    if (audit) {
+        log.file.writeString(text);
+        log.written += length;
+        return;
+    }
+    if (log.full)
+        return;
     const uint64_t noteLength = std::strlen(c_fullNote);
     // Room for the note stays free, so that the note itself never passes the cap.
     if (log.written + length + noteLength <= m_maxBytes) {
@@ -98,10 +105,10 @@ void TextLogs::writeGame(const char* text)
     write(m_game, text);
 }
 
-void TextLogs::writeDebug(const char* text)
+void TextLogs::writeDebug(const char* text, bool audit)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    write(m_debug, text);
+    write(m_debug, text, audit);
 }
 
 void TextLogs::close()

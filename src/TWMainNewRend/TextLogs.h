@@ -17,7 +17,8 @@
  * A log never grows past its cap (c_maxLogBytes unless the constructor says
  * otherwise), whatever a peer makes the program report: the text that would
  * pass it is replaced by one line saying the log is full, and what follows
- * is dropped until the next open.
+ * is dropped until the next open; but audit lines, which a peer cannot make
+ * without the admin password, are kept past it.
  */
 #pragma once
 
@@ -54,7 +55,8 @@ public:
     // Warning and nothing renamed.
     void rename(const std::string& folder, const std::string& suffix);
     void writeGame(const char* text);
-    void writeDebug(const char* text);
+    // An audit line (a remote command run) is written past the cap too.
+    void writeDebug(const char* text, bool audit = false);
     void close();
 
     const std::string& getDebugName() const { return m_debug.name; }
@@ -69,7 +71,7 @@ private:
         bool full = false;
     };
 
-    void write(Log& log, const char* text);
+    void write(Log& log, const char* text, bool audit = false);
     // Renames one open log within the folder; true when it was moved.
     bool renameLog(Log& log, const std::string& folder, const std::string& newName);
     bool openLog(Log& log, const std::string& folder, bool append);

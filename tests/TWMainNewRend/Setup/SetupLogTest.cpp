@@ -419,6 +419,23 @@ TEST_F(SetupLogTest, ALogStopsAtItsCapWithOneLineSayingSo)
     EXPECT_EQ(TextLogs::c_maxLogBytes, uint64_t(64) << 20);
 }
 
+// The audit trail of remote commands outlives the cap that ends the rest.
+TEST_F(SetupLogTest, ALogAtItsCapStillTakesAuditLines)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    // One line longer than the cap fills the log at once.
+    m_setup.writeDebugLog(std::string(tovi::tw::TextLogs::c_maxLogBytes, 'x').c_str());
+    DebugMessage(DTWarning, "Engine\\Io\\File", 1) << "a warning past the cap";
+    m_setup.writeAuditLine("Executing remote command: admin.kickPlayer 2");
+    const std::string log = debugLog();
+    EXPECT_EQ(log.find("a warning past the cap"), std::string::npos);
+    const size_t full = log.find(tovi::tw::TextLogs::c_fullNote);
+    ASSERT_NE(full, std::string::npos);
+    EXPECT_NE(log.find("Warning: TWMultiPlayer: Executing remote command: admin.kickPlayer 2\n", full),
+              std::string::npos)
+        << log.substr(full);
+}
+
 // At the program's settings a received game event leaves no trace line in
 // either log; the sent one does, and the debug switch brings the other back.
 TEST_F(SetupLogTest, AReceivedRadioEventWritesNoTraceLineAtTheDefaults)
