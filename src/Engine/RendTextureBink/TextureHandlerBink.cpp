@@ -313,6 +313,8 @@ void BinkTexture::control(float value)
         return;
     }
     if (value == c_controlPause) {
+        // A music film is stepped on its own thread meanwhile.
+        std::lock_guard<std::mutex> lock(m_filmMutex);
         if (!m_paused && m_film != nullptr) {
             m_film->pause(true);
             if (m_sound)
@@ -389,6 +391,7 @@ void BinkTexture::musicThread(void* argument)
         // Bounded, so a stop is seen even if the timer stalls.
         tick.waitFor(c_musicTickMilliseconds * 4);
         tick.reset();
+        std::lock_guard<std::mutex> lock(self->m_filmMutex);
         platform::Film* film = self->m_film.get();
         if (film == nullptr)
             continue;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,9 @@ private:
     double m_lastSlowFrame = 0.0;
     bool m_paused = false;
     bool m_music = false;
+    // Held by the music thread over each step of the film, and by a pause
+    // from another thread: both change the film's timing and m_paused.
+    std::mutex m_filmMutex;
 };
 
 class TextureHandlerBink final : public RefCounted<ITextureMakingHandler> {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
@@ -12,6 +17,7 @@
 #include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendTextureBink/TextureHandlerBink.h"
+#include "Engine/SfxPc/StreamSound.h"
 #include "support/DiskFiles.h"
 #include "support/FakeClock.h"
 #include "support/TestFilm.h"
@@ -211,6 +217,86 @@ TEST_F(FilmTextureTest, OneMusicPlaysAtATime)
     EXPECT_EQ(second->getFilmWidth(), 16u);
     second.reset();
     EXPECT_EQ(BinkTexture::playingMusic(), nullptr) << "a music texture stops its thread as it goes";
+}
+
+// A film's sound stream that holds the film's step at its first volume
+// update until the test lets it go.
+struct HeldStep {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::atomic<int> pauses{0};
+};
+HeldStep* g_heldStep = nullptr;
+
+class HoldingStream : public sfx::IStreamSound {
+public:
+    void write(const int16_t*, size_t) override {}
+    void setVolume(float) override
+    {
+        std::unique_lock<std::mutex> lock(g_heldStep->mutex);
+        g_heldStep->entered = true;
+        g_heldStep->changed.notify_all();
+        g_heldStep->changed.wait(lock, [] { return g_heldStep->released; });
+    }
+    void setPaused(bool) override { ++g_heldStep->pauses; }
+};
+
+std::unique_ptr<sfx::IStreamSound> makeHoldingStream(int, int) { return std::make_unique<HoldingStream>(); }
+
+// Installs the holding streams; lets a held step go and removes them at
+// the end, whatever the test's outcome.
+class HoldingStreamScope {
+public:
+    explicit HoldingStreamScope(HeldStep& held)
+    {
+        g_heldStep = &held;
+        sfx::setStreamSoundMaker(&makeHoldingStream);
+    }
+    ~HoldingStreamScope()
+    {
+        release();
+        sfx::setStreamSoundMaker(nullptr);
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_heldStep->mutex);
+            g_heldStep->released = true;
+        }
+        g_heldStep->changed.notify_all();
+    }
+};
+
+// A pause from another thread waits for the music thread's step in progress:
+// both change the film's timing and its paused state.
+TEST_F(FilmTextureTest, PausingMusicWaitsForTheStepOfItsThread)
+{
+    halvo::test::TestFilmShape shape;
+    shape.frames = 25;
+    shape.toneHz = 440.0;
+    writeBytes("music/tone.ogv", halvo::test::writeTestFilm(shape));
+    HeldStep held;
+    RefPtr<BinkTexture> music = open("music/tone.ogv");
+    ASSERT_TRUE(music);
+    HoldingStreamScope holding(held); // let go before the music stops its thread
+    music->playMusic(true);
+    {
+        std::unique_lock<std::mutex> lock(held.mutex);
+        ASSERT_TRUE(held.changed.wait_for(lock, std::chrono::seconds(10), [&] { return held.entered; }));
+    }
+    std::atomic<bool> paused{false};
+    std::thread pauser([&] {
+        music->control(IBinkTexture::c_controlPause);
+        paused = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(paused.load()) << "paused in the middle of the thread's step";
+    holding.release();
+    pauser.join();
+    EXPECT_TRUE(paused.load());
+    EXPECT_EQ(held.pauses.load(), 1);
 }
 
 } // namespace
