@@ -278,7 +278,8 @@ TEST(SoundScriptParser, ReportsAreBoundedAndTheRestIsGivenUp)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         ASSERT_NE(container, nullptr);
         EXPECT_EQ(assertReports(capture).size(), c.reports);
-        EXPECT_EQ(capture.texts(tovi::kov2::DTWarning), c.givenUp ? std::vector<std::string>{gaveUp} : std::vector<std::string>{});
+        EXPECT_EQ(capture.texts(tovi::kov2::DTWarning),
+                  c.givenUp ? std::vector<std::string>{gaveUp} : std::vector<std::string>{});
         EXPECT_EQ(samples(*container), c.givenUp ? "a" : "a,end");
     }
 }

@@ -477,8 +477,12 @@ TEST_F(TextureManagerTest, CubeMapFacesThatAreCubeMapsAreRefused)
 {
     giveHandler(m_manager, new TextureHandlerTarga());
     giveHandler(m_manager, new TextureHandlerCube());
-    ITextureManager* previous = textureManager;
-    textureManager = m_manager; // the faces are looked up through it
+    // The faces are looked up through the installed manager.
+    struct Installed {
+        ITextureManager* previous = textureManager;
+        ~Installed() { textureManager = previous; }
+    } installed;
+    textureManager = m_manager;
     auto cubeFile = [](const std::string& face) {
         std::string text = "[CubeMap]\n";
         for (int i = 0; i < 6; ++i)
@@ -508,7 +512,8 @@ TEST_F(TextureManagerTest, CubeMapFacesThatAreCubeMapsAreRefused)
         {"texture/good.rcm", "texture/good", ""},
         {"texture/self.rcm", "texture/defaultTexture", refusal},
         {"texture/ping.rcm", "texture/defaultTexture", refusal},
-        {"texture/lost.rcm", "texture/defaultTexture", "Couldn't retrive info about the \"texture/nothing.tga\" texture!"},
+        {"texture/lost.rcm", "texture/defaultTexture",
+         "Couldn't retrive info about the \"texture/nothing.tga\" texture!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -525,7 +530,6 @@ TEST_F(TextureManagerTest, CubeMapFacesThatAreCubeMapsAreRefused)
             EXPECT_TRUE(capture.contains(DTWarning, c.warning));
         texture->release();
     }
-    textureManager = previous;
 }
 
 TEST(RendTextureModule, RegistersTheManagerHandlersConverterMemoryTexturesAndFilter)
