@@ -112,7 +112,8 @@ auto s_spawnWaveTime = consoleInstanceProperty(
 
 // Players and tickets of the running round.
 auto s_killPlayer =
-    consoleInstanceCommand(level(), "killPlayer", &server, [](GameServer& s, int playerId) { s.killPlayerById(playerId); });
+    consoleInstanceCommand(level(), "killPlayer", &server,
+                           [](GameServer& s, int playerId) { s.rounds().killPlayerById(playerId); });
 auto s_setTicketLostPerMin = consoleInstanceCommand(
     level(), "setTicketLostPerMin", &server, [](GameServer& s, uint32_t team, float value) {
         s.rounds().setTicketLostPerMin(int32_t(std::min<uint32_t>(team, 3)), value);

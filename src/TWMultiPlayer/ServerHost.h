@@ -8,10 +8,10 @@
  *     ServerVotes::ServerVotes(ServerHost& host) : m_host(host) {}
  *     m_host.connections().closeConnection(id, c_closeKicked, reason);
  *
- * The parts live in ServerParts, which the server owns and hands this
- * interface with its settings at construction; callers of the server reach
- * a part the same way (server.rounds().killPlayerById(id)). Players and
- * objects it returns are valid for the current frame only.
+ * It holds the parts (ServerParts, which the server owns) and the settings,
+ * so callers of the server reach a part the same way
+ * (server.rounds().killPlayerById(id)). Players and objects it returns are
+ * valid for the current frame only.
  */
 #pragma once
 
