@@ -16,6 +16,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/PeriodTimer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
@@ -112,6 +113,22 @@ TEST_F(GameServerTest, AnswersTheGameAndServerInterfacesAndInstallsItself)
     EXPECT_EQ(world::getGameServer(), server);
     EXPECT_EQ(m_server->queryInterface(120002), nullptr);
     EXPECT_EQ(static_cast<world::IGameServer*>(server)->getGameState(), 3);
+}
+
+TEST_F(GameServerTest, TheAdministrationPartAnswersItsInterfaceOnTheServersCount)
+{
+    IBase* game = m_server->queryInterface(1);
+    auto* admin = queryInterfaceAs<world::IGameServerAdministration>(game);
+    ASSERT_EQ(admin, static_cast<world::IGameServerAdministration*>(&m_server->administration()));
+    EXPECT_EQ(admin->queryInterface(1), game) << "one identity for every interface";
+    EXPECT_EQ(admin->queryInterface(120001), m_server->queryInterface(120001));
+    EXPECT_EQ(admin->queryInterface(world::IGameServerAdministration::c_iid), admin);
+    const int count = m_server->getRefCount();
+    EXPECT_EQ(admin->addRef(), count + 1);
+    EXPECT_EQ(admin->release(), count);
+    admin->setVotingTime(90.0f);
+    EXPECT_EQ(m_server->votes().getVotingTime(), 90.0f);
+    EXPECT_FALSE(admin->hasBanList()) << "no transport before the start";
 }
 
 TEST_F(GameServerTest, InitStartsThePreRoundWithTheClockAtZero)
