@@ -48,6 +48,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "support/DemoLevel.h"
 
 using namespace tovi::kov2;
@@ -93,7 +94,7 @@ public:
     ~Battle()
     {
         for (int32_t id : m_players)
-            m_server->removeLocalPlayer(id);
+            m_server->players().removeLocalPlayer(id);
     }
 
     void tick()
@@ -125,7 +126,7 @@ private:
     // An 8 x 8 grid, 3 units apart, on the plateau (80 .. 140 at height 30).
     void addSoldier(int i)
     {
-        int32_t id = m_server->addLocalPlayer("Fighter" + std::to_string(i), 1);
+        int32_t id = m_server->players().addLocalPlayer("Fighter" + std::to_string(i), 1);
         TWPlayer* player = TWPlayer::from(playerManager->getPlayerById(id));
         if (player == nullptr)
             return;

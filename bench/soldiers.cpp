@@ -33,6 +33,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "support/DemoLevel.h"
 
@@ -60,7 +61,7 @@ public:
             m_server->createObject(crate, place(i, 0.6f, 40.0f), Vec3());
         IObjectTemplate* soldier = objectTemplateManager->getTemplateByName("DemoSoldier");
         for (int i = 0; i < soldiers; ++i) {
-            int32_t id = m_server->addLocalPlayer("Walker" + std::to_string(i), 1 + i % 2);
+            int32_t id = m_server->players().addLocalPlayer("Walker" + std::to_string(i), 1 + i % 2);
             IObject* body = m_server->createObject(soldier, place(i, 1.05f, 0.0f), Vec3());
             auto* control = static_cast<IPlayerControlObject*>(body->queryInterface(IPlayerControlObject::c_iid));
             tovi::tw::TWPlayer* player = tovi::tw::TWPlayer::from(playerManager->getPlayerById(id));
@@ -80,7 +81,7 @@ public:
     ~WalkingLevel()
     {
         for (int32_t id : m_players)
-            m_server->removeLocalPlayer(id);
+            m_server->players().removeLocalPlayer(id);
     }
 
     void tick()

@@ -25,6 +25,7 @@
 #include "Platform/Sound/PlatformSound.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/PatchPlayer.h"
@@ -85,7 +86,7 @@ public:
         m_server->setRoundState(GameServer::c_roundStatePlaying);
         IObjectTemplate* soldier = objectTemplateManager->getTemplateByName("DemoSoldier");
         for (int i = 0; i < c_soldiers; ++i) {
-            int32_t id = m_server->addLocalPlayer("Walker" + std::to_string(i), 1 + i % 2);
+            int32_t id = m_server->players().addLocalPlayer("Walker" + std::to_string(i), 1 + i % 2);
             IObject* body = m_server->createObject(soldier, place(i), Vec3());
             auto* control = static_cast<IPlayerControlObject*>(body->queryInterface(IPlayerControlObject::c_iid));
             tovi::tw::TWPlayer* player = tovi::tw::TWPlayer::from(playerManager->getPlayerById(id));
@@ -107,7 +108,7 @@ public:
     ~WalkingLevel()
     {
         for (int32_t id : m_players)
-            m_server->removeLocalPlayer(id);
+            m_server->players().removeLocalPlayer(id);
     }
 
     void tick()

@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "tests/support/TestNetwork.h"
 
 namespace halvo::fuzz {
@@ -54,7 +55,7 @@ public:
         }
         server->stopServer();
         for (int32_t id : m_ids)
-            server->destroyPlayer(server->getPlayer(id));
+            server->players().destroyPlayer(server->getPlayer(id));
         server->release();
         tovi::kov2::world::playerManager = nullptr;
         m_players->release();

@@ -18,6 +18,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
@@ -95,7 +96,7 @@ auto s_toggleGamePause =
 auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSettings::spawnDelayPenaltyForTK);
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },
-    [](GameServer& s, float count) { s.setNrOfTKToKick(count); });
+    [](GameServer& s, float count) { s.round().setNrOfTKToKick(count); });
 auto s_banPlayerOnTKKick = consoleInstanceProperty(
     methods(), "banPlayerOnTKKick", &gameServer, [](GameServer& s) { return s.administration().getBanPlayerOnTKKick(); },
     [](GameServer& s, bool on) { s.administration().setBanPlayerOnTKKick(on); });
@@ -120,7 +121,7 @@ auto s_disableConsoleInfoServer = consoleInstanceCommand(methods(), "disableCons
 auto s_maxAllowedConnectionType = consoleInstanceProperty(
     methods(), "maxAllowedConnectionType", &gameServer,
     [](GameServer& s) { return ConnectionType(s.getMaxAllowedConnectionType()); },
-    [](GameServer& s, ConnectionType type) { s.setMaxAllowedConnectionType(int32_t(type)); });
+    [](GameServer& s, ConnectionType type) { s.connections().setMaxAllowedConnectionType(int32_t(type)); });
 
 // Remote administration.
 ConsoleObjectScope s_adminCredentialsScope("Admin", c_fullAccess, CSFSecretArguments);
@@ -209,22 +210,24 @@ auto s_tagPlayerId = consoleInstanceProperty(
     [](GameServer& s, int id) { s.administration().tagPlayer(id); });
 auto s_bandwidthChokeLimit = consoleInstanceProperty(
     methods(), "bandwidthChokeLimit", &gameServer, [](GameServer& s) { return int(s.getBandwidthChokeLimit()); },
-    [](GameServer& s, int limit) { s.setBandwidthChokeLimit(limit); });
+    [](GameServer& s, int limit) { s.connections().setBandwidthChokeLimit(limit); });
 
 // Client view rules and the round and team rules (also Game commands).
-auto s_allowNoseCam = consoleInstanceProperty(methods(), "allowNoseCam", &gameServer, &GameServer::getAllowNoseCam,
-                                              &GameServer::setAllowNoseCam);
-auto s_externalViews = consoleInstanceProperty(methods(), "externalViews", &gameServer, &GameServer::getExternalViews,
-                                               &GameServer::setExternalViews);
-auto s_crossHairCenterPoint =
-    consoleInstanceProperty(methods(), "crossHairCenterPoint", &gameServer, &GameServer::getCrossHairCenterPoint,
-                            &GameServer::setCrossHairCenterPoint);
+auto s_allowNoseCam = consoleInstanceProperty(
+    methods(), "allowNoseCam", &gameServer, &GameServer::getAllowNoseCam,
+    [](GameServer& s, bool on) { s.connections().setAllowNoseCam(on); });
+auto s_externalViews = consoleInstanceProperty(
+    methods(), "externalViews", &gameServer, &GameServer::getExternalViews,
+    [](GameServer& s, bool on) { s.connections().setExternalViews(on); });
+auto s_crossHairCenterPoint = consoleInstanceProperty(
+    methods(), "crossHairCenterPoint", &gameServer, &GameServer::getCrossHairCenterPoint,
+    [](GameServer& s, bool on) { s.connections().setCrossHairCenterPoint(on); });
 auto s_setTicketRatio =
     consoleInstanceCommand(methods(), "setTicketRatio", &round, [](RoundSettings& r, float ratio) { r.ticketRatio = ratio; });
 auto s_autoBalanceTeam = roundVariable("autoBalanceTeam", &RoundSettings::autoBalanceTeam);
 auto s_delayBeforeStartingGame = consoleInstanceProperty(
     methods(), "delayBeforeStartingGame", &gameServer, [](GameServer& s) { return s.round().delayBeforeStartingGame; },
-    [](GameServer& s, float seconds) { s.setDelayBeforeStartingGame(seconds); });
+    [](GameServer& s, float seconds) { s.round().setDelayBeforeStartingGame(seconds); });
 auto s_roundDelayBeforeStartingGame =
     roundVariable("roundDelayBeforeStartingGame", &RoundSettings::roundDelayBeforeStartingGame);
 // The chat cuts the text to 63 characters; an empty one sends nothing.
@@ -250,13 +253,14 @@ auto s_runNextLevel =
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 auto s_timeBeforeRestartMap = consoleInstanceProperty(
     methods(), "timeBeforeRestartMap", &gameServer, [](GameServer& s) { return s.round().timeBeforeRestartMap; },
-    [](GameServer& s, float seconds) { s.setTimeBeforeRestartMap(seconds); });
+    [](GameServer& s, float seconds) { s.round().setTimeBeforeRestartMap(seconds); });
 auto s_setNrOfRounds =
-    consoleInstanceCommand(methods(), "setNrOfRounds", &gameServer, [](GameServer& s, int count) { s.setNrOfRounds(count); });
+    consoleInstanceCommand(
+        methods(), "setNrOfRounds", &gameServer, [](GameServer& s, int count) { s.round().setNrOfRounds(count); });
 auto s_timeToNextWave = roundVariable("timeToNextWave", &RoundSettings::timeToNextWave);
 auto s_spawnWaveTime = consoleInstanceProperty(
     methods(), "spawnWaveTime", &gameServer, [](GameServer& s) { return s.round().spawnWaveTime; },
-    [](GameServer& s, float seconds) { s.setSpawnWaveTime(seconds); });
+    [](GameServer& s, float seconds) { s.round().setSpawnWaveTime(seconds); });
 
 } // namespace adminConsoleLocal
 } // namespace

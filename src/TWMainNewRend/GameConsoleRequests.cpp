@@ -28,8 +28,8 @@ auto s_suicide = consoleInstanceCommand(endUser(), "suicide", &game, [](Game& g)
         client->requestSuicide();
 });
 auto s_gameModeTest = consoleInstanceProperty(
-    endUser(), "gameModeTest", &server, [](GameServer& s) { return s.getGameModeTest(); },
-    [](GameServer& s, bool on) { s.setGameModeTest(on); });
+    endUser(), "gameModeTest", &server, [](GameServer& s) { return s.round().gameModeTest; },
+    [](GameServer& s, bool on) { s.round().gameModeTest = on; });
 
 } // namespace gameConsoleRequestsLocal
 } // namespace

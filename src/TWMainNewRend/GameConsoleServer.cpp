@@ -55,7 +55,7 @@ auto s_setTeamRatio = consoleInstanceCommand(level(), "setTeamRatio", &round, []
 auto s_drawDebug = roundVariable(level(), "drawDebug", &RoundSettings::drawDebug);
 auto s_assultTeam = consoleInstanceProperty(
     level(), "assultTeam", &server, [](GameServer& s) { return s.round().assultTeam; },
-    [](GameServer& s, uint8_t team) { s.setAssultTeam(team); });
+    [](GameServer& s, uint8_t team) { s.round().setAssultTeam(team); });
 auto s_setMaxNameTagDistance = consoleInstanceCommand(
     level(), "setMaxNameTagDistance", &server,
     [](GameServer& s, float distance, float scope) { s.setMaxNameTagDistance(distance, scope); });
@@ -72,7 +72,7 @@ auto s_isAiLevel = consoleInstanceProperty(
 auto s_autoBalanceTeam = roundVariable(rounds(), "autoBalanceTeam", &RoundSettings::autoBalanceTeam);
 auto s_delayBeforeStartingGame = consoleInstanceProperty(
     rounds(), "delayBeforeStartingGame", &server, [](GameServer& s) { return s.round().delayBeforeStartingGame; },
-    [](GameServer& s, float seconds) { s.setDelayBeforeStartingGame(seconds); });
+    [](GameServer& s, float seconds) { s.round().setDelayBeforeStartingGame(seconds); });
 auto s_roundDelay =
     roundVariable(rounds(), "roundDelayBeforeStartingGame", &RoundSettings::roundDelayBeforeStartingGame);
 auto s_soldierFF = consoleInstanceProperty(
@@ -97,10 +97,10 @@ auto s_scoreLimit = consoleInstanceProperty(
     [](RoundSettings& r, uint32_t limit) { r.scoreLimit = int32_t(limit); });
 auto s_timeBeforeRestartMap = consoleInstanceProperty(
     rounds(), "timeBeforeRestartMap", &server, [](GameServer& s) { return s.round().timeBeforeRestartMap; },
-    [](GameServer& s, float seconds) { s.setTimeBeforeRestartMap(seconds); });
+    [](GameServer& s, float seconds) { s.round().setTimeBeforeRestartMap(seconds); });
 auto s_nrOfRounds = consoleInstanceProperty(
     rounds(), "nrOfRounds", &server, [](GameServer& s) { return s.round().roundsLeft; },
-    [](GameServer& s, int count) { s.setNrOfRounds(count); });
+    [](GameServer& s, int count) { s.round().setNrOfRounds(count); });
 auto s_restartMap = consoleInstanceCommand(rounds(), "restartMap", &server, [](GameServer& s) { s.rounds().restartMap(); });
 auto s_setMinNrOfPlayers = consoleInstanceCommand(rounds(), "setMinNrOfPlayers", &round,
                                                   [](RoundSettings& r, uint32_t n) { r.minNrOfPlayers = int32_t(n); });
@@ -108,11 +108,12 @@ auto s_ticketRatio = roundVariable(rounds(), "ticketRatio", &RoundSettings::tick
 auto s_timeToNextWave = roundVariable(rounds(), "timeToNextWave", &RoundSettings::timeToNextWave);
 auto s_spawnWaveTime = consoleInstanceProperty(
     rounds(), "spawnWaveTime", &server, [](GameServer& s) { return s.round().spawnWaveTime; },
-    [](GameServer& s, float seconds) { s.setSpawnWaveTime(seconds); });
+    [](GameServer& s, float seconds) { s.round().setSpawnWaveTime(seconds); });
 
 // Players and tickets of the running round.
 auto s_killPlayer =
-    consoleInstanceCommand(level(), "killPlayer", &server, [](GameServer& s, int playerId) { s.killPlayerById(playerId); });
+    consoleInstanceCommand(level(), "killPlayer", &server,
+                           [](GameServer& s, int playerId) { s.rounds().killPlayerById(playerId); });
 auto s_setTicketLostPerMin = consoleInstanceCommand(
     level(), "setTicketLostPerMin", &server, [](GameServer& s, uint32_t team, float value) {
         s.rounds().setTicketLostPerMin(int32_t(std::min<uint32_t>(team, 3)), value);

@@ -19,6 +19,8 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
@@ -111,12 +113,12 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
     server.setModName(setup.serverShell().m_maps.current.mod.empty() ? setup.mods().m_currentModName
                                                                      : setup.serverShell().m_maps.current.mod);
     server.setMaxNameTagDistance(setup.clientShell().m_nameTagDistance, setup.clientShell().m_nameTagScope);
-    server.setNrOfRounds(arguments.numberOfRounds);
+    server.round().setNrOfRounds(arguments.numberOfRounds);
     server.round().timeToNextWave = arguments.spawnTime;
     server.round().spawnDelay = float(setup.serverShell().m_serverSettings.spawnDelay);
     server.round().soldierFriendlyFire = arguments.soldierFriendlyFire;
     server.round().vehicleFriendlyFire = arguments.vehicleFriendlyFire;
-    server.setDelayBeforeStartingGame(arguments.gameStartDelay);
+    server.round().setDelayBeforeStartingGame(arguments.gameStartDelay);
     server.round().ticketRatio = arguments.ticketRatio;
     server.round().objectiveTicketRatio = arguments.objectiveAttackerTicketsModifier;
     server.setReconnectPassword(setup.launchOptions().m_reconnectPassword);
@@ -137,15 +139,15 @@ void configureServer(Setup& setup, GameServer& server, const GameStartArguments&
 void applyServerSettings(Setup& setup, GameServer& server, const GameStartArguments& arguments)
 {
     const ServerSettings& settings = setup.serverShell().m_serverSettings;
-    server.setPassword(arguments.password);
+    server.connections().setPassword(arguments.password);
     if (settings.numReservedSlots > 0)
-        server.setReservedSlots(settings.reservedPassword, settings.numReservedSlots);
-    server.setBandwidthChokeLimit(settings.bandwidthChokeLimit);
-    server.setMaxAllowedConnectionType(settings.maxAllowedConnectionType);
+        server.connections().setReservedSlots(settings.reservedPassword, settings.numReservedSlots);
+    server.connections().setBandwidthChokeLimit(settings.bandwidthChokeLimit);
+    server.connections().setMaxAllowedConnectionType(settings.maxAllowedConnectionType);
     DebugMessage(DTDebug, c_setupGameStartSource, __LINE__)
         << "setup.getMaxAllowedCT " << connectionTypeName(settings.maxAllowedConnectionType);
-    server.setAllowNoseCam(settings.allowNoseCam);
-    server.setExternalViews(settings.externalViews);
+    server.connections().setAllowNoseCam(settings.allowNoseCam);
+    server.connections().setExternalViews(settings.externalViews);
     server.setMaxNameTagDistance(float(settings.nameTagDistance), float(settings.nameTagDistanceScope));
     server.round().autoBalanceTeam = settings.autoBalanceTeams;
     server.round().kickBack = settings.kickBack;
@@ -153,7 +155,7 @@ void applyServerSettings(Setup& setup, GameServer& server, const GameStartArgume
     server.round().soldierFriendlyFireOnSplash = float(settings.soldierFriendlyFireOnSplash) * 0.01f;
     server.round().vehicleFriendlyFireOnSplash = float(settings.vehicleFriendlyFireOnSplash) * 0.01f;
     server.round().tkPunishMode = settings.tkPunishMode;
-    server.setCrossHairCenterPoint(settings.crossHairCenterPoint);
+    server.connections().setCrossHairCenterPoint(settings.crossHairCenterPoint);
     server.setDeathCameraType(settings.deathCameraType);
     logGameStart(server, &arguments.serverName);
     runConsoleFile(setup.getReadPath("Settings/banlist.con"));
@@ -451,14 +453,15 @@ bool Setup::createLocalPlayer(const std::string& name, int team, const std::stri
     auto* client = dynamic_cast<GameClient*>(m_game);
     if (server == nullptr && client == nullptr)
         return false;
-    const int32_t id = server != nullptr ? server->addLocalPlayer(name, team) : client->addLocalPlayer(name, team);
+    const int32_t id =
+        server != nullptr ? server->players().addLocalPlayer(name, team) : client->addLocalPlayer(name, team);
     if (id < 0)
         return false;
     if (world::playerManager != nullptr)
         world::playerManager->setLocalPlayerById(id);
     if (m_inputState.m_threadedInput == nullptr || !m_inputState.m_threadedInput->addPlayerControlMap(controlMap, id)) {
         if (server != nullptr)
-            server->removeLocalPlayer(id);
+            server->players().removeLocalPlayer(id);
         else
             client->removeLocalPlayer(id);
         return false;

@@ -11,6 +11,7 @@
 #include "TWGame/ServerSettings.h"
 #include "TWMultiPlayer/ClientHost.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/PeriodTimer.h"
 
 namespace tovi::tw {
 

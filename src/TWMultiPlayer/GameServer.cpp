@@ -74,16 +74,12 @@ bool ServerHost::isAlive(world::IPlayer* player)
 }
 
 GameServer::GameServer()
-    : m_ghosts(std::make_unique<ServerGhosts>(*this)),
-      m_objects(std::make_unique<ServerObjects>(*this, m_createdObjects)),
-      m_score(std::make_unique<ServerScore>(*this)),
-      m_votes(std::make_unique<ServerVotes>(*this)),
-      m_chat(std::make_unique<ServerChat>(*this)),
-      m_damage(std::make_unique<ServerDamage>(*this)),
-      m_rounds(std::make_unique<ServerRounds>(*this)),
-      m_connectionsPart(std::make_unique<ServerConnections>(*this)),
-      m_administration(std::make_unique<ServerAdministration>(*this)),
-      m_players(std::make_unique<ServerPlayers>(*this))
+    : ServerHost(static_cast<Game&>(*this), *this, m_round, m_parts),
+      m_parts{std::make_unique<ServerGhosts>(*this), std::make_unique<ServerObjects>(*this, m_createdObjects),
+              std::make_unique<ServerScore>(*this), std::make_unique<ServerVotes>(*this),
+              std::make_unique<ServerChat>(*this), std::make_unique<ServerDamage>(*this),
+              std::make_unique<ServerRounds>(*this), std::make_unique<ServerConnections>(*this),
+              std::make_unique<ServerAdministration>(*this), std::make_unique<ServerPlayers>(*this)}
 {
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
@@ -106,6 +102,8 @@ IBase* GameServer::queryInterface(uint32_t iid)
         return static_cast<IGameServer*>(this);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
+    if (iid == world::IGameServerAdministration::c_iid)
+        return static_cast<world::IGameServerAdministration*>(&administration());
     return CountedGame::queryInterface(iid);
 }
 
@@ -115,7 +113,7 @@ bool GameServer::init()
     setIsAiLevel(false);
     clock().setTicks(0);
     m_round = RoundSettings{};
-    m_rounds->reset();
+    rounds().reset();
     setRoundState(c_roundStatePreRound);
     m_round.minimumReached = isAiLevel();
     return true;
@@ -123,52 +121,55 @@ bool GameServer::init()
 
 // A destroyed object whose time is up: a networked one must leave the
 // network manager (which holds it by pointer) and the clients with it.
-void GameServer::destroyObjects(IObject* object) { m_objects->destroyObject(object); }
+void GameServer::destroyObjects(IObject* object) { objects().destroyObject(object); }
 
 // ---- the damage rules the game base calls ----
 
 void GameServer::handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
                                         const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
 {
-    m_damage->handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
+    damage().handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
 }
 
 void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                                        const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
 {
-    m_damage->handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
+    damage().handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
 }
 
-void GameServer::explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+void GameServer::explosion(const Vec3& center, float radius, int32_t material, float amount, int32_t attacker,
                            world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
                            IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics)
 {
-    m_damage->explosion(center, radius, material, damage, attacker, sparedArmor, attackerTeam, weapon, force,
-                        ignoredObject, verticalScale, teamKillFlag, noStatistics);
+    damage().explosion(center, radius, material, amount, attacker, sparedArmor, attackerTeam, weapon, force,
+                       ignoredObject, verticalScale, teamKillFlag, noStatistics);
 }
 
-bool GameServer::applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+bool GameServer::applyDamage(IObject* object, float amount, int32_t attacker, int32_t attackerTeam, int32_t weapon,
                              const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
 {
-    return m_damage->applyDamage(object, damage, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
-                                 teamKillsCount);
+    return damage().applyDamage(object, amount, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
+                                teamKillsCount);
 }
 
 // ---- the network manager's reports ----
 
-void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorAdded(descriptor); }
+void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { ghosting().onDescriptorAdded(descriptor); }
 
-void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor) { m_ghosts->onDescriptorRemoved(descriptor); }
+void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
+{
+    ghosting().onDescriptorRemoved(descriptor);
+}
 
 void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {
-    m_ghosts->onGlobalDescriptorAdded(descriptor);
+    ghosting().onGlobalDescriptorAdded(descriptor);
 }
 
 Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
                                                     const Vec3& rotation)
 {
-    return m_objects->createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
+    return objects().createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
 }
 
 void GameServer::printMessage(const std::string& text)
@@ -219,10 +220,10 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     m_netServer = createTransport(password);
     if (m_netServer == nullptr)
         return false;
-    m_connectionsPart->setReceiveBufferSize(m_netServer->getMaxPacketSize());
+    connections().setReceiveBufferSize(m_netServer->getMaxPacketSize());
     host();
     registerNetworkedObjects();
-    m_connectionsPart->setTemplateChecksum(templateChecksum());
+    connections().setTemplateChecksum(templateChecksum());
     if (m_netServer->init(address, port, true) != io::PROk) {
         m_netServer->release();
         m_netServer = nullptr;
@@ -230,7 +231,7 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
     }
     if (m_reservedSlots > 0)
         m_netServer->setReservedPassword(m_reservedPassword, m_reservedSlots);
-    m_connectionsPart->clearDisconnects();
+    connections().clearDisconnects();
     DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "Server is up and running";
     m_port = port;
     m_startTime = m_netServer->getTime();
@@ -246,21 +247,12 @@ bool GameServer::StartServer(const std::string& address, int32_t port, const std
 
 void GameServer::stopServer()
 {
-    m_connectionsPart->releaseReceiveBuffer();
+    connections().releaseReceiveBuffer();
     if (m_netServer == nullptr)
         return;
     m_netServer->shutdown();
     m_netServer->release();
     m_netServer = nullptr;
-}
-
-void GameServer::setPassword(const std::string& password)
-{
-    m_password = password;
-    if (m_netServer != nullptr && !m_netServer->setPassword(password))
-        DebugMessage(DTWarning, c_gameServerSource, __LINE__)
-            << "The server password stays: a new one is at most " << io::NetServer::c_maxPasswordLength
-            << " characters";
 }
 
 bool GameServer::host()
@@ -285,12 +277,13 @@ void GameServer::computeHostChecksum()
         return;
     uint32_t textureValue = 0;
     uint32_t consoleValue = 0;
-    m_connectionsPart->setContentChecksum(computeContentChecksum(textureValue, consoleValue));
+    connections().setContentChecksum(computeContentChecksum(textureValue, consoleValue));
     DebugMessage(DTWarning, c_gameServerSource, __LINE__)
         << "non-dedicated server using crc: texture=" << textureValue << " console=" << consoleValue;
-    DebugMessage(DTWarning, c_gameServerSource, __LINE__) << "QXV: local Content Crc32 : " << m_connectionsPart->getContentChecksum();
+    DebugMessage(DTWarning, c_gameServerSource, __LINE__)
+        << "QXV: local Content Crc32 : " << connections().getContentChecksum();
     if (app->isContentCrcRequested())
-        app->writeContentCrc(m_connectionsPart->getContentChecksum());
+        app->writeContentCrc(connections().getContentChecksum());
 }
 
 void GameServer::registerNetworkedManagers()
@@ -330,20 +323,18 @@ void GameServer::update(int32_t ticks, float tickLength)
 {
     const int32_t n = ticks > c_maxTicksPerFrame ? 1 : std::max(ticks, 0);
     feedLocalInput(n);
-    m_connectionsPart->ProcessReceivedPackets();
+    connections().ProcessReceivedPackets();
     for (int32_t i = 0; i < n; ++i)
         worldTick(tickLength);
-    m_ghosts->UpdateStateMasks();
-    m_votes->updateVotes();
-    // The vote display shows its next queued entry on each firing once it exists.
-    if (m_voteDisplayTimer.advance(tickLength))
-        ++m_voteDisplayCount;
+    ghosting().UpdateStateMasks();
+    votes().updateVotes();
+    votes().advanceVoteDisplay(tickLength);
     if (m_netServer != nullptr)
         m_netServer->expireBans();
     const double now = io::getTime();
     const float dt = m_hadFrame ? float(now - m_previousFrameTime) : 0.0f;
-    m_connectionsPart->updateConnectionTimers(dt);
-    m_connectionsPart->ProcessGameState(dt);
+    connections().updateConnectionTimers(dt);
+    connections().ProcessGameState(dt);
     m_previousFrameTime = now;
     m_hadFrame = true;
     trimActionBuffers();
@@ -399,16 +390,6 @@ void GameServer::feedLocalInput(int32_t n)
     }
 }
 
-void GameServer::setReservedSlots(const std::string& password, int32_t slots)
-{
-    m_reservedPassword = password;
-    m_reservedSlots = slots;
-    if (m_netServer != nullptr && !m_netServer->setReservedPassword(password, slots))
-        DebugMessage(DTWarning, c_gameServerSource, __LINE__)
-            << "No reserved slots: their password is longer than " << io::NetServer::c_maxPasswordLength
-            << " characters";
-}
-
 void GameServer::setMaxNameTagDistance(float distance, float scope)
 {
     m_maxNameTagDistance = distance;
@@ -417,172 +398,81 @@ void GameServer::setMaxNameTagDistance(float distance, float scope)
         app->limitNameTagDistance(distance, scope);
 }
 
-void GameServer::removeLocalPlayer(int32_t playerId) { destroyPlayer(getPlayer(playerId)); }
-
-void GameServer::setTimeBeforeRestartMap(float seconds)
-{
-    m_round.timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
-    m_round.restartCountdown = m_round.timeBeforeRestartMap;
-}
-
-void GameServer::setDelayBeforeStartingGame(float seconds)
-{
-    m_round.startCountdown = seconds;
-    m_round.delayBeforeStartingGame = seconds;
-    m_round.roundDelayBeforeStartingGame = seconds;
-}
-
-void GameServer::setSpawnWaveTime(float seconds)
-{
-    m_round.spawnWaveTime = seconds;
-    m_round.spawnWaveCountdown = seconds;
-}
-
-void GameServer::setNrOfRounds(int32_t rounds)
-{
-    m_round.nrOfRounds = rounds;
-    m_round.roundsLeft = rounds;
-}
-
-void GameServer::setNrOfTKToKick(float count) { m_round.nrOfTKToKick = count < 0.0f ? 0.0f : count; }
-
 // ---- settings every connection hears ----
 
 void GameServer::setRoundState(int32_t state)
 {
     setState(state);
-    m_connectionsPart->sendGameStatus(state, "", "");
-}
-
-void GameServer::setAllowNoseCam(bool on)
-{
-    m_allowNoseCam = on;
-    m_connectionsPart->sendRoundStatus();
-}
-
-void GameServer::setExternalViews(bool on)
-{
-    m_externalViews = on;
-    m_connectionsPart->sendRoundStatus();
-}
-
-void GameServer::setCrossHairCenterPoint(bool on)
-{
-    m_crossHairCenterPoint = on;
-    m_connectionsPart->sendRoundStatus();
+    connections().sendGameStatus(state, "", "");
 }
 
 int32_t GameServer::setTimeLimit(int32_t seconds)
 {
     Game::setTimeLimit(seconds);
-    m_connectionsPart->sendRoundStatus();
+    connections().sendRoundStatus();
     return seconds;
 }
 
-void GameServer::setMaxAllowedConnectionType(int32_t type)
-{
-    if (type < CTConnecting || type >= CTNumTypes)
-        return;
-    m_maxAllowedConnectionType = type;
-    for (auto& [id, connection] : m_connectionsPart->getConnections())
-        if (connection->getConnectionType() > type)
-            m_connectionsPart->SetConnectionType(id, type);
-}
+// ---- what the game base asks of the players' part ----
 
-void GameServer::setBandwidthChokeLimit(int32_t bytesPerSecond)
-{
-    m_bandwidthLimit = bytesPerSecond;
-    m_connectionsPart->checkBandwidth();
-}
+bool GameServer::changePlayerName(const std::string& name) { return players().changePlayerName(name); }
 
-// The console's voting time is the votes' own.
-float GameServer::getVotingTime() { return m_votes->getVotingTime(); }
+void GameServer::destroyPlayer(int32_t playerId) { players().destroyPlayer(getPlayer(playerId)); }
 
-void GameServer::setVotingTime(float seconds) { m_votes->setVotingTime(seconds); }
-
-// ---- the players' part ----
-
-Game::IPlayer* GameServer::addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position,
-                                     const Vec3& rotation, bool ai)
-{
-    return m_players->addPlayer(name, team, id, position, rotation, ai);
-}
-
-int32_t GameServer::addLocalPlayer(const std::string& name, int32_t team) { return m_players->addLocalPlayer(name, team); }
-
-bool GameServer::destroyPlayer(IPlayer* player) { return m_players->destroyPlayer(player); }
-
-bool GameServer::changePlayerName(int32_t playerId, const std::string& name)
-{
-    return m_players->changePlayerName(playerId, name);
-}
-
-bool GameServer::changePlayerName(const std::string& name) { return m_players->changePlayerName(name); }
-
-void GameServer::setTeam(IPlayer* player, int32_t team) { m_players->setTeam(player, team); }
+void GameServer::setTeam(IPlayer* player, int32_t team) { players().setTeam(player, team); }
 
 bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
 {
-    return m_players->movePlayerIntoObject(player, object);
+    return players().movePlayerIntoObject(player, object);
 }
 
 // ---- the rounds' part: what the game base asks of it ----
 
-void GameServer::killPlayer(IPlayer* player) { m_rounds->killPlayer(player, false); }
+void GameServer::killPlayer(IPlayer* player) { rounds().killPlayer(player, false); }
 
-bool GameServer::killPlayerById(int32_t playerId) { return m_rounds->killPlayerById(playerId); }
+bool GameServer::killPlayerById(int32_t playerId) { return rounds().killPlayerById(playerId); }
 
-int32_t GameServer::getCampaignScores() { return m_rounds->campaign().score; }
+int32_t GameServer::getCampaignScores() { return rounds().campaign().score; }
 
-int32_t GameServer::getMissionNr() { return m_rounds->campaign().mission; }
+int32_t GameServer::getMissionNr() { return rounds().campaign().mission; }
 
-bool GameServer::spawnPlayer(IPlayer* player) { return m_rounds->spawnPlayer(player); }
+bool GameServer::spawnPlayer(IPlayer* player) { return rounds().spawnPlayer(player); }
 
-bool GameServer::spawnPlayerById(int32_t playerId) { return m_rounds->spawnPlayerById(playerId); }
+bool GameServer::spawnPlayerById(int32_t playerId) { return rounds().spawnPlayerById(playerId); }
 
 int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
 {
-    return m_rounds->pickUp(item, player, soldier);
+    return rounds().pickUp(item, player, soldier);
 }
 
-bool GameServer::isVoteEnabled(world::VoteType type, int32_t team) { return m_administration->isVoteEnabled(type, team); }
-
-void GameServer::setVoteEnabled(world::VoteType type, int32_t team, bool enabled)
-{
-    m_administration->setVoteEnabled(type, team, enabled);
-}
-
-float GameServer::getVoteMajority(world::VoteType type, int32_t team)
-{
-    return m_administration->getVoteMajority(type, team);
-}
-
-void GameServer::setVoteMajority(world::VoteType type, int32_t team, float majority)
-{
-    m_administration->setVoteMajority(type, team, majority);
-}
-
-void GameServer::runNextLevel() { m_administration->runNextLevel(); }
-
-bool GameServer::addAddressToBanList(const std::string& address, const std::string& duration)
-{
-    return m_administration->addAddressToBanList(address, duration);
-}
-
-bool GameServer::getBanList(std::vector<std::string>& entries) { return m_administration->getBanList(entries); }
-
-std::string GameServer::listPlayers() { return m_administration->listPlayers(); }
+std::string GameServer::listPlayers() { return administration().listPlayers(); }
 
 bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
 {
-    return m_administration->spawnObjectAt(templateName, position, rotation);
+    return administration().spawnObjectAt(templateName, position, rotation);
 }
 
-void GameServer::enableGhosting(int32_t connectionId) { m_connectionsPart->enableGhosting(connectionId); }
+// ---- chat, score and statistics ----
+
+void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
+{
+    chat().chatMessage(toAll, text, senderId);
+}
+
+void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
+{
+    score().scoreEvent(player, type, other, weapon, value);
+}
+
+void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { score().flagHolderChanged(player, pickedUp); }
+
+GameStatistics* GameServer::statistics() { return &score(); }
+
+void GameServer::enableGhosting(int32_t connectionId) { connections().enableGhosting(connectionId); }
 
 void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
 {
-    m_connectionsPart->forceObjectInScope(connectionId, networkId);
+    connections().forceObjectInScope(connectionId, networkId);
 }
 
 } // namespace tovi::tw

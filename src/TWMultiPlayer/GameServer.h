@@ -26,9 +26,12 @@
  * kills and hit indications (ServerDamage), ghosting (ServerGhosts), votes
  * and kicks (ServerVotes), chat and radio (ServerChat), score and statistics
  * (ServerScore), and objects made and destroyed on every client
- * (ServerObjects). Callers use a part itself (server.votes().kickPlayer(id));
- * the parts that take a ServerHost (ServerHost.h) reach the others through
- * it, the rest still through this server.
+ * (ServerObjects), players (ServerPlayers) and the administration
+ * (ServerAdministration, which also answers the administration interface).
+ * Callers use a part itself (server.votes().kickPlayer(id)); the parts reach
+ * each other through ServerHost (ServerHost.h), which holds them. The round
+ * settings (server.round()) set plain values; a host setting whose change
+ * reaches the transport or the connections goes through server.connections().
  */
 #pragma once
 
@@ -48,7 +51,6 @@
 #include "Engine/World/IGameAdministration.h"
 #include "TWMultiPlayer/CountedGame.h"
 #include "TWMultiPlayer/HostSettings.h"
-#include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerHost.h"
@@ -70,23 +72,12 @@ class ActionBuffer;
 class ClientConnection;
 class GameEvent;
 class GhostManager;
-class ServerGhosts;
-class ServerObjects;
-class ServerScore;
-class ServerVotes;
-class ServerChat;
-class ServerDamage;
-class ServerRounds;
-class ServerConnections;
-class ServerAdministration;
-class ServerPlayers;
 struct CampaignState;
 struct CampaignSettings;
 
-class GameServer : public CountedGame<kov2::world::IGameServer, kov2::world::IGameServerAdministration>,
+class GameServer : public CountedGame<kov2::world::IGameServer>,
                    public HostSettings,
-                   public ServerHost,
-                   public GameStatistics {
+                   public ServerHost {
 public:
     using IGame = kov2::world::IGame;
     using IGameServer = kov2::world::IGameServer;
@@ -100,11 +91,11 @@ public:
     static constexpr int32_t c_maxTicksPerFrame = 9;
     // What a remote player's action buffer keeps after a frame.
     static constexpr size_t c_keptActions = 4;
-    static constexpr float c_voteDisplayPeriod = 0.2f;
 
     GameServer();
     ~GameServer() override;
 
+    // The administration interface is answered by the administration part.
     IBase* queryInterface(uint32_t iid) override;
 
     // IGame (CountedGame answers the rest).
@@ -138,33 +129,41 @@ public:
     void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
     void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
     void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
+    int32_t getCampaignScores() override;
+    int32_t getMissionNr() override;
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
 
-    // Game
+    // Game: what the world, the console and the game base ask of the game itself.
     std::string getGameLevelPath() override { return m_mapName; }
     // The console's rename of the local player.
     bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
     void setTeam(IPlayer* player, int32_t team) override;
-    void destroyPlayer(int32_t playerId) override { destroyPlayer(getPlayer(playerId)); }
+    void destroyPlayer(int32_t playerId) override;
     // A chat message a client sent (its fragments joined): relayed as the sender's say.
     void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
                      bool broadcast) override;
+    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
     void update(int32_t ticks, float tickLength) override;
     int32_t setMaxNrOfPlayers(int32_t count) override;
+    // Also tells every connection (GERoundStatus).
+    int32_t setTimeLimit(int32_t seconds) override;
+    std::string listPlayers() override;
+    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
+    void killPlayer(IPlayer* player) override;
+    bool killPlayerById(int32_t playerId) override;
+    bool spawnPlayer(IPlayer* player) override;
+    bool spawnPlayerById(int32_t playerId) override;
+    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
+    // The statistics overlays' view: the score part's.
+    GameStatistics* statistics() override;
 
     // Starting and stopping. The password goes to the transport and is never
     // logged. False when the transport cannot be made or bound.
     bool StartServer(const std::string& address, int32_t port, const std::string& password, int32_t scriptMode);
     void stopServer();
     bool isStarted() const { return m_netServer != nullptr; }
-    // The transport while the server runs, else null.
-    kov2::io::NetServer* getNetServer() const override { return m_netServer; }
-    // The statistics overlays' view (SideStatistics.cpp).
-    GameStatistics* statistics() override { return this; }
-    bool isHost() const override { return true; }
-    bool hasTransport() const override { return m_netServer != nullptr; }
-    bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
-    void drawDebugLines() override;
     uint32_t getStartTime() const { return m_startTime; }
     // Loads the level in the mode "host", computes the content checksum of a
     // listen server (checked or asked for) and registers the networked
@@ -176,139 +175,32 @@ public:
     // computes its content checksum as its clients do, logs it and, on a
     // checksum run, hands it to the application; a dedicated server keeps 0.
     void computeHostChecksum();
+    // Caps the game's name-tag distances and applies the application's within them.
+    void setMaxNameTagDistance(float distance, float scope);
 
     // The world tick of one input period (WorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
-    // One tick on: the frame number and the game time.
-    void advanceServerFrame();
-    void updatePlayers(float dt);
-    // Always true; a player that is not the game's is left alone.
-    bool playerTick(IPlayer* player, float dt);
-    // Remote players keep at most c_keptActions buffered actions.
-    void trimActionBuffers();
+    // The number of the action the world tick last gave a player.
+    int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
 
+    // ServerHost: time, state and the transport.
+    int32_t getServerFrame() const override { return m_serverFrame; }
     // Round state; setting it tells every connection.
     int32_t getRoundState() const override { return m_gameState; }
     void setRoundState(int32_t state) override;
-    int32_t getServerFrame() const override { return m_serverFrame; }
-    int32_t getCurrentActionNumber() const { return m_currentActionNumber; }
-    uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
+    // The transport while the server runs, else null.
+    kov2::io::NetServer* getNetServer() const override { return m_netServer; }
     // The next frames destroy the player once it is no longer alive; a
     // player the manager gave up meanwhile leaves the list unnoticed.
     void addToRemovalList(IPlayer* player) override;
-
-    // The settings of a start whose change reaches a running server (the rest: HostSettings).
-    // Both go to the transport while it runs.
-    void setPassword(const std::string& password);
-    void setReservedSlots(const std::string& password, int32_t slots);
-    // Also checks the bandwidth at once.
-    void setBandwidthChokeLimit(int32_t bytesPerSecond);
-    // Lowers every connection above the new maximum to it; 6 (no type) is ignored.
-    void setMaxAllowedConnectionType(int32_t type);
-    // The client view rules and the time limit: every connection is told (GERoundStatus).
-    void setAllowNoseCam(bool on);
-    void setExternalViews(bool on);
-    void setCrossHairCenterPoint(bool on);
-    int32_t setTimeLimit(int32_t seconds) override;
-    // Caps the game's name-tag distances and applies the application's within them.
-    void setMaxNameTagDistance(float distance, float scope);
-
-    // Round settings and the setters with rules.
-    RoundSettings& round() override { return m_round; }
-    HostSettings& settings() override { return *this; }
-    Game& game() override { return *this; }
-    void setTimeBeforeRestartMap(float seconds);
-    void setDelayBeforeStartingGame(float seconds);
-    void setSpawnWaveTime(float seconds);
-    void setNrOfRounds(int32_t rounds);
-    void setNrOfTKToKick(float count);
-
-    // ---- connections (ServerConnections.cpp) ----
-    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
-    ServerConnections& connections() override { return *m_connectionsPart; }
-
-    // ---- client game events (ServerEvents.cpp) ----
-    // Always true; the event stays the caller's.
-    bool handleGameEvent(int32_t connectionId, GameEvent* event) override;
-
-    // ---- objects made and destroyed on every client (ServerObjects) ----
-
-    // ---- chat and radio (ServerChat) ----
-    // A client's renames and radio messages reach every other client: each is held to a few a second.
-    static constexpr int32_t c_renamesPerSecond = 1;
-    static constexpr int32_t c_radioPerSecond = 2;
-
-    // 1 or 2; anything else stores 0.
-    void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }
-
-    // ---- damage rules, kills and hit indications (ServerDamage) ----
-    ServerDamage& damage() override { return *m_damage; }
-
-    // ---- votes and kicks (ServerVotes) ----
-    ServerVotes& votes() override { return *m_votes; }
-    float getVotingTime() override;
-    void setVotingTime(float seconds) override;
-
-    // ---- administration, remote commands and the console's requests and rows (ServerAdministration) ----
-    ServerAdministration& administration() override { return *m_administration; }
-    bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
-    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
-    float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
-    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
-    void runNextLevel() override;
-    bool hasBanList() override { return m_netServer != nullptr; }
-    bool addAddressToBanList(const std::string& address, const std::string& duration) override;
-    bool getBanList(std::vector<std::string>& entries) override;
-    std::string listPlayers() override;
-    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
-
-    // ---- score and statistics (ServerScore) ----
-    ServerScore& score() override { return *m_score; }
-    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
-    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
-
-    bool getGameModeTest() const { return m_round.gameModeTest; }
-    void setGameModeTest(bool on) { m_round.gameModeTest = on; }
-
-    // ---- players, their requests and their vehicles (ServerPlayers) ----
-    ServerPlayers& players() override { return *m_players; }
-    IPlayer* addPlayer(const std::string& name, int32_t team, int32_t id, const Vec3& position, const Vec3& rotation,
-                       bool ai);
-    int32_t addLocalPlayer(const std::string& name, int32_t team);
-    void removeLocalPlayer(int32_t playerId);
-    bool destroyPlayer(IPlayer* player);
-    bool changePlayerName(int32_t playerId, const std::string& name);
-    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
-
-    // ---- rounds and spawning (ServerRounds) ----
-    using CampaignState = tw::CampaignState;
-    ServerRounds& rounds() override { return *m_rounds; }
-    void killPlayer(IPlayer* player) override;
-    bool killPlayerById(int32_t playerId) override;
-    float getPreRoundCountdown() const { return m_round.startCountdown; }
-    float getRestartCountdown() const { return m_round.restartCountdown; }
-    int32_t getCampaignScores() override;
-    int32_t getMissionNr() override;
-    bool spawnPlayer(IPlayer* player) override;
-    bool spawnPlayerById(int32_t playerId) override;
-    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     // The players waiting in the removal list.
     size_t getRemovalCount() const override { return m_removalList.size(); }
+    // A client's game event (ServerEvents.cpp). Always true; the event stays the caller's.
+    bool handleGameEvent(int32_t connectionId, GameEvent* event) override;
 
-    // ---- shot queries (ServerShotQueries.cpp) ----
-    // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
-    void installShotQueries();
-    void removeShotQueries();
-    // ---- the AI's questions about soldiers and fire arms (ServerAIQueries.cpp) ----
-    // Counted over servers: the answers stay while any server lives.
-    void installAIQueries();
-    void removeAIQueries();
-
-    // ---- ghosting (ServerGhosts) ----
-    ServerGhosts& ghosting() override { return *m_ghosts; }
-    ServerChat& chat() override { return *m_chat; }
-    ServerObjects& objects() override { return *m_objects; }
+    using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
+    using CampaignState = tw::CampaignState;
 
 private:
     // The game player's own buffer; null for a player of another class.
@@ -320,21 +212,31 @@ private:
     // A transport configured from the game's settings; null when refused.
     kov2::io::NetServer* createTransport(const std::string& password);
 
+    // ---- the world tick's steps (WorldTick.cpp) ----
+    // One tick on: the frame number and the game time.
+    void advanceServerFrame();
+    void updatePlayers(float dt);
+    // Always true; a player that is not the game's is left alone.
+    bool playerTick(IPlayer* player, float dt);
+    // Remote players keep at most c_keptActions buffered actions.
+    void trimActionBuffers();
+
+    // ---- shot queries (ServerShotQueries.cpp) ----
+    // While the server lives, projectiles skip their firer's soldier and test others where he saw them.
+    void installShotQueries();
+    void removeShotQueries();
+    // ---- the AI's questions about soldiers and fire arms (ServerAIQueries.cpp) ----
+    // Counted over servers: the answers stay while any server lives.
+    void installAIQueries();
+    void removeAIQueries();
+
     void handleCreatePlayer(int32_t connectionId, const GameEvent& event);
     void handleSetPlayerName(int32_t connectionId, const GameEvent& event);
     void handleDatabaseCompleteAck(int32_t connectionId);
     void handleChatFragment(int32_t connectionId, const GameEvent& event);
 
-    std::unique_ptr<ServerGhosts> m_ghosts;
-    std::unique_ptr<ServerObjects> m_objects;
-    std::unique_ptr<ServerScore> m_score;
-    std::unique_ptr<ServerVotes> m_votes;
-    std::unique_ptr<ServerChat> m_chat;
-    std::unique_ptr<ServerDamage> m_damage;
-    std::unique_ptr<ServerRounds> m_rounds;
-    std::unique_ptr<ServerConnections> m_connectionsPart;
-    std::unique_ptr<ServerAdministration> m_administration;
-    std::unique_ptr<ServerPlayers> m_players;
+    // Declared first, destroyed last: the parts outlive what may still reach them.
+    ServerParts m_parts;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
 
@@ -344,8 +246,6 @@ private:
     int32_t m_currentActionNumber = 0;
     bool m_levelHosted = false;
     RoundSettings m_round;
-    PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
-    uint32_t m_voteDisplayCount = 0;
     GameRemoteAdministration m_remoteAdministration{*this};
     // Counted: a listed player may leave the manager before his turn.
     std::vector<kov2::RefPtr<IPlayer>> m_removalList;

@@ -8,7 +8,8 @@
  *     server->setServerName("Halvo server");
  *
  * Plain values only: a setting whose change reaches the transport or the
- * connections of a running server is set through GameServer's own setter.
+ * connections of a running server is set through the connections part
+ * (server.connections().setPassword(...)), which tells them.
  */
 #pragma once
 
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace tovi::tw {
+
+class ServerConnections;
 
 class HostSettings {
 public:
@@ -44,6 +47,9 @@ public:
     bool getCrossHairCenterPoint() const { return m_crossHairCenterPoint; }
 
 protected:
+    // Sets the settings a running server must hear of.
+    friend class ServerConnections;
+
     ~HostSettings() = default;
 
     int32_t m_port = c_defaultPort;

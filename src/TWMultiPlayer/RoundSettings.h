@@ -1,13 +1,40 @@
 // RoundSettings: the game server's round settings.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tovi::tw {
 
-// The server's round settings: plain values the start of a game and the
-// console set; the round rules that read them come later.
+// The server's round settings: values the start of a game and the console
+// set; the setters below keep the countdowns they start in step.
 struct RoundSettings {
+    // Between 1 and 30 seconds; the restart countdown starts from it.
+    void setTimeBeforeRestartMap(float seconds)
+    {
+        timeBeforeRestartMap = std::clamp(seconds, 1.0f, 30.0f);
+        restartCountdown = timeBeforeRestartMap;
+    }
+    void setDelayBeforeStartingGame(float seconds)
+    {
+        startCountdown = seconds;
+        delayBeforeStartingGame = seconds;
+        roundDelayBeforeStartingGame = seconds;
+    }
+    void setSpawnWaveTime(float seconds)
+    {
+        spawnWaveTime = seconds;
+        spawnWaveCountdown = seconds;
+    }
+    void setNrOfRounds(int32_t rounds)
+    {
+        nrOfRounds = rounds;
+        roundsLeft = rounds;
+    }
+    void setNrOfTKToKick(float count) { nrOfTKToKick = count < 0.0f ? 0.0f : count; }
+    // 1 or 2; anything else stores 0.
+    void setAssultTeam(uint8_t team) { assultTeam = team == 1 || team == 2 ? team : 0; }
+
     bool spawnPlayers = true;
     bool spawnWaves = true;
     float spawnDelay = 3.0f;

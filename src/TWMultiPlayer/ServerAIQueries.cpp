@@ -10,6 +10,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/FireArms.h"
@@ -259,7 +260,7 @@ public:
     bool killPlayer(int32_t playerId) override
     {
         GameServer* server = currentServer();
-        return server != nullptr && server->killPlayerById(playerId);
+        return server != nullptr && server->rounds().killPlayerById(playerId);
     }
 
 private:

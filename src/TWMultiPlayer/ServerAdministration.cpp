@@ -40,6 +40,21 @@ void saveBans()
 
 // ---- vote settings ----
 
+int ServerAdministration::addRef() { return m_host.game().addRef(); }
+
+int ServerAdministration::release() { return m_host.game().release(); }
+
+IBase* ServerAdministration::queryInterface(uint32_t iid)
+{
+    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
+}
+
+float ServerAdministration::getVotingTime() { return m_host.votes().getVotingTime(); }
+
+void ServerAdministration::setVotingTime(float seconds) { m_host.votes().setVotingTime(seconds); }
+
+bool ServerAdministration::hasBanList() { return m_host.getNetServer() != nullptr; }
+
 bool ServerAdministration::isVoteEnabled(world::VoteType type, int32_t team)
 {
     Vote* vote = m_host.votes().findVote(type, team);

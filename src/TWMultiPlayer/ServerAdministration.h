@@ -6,7 +6,9 @@
  * commands, the Game console's votes and team-kill answers of the server's
  * own player, and the console rows (player list, AI players without a
  * spawn, objects placed, statistics flags). It reaches the transport, the
- * players and the votes through the ServerHost that owns it.
+ * players and the votes through the ServerHost that owns it, and answers
+ * the server's administration interface: the server hands it out for that
+ * id, and its references and other ids are the server's.
  */
 #pragma once
 
@@ -28,7 +30,7 @@ namespace tovi::tw {
 class GameEvent;
 class ServerHost;
 
-class ServerAdministration {
+class ServerAdministration final : public kov2::world::IGameServerAdministration {
 public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
@@ -37,18 +39,27 @@ public:
     ServerAdministration(const ServerAdministration&) = delete;
     ServerAdministration& operator=(const ServerAdministration&) = delete;
 
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
+
     // ---- administration (ServerAdministration.cpp) ----
     // The votes' settings (team counts only for the team kick vote, teams 1 and 2).
-    bool isVoteEnabled(kov2::world::VoteType type, int32_t team);
-    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled);
-    float getVoteMajority(kov2::world::VoteType type, int32_t team);
-    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority);
+    bool isVoteEnabled(kov2::world::VoteType type, int32_t team) override;
+    void setVoteEnabled(kov2::world::VoteType type, int32_t team, bool enabled) override;
+    float getVoteMajority(kov2::world::VoteType type, int32_t team) override;
+    void setVoteMajority(kov2::world::VoteType type, int32_t team, float majority) override;
+    // The votes' own.
+    float getVotingTime() override;
+    void setVotingTime(float seconds) override;
     // Ends the round at once with a level change forced (endRoundNow).
-    void runNextLevel();
+    void runNextLevel() override;
+    bool hasBanList() override;
     // Checks the address and duration, has the transport add the ban, logs the
     // outcome and has the application rewrite its ban list file.
-    bool addAddressToBanList(const std::string& address, const std::string& duration);
-    bool getBanList(std::vector<std::string>& entries);
+    bool addAddressToBanList(const std::string& address, const std::string& duration) override;
+    bool getBanList(std::vector<std::string>& entries) override;
     bool removeAddressFromBanList(const std::string& address);
     void clearBanList();
     // One "IP: ..." line per ban, each ended by a line feed; "" without a transport.

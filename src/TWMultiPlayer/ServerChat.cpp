@@ -16,7 +16,6 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
@@ -121,9 +120,9 @@ bool ServerChat::chatAllowed(int32_t senderId)
 bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
 {
     if (type == GameEventType::GESetPlayerName)
-        return rateAllowed(m_eventRates[connectionId].rename, GameServer::c_renamesPerSecond, "Rename", connectionId);
+        return rateAllowed(m_eventRates[connectionId].rename, c_renamesPerSecond, "Rename", connectionId);
     if (type == GameEventType::GERadioMessage)
-        return rateAllowed(m_eventRates[connectionId].radio, GameServer::c_radioPerSecond, "Radio message", connectionId);
+        return rateAllowed(m_eventRates[connectionId].radio, c_radioPerSecond, "Radio message", connectionId);
     return true;
 }
 
@@ -181,11 +180,5 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
                                         broadcast);
     }
 }
-
-void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
-{
-    m_chat->chatMessage(toAll, text, senderId);
-}
-
 
 } // namespace tovi::tw

@@ -48,6 +48,7 @@ uint16_t networkIdOfObject(world::IObject* object)
 namespace {
 
 constexpr const char* c_serverConnectionsSource = "TWMultiPlayer\\GameServer";
+constexpr const char* c_hostSettingsSource = "TWMainNewRend\\GameServer";
 constexpr const char* c_gameId = "Halvo";
 constexpr int32_t c_minimumUpdateRate = 10;
 constexpr int32_t c_updateRateStep = 5;
@@ -709,6 +710,64 @@ void ServerConnections::releaseReceiveBuffer()
 void ServerConnections::queueDisconnect(int32_t connectionId, int32_t reason)
 {
     m_disconnectList.emplace_back(uint8_t(connectionId), reason);
+}
+
+// ---- the host settings whose change reaches a running server ----
+
+void ServerConnections::setPassword(const std::string& password)
+{
+    m_host.settings().m_password = password;
+    io::NetServer* transport = m_host.getNetServer();
+    if (transport != nullptr && !transport->setPassword(password))
+        DebugMessage(DTWarning, c_hostSettingsSource, __LINE__)
+            << "The server password stays: a new one is at most " << io::NetServer::c_maxPasswordLength
+            << " characters";
+}
+
+void ServerConnections::setReservedSlots(const std::string& password, int32_t slots)
+{
+    HostSettings& settings = m_host.settings();
+    settings.m_reservedPassword = password;
+    settings.m_reservedSlots = slots;
+    io::NetServer* transport = m_host.getNetServer();
+    if (transport != nullptr && !transport->setReservedPassword(password, slots))
+        DebugMessage(DTWarning, c_hostSettingsSource, __LINE__)
+            << "No reserved slots: their password is longer than " << io::NetServer::c_maxPasswordLength
+            << " characters";
+}
+
+void ServerConnections::setBandwidthChokeLimit(int32_t bytesPerSecond)
+{
+    m_host.settings().m_bandwidthLimit = bytesPerSecond;
+    checkBandwidth();
+}
+
+void ServerConnections::setMaxAllowedConnectionType(int32_t type)
+{
+    if (type < CTConnecting || type >= CTNumTypes)
+        return;
+    m_host.settings().m_maxAllowedConnectionType = type;
+    for (auto& [id, connection] : m_connections)
+        if (connection->getConnectionType() > type)
+            SetConnectionType(id, type);
+}
+
+void ServerConnections::setAllowNoseCam(bool on)
+{
+    m_host.settings().m_allowNoseCam = on;
+    sendRoundStatus();
+}
+
+void ServerConnections::setExternalViews(bool on)
+{
+    m_host.settings().m_externalViews = on;
+    sendRoundStatus();
+}
+
+void ServerConnections::setCrossHairCenterPoint(bool on)
+{
+    m_host.settings().m_crossHairCenterPoint = on;
+    sendRoundStatus();
 }
 
 } // namespace tovi::tw

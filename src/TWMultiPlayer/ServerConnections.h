@@ -107,6 +107,19 @@ public:
     void setContentChecksum(uint32_t checksum) { m_contentChecksum = checksum; }
     uint32_t getContentChecksum() const { return m_contentChecksum; }
 
+    // ---- the host settings whose change reaches a running server ----
+    // Both go to the transport while it runs.
+    void setPassword(const std::string& password);
+    void setReservedSlots(const std::string& password, int32_t slots);
+    // Also checks the bandwidth at once.
+    void setBandwidthChokeLimit(int32_t bytesPerSecond);
+    // Lowers every connection above the new maximum to it; 6 (no type) is ignored.
+    void setMaxAllowedConnectionType(int32_t type);
+    // The client view rules: every connection is told (GERoundStatus).
+    void setAllowNoseCam(bool on);
+    void setExternalViews(bool on);
+    void setCrossHairCenterPoint(bool on);
+
 private:
     struct HeldDatagram {
         int32_t connectionId;

@@ -44,9 +44,9 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
 {
     if (m_netServer == nullptr || event == nullptr)
         return true;
-    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
+    ClientConnection* connection = connections().getConnection(connectionId);
     // A dropped rename or radio message is not traced: a flood leaves one line a second.
-    if (connection != nullptr && !m_chat->floodEventAllowed(connectionId, event->getType()))
+    if (connection != nullptr && !chat().floodEventAllowed(connectionId, event->getType()))
         return true;
     event->trace(false, connectionId);
     if (connection == nullptr)
@@ -54,11 +54,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     IPlayer* player = connection->getPlayer();
     switch (event->getType()) {
     case GameEventType::GEAckEvent:
-        m_connectionsPart->checkContent(connectionId, as<GEAckEvent>(*event).value);
+        connections().checkContent(connectionId, as<GEAckEvent>(*event).value);
         break;
     case GameEventType::GEDebugEvent: {
         const int32_t number = as<GEDebugEvent>(*event).number;
-        auto [last, added] = m_connectionsPart->debugNumbers().emplace(connectionId, number);
+        auto [last, added] = connections().debugNumbers().emplace(connectionId, number);
         if (!added && int64_t(number) - int64_t(last->second) > 1)
             DebugMessage(DTError, c_serverEventsSource, __LINE__) << "Debug Number for client" << connectionId << " out of range!!!!!";
         last->second = number;
@@ -71,8 +71,8 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
         handleSetPlayerName(connectionId, *event);
         break;
     case GameEventType::GEConnectionType:
-        if (m_connectionsPart->SetConnectionType(connectionId, int32_t(as<GEConnectionType>(*event).connectionType)))
-            m_connectionsPart->checkBandwidth();
+        if (connections().SetConnectionType(connectionId, int32_t(as<GEConnectionType>(*event).connectionType)))
+            connections().checkBandwidth();
         break;
     case GameEventType::GECreatePlayerAck:
         // The connection confirmed is the sender's, whatever id the event names.
@@ -84,11 +84,11 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEPlayerStateCode:
         // The response acts on the record of the sender's own player.
         if (const uint32_t code = as<GEPlayerStateCode>(*event).code; code == 2)
-            m_players->tkForgive(player);
+            players().tkForgive(player);
         else if (code == 3)
-            m_players->tkPunish(player);
+            players().tkPunish(player);
         else
-            m_connectionsPart->sendSimulation(connectionId, true);
+            connections().sendSimulation(connectionId, true);
         break;
     case GameEventType::GEChatFragment:
         handleChatFragment(connectionId, *event);
@@ -112,15 +112,15 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GEScope:
         // The view is the sender's own, whatever player the event names.
         if (player != nullptr)
-            m_players->externalCamera(as<GEScope>(*event).scopeId, player->getId());
+            players().externalCamera(as<GEScope>(*event).scopeId, player->getId());
         break;
     case GameEventType::GESuicide:
         if (player != nullptr)
-            m_players->suicide(player->getId());
+            players().suicide(player->getId());
         break;
     case GameEventType::GEClientOption:
         if (player != nullptr)
-            m_rounds->changeKit(player, as<GEClientOption>(*event).value);
+            rounds().changeKit(player, as<GEClientOption>(*event).value);
         break;
     case GameEventType::GEDatabaseCompleteAck:
         handleDatabaseCompleteAck(connectionId);
@@ -140,18 +140,18 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     case GameEventType::GERadioMessage: {
         const auto& radio = as<GERadioMessage>(*event);
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "GameServer: RadioMessage: " << radio.messageType;
-        m_chat->relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
-        logGameEvent("radioMessage", m_connectionsPart->playerOf(connectionId),
+        chat().relayRadioMessage(connectionId, radio.messageType, radio.broadcast);
+        logGameEvent("radioMessage", connections().playerOf(connectionId),
                  {{"message", std::to_string(radio.messageType)}, {"broadcast", radio.broadcast ? "1" : "0"}});
         break;
     }
     case GameEventType::GERemoteCommand:
-        m_administration->handleRemoteCommand(connectionId, *event);
+        administration().handleRemoteCommand(connectionId, *event);
         break;
     case GameEventType::GEVote:
         // Kinds 0 to 2 cast a yes for the sender's own player; kind 3 is the server's own.
         if (const auto& vote = as<GEVote>(*event); player != nullptr && vote.m_voteType <= 2)
-            m_votes->castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
+            votes().castVote(int32_t(vote.m_voteType), player->getId(), vote.m_voteItem, 0, 0);
         break;
     default:
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "unrecognized event recvd";
@@ -168,30 +168,30 @@ void GameServer::handleCreatePlayer(int32_t connectionId, const GameEvent& event
             << "conn:" << connectionId << " asked for a player in team " << request.team;
         return;
     }
-    m_players->createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
+    players().createRemotePlayer(connectionId, std::string(request.name, strnlen(request.name, sizeof request.name)),
                                   int32_t(request.team));
     // A connection with a player is no longer idle: the transport stops counting it down.
-    if (m_netServer != nullptr && m_connectionsPart->playerOf(connectionId) != nullptr)
+    if (m_netServer != nullptr && connections().playerOf(connectionId) != nullptr)
         m_netServer->markJoined(connectionId);
 }
 
 void GameServer::handleSetPlayerName(int32_t connectionId, const GameEvent& event)
 {
-    IPlayer* player = m_connectionsPart->playerOf(connectionId);
+    IPlayer* player = connections().playerOf(connectionId);
     if (player == nullptr)
         return;
     const auto& request = as<GESetPlayerName>(event);
     const std::string name(request.name, strnlen(request.name, sizeof request.name));
-    if (!changePlayerName(player->getId(), name))
+    if (!players().changePlayerName(player->getId(), name))
         return;
     GESetPlayerName renamed(player->getName(), uint8_t(player->getId()));
-    m_connectionsPart->sendEventToAll(renamed, true);
+    connections().sendEventToAll(renamed, true);
 }
 
 void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
 {
-    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
-    m_connectionsPart->sendSimulation(connectionId, true);
+    ClientConnection* connection = connections().getConnection(connectionId);
+    connections().sendSimulation(connectionId, true);
     connection->setReady(true);
     DebugMessage(DTLog, c_serverEventsSource, __LINE__) << "conn:" << connectionId << " connection ready";
     if (TWPlayer* game = TWPlayer::from(connection->getPlayer())) {
@@ -200,16 +200,16 @@ void GameServer::handleDatabaseCompleteAck(int32_t connectionId)
     }
     if (!connection->hasPassedContentCheck()) {
         DebugMessage(DTWarning, c_serverEventsSource, __LINE__) << "Client Checksum differs from servers. Disconnecting";
-        m_connectionsPart->queueDisconnect(connectionId, c_closeContentCheck);
+        connections().queueDisconnect(connectionId, c_closeContentCheck);
     }
 }
 
 void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event)
 {
-    ClientConnection* connection = m_connectionsPart->getConnection(connectionId);
+    ClientConnection* connection = connections().getConnection(connectionId);
     // The sender is the connection's player; a fragment cannot speak for another or for the server.
     if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
-        m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
+        connections().queueDisconnect(connectionId, c_closeDisconnect);
 }
 
 } // namespace tovi::tw

@@ -8,12 +8,16 @@
  *     ServerVotes::ServerVotes(ServerHost& host) : m_host(host) {}
  *     m_host.connections().closeConnection(id, c_closeKicked, reason);
  *
- * Players and objects it returns are valid for the current frame only.
+ * It holds the parts (ServerParts, which the server owns) and the settings,
+ * so callers of the server reach a part the same way
+ * (server.rounds().killPlayerById(id)). Players and objects it returns are
+ * valid for the current frame only.
  */
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace tovi::kov2::io {
 class NetServer;
@@ -43,6 +47,20 @@ class ServerVotes;
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
 
+// The server's parts, made in this order and destroyed in the reverse.
+struct ServerParts {
+    std::unique_ptr<ServerGhosts> ghosts;
+    std::unique_ptr<ServerObjects> objects;
+    std::unique_ptr<ServerScore> score;
+    std::unique_ptr<ServerVotes> votes;
+    std::unique_ptr<ServerChat> chat;
+    std::unique_ptr<ServerDamage> damage;
+    std::unique_ptr<ServerRounds> rounds;
+    std::unique_ptr<ServerConnections> connections;
+    std::unique_ptr<ServerAdministration> administration;
+    std::unique_ptr<ServerPlayers> players;
+};
+
 class ServerHost {
 public:
     // The round states.
@@ -64,23 +82,23 @@ public:
     static bool isAlive(kov2::world::IPlayer* player);
 
     // The game the parts make up: its players and objects.
-    virtual Game& game() = 0;
+    Game& game() { return m_game; }
 
     // ---- the parts ----
-    virtual ServerConnections& connections() = 0;
-    virtual ServerRounds& rounds() = 0;
-    virtual ServerDamage& damage() = 0;
-    virtual ServerGhosts& ghosting() = 0;
-    virtual ServerVotes& votes() = 0;
-    virtual ServerChat& chat() = 0;
-    virtual ServerScore& score() = 0;
-    virtual ServerPlayers& players() = 0;
-    virtual ServerAdministration& administration() = 0;
-    virtual ServerObjects& objects() = 0;
+    ServerConnections& connections() { return *m_parts.connections; }
+    ServerRounds& rounds() { return *m_parts.rounds; }
+    ServerDamage& damage() { return *m_parts.damage; }
+    ServerGhosts& ghosting() { return *m_parts.ghosts; }
+    ServerVotes& votes() { return *m_parts.votes; }
+    ServerChat& chat() { return *m_parts.chat; }
+    ServerScore& score() { return *m_parts.score; }
+    ServerPlayers& players() { return *m_parts.players; }
+    ServerAdministration& administration() { return *m_parts.administration; }
+    ServerObjects& objects() { return *m_parts.objects; }
 
     // ---- the settings of the start and of the round ----
-    virtual HostSettings& settings() = 0;
-    virtual RoundSettings& round() = 0;
+    HostSettings& settings() { return m_settings; }
+    RoundSettings& round() { return m_round; }
 
     // ---- time, state and the transport ----
     virtual int32_t getServerFrame() const = 0;
@@ -96,7 +114,18 @@ public:
     virtual bool handleGameEvent(int32_t connectionId, GameEvent* event) = 0;
 
 protected:
+    // The references are the server's own members and bases; they may not be made yet.
+    ServerHost(Game& game, HostSettings& settings, RoundSettings& round, ServerParts& parts)
+        : m_game(game), m_settings(settings), m_round(round), m_parts(parts)
+    {
+    }
     ~ServerHost() = default;
+
+private:
+    Game& m_game;
+    HostSettings& m_settings;
+    RoundSettings& m_round;
+    ServerParts& m_parts;
 };
 
 } // namespace tovi::tw

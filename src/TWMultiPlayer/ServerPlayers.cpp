@@ -275,6 +275,8 @@ void ServerPlayers::createRemotePlayer(int32_t connectionId, const std::string& 
         m_host.connections().announcePlayer(player, connectionId);
 }
 
+void ServerPlayers::removeLocalPlayer(int32_t playerId) { destroyPlayer(m_host.game().getPlayer(playerId)); }
+
 bool ServerPlayers::destroyPlayer(IPlayer* player)
 {
     if (player == nullptr)

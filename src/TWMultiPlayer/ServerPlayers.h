@@ -53,6 +53,8 @@ public:
                          bool ai);
     // Adds a player played on this machine (CreatePlayer); its id counts down from 255. -1 when refused.
     int32_t addLocalPlayer(const std::string& name, int32_t team);
+    // Destroys the player of the id; an unknown id does nothing.
+    void removeLocalPlayer(int32_t playerId);
     // A bot player with the kit value, spawned at once in the team's group
     // that the bot spawner chooses; -1 when refused (the AI does not run).
     int32_t createAIPlayer(const std::string& name, int32_t team, int32_t kit, const Vec3& rotation);

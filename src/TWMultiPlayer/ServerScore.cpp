@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -15,8 +16,8 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
@@ -223,13 +224,16 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     return writeWholeFile(app->getWritePath(file), text, 0644);
 }
 
-// ---- the server's forwarders ----
+// ---- the statistics overlays' view of the host ----
 
-void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
+bool ServerScore::hasTransport() const { return m_host.getNetServer() != nullptr; }
+
+bool ServerScore::connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const
 {
-    m_score->scoreEvent(player, type, other, weapon, value);
+    io::NetServer* transport = m_host.getNetServer();
+    return transport != nullptr && transport->getStats(playerId, stats);
 }
 
-void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { m_score->flagHolderChanged(player, pickedUp); }
+void ServerScore::drawDebugLines() { m_host.damage().drawDebugLines(); }
 
 } // namespace tovi::tw

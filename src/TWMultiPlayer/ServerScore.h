@@ -4,7 +4,8 @@
  * ready clients and may end the round by the score limit; at the end of a
  * round each player's weapon statistics go to the clients, and a campaign
  * round leaves the campaign file. It reaches the clients and the round
- * state through its host.
+ * state through its host, and is the server's side for the statistics
+ * overlays (the transport's rates per connection, the damage debug lines).
  */
 #pragma once
 
@@ -12,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "TWGame/GameStatistics.h"
 
 namespace tovi::kov2::world {
 class IPlayer;
@@ -36,7 +39,7 @@ struct CampaignSettings {
     int32_t percentageOfCpu = 0;
 };
 
-class ServerScore {
+class ServerScore final : public GameStatistics {
 public:
     using IPlayer = kov2::world::IPlayer;
 
@@ -61,6 +64,13 @@ public:
     // The local player's statistics file and "save/<profile>/<campaign>/campaign.con";
     // only with a local HUD and player, never on a dedicated server. False when nothing was written.
     bool saveCampaign(const std::string& profileName);
+
+    // ---- the statistics overlays' view of the host ----
+    bool isHost() const override { return true; }
+    bool hasTransport() const override;
+    // A remote player's id is its connection's.
+    bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
+    void drawDebugLines() override;
 
 private:
     ServerHost& m_host;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/World/IGameAdministration.h"
+#include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/Vote.h"
 
 namespace tovi::tw {
@@ -25,6 +26,7 @@ public:
     static constexpr double c_minSecondsBetweenVotes = 180.0;
     // The reason a kicked player's connection closes with.
     static constexpr int32_t c_closeKicked = 21;
+    static constexpr float c_voteDisplayPeriod = 0.2f;
 
     explicit ServerVotes(ServerHost& host) : m_host(host) {}
     ServerVotes(const ServerVotes&) = delete;
@@ -54,6 +56,13 @@ public:
     void processKicks();
     // The map list's entry becomes the next level and runs; an index outside the list changes nothing.
     void changeMap(int32_t mapIndex);
+    // The vote display shows its next queued entry on each firing once it exists.
+    void advanceVoteDisplay(float seconds)
+    {
+        if (m_voteDisplayTimer.advance(seconds))
+            ++m_voteDisplayCount;
+    }
+    uint32_t getVoteDisplayCount() const { return m_voteDisplayCount; }
 
 private:
     void refuseVote(int32_t casterId, const std::string& text);
@@ -71,6 +80,8 @@ private:
     std::vector<int32_t> m_kickList;
     int32_t m_votesShown = 0;
     ShownVote m_lastShownVote;
+    PeriodTimer m_voteDisplayTimer{c_voteDisplayPeriod};
+    uint32_t m_voteDisplayCount = 0;
 };
 
 } // namespace tovi::tw

@@ -886,7 +886,7 @@ void TWEnvironment::spawnBot(Bot* bot)
 {
     auto* server = dynamic_cast<GameServer*>(kov2::world::getCurrentGame());
     if (server != nullptr && bot != nullptr)
-        server->spawnPlayerById(bot->getPlayerId());
+        server->rounds().spawnPlayerById(bot->getPlayerId());
 }
 
 namespace {

@@ -247,7 +247,7 @@ void GameServer::worldTick(float dt)
     }
     {
         KOV2_PROFILE_SCOPE("GameLogic");
-        m_rounds->gameLogicTick(dt);
+        rounds().gameLogicTick(dt);
     }
     if (world::portalManager != nullptr) {
         KOV2_PROFILE_SCOPE("Portals");
@@ -296,9 +296,9 @@ bool GameServer::playerTick(IPlayer* player, float dt)
     if (roundState == c_roundStatePlaying || (roundState == c_roundStatePreRound && ai)) {
         {
             KOV2_PROFILE_SCOPE("playerInput");
-            m_players->handleVehicleKeys(player, input);
+            players().handleVehicleKeys(player, input);
             player->handlePlayerInput(&input, dt);
-            m_rounds->playerActions(player, input);
+            rounds().playerActions(player, input);
         }
         KOV2_PROFILE_SCOPE("performHandleUpdate");
         handleUpdateTree(tickObjectOf(player), c_playerUpdateFlags, dt, false);

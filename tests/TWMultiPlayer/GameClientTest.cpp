@@ -36,6 +36,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerObjects.h"
@@ -124,7 +125,7 @@ protected:
             m_client->release();
         m_server->stopServer();
         for (int32_t id = 0; id < 8; ++id)
-            m_server->destroyPlayer(m_server->getPlayer(id));
+            m_server->players().destroyPlayer(m_server->getPlayer(id));
         m_server->release();
         if (m_ownNetworkManager) {
             delete networkManager;
@@ -243,7 +244,7 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
 TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
 {
     ASSERT_TRUE(m_started);
-    m_server->setPassword("secret");
+    m_server->connections().setPassword("secret");
     EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
     EXPECT_EQ(m_client->getNetClient(), nullptr);
     EXPECT_EQ(m_client->getStatusText(), "Not connected");

@@ -15,6 +15,11 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/PeriodTimer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerVotes.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
@@ -110,6 +115,22 @@ TEST_F(GameServerTest, AnswersTheGameAndServerInterfacesAndInstallsItself)
     EXPECT_EQ(static_cast<world::IGameServer*>(server)->getGameState(), 3);
 }
 
+TEST_F(GameServerTest, TheAdministrationPartAnswersItsInterfaceOnTheServersCount)
+{
+    IBase* game = m_server->queryInterface(1);
+    auto* admin = queryInterfaceAs<world::IGameServerAdministration>(game);
+    ASSERT_EQ(admin, static_cast<world::IGameServerAdministration*>(&m_server->administration()));
+    EXPECT_EQ(admin->queryInterface(1), game) << "one identity for every interface";
+    EXPECT_EQ(admin->queryInterface(120001), m_server->queryInterface(120001));
+    EXPECT_EQ(admin->queryInterface(world::IGameServerAdministration::c_iid), admin);
+    const int count = m_server->getRefCount();
+    EXPECT_EQ(admin->addRef(), count + 1);
+    EXPECT_EQ(admin->release(), count);
+    admin->setVotingTime(90.0f);
+    EXPECT_EQ(m_server->votes().getVotingTime(), 90.0f);
+    EXPECT_FALSE(admin->hasBanList()) << "no transport before the start";
+}
+
 TEST_F(GameServerTest, InitStartsThePreRoundWithTheClockAtZero)
 {
     m_server->clock().setTicks(45);
@@ -140,9 +161,9 @@ TEST_F(GameServerTest, PeriodTimerFiresOnlyAfterMoreThanItsPeriod)
             EXPECT_EQ(timer.advance(c.steps[i]), c.fired[i]) << "step " << i;
     }
     m_server->update(0, 0.2f);
-    EXPECT_EQ(m_server->getVoteDisplayCount(), 0u);
+    EXPECT_EQ(m_server->votes().getVoteDisplayCount(), 0u);
     m_server->update(0, 0.01f);
-    EXPECT_EQ(m_server->getVoteDisplayCount(), 1u);
+    EXPECT_EQ(m_server->votes().getVoteDisplayCount(), 1u);
 }
 
 TEST_F(GameServerTest, UpdateRunsOneWorldTickPerPendingTickUpToNine)
@@ -228,7 +249,7 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
     if (world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera") == nullptr)
         io::mainConsole->execute("ObjectTemplate.create FreeCamera MultiPlayerFreeCamera\n", result, EFNone);
     m_server->setMaxNrOfPlayers(4);
-    const int32_t id = m_server->addLocalPlayer("Ann", 1);
+    const int32_t id = m_server->players().addLocalPlayer("Ann", 1);
     ASSERT_EQ(id, 255);
     TWPlayer* player = TWPlayer::from(m_players->getPlayerById(id));
     ASSERT_NE(player, nullptr);
@@ -240,7 +261,7 @@ TEST_F(GameServerTest, ALocalPlayerIsAGamePlayerFedThroughItsOwnBuffer)
     EXPECT_TRUE(player->game().ticked);
     // The free camera leaves the world with the test: its template may not outlive it.
     world::IObject* camera = player->getFreeCamera();
-    m_server->removeLocalPlayer(id);
+    m_server->players().removeLocalPlayer(id);
     if (camera != nullptr)
         camera->destroy();
     EXPECT_EQ(m_players->getPlayerById(id), nullptr);
@@ -396,7 +417,7 @@ TEST_F(GameServerTest, TheServerBindsItsTransportAndClosesConnectionsThatEnd)
     m_server->update(0, 1.0f / 30.0f);
     EXPECT_EQ(transport->getConnectionCount(), 0u);
 
-    m_server->setReservedSlots("vip", 1);
+    m_server->connections().setReservedSlots("vip", 1);
     EXPECT_EQ(transport->getReservedSlots(), 1);
     m_server->stopServer();
     EXPECT_FALSE(m_server->isStarted());
@@ -428,20 +449,20 @@ TEST_F(GameServerTest, WithoutAMapTheServerStartsWithoutHosting)
 
 TEST_F(GameServerTest, SettersWithRules)
 {
-    m_server->setTimeBeforeRestartMap(45.0f);
+    m_server->round().setTimeBeforeRestartMap(45.0f);
     EXPECT_FLOAT_EQ(m_server->round().timeBeforeRestartMap, 30.0f);
     EXPECT_FLOAT_EQ(m_server->round().restartCountdown, 30.0f);
-    m_server->setTimeBeforeRestartMap(0.0f);
+    m_server->round().setTimeBeforeRestartMap(0.0f);
     EXPECT_FLOAT_EQ(m_server->round().timeBeforeRestartMap, 1.0f);
-    m_server->setNrOfRounds(3);
+    m_server->round().setNrOfRounds(3);
     EXPECT_EQ(m_server->round().roundsLeft, 3);
-    m_server->setNrOfTKToKick(-2.0f);
+    m_server->round().setNrOfTKToKick(-2.0f);
     EXPECT_FLOAT_EQ(m_server->round().nrOfTKToKick, 0.0f);
     for (uint8_t team : {uint8_t('1'), uint8_t(7)}) {
-        m_server->setAssultTeam(team);
+        m_server->round().setAssultTeam(team);
         EXPECT_EQ(m_server->round().assultTeam, 0);
     }
-    m_server->setAssultTeam(2);
+    m_server->round().setAssultTeam(2);
     EXPECT_EQ(m_server->round().assultTeam, 2);
     EXPECT_EQ(m_server->setMaxNrOfPlayers(100), 64);
 }

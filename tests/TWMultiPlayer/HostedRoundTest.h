@@ -127,7 +127,7 @@ protected:
         world::playerManager->setLocalPlayer(nullptr);
         const world::PlayerList players = world::playerManager->getPlayers();
         for (world::IPlayer* p : players)
-            m_server->destroyPlayer(p);
+            m_server->players().destroyPlayer(p);
     }
 
     static int32_t tickets(uint32_t team)

@@ -36,7 +36,8 @@ protected:
         m_server->update(1, c_lifetimeTick);
         // Each death costs team 1 a ticket; without tickets nobody spawns.
         world::scoreManager->getTeamScore(1).setTickets(100);
-        TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+        TWPlayer* carl =
+            TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer("Carl", 1)));
         if (carl == nullptr)
             return nullptr;
         carl->setSpawnGroup(5);
@@ -139,7 +140,7 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
         EXPECT_EQ(carl->getDefaultVehicle(), carl->getBodyObject());
         EXPECT_EQ(carl->getVehicle(), carl->getBodyObject());
         m_server->update(1, c_lifetimeTick);
-        m_server->destroyPlayer(carl);
+        m_server->players().destroyPlayer(carl);
         m_server->update(1, c_lifetimeTick);
     }
 }

@@ -52,7 +52,8 @@ class RoundEventsTest : public halvo::test::HostedRoundTest {
 protected:
     TWPlayer* add(const std::string& name, int32_t team, int32_t group)
     {
-        TWPlayer* made = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+        TWPlayer* made =
+            TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer(name, team)));
         if (made != nullptr)
             made->setSpawnGroup(group);
         return made;
@@ -113,8 +114,8 @@ TEST_F(RoundEventsTest, AScoreLimitEndsTheRoundByCapturesOrScoreAndZeroNeverDoes
         EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
         EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
         EXPECT_EQ(world::scoreManager->getVictoryType(), 1);
-        m_server->destroyPlayer(alice);
-        m_server->destroyPlayer(bob);
+        m_server->players().destroyPlayer(alice);
+        m_server->players().destroyPlayer(bob);
     }
 }
 
@@ -288,7 +289,7 @@ TEST_F(RoundEventsTest, AScopeMovesTheViewOnlyOntoThePlayersOwnVehicleAndEachPla
     const int32_t aliceId = alice->getId();
     EXPECT_TRUE(m_server->players().hasSavedCameraMode(aliceId));
     alice->setVehicle(nullptr, -1);
-    m_server->removeLocalPlayer(aliceId);
+    m_server->players().removeLocalPlayer(aliceId);
     EXPECT_FALSE(m_server->players().hasSavedCameraMode(aliceId));
     EXPECT_TRUE(m_server->players().hasSavedCameraMode(bob->getId()));
 

@@ -46,8 +46,8 @@ protected:
         if (m_server == nullptr)
             return;
         m_server->setModName("Halvo");
-        m_server->setNrOfRounds(1);
-        m_server->setTimeBeforeRestartMap(1.0f);
+        m_server->round().setNrOfRounds(1);
+        m_server->round().setTimeBeforeRestartMap(1.0f);
         m_started = m_server->StartServer("127.0.0.1", c_flowPort, "", 0);
         // The level's loss of 60 a minute as the program has it for these
         // 16 players (its settings come before the level's script).

@@ -12,6 +12,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -40,7 +41,8 @@ TEST_F(RoundKitsTest, NoRifleFiresWithoutItsSoldiersInputAfterTheSpawn)
     for (int32_t team : {1, 2})
         for (int32_t kit : {0, 1}) {
             const std::string name = "Team" + std::to_string(team) + "Kit" + std::to_string(kit);
-            TWPlayer* p = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+            TWPlayer* p =
+                TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer(name, team)));
             ASSERT_NE(p, nullptr);
             p->setSpawnGroup(team);
             p->setKit(kit);

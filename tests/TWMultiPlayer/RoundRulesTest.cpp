@@ -43,7 +43,7 @@ protected:
     // A local player of the team who has chosen the group.
     TWPlayer* addChoosing(const std::string& name, int32_t team, int32_t group)
     {
-        TWPlayer* made = player(m_server->addLocalPlayer(name, team));
+        TWPlayer* made = player(m_server->players().addLocalPlayer(name, team));
         if (made != nullptr)
             made->setSpawnGroup(group);
         return made;
@@ -80,8 +80,8 @@ TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCam
 {
     ASSERT_NE(m_server, nullptr);
     halvo::test::MessageCapture capture;
-    EXPECT_EQ(m_server->addLocalPlayer("Alice", 1), 255);
-    EXPECT_EQ(m_server->addLocalPlayer("Bob", 2), 254);
+    EXPECT_EQ(m_server->players().addLocalPlayer("Alice", 1), 255);
+    EXPECT_EQ(m_server->players().addLocalPlayer("Bob", 2), 254);
     EXPECT_TRUE(capture.contains(DTWarning, "CreatePlayer: #255"));
     TWPlayer* alice = player(255);
     ASSERT_NE(alice, nullptr);
@@ -96,9 +96,9 @@ TEST_F(RoundRulesTest, TheServersOwnPlayersCountDownFrom255AndWaitInTheirFreeCam
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
     EXPECT_EQ(world::playerManager->getPlayerById(253), nullptr);
     EXPECT_EQ(m_server->players().getHumanPlayers(), 2);
-    EXPECT_EQ(m_server->addLocalPlayer("Dan", 2), 252);
+    EXPECT_EQ(m_server->players().addLocalPlayer("Dan", 2), 252);
     m_server->setMaxNrOfPlayers(3);
-    EXPECT_EQ(m_server->addLocalPlayer("Cid", 1), -1) << "a full server refuses";
+    EXPECT_EQ(m_server->players().addLocalPlayer("Cid", 1), -1) << "a full server refuses";
 }
 
 TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilItEnds)
@@ -106,7 +106,7 @@ TEST_F(RoundRulesTest, TheCountdownGivesTheStartTicketsAndHoldsEverySpawnUntilIt
     ASSERT_NE(m_server, nullptr);
     m_server->rounds().setNumberOfTickets(2, 50);
     m_server->round().ticketRatio = 1.5f;
-    m_server->setDelayBeforeStartingGame(0.5f);
+    m_server->round().setDelayBeforeStartingGame(0.5f);
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     play(1);
     // trunc(1.5 x 16 x 0.0625 x 100) and trunc(1.5 x 16 x 0.0625 x 50).
@@ -248,8 +248,8 @@ TEST_F(RoundRulesTest, TicketSettingsFollowTheLimitAndTheTeamRatios)
 TEST_F(RoundRulesTest, OutOfTicketsEndsTheRoundAndTheCountdownRestartsTheMap)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->setNrOfRounds(-1);
-    m_server->setTimeBeforeRestartMap(1.0f);
+    m_server->round().setNrOfRounds(-1);
+    m_server->round().setTimeBeforeRestartMap(1.0f);
     startRound();
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     ASSERT_TRUE(spawnWithin3(alice));
@@ -289,7 +289,7 @@ TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
     EXPECT_EQ(world::scoreManager->getVictoryType(), 0);
 
     m_server->rounds().restartMap();
-    m_server->setAssultTeam(1);
+    m_server->round().setAssultTeam(1);
     play(1);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
     play(31);
@@ -299,7 +299,7 @@ TEST_F(RoundRulesTest, ATimeLimitDecidesByTicketSharesAndAnAssaultTeamLosesIt)
 TEST_F(RoundRulesTest, ReachingTheMinimumRestartsTheMapOutsideTheCountdownOnly)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->setDelayBeforeStartingGame(5.0f);
+    m_server->round().setDelayBeforeStartingGame(5.0f);
     play(30);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
     TWPlayer* alice = addChoosing("Alice", 1, 3);
@@ -310,11 +310,11 @@ TEST_F(RoundRulesTest, ReachingTheMinimumRestartsTheMapOutsideTheCountdownOnly)
     bob->setConnected(true);
     play(1);
     EXPECT_TRUE(m_server->round().minimumReached);
-    EXPECT_NEAR(m_server->getPreRoundCountdown(), 5.0f - 32 * c_roundTick, 1e-3f) << "the countdown goes on";
+    EXPECT_NEAR(m_server->round().startCountdown, 5.0f - 32 * c_roundTick, 1e-3f) << "the countdown goes on";
 
     // Played, the same minimum restarts the map: a new countdown.
     m_server->round().minimumReached = false;
-    m_server->setDelayBeforeStartingGame(0.0f);
+    m_server->round().setDelayBeforeStartingGame(0.0f);
     play(1);
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
     m_server->round().minimumReached = false;
@@ -322,15 +322,15 @@ TEST_F(RoundRulesTest, ReachingTheMinimumRestartsTheMapOutsideTheCountdownOnly)
     play(1);
     EXPECT_TRUE(m_server->round().minimumReached);
     EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePreRound);
-    EXPECT_EQ(m_server->getPreRoundCountdown(), 2.0f);
+    EXPECT_EQ(m_server->round().startCountdown, 2.0f);
 }
 
 // The last round asks for the program's restart; without an application nothing restarts.
 TEST_F(RoundRulesTest, TheLastRoundEndsInARestartRequestOnce)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->setNrOfRounds(1);
-    m_server->setTimeBeforeRestartMap(1.0f);
+    m_server->round().setNrOfRounds(1);
+    m_server->round().setTimeBeforeRestartMap(1.0f);
     startRound();
     EXPECT_TRUE(m_server->rounds().isLastRound());
     halvo::test::MessageCapture capture;
@@ -776,8 +776,8 @@ TEST_F(RoundRulesTest, AliceTakesTheDemoPointAndTeamTwoBleedsOutInTenSecondsWhil
 {
     ASSERT_NE(m_server, nullptr);
     m_server->setModName("Halvo");
-    m_server->setNrOfRounds(1);
-    m_server->setTimeBeforeRestartMap(1.0f);
+    m_server->round().setNrOfRounds(1);
+    m_server->round().setTimeBeforeRestartMap(1.0f);
     // The level's loss of 60 a minute, scaled by this server's 16 players as
     // the program's settings, read before the level, have it: the fixture
     // sized the server after the level's script.

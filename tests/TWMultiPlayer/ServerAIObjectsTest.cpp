@@ -69,7 +69,8 @@ protected:
     }
     world::TWSoldier* spawnAlice()
     {
-        TWPlayer* alice = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Alice", 1)));
+        TWPlayer* alice =
+            TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer("Alice", 1)));
         if (alice == nullptr)
             return nullptr;
         alice->setSpawnGroup(3);
@@ -218,7 +219,7 @@ TEST_F(ServerAIObjectsTest, ACarTakesTheSideOfTheTeamThatEntersIt)
     ASSERT_NE(carAI, nullptr);
     EXPECT_EQ(carAI->getSide(), 0) << "nobody in it yet";
     // Carl of team 1 spawns at group 5, whose point seats him in DemoCar1.
-    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+    TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer("Carl", 1)));
     ASSERT_NE(carl, nullptr);
     carl->setSpawnGroup(5);
     carl->setKit(1);

@@ -19,6 +19,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -32,7 +33,8 @@ class ServerAIQueriesTest : public halvo::test::HostedRoundTest {
 protected:
     TWPlayer* spawn(const std::string& name, int32_t team)
     {
-        TWPlayer* made = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+        TWPlayer* made =
+            TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer(name, team)));
         if (made == nullptr)
             return nullptr;
         made->setSpawnGroup(3);
@@ -54,7 +56,7 @@ protected:
         if (m_server == nullptr)
             return;
         m_server->setIsAiLevel(true);
-        m_alice = world::playerManager->getPlayerById(m_server->addLocalPlayer("Alice", 1));
+        m_alice = world::playerManager->getPlayerById(m_server->players().addLocalPlayer("Alice", 1));
         world::playerManager->setLocalPlayer(m_alice);
         world::scoreManager->getTeamScore(1).setTickets(10);
         if (world::physicsSystem != nullptr)
@@ -219,7 +221,7 @@ protected:
         if (m_server != nullptr) {
             const world::PlayerList players = world::playerManager->getPlayers();
             for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
+                m_server->players().destroyPlayer(p);
         }
         // The world's AI objects read their templates as they go: the world
         // goes before the AI's managers do.
@@ -246,7 +248,7 @@ TEST_F(ServerBotsTest, AnAIPlayerGetsABotWhichIsDeactivatedWithItsPlayerAndReuse
     EXPECT_TRUE(bot->isDead()) << "not spawned";
 
     // Its player destroyed: the bot stops playing and waits for the next.
-    ASSERT_TRUE(m_server->destroyPlayer(world::playerManager->getPlayerById(bravo)));
+    ASSERT_TRUE(m_server->players().destroyPlayer(world::playerManager->getPlayerById(bravo)));
     EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 1u);
     EXPECT_EQ(bots->getBotOfPlayerId(bravo), nullptr);
     const int32_t charlie = m_server->administration().addUnspawnedAIPlayer("Charlie", 1);
@@ -322,7 +324,7 @@ TEST_F(ServerBotsTest, ABotWhosePlayerIsDestroyedWhileAliveIsDeactivatedAndNever
     m_main->update();
     ASSERT_EQ(bots->getAliveCount(), 1u);
     // Kicked alive: the bot leaves the living at once and waits for a player.
-    ASSERT_TRUE(m_server->destroyPlayer(delta));
+    ASSERT_TRUE(m_server->players().destroyPlayer(delta));
     EXPECT_EQ(bots->getAliveCount(), 0u);
     EXPECT_EQ(bots->getNumberOfDeactivatedBots(), 1u);
     EXPECT_EQ(bots->getBotOfPlayerId(id), nullptr);

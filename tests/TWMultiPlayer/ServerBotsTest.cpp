@@ -172,7 +172,7 @@ protected:
         if (m_server != nullptr) {
             const world::PlayerList players = world::playerManager->getPlayers();
             for (world::IPlayer* p : players)
-                m_server->destroyPlayer(p);
+                m_server->players().destroyPlayer(p);
         }
         m_ai.reset();
         m_environment.reset();
@@ -256,7 +256,7 @@ TEST_F(BotPlayersTest, ABotsLifeReachesTheBotManagerAndAHumansDoesNot)
 {
     ASSERT_NE(m_server, nullptr);
     const int32_t bot = m_server->players().createUnspawnedAIPlayer("Bravo", 1);
-    const int32_t human = m_server->addLocalPlayer("Alice", 1);
+    const int32_t human = m_server->players().addLocalPlayer("Alice", 1);
     ASSERT_EQ(bot, 255);
     ASSERT_EQ(human, 254);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"add 255 side 1"}));
@@ -286,7 +286,7 @@ TEST_F(BotPlayersTest, AHumanFindingABotInTheCarAsksItToGiveWay)
     ASSERT_NE(m_server, nullptr);
     const int32_t bot = m_server->players().createUnspawnedAIPlayer("Bravo", 1);
     ASSERT_EQ(spawnedOn(bot, 5), bot);
-    const int32_t human = m_server->addLocalPlayer("Alice", 1);
+    const int32_t human = m_server->players().addLocalPlayer("Alice", 1);
     m_ai->take();
     // Alice walks up to the car's door and uses: the bot holds the car.
     ASSERT_EQ(spawnedOn(human, 3), human);
@@ -337,7 +337,7 @@ TEST_F(BotPlayersTest, RoundsFillFreePlacesWithBotsOnBothTeamsUpToTheAIsMaximum)
                   c.bots);
         const world::PlayerList players = world::playerManager->getPlayers();
         for (world::IPlayer* p : players)
-            m_server->destroyPlayer(p);
+            m_server->players().destroyPlayer(p);
         m_ai->bots.clear();
         capture.clear();
     }
@@ -406,7 +406,7 @@ TEST_F(BotPlayersTest, ABotsInputMovesItsSoldierAndItsStanceReadsBack)
     tick();
     EXPECT_EQ(queries->getSoldierStance(soldier), 2);
     // A human's input is not the AI's to give.
-    const int32_t human = m_server->addLocalPlayer("Alice", 1);
+    const int32_t human = m_server->players().addLocalPlayer("Alice", 1);
     EXPECT_FALSE(queries->setPlayerInput(world::playerManager->getPlayerById(human), input));
 }
 
@@ -471,11 +471,11 @@ TEST_F(BotPlayersTest, AKilledBotBeyondTheMaximumLeavesTheAIAndTheGame)
 TEST_F(BotPlayersTest, DestroyedBotsLeaveTheHumanPlacesAsTheyWere)
 {
     ASSERT_NE(m_server, nullptr);
-    m_server->addLocalPlayer("Alice", 1);
+    m_server->players().addLocalPlayer("Alice", 1);
     ASSERT_EQ(m_server->players().getHumanPlayers(), 1);
     const int32_t bot = m_server->players().createUnspawnedAIPlayer("Bravo", 2);
     EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
-    m_server->destroyPlayer(world::playerManager->getPlayerById(bot));
+    m_server->players().destroyPlayer(world::playerManager->getPlayerById(bot));
     EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"add 254 side 2", "remove 254"}));
     // Refused without a running AI.
@@ -488,8 +488,8 @@ TEST_F(BotPlayersTest, DestroyedBotsLeaveTheHumanPlacesAsTheyWere)
 TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)
 {
     ASSERT_NE(m_server, nullptr);
-    const int32_t alice = spawnedOn(m_server->addLocalPlayer("Alice", 1), 3);
-    const int32_t bob = spawnedOn(m_server->addLocalPlayer("Bob", 2), 4);
+    const int32_t alice = spawnedOn(m_server->players().addLocalPlayer("Alice", 1), 3);
+    const int32_t bob = spawnedOn(m_server->players().addLocalPlayer("Bob", 2), 4);
     ASSERT_GE(alice, 0);
     ASSERT_GE(bob, 0);
     m_ai->take();

@@ -39,7 +39,7 @@ class ServerConsoleRowsTest : public halvo::test::HostedRoundTest {
 protected:
     TWPlayer* rowsAdd(const std::string& name, int32_t team)
     {
-        return TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer(name, team)));
+        return TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer(name, team)));
     }
     // After a tick, Carl spawns at group 5, whose point seats him in a car; null when he does not.
     TWPlayer* rowsSpawnCarlInACar()

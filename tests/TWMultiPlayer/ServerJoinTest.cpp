@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerDamage.h"
@@ -134,7 +135,7 @@ protected:
         m_server->stopServer();
         // Remote players from 0, local ones from 255 down.
         for (int32_t id = 0; id < 256; ++id)
-            m_server->destroyPlayer(m_server->getPlayer(id));
+            m_server->players().destroyPlayer(m_server->getPlayer(id));
         m_server->release();
         if (m_ownNetworkManager) {
             delete networkManager;
@@ -327,7 +328,7 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     for (int32_t id : {0, 1})
         ASSERT_TRUE(m_server->connections().SetConnectionType(id, CTLanT1));
     MessageCapture capture;
-    m_server->setBandwidthChokeLimit(10000);
+    m_server->connections().setBandwidthChokeLimit(10000);
     for (int32_t id : {0, 1}) {
         EXPECT_EQ(m_server->connections().getConnection(id)->getUpdateRate(), 15);
         EXPECT_EQ(m_server->connections().getConnection(id)->getPacketSize(), 640);
@@ -351,16 +352,16 @@ TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)
     for (auto& client : m_clients)
         EXPECT_EQ(client->all<GEUpdateRate>(GameEventType::GEUpdateRate).size(), 1u);
 
-    m_server->setBandwidthChokeLimit(0);
+    m_server->connections().setBandwidthChokeLimit(0);
     for (int32_t id : {0, 1})
         m_server->connections().SetConnectionType(id, CTLanT1);
-    m_server->setBandwidthChokeLimit(20000);
+    m_server->connections().setBandwidthChokeLimit(20000);
     for (int32_t id : {0, 1}) {
         EXPECT_EQ(m_server->connections().getConnection(id)->getUpdateRate(), 20);
         EXPECT_EQ(m_server->connections().getConnection(id)->getPacketSize(), 500);
     }
     capture.clear();
-    m_server->setBandwidthChokeLimit(0);
+    m_server->connections().setBandwidthChokeLimit(0);
     m_server->connections().checkBandwidth();
     EXPECT_TRUE(capture.texts(DTWarning).empty()) << "no limit: no sum";
 }
@@ -371,7 +372,7 @@ TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
     WireClient& client = addClient();
     addClient();
     run();
-    m_server->setMaxAllowedConnectionType(3);
+    m_server->connections().setMaxAllowedConnectionType(3);
     MessageCapture capture;
     client.send(GEConnectionType(5));
     run();
@@ -390,12 +391,12 @@ TEST_F(ServerJoinTest, ConnectionTypesFollowTheAllowedMaximum)
     EXPECT_EQ(client.closedWith, 0);
     EXPECT_EQ(m_server->connections().getConnection(0)->getConnectionType(), CTCable128Kbps);
 
-    m_server->setMaxAllowedConnectionType(5);
+    m_server->connections().setMaxAllowedConnectionType(5);
     m_server->connections().SetConnectionType(1, CTLanT1);
-    m_server->setMaxAllowedConnectionType(2);
+    m_server->connections().setMaxAllowedConnectionType(2);
     for (int32_t id : {0, 1})
         EXPECT_EQ(m_server->connections().getConnection(id)->getConnectionType(), CTModem56Kbps);
-    m_server->setMaxAllowedConnectionType(5);
+    m_server->connections().setMaxAllowedConnectionType(5);
     EXPECT_EQ(m_server->connections().getConnection(1)->getConnectionType(), CTModem56Kbps) << "raising changes nobody";
 }
 
@@ -604,12 +605,12 @@ TEST_F(ServerJoinTest, RenameAndRadioFloodsAreRateLimited)
     }
     run(1);
     // Two frames of slack: the seconds of the flood begin a little before the first frame.
-    constexpr size_t c_maxRenamesHeard = GameServer::c_renamesPerSecond * (c_seconds + 2);
+    constexpr size_t c_maxRenamesHeard = ServerChat::c_renamesPerSecond * (c_seconds + 2);
     for (WireClient* other : {&a, &b}) {
         EXPECT_LE(other->all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore,
                   c_maxRenamesHeard);
         EXPECT_LE(other->all<GERadioMessage>(GameEventType::GERadioMessage).size() - radioBefore,
-                  size_t(GameServer::c_radioPerSecond * (c_seconds + 2)));
+                  size_t(ServerChat::c_radioPerSecond * (c_seconds + 2)));
     }
     EXPECT_GE(a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore, size_t(c_seconds - 1))
         << "renames within the rate still go through";
@@ -984,7 +985,7 @@ std::vector<int32_t> addVoteTestPlayers(GameServer& server, int count, int32_t t
 {
     std::vector<int32_t> ids;
     for (int i = 0; i < count; ++i)
-        ids.push_back(server.addLocalPlayer("Voter" + std::to_string(i), team));
+        ids.push_back(server.players().addLocalPlayer("Voter" + std::to_string(i), team));
     return ids;
 }
 
@@ -1018,7 +1019,7 @@ TEST_F(ServerJoinTest, AKickVoteNeedsItsMajorityAndPassesAtTheFirstUpdateAfterIt
         EXPECT_EQ(m_server->votes().getLastShownVote().status, 2);
         EXPECT_EQ(m_server->votes().getLastShownVote().needed, 0);
         for (int32_t id : ids)
-            m_server->destroyPlayer(m_server->getPlayer(id));
+            m_server->players().destroyPlayer(m_server->getPlayer(id));
         clock().advance(200000); // past the minimum time between a player's votes
     }
 }
@@ -1064,7 +1065,7 @@ TEST_F(ServerJoinTest, VoteRequestsAreRefusedByTheirRules)
     EXPECT_EQ(countVoteTestLines(capture, DTDebug, "refused: Vote Failed: Map Vote already in progress."), 1u);
 
     // Team kick votes exist for teams 1 and 2 only.
-    const int32_t loner = m_server->addLocalPlayer("Loner", 1);
+    const int32_t loner = m_server->players().addLocalPlayer("Loner", 1);
     TWPlayer::from(m_server->getPlayer(loner))->setTeam(-1);
     TWPlayer::from(m_server->getPlayer(ids[9]))->setTeam(-1);
     EXPECT_FALSE(m_server->votes().castVote(world::VTKickTeam, loner, ids[9], 0, 0));
@@ -1152,7 +1153,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
 {
     ASSERT_TRUE(m_started);
     m_server->setModName("Halvo");
-    m_server->setTimeBeforeRestartMap(1.0f);
+    m_server->round().setTimeBeforeRestartMap(1.0f);
     WireClient& a = addClient();
     WireClient& b = addClient();
     join(a, "Alice");
@@ -1185,7 +1186,7 @@ TEST_F(ServerJoinTest, TheSecondReadyClientRestartsTheMapAndTheLastRoundClosesWi
         EXPECT_EQ(limits.back()->timeLimit, 600u);
     }
 
-    m_server->setNrOfRounds(1);
+    m_server->round().setNrOfRounds(1);
     m_server->rounds().endRoundNow();
     run(45);
     auto statuses = [](const WireClient& client) {
@@ -1248,7 +1249,7 @@ TEST_F(ServerJoinTest, HitIndicationsReachEachPlayerOverHisOwnConnection)
     EXPECT_EQ(codes[0]->code, 0u);
     EXPECT_FALSE(m_server->connections().getConnection(ann.id())->getHitFlag());
 
-    const int32_t own = m_server->addLocalPlayer("Own", 1);
+    const int32_t own = m_server->players().addLocalPlayer("Own", 1);
     world::playerManager->setLocalPlayer(m_server->getPlayer(own));
     m_server->damage().indicateHitDirection(m_server->getPlayer(own), 0, 0.75f);
     m_server->damage().hitIndicator(1, m_server->getPlayer(own));
@@ -1296,7 +1297,7 @@ TEST_F(ServerJoinTest, TeamKillResponsesActOnTheSendersRecordAndAPunishedKillerI
 
     // Punishing: punish mode on, the second team kill reaches the limit of 2.
     m_server->round().tkPunishMode = true;
-    m_server->setNrOfTKToKick(2.0f);
+    m_server->round().setNrOfTKToKick(2.0f);
     m_server->administration().setBanPlayerOnTKKick(true);
     v->game().lastTeamKiller = killer.id();
     b->game().lastTeamKiller = 77; // a killer who is not here
@@ -1343,7 +1344,7 @@ TEST_F(ServerJoinTest, EveryRoundStateReachesBothClientsInOrder)
 {
     ASSERT_TRUE(m_started);
     // Endless rounds: the round over announces no restart of its own.
-    m_server->setNrOfRounds(-1);
+    m_server->round().setNrOfRounds(-1);
     WireClient& alice = addClient();
     WireClient& bob = addClient();
     join(alice, "Alice", 1);
@@ -1547,7 +1548,7 @@ TEST_F(ServerJoinTest, AdminKicksByNameInAnyCaseAndCapsConnectionTypesAtOnce)
     halvo::test::runQuiet("admin.voteKickTeamPlayerMajority 0.5");
     const std::vector<std::string> logged = capture.texts(DTLog);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), "vote majority for VTKickTeam set to 0.5"), 2) << "once per team";
-    EXPECT_FLOAT_EQ(m_server->getVoteMajority(world::VTKickTeam, 2), 0.5f);
+    EXPECT_FLOAT_EQ(m_server->administration().getVoteMajority(world::VTKickTeam, 2), 0.5f);
 
     halvo::test::runQuiet("admin.maxAllowedConnectionType CTModem56Kbps");
     EXPECT_EQ(m_server->connections().getConnection(0)->getConnectionType(), CTModem56Kbps) << "at once, without a frame";
@@ -1687,7 +1688,7 @@ TEST_F(ServerJoinTest, SpawnAndKitRequestsSetOnlyTheSendersOwnPlayer)
 TEST_F(ServerJoinTest, TheRoundsKillsAndShotsReachTheClientsAtTheRoundsEnd)
 {
     ASSERT_TRUE(m_started);
-    m_server->setNrOfRounds(-1);
+    m_server->round().setNrOfRounds(-1);
     WireClient& alice = addClient();
     WireClient& bob = addClient();
     join(alice, "Alice", 1);
@@ -1827,7 +1828,7 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     ASSERT_TRUE(m_started);
     WireClient& bob = addClient();
     join(bob, "Bob");
-    const int32_t ann = m_server->addLocalPlayer("Ann", 2);
+    const int32_t ann = m_server->players().addLocalPlayer("Ann", 2);
     ASSERT_GE(ann, 0);
     const std::string list = m_server->listPlayers();
     EXPECT_NE(list.find("Id:0 - Bob is remote ip: 127.0.0.1:"), std::string::npos) << list;

@@ -46,7 +46,8 @@ protected:
     // Carl spawns at group 5, whose point seats him in DemoCar1; null when he does not.
     TWPlayer* spawnCarlInACar()
     {
-        TWPlayer* carl = TWPlayer::from(world::playerManager->getPlayerById(m_server->addLocalPlayer("Carl", 1)));
+        TWPlayer* carl =
+            TWPlayer::from(world::playerManager->getPlayerById(m_server->players().addLocalPlayer("Carl", 1)));
         if (carl == nullptr)
             return nullptr;
         carl->setSpawnGroup(5);

@@ -9,6 +9,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/WorldTick.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "Engine/BoneAnimation/BoneManager.h"
@@ -50,7 +51,7 @@ protected:
         if (m_soldier != nullptr)
             static_cast<IPlayerControlObject*>(m_soldier->queryInterface(IPlayerControlObject::c_iid))->exit(0);
         if (m_server != nullptr)
-            m_server->removeLocalPlayer(m_playerId);
+            m_server->players().removeLocalPlayer(m_playerId);
     }
 
     // One sample of the player's input with the throttle, then one tick.
@@ -79,7 +80,7 @@ TEST_F(DemoLevelSoldierTest, APlayerRunsTheDemoSoldierByTheThrottleAndStopsWhenH
     m_server = m_demo.server();
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     m_server->setMaxNrOfPlayers(16);
-    m_playerId = m_server->addLocalPlayer("Runner", 1);
+    m_playerId = m_server->players().addLocalPlayer("Runner", 1);
     IPlayer* player = playerManager->getPlayerById(m_playerId);
     ASSERT_NE(player, nullptr);
     IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
@@ -188,7 +189,7 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
     m_server = m_demo.server();
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     m_server->setMaxNrOfPlayers(16);
-    m_playerId = m_server->addLocalPlayer("Speaker", 1);
+    m_playerId = m_server->players().addLocalPlayer("Speaker", 1);
     ASSERT_EQ(m_playerId, 255);
     IObjectTemplate* demoSoldier = objectTemplateManager->getTemplateByName("DemoSoldier");
     ASSERT_NE(demoSoldier, nullptr);
