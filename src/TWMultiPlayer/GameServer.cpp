@@ -20,7 +20,7 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/ClientSession.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerPlayers.h"

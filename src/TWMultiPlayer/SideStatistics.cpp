@@ -1,8 +1,6 @@
-// The statistics overlays' view of the server and the client: each side's
-// transport rates and the server's debug lines.
-#include "Engine/IoNetworkProtocolNew/INetClient.h"
+// The statistics overlays' view of the server: its transport rates and its
+// debug lines.
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
-#include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerDamage.h"
 
@@ -15,11 +13,5 @@ bool GameServer::connectionStats(int32_t playerId, kov2::io::ConnectionStats& st
 }
 
 void GameServer::drawDebugLines() { m_damage->drawDebugLines(); }
-
-bool GameClient::connectionStats(int32_t, kov2::io::ConnectionStats& stats) const
-{
-    kov2::io::INetClient* transport = getNetClient();
-    return transport != nullptr && transport->getStats(stats);
-}
 
 } // namespace tovi::tw
