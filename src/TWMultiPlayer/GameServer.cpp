@@ -67,12 +67,6 @@ ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
     return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
 }
 
-bool ServerHost::isAlive(world::IPlayer* player)
-{
-    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
-    return gamePlayer != nullptr && gamePlayer->isAlive();
-}
-
 GameServer::GameServer()
     : m_ghosts(std::make_unique<ServerGhosts>(*this)),
       m_objects(std::make_unique<ServerObjects>(*this, m_createdObjects)),
@@ -85,6 +79,28 @@ GameServer::GameServer()
       m_administration(std::make_unique<ServerAdministration>(*this)),
       m_players(std::make_unique<ServerPlayers>(*this))
 {
+    // A part calls only the parts below it; what it needs of a higher one
+    // goes through the hooks wired here.
+    const auto killPlayer = [this](IPlayer* player, bool noMessage) { m_rounds->killPlayer(player, noMessage); };
+    m_connectionsPart->setHooks({
+        .killPlayer = killPlayer,
+        .destroyObject = [this](IObject* object) { m_objects->destroyObject(object); },
+        .destroyPlayer = [this](IPlayer* player) { m_players->destroyPlayer(player); },
+        .forgetConnection = [this](int32_t connectionId) { m_chat->forgetConnection(connectionId); },
+        .updateGhosts = [this](int32_t connectionId, ClientConnection& connection) {
+            m_ghosts->updateGhosts(connectionId, connection);
+        },
+    });
+    m_players->setHooks({
+        .spawnPlayer = [this](IPlayer* player) { return m_rounds->spawnPlayer(player); },
+        .killPlayer = killPlayer,
+        .banTeamKillerOnLeave = [this](IPlayer* player) { m_administration->banTeamKillerOnLeave(player); },
+    });
+    m_votes->setHooks({.banAddress = [this](const std::string& address, const std::string& duration) {
+        m_administration->addAddressToBanList(address, duration);
+    }});
+    m_score->setHooks({.campaign = [this]() -> const CampaignState& { return m_rounds->campaign(); }});
+    m_damage->setHooks({.killPlayer = killPlayer});
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
     installShotQueries();

@@ -18,7 +18,7 @@
  *     server->StartServer("", 14567, "", 0);           // hosts the level
  *     server->update(ticks, 1.0f / 30.0f);             // once per frame
  *
- * The world tick (WorldTick.cpp) advances the world one input period:
+ * The world tick (ServerWorldTick.cpp) advances the world one input period:
  * players, objects, physics, collision, game logic and portals.
  *
  * The server owns parts with their own state: connections and joins
@@ -177,7 +177,7 @@ public:
     // checksum run, hands it to the application; a dedicated server keeps 0.
     void computeHostChecksum();
 
-    // The world tick of one input period (WorldTick.cpp). It moves only the
+    // The world tick of one input period (ServerWorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
     // One tick on: the frame number and the game time.
@@ -235,9 +235,6 @@ public:
     // ---- objects made and destroyed on every client (ServerObjects) ----
 
     // ---- chat and radio (ServerChat) ----
-    // A client's renames and radio messages reach every other client: each is held to a few a second.
-    static constexpr int32_t c_renamesPerSecond = 1;
-    static constexpr int32_t c_radioPerSecond = 2;
 
     // 1 or 2; anything else stores 0.
     void setAssultTeam(uint8_t team) { m_round.assultTeam = team == 1 || team == 2 ? team : 0; }

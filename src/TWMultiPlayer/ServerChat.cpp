@@ -16,11 +16,9 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/Kit.h"
 
@@ -69,7 +67,7 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
 void ServerChat::deliverChat(const ChatMessage& message)
 {
     IPlayer* sender = message.senderId >= 0 ? m_host.game().getPlayer(message.senderId) : nullptr;
-    const int32_t senderTeam = ServerPlayers::teamOfPlayer(sender);
+    const int32_t senderTeam = teamOfPlayer(sender);
     const std::string text(message.text, size_t(message.length));
     for (auto& [id, connection] : m_host.connections().getConnections()) {
         IPlayer* receiver = connection->getPlayer();
@@ -77,7 +75,7 @@ void ServerChat::deliverChat(const ChatMessage& message)
             continue;
         if (message.senderId != -1 && (receiver == nullptr || receiver == sender))
             continue;
-        if (message.toAll == 0 && (receiver == nullptr || ServerPlayers::teamOfPlayer(receiver) != senderTeam))
+        if (message.toAll == 0 && (receiver == nullptr || teamOfPlayer(receiver) != senderTeam))
             continue;
         connection->getStringManager().queueMessage(text, message.toAll != 0, message.senderId, message.fromServer,
                                                     message.broadcast);
@@ -121,9 +119,9 @@ bool ServerChat::chatAllowed(int32_t senderId)
 bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
 {
     if (type == GameEventType::GESetPlayerName)
-        return rateAllowed(m_eventRates[connectionId].rename, GameServer::c_renamesPerSecond, "Rename", connectionId);
+        return rateAllowed(m_eventRates[connectionId].rename, c_renamesPerSecond, "Rename", connectionId);
     if (type == GameEventType::GERadioMessage)
-        return rateAllowed(m_eventRates[connectionId].radio, GameServer::c_radioPerSecond, "Radio message", connectionId);
+        return rateAllowed(m_eventRates[connectionId].radio, c_radioPerSecond, "Radio message", connectionId);
     return true;
 }
 
@@ -156,7 +154,7 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
 {
     IPlayer* sender = senderConnectionId >= 0 ? m_host.connections().playerOf(senderConnectionId) : nullptr;
     if (sender == nullptr)
-        sender = m_host.players().firstLocalPlayer();
+        sender = firstLocalPlayer();
     TWPlayer* game = TWPlayer::from(sender);
     if (game == nullptr || !game->isAlive())
         return;
@@ -165,7 +163,7 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected() || receiver == nullptr || receiver == sender)
             continue;
-        const bool reaches = broadcast ? ServerPlayers::teamOfPlayer(receiver) == game->getTeam()
+        const bool reaches = broadcast ? teamOfPlayer(receiver) == game->getTeam()
                                        : senderObject != nullptr &&
                                              isWithinDistance(receiver, senderObject->getAbsolutePosition(), c_radioRange);
         if (!reaches)
@@ -181,11 +179,5 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
                                         broadcast);
     }
 }
-
-void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
-{
-    m_chat->chatMessage(toAll, text, senderId);
-}
-
 
 } // namespace tovi::tw

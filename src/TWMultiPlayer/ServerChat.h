@@ -31,6 +31,9 @@ public:
 
     static constexpr float c_radioRange = 70.0f;
     static constexpr int32_t c_chatPerSecond = 2;
+    // A client's renames and radio messages reach every other client: each is held to a few a second.
+    static constexpr int32_t c_renamesPerSecond = 1;
+    static constexpr int32_t c_radioPerSecond = 2;
 
     explicit ServerChat(ServerHost& host) : m_host(host) {}
     ServerChat(const ServerChat&) = delete;

@@ -19,6 +19,7 @@
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -211,5 +212,19 @@ void GameServer::handleChatFragment(int32_t connectionId, const GameEvent& event
     if (!connection->getStringManager().receiveFragment(as<GEChatFragment>(event), connectionId))
         m_connectionsPart->queueDisconnect(connectionId, c_closeDisconnect);
 }
+
+// ---- what the game base reports ----
+
+void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
+{
+    m_chat->chatMessage(toAll, text, senderId);
+}
+
+void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
+{
+    m_score->scoreEvent(player, type, other, weapon, value);
+}
+
+void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { m_score->flagHolderChanged(player, pickedUp); }
 
 } // namespace tovi::tw

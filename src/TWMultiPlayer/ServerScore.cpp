@@ -9,16 +9,16 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 
 namespace tovi::tw {
@@ -195,14 +195,14 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     local->saveStatistics(profileName, m_campaign.campaignNumber, level.map);
     const std::string nextLevel = nextLevelName(*app);
     std::string text = "game.setCurrentLevel " + nextLevel + " GPM_CQ halvo\n";
-    campaignLine(text, "game.setCampaignScores", m_host.rounds().campaign().score);
+    campaignLine(text, "game.setCampaignScores", m_hooks.campaign().score);
     campaignLine(text, "game.setCampaignAiSkill", m_campaign.aiSkill);
     campaignLine(text, "game.setCampaignBotRatio", m_campaign.botRatio);
     campaignLine(text, "game.setCampaignNrOfLives", m_campaign.nrOfLives);
     campaignLine(text, "game.setCampaignDifficulty", m_campaign.difficulty);
     campaignLine(text, "game.setCampaignPercentageOfBots", m_campaign.percentageOfBots);
     campaignLine(text, "game.setCampaignPercentageOfCpu", m_campaign.percentageOfCpu);
-    campaignLine(text, "game.setMissionNr", m_host.rounds().campaign().mission + 1);
+    campaignLine(text, "game.setMissionNr", m_hooks.campaign().mission + 1);
     const PlayerGameFields& fields = local->game();
     campaignLine(text, "playerStats.setFirstPlace", fields.places[0]);
     campaignLine(text, "playerStats.setSecondPlace", fields.places[1]);
@@ -222,14 +222,5 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     // A file that cannot be written is left unwritten; the write reports it.
     return writeWholeFile(app->getWritePath(file), text, 0644);
 }
-
-// ---- the server's forwarders ----
-
-void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
-{
-    m_score->scoreEvent(player, type, other, weapon, value);
-}
-
-void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { m_score->flagHolderChanged(player, pickedUp); }
 
 } // namespace tovi::tw

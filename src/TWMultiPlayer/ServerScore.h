@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovi::kov2::world {
@@ -24,6 +26,15 @@ class ServerHost;
 // One player's statistics map as events of at most ten entries (the count is the last entry's index).
 template <class Event>
 std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
+
+// A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
+struct CampaignState {
+    int32_t score = 0;
+    int32_t scoreBeforeRound = 0;
+    int32_t mission = 0;
+    bool failed = false;
+    float progress = 0.0f;
+};
 
 // The campaign's own settings, written to its file.
 struct CampaignSettings {
@@ -40,9 +51,16 @@ class ServerScore {
 public:
     using IPlayer = kov2::world::IPlayer;
 
+    // The campaign file records the rounds' campaign result; the game server
+    // sets the hook once, at its construction.
+    struct Hooks {
+        std::function<const CampaignState&()> campaign;
+    };
+
     explicit ServerScore(ServerHost& host) : m_host(host) {}
     ServerScore(const ServerScore&) = delete;
     ServerScore& operator=(const ServerScore&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // Logs the event, counts it in the score manager; a player as his own
     // victim ends there, else GEScoreMsg goes to the ready clients and the
@@ -64,6 +82,7 @@ public:
 
 private:
     ServerHost& m_host;
+    Hooks m_hooks;
     bool m_statisticsPending = true;
     CampaignSettings m_campaign;
 };

@@ -34,6 +34,7 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerDamage.h"
@@ -604,12 +605,12 @@ TEST_F(ServerJoinTest, RenameAndRadioFloodsAreRateLimited)
     }
     run(1);
     // Two frames of slack: the seconds of the flood begin a little before the first frame.
-    constexpr size_t c_maxRenamesHeard = GameServer::c_renamesPerSecond * (c_seconds + 2);
+    constexpr size_t c_maxRenamesHeard = ServerChat::c_renamesPerSecond * (c_seconds + 2);
     for (WireClient* other : {&a, &b}) {
         EXPECT_LE(other->all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore,
                   c_maxRenamesHeard);
         EXPECT_LE(other->all<GERadioMessage>(GameEventType::GERadioMessage).size() - radioBefore,
-                  size_t(GameServer::c_radioPerSecond * (c_seconds + 2)));
+                  size_t(ServerChat::c_radioPerSecond * (c_seconds + 2)));
     }
     EXPECT_GE(a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore, size_t(c_seconds - 1))
         << "renames within the rate still go through";
