@@ -8,9 +8,9 @@
 #include "Engine/Io/System.h"
 #include "Engine/IoNetworkProtocolNew/INetClient.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/GameClock.h"
 #include "TWGame/ServerSettings.h"
 #include "TWMultiPlayer/ClientHost.h"
-#include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/PeriodTimer.h"
 
 namespace tovi::tw {
@@ -62,7 +62,7 @@ public:
     bool hasConnectionProblem() override { return m_client.m_session.hasConnectionProblem(); }
     void disconnect(int32_t reason) override { m_client.m_session.disconnect(reason); }
     void queueEvent(const GameEvent& event) override { m_client.m_session.queueEvent(event); }
-    void pumpFrame() override { m_client.update(0, 1.0f / GameServer::c_tickRate); }
+    void pumpFrame() override { m_client.update(0, 1.0f / GameClock::c_tickRate); }
     void setSimulationRunning(bool running) override { m_client.m_session.setSimulationRunning(running); }
     bool addMap(const std::string& name) override { return m_client.m_session.addMap(name); }
     void expectServerRestart(const std::string& nextMod) override { m_client.m_session.expectServerRestart(nextMod); }
@@ -206,6 +206,13 @@ void GameClient::update(int32_t ticks, float tickLength)
     m_session.writeStatisticsWhenDue(dt);
     clearLocalInput();
     m_previousFrameTime = now;
+}
+
+// The statistics overlays' view of the client's transport.
+bool GameClient::connectionStats(int32_t, kov2::io::ConnectionStats& stats) const
+{
+    kov2::io::INetClient* transport = getNetClient();
+    return transport != nullptr && transport->getStats(stats);
 }
 
 } // namespace tovi::tw

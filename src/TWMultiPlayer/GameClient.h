@@ -217,7 +217,7 @@ public:
     void setConnectWait(std::function<void()> wait) { m_session.setConnectWait(std::move(wait)); }
     ClientConnection* getConnection() const { return m_session.getConnection(); }
     kov2::io::INetClient* getNetClient() const { return m_session.getNetClient(); }
-    // The statistics overlays' view (SideStatistics.cpp).
+    // The statistics overlays' view (GameClient.cpp).
     GameStatistics* statistics() override { return this; }
     bool isHost() const override { return false; }
     bool hasTransport() const override { return getNetClient() != nullptr; }

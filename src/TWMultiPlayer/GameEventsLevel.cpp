@@ -8,7 +8,7 @@
 #include "Engine/World/IGame.h"
 #include "TWGame/GameEnums.h"
 #include "TWMultiPlayer/EventFields.h"
-#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameEventsLevel.h"
 
 namespace tovi::tw {
 

@@ -9,7 +9,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/EventFields.h"
-#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameEventsObject.h"
 
 namespace tovi::tw {
 

@@ -10,7 +10,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "TWMultiPlayer/EventFields.h"
-#include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/GameEventsState.h"
 
 namespace tovi::tw {
 

@@ -20,13 +20,14 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
-#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/ClientSession.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerScore.h"
+#include "TWMultiPlayer/ServerStatistics.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
@@ -67,20 +68,37 @@ ActionBuffer* GameServer::actionBufferOf(IPlayer* player)
     return gamePlayer != nullptr ? gamePlayer->getActionBuffer() : nullptr;
 }
 
-bool ServerHost::isAlive(world::IPlayer* player)
-{
-    world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
-    return gamePlayer != nullptr && gamePlayer->isAlive();
-}
-
 GameServer::GameServer()
     : ServerHost(static_cast<Game&>(*this), *this, m_round, m_parts),
       m_parts{std::make_unique<ServerGhosts>(*this), std::make_unique<ServerObjects>(*this, m_createdObjects),
               std::make_unique<ServerScore>(*this), std::make_unique<ServerVotes>(*this),
               std::make_unique<ServerChat>(*this), std::make_unique<ServerDamage>(*this),
               std::make_unique<ServerRounds>(*this), std::make_unique<ServerConnections>(*this),
-              std::make_unique<ServerAdministration>(*this), std::make_unique<ServerPlayers>(*this)}
+              std::make_unique<ServerAdministration>(*this), std::make_unique<ServerPlayers>(*this)},
+      m_statistics(std::make_unique<ServerStatistics>(*this))
 {
+    // A part calls only the parts below it; what it needs of a higher one
+    // goes through the hooks wired here.
+    const auto killPlayer = [this](IPlayer* player, bool noMessage) { rounds().killPlayer(player, noMessage); };
+    connections().setHooks({
+        .killPlayer = killPlayer,
+        .destroyObject = [this](IObject* object) { objects().destroyObject(object); },
+        .destroyPlayer = [this](IPlayer* player) { players().destroyPlayer(player); },
+        .forgetConnection = [this](int32_t connectionId) { chat().forgetConnection(connectionId); },
+        .updateGhosts = [this](int32_t connectionId, ClientConnection& connection) {
+            ghosting().updateGhosts(connectionId, connection);
+        },
+    });
+    players().setHooks({
+        .spawnPlayer = [this](IPlayer* player) { return rounds().spawnPlayer(player); },
+        .killPlayer = killPlayer,
+        .banTeamKillerOnLeave = [this](IPlayer* player) { administration().banTeamKillerOnLeave(player); },
+    });
+    votes().setHooks({.banAddress = [this](const std::string& address, const std::string& duration) {
+        administration().addAddressToBanList(address, duration);
+    }});
+    score().setHooks({.campaign = [this]() -> const CampaignState& { return rounds().campaign(); }});
+    damage().setHooks({.killPlayer = killPlayer});
     registerGameEventTypes();
     world::setCurrentGame(static_cast<Game*>(this));
     installShotQueries();
@@ -466,7 +484,7 @@ void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32
 
 void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { score().flagHolderChanged(player, pickedUp); }
 
-GameStatistics* GameServer::statistics() { return &score(); }
+GameStatistics* GameServer::statistics() { return m_statistics.get(); }
 
 void GameServer::enableGhosting(int32_t connectionId) { connections().enableGhosting(connectionId); }
 

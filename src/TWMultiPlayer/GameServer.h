@@ -18,7 +18,7 @@
  *     server->StartServer("", 14567, "", 0);           // hosts the level
  *     server->update(ticks, 1.0f / 30.0f);             // once per frame
  *
- * The world tick (WorldTick.cpp) advances the world one input period:
+ * The world tick (ServerWorldTick.cpp) advances the world one input period:
  * players, objects, physics, collision, game logic and portals.
  *
  * The server owns parts with their own state: connections and joins
@@ -72,6 +72,7 @@ class ActionBuffer;
 class ClientConnection;
 class GameEvent;
 class GhostManager;
+class ServerStatistics;
 struct CampaignState;
 struct CampaignSettings;
 
@@ -156,7 +157,7 @@ public:
     bool spawnPlayer(IPlayer* player) override;
     bool spawnPlayerById(int32_t playerId) override;
     int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
-    // The statistics overlays' view: the score part's.
+    // The statistics overlays' view of the host.
     GameStatistics* statistics() override;
 
     // Starting and stopping. The password goes to the transport and is never
@@ -178,7 +179,7 @@ public:
     // Caps the game's name-tag distances and applies the application's within them.
     void setMaxNameTagDistance(float distance, float scope);
 
-    // The world tick of one input period (WorldTick.cpp). It moves only the
+    // The world tick of one input period (ServerWorldTick.cpp). It moves only the
     // game's own players: their action buffers and ticked flags live on them.
     void worldTick(float dt);
     // The number of the action the world tick last gave a player.
@@ -237,6 +238,7 @@ private:
 
     // Declared first, destroyed last: the parts outlive what may still reach them.
     ServerParts m_parts;
+    std::unique_ptr<ServerStatistics> m_statistics;
     double m_previousFrameTime = 0.0;
     bool m_hadFrame = false;
 

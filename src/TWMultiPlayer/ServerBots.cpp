@@ -17,7 +17,6 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
 
@@ -91,7 +90,7 @@ void ServerBots::askToGiveWay(world::IPlayer* player, world::IPlayer* botPlayer)
 // While the server has room and the AI wants more bots: one bot at a time on
 // the team the ratios choose. In the countdown a waiting placement of that
 // team makes the bot itself.
-void ServerBots::autoSpawnBots(ServerHost& host, bool countdown)
+void ServerBots::autoSpawnBots(ServerHost& host, bool countdown, const CreateBotPlayer& createPlayer)
 {
     if (!host.game().isAiLevel() || !host.round().autoSpawnBots || world::playerManager == nullptr)
         return;
@@ -115,7 +114,7 @@ void ServerBots::autoSpawnBots(ServerHost& host, bool countdown)
             }
         const std::string name = host.game().getRandomName(team);
         // The creation hands the player to the AI, which gives it its bot.
-        const int32_t id = host.players().createUnspawnedAIPlayer(name, team);
+        const int32_t id = createPlayer(name, team);
         if (id < 0)
             return;
         DebugMessage(DTDebug, serverBotsLocal::c_serverBotsSource, __LINE__)

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace tovi::kov2::world {
 class IObject;
@@ -39,8 +41,10 @@ void removeFromAI(kov2::world::IPlayer* player);
 // A human asks the bot that sits where he wants to be to give way.
 void askToGiveWay(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer);
 // Bots fill the free places of an AI level; in the countdown the bot
-// placements of the chosen team come first.
-void autoSpawnBots(ServerHost& host, bool countdown);
+// placements of the chosen team come first. createPlayer makes an unspawned
+// AI player and returns its id, negative when refused.
+using CreateBotPlayer = std::function<int32_t(const std::string& name, int32_t team)>;
+void autoSpawnBots(ServerHost& host, bool countdown, const CreateBotPlayer& createPlayer);
 
 } // namespace ServerBots
 

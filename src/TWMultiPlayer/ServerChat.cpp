@@ -19,7 +19,6 @@
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "WorldObjTemplTW/Kit.h"
 
@@ -68,7 +67,7 @@ bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, b
 void ServerChat::deliverChat(const ChatMessage& message)
 {
     IPlayer* sender = message.senderId >= 0 ? m_host.game().getPlayer(message.senderId) : nullptr;
-    const int32_t senderTeam = ServerPlayers::teamOfPlayer(sender);
+    const int32_t senderTeam = teamOfPlayer(sender);
     const std::string text(message.text, size_t(message.length));
     for (auto& [id, connection] : m_host.connections().getConnections()) {
         IPlayer* receiver = connection->getPlayer();
@@ -76,7 +75,7 @@ void ServerChat::deliverChat(const ChatMessage& message)
             continue;
         if (message.senderId != -1 && (receiver == nullptr || receiver == sender))
             continue;
-        if (message.toAll == 0 && (receiver == nullptr || ServerPlayers::teamOfPlayer(receiver) != senderTeam))
+        if (message.toAll == 0 && (receiver == nullptr || teamOfPlayer(receiver) != senderTeam))
             continue;
         connection->getStringManager().queueMessage(text, message.toAll != 0, message.senderId, message.fromServer,
                                                     message.broadcast);
@@ -155,7 +154,7 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
 {
     IPlayer* sender = senderConnectionId >= 0 ? m_host.connections().playerOf(senderConnectionId) : nullptr;
     if (sender == nullptr)
-        sender = m_host.players().firstLocalPlayer();
+        sender = firstLocalPlayer();
     TWPlayer* game = TWPlayer::from(sender);
     if (game == nullptr || !game->isAlive())
         return;
@@ -164,7 +163,7 @@ void ServerChat::relayRadioMessage(int32_t senderConnectionId, uint16_t messageI
         IPlayer* receiver = connection->getPlayer();
         if (!connection->isConnected() || receiver == nullptr || receiver == sender)
             continue;
-        const bool reaches = broadcast ? ServerPlayers::teamOfPlayer(receiver) == game->getTeam()
+        const bool reaches = broadcast ? teamOfPlayer(receiver) == game->getTeam()
                                        : senderObject != nullptr &&
                                              isWithinDistance(receiver, senderObject->getAbsolutePosition(), c_radioRange);
         if (!reaches)

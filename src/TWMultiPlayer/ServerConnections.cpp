@@ -25,25 +25,13 @@
 #include "TWMultiPlayer/HostSettings.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerConnections.h"
-#include "TWMultiPlayer/ServerChat.h"
-#include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerPlayers.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/GhostManager.h"
-#include "TWMultiPlayer/ServerObjects.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/Kit.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
-
-uint16_t networkIdOfObject(world::IObject* object)
-{
-    world::Networkable* networkable = object != nullptr ? world::networkableOf(object) : nullptr;
-    return networkable != nullptr ? uint16_t(networkable->getNetworkId()) : 0;
-}
 
 namespace {
 
@@ -502,7 +490,7 @@ void ServerConnections::ProcessGameState(float)
         const float period = 1.0f / float(std::max(connection->getUpdateRate(), 1));
         const float late = std::fabs(connection->getUpdateTimer()) / period;
         connection->setUpdateTimer(period - period * (late - std::trunc(late)));
-        m_host.ghosting().updateGhosts(id, *connection);
+        m_hooks.updateGhosts(id, *connection);
         transmit(id, *connection);
     }
 }
@@ -566,7 +554,7 @@ void ServerConnections::closeDisconnected()
 void ServerConnections::tearDownPlayer(IPlayer* player)
 {
     TWPlayer* game = TWPlayer::from(player);
-    m_host.rounds().killPlayer(player, false);
+    m_hooks.killPlayer(player, false);
     world::IObject* controlled = game != nullptr ? game->getBodyObject() : nullptr;
     player->setVehicle(nullptr, -1);
     if (game != nullptr) {
@@ -575,8 +563,8 @@ void ServerConnections::tearDownPlayer(IPlayer* player)
         game->setCameraObject(nullptr);
     }
     if (controlled != nullptr)
-        m_host.objects().destroyObject(controlled);
-    m_host.players().destroyPlayer(player);
+        m_hooks.destroyObject(controlled);
+    m_hooks.destroyPlayer(player);
 }
 
 void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, const std::string& text)
@@ -589,7 +577,7 @@ void ServerConnections::closeConnection(int32_t connectionId, int32_t reason, co
                                          [connectionId](const HeldDatagram& held) { return held.connectionId == connectionId; }),
                           m_heldDatagrams.end());
     m_debugNumbers.erase(connectionId);
-    m_host.chat().forgetConnection(connectionId);
+    m_hooks.forgetConnection(connectionId);
     if (m_host.getNetServer() != nullptr)
         m_host.getNetServer()->disconnect(connectionId, reason, text);
 }

@@ -4,14 +4,16 @@
  * disconnects), welcomes new clients with the level, the map list and the
  * databases, keeps each connection's type within the bandwidth, runs the
  * timers of each connection, sends each its packets and closes the ones
- * that end. It reaches the transport, the settings and the other parts
- * through the ServerHost that owns it.
+ * that end. It reaches the transport, the settings and the send path's
+ * users through the ServerHost that owns it, and the parts above it (rounds,
+ * players, objects, chat, ghosts) through its hooks.
  */
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 namespace tovi::kov2::world {
+class IObject;
 class IPlayer;
 }
 
@@ -39,10 +42,22 @@ public:
     static constexpr int32_t c_maxDatagramsPerFrame = 64;
     static constexpr size_t c_maxHeldDatagrams = 1024;
 
+    // What the connections need of the parts above them: a leaving player's
+    // death and removal, a closed connection's chat state, a due update's
+    // ghosts. The game server sets them once, at its construction.
+    struct Hooks {
+        std::function<void(IPlayer* player, bool noMessage)> killPlayer;
+        std::function<void(kov2::world::IObject* object)> destroyObject;
+        std::function<void(IPlayer* player)> destroyPlayer;
+        std::function<void(int32_t connectionId)> forgetConnection;
+        std::function<void(int32_t connectionId, ClientConnection& connection)> updateGhosts;
+    };
+
     explicit ServerConnections(ServerHost& host);
     ~ServerConnections();
     ServerConnections(const ServerConnections&) = delete;
     ServerConnections& operator=(const ServerConnections&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     const ConnectionMap& getConnections() const { return m_connections; }
     ClientConnection* getConnection(int32_t connectionId) const;
@@ -133,6 +148,7 @@ private:
     void transmit(uint8_t connectionId, ClientConnection& connection);
 
     ServerHost& m_host;
+    Hooks m_hooks;
     ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;
     std::map<int32_t, int32_t> m_debugNumbers;

@@ -30,7 +30,6 @@
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
@@ -766,7 +765,7 @@ void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, 
         killFromDamage(attacker, false);
 }
 
-void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_host.rounds().killPlayer(player, noMessage); }
+void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_hooks.killPlayer(player, noMessage); }
 
 ServerDamage::ServerDamage(ServerHost& host) : m_host(host) {}
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -43,10 +44,17 @@ public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
+    // Deaths from damage are the rounds' to handle; the game server sets the
+    // hook once, at its construction.
+    struct Hooks {
+        std::function<void(IPlayer* player, bool noMessage)> killPlayer;
+    };
+
     explicit ServerDamage(ServerHost& host);
     ~ServerDamage();
     ServerDamage(const ServerDamage&) = delete;
     ServerDamage& operator=(const ServerDamage&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial);
@@ -116,6 +124,7 @@ private:
     void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
 
     ServerHost& m_host;
+    Hooks m_hooks;
     std::vector<PendingDestruction> m_pendingDestructions[2];
     int32_t m_pendingFill = 0;
     bool m_reportedBadDamage = false;

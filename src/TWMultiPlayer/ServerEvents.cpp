@@ -19,6 +19,7 @@
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {

@@ -8,6 +8,12 @@
  *     ServerVotes::ServerVotes(ServerHost& host) : m_host(host) {}
  *     m_host.connections().closeConnection(id, c_closeKicked, reason);
  *
+ * The parts stand in layers and a part calls only the parts below it: bots,
+ * connections (the send path), chat, objects, ghosts, votes, players, score,
+ * damage, rounds, administration. What a part needs of a higher one (a
+ * leaving player's death, a ban) is a hook in its header that the game
+ * server wires at construction.
+ *
  * It holds the parts (ServerParts, which the server owns) and the settings,
  * so callers of the server reach a part the same way
  * (server.rounds().killPlayerById(id)). Players and objects it returns are
@@ -46,6 +52,10 @@ class ServerVotes;
 
 // The network id of the object's networkable; 0 without one.
 uint16_t networkIdOfObject(kov2::world::IObject* object);
+// The first player this program plays itself (not over the network); null without one.
+kov2::world::IPlayer* firstLocalPlayer();
+// The player's team; -1 without a game player.
+int32_t teamOfPlayer(kov2::world::IPlayer* player);
 
 // The server's parts, made in this order and destroyed in the reverse.
 struct ServerParts {

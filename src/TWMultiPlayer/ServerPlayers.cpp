@@ -22,14 +22,12 @@
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/RoundSettings.h"
-#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerConnections.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
 namespace tovi::tw {
@@ -221,7 +219,7 @@ int32_t ServerPlayers::createAIPlayer(const std::string& name, int32_t team, int
         DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "player->getSpawnGroup() > 0")
             << "Bot " << printableText(player->getName()) << " could not spawn, no available spawngroup found.";
     player->setFlags(world::c_playerIsNetwork);
-    if (!m_host.rounds().spawnPlayer(player))
+    if (!m_hooks.spawnPlayer(player))
         DebugMessage(DTAssert, c_serverPlayersSource, __LINE__, "this->spawnPlayer(player)")
             << "Spawning of bot " << printableText(player->getName()) << " failed.";
     return id;
@@ -289,7 +287,7 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
     --m_allPlayers;
     const int32_t id = player->getId();
     m_host.votes().cancelVotesOf(id);
-    m_host.administration().banTeamKillerOnLeave(player);
+    m_hooks.banTeamKillerOnLeave(player);
     GEDestroyPlayer event{uint8_t(id)};
     m_host.connections().sendEventToAll(event, true);
     DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "destroy player: " << printableText(player->getName());
@@ -350,23 +348,7 @@ void ServerPlayers::setTeam(IPlayer* player, int32_t team)
     m_host.connections().sendEventToAll(event, true);
     logGameEvent("setTeam", player, {{"team", std::to_string(team)}});
     if (game->isAlive() && chosen != before)
-        m_host.rounds().killPlayer(player, false);
-}
-
-ServerPlayers::IPlayer* ServerPlayers::firstLocalPlayer() const
-{
-    if (world::playerManager == nullptr)
-        return nullptr;
-    for (IPlayer* player : world::playerManager->getPlayers())
-        if (!player->testFlags(world::c_playerIsNetwork))
-            return player;
-    return nullptr;
-}
-
-int32_t ServerPlayers::teamOfPlayer(IPlayer* player)
-{
-    TWPlayer* game = TWPlayer::from(player);
-    return game != nullptr ? game->getTeam() : -1;
+        m_hooks.killPlayer(player, false);
 }
 
 } // namespace tovi::tw

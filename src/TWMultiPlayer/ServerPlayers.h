@@ -12,8 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "Engine/Math/Vector.h"
 
@@ -40,9 +42,19 @@ public:
 
     static constexpr size_t c_maxPlayerNameChars = 23;
 
+    // What the players need of the parts above them: the rounds spawn and kill,
+    // the administration bans a team killer who leaves. The game server sets
+    // them once, at its construction.
+    struct Hooks {
+        std::function<bool(IPlayer* player)> spawnPlayer;
+        std::function<void(IPlayer* player, bool noMessage)> killPlayer;
+        std::function<void(IPlayer* player)> banTeamKillerOnLeave;
+    };
+
     explicit ServerPlayers(ServerHost& host) : m_host(host) {}
     ServerPlayers(const ServerPlayers&) = delete;
     ServerPlayers& operator=(const ServerPlayers&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // ---- players (ServerPlayers.cpp) ----
     // The common creation: name (cut, made unique), team, network id and free camera. Null when refused.
@@ -67,7 +79,6 @@ public:
     // The console's rename of the local player.
     bool changePlayerName(const std::string& name);
     void setTeam(IPlayer* player, int32_t team);
-    IPlayer* firstLocalPlayer() const;
     int32_t getHumanPlayers() const { return m_humanPlayers; }
     int32_t getAllPlayers() const { return m_allPlayers; }
     // Control characters, '"' and '\\' dropped, blanks around it trimmed, at most 23 bytes
@@ -79,8 +90,6 @@ public:
     static std::string trimBlanks(const std::string& name);
     // The localised "DEFAULT_PLAYER_NAME".
     static std::string defaultPlayerName();
-    // The player's team, -1 for none.
-    static int32_t teamOfPlayer(IPlayer* player);
 
     // ---- players' requests (ServerRequests.cpp) ----
     // The victim's answer to his last team killer, who must still be in the
@@ -120,6 +129,7 @@ public:
 
 private:
     ServerHost& m_host;
+    Hooks m_hooks;
     int32_t m_humanPlayers = 0;
     int32_t m_allPlayers = 0;
     // The server's own players made so far: the next one's id is 255 minus this.

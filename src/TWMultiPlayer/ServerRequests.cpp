@@ -19,7 +19,6 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerPlayers.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
@@ -85,7 +84,7 @@ bool ServerPlayers::suicide(int32_t playerId)
         return false;
     if (world::scoreManager != nullptr)
         world::scoreManager->addScore(player, world::STTK);
-    m_host.rounds().killPlayer(player, false);
+    m_hooks.killPlayer(player, false);
     return true;
 }
 

@@ -54,6 +54,14 @@ constexpr float c_outsideAreaGrace = 10.0f;
 
 bool validTeam(int32_t team) { return team == 1 || team == 2; }
 
+// The bots an AI level's round asks for, made as unspawned AI players.
+void fillWithBots(ServerHost& host, bool countdown)
+{
+    ServerBots::autoSpawnBots(host, countdown, [&host](const std::string& name, int32_t team) {
+        return host.players().createUnspawnedAIPlayer(name, team);
+    });
+}
+
 // A float that fits an int32 by saturation; NaN counts as 0.
 int32_t saturate(double value)
 {
@@ -107,7 +115,7 @@ void ServerRounds::preRoundTick(float dt)
     m_host.round().startCountdown = std::max(m_host.round().startCountdown - dt, 0.0f);
     if (m_host.round().startCountdown <= 0.0f)
         m_host.setRoundState(ServerHost::c_roundStatePlaying);
-    ServerBots::autoSpawnBots(m_host, true);
+    fillWithBots(m_host, true);
     // Nobody spawns before the round starts.
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
@@ -151,7 +159,7 @@ void ServerRounds::playingTick(float dt)
         roundInit();
         m_roundInitPending = false;
     }
-    ServerBots::autoSpawnBots(m_host, false);
+    fillWithBots(m_host, false);
     if (world::playerManager != nullptr)
         for (IPlayer* player : world::playerManager->getPlayers())
             if (TWPlayer* game = TWPlayer::from(player); game != nullptr && !game->isAlive())
@@ -175,7 +183,7 @@ void ServerRounds::roundInit()
     logGameEvent("roundInit", nullptr,
              {{"tickets_team1", std::to_string(getTickets(1))}, {"tickets_team2", std::to_string(getTickets(2))}});
     if (m_host.round().gameModeTest)
-        ServerBots::autoSpawnBots(m_host, false);
+        fillWithBots(m_host, false);
     if (!m_host.round().gameModeTest || !m_host.round().spawnPlayers || world::playerManager == nullptr)
         return;
     for (IPlayer* player : world::playerManager->getPlayers())

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Engine/Math/Vector.h"
+#include "TWMultiPlayer/ServerScore.h"
 
 namespace tovi::kov2::io {
 class PlayerInput;
@@ -26,15 +27,6 @@ class TeamScore;
 namespace tovi::tw {
 
 class ServerHost;
-
-// A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
-struct CampaignState {
-    int32_t score = 0;
-    int32_t scoreBeforeRound = 0;
-    int32_t mission = 0;
-    bool failed = false;
-    float progress = 0.0f;
-};
 
 class ServerRounds {
 public:

@@ -5,21 +5,20 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/EventLogger.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerConnections.h"
-#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 
 namespace tovi::tw {
@@ -196,14 +195,14 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     local->saveStatistics(profileName, m_campaign.campaignNumber, level.map);
     const std::string nextLevel = nextLevelName(*app);
     std::string text = "game.setCurrentLevel " + nextLevel + " GPM_CQ halvo\n";
-    campaignLine(text, "game.setCampaignScores", m_host.rounds().campaign().score);
+    campaignLine(text, "game.setCampaignScores", m_hooks.campaign().score);
     campaignLine(text, "game.setCampaignAiSkill", m_campaign.aiSkill);
     campaignLine(text, "game.setCampaignBotRatio", m_campaign.botRatio);
     campaignLine(text, "game.setCampaignNrOfLives", m_campaign.nrOfLives);
     campaignLine(text, "game.setCampaignDifficulty", m_campaign.difficulty);
     campaignLine(text, "game.setCampaignPercentageOfBots", m_campaign.percentageOfBots);
     campaignLine(text, "game.setCampaignPercentageOfCpu", m_campaign.percentageOfCpu);
-    campaignLine(text, "game.setMissionNr", m_host.rounds().campaign().mission + 1);
+    campaignLine(text, "game.setMissionNr", m_hooks.campaign().mission + 1);
     const PlayerGameFields& fields = local->game();
     campaignLine(text, "playerStats.setFirstPlace", fields.places[0]);
     campaignLine(text, "playerStats.setSecondPlace", fields.places[1]);
@@ -223,17 +222,5 @@ bool ServerScore::saveCampaign(const std::string& profileName)
     // A file that cannot be written is left unwritten; the write reports it.
     return writeWholeFile(app->getWritePath(file), text, 0644);
 }
-
-// ---- the statistics overlays' view of the host ----
-
-bool ServerScore::hasTransport() const { return m_host.getNetServer() != nullptr; }
-
-bool ServerScore::connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const
-{
-    io::NetServer* transport = m_host.getNetServer();
-    return transport != nullptr && transport->getStats(playerId, stats);
-}
-
-void ServerScore::drawDebugLines() { m_host.damage().drawDebugLines(); }
 
 } // namespace tovi::tw

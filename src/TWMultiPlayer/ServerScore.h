@@ -4,17 +4,17 @@
  * ready clients and may end the round by the score limit; at the end of a
  * round each player's weapon statistics go to the clients, and a campaign
  * round leaves the campaign file. It reaches the clients and the round
- * state through its host, and is the server's side for the statistics
- * overlays (the transport's rates per connection, the damage debug lines).
+ * state through its host.
  */
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "TWGame/GameStatistics.h"
 
 namespace tovi::kov2::world {
 class IPlayer;
@@ -28,6 +28,15 @@ class ServerHost;
 template <class Event>
 std::vector<Event> statisticsEvents(uint8_t playerId, const std::map<int32_t, uint16_t>& counts);
 
+// A single-player campaign's result (missions 1 to 16; 0 outside a campaign).
+struct CampaignState {
+    int32_t score = 0;
+    int32_t scoreBeforeRound = 0;
+    int32_t mission = 0;
+    bool failed = false;
+    float progress = 0.0f;
+};
+
 // The campaign's own settings, written to its file.
 struct CampaignSettings {
     int32_t campaignNumber = 0;
@@ -39,13 +48,20 @@ struct CampaignSettings {
     int32_t percentageOfCpu = 0;
 };
 
-class ServerScore final : public GameStatistics {
+class ServerScore final {
 public:
     using IPlayer = kov2::world::IPlayer;
+
+    // The campaign file records the rounds' campaign result; the game server
+    // sets the hook once, at its construction.
+    struct Hooks {
+        std::function<const CampaignState&()> campaign;
+    };
 
     explicit ServerScore(ServerHost& host) : m_host(host) {}
     ServerScore(const ServerScore&) = delete;
     ServerScore& operator=(const ServerScore&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // Logs the event, counts it in the score manager; a player as his own
     // victim ends there, else GEScoreMsg goes to the ready clients and the
@@ -65,15 +81,9 @@ public:
     // only with a local HUD and player, never on a dedicated server. False when nothing was written.
     bool saveCampaign(const std::string& profileName);
 
-    // ---- the statistics overlays' view of the host ----
-    bool isHost() const override { return true; }
-    bool hasTransport() const override;
-    // A remote player's id is its connection's.
-    bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
-    void drawDebugLines() override;
-
 private:
     ServerHost& m_host;
+    Hooks m_hooks;
     bool m_statisticsPending = true;
     CampaignSettings m_campaign;
 };

@@ -162,7 +162,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     Vec3 carrierVelocity;
     IObject* origin = nullptr;
     if (m_host.game().getSpawnAtCameraPosition()) {
-        IPlayer* local = m_host.players().firstLocalPlayer();
+        IPlayer* local = firstLocalPlayer();
         origin = local != nullptr ? local->getVehicle() : nullptr;
         if (origin == nullptr)
             DebugMessage(DTWarning, c_serverSpawningSource, __LINE__)

@@ -15,11 +15,9 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
-#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
-#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
 
@@ -144,7 +142,7 @@ int32_t ServerVotes::eligibleVoters(int32_t type, int32_t team) const
         return 0;
     int32_t count = 0;
     for (IPlayer* player : world::playerManager->getPlayers())
-        if (type != world::VTKickTeam || ServerPlayers::teamOfPlayer(player) == team)
+        if (type != world::VTKickTeam || teamOfPlayer(player) == team)
             ++count;
     return count;
 }
@@ -202,7 +200,7 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
             refuseVote(casterId, "Vote Failed: Target player not found.");
             return false;
         }
-        targetTeam = ServerPlayers::teamOfPlayer(target);
+        targetTeam = teamOfPlayer(target);
         const int32_t casterTeam = casterGame->getTeam();
         if (type == world::VTKickTeam &&
             (running ? casterTeam != targetTeam && casterTeam != vote->getTargetTeam() : casterTeam != targetTeam)) {
@@ -244,8 +242,8 @@ bool ServerVotes::castVote(int32_t type, int32_t casterId, int32_t subject, int3
         event.m_voteType = uint32_t(type);
         event.m_voteStatus = running ? 3 : 0;
         event.m_voteTime = running ? 0.0f : m_votingTime;
-        IPlayer* local = m_host.players().firstLocalPlayer();
-        if (local != nullptr && (type == world::VTMap || ServerPlayers::teamOfPlayer(local) == team))
+        IPlayer* local = firstLocalPlayer();
+        if (local != nullptr && (type == world::VTMap || teamOfPlayer(local) == team))
             showVote(event);
         m_host.connections().sendEventToAll(event, true);
     }
@@ -272,7 +270,7 @@ void ServerVotes::voteUpdate(Vote& vote)
     const bool passed = yes >= vote.getVotesNeeded();
     event.m_voteStatus = passed ? 2 : 1;
     event.m_votesNeeded = passed ? 0 : countByte(vote.getVotesNeeded() - yes);
-    if (m_host.players().firstLocalPlayer() != nullptr)
+    if (firstLocalPlayer() != nullptr)
         showVote(event);
     m_host.connections().sendEventToAll(event, true);
     // A passed map vote only shows its tally in the map list.
@@ -327,7 +325,7 @@ void ServerVotes::banPlayer(int32_t playerId, const std::string& duration)
     std::string address;
     if (m_host.getNetServer() != nullptr && m_host.getNetServer()->getAddressText(playerId, address)) {
         // The ban holds on every port of the address.
-        m_host.administration().addAddressToBanList(address.substr(0, address.rfind(':')), duration);
+        m_hooks.banAddress(address.substr(0, address.rfind(':')), duration);
     }
     kickPlayer(playerId);
 }

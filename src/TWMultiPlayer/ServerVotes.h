@@ -9,7 +9,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/World/IGameAdministration.h"
@@ -28,9 +30,16 @@ public:
     static constexpr int32_t c_closeKicked = 21;
     static constexpr float c_voteDisplayPeriod = 0.2f;
 
+    // A ban puts the address on the administration's ban list; the game
+    // server sets the hook once, at its construction.
+    struct Hooks {
+        std::function<void(const std::string& address, const std::string& duration)> banAddress;
+    };
+
     explicit ServerVotes(ServerHost& host) : m_host(host) {}
     ServerVotes(const ServerVotes&) = delete;
     ServerVotes& operator=(const ServerVotes&) = delete;
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     // A vote request (every request is a yes, option 0): a client's GEVote
     // for its own player (team 0: the caster's team) or the local player's.
@@ -71,6 +80,7 @@ private:
     void showVote(const GEVote& event);
 
     ServerHost& m_host;
+    Hooks m_hooks;
     Vote m_mapVote{kov2::world::VTMap};
     Vote m_kickVote{kov2::world::VTKick};
     // Teams 1 and 2.
