@@ -89,7 +89,9 @@ rate = w.getframerate()
 def rms(begin, end):
     part = samples[2 * int(begin * rate):2 * int(end * rate)]
     return math.sqrt(sum(s * s for s in part) / max(1, len(part))) / 32768
-before = rms(0, loading - 0.5)
+# A level reached within half a second leaves nothing to measure (and a
+# negative end would slice from the far end of the file).
+before = rms(0, max(0.0, loading - 0.5))
 print("silence before" if before < 1e-4 else "rms %.6f before the level" % before)
 # Windows of 0.25 s from the load (the wall clock leads the capture a little) to the quit.
 windows = [rms(t, t + 0.25) for t in [ambient + 0.3 + 0.25 * i for i in range(int((quitting - ambient - 0.8) / 0.25))]]
