@@ -14,13 +14,16 @@ namespace tovi::kov2::geom {
 
 class TerrainViewPasses {
 public:
-    explicit TerrainViewPasses(ITerrain& terrain)
+    explicit TerrainViewPasses(ITerrain& terrain, rend::ViewPassRegistry& registry = rend::viewPasses())
         : m_terrain(terrain),
-          m_land(rend::ViewSlot::TerrainLand, [this](const rend::ViewPassFrame& frame) { drawLand(frame); }),
-          m_water(rend::ViewSlot::Water, [this](const rend::ViewPassFrame& frame) {
-              if (frame.drawTerrain && terrainBase == &m_terrain)
-                  m_terrain.drawWater(frame.view, 0);
-          })
+          m_land(rend::ViewSlot::TerrainLand, [this](const rend::ViewPassFrame& frame) { drawLand(frame); }, registry),
+          m_water(
+              rend::ViewSlot::Water,
+              [this](const rend::ViewPassFrame& frame) {
+                  if (frame.drawTerrain && terrainBase == &m_terrain)
+                      m_terrain.drawWater(frame.view, 0);
+              },
+              registry)
     {
     }
     TerrainViewPasses(const TerrainViewPasses&) = delete;
