@@ -37,6 +37,7 @@ enum class ViewSlot : uint8_t {
     Sky,
     Fog,
     AIDebug,
+    // The meshes take the view's sun before the object drawer queues them.
     ObjectLighting,
     ObjectDrawer,
     OpaqueMeshes,
@@ -51,6 +52,7 @@ enum class ViewSlot : uint8_t {
     Weather,
     TranslucentSorter,
     LensFlares,
+    // The depth cleared for the first-person models, then the models.
     FirstPersonDepth,
     FirstPerson,
     Count
