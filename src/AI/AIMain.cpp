@@ -28,6 +28,8 @@
 #include "AIUtils/AISingleton.h"
 #include "AIUtils/Curves.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Rend/FrameScopes.h"
+#include "Engine/Rend/ViewPass.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -61,10 +63,19 @@ AIMain::AIMain()
     AI::buildCurvePow6();
     AI::buildCurveLookup();
     build();
+    m_debugPass = std::make_unique<kov2::rend::ViewPassRegistration>(
+        kov2::rend::ViewSlot::AIDebug, [this](const kov2::rend::ViewPassFrame& frame) {
+            if (!frame.showAIStats)
+                return;
+            kov2::rend::FrameStateScope lit;
+            kov2::rend::applySunLighting(frame);
+            debugRender(0);
+        });
 }
 
 AIMain::~AIMain()
 {
+    m_debugPass.reset();
     for (auto& sai : m_strategicAI)
         sai.reset();
     m_collisionHandler.reset();

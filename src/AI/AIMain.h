@@ -36,6 +36,10 @@ namespace tovi::kov2::fx {
 class IFont;
 }
 
+namespace tovi::kov2::rend {
+class ViewPassRegistration;
+} // namespace tovi::kov2::rend
+
 namespace tovi::kov2::world {
 class IObject;
 class IPlayer;
@@ -284,6 +288,8 @@ private:
         int32_t materialB = 0;
     };
     std::deque<ImpactEffect> m_effects;
+    // The debug drawing in each view while game.showAIStats is on.
+    std::unique_ptr<kov2::rend::ViewPassRegistration> m_debugPass;
 };
 
 namespace AI {

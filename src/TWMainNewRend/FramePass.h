@@ -1,16 +1,20 @@
 /*
- * FramePass: one step of drawing the frame. The frame keeps its passes in
- * two lists, in the order they draw: the view passes run for each player's
- * view, the screen passes once over the whole window after the views:
+ * FramePass: one step of drawing over the whole screen after the players'
+ * views, in a list in drawing order:
  *
  *     FramePassList passes;
- *     addViewPasses(passes);            // sky, objects, terrain, ... in order
+ *     addScreenPasses(passes);          // name tags, menu, console, ...
  *     passes.draw({view, render});
+ *
+ * The views' passes are the subsystems' own, in the engine's registry
+ * (Engine/Rend/ViewPass.h); registerViewPasses adds the application's.
  */
 #pragma once
 
 #include <memory>
 #include <vector>
+
+#include "Engine/Rend/ViewPass.h"
 
 namespace tovi::kov2::rend {
 class IRenderView;
@@ -54,8 +58,11 @@ private:
     std::vector<std::unique_ptr<FramePass>> m_passes;
 };
 
-// The passes of one player's view, in the order the frame draws them.
-void addViewPasses(FramePassList& passes);
+// The application's own passes of each view (fog, the object drawer, the
+// restored states, the sorted translucent pass, the first-person depth
+// clear), registered while the result lives; each draws only the views of
+// the render set-up that made it.
+std::vector<kov2::rend::ViewPassRegistration> registerViewPasses(RenderSetup& render);
 // The passes over the whole screen after the views, in drawing order.
 void addScreenPasses(FramePassList& passes);
 

@@ -1,7 +1,6 @@
-// The frame: its order of steps and passes, the local players' views with
-// frame interpolation between game steps, and the world-space overlays.
-// Passes whose drawing does not exist yet still open their sections, so the
-// profiler's report shows the frame's shape.
+// The frame: its order of steps, the local players' views (each drawn by the
+// registry of view passes) with frame interpolation between game steps, the
+// world-space overlays and the screen passes.
 #include <algorithm>
 #include <cmath>
 
@@ -11,15 +10,14 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/FxVisual/NewSky.h"
-#include "Engine/FxVisual/NewWeather.h"
-#include "Engine/Geom/IStandardMeshRenderer.h"
-#include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomBase/TreeRenderer.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkStats.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/FrameScopes.h"
 #include "Engine/Rend/States.h"
+#include "Engine/Rend/ViewPass.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/IoFile/IFileManager.h"
@@ -28,21 +26,16 @@
 #include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/ICamera.h"
-#include "Engine/World/IDecalManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPortalManager.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
-#include "Engine/WorldObject/IObjectDrawer.h"
-#include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
-#include "TWMainNewRend/FrameScopes.h"
 #include "TWMainNewRend/RenderSetup.h"
-#include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/AreaObject.h"
@@ -55,6 +48,8 @@ using world::IObjectTemplate;
 using world::IPlayer;
 using world::ObjectFlagFilter;
 using world::ObjectList;
+using rend::FrameStateScope;
+using rend::frameStatesBound;
 using rend::States;
 
 namespace {
@@ -70,6 +65,7 @@ constexpr uint32_t c_soundCircleSegments = 10;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
 constexpr uint32_t c_frameFillWireframe = 2;
+constexpr int32_t c_gameStatePaused = 4;
 
 rend::IRenderView* makeRenderView(float viewDistance)
 {
@@ -226,15 +222,30 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     return view;
 }
 
-void RenderSetup::applySunLighting() const
+rend::ViewPassFrame RenderSetup::viewPassFrame(rend::IRenderView* view)
 {
-    if (!frameStatesBound())
-        return;
-    States::setAmbient(m_ambientColor);
-    States::setLight(0, m_sunLight);
-    States::setLightingEnable(true);
-    States::setLightEnable(0, true);
-    States::setSpecularEnable(true);
+    // The sky's sun lights the view.
+    if (fx::NewSky* sky = fx::sky())
+        setSunVector(sky->getSunLightDirection());
+    rend::ViewPassFrame frame;
+    frame.view = view;
+    frame.tickLength = m_frameInputs.tickLength;
+    frame.now = now();
+    frame.sunDirection = m_sunDirection;
+    frame.ambientColor = m_ambientColor;
+    frame.sunLight = m_sunLight;
+    frame.drawSky = m_drawSky;
+    frame.drawObjects = m_drawObjects;
+    frame.drawOpaqueObjects = m_drawOpaqueObjects;
+    frame.drawTransparentObjects = m_drawTransparentObjects;
+    frame.drawTrees = m_drawTrees;
+    frame.drawTerrain = m_drawTerrain;
+    frame.drawTranslucent = m_drawTranslucent;
+    frame.shadowsOn = m_frameInputs.shadowsOn;
+    frame.showAIStats = m_frameInputs.showAIStats;
+    world::IGame* game = m_frameInputs.game;
+    frame.paused = game != nullptr && game->getGameState() == c_gameStatePaused;
+    return frame;
 }
 
 void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
@@ -242,7 +253,11 @@ void RenderSetup::renderPlayerView(IPlayer* player, rend::IRenderView* mainView)
     rend::IRenderView* view = preparePlayerView(player, mainView, true);
     if (view == nullptr)
         return;
-    m_viewPasses.draw({view, *this});
+    const rend::ViewPassFrame frame = viewPassFrame(view);
+    const rend::ViewPassFrame* outer = m_drawnFrame;
+    m_drawnFrame = &frame;
+    rend::viewPasses().draw(frame);
+    m_drawnFrame = outer;
     m_interpolation.restore();
 }
 

@@ -100,7 +100,7 @@ RenderSetup::RenderSetup(bool headless) : m_headless(headless), m_fullScreen(!he
     m_benchStats.enabled = !headless && !platform::environmentValue("HALVO_BENCH_STATS").empty();
     m_sunLight.type = 0;
     m_sunLight.direction = m_sunDirection;
-    addViewPasses(m_viewPasses);
+    m_viewPasses = registerViewPasses(*this);
     addScreenPasses(m_screenPasses);
     // The default texture stages take their mip filter from here when the
     // states are bound.
@@ -175,7 +175,7 @@ void RenderSetup::setDeviceLost(bool lost)
     m_deviceLost = lost;
     if (lost) {
         m_filmPlayer.releaseVertexBlock();
-        m_viewPasses.releaseDeviceObjects();
+        rend::viewPasses().releaseDeviceObjects();
         m_screenPasses.releaseDeviceObjects();
         if (m_shadowManager)
             m_savedShadowColor = m_shadowManager->getShadowColor();
@@ -192,7 +192,7 @@ void RenderSetup::release()
     m_decalManager.release();
     // The tracks' blocks and textures belong to the renderer that is about to go.
     world::SkidMarkStore::instance().releaseGeometry();
-    m_viewPasses.releaseDeviceObjects();
+    rend::viewPasses().releaseDeviceObjects();
     m_screenPasses.releaseDeviceObjects();
     if (m_shadowManager)
         m_savedShadowColor = m_shadowManager->getShadowColor();

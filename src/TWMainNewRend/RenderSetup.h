@@ -251,8 +251,11 @@ public:
     // Where the frame reads the time (seconds); tests set their own.
     std::function<double()> m_clock;
     double now() const;
-    // Ambient colour, the sun as light 0, lighting, light 0 and specular on.
-    void applySunLighting() const;
+    // What the passes of the view read: the sky's sun taken, the switches,
+    // the lighting and the frame's inputs.
+    kov2::rend::ViewPassFrame viewPassFrame(kov2::rend::IRenderView* view);
+    // The frame is the one this set-up is drawing its view with.
+    bool drawsFrame(const kov2::rend::ViewPassFrame& frame) const { return m_drawnFrame == &frame; }
 
     // View settings.
     void setViewDistance(float distance);
@@ -366,8 +369,9 @@ private:
     template <class Draw>
     void inWorldSpace(Draw draw);
     FrameInputs m_frameInputs;
-    // The passes of each player's view, in drawing order.
-    FramePassList m_viewPasses;
+    // The application's own passes of each player's view, in the registry.
+    std::vector<kov2::rend::ViewPassRegistration> m_viewPasses;
+    const kov2::rend::ViewPassFrame* m_drawnFrame = nullptr;
     // The passes over the whole screen after the views, in drawing order.
     FramePassList m_screenPasses;
     FrameInterpolation m_interpolation;

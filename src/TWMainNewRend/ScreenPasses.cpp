@@ -1,13 +1,14 @@
 // The passes drawn over the whole screen after the players' views, in the
 // order the frame draws them: name tags, the menu's place, the console or
-// the statistics, the terrain editor's texts.
+// the statistics, the terrain editor's texts. They stay the application's
+// list: each reads the render set-up's overlays.
 #include "Engine/Core/Profiler.h"
+#include "Engine/Rend/FrameScopes.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/FramePass.h"
-#include "TWMainNewRend/FrameScopes.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 

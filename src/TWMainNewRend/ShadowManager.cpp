@@ -8,6 +8,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/Profiler.h"
+#include "Engine/FxVisual/NewSky.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
@@ -52,12 +53,20 @@ uint32_t channel(float value) { return static_cast<uint32_t>(std::clamp(value, 0
 } // namespace
 
 ShadowManager::ShadowManager()
-    : m_drawSilhouette([this](ShadowEntry& entry) { return drawCasters(entry); })
+    : m_drawSilhouette([this](ShadowEntry& entry) { return drawCasters(entry); }),
+      m_viewPass(kov2::rend::ViewSlot::Shadows, [this](const kov2::rend::ViewPassFrame& frame) {
+          if (!frame.shadowsOn)
+              return;
+          if (kov2::fx::NewSky* sky = kov2::fx::sky())
+              setShadowLightDirection(sky->getSunLightDirection());
+          renderShadows(kov2::geom::terrainBase, frame.view);
+      })
 {
 }
 
 ShadowManager::~ShadowManager()
 {
+    m_viewPass.reset();
     m_entries.clear();
     if (m_drawContext != nullptr)
         m_drawContext->release();

@@ -10,7 +10,7 @@
  *     auto shadows = std::make_unique<ShadowManager>();
  *     shadows->init(10);
  *     shadows->setShadowColor(saved);
- *     // every frame, after the terrain:
+ *     // each view, after the terrain (the manager's pass, while shadows are on):
  *     shadows->setShadowLightDirection(sunLight);
  *     shadows->renderShadows(geom::terrainBase, view);
  *
@@ -25,6 +25,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/Rend/ViewPass.h"
 
 namespace tovi::kov2 {
 namespace geom {
@@ -133,6 +134,8 @@ private:
     SilhouetteDrawer m_drawSilhouette;
     kov2::rend::IRenderView* m_frameView = nullptr; // during renderShadows only
     bool m_targetSwitched = false;
+    // The shadows of each view, while the manager lives.
+    kov2::rend::ViewPassRegistration m_viewPass;
 };
 
 } // namespace tovi::tw

@@ -8,6 +8,7 @@
 #include "Engine/IoFile/IFileChangeManager.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/IStream.h"
+#include "Engine/Rend/FrameScopes.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITexture.h"
@@ -27,6 +28,8 @@ constexpr uint32_t c_palBytes = 1048;
 constexpr uint32_t c_palHeader = 24;
 // An ".act" palette: 256 entries of red, green, blue.
 constexpr uint32_t c_actBytes = 768;
+// The first-person models sample the finest mip level whatever the distance.
+constexpr float c_fovPassMipBias = -10000.0f;
 
 bool paletteTexturesSupported()
 {
@@ -35,8 +38,33 @@ bool paletteTexturesSupported()
 
 } // namespace
 
+StandardMeshRenderer::StandardMeshRenderer()
+{
+    using rend::ViewPassFrame;
+    using rend::ViewSlot;
+    // The objects drawn next light their meshes with the view's sun.
+    m_viewPasses.emplace_back(ViewSlot::ObjectLighting,
+                              [this](const ViewPassFrame& frame) { setLightDirection(frame.sunDirection); });
+    m_viewPasses.emplace_back(ViewSlot::OpaqueMeshes,
+                              [this](const ViewPassFrame& frame) { drawOpaquePass(frame.drawOpaqueObjects); });
+    m_viewPasses.emplace_back(ViewSlot::TranslucentMeshes, [this](const ViewPassFrame& frame) {
+        drawTranslucentPass(frame.drawTransparentObjects);
+    });
+    // The weapon in hand, sun-lit, over the depth the application cleared.
+    m_viewPasses.emplace_back(ViewSlot::FirstPerson, [this](const ViewPassFrame& frame) {
+        if (!frame.drawObjects)
+            return;
+        rend::FrameStateScope lit;
+        rend::applySunLighting(frame);
+        if (rend::frameStatesBound())
+            rend::States::setTextureMipmapBias(0, c_fovPassMipBias);
+        drawFovPass(frame.drawOpaqueObjects);
+    });
+}
+
 StandardMeshRenderer::~StandardMeshRenderer()
 {
+    m_viewPasses.clear();
     if (m_paletteListener.get() != nullptr) {
         m_paletteListener->detach();
         if (io::fileChangeManager != nullptr)

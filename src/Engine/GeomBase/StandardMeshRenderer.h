@@ -14,6 +14,7 @@
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
 #include "Engine/Rend/FileChangeForwarder.h"
 #include "Engine/Rend/IDeviceShader.h"
+#include "Engine/Rend/ViewPass.h"
 
 namespace tovi::kov2::geom {
 
@@ -27,7 +28,9 @@ public:
     // One palette entry: red, green, blue, alpha.
     using PaletteEntry = std::array<uint8_t, 4>;
 
-    StandardMeshRenderer() = default;
+    // Registers its passes of each view: the sun for the objects, the
+    // opaque, translucent and first-person meshes.
+    StandardMeshRenderer();
 
     void init() override;
     void drawFovPass(bool draw) override;
@@ -99,6 +102,7 @@ private:
     std::array<PaletteEntry, 256> m_palette{};
     // Registered with the file change manager for the palette files.
     RefPtr<rend::FileChangeForwarder> m_paletteListener;
+    std::vector<rend::ViewPassRegistration> m_viewPasses;
 };
 
 } // namespace tovi::kov2::geom

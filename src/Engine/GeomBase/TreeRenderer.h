@@ -19,6 +19,7 @@
 #include "Engine/Math/Vector.h"
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/Rend/VertexBlock.h"
+#include "Engine/Rend/ViewPass.h"
 #include "Engine/World/IGeometryInstance.h"
 
 namespace tovi::kov2::rend {
@@ -185,6 +186,9 @@ private:
     bool m_useNewBillboardFadeFunc = true;
     float m_mipmapBias = 0.0f;
     float m_textureLodBias = 1.9f;
+    // The trees of each view, while the renderer lives.
+    rend::ViewPassRegistration m_viewPass{rend::ViewSlot::Trees,
+                                          [this](const rend::ViewPassFrame& frame) { render(frame.drawTrees); }};
 };
 
 } // namespace tovi::kov2::geom

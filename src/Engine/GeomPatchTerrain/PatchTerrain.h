@@ -20,6 +20,7 @@
 #include "Engine/GeomPatchTerrain/PatchCellCache.h"
 #include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
 #include "Engine/GeomPatchTerrain/ShadowBits.h"
+#include "Engine/GeomPatchTerrain/TerrainViewPasses.h"
 #include "Engine/GeomPatchTerrain/WaterPatch.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Rend/ITexture.h"
@@ -227,6 +228,7 @@ private:
     std::vector<Patch*> m_visiblePatches;
     RefPtr<rend::ITexture> m_detailTexture;
     RefPtr<rend::ITexture> m_defaultTexture;
+    TerrainViewPasses m_viewPasses{*this};
 };
 
 } // namespace tovi::kov2::geom

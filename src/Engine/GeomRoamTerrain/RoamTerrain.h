@@ -21,6 +21,7 @@
 #include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/ITerrain.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/GeomPatchTerrain/TerrainViewPasses.h"
 #include "Engine/GeomRoamTerrain/Water.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Frustum.h"
@@ -374,6 +375,7 @@ private:
     uint32_t m_drawShift = 0;
     uint64_t m_lastCounter = 0;
     Vec3 m_zero;
+    TerrainViewPasses m_viewPasses{*this};
 };
 
 } // namespace tovi::kov2::geom

@@ -17,6 +17,7 @@
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/Rend/ViewPass.h"
 #include "Engine/World/IDecalManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/ObjectRef.h"
@@ -96,6 +97,8 @@ private:
     std::vector<RefPtr<DecalSet>> m_sets;
     Clock m_clock;
     RefPtr<DecalSet> m_worldSet;
+    // The decals of each view, while the manager lives.
+    rend::ViewPassRegistration m_viewPass{rend::ViewSlot::Decals, [this](const rend::ViewPassFrame&) { draw(); }};
 };
 
 // The last decal manager made, or null.

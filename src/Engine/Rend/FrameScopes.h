@@ -11,10 +11,10 @@
 #include "Engine/Core/Profiler.h"
 #include "Engine/Rend/States.h"
 
-namespace tovi::tw {
+namespace tovi::kov2::rend {
 
 // Nothing reaches the render states before they are bound to a device.
-inline bool frameStatesBound() { return kov2::rend::States::getStackDepth() > 0; }
+inline bool frameStatesBound() { return States::getStackDepth() > 0; }
 
 // A render-state frame around a pass: pushed now, popped at the scope's end.
 class FrameStateScope {
@@ -22,12 +22,12 @@ public:
     FrameStateScope() : m_pushed(frameStatesBound())
     {
         if (m_pushed)
-            kov2::rend::States::pushStates();
+            States::pushStates();
     }
     ~FrameStateScope()
     {
         if (m_pushed)
-            kov2::rend::States::popStates();
+            States::popStates();
     }
     FrameStateScope(const FrameStateScope&) = delete;
     FrameStateScope& operator=(const FrameStateScope&) = delete;
@@ -36,21 +36,22 @@ private:
     bool m_pushed;
 };
 
-// A profiler section that exists only while the profiler runs.
+// A profiler section that exists only while the profiler runs; none
+// without a timer slot.
 class FrameSection {
 public:
     FrameSection(const char* name, unsigned* slot) : m_slot(slot)
     {
-        if (kov2::theProfiler != nullptr && kov2::theProfiler->isEnabled())
-            kov2::theProfiler->startTimer(slot, name);
+        if (slot != nullptr && theProfiler != nullptr && theProfiler->isEnabled())
+            theProfiler->startTimer(slot, name);
         else
             m_slot = nullptr;
     }
     ~FrameSection()
     {
-        if (m_slot != nullptr && *m_slot != kov2::Profiler::NoTimerId && kov2::theProfiler != nullptr &&
-            kov2::theProfiler->isEnabled())
-            kov2::theProfiler->stopTimer(*m_slot);
+        if (m_slot != nullptr && *m_slot != Profiler::NoTimerId && theProfiler != nullptr &&
+            theProfiler->isEnabled())
+            theProfiler->stopTimer(*m_slot);
     }
     FrameSection(const FrameSection&) = delete;
     FrameSection& operator=(const FrameSection&) = delete;
@@ -60,7 +61,7 @@ private:
 };
 
 #define FRAME_SECTION(var, name)                                                                                       \
-    static unsigned var##Slot = kov2::Profiler::NoTimerId;                                                             \
-    FrameSection var(name, &var##Slot)
+    static unsigned var##Slot = ::tovi::kov2::Profiler::NoTimerId;                                                     \
+    ::tovi::kov2::rend::FrameSection var(name, &var##Slot)
 
-} // namespace tovi::tw
+} // namespace tovi::kov2::rend
