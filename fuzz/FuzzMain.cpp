@@ -42,8 +42,8 @@ bool addTarget(const char* name, TargetEntry entry)
 extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
 {
     using namespace halvo::fuzz;
-    // The program's own name first, so a link's name holds whatever the
-    // environment says; then the environment.
+    // The name it runs under first: a shell may still hold the variable
+    // from a run of another target.
     std::string self = (*argv)[0];
     self = self.substr(self.find_last_of('/') + 1);
     if (self.rfind("fuzz_", 0) == 0)
