@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "AI/AIObjectPlugIns.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(ai_cover_records)(const uint8_t* data, size_t size)
 {
     std::vector<std::array<tovi::kov2::Vec3, 3>> records(1);
     const bool read = tovi::tw::AI::readCoverRecords(data, size, records);

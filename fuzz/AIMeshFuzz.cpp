@@ -19,6 +19,7 @@
 #include "Engine/Math/Mat4.h"
 #include "FuzzSupport.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_GeomCollision();
@@ -42,7 +43,7 @@ void setUp()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(ai_mesh)(const uint8_t* data, size_t size)
 {
     setUp();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

@@ -27,6 +27,7 @@
 #include "AI/AIStreamOperators.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -155,7 +156,7 @@ void checkSettings()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(ai_script)(const uint8_t* data, size_t size)
 {
     for (int type : {DTDebug, DTInfo, DTWarning, DTAssert, DTError, DTLog})
         setDebugHandler(type, &quiet);

@@ -11,11 +11,12 @@
 #include "Engine/IoFile/FileManager.h"
 #include "FuzzSupport.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(animation_cache)(const uint8_t* data, size_t size)
 {
     halvo::fuzz::registerStreamClasses();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

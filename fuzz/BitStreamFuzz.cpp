@@ -13,6 +13,7 @@
 
 #include "BitStreamInput.h"
 #include "Engine/Io/BitStream.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using halvo::fuzz::BitRead;
@@ -285,7 +286,7 @@ void readField(BitStream& s, Reference& ref, InputReader& in, BitStreamPosition&
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(bit_stream)(const uint8_t* data, size_t size)
 {
     InputReader in(data, size);
     uint32_t packetSize = in.u16();

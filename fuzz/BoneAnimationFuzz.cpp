@@ -15,6 +15,7 @@
 #include "Engine/IoFile/MemStream.h"
 #include "FuzzSupport.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void loadSkeletonOf(const std::vector<uint16_t>& names, size_t count, Skeleton& 
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(bone_animation)(const uint8_t* data, size_t size)
 {
     halvo::fuzz::registerStreamClasses();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

@@ -7,8 +7,9 @@
 
 #include "CellMapInput.h"
 #include "FuzzSupport.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(cell_map)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     using namespace tovi::tw;

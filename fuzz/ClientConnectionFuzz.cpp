@@ -18,6 +18,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/PlayerActionManager.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -52,7 +53,7 @@ bool anyFailed(const ClientConnection& connection)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(client_connection)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

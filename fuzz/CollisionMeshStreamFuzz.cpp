@@ -15,6 +15,7 @@
 #include "Engine/GeomCollision/SimpleCollisionMesh.h"
 #include "Engine/Math/Mat4.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void readPortals(IBase* mesh)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(collision_mesh_stream)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -30,6 +30,7 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "FuzzSupport.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 
@@ -225,7 +226,7 @@ bool boundedLoops(const std::string& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "TWMainNewRend/ContentCrcFile.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void require(bool condition, const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(content_crc)(const uint8_t* data, size_t size)
 {
     static const bool quiet = [] {
         for (int type = 0; type < tovi::kov2::c_debugTypeCount; ++type)

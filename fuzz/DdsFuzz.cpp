@@ -6,8 +6,9 @@
 
 #include "Engine/RendTexture/TextureHandlerDDS.h"
 #include "TextureInput.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(dds)(const uint8_t* data, size_t size)
 {
     tovi::kov2::RefPtr<tovi::kov2::rend::TextureHandlerDDS> handler(new tovi::kov2::rend::TextureHandlerDDS());
     halvo::fuzz::loadThroughHandler(*handler, data, size);

@@ -15,6 +15,7 @@
 #include "Engine/Io/BitStream.h"
 #include "StreamPartsInput.h"
 #include "TWMultiPlayer/DownloadManager.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -75,7 +76,7 @@ void checkAndEmpty()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(download_manager)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

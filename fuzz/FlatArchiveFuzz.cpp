@@ -8,8 +8,9 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "FuzzSupport.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(flat_archive)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     halvo::fuzz::registerStreamClasses();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Engine/FxVisual/NewRendFont.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void require(bool condition, const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(font_file)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2::fx;
     FontDescription description;

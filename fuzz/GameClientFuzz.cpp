@@ -28,6 +28,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -80,7 +81,7 @@ bool connect(GameClient& client, GameServer& server, halvo::test::TestNetwork& n
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(game_client)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

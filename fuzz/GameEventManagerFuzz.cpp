@@ -13,6 +13,7 @@
 #include "Engine/Io/BitStream.h"
 #include "StreamPartsInput.h"
 #include "TWMultiPlayer/GameEventManager.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -37,7 +38,7 @@ RefPtr<GameEventManager> freshManager(bool verbose)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(game_event_manager)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -21,6 +21,7 @@
 #include "StreamPartsInput.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "TWMultiPlayer/Vote.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -84,7 +85,7 @@ void checkTeamVotes(GameServer& server, TWPlayer* const (&players)[c_clients])
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(game_requests)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -14,6 +14,7 @@
 #include "Engine/Io/System.h"
 #include "InProcessServer.h"
 #include "StreamPartsInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::io;
@@ -34,7 +35,7 @@ void quiet(int, const std::string&, const std::string&, int, const std::string&,
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(game_server)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "GhostPartsInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -24,7 +25,7 @@ void require(bool condition, const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(ghost_manager)(const uint8_t* data, size_t size)
 {
     static halvo::fuzz::GhostWorld* world = new halvo::fuzz::GhostWorld();
     (void)world;

@@ -16,6 +16,7 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Tool/ExcelLexicon.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_Tool();
@@ -64,7 +65,7 @@ void lookUpKeys(ExcelLexicon& lexicon)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(lexicon)(const uint8_t* data, size_t size)
 {
     registerLexiconClass();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

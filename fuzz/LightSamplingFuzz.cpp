@@ -11,8 +11,9 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/StandardMeshLightSampling.h"
 #include "Engine/IoFile/MemStream.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(light_sampling)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     using namespace tovi::kov2::geom;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TWMainNewRend/MapListScan.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void requirePlainWord(const std::string& word)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(map_list_scan)(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const tovi::tw::MapListCurrentLevel level = tovi::tw::scanMapListCurrentLevel(text);

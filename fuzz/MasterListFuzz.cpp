@@ -18,6 +18,7 @@
 #include "Matchmaking/ServerList.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::matchmaking;
 using halvo::test::TestNetwork;
@@ -45,7 +46,7 @@ struct Piece {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(master_list)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -17,6 +17,7 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "NetworkManagerInput.h"
 #include "tests/support/NetworkDoubles.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -181,7 +182,7 @@ void meddle(NetworkManager& manager, const ManagerWorld& world, uint8_t mode, Ne
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(network_manager)(const uint8_t* data, size_t size)
 {
     ManagerWorld& world = ManagerWorld::instance();
     InputReader in(data, size);

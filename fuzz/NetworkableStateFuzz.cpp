@@ -20,6 +20,7 @@
 #include "WorldObjTemplTW/ObjectiveNetworkable.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -183,7 +184,7 @@ void readParts(IObject* object, BitStream& packet, float stamp, float step, bool
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(networkable_state)(const uint8_t* data, size_t size)
 {
     static NetworkableWorld& world = NetworkableWorld::instance();
     setDebugHandler(DTWarning, &countFailedReads);

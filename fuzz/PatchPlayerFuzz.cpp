@@ -26,6 +26,7 @@
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/support/SoundSignal.h"
 #include "tests/support/WaveFile.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw::sound;
@@ -88,7 +89,7 @@ void update()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(patch_player)(const uint8_t* data, size_t size)
 {
     halvo::fuzz::registerStreamClasses();
     startSound();

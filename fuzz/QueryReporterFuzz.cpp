@@ -14,6 +14,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::matchmaking;
 using halvo::test::TestNetwork;
@@ -60,7 +61,7 @@ void checkReplies(TestPeer& peer)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(query_reporter)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

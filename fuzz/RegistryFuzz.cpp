@@ -13,6 +13,7 @@
 #include <string>
 
 #include "Platform/PlatformRegistry.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::platform;
 
@@ -46,7 +47,7 @@ std::string registryFile()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(registry)(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     RegistryValues values = parseRegistryText(text);

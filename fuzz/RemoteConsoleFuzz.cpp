@@ -21,6 +21,7 @@
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "RemoteConsoleInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 
@@ -248,7 +249,7 @@ void drain(int fd, std::string& got)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(remote_console)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;

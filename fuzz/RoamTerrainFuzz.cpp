@@ -20,6 +20,7 @@
 #include "FuzzSupport.h"
 #include "RoamTerrainInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void applyLine(geom::RoamTerrainTemplate& t, const std::string& line)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(roam_terrain)(const uint8_t* data, size_t size)
 {
     halvo::fuzz::registerStreamClasses();
     halvo::fuzz::RoamTerrainInput input = halvo::fuzz::splitRoamTerrainInput(data, size);

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "ScoreStateInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -32,7 +33,7 @@ bool withinField(int32_t v) { return v >= -131071 && v <= 131071; }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(score_state)(const uint8_t* data, size_t size)
 {
     for (int type : {DTWarning, DTError})
         setDebugHandler(type, &quiet);

@@ -15,6 +15,7 @@
 #include "Matchmaking/ListingSettings.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::matchmaking;
 using halvo::test::TestNetwork;
@@ -62,7 +63,7 @@ void checkAnswers(TestPeer& peer, bool mayVerify)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(second_reporter)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

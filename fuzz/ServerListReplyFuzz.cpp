@@ -12,6 +12,7 @@
 #include "Matchmaking/ServerList.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::matchmaking;
 using halvo::test::TestNetwork;
@@ -36,7 +37,7 @@ void count(ServerList*, int message, void*, ListedServer*, int)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(server_list)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -13,6 +13,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/RendShader/ShaderParser.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -92,7 +93,7 @@ public:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(shader_file)(const uint8_t* data, size_t size)
 {
     for (int type : {DTDebug, DTInfo, DTWarning, DTAssert, DTError, DTLog})
         setDebugHandler(type, &quietShaderMessages);

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "Engine/GeomPatchTerrain/ShadowBits.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(shadow_bits)(const uint8_t* data, size_t size)
 {
     using tovi::kov2::geom::ShadowBits;
     size_t at = 0;

@@ -13,6 +13,7 @@
 
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
+#include "FuzzTarget.h"
 
 using tovi::tw::Setup;
 using tovi::tw::SimpleParser;
@@ -31,7 +32,7 @@ bool isSecret(int id) { return id == Setup::CLPassword || id == Setup::CLReconne
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(simple_parser)(const uint8_t* data, size_t size)
 {
     static const SimpleParser parser = [] {
         SimpleParser p('+');

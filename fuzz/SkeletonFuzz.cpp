@@ -10,8 +10,9 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/MemStream.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(skeleton)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     using namespace tovi::kov2::geom;

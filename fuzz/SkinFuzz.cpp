@@ -11,6 +11,7 @@
 #include "Engine/BoneAnimation/Skin.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/MemStream.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const Skeleton& fuzzSkeleton()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(skin)(const uint8_t* data, size_t size)
 {
     const Skeleton& skeleton = fuzzSkeleton();
     RefPtr<IMemStream> stream(new MemStream());

@@ -14,6 +14,7 @@
 #include "TWSoundEngine/SoundPatchTemplate.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw::sound;
@@ -65,7 +66,7 @@ void evaluateEffects(const SoundPatchContainer& container)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(sound_script)(const uint8_t* data, size_t size)
 {
     halvo::fuzz::registerStreamClasses();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

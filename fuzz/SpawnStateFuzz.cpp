@@ -8,6 +8,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "SpawnStateInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -31,7 +32,7 @@ void quiet(int, const std::string&, const std::string&, int, const std::string&,
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(spawn_state)(const uint8_t* data, size_t size)
 {
     for (int type : {DTWarning, DTError})
         setDebugHandler(type, &quiet);

@@ -25,6 +25,7 @@
 #include "Engine/RendNullD/NullDRenderer.h"
 #include "FuzzSupport.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_GeomCollision();
@@ -147,7 +148,7 @@ void setUp()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(standard_mesh)(const uint8_t* data, size_t size)
 {
     setUp();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());

@@ -10,8 +10,9 @@
 #include "AIPathFinding/AStarStrategicSearch.h"
 #include "FuzzSupport.h"
 #include "StrategicMapInput.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(strategic_map)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     using namespace tovi::tw;

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "TWPlayerStateInput.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using halvo::fuzz::InputReader;
@@ -54,7 +55,7 @@ void checkPlayer(TWPlayer& player)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(player_state)(const uint8_t* data, size_t size)
 {
     for (int type = 0; type < c_debugTypeCount; ++type)
         setDebugHandler(type, &quiet);

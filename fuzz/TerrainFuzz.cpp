@@ -26,8 +26,9 @@
 #include "FuzzSupport.h"
 #include "TerrainInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(terrain)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     halvo::fuzz::registerStreamClasses();

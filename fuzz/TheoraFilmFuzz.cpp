@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Film/PlatformFilm.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(theora_film)(const uint8_t* data, size_t size)
 {
     std::string error;
     auto film = tovi::platform::Film::open(std::make_unique<BytesSource>(data, size), error);

@@ -17,6 +17,7 @@
 #include "Engine/IoNetworkProtocolNew/TransportPackets.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2::io;
 using halvo::test::TestNetwork;
@@ -61,7 +62,7 @@ void drain(NetClient& client)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(transport_client)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -16,6 +16,7 @@
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2::io;
 using halvo::test::TestNetwork;
@@ -97,7 +98,7 @@ void drain(NetServer& server)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(transport_server)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;

@@ -21,6 +21,7 @@
 #include "Platform/GraphicsDevice.h"
 #include "tests/Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "tests/support/RecordingDevice.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
@@ -123,7 +124,7 @@ void checkLayout(uint32_t format)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(vertex_format)(const uint8_t* data, size_t size)
 {
     const uint32_t format = take32(data, size);
     checkLayout(format);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Engine/RendPCOpenGL/VideoModes.h"
+#include "FuzzTarget.h"
 
 using namespace tovi::kov2::rend;
 
@@ -35,7 +36,7 @@ int32_t take32(const uint8_t*& data, size_t& size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(video_mode)(const uint8_t* data, size_t size)
 {
     DisplayMode saved;
     if (readDisplayModeRecord(data, size, saved))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "TWMainNewRend/VideoProfile.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void require(bool condition, const char* what)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(video_profile)(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::string name;

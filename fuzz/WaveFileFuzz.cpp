@@ -10,6 +10,7 @@
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Sample.h"
+#include "FuzzTarget.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ tovi::kov2::sfx::MemorySoundFileSource* files()
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(wave_file)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2::sfx;
     files()->addFile("fuzz.wav", std::vector<uint8_t>(data, data + size));

@@ -8,8 +8,9 @@
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "Engine/IoFile/ZipArchive.h"
 #include "FuzzSupport.h"
+#include "FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+HALVO_FUZZ_TARGET(zip_archive)(const uint8_t* data, size_t size)
 {
     using namespace tovi::kov2;
     halvo::fuzz::registerStreamClasses();
