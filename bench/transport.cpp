@@ -82,7 +82,8 @@ public:
         if (read(reply) != c_connectAcceptSize)
             return false;
         m_id = reply[c_acceptIdOffset];
-        ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_id, readProof(reply));
+        m_proof = readProof(reply);
+        ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_id, m_proof);
         sendRaw(ack.data(), ack.size());
         server.poll(id);
         return true;
@@ -90,7 +91,7 @@ public:
     void sendData(const std::vector<uint8_t>& payload)
     {
         PacketHeader header{m_id, uint8_t(++m_serial), uint8_t(m_lastServerSerial), PTData, 0xffffffffu};
-        std::vector<uint8_t> packet = makeDataPacket(header, payload.data(), uint16_t(payload.size()));
+        std::vector<uint8_t> packet = makeDataPacket(header, payload.data(), uint16_t(payload.size()), m_proof);
         sendRaw(packet.data(), packet.size());
     }
     // Reads until the echo comes (pings of the server are passed over).
@@ -114,6 +115,7 @@ private:
     int m_socket;
     uint16_t m_port = 0;
     uint8_t m_id = 0;
+    uint32_t m_proof = 0;
     uint32_t m_serial = 0;
     uint32_t m_lastServerSerial = 0;
 };

@@ -497,13 +497,17 @@ void writeTransportSeeds(const std::string& dir)
     using halvo::fuzz::TransportStream;
     constexpr uint8_t peer = halvo::fuzz::c_fromConnectedPeer, stranger = 0, readFirst = halvo::fuzz::c_readFirst;
     auto data = [](uint32_t serial, uint32_t ack, uint32_t mask, const std::string& text) {
-        return makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask}, text.data(),
-                              uint16_t(text.size()));
+        return halvo::fuzz::askSealed(makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask},
+                                                     text.data(), uint16_t(text.size())));
     };
+    using halvo::fuzz::askSealed;
 
     TransportStream traffic(0);
     traffic.datagram(data(1, 0, 0, "hello")).datagram(data(2, 0, 0, "world")).datagram(data(5, 0, 0, "gap"));
-    traffic.datagram(makePingRequest(0, 1234), peer, 1).datagram(makePingResponse(0, 0, 99), peer | readFirst, 13);
+    traffic.datagram(askSealed(makePingRequest(0, 1234)), peer, 1)
+        .datagram(askSealed(makePingResponse(0, 0, 99)), peer | readFirst, 13);
+    // A ping and data under the peer's address without its check.
+    traffic.datagram(makePingRequest(0, 1234)).datagram(makeDataPacket(PacketHeader{0, 3, 0, PTData, 0}, "no check", 8));
     traffic.datagram(makeInfoRequest(), stranger).datagram(makeConnectRequest(1600, "", ""), stranger);
     traffic.datagram(makeConnectAcceptAck(1, halvo::fuzz::c_givenProof), stranger | readFirst)
         .datagram(data(1, 0, 0, "second"), stranger);
@@ -543,30 +547,35 @@ void writeTransportClientSeeds(const std::string& dir)
     using halvo::fuzz::TransportStream;
     constexpr uint8_t server = halvo::fuzz::c_fromConnectedPeer, stranger = 0, readFirst = halvo::fuzz::c_readFirst;
     auto data = [](uint32_t serial, uint32_t ack, uint32_t mask, const std::string& text) {
-        return makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask}, text.data(),
-                              uint16_t(text.size()));
+        return halvo::fuzz::askSealed(makeDataPacket(PacketHeader{0, uint8_t(serial), uint8_t(ack), PTData, mask},
+                                                     text.data(), uint16_t(text.size())));
     };
+    using halvo::fuzz::askSealed;
     auto cut = [](const auto& packet, size_t size) {
         return std::vector<uint8_t>(packet.begin(), packet.begin() + std::ptrdiff_t(std::min(size, packet.size())));
     };
 
     TransportStream traffic(halvo::fuzz::c_clientSendsFirst);
     traffic.datagram(makeConnectAccept(0, 3, 1000)).datagram(data(1, 1, 1, "state")).datagram(data(2, 1, 1, "more"));
-    traffic.datagram(makePingRequest(0, 500), server, 1).datagram(makePingResponse(0, 200, 5000), server | readFirst, 1);
-    traffic.datagram(data(6, 1, 1, "after a gap")).datagram(makeDisconnect(0, 21, "kicked"), server, 2);
+    traffic.datagram(askSealed(makePingRequest(0, 500)), server, 1)
+        .datagram(askSealed(makePingResponse(0, 200, 5000)), server | readFirst, 1);
+    traffic.datagram(makePingRequest(0, 500)).datagram(makeDataPacket(PacketHeader{0, 3, 1, PTData, 1}, "no check", 8));
+    traffic.datagram(makeDisconnect(0, 21, "forged")).datagram(makeConnectDenied(0, 22));
+    traffic.datagram(data(6, 1, 1, "after a gap"))
+        .datagram(makeDisconnect(0, 21, "kicked", halvo::fuzz::c_givenProof), server, 2);
     traffic.datagram(data(7, 0, 0, "stranger"), stranger).datagram(makePingRequest(0, 1), stranger);
     save(dir + "/traffic.bin", traffic.str());
 
     TransportStream synchronise(0);
     for (uint32_t i = 0; i < 40; ++i)
-        synchronise.datagram(makePingResponse(0, 250 * i, 100000 + 250 * i + (i % 5)), server | readFirst, 1);
+        synchronise.datagram(askSealed(makePingResponse(0, 250 * i, 100000 + 250 * i + (i % 5))), server | readFirst, 1);
     save(dir + "/synchronise.bin", synchronise.str());
 
     TransportStream malformed(halvo::fuzz::c_clientSendsFirst);
-    malformed.datagram(cut(makeDisconnect(0, 13, "cut"), 10)).datagram(cut(makePingRequest(0, 7), 8));
-    malformed.datagram(cut(makePingResponse(0, 7, 8), 12)).datagram(std::vector<uint8_t>{0, 0x30});
+    malformed.datagram(cut(makeDisconnect(0, 13, "cut", halvo::fuzz::c_givenProof), 10)).datagram(cut(askSealed(makePingRequest(0, 7)), 8));
+    malformed.datagram(cut(askSealed(makePingResponse(0, 7, 8)), 12)).datagram(std::vector<uint8_t>{0, 0x30});
     malformed.datagram(data(1, 40, 0xffffffff, "acks ahead")).datagram(std::vector<uint8_t>(1472, 0xee));
-    malformed.datagram(makeConnectDenied(0, 22)).datagram(makeInfoReply("info"), server, 63);
+    malformed.datagram(makeConnectDenied(0, 22, halvo::fuzz::c_givenProof)).datagram(makeInfoReply("info"), server, 63);
     save(dir + "/malformed.bin", malformed.str());
 }
 

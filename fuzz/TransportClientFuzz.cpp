@@ -2,7 +2,8 @@
 // in-memory network, connected to a raw peer in the server's place; the
 // input's datagrams come from the server or from an unknown address, with
 // the clock moved on between them as the input asks, and the client reads
-// them with processIncoming. Everything it queued is then taken out. The
+// them with processIncoming (c_givenProof in a proof or check field stands
+// for the accept's proof, as in the server target). Everything it queued is then taken out. The
 // client must stay within its bounds: a reader pass ends, the receive queue
 // holds at most its 256 entries, payloads fit a datagram, the disconnect
 // text fits its field.
@@ -26,6 +27,8 @@ using halvo::test::TestPeer;
 namespace {
 
 constexpr SocketAddress c_server{0x7f000001, 14567};
+// The accept's proof, which c_givenProof stands for.
+constexpr uint32_t c_proof = 0x5eed1234;
 
 void require(bool condition, const char* what)
 {
@@ -75,7 +78,7 @@ HALVO_FUZZ_TARGET(transport_client)(const uint8_t* data, size_t size)
     require(client->connect("127.0.0.1", c_server.port, false, "", 30000, "") == PRConnecting, "request");
     SocketAddress clientAddress;
     require(server.receive(&clientAddress).has_value(), "request sent");
-    server.send(clientAddress, makeConnectAccept(0, 3, 1000));
+    server.send(clientAddress, makeConnectAccept(0, 3, 1000, c_proof));
     require(client->connect("127.0.0.1", c_server.port, false, "", 30000, "") == PROk, "accept");
     if (data[0] & halvo::fuzz::c_clientSendsFirst) {
         client->send("data", 4, 0);
@@ -92,7 +95,9 @@ HALVO_FUZZ_TARGET(transport_client)(const uint8_t* data, size_t size)
         if (flags & halvo::fuzz::c_readFirst)
             pump(*client);
         TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? server : stranger;
-        from.send(clientAddress, data + at, length);
+        std::vector<uint8_t> datagram(data + at, data + at + length);
+        halvo::fuzz::applyGivenProof(datagram, c_proof);
+        from.send(clientAddress, datagram);
         at += length;
     }
     pump(*client);

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/ByteOrder.h"
+#include "Engine/IoNetworkProtocolNew/TransportPackets.h"
+
 namespace halvo::fuzz {
 
 constexpr uint8_t c_transportPassword = 1;
@@ -24,8 +27,39 @@ constexpr uint8_t c_clientSendsFirst = 1;
 constexpr uint8_t c_fromConnectedPeer = 1;
 constexpr uint8_t c_readFirst = 2;
 constexpr uint32_t c_transportStepMilliseconds = 250;
-// In the server target's acknowledgements and disconnects: "the proof I was given".
+// In a proof field (acknowledgements, disconnects, denials): "the proof I was
+// given"; in the check field of data and pings: "sealed with the proof I hold".
 constexpr uint32_t c_givenProof = 0xffffffffu;
+
+// Data or a ping whose check field reads c_givenProof gets the check of the
+// proof its sender holds, and an acknowledgement, disconnect or denial whose
+// proof field reads it gets that proof, so that inputs reach what a proved
+// peer can do.
+inline void applyGivenProof(std::vector<uint8_t>& datagram, uint32_t proof)
+{
+    using namespace tovi::kov2::io;
+    if (datagram.size() < c_packetHeaderSize)
+        return;
+    const uint8_t type = packetType(datagram.data());
+    if ((type == PTConnectAcceptAck || type == PTDisconnect || type == PTConnectDenied) &&
+        readProof(datagram.data()) == c_givenProof)
+        tovi::kov2::writeLE32(datagram.data() + c_proofOffset, proof);
+    const size_t at = checkOffset(type);
+    if (at != 0 && datagram.size() >= at + c_checkSize && tovi::kov2::readLE32(datagram.data() + at) == c_givenProof)
+        sealPacket(datagram.data(), uint32_t(datagram.size()), proof);
+}
+
+// The packet with c_givenProof in its check field, for the seeds.
+template <class Packet>
+std::vector<uint8_t> askSealed(const Packet& packet)
+{
+    using namespace tovi::kov2::io;
+    std::vector<uint8_t> bytes(packet.begin(), packet.end());
+    const size_t at = bytes.size() >= c_packetHeaderSize ? checkOffset(packetType(bytes.data())) : 0;
+    if (at != 0 && bytes.size() >= at + c_checkSize)
+        tovi::kov2::writeLE32(bytes.data() + at, c_givenProof);
+    return bytes;
+}
 
 class TransportStream {
 public:

@@ -6,7 +6,8 @@
 // connections than its maximum, at most eight half-open ones, and no
 // payload longer than a datagram can carry. An acknowledgement or disconnect
 // whose proof field reads c_givenProof carries the proof its sender was last
-// given instead, so that inputs reach what a proved peer can do.
+// given instead, and data or a ping with c_givenProof as its check is sealed
+// with that proof, so that inputs reach what a proved peer can do.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,10 +75,7 @@ void connectPeer(NetServer& server, TestPeer& peer, uint8_t setup, uint32_t& pro
 void sendWithProof(TestPeer& from, uint32_t proof, const uint8_t* data, size_t length)
 {
     std::vector<uint8_t> datagram(data, data + length);
-    const bool carriesProof = length >= c_packetHeaderSize && (packetType(data) == PTConnectAcceptAck ||
-                                                                packetType(data) == PTDisconnect);
-    if (carriesProof && readProof(data) == halvo::fuzz::c_givenProof)
-        tovi::kov2::writeLE32(datagram.data() + c_proofOffset, proof);
+    halvo::fuzz::applyGivenProof(datagram, proof);
     from.send(c_server, datagram);
 }
 

@@ -20,6 +20,7 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetworkProtocolNew/NetClient.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
+#include "Engine/IoNetworkProtocolNew/TransportPackets.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/Networkable.h"
@@ -317,6 +318,59 @@ TEST_F(ServerJoinTest, NamesAreCleanedCutAndMadeUnique)
     EXPECT_NE(cuts[0].find("' is longer than 23 characters: cut to '" + quote + "'"), std::string::npos) << cuts[0];
     EXPECT_EQ(cuts[1], "Player name '" + std::string(30, 'n') + "' is longer than 23 characters: cut to '" +
                            std::string(23, 'n') + "'");
+}
+
+// Somebody who never read the victim's accept sends, under his address and
+// port, a rename for each player's connection id, every transport serial and
+// every event block: no name changes, and the victim's own next rename still
+// reaches the other client.
+TEST_F(ServerJoinTest, ForgedRenamesUnderAPlayersAddressChangeNothing)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& victim = addClient();
+    WireClient& witness = addClient();
+    join(victim, "Victim");
+    join(witness, "Witness");
+    ASSERT_NE(m_server->getPlayer(1), nullptr);
+    const SocketAddress server{halvo::test::TestNetwork::c_hostIp, uint16_t(c_port)};
+    SocketAddress victimAddress{};
+    for (const auto& sent : m_transport->network.sentTo(server))
+        if (sent.bytes.size() >= c_dataHeaderSize && packetType(sent.bytes.data()) == PTData &&
+            sent.bytes[0] == victim.id())
+            victimAddress = sent.from;
+    ASSERT_NE(victimAddress.port, 0);
+
+    MessageCapture capture;
+    GESetPlayerName forgedName("Forged", 0);
+    for (uint8_t id : {victim.id(), witness.id()}) {
+        for (uint32_t serial = 0; serial < 64; ++serial) {
+            for (uint32_t block = 0; block < 32; ++block) {
+                // A game packet with one event block, as a client writes it.
+                BitStream game(2048);
+                game.writeUInt(1u << 1, 6);
+                game.writeUInt(1, 8);
+                game.writeUInt(block, 5);
+                game.writeUInt(0, 1);
+                ASSERT_TRUE(forgedName.serialize(game));
+                m_transport->network.forge(victimAddress, server,
+                                           makeDataPacket(PacketHeader{id, uint8_t(serial), 0, PTData, 0},
+                                                          game.getData(), uint16_t(game.getSizeInBytes())));
+            }
+            m_server->connections().ProcessReceivedPackets();
+        }
+    }
+    run();
+    EXPECT_EQ(m_server->getPlayer(0)->getName(), "Victim");
+    EXPECT_EQ(m_server->getPlayer(1)->getName(), "Witness");
+
+    victim.send(GESetPlayerName("Renamed", 0));
+    run();
+    EXPECT_EQ(m_server->getPlayer(0)->getName(), "Renamed");
+    std::vector<std::string> heard;
+    for (const GESetPlayerName* rename : witness.all<GESetPlayerName>(GameEventType::GESetPlayerName))
+        heard.emplace_back(rename->name);
+    EXPECT_EQ(heard, std::vector<std::string>{"Renamed"});
+    EXPECT_EQ(victim.closedWith, 0);
 }
 
 TEST_F(ServerJoinTest, BandwidthLimitDowngradesRateThenPacketSize)

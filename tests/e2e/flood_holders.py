@@ -17,12 +17,28 @@ server = ("127.0.0.1", port)
 REQUEST = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
 
 
+def check(proof, data):
+    """The check of a data packet or ping: a keyed hash of the accept's proof
+    and every byte before the check."""
+    h = (proof ^ 0x811C9DC5) & 0xFFFFFFFF
+    for b in data:
+        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
+    h ^= ((proof << 16) | (proof >> 16)) & 0xFFFFFFFF
+    h ^= h >> 16
+    h = (h * 0x7FEB352D) & 0xFFFFFFFF
+    h ^= h >> 15
+    h = (h * 0x846CA68B) & 0xFFFFFFFF
+    h ^= h >> 16
+    return h
+
+
 class Holder:
     def __init__(self):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.sock.bind(("127.0.0.1", 0))
         self.sock.setblocking(False)
         self.id = None
+        self.proof = 0
         self.next_action = 0.0
         self.heard = 0.0
 
@@ -40,8 +56,8 @@ class Holder:
                 if self.id is None:
                     totals["handshakes"] += 1
                 self.id = packet[8]
-                proof = struct.unpack_from("<I", packet, 3)[0]
-                self.sock.sendto(struct.pack("<BHIx", self.id, 4 << 12, proof), server)
+                self.proof = struct.unpack_from("<I", packet, 3)[0]
+                self.sock.sendto(struct.pack("<BHIx", self.id, 4 << 12, self.proof), server)
                 self.next_action = now
             elif (kind == 3 or kind == 5) and self.id is not None or kind == 3:
                 totals["refused" if kind == 3 else "closed"] += 1
@@ -57,7 +73,7 @@ class Holder:
             self.next_action = now + 1.0
         else:
             ping = struct.pack("<BHIxIB", self.id, 7 << 12, 0, int(now * 1000) & 0xFFFFFFFF, 0)
-            self.sock.sendto(ping, server)
+            self.sock.sendto(ping + struct.pack("<I", check(self.proof, ping)), server)
             self.next_action = now + 0.5
 
 

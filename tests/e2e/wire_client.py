@@ -121,6 +121,21 @@ READERS = {
 }
 
 
+def check(proof, data):
+    """The check of a data packet or ping: a keyed hash of the accept's proof
+    and every byte before the check."""
+    h = (proof ^ 0x811C9DC5) & 0xFFFFFFFF
+    for b in data:
+        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
+    h ^= ((proof << 16) | (proof >> 16)) & 0xFFFFFFFF
+    h ^= h >> 16
+    h = (h * 0x7FEB352D) & 0xFFFFFFFF
+    h ^= h >> 15
+    h = (h * 0x846CA68B) & 0xFFFFFFFF
+    h ^= h >> 16
+    return h
+
+
 class Link:
     def __init__(self):
         self.id = None
@@ -130,7 +145,7 @@ class Link:
         self.block = 0           # next event block sent
         self.expected = 0        # next event block taken
         self.closed = None
-        self.proof = 0           # the accept's proof value, echoed in the acknowledgement and the leave
+        self.proof = 0           # the accept's proof value: echoed in the acknowledgement and the leave, keys the checks
 
     def connect(self):
         request = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
@@ -165,7 +180,8 @@ class Link:
             bits.write(0, 6)
         payload = bits.packed()
         word = (self.serial & 63) | ((self.last & 63) << 6) | (15 << 12)
-        sock.sendto(struct.pack("<BHIH", self.id, word, self.mask, len(payload)) + payload, server)
+        header = struct.pack("<BHIH", self.id, word, self.mask, len(payload))
+        sock.sendto(header + struct.pack("<I", check(self.proof, header)) + payload, server)
         self.serial += 1
 
     def receive(self):
@@ -180,7 +196,7 @@ class Link:
             if kind == 5 and len(packet) >= 12:
                 self.closed = struct.unpack_from("<I", packet, 8)[0]
                 return events
-            if kind != 15 or len(packet) < 9:
+            if kind != 15 or len(packet) < 13:
                 continue
             serial = struct.unpack_from("<H", packet, 1)[0] & 63
             ahead = (serial - self.last) & 63
@@ -189,7 +205,7 @@ class Link:
             self.mask = ((self.mask << ahead) | 1) & 0xFFFFFFFF
             self.last = serial
             length = struct.unpack_from("<H", packet, 7)[0]
-            events += self.game_packet(packet[9:9 + length])
+            events += self.game_packet(packet[13:13 + length])
 
     def game_packet(self, data):
         bits = Bits(data)

@@ -492,6 +492,13 @@ TestNetwork::~TestNetwork()
     g_state = nullptr;
 }
 
+void TestNetwork::forge(const SocketAddress& from, const SocketAddress& to, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard lock(g_state->mutex);
+    if (g_state->bound.count(addressKey(to)) != 0)
+        enqueue(*g_state, from, to, bytes, 0);
+}
+
 void TestNetwork::setFaults(const NetworkFaults& faults)
 {
     std::lock_guard lock(g_state->mutex);

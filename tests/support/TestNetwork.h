@@ -71,6 +71,9 @@ public:
 
     // Only with the fake clock.
     FakeClock& clock() { return *m_clock; }
+    // Delivers a datagram under a source address of the sender's choosing (a
+    // forger's), bound or not, with no faults; it is not captured.
+    void forge(const SocketAddress& from, const SocketAddress& to, const std::vector<uint8_t>& bytes);
     void setFaults(const NetworkFaults& faults);
     const std::vector<CapturedDatagram>& captured() const;
     void clearCaptured();

@@ -240,6 +240,7 @@ ProtocolResult NetClient::acceptConnection(uint32_t size)
     // From now on the clock reads the server's time.
     m_clock.addOffset(int32_t(readLE32(m_receiveBuffer + c_acceptTimeOffset) - m_clock.now()));
     m_connection->setAddress(m_serverAddress);
+    m_connection->setProof(m_proof);
     ConnectAcceptAckPacket ack = makeConnectAcceptAck(m_connectionId, m_proof);
     if (!m_socket->send(ack.data(), uint32_t(ack.size()))) {
         DebugMessage(DTWarning, c_netClientSource, __LINE__) << "sendConnectAcceptAck failed";
@@ -356,6 +357,10 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
     const uint32_t now = m_clock.elapsed();
     m_readerPacket.size = size;
     m_readerPacket.receiveTime = now;
+    // Data and pings without this session's check were not sent by our
+    // server: they change nothing, not even the time-out, and the pass reads on.
+    if (checkOffset(packetType(m_receiveBuffer)) != 0 && !m_connection->passesCheck(m_receiveBuffer, size, now))
+        return PRNoPacket;
     m_connection->setLastReceiveTime(now);
     switch (packetType(m_receiveBuffer)) {
     case PTConnectAccept:
@@ -371,8 +376,9 @@ ProtocolResult NetClient::handleDatagram(uint32_t size)
         return PRNoPacket;
     case PTDisconnect: return handleDisconnectPacket(size);
     case PTConnectDenied:
-        // A server that wanted proof of our address before judging the password says no only now.
-        if (size != c_connectDeniedSize)
+        // A server that wanted proof of our address before judging the password
+        // says no only now, with the accept's proof: without it, anybody could end us.
+        if (size != c_connectDeniedSize || readProof(m_receiveBuffer) != m_proof)
             return PRIgnored;
         DebugMessage(DTWarning, c_netClientSource, __LINE__)
             << connectDeniedText(int32_t(readLE32(m_receiveBuffer + c_deniedReasonOffset)));
@@ -410,6 +416,9 @@ void NetClient::padShortPacket(uint32_t size, uint32_t expected, const char* ass
 
 ProtocolResult NetClient::handleDisconnectPacket(uint32_t size)
 {
+    // Our server's carries the accept's proof; one without it is a forger's.
+    if (readProof(m_receiveBuffer) != m_proof)
+        return PRIgnored;
     padShortPacket(size, c_disconnectSize, "size == sizeof(DisconnectPacket)");
     m_connection->postResult(int32_t(readLE32(m_receiveBuffer + c_disconnectReasonOffset)));
     m_connection->postResult(PRDisconnect);

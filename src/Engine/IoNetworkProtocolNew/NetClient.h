@@ -8,7 +8,8 @@
  *
  * Beyond the design's checks the client reads only its server: a datagram
  * from any other address or port is dropped unread, during the handshake
- * too. Control packets shorter than their type's size are read with the
+ * too, and its data and pings only with the check of the accept's proof.
+ * Other control packets shorter than their type's size are read with the
  * missing bytes as zeros.
  */
 #pragma once

@@ -301,7 +301,8 @@ ProtocolResult NetServer::disconnect(int32_t id, int32_t reason, const std::stri
     // A peer that never answered an accept may be anybody's spoofed address: it hears nothing.
     if (entry->everConnected && m_socket) {
         m_socket->setPeerAddress(connection.address());
-        DisconnectPacket packet = makeDisconnect(m_serverId, reason, text);
+        // With the proof: the client believes no disconnect that lacks it.
+        DisconnectPacket packet = makeDisconnect(m_serverId, reason, text, entry->proof);
         for (int i = 0; i < c_serverDisconnectRepeats; ++i) {
             DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "sending disconnect packet with reason=\"" << text << "\"";
@@ -637,6 +638,12 @@ void NetServer::handleDatagram(uint32_t size, uint32_t now)
     if (entry->closing || entry->pendingRemoval)
         return;
     SWConnection& connection = *entry->connection;
+    // Data and pings change serials, acknowledgements and the time-out: a
+    // connected peer's must carry its session's check, or whoever names its
+    // address and id could write into its stream.
+    if (connection.getState() == SWConnection::c_stateConnected && checkOffset(header.type) != 0 &&
+        !connection.passesCheck(m_receiveBuffer, size, now))
+        return;
     connection.setLastReceiveTime(now);
     if (header.type == PTConnectAcceptAck) {
         handleAcceptAck(header.connectionId, *entry, size, now);
@@ -661,6 +668,7 @@ void NetServer::handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_
         if (entry.reconnectProof != 0 && given == entry.reconnectProof) {
             entry.proof = entry.reconnectProof;
             entry.reconnectProof = 0;
+            connection.setProof(entry.proof);
             connection.postResult(PRNewConnection);
         }
         return;
@@ -673,7 +681,7 @@ void NetServer::handleAcceptAck(int32_t id, Entry& entry, uint32_t size, uint32_
             DebugMessage(DTWarning, c_netServerSource, __LINE__)
                 << "Wrong password from " << UDPSocket::addressToString(SocketAddress{peer.ip, 0})
                 << " after too many: no answers for " << ServerGuard::c_blockTime / 1000 << " s";
-        sendDenied(peer, entry.deferredDenial);
+        sendDenied(peer, entry.deferredDenial, entry.proof);
         removeNow(m_connections.find(id));
         return;
     }
@@ -751,10 +759,10 @@ void NetServer::sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend)
         DebugMessage(DTWarning, c_netServerSource, __LINE__) << "send failed";
 }
 
-void NetServer::sendDenied(const SocketAddress& to, int32_t reason)
+void NetServer::sendDenied(const SocketAddress& to, int32_t reason, uint32_t proof)
 {
     m_socket->setPeerAddress(to);
-    ConnectDeniedPacket denied = makeConnectDenied(m_serverId, reason);
+    ConnectDeniedPacket denied = makeConnectDenied(m_serverId, reason, proof);
     if (!m_socket->send(denied.data(), uint32_t(denied.size())))
         DebugMessage(DTWarning, c_netServerSource, __LINE__) << "send failed";
 }
@@ -958,6 +966,7 @@ void NetServer::acceptNewConnection(const SocketAddress& sender, const SlotClaim
     connection->setState(SWConnection::c_stateConnecting);
     connection->setAddress(sender);
     connection->setLastReceiveTime(now);
+    connection->setProof(proof);
     Entry& entry = m_connections[id];
     entry.connection = std::move(connection);
     entry.connectingSince = now;

@@ -16,8 +16,10 @@
  *
  * Source addresses can be forged, so whatever could end or change another
  * peer's session asks for proof first: every accept carries an unpredictable
- * proof value, and only an acknowledgement or a disconnect echoing it counts.
- * Packets that cannot be read are dropped, never a reason to close. When the
+ * proof value, and only an acknowledgement or a disconnect echoing it counts;
+ * a connected peer's data and pings count only with the check that proof
+ * keys (see TransportPackets.h). Packets that cannot be read are dropped,
+ * never a reason to close. When the
  * owner reports which connections asked for a player (setJoinDeadline,
  * markJoined), connections that did not are idle: at most four per address
  * (loopback excepted), told to close after the deadline, and the first to
@@ -188,7 +190,8 @@ private:
     size_t activeCount() const;
     void removeNow(Table::iterator entry);
     void sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend);
-    void sendDenied(const SocketAddress& to, int32_t reason);
+    // A denial after an accept carries that accept's proof.
+    void sendDenied(const SocketAddress& to, int32_t reason, uint32_t proof = 0);
     void sendInfoReply(uint32_t now);
     void timeOutConnections(uint32_t now);
     void timeOutIdle(int32_t id, Entry& entry, uint32_t now);

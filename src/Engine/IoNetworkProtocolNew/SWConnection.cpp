@@ -126,6 +126,7 @@ ProtocolResult SWConnection::send(UDPSocket* socket)
         word = uint16_t((word & ~(c_serialMask << 6)) | ((uint32_t(m_lastReceivedSerial) & c_serialMask) << 6));
         writeLE16(packet->data + 1, word);
         writeLE32(packet->data + 3, m_ackMask);
+        sealPacket(packet->data, packet->size, m_proof);
         if (!socket->send(packet->data, packet->size)) {
             DebugMessage(DTError, c_swConnectionSource, __LINE__) << "SEND FAILED???";
             return PRSocketFailed;
@@ -149,6 +150,7 @@ ProtocolResult SWConnection::sendPing(uint8_t* packet, uint32_t size, size_t fla
     writeLE16(packet + 1, word);
     writeLE32(packet + 3, m_ackMask);
     packet[flagOffset] = m_lastSentSerial != -1 ? 1 : 0;
+    sealPacket(packet, size, m_proof);
     socket->setPeerAddress(m_address);
     if (!socket->send(packet, size)) {
         DebugMessage(DTError, c_swConnectionSource, __LINE__) << "send failed";
@@ -165,6 +167,21 @@ ProtocolResult SWConnection::sendPingRequest(PingRequestPacket& packet, UDPSocke
 ProtocolResult SWConnection::sendPingResponse(PingResponsePacket& packet, UDPSocket* socket)
 {
     return sendPing(packet.data(), c_pingResponseSize, c_pingResponseFlagOffset, socket);
+}
+
+bool SWConnection::passesCheck(const uint8_t* packet, uint32_t size, uint32_t now)
+{
+    if (isSealed(packet, size, m_proof))
+        return true;
+    ++m_packetsRefused;
+    if (!m_refusalReported || isLater(now, m_lastRefusalReport, 999)) {
+        m_refusalReported = true;
+        m_lastRefusalReport = now;
+        DebugMessage(DTWarning, c_swConnectionSource, __LINE__)
+            << formatString("conn:%d dropped %u packets without this session's check (from %s)", int(m_id),
+                            unsigned(m_packetsRefused), UDPSocket::addressToString(m_address).c_str());
+    }
+    return false;
 }
 
 bool SWConnection::processAck(uint32_t ackSerial, uint32_t mask)
@@ -266,15 +283,17 @@ ProtocolResult SWConnection::receive(void* destination, uint32_t& length)
         m_receiveQueue.removeFront();
         return result;
     }
-    uint32_t at = entry->readPosition;
-    uint32_t n = at + 2 <= entry->size ? readLE16(entry->data + at) : 0;
-    if (n == 0 || at + 2 + n > entry->size) {
+    // The length, then the check the reader already judged, then the payload.
+    const uint32_t at = entry->readPosition;
+    const uint32_t payloadAt = at + 2 + uint32_t(c_checkSize);
+    uint32_t n = payloadAt <= entry->size ? readLE16(entry->data + at) : 0;
+    if (n == 0 || payloadAt + n > entry->size) {
         m_receiveQueue.removeFront();
         return PRFailed;
     }
-    std::memcpy(destination, entry->data + at + 2, n);
+    std::memcpy(destination, entry->data + payloadAt, n);
     length = n;
-    entry->readPosition += n + 2;
+    entry->readPosition = payloadAt + n;
     m_receiveQueue.removeFront();
     return PROk;
 }

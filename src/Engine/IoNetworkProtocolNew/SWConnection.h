@@ -78,7 +78,7 @@ public:
     bool isComplete() const { return m_complete; }
 
     // Counters, queues, serials and clock back to a new connection's; state,
-    // id, address and last sent serial stay.
+    // id, proof, address and last sent serial stay.
     void reset();
     void setId(int32_t id) { m_id = id; }
     int32_t getId() const { return m_id; }
@@ -87,6 +87,15 @@ public:
     void setState(int32_t state) { m_state = state; }
     int32_t getState() const { return m_state; }
     void setUsesReservedSlot(bool uses) { m_usesReservedSlot = uses; }
+    // The session's proof value: it keys the checks of the data and pings
+    // sent, and those received must carry its check.
+    void setProof(uint32_t proof) { m_proof = proof; }
+    uint32_t getProof() const { return m_proof; }
+    // Whether a received data or ping packet carries the session's check.
+    // One that does not is counted and reported at most once a second; the
+    // owner drops it before it touches anything else.
+    bool passesCheck(const uint8_t* packet, uint32_t size, uint32_t now);
+    uint32_t getPacketsRefused() const { return m_packetsRefused; }
     bool usesReservedSlot() const { return m_usesReservedSlot; }
 
     // Builds a data packet with the next serial into the send buffer.
@@ -187,6 +196,10 @@ private:
     uint32_t m_maxLatency = 0;
     int32_t m_state = c_stateNone;
     int32_t m_id = -1;
+    uint32_t m_proof = 0;
+    uint32_t m_packetsRefused = 0;
+    bool m_refusalReported = false;
+    uint32_t m_lastRefusalReport = 0;
     SocketAddress m_address;
     TransportClock m_clock;
     uint32_t m_ackMask = 0;

@@ -82,9 +82,10 @@ ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, ui
     return packet;
 }
 
-ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason)
+ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason, uint32_t proof)
 {
     auto packet = controlPacket<c_connectDeniedSize>(serverId, PTConnectDenied);
+    writeLE32(packet.data() + c_proofOffset, proof);
     writeLE32(packet.data() + c_deniedReasonOffset, uint32_t(reason));
     return packet;
 }
@@ -131,7 +132,7 @@ InfoReplyPacket makeInfoReply(std::string_view infoText)
     return packet;
 }
 
-std::vector<uint8_t> makeDataPacket(const PacketHeader& header, const void* payload, uint16_t length)
+std::vector<uint8_t> makeDataPacket(const PacketHeader& header, const void* payload, uint16_t length, uint32_t proof)
 {
     length = uint16_t(std::min<uint32_t>(length, c_maxPayloadSize));
     std::vector<uint8_t> packet(c_dataHeaderSize + length);
@@ -141,7 +142,51 @@ std::vector<uint8_t> makeDataPacket(const PacketHeader& header, const void* payl
     writeLE16(packet.data() + c_dataLengthOffset, length);
     if (length > 0)
         std::memcpy(packet.data() + c_dataHeaderSize, payload, length);
+    sealPacket(packet.data(), uint32_t(packet.size()), proof);
     return packet;
+}
+
+uint32_t packetCheck(uint32_t proof, const uint8_t* bytes, size_t count)
+{
+    // The key goes in first and again before the final mix, so that no byte
+    // of the packet can be moved without changing every bit of the result.
+    uint32_t h = proof ^ 0x811c9dc5u;
+    for (size_t i = 0; i < count; ++i)
+        h = (h ^ bytes[i]) * 0x01000193u;
+    h ^= (proof << 16) | (proof >> 16);
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
+
+size_t checkOffset(uint8_t type)
+{
+    switch (type) {
+    case PTData: return c_dataCheckOffset;
+    case PTPingRequest: return c_pingRequestCheckOffset;
+    case PTPingResponse: return c_pingResponseCheckOffset;
+    default: return 0;
+    }
+}
+
+void sealPacket(uint8_t* packet, uint32_t size, uint32_t proof)
+{
+    if (size < c_packetHeaderSize)
+        return;
+    const size_t at = checkOffset(packetType(packet));
+    if (at != 0 && size >= at + c_checkSize)
+        writeLE32(packet + at, packetCheck(proof, packet, at));
+}
+
+bool isSealed(const uint8_t* packet, uint32_t size, uint32_t proof)
+{
+    if (size < c_packetHeaderSize)
+        return false;
+    const size_t at = checkOffset(packetType(packet));
+    return at != 0 && size >= at + c_checkSize && readLE32(packet + at) == packetCheck(proof, packet, at);
 }
 
 int32_t checkVersion(uint32_t protocol, uint32_t clientVersion, uint32_t serverVersion)

@@ -29,8 +29,8 @@ namespace tovi::kov2::io {
 constexpr uint32_t c_maxPacketSize = 1472;
 constexpr uint32_t c_receiveBufferSize = 1473;
 constexpr uint32_t c_packetHeaderSize = 7;
-// A data packet's header and its 16-bit payload length.
-constexpr uint32_t c_dataHeaderSize = 9;
+// A data packet's header, its 16-bit payload length and its check.
+constexpr uint32_t c_dataHeaderSize = 13;
 constexpr uint32_t c_maxPayloadSize = c_maxPacketSize - c_dataHeaderSize;
 // The protocol value of every connect request.
 constexpr uint32_t c_connectProtocol = 4098;
@@ -55,8 +55,8 @@ constexpr uint32_t c_connectAcceptSize = 13;
 constexpr uint32_t c_connectDeniedSize = 16;
 constexpr uint32_t c_connectAcceptAckSize = 8;
 constexpr uint32_t c_disconnectSize = 524;
-constexpr uint32_t c_pingRequestSize = 13;
-constexpr uint32_t c_pingResponseSize = 17;
+constexpr uint32_t c_pingRequestSize = 17;
+constexpr uint32_t c_pingResponseSize = 21;
 constexpr uint32_t c_infoRequestSize = 8;
 constexpr uint32_t c_infoReplySize = 136;
 
@@ -80,10 +80,21 @@ constexpr size_t c_pingResponseFlagOffset = 16;
 constexpr size_t c_infoTextOffset = 8;
 constexpr size_t c_infoTextSize = 128;
 constexpr size_t c_dataLengthOffset = 7;
+// The packets that change a connection's state (data and pings) carry a
+// 32-bit check: a keyed hash of the proof value and every byte before the
+// check (for data the header and length, not the payload). Whoever did not
+// read the accept cannot make one, so forged packets are dropped before they
+// touch serials, acknowledgements or timers, and the proof itself never goes
+// out again after the handshake.
+constexpr size_t c_checkSize = 4;
+constexpr size_t c_dataCheckOffset = 9;
+constexpr size_t c_pingRequestCheckOffset = 13;
+constexpr size_t c_pingResponseCheckOffset = 17;
 // The server's proof value: an unpredictable number in the accept that the
 // client echoes in its accept acknowledgement and its disconnect packets, so
-// that they prove the sender read the accept. It takes the header's
-// acknowledgement mask, which these control packets leave unused.
+// that they prove the sender read the accept; the server's disconnects and a
+// denial after an accept carry it too. It takes the header's acknowledgement
+// mask, which these control packets leave unused.
 constexpr size_t c_proofOffset = 3;
 
 using ConnectRequestPacket = std::array<uint8_t, c_connectRequestSize>;
@@ -124,18 +135,28 @@ std::string readTextField(const uint8_t* field, size_t width);
 ConnectRequestPacket makeConnectRequest(uint32_t gameVersion, std::string_view password,
                                         std::string_view reconnectPassword, uint32_t protocol = c_connectProtocol);
 ConnectAcceptPacket makeConnectAccept(uint8_t serverId, uint8_t connectionId, uint32_t serverTime, uint32_t proof = 0);
-ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason);
+ConnectDeniedPacket makeConnectDenied(uint8_t serverId, int32_t reason, uint32_t proof = 0);
 ConnectAcceptAckPacket makeConnectAcceptAck(uint8_t connectionId, uint32_t proof = 0);
 DisconnectPacket makeDisconnect(uint8_t senderId, int32_t reason, std::string_view text, uint32_t proof = 0);
-// The proof value of an accept, accept acknowledgement or disconnect packet.
+// The proof value of an accept, accept acknowledgement, disconnect or denial packet.
 uint32_t readProof(const uint8_t* packet);
 // Sequence fields and the has-sent flag are the connection's to fill in.
 PingRequestPacket makePingRequest(uint8_t senderId, uint32_t time);
 PingResponsePacket makePingResponse(uint8_t senderId, uint32_t echoedTime, uint32_t time);
 InfoRequestPacket makeInfoRequest();
 InfoReplyPacket makeInfoReply(std::string_view infoText);
-// A whole data packet; the payload is at most c_maxPayloadSize bytes.
-std::vector<uint8_t> makeDataPacket(const PacketHeader& header, const void* payload, uint16_t length);
+// A whole data packet, sealed with the proof; the payload is at most c_maxPayloadSize bytes.
+std::vector<uint8_t> makeDataPacket(const PacketHeader& header, const void* payload, uint16_t length,
+                                    uint32_t proof = 0);
+
+// The keyed hash of a check over count bytes.
+uint32_t packetCheck(uint32_t proof, const uint8_t* bytes, size_t count);
+// Where a packet of this type carries its check; 0 for types without one.
+size_t checkOffset(uint8_t type);
+// Writes the check of a data or ping packet of size bytes; others are left as they are.
+void sealPacket(uint8_t* packet, uint32_t size, uint32_t proof);
+// Whether the packet is of a type with a check, long enough to hold it, and its check is the proof's.
+bool isSealed(const uint8_t* packet, uint32_t size, uint32_t proof);
 
 // The server's version check of a connect request: 0 when accepted, else
 // PROldVersion or PRNewVersion. Unsigned comparisons throughout.

@@ -241,13 +241,13 @@ TEST_F(ClientTest, DatagramsOfStrangersAreNotRead)
 TEST_F(ClientTest, ShortControlPacketsReadMissingBytesAsZeros)
 {
     connect(4);
-    server.send(clientAddress, makeDisconnect(0, 0x33000015, "first text"));
+    server.send(clientAddress, makeDisconnect(0, 0x33000015, "first text", c_proof));
     pump();
     EXPECT_EQ(client->getDisconnectText(), "first text");
     EXPECT_EQ(results(), (std::vector<int32_t>{0x33000015, PRDisconnect}));
 
     // A 10-byte disconnect: the reason's high bytes and the text did not come.
-    auto shortDisconnect = makeDisconnect(0, 0x0105, "second");
+    auto shortDisconnect = makeDisconnect(0, 0x0105, "second", c_proof);
     server.send(clientAddress, shortDisconnect.data(), 10);
     pump();
     EXPECT_EQ(client->getDisconnectText(), "");
@@ -257,18 +257,19 @@ TEST_F(ClientTest, ShortControlPacketsReadMissingBytesAsZeros)
         asserted |= m.type == DTAssert && m.expression == "size == sizeof(DisconnectPacket)";
     EXPECT_TRUE(asserted);
 
-    // A ping request without its time: answered with time 0, not with an older packet's.
-    server.send(clientAddress, makePingRequest(0, 0xaabbccdd));
-    pump();
-    server.receiveAll();
-    auto shortPing = makePingRequest(0, 0x11223344);
+    // A ping cut before its check is not answered; a whole one is.
+    auto shortPing = sealed(makePingRequest(0, 0x11223344), c_proof);
     server.send(clientAddress, shortPing.data(), 10);
+    pump();
+    EXPECT_TRUE(ofType(server.receiveAll(), PTPingResponse).empty());
+    server.send(clientAddress, sealed(makePingRequest(0, 0xaabbccdd), c_proof));
     pump();
     auto answers = ofType(server.receiveAll(), PTPingResponse);
     ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(readLE32(answers[0].data() + c_pingTimeOffset), 0x3344u);
+    EXPECT_EQ(readLE32(answers[0].data() + c_pingTimeOffset), 0xaabbccddu);
+    EXPECT_TRUE(isSealed(answers[0].data(), uint32_t(answers[0].size()), c_proof));
 
-    // A ping response cut after its header still counts as a (strange) round trip.
+    // A ping response cut after its header changes nothing.
     auto shortResponse = makePingResponse(0, 0, 0);
     server.send(clientAddress, shortResponse.data(), 7);
     pump();
@@ -299,7 +300,8 @@ TEST_F(ClientTest, PingsEvery200MsUntilTheWindowIsFullThenEvery3sAndTheClockFoll
         net.clock().advance(1);
         pump();
         for (const auto& packet : ofType(server.receiveAll(), PTPingRequest))
-            server.send(clientAddress, makePingResponse(0, readLE32(packet.data() + c_pingTimeOffset), serverClock()));
+            server.send(clientAddress,
+                        sealed(makePingResponse(0, readLE32(packet.data() + c_pingTimeOffset), serverClock()), c_proof));
     }
     auto pings = sentToServer(PTPingRequest);
     ASSERT_EQ(pings.size(), 33u);
@@ -353,7 +355,7 @@ TEST_F(ClientTest, TimesOutAcrossTheClocksWrap)
     EXPECT_TRUE(results().empty());
     // Just before the client's 32-bit clock wraps, the server is heard.
     net.clock().advance(0xffffffffull - 1000 - client->getConnection()->getLastReceiveTime());
-    server.send(clientAddress, makePingRequest(0, 1));
+    server.send(clientAddress, sealed(makePingRequest(0, 1), c_proof));
     pump();
     results(); // the long silence before the ping timed the connection out once
     capture.clear();
@@ -371,12 +373,63 @@ TEST_F(ClientTest, TimesOutAcrossTheClocksWrap)
     EXPECT_TRUE(client->isConnected()); // the owner decides what to do
 }
 
+// Data and pings from the server's own address without the check of this
+// session's proof (a forger off the path, who never saw the accept) change
+// nothing: no payload, no serial, no acknowledgement, no time-out reset; nor
+// do disconnects and denials without the proof. The server's own still arrive.
+TEST_F(ClientTest, DataAndPingsWithoutTheSessionsCheckChangeNothing)
+{
+    connect(5);
+    client->send("mine", 4, 0);
+    client->flush();
+    server.receiveAll();
+    const uint32_t heardAt = client->getConnection()->getLastReceiveTime();
+    net.clock().advance(100);
+    for (uint32_t serial = 0; serial < 64; ++serial) {
+        for (uint32_t proof : {0u, c_proof ^ 0x80000000u}) {
+            server.send(clientAddress, dataPacket(0, serial, 1, 1, "forged", proof));
+            PingRequestPacket ping = makePingRequest(0, 1);
+            writeHeader(ping.data(), PacketHeader{0, uint8_t(serial), 1, PTPingRequest, 1});
+            ping[c_pingRequestFlagOffset] = 1;
+            server.send(clientAddress, sealed(ping, proof));
+        }
+    }
+    pump();
+    EXPECT_TRUE(results().empty());
+    EXPECT_TRUE(server.receiveAll().empty()); // no ping answered
+    const SWConnection* connection = client->getConnection();
+    EXPECT_EQ(connection->getLastReceivedSerial(), 0u);
+    EXPECT_EQ(connection->getPendingStatuses(), 0u);
+    EXPECT_EQ(connection->getLastReceiveTime(), heardAt);
+    EXPECT_EQ(connection->getPacketsRefused(), 4u * 64);
+    // Nor do a disconnect or a late denial without the accept's proof end the session.
+    server.send(clientAddress, makeDisconnect(0, PRKicked, "forged"));
+    server.send(clientAddress, makeDisconnect(0, PRKicked, "forged", c_proof ^ 1));
+    server.send(clientAddress, makeConnectDenied(0, PRBanned));
+    pump();
+    EXPECT_TRUE(results().empty());
+    EXPECT_EQ(client->getDisconnectText(), "");
+
+    server.send(clientAddress, dataPacket(0, 1, 1, 1, "real", c_proof));
+    pump();
+    uint8_t buffer[c_maxPacketSize];
+    uint32_t length = 0;
+    ASSERT_EQ(client->receive(buffer, length), PROk);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), length), "real");
+    uint8_t status = 0;
+    EXPECT_TRUE(client->getPacketStatus(status));
+    EXPECT_EQ(status, 1);
+}
+
 // A server that judged the password only after the proof of address denies
 // after its accept: the connection ends with the reason.
 TEST_F(ClientTest, ADenialAfterTheAcceptEndsTheConnection)
 {
     connect(4);
     server.send(clientAddress, makeConnectDenied(0, PRInvalidPassword));
+    pump();
+    EXPECT_TRUE(results().empty()) << "a denial without the accept's proof is anybody's";
+    server.send(clientAddress, makeConnectDenied(0, PRInvalidPassword, c_proof));
     pump();
     EXPECT_EQ(results(), (std::vector<int32_t>{PRInvalidPassword, PRDisconnect}));
 }

@@ -219,6 +219,7 @@ TEST_F(ServerSafetyTest, AGuesserWhoProvesHisAddressIsSilenced)
     auto denied = ofType(a.receiveAll(), PTConnectDenied);
     ASSERT_EQ(denied.size(), 1u);
     EXPECT_EQ(readLE32(denied[0].data() + c_deniedReasonOffset), uint32_t(PRInvalidPassword));
+    EXPECT_EQ(readProof(denied[0].data()), readProof(accept->data())); // its client believes only that
     EXPECT_TRUE(drain().empty()); // the owner never heard of it
     EXPECT_EQ(server->getConnectionCount(), 0u);
     // Any port of the address now goes unanswered, even with the right password.
@@ -299,8 +300,8 @@ TEST_F(ServerSafetyTest, ForeignAndMalformedDatagramsChangeNothing)
         a.send(c_serverAddress, *p);
     // A data packet whose length runs past its end is queued and then refused.
     std::vector<uint8_t> lying = makeDataPacket(PacketHeader{0, 1, 0, PTData, 0}, "abc", 3);
-    writeLE16(lying.data() + c_dataLengthOffset, 1463);
-    a.send(c_serverAddress, lying);
+    writeLE16(lying.data() + c_dataLengthOffset, 1459);
+    a.send(c_serverAddress, sealed(lying, proof));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRFailed, ""}}));
     EXPECT_EQ(server->getConnectionCount(), 1u);
@@ -335,7 +336,7 @@ struct IdleFixture : ServerFixture {
         own();
         return id;
     }
-    void pingFrom(TestPeer& peer, int id) { peer.send(c_serverAddress, makePingRequest(uint8_t(id), 1)); }
+    void pingFrom(TestPeer& peer, int id) { peer.send(c_serverAddress, sealed(makePingRequest(uint8_t(id), 1), proofs[id])); }
 };
 
 using IdleConnectionsTest = IdleFixture;
@@ -433,13 +434,13 @@ TEST_F(IdleConnectionsTest, IdleConnectionsGetADeadlineAndMakeRoomWhenFull)
     poll();
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{idleId, PRTimeOut, ""}}));
-    idle.send(c_serverAddress, makeDataPacket(PacketHeader{uint8_t(idleId), 1, 0, PTData, 0}, "late", 4));
+    idle.send(c_serverAddress, dataPacket(uint8_t(idleId), 1, 0, 0, "late", proofs[idleId]));
     poll();
     EXPECT_TRUE(drain().empty()); // no longer heard
     EXPECT_EQ(server->getConnectionCount(), 2u);
     for (int step = 0; step < 4; ++step) {
         net.clock().advance(NetServer::c_defaultTimeout / 4 + 1);
-        player.send(c_serverAddress, makePingRequest(uint8_t(playerId), 1));
+        player.send(c_serverAddress, sealed(makePingRequest(uint8_t(playerId), 1), proofs[playerId]));
         poll();
     }
     poll();
@@ -470,9 +471,11 @@ TEST_F(ServerSafetyTest, ForgedPacketsUnderAPlayersAddressLeaveHisSession)
     ASSERT_EQ(connect(a), 0);
     const uint32_t own = proof;
     drain();
+    // These two carry his check: what guards his session is that they acknowledge unsent packets.
     PingRequestPacket lyingPing = makePingRequest(0, 1);
     writeHeader(lyingPing.data(), PacketHeader{0, 0, 5, PTPingRequest, 0xff});
-    std::vector<uint8_t> garbage = makeDataPacket(PacketHeader{0, 1, 9, PTData, 0xffffffff}, "\xff\xff\xff", 3);
+    sealPacket(lyingPing.data(), c_pingRequestSize, own);
+    std::vector<uint8_t> garbage = dataPacket(0, 1, 9, 0xffffffff, "\xff\xff\xff", own);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -497,7 +500,7 @@ TEST_F(ServerSafetyTest, ForgedPacketsUnderAPlayersAddressLeaveHisSession)
     ASSERT_EQ(accepts.size(), 1u);
     const uint32_t renewed = readProof(accepts[0].data());
     EXPECT_NE(renewed, own);
-    a.send(c_serverAddress, makeDataPacket(PacketHeader{0, 1, 0, PTData, 0}, "still here", 10));
+    a.send(c_serverAddress, dataPacket(0, 1, 0, 0, "still here", own));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "still here"}}));
     // A new session of his on the same port takes the new proof: the
@@ -505,12 +508,74 @@ TEST_F(ServerSafetyTest, ForgedPacketsUnderAPlayersAddressLeaveHisSession)
     a.send(c_serverAddress, makeConnectAcceptAck(0, renewed));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRNewConnection, ""}}));
+    a.send(c_serverAddress, dataPacket(0, 2, 0, 0, "old session", own));
+    a.send(c_serverAddress, dataPacket(0, 2, 0, 0, "new session", renewed));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "new session"}}));
     a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", own));
     poll();
     EXPECT_TRUE(drain().empty());
     a.send(c_serverAddress, makeDisconnect(0, PRKicked, "", renewed));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PRKicked, ""}, {0, PRDisconnect, ""}}));
+}
+
+// Somebody who never read the accepts sends under a player's address data
+// and pings for every id and serial, with every acknowledgement field set:
+// nothing of it reaches the owner, the serials, acknowledgements and timer
+// of both players stay theirs, and each player's next packets still arrive.
+TEST_F(ServerSafetyTest, ForgedDataAndPingsForEveryIdAndSerialAreDropped)
+{
+    start();
+    TestPeer victim(c_ip2, 5000), other(c_ip3, 5000);
+    ASSERT_EQ(connect(victim), 0);
+    ASSERT_EQ(connect(other), 1);
+    victim.send(c_serverAddress, dataPacket(0, 1, 0, 0, "mine", proofs[0]));
+    other.send(c_serverAddress, dataPacket(1, 1, 0, 0, "theirs", proofs[1]));
+    poll();
+    drain();
+    server->send(0, "to him", 6, 0);
+    server->flush(0);
+    const uint32_t heardAt = server->findConnection(0)->getLastReceiveTime();
+    net.clock().advance(500);
+
+    MessageCapture capture;
+    for (int id = 0; id < 256; ++id) {
+        for (uint32_t serial = 0; serial < 64; ++serial) {
+            // Acknowledging the one packet sent to him, and the forged payload a rename would be.
+            victim.send(c_serverAddress, dataPacket(uint8_t(id), serial, 1, 1, "forged", 0));
+            PingRequestPacket ping = makePingRequest(uint8_t(id), 1);
+            writeHeader(ping.data(), PacketHeader{uint8_t(id), uint8_t(serial), 1, PTPingRequest, 1});
+            ping[c_pingRequestFlagOffset] = 1; // "I sent up to this serial": would skip his stream ahead
+            victim.send(c_serverAddress, ping);
+        }
+        poll();
+    }
+    poll();
+    EXPECT_TRUE(drain().empty());
+    for (int id : {0, 1}) {
+        const SWConnection* connection = server->findConnection(id);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_EQ(connection->getLastReceivedSerial(), 1u) << id;
+        EXPECT_EQ(connection->getPacketsLost(), 0u) << id;
+        EXPECT_EQ(connection->getPendingStatuses(), 0u) << id;
+    }
+    EXPECT_EQ(server->findConnection(0)->getLastReceiveTime(), heardAt);
+    // His id under his address: the rest name nobody at that address and go nowhere.
+    EXPECT_EQ(server->findConnection(0)->getPacketsRefused(), 2u * 64);
+    // Counted, and said at most once a second.
+    size_t lines = 0;
+    for (const std::string& text : capture.texts(DTWarning))
+        lines += text.find("without this session's check") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+
+    victim.send(c_serverAddress, dataPacket(0, 2, 1, 1, "mine again", proofs[0]));
+    other.send(c_serverAddress, dataPacket(1, 2, 0, 0, "theirs again", proofs[1]));
+    poll();
+    EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "mine again"}, {1, PROk, "theirs again"}}));
+    uint8_t status = 0;
+    EXPECT_TRUE(server->getPacketStatus(0, status));
+    EXPECT_EQ(status, 1);
 }
 
 namespace {

@@ -22,13 +22,6 @@ namespace {
 
 using ServerTest = ServerFixture;
 
-
-std::vector<uint8_t> dataPacket(uint8_t id, uint32_t serial, uint32_t ackSerial, uint32_t mask, const std::string& text)
-{
-    return makeDataPacket(PacketHeader{id, uint8_t(serial), uint8_t(ackSerial), PTData, mask}, text.data(),
-                          uint16_t(text.size()));
-}
-
 } // namespace
 
 TEST_F(ServerTest, HandshakeGivesIdZeroAndAgainAfterRemoval)
@@ -71,6 +64,7 @@ TEST_F(ServerTest, HandshakeGivesIdZeroAndAgainAfterRemoval)
     EXPECT_EQ(goodbyes[0].size(), 524u);
     EXPECT_EQ(readLE32(goodbyes[0].data() + 8), uint32_t(PRKicked));
     EXPECT_EQ(readTextField(goodbyes[0].data() + 12, 512), "bye");
+    EXPECT_EQ(readProof(goodbyes[0].data()), proof); // its client believes only that
     EXPECT_EQ(server->getConnectionCount(), 1u); // until the next update
     poll();
     EXPECT_EQ(server->getConnectionCount(), 0u);
@@ -120,7 +114,7 @@ TEST_F(ServerTest, ARepeatedRequestGetsTheSameIdAndDataBeforeTheAckGetsTheAccept
     EXPECT_EQ(server->getConnectionCount(), 1u);
 
     net.clock().advance(300);
-    a.send(c_serverAddress, dataPacket(0, 1, 0, 0, "early"));
+    a.send(c_serverAddress, dataPacket(0, 1, 0, 0, "early", 0));
     poll();
     auto replies = a.receiveAll();
     ASSERT_EQ(replies.size(), 1u);
@@ -134,8 +128,8 @@ TEST_F(ServerTest, PayloadsBothWaysWithDeliveryStatuses)
     TestPeer a(c_ip2, 5000);
     ASSERT_EQ(connect(a), 0);
     drain();
-    a.send(c_serverAddress, dataPacket(0, 1, 0, 0, "hello"));
-    a.send(c_serverAddress, dataPacket(0, 2, 0, 0, "world"));
+    a.send(c_serverAddress, dataPacket(0, 1, 0, 0, "hello", proof));
+    a.send(c_serverAddress, dataPacket(0, 2, 0, 0, "world", proof));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "hello"}, {0, PROk, "world"}}));
 
@@ -149,11 +143,12 @@ TEST_F(ServerTest, PayloadsBothWaysWithDeliveryStatuses)
     EXPECT_EQ(h.serial, 1);
     EXPECT_EQ(h.ackSerial, 2);
     EXPECT_EQ(h.ackMask, 0b11u);
-    EXPECT_EQ(std::string(data[0].begin() + 9, data[0].end()), "reply");
+    EXPECT_EQ(std::string(data[0].begin() + c_dataHeaderSize, data[0].end()), "reply");
+    EXPECT_TRUE(isSealed(data[0].data(), uint32_t(data[0].size()), proof));
 
     uint8_t status = 9;
     EXPECT_FALSE(server->getPacketStatus(0, status));
-    a.send(c_serverAddress, dataPacket(0, 3, 1, 1, "ack"));
+    a.send(c_serverAddress, dataPacket(0, 3, 1, 1, "ack", proof));
     poll();
     EXPECT_TRUE(server->getPacketStatus(0, status));
     EXPECT_EQ(status, 1);
@@ -161,10 +156,10 @@ TEST_F(ServerTest, PayloadsBothWaysWithDeliveryStatuses)
 
     // More statuses than packets sent: anybody may have sent it, so it is
     // dropped untaken and the connection goes on.
-    a.send(c_serverAddress, dataPacket(0, 4, 5, 0xff, "liar"));
+    a.send(c_serverAddress, dataPacket(0, 4, 5, 0xff, "liar", proof));
     poll();
     EXPECT_TRUE(drain().empty());
-    a.send(c_serverAddress, dataPacket(0, 4, 1, 1, "true"));
+    a.send(c_serverAddress, dataPacket(0, 4, 1, 1, "true", proof));
     poll();
     EXPECT_EQ(drain(), (std::vector<Event>{{0, PROk, "true"}}));
 }
@@ -181,23 +176,24 @@ TEST_F(ServerTest, PingsLatencyTimeOutsAndThePeersDisconnect)
     poll();
     auto pings = ofType(a.receiveAll(), PTPingRequest);
     ASSERT_EQ(pings.size(), 1u);
-    ASSERT_EQ(pings[0].size(), 13u);
+    ASSERT_EQ(pings[0].size(), 17u);
+    EXPECT_TRUE(isSealed(pings[0].data(), 17, proof));
     uint32_t sentAt = readLE32(pings[0].data() + 8);
     EXPECT_EQ(pings[0][12], 0); // nothing sent yet
     net.clock().advance(40);
-    a.send(c_serverAddress, makePingResponse(0, sentAt, 0));
+    a.send(c_serverAddress, sealed(makePingResponse(0, sentAt, 0), proof));
     poll();
     uint32_t latency = 0;
     EXPECT_TRUE(server->getLatency(0, latency));
     EXPECT_EQ(latency, 40u);
 
     // A ping of the peer is answered, echoing its time.
-    a.send(c_serverAddress, makePingRequest(0, 777));
+    a.send(c_serverAddress, sealed(makePingRequest(0, 777), proof));
     poll();
     auto responses = ofType(a.receiveAll(), PTPingResponse);
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(readLE32(responses[0].data() + 8), 777u);
-    EXPECT_EQ(responses[0].size(), 17u);
+    EXPECT_EQ(responses[0].size(), 21u);
     EXPECT_TRUE(drain().empty());
 
     // Silent for longer than the time-out: PRTimeOut at every update until disconnected.

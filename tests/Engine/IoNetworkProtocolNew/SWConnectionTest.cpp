@@ -138,6 +138,38 @@ TEST_F(ConnectionFixture, ReceivingKeepsTheHistoryOfThePeersSerials)
     EXPECT_EQ(h.ackMask, connection->getAckMask());
 }
 
+TEST_F(ConnectionFixture, WhatItSendsCarriesTheSessionCheckAndWhatLacksItIsCountedAndReported)
+{
+    connection->setProof(0x600dcafe);
+    take(1);
+    take(2);
+    // The check is made as the packet leaves, over the acknowledgements of that moment.
+    connection->queueData("q", 1);
+    connection->send(socket.get());
+    PingRequestPacket ping = makePingRequest(3, 10);
+    connection->sendPingRequest(ping, socket.get());
+    PingResponsePacket response = makePingResponse(3, 10, 11);
+    connection->sendPingResponse(response, socket.get());
+    auto sent = peer.receiveAll();
+    ASSERT_EQ(sent.size(), 3u);
+    for (const auto& packet : sent) {
+        EXPECT_EQ(readHeader(packet.data()).ackSerial, 2);
+        EXPECT_TRUE(isSealed(packet.data(), uint32_t(packet.size()), 0x600dcafe)) << int(packetType(packet.data()));
+    }
+
+    MessageCapture capture;
+    std::vector<uint8_t> forged = makeDataPacket(PacketHeader{3, 3, 0, PTData, 0}, "x", 1, 0x600dcaff);
+    EXPECT_TRUE(connection->passesCheck(sent[0].data(), uint32_t(sent[0].size()), 0));
+    for (uint32_t now : {0u, 400u, 999u, 1000u, 1001u})
+        EXPECT_FALSE(connection->passesCheck(forged.data(), uint32_t(forged.size()), now));
+    EXPECT_EQ(connection->getPacketsRefused(), 5u);
+    // At most one line a second, each with the count so far.
+    std::vector<std::string> lines = capture.texts(DTWarning);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("dropped 1 packets"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("dropped 4 packets"), std::string::npos) << lines[1];
+}
+
 TEST_F(ConnectionFixture, ReceiveHandsOutPayloadsResultsAndDropsBrokenEntries)
 {
     take(1, "hello");
@@ -165,10 +197,10 @@ TEST_F(ConnectionFixture, ReceiveHandsOutPayloadsResultsAndDropsBrokenEntries)
 TEST_F(ConnectionFixture, PayloadLimitsAndAnUnsetId)
 {
     MessageCapture capture;
-    std::vector<uint8_t> payload(1464, 7);
-    EXPECT_EQ(connection->queueData(payload.data(), 1464), PRPacketTooBig);
-    EXPECT_TRUE(capture.contains(DTError, "Packet to big 1464, packet splitting is not supported."));
-    EXPECT_EQ(connection->queueData(payload.data(), 1463), PROk);
+    std::vector<uint8_t> payload(1460, 7);
+    EXPECT_EQ(connection->queueData(payload.data(), 1460), PRPacketTooBig);
+    EXPECT_TRUE(capture.contains(DTError, "Packet to big 1460, packet splitting is not supported."));
+    EXPECT_EQ(connection->queueData(payload.data(), 1459), PROk);
     connection->send(socket.get());
     auto sent = peer.receiveAll();
     ASSERT_EQ(sent.size(), 1u);
@@ -193,15 +225,15 @@ TEST_F(ConnectionFixture, LatencyStatisticsAndTheReport)
 
     net.clock().advance(1000);
     for (int i = 0; i < 10; ++i)
-        connection->queueData("0123456789", 10); // 19-byte datagrams
+        connection->queueData("0123456789", 10); // 23-byte datagrams
     connection->send(socket.get());
     ASSERT_TRUE(connection->getStats(sample));
-    // One of ten ring entries: 190 bytes in 1 s, averaged over the ring.
-    EXPECT_FLOAT_EQ(sample.bytesSent, 19.0f);
+    // One of ten ring entries: 230 bytes in 1 s, averaged over the ring.
+    EXPECT_FLOAT_EQ(sample.bytesSent, 23.0f);
     EXPECT_FLOAT_EQ(sample.packetsSent, 1.0f);
     EXPECT_EQ(sample.latency, 6u);
     ConnectionStats stats = toConnectionStats(sample);
-    EXPECT_FLOAT_EQ(stats.bytesSentPerSecond, 19.0f);
+    EXPECT_FLOAT_EQ(stats.bytesSentPerSecond, 23.0f);
 
     MessageCapture capture;
     connection.reset();

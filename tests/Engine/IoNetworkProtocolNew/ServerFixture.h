@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,23 @@ inline std::vector<std::vector<uint8_t>> ofType(const std::vector<std::vector<ui
         if (p.size() >= tovi::kov2::io::c_packetHeaderSize && tovi::kov2::io::packetType(p.data()) == type)
             found.push_back(p);
     return found;
+}
+
+// A data or ping packet as a peer holding the proof sends it: with its check.
+template <class Packet>
+std::vector<uint8_t> sealed(const Packet& packet, uint32_t proof)
+{
+    std::vector<uint8_t> bytes(packet.begin(), packet.end());
+    tovi::kov2::io::sealPacket(bytes.data(), uint32_t(bytes.size()), proof);
+    return bytes;
+}
+
+inline std::vector<uint8_t> dataPacket(uint8_t id, uint32_t serial, uint32_t ackSerial, uint32_t mask,
+                                       const std::string& text, uint32_t proof)
+{
+    using namespace tovi::kov2::io;
+    return makeDataPacket(PacketHeader{id, uint8_t(serial), uint8_t(ackSerial), PTData, mask}, text.data(),
+                          uint16_t(text.size()), proof);
 }
 
 struct ServerFixture : ::testing::Test {
@@ -88,6 +106,7 @@ struct ServerFixture : ::testing::Test {
             return -int((*reply)[tovi::kov2::io::c_deniedReasonOffset]);
         int id = (*reply)[tovi::kov2::io::c_acceptIdOffset];
         proof = tovi::kov2::io::readProof(reply->data());
+        proofs[id] = proof;
         peer.send(c_serverAddress, tovi::kov2::io::makeConnectAcceptAck(uint8_t(id), proof));
         poll();
         // A password judged only after the proof is refused now.
@@ -111,6 +130,7 @@ struct ServerFixture : ::testing::Test {
     TestNetwork net;
     NetServer* server = new NetServer();
     uint32_t proof = 0; // of the last accept connect() acknowledged
+    std::map<int, uint32_t> proofs; // of every id connect() gave
 };
 
 } // namespace halvo::test

@@ -52,8 +52,9 @@ TEST(TransportPackets, ControlPacketsAreByteExact)
     EXPECT_EQ(std::vector<uint8_t>(proved.begin(), proved.begin() + 9),
               (std::vector<uint8_t>{3, 0x00, 0x50, 0xd4, 0xc3, 0xb2, 0xa1, 0, 13}));
     EXPECT_EQ(readProof(proved.data()), 0xa1b2c3d4u);
-    EXPECT_EQ(asVector(makePingRequest(0, 0x0102)), expected({0, 0x00, 0x70, 0, 0, 0, 0, 0, 0x02, 0x01}, 13));
-    EXPECT_EQ(asVector(makePingResponse(0, 1, 2)), expected({0, 0x00, 0x80, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2}, 17));
+    // Pings end in their check, which the connection fills in when it sends them.
+    EXPECT_EQ(asVector(makePingRequest(0, 0x0102)), expected({0, 0x00, 0x70, 0, 0, 0, 0, 0, 0x02, 0x01}, 17));
+    EXPECT_EQ(asVector(makePingResponse(0, 1, 2)), expected({0, 0x00, 0x80, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2}, 21));
     EXPECT_EQ(asVector(makeInfoRequest()), expected({1, 0x00, 0x90}, 8));
     auto reply = makeInfoReply("Halvo");
     EXPECT_EQ(reply.size(), 136u);
@@ -68,14 +69,54 @@ TEST(TransportPackets, ControlPacketsAreByteExact)
     EXPECT_EQ(disconnect[8], 13);
 
     PacketHeader header{4, 1, 2, 0, 0xdeadbeef};
-    std::vector<uint8_t> data = makeDataPacket(header, "abc", 3);
-    EXPECT_EQ(data, (std::vector<uint8_t>{4, 0x81, 0xf0, 0xef, 0xbe, 0xad, 0xde, 3, 0, 'a', 'b', 'c'}));
+    // Header, length, the check of the bytes before it keyed by the proof, payload.
+    std::vector<uint8_t> data = makeDataPacket(header, "abc", 3, 0xa1b2c3d4);
+    EXPECT_EQ(data, (std::vector<uint8_t>{4, 0x81, 0xf0, 0xef, 0xbe, 0xad, 0xde, 3, 0, 0x17, 0xe5, 0x2d, 0x6e, 'a',
+                                          'b', 'c'}));
     PacketHeader read = readHeader(data.data());
     EXPECT_EQ(read.connectionId, 4);
     EXPECT_EQ(read.serial, 1);
     EXPECT_EQ(read.ackSerial, 2);
     EXPECT_EQ(read.type, PTData);
     EXPECT_EQ(read.ackMask, 0xdeadbeefu);
+}
+
+TEST(TransportPackets, ChecksBindTheProofAndEveryCoveredByte)
+{
+    const uint32_t proof = 0x5eed1234;
+    auto ping = makePingRequest(2, 77);
+    sealPacket(ping.data(), c_pingRequestSize, proof);
+    auto response = makePingResponse(2, 77, 78);
+    sealPacket(response.data(), c_pingResponseSize, proof);
+    std::vector<uint8_t> data = makeDataPacket(PacketHeader{2, 9, 8, PTData, 0x0f0f0f0f}, "payload", 7, proof);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> packet;
+    } cases[] = {{"data", data}, {"ping request", asVector(ping)}, {"ping response", asVector(response)}};
+    for (const Case& c : cases) {
+        const uint32_t size = uint32_t(c.packet.size());
+        EXPECT_TRUE(isSealed(c.packet.data(), size, proof)) << c.name;
+        EXPECT_FALSE(isSealed(c.packet.data(), size, proof ^ 1)) << c.name;
+        EXPECT_FALSE(isSealed(c.packet.data(), size, 0)) << c.name;
+        // Any covered byte changed, the check and the proof no longer agree.
+        const size_t covered = checkOffset(packetType(c.packet.data()));
+        for (size_t i = 0; i < covered + c_checkSize; ++i) {
+            std::vector<uint8_t> changed = c.packet;
+            changed[i] ^= 0x01;
+            EXPECT_FALSE(isSealed(changed.data(), size, proof)) << c.name << " byte " << i;
+        }
+        // Cut before its end, the check is not there to read.
+        EXPECT_FALSE(isSealed(c.packet.data(), uint32_t(covered + c_checkSize - 1), proof)) << c.name;
+    }
+    // The payload is not covered: the header and serial are what a forger must get right.
+    std::vector<uint8_t> otherPayload = data;
+    otherPayload.back() ^= 0xff;
+    EXPECT_TRUE(isSealed(otherPayload.data(), uint32_t(otherPayload.size()), proof));
+    // Types without a check are never sealed, and sealing leaves them as they are.
+    auto ack = makeConnectAcceptAck(2, proof);
+    sealPacket(ack.data(), c_connectAcceptAckSize, proof);
+    EXPECT_EQ(asVector(ack), asVector(makeConnectAcceptAck(2, proof)));
+    EXPECT_FALSE(isSealed(ack.data(), c_connectAcceptAckSize, proof));
 }
 
 TEST(TransportPackets, PasswordsTravelUpToTheirFieldAndStopAtZero)
