@@ -340,22 +340,24 @@ TEST_F(ServerJoinTest, ForgedRenamesUnderAPlayersAddressChangeNothing)
             victimAddress = sent.from;
     ASSERT_NE(victimAddress.port, 0);
 
-    MessageCapture capture;
     GESetPlayerName forgedName("Forged", 0);
     for (uint8_t id : {victim.id(), witness.id()}) {
-        for (uint32_t serial = 0; serial < 64; ++serial) {
-            for (uint32_t block = 0; block < 32; ++block) {
-                // A game packet with one event block, as a client writes it.
-                BitStream game(2048);
-                game.writeUInt(1u << 1, 6);
-                game.writeUInt(1, 8);
-                game.writeUInt(block, 5);
-                game.writeUInt(0, 1);
-                ASSERT_TRUE(forgedName.serialize(game));
+        // Acknowledging nothing new keeps the forged packets clear of the acknowledgement checks.
+        const SWConnection* connection = m_server->getNetServer()->findConnection(id);
+        ASSERT_NE(connection, nullptr);
+        const auto acknowledged = uint8_t(connection->getLastAcknowledgedSerial());
+        for (uint32_t block = 0; block < 32; ++block) {
+            // A game packet with one event block, as a client writes it.
+            BitStream game(2048);
+            game.writeUInt(1u << 1, 6);
+            game.writeUInt(1, 8);
+            game.writeUInt(block, 5);
+            game.writeUInt(0, 1);
+            ASSERT_TRUE(forgedName.serialize(game));
+            for (uint32_t serial = 0; serial < 64; ++serial)
                 m_transport->network.forge(victimAddress, server,
-                                           makeDataPacket(PacketHeader{id, uint8_t(serial), 0, PTData, 0},
+                                           makeDataPacket(PacketHeader{id, uint8_t(serial), acknowledged, PTData, 0},
                                                           game.getData(), uint16_t(game.getSizeInBytes())));
-            }
             m_server->connections().ProcessReceivedPackets();
         }
     }
