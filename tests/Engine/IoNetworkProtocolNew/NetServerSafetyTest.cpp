@@ -451,6 +451,25 @@ TEST_F(IdleConnectionsTest, AHandshakeChurnPushesNoJoinerOut)
     EXPECT_LE(admitted - admittedWhenFull, 2 * ServerGuard::c_fullHandshakesPerBlock + 2);
 }
 
+// Full, the room comes from connections that never sent data before one
+// that did, however old: a joining client sends data at once.
+TEST_F(IdleConnectionsTest, AJoinerThatSentDataGoesAfterTheSilentOnes)
+{
+    TestPeer joiner(0x0b000001, 5000);
+    const int joinerId = hold(joiner);
+    ASSERT_GE(joinerId, 0);
+    joiner.send(c_serverAddress, makeDataPacket(PacketHeader{uint8_t(joinerId), 1, 0, PTData, 0}, "hi", 2));
+    poll();
+    std::vector<std::unique_ptr<TestPeer>> silent;
+    for (uint32_t i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<TestPeer>(0x0a000001 + (i << 8), 7000));
+        ASSERT_GE(hold(*silent.back()), 0);
+    }
+    poll();
+    EXPECT_EQ(server->getConnectionCount(), 16u);
+    EXPECT_NE(server->findConnection(joinerId), nullptr);
+}
+
 // Joined connections count too: sixteen players from one address that only
 // ping hold four slots and an honest seventeenth joins. Loopback stays
 // uncapped, and so does any address with the cap lifted.
