@@ -4,10 +4,11 @@
 # handshakes, then only pings, asking again a second after each close), and
 # a churn of 300 complete handshakes a second from 64 addresses, 127.0.1.N
 # (flood_churn.py). Each flood has a block of addresses of its own, as a
-# full server rations the room it makes per block. The holders get their handshakes, yet hold no more than
-# idle connections may: the server closes or replaces them, the churn
-# cannot push a joiner out, and Alice and Bob both get their players. The
-# server's resident memory stays under 100 MB during and after the floods.
+# full server rations the room it makes per block. The holders get their
+# handshakes, yet hold no more than idle connections may: the server closes
+# or replaces them, the churn cannot push a joiner out, and Alice and Bob
+# both get their players. The server's resident memory stays under 100 MB
+# during and after the floods.
 # "quit" ends all three with 0, and no log holds an error or an assertion.
 set -u
 
