@@ -8,7 +8,7 @@
 # handshakes, yet hold no more than idle connections may: the server closes
 # or replaces them, the churn cannot push a joiner out, and Alice and Bob
 # both get their players. The server's resident memory stays under 100 MB
-# during and after the floods.
+# during and after the floods (in a build without the address sanitizer).
 # "quit" ends all three with 0, and no log holds an error or an assertion.
 set -u
 
@@ -82,7 +82,12 @@ while read -r kb; do
     [ -n "$kb" ] && [ "$kb" -gt "$rss_peak" ] && rss_peak=$kb
 done <"$server/rss.samples"
 echo "server RSS peak $((rss_peak / 1024)) MB over $(wc -l <"$server/rss.samples") samples"
-[ "$rss_peak" -gt 0 ] && [ "$rss_peak" -lt "$rss_limit_kb" ] || check "server RSS under 100 MB" "< $rss_limit_kb kB" "$rss_peak kB"
+# Under the address sanitizer the shadow memory and the freed blocks it holds
+# back are most of the figure: the limit is for a plain build.
+if ! grep -qa __asan_init "$halvo"; then
+    [ "$rss_peak" -gt 0 ] && [ "$rss_peak" -lt "$rss_limit_kb" ] ||
+        check "server RSS under 100 MB" "< $rss_limit_kb kB" "$rss_peak kB"
+fi
 
 quit_fed "Alice's" "$alice_feed" "$alice_pid"
 quit_fed "Bob's" "$bob_feed" "$bob_pid"
