@@ -23,6 +23,9 @@ using kov2::formatString;
 namespace {
 
 constexpr const char* c_gameEventManagerSource = "TWMultiPlayer\\GameEventManager";
+// Lines written for every received block come at a peer's pace: they sit in
+// the received events' trace directory, switched off unless asked for.
+constexpr const char* c_receivedBlockSource = "TWMultiPlayer\\ReceivedEvents\\GameEventManager";
 
 uint32_t blockIndex(uint32_t counter) { return counter % GameEventManager::c_blockIndices; }
 
@@ -371,7 +374,7 @@ bool GameEventManager::read(BitStream& stream)
     const uint32_t index = stream.readUInt(c_indexBits);
     const bool resent = stream.readBool();
     if (m_verbose)
-        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << formatString(
+        DebugMessage(DTDebug, c_receivedBlockSource, __LINE__) << formatString(
             "conn %d: read gameeventheader %d %d %d", int(m_connectionId), int(count), int(index), int(resent));
     if (stream.isError())
         return failRead(stream, "Failed to read GameEventManagerHeader");
@@ -394,7 +397,7 @@ bool GameEventManager::read(BitStream& stream)
             if (m_receivedBlocks.count(index) != 0)
                 return failRead(stream, "overwriting old block index");
             if (m_verbose)
-                DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
+                DebugMessage(DTDebug, c_receivedBlockSource, __LINE__)
                     << formatString("conn %d: received event list with %d events and blockindex %d, expected %d",
                                     int(m_connectionId), int(count), int(index),
                                     int(blockIndex(m_nextExpectedBlock)));
@@ -412,7 +415,7 @@ void GameEventManager::deliverInOrder()
          found = m_receivedBlocks.find(blockIndex(m_nextExpectedBlock))) {
         GameEventList& events = found->second;
         if (m_verbose)
-            DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
+            DebugMessage(DTDebug, c_receivedBlockSource, __LINE__)
                 << formatString("conn %d: inserted event list with %d events and blockindex %d", int(m_connectionId),
                                 int(events.count()), int(found->first));
         while (GameEvent* event = events.removeFirst()) {

@@ -258,6 +258,21 @@ TEST_F(EventManagerTest, BlocksAreDeliveredInIndexOrder)
     EXPECT_EQ(manager->getBitsRead(), 14);
 }
 
+// A peer sets the pace of received blocks: their lines are written only
+// while the received events' trace is switched on, as the program starts
+// with it off.
+TEST_F(EventManagerTest, ReceivedBlocksAreTracedOnlyWhenAskedFor)
+{
+    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    ASSERT_TRUE(readPart(*manager, block(0, {1, 2})));
+    EXPECT_EQ(drain(*manager).size(), 2u);
+    EXPECT_TRUE(capture.texts(DTDebug).empty()) << capture.texts(DTDebug).front();
+
+    turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
+    ASSERT_TRUE(readPart(*manager, block(1, {3})));
+    EXPECT_EQ(capture.texts(DTDebug).size(), 3u);
+}
+
 TEST_F(EventManagerTest, DeliveryFollowsTheWrap)
 {
     for (uint32_t i = 0; i < 40; ++i) {

@@ -46,6 +46,7 @@
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "support/SetupFixture.h"
+#include "support/TestNetwork.h"
 #include "support/TransportScope.h"
 #include "WireClient.h"
 
@@ -509,6 +510,51 @@ TEST_F(ServerJoinTest, AConnectionWithoutAPlayerIsClosedAfterTenSeconds)
     EXPECT_EQ(idle.closedWith, GameServer::c_closeTimeOut);
     EXPECT_NE(m_server->connections().getConnection(0), nullptr);
     EXPECT_EQ(player.closedWith, 0);
+}
+
+// A churn of complete handshakes, 300 a second from 64 addresses that never
+// ask for a player, keeps the server full while an honest client joins: he
+// gets his player all the same.
+TEST_F(ServerJoinTest, AHandshakeChurnKeepsNoJoinerOut)
+{
+    ASSERT_TRUE(m_started);
+    m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
+    std::vector<std::unique_ptr<halvo::test::TestPeer>> waiting;
+    uint32_t churned = 0;
+    auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            for (auto& peer : waiting)
+                while (auto reply = peer->receive())
+                    if (reply->size() == c_connectAcceptSize && packetType(reply->data()) == PTConnectAccept)
+                        peer->send(SocketAddress{0x7f000001, c_port},
+                                   makeConnectAcceptAck((*reply)[c_acceptIdOffset], readProof(reply->data())));
+            waiting.clear();
+            for (int i = 0; i < 10; ++i, ++churned) { // 10 a frame of 34 ms
+                waiting.push_back(std::make_unique<halvo::test::TestPeer>(0x0a010001 + churned % 64,
+                                                                          uint16_t(10000 + churned / 64)));
+                waiting.back()->send(SocketAddress{0x7f000001, c_port}, makeConnectRequest(1600, "", ""));
+            }
+            pumpClients();
+            clock().advance(34);
+            m_server->update(1, c_frame);
+        }
+        pumpClients();
+    };
+    frames(30);
+    EXPECT_EQ(m_server->connections().getConnections().size(), 8u);
+
+    WireClient& honest = addClient();
+    frames(45); // a join that takes a second and a half
+    honest.send(GEAckEvent(0));
+    GECreatePlayer request;
+    request.setName("Honest");
+    request.team = 1;
+    honest.send(request);
+    honest.send(GEDatabaseCompleteAck());
+    frames(30);
+    EXPECT_EQ(honest.closedWith, 0);
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
+    EXPECT_EQ(honest.all<GECreatePlayer>(GameEventType::GECreatePlayer).size(), 1u);
 }
 
 TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Slot holders for the transport: N peers on 127.0.0.1 that each complete
+"""Slot holders for the transport: N peers on one loopback address
+(127.0.0.1 unless given) that each complete
 the handshake (connect request, accept acknowledgement with the accept's
 proof value) and then only ping, never asking for a player. One that is
 closed or refused asks again a second later. Standard library only, loopback
 only, bounded: it stops after the seconds given.
 
-    flood_holders.py <port> [holders=16] [seconds=20]
+    flood_holders.py <port> [holders=16] [seconds=20] [address=127.0.0.1]
 
 Prints "handshakes <n> closed <n> refused <n>" at the end."""
 import socket, struct, sys, time
@@ -13,6 +14,7 @@ import socket, struct, sys, time
 port = int(sys.argv[1])
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 16
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
+source = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
 server = ("127.0.0.1", port)
 REQUEST = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
 
@@ -35,7 +37,7 @@ def check(proof, data):
 class Holder:
     def __init__(self):
         self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
+        self.sock.bind((source, 0))
         self.sock.setblocking(False)
         self.id = None
         self.proof = 0

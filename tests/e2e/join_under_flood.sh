@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Two headless clients join the demo server while sixteen slot holders on
-# the same address (flood_holders.py: handshakes, then only pings, asking
-# again a second after each close) run beside them for 15 s. The holders
-# get their handshakes, yet hold no more than idle connections may: the
-# server closes or replaces them, and Alice and Bob both get their players.
+# Two headless clients join the demo server while floods run beside them for
+# 15 s: sixteen slot holders on one address, 127.0.2.1 (flood_holders.py:
+# handshakes, then only pings, asking again a second after each close), and
+# a churn of 300 complete handshakes a second from 64 addresses, 127.0.1.N
+# (flood_churn.py). Each flood has a block of addresses of its own, as a
+# full server rations the room it makes per block. The holders get their
+# handshakes, yet hold no more than idle connections may: the server closes
+# or replaces them, the churn cannot push a joiner out, and Alice and Bob
+# both get their players. The server's resident memory stays under 100 MB
+# during and after the floods (in a build without the address sanitizer).
 # "quit" ends all three with 0, and no log holds an error or an assertion.
 set -u
 
@@ -17,8 +22,29 @@ second=$(mktemp -d "$e2e_temp/bob.XXXXXX")
 cp -a "$client/." "$second" || exit 1
 start_server
 
-python3 "$(dirname "$0")/flood_holders.py" "$port" 16 15 >"$server/flood.out" 2>"$server/flood.err" &
-flood_pid=$!
+flood_seconds=15
+rss_limit_kb=$((100 * 1024))
+
+# start_floods: every background flood, for $flood_seconds; each one's pid
+# goes into flood_pids, its output into $server/<name>.out and .err.
+declare -A flood_pids
+start_floods() {
+    python3 "$(dirname "$0")/flood_holders.py" "$port" 16 "$flood_seconds" 127.0.2.1 \
+        >"$server/flood.out" 2>"$server/flood.err" &
+    flood_pids[flood]=$!
+    python3 "$(dirname "$0")/flood_churn.py" "$port" 300 "$flood_seconds" 64 \
+        >"$server/churn.out" 2>"$server/churn.err" &
+    flood_pids[churn]=$!
+}
+
+flood_start=$SECONDS
+start_floods
+# The server's resident memory in kB, twice a second until killed.
+( while kill -0 "$server_pid" 2>/dev/null; do
+      awk '/^VmRSS:/ {print $2}' "/proc/$server_pid/status" 2>/dev/null
+      sleep 0.5
+  done >"$server/rss.samples" ) &
+sampler_pid=$!
 sleep 1
 
 start "$client" alice "$halvo" +joinServer "127.0.0.1:$port" +playerName Alice
@@ -32,14 +58,36 @@ wait_count 2 "player is connected" "$server/server.err" "$server_pid" || check "
 check "Alice's player" 1 "$(grep -c "Local Player named Alice with id [0-9]* created ok\$" "$client/alice.err")"
 check "Bob's player" 1 "$(grep -c "Local Player named Bob with id [0-9]* created ok\$" "$second/bob.err")"
 
-wait "$flood_pid"
-check "flood exit code" 0 "$?"
-check "flood errors" "" "$(cat "$server/flood.err")"
+for name in "${!flood_pids[@]}"; do
+    wait "${flood_pids[$name]}"
+    check "$name exit code" 0 "$?"
+    check "$name errors" "" "$(cat "$server/$name.err")"
+done
+echo "floods took $((SECONDS - flood_start)) s; churn: $(cat "$server/churn.out")"
+read -r _ churned _ churn_refused _ <"$server/churn.out"
+# The churn really ran: half of its 4500 requests at least were answered.
+answered=$((${churned:-0} + ${churn_refused:-0}))
+[ "$answered" -ge 2250 ] || check "the churn's answered requests" ">= 2250" "$answered"
 read -r _ handshakes _ closed _ refused <"$server/flood.out"
 # Every holder got in at least once, and the server took the slots back.
 [ "${handshakes:-0}" -ge 16 ] || check "the holders' handshakes" ">= 16" "${handshakes:-none}"
 [ "${closed:-0}" -ge 12 ] || check "holders closed by the server" ">= 12" "${closed:-none}"
 check "both players still there" 0 "$(grep -c "disconnected from server" "$client/alice.err" "$second/bob.err" | grep -vc ':0$')"
+
+sleep 1 # some samples after the floods
+kill "$sampler_pid" 2>/dev/null
+wait "$sampler_pid" 2>/dev/null
+rss_peak=0
+while read -r kb; do
+    [ -n "$kb" ] && [ "$kb" -gt "$rss_peak" ] && rss_peak=$kb
+done <"$server/rss.samples"
+echo "server RSS peak $((rss_peak / 1024)) MB over $(wc -l <"$server/rss.samples") samples"
+# Under the address sanitizer the shadow memory and the freed blocks it holds
+# back are most of the figure: the limit is for a plain build.
+if ! grep -qa __asan_init "$halvo"; then
+    [ "$rss_peak" -gt 0 ] && [ "$rss_peak" -lt "$rss_limit_kb" ] ||
+        check "server RSS under 100 MB" "< $rss_limit_kb kB" "$rss_peak kB"
+fi
 
 quit_fed "Alice's" "$alice_feed" "$alice_pid"
 quit_fed "Bob's" "$bob_feed" "$bob_pid"

@@ -25,6 +25,11 @@ std::atomic<bool> g_transportThreadsEnabled{true};
 
 using Lock = std::lock_guard<Mutex>;
 
+// Loopback peers are this host's own programs (nobody outside can send from
+// there): they share one address, so a cap per address would only pit them
+// against each other.
+bool isLoopback(const SocketAddress& address) { return (address.ip >> 24) == 127; }
+
 // Zero is what a peer that ignores the proof sends: never a proof.
 bool makeProof(uint32_t& proof)
 {
@@ -410,6 +415,12 @@ void NetServer::setJoinDeadline(uint32_t milliseconds)
     m_joinDeadline = milliseconds;
 }
 
+void NetServer::setMaxConnectionsPerAddress(uint32_t count)
+{
+    Lock lock(m_receiveMutex);
+    m_maxConnectionsPerAddress = count;
+}
+
 void NetServer::markJoined(int32_t id)
 {
     Lock lock(m_receiveMutex);
@@ -427,6 +438,14 @@ size_t NetServer::activeCount() const
     size_t count = 0;
     for (const auto& [id, entry] : m_connections)
         count += !entry.closing && !entry.pendingRemoval;
+    return count;
+}
+
+size_t NetServer::activeCountFrom(const SocketAddress& address) const
+{
+    size_t count = 0;
+    for (const auto& [id, entry] : m_connections)
+        count += !entry.closing && !entry.pendingRemoval && UDPSocket::sameIp(entry.connection->address(), address);
     return count;
 }
 
@@ -828,12 +847,16 @@ void NetServer::handleConnectRequest(uint32_t now)
         sendAccept(existing->first, entry, now, true);
         return;
     }
+    if (!makeRoomFrom(sender, now)) {
+        sendDenied(sender, PRServerIsFull);
+        return;
+    }
     SlotClaim claim;
     int32_t denial = admit(request, reservedOk, claim);
     if (denial == PRServerIsFull && m_joinDeadline != 0) {
-        // Full: an idle connection makes room, the oldest first.
+        // Full: an idle connection makes room, the oldest first, at a pace no churn can hurry.
         auto idle = oldestIdle(nullptr);
-        if (idle != m_connections.end()) {
+        if (idle != m_connections.end() && m_guard.allowHandshakeWhileFull(sender.ip, now)) {
             evict(idle, now);
             claim = SlotClaim{};
             denial = admit(request, reservedOk, claim);
@@ -909,13 +932,37 @@ void NetServer::evictHalfOpen(const SocketAddress& sender)
         removeNow(oldest);
 }
 
+bool NetServer::makeRoomFrom(const SocketAddress& sender, uint32_t now)
+{
+    if (isLoopback(sender))
+        return true;
+    size_t idle = 0;
+    if (m_joinDeadline != 0)
+        for (const auto& [id, entry] : m_connections)
+            idle += isIdle(entry) && UDPSocket::sameIp(entry.connection->address(), sender);
+    const bool atCap = m_maxConnectionsPerAddress != 0 && activeCountFrom(sender) >= m_maxConnectionsPerAddress;
+    if (idle < c_maxIdlePerAddress && !atCap)
+        return true;
+    // Without the owner's word every connection may be a player's: none is pushed out.
+    auto own = m_joinDeadline != 0 ? oldestIdle(&sender) : m_connections.end();
+    if (own == m_connections.end())
+        return false;
+    evict(own, now);
+    return true;
+}
+
 NetServer::Table::iterator NetServer::oldestIdle(const SocketAddress* of)
 {
+    // A peer that sent data has started its join: it goes after those that
+    // only shook hands or ping, however young they are.
+    auto joining = [](const Entry& entry) { return entry.connection->getPacketsAccepted() != 0; };
     auto oldest = m_connections.end();
     for (auto i = m_connections.begin(); i != m_connections.end(); ++i) {
         if (!isIdle(i->second) || (of != nullptr && !UDPSocket::sameIp(i->second.connection->address(), *of)))
             continue;
-        if (oldest == m_connections.end() || i->second.sequence < oldest->second.sequence)
+        if (oldest == m_connections.end() ||
+            std::make_pair(joining(i->second), i->second.sequence) <
+                std::make_pair(joining(oldest->second), oldest->second.sequence))
             oldest = i;
     }
     return oldest;
@@ -937,17 +984,6 @@ void NetServer::acceptNewConnection(const SocketAddress& sender, const SlotClaim
                                     int32_t deferredDenial)
 {
     evictHalfOpen(sender);
-    // Loopback peers are this host's own programs (nobody outside can send
-    // from there): they share one address, so the cap would only pit them
-    // against each other.
-    const bool loopback = (sender.ip >> 24) == 127;
-    if (m_joinDeadline != 0 && !loopback) {
-        size_t idle = 0;
-        for (const auto& [id, entry] : m_connections)
-            idle += isIdle(entry) && UDPSocket::sameIp(entry.connection->address(), sender);
-        if (idle >= c_maxIdlePerAddress)
-            evict(oldestIdle(&sender), now);
-    }
     uint32_t proof = 0;
     if (m_freeIds.empty() || !makeProof(proof))
         return;

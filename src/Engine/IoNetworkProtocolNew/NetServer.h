@@ -23,7 +23,14 @@
  * owner reports which connections asked for a player (setJoinDeadline,
  * markJoined), connections that did not are idle: at most four per address
  * (loopback excepted), told to close after the deadline, and the first to
- * make room when full.
+ * make room when full: the oldest of those that never sent data first (a
+ * joining client sends data at once), then the oldest of the rest. While
+ * full, the handshakes that make room are rationed (ServerGuard), so that a
+ * churn of them cannot cycle through the idle ones faster than a join takes.
+ *
+ * An address other than loopback holds at most four connections, joined ones
+ * included (setMaxConnectionsPerAddress); a newcomer beyond that takes the
+ * place of one of its idle ones, or is told the server is full.
  */
 #pragma once
 
@@ -64,6 +71,8 @@ public:
     static constexpr uint32_t c_acceptResendInterval = 250;
     // Idle connections (no player asked for yet) one address other than loopback may hold.
     static constexpr size_t c_maxIdlePerAddress = 4;
+    // Connections, joined or not, one address other than loopback may hold.
+    static constexpr uint32_t c_defaultMaxConnectionsPerAddress = 4;
     // The time a game owner gives a connection to ask for a player.
     static constexpr uint32_t c_joinDeadline = 10000;
     static constexpr float c_threadWaitSeconds = 3.0f;
@@ -140,6 +149,9 @@ public:
     // gets PRTimeOut after the milliseconds given. 0 (the default) turns it off.
     void setJoinDeadline(uint32_t milliseconds);
     void markJoined(int32_t id);
+    // 0 lifts the cap.
+    void setMaxConnectionsPerAddress(uint32_t count);
+    uint32_t getMaxConnectionsPerAddress() const { return m_maxConnectionsPerAddress; }
 
 private:
     friend class NetServerThread;
@@ -182,12 +194,18 @@ private:
     // Makes room for one more half-open connection from the address.
     void evictHalfOpen(const SocketAddress& sender);
     bool isIdle(const Entry& entry) const;
-    // The oldest idle connection, of the address when one is given; end() when none.
+    // Keeps a newcomer's address within its caps (idle ones, all ones), from
+    // its own idle connections; false when it cannot have another.
+    bool makeRoomFrom(const SocketAddress& sender, uint32_t now);
+    // The idle connection to make room, of the address when one is given: the
+    // oldest of those that sent no data, else the oldest; end() when none.
     Table::iterator oldestIdle(const SocketAddress* of);
     // A half-open one goes at once; a connected one is handed to its owner to close.
     void evict(Table::iterator entry, uint32_t now);
     // Connections that count against the maximum.
     size_t activeCount() const;
+    // Those of them from the address.
+    size_t activeCountFrom(const SocketAddress& address) const;
     void removeNow(Table::iterator entry);
     void sendAccept(int32_t id, Entry& entry, uint32_t now, bool resend);
     // A denial after an accept carries that accept's proof.
@@ -234,6 +252,7 @@ private:
     int32_t m_reconnectWindow = 0;
     uint64_t m_nextSequence = 0;
     uint32_t m_joinDeadline = 0;
+    uint32_t m_maxConnectionsPerAddress = c_defaultMaxConnectionsPerAddress;
 };
 
 } // namespace tovi::kov2::io

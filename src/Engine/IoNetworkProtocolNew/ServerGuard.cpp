@@ -22,6 +22,25 @@ bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now)
     return true;
 }
 
+bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now)
+{
+    if (!m_fullWindowOpen || uint32_t(now - m_fullWindowStart) >= c_fullWindow) {
+        m_fullWindowOpen = true;
+        m_fullWindowStart = now;
+        m_fullHandshakesInWindow = 0;
+        m_fullHandshakes.clear();
+    }
+    // The block first: a block over its share uses none of the total's.
+    auto found = m_fullHandshakes.find(ip >> 8);
+    if (found != m_fullHandshakes.end() && found->second >= c_fullHandshakesPerBlock)
+        return false;
+    if (m_fullHandshakesInWindow >= c_fullHandshakesTotal)
+        return false;
+    ++m_fullHandshakes[ip >> 8];
+    ++m_fullHandshakesInWindow;
+    return true;
+}
+
 bool ServerGuard::isBlocked(uint32_t ip, uint32_t now)
 {
     auto found = m_failures.find(ip);

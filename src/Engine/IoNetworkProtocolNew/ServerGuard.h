@@ -16,6 +16,13 @@
  *     else if (wrong password && guard.recordWrongPassword(sender.ip, now)) warn once;
  *     after the proof: if (wrong password && guard.recordProvenWrongPassword(sender.ip, now)) warn once;
  *
+ * While the server is full every handshake it takes pushes an idle
+ * connection out, so then handshakes are rationed too: per address block
+ * (/24) and in all, lest a churn of them push honest joiners out before they
+ * ask for a player.
+ *
+ *     if (full && guard.allowHandshakeWhileFull(sender.ip, now)) make room;
+ *
  * Times are the server's 32-bit transport milliseconds. No lock: the server
  * calls it under its receive mutex. Its tables are bounded, whatever the
  * number of addresses a flood claims to come from.
@@ -40,10 +47,16 @@ public:
     static constexpr uint32_t c_wrongPasswordsAllowed = 5;
     static constexpr uint32_t c_wrongPasswordWindow = 60000;
     static constexpr uint32_t c_blockTime = 30000;
+    static constexpr uint32_t c_fullWindow = 1000;
+    static constexpr uint32_t c_fullHandshakesPerBlock = 2;
+    static constexpr uint32_t c_fullHandshakesTotal = 8;
     // Addresses with wrong passwords kept track of at most.
     static constexpr size_t c_maxTrackedAddresses = 1024;
 
     bool allowInfoReply(uint32_t ip, uint32_t now);
+    // Whether a handshake from the address may make room in a full server now;
+    // counts it when it may.
+    bool allowHandshakeWhileFull(uint32_t ip, uint32_t now);
     // Whether connect requests from the address go unanswered now.
     bool isBlocked(uint32_t ip, uint32_t now);
     // Counts a wrong password of an unproven request; true when the address starts needing proof.
@@ -70,6 +83,10 @@ private:
     bool m_infoWindowOpen = false;
     uint32_t m_infoRepliesInWindow = 0;
     std::map<uint32_t, uint32_t> m_infoReplies;
+    uint32_t m_fullWindowStart = 0;
+    bool m_fullWindowOpen = false;
+    uint32_t m_fullHandshakesInWindow = 0;
+    std::map<uint32_t, uint32_t> m_fullHandshakes; // per /24 block, at most c_fullHandshakesTotal entries
     std::map<uint32_t, Failures> m_failures;
 };
 

@@ -2,6 +2,7 @@
 // that wraps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -198,6 +199,25 @@ TEST_F(ServerSafetyTest, InfoRepliesAreRationed)
     EXPECT_EQ(a.receiveAll().size(), 1u);
 }
 
+// Handshakes that make room in a full server are rationed per /24 block and
+// in all; a block over its share takes nothing from the others'.
+TEST(ServerGuardTest, HandshakesWhileFullAreRationedPerBlockAndInAll)
+{
+    ServerGuard guard;
+    const uint32_t now = 0xfffffe00; // a window across the clock's wrap
+    uint32_t allowed = 0;
+    for (uint32_t i = 0; i < 10; ++i)
+        allowed += guard.allowHandshakeWhileFull(0x0a000001 + i, now);
+    EXPECT_EQ(allowed, ServerGuard::c_fullHandshakesPerBlock);
+    for (uint32_t block = 1; block < 64; ++block)
+        allowed += guard.allowHandshakeWhileFull(0x0a000001 + (block << 8), now);
+    EXPECT_EQ(allowed, ServerGuard::c_fullHandshakesTotal);
+    EXPECT_FALSE(guard.allowHandshakeWhileFull(0x0c000001, now + ServerGuard::c_fullWindow - 1));
+    // A new window: the full block and the latecomer get their shares again.
+    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0c000001, now + ServerGuard::c_fullWindow));
+    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0a000001, now + ServerGuard::c_fullWindow));
+}
+
 // Five wrong passwords from an address make its later requests prove the
 // address before their password is judged: a peer that proves it and is
 // still wrong silences the address for 30 s. Nothing logs a password.
@@ -380,6 +400,114 @@ TEST_F(IdleConnectionsTest, HoldersThatOnlyPingKeepNobodyOut)
         EXPECT_EQ(server->getConnectionCount(), 1u);
         EXPECT_NE(server->findConnection(id), nullptr);
         server->disconnect(id, PRDisconnect, "");
+        poll();
+    }
+}
+
+// A churn of complete handshakes, 300 a second from 64 addresses of one
+// block, never asking for a player, fills the server and goes on while an
+// honest seventeenth joins, taking two seconds to ask for his player: he is
+// never pushed out, and the churn makes room for itself at a rationed pace.
+TEST_F(IdleConnectionsTest, AHandshakeChurnPushesNoJoinerOut)
+{
+    std::vector<int32_t> timedOut;
+    auto ownAll = [&] {
+        for (const Event& e : drain())
+            if (e.result == PRTimeOut) {
+                timedOut.push_back(e.id);
+                server->disconnect(e.id, PRTimeOut, "");
+            }
+    };
+    uint32_t churned = 0, admitted = 0;
+    auto churn = [&] {
+        for (int i = 0; i < 3; ++i, ++churned) {
+            TestPeer peer(0x0a010001 + churned % 64, uint16_t(10000 + churned / 64));
+            admitted += connect(peer) >= 0;
+            ownAll();
+        }
+    };
+    for (int step = 0; step < 100; ++step) { // one second: full long before
+        churn();
+        net.clock().advance(10);
+    }
+    EXPECT_EQ(server->getConnectionCount(), 16u);
+    const uint32_t admittedWhenFull = admitted;
+    timedOut.clear(); // ids come again
+
+    TestPeer honest(0x0b000001, 5000);
+    const int id = connect(honest);
+    ASSERT_GE(id, 0);
+    for (int step = 0; step < 200; ++step) {
+        churn();
+        if (step % 50 == 0)
+            honest.send(c_serverAddress, makePingRequest(uint8_t(id), 1));
+        poll();
+        ownAll();
+        net.clock().advance(10);
+    }
+    server->markJoined(id);
+    EXPECT_EQ(std::count(timedOut.begin(), timedOut.end(), id), 0);
+    EXPECT_NE(server->findConnection(id), nullptr);
+    // Two seconds of churn made room at most twice a second, and 600 tries.
+    EXPECT_LE(admitted - admittedWhenFull, 2 * ServerGuard::c_fullHandshakesPerBlock + 2);
+}
+
+// Full, the room comes from connections that never sent data before one
+// that did, however old: a joining client sends data at once.
+TEST_F(IdleConnectionsTest, AJoinerThatSentDataGoesAfterTheSilentOnes)
+{
+    TestPeer joiner(0x0b000001, 5000);
+    const int joinerId = hold(joiner);
+    ASSERT_GE(joinerId, 0);
+    joiner.send(c_serverAddress, makeDataPacket(PacketHeader{uint8_t(joinerId), 1, 0, PTData, 0}, "hi", 2));
+    poll();
+    std::vector<std::unique_ptr<TestPeer>> silent;
+    for (uint32_t i = 0; i < 16; ++i) {
+        silent.push_back(std::make_unique<TestPeer>(0x0a000001 + (i << 8), 7000));
+        ASSERT_GE(hold(*silent.back()), 0);
+    }
+    poll();
+    EXPECT_EQ(server->getConnectionCount(), 16u);
+    EXPECT_NE(server->findConnection(joinerId), nullptr);
+}
+
+// Joined connections count too: sixteen players from one address that only
+// ping hold four slots and an honest seventeenth joins. Loopback stays
+// uncapped, and so does any address with the cap lifted.
+TEST_F(IdleConnectionsTest, OneAddressHoldsAtMostFourConnectionsJoinedOrNot)
+{
+    struct Case {
+        uint32_t ip;
+        uint32_t cap;
+        uint32_t admitted;
+    };
+    for (const Case& c : {Case{0x0a000001, NetServer::c_defaultMaxConnectionsPerAddress, 4},
+                          Case{0x7f000009, NetServer::c_defaultMaxConnectionsPerAddress, 15}, Case{0x0a000001, 0, 15}}) {
+        SCOPED_TRACE(c.ip);
+        server->setMaxConnectionsPerAddress(c.cap);
+        std::vector<std::unique_ptr<TestPeer>> holders;
+        std::vector<int> ids;
+        for (uint16_t i = 0; i < 16; ++i) {
+            holders.push_back(std::make_unique<TestPeer>(c.ip, uint16_t(7000 + i)));
+            const int id = hold(*holders.back());
+            if (id >= 0) {
+                server->markJoined(id);
+                ids.push_back(id);
+            } else {
+                EXPECT_EQ(id, -PRServerIsFull);
+            }
+            if (holders.size() == 15) {
+                TestPeer honest(0x0b000001, 5000);
+                const int honestId = hold(honest);
+                ASSERT_GE(honestId, 0);
+                server->markJoined(honestId);
+                ids.push_back(honestId);
+            }
+        }
+        EXPECT_EQ(ids.size(), c.admitted + 1);
+        EXPECT_EQ(server->getConnectionCount(), c.admitted + 1);
+        for (int id : ids)
+            server->disconnect(id, PRDisconnect, "");
         poll();
     }
 }
