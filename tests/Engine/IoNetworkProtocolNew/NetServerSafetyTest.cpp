@@ -459,7 +459,7 @@ TEST_F(IdleConnectionsTest, AJoinerThatSentDataGoesAfterTheSilentOnes)
     TestPeer joiner(0x0b000001, 5000);
     const int joinerId = hold(joiner);
     ASSERT_GE(joinerId, 0);
-    joiner.send(c_serverAddress, makeDataPacket(PacketHeader{uint8_t(joinerId), 1, 0, PTData, 0}, "hi", 2));
+    joiner.send(c_serverAddress, dataPacket(uint8_t(joinerId), 1, 0, 0, "hi", proofs[joinerId]));
     poll();
     std::vector<std::unique_ptr<TestPeer>> silent;
     for (uint32_t i = 0; i < 16; ++i) {
