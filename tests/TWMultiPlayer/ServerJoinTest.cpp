@@ -722,9 +722,9 @@ constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: 
 
 // Addresses are cheap: 200 sources that never joined guess five times each
 // within 24 seconds, the very last guess with the right password. Nothing
-// runs, the server stops listening after ten refusals and says so once, and
-// a joined player's right password runs again once the block is over.
-TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnce)
+// runs, none of it counts against the server's budget, and a joined
+// player's right password runs at once.
+TEST_F(ServerJoinTest, RemoteCommandsFromManyAddressesThatNeverJoinedRunNothingAndCostNothing)
 {
     ASSERT_TRUE(m_started);
     ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
@@ -748,19 +748,42 @@ TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnc
     run();
 
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 66"));
-    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67")) << "all are blocked";
-    EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
-    EXPECT_EQ(countWarnings(capture, "Remote command"), size_t(RemoteAdminGuard::c_maxServerRefusals) + 1);
-    EXPECT_LE(m_server->administration().getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
-
-    for (int i = 0; i < 61; ++i) {
-        clock().advance(1000);
-        run(1);
-    }
-    admin.send(remoteCommand("rcpass", "admin.timeLimit 68"));
-    run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    EXPECT_EQ(countWarnings(capture, "Remote command"), 0u);
+    EXPECT_EQ(m_server->administration().getRemoteAdminFailureAddresses(), 0u);
     EXPECT_EQ(admin.closedWith, 0);
+}
+
+// One connection with a handshake and no player sends a datagram of ten
+// empty commands every ten seconds: the joined administrator's right
+// password still runs after each, and the drops are logged once a minute.
+TEST_F(ServerJoinTest, ACommandFloodOfAConnectionThatHasNotJoinedNeverShutsRemoteAdministration)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    WireClient& admin = addClient();
+    join(admin, "Ann");
+    WireClient& bare = addClient();
+    run();
+    MessageCapture capture;
+    for (int burst = 0; burst < 13; ++burst) {
+        for (int i = 0; i < RemoteAdminGuard::c_maxServerRefusals; ++i)
+            bare.send(GERemoteCommand());
+        run(1);
+        const std::string line = "admin.timeLimit " + std::to_string(60 + burst);
+        admin.send(remoteCommand("rcpass", line));
+        run(1);
+        EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line)) << "burst " << burst;
+        for (int i = 0; i < 10; ++i) {
+            clock().advance(1000);
+            run(1);
+        }
+    }
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 0u);
+    const std::vector<std::string> debug = capture.texts(DTDebug);
+    const std::string dropped = "Remote command of conn:" + std::to_string(bare.id()) + " dropped: the connection has not joined";
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), dropped), 3) << "at 0, 60 and 120 seconds";
+    EXPECT_EQ(bare.closedWith, 0);
 }
 
 // Joined players on three addresses stay below each address's limit, but
@@ -808,7 +831,7 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
     MessageCapture capture;
     bare.send(remoteCommand("rcpass", "admin.timeLimit 66"));
     run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: the connection has not joined"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Remote command of conn:0 dropped: the connection has not joined"));
     m_server->connections().getConnection(0)->setContentCheckPassed(true);
     GECreatePlayer request;
     request.setName("Bare");
@@ -819,7 +842,9 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
     m_server->connections().getConnection(0)->setContentCheckPassed(false);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 67"));
     run();
-    EXPECT_EQ(countWarnings(capture, "refused: the connection has not joined"), 2u);
+    const std::vector<std::string> debug = capture.texts(DTDebug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Remote command of conn:0 dropped: the connection has not joined"), 1)
+        << "once a minute per connection";
     m_server->connections().getConnection(0)->setContentCheckPassed(true);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 68"));
     run();
