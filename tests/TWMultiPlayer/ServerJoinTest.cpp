@@ -553,6 +553,7 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
     EXPECT_EQ(m_server->getPlayer(1)->getName(), "Ann");
 
     const std::string euro = "\xe2\x82\xac"; // three bytes: the 23rd of the name below is its second
+    const std::string fffd = "\xef\xbf\xbd";
     const std::pair<std::string, std::string> renames[] = {
         {"Bob   ", "Bob"},
         {"", "DEFAULT_PLAYER_NAME_0"},
@@ -562,6 +563,16 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
         {std::string(20, 'B') + " " + euro + "xyz", std::string(20, 'B')},
         {std::string(22, 'C') + "\xc3\xa9" + "z", std::string(22, 'C')},
         {"Dora", "Dora"},
+        // Ill-formed UTF-8: one U+FFFD for each longest prefix of a character
+        // (a stray byte, an overlong form, a surrogate, a sequence cut short).
+        {"A\xff\xfe" "B", "A" + fffd + fffd + "B"},
+        {"\xc0\xaf" "E\xed\xa0\x80" "F\xe2\x82", fffd + fffd + "E" + fffd + fffd + fffd + "F" + fffd},
+        {std::string(21, 'G') + "\xf4\x90\x80\x80", std::string(21, 'G')},
+        // Format characters and C1 controls are dropped: direction overrides
+        // and isolates, marks, the soft hyphen, the byte-order mark, a tag.
+        {"\xe2\x80\xae" "Eve" "\xe2\x81\xa6" "x\xe2\x80\x8f" "y\xe2\x80\xaa", "Evexy"},
+        {"\xd8\x9c" "Fay\xc2\xad" "e\xef\xbb\xbf\xc2\x85" "\xf3\xa0\x80\x81" "!", "Faye!"},
+        {"\xe2\x80\xae\xe2\x81\xa9\xe2\x80\x8b", "DEFAULT_PLAYER_NAME_0"},
     };
     for (const auto& [requested, kept] : renames) {
         b.send(GESetPlayerName(requested, 1));
