@@ -47,8 +47,8 @@ void traceTemplate(std::ostream& line, uint32_t templateId, uint16_t objectId, c
 
 void forceInScope(int32_t connectionId, uint32_t objectId)
 {
-    if (kov2::world::IGameServer* server = kov2::world::getGameServer())
-        server->forceObjectInScope(connectionId, int32_t(objectId & 0xffffu));
+    if (auto* scope = kov2::queryInterfaceAs<kov2::world::IConnectionScope>(kov2::world::getGameServer()))
+        scope->forceObjectInScope(connectionId, int32_t(objectId & 0xffffu));
 }
 
 // Decodes the character at text[at] into code; its length in bytes. An
