@@ -200,7 +200,7 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     const double now = io::getTime();
     const ClientConnection* connection = m_host.connections().getConnection(connectionId);
     if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
-        if (shouldLogUnjoined(connectionId, now))
+        if (logOnceAMinute(m_unjoinedLogged, connectionId, now))
             DebugMessage(DTDebug, c_serverAdministrationSource, __LINE__)
                 << "Remote command of conn:" << connectionId << " dropped: the connection has not joined";
         return;
@@ -212,8 +212,9 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
         return; // the block was logged as it began
     case RemoteAdminGuard::AAddressBlocked:
         // No password is compared, so the command costs the server's budget nothing.
-        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
-            << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
+        if (logOnceAMinute(m_silencedLogged, connectionId, now))
+            DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
+                << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
         return;
     case RemoteAdminGuard::AAdmitted:
         break;
@@ -243,14 +244,14 @@ void ServerAdministration::refuseRemoteCommand(const std::string& address, doubl
             << " seconds: too many refused from all connections";
 }
 
-// One line a minute per connection: a flood of commands from one that has
-// not joined must not flood the log either.
-bool ServerAdministration::shouldLogUnjoined(int32_t connectionId, double now)
+// Dropped commands cost the server nothing, so a flood of them must not
+// flood the log either.
+bool ServerAdministration::logOnceAMinute(std::map<int32_t, double>& logged, int32_t connectionId, double now)
 {
-    std::erase_if(m_unjoinedLogged, [now](const auto& entry) { return now - entry.second >= c_unjoinedLogSeconds; });
-    if (m_unjoinedLogged.count(connectionId) != 0 || m_unjoinedLogged.size() >= c_maxUnjoinedLogged)
+    std::erase_if(logged, [now](const auto& entry) { return now - entry.second >= c_dropLogSeconds; });
+    if (logged.count(connectionId) != 0 || logged.size() >= c_maxLoggedConnections)
         return false;
-    m_unjoinedLogged.emplace(connectionId, now);
+    logged.emplace(connectionId, now);
     return true;
 }
 

@@ -115,15 +115,19 @@ public:
 private:
     // A wrong password: counts against its address and the whole server.
     void refuseRemoteCommand(const std::string& address, double now);
-    bool shouldLogUnjoined(int32_t connectionId, double now);
+    // Whether a dropped command of the connection is logged now: once a
+    // minute per connection, in a table of at most c_maxLoggedConnections.
+    static bool logOnceAMinute(std::map<int32_t, double>& logged, int32_t connectionId, double now);
 
-    static constexpr double c_unjoinedLogSeconds = 60.0;
-    static constexpr size_t c_maxUnjoinedLogged = 256;
+    static constexpr double c_dropLogSeconds = 60.0;
+    static constexpr size_t c_maxLoggedConnections = 256;
 
     ServerHost& m_host;
     RemoteAdminGuard m_remoteAdminGuard;
-    // When each connection that has not joined last had a dropped command logged.
+    // When each connection last had a dropped command logged: one that has
+    // not joined, and a joined one whose address is silenced.
     std::map<int32_t, double> m_unjoinedLogged;
+    std::map<int32_t, double> m_silencedLogged;
     int32_t m_taggedPlayer = -1;
     bool m_banPlayerOnTKKick = false;
 };

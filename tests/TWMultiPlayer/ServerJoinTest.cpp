@@ -676,6 +676,19 @@ GERemoteCommand remoteCommand(const std::string& password, const std::string& te
     return event;
 }
 
+namespace {
+
+size_t countWarnings(const MessageCapture& capture, const std::string& part)
+{
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    return size_t(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const std::string& text) { return text.find(part) != std::string::npos; }));
+}
+
+constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: too many refused from all connections";
+
+} // namespace
+
 TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
 {
     ASSERT_TRUE(m_started);
@@ -702,10 +715,13 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
     for (int i = 0; i < 5; ++i)
         client.send(command("guess" + std::to_string(i), "quit"));
-    client.send(command("rcpass", "admin.timeLimit 78"));
+    // The silenced address's commands compare no password: they neither
+    // count against the server's budget nor log more than once a minute.
+    for (int i = 0; i < RemoteAdminGuard::c_maxServerRefusals; ++i)
+        client.send(command("rcpass", "admin.timeLimit 78"));
     run();
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 78"));
-    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 ignored: too many wrong passwords"));
+    EXPECT_EQ(countWarnings(capture, "Remote command of conn:0 ignored: too many wrong passwords"), 1u);
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("guess"), std::string::npos) << message.text;
     for (int i = 0; i < 31; ++i) {
@@ -717,19 +733,6 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 79"));
     EXPECT_EQ(client.closedWith, 0);
 }
-
-namespace {
-
-size_t countWarnings(const MessageCapture& capture, const std::string& part)
-{
-    const std::vector<std::string> warnings = capture.texts(DTWarning);
-    return size_t(std::count_if(warnings.begin(), warnings.end(),
-                                [&](const std::string& text) { return text.find(part) != std::string::npos; }));
-}
-
-constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: too many refused from all connections";
-
-} // namespace
 
 // Addresses are cheap: 200 sources that never joined guess five times each
 // within 24 seconds, the very last guess with the right password. Nothing
