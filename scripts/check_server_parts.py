@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 58, "one-line forwards": 25}
+CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 53, "one-line forwards": 20}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

@@ -49,6 +49,14 @@ std::string shownRemoteCommand(const std::string& line);
 // NUL-filled; the number of characters kept.
 uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars);
 
+// A requested player name as UTF-8 text that shows what it says: each
+// ill-formed byte sequence (the longest prefix of a character that cannot
+// go on) becomes U+FFFD; control characters, '"', '\\', and format
+// characters that reorder or hide text (direction overrides and isolates,
+// zero-width marks and joiners, the byte-order mark, tags, line and
+// paragraph separators) are dropped.
+std::string cleanNameCharacters(const std::string& name);
+
 // A player name's first maxChars bytes, fewer where that would split a UTF-8
 // character; a longer name is cut with a Warning (from source and line) that
 // names both forms.

@@ -233,8 +233,8 @@ template <GameEventType Type>
 void GEWordEvent<Type>::acknowledged(int32_t connectionId)
 {
     if constexpr (Type == GameEventType::GEEnableGhosting)
-        if (kov2::world::IGameServer* server = kov2::world::getGameServer())
-            server->enableGhosting(connectionId);
+        if (auto* scope = kov2::queryInterfaceAs<kov2::world::IConnectionScope>(kov2::world::getGameServer()))
+            scope->enableGhosting(connectionId);
 }
 
 template class GEWordEvent<GameEventType::GEEnableGhosting>;

@@ -122,6 +122,10 @@ IBase* GameServer::queryInterface(uint32_t iid)
         return &m_remoteAdministration;
     if (iid == world::IGameServerAdministration::c_iid)
         return static_cast<world::IGameServerAdministration*>(&administration());
+    if (iid == world::IServerGhosting::c_iid)
+        return static_cast<world::IServerGhosting*>(&ghosting());
+    if (iid == world::IConnectionScope::c_iid)
+        return static_cast<world::IConnectionScope*>(&connections());
     return CountedGame::queryInterface(iid);
 }
 
@@ -168,20 +172,6 @@ bool GameServer::applyDamage(IObject* object, float amount, int32_t attacker, in
 {
     return damage().applyDamage(object, amount, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
                                 teamKillsCount);
-}
-
-// ---- the network manager's reports ----
-
-void GameServer::onDescriptorAdded(io::NetworkableDescriptor* descriptor) { ghosting().onDescriptorAdded(descriptor); }
-
-void GameServer::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
-{
-    ghosting().onDescriptorRemoved(descriptor);
-}
-
-void GameServer::onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor)
-{
-    ghosting().onGlobalDescriptorAdded(descriptor);
 }
 
 Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
@@ -485,13 +475,6 @@ void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32
 void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { score().flagHolderChanged(player, pickedUp); }
 
 GameStatistics* GameServer::statistics() { return m_statistics.get(); }
-
-void GameServer::enableGhosting(int32_t connectionId) { connections().enableGhosting(connectionId); }
-
-void GameServer::forceObjectInScope(int32_t connectionId, int32_t networkId)
-{
-    connections().forceObjectInScope(connectionId, networkId);
-}
 
 } // namespace tovi::tw
 

@@ -96,7 +96,8 @@ public:
     GameServer();
     ~GameServer() override;
 
-    // The administration interface is answered by the administration part.
+    // The administration, ghosting and connection-scope interfaces are
+    // answered by the parts that own them.
     IBase* queryInterface(uint32_t iid) override;
 
     // IGame (CountedGame answers the rest).
@@ -124,12 +125,6 @@ public:
     // Not sent to clients before they have the databases.
     IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
                                       const Vec3& rotation) override;
-    void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
-    void enableGhosting(int32_t connectionId) override;
-    // The network manager's reports go to the ghosting part.
-    void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
-    void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
-    void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
     int32_t getCampaignScores() override;
     int32_t getMissionNr() override;
     bool movePlayerIntoObject(IPlayer* player, IObject* object) override;

@@ -2,10 +2,11 @@
  * RemoteAdminGuard: how many refused remote commands the game server takes
  * before it stops comparing passwords. An address with five wrong passwords
  * within a minute is silenced for half a minute. Addresses are cheap, so the
- * server as a whole also takes at most ten refused commands a minute (wrong
- * passwords, silenced addresses, connections that have not joined): the tenth
- * silences remote commands from everyone for a minute, in which no password
- * is compared. An address is forgotten a minute after its last failure and
+ * server as a whole also takes at most ten refused commands a minute: the
+ * tenth silences remote commands from everyone for a minute, in which no
+ * password is compared. The game server counts only wrong passwords of
+ * joined players, so that a connection without a player cannot shut remote
+ * administration for everyone. An address is forgotten a minute after its last failure and
  * the table holds at most 64 addresses.
  *
  *     if (guard.admit(address, now) != RemoteAdminGuard::AAdmitted) ... refuse

@@ -185,42 +185,46 @@ void ServerAdministration::banPlayerByName(const std::string& name, const std::s
 
 // ---- remote commands ----
 
-// Only a joined player whose content passed the check may administer, and
-// every refusal counts against a budget of the whole server: forged or
-// fresh addresses alone would let a guesser past the per-address back-off.
+// Only a joined player whose content passed the check may administer. A
+// connection that has not joined costs nothing to open, so its commands are
+// dropped before the guard: counting them would let anyone with a handshake
+// shut remote administration for everyone. Only wrong passwords of joined
+// players count against the budget of the whole server, which keeps a
+// guesser with many addresses from slipping past the per-address back-off.
 void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameEvent& event)
 {
     if (!m_host.game().isRemoteAdminEnabled()) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "remoteconsole is not active";
         return;
     }
+    const double now = io::getTime();
+    const ClientConnection* connection = m_host.connections().getConnection(connectionId);
+    if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
+        if (logOnceAMinute(m_unjoinedLogged, connectionId, now))
+            DebugMessage(DTDebug, c_serverAdministrationSource, __LINE__)
+                << "Remote command of conn:" << connectionId << " dropped: the connection has not joined";
+        return;
+    }
     io::NetServer* transport = m_host.getNetServer();
     const std::string address = transport != nullptr ? std::to_string(transport->getIp(connectionId)) : "";
-    const double now = io::getTime();
     switch (m_remoteAdminGuard.admit(address, now)) {
     case RemoteAdminGuard::AServerBlocked:
         return; // the block was logged as it began
     case RemoteAdminGuard::AAddressBlocked:
-        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
-            << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
-        refuseRemoteCommand(address, now, false);
+        // No password is compared, so the command costs the server's budget nothing.
+        if (logOnceAMinute(m_silencedLogged, connectionId, now))
+            DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
+                << "Remote command of conn:" << connectionId << " ignored: too many wrong passwords";
         return;
     case RemoteAdminGuard::AAdmitted:
         break;
-    }
-    const ClientConnection* connection = m_host.connections().getConnection(connectionId);
-    if (connection == nullptr || connection->getPlayer() == nullptr || !connection->hasPassedContentCheck()) {
-        DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
-            << "Remote command of conn:" << connectionId << " refused: the connection has not joined";
-        refuseRemoteCommand(address, now, false);
-        return;
     }
     const auto& request = static_cast<const GERemoteCommand&>(event);
     const std::string password(request.password, strnlen(request.password, sizeof request.password));
     const std::string command(request.command, strnlen(request.command, sizeof request.command));
     if (!constantTimeEquals(password, m_host.game().getRemoteAdminPassword())) {
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__) << "Wrong remote command password from conn:" << connectionId;
-        refuseRemoteCommand(address, now, true);
+        refuseRemoteCommand(address, now);
         return;
     }
     // One line of printable text: a line break would smuggle in a second command.
@@ -232,12 +236,23 @@ void ServerAdministration::handleRemoteCommand(int32_t connectionId, const GameE
     runRemoteCommand(command);
 }
 
-void ServerAdministration::refuseRemoteCommand(const std::string& address, double now, bool wrongPassword)
+void ServerAdministration::refuseRemoteCommand(const std::string& address, double now)
 {
-    if (m_remoteAdminGuard.refuse(address, now, wrongPassword))
+    if (m_remoteAdminGuard.refuse(address, now, true))
         DebugMessage(DTWarning, c_serverAdministrationSource, __LINE__)
             << "Remote commands ignored for " << int(RemoteAdminGuard::c_serverBlockSeconds)
             << " seconds: too many refused from all connections";
+}
+
+// Dropped commands cost the server nothing, so a flood of them must not
+// flood the log either.
+bool ServerAdministration::logOnceAMinute(std::map<int32_t, double>& logged, int32_t connectionId, double now)
+{
+    std::erase_if(logged, [now](const auto& entry) { return now - entry.second >= c_dropLogSeconds; });
+    if (logged.count(connectionId) != 0 || logged.size() >= c_maxLoggedConnections)
+        return false;
+    logged.emplace(connectionId, now);
+    return true;
 }
 
 void ServerAdministration::runRemoteCommand(const std::string& command)

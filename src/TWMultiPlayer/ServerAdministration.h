@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,9 @@ public:
     bool getBanPlayerOnTKKick() const { return m_banPlayerOnTKKick; }
     void setBanPlayerOnTKKick(bool on) { m_banPlayerOnTKKick = on; }
     // A client's remote command: only from a joined player whose content
-    // passed the check, with the remote-admin password, within the guard's budget.
+    // passed the check, with the remote-admin password, within the guard's
+    // budget. Commands of connections that have not joined are dropped
+    // without touching the budget.
     void handleRemoteCommand(int32_t connectionId, const GameEvent& event);
     // A remote administrator's console line, run at end-user access.
     void runRemoteCommand(const std::string& command);
@@ -110,10 +113,21 @@ public:
     void setStatsGatheringEnabled(int32_t connectionId, bool enabled);
 
 private:
-    void refuseRemoteCommand(const std::string& address, double now, bool wrongPassword);
+    // A wrong password: counts against its address and the whole server.
+    void refuseRemoteCommand(const std::string& address, double now);
+    // Whether a dropped command of the connection is logged now: once a
+    // minute per connection, in a table of at most c_maxLoggedConnections.
+    static bool logOnceAMinute(std::map<int32_t, double>& logged, int32_t connectionId, double now);
+
+    static constexpr double c_dropLogSeconds = 60.0;
+    static constexpr size_t c_maxLoggedConnections = 256;
 
     ServerHost& m_host;
     RemoteAdminGuard m_remoteAdminGuard;
+    // When each connection last had a dropped command logged: one that has
+    // not joined, and a joined one whose address is silenced.
+    std::map<int32_t, double> m_unjoinedLogged;
+    std::map<int32_t, double> m_silencedLogged;
     int32_t m_taggedPlayer = -1;
     bool m_banPlayerOnTKKick = false;
 };

@@ -6,7 +6,9 @@
  * timers of each connection, sends each its packets and closes the ones
  * that end. It reaches the transport, the settings and the send path's
  * users through the ServerHost that owns it, and the parts above it (rounds,
- * players, objects, chat, ghosts) through its hooks.
+ * players, objects, chat, ghosts) through its hooks. The server hands it out
+ * for the connection-scope interface, whose references and other ids are
+ * the server's.
  */
 #pragma once
 
@@ -20,10 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovi::kov2::world {
-class IObject;
-class IPlayer;
-}
+#include "Engine/World/IGame.h"
 
 namespace tovi::tw {
 
@@ -32,7 +31,7 @@ class GameEvent;
 class GhostManager;
 class ServerHost;
 
-class ServerConnections {
+class ServerConnections final : public kov2::world::IConnectionScope {
 public:
     using IPlayer = kov2::world::IPlayer;
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
@@ -57,6 +56,11 @@ public:
     ~ServerConnections();
     ServerConnections(const ServerConnections&) = delete;
     ServerConnections& operator=(const ServerConnections&) = delete;
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     const ConnectionMap& getConnections() const { return m_connections; }
@@ -110,8 +114,8 @@ public:
     void closeConnection(int32_t connectionId, int32_t reason, const std::string& text);
     // Kills the player, destroys the object he controlled, then the player; his connection stays.
     void tearDownPlayer(IPlayer* player);
-    void enableGhosting(int32_t connectionId);
-    void forceObjectInScope(int32_t connectionId, int32_t networkId);
+    void enableGhosting(int32_t connectionId) override;
+    void forceObjectInScope(int32_t connectionId, int32_t networkId) override;
     // The transport's address of the player's connection ("%d.%d.%d.%d:%d"), "bot", "localhost" or "".
     std::string getPlayerAddress(int32_t playerId);
     // The client's content checksum reply; the result is stored in its connection.

@@ -3,8 +3,10 @@
  * changed state of every networked object and ORs it into every
  * connection's ghosts; each connection's relevance pass keeps its scope to
  * what its player can see (and its living team mates); the network
- * manager's reports of objects that appear or go reach every connection.
- * It reaches the connections through its host.
+ * manager's reports of objects that appear or go reach every connection:
+ * the server hands the part out for the ghosting interface, whose
+ * references and other ids are the server's. It reaches the connections
+ * through its host.
  */
 #pragma once
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/IGame.h"
 #include "TWMultiPlayer/GhostManager.h"
 
 namespace tovi::kov2::world {
@@ -25,7 +28,7 @@ namespace tovi::tw {
 class ClientConnection;
 class ServerHost;
 
-class ServerGhosts {
+class ServerGhosts final : public kov2::world::IServerGhosting {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -36,6 +39,11 @@ public:
     explicit ServerGhosts(ServerHost& host) : m_host(host) {}
     ServerGhosts(const ServerGhosts&) = delete;
     ServerGhosts& operator=(const ServerGhosts&) = delete;
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // Where a player looks from, how far it sees and how wide.
     struct GhostViewer {
@@ -58,11 +66,11 @@ public:
     const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const { return m_relevanceCandidates; }
 
     // A new object: each connected connection whose player sees it ghosts it by its relevance.
-    void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor);
+    void onDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
     // The object goes: every connection tells its client to drop it.
-    void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor);
+    void onDescriptorRemoved(kov2::io::NetworkableDescriptor* descriptor) override;
     // Every connected connection replicates it always.
-    void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor);
+    void onGlobalDescriptorAdded(kov2::io::NetworkableDescriptor* descriptor) override;
 
 private:
     void addTeamMates(GhostManager& ghosts, IPlayer* player);

@@ -41,12 +41,6 @@ constexpr const char* c_freeCameraTemplate = "MultiPlayerFreeCamera";
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 constexpr int32_t c_firstOwnPlayerId = 255;
 
-bool isForbiddenNameCharacter(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f || c == '"' || c == '\\';
-}
-
 // Asks the manager for the name, then the name with a number until one is free.
 world::IPlayer* createNamedPlayer(const std::string& name, int32_t id)
 {
@@ -77,10 +71,7 @@ rend::IRenderView* makeRenderView(float viewDistance)
 
 std::string ServerPlayers::cleanPlayerName(const std::string& name)
 {
-    std::string clean;
-    for (char c : name)
-        if (!isForbiddenNameCharacter(c))
-            clean += c;
+    std::string clean = cleanNameCharacters(name);
     // Blanks around a name make it look like another player's; nothing left is the default name.
     clean = trimBlanks(cutPlayerName(trimBlanks(clean)));
     return clean.empty() ? defaultPlayerName() : clean;

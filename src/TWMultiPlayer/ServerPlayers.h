@@ -81,7 +81,8 @@ public:
     void setTeam(IPlayer* player, int32_t team);
     int32_t getHumanPlayers() const { return m_humanPlayers; }
     int32_t getAllPlayers() const { return m_allPlayers; }
-    // Control characters, '"' and '\\' dropped, blanks around it trimmed, at most 23 bytes
+    // Ill-formed UTF-8 replaced, control and format characters, '"' and '\\'
+    // dropped (cleanNameCharacters), blanks around it trimmed, at most 23 bytes
     // cut at a character boundary; an empty result is the default name.
     static std::string cleanPlayerName(const std::string& name);
     // The name's first c_maxPlayerNameChars bytes, fewer where that would split a UTF-8

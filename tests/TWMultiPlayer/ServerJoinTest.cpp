@@ -655,6 +655,7 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
     EXPECT_EQ(m_server->getPlayer(1)->getName(), "Ann");
 
     const std::string euro = "\xe2\x82\xac"; // three bytes: the 23rd of the name below is its second
+    const std::string fffd = "\xef\xbf\xbd";
     const std::pair<std::string, std::string> renames[] = {
         {"Bob   ", "Bob"},
         {"", "DEFAULT_PLAYER_NAME_0"},
@@ -664,6 +665,16 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
         {std::string(20, 'B') + " " + euro + "xyz", std::string(20, 'B')},
         {std::string(22, 'C') + "\xc3\xa9" + "z", std::string(22, 'C')},
         {"Dora", "Dora"},
+        // Ill-formed UTF-8: one U+FFFD for each longest prefix of a character
+        // (a stray byte, an overlong form, a surrogate, a sequence cut short).
+        {"A\xff\xfe" "B", "A" + fffd + fffd + "B"},
+        {"\xc0\xaf" "E\xed\xa0\x80" "F\xe2\x82", fffd + fffd + "E" + fffd + fffd + fffd + "F" + fffd},
+        {std::string(21, 'G') + "\xf4\x90\x80\x80", std::string(21, 'G')},
+        // Format characters and C1 controls are dropped: direction overrides
+        // and isolates, marks, the soft hyphen, the byte-order mark, a tag.
+        {"\xe2\x80\xae" "Eve" "\xe2\x81\xa6" "x\xe2\x80\x8f" "y\xe2\x80\xaa", "Evexy"},
+        {"\xd8\x9c" "Fay\xc2\xad" "e\xef\xbb\xbf\xc2\x85" "\xf3\xa0\x80\x81" "!", "Faye!"},
+        {"\xe2\x80\xae\xe2\x81\xa9\xe2\x80\x8b", "DEFAULT_PLAYER_NAME_0"},
     };
     for (const auto& [requested, kept] : renames) {
         b.send(GESetPlayerName(requested, 1));
@@ -767,6 +778,19 @@ GERemoteCommand remoteCommand(const std::string& password, const std::string& te
     return event;
 }
 
+namespace {
+
+size_t countWarnings(const MessageCapture& capture, const std::string& part)
+{
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    return size_t(std::count_if(warnings.begin(), warnings.end(),
+                                [&](const std::string& text) { return text.find(part) != std::string::npos; }));
+}
+
+constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: too many refused from all connections";
+
+} // namespace
+
 TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
 {
     ASSERT_TRUE(m_started);
@@ -793,10 +817,13 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: it holds control characters"));
     for (int i = 0; i < 5; ++i)
         client.send(command("guess" + std::to_string(i), "quit"));
-    client.send(command("rcpass", "admin.timeLimit 78"));
+    // The silenced address's commands compare no password: they neither
+    // count against the server's budget nor log more than once a minute.
+    for (int i = 0; i < RemoteAdminGuard::c_maxServerRefusals; ++i)
+        client.send(command("rcpass", "admin.timeLimit 78"));
     run();
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 78"));
-    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 ignored: too many wrong passwords"));
+    EXPECT_EQ(countWarnings(capture, "Remote command of conn:0 ignored: too many wrong passwords"), 1u);
     for (const auto& message : capture.messages())
         EXPECT_EQ(message.text.find("guess"), std::string::npos) << message.text;
     for (int i = 0; i < 31; ++i) {
@@ -809,24 +836,11 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedThePasswordAndBackOff)
     EXPECT_EQ(client.closedWith, 0);
 }
 
-namespace {
-
-size_t countWarnings(const MessageCapture& capture, const std::string& part)
-{
-    const std::vector<std::string> warnings = capture.texts(DTWarning);
-    return size_t(std::count_if(warnings.begin(), warnings.end(),
-                                [&](const std::string& text) { return text.find(part) != std::string::npos; }));
-}
-
-constexpr const char* c_burstWarning = "Remote commands ignored for 60 seconds: too many refused from all connections";
-
-} // namespace
-
 // Addresses are cheap: 200 sources that never joined guess five times each
 // within 24 seconds, the very last guess with the right password. Nothing
-// runs, the server stops listening after ten refusals and says so once, and
-// a joined player's right password runs again once the block is over.
-TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnce)
+// runs, none of it counts against the server's budget, and a joined
+// player's right password runs at once.
+TEST_F(ServerJoinTest, RemoteCommandsFromManyAddressesThatNeverJoinedRunNothingAndCostNothing)
 {
     ASSERT_TRUE(m_started);
     ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
@@ -850,19 +864,42 @@ TEST_F(ServerJoinTest, RemoteAdminGuessesFromManyAddressesAreRefusedAndLoggedOnc
     run();
 
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 66"));
-    EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67")) << "all are blocked";
-    EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
-    EXPECT_EQ(countWarnings(capture, "Remote command"), size_t(RemoteAdminGuard::c_maxServerRefusals) + 1);
-    EXPECT_LE(m_server->administration().getRemoteAdminFailureAddresses(), RemoteAdminGuard::c_maxAddresses);
-
-    for (int i = 0; i < 61; ++i) {
-        clock().advance(1000);
-        run(1);
-    }
-    admin.send(remoteCommand("rcpass", "admin.timeLimit 68"));
-    run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    EXPECT_EQ(countWarnings(capture, "Remote command"), 0u);
+    EXPECT_EQ(m_server->administration().getRemoteAdminFailureAddresses(), 0u);
     EXPECT_EQ(admin.closedWith, 0);
+}
+
+// One connection with a handshake and no player sends a datagram of ten
+// empty commands every ten seconds: the joined administrator's right
+// password still runs after each, and the drops are logged once a minute.
+TEST_F(ServerJoinTest, ACommandFloodOfAConnectionThatHasNotJoinedNeverShutsRemoteAdministration)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    WireClient& admin = addClient();
+    join(admin, "Ann");
+    WireClient& bare = addClient();
+    run();
+    MessageCapture capture;
+    for (int burst = 0; burst < 13; ++burst) {
+        for (int i = 0; i < RemoteAdminGuard::c_maxServerRefusals; ++i)
+            bare.send(GERemoteCommand());
+        run(1);
+        const std::string line = "admin.timeLimit " + std::to_string(60 + burst);
+        admin.send(remoteCommand("rcpass", line));
+        run(1);
+        EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line)) << "burst " << burst;
+        for (int i = 0; i < 10; ++i) {
+            clock().advance(1000);
+            run(1);
+        }
+    }
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 0u);
+    const std::vector<std::string> debug = capture.texts(DTDebug);
+    const std::string dropped = "Remote command of conn:" + std::to_string(bare.id()) + " dropped: the connection has not joined";
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), dropped), 3) << "at 0, 60 and 120 seconds";
+    EXPECT_EQ(bare.closedWith, 0);
 }
 
 // Joined players on three addresses stay below each address's limit, but
@@ -910,7 +947,7 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
     MessageCapture capture;
     bare.send(remoteCommand("rcpass", "admin.timeLimit 66"));
     run();
-    EXPECT_TRUE(capture.contains(DTWarning, "Remote command of conn:0 refused: the connection has not joined"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Remote command of conn:0 dropped: the connection has not joined"));
     m_server->connections().getConnection(0)->setContentCheckPassed(true);
     GECreatePlayer request;
     request.setName("Bare");
@@ -921,7 +958,9 @@ TEST_F(ServerJoinTest, RemoteCommandsNeedAJoinedCheckedConnection)
     m_server->connections().getConnection(0)->setContentCheckPassed(false);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 67"));
     run();
-    EXPECT_EQ(countWarnings(capture, "refused: the connection has not joined"), 2u);
+    const std::vector<std::string> debug = capture.texts(DTDebug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "Remote command of conn:0 dropped: the connection has not joined"), 1)
+        << "once a minute per connection";
     m_server->connections().getConnection(0)->setContentCheckPassed(true);
     bare.send(remoteCommand("rcpass", "admin.timeLimit 68"));
     run();

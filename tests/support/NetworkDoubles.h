@@ -301,7 +301,7 @@ struct ServerCall {
 
 // The current game while it lives: a server that records each call and then
 // runs the hook, or (server = false) a pure client that answers no server interface.
-class RecordingServer final : public IGameServer {
+class RecordingServer final : public IGameServer, public IServerGhosting, public IConnectionScope {
 public:
     explicit RecordingServer(bool server = true) : m_server(server) { setCurrentGame(this); }
     ~RecordingServer() { setCurrentGame(nullptr); }
@@ -313,8 +313,12 @@ public:
     IBase* queryInterface(uint32_t iid) override
     {
         if (iid == IGameServer::c_iid)
-            return m_server ? this : nullptr;
-        return iid == IBase::c_iid || iid == IGame::c_iid ? this : nullptr;
+            return m_server ? static_cast<IGameServer*>(this) : nullptr;
+        if (iid == IServerGhosting::c_iid)
+            return m_server ? static_cast<IServerGhosting*>(this) : nullptr;
+        if (iid == IConnectionScope::c_iid)
+            return m_server ? static_cast<IConnectionScope*>(this) : nullptr;
+        return iid == IBase::c_iid || iid == IGame::c_iid ? static_cast<IGame*>(this) : nullptr;
     }
     bool init() override { return true; }
     bool stop() override { return true; }

@@ -498,11 +498,11 @@ bool NetworkManager::registerDescriptor(NetworkableDescriptor* descriptor, uint1
     DebugMessage(DTDebug, c_networkManagerSource, __LINE__) << "Minimum bit size is " << bits;
 
     // Told last: the server may register or remove descriptors from here on.
-    if (world::IGameServer* server = world::getGameServer()) {
+    if (auto* ghosting = queryInterfaceAs<world::IServerGhosting>(world::getGameServer())) {
         if (global)
-            server->onGlobalDescriptorAdded(descriptor);
+            ghosting->onGlobalDescriptorAdded(descriptor);
         else if (priority > 0.0f)
-            server->onDescriptorAdded(descriptor);
+            ghosting->onDescriptorAdded(descriptor);
     }
     return true;
 }
@@ -581,8 +581,8 @@ void NetworkManager::eraseAndFree(NetworkableDescriptor* descriptor)
     m_descriptors.erase(id);
     m_globalDescriptors.erase(id);
     m_prioritizedDescriptors.erase(id);
-    if (world::IGameServer* server = world::getGameServer())
-        server->onDescriptorRemoved(descriptor);
+    if (auto* ghosting = queryInterfaceAs<world::IServerGhosting>(world::getGameServer()))
+        ghosting->onDescriptorRemoved(descriptor);
     delete descriptor;
 }
 

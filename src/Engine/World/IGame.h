@@ -106,14 +106,6 @@ public:
     // The death camera: 0 rises above the place of death, 1 rises and turns
     // to the object that caused it; other values hold the view.
     virtual int32_t getServerDeathCameraType() = 0;
-    // What the network manager tells the server (Engine/IoNetwork/NetworkManager.h);
-    // the game's server passes it on to its connections, a stand-in need not.
-    // A prioritised descriptor was registered: each connection judges its relevance.
-    virtual void onDescriptorAdded(io::NetworkableDescriptor*) {}
-    // The descriptor is deleted right after the call.
-    virtual void onDescriptorRemoved(io::NetworkableDescriptor*) {}
-    // A global descriptor: every connection replicates it always (priority -1).
-    virtual void onGlobalDescriptorAdded(io::NetworkableDescriptor*) {}
     // The terrain material whose ground damages what stays on it; 0 until the server keeps the setting.
     virtual uint8_t getMaterialToGiveDamage() { return 0; }
     // The campaign's running scores and mission number; 0 outside a campaign.
@@ -123,12 +115,6 @@ public:
     // pitch and roll in degrees, that every client is told about; null when
     // none is made. Spawn effects (wrecks) make their objects this way.
     virtual IObject* createObjectOnAllClients(IObjectTemplate*, const Vec3&, const Vec3&) { return nullptr; }
-    // What a client's confirmation of an event sets off (the game's server
-    // acts on it, a stand-in need not): the client knows the object with
-    // the network id, so it and its children enter the connection's ghost scope.
-    virtual void forceObjectInScope(int32_t /*connectionId*/, int32_t /*networkId*/) {}
-    // The client has the round again: ghosting starts for its connection.
-    virtual void enableGhosting(int32_t /*connectionId*/) {}
     // A weapon of the player gained rounds (a resupply); the server may tell
     // the player's client. The game's server acts on it, a stand-in need not.
     virtual void playerAmmunitionGrew(int32_t /*playerId*/) {}
@@ -142,6 +128,43 @@ public:
 
 protected:
     ~IGameServer() = default;
+};
+
+// What the network manager tells a game server of the descriptors it
+// registers (Engine/IoNetwork/NetworkManager.h). The server's ghosting
+// answers it for the server's connections; a stand-in server need not:
+//
+//     if (auto* ghosting = queryInterfaceAs<IServerGhosting>(world::getGameServer()))
+//         ghosting->onDescriptorRemoved(descriptor);
+class IServerGhosting : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120012;
+
+    // A prioritised descriptor was registered: each connection judges its relevance.
+    virtual void onDescriptorAdded(io::NetworkableDescriptor* descriptor) = 0;
+    // The descriptor is deleted right after the call.
+    virtual void onDescriptorRemoved(io::NetworkableDescriptor* descriptor) = 0;
+    // A global descriptor: every connection replicates it always (priority -1).
+    virtual void onGlobalDescriptorAdded(io::NetworkableDescriptor* descriptor) = 0;
+
+protected:
+    ~IServerGhosting() = default;
+};
+
+// What a client's confirmation of a game event sets off on a game server.
+// The server's connections answer it; a stand-in server need not.
+class IConnectionScope : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120013;
+
+    // The client knows the object with the network id, so it and its
+    // children enter the connection's ghost scope.
+    virtual void forceObjectInScope(int32_t connectionId, int32_t networkId) = 0;
+    // The client has the round again: ghosting starts for its connection.
+    virtual void enableGhosting(int32_t connectionId) = 0;
+
+protected:
+    ~IConnectionScope() = default;
 };
 
 constexpr uint32_t c_iidGameClient = 120002;
