@@ -287,39 +287,49 @@ TEST_F(RoundFlowTest, AKitChangeFloodMakesNoMoreKitsThanTheRateAllows)
     for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
         frame();
     ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
-    TWPlayer* alice = playerOf(a);
-    ASSERT_NE(alice, nullptr);
-    a.send(GESpawnRequest(uint8_t(alice->getTeam() == 1 ? 3 : 4), 0));
-    for (int i = 0; i < 30 && !alice->isAlive(); ++i)
+    // Team 2 has both kits (0 and 1) here: its player floods, group 4 is its own.
+    const bool aliceOnTwo = playerOf(a) != nullptr && playerOf(a)->getTeam() == 2;
+    halvo::test::WireClient& flooder = aliceOnTwo ? a : b;
+    halvo::test::WireClient& other = aliceOnTwo ? b : a;
+    TWPlayer* player = playerOf(flooder);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->getTeam(), 2);
+    flooder.send(GESpawnRequest(4, 0));
+    for (int i = 0; i < 30 && !player->isAlive(); ++i)
         frame();
-    ASSERT_TRUE(alice->isAlive());
+    ASSERT_TRUE(player->isAlive());
     frames(2);
 
     auto objects = [] { return world::objectManager->getAllObjects().size(); };
     auto created = [&] {
-        return std::vector<size_t>{a.all<GECreateObject>(GameEventType::GECreateObject).size(),
-                                   b.all<GECreateObject>(GameEventType::GECreateObject).size()};
+        return std::vector<size_t>{flooder.all<GECreateObject>(GameEventType::GECreateObject).size(),
+                                   other.all<GECreateObject>(GameEventType::GECreateObject).size()};
     };
     auto grown = [](const std::vector<size_t>& before, const std::vector<size_t>& after) {
         return std::vector<size_t>{after[0] - before[0], after[1] - before[1]};
     };
-    // One change: one kit on every client, and what one kit is on the server.
-    size_t objectsBefore = objects();
-    std::vector<size_t> createdBefore = created();
-    a.send(GEClientOption(1));
-    frames(3);
-    ASSERT_EQ(alice->getKit(), 1);
-    EXPECT_EQ(grown(createdBefore, created()), (std::vector<size_t>{1, 1}));
-    const size_t perKit = objects() - objectsBefore;
+    // A change a second, to each kit: one kit on every client each, and the most one kit is on the server.
+    size_t objectsBefore = 0;
+    std::vector<size_t> createdBefore;
+    size_t perKit = 0;
+    for (uint8_t kit : {1, 0}) {
+        objectsBefore = objects();
+        createdBefore = created();
+        flooder.send(GEClientOption(kit));
+        frames(3);
+        ASSERT_EQ(player->getKit(), kit);
+        EXPECT_EQ(grown(createdBefore, created()), (std::vector<size_t>{1, 1}));
+        perKit = std::max(perKit, objects() - objectsBefore);
+        frames(31);
+    }
     ASSERT_GT(perKit, 0u);
-    frames(31);
 
     // A thousand within a second: the first window's one, and one more where the next window opens.
     objectsBefore = objects();
     createdBefore = created();
     for (int frame = 0; frame < 30; ++frame) {
         for (int i = 0; i < 34; ++i)
-            a.send(GEClientOption(uint8_t((frame * 34 + i) % 2)));
+            flooder.send(GEClientOption(uint8_t((frame * 34 + i + 1) % 2)));
         this->frame();
     }
     frames(3);
@@ -327,13 +337,13 @@ TEST_F(RoundFlowTest, AKitChangeFloodMakesNoMoreKitsThanTheRateAllows)
     for (size_t each : grown(createdBefore, created()))
         EXPECT_LE(each, c_most);
     EXPECT_LE(objects() - objectsBefore, perKit * c_most);
-    EXPECT_GE(objects() - objectsBefore, perKit) << "a change within the rate still goes through";
+    EXPECT_GT(objects(), objectsBefore) << "a change within the rate still goes through";
 
     // The kit in hand asked for again.
     frames(31);
     objectsBefore = objects();
     createdBefore = created();
-    a.send(GEClientOption(uint8_t(alice->getKit())));
+    flooder.send(GEClientOption(uint8_t(player->getKit())));
     frames(3);
     EXPECT_EQ(objects(), objectsBefore);
     EXPECT_EQ(grown(createdBefore, created()), (std::vector<size_t>{0, 0}));

@@ -579,12 +579,11 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
 TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
 {
     ASSERT_TRUE(m_started);
+    m_server->setMaxNrOfPlayers(16);
     WireClient& a = addClient();
     WireClient& b = addClient();
-    WireClient& flooder = addClient();
     join(a, "Ann");
     join(b, "Ben");
-    join(flooder, "Flo");
     using T = GameEventType;
     struct Row {
         T type;
@@ -594,25 +593,29 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
     };
     const Row rows[] = {
         {T::GESetPlayerName, "Rename",
-         [](WireClient& c, int i) { c.send(GESetPlayerName("Flood" + std::to_string(i), 2)); }, T::GESetPlayerName},
+         [](WireClient& c, int i) { c.send(GESetPlayerName("Flood" + std::to_string(i), c.id())); }, T::GESetPlayerName},
         {T::GERadioMessage, "Radio message",
-         [](WireClient& c, int i) { c.send(GERadioMessage(uint16_t(i % 16), (i & 1) != 0, 2)); }, T::GERadioMessage},
+         [](WireClient& c, int i) { c.send(GERadioMessage(uint16_t(i % 16), (i & 1) != 0, c.id())); }, T::GERadioMessage},
         {T::GEClientOption, "Kit change", [](WireClient& c, int i) { c.send(GEClientOption(uint8_t(i % 2))); },
          T::GENone},
-        {T::GESetTeam, "Team change", [](WireClient& c, int i) { c.send(GESetTeam(uint8_t(1 + i % 2), 2)); },
+        {T::GESetTeam, "Team change", [](WireClient& c, int i) { c.send(GESetTeam(uint8_t(1 + i % 2), c.id())); },
          T::GESetTeam},
-        {T::GEHandlePickup, "Pickup", [](WireClient& c, int i) { c.send(GEHandlePickup(2, uint16_t(i))); }, T::GENone},
+        {T::GEHandlePickup, "Pickup", [](WireClient& c, int i) { c.send(GEHandlePickup(c.id(), uint16_t(i))); }, T::GENone},
         {T::GESpawnRequest, "Spawn request",
          [](WireClient& c, int i) { c.send(GESpawnRequest(uint8_t(1 + i % 2), 0)); }, T::GENone},
         {T::GETriggerObjectSpawner, "Spawner trigger",
          [](WireClient& c, int i) { c.send(GETriggerObjectSpawner(uint8_t(i))); }, T::GENone},
-        {T::GEScope, "Scope", [](WireClient& c, int i) { c.send(GEScope(2, uint16_t(i % 2))); }, T::GENone},
+        {T::GEScope, "Scope", [](WireClient& c, int i) { c.send(GEScope(c.id(), uint16_t(i % 2))); }, T::GENone},
         {T::GESuicide, "Suicide", [](WireClient& c, int) { c.send(GESuicide()); }, T::GENone},
     };
     constexpr int c_seconds = 5;
     constexpr int c_framesPerSecond = 30; // frames of 34 ms
     for (const Row& row : rows) {
         SCOPED_TRACE(row.kind);
+        // Each kind from a fresh connection: a flood leaves a connection's events on their way long after it.
+        WireClient& flooder = addClient();
+        join(flooder, "Flo");
+        const std::string conn = "conn:" + std::to_string(flooder.id());
         const ServerChat::FloodLimit* limit = ServerChat::floodLimit(row.type);
         ASSERT_NE(limit, nullptr);
         const auto heard = [&](WireClient& client) {
@@ -651,7 +654,7 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
         constexpr size_t c_maxLogBytesPerSecond = 10 * 1024;
         EXPECT_LE(logBytes / c_seconds, c_maxLogBytesPerSecond) << logBytes << " bytes in " << c_seconds << " s";
         EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
-                             std::string(row.kind) + " of conn:2 dropped: too many messages"),
+                             std::string(row.kind) + " of " + conn + " dropped: too many messages"),
                   c_seconds);
     }
 }
