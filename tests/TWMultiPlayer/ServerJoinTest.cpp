@@ -516,6 +516,8 @@ TEST_F(ServerJoinTest, PeerNamedIdsAndTeamsAreTheSendersOwn)
     EXPECT_EQ(m_server->getPlayer(2), nullptr) << "team 5 is no team";
     EXPECT_TRUE(capture.contains(DTWarning, "conn:2 asked for a player in team 5"));
     EXPECT_EQ(TWPlayer::from(m_server->getPlayer(1))->getTeam(), 2);
+    // A team request a connection may send once in a few seconds.
+    run(ServerChat::c_teamChangeSeconds * 30);
     b.send(GESetTeam(1, 0)); // names player 0: moves the sender
     run();
     EXPECT_EQ(TWPlayer::from(m_server->getPlayer(0))->getTeam(), 1);
