@@ -1,6 +1,7 @@
 #include "TWGame/EventLogger.h"
 
 #include <locale>
+#include <string>
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
@@ -51,7 +52,14 @@ void stat(std::ostream& out, const char* name, int value)
 
 } // namespace
 
-EventLogger::EventLogger(bool compressed) : m_compressed(compressed), m_buffer(new uint8_t[c_bufferSize]) {}
+// Room under the cap for the note and the end tags of an event, a round and the log.
+constexpr uint64_t c_closingReserve = 256;
+static_assert(std::char_traits<char>::length(EventLogger::c_fullNote) + 64 <= c_closingReserve);
+
+EventLogger::EventLogger(bool compressed, uint64_t maxBytes)
+    : m_compressed(compressed), m_buffer(new uint8_t[c_bufferSize]), m_maxBytes(maxBytes)
+{
+}
 
 EventLogger::~EventLogger()
 {
@@ -91,6 +99,10 @@ bool EventLogger::open(const std::string& fileName)
         return false;
     m_stream = z_stream{};
     m_streamReady = false;
+    m_written = 0;
+    m_full = false;
+    m_eventOpen = false;
+    m_eventDropped = false;
     if (m_compressed) {
         if (deflateInit(&m_stream, 9) == Z_OK)
             m_streamReady = true;
@@ -118,11 +130,10 @@ void EventLogger::beginLog()
 {
     if (!checkOpen("beginLog"))
         return;
-    m_logOpen = true;
     // Appended to one string: g++ 12 takes the chain of temporaries for an overflow.
     std::string head = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n<tw:log version=\"1.1\" xmlns:tw=\"";
     head.append(c_namespace).append("\">\n");
-    write(head);
+    m_logOpen = writeCapped(head);
 }
 
 void EventLogger::beginRound()
@@ -131,7 +142,6 @@ void EventLogger::beginRound()
         return;
     if (m_roundOpen)
         endRound();
-    m_roundOpen = true;
     ServerSettings s;
     std::string mod;
     std::string map;
@@ -190,7 +200,7 @@ void EventLogger::beginRound()
     setting(out, "deathcamtype", s.deathCameraType);
     setting(out, "contentcheck", contentCheck);
     out << "</tw:server>\n";
-    write(out.str());
+    m_roundOpen = writeCapped(out.str());
 }
 
 void EventLogger::beginEvent(const std::string& name, IPlayer* player)
@@ -201,8 +211,9 @@ void EventLogger::beginEvent(const std::string& name, IPlayer* player)
     out << "<tw:event name=\"" << name << "\" ";
     writeTimestamp(out);
     out << ">\n";
-    write(out.str());
-    if (player == nullptr)
+    m_eventOpen = writeCapped(out.str());
+    m_eventDropped = !m_eventOpen;
+    if (player == nullptr || m_eventDropped)
         return;
     addEventParam("player_id", int(player->getId()));
     // The object he is in (soldier, vehicle or camera), where it stands in
@@ -216,33 +227,41 @@ void EventLogger::beginEvent(const std::string& name, IPlayer* player)
 
 void EventLogger::addEventParam(const std::string& name, const std::string& value)
 {
-    if (!checkOpen("addEventParam"))
+    if (!checkOpen("addEventParam") || m_eventDropped)
         return;
-    write("    <tw:param type=\"string\" name=\"" + name + "\">" + escape(value) + "</tw:param>\n");
+    writeCapped("    <tw:param type=\"string\" name=\"" + name + "\">" + escape(value) + "</tw:param>\n");
 }
 
 void EventLogger::addEventParam(const std::string& name, int value)
 {
-    if (!checkOpen("addEventParam"))
+    if (!checkOpen("addEventParam") || m_eventDropped)
         return;
-    write("    <tw:param type=\"int\" name=\"" + name + "\">" + std::to_string(value) + "</tw:param>\n");
+    writeCapped("    <tw:param type=\"int\" name=\"" + name + "\">" + std::to_string(value) + "</tw:param>\n");
 }
 
 void EventLogger::addEventParam(const std::string& name, const Vec3& value)
 {
-    if (!checkOpen("addEventParam"))
+    if (!checkOpen("addEventParam") || m_eventDropped)
         return;
     Text out;
     out << "    <tw:param type=\"vec3\" name=\"" << name << "\">" << value.x << "/" << value.y << "/" << value.z
         << "</tw:param>\n";
-    write(out.str());
+    writeCapped(out.str());
 }
 
 void EventLogger::endEvent()
 {
     if (!checkOpen("endEvent"))
         return;
-    write("</tw:event>\n");
+    if (m_eventDropped) {
+        m_eventDropped = false;
+        return;
+    }
+    if (m_eventOpen)
+        write("</tw:event>\n");
+    else
+        writeCapped("</tw:event>\n");
+    m_eventOpen = false;
 }
 
 void EventLogger::logRoundStats(IPlayerManager* players)
@@ -283,15 +302,18 @@ void EventLogger::logRoundStats(IPlayerManager* players)
         }
     }
     out << "</tw:roundstats>\n";
-    write(out.str());
+    writeCapped(out.str());
 }
 
 void EventLogger::endRound()
 {
     if (!checkOpen("endRound"))
         return;
+    if (m_roundOpen)
+        write("</tw:round>\n");
+    else
+        writeCapped("</tw:round>\n");
     m_roundOpen = false;
-    write("</tw:round>\n");
 }
 
 void EventLogger::endLog()
@@ -300,8 +322,11 @@ void EventLogger::endLog()
         return;
     if (m_roundOpen)
         endRound();
+    if (m_logOpen)
+        write("</tw:log>\n");
+    else
+        writeCapped("</tw:log>\n");
     m_logOpen = false;
-    write("</tw:log>\n");
 }
 
 void EventLogger::close()
@@ -327,8 +352,23 @@ void EventLogger::writeToFile(const void* data, uint32_t size)
     }
 }
 
+bool EventLogger::writeCapped(const std::string& text)
+{
+    if (!m_full && m_written + text.size() + c_closingReserve <= m_maxBytes) {
+        write(text);
+        return true;
+    }
+    if (!m_full) {
+        m_full = true;
+        write(c_fullNote);
+        DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << "Event log full: its events are dropped until the next start";
+    }
+    return false;
+}
+
 void EventLogger::write(const std::string& text)
 {
+    m_written += text.size();
     if (!m_compressed) {
         writeToFile(text.data(), uint32_t(text.size()));
         return;

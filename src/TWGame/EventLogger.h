@@ -18,6 +18,12 @@
  * "&", "<", ">" as entities, bytes outside printable ASCII as
  * <tw:nonprint>value</tw:nonprint>. A compressed log is complete only after
  * close(). The file stream's write errors raise one Warning per logger.
+ *
+ * A log never holds more than its cap of text (c_maxLogBytes unless the
+ * constructor says otherwise), whatever players make the server log: what
+ * would pass it is dropped from then until the next open, with one comment
+ * in the document and one Warning saying so. The end tags of what is open
+ * still come, so the document stays whole.
  */
 #pragma once
 
@@ -30,6 +36,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Math/Vector.h"
+#include "TWGame/LogCap.h"
 
 namespace tovi::kov2 {
 class INonlinearStream;
@@ -80,8 +87,11 @@ class EventLogger {
 public:
     static constexpr uint32_t c_bufferSize = 1024;
     static constexpr const char* c_namespace = "https://halvo.invalid/xmlns/tw/1.1";
+    static constexpr uint64_t c_maxLogBytes = c_maxLogFileBytes;
+    // Written once where the log reached its cap.
+    static constexpr const char* c_fullNote = "<!-- Log full: what follows is dropped until the next start -->\n";
 
-    explicit EventLogger(bool compressed);
+    explicit EventLogger(bool compressed, uint64_t maxBytes = c_maxLogBytes);
     ~EventLogger();
     EventLogger(const EventLogger&) = delete;
     EventLogger& operator=(const EventLogger&) = delete;
@@ -115,6 +125,9 @@ public:
 
 private:
     bool checkOpen(const char* operation);
+    // Writes the text when it fits under the cap, leaving room for the note
+    // and the end tags; false (and the note, the first time) when it does not.
+    bool writeCapped(const std::string& text);
     void write(const std::string& text);
     void writeToFile(const void* data, uint32_t size);
     void finishStream();
@@ -127,6 +140,13 @@ private:
     uint8_t* m_buffer;
     bool m_roundOpen = false;
     bool m_logOpen = false;
+    // An event begun within the cap: its end tag comes whatever the cap says.
+    bool m_eventOpen = false;
+    // An event begun past the cap: its values and end are dropped with it.
+    bool m_eventDropped = false;
+    const uint64_t m_maxBytes;
+    uint64_t m_written = 0;
+    bool m_full = false;
 };
 
 // One event with its values in the application's open event log; nothing

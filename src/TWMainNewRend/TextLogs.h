@@ -27,6 +27,7 @@
 #include <string>
 
 #include "Engine/Io/FileUtil.h"
+#include "TWGame/LogCap.h"
 
 namespace tovi::tw {
 
@@ -38,7 +39,7 @@ std::string unusedFileName(const std::string& folder, const std::string& name);
 class TextLogs {
 public:
     static constexpr size_t c_maxSuffix = 64;
-    static constexpr uint64_t c_maxLogBytes = uint64_t(64) << 20;
+    static constexpr uint64_t c_maxLogBytes = c_maxLogFileBytes;
     // The last line of a log that reached its cap.
     static constexpr const char* c_fullNote = "Log full: the lines after this one are dropped until the next start\n";
 

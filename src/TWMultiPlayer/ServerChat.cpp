@@ -1,5 +1,6 @@
 // The game server's chat and radio, and the rates that hold a client's
-// chat, renames and radio messages to a few a second.
+// chat, renames, radio messages and the other events a flood of which costs
+// the server or every client, each to a few a second.
 #include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
@@ -93,12 +94,12 @@ void ServerChat::sendMessageToPlayer(int32_t playerId, const std::string& text)
     DebugMessage(DTDebug, c_serverChatSource, __LINE__) << "Trying to send message to nonexisting client";
 }
 
-bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId)
+bool ServerChat::rateAllowed(EventRate& rate, int32_t count, double seconds, const char* kind, int32_t senderId)
 {
     const double now = io::getTime();
-    while (!rate.times.empty() && now - rate.times.front() >= 1.0)
+    while (!rate.times.empty() && now - rate.times.front() >= seconds)
         rate.times.pop_front();
-    if (int32_t(rate.times.size()) < perSecond) {
+    if (int32_t(rate.times.size()) < count) {
         rate.times.push_back(now);
         return true;
     }
@@ -113,16 +114,35 @@ bool ServerChat::rateAllowed(EventRate& rate, int32_t perSecond, const char* kin
 
 bool ServerChat::chatAllowed(int32_t senderId)
 {
-    return rateAllowed(m_eventRates[senderId].chat, c_chatPerSecond, "Chat", senderId);
+    return rateAllowed(m_eventRates[senderId].chat, c_chatPerSecond, 1.0, "Chat", senderId);
+}
+
+const ServerChat::FloodLimit* ServerChat::floodLimit(GameEventType type)
+{
+    using T = GameEventType;
+    static constexpr FloodLimit limits[] = {
+        {T::GESetPlayerName, c_renamesPerSecond, 1.0, "Rename"},
+        {T::GERadioMessage, c_radioPerSecond, 1.0, "Radio message"},
+        {T::GEClientOption, c_kitChangesPerSecond, 1.0, "Kit change"},
+        {T::GESetTeam, 1, double(c_teamChangeSeconds), "Team change"},
+        {T::GESpawnRequest, c_spawnRequestsPerSecond, 1.0, "Spawn request"},
+        {T::GEHandlePickup, c_pickupsPerSecond, 1.0, "Pickup"},
+        {T::GETriggerObjectSpawner, c_spawnerTriggersPerSecond, 1.0, "Spawner trigger"},
+        {T::GEScope, c_scopesPerSecond, 1.0, "Scope"},
+        {T::GESuicide, c_suicidesPerSecond, 1.0, "Suicide"},
+    };
+    for (const FloodLimit& limit : limits)
+        if (limit.type == type)
+            return &limit;
+    return nullptr;
 }
 
 bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
 {
-    if (type == GameEventType::GESetPlayerName)
-        return rateAllowed(m_eventRates[connectionId].rename, c_renamesPerSecond, "Rename", connectionId);
-    if (type == GameEventType::GERadioMessage)
-        return rateAllowed(m_eventRates[connectionId].radio, c_radioPerSecond, "Radio message", connectionId);
-    return true;
+    const FloodLimit* limit = floodLimit(type);
+    if (limit == nullptr)
+        return true;
+    return rateAllowed(m_eventRates[connectionId].events[type], limit->count, limit->seconds, limit->kind, connectionId);
 }
 
 void ServerChat::chatMessage(bool toAll, const std::string& text, int32_t senderId)

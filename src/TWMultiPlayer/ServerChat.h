@@ -2,8 +2,10 @@
  * ServerChat: the game server's chat and radio. Chat lines go to every
  * connected client or to the sender's team; radio messages reach the
  * sender's team or the players within radio range. A client's chat,
- * renames and radio messages are each held to a few a second. It reaches
- * the players and connections through its host.
+ * renames and radio messages are each held to a few a second, and so are
+ * the other events of his that make the server work, relay or log: kit and
+ * team changes, spawn requests, pickups, spawner triggers, scope views and
+ * suicides. It reaches the players and connections through its host.
  */
 #pragma once
 
@@ -34,6 +36,26 @@ public:
     // A client's renames and radio messages reach every other client: each is held to a few a second.
     static constexpr int32_t c_renamesPerSecond = 1;
     static constexpr int32_t c_radioPerSecond = 2;
+    // A kit change makes a kit and its weapons on every client; a team
+    // change is relayed to all and may kill; the rest are logged. Each is
+    // held below what a player at the keys can ask for.
+    static constexpr int32_t c_kitChangesPerSecond = 1;
+    static constexpr int32_t c_teamChangeSeconds = 3; // one change in this many seconds
+    static constexpr int32_t c_spawnRequestsPerSecond = 3;
+    static constexpr int32_t c_pickupsPerSecond = 2;
+    static constexpr int32_t c_spawnerTriggersPerSecond = 2;
+    static constexpr int32_t c_scopesPerSecond = 5;
+    static constexpr int32_t c_suicidesPerSecond = 1;
+
+    // How many events of a kind a client may send within a window of seconds.
+    struct FloodLimit {
+        GameEventType type;
+        int32_t count;
+        double seconds;
+        const char* kind;
+    };
+    // The limit of a kind of client event; null for a kind that is not held.
+    static const FloodLimit* floodLimit(GameEventType type);
 
     explicit ServerChat(ServerHost& host) : m_host(host) {}
     ServerChat(const ServerChat&) = delete;
@@ -48,26 +70,25 @@ public:
     // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
     static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);
-    // False for a rename or radio message beyond its sender's rate; other events always pass.
+    // False for an event beyond its sender's rate for its kind; kinds without a limit always pass.
     bool floodEventAllowed(int32_t connectionId, GameEventType type);
     // A closed connection's rates go with it.
     void forgetConnection(int32_t connectionId) { m_eventRates.erase(connectionId); }
 
 private:
-    // The times of a sender's events of one kind within the last second, and when a drop was last reported.
+    // The times of a sender's events of one kind within their window, and when a drop was last reported.
     struct EventRate {
         std::deque<double> times;
         double dropReported = -1.0e9;
     };
     struct EventRates {
         EventRate chat;
-        EventRate rename;
-        EventRate radio;
+        std::map<GameEventType, EventRate> events;
     };
     void deliverChat(const ChatMessage& message);
     bool chatAllowed(int32_t senderId);
-    // Whether one more event fits the sender's second; a drop is reported at most once a second.
-    static bool rateAllowed(EventRate& rate, int32_t perSecond, const char* kind, int32_t senderId);
+    // Whether one more event fits the sender's window; a drop is reported at most once a second.
+    static bool rateAllowed(EventRate& rate, int32_t count, double seconds, const char* kind, int32_t senderId);
 
     ServerHost& m_host;
     std::map<int32_t, EventRates> m_eventRates;

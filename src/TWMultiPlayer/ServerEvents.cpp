@@ -46,7 +46,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
     if (m_netServer == nullptr || event == nullptr)
         return true;
     ClientConnection* connection = connections().getConnection(connectionId);
-    // A dropped rename or radio message is not traced: a flood leaves one line a second.
+    // A dropped event is not traced: a flood leaves one line a second.
     if (connection != nullptr && !chat().floodEventAllowed(connectionId, event->getType()))
         return true;
     event->trace(false, connectionId);

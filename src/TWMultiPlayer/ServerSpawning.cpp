@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Input.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
@@ -65,6 +66,18 @@ int32_t kitTypeOf(world::IObject* kit)
 {
     auto* kitTemplate = dynamic_cast<world::KitTemplate*>(kit->getTemplate());
     return kitTemplate != nullptr ? kitTemplate->m_type : -2;
+}
+
+// Whether the soldier holds a kit made from the named template.
+bool isHeldKit(world::IObject* soldier, const std::string& templateName)
+{
+    auto* held = dynamic_cast<world::TWSoldier*>(soldier);
+    if (held == nullptr || held->getKitId() < 0 || world::objectManager == nullptr)
+        return false;
+    const auto& objects = world::objectManager->getAllObjects();
+    const auto kit = objects.find(uint32_t(held->getKitId()));
+    return kit != objects.end() && kit->second->getTemplate() != nullptr &&
+           equalsNoCase(kit->second->getTemplate()->getName(), templateName);
 }
 
 // A control point whose template names the group as the one it controls, owned by another team.
@@ -333,6 +346,9 @@ void ServerRounds::changeKit(IPlayer* player, int32_t kit)
         DebugMessage(DTWarning, c_serverSpawningSource, __LINE__) << "Unable to create the requested kit! " << entry->second;
         return;
     }
+    // The kit in hand asked for again: no new kit and weapons on every client.
+    if (isHeldKit(soldier, entry->second))
+        return;
     IObject* kitObject = m_host.objects().createObjectOnAllClients(kitTemplate, soldier->getAbsolutePosition(),
                                                   getRotationFromMatrix(soldier->getAbsoluteMatrix()), false, 0);
     if (kitObject == nullptr)

@@ -465,6 +465,55 @@ TEST_F(EventLoggerTest, LargeCompressedEventsLoseNothing)
     EXPECT_TRUE(xmlWellFormed(path("big.xml")));
 }
 
+// A flood of events stops at the cap, in either form: the document keeps
+// whole events, says once that it is full and still ends its round and log.
+TEST_F(EventLoggerTest, EventsStopAtTheCapAndTheDocumentStaysWhole)
+{
+    constexpr uint64_t c_cap = 8 * 1024;
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    for (bool compressed : {false, true}) {
+        const std::string name = compressed ? "full.zxml" : "full.xml";
+        halvo::test::MessageCapture capture;
+        {
+            EventLogger log(compressed, c_cap);
+            ASSERT_TRUE(log.open(path(name)));
+            log.beginLog();
+            log.beginRound();
+            for (int i = 0; i < 2000; ++i) {
+                log.beginEvent("setTeam", nullptr);
+                log.addEventParam("team", i);
+                log.addEventParam("name", std::string("Flood <") + std::to_string(i) + ">");
+                log.endEvent();
+            }
+            log.logRoundStats(m_players);
+            log.beginRound();
+        }
+        bool complete = true;
+        const std::string file = read(name);
+        const std::string text = compressed ? inflateAll(file, complete) : file;
+        EXPECT_TRUE(complete);
+        EXPECT_LE(text.size(), c_cap) << compressed;
+        EXPECT_LE(file.size(), c_cap) << compressed;
+        const size_t events = count(text, "<tw:event ");
+        EXPECT_GT(events, 10u) << "events within the cap are kept";
+        EXPECT_LT(events, 2000u);
+        EXPECT_EQ(count(text, "</tw:event>"), events);
+        EXPECT_EQ(count(text, EventLogger::c_fullNote), 1u);
+        const std::string tail = "</tw:round>\n</tw:log>\n";
+        ASSERT_GE(text.size(), tail.size());
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+        EXPECT_EQ(count(text, "<tw:round "), 1u) << "the round begun past the cap is dropped with its end";
+        EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
+        if (!compressed)
+            EXPECT_TRUE(xmlWellFormed(path(name)));
+    }
+}
+
 TEST_F(EventLoggerTest, HostileStringsRoundTrip)
 {
     std::string allBytes;

@@ -26,6 +26,7 @@
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -270,6 +271,82 @@ TEST_F(RoundFlowTest, JoinsWithoutATeamAreBalancedAndTheOtherTeamsGroupIsRefused
     for (int i = 0; i < 6 && !alice->isAlive(); ++i)
         frame();
     EXPECT_TRUE(alice->isAlive());
+}
+
+// A spawned player's kit changes make a kit and its weapons on the server
+// and every client: a thousand asked for within a second make no more than
+// the rate allows, and the kit in hand asked for again makes none.
+TEST_F(RoundFlowTest, AKitChangeFloodMakesNoMoreKitsThanTheRateAllows)
+{
+    ASSERT_NE(m_server, nullptr);
+    ASSERT_TRUE(m_started);
+    halvo::test::WireClient& a = addClient();
+    halvo::test::WireClient& b = addClient();
+    join(a, "Alice");
+    join(b, "Bob");
+    for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
+        frame();
+    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    // Team 2 has both kits (0 and 1) here: its player floods, group 4 is its own.
+    const bool aliceOnTwo = playerOf(a) != nullptr && playerOf(a)->getTeam() == 2;
+    halvo::test::WireClient& flooder = aliceOnTwo ? a : b;
+    halvo::test::WireClient& other = aliceOnTwo ? b : a;
+    TWPlayer* player = playerOf(flooder);
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->getTeam(), 2);
+    flooder.send(GESpawnRequest(4, 0));
+    for (int i = 0; i < 30 && !player->isAlive(); ++i)
+        frame();
+    ASSERT_TRUE(player->isAlive());
+    frames(2);
+
+    auto objects = [] { return world::objectManager->getAllObjects().size(); };
+    auto created = [&] {
+        return std::vector<size_t>{flooder.all<GECreateObject>(GameEventType::GECreateObject).size(),
+                                   other.all<GECreateObject>(GameEventType::GECreateObject).size()};
+    };
+    auto grown = [](const std::vector<size_t>& before, const std::vector<size_t>& after) {
+        return std::vector<size_t>{after[0] - before[0], after[1] - before[1]};
+    };
+    // A change a second, to each kit: one kit on every client each, and the most one kit is on the server.
+    size_t objectsBefore = 0;
+    std::vector<size_t> createdBefore;
+    size_t perKit = 0;
+    for (uint8_t kit : {1, 0}) {
+        objectsBefore = objects();
+        createdBefore = created();
+        flooder.send(GEClientOption(kit));
+        frames(3);
+        ASSERT_EQ(player->getKit(), kit);
+        EXPECT_EQ(grown(createdBefore, created()), (std::vector<size_t>{1, 1}));
+        perKit = std::max(perKit, objects() - objectsBefore);
+        frames(31);
+    }
+    ASSERT_GT(perKit, 0u);
+
+    // A thousand within a second: the first window's one, and one more where the next window opens.
+    objectsBefore = objects();
+    createdBefore = created();
+    for (int frame = 0; frame < 30; ++frame) {
+        for (int i = 0; i < 34; ++i)
+            flooder.send(GEClientOption(uint8_t((frame * 34 + i + 1) % 2)));
+        this->frame();
+    }
+    frames(3);
+    constexpr size_t c_most = ServerChat::c_kitChangesPerSecond * 2;
+    for (size_t each : grown(createdBefore, created()))
+        EXPECT_LE(each, c_most);
+    EXPECT_LE(objects() - objectsBefore, perKit * c_most);
+    EXPECT_GT(objects(), objectsBefore) << "a change within the rate still goes through";
+
+    // The kit in hand asked for again.
+    frames(31);
+    objectsBefore = objects();
+    createdBefore = created();
+    flooder.send(GEClientOption(uint8_t(player->getKit())));
+    frames(3);
+    EXPECT_EQ(objects(), objectsBefore);
+    EXPECT_EQ(grown(createdBefore, created()), (std::vector<size_t>{0, 0}));
 }
 
 // Starting the transport on a level the server hosts already, as here or

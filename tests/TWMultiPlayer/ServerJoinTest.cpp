@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -617,6 +618,8 @@ TEST_F(ServerJoinTest, PeerNamedIdsAndTeamsAreTheSendersOwn)
     EXPECT_EQ(m_server->getPlayer(2), nullptr) << "team 5 is no team";
     EXPECT_TRUE(capture.contains(DTWarning, "conn:2 asked for a player in team 5"));
     EXPECT_EQ(TWPlayer::from(m_server->getPlayer(1))->getTeam(), 2);
+    // A team request a connection may send once in a few seconds.
+    run(ServerChat::c_teamChangeSeconds * 30);
     b.send(GESetTeam(1, 0)); // names player 0: moves the sender
     run();
     EXPECT_EQ(TWPlayer::from(m_server->getPlayer(0))->getTeam(), 1);
@@ -685,55 +688,90 @@ TEST_F(ServerJoinTest, PlayerNamesAreTrimmedNeverEmptyAndCutAtACharacter)
 
 // One client renaming and calling on the radio as fast as it can: the others hear
 // at most the limited renames, and the server's log grows by a bounded amount.
-TEST_F(ServerJoinTest, RenameAndRadioFloodsAreRateLimited)
+// Each kind of event a client may flood: twenty of it a frame for five
+// seconds. What passes is relayed and logged at the kind's rate, the drops
+// are reported once a second, and the log grows by little.
+TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
 {
     ASSERT_TRUE(m_started);
+    m_server->setMaxNrOfPlayers(16);
     WireClient& a = addClient();
     WireClient& b = addClient();
-    WireClient& flooder = addClient();
     join(a, "Ann");
     join(b, "Ben");
-    join(flooder, "Flo");
-    const size_t renamesBefore = a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size();
-    const size_t radioBefore = a.all<GERadioMessage>(GameEventType::GERadioMessage).size();
+    using T = GameEventType;
+    struct Row {
+        T type;
+        const char* kind;
+        std::function<void(WireClient&, int)> send;
+        T heard; // what the other clients hear of each one that passes, GENone for nothing
+    };
+    const Row rows[] = {
+        {T::GESetPlayerName, "Rename",
+         [](WireClient& c, int i) { c.send(GESetPlayerName("Flood" + std::to_string(i), c.id())); }, T::GESetPlayerName},
+        {T::GERadioMessage, "Radio message",
+         [](WireClient& c, int i) { c.send(GERadioMessage(uint16_t(i % 16), (i & 1) != 0, c.id())); }, T::GERadioMessage},
+        {T::GEClientOption, "Kit change", [](WireClient& c, int i) { c.send(GEClientOption(uint8_t(i % 2))); },
+         T::GENone},
+        {T::GESetTeam, "Team change", [](WireClient& c, int i) { c.send(GESetTeam(uint8_t(1 + i % 2), c.id())); },
+         T::GESetTeam},
+        {T::GEHandlePickup, "Pickup", [](WireClient& c, int i) { c.send(GEHandlePickup(c.id(), uint16_t(i))); }, T::GENone},
+        {T::GESpawnRequest, "Spawn request",
+         [](WireClient& c, int i) { c.send(GESpawnRequest(uint8_t(1 + i % 2), 0)); }, T::GENone},
+        {T::GETriggerObjectSpawner, "Spawner trigger",
+         [](WireClient& c, int i) { c.send(GETriggerObjectSpawner(uint8_t(i))); }, T::GENone},
+        {T::GEScope, "Scope", [](WireClient& c, int i) { c.send(GEScope(c.id(), uint16_t(i % 2))); }, T::GENone},
+        {T::GESuicide, "Suicide", [](WireClient& c, int) { c.send(GESuicide()); }, T::GENone},
+    };
     constexpr int c_seconds = 5;
     constexpr int c_framesPerSecond = 30; // frames of 34 ms
-    // Only the server's frames are captured: the wire clients log through the same handlers.
-    size_t logBytes = 0;
-    std::vector<std::string> warnings;
-    int sent = 0;
-    for (int frame = 0; frame < c_seconds * c_framesPerSecond; ++frame) {
-        for (int i = 0; i < 20; ++i, ++sent) {
-            flooder.send(GESetPlayerName("Flood" + std::to_string(sent), 2));
-            flooder.send(GERadioMessage(uint16_t(sent % 16), (sent & 1) != 0, 2));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        // Each kind from a fresh connection: a flood leaves a connection's events on their way long after it.
+        WireClient& flooder = addClient();
+        join(flooder, "Flo");
+        const std::string conn = "conn:" + std::to_string(flooder.id());
+        const ServerChat::FloodLimit* limit = ServerChat::floodLimit(row.type);
+        ASSERT_NE(limit, nullptr);
+        const auto heard = [&](WireClient& client) {
+            return row.heard == T::GENone ? size_t(0) : client.all<GameEvent>(row.heard).size();
+        };
+        const size_t heardBefore[2] = {heard(a), heard(b)};
+        // Only the server's frames are captured: the wire clients log through the same handlers.
+        size_t logBytes = 0;
+        std::vector<std::string> warnings;
+        int sent = 0;
+        for (int frame = 0; frame < c_seconds * c_framesPerSecond; ++frame) {
+            for (int i = 0; i < 20; ++i, ++sent)
+                row.send(flooder, sent);
+            pumpClients();
+            clock().advance(34);
+            MessageCapture capture;
+            m_server->update(1, c_frame);
+            for (const auto& message : capture.messages())
+                logBytes += message.text.size() + 1; // a line and its end
+            for (const std::string& text : capture.texts(DTWarning))
+                warnings.push_back(text);
         }
-        pumpClients();
-        clock().advance(34);
-        MessageCapture capture;
-        m_server->update(1, c_frame);
-        for (const auto& message : capture.messages())
-            logBytes += message.text.size() + 1; // a line and its end
-        for (const std::string& text : capture.texts(DTWarning))
-            warnings.push_back(text);
+        run(1);
+        // The windows of the flood; two of slack, as its seconds begin a little before the first frame.
+        const int windows = int(c_seconds / limit->seconds);
+        if (row.heard != T::GENone) {
+            const size_t passed[2] = {heard(a) - heardBefore[0], heard(b) - heardBefore[1]};
+            for (size_t each : passed)
+                EXPECT_LE(each, size_t(limit->count * (windows + 2)));
+            if (row.type != T::GERadioMessage) // a radio message needs a living sender
+                EXPECT_GE(passed[0], size_t(std::max(1, limit->count * windows - 1)))
+                    << "events within the rate still go through";
+        }
+        // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
+        // comes, most of it the per-datagram lines of the event streams; unlimited, renames made near 280 KB).
+        constexpr size_t c_maxLogBytesPerSecond = 10 * 1024;
+        EXPECT_LE(logBytes / c_seconds, c_maxLogBytesPerSecond) << logBytes << " bytes in " << c_seconds << " s";
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                             std::string(row.kind) + " of " + conn + " dropped: too many messages"),
+                  c_seconds);
     }
-    run(1);
-    // Two frames of slack: the seconds of the flood begin a little before the first frame.
-    constexpr size_t c_maxRenamesHeard = ServerChat::c_renamesPerSecond * (c_seconds + 2);
-    for (WireClient* other : {&a, &b}) {
-        EXPECT_LE(other->all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore,
-                  c_maxRenamesHeard);
-        EXPECT_LE(other->all<GERadioMessage>(GameEventType::GERadioMessage).size() - radioBefore,
-                  size_t(ServerChat::c_radioPerSecond * (c_seconds + 2)));
-    }
-    EXPECT_GE(a.all<GESetPlayerName>(GameEventType::GESetPlayerName).size() - renamesBefore, size_t(c_seconds - 1))
-        << "renames within the rate still go through";
-    // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
-    // comes, most of it the per-datagram lines of the event streams; unlimited it was near 280 KB).
-    constexpr size_t c_maxLogBytesPerSecond = 10 * 1024;
-    EXPECT_LE(logBytes / c_seconds, c_maxLogBytesPerSecond) << logBytes << " bytes in " << c_seconds << " s";
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Rename of conn:2 dropped: too many messages"), c_seconds);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "Radio message of conn:2 dropped: too many messages"),
-              c_seconds);
 }
 
 TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)

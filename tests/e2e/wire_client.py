@@ -5,16 +5,22 @@ first) to a server on 127.0.0.1, reads the welcome, answers the content
 check, asks for its player, acknowledges the databases and reads its own
 player's creation; then it leaves.
 
-    wire_client.py <port> <name> [long-chat]
+    wire_client.py <port> <name> [long-chat | kit-flood <seconds> [<per datagram>]]
 
 With "long-chat" it stays instead and sends the first fragment of a chat
 message claiming 200 characters, more than a message holds, then waits for
 the server to close the connection and prints the close reason.
+
+With "kit-flood" it stays too: it asks to spawn in its team's base (a kit
+change needs a soldier), waits a few seconds for him, then for the given
+seconds sends datagrams full of kit changes (255 a datagram unless told),
+alternating between the two kits, then leaves. It prints how many it sent.
 """
 import socket, struct, sys, time
 
 port, name = int(sys.argv[1]), sys.argv[2].encode()
 long_chat = sys.argv[3:] == ["long-chat"]
+kit_flood = sys.argv[3:4] == ["kit-flood"]
 server = ("127.0.0.1", port)
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 sock.bind(("127.0.0.1", 0))
@@ -136,6 +142,37 @@ def check(proof, data):
     return h
 
 
+def drain(link):
+    """Takes what arrived, whatever the server sends: a flood needs only the
+    acknowledgements that keep the connection."""
+    try:
+        link.receive()
+    except (ValueError, EOFError):
+        pass
+
+
+def flood_kits(link, seconds, per_datagram):
+    """A spawn request in the base of team 1 with the first kit, a wait for
+    the soldier, then the kit changes (GEClientOption, 62) for the seconds
+    given; the number sent is printed."""
+    link.send([(47, [(1, 8), (0, 8)])])
+    until = time.time() + 4
+    while time.time() < until and link.closed is None:
+        drain(link)
+        link.send()
+        time.sleep(0.02)
+    sent = 0
+    # A short wait for what arrives: the datagrams go out as fast as they are made.
+    sock.settimeout(0.002)
+    until = time.time() + seconds
+    while time.time() < until and link.closed is None:
+        link.send([(62, [((sent + i) % 2, 8)]) for i in range(per_datagram)])
+        sent += per_datagram
+        drain(link)
+    sock.settimeout(0.02)
+    print("kit changes sent %d closed %s" % (sent, link.closed))
+
+
 class Link:
     def __init__(self):
         self.id = None
@@ -251,6 +288,10 @@ while time.time() < deadline and link.closed is None:
             asked = True
         elif type_id == 8 and not fields["remote"]:
             print("own player %d network id %d name %s" % (fields["id"], fields["net"], fields["name"]))
+            if kit_flood:
+                flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255)
+                link.leave()
+                sys.exit(0)
             if not long_chat:
                 link.leave()
                 sys.exit(0)
