@@ -13,7 +13,8 @@
 // fragments against their totals; download blocks; a client's game packets
 // to a game server, chat fragments among them; AI scripts; listing queries
 // and requests, our reporter's replies and encoded master lists;
-// pathfinding cell maps' block images and byte pictures.
+// pathfinding cell maps' block images and byte pictures; cube maps with
+// their faces, device textures and their locks, film textures' steps.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -32,7 +33,8 @@
 //                               <directory>/master_list/*, <directory>/game_requests/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
-//                               <directory>/ai_cover_records/*
+//                               <directory>/ai_cover_records/*, <directory>/rcm/*,
+//                               <directory>/texture_upload/*, <directory>/film_texture/*
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -62,6 +64,7 @@
 #include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
+#include "RcmInput.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/QueryReporter.h"
@@ -1207,6 +1210,184 @@ void writeFilmSeeds(const std::string& dir)
     save(dir + "/sound.ogv", std::string(sound.begin(), sound.end()));
 }
 
+// Cube maps with their faces on the memory disk: six small faces of every
+// flat kind (some named without extension), one naming itself, a pair
+// naming each other and a face that is a cube of its own.
+std::string targa4x4()
+{
+    InputWriter out;
+    out.u8(0).u8(0).u8(2).u32(0).u8(0).u16(0).u16(0).u16(4).u16(4).u8(32).u8(0x28);
+    for (uint32_t i = 0; i < 16; ++i)
+        out.u32(0xff000000u | i * 0x0f0a05u);
+    return out.str();
+}
+
+std::string dds4x4()
+{
+    InputWriter out;
+    out.bytes("DDS ", 4).u32(124).u32(0x1007 | 0x20000).u32(4).u32(4).u32(0).u32(0).u32(1);
+    for (int i = 0; i < 11; ++i)
+        out.u32(0);
+    out.u32(32).u32(0x41).u32(0).u32(32).u32(0xff0000).u32(0xff00).u32(0xff).u32(0xff000000u);
+    for (int i = 0; i < 5; ++i)
+        out.u32(0);
+    for (uint32_t i = 0; i < 16; ++i)
+        out.u32(0x80000000u | i * 0x010203u);
+    return out.str();
+}
+
+std::string bmp4x4()
+{
+    InputWriter out;
+    out.bytes("BM", 2).u32(54 + 48).u16(0).u16(0).u32(54);
+    out.u32(40).u32(4).u32(4).u16(1).u16(24).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
+    for (uint32_t i = 0; i < 48; ++i)
+        out.u8(uint8_t(i * 5));
+    return out.str();
+}
+
+std::string rtxCube4()
+{
+    InputWriter out;
+    out.u32(500007).u32(2).u32(4).u32(1);
+    for (uint32_t i = 0; i < 6 * 16; ++i)
+        out.u32(i);
+    return out.str();
+}
+
+std::string cubeMap(const std::vector<std::string>& faces)
+{
+    std::string out = "[CubeMap]\n";
+    for (size_t i = 0; i < faces.size(); ++i)
+        out += "face" + std::to_string(i) + " = " + faces[i] + "\n";
+    return out;
+}
+
+void writeCubeMapSeeds(const std::string& dir)
+{
+    using halvo::fuzz::joinRcmInput;
+    const std::string self = halvo::fuzz::c_rcmName;
+    const std::string pairFile = cubeMap({"texture/fuzz", "texture/a.tga", "texture/a.tga", "texture/a.tga",
+                                          "texture/a.tga", "texture/a.tga"});
+    const std::vector<std::string> files = {targa4x4(), dds4x4(), bmp4x4(), rtxCube4(), pairFile};
+    save(dir + "/faces.bin", joinRcmInput(cubeMap({"texture/a.tga", "texture/b", "texture/c.bmp", "texture/a",
+                                                   "texture/b.dds", "texture/c"}),
+                                          files));
+    save(dir + "/self.bin", joinRcmInput(cubeMap({self, self, self, self, self, self}), files));
+    save(dir + "/self_later.bin", joinRcmInput(cubeMap({"texture/a.tga", "texture/b", "texture/c.bmp", self,
+                                                        "texture/a", "texture/a"}),
+                                               files));
+    save(dir + "/pair.bin", joinRcmInput(cubeMap({"texture/e.rcm", "texture/a.tga", "texture/a.tga", "texture/a.tga",
+                                                  "texture/a.tga", "texture/a.tga"}),
+                                         files));
+    save(dir + "/cube_face.bin", joinRcmInput(cubeMap({"texture/a.tga", "texture/d.rtx", "texture/d", "texture/a",
+                                                       "texture/a", "texture/a"}),
+                                              files));
+}
+
+// Device textures of each kind, locked in their own and other formats,
+// nested, read back and remade, and a 2D texture from cache file bytes.
+void writeTextureUploadSeeds(const std::string& dir)
+{
+    enum : uint8_t { Flat = 0, Cube = 1, Volume = 2, Depth = 3, Prefer16 = 4, Compressed = 8 };
+    auto texture = [](uint8_t kind, uint8_t format, uint16_t width, uint16_t height, uint8_t depth, uint8_t levels,
+                      uint8_t flags, uint16_t offered) {
+        InputWriter out;
+        out.u8(kind).u8(format).u16(width).u16(height).u8(depth).u8(levels).u8(flags).u16(offered);
+        return out;
+    };
+    // op 0 lock: format, level + 1 | mode << 4 | nested << 6, fill.
+    auto lock = [](InputWriter& out, uint8_t face, uint8_t format, uint8_t level, uint8_t mode, bool nested) {
+        out.u8(uint8_t(face << 3)).u8(format).u8(uint8_t((level + 1) | mode << 4 | (nested ? 0x40 : 0))).u8(0x31);
+    };
+    const uint16_t all = 0x3fff, noDxt = 0x31ff;
+    const uint8_t argb = 2, rgb = 1, rgb565 = 6, dxt1 = 12, dxt5 = 16, d24s8 = 17, l8 = 9;
+
+    InputWriter flat = texture(Flat | Compressed, argb, 64, 64, 0, 0, 0, all);
+    lock(flat, 0, argb, 0, 0, false);
+    lock(flat, 0, rgb, 1, 0, true);
+    lock(flat, 0, argb, 0, 1, false);
+    lock(flat, 0, rgb565, 2, 1, false);
+    lock(flat, 0, argb, 3, 2, false);
+    flat.u8(4).u8(8).u8(4).u8(0).u8(argb).u8(0); // remade 32 x 16
+    lock(flat, 0, argb, 0, 0, false);
+    flat.u8(2 | 1 << 3).u8(3);                   // unlock level 0 again, lose dynamic textures
+    save(dir + "/flat.bin", flat.str());
+
+    InputWriter compressed = texture(Flat | Compressed, dxt1, 16, 16, 0, 3, 0, all);
+    lock(compressed, 0, dxt1, 0, 0, false);
+    lock(compressed, 0, argb, 1, 0, false);
+    lock(compressed, 0, dxt1, 2, 1, false);
+    save(dir + "/dxt1.bin", compressed.str());
+    InputWriter fallback = texture(Flat | Compressed, dxt5, 8, 8, 0, 1, 0, noDxt);
+    lock(fallback, 0, dxt5, 0, 0, false);
+    lock(fallback, 0, argb, 0, 1, false);
+    save(dir + "/dxt5_fallback.bin", fallback.str());
+
+    InputWriter cube = texture(Cube, argb, 16, 0, 0, 2, 0, all);
+    for (uint8_t face = 0; face < 6; ++face)
+        lock(cube, face, face % 2 ? rgb : argb, face % 2, 0, face == 3);
+    lock(cube, 2, argb, 0, 1, false);
+    save(dir + "/cube.bin", cube.str());
+
+    InputWriter volume = texture(Volume, l8, 8, 8, 4, 2, 0, all);
+    lock(volume, 0, l8, 0, 0, false);
+    lock(volume, 0, l8, 1, 0, true);
+    lock(volume, 0, l8, 0, 1, false);
+    lock(volume, 0, argb, 0, 0, false);
+    save(dir + "/volume.bin", volume.str());
+
+    InputWriter depth = texture(Depth, d24s8, 32, 32, 0, 1, 8, all);
+    lock(depth, 0, d24s8, 0, 0, false);
+    lock(depth, 0, d24s8, 0, 1, false);
+    save(dir + "/depth.bin", depth.str());
+
+    // A target that is not a power of two on a 16-bit device.
+    InputWriter target = texture(Flat | Prefer16, argb, 100, 60, 0, 1, 8, all);
+    lock(target, 0, argb, 0, 1, false);
+    lock(target, 0, argb, 0, 0, false);
+    save(dir + "/target16.bin", target.str());
+
+    InputWriter cached = texture(Flat, argb, 4, 4, 0, 1, 0, all);
+    InputWriter file;
+    file.u32(500005).u32(8).u32(8).u32(2).u32(argb).u32(0);
+    for (uint32_t i = 0; i < 64 + 16; ++i)
+        file.u32(i * 0x01020304u);
+    cached.u8(5).u16(uint16_t(file.str().size())).bytes(file.str().data(), file.str().size());
+    save(dir + "/cached.bin", cached.str());
+}
+
+// Film textures: steps of the clock, a pause, fifteen stalls and volumes
+// over the films of the film decoder's seeds.
+void writeFilmTextureSeeds(const std::string& dir)
+{
+    const uint8_t advance40 = 10 << 2, pause = 1, stall15 = 15 << 2 | 2, halfVolume = 25 << 2 | 3;
+    auto input = [](uint8_t flags, const std::vector<uint8_t>& steps, const std::vector<uint8_t>& film) {
+        std::string out(1, char(flags));
+        out += char(steps.size());
+        out.append(steps.begin(), steps.end());
+        out.append(film.begin(), film.end());
+        return out;
+    };
+    halvo::test::TestFilmShape shape;
+    shape.colour = [](uint32_t frame, uint32_t x, uint32_t y) { return (frame * 0x402010u + x * 0x10400u + y * 8u) & 0xffffffu; };
+    const std::vector<uint8_t> square = halvo::test::writeTestFilm(shape);
+    save(dir + "/square.bin", input(0, {advance40, advance40, halfVolume, advance40, pause, advance40, advance40,
+                                        advance40, advance40}, square));
+    shape.width = 20;
+    shape.height = 12;
+    shape.frames = 6;
+    const std::vector<uint8_t> odd = halvo::test::writeTestFilm(shape);
+    // Asked for as ".bik", described first, rows padded by 3 bytes.
+    save(dir + "/odd_bik.bin", input(1 | 2 | 3 << 2, {advance40, advance40, advance40, advance40, stall15, advance40,
+                                                      advance40, advance40}, odd));
+    shape.frames = 3;
+    shape.toneHz = 330.0;
+    shape.audioRate = 8000;
+    const std::vector<uint8_t> sound = halvo::test::writeTestFilm(shape);
+    save(dir + "/sound.bin", input(2, {halfVolume, advance40, advance40, pause, advance40, advance40}, sound));
+}
+
 // WAVE files: 16-bit mono and stereo, 8-bit, a list chunk, a claimed data
 // size past the end and a non-PCM format.
 // Sound scripts naming the fuzz target's samples: loops, one-shots, release
@@ -1287,6 +1468,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/wave");
     std::filesystem::create_directories(root + "/ai_cover_records");
     std::filesystem::create_directories(root + "/patch_player");
+    for (const char* textures : {"rcm", "texture_upload", "film_texture"})
+        std::filesystem::create_directories(root + "/" + textures);
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1330,6 +1513,9 @@ int main(int argc, char** argv)
     writeMasterListSeeds(root + "/master_list");
     writeCellMapSeeds(root + "/cell_map");
     writeFilmSeeds(root + "/film");
+    writeCubeMapSeeds(root + "/rcm");
+    writeTextureUploadSeeds(root + "/texture_upload");
+    writeFilmTextureSeeds(root + "/film_texture");
     writeWaveSeeds(root + "/wave");
     writeAICoverRecordsSeeds(root + "/ai_cover_records");
     writePatchPlayerSeeds(root + "/patch_player");

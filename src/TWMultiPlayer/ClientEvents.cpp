@@ -70,7 +70,8 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     switch (event->getType()) {
     case T::GEDebugEvent: {
         const int32_t number = static_cast<GEDebugEvent*>(event)->number;
-        if (number - m_lastDebugNumber >= 2)
+        // The server picks the numbers: compared wide, any two differ without overflow.
+        if (int64_t(number) - m_lastDebugNumber >= 2)
             DebugMessage(DTError, c_clientEventsSource, __LINE__) << "Debug Number out of range!!!!!";
         m_lastDebugNumber = number;
         break;

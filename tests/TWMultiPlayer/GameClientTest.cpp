@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -386,6 +387,18 @@ TEST_F(GameClientTest, DebugNumbersThatSkipOneAreReported)
         m_client->handleGameEvent(&event);
     }
     EXPECT_EQ(countOf(capture, DTError, "Debug Number out of range!!!!!"), 1);
+}
+
+// The server picks the numbers: a jump across the whole range is compared
+// without overflowing, and only the jump up is reported.
+TEST_F(GameClientTest, DebugNumbersAtTheEndsOfTheirRangeAreComparedWithoutOverflow)
+{
+    MessageCapture capture;
+    for (int32_t number : {4, INT32_MIN, INT32_MAX}) {
+        GEDebugEvent event(number);
+        m_client->handleGameEvent(&event);
+    }
+    EXPECT_EQ(countOf(capture, DTError, "Debug Number out of range!!!!!"), 2);
 }
 
 TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsThere)

@@ -21,10 +21,13 @@ const char* const c_dx8TexturesSource = "Engine\\RendPCDX8\\PCDX8Texture2D";
 
 uint32_t bitsOf(int32_t format) { return format != TF_NOT_SUPPORTED ? getBitsPerPixel(format) : 0; }
 
-// Bytes of one level of a 2D texture in its device format, as the cache file
-// and the device transfers hold it.
-uint32_t deviceLevelBytes(int32_t engineFormat, uint32_t width, uint32_t height)
+// Bytes of one level of a 2D texture in a format, as the device transfers,
+// the cache file and the locks hold it. A driver takes a compressed level as
+// whole 4 x 4 blocks, also where a side is not a multiple of 4.
+uint32_t levelBytes(int32_t engineFormat, uint32_t width, uint32_t height)
 {
+    if (isCompressedFormat(engineFormat))
+        return ((width + 3) / 4) * ((height + 3) / 4) * getBitsPerPixel(engineFormat) * 2;
     return uint32_t(getLevelByteSize(engineFormat, width, height));
 }
 
@@ -322,7 +325,7 @@ bool PCDX8Texture2D::lock(const void* area, int32_t format, int32_t level, Textu
     record.stagingPitch = int32_t(width * bits / 8);
     record.stagingFormat = format;
     record.staging.assign(std::max<size_t>(size_t(record.stagingPitch) * height,
-                                           size_t(getLevelByteSize(format, width, height))),
+                                           size_t(levelBytes(format, width, height))),
                           0);
     if (mode == TLRead) {
         if (!converter->canConvert(deviceEngineFormat, format)) {
@@ -411,7 +414,7 @@ bool PCDX8Texture2D::lockDeviceLevel(uint32_t level, TextureLock& lock, int32_t 
     const int32_t engineFormat = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
     const uint32_t width = levelWidth(level), height = levelHeight(level);
     record.devicePitch = int32_t(width * m_deviceBits / 8);
-    record.device.assign(std::max<size_t>(deviceLevelBytes(engineFormat, width, height),
+    record.device.assign(std::max<size_t>(levelBytes(engineFormat, width, height),
                                           size_t(record.devicePitch) * height),
                          0);
     // The device keeps no copy the engine can write into: a read fetches it.
@@ -488,7 +491,7 @@ IAsyncRequest* PCDX8Texture2D::startLoad()
                                int32_t(m_numLods),         format,            int32_t(m_flags)};
     uint64_t bytes = 0;
     for (uint32_t level = 0; level < m_numLods; ++level)
-        bytes += deviceLevelBytes(format, levelWidth(level), levelHeight(level));
+        bytes += levelBytes(format, levelWidth(level), levelHeight(level));
     if (bytes == 0 || bytes > UINT32_MAX)
         return nullptr;
     return m_load.start(m_name, header, 6, uint32_t(bytes));
@@ -504,7 +507,7 @@ void PCDX8Texture2D::finishLoad(IAsyncRequest* request)
     const int32_t format = PCDX8TextureManager::fromD3DFormat(m_deviceFormat);
     size_t offset = 0;
     for (uint32_t level = 0; level < m_numLods; ++level) {
-        const uint32_t size = deviceLevelBytes(format, levelWidth(level), levelHeight(level));
+        const uint32_t size = levelBytes(format, levelWidth(level), levelHeight(level));
         TextureLock lock;
         if (offset + size > bytes.size() || !lockDeviceLevel(level, lock, TLWrite))
             return;
@@ -540,7 +543,7 @@ bool PCDX8Texture2D::serialise(IStream* stream, bool read)
         TextureLock lock;
         if (!lockDeviceLevel(level, lock, read ? TLWrite : TLReadWriteRaw))
             return false;
-        const uint32_t bytes = deviceLevelBytes(format, levelWidth(level), levelHeight(level));
+        const uint32_t bytes = levelBytes(format, levelWidth(level), levelHeight(level));
         const uint32_t moved = read ? stream->read(lock.data, bytes) : stream->write(lock.data, bytes);
         if (!read)
             m_locks[level].deviceMode = TLRead; // nothing to send back

@@ -398,6 +398,31 @@ TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeaderAn
     flat->release();
 }
 
+// A driver takes a compressed level as whole 4 x 4 blocks, also where a side
+// is not a multiple of 4: 6 x 6 and 6 x 1 DXT1 levels hold four and two
+// blocks, which the lock hands out and the cache file keeps.
+TEST_F(DX8TextureCacheTest, CompressedLevelsOfSidesNotMultiplesOfFourHoldWholeBlocks)
+{
+    device().formats.insert(DTFDXT1);
+    m_renderer->setUseCompressedTextures(true);
+    PCDX8TextureManager manager(m_renderer);
+    struct Case {
+        uint32_t width, height, blocks;
+    };
+    for (const Case& c : {Case{6, 6, 4}, Case{6, 1, 2}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ITexture2D* texture = manager.createTexture2D(c.width, c.height, 1, TF_S3TC1, TXFSystemMemory, "dxt", nullptr);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_EQ(static_cast<PCDX8Texture2D*>(texture)->getDeviceFormat(), DTFDXT1);
+        TextureLock lock;
+        ASSERT_TRUE(texture->lock(nullptr, TF_S3TC1, 0, lock, TLWrite));
+        std::memset(lock.data, 0x5a, c.blocks * 8);
+        ASSERT_TRUE(texture->unlock(0));
+        EXPECT_EQ(cacheFile("dxt").size(), 24u + c.blocks * 8);
+        texture->release();
+    }
+}
+
 TEST_F(DX8TextureCacheTest, NamedTexturesRegisterAndUnloadOnlyOnceTheirCacheFileExists)
 {
     PCDX8TextureManager manager(m_renderer);
