@@ -96,6 +96,13 @@ protected:
         client.send(GEDatabaseCompleteAck());
         frames(30);
     }
+    // Frames until the round that two joins start is being played.
+    bool untilPlaying()
+    {
+        for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
+            frame();
+        return m_server->getRoundState() == GameServer::c_roundStatePlaying;
+    }
     TWPlayer* playerOf(const halvo::test::WireClient& client) const
     {
         ClientConnection* connection = m_server->connections().getConnection(client.id());
@@ -146,9 +153,7 @@ TEST_F(RoundFlowTest, AliceTakesTheDemoPointOverTheWireAndTeamTwoBleedsOutInTenS
     const size_t aliceStatuses = statuses(a).size();
     join(b, "Bob");
     // The second player restarts the map; its countdown ends in the round.
-    for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
-        frame();
-    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    ASSERT_TRUE(untilPlaying());
     EXPECT_TRUE(capture.contains(DTLog, "conn:0 Ghosting is disabled"));
     EXPECT_TRUE(capture.contains(DTLog, "conn:1 Ghosting is disabled"));
     const std::vector<int> sinceBob = statuses(a);
@@ -247,9 +252,7 @@ TEST_F(RoundFlowTest, JoinsWithoutATeamAreBalancedAndTheOtherTeamsGroupIsRefused
     halvo::test::WireClient& b = addClient();
     join(a, "Alice");
     join(b, "Bob");
-    for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
-        frame();
-    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    ASSERT_TRUE(untilPlaying());
     TWPlayer* alice = playerOf(a);
     TWPlayer* bob = playerOf(b);
     ASSERT_NE(alice, nullptr);
@@ -284,9 +287,7 @@ TEST_F(RoundFlowTest, AKitChangeFloodMakesNoMoreKitsThanTheRateAllows)
     halvo::test::WireClient& b = addClient();
     join(a, "Alice");
     join(b, "Bob");
-    for (int i = 0; i < 300 && m_server->getRoundState() != GameServer::c_roundStatePlaying; ++i)
-        frame();
-    ASSERT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying);
+    ASSERT_TRUE(untilPlaying());
     // Team 2 has both kits (0 and 1) here: its player floods, group 4 is its own.
     const bool aliceOnTwo = playerOf(a) != nullptr && playerOf(a)->getTeam() == 2;
     halvo::test::WireClient& flooder = aliceOnTwo ? a : b;

@@ -11,27 +11,14 @@ only, bounded: it stops after the seconds given.
 Prints "handshakes <n> closed <n> refused <n>" at the end."""
 import socket, struct, sys, time
 
+from packet_check import check
+
 port = int(sys.argv[1])
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 16
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 20.0
 source = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
 server = ("127.0.0.1", port)
 REQUEST = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
-
-
-def check(proof, data):
-    """The check of a data packet or ping: a keyed hash of the accept's proof
-    and every byte before the check."""
-    h = (proof ^ 0x811C9DC5) & 0xFFFFFFFF
-    for b in data:
-        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
-    h ^= ((proof << 16) | (proof >> 16)) & 0xFFFFFFFF
-    h ^= h >> 16
-    h = (h * 0x7FEB352D) & 0xFFFFFFFF
-    h ^= h >> 15
-    h = (h * 0x846CA68B) & 0xFFFFFFFF
-    h ^= h >> 16
-    return h
 
 
 class Holder:

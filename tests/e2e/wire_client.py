@@ -18,6 +18,8 @@ alternating between the two kits, then leaves. It prints how many it sent.
 """
 import socket, struct, sys, time
 
+from packet_check import check
+
 port, name = int(sys.argv[1]), sys.argv[2].encode()
 long_chat = sys.argv[3:] == ["long-chat"]
 kit_flood = sys.argv[3:4] == ["kit-flood"]
@@ -125,21 +127,6 @@ READERS = {
     57: lambda b: skip(b, 8, 8),
     58: lambda b: skip(b, 16, 1, 8),
 }
-
-
-def check(proof, data):
-    """The check of a data packet or ping: a keyed hash of the accept's proof
-    and every byte before the check."""
-    h = (proof ^ 0x811C9DC5) & 0xFFFFFFFF
-    for b in data:
-        h = ((h ^ b) * 0x01000193) & 0xFFFFFFFF
-    h ^= ((proof << 16) | (proof >> 16)) & 0xFFFFFFFF
-    h ^= h >> 16
-    h = (h * 0x7FEB352D) & 0xFFFFFFFF
-    h ^= h >> 15
-    h = (h * 0x846CA68B) & 0xFFFFFFFF
-    h ^= h >> 16
-    return h
 
 
 def drain(link):
