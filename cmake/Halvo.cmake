@@ -25,6 +25,9 @@ target_link_libraries(halvo_pch_engine PRIVATE halvo_base)
 
 set_property(GLOBAL PROPERTY HALVO_LIBRARIES "")
 set(HALVO_UNITY_PENDING_FOLDERS "")
+# Files per unity batch of a library; 0 puts a whole library in one batch,
+# which parses the shared headers once per library.
+set(HALVO_UNITY_BATCH 8 CACHE STRING "Files per unity batch of an engine library (0: one batch)")
 set_property(GLOBAL PROPERTY HALVO_MODULES "")
 
 # "Engine/IoFile" -> "Engine_IoFile"
@@ -48,7 +51,7 @@ function(halvo_library dir)
   # too) unique within the folder; the folders listed in
   # HALVO_UNITY_PENDING_FOLDERS are not there yet and compile file by file.
   if(HALVO_UNITY_SOURCES AND NOT dir IN_LIST HALVO_UNITY_PENDING_FOLDERS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HALVO_UNITY_BATCH})
   endif()
 endfunction()
 

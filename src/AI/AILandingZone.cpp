@@ -15,7 +15,7 @@ using kov2::Vec2;
 
 namespace {
 
-constexpr const char* c_source = "AI\\AILandingZone";
+constexpr const char* c_landingZoneSource = "AI\\AILandingZone";
 constexpr int c_landingTries = 20;
 
 std::ostream& writePos(std::ostream& out, const Vec2& p) { return out << p.x << "/" << p.y; }
@@ -107,7 +107,7 @@ const WaypointLandingZone* zoneById(int32_t id)
 
 AILandingZoneManager::AILandingZoneManager()
 {
-    AI::becomeInstance(s_instance, this, c_source, "s_instance == 0", "Singleton already created");
+    AI::becomeInstance(s_instance, this, c_landingZoneSource, "s_instance == 0", "Singleton already created");
     AI::setLandingZoneFinder(&zoneById);
 }
 
@@ -127,7 +127,7 @@ void AILandingZoneManager::createLandingZone(const std::string& name, const Vec2
     m_zones.push_back(std::make_unique<AILandingZone>(name, int32_t(m_zones.size()), a, b, direction));
     m_active = m_zones.back().get();
     if (!m_byName.emplace(name, m_active).second)
-        kov2::DebugMessage(kov2::DTAssert, c_source, __LINE__, "res") << "Could not add new landing zone " << name;
+        kov2::DebugMessage(kov2::DTAssert, c_landingZoneSource, __LINE__, "res") << "Could not add new landing zone " << name;
 }
 
 std::string AILandingZoneManager::setActiveZone(const std::string& name)

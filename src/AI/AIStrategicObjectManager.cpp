@@ -18,11 +18,11 @@ using kov2::Vec3;
 
 namespace {
 
-constexpr const char* c_source = "AIStrategicEntity\\AIStrategicObjectManager";
+constexpr const char* c_objectManagerSource = "AIStrategicEntity\\AIStrategicObjectManager";
 
 AI::StrategicAreaFactory s_areaFactory = nullptr;
 
-std::ostream& writePos(std::ostream& out, const Vec2& p) { return out << p.x << "/" << p.y; }
+std::ostream& writeObjectPos(std::ostream& out, const Vec2& p) { return out << p.x << "/" << p.y; }
 
 } // namespace
 
@@ -35,7 +35,7 @@ AIStrategicObjectManager* AIStrategicObjectManager::s_instance = nullptr;
 
 AIStrategicObjectManager::AIStrategicObjectManager()
 {
-    AI::becomeInstance(s_instance, this, c_source, "!instance", "Singleton already created");
+    AI::becomeInstance(s_instance, this, c_objectManagerSource, "!instance", "Singleton already created");
 }
 
 AIStrategicObjectManager::~AIStrategicObjectManager() { AI::leaveInstance(s_instance, this); }
@@ -64,7 +64,7 @@ bool AIStrategicObjectManager::create(const std::string& name, const Vec2& topLe
                                       float basicTemperature, const std::string& categoryName)
 {
     if (m_areasByName.count(name) != 0) {
-        DebugMessage(DTAssert, c_source, __LINE__, "areaIter == m_strategicAreaMap.end()")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "areaIter == m_strategicAreaMap.end()")
             << "Strategic area with name " << name << " already exists.";
         m_active = nullptr;
         return false;
@@ -72,7 +72,7 @@ bool AIStrategicObjectManager::create(const std::string& name, const Vec2& topLe
     std::unique_ptr<IAIStrategicArea> area =
         s_areaFactory != nullptr ? s_areaFactory(name, topLeft, centre, basicTemperature) : nullptr;
     if (area == nullptr) {
-        DebugMessage(DTAssert, c_source, __LINE__, "newArea != 0") << "Failed to create strategic area " << name;
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "newArea != 0") << "Failed to create strategic area " << name;
         m_active = nullptr;
         return false;
     }
@@ -114,7 +114,7 @@ IAIStrategicArea* AIStrategicObjectManager::getAreaByName(const std::string& nam
 {
     auto found = m_areasByName.find(name);
     if (found == m_areasByName.end()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "res != m_strategicAreaMap.end()") << name << " is an unknown area.";
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "res != m_strategicAreaMap.end()") << name << " is an unknown area.";
         return nullptr;
     }
     return found->second;
@@ -236,7 +236,7 @@ void AIStrategicObjectManager::createNewCategory(const std::string& name)
 std::string AIStrategicObjectManager::getCategoryName(int32_t category) const
 {
     if (category < 0 || size_t(category) >= m_categoryToNames.size()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "category >= 0 && category < m_categoryToNames.size()")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "category >= 0 && category < m_categoryToNames.size()")
             << "Category " << category << " does not exist.";
         return std::string();
     }
@@ -247,7 +247,7 @@ int32_t AIStrategicObjectManager::getCategoryFromName(const std::string& name) c
 {
     auto found = m_namesToCategory.find(name);
     if (found == m_namesToCategory.end()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "catIter != m_namesToCategory.end()")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "catIter != m_namesToCategory.end()")
             << name << " is an unknown category name.";
         return -1;
     }
@@ -257,7 +257,7 @@ int32_t AIStrategicObjectManager::getCategoryFromName(const std::string& name) c
 std::vector<IAIStrategicArea*> AIStrategicObjectManager::getCategoryAreas(int32_t category) const
 {
     if (category < 0 || size_t(category) >= m_objectsPerCategory.size()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "category >= 0 && category < m_objectsPerCategory.size()")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "category >= 0 && category < m_objectsPerCategory.size()")
             << "Catgory " << category << " is not a valid category.";
         return {};
     }
@@ -274,23 +274,23 @@ bool AIStrategicObjectManager::setOrderPosition(const std::string& vehicleName, 
 {
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     if (pathfinding == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "IAIPathfinding::getInstance() != 0")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "IAIPathfinding::getInstance() != 0")
             << "No pathfinding is active, cannot check if position is valid.";
     if (m_active == nullptr || pathfinding == nullptr) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "No active strategic map or no pathfunding initiated";
+        DebugMessage(DTDebug, c_objectManagerSource, __LINE__) << "No active strategic map or no pathfunding initiated";
         return false;
     }
     const int32_t vehicle = pathfinding->getVehicleId(vehicleName);
     {
-        DebugMessage line(DTDebug, c_source, __LINE__);
+        DebugMessage line(DTDebug, c_objectManagerSource, __LINE__);
         line << "Search map for " << vehicleName << "(" << vehicle << ")" << (vehicle == -1 ? " not found" : " found");
     }
     if (vehicle == -1)
         return false;
     if (pathfinding->isValidPosition(vehicle, position))
         return m_active->setOrderPosition(vehicle, position);
-    DebugMessage line(DTDebug, c_source, __LINE__);
-    writePos(line.stream(), position) << " is not a valid position in area: " << m_active->getName();
+    DebugMessage line(DTDebug, c_objectManagerSource, __LINE__);
+    writeObjectPos(line.stream(), position) << " is not a valid position in area: " << m_active->getName();
     return false;
 }
 
@@ -298,14 +298,14 @@ std::string AIStrategicObjectManager::listOrderPositions() const
 {
     IAIPathfinding* pathfinding = IAIPathfinding::getInstance();
     if (pathfinding == nullptr)
-        DebugMessage(DTAssert, c_source, __LINE__, "IAIPathfinding::getInstance() != 0")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "IAIPathfinding::getInstance() != 0")
             << "No pathfinding is active, cannot check if position is valid.";
     if (m_active == nullptr || pathfinding == nullptr)
         return std::string();
     std::ostringstream text;
     for (int32_t i = 0; i < pathfinding->getNSearchMaps(); ++i) {
         text << i << " " << pathfinding->getVehicleName(i) << " ";
-        writePos(text, m_active->getOrderPosition(i, 1)) << " ";
+        writeObjectPos(text, m_active->getOrderPosition(i, 1)) << " ";
     }
     return text.str();
 }
@@ -314,7 +314,7 @@ bool AIStrategicObjectManager::setAreaObjectiveRelation(const std::string& objec
                                                         const std::string& areaName)
 {
     if (!m_objectiveRelations.emplace(objective, std::make_pair(value, areaName)).second) {
-        DebugMessage(DTAssert, c_source, __LINE__, "res.second") << "Objective " << objective << " is already assigned.";
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "res.second") << "Objective " << objective << " is already assigned.";
         return false;
     }
     return true;
@@ -324,13 +324,13 @@ void AIStrategicObjectManager::attachObjective(const std::string& objective)
 {
     auto relation = m_objectiveRelations.find(objective);
     if (relation == m_objectiveRelations.end()) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_objectManagerSource, __LINE__)
             << "Objective " << objective << " is not added to the strategic object manager.";
         return;
     }
     auto area = m_areasByName.find(relation->second.second);
     if (area == m_areasByName.end()) {
-        DebugMessage(DTAssert, c_source, __LINE__, "sa != 0")
+        DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "sa != 0")
             << "Objective " << objective << " tied to nonexisting area " << relation->second.second << ".";
         return;
     }
@@ -341,7 +341,7 @@ void AIStrategicObjectManager::updateObjective(const std::string& objective)
 {
     auto relation = m_objectiveRelations.find(objective);
     if (relation == m_objectiveRelations.end()) {
-        DebugMessage(DTDebug, c_source, __LINE__)
+        DebugMessage(DTDebug, c_objectManagerSource, __LINE__)
             << "Objective " << objective << " is not added to the strategic object manager.";
         return;
     }

@@ -24,12 +24,12 @@ namespace aIWaypointConsoleLocal {
 
 using namespace tovi::kov2;
 
-constexpr const char* c_source = "AI\\AIConsole";
+constexpr const char* c_waypointConsoleSource = "AI\\AIConsole";
 // The flag of a flying bot's record, in its second flag word (in the first,
 // 16 is the armament plug-in every armed soldier has).
 constexpr uint32_t c_flyingFlag = 16;
 
-void warn(const std::string& text) { DebugMessage(DTWarning, c_source, __LINE__) << text; }
+void warn(const std::string& text) { DebugMessage(DTWarning, c_waypointConsoleSource, __LINE__) << text; }
 
 // The bot at the index once behaviours exist; null after the warning.
 Bot* waypointBot(int index)

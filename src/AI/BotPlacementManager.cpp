@@ -17,7 +17,7 @@ namespace {
 
 const char* const c_botPlacementManagerSource = "AI\\BotPlacementManager";
 
-std::string vectorText(const kov2::Vec3& v)
+std::string placementVectorText(const kov2::Vec3& v)
 {
     std::string text;
     kov2::ConsoleType<kov2::Vec3>::format(text, v);
@@ -51,8 +51,8 @@ bool BotPlacementManager::addPlacement(const std::string& name, const kov2::Vec3
         return false;
     auto& queue = m_queues[size_t(side - 1)];
     queue.push_back(Placement{name, position, vector, firstText, secondText});
-    DebugMessage(kov2::DTDebug, c_botPlacementManagerSource, __LINE__) << name << " " << vectorText(position) << " "
-                                                    << vectorText(vector) << " " << firstText << " " << secondText
+    DebugMessage(kov2::DTDebug, c_botPlacementManagerSource, __LINE__) << name << " " << placementVectorText(position) << " "
+                                                    << placementVectorText(vector) << " " << firstText << " " << secondText
                                                     << " " << side << " " << queue.size();
     return true;
 }
@@ -74,14 +74,14 @@ bool BotPlacementManager::spawnBot(int32_t side)
     Placement placement = std::move(queue.front());
     queue.pop_front();
     DebugMessage(kov2::DTDebug, c_botPlacementManagerSource, __LINE__)
-        << " Trying to run 'ai/spawnBot " << placement.name << " " << vectorText(placement.position) << " "
-        << vectorText(placement.vector) << " " << placement.firstText << " " << side << " " << botName << " "
+        << " Trying to run 'ai/spawnBot " << placement.name << " " << placementVectorText(placement.position) << " "
+        << placementVectorText(placement.vector) << " " << placement.firstText << " " << side << " " << botName << " "
         << placement.secondText << "'.";
 
     IBotManager* bots = IBotManager::getInstance();
     std::array<std::string, 8> arguments = {placement.name,
-                                            vectorText(placement.position),
-                                            vectorText(placement.vector),
+                                            placementVectorText(placement.position),
+                                            placementVectorText(placement.vector),
                                             placement.firstText,
                                             std::to_string(side),
                                             std::to_string(bots != nullptr ? bots->getBotCount() : 0u),

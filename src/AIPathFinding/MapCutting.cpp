@@ -18,7 +18,7 @@ using kov2::Vec3;
 
 namespace {
 
-constexpr const char* c_localMapSource = "AIPathFinding\\LocalMap";
+constexpr const char* c_mapCuttingSource = "AIPathFinding\\LocalMap";
 
 // Traces along the major axis; the minor one steps by minorStep.
 void traceOctant(LinePlotter* plotter, int32_t major0, int32_t minor0, int32_t majorLength, int32_t minorLength,
@@ -88,7 +88,7 @@ public:
     {
         const int64_t index = int64_t(z) * m_pitch + x;
         if (index < 0 || index >= int64_t(m_buffer.size())) {
-            DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__,
+            DebugMessage(kov2::DTAssert, c_mapCuttingSource, __LINE__,
                          "z*mBufferPitch + x >= 0 && z*mBufferPitch + x < mBufferSize")
                 << x << " " << z;
             return true;
@@ -121,7 +121,7 @@ bool edgeAtHeight(const Vec3& a, const Vec3& b, float height, Vec3& point)
         return true;
     }
     if (a.y == height) // the whole edge lies on the plane
-        DebugMessage(kov2::DTWarning, c_localMapSource, __LINE__) << " Total intersection occurred";
+        DebugMessage(kov2::DTWarning, c_mapCuttingSource, __LINE__) << " Total intersection occurred";
     return false;
 }
 
@@ -237,7 +237,7 @@ void drawSegment(BitImage& mapBuffer, const Vec3& start, const Vec3& end, const 
     const int32_t x1 = segmentEnd(to.x, sizeX);
     const int32_t z1 = segmentEnd(to.z, sizeZ);
     if (x0 < 0 || z0 < 0 || x1 < 0 || z1 < 0)
-        DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__, "x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0")
+        DebugMessage(kov2::DTAssert, c_mapCuttingSource, __LINE__, "x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0")
             << "Out of range: x0 = " << x0 << " y0 = " << z0 << " x1 = " << x1 << " y1 = " << z1;
     BrushPlotter plotter(mapBuffer, brush, value);
     traceLine(&plotter, x0, z0, x1, z1);
@@ -265,7 +265,7 @@ void DebugPicture::drawLine(const Vec3& start, const Vec3& end, bool pen)
     // reaching far beyond it (broken geometry) is reported once, not traced.
     auto far = [this](int32_t v) { return v < -m_pitch || v > 2 * m_pitch; };
     if (far(x0) || far(z0) || far(x1) || far(z1)) {
-        DebugMessage(kov2::DTAssert, c_localMapSource, __LINE__,
+        DebugMessage(kov2::DTAssert, c_mapCuttingSource, __LINE__,
                      "z*mBufferPitch + x >= 0 && z*mBufferPitch + x < mBufferSize")
             << x0 << " " << z0;
         return;
@@ -278,12 +278,12 @@ bool DebugPicture::save(const std::string& prefix, const std::string& name) cons
 {
     // Template names come with the level: none may lead out of the folder.
     if (name.empty() || name.find_first_of("/\\:") != std::string::npos || name.find("..") != std::string::npos) {
-        DebugMessage(kov2::DTWarning, c_localMapSource, __LINE__)
+        DebugMessage(kov2::DTWarning, c_mapCuttingSource, __LINE__)
             << "No object picture for the template name " << name << ": not a file name";
         return false;
     }
     kov2::File file;
-    if (!openMapForWriting(file, prefix + "ObjectImages/" + name + "8BitPow2.raw", c_localMapSource, __LINE__))
+    if (!openMapForWriting(file, prefix + "ObjectImages/" + name + "8BitPow2.raw", c_mapCuttingSource, __LINE__))
         return false;
     file.write(m_buffer.data(), uint32_t(m_buffer.size()));
     return true;

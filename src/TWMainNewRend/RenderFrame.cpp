@@ -65,7 +65,7 @@ constexpr uint32_t c_soundCircleSegments = 10;
 constexpr const char* c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
 // Direct3D values the frame's states take.
 constexpr uint32_t c_frameFillWireframe = 2;
-constexpr int32_t c_gameStatePaused = 4;
+constexpr int32_t c_pausedGameState = 4;
 
 rend::IRenderView* makeRenderView(float viewDistance)
 {
@@ -244,7 +244,7 @@ rend::ViewPassFrame RenderSetup::viewPassFrame(rend::IRenderView* view)
     frame.shadowsOn = m_frameInputs.shadowsOn;
     frame.showAIStats = m_frameInputs.showAIStats;
     world::IGame* game = m_frameInputs.game;
-    frame.paused = game != nullptr && game->getGameState() == c_gameStatePaused;
+    frame.paused = game != nullptr && game->getGameState() == c_pausedGameState;
     return frame;
 }
 

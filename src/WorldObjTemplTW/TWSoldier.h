@@ -361,7 +361,6 @@ private:
     float m_yawOffset = 0.0f;
     float m_verticalTwist = 0.0f;
     float m_horizontalTwist = 0.0f;
-    float m_leanTarget = 0.0f;
     float m_lean = 0.0f;
 
     geom::AnimationStateInstance m_layers[SLCount];

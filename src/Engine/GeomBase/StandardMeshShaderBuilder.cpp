@@ -22,7 +22,7 @@ const char* const c_standardMeshShaderSource = "Engine\\GeomBase\\StandardMeshSh
 // Device values the states take: texture stage operations and arguments,
 // cull modes, compare functions and texture coordinate generation.
 constexpr uint32_t c_opBlendCurrentAlpha = 16;
-constexpr uint32_t c_cullNone = 1;
+constexpr uint32_t c_shaderCullNone = 1;
 constexpr uint32_t c_cullCounterClockwise = 3;
 constexpr uint32_t c_compareGreater = 5;
 constexpr uint32_t c_transformCount3 = 3;
@@ -315,7 +315,7 @@ void StandardMeshShader::beginPass(int)
         States::applyDepthWriteEnable(writesDepth);
         States::applyAlphaTestRef(static_cast<uint32_t>(m_alphaRef));
     }
-    States::applyCullMode(m_twoSided ? c_cullNone : c_cullCounterClockwise);
+    States::applyCullMode(m_twoSided ? c_shaderCullNone : c_cullCounterClockwise);
     const bool lightMapped =
         m_builder->m_lightmap != nullptr && m_builder->m_lightmapEnabled && !m_transparent;
     if (!m_lighting || lightMapped) {

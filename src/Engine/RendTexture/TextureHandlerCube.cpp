@@ -31,7 +31,7 @@ bool readLine(IStream* stream, std::string& line)
 }
 
 // Built by appending: g++ 12 at -O3 takes "x" + string&& for an overflow.
-std::string quoted(const std::string& text)
+std::string quotedFace(const std::string& text)
 {
     std::string result(1, '"');
     result += printableText(text);
@@ -81,7 +81,7 @@ ITextureDesc* TextureHandlerCube::getInfo(IStream* stream)
         result = new TextureDescCube(flat->getFormat(), flat->getMipLevels(), flat->getWidth());
     else
         DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__)
-            << "Couldn't retrive info about the " << quoted(faces[0]) << " texture!";
+            << "Couldn't retrive info about the " << quotedFace(faces[0]) << " texture!";
     if (face != nullptr)
         face->release();
     return result;
@@ -99,7 +99,7 @@ bool TextureHandlerCube::load(IStream* stream, ITexture* texture)
             return false;
         if (textureManager == nullptr || !textureManager->loadInto(faces[size_t(i)], face)) {
             DebugMessage(DTWarning, c_textureHandlerCubeSource, __LINE__)
-                << "The cubemap face " << quoted(faces[size_t(i)]) << " couldn't be loaded";
+                << "The cubemap face " << quotedFace(faces[size_t(i)]) << " couldn't be loaded";
             return false;
         }
     }

@@ -72,7 +72,7 @@ bool readSizes(IStream* stream, RtxHeader& header)
            header.levels <= fullChain(header.width, header.height, header.depth);
 }
 
-uint32_t halved(uint32_t size, uint32_t times) { return std::max(1u, size >> times); }
+uint32_t halvedSide(uint32_t size, uint32_t times) { return times >= 32 ? 1 : std::max(1u, size >> times); }
 
 // Level n's block in the file: the level-0 size shifted right by n.
 uint64_t blockSize(const RtxHeader& header, uint32_t level)
@@ -82,8 +82,8 @@ uint64_t blockSize(const RtxHeader& header, uint32_t level)
 
 uint64_t texelBytes(const RtxHeader& header, uint32_t level)
 {
-    return levelBytes(header.format, halved(header.width, level), halved(header.height, level),
-                      halved(header.depth, level));
+    return levelBytes(header.format, halvedSide(header.width, level), halvedSide(header.height, level),
+                      halvedSide(header.depth, level));
 }
 
 // Bytes of every block the header describes: six faces of a cube.
@@ -123,8 +123,8 @@ bool readBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint3
 {
     return moveBlock(header, texture, level, TLWrite, "Error reading mipmap ",
                      [&](TextureLock& lock, uint64_t block, uint64_t texels) {
-                         return texels <= block ? readLevel(stream, lock, header.format, halved(header.width, level),
-                                                            halved(header.height, level), halved(header.depth, level)) &&
+                         return texels <= block ? readLevel(stream, lock, header.format, halvedSide(header.width, level),
+                                                            halvedSide(header.height, level), halvedSide(header.depth, level)) &&
                                                       skip(stream, block - texels)
                                                 : read(stream, lock.data, block); // a block smaller than one S3TC block
                      });
@@ -134,8 +134,8 @@ template <class Texture>
 bool writeBlock(IStream* stream, const RtxHeader& header, Texture* texture, uint32_t level)
 {
     return moveBlock(header, texture, level, TLRead, nullptr, [&](TextureLock& lock, uint64_t block, uint64_t texels) {
-        return texels <= block ? writeLevel(stream, lock, header.format, halved(header.width, level),
-                                            halved(header.height, level), halved(header.depth, level)) &&
+        return texels <= block ? writeLevel(stream, lock, header.format, halvedSide(header.width, level),
+                                            halvedSide(header.height, level), halvedSide(header.depth, level)) &&
                                      writeZeros(stream, block - texels)
                                : write(stream, lock.data, block);
     });

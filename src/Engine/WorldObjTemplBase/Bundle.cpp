@@ -11,7 +11,7 @@ namespace {
 
 const char* const c_bundleSource = "Engine\\WorldObjTemplBase\\Bundle";
 
-constexpr int32_t c_eventDestroyed = 21;
+constexpr int32_t c_destroyedEvent = 21;
 // Speed of a part flung off its vehicle.
 constexpr float c_flingSpeed = 10.0f;
 
@@ -40,7 +40,7 @@ void Bundle::handleEvent(int32_t type, const void* data)
         child->handleEvent(type, data);
         child = next;
     }
-    if (type == c_eventDestroyed && bundleTemplate()->m_explodePartAtDestroy && m_parent != nullptr) {
+    if (type == c_destroyedEvent && bundleTemplate()->m_explodePartAtDestroy && m_parent != nullptr) {
         auto* armor = static_cast<IArmor*>(findArmor(static_cast<IObject*>(this)));
         if (armor != nullptr && armor->isDestroyed())
             flingOff();

@@ -15,7 +15,7 @@ const char* const c_quadTreeCullerSource = "Engine\\WorldObject\\QuadTreeCuller"
 constexpr uint32_t c_quadDesignNodeSize = 48;
 constexpr uint32_t c_designEntrySize = 36;
 
-using Node = QuadTreeCuller::Node;
+using QuadNode = QuadTreeCuller::Node;
 using Entry = QuadTreeCuller::Entry;
 using Link = QuadTreeCuller::Link;
 
@@ -43,7 +43,7 @@ float horizontalDistanceSquared(const Vec3& a, float x, float z)
 }
 
 // Touching counts.
-bool overlaps(const Node* node, const Vec3& position, float radius)
+bool overlaps(const QuadNode* node, const Vec3& position, float radius)
 {
     float reach = node->radius + radius;
     return reach * reach >= horizontalDistanceSquared(node->center, position.x, position.z);
@@ -56,11 +56,11 @@ Vec3 currentPosition(IObject* object) { return object->getAbsoluteMatrix().getTr
 
 // Each child that has links in or below it.
 template <class Visit>
-void forEachUsedChild(const Node* node, Visit visit)
+void forEachUsedChild(const QuadNode* node, Visit visit)
 {
     if (node->isLeaf())
         return;
-    for (const Node* child : node->children) {
+    for (const QuadNode* child : node->children) {
         if (child->count != 0)
             visit(child);
     }
@@ -113,7 +113,7 @@ bool QuadTreeCuller::acquirePools()
     if (m_holdsPools)
         return true;
     if (s_pools.users == 0) {
-        s_pools.nodes = createCullerPool<Node, c_quadDesignNodeSize>();
+        s_pools.nodes = createCullerPool<QuadNode, c_quadDesignNodeSize>();
         s_pools.entries = createCullerPool<Entry, c_designEntrySize>();
         if (s_pools.nodes == nullptr || s_pools.entries == nullptr) {
             releaseQuadPool(s_pools.nodes);
@@ -173,11 +173,11 @@ QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius
 {
     static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     struct Pending {
-        Node* node;
+        QuadNode* node;
         float offset;
         int depthLeft;
     };
-    Node* root = constructIn<Node>(s_pools.nodes);
+    QuadNode* root = constructIn<QuadNode>(s_pools.nodes);
     root->center = center;
     root->radius = radius;
     std::vector<Pending> pending{{root, radius / (2.0f * std::sqrt(2.0f)), depth}};
@@ -187,7 +187,7 @@ QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius
         if (p.node->radius <= minNodeRadius || p.depthLeft == 0)
             continue;
         for (int i = 0; i < 4; ++i) {
-            Node* child = constructIn<Node>(s_pools.nodes);
+            QuadNode* child = constructIn<QuadNode>(s_pools.nodes);
             child->parent = p.node;
             child->indexInParent = uint8_t(i);
             child->center = Vec3(p.node->center.x + c_side[i][0] * p.offset, 0.0f,
@@ -200,11 +200,11 @@ QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius
     return root;
 }
 
-void QuadTreeCuller::freeTree(Node* root)
+void QuadTreeCuller::freeTree(QuadNode* root)
 {
-    std::vector<Node*> pending{root};
+    std::vector<QuadNode*> pending{root};
     while (!pending.empty()) {
-        Node* node = pending.back();
+        QuadNode* node = pending.back();
         pending.pop_back();
         if (!node->isLeaf())
             pending.insert(pending.end(), std::begin(node->children), std::end(node->children));
@@ -215,19 +215,19 @@ void QuadTreeCuller::freeTree(Node* root)
 void QuadTreeCuller::collectEntries(std::vector<Entry*>& entries)
 {
     nextStamp();
-    std::vector<const Node*> pending{m_root};
+    std::vector<const QuadNode*> pending{m_root};
     while (!pending.empty()) {
-        const Node* node = pending.back();
+        const QuadNode* node = pending.back();
         pending.pop_back();
         forEachNewEntry(node, [&entries](Entry* entry) { entries.push_back(entry); });
-        forEachUsedChild(node, [&pending](const Node* child) { pending.push_back(child); });
+        forEachUsedChild(node, [&pending](const QuadNode* child) { pending.push_back(child); });
     }
     for (Entry* entry : entries)
         entry->links.clear();
 }
 
 template <class Visit>
-void QuadTreeCuller::forEachNewEntry(const Node* node, Visit visit)
+void QuadTreeCuller::forEachNewEntry(const QuadNode* node, Visit visit)
 {
     for (size_t i = node->links.size(); i-- > 0;) {
         Entry* entry = node->links[i].entry;
@@ -239,12 +239,12 @@ void QuadTreeCuller::forEachNewEntry(const Node* node, Visit visit)
     }
 }
 
-void QuadTreeCuller::findTargets(Node* node, const Vec3& position, float radius)
+void QuadTreeCuller::findTargets(QuadNode* node, const Vec3& position, float radius)
 {
     if (!overlaps(node, position, radius))
         return;
     if (!node->isLeaf() && radius < node->radius) {
-        for (Node* child : node->children)
+        for (QuadNode* child : node->children)
             findTargets(child, position, radius);
         return;
     }
@@ -260,12 +260,12 @@ bool QuadTreeCuller::link(Entry* entry)
         return false;
     entry->links.resize(m_targets.size());
     for (size_t i = 0; i < m_targets.size(); ++i) {
-        Node* node = m_targets[i];
+        QuadNode* node = m_targets[i];
         entry->links[i] = LinkSlot{node, uint32_t(node->links.size())};
         node->links.push_back(
             Link{entry->currentPosition, entry->currentRadius, entry, entry->object, entry->slot,
                  entry->copy == c_copyComplete});
-        for (Node* n = node; n != nullptr; n = n->parent) {
+        for (QuadNode* n = node; n != nullptr; n = n->parent) {
             if (n->count++ == 0 && n->parent != nullptr)
                 n->parent->usedChildren |= uint8_t(1u << n->indexInParent);
         }
@@ -276,7 +276,7 @@ bool QuadTreeCuller::link(Entry* entry)
 void QuadTreeCuller::unlink(Entry* entry)
 {
     for (const LinkSlot& slot : entry->links) {
-        Node* node = slot.node;
+        QuadNode* node = slot.node;
         // The newer links move down one place, keeping the list's order;
         // their entries follow them.
         node->links.erase(node->links.begin() + slot.index);
@@ -288,7 +288,7 @@ void QuadTreeCuller::unlink(Entry* entry)
                 }
             }
         }
-        for (Node* n = node; n != nullptr; n = n->parent) {
+        for (QuadNode* n = node; n != nullptr; n = n->parent) {
             if (--n->count == 0 && n->parent != nullptr)
                 n->parent->usedChildren &= uint8_t(~(1u << n->indexInParent));
         }
@@ -431,7 +431,7 @@ void QuadTreeCuller::getObjectsInSphereKeepStamp(const Vec3& center, float radiu
     visitSphere(m_root, circle, SphereQuery{center, radius, &objects, filter});
 }
 
-void QuadTreeCuller::visitSphere(const Node* node, const Circle& circle, const SphereQuery& query)
+void QuadTreeCuller::visitSphere(const QuadNode* node, const Circle& circle, const SphereQuery& query)
 {
     // The children's circles follow from this node's as the tree was built
     // (the same values as the children hold), so the walk reads no circle
@@ -441,7 +441,7 @@ void QuadTreeCuller::visitSphere(const Node* node, const Circle& circle, const S
     const Link* links = node->links.data();
     const size_t linkCount = node->links.size();
     __builtin_prefetch(links);
-    const Node* met[4];
+    const QuadNode* met[4];
     Circle metCircles[4];
     int metCount = 0;
     if (node->usedChildren != 0) {
@@ -455,7 +455,7 @@ void QuadTreeCuller::visitSphere(const Node* node, const Circle& circle, const S
             float dx = x - query.center.x;
             float dz = z - query.center.z;
             if (reach * reach >= dx * dx + dz * dz) {
-                const Node* child = node->children[i];
+                const QuadNode* child = node->children[i];
                 __builtin_prefetch(child);
                 met[metCount] = child;
                 metCircles[metCount] = Circle{x, z, radius, circle.offset * 0.5f};
@@ -472,7 +472,7 @@ void QuadTreeCuller::visitSphere(const Node* node, const Circle& circle, const S
         visitSphere(met[i], metCircles[i], query);
 }
 
-void QuadTreeCuller::visitSphereLinks(const Node* node, const SphereQuery& query)
+void QuadTreeCuller::visitSphereLinks(const QuadNode* node, const SphereQuery& query)
 {
     if (query.filter == nullptr) {
         // The link's exact copy decides first: an entry missed once is
@@ -539,7 +539,7 @@ bool QuadTreeCuller::takeForFrustum(Entry* entry, const FrustumQuery& query)
     return query.byVisibleFlag || query.filter->accept(entry->object);
 }
 
-void QuadTreeCuller::visitFrustum(const Node* node, const FrustumQuery& query)
+void QuadTreeCuller::visitFrustum(const QuadNode* node, const FrustumQuery& query)
 {
     // Four planes at the camera's height: the node circles are flat.
     static const int c_planes[] = {FPNear, FPFar, FPLeft, FPRight};
@@ -561,10 +561,10 @@ void QuadTreeCuller::visitFrustum(const Node* node, const FrustumQuery& query)
         if (takeForFrustum(entry, query))
             query.partly->push_back(entry->object);
     }
-    forEachUsedChild(node, [&](const Node* child) { visitFrustum(child, query); });
+    forEachUsedChild(node, [&](const QuadNode* child) { visitFrustum(child, query); });
 }
 
-void QuadTreeCuller::collectInside(const Node* node, const Node* top, const FrustumQuery& query)
+void QuadTreeCuller::collectInside(const QuadNode* node, const QuadNode* top, const FrustumQuery& query)
 {
     for (size_t i = node->links.size(); i-- > 0;) {
         Entry* entry = node->links[i].entry;
@@ -580,7 +580,7 @@ void QuadTreeCuller::collectInside(const Node* node, const Node* top, const Frus
         }
         (inside ? query.inside : query.partly)->push_back(object);
     }
-    forEachUsedChild(node, [&](const Node* child) { collectInside(child, top, query); });
+    forEachUsedChild(node, [&](const QuadNode* child) { collectInside(child, top, query); });
 }
 
 void QuadTreeCuller::getObjectsAlongSegment(const Vec3& start, const Vec3& delta, std::vector<ObjectDistance>& objects)
@@ -609,7 +609,7 @@ void QuadTreeCuller::getObjectsAlongSegment(const Vec3& start, const Vec3& delta
     visitSegment(m_root, query);
 }
 
-void QuadTreeCuller::visitSegment(const Node* node, const SegmentQuery& query)
+void QuadTreeCuller::visitSegment(const QuadNode* node, const SegmentQuery& query)
 {
     if (query.horizontal) {
         const Vec3& c = node->center;
@@ -638,7 +638,7 @@ void QuadTreeCuller::visitSegment(const Node* node, const SegmentQuery& query)
         if (hit)
             query.out->push_back(ObjectDistance{t, object});
     });
-    forEachUsedChild(node, [&](const Node* child) { visitSegment(child, query); });
+    forEachUsedChild(node, [&](const QuadNode* child) { visitSegment(child, query); });
 }
 
 } // namespace tovi::kov2::world
