@@ -5,7 +5,7 @@ first) to a server on 127.0.0.1, reads the welcome, answers the content
 check, asks for its player, acknowledges the databases and reads its own
 player's creation; then it leaves.
 
-    wire_client.py <port> <name> [long-chat | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
+    wire_client.py <port> <name> [long-chat | kit-flood <seconds> [<per datagram>]]
 
 With "long-chat" it stays instead and sends the first fragment of a chat
 message claiming 200 characters, more than a message holds, then waits for
@@ -138,12 +138,10 @@ def drain(link):
         pass
 
 
-def flood_kits(link, seconds, per_datagram, per_second=0):
+def flood_kits(link, seconds, per_datagram):
     """A spawn request in the base of team 1 with the first kit, a wait for
     the soldier, then the kit changes (GEClientOption, 62) for the seconds
-    given, at most per_second datagrams a second when given (a flood beside
-    others on a small machine leaves the server its share); the number sent
-    is printed."""
+    given; the number sent is printed."""
     link.send([(47, [(1, 8), (0, 8)])])
     until = time.time() + 4
     while time.time() < until and link.closed is None:
@@ -154,14 +152,10 @@ def flood_kits(link, seconds, per_datagram, per_second=0):
     # A short wait for what arrives: the datagrams go out as fast as they are made.
     sock.settimeout(0.002)
     until = time.time() + seconds
-    due = time.time()
     while time.time() < until and link.closed is None:
         link.send([(62, [((sent + i) % 2, 8)]) for i in range(per_datagram)])
         sent += per_datagram
         drain(link)
-        if per_second > 0:
-            due += 1.0 / per_second
-            time.sleep(max(0.0, due - time.time()))
     sock.settimeout(0.02)
     print("kit changes sent %d closed %s" % (sent, link.closed))
 
@@ -282,8 +276,7 @@ while time.time() < deadline and link.closed is None:
         elif type_id == 8 and not fields["remote"]:
             print("own player %d network id %d name %s" % (fields["id"], fields["net"], fields["name"]))
             if kit_flood:
-                flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255,
-                           float(sys.argv[6]) if len(sys.argv) > 6 else 0)
+                flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255)
                 link.leave()
                 sys.exit(0)
             if not long_chat:
