@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Two headless clients join the demo server while floods run beside them for
 # 15 s: sixteen slot holders on one address, 127.0.2.1 (flood_holders.py:
-# handshakes, then only pings, asking again a second after each close), and
-# a churn of 300 complete handshakes a second from 64 addresses, 127.0.1.N
-# (flood_churn.py). Each flood has a block of addresses of its own, as a
-# full server rations the room it makes per block. The holders get their
-# handshakes, yet hold no more than idle connections may: the server closes
-# or replaces them, the churn cannot push a joiner out, and Alice and Bob
-# both get their players. The server's resident memory stays under 100 MB
-# during and after the floods (in a build without the address sanitizer).
-# "quit" ends all three with 0, and no log holds an error or an assertion.
+# handshakes, then only pings, asking again a second after each close), a
+# churn of 300 complete handshakes a second from 64 addresses, 127.0.1.N
+# (flood_churn.py), and a joined player, Flo, from 127.0.3.1, who changes
+# his kit 255 times a datagram, 200 datagrams a second (wire_client.py
+# kit-flood). Each flood has a block of addresses of its own, as a full
+# server rations the room it makes per block: two handshakes a second from
+# Alice's and Bob's block, which a third joiner there would share. The
+# holders get their handshakes, yet hold no more than idle connections may:
+# the server closes or replaces them, the churn cannot push a joiner out,
+# and Alice and Bob both get their players. The server's resident memory
+# stays under 100 MB during and after the floods (in a build without the
+# address sanitizer). "quit" ends all three with 0, and no log
+# holds an error or an assertion.
 set -u
 
 halvo=$(realpath "$1")
@@ -35,6 +39,11 @@ start_floods() {
     python3 "$(dirname "$0")/flood_churn.py" "$port" 300 "$flood_seconds" 64 \
         >"$server/churn.out" 2>"$server/churn.err" &
     flood_pids[churn]=$!
+    # A joined player who asks to spawn, then sends 255 kit changes a datagram,
+    # 200 datagrams a second: 51,000 a second where the server takes one.
+    python3 "$(dirname "$0")/wire_client.py" --from 127.0.3.1 "$port" Flo kit-flood "$((flood_seconds - 5))" 255 200 \
+        >"$server/kits.out" 2>"$server/kits.err" &
+    flood_pids[kits]=$!
 }
 
 flood_start=$SECONDS
@@ -54,7 +63,7 @@ start "$second" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
 bob_pid=$started
 exec {bob_feed}>"$second/bob.in"
 
-wait_count 2 "player is connected" "$server/server.err" "$server_pid" || check "both players connected" yes no
+wait_count 3 "player is connected" "$server/server.err" "$server_pid" || check "three players connected" yes no
 check "Alice's player" 1 "$(grep -c "Local Player named Alice with id [0-9]* created ok\$" "$client/alice.err")"
 check "Bob's player" 1 "$(grep -c "Local Player named Bob with id [0-9]* created ok\$" "$second/bob.err")"
 
@@ -63,7 +72,9 @@ for name in "${!flood_pids[@]}"; do
     check "$name exit code" 0 "$?"
     check "$name errors" "" "$(cat "$server/$name.err")"
 done
-echo "floods took $((SECONDS - flood_start)) s; churn: $(cat "$server/churn.out")"
+echo "floods took $((SECONDS - flood_start)) s; churn: $(cat "$server/churn.out"); $(tail -1 "$server/kits.out")"
+[ "$(grep -Eo 'kit changes sent [0-9]+' "$server/kits.out" | awk '{print $4}')" -ge 100000 ] 2>/dev/null ||
+    check "the kit flood ran" "kit changes sent >= 100000" "$(tail -1 "$server/kits.out")"
 read -r _ churned _ churn_refused _ <"$server/churn.out"
 # The churn really ran: half of its 4500 requests at least were answered.
 answered=$((${churned:-0} + ${churn_refused:-0}))

@@ -5,7 +5,9 @@ first) to a server on 127.0.0.1, reads the welcome, answers the content
 check, asks for its player, acknowledges the databases and reads its own
 player's creation; then it leaves.
 
-    wire_client.py <port> <name> [long-chat | kit-flood <seconds> [<per datagram>]]
+    wire_client.py [--from <address>] <port> <name> [long-chat | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
+
+It sends from 127.0.0.1 unless given another loopback address.
 
 With "long-chat" it stays instead and sends the first fragment of a chat
 message claiming 200 characters, more than a message holds, then waits for
@@ -20,12 +22,16 @@ import socket, struct, sys, time
 
 from packet_check import check
 
+source = "127.0.0.1"
+if sys.argv[1:2] == ["--from"]:
+    source = sys.argv[2]
+    del sys.argv[1:3]
 port, name = int(sys.argv[1]), sys.argv[2].encode()
 long_chat = sys.argv[3:] == ["long-chat"]
 kit_flood = sys.argv[3:4] == ["kit-flood"]
 server = ("127.0.0.1", port)
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-sock.bind(("127.0.0.1", 0))
+sock.bind((source, 0))
 sock.settimeout(0.02)
 
 
@@ -138,10 +144,12 @@ def drain(link):
         pass
 
 
-def flood_kits(link, seconds, per_datagram):
+def flood_kits(link, seconds, per_datagram, per_second=0):
     """A spawn request in the base of team 1 with the first kit, a wait for
     the soldier, then the kit changes (GEClientOption, 62) for the seconds
-    given; the number sent is printed."""
+    given, at most per_second datagrams a second when given (a flood beside
+    others on a small machine leaves the server its share); the number sent
+    is printed."""
     link.send([(47, [(1, 8), (0, 8)])])
     until = time.time() + 4
     while time.time() < until and link.closed is None:
@@ -152,10 +160,14 @@ def flood_kits(link, seconds, per_datagram):
     # A short wait for what arrives: the datagrams go out as fast as they are made.
     sock.settimeout(0.002)
     until = time.time() + seconds
+    due = time.time()
     while time.time() < until and link.closed is None:
         link.send([(62, [((sent + i) % 2, 8)]) for i in range(per_datagram)])
         sent += per_datagram
         drain(link)
+        if per_second > 0:
+            due += 1.0 / per_second
+            time.sleep(max(0.0, due - time.time()))
     sock.settimeout(0.02)
     print("kit changes sent %d closed %s" % (sent, link.closed))
 
@@ -276,7 +288,8 @@ while time.time() < deadline and link.closed is None:
         elif type_id == 8 and not fields["remote"]:
             print("own player %d network id %d name %s" % (fields["id"], fields["net"], fields["name"]))
             if kit_flood:
-                flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255)
+                flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255,
+                           float(sys.argv[6]) if len(sys.argv) > 6 else 0)
                 link.leave()
                 sys.exit(0)
             if not long_chat:
