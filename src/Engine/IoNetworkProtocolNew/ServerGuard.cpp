@@ -4,42 +4,26 @@
 
 namespace tovi::kov2::io {
 
-bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now)
+bool RationWindow::allow(uint32_t key, uint32_t now)
 {
-    if (!m_infoWindowOpen || uint32_t(now - m_infoWindowStart) >= c_infoWindow) {
-        m_infoWindowOpen = true;
-        m_infoWindowStart = now;
-        m_infoRepliesInWindow = 0;
-        m_infoReplies.clear();
+    if (!m_open || uint32_t(now - m_start) >= m_window) {
+        m_open = true;
+        m_start = now;
+        m_used = 0;
+        m_uses.clear();
     }
-    if (m_infoRepliesInWindow >= c_infoRepliesTotal)
+    // The key first: a key past its share uses none of the total.
+    auto found = m_uses.find(key);
+    if ((found != m_uses.end() && found->second >= m_perKey) || m_used >= m_total)
         return false;
-    uint32_t& replies = m_infoReplies[ip];
-    if (replies >= c_infoRepliesPerAddress)
-        return false;
-    ++replies;
-    ++m_infoRepliesInWindow;
+    ++m_uses[key];
+    ++m_used;
     return true;
 }
 
-bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now)
-{
-    if (!m_fullWindowOpen || uint32_t(now - m_fullWindowStart) >= c_fullWindow) {
-        m_fullWindowOpen = true;
-        m_fullWindowStart = now;
-        m_fullHandshakesInWindow = 0;
-        m_fullHandshakes.clear();
-    }
-    // The block first: a block over its share uses none of the total's.
-    auto found = m_fullHandshakes.find(ip >> 8);
-    if (found != m_fullHandshakes.end() && found->second >= c_fullHandshakesPerBlock)
-        return false;
-    if (m_fullHandshakesInWindow >= c_fullHandshakesTotal)
-        return false;
-    ++m_fullHandshakes[ip >> 8];
-    ++m_fullHandshakesInWindow;
-    return true;
-}
+bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now) { return m_infoReplies.allow(ip, now); }
+
+bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now) { return m_fullHandshakes.allow(ip >> 8, now); }
 
 bool ServerGuard::isBlocked(uint32_t ip, uint32_t now)
 {

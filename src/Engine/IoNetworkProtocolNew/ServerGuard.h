@@ -39,6 +39,25 @@
 
 namespace tovi::kov2::io {
 
+// Uses counted per key and in all over a fixed window: a key past its share
+// or a window past its total says no. Its table holds at most the total.
+class RationWindow {
+public:
+    RationWindow(uint32_t window, uint32_t perKey, uint32_t total)
+        : m_window(window), m_perKey(perKey), m_total(total)
+    {
+    }
+    // Whether the key may have one more use now; counts it when it may.
+    bool allow(uint32_t key, uint32_t now);
+
+private:
+    uint32_t m_window, m_perKey, m_total;
+    uint32_t m_start = 0;
+    bool m_open = false;
+    uint32_t m_used = 0;
+    std::map<uint32_t, uint32_t> m_uses;
+};
+
 class ServerGuard {
 public:
     static constexpr uint32_t c_infoWindow = 1000;
@@ -79,14 +98,8 @@ private:
     void makeRoom(uint32_t now);
     static bool isSuspect(const Failures& failures, uint32_t now);
 
-    uint32_t m_infoWindowStart = 0;
-    bool m_infoWindowOpen = false;
-    uint32_t m_infoRepliesInWindow = 0;
-    std::map<uint32_t, uint32_t> m_infoReplies;
-    uint32_t m_fullWindowStart = 0;
-    bool m_fullWindowOpen = false;
-    uint32_t m_fullHandshakesInWindow = 0;
-    std::map<uint32_t, uint32_t> m_fullHandshakes; // per /24 block, at most c_fullHandshakesTotal entries
+    RationWindow m_infoReplies{c_infoWindow, c_infoRepliesPerAddress, c_infoRepliesTotal};
+    RationWindow m_fullHandshakes{c_fullWindow, c_fullHandshakesPerBlock, c_fullHandshakesTotal}; // per /24 block
     std::map<uint32_t, Failures> m_failures;
 };
 
