@@ -366,6 +366,8 @@ float RenderSetup::getAverageFrameRate(float frameTime)
     return sum > 0.0f ? float(c_frameRingSize) / sum : 0.0f;
 }
 
+void RenderSetup::recordFrameTime(float frameTime) { m_frameTimes.append(frameTime); }
+
 void RenderSetup::drawFrameRate(float frameTime)
 {
     m_frameTimes.append(frameTime);

@@ -295,6 +295,8 @@ public:
     TextScreen& textScreen() { return m_textScreen; }
     // Appends the frame time to the ring and draws the six frame-rate texts.
     void drawFrameRate(float frameTime);
+    // What drawFrameRate keeps of a frame when nothing shows its lines.
+    void recordFrameTime(float frameTime);
     // The console's last 20 lines at x 8, y 30, 44, ... of the text screen.
     void drawTextModeConsole(const std::deque<std::string>& lines);
     // Rendering only (see RenderOverlays.cpp): the renderer's counters, the

@@ -156,6 +156,13 @@ void Setup::drawTextModeStatistics(float frameTime)
     RenderSetup& render = *getRenderSetup();
     if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
         return;
+    if (m_launch.m_dedicated) {
+        // No window shows a dedicated server's text: format nothing, but the
+        // lobby's average frame rate still needs this frame's time.
+        if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
+            render.recordFrameTime(frameTime);
+        return;
+    }
     render.textScreen().clear();
     // The frame inputs are filled only for rendered frames; the statistics read these.
     FrameInputs& inputs = render.frameInputs();

@@ -1,5 +1,6 @@
 #include "Engine/WorldObject/QuadTreeCuller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Core/DebugMessage.h"
@@ -11,18 +12,16 @@ namespace {
 
 const char* const c_quadTreeCullerSource = "Engine\\WorldObject\\QuadTreeCuller";
 
-// Record sizes of the 32-bit design; ours are larger.
-constexpr uint32_t c_quadDesignNodeSize = 48;
+// The entry size of the 32-bit design; ours is larger.
 constexpr uint32_t c_designEntrySize = 36;
 
 using QuadNode = QuadTreeCuller::Node;
 using Entry = QuadTreeCuller::Entry;
 using Link = QuadTreeCuller::Link;
 
-// The pools every quad-tree culler shares; the last culler to let go of
-// them releases them.
+// The entry pool every quad-tree culler shares; the last culler to let go
+// of it releases it.
 struct SharedPools {
-    IMemoryPool* nodes = nullptr;
     IMemoryPool* entries = nullptr;
     int users = 0;
 };
@@ -99,13 +98,10 @@ QuadTreeCuller::~QuadTreeCuller()
         collectEntries(entries);
         for (Entry* entry : entries)
             destroyIn(s_pools.entries, entry);
-        freeTree(m_root);
         m_root = nullptr;
     }
-    if (m_holdsPools && --s_pools.users == 0) {
-        releaseQuadPool(s_pools.nodes);
+    if (m_holdsPools && --s_pools.users == 0)
         releaseQuadPool(s_pools.entries);
-    }
 }
 
 bool QuadTreeCuller::acquirePools()
@@ -113,13 +109,9 @@ bool QuadTreeCuller::acquirePools()
     if (m_holdsPools)
         return true;
     if (s_pools.users == 0) {
-        s_pools.nodes = createCullerPool<QuadNode, c_quadDesignNodeSize>();
         s_pools.entries = createCullerPool<Entry, c_designEntrySize>();
-        if (s_pools.nodes == nullptr || s_pools.entries == nullptr) {
-            releaseQuadPool(s_pools.nodes);
-            releaseQuadPool(s_pools.entries);
+        if (s_pools.entries == nullptr)
             return false;
-        }
     }
     ++s_pools.users;
     m_holdsPools = true;
@@ -158,58 +150,82 @@ void QuadTreeCuller::init(const Vec3& center, float, float minNodeRadius, float 
             << leafRadius;
 
     std::vector<Entry*> carried;
-    if (m_root != nullptr) {
+    if (m_root != nullptr)
         collectEntries(carried);
-        freeTree(m_root);
-    }
-    m_root = buildTree(Vec3(center.x, 0.0f, center.z), rootRadius, minNodeRadius, depth);
+    buildTree(Vec3(center.x, 0.0f, center.z), rootRadius, minNodeRadius, depth);
     // An entry whose circle misses the new tree keeps its id and is linked
     // again when its object is next updated.
     for (Entry* entry : carried)
         link(entry);
 }
 
-QuadTreeCuller::Node* QuadTreeCuller::buildTree(const Vec3& center, float radius, float minNodeRadius, int depth)
+void QuadTreeCuller::buildTree(const Vec3& center, float radius, float minNodeRadius, int depth)
 {
     static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    struct Pending {
-        QuadNode* node;
-        float offset;
-        int depthLeft;
-    };
-    QuadNode* root = constructIn<QuadNode>(s_pools.nodes);
-    root->center = center;
-    root->radius = radius;
-    std::vector<Pending> pending{{root, radius / (2.0f * std::sqrt(2.0f)), depth}};
-    while (!pending.empty()) {
-        Pending p = pending.back();
-        pending.pop_back();
-        if (p.node->radius <= minNodeRadius || p.depthLeft == 0)
-            continue;
-        for (int i = 0; i < 4; ++i) {
-            QuadNode* child = constructIn<QuadNode>(s_pools.nodes);
-            child->parent = p.node;
-            child->indexInParent = uint8_t(i);
-            child->center = Vec3(p.node->center.x + c_side[i][0] * p.offset, 0.0f,
-                                 p.node->center.z + c_side[i][1] * p.offset);
-            child->radius = p.node->radius * 0.5f;
-            p.node->children[i] = child;
-            pending.push_back({child, p.offset * 0.5f, p.depthLeft - 1});
-        }
+    // Every level is split alike, so the tree is complete: the levels below
+    // the root are those whose parents are larger than the minimum radius.
+    int levels = 0;
+    for (float r = radius; levels < depth && r > minNodeRadius; r *= 0.5f)
+        ++levels;
+    size_t count = 0;
+    for (int level = 0; level <= levels; ++level)
+        count += size_t(1) << (2 * level);
+    m_nodes.clear();
+    m_nodes.resize(count);
+    m_walk.assign((count + 3) / 4 + 1, WalkGroup{});
+    m_levels.clear();
+    // A node's circle passes through the corners of its square.
+    const float rootSide = radius * std::sqrt(2.0f);
+    for (int level = 0; level <= levels; ++level) {
+        const uint32_t perSide = 1u << level;
+        m_levels.push_back(Level{uint32_t(((size_t(1) << (2 * level)) - 1) / 3), perSide, rootSide / float(perSide),
+                                 center.x - rootSide * 0.5f, center.z - rootSide * 0.5f,
+                                 radius / float(perSide), 0});
     }
-    return root;
+    m_root = m_nodes.data();
+    m_root->center = center;
+    m_root->radius = radius;
+    // The offset of a node's children's centres from its own, level by level.
+    float offset = radius / (2.0f * std::sqrt(2.0f));
+    size_t levelBegin = 0;
+    for (int level = 0; level < levels; ++level) {
+        const size_t levelEnd = levelBegin + (size_t(1) << (2 * level));
+        for (size_t index = levelBegin; index < levelEnd; ++index) {
+            QuadNode* node = &m_nodes[index];
+            for (int i = 0; i < 4; ++i) {
+                QuadNode* child = &m_nodes[4 * index + 1 + size_t(i)];
+                child->parent = node;
+                child->indexInParent = uint8_t(i);
+                child->center =
+                    Vec3(node->center.x + c_side[i][0] * offset, 0.0f, node->center.z + c_side[i][1] * offset);
+                child->radius = node->radius * 0.5f;
+                node->children[i] = child;
+            }
+        }
+        offset *= 0.5f;
+        levelBegin = levelEnd;
+    }
+    m_centres.resize(count);
+    for (const QuadNode& node : m_nodes) {
+        syncWalk(&node);
+        m_centres[indexOf(&node)] = Centre{node.center.x, node.center.z};
+    }
 }
 
-void QuadTreeCuller::freeTree(QuadNode* root)
+uint32_t QuadTreeCuller::levelOf(uint32_t index) const
 {
-    std::vector<QuadNode*> pending{root};
-    while (!pending.empty()) {
-        QuadNode* node = pending.back();
-        pending.pop_back();
-        if (!node->isLeaf())
-            pending.insert(pending.end(), std::begin(node->children), std::end(node->children));
-        destroyIn(s_pools.nodes, node);
-    }
+    uint32_t level = 0;
+    while (level + 1 < m_levels.size() && m_levels[level + 1].first <= index)
+        ++level;
+    return level;
+}
+
+void QuadTreeCuller::syncWalk(const QuadNode* node)
+{
+    WalkNode& walk = walkNode(indexOf(node));
+    walk.links = node->links.data();
+    walk.linkCount = uint32_t(node->links.size());
+    walk.usedChildren = node->usedChildren;
 }
 
 void QuadTreeCuller::collectEntries(std::vector<Entry*>& entries)
@@ -265,9 +281,13 @@ bool QuadTreeCuller::link(Entry* entry)
         node->links.push_back(
             Link{entry->currentPosition, entry->currentRadius, entry, entry->object, entry->slot,
                  entry->copy == c_copyComplete});
+        syncWalk(node);
+        ++m_levels[levelOf(indexOf(node))].links;
         for (QuadNode* n = node; n != nullptr; n = n->parent) {
-            if (n->count++ == 0 && n->parent != nullptr)
+            if (n->count++ == 0 && n->parent != nullptr) {
                 n->parent->usedChildren |= uint8_t(1u << n->indexInParent);
+                syncWalk(n->parent);
+            }
         }
     }
     return true;
@@ -280,6 +300,8 @@ void QuadTreeCuller::unlink(Entry* entry)
         // The newer links move down one place, keeping the list's order;
         // their entries follow them.
         node->links.erase(node->links.begin() + slot.index);
+        syncWalk(node);
+        --m_levels[levelOf(indexOf(node))].links;
         for (size_t i = slot.index; i < node->links.size(); ++i) {
             for (LinkSlot& moved : node->links[i].entry->links) {
                 if (moved.node == node) {
@@ -289,8 +311,10 @@ void QuadTreeCuller::unlink(Entry* entry)
             }
         }
         for (QuadNode* n = node; n != nullptr; n = n->parent) {
-            if (--n->count == 0 && n->parent != nullptr)
+            if (--n->count == 0 && n->parent != nullptr) {
                 n->parent->usedChildren &= uint8_t(~(1u << n->indexInParent));
+                syncWalk(n->parent);
+            }
         }
     }
     entry->links.clear();
@@ -427,82 +451,172 @@ void QuadTreeCuller::getObjectsInSphereKeepStamp(const Vec3& center, float radiu
 {
     if (m_root == nullptr || !overlaps(m_root, center, radius))
         return;
+    const SphereQuery query{center, radius, &objects, filter};
+    if (visitSphereByLevels(query))
+        return;
     const Circle circle{m_root->center.x, m_root->center.z, m_root->radius, m_root->radius / (2.0f * std::sqrt(2.0f))};
-    visitSphere(m_root, circle, SphereQuery{center, radius, &objects, filter});
+    visitSphere(0, circle, query);
 }
 
-void QuadTreeCuller::visitSphere(const QuadNode* node, const Circle& circle, const SphereQuery& query)
+namespace {
+
+// The bits of v at the even places: bit i goes to bit 2i.
+uint64_t spreadBits(uint32_t v)
+{
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+    x = (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+    x = (x | (x << 4)) & 0x0f0f0f0f0f0f0f0full;
+    x = (x | (x << 2)) & 0x3333333333333333ull;
+    x = (x | (x << 1)) & 0x5555555555555555ull;
+    return x;
+}
+
+// Candidates of one level beyond which the walk down the tree is cheaper.
+constexpr uint32_t c_maxLevelCandidates = 64;
+
+} // namespace
+
+bool QuadTreeCuller::visitSphereByLevels(const SphereQuery& query)
+{
+    // A node's circle lies within its parent's, so a node the sphere meets
+    // has every ancestor met too, and the walk down the tree visits exactly
+    // the met nodes that hold links (their counts are not 0), each node
+    // before its children and children in their order. That order is the
+    // node's path, a digit 0-3 per level (child i), read as a number: in a
+    // level's grid the digit of column bit x and row bit z is x ^ 3z.
+    // Taken for the query: reading an object's radius could start another.
+    std::vector<std::pair<uint64_t, uint32_t>> met = std::move(m_met);
+    met.clear();
+    const uint32_t depth = uint32_t(m_levels.size() - 1);
+    for (uint32_t level = 0; level <= depth; ++level) {
+        const Level& l = m_levels[level];
+        if (l.links == 0)
+            continue;
+        const float reach = l.radius + query.radius;
+        // Every centre within reach along each axis, a node more on each
+        // side; the circle test below decides.
+        auto range = [&l, reach](float centre, float corner, uint32_t& low, uint32_t& high) {
+            const float from = (centre - reach - corner) / l.side - 1.5f;
+            const float to = (centre + reach - corner) / l.side + 0.5f;
+            if (!(to >= 0.0f) || !(from < float(l.perSide)))
+                return false;
+            low = from <= 0.0f ? 0u : uint32_t(from);
+            high = to >= float(l.perSide - 1) ? l.perSide - 1 : uint32_t(to);
+            return true;
+        };
+        uint32_t x0, x1, z0, z1;
+        if (!range(query.center.x, l.cornerX, x0, x1) || !range(query.center.z, l.cornerZ, z0, z1) || x1 < x0 ||
+            z1 < z0)
+            continue;
+        if ((x1 - x0 + 1) * (z1 - z0 + 1) > c_maxLevelCandidates) {
+            m_met = std::move(met);
+            return false;
+        }
+        const uint32_t shift = 2 * (depth - level);
+        for (uint32_t z = z0; z <= z1; ++z) {
+            const uint64_t row = 3 * spreadBits(z);
+            for (uint32_t x = x0; x <= x1; ++x) {
+                const uint64_t path = spreadBits(x) ^ row;
+                const uint32_t index = l.first + uint32_t(path);
+                if (walkNode(index).linkCount == 0)
+                    continue;
+                const Centre& c = m_centres[index];
+                const float dx = c.x - query.center.x;
+                const float dz = c.z - query.center.z;
+                if (reach * reach >= dx * dx + dz * dz)
+                    met.emplace_back(((path << shift) << 4) | level, index);
+            }
+        }
+    }
+    std::sort(met.begin(), met.end());
+    for (const auto& [order, index] : met) {
+        const WalkNode& walk = walkNode(index);
+        if (query.filter == nullptr)
+            visitSphereLinks(walk.links, walk.linkCount, query);
+        else
+            visitSphereFiltered(&m_nodes[index], query);
+    }
+    m_met = std::move(met);
+    return true;
+}
+
+void QuadTreeCuller::visitSphere(uint32_t index, const Circle& circle, const SphereQuery& query)
 {
     // The children's circles follow from this node's as the tree was built
     // (the same values as the children hold), so the walk reads no circle
-    // and a child the sphere misses is not read at all. The children met are
-    // fetched while this node's links are tested.
+    // and a child the sphere misses is not read at all. The children's walk
+    // records share one line, fetched while this node's links are tested.
     static const float c_side[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
-    const Link* links = node->links.data();
-    const size_t linkCount = node->links.size();
+    const WalkNode& walk = walkNode(index);
+    const Link* links = walk.links;
+    const uint32_t linkCount = walk.linkCount;
     __builtin_prefetch(links);
-    const QuadNode* met[4];
+    uint32_t met[4];
     Circle metCircles[4];
     int metCount = 0;
-    if (node->usedChildren != 0) {
+    if (walk.usedChildren != 0) {
+        __builtin_prefetch(&m_walk[index + 1]);
         float radius = circle.radius * 0.5f;
         float reach = radius + query.radius;
-        for (int i = 0; i < 4; ++i) {
-            if ((node->usedChildren & (1u << i)) == 0)
+        for (uint32_t i = 0; i < 4; ++i) {
+            if ((walk.usedChildren & (1u << i)) == 0)
                 continue;
             float x = circle.x + c_side[i][0] * circle.offset;
             float z = circle.z + c_side[i][1] * circle.offset;
             float dx = x - query.center.x;
             float dz = z - query.center.z;
             if (reach * reach >= dx * dx + dz * dz) {
-                const QuadNode* child = node->children[i];
-                __builtin_prefetch(child);
-                met[metCount] = child;
+                met[metCount] = 4 * index + 1 + i;
                 metCircles[metCount] = Circle{x, z, radius, circle.offset * 0.5f};
                 ++metCount;
             }
         }
     }
-    if (linkCount != 0)
-        visitSphereLinks(node, query);
-    // The children have come in by now: fetch their links together.
+    if (linkCount != 0) {
+        if (query.filter == nullptr)
+            visitSphereLinks(links, linkCount, query);
+        else
+            visitSphereFiltered(&m_nodes[index], query);
+    }
+    // The children's records have come in by now: fetch their links together.
     for (int i = 0; i < metCount; ++i)
-        __builtin_prefetch(met[i]->links.data());
+        __builtin_prefetch(walkNode(met[i]).links);
     for (int i = 0; i < metCount; ++i)
         visitSphere(met[i], metCircles[i], query);
 }
 
-void QuadTreeCuller::visitSphereLinks(const QuadNode* node, const SphereQuery& query)
+void QuadTreeCuller::visitSphereLinks(const Link* links, uint32_t linkCount, const SphereQuery& query)
 {
-    if (query.filter == nullptr) {
-        // The link's exact copy decides first: an entry missed once is
-        // missed in each of its nodes, so only a hit needs the entry's stamp
-        // to report it once. A miss is stamped all the same, as every entry
-        // met is. The stamps lie in one small array and the link names the
-        // object, so an exact link never reads its entry.
-        const Link* links = node->links.data();
-        for (size_t i = node->links.size(); i-- > 0;) {
-            const Link* l = &links[i];
-            uint32_t& stamp = m_stamps[l->slot];
-            if (l->exact) {
-                float reach = l->objectRadius + query.radius;
-                bool hit = squaredDistance(query.center, l->objectPosition) < reach * reach;
-                if (hit && stamp != m_stamp)
-                    query.out->push_back(l->object);
-                stamp = m_stamp;
-                continue;
-            }
-            if (stamp == m_stamp)
-                continue;
+    // The link's exact copy decides first: an entry missed once is missed
+    // in each of its nodes, so only a hit needs the entry's stamp to report
+    // it once. A miss is stamped all the same, as every entry met is. The
+    // stamps lie in one small array and the link names the object, so an
+    // exact link never reads its entry.
+    for (uint32_t i = linkCount; i-- > 0;) {
+        const Link* l = &links[i];
+        uint32_t& stamp = m_stamps[l->slot];
+        if (l->exact) {
+            float reach = l->objectRadius + query.radius;
+            bool hit = squaredDistance(query.center, l->objectPosition) < reach * reach;
+            if (hit && stamp != m_stamp)
+                query.out->push_back(l->object);
             stamp = m_stamp;
-            Entry* entry = l->entry;
-            readCopy(entry);
-            float reach = entry->currentRadius + query.radius;
-            if (squaredDistance(query.center, entry->currentPosition) < reach * reach)
-                query.out->push_back(entry->object);
+            continue;
         }
-        return;
+        if (stamp == m_stamp)
+            continue;
+        stamp = m_stamp;
+        Entry* entry = l->entry;
+        readCopy(entry);
+        float reach = entry->currentRadius + query.radius;
+        if (squaredDistance(query.center, entry->currentPosition) < reach * reach)
+            query.out->push_back(entry->object);
     }
+}
+
+void QuadTreeCuller::visitSphereFiltered(const QuadNode* node, const SphereQuery& query)
+{
     forEachNewEntry(node, [&query](Entry* entry) {
         if (!query.filter->accept(entry->object))
             return;

@@ -5,13 +5,17 @@
  * than its own, so it may sit in several nodes; per-query stamps report it
  * once. The object manager keeps its moving objects here.
  *
- * Nodes and entries come from two pools shared by every quad-tree culler;
- * each culler holds a reference on them and gives back its own records
- * when it goes. The culler id of an object is the address of its entry.
+ * A tree's nodes lie in one array, breadth first, so that a node's four
+ * children sit side by side; each level is a grid of nodes, where a small
+ * sphere query finds the nodes it meets without walking down from the root. Entries come from a pool shared by every
+ * quad-tree culler; each culler holds a reference on it and gives back its
+ * own entries when it goes. The culler id of an object is the address of
+ * its entry.
  */
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Engine/WorldObject/ICuller.h"
@@ -45,7 +49,6 @@ public:
     };
 
     struct Node {
-        // What the sphere query reads of a node comes first.
         // This node's links, oldest first.
         std::vector<Link> links;
         // (-x, -z), (+x, -z), (+x, +z), (-x, +z); all null in a leaf.
@@ -143,6 +146,32 @@ private:
         float radius;
         float offset;
     };
+    // What the sphere query reads of a node, kept beside the nodes (Node
+    // holds the same): one line of memory holds four siblings.
+    struct WalkNode {
+        const Link* links;
+        uint32_t linkCount;
+        uint8_t usedChildren;
+    };
+    struct alignas(64) WalkGroup {
+        WalkNode nodes[4];
+    };
+    // A node's centre, as the node holds it.
+    struct Centre {
+        float x, z;
+    };
+    // One level of the complete tree as a grid of nodes: its first node,
+    // its nodes per side, the side of a node's square and the lower corner
+    // of the root's square.
+    struct Level {
+        uint32_t first;
+        uint32_t perSide;
+        float side;
+        float cornerX, cornerZ;
+        float radius;
+        // Links in the level's nodes.
+        int32_t links;
+    };
     struct SphereQuery {
         Vec3 center;
         float radius;
@@ -169,13 +198,18 @@ private:
     };
 
     bool acquirePools();
+    uint32_t indexOf(const Node* node) const { return uint32_t(node - m_nodes.data()); }
+    // The node's walk record: node i is at place i + 3, so that the children
+    // of node i (4i + 1 to 4i + 4) fill group i + 1.
+    WalkNode& walkNode(uint32_t index) { return m_walk[(index + 3) >> 2].nodes[(index + 3) & 3]; }
+    // Copies the node's links and used children into its walk record.
+    void syncWalk(const Node* node);
     void nextStamp();
     uint32_t& stampOf(const Entry* entry) { return m_stamps[entry->slot]; }
     // A stamp for a new entry, 0 (met by no query yet).
     uint32_t takeSlot();
     void freeEntry(Entry* entry);
-    Node* buildTree(const Vec3& center, float radius, float minNodeRadius, int depth);
-    void freeTree(Node* root);
+    void buildTree(const Vec3& center, float radius, float minNodeRadius, int depth);
     // Every entry linked into the tree, each once, unlinked from nothing.
     void collectEntries(std::vector<Entry*>& entries);
     // Links the entry into the nodes of the current tree its circle asks
@@ -191,15 +225,29 @@ private:
     template <class Visit>
     void forEachNewEntry(const Node* node, Visit visit);
     // The sphere query below a node whose circle it overlaps.
-    void visitSphere(const Node* node, const Circle& circle, const SphereQuery& query);
-    void visitSphereLinks(const Node* node, const SphereQuery& query);
+    void visitSphere(uint32_t index, const Circle& circle, const SphereQuery& query);
+    void visitSphereLinks(const Link* links, uint32_t linkCount, const SphereQuery& query);
+    void visitSphereFiltered(const Node* node, const SphereQuery& query);
+    // The nodes a small sphere query meets, in the order of the walk down
+    // the tree, found level by level in each level's grid; false (and
+    // nothing done) when the query covers too many nodes for that.
+    bool visitSphereByLevels(const SphereQuery& query);
+    uint32_t levelOf(uint32_t index) const;
     void visitFrustum(const Node* node, const FrustumQuery& query);
     void collectInside(const Node* node, const Node* top, const FrustumQuery& query);
     // Whether the entry counts for the frustum query; stamps it when it does.
     bool takeForFrustum(Entry* entry, const FrustumQuery& query);
     void visitSegment(const Node* node, const SegmentQuery& query);
 
+    // Breadth first: the children of node i are nodes 4i + 1 to 4i + 4.
+    std::vector<Node> m_nodes;
+    // The first node; null before a tree is built.
     Node* m_root = nullptr;
+    std::vector<WalkGroup> m_walk;
+    std::vector<Centre> m_centres;
+    std::vector<Level> m_levels;
+    // The candidates of visitSphereByLevels: the walk's order, then the node.
+    std::vector<std::pair<uint64_t, uint32_t>> m_met;
     uint32_t m_stamp = 0;
     // Each entry's stamp: the last query that met it; and the unused places.
     std::vector<uint32_t> m_stamps;

@@ -1,9 +1,13 @@
 // The quad-tree culler: the complete tree of init, links and counts, the
-// refusals of addObject, the move threshold, stamps, the three queries, the
-// shared pools, a second init and the bounds on init.
+// refusals of addObject, the move threshold, stamps, the three queries (the
+// sphere query against a scan), the shared pool, a second init and the
+// bounds on init.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -210,6 +214,123 @@ TEST_F(QuadTreeCullerTest, SphereQueriesKeepingTheStampReportAnObjectOnce)
     ObjectFlagFilter saveable(OFSaveable);
     culler->getObjectsInSphere(Vec3(-22, 10, -45), 5.0f, found, &saveable);
     EXPECT_EQ(found, ObjectList{object});
+}
+
+// The sphere query reads each node's links from a record of its own, and
+// small queries find their nodes level by level: through adds, moves and
+// removals that grow and shrink the nodes' lists, both sphere queries find
+// what a scan of every object finds, in the order of a walk down the tree
+// (each node's links newest first, then its children in order).
+TEST_F(QuadTreeCullerTest, SphereQueriesMatchAScanInTheOrderOfTheWalk)
+{
+    // Leaves of radius 4, 32 a side: small queries meet few nodes a level,
+    // large ones too many.
+    culler->init(Vec3(), 0.0f, 4.0f, 126.0f);
+    uint32_t seed = 12345;
+    auto next = [&seed](float low, float high) {
+        seed = seed * 1664525u + 1013904223u;
+        return low + (high - low) * float(seed >> 8) / float(1u << 24);
+    };
+    struct Live {
+        IObject* object;
+        CullerId id;
+        float radius;
+    };
+    std::vector<Live> live;
+    auto inside = [&next](float radius) {
+        float reach = 90.0f - radius;
+        return Vec3(next(-reach, reach), next(1, 20), next(-reach, reach));
+    };
+    auto addSome = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            // Mostly small objects in leaves, some across nodes, a few at the
+            // root; each circle within the square the leaves cover (an object
+            // is found only where a node it is linked into reaches).
+            float radius = i % 10 == 0 ? next(32.0f, 70.0f) : next(0.5f, 20.0f);
+            Live l{};
+            l.radius = radius;
+            l.object = add(inside(radius), radius, &l.id);
+            if (i % 2 == 0)
+                culler->keepCopy(l.id);
+            live.push_back(l);
+        }
+    };
+    auto hits = [](const Vec3& center, float radius, IObject* object) {
+        float reach = object->getBoundingRadius() + radius;
+        return distanceSquared(center, object->getAbsolutePosition()) < reach * reach;
+    };
+    // The walk over the nodes' own circles; an entry counts where first met.
+    std::function<void(const QuadNode*, const Vec3&, float, std::vector<IObject*>&, std::vector<const void*>&)> walk =
+        [&](const QuadNode* node, const Vec3& center, float radius, std::vector<IObject*>& out,
+            std::vector<const void*>& met) {
+            float reach = node->radius + radius;
+            float dx = node->center.x - center.x;
+            float dz = node->center.z - center.z;
+            if (node->count == 0 || reach * reach < dx * dx + dz * dz)
+                return;
+            for (size_t i = node->links.size(); i-- > 0;) {
+                const auto& link = node->links[i];
+                if (std::find(met.begin(), met.end(), link.entry) != met.end())
+                    continue;
+                met.push_back(link.entry);
+                if (hits(center, radius, link.object))
+                    out.push_back(link.object);
+            }
+            if (!node->isLeaf()) {
+                for (const QuadNode* child : node->children)
+                    walk(child, center, radius, out, met);
+            }
+        };
+    auto check = [&](int round) {
+        ObjectFlagFilter visible(OFVisible);
+        for (int q = 0; q < 40; ++q) {
+            Vec3 center(next(-130, 130), next(0, 20), next(-130, 130));
+            float radius = q % 2 == 0 ? next(0.0f, 8.0f) : next(0.0f, 60.0f);
+            std::vector<IObject*> scanned;
+            for (const Live& l : live) {
+                if (hits(center, radius, l.object))
+                    scanned.push_back(l.object);
+            }
+            std::sort(scanned.begin(), scanned.end());
+            std::vector<IObject*> walked;
+            std::vector<const void*> met;
+            walk(culler->getRoot(), center, radius, walked, met);
+            for (ObjectFlagFilter* filter : {static_cast<ObjectFlagFilter*>(nullptr), &visible}) {
+                ObjectList found;
+                culler->getObjectsInSphere(center, radius, found, filter);
+                std::vector<IObject*> got(found.begin(), found.end());
+                EXPECT_EQ(got, walked) << "round " << round << " query " << q << " filter " << (filter != nullptr);
+                std::sort(got.begin(), got.end());
+                EXPECT_EQ(got, scanned) << "round " << round << " query " << q << " filter " << (filter != nullptr);
+            }
+        }
+    };
+    addSome(120);
+    check(0);
+    for (int round = 1; round <= 4; ++round) {
+        // Entries without a kept copy move; every third goes; new ones come.
+        for (Live& l : live) {
+            if (QuadTreeCuller::entryOf(l.id)->copy != 0)
+                continue;
+            l.object->setAbsolutePosition(inside(l.radius));
+            CullerId moved = culler->updateObject(l.id, l.object->getAbsolutePosition(), -1.0f);
+            if (moved != c_cullerIdUnchanged) {
+                ASSERT_NE(moved, 0u);
+                l.id = moved;
+            }
+        }
+        for (size_t i = live.size(); i-- > 0;) {
+            if (i % 3 == size_t(round % 3)) {
+                culler->removeObject(live[i].id);
+                live.erase(live.begin() + std::ptrdiff_t(i));
+            }
+        }
+        addSome(60);
+        check(round);
+    }
+    for (const Live& l : live)
+        culler->removeObject(l.id);
+    EXPECT_EQ(culler->getRoot()->count, 0);
 }
 
 TEST_F(QuadTreeCullerTest, SphereQueriesReadAKeptCopyUntilItsObjectReportsAChange)

@@ -180,6 +180,27 @@ protected:
     RenderSetup& render() { return *m_setup.getRenderSetup(); }
 };
 
+// A process without rendering draws its statistics as text; a dedicated
+// server's text reaches no window, so it is not formatted, while the frame
+// times still feed the lobby's average frame rate.
+TEST_F(RenderSetupAppTest, TextModeStatisticsOnlyWhereShown)
+{
+    render().setHeadless(true);
+    m_setup.clientShell().m_showFPS = true;
+    for (bool dedicated : {false, true}) {
+        m_setup.launchOptions().m_dedicated = dedicated;
+        for (int i = 0; i < RenderSetup::c_frameRingSize; ++i)
+            render().getAverageFrameRate(0.1f);
+        render().textScreen().clear();
+        for (int i = 0; i < RenderSetup::c_frameRingSize - 1; ++i)
+            m_setup.drawTextModeStatistics(0.02f);
+        const std::string text = render().textScreen().text();
+        EXPECT_EQ(text.find("FPS: 50.0") != std::string::npos, !dedicated) << dedicated << text;
+        // The 199 frames and this one fill the ring, replacing every 0.1 s.
+        EXPECT_NEAR(render().getAverageFrameRate(0.02f), 50.0f, 0.01f) << dedicated;
+    }
+}
+
 TEST_F(RenderSetupAppTest, VideoProfileOrDefaultMode)
 {
     auto inMod = [](const std::string& name) { return "mods/Halvo/" + name; };
