@@ -1,27 +1,52 @@
 #!/usr/bin/env bash
-# The rendered client's frame rate against a plain GL program (not a CI test).
+# The rendered client's frame rate: its overhead over its own GL work, and
+# against another build (not a CI test).
 #
-#     bash bench/gate_fps.sh <build folder> [runs]
+#     bash bench/gate_fps.sh <build folder> [<other build folder>] [runs]
 #
-# Under one Xvfb (640 x 480 x 24), with LP_NUM_THREADS=2 and both programs
-# pinned to the same two cores: a client joined to the demo server flies a
-# path over the demo (toolBenchmark at setSpeed 2); at the path's end
-# toolBenchmark.stop logs "Average FPS: ". The client logs its triangles per
-# frame once a second (HALVO_BENCH_STATS). bench_gl_reference then draws that
-# many triangles a frame as one textured, depth-tested mesh covering the
-# window. Prints each run's ratio (engine FPS / reference FPS) and the
-# min/median/max; goal: median 0.4 or more. Needs the build configured with
-# -DHALVO_BENCH=ON (for bench_gl_reference).
+# Under one Xvfb (640 x 480 x 24), with LP_NUM_THREADS=2 and every client
+# pinned to the same two cores (HALVO_GATE_CORES, default 0,1): a client
+# joined to the demo server flies a path over the demo (toolBenchmark at
+# setSpeed 2, 200 units a second). Its frame rate is the frames it drew
+# during the flight over their seconds, from the log lines HALVO_BENCH_STATS
+# makes once a second.
+#
+# Each run gives two figures:
+#   replay: the same flight once more under `apitrace trace`; `glretrace -b`
+#     then replays the recorded GL calls on the same cores, and the replay's
+#     frame rate over the flight's frames (from `--pframe-times`) is the
+#     GL work alone. Engine FPS / replay FPS is the engine's overhead
+#     (goal: median 0.9 or more).
+#   A/B: with a second build folder (say a build of the landed head), its
+#     client flies the same path in the same run, alternating which goes
+#     first; engine FPS / other FPS is the change (the goal is the task's).
+# Prints each run's figures and the min/median/max. apitrace and glretrace
+# come from Debian's package `apitrace` (apt-get install apitrace).
 set -u
 build=$(realpath "${1:?build folder}")
-runs=${2:-3}
+other=
+runs=3
+if [ $# -ge 2 ]; then
+    if [ -d "$2" ]; then
+        other=$(realpath "$2")
+        runs=${3:-3}
+    else
+        runs=$2
+    fi
+fi
+for tool in apitrace glretrace xvfb-run; do
+    command -v "$tool" >/dev/null || {
+        echo "no $tool: install Debian's packages apitrace and xvfb (apt-get install apitrace xvfb)" >&2
+        exit 2
+    }
+done
 if [ -z "${HALVO_GATE_XVFB:-}" ]; then
     HALVO_GATE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
 fi
 display=$DISPLAY
 halvo=$build/src/Halvo
-reference=${HALVO_GL_REFERENCE:-$build/bench/bench_gl_reference}
-[ -x "$reference" ] || { echo "no $reference: configure with -DHALVO_BENCH=ON" >&2; exit 2; }
+[ -x "$halvo" ] || { echo "no $halvo" >&2; exit 2; }
+[ -z "$other" ] || [ -x "$other/src/Halvo" ] || { echo "no $other/src/Halvo" >&2; exit 2; }
 here=$(cd "$(dirname "$0")/../tests/e2e" && pwd)
 source "$here/check.bash"
 source "$here/fixture.bash"
@@ -32,44 +57,106 @@ cores=${HALVO_GATE_CORES:-0,1}
 # A loop over the demo: the plateau, the crates, the lake and back.
 path=(100/45/100 180/50/150 256/48/230 330/40/300 400/45/380 330/50/420 200/50/300 120/50/200)
 
-one_run() {
+# One server for every flight of a run (the demo made once).
+run_server() {
     demo_server_and_client || return 1
     mkdir -p "$client/mods/Halvo/Settings/Profiles/Player"
     printf 'game.setProfile "Player"\n' >"$client/mods/Halvo/Settings/Profile.con"
     printf 'game.setDisplayMode 640 480 32\n' >"$client/mods/Halvo/Settings/Profiles/Player/Video.con"
     start_server
-    start "$client" client env DISPLAY="$display" HALVO_BENCH_STATS=1 taskset -c "$cores" "$halvo" \
+}
+
+# fly <Halvo> [wrapper...]: one client's flight; prints "<frames before the
+# flight> <frames of the flight> <FPS of the flight>".
+fly() {
+    local program=$1 feed point pid from
+    shift
+    rm -f "$client/client.in" "$client/client.out" "$client/client.err"
+    start "$client" client env DISPLAY="$display" HALVO_BENCH_STATS=1 taskset -c "$cores" "$@" "$program" \
         +joinServer "127.0.0.1:$port" +playerName Flyer
-    local pid=$started feed point fps triangles
+    pid=$started
     exec {feed}>"$client/client.in"
-    wait_until "Sending ack to server" "$client/client.err" "$pid" 60 || return 1
+    wait_until "Sending ack to server" "$client/client.err" "$pid" 120 || return 1
     sleep 3
     { printf 'toolBenchmark.clearAllSplinePoints\n'
       for point in "${path[@]}"; do printf 'toolBenchmark.addSplinePoint %s\n' "$point"; done
       printf '%s\n' 'toolBenchmark.setSpeed 2' 'echo marked' 'toolBenchmark.start 0'; } >&"$feed"
     wait_for "Echo: marked" "$client/client.out" "$pid" || return 1
-    local from
-    from=$(wc -l <"$client/client.err")
+    from=$(grep -c 'Bench stats: ' "$client/client.err")
     # The path is about 1,600 units long: 8 s at 200 units a second.
-    sleep 9
+    sleep 8
+    local to
+    to=$(grep -c 'Bench stats: ' "$client/client.err")
     printf '%s\n' 'toolBenchmark.stop' >&"$feed"
     wait_until "Average FPS: " "$client/client.err" "$pid" || return 1
-    fps=$(sed -n 's/.*Average FPS: \([0-9.e+-]*\)$/\1/p' "$client/client.err" | tail -1)
-    triangles=$(tail -n +"$from" "$client/client.err" | sed -n 's/.*Bench stats: .* triangles per frame \([0-9]*\) .*/\1/p' |
-        sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
     quit_fed client "$feed" "$pid" >/dev/null
-    quit_fed server "$server_feed" "$server_pid" >/dev/null
-    local frames=${HALVO_GATE_FRAMES:-300}
-    local ref
-    ref=$(DISPLAY=$display taskset -c "$cores" "$reference" 640 480 "${triangles:-0}" "$frames" |
-        sed -n 's/^Reference FPS: \([0-9.]*\).*/\1/p')
-    awk -v e="$fps" -v r="$ref" -v t="$triangles" 'BEGIN { printf "engine %.2f FPS, reference %.2f FPS at %d triangles: ratio %.3f\n", e, r, t, e / r }'
+    # Whole seconds that began after the flight started and ended before it
+    # did (the first line after the mark may hold frames from before it).
+    sed -n 's/.*Bench stats: frames \([0-9]*\) seconds \([0-9.e+-]*\) .*/\1 \2/p' "$client/client.err" |
+        awk -v from="$from" -v to="$to" '
+            NR <= from + 1 { before += $1; next }
+            NR <= to { frames += $1; seconds += $2 }
+            END { if (seconds > 0) printf "%d %d %.3f\n", before, frames, frames / seconds }'
 }
 
-ratios=()
+# replay <trace> <first frame> <frames>: the replay's frame rate over those
+# frames: replays of the trace cut after them and cut before them, the
+# difference of their times (per-call profiling would slow the replay).
+replay() {
+    local trace=$1 first=$2 count=$3 long short=0
+    seconds() {
+        DISPLAY=$display taskset -c "$cores" glretrace -b "$1" 2>/dev/null |
+            sed -n 's/^Rendered [0-9]* frames in \([0-9.e+-]*\) secs.*/\1/p'
+    }
+    apitrace trim --frames="0-$((first + count - 1))" -o "$trace.long" "$trace" >/dev/null 2>&1 || return 1
+    long=$(seconds "$trace.long")
+    if [ "$first" -gt 0 ]; then
+        apitrace trim --frames="0-$((first - 1))" -o "$trace.short" "$trace" >/dev/null 2>&1 || return 1
+        short=$(seconds "$trace.short")
+    fi
+    rm -f "$trace.long" "$trace.short"
+    awk -v n="$count" -v l="${long:-0}" -v s="${short:-0}" 'BEGIN { if (l > s) printf "%.3f\n", n / (l - s) }'
+}
+
+one_run() {
+    local i=$1 engine head=- line replayed trace=$e2e_temp/flight.trace
+    run_server || return 1
+    if [ -n "$other" ] && [ $((i % 2)) -eq 1 ]; then
+        line=$(fly "$other/src/Halvo") || return 1
+        head=${line##* }
+    fi
+    line=$(fly "$halvo") || return 1
+    engine=${line##* }
+    if [ -n "$other" ] && [ $((i % 2)) -eq 0 ]; then
+        line=$(fly "$other/src/Halvo") || return 1
+        head=${line##* }
+    fi
+    rm -f "$trace"
+    line=$(fly "$halvo" apitrace trace -o "$trace") || return 1
+    local before frames
+    read -r before frames _ <<<"$line"
+    replayed=$(replay "$trace" "$before" "$frames")
+    [ -n "${HALVO_E2E_KEEP:-}" ] || rm -f "$trace"
+    quit_fed server "$server_feed" "$server_pid" >/dev/null
+    awk -v e="$engine" -v r="${replayed:-0}" -v h="$head" 'BEGIN {
+        printf "engine %.2f FPS, replay %.2f FPS: replay ratio %.3f", e, r, (r > 0 ? e / r : 0)
+        if (h != "-") printf "; other build %.2f FPS: A/B ratio %.3f", h, (h > 0 ? e / h : 0)
+        printf "\n" }'
+}
+
+summary() {
+    sort -n | awk -v what="$1" -v goal="$2" '{ v[NR] = $1 }
+        END { if (NR) printf "%s min/median/max: %.3f/%.3f/%.3f (%s)\n", what, v[1], v[int((NR + 1) / 2)], v[NR], goal }'
+}
+
+lines=()
 for ((i = 0; i < runs; i++)); do
-    line=$(one_run) || { echo "run $i failed" >&2; continue; }
+    line=$(one_run "$i") || { echo "run $i failed" >&2; continue; }
     echo "$line"
-    ratios+=("${line##* }")
+    lines+=("$line")
 done
-printf '%s\n' "${ratios[@]}" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "ratio min/median/max: %.3f/%.3f/%.3f (goal: median >= 0.4)\n", v[1], v[int((NR + 1) / 2)], v[NR] }'
+[ ${#lines[@]} -gt 0 ] || exit 1
+printf '%s\n' "${lines[@]}" | sed -n 's/^engine \([0-9.]*\) FPS.*/\1/p' | summary "engine FPS" "measured"
+printf '%s\n' "${lines[@]}" | sed -n 's/.*replay ratio \([0-9.]*\).*/\1/p' | summary "replay ratio" "goal: median >= 0.9"
+[ -z "$other" ] ||
+    printf '%s\n' "${lines[@]}" | sed -n 's/.*A\/B ratio \([0-9.]*\).*/\1/p' | summary "A/B ratio" "this build / the other"

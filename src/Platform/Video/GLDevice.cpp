@@ -29,6 +29,9 @@ void GLDevice::release()
     releaseTextures();
     releasePrograms();
     releaseStates();
+    if (m_streamFence != nullptr)
+        glDeleteSync(m_streamFence);
+    m_streamFence = nullptr;
     if (m_streamBuffer != 0)
         glDeleteBuffers(1, &m_streamBuffer);
     if (m_vertexArray != 0)
@@ -44,6 +47,8 @@ bool GLDevice::createObjects(std::string&)
 {
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_streamBuffer);
+    bindArrayBuffer(m_streamBuffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamCapacity), nullptr, GL_STREAM_DRAW);
     int32_t width = 0, height = 0;
     getBackBufferSize(width, height);
     setViewport(0, 0, width, height, 0.0f, 1.0f);
@@ -126,6 +131,7 @@ bool GLDevice::present()
     bool clean = true;
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i)
         clean = false;
+    fenceStream();
     SDL_GL_SwapWindow(m_window);
     return clean;
 }

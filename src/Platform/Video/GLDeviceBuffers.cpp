@@ -308,17 +308,76 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, co
         return false;
     bindVertexArray(m_vertexArray);
     bindArrayBuffer(m_streamBuffer);
-    // Orphaning keeps the driver from waiting on the previous draw's copy;
-    // the buffer's name stays, so the array's attributes stay valid.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
+    const size_t bytes = size_t(count) * stride;
+    const size_t first = appendStream(vertices, bytes, stride);
+    if (first == c_noStreamSpace)
+        return false;
     if (!sameArray) {
         setAttributes(layout, stride);
         m_userArrayStride = stride;
         m_userArrayLayout = layout;
         m_userArrayValid = true;
     }
-    glDrawArrays(mode, 0, GLsizei(count));
+    glDrawArrays(mode, GLint(first / stride), GLsizei(count));
     return true;
+}
+
+size_t GLDevice::appendStream(const void* data, size_t bytes, uint32_t stride)
+{
+    // Appends go where no queued draw reads: past the frame's first append
+    // in this lap, or before it once the previous frames are done (their
+    // fence). Otherwise, or for a frame larger than the ring, the ring gets
+    // new storage (the driver keeps the old while draws read it) and grows.
+    size_t at = (m_streamHead + stride - 1) / stride * stride;
+    const size_t limit = m_streamWrapped ? m_streamFrameStart : m_streamCapacity;
+    if (at > limit || bytes > limit - at) {
+        if (!m_streamWrapped && bytes <= m_streamFrameStart && m_streamFence != nullptr) {
+            glClientWaitSync(m_streamFence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+            glDeleteSync(m_streamFence);
+            m_streamFence = nullptr;
+            m_streamWrapped = true;
+            at = 0;
+        } else {
+            size_t capacity = m_streamCapacity;
+            while (capacity < bytes || (capacity < c_streamGrowLimit && capacity < 2 * (m_streamUsed + bytes)))
+                capacity *= 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+            if (glGetError() != GL_NO_ERROR) {
+                // Storage of the old size again, so that smaller draws go on.
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_streamCapacity), nullptr, GL_STREAM_DRAW);
+                m_streamHead = m_streamFrameStart = 0;
+                m_streamWrapped = false;
+                return c_noStreamSpace;
+            }
+            m_streamCapacity = capacity;
+            m_streamFrameStart = 0;
+            m_streamWrapped = false;
+            at = 0;
+        }
+    }
+    void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (target == nullptr) {
+        glGetError();
+        return c_noStreamSpace;
+    }
+    std::memcpy(target, data, bytes);
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    m_streamHead = at + bytes;
+    m_streamUsed += bytes;
+    return at;
+}
+
+void GLDevice::fenceStream()
+{
+    // One fence a frame: once it signals, nothing drawn before it reads the
+    // ring any more.
+    if (m_streamFence != nullptr)
+        glDeleteSync(m_streamFence);
+    m_streamFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    m_streamFrameStart = m_streamHead;
+    m_streamWrapped = false;
+    m_streamUsed = 0;
 }
 
 } // namespace tovi::platform

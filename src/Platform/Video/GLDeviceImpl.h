@@ -282,6 +282,23 @@ private:
     SDL_GLContext m_context;
     GLuint m_vertexArray = 0;
     GLuint m_streamBuffer = 0;
+    // The user-primitive draws' vertices: a ring appended to without
+    // waiting, its first frame's worth of storage made with the device.
+    static constexpr size_t c_streamStartSize = size_t(1) << 20;
+    static constexpr size_t c_streamGrowLimit = size_t(32) << 20;
+    static constexpr size_t c_noStreamSpace = ~size_t(0);
+    // Copies a draw's vertices into the ring (m_streamBuffer bound to
+    // GL_ARRAY_BUFFER) at a multiple of the stride; their offset, or
+    // c_noStreamSpace.
+    size_t appendStream(const void* data, size_t bytes, uint32_t stride);
+    // At the end of a frame.
+    void fenceStream();
+    size_t m_streamCapacity = c_streamStartSize;
+    size_t m_streamHead = 0;       // the next append's offset
+    size_t m_streamFrameStart = 0; // the frame's first append in this lap
+    size_t m_streamUsed = 0;       // bytes appended this frame
+    bool m_streamWrapped = false;  // this frame went back to the start
+    GLsync m_streamFence = nullptr;
     int32_t m_viewport[4] = {0, 0, 1, 1};
 };
 

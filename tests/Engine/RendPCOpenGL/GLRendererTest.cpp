@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -219,6 +220,44 @@ TEST_F(GLRendererTest, UserPrimitivesDrawAndCountUntilPresent)
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenDiffuseFormat, triangle);
     m_renderer->endFrame();
     EXPECT_EQ(statistics->getDrawCalls(), 0);
+}
+
+// User-primitive vertices share one ring: draws still queued when it starts
+// again at its front, or when it outgrows its storage within a frame, keep
+// their own vertices. Each draw is a strip of its own colour followed by
+// degenerate triangles (about 300 KB a draw; the ring starts at 1 MB).
+TEST_F(GLRendererTest, UserPrimitivesKeepTheirVerticesAcrossTheRingsEnd)
+{
+    ASSERT_TRUE(initRenderer());
+    constexpr uint32_t triangles = 5000;
+    auto strip = [](int slot, uint32_t colour) {
+        const float left = float(slot) * 100.0f + 10.0f, right = left + 80.0f;
+        std::vector<ScreenVertex> vertices(triangles * 3, ScreenVertex{0.0f, 0.0f, 0.5f, 1.0f, colour});
+        const ScreenVertex quad[6] = {{left, 100.0f, 0.5f, 1.0f, colour},  {right, 100.0f, 0.5f, 1.0f, colour},
+                                      {left, 500.0f, 0.5f, 1.0f, colour},  {right, 100.0f, 0.5f, 1.0f, colour},
+                                      {right, 500.0f, 0.5f, 1.0f, colour}, {left, 500.0f, 0.5f, 1.0f, colour}};
+        std::copy(std::begin(quad), std::end(quad), vertices.begin());
+        return vertices;
+    };
+    const uint32_t colours[8] = {0xff0000u, 0x00ff00u, 0xffff00u, 0xff00ffu,
+                                 0x00ffffu, 0x804020u, 0x208040u, 0xffffffu};
+    // Frames of 3 draws (the second frame starts the ring again at its
+    // front), then one of 8 (past its end twice: it grows).
+    for (int draws : {3, 3, 3, 8}) {
+        m_renderer->beginFrame();
+        m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+        for (int slot = 0; slot < draws; ++slot) {
+            const std::vector<ScreenVertex> vertices = strip(slot, 0xff000000u | colours[(slot + draws) % 8]);
+            m_renderer->drawPrimitiveUser(PTTriangleList, triangles, c_screenDiffuseFormat, vertices.data());
+        }
+        m_renderer->endFrame();
+        for (int slot = 0; slot < draws; ++slot) {
+            uint32_t argb = 0;
+            EXPECT_TRUE(m_renderer->getDevice()->readPixel(slot * 100 + 50, 300, argb));
+            EXPECT_EQ(argb & 0xffffffu, colours[(slot + draws) % 8]) << draws << " draws, slot " << slot;
+        }
+        m_renderer->present();
+    }
 }
 
 TEST_F(GLRendererTest, ATriangleFromAVertexAndAnIndexBlockReachesTheScreen)
