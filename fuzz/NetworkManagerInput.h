@@ -110,6 +110,12 @@ inline std::vector<std::pair<std::string, std::string>> networkManagerSeeds()
     meddling.server(3).addObject(NOTank).server(4).addObject(NOEmplacement).server(5).addObject(NOTank + 5)
         .removeLive(1).server(6).addPlayer(2).removeLive(0);
     seeds.emplace_back("meddling_server", meddling.str());
+    // Ids a peer names that were never given out, or were given and taken back.
+    NetOpWriter unknown;
+    unknown.server(1).lookup(0).lookup(1).lookup(40000).lookup(65535).remove(0).remove(700).remove(65535)
+        .addObject(NOTank, 700).remove(700).lookup(700).remove(700).addDescriptor(0, 700).lookup(700).remove(700)
+        .op(NetOp::Reset).lookup(513).remove(513).server(2).lookup(700).remove(700);
+    seeds.emplace_back("unknown_ids", unknown.str());
     return seeds;
 }
 
