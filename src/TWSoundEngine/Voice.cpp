@@ -1,5 +1,6 @@
 #include "TWSoundEngine/Voice.h"
 
+#include <cstdint>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
@@ -93,6 +94,10 @@ void Voice::release()
         return;
     }
     device->stop(m_source);
+    if (m_type == c_3d)
+        // The 3D part shares the source's count: the voice's own reference is what is left.
+        DebugMessage(kov2::DTDebug, c_voiceSource, __LINE__)
+            << "" << reinterpret_cast<uintptr_t>(this) << "3DSB released: " << 1;
     device->deleteSource(m_source);
     for (uint32_t buffer : m_buffers)
         device->deleteBuffer(buffer);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
@@ -81,6 +82,11 @@ TEST_F(VoiceTest, KindsMakeTheirRingsAndLogThem)
 
     voice3d.release();
     EXPECT_FALSE(voice3d.hasBuffer());
+    EXPECT_EQ(messages.texts(tovi::kov2::DTDebug).back(),
+              std::to_string(reinterpret_cast<uintptr_t>(&voice3d)) + "3DSB released: 1");
+    const size_t debugLines = messages.texts(tovi::kov2::DTDebug).size();
+    stereo.release();
+    EXPECT_EQ(messages.texts(tovi::kov2::DTDebug).size(), debugLines) << "a 2D voice has no 3D part";
     EXPECT_EQ(Voice::hardwareVoices(), 0);
     voice3d.silence();
     EXPECT_EQ(messages.texts(tovi::kov2::DTAssert).back(), "Tried to silence a non-existant buffer!");
