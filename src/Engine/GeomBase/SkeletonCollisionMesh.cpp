@@ -1,6 +1,7 @@
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ClassIds.h"
@@ -22,6 +23,19 @@ const Vec3 c_bodyPoints[SkeletonCollisionMeshTemplate::c_pointCount] = {
 constexpr float c_positionThresholdSquared = 0.1f;
 // What a hit reports as penetration and distance.
 constexpr float c_hitDepth = -0.1f;
+
+// The bone's capsule axis in the object's frame: from its parent's joint
+// to its own, moved along itself by its extension.
+void boneAxis(const Bone& bone, Vec3& a, Vec3& b)
+{
+    b = bone.worldMatrix.getTranslation();
+    a = bone.parent->worldMatrix.getTranslation();
+    if (bone.collisionExtension != 0.0f) {
+        Vec3 shift = (b - a) * bone.collisionExtension;
+        a += shift;
+        b += shift;
+    }
+}
 
 } // namespace
 
@@ -81,6 +95,56 @@ void SkeletonCollisionMesh::setPosition(const Vec3& position)
     }
 }
 
+bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end) const
+{
+    // A sphere around every capsule that can be hit: its centre the middle of
+    // their axes' box, its radius the farthest axis end plus that bone's reach.
+    const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
+    Vec3 low, high;
+    bool any = false;
+    for (int32_t index : bones) {
+        if (index < 0 || index >= m_skeleton->getBoneCount())
+            return false; // the full test reports it
+        const Bone& bone = m_skeleton->getBone(index);
+        // A bone is hit below its radius, which the squared distance never is
+        // for a radius of zero or less.
+        if (!(bone.collisionRadius > 0.0f))
+            continue;
+        Vec3 a, b;
+        boneAxis(bone, a, b);
+        if (!any) {
+            low = high = a;
+            any = true;
+        }
+        for (const Vec3& p : {a, b}) {
+            low = Vec3(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
+            high = Vec3(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
+        }
+    }
+    if (!any)
+        return false;
+    const Vec3 centre = (low + high) * 0.5f;
+    float radius = 0.0f;
+    for (int32_t index : bones) {
+        const Bone& bone = m_skeleton->getBone(index);
+        if (!(bone.collisionRadius > 0.0f))
+            continue;
+        Vec3 a, b;
+        boneAxis(bone, a, b);
+        const float reach = std::sqrt(bone.collisionRadius);
+        radius = std::fmax(radius, std::sqrt(std::fmax(distanceSquared(a, centre), distanceSquared(b, centre))) + reach);
+    }
+    // Rounding in either distance must not drop a grazing hit: a generous
+    // margin, growing with the segment's length and distance.
+    const Vec3 d = end - start;
+    const float dd = dot(d, d);
+    radius = radius * 1.01f + 0.01f + 1e-4f * (std::sqrt(dd) + std::sqrt(distanceSquared(start, centre)));
+    float s = dd > 0.0f ? dot(centre - start, d) / dd : 0.0f;
+    s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+    // False for NaNs and infinities, which the full test then meets as before.
+    return distanceSquared(centre, start + d * s) > radius * radius;
+}
+
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                                     Vec3& position, float&, float& penetration, float& distance, int32_t* material)
 {
@@ -91,18 +155,15 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
     inverse.setInverseOrthonormal(world);
     Vec3 localStart = inverse.transformVector(start - world.getTranslation());
     Vec3 localEnd = localStart + inverse.transformVector(direction);
+    if (missesAllBones(localStart, localEnd))
+        return false;
 
     for (int32_t index : m_skeleton->getCollisionBones()) {
         if (index < 0 || index >= m_skeleton->getBoneCount())
             return false;
         const Bone& bone = m_skeleton->getBone(index);
-        Vec3 b = bone.worldMatrix.getTranslation();
-        Vec3 a = bone.parent->worldMatrix.getTranslation();
-        if (bone.collisionExtension != 0.0f) {
-            Vec3 shift = (b - a) * bone.collisionExtension;
-            a += shift;
-            b += shift;
-        }
+        Vec3 a, b;
+        boneAxis(bone, a, b);
         if (!(segmentSegmentDistanceSquared(a, b, localStart, localEnd) < bone.collisionRadius))
             continue;
         position = world.transformVector(b) + world.getTranslation();

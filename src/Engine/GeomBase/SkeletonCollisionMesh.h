@@ -127,6 +127,10 @@ public:
 private:
     ~SkeletonCollisionMesh() override;
 
+    // True when the segment (in the object's frame) passes outside a sphere
+    // around every bone that can be hit, so no bone test could pass.
+    bool missesAllBones(const Vec3& start, const Vec3& end) const;
+
     SkeletonCollisionMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
     Vec3 m_position;
