@@ -1,5 +1,6 @@
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -95,16 +96,20 @@ void SkeletonCollisionMesh::setPosition(const Vec3& position)
     }
 }
 
-bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end) const
+void SkeletonCollisionMesh::boundBones()
 {
     // A sphere around every capsule that can be hit: its centre the middle of
     // their axes' box, its radius the farthest axis end plus that bone's reach.
+    // Any NaN makes the radius NaN, which skips nothing.
+    m_boundSkeleton = m_skeleton;
+    m_boundStamp = m_skeleton->getPoseStamp();
+    m_boundUsable = false;
     const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
     Vec3 low, high;
     bool any = false;
     for (int32_t index : bones) {
         if (index < 0 || index >= m_skeleton->getBoneCount())
-            return false; // the full test reports it
+            return; // the full test reports it
         const Bone& bone = m_skeleton->getBone(index);
         // A bone is hit below its radius, which the squared distance never is
         // for a radius of zero or less.
@@ -117,12 +122,12 @@ bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end) c
             any = true;
         }
         for (const Vec3& p : {a, b}) {
-            low = Vec3(std::fmin(low.x, p.x), std::fmin(low.y, p.y), std::fmin(low.z, p.z));
-            high = Vec3(std::fmax(high.x, p.x), std::fmax(high.y, p.y), std::fmax(high.z, p.z));
+            low = Vec3(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
+            high = Vec3(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
         }
     }
     if (!any)
-        return false;
+        return;
     const Vec3 centre = (low + high) * 0.5f;
     float radius = 0.0f;
     for (int32_t index : bones) {
@@ -131,18 +136,34 @@ bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end) c
             continue;
         Vec3 a, b;
         boneAxis(bone, a, b);
-        const float reach = std::sqrt(bone.collisionRadius);
-        radius = std::fmax(radius, std::sqrt(std::fmax(distanceSquared(a, centre), distanceSquared(b, centre))) + reach);
+        const Vec3 toA = a - centre, toB = b - centre;
+        const float far = std::sqrt(std::max(dot(toA, toA), dot(toB, toB))) + std::sqrt(bone.collisionRadius);
+        if (!(far <= radius))
+            radius = far;
     }
+    m_boundCentre = centre;
+    m_boundRadius = radius;
+    m_boundUsable = true;
+}
+
+bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end)
+{
+    if (m_boundSkeleton != m_skeleton || m_boundStamp != m_skeleton->getPoseStamp())
+        boundBones();
+    if (!m_boundUsable)
+        return false;
     // Rounding in either distance must not drop a grazing hit: a generous
     // margin, growing with the segment's length and distance.
     const Vec3 d = end - start;
+    const Vec3 fromStart = m_boundCentre - start;
     const float dd = dot(d, d);
-    radius = radius * 1.01f + 0.01f + 1e-4f * (std::sqrt(dd) + std::sqrt(distanceSquared(start, centre)));
-    float s = dd > 0.0f ? dot(centre - start, d) / dd : 0.0f;
+    const float radius =
+        m_boundRadius * 1.01f + 0.01f + 1e-4f * (std::sqrt(dd) + std::sqrt(dot(fromStart, fromStart)));
+    float s = dd > 0.0f ? dot(fromStart, d) / dd : 0.0f;
     s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+    const Vec3 gap = fromStart - d * s;
     // False for NaNs and infinities, which the full test then meets as before.
-    return distanceSquared(centre, start + d * s) > radius * radius;
+    return dot(gap, gap) > radius * radius;
 }
 
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,

@@ -226,6 +226,15 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     }
     EXPECT_GT(hits, 1000);
     EXPECT_GT(grazing, 5000);
+
+    // A new pose moves the sphere with the bones: the spine now reaches up to y = 5.
+    const Vec3 high = world.transformPoint(Vec3(0.2f, 4.5f, -1)), across = world.transformVector(Vec3(0, 0, 2));
+    EXPECT_FALSE(collide(collider, world, high, across).hit);
+    Mat4 raised = s.getWorldMatrix(s.findBone(name("body spine")));
+    raised.setRow(3, Vec3(0, 5, 0));
+    s.setWorldMatrix(s.findBone(name("body spine")), raised);
+    ASSERT_GE(reference(high, across), 0);
+    EXPECT_EQ(collide(collider, world, high, across).material, reference(high, across));
     // Broken input gets what the bone tests give it.
     const float nan = std::nanf("");
     for (const auto& [start, direction] : {std::pair{Vec3(nan, 0, 0), Vec3(0, 0, 1)},
