@@ -100,7 +100,9 @@ void SkeletonCollisionMesh::boundBones()
 {
     // A sphere around every capsule that can be hit: its centre the middle of
     // their axes' box, its radius the farthest axis end plus that bone's reach.
-    // Any NaN makes the radius NaN, which skips nothing.
+    // A bone with a NaN end never passes its test, so the sphere may leave it
+    // out; infinities make the centre or radius infinite or NaN, which skips
+    // nothing.
     m_boundSkeleton = m_skeleton;
     m_boundStamp = m_skeleton->getPoseStamp();
     m_boundUsable = false;
