@@ -1,6 +1,10 @@
 // The AI's tick on the demo battle with both sides' strategic AIs on and N
 // bots (16, 32 or 64), as the demo server runs it: after every bot lived
-// once, 60 s of 1/30 s ticks. Per tick the AI's stages that do not stop at
+// once, 60 s of 1/30 s ticks, each two frames of 1/60 s as the program's
+// frame loop makes them (the game server's update, one tick in the first
+// frame and none in the second, then the object manager's frame update,
+// then a sleep to the frame's end), so that every tick starts as cold as
+// the program's do. Per tick the AI's stages that do not stop at
 // the budget (strategic AIs, collisions, levels of detail, bots, radio),
 // divided by the AI's budget (tick x 0.2): mean (goal <= 1.0) and p99 (goal
 // <= 1.05); the share of living bots whose plan was stepped (goal >= 0.95
@@ -13,10 +17,12 @@
 //     bench_ai_tick [bots]        16 when not given
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AI/AIObject.h"
@@ -42,12 +48,27 @@ double cpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// One tick as the dedicated server's frame loop runs it at 60 frames a
+// second: two frames, the input sample in the first, each followed by the
+// object manager's frame update and a sleep to its end.
+void runTick(GameServer* server)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto c_frame = std::chrono::duration<double>(double(c_tick) / 2.0);
+    for (int samples : {1, 0}) {
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(c_frame);
+        server->update(samples, c_tick);
+        world::objectManager->update(c_tick / 2.0f);
+        std::this_thread::sleep_until(end);
+    }
+}
+
 // CPU seconds per tick of the server over the ticks.
 double cpuPerTick(GameServer* server, int ticks)
 {
     const double start = cpuSeconds();
-    for (int tick = 0; tick < ticks; ++tick)
-        server->update(1, c_tick);
+    for (int i = 0; i < ticks; ++i)
+        runTick(server);
     return (cpuSeconds() - start) / double(ticks);
 }
 
@@ -87,7 +108,7 @@ int main(int argc, char** argv)
     }
     const double cpuStart = cpuSeconds();
     for (int tick = 0; tick < c_ticks; ++tick) {
-        server->update(1, c_tick);
+        runTick(server);
         stages.push_back(ai->getLastStagesSeconds() / budget);
         int alive = 0, steps = 0;
         for (int i = 0; i < count; ++i) {
@@ -137,7 +158,7 @@ int main(int argc, char** argv)
     // The same level with its AI but without bots: every bot's player goes.
     const world::PlayerList players = world::playerManager->getPlayers();
     for (world::IPlayer* player : players)
-        server->destroyPlayer(player);
+        server->players().destroyPlayer(player);
     cpuPerTick(server, 30 * 3);
     const double withoutBots = cpuPerTick(server, 30 * 20);
 

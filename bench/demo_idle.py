@@ -12,6 +12,11 @@ failed to start whenever another program held that port, and two servers
 there would share its datagrams. With --clients N, N headless clients (each
 in its own folder) join it first, and each client's share is printed too.
 Goal: below 2% of one core, 0.33 ms a frame.
+
+With --bots N the server runs the loose demo with N bots instead (room for
+N players; tickets neither bleed nor run out, so the round lasts), lets them
+spawn and fight for --warm-up seconds and prints its CPU time per 1/30 s
+tick over the measured span.
 """
 import argparse
 import os
@@ -24,6 +29,7 @@ import time
 
 FRAME_PERIOD = 1.0 / 60.0
 GOAL_SHARE = 0.02
+TICK = 1.0 / 30.0
 GENERATOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "make_demo.py")
 
 
@@ -73,6 +79,37 @@ def start_clients(halvo, work, template, port, count, clients):
             raise RuntimeError("a client did not join")
 
 
+def set_bots(root, bots):
+    """Edits the loose demo for the bots: their number, the players' limit and endless tickets."""
+    edits = [("Levels/%s/AI/AISetup.con" % level, "aiSettings.setMaxNBots 12", "aiSettings.setMaxNBots %d" % bots)
+             for level in ("Demo", "Ridge")]
+    edits.append(("mods/Halvo/Settings/ServerSettings.con", "game.serverMaxPlayers 16",
+                  "game.serverMaxPlayers %d" % max(bots, 16)))
+    for path, old, new in edits:
+        path = os.path.join(root, path)
+        with open(path) as script:
+            text = script.read()
+        if old not in text:
+            raise RuntimeError("%s has no line %r" % (path, old))
+        with open(path, "w") as script:
+            script.write(text.replace(old, new))
+    for folder, _, files in os.walk(os.path.join(root, "Levels")):
+        for name in files:
+            if not name.endswith(".con"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path) as script:
+                lines = script.read().split("\n")
+            for i, line in enumerate(lines):
+                words = line.split()
+                if len(words) == 3 and words[0] == "game.setNumberOfTickets":
+                    lines[i] = "game.setNumberOfTickets %s 100000" % words[1]
+                elif len(words) == 3 and words[0] == "game.setTicketLostPerMin":
+                    lines[i] = "game.setTicketLostPerMin %s 0" % words[1]
+            with open(path, "w") as script:
+                script.write("\n".join(lines))
+
+
 def answer(path, echo):
     """The line the console printed after a command's echo."""
     with open(path, "rb") as out:
@@ -88,12 +125,18 @@ def main():
     parser.add_argument("--halvo", required=True)
     parser.add_argument("--seconds", type=float, default=20.0, help="idle span measured (default 20)")
     parser.add_argument("--clients", type=int, default=0, help="headless clients joined first (default 0)")
+    parser.add_argument("--bots", type=int, default=0, help="bots on the loose demo (default 0: idle)")
+    parser.add_argument("--warm-up", type=float, default=20.0, help="seconds the bots play first (default 20)")
     args = parser.parse_args()
     halvo = os.path.abspath(args.halvo)
     with tempfile.TemporaryDirectory(prefix="halvo-idle-") as work:
         root = os.path.join(work, "demo")
-        subprocess.run([sys.executable, GENERATOR, root, "--packed", "--halvo", halvo], check=True,
-                       stdout=subprocess.DEVNULL)
+        if args.bots > 0:
+            subprocess.run([sys.executable, GENERATOR, root], check=True, stdout=subprocess.DEVNULL)
+            set_bots(root, args.bots)
+        else:
+            subprocess.run([sys.executable, GENERATOR, root, "--packed", "--halvo", halvo], check=True,
+                           stdout=subprocess.DEVNULL)
         port = free_port()
         if args.clients > 0:
             template = os.path.join(work, "client")
@@ -123,6 +166,8 @@ def main():
             if args.clients > 0:
                 start_clients(halvo, work, template, port, args.clients, clients)
                 time.sleep(2)
+            if args.bots > 0:
+                time.sleep(args.warm_up)
             before, start = cpu_seconds(server.pid), time.monotonic()
             clients_before = [cpu_seconds(process.pid) for process, _ in clients]
             time.sleep(args.seconds)
@@ -151,6 +196,12 @@ def main():
                 server.wait()
     share = (after - before) / span
     per_frame = share * FRAME_PERIOD
+    if args.bots > 0:
+        print("demo server with %d bots, %.1f s after %.0f s of play: CPU %.3f s = %.3f ms a tick "
+              "(%.2f%% of one core); load average at the end %.2f"
+              % (args.bots, span, args.warm_up, after - before, 1000 * share * TICK, 100 * share,
+                 os.getloadavg()[0]))
+        return 0
     print("idle demo server, %.1f s: CPU %.3f s = %.2f%% of one core (goal < %.0f%%)"
           % (span, after - before, 100 * share, 100 * GOAL_SHARE))
     print("per frame: %.3f ms of the %.2f ms frame period (goal < %.2f ms)"

@@ -1,5 +1,6 @@
 #include "Engine/BoneAnimation/Skeleton.h"
 
+#include <atomic>
 #include <new>
 
 #include "Engine/BoneAnimation/LimbSolver.h"
@@ -146,6 +147,12 @@ void Skeleton::operator delete(void* memory) { poolFree(skeletonPool, memory); }
 
 Skeleton::~Skeleton() { releaseBones(); }
 
+void Skeleton::touchPose()
+{
+    static std::atomic<uint64_t> s_stamps{0};
+    m_poseStamp = s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Skeleton::allocateBones(int32_t count)
 {
     releaseBones();
@@ -186,6 +193,7 @@ Skeleton& Skeleton::operator=(const Skeleton& other)
 {
     if (this == &other)
         return *this;
+    touchPose();
     allocateBones(other.m_boneCount);
     for (int32_t i = 0; i < m_boneCount; ++i) {
         Bone& bone = m_bones[i];
@@ -204,6 +212,7 @@ Skeleton& Skeleton::operator=(const Skeleton& other)
 
 void Skeleton::load(const std::string& fileName, bool& ok, IStream* stream)
 {
+    touchPose();
     makeEmpty();
     ok = false;
     RefPtr<IStream> opened;
@@ -297,6 +306,7 @@ void Skeleton::clearRootBone()
 
 void Skeleton::addCollisionBone(uint16_t nameIndex, float radius, float extension, int32_t material)
 {
+    touchPose();
     int16_t i = findBone(nameIndex);
     if (i < 0 || m_bones[i].parent == nullptr)
         return;
@@ -366,6 +376,7 @@ void Skeleton::solveLimb(int32_t i)
 
 void Skeleton::updateBones(const Mat4* root, int32_t depthLimit)
 {
+    touchPose();
     for (int32_t i = 0; i < m_boneCount; ++i) {
         Bone& bone = m_bones[i];
         if (bone.rootBoneIndex >= 0) {

@@ -73,9 +73,13 @@ public:
     static constexpr int32_t c_smallArraysPerBlock = 1024;
     static constexpr int32_t c_largeArraysPerBlock = 256;
 
-    Skeleton() = default;
+    Skeleton() { touchPose(); }
     ~Skeleton();
-    Skeleton(const Skeleton& other) { *this = other; }
+    Skeleton(const Skeleton& other)
+    {
+        touchPose();
+        *this = other;
+    }
     // Copies bones (parents re-linked to the copy), collision bones, file
     // name and root bone; the copy has no overrides and no targets.
     Skeleton& operator=(const Skeleton& other);
@@ -97,7 +101,15 @@ public:
     const Mat4& getLocalMatrix(int32_t i) const { return m_bones[i].localMatrix; }
     const Mat4& getWorldMatrix(int32_t i) const { return m_bones[i].worldMatrix; }
     void setLocalMatrix(int32_t i, const Mat4& m) { m_bones[i].localMatrix = m; }
-    void setWorldMatrix(int32_t i, const Mat4& m) { m_bones[i].worldMatrix = m; }
+    void setWorldMatrix(int32_t i, const Mat4& m)
+    {
+        touchPose();
+        m_bones[i].worldMatrix = m;
+    }
+    // Taken anew whenever a world matrix or a collision bone may change, and
+    // never shared by two skeletons: what was worked out from the pose holds
+    // while the stamp stays.
+    uint64_t getPoseStamp() const { return m_poseStamp; }
 
     void setBoneTarget(int32_t i, const Mat4& m);
     const Mat4* getBoneTarget(int32_t i) const { return m_bones[i].target; }
@@ -130,6 +142,7 @@ public:
     void blendBonePose(int32_t i, const Quat& rotation, const Vec3* position, float weight);
 
 private:
+    void touchPose();
     void makeEmpty();
     void allocateBones(int32_t count);
     void releaseBones();
@@ -143,6 +156,7 @@ private:
     std::vector<int32_t> m_collisionBones;
     std::string m_fileName;
     int32_t m_rootBone = -1;
+    uint64_t m_poseStamp = 0;
 };
 
 // The pools of skeleton objects and of small and large bone arrays; null

@@ -1,6 +1,8 @@
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Engine/BoneAnimation/Skeleton.h"
 #include "Engine/Core/ClassIds.h"
@@ -22,6 +24,19 @@ const Vec3 c_bodyPoints[SkeletonCollisionMeshTemplate::c_pointCount] = {
 constexpr float c_positionThresholdSquared = 0.1f;
 // What a hit reports as penetration and distance.
 constexpr float c_hitDepth = -0.1f;
+
+// The bone's capsule axis in the object's frame: from its parent's joint
+// to its own, moved along itself by its extension.
+void boneAxis(const Bone& bone, Vec3& a, Vec3& b)
+{
+    b = bone.worldMatrix.getTranslation();
+    a = bone.parent->worldMatrix.getTranslation();
+    if (bone.collisionExtension != 0.0f) {
+        Vec3 shift = (b - a) * bone.collisionExtension;
+        a += shift;
+        b += shift;
+    }
+}
 
 } // namespace
 
@@ -81,6 +96,78 @@ void SkeletonCollisionMesh::setPosition(const Vec3& position)
     }
 }
 
+void SkeletonCollisionMesh::boundBones()
+{
+    // A sphere around every capsule that can be hit: its centre the middle of
+    // their axes' box, its radius the farthest axis end plus that bone's reach.
+    // A bone with a NaN end never passes its test, so the sphere may leave it
+    // out; infinities make the centre or radius infinite or NaN, which skips
+    // nothing.
+    m_boundSkeleton = m_skeleton;
+    m_boundStamp = m_skeleton->getPoseStamp();
+    m_boundUsable = false;
+    const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
+    Vec3 low, high;
+    bool any = false;
+    for (int32_t index : bones) {
+        if (index < 0 || index >= m_skeleton->getBoneCount())
+            return; // the full test reports it
+        const Bone& bone = m_skeleton->getBone(index);
+        // A bone is hit below its radius, which the squared distance never is
+        // for a radius of zero or less.
+        if (!(bone.collisionRadius > 0.0f))
+            continue;
+        Vec3 a, b;
+        boneAxis(bone, a, b);
+        if (!any) {
+            low = high = a;
+            any = true;
+        }
+        for (const Vec3& p : {a, b}) {
+            low = Vec3(p.x < low.x ? p.x : low.x, p.y < low.y ? p.y : low.y, p.z < low.z ? p.z : low.z);
+            high = Vec3(p.x > high.x ? p.x : high.x, p.y > high.y ? p.y : high.y, p.z > high.z ? p.z : high.z);
+        }
+    }
+    if (!any)
+        return;
+    const Vec3 centre = (low + high) * 0.5f;
+    float radius = 0.0f;
+    for (int32_t index : bones) {
+        const Bone& bone = m_skeleton->getBone(index);
+        if (!(bone.collisionRadius > 0.0f))
+            continue;
+        Vec3 a, b;
+        boneAxis(bone, a, b);
+        const Vec3 toA = a - centre, toB = b - centre;
+        const float far = std::sqrt(std::max(dot(toA, toA), dot(toB, toB))) + std::sqrt(bone.collisionRadius);
+        if (!(far <= radius))
+            radius = far;
+    }
+    m_boundCentre = centre;
+    m_boundRadius = radius;
+    m_boundUsable = true;
+}
+
+bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end)
+{
+    if (m_boundSkeleton != m_skeleton || m_boundStamp != m_skeleton->getPoseStamp())
+        boundBones();
+    if (!m_boundUsable)
+        return false;
+    // Rounding in either distance must not drop a grazing hit: a generous
+    // margin, growing with the segment's length and distance.
+    const Vec3 d = end - start;
+    const Vec3 fromStart = m_boundCentre - start;
+    const float dd = dot(d, d);
+    const float radius =
+        m_boundRadius * 1.01f + 0.01f + 1e-4f * (std::sqrt(dd) + std::sqrt(dot(fromStart, fromStart)));
+    float s = dd > 0.0f ? dot(fromStart, d) / dd : 0.0f;
+    s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+    const Vec3 gap = fromStart - d * s;
+    // False for NaNs and infinities, which the full test then meets as before.
+    return dot(gap, gap) > radius * radius;
+}
+
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                                     Vec3& position, float&, float& penetration, float& distance, int32_t* material)
 {
@@ -91,18 +178,15 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
     inverse.setInverseOrthonormal(world);
     Vec3 localStart = inverse.transformVector(start - world.getTranslation());
     Vec3 localEnd = localStart + inverse.transformVector(direction);
+    if (missesAllBones(localStart, localEnd))
+        return false;
 
     for (int32_t index : m_skeleton->getCollisionBones()) {
         if (index < 0 || index >= m_skeleton->getBoneCount())
             return false;
         const Bone& bone = m_skeleton->getBone(index);
-        Vec3 b = bone.worldMatrix.getTranslation();
-        Vec3 a = bone.parent->worldMatrix.getTranslation();
-        if (bone.collisionExtension != 0.0f) {
-            Vec3 shift = (b - a) * bone.collisionExtension;
-            a += shift;
-            b += shift;
-        }
+        Vec3 a, b;
+        boneAxis(bone, a, b);
         if (!(segmentSegmentDistanceSquared(a, b, localStart, localEnd) < bone.collisionRadius))
             continue;
         position = world.transformVector(b) + world.getTranslation();

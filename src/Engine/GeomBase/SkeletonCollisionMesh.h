@@ -127,12 +127,24 @@ public:
 private:
     ~SkeletonCollisionMesh() override;
 
+    // True when the segment (in the object's frame) passes outside a sphere
+    // around every bone that can be hit, so no bone test could pass.
+    bool missesAllBones(const Vec3& start, const Vec3& end);
+    // The sphere of the skeleton's present pose.
+    void boundBones();
+
     SkeletonCollisionMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
     Vec3 m_position;
     Vec3 m_lastHitDirection;
     int32_t m_lastHitBone = -1;
     BspVertex m_points[SkeletonCollisionMeshTemplate::c_pointCount];
+    // The bones' sphere, kept for the skeleton and pose stamp it was made from.
+    const Skeleton* m_boundSkeleton = nullptr;
+    uint64_t m_boundStamp = 0;
+    bool m_boundUsable = false;
+    Vec3 m_boundCentre;
+    float m_boundRadius = 0.0f;
 };
 
 } // namespace tovi::kov2::geom

@@ -208,6 +208,14 @@ public:
     // announcement is safe.
     virtual void addDeathListener(IObjectDeathListener*) {}
     virtual void removeDeathListener(IObjectDeathListener*) {}
+    // The object registered under the id (live or not), or null; managers
+    // with an id table answer without walking the map.
+    virtual IObject* getRegisteredObject(uint32_t id)
+    {
+        const ObjectMap& objects = getAllObjects();
+        auto it = objects.find(id);
+        return it != objects.end() ? it->second : nullptr;
+    }
 };
 
 } // namespace tovi::kov2::world

@@ -22,9 +22,7 @@ inline IObject* liveObject(uint32_t id)
 {
     if (id == 0 || objectManager == nullptr)
         return nullptr;
-    const ObjectMap& objects = objectManager->getAllObjects();
-    auto it = objects.find(id);
-    IObject* object = it != objects.end() ? it->second : nullptr;
+    IObject* object = objectManager->getRegisteredObject(id);
     return object != nullptr && (object->getFlags() & OFIsActive) != 0 ? object : nullptr;
 }
 

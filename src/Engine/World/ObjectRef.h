@@ -41,9 +41,7 @@ public:
     {
         if (m_id == 0 || objectManager == nullptr || objectManager->getWorldGeneration() != m_generation)
             return nullptr;
-        const ObjectMap& objects = objectManager->getAllObjects();
-        auto it = objects.find(m_id);
-        IObject* object = it != objects.end() ? it->second : nullptr;
+        IObject* object = objectManager->getRegisteredObject(m_id);
         return object != nullptr && (object->getFlags() & OFIsActive) != 0 ? object : nullptr;
     }
 

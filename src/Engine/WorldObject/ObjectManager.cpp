@@ -216,6 +216,7 @@ void ObjectManager::unregisterObject(IObject* object)
 {
     replaceAll(m_pendingStaticUpdates, object, nullptr);
     eraseEntryOf(m_allObjects, object);
+    m_objectTable.erase(object);
 
     // The object's memory is about to go: nothing may reach it any more. A
     // purge entry left behind would drop the messages of the next object

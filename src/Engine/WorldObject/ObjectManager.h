@@ -15,6 +15,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/NameTable.h"
+#include "Engine/World/ObjectIdTable.h"
 #include "Engine/WorldObject/ICuller.h"
 
 namespace tovi::kov2::world {
@@ -95,7 +96,11 @@ public:
     void addToMessagePurge(IObject* object) override;
     bool hasPendingMessage(IObject* object) override;
     uint32_t nextObjectId() override { return ++m_idCounter; }
-    void registerObject(IObject* object) override { m_allObjects[object->getId()] = object; }
+    void registerObject(IObject* object) override
+    {
+        m_allObjects[object->getId()] = object;
+        m_objectTable.insert(object);
+    }
     void unregisterObject(IObject* object) override;
     void clearWorld() override;
     void addNamedObject(IObject* object) override { m_names.insert(object->getName(), object); }
@@ -109,6 +114,9 @@ public:
     void addDynamicObject(IObject* object) override;
 
     uint32_t getWorldGeneration() override { return m_worldGeneration; }
+    IObject* getRegisteredObject(uint32_t id) override { return m_objectTable.find(id); }
+    // Pages of the id table in use, for tests.
+    size_t getIdTablePageCount() const { return m_objectTable.pageCount(); }
     void addDeathListener(IObjectDeathListener* listener) override;
     void removeDeathListener(IObjectDeathListener* listener) override;
 
@@ -198,6 +206,8 @@ private:
     std::vector<IObject*> m_pendingStaticUpdates;
     bool m_clearing = false;
     ObjectMap m_allObjects;
+    // The same entries as m_allObjects, indexed by id.
+    ObjectIdTable m_objectTable;
     std::vector<IObject*> m_removalLists[2];
     int m_currentRemovalList = 0;
     ObjectList m_temporaryList;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "../BoneAnimation/AnimationFiles.h"
 #include "Engine/BoneAnimation/BoneManager.h"
@@ -8,6 +9,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GeomBase/GeometryPools.h"
 #include "Engine/GeomBase/SkeletonCollisionMesh.h"
+#include "Engine/Math/Vector.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
@@ -138,6 +140,107 @@ TEST_F(SkeletonMesh, ExtensionShiftsTheCapsuleAlongItsBone)
     // The spine capsule now runs from (0, 0.5, 0) to (0, 1.5, 0).
     EXPECT_TRUE(collide(collider, Mat4::identity(), Vec3(0, 1.4f, -1), Vec3(0, 0, 2)).hit);
     EXPECT_FALSE(collide(collider, Mat4::identity(), Vec3(0, 0.3f, -1), Vec3(0, 0, 2)).hit);
+}
+
+// The sphere around the capsules only skips segments no bone test passes:
+// random and grazing segments (a hair inside and outside each capsule, near
+// and far, short and long) give what testing every listed bone gives.
+TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
+{
+    Skeleton s = body();
+    mesh->setSkeleton(&s);
+    s.addCollisionBone(name("body arm"), 0.04f, 0.25f, 3);
+    s.addCollisionBone(name("body spine"), 0.09f, 0.0f, 4);
+    s.addCollisionBone(name("body arm"), 0.0f, 0.0f, 5); // radius zero: never hit
+    Mat4 world;
+    world.setIdentity();
+    world.setRotationY(30.0f);
+    world.setRow(3, Vec3(100, 20, -50));
+    Mat4 inverse;
+    inverse.setInverseOrthonormal(world);
+
+    // The first listed bone that passes, as the mesh has always chosen it.
+    auto reference = [&](const Vec3& start, const Vec3& direction) {
+        Vec3 a0 = inverse.transformVector(start - world.getTranslation());
+        Vec3 a1 = a0 + inverse.transformVector(direction);
+        for (int32_t index : s.getCollisionBones()) {
+            const Bone& bone = s.getBone(index);
+            Vec3 b = bone.worldMatrix.getTranslation();
+            Vec3 a = bone.parent->worldMatrix.getTranslation();
+            Vec3 shift = (b - a) * bone.collisionExtension;
+            if (bone.collisionExtension != 0.0f) {
+                a += shift;
+                b += shift;
+            }
+            if (segmentSegmentDistanceSquared(a, b, a0, a1) < bone.collisionRadius)
+                return bone.collisionMaterial;
+        }
+        return -1;
+    };
+    uint32_t state = 12345;
+    auto random = [&](float low, float high) {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * float(state >> 8) / float(1u << 24);
+    };
+    int hits = 0, grazing = 0;
+    for (int i = 0; i < 20000; ++i) {
+        // Local segments: a point near the body, a direction, a length from a hand's width to 300 units.
+        Vec3 through(random(-1.5f, 2.0f), random(-1.0f, 2.5f), random(-1.5f, 1.5f));
+        Vec3 along(random(-1, 1), random(-1, 1), random(-1, 1));
+        if (along.lengthSquared() < 1e-4f)
+            continue;
+        along.normalize();
+        const float length = i % 3 == 0 ? random(0.05f, 2.0f) : random(2.0f, 300.0f);
+        Vec3 localStart = through - along * (length * random(0.0f, 1.0f));
+        // Every other one touches a capsule's end cap from any side (the
+        // farthest of them touch the sphere), a hair inside or outside.
+        if (i % 2 == 1) {
+            const Bone& bone = s.getBone(s.getCollisionBones()[size_t(i / 2) % 2]);
+            Vec3 b = bone.worldMatrix.getTranslation();
+            Vec3 a = bone.parent->worldMatrix.getTranslation();
+            Vec3 shift = (b - a) * bone.collisionExtension;
+            const Vec3 cap = (i / 4) % 2 == 0 ? a + shift : b + shift;
+            Vec3 out(random(-1, 1), random(-1, 1), random(-1, 1));
+            if (out.lengthSquared() < 1e-2f)
+                continue;
+            out.normalize();
+            Vec3 across;
+            across.cross(out, along);
+            if (across.lengthSquared() < 1e-2f)
+                continue;
+            across.normalize();
+            along = across;
+            const Vec3 touch = cap + out * (std::sqrt(bone.collisionRadius) * (1.0f + random(-1e-3f, 1e-3f)));
+            localStart = touch - along * (length * random(0.0f, 1.0f));
+            ++grazing;
+        }
+        const Vec3 start = world.transformPoint(localStart);
+        const Vec3 direction = world.transformVector(along * length);
+        const int32_t expected = reference(start, direction);
+        const Query q = collide(collider, world, start, direction);
+        ASSERT_EQ(q.hit, expected >= 0) << i;
+        if (q.hit) {
+            ASSERT_EQ(q.material, expected) << i;
+        }
+        hits += q.hit ? 1 : 0;
+    }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(grazing, 5000);
+
+    // A new pose moves the sphere with the bones: the spine now reaches up to y = 5.
+    const Vec3 high = world.transformPoint(Vec3(0.2f, 4.5f, -1)), across = world.transformVector(Vec3(0, 0, 2));
+    EXPECT_FALSE(collide(collider, world, high, across).hit);
+    Mat4 raised = s.getWorldMatrix(s.findBone(name("body spine")));
+    raised.setRow(3, Vec3(0, 5, 0));
+    s.setWorldMatrix(s.findBone(name("body spine")), raised);
+    ASSERT_GE(reference(high, across), 0);
+    EXPECT_EQ(collide(collider, world, high, across).material, reference(high, across));
+    // Broken input gets what the bone tests give it.
+    const float nan = std::nanf("");
+    for (const auto& [start, direction] : {std::pair{Vec3(nan, 0, 0), Vec3(0, 0, 1)},
+                                           std::pair{Vec3(100, 21, -50), Vec3(INFINITY, 0, 0)},
+                                           std::pair{Vec3(100, 21, -50), Vec3(0, -INFINITY, 0)}})
+        EXPECT_EQ(collide(collider, world, start, direction).hit, reference(start, direction) >= 0);
 }
 
 TEST(SkeletonMeshPool, GeometriesComeFromTheModulePool)

@@ -12,6 +12,8 @@
 #include "../World/TestWorld.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/NameTable.h"
+#include "Engine/World/ObjectIdTable.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/ObjectRef.h"
 #include "Engine/World/WorldLookup.h"
 #include "Engine/WorldObject/ObjectManager.h"
@@ -529,6 +531,48 @@ TEST_F(ObjectManagerTest, DeathListenersHearEachFreedObjectOnceAndReferencesGoNu
     manager->removeDeathListener(&log);
     successor->destroy();
     EXPECT_EQ(log.heard.size(), 1u);
+}
+
+// The id table answers as the map of all objects does, over several pages;
+// an emptied page goes, and a reference to a freed id that a later world
+// gives again stays null.
+TEST_F(ObjectManagerTest, TheIdTableFindsWhatTheMapHoldsAndStaleReferencesStayNull)
+{
+    const uint32_t pageSize = 1u << ObjectIdTable::c_pageBits;
+    std::vector<IObject*> objects;
+    for (uint32_t i = 0; i < 3 * pageSize; ++i)
+        objects.push_back(TestWorld::create());
+    ASSERT_EQ(objects.back()->getId(), 3 * pageSize);
+    auto* impl = static_cast<ObjectManager*>(manager);
+    EXPECT_EQ(impl->getIdTablePageCount(), 4u) << "ids start at 1: the last one opens a fourth page";
+
+    // Free the whole second page (ids pageSize .. 2 * pageSize - 1) and every third other object.
+    std::vector<ObjectRef> refs(objects.begin(), objects.end());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const uint32_t id = objects[i]->getId();
+        if ((id >= pageSize && id < 2 * pageSize) || i % 3 == 0) {
+            objects[i]->destroy();
+            objects[i] = nullptr;
+        }
+    }
+    EXPECT_EQ(impl->getIdTablePageCount(), 3u);
+    const ObjectMap& all = manager->getAllObjects();
+    for (uint32_t id = 0; id <= 4 * pageSize; ++id) {
+        auto it = all.find(id);
+        ASSERT_EQ(manager->getRegisteredObject(id), it != all.end() ? it->second : nullptr) << id;
+    }
+    for (size_t i = 0; i < objects.size(); ++i)
+        ASSERT_EQ(refs[i].get(), objects[i]) << i;
+
+    // A new world gives the ids again: the old references name nothing.
+    manager->clearWorld();
+    EXPECT_EQ(impl->getIdTablePageCount(), 0u);
+    IObject* again = TestWorld::create();
+    ASSERT_EQ(again->getId(), refs[0].id());
+    EXPECT_EQ(manager->getRegisteredObject(again->getId()), again);
+    EXPECT_EQ(refs[0].get(), nullptr);
+    EXPECT_EQ(liveObject(again->getId()), again);
+    EXPECT_EQ(ObjectRef(again).get(), again);
 }
 
 // A listener may leave (itself or another) and free further objects while
