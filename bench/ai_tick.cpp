@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     // The same level with its AI but without bots: every bot's player goes.
     const world::PlayerList players = world::playerManager->getPlayers();
     for (world::IPlayer* player : players)
-        server->destroyPlayer(player);
+        server->players().destroyPlayer(player);
     cpuPerTick(server, 30 * 3);
     const double withoutBots = cpuPerTick(server, 30 * 20);
 

@@ -580,7 +580,7 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
 {
     if (kov2::world::getCurrentGame() == nullptr)
         return;
-    kov2::world::IGameServer* server = kov2::world::getGameServer();
+    auto* server = kov2::queryInterfaceAs<kov2::world::IServerDamage>(kov2::world::getGameServer());
     if (server == nullptr || target == nullptr || attacker == nullptr) {
         DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
             << "avoided null pointer crash in TWEnvironment::giveDamage()..";

@@ -895,7 +895,7 @@ void TWSoldier::touchObstacle(IObject* obstacle)
 {
     m_touchedObstacle = true;
     obstacle->handleEvent(0, nullptr);
-    IGameServer* server = getGameServer();
+    auto* server = queryInterfaceAs<IServerDamage>(getGameServer());
     if (server == nullptr)
         return;
     uint32_t id = obstacle->getId();

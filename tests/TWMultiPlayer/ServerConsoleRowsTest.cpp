@@ -49,7 +49,7 @@ protected:
         if (carl == nullptr)
             return nullptr;
         carl->setSpawnGroup(5);
-        return m_server->spawnPlayer(carl) ? carl : nullptr;
+        return m_server->rounds().spawnPlayer(carl) ? carl : nullptr;
     }
     world::ControlPoint* rowsControlPoint(const std::string& templateName)
     {
@@ -81,7 +81,7 @@ TEST_F(ServerConsoleRowsTest, AGroupWhoseControlPointTheOtherTeamHoldsIsClosed)
     for (int32_t owner : {2, 0, 1}) {
         point->setControlTeam(owner);
         alice->setSpawnGroup(6);
-        const bool spawned = m_server->spawnPlayer(alice);
+        const bool spawned = m_server->rounds().spawnPlayer(alice);
         EXPECT_EQ(spawned, owner == 1) << "point held by " << owner;
         EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up either way";
     }
@@ -110,7 +110,7 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
     capture.clear();
     EXPECT_EQ(m_server->administration().addUnspawnedAIPlayer("Bot", 2), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
-    EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+    EXPECT_EQ(m_server->administration().listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
 }
 
 // A player killed while he sits in an intact vehicle leaves it dead: the seat
@@ -124,7 +124,7 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     ASSERT_NE(position, nullptr);
     ASSERT_EQ(position->getPlayer(), carl);
     halvo::test::MessageCapture capture;
-    EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
+    EXPECT_TRUE(m_server->rounds().killPlayerById(carl->getId()));
     EXPECT_FALSE(carl->isAlive());
     EXPECT_EQ(position->getPlayer(), nullptr);
     EXPECT_FALSE(position->isOccupied());
@@ -136,7 +136,7 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     TWPlayer* dave = rowsAdd("Dave", 1);
     ASSERT_NE(dave, nullptr);
     dave->setSpawnGroup(1);
-    ASSERT_TRUE(m_server->spawnPlayer(dave));
+    ASSERT_TRUE(m_server->rounds().spawnPlayer(dave));
     auto* seat = dynamic_cast<world::IObject*>(position);
     ASSERT_TRUE(m_server->players().putPlayerInVehicle(dave, seat, false, false));
     EXPECT_EQ(position->getPlayer(), dave);
@@ -193,7 +193,7 @@ TEST_F(ServerConsoleRowsTest, ASoldierSpawnedOnAMovingCarrierMovesOnWithIt)
     TWPlayer* erin = rowsAdd("Erin", 1);
     ASSERT_NE(erin, nullptr);
     erin->setSpawnGroup(40);
-    ASSERT_TRUE(m_server->spawnPlayer(erin));
+    ASSERT_TRUE(m_server->rounds().spawnPlayer(erin));
     world::IPhysicsNode* soldierNode = world::physicsNodeOf(erin->getVehicle());
     ASSERT_NE(soldierNode, nullptr);
     EXPECT_NEAR(soldierNode->getVelocity().x, 4.0f, 1e-4f);
