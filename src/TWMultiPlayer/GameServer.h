@@ -99,7 +99,7 @@ public:
     ~GameServer() override;
 
     // The administration, ghosting, connection-scope, damage, object,
-    // player-move and flag interfaces are answered by the parts that own them.
+    // player-move, score and chat interfaces are answered by the parts that own them.
     IBase* queryInterface(uint32_t iid) override;
 
     // IGame (CountedGame answers the rest).

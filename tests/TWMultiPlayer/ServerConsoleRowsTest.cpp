@@ -113,6 +113,39 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
     EXPECT_EQ(m_server->administration().listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
 }
 
+// The game rows on a server reach its parts, not the game base's answers
+// (which list in another form, rename nobody and log a spawn as not in use).
+TEST_F(ServerConsoleRowsTest, TheGameRowsReachTheServersParts)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    world::playerManager->setLocalPlayer(ann);
+    const auto run = [](const std::string& line) {
+        std::string result;
+        io::mainConsole->execute(line + "\n", result, EFNone);
+        return result;
+    };
+    EXPECT_EQ(run("game.listPlayers"), m_server->administration().listPlayers());
+    EXPECT_EQ(run("game.changePlayerName Annie"), "1");
+    EXPECT_EQ(ann->getName(), "Annie");
+    run("game.setTeam 2");
+    EXPECT_EQ(ann->getTeam(), 2);
+    // The rounds spawn a client's player only; the base's answer would log that it is not in use.
+    halvo::test::MessageCapture capture;
+    run("game.spawnPlayer " + std::to_string(ann->getId()));
+    EXPECT_FALSE(ann->isAlive());
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    const size_t before = world::objectManager->getCollidableObjects().size() +
+                          world::objectManager->getNonCollidableObjects().size();
+    EXPECT_EQ(run("game.spawnObjectAt DemoCar 100/40/110 0/0/0"), "1");
+    EXPECT_EQ(run("game.spawnObjectAt NoSuchTemplate 0/0/0 0/0/0"), "0");
+    EXPECT_GT(world::objectManager->getCollidableObjects().size() +
+                  world::objectManager->getNonCollidableObjects().size(),
+              before);
+}
+
 // A player killed while he sits in an intact vehicle leaves it dead: the seat
 // is free for the next one and the clients hear of the exit.
 TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
