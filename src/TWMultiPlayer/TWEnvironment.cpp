@@ -580,14 +580,15 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
 {
     if (kov2::world::getCurrentGame() == nullptr)
         return;
-    auto* server = kov2::queryInterfaceAs<kov2::world::IServerDamage>(kov2::world::getGameServer());
+    kov2::world::IGameServer* server = kov2::world::getGameServer();
     if (server == nullptr || target == nullptr || attacker == nullptr) {
         DebugMessage(kov2::DTWarning, c_environmentSource, __LINE__)
             << "avoided null pointer crash in TWEnvironment::giveDamage()..";
         return;
     }
-    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
-                        Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
+    if (auto* damage = kov2::queryInterfaceAs<kov2::world::IServerDamage>(server))
+        damage->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
+                            Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
 }
 
 // ---- the rest ----

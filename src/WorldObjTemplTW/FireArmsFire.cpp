@@ -519,14 +519,14 @@ void FireArms::ejectInto(IPlayer* player, const Mat4& frame)
     IObject* left = vehicleLeftBy(player, this);
     // A stand-in server that makes no objects for its clients or moves no players ejects nobody.
     auto* objects = queryInterfaceAs<IServerObjects>(server);
-    auto* players = queryInterfaceAs<IServerPlayers>(server);
-    if (objects == nullptr || players == nullptr || left == nullptr)
+    if (objects == nullptr || left == nullptr)
         return;
     IObject* object = objects->createObjectOnAllClients(m_projectileTemplate, frame.getTranslation(), Vec3());
     if (object == nullptr)
         return;
     object->setAbsoluteMatrix(frame);
-    if (!players->movePlayerIntoObject(player, object))
+    auto* players = queryInterfaceAs<IServerPlayers>(server);
+    if (players == nullptr || !players->movePlayerIntoObject(player, object))
         return;
     player->setLeftVehicleId(int32_t(left->getId()));
     player->setLeftVehicleTime(server->getGameTime());

@@ -506,7 +506,7 @@ void Projectile::explode()
         return;
     float damage = materialManager != nullptr ? materialManager->getMaterialDamage(uint32_t(t->m_material2)) : 0.0f;
     rules->explosion(position, t->m_radius, t->m_material2, damage, m_ownerPlayer, nullptr, m_team, m_weaponKind,
-                      t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
+                     t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
 }
 
 void Projectile::rest()

@@ -895,7 +895,7 @@ void TWSoldier::touchObstacle(IObject* obstacle)
 {
     m_touchedObstacle = true;
     obstacle->handleEvent(0, nullptr);
-    auto* server = queryInterfaceAs<IServerDamage>(getGameServer());
+    IGameServer* server = getGameServer();
     if (server == nullptr)
         return;
     uint32_t id = obstacle->getId();
@@ -903,7 +903,8 @@ void TWSoldier::touchObstacle(IObject* obstacle)
         return;
     m_touchedObstacles.push_back(id);
     auto* t = static_cast<ObstacleTemplate*>(obstacle->getTemplate());
-    server->applyDamage(this, t->m_damage, -1, -1, -1, getAbsolutePosition(), -1, false, true);
+    if (auto* damage = queryInterfaceAs<IServerDamage>(server))
+        damage->applyDamage(this, t->m_damage, -1, -1, -1, getAbsolutePosition(), -1, false, true);
 }
 
 } // namespace tovi::kov2::world
