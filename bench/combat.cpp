@@ -49,6 +49,7 @@
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "support/DemoLevel.h"
 
 using namespace tovi::kov2;
@@ -132,7 +133,7 @@ private:
             return;
         player->setSpawnGroup(3);
         player->setKit(1);
-        if (!m_server->spawnPlayer(playerManager->getPlayerById(id)))
+        if (!m_server->rounds().spawnPlayer(playerManager->getPlayerById(id)))
             return;
         Vec3 at(88.0f + 3.0f * float(i % 8), 31.0f, 86.0f + 3.0f * float(i / 8));
         player->getVehicle()->setAbsolutePosition(at);

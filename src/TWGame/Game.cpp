@@ -101,8 +101,6 @@ const std::list<io::PlayerInput>* Game::getInputQueue(int32_t playerId) const
     return queue != m_playerInputs.end() ? &queue->second : nullptr;
 }
 
-void Game::destroyObjects(IObject*) { notInUse(__LINE__, "game::destroyObjects Should never get here "); }
-
 void Game::setSpawnGroup(IPlayer* player, int32_t group)
 {
     if (group >= 128 && player != nullptr)
@@ -320,11 +318,6 @@ bool Game::simulateFrame(float)
 {
     notInUse(__LINE__, "simulateFram in Game are not in use any more, use client or Server version!");
     return true;
-}
-
-void Game::killPlayer(IPlayer*)
-{
-    notInUse(__LINE__, "killPlayer in Game are not in use any more, use client or Server version!");
 }
 
 bool Game::spawnPlayer(IPlayer*)

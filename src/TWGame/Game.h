@@ -59,11 +59,9 @@ public:
     bool stop() override;
     bool shutdown() override { return true; }
     virtual int32_t createPlayer();
-    virtual void destroyPlayer(int32_t) {}
     virtual IPlayer* getPlayer(int32_t playerId);
     virtual void update(int32_t sampleCount, float tickLength);
     void addPlayerInput(int32_t playerId, const kov2::io::PlayerInput& input) override;
-    void destroyObjects(IObject*) override;
 
     virtual void setSpawnGroup(IPlayer* player, int32_t group);
     // The first skin given for a team stays.
@@ -72,8 +70,6 @@ public:
     virtual std::string getTeamSkin(int32_t team);
     // The soldier template of each team.
     const std::map<int32_t, std::string>& getTeamSkins() const { return m_teamSkins; }
-    // A scoring incident: player, score type, the other player (or null), weapon template id, value.
-    virtual void scoreEvent(IPlayer*, int32_t, IPlayer*, int32_t, int32_t) {}
     virtual bool enterVehicle() { return false; }
     virtual bool exitVehicle() { return false; }
     virtual int32_t getState() { return m_gameState; }
@@ -137,7 +133,8 @@ public:
         return count;
     }
     virtual int32_t getMaxNrOfPlayers() { return m_maxNrOfPlayers; }
-    virtual bool changePlayerName(const std::string& name) = 0;
+    // The console's rename of the local player; a game without players of its own renames nobody.
+    virtual bool changePlayerName(const std::string&) { return false; }
     virtual int32_t setTimeLimit(int32_t limit)
     {
         m_timeLimit = limit;
@@ -147,17 +144,9 @@ public:
     virtual void setReconnectPassword(const std::string& password) { m_reconnectPassword = password; }
     virtual std::string getReconnectPassword() { return m_reconnectPassword; }
     virtual void printMessage(const std::string& text) = 0;
-    // A chat message joined from its fragments; the server routes it, the
-    // client shows it (both come with their connections).
-    virtual void chatMessage(bool /*toAll*/, const std::string& /*text*/, int32_t /*totalLength*/,
-                             int32_t /*senderId*/, bool /*fromServer*/, bool /*broadcast*/)
-    {
-    }
     virtual int32_t createAIPlayer();
     virtual int32_t createUnspawnedAIPlayer();
     virtual bool simulateFrame(float stepTime);
-    virtual void setTeam(IPlayer* player, int32_t team) = 0;
-    virtual void killPlayer(IPlayer* player);
     virtual bool spawnPlayer(IPlayer* player);
     virtual bool spawnPlayerById(int32_t playerId);
     // The first template name given for a team and kit stays.

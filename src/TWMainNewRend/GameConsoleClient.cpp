@@ -15,6 +15,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 
 namespace tovi::tw {
 
@@ -66,8 +67,8 @@ auto s_setTeam = consoleInstanceCommand(rounds(), "setTeam", &game, [](Game& g, 
     if (auto* c = dynamic_cast<GameClient*>(&g)) {
         if (team != -1)
             c->requestTeam(c->getLocalPlayer(), team);
-    } else if (local != nullptr) {
-        g.setTeam(local, team);
+    } else if (auto* server = dynamic_cast<GameServer*>(&g); server != nullptr && local != nullptr) {
+        server->players().setTeam(local, team);
     }
 });
 auto s_networkStatsGatheringEnabled = consoleInstanceProperty(

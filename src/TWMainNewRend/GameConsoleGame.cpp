@@ -10,6 +10,7 @@
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -27,7 +28,11 @@ ConsoleMethodList& endUser() { return twMainConsoleMethods(GCGGameEndUser); }
 
 ConsoleObjectScope s_endUserScope("Game", c_endUserAccess);
 
-auto s_listPlayers = consoleInstanceCommand(endUser(), "listPlayers", &game, [](Game& g) { return g.listPlayers(); });
+auto s_listPlayers = consoleInstanceCommand(endUser(), "listPlayers", &game, [](Game& g) {
+    if (auto* server = dynamic_cast<GameServer*>(&g))
+        return server->administration().listPlayers();
+    return g.listPlayers();
+});
 auto s_listMaps = consoleInstanceCommand(endUser(), "listMaps", &game, [](Game& g) { return g.listMaps(); });
 // Votes and team-kill responses: the server's own player acts at once, a client asks the server.
 // The player-state codes a client sends to answer his last team killer.
@@ -62,8 +67,12 @@ auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& 
     else if (auto* client = dynamic_cast<GameClient*>(&g))
         client->requestPlayerState(c_punishTeamKiller);
 });
-auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
-                                                 [](Game& g, const std::string& name) { return g.changePlayerName(name); });
+auto s_changePlayerName =
+    consoleInstanceCommand(endUser(), "changePlayerName", &game, [](Game& g, const std::string& name) {
+        if (auto* server = dynamic_cast<GameServer*>(&g))
+            return server->players().changePlayerName(name);
+        return g.changePlayerName(name);
+    });
 
 ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 

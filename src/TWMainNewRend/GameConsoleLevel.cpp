@@ -6,6 +6,9 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWGame/Game.h"
 #include "TWGame/GameEnums.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -36,8 +39,13 @@ auto s_getNameTagDistance = consoleInstanceCommand(methods(), "getNameTagDistanc
 });
 auto s_intensityScale =
     consoleInstanceVariable(methods(), "intensityScale", &consoleClientShell, &ClientShell::m_intensityScale);
-auto s_spawnPlayer =
-    consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) { g.spawnPlayerById(playerId); });
+// A server's rounds spawn the player; another game answers itself.
+auto s_spawnPlayer = consoleInstanceCommand(methods(), "spawnPlayer", &game, [](Game& g, int playerId) {
+    if (auto* server = dynamic_cast<GameServer*>(&g))
+        server->rounds().spawnPlayerById(playerId);
+    else
+        g.spawnPlayerById(playerId);
+});
 auto s_spawnTemplateName =
     consoleInstanceCommand(methods(), "spawnTemplateName", &game,
                            [](Game& g, int playerId, const std::string& name) { g.spawnTemplateName(playerId, name); });
@@ -57,8 +65,11 @@ auto s_setActiveCombatArea =
     consoleInstanceCommand(methods(), "setActiveCombatArea", &game,
                            [](Game& g, float x1, float y1, float x2, float y2) { g.setActiveCombatArea(x1, y1, x2, y2); });
 auto s_spawnObjectAt = consoleInstanceCommand(
-    methods(), "spawnObjectAt", &game,
-    [](Game& g, const std::string& name, Vec3 position, Vec3 rotation) { return g.spawnObjectAt(name, position, rotation); });
+    methods(), "spawnObjectAt", &game, [](Game& g, const std::string& name, Vec3 position, Vec3 rotation) {
+        if (auto* server = dynamic_cast<GameServer*>(&g))
+            return server->administration().spawnObjectAt(name, position, rotation);
+        return g.spawnObjectAt(name, position, rotation);
+    });
 auto s_createLocalPlayer = consoleInstanceCommand(methods(), "createLocalPlayer", &setup,
                                                   [](Setup& s, const std::string& name, int team) {
                                                       return s.createLocalPlayer(name, team, Setup::c_playerControlMap);

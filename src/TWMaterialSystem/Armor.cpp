@@ -248,11 +248,11 @@ void Armor::switchDestroyedLod(bool destroyed)
 
 void Armor::explode()
 {
-    IGame* game = getCurrentGame();
-    if (game == nullptr || m_owner == nullptr)
+    IContactDamage* damage = getContactDamage();
+    if (damage == nullptr || m_owner == nullptr)
         return;
-    game->explosion(m_owner->getAbsolutePosition(), m_explosionRadius, m_explosionMaterial, m_explosionDamage, m_attacker,
-                    nullptr, -1, -1, m_explosionForce, m_owner, 1.0f, m_teamKillFlag, false);
+    damage->explosion(m_owner->getAbsolutePosition(), m_explosionRadius, m_explosionMaterial, m_explosionDamage,
+                      m_attacker, nullptr, -1, -1, m_explosionForce, m_owner, 1.0f, m_teamKillFlag, false);
 }
 
 // ---- Water ----
@@ -380,7 +380,8 @@ void Armor::dealDamage(IGameServer& server, float amount, float reported, const 
     if (server.getDebugDamage())
         DebugMessage(DTWarning, c_armorSource, __LINE__) << label << reported << " : " << templateNameOf(m_owner);
     // No attacker: the server credits the one the armor remembers.
-    server.applyDamage(m_owner, amount, -1, -1, -1, Vec3(), -1, false, true);
+    if (auto* damage = queryInterfaceAs<IServerDamage>(&server))
+        damage->applyDamage(m_owner, amount, -1, -1, -1, Vec3(), -1, false, true);
 }
 
 // ---- Damage levels ----

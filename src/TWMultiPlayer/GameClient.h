@@ -91,7 +91,9 @@ protected:
     ~IGameClient() = default;
 };
 
-class GameClient : public CountedGame<IGameClient>, public GameStatistics {
+class GameClient : public CountedGame<IGameClient, kov2::world::IContactDamage, kov2::world::IObjectRemoval,
+                                       kov2::world::IChatMessages>,
+                   public GameStatistics {
 public:
     using IGame = kov2::world::IGame;
     using RestartHandler = ClientSession::RestartHandler;
@@ -118,8 +120,9 @@ public:
 
     // IGame (CountedGame answers the rest).
     bool init() override;
+    // IObjectRemoval: the object leaves the world here only.
     void destroyObjects(IObject* object) override;
-    // The client's impact: the contact's material effect (the server deals the damage).
+    // IContactDamage: the contact's material effect (the server deals the damage).
     void handleProjectileDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* offset, int32_t materialA, int32_t materialB) override
     {
@@ -140,11 +143,10 @@ public:
     // Asks the server to rename the local player; false for its own name or without a transport.
     bool changePlayerName(const std::string& name) override { return m_requests.changePlayerName(name); }
     void printMessage(const std::string& text) override;
-    void setTeam(IPlayer*, int32_t) override {}
     // Only the server makes objects for everybody.
     bool spawnObjectAt(const std::string&, const Vec3&, const Vec3&) override { return false; }
     void update(int32_t ticks, float tickLength) override;
-    // A complete chat message from the server: to the HUD and the history.
+    // IChatMessages: a complete chat message from the server, to the HUD and the history.
     void chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
                      bool broadcast) override
     {
@@ -184,7 +186,6 @@ public:
     void processGameState(int32_t ticks, float dt) { m_session.processGameState(ticks, dt); }
     IPlayer* findPlayer(int32_t id) { return m_session.findPlayer(id); }
     bool destroyClientPlayer(int32_t id) { return m_session.destroyClientPlayer(id); }
-    void destroyPlayer(int32_t id) override { destroyClientPlayer(id); }
     IPlayer* createLocalPlayer(int32_t id, const std::string& name) { return m_session.createLocalPlayer(id, name); }
     // Where the level archives of a join are looked for (the application's mod paths, in order).
     void setModPaths(std::vector<std::string> paths) { m_session.setModPaths(std::move(paths)); }

@@ -126,6 +126,20 @@ IBase* GameServer::queryInterface(uint32_t iid)
         return static_cast<world::IServerGhosting*>(&ghosting());
     if (iid == world::IConnectionScope::c_iid)
         return static_cast<world::IConnectionScope*>(&connections());
+    if (iid == world::IContactDamage::c_iid)
+        return static_cast<world::IContactDamage*>(&damage());
+    if (iid == world::IServerDamage::c_iid)
+        return static_cast<world::IServerDamage*>(&damage());
+    if (iid == world::IObjectRemoval::c_iid)
+        return static_cast<world::IObjectRemoval*>(&objects());
+    if (iid == world::IServerObjects::c_iid)
+        return static_cast<world::IServerObjects*>(&objects());
+    if (iid == world::IServerPlayers::c_iid)
+        return static_cast<world::IServerPlayers*>(&players());
+    if (iid == world::IServerScore::c_iid)
+        return static_cast<world::IServerScore*>(&score());
+    if (iid == world::IChatMessages::c_iid)
+        return static_cast<world::IChatMessages*>(&chat());
     return CountedGame::queryInterface(iid);
 }
 
@@ -139,45 +153,6 @@ bool GameServer::init()
     setRoundState(c_roundStatePreRound);
     m_round.minimumReached = isAiLevel();
     return true;
-}
-
-// A destroyed object whose time is up: a networked one must leave the
-// network manager (which holds it by pointer) and the clients with it.
-void GameServer::destroyObjects(IObject* object) { objects().destroyObject(object); }
-
-// ---- the damage rules the game base calls ----
-
-void GameServer::handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
-{
-    damage().handleProjectileDamage(projectile, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
-}
-
-void GameServer::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
-                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
-{
-    damage().handleCollisionDamage(other, object, velocity, normal, relativePosition, otherMaterial, ownMaterial);
-}
-
-void GameServer::explosion(const Vec3& center, float radius, int32_t material, float amount, int32_t attacker,
-                           world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
-                           IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics)
-{
-    damage().explosion(center, radius, material, amount, attacker, sparedArmor, attackerTeam, weapon, force,
-                       ignoredObject, verticalScale, teamKillFlag, noStatistics);
-}
-
-bool GameServer::applyDamage(IObject* object, float amount, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount)
-{
-    return damage().applyDamage(object, amount, attacker, attackerTeam, weapon, position, value, kickBackAllowed,
-                                teamKillsCount);
-}
-
-Game::IObject* GameServer::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                                    const Vec3& rotation)
-{
-    return objects().createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
 }
 
 void GameServer::printMessage(const std::string& text)
@@ -360,7 +335,7 @@ void GameServer::update(int32_t ticks, float tickLength)
             ++it;
             continue;
         }
-        destroyPlayer(player->getId());
+        players().destroyPlayer(player);
         it = m_removalList.erase(it);
     }
 }
@@ -421,58 +396,11 @@ int32_t GameServer::setTimeLimit(int32_t seconds)
     return seconds;
 }
 
-// ---- what the game base asks of the players' part ----
-
-bool GameServer::changePlayerName(const std::string& name) { return players().changePlayerName(name); }
-
-void GameServer::destroyPlayer(int32_t playerId) { players().destroyPlayer(getPlayer(playerId)); }
-
-void GameServer::setTeam(IPlayer* player, int32_t team) { players().setTeam(player, team); }
-
-bool GameServer::movePlayerIntoObject(IPlayer* player, IObject* object)
-{
-    return players().movePlayerIntoObject(player, object);
-}
-
-// ---- the rounds' part: what the game base asks of it ----
-
-void GameServer::killPlayer(IPlayer* player) { rounds().killPlayer(player, false); }
-
-bool GameServer::killPlayerById(int32_t playerId) { return rounds().killPlayerById(playerId); }
+// ---- the campaign's figures and the statistics ----
 
 int32_t GameServer::getCampaignScores() { return rounds().campaign().score; }
 
 int32_t GameServer::getMissionNr() { return rounds().campaign().mission; }
-
-bool GameServer::spawnPlayer(IPlayer* player) { return rounds().spawnPlayer(player); }
-
-bool GameServer::spawnPlayerById(int32_t playerId) { return rounds().spawnPlayerById(playerId); }
-
-int32_t GameServer::pickUp(IObject* item, IPlayer* player, IObject* soldier)
-{
-    return rounds().pickUp(item, player, soldier);
-}
-
-std::string GameServer::listPlayers() { return administration().listPlayers(); }
-
-bool GameServer::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)
-{
-    return administration().spawnObjectAt(templateName, position, rotation);
-}
-
-// ---- chat, score and statistics ----
-
-void GameServer::chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool)
-{
-    chat().chatMessage(toAll, text, senderId);
-}
-
-void GameServer::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
-{
-    score().scoreEvent(player, type, other, weapon, value);
-}
-
-void GameServer::flagHolderChanged(IPlayer* player, bool pickedUp) { score().flagHolderChanged(player, pickedUp); }
 
 GameStatistics* GameServer::statistics() { return m_statistics.get(); }
 

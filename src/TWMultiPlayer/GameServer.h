@@ -28,7 +28,9 @@
  * (ServerScore), and objects made and destroyed on every client
  * (ServerObjects), players (ServerPlayers) and the administration
  * (ServerAdministration, which also answers the administration interface).
- * Callers use a part itself (server.votes().kickPlayer(id)); the parts reach
+ * The world reaches a part through the interface it answers, which the
+ * server hands out (queryInterfaceAs<IServerDamage>(world::getGameServer()));
+ * callers use a part itself (server.votes().kickPlayer(id)); the parts reach
  * each other through ServerHost (ServerHost.h), which holds them. The round
  * settings (server.round()) set plain values; a host setting whose change
  * reaches the transport or the connections goes through server.connections().
@@ -96,62 +98,30 @@ public:
     GameServer();
     ~GameServer() override;
 
-    // The administration, ghosting and connection-scope interfaces are
-    // answered by the parts that own them.
+    // The administration, ghosting, connection-scope, damage, object,
+    // player-move, score and chat interfaces are answered by the parts that own them.
     IBase* queryInterface(uint32_t iid) override;
 
     // IGame (CountedGame answers the rest).
     bool init() override;
-    // Removes the object at the end of the tick.
-    void destroyObjects(IObject* object) override;
-    // The damage rules (ServerDamage).
-    void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
-    void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
-                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) override;
-    void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
-                   kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
-                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     // The server time.
     double getGameTime() override { return clock().seconds(); }
 
     // IGameServer
-    bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) override;
     bool getDebugDamage() override { return m_round.debugDamage; }
     std::string getServerName() override { return m_serverName; }
     int32_t getServerDeathCameraType() override { return m_deathCameraType; }
     uint8_t getMaterialToGiveDamage() override { return m_round.materialToGiveDamage; }
-    // Not sent to clients before they have the databases.
-    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                      const Vec3& rotation) override;
     int32_t getCampaignScores() override;
     int32_t getMissionNr() override;
-    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
-    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
 
     // Game: what the world, the console and the game base ask of the game itself.
     std::string getGameLevelPath() override { return m_mapName; }
-    // The console's rename of the local player.
-    bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
-    void setTeam(IPlayer* player, int32_t team) override;
-    void destroyPlayer(int32_t playerId) override;
-    // A chat message a client sent (its fragments joined): relayed as the sender's say.
-    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
-                     bool broadcast) override;
-    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
     void update(int32_t ticks, float tickLength) override;
     int32_t setMaxNrOfPlayers(int32_t count) override;
     // Also tells every connection (GERoundStatus).
     int32_t setTimeLimit(int32_t seconds) override;
-    std::string listPlayers() override;
-    bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation) override;
-    void killPlayer(IPlayer* player) override;
-    bool killPlayerById(int32_t playerId) override;
-    bool spawnPlayer(IPlayer* player) override;
-    bool spawnPlayerById(int32_t playerId) override;
-    int32_t pickUp(IObject* item, IPlayer* player, IObject* soldier) override;
     // The statistics overlays' view of the host.
     GameStatistics* statistics() override;
 
@@ -199,6 +169,16 @@ public:
     using CampaignState = tw::CampaignState;
 
 private:
+    // The game's own answers are a client's or a stand-in's: on the server the
+    // parts answer (rounds().spawnPlayer(player), players(), administration()).
+    using Game::changePlayerName;
+    using Game::killPlayerById;
+    using Game::listPlayers;
+    using Game::pickUp;
+    using Game::spawnObjectAt;
+    using Game::spawnPlayer;
+    using Game::spawnPlayerById;
+
     // The game player's own buffer; null for a player of another class.
     static ActionBuffer* actionBufferOf(IPlayer* player);
     // Turns up to n queued local samples per player into actions stamped with the server frame.

@@ -5,7 +5,9 @@
  * renames and radio messages are each held to a few a second, and so are
  * the other events of his that make the server work, relay or log: kit and
  * team changes, spawn requests, pickups, spawner triggers, scope views and
- * suicides. It reaches the players and connections through its host.
+ * suicides. The server hands the part out for the chat interface, whose
+ * references and other ids are the server's. It reaches the players and
+ * connections through its host.
  */
 #pragma once
 
@@ -15,10 +17,7 @@
 #include <string>
 
 #include "Engine/Math/Vector.h"
-
-namespace tovi::kov2::world {
-class IPlayer;
-}
+#include "Engine/World/IGame.h"
 
 namespace tovi::tw {
 
@@ -26,7 +25,7 @@ enum class GameEventType : uint32_t;
 struct ChatMessage;
 class ServerHost;
 
-class ServerChat {
+class ServerChat final : public kov2::world::IChatMessages {
 public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
@@ -60,6 +59,12 @@ public:
     explicit ServerChat(ServerHost& host) : m_host(host) {}
     ServerChat(const ServerChat&) = delete;
     ServerChat& operator=(const ServerChat&) = delete;
+    ~ServerChat() = default;
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // A line of the sender (-1: the server) to all, or to the sender's team.
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
@@ -67,6 +72,11 @@ public:
     void sendMessageToPlayer(int32_t playerId, const std::string& text);
     // A chat message a client sent (its fragments joined): relayed as the sender's say.
     void chatMessage(bool toAll, const std::string& text, int32_t senderId);
+    // The joined length and a client's server and broadcast flags are not taken.
+    void chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool, bool) override
+    {
+        chatMessage(toAll, text, senderId);
+    }
     // The sender is the player of the connection (-1: the local player).
     void relayRadioMessage(int32_t senderConnectionId, uint16_t messageId, bool broadcast);
     static bool isWithinDistance(IPlayer* player, const Vec3& position, float distance);

@@ -3,9 +3,10 @@
  * land and between objects, projectile hits and explosions become damage on
  * armors, credited to a player; destroyed objects kill their occupants and
  * count kills and team kills; the occupants are shown where the hit came
- * from. Explosion damage waits a tick. Only the server runs them. It
- * reaches the round rules, the players and the connections through the
- * server's host interface.
+ * from. Explosion damage waits a tick. Only the server runs them. The
+ * server hands the part out for the contact and damage interfaces, whose
+ * references and other ids are the server's. It reaches the round rules,
+ * the players and the connections through the server's host interface.
  */
 #pragma once
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/IGame.h"
 
 namespace tovi::kov2::rend {
 class LineRenderer;
@@ -38,7 +40,7 @@ struct HitIndication {
     int32_t intensity = 0;
 };
 
-class ServerDamage {
+class ServerDamage final : public kov2::world::IContactDamage, public kov2::world::IServerDamage {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -56,15 +58,20 @@ public:
     ServerDamage& operator=(const ServerDamage&) = delete;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
+
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial);
+                                const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
     void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
-                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial);
+                               const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) override;
     void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
                    kov2::world::IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
-                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics);
+                   IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) override;
     bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount);
+                     const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) override;
     // Friendly fire, god mode: what is left of damage x to the object from the attacker's team.
     float friendlyFireDamage(IObject* object, float damage, int32_t attackerTeam, bool splash);
     // The damage step: credits the attacker, takes the damage on the object's

@@ -135,7 +135,7 @@ bool GameServer::handleGameEvent(int32_t connectionId, GameEvent* event)
             }
             DebugMessage(DTDebug, c_serverEventsSource, __LINE__)
                 << "setting team for player " << printableText(player->getName()) << " team " << team;
-            setTeam(player, int32_t(team));
+            players().setTeam(player, int32_t(team));
         }
         break;
     case GameEventType::GERadioMessage: {

@@ -3,7 +3,9 @@
  * object made here with a network component is registered with the network
  * manager and announced to the connections; a destroyed one leaves its
  * seats, every connection's forced scope, the network manager and the
- * clients. It reaches the connections through its host.
+ * clients. The server hands the part out for the removal and object
+ * interfaces, whose references and other ids are the server's. It reaches
+ * the connections through its host.
  */
 #pragma once
 
@@ -11,17 +13,13 @@
 #include <list>
 
 #include "Engine/Math/Vector.h"
-
-namespace tovi::kov2::world {
-class IObject;
-class IObjectTemplate;
-}
+#include "Engine/World/IGame.h"
 
 namespace tovi::tw {
 
 class ServerHost;
 
-class ServerObjects {
+class ServerObjects final : public kov2::world::IObjectRemoval, public kov2::world::IServerObjects {
 public:
     using IObject = kov2::world::IObject;
     using Vec3 = kov2::Vec3;
@@ -33,6 +31,22 @@ public:
     }
     ServerObjects(const ServerObjects&) = delete;
     ServerObjects& operator=(const ServerObjects&) = delete;
+    ~ServerObjects() = default;
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
+
+    // A destroyed object whose time is up: a networked one must leave the
+    // network manager (which holds it by pointer) and the clients with it.
+    void destroyObjects(IObject* object) override { destroyObject(object); }
+    // Not sent to clients before they have the databases.
+    IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                                      const Vec3& rotation) override
+    {
+        return createObjectOnAllClients(objectTemplate, position, rotation, false, 0);
+    }
 
     // Registered under networkId (0: a new one) when it has a network component, and announced.
     IObject* createObjectOnAllClients(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,

@@ -5,8 +5,10 @@
  * destroys, renames and moves them between teams; answers their requests
  * (team-kill answers, suicide, the external camera) and announces default
  * vehicles and triggered object spawners; and moves players in and out of
- * vehicles and between seats. It reaches the connections, the rounds and
- * the messages through the host that owns it.
+ * vehicles and between seats. The server hands the part out for the
+ * player-move interface, whose references and other ids are the server's.
+ * It reaches the connections, the rounds and the messages through the host
+ * that owns it.
  */
 #pragma once
 
@@ -18,6 +20,7 @@
 #include <utility>
 
 #include "Engine/Math/Vector.h"
+#include "Engine/World/IGame.h"
 
 namespace tovi::kov2::io {
 class PlayerInput;
@@ -34,7 +37,7 @@ namespace tovi::tw {
 
 class ServerHost;
 
-class ServerPlayers {
+class ServerPlayers final : public kov2::world::IServerPlayers {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -54,7 +57,13 @@ public:
     explicit ServerPlayers(ServerHost& host) : m_host(host) {}
     ServerPlayers(const ServerPlayers&) = delete;
     ServerPlayers& operator=(const ServerPlayers&) = delete;
+    ~ServerPlayers() = default;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // ---- players (ServerPlayers.cpp) ----
     // The common creation: name (cut, made unique), team, network id and free camera. Null when refused.
@@ -120,7 +129,7 @@ public:
     bool takePlayerOutOfVehicle(IPlayer* player, bool isFake);
     // Out of his vehicle and into the object (a weapon's vehicle projectile,
     // an ejection seat); false when he could not enter.
-    bool movePlayerIntoObject(IPlayer* player, IObject* object);
+    bool movePlayerIntoObject(IPlayer* player, IObject* object) override;
     // Enters the nearest vehicle on foot, leaves the current one inside; once a second at most.
     void useVehicle(IPlayer* player, bool bot);
     // Moves the player to the vehicle's position with that id when it is free.

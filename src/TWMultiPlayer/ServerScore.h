@@ -3,8 +3,9 @@
  * incident of a round is logged, counted in the score manager, told to the
  * ready clients and may end the round by the score limit; at the end of a
  * round each player's weapon statistics go to the clients, and a campaign
- * round leaves the campaign file. It reaches the clients and the round
- * state through its host.
+ * round leaves the campaign file. The server hands the part out for the
+ * score interface, whose references and other ids are the server's. It
+ * reaches the clients and the round state through its host.
  */
 #pragma once
 
@@ -15,10 +16,7 @@
 #include <utility>
 #include <vector>
 
-
-namespace tovi::kov2::world {
-class IPlayer;
-}
+#include "Engine/World/IGame.h"
 
 namespace tovi::tw {
 
@@ -48,7 +46,7 @@ struct CampaignSettings {
     int32_t percentageOfCpu = 0;
 };
 
-class ServerScore final {
+class ServerScore final : public kov2::world::IServerScore {
 public:
     using IPlayer = kov2::world::IPlayer;
 
@@ -61,16 +59,22 @@ public:
     explicit ServerScore(ServerHost& host) : m_host(host) {}
     ServerScore(const ServerScore&) = delete;
     ServerScore& operator=(const ServerScore&) = delete;
+    ~ServerScore() = default;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // The server's count and interfaces: the part lives as long as the server.
+    int addRef() override;
+    int release() override;
+    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // Logs the event, counts it in the score manager; a player as his own
     // victim ends there, else GEScoreMsg goes to the ready clients and the
     // score limit may end the round.
-    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value);
+    void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) override;
     // Ends a played round when a team reached the score limit (capture the flag, team deathmatch).
     void checkScoreLimit();
     // GEFlagHolder to the ready clients.
-    void flagHolderChanged(IPlayer* player, bool pickedUp);
+    void flagHolderChanged(IPlayer* player, bool pickedUp) override;
     // Each player's kills, shots and hits per weapon to the ready clients, ten entries an event.
     void sendStatistics();
     bool isStatisticsPending() const { return m_statisticsPending; }

@@ -117,8 +117,8 @@ bool StringManager::receiveFragment(const GEChatFragment& fragment, int32_t send
     m_receiving = false;
     if (senderPlayerId != -1)
         m_senderId = senderPlayerId;
-    if (auto* game = dynamic_cast<Game*>(kov2::world::getCurrentGame()))
-        game->chatMessage(m_toAll, std::string(m_text, size_t(m_received)), m_totalLength, m_senderId, m_fromServer,
+    if (auto* chat = kov2::queryInterfaceAs<kov2::world::IChatMessages>(kov2::world::getCurrentGame()))
+        chat->chatMessage(m_toAll, std::string(m_text, size_t(m_received)), m_totalLength, m_senderId, m_fromServer,
                           m_broadcast);
     return true;
 }

@@ -586,8 +586,9 @@ void TWEnvironment::giveDamage(IObject* target, Bot* attacker, float amount)
             << "avoided null pointer crash in TWEnvironment::giveDamage()..";
         return;
     }
-    server->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
-                        Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
+    if (auto* damage = kov2::queryInterfaceAs<kov2::world::IServerDamage>(server))
+        damage->applyDamage(target, amount, attacker->getPlayerId(), attacker->getTeam(), heldWeaponOf(attacker),
+                            Vec3(0.0f, 0.0f, 0.0f), -1, false, true);
 }
 
 // ---- the rest ----

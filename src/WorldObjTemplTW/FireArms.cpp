@@ -294,8 +294,8 @@ void FireArms::accountRound()
         m_reportedTotal = std::max(m_reportedTotal - used, 0);
     }
     if (t->m_destroyVehicleWhenNoAmmo && m_reportedTotal == 0)
-        if (IGameServer* server = getGameServer())
-            server->applyDamage(getRootParent(this), 1e10f, -1, -1, -1, Vec3(), -1, false, true);
+        if (auto* damage = queryInterfaceAs<IServerDamage>(getGameServer()))
+            damage->applyDamage(getRootParent(this), 1e10f, -1, -1, -1, Vec3(), -1, false, true);
     m_fireIntervalTimer = 0.0f;
     if (t->m_disableWhenFired)
         setVisibleRoundFlags(0x1, 0);

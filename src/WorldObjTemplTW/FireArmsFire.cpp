@@ -517,13 +517,16 @@ void FireArms::ejectInto(IPlayer* player, const Mat4& frame)
 {
     IGameServer* server = getGameServer();
     IObject* left = vehicleLeftBy(player, this);
-    if (server == nullptr || left == nullptr)
+    // A stand-in server that makes no objects for its clients or moves no players ejects nobody.
+    auto* objects = queryInterfaceAs<IServerObjects>(server);
+    if (objects == nullptr || left == nullptr)
         return;
-    IObject* object = server->createObjectOnAllClients(m_projectileTemplate, frame.getTranslation(), Vec3());
+    IObject* object = objects->createObjectOnAllClients(m_projectileTemplate, frame.getTranslation(), Vec3());
     if (object == nullptr)
         return;
     object->setAbsoluteMatrix(frame);
-    if (!server->movePlayerIntoObject(player, object))
+    auto* players = queryInterfaceAs<IServerPlayers>(server);
+    if (players == nullptr || !players->movePlayerIntoObject(player, object))
         return;
     player->setLeftVehicleId(int32_t(left->getId()));
     player->setLeftVehicleTime(server->getGameTime());

@@ -271,7 +271,7 @@ int32_t gamePickUpFlag(Flag* flag, IPlayer* player, IObject* soldier)
     DebugMessage(DTDebug, c_flagSource, __LINE__) << "Flag is captured";
     DebugMessage(DTDebug, c_flagSource, __LINE__) << "flag picked up by " << player->getName() << " id " << player->getId()
                                               << " multiid " << player->getId();
-    if (IGameServer* server = getGameServer())
+    if (auto* server = queryInterfaceAs<IServerScore>(getGameServer()))
         server->flagHolderChanged(player, true);
     return flag->pickUp(player, soldier);
 }
@@ -280,7 +280,7 @@ int32_t gameDropFlag(Flag* flag, IPlayer* player, IObject* soldier)
 {
     if (flag == nullptr)
         return 0;
-    if (IGameServer* server = getGameServer(); server != nullptr && player != nullptr)
+    if (auto* server = queryInterfaceAs<IServerScore>(getGameServer()); server != nullptr && player != nullptr)
         server->flagHolderChanged(player, false);
     DebugMessage(DTDebug, c_flagSource, __LINE__) << "Flag is dropped";
     return flag->drop(player, soldier);

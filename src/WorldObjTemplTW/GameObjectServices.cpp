@@ -22,8 +22,8 @@ namespace {
 
 void gameScoreEvent(IPlayer* player, int32_t event)
 {
-    if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
-        game->scoreEvent(player, event, nullptr, 0, 0);
+    if (auto* score = queryInterfaceAs<IServerScore>(getCurrentGame()))
+        score->scoreEvent(player, event, nullptr, 0, 0);
 }
 
 } // namespace
@@ -103,8 +103,8 @@ void removeGameObject(IObject* object)
 {
     if (object == nullptr)
         return;
-    if (IGame* game = getCurrentGame())
-        game->destroyObjects(object);
+    if (auto* removal = queryInterfaceAs<IObjectRemoval>(getCurrentGame()))
+        removal->destroyObjects(object);
 }
 
 IObject* objectWithId(int32_t id)

@@ -111,9 +111,9 @@ bool Kit::show()
 void Kit::handleEvent(int32_t, const void*)
 {
     // A kit that still holds its children was dropped and nobody took it.
-    IGame* game = getCurrentGame();
-    if (getGameServer() != nullptr && game != nullptr && getFirstChild() != nullptr)
-        game->destroyObjects(this);
+    auto* removal = queryInterfaceAs<IObjectRemoval>(getCurrentGame());
+    if (getGameServer() != nullptr && removal != nullptr && getFirstChild() != nullptr)
+        removal->destroyObjects(this);
 }
 
 void Kit::removeFromWorld()

@@ -337,9 +337,11 @@ int32_t ObjectSpawner::spawn()
     // On a server the clients are told of the new object, as of any other
     // the game creates there: otherwise no client would ever see it.
     IGameServer* server = getGameServer();
-    IObject* object = server != nullptr
-                          ? server->createObjectOnAllClients(found->second, position, Vec3(0.0f, 0.0f, 0.0f))
-                          : createGameObject(found->second, position, Vec3(0.0f, 0.0f, 0.0f));
+    auto* objects = queryInterfaceAs<IServerObjects>(server);
+    IObject* object = server == nullptr ? createGameObject(found->second, position, Vec3(0.0f, 0.0f, 0.0f))
+                      : objects != nullptr
+                          ? objects->createObjectOnAllClients(found->second, position, Vec3(0.0f, 0.0f, 0.0f))
+                          : nullptr;
     if (object == nullptr)
         return -1;
     placement.setRow(3, position);

@@ -112,8 +112,8 @@ bool armorDestroyed(IObject* object)
 
 void damageThroughServer(IObject* target, float amount)
 {
-    if (IGameServer* server = getGameServer())
-        server->applyDamage(target, amount, -1, -1, -1, Vec3(), -1, false, true);
+    if (auto* damage = queryInterfaceAs<IServerDamage>(getGameServer()))
+        damage->applyDamage(target, amount, -1, -1, -1, Vec3(), -1, false, true);
 }
 
 // The entry point template's radius, 3 for anything else.
@@ -849,8 +849,8 @@ void PlayerControlObject::ejectDestroyedCrew()
         m_soldier.reset();
     }
     if (soldier)
-        if (IGame* game = getCurrentGame())
-            game->destroyObjects(soldier.get());
+        if (auto* removal = queryInterfaceAs<IObjectRemoval>(getCurrentGame()))
+            removal->destroyObjects(soldier.get());
 }
 
 bool PlayerControlObject::handleCollision(IObject* other, const Vec3* velocity, const Vec3* normal,

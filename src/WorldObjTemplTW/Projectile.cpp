@@ -501,12 +501,12 @@ void Projectile::explode()
     }
     if (t->m_damageType != 1 && t->m_damageType != 4)
         return;
-    IGameServer* server = getGameServer();
-    if (server == nullptr)
+    auto* rules = queryInterfaceAs<IContactDamage>(getGameServer());
+    if (rules == nullptr)
         return;
     float damage = materialManager != nullptr ? materialManager->getMaterialDamage(uint32_t(t->m_material2)) : 0.0f;
-    server->explosion(position, t->m_radius, t->m_material2, damage, m_ownerPlayer, nullptr, m_team, m_weaponKind,
-                      t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
+    rules->explosion(position, t->m_radius, t->m_material2, damage, m_ownerPlayer, nullptr, m_team, m_weaponKind,
+                     t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
 }
 
 void Projectile::rest()

@@ -903,7 +903,8 @@ void TWSoldier::touchObstacle(IObject* obstacle)
         return;
     m_touchedObstacles.push_back(id);
     auto* t = static_cast<ObstacleTemplate*>(obstacle->getTemplate());
-    server->applyDamage(this, t->m_damage, -1, -1, -1, getAbsolutePosition(), -1, false, true);
+    if (auto* damage = queryInterfaceAs<IServerDamage>(server))
+        damage->applyDamage(this, t->m_damage, -1, -1, -1, getAbsolutePosition(), -1, false, true);
 }
 
 } // namespace tovi::kov2::world

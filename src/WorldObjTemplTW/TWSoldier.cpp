@@ -749,8 +749,8 @@ bool TWSoldier::handleCollision(IObject* other, const Vec3* velocity, const Vec3
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
 {
     if (otherMaterial == c_materialKilling) {
-        if (IGameServer* server = getGameServer())
-            server->applyDamage(this, c_killingDamage, -1, -1, -1, Vec3(), -1, false, true);
+        if (auto* damage = queryInterfaceAs<IServerDamage>(getGameServer()))
+            damage->applyDamage(this, c_killingDamage, -1, -1, -1, Vec3(), -1, false, true);
         return true;
     }
     if (normal != nullptr && normal->y > 0.65f && !m_replay && m_soundHandler != nullptr)

@@ -36,19 +36,6 @@ public:
     bool isAiLevel() override { return aiLevel; }
     void setIsAiLevel(bool on) override { aiLevel = on; }
     std::string getRandomName(int32_t team) override { return "Bot" + std::to_string(team) + "_" + std::to_string(++named); }
-    void destroyObjects(world::IObject*) override {}
-    void handleProjectileDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                                int32_t) override
-    {
-    }
-    void handleCollisionDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                               int32_t) override
-    {
-    }
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float,
-                   world::IObject*, float, bool, bool) override
-    {
-    }
     int32_t getGameState() override { return 1; }
 
     bool aiLevel = true;

@@ -30,19 +30,6 @@ public:
     bool isAiLevel() override { return true; }
     void setIsAiLevel(bool) override {}
     std::string getRandomName(int32_t) override { return "Bot"; }
-    void destroyObjects(world::IObject*) override {}
-    void handleProjectileDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                                int32_t) override
-    {
-    }
-    void handleCollisionDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                               int32_t) override
-    {
-    }
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float,
-                   world::IObject*, float, bool, bool) override
-    {
-    }
     int32_t getGameState() override { return 1; }
     std::string getGameLevelPath() override { return levelPath; }
 

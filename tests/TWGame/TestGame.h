@@ -23,15 +23,6 @@ public:
         return true;
     }
     void printMessage(const std::string&) override {}
-    void setTeam(IPlayer*, int32_t) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, tovi::kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
 
     std::string m_levelPath = "Levels/Demo/";
     std::string m_lastName;

@@ -201,6 +201,13 @@ TEST_F(GameClientTest, TheClassRegistryMakesTheClientWithItsInterfaces)
     EXPECT_EQ(m_client->queryInterface(120003), client);
     EXPECT_NE(client, game);
     EXPECT_EQ(m_client->queryInterface(120001), nullptr);
+    // Contacts show their effect, removals and chat happen here too; the server's own interfaces stay unanswered.
+    EXPECT_NE(m_client->queryInterface(world::IContactDamage::c_iid), nullptr);
+    EXPECT_NE(m_client->queryInterface(world::IObjectRemoval::c_iid), nullptr);
+    EXPECT_NE(m_client->queryInterface(world::IChatMessages::c_iid), nullptr);
+    for (uint32_t iid : {world::IServerDamage::c_iid, world::IServerObjects::c_iid, world::IServerPlayers::c_iid,
+                         world::IServerScore::c_iid})
+        EXPECT_EQ(m_client->queryInterface(iid), nullptr) << iid;
     EXPECT_EQ(m_client->getStatusText(), "Not connected");
     EXPECT_EQ(classManager->createInstance(GameClient::c_classId, 120000, client), nullptr) << "no aggregation";
 }

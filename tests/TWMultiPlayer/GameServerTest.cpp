@@ -17,8 +17,12 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/PeriodTimer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMultiPlayer/ServerVotes.h"
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "support/SetupFixture.h"
@@ -129,6 +133,36 @@ TEST_F(GameServerTest, TheAdministrationPartAnswersItsInterfaceOnTheServersCount
     admin->setVotingTime(90.0f);
     EXPECT_EQ(m_server->votes().getVotingTime(), 90.0f);
     EXPECT_FALSE(admin->hasBanList()) << "no transport before the start";
+}
+
+TEST_F(GameServerTest, ThePartsAnswerTheWorldsInterfacesOnTheServersCount)
+{
+    IBase* game = m_server->queryInterface(1);
+    const struct {
+        uint32_t iid;
+        IBase* part;
+    } cases[] = {
+        {world::IContactDamage::c_iid, static_cast<world::IContactDamage*>(&m_server->damage())},
+        {world::IServerDamage::c_iid, static_cast<world::IServerDamage*>(&m_server->damage())},
+        {world::IObjectRemoval::c_iid, static_cast<world::IObjectRemoval*>(&m_server->objects())},
+        {world::IServerObjects::c_iid, static_cast<world::IServerObjects*>(&m_server->objects())},
+        {world::IServerPlayers::c_iid, static_cast<world::IServerPlayers*>(&m_server->players())},
+        {world::IServerScore::c_iid, static_cast<world::IServerScore*>(&m_server->score())},
+        {world::IChatMessages::c_iid, static_cast<world::IChatMessages*>(&m_server->chat())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iid);
+        IBase* answer = game->queryInterface(c.iid);
+        ASSERT_EQ(answer, c.part);
+        EXPECT_EQ(answer->queryInterface(c.iid), answer);
+        EXPECT_EQ(answer->queryInterface(1), game) << "one identity for every interface";
+        EXPECT_EQ(answer->queryInterface(120001), m_server->queryInterface(120001));
+        const int count = m_server->getRefCount();
+        EXPECT_EQ(answer->addRef(), count + 1);
+        EXPECT_EQ(answer->release(), count);
+    }
+    EXPECT_EQ(world::getContactDamage(), static_cast<world::IContactDamage*>(&m_server->damage()))
+        << "looked up when the server installed itself";
 }
 
 TEST_F(GameServerTest, InitStartsThePreRoundWithTheClockAtZero)
@@ -503,7 +537,7 @@ TEST_F(GameServerTest, SpawnEffectObjectsAreMadeAtTheirPlace)
 {
     world::IObjectTemplate* wreck = world::objectTemplateManager->createTemplateByClassName("SimpleObject", "Wreck");
     ASSERT_NE(wreck, nullptr);
-    world::IGameServer* server = world::getGameServer();
+    auto* server = queryInterfaceAs<world::IServerObjects>(world::getGameServer());
     ASSERT_NE(server, nullptr);
     world::IObject* object = server->createObjectOnAllClients(wreck, Vec3(10.0f, 20.0f, 30.0f), Vec3());
     ASSERT_NE(object, nullptr);
@@ -529,7 +563,9 @@ TEST_F(GameServerTest, AKitMadeOnAllClientsRegistersItsWeaponsNetworkables)
                              result, EFNone);
     world::IObjectTemplate* kitTemplate = world::objectTemplateManager->getTemplateByName("ServerKit");
     ASSERT_NE(kitTemplate, nullptr);
-    world::IObject* kit = world::getGameServer()->createObjectOnAllClients(kitTemplate, Vec3(), Vec3());
+    auto* server = queryInterfaceAs<world::IServerObjects>(world::getGameServer());
+    ASSERT_NE(server, nullptr);
+    world::IObject* kit = server->createObjectOnAllClients(kitTemplate, Vec3(), Vec3());
     ASSERT_NE(kit, nullptr);
     world::IObject* rifle = kit->getFirstChild();
     ASSERT_NE(rifle, nullptr);

@@ -35,8 +35,11 @@
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerConnections.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerGhosts.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -224,7 +227,7 @@ TEST_F(PlayerGhostsTest, EachPlayerIsJudgedFromWhereHeLooks)
     TWPlayer* carl = playerOf(*m_clients[1]);
     TWPlayer* dora = playerOf(*m_clients[2]);
     ASSERT_EQ(carl->getVehicle()->getName(), "DemoCar1");
-    m_server->killPlayer(dora);
+    m_server->rounds().killPlayer(dora, false);
     frames(30);
     ASSERT_FALSE(dora->isAlive());
 
@@ -265,10 +268,10 @@ TEST_F(PlayerGhostsTest, ObjectsInRangeFillTheGhostIdsAndThoseBeyondItStayUnsent
     // The view distance and the relevance pass's margin.
     constexpr float c_limit = 500.0f + 20.0f;
     const Vec3 beyond = soldier + Vec3(c_limit + 30.0f, 0.0f, 0.0f);
-    ASSERT_TRUE(m_server->spawnObjectAt(c_crate, beyond, Vec3()));
+    ASSERT_TRUE(m_server->administration().spawnObjectAt(c_crate, beyond, Vec3()));
     const uint16_t far = lastCrateId();
     const Vec3 within = soldier + Vec3(0.0f, 0.0f, 263.0f);
-    ASSERT_TRUE(m_server->spawnObjectAt(c_crate, within, Vec3()));
+    ASSERT_TRUE(m_server->administration().spawnObjectAt(c_crate, within, Vec3()));
     const uint16_t near = lastCrateId();
     frames(6);
     EXPECT_EQ(ghosts->findGhost(far), nullptr) << "beyond the view distance";
@@ -276,7 +279,7 @@ TEST_F(PlayerGhostsTest, ObjectsInRangeFillTheGhostIdsAndThoseBeyondItStayUnsent
     EXPECT_FALSE(capture.contains(DTWarning, "Out of ghost ids"));
 
     for (int i = 0; i < 1100; ++i)
-        ASSERT_TRUE(m_server->spawnObjectAt(c_crate, within + Vec3(float(i % 40), 0.0f, float(i / 40)), Vec3()));
+        ASSERT_TRUE(m_server->administration().spawnObjectAt(c_crate, within + Vec3(float(i % 40), 0.0f, float(i / 40)), Vec3()));
     frames(6);
     EXPECT_TRUE(capture.contains(DTWarning, "Out of ghost ids"));
     EXPECT_EQ(ghosts->getGhostCount(), size_t(GhostManager::c_ghostIdCount));
@@ -313,7 +316,7 @@ TEST_F(PlayerGhostsTest, TheClientsOwnSoldierTakesItsHitPointsFromTheServer)
         armor->setHitPoints(armor->getMaxHitPoints());
         frames(15);
         ASSERT_EQ(seen->getHitPoints(), armor->getMaxHitPoints()) << "full again before " << c.damage;
-        m_server->applyDamage(soldier, c.damage, -1, -1, -1, Vec3(), -1, false, false);
+        m_server->damage().applyDamage(soldier, c.damage, -1, -1, -1, Vec3(), -1, false, false);
         ASSERT_LT(armor->getHitPoints(), armor->getMaxHitPoints()) << c.damage;
         frames(15);
         EXPECT_EQ(seen->getHitPoints(), std::ceil(armor->getHitPoints())) << "half a second after " << c.damage;

@@ -17,6 +17,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -42,9 +43,9 @@ protected:
             return nullptr;
         carl->setSpawnGroup(5);
         carl->setKit(1);
-        if (!m_server->spawnPlayer(carl)) {
+        if (!m_server->rounds().spawnPlayer(carl)) {
             carl->setSpawnGroup(1);
-            if (!m_server->spawnPlayer(carl))
+            if (!m_server->rounds().spawnPlayer(carl))
                 return nullptr;
         }
         if (carl->getVehicle() == carl->getBodyObject()) {
@@ -126,14 +127,14 @@ TEST_F(PlayerObjectLifetimeTest, ADeletedObjectOfAPlayerReadsAsGoneAndHeStillDie
         if (c.first == First::Exit) {
             EXPECT_EQ(m_server->players().takePlayerOutOfVehicle(carl, false), c.what != Deleted::Car);
         }
-        EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
+        EXPECT_TRUE(m_server->rounds().killPlayerById(carl->getId()));
         EXPECT_FALSE(carl->isAlive());
         if (c.first == First::Kill)
             m_server->players().takePlayerOutOfVehicle(carl, false);
         m_server->update(1, c_lifetimeTick);
 
         carl->setSpawnGroup(1);
-        ASSERT_TRUE(m_server->spawnPlayer(carl));
+        ASSERT_TRUE(m_server->rounds().spawnPlayer(carl));
         EXPECT_TRUE(carl->isAlive());
         ASSERT_NE(carl->getBodyObject(), nullptr);
         EXPECT_NE(carl->getBodyObject()->getId(), soldierId);

@@ -104,13 +104,13 @@ TEST_F(RoundEventsTest, AScoreLimitEndsTheRoundByCapturesOrScoreAndZeroNeverDoes
         TWPlayer* bob = add("Bob", 2, 0);
         m_server->round().scoreLimit = 0;
         for (int i = 0; i < 5; ++i) {
-            m_server->scoreEvent(bob, c.type, alice, -1, 0);
-            m_server->scoreEvent(alice, c.type, bob, -1, 0);
+            m_server->score().scoreEvent(bob, c.type, alice, -1, 0);
+            m_server->score().scoreEvent(alice, c.type, bob, -1, 0);
         }
         EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStatePlaying) << "limit 0 never ends a round";
         // Both teams stand beyond the new limit: team 1 is looked at first.
         m_server->round().scoreLimit = c.type == world::STKill ? 2 * std::max(world::scoreManager->getKill(), 1) : 2;
-        m_server->scoreEvent(bob, c.type, alice, -1, 0);
+        m_server->score().scoreEvent(bob, c.type, alice, -1, 0);
         EXPECT_EQ(m_server->getRoundState(), GameServer::c_roundStateOver);
         EXPECT_EQ(world::scoreManager->getWinningTeam(), 1);
         EXPECT_EQ(world::scoreManager->getVictoryType(), 1);

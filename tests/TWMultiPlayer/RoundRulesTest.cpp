@@ -162,14 +162,14 @@ TEST_F(RoundRulesTest, WithoutTicketsNobodySpawnsInConquestButInDeathmatch)
     EXPECT_EQ(m_server->rounds().getTickets(1), 0);
     halvo::test::MessageCapture capture;
     TWPlayer* alice = addChoosing("Alice", 1, 3);
-    EXPECT_FALSE(m_server->spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
+    EXPECT_FALSE(m_server->rounds().spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
     EXPECT_TRUE(capture.contains(DTDebug, "No Tickets."));
     m_server->setGamePlayMode(tovi::tw::GPM_TDM);
-    EXPECT_TRUE(m_server->spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
+    EXPECT_TRUE(m_server->rounds().spawnPlayer(world::playerManager->getPlayerById(alice->getId())));
     // Humans spawn only while the round is played.
     TWPlayer* bob = addChoosing("Bob", 2, 4);
     m_server->setRoundState(GameServer::c_roundStatePreRound);
-    EXPECT_FALSE(m_server->spawnPlayer(world::playerManager->getPlayerById(bob->getId())));
+    EXPECT_FALSE(m_server->rounds().spawnPlayer(world::playerManager->getPlayerById(bob->getId())));
 }
 
 TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
@@ -189,10 +189,10 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(tickets(1), 9);
     EXPECT_EQ(alice->getSpawnTimer(), 4.0f);
     EXPECT_TRUE(capture.contains(DTDebug, "setting hitpoints to -1"));
-    m_server->killPlayer(engine);
+    m_server->rounds().killPlayer(engine, false);
     EXPECT_EQ(deaths(1), 1) << "only the living die";
     EXPECT_EQ(tickets(1), 9);
-    EXPECT_FALSE(m_server->killPlayerById(7));
+    EXPECT_FALSE(m_server->rounds().killPlayerById(7));
     EXPECT_TRUE(capture.contains(DTDebug, "console killPlayer Player NOT FOUND"));
 
     // In waves, however large the team-kill penalty, the timer stays within 127 s.
@@ -202,7 +202,7 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     m_server->round().spawnWaves = true;
     m_server->round().spawnDelayPenaltyForTK = 1e30f;
     alice->game().teamKillPenaltyCount = 3;
-    EXPECT_TRUE(m_server->killPlayerById(255));
+    EXPECT_TRUE(m_server->rounds().killPlayerById(255));
     EXPECT_EQ(deaths(1), 2);
     EXPECT_EQ(alice->getSpawnTimer(), 127.0f);
     EXPECT_EQ(alice->game().teamKillPenaltyCount, 0);
@@ -215,10 +215,10 @@ TEST_F(RoundRulesTest, ChangingSidesKillsTheLivingOnly)
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     TWPlayer* bob = addChoosing("Bob", 1, 0);
     ASSERT_TRUE(spawnWithin3(alice));
-    m_server->setTeam(world::playerManager->getPlayerById(255), 2);
+    m_server->players().setTeam(world::playerManager->getPlayerById(255), 2);
     EXPECT_FALSE(alice->isAlive());
     EXPECT_EQ(alice->getTeam(), 2);
-    m_server->setTeam(world::playerManager->getPlayerById(254), 2);
+    m_server->players().setTeam(world::playerManager->getPlayerById(254), 2);
     EXPECT_EQ(bob->getTeam(), 2);
     EXPECT_EQ(deaths(1) + deaths(2), 1);
 }
@@ -356,7 +356,7 @@ TEST_F(RoundRulesTest, ObjectivePoolsLoseTicketsOnDeathOnlyForTheSideThatPaysThe
     TWPlayer* alice = addChoosing("Alice", 1, 3);
     ASSERT_TRUE(spawnWithin3(alice));
     const int32_t before = m_server->rounds().getObjectivePool(1);
-    m_server->killPlayerById(alice->getId());
+    m_server->rounds().killPlayerById(alice->getId());
     // Without an objective manager every death costs the pool one ticket.
     EXPECT_EQ(m_server->rounds().getObjectivePool(1), before > 0 ? before - 1 : 0);
     play(1);

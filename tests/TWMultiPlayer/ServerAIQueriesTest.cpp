@@ -21,6 +21,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerRounds.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
@@ -281,7 +282,7 @@ TEST_F(ServerBotsTest, ABotLivesOnlyOnceItsSoldierSpawned)
     alpha->setKit(1);
     m_server->update(1, 1.0f / 30.0f);
     for (int i = 0; i < 4 && !alpha->isAlive(); ++i)
-        m_server->spawnPlayer(alpha);
+        m_server->rounds().spawnPlayer(alpha);
     ASSERT_TRUE(alpha->isAlive());
     m_main->addTime(1.0f / 30.0f);
     m_main->update();
@@ -317,7 +318,7 @@ TEST_F(ServerBotsTest, ABotWhosePlayerIsDestroyedWhileAliveIsDeactivatedAndNever
     delta->setKit(1);
     m_server->update(1, 1.0f / 30.0f);
     for (int i = 0; i < 4 && !delta->isAlive(); ++i)
-        m_server->spawnPlayer(delta);
+        m_server->rounds().spawnPlayer(delta);
     ASSERT_TRUE(delta->isAlive());
     BotManager* bots = m_main->getBotManager();
     m_main->addTime(1.0f / 30.0f);

@@ -31,6 +31,7 @@
 #include "Engine/WorldObject/WorldServices.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/TWEnvironment.h"
@@ -494,9 +495,9 @@ TEST_F(BotPlayersTest, ShotsAndDamageReachTheCollisionHandler)
     ASSERT_GE(bob, 0);
     m_ai->take();
     world::IObject* bobsSoldier = player(bob)->getVehicle();
-    m_server->applyDamage(bobsSoldier, 5.0f, alice, 1, 3, Vec3(), -1, false, true);
-    m_server->applyDamage(bobsSoldier, 5.0f, alice, 1, -1, Vec3(), -1, false, true);
-    m_server->applyDamage(bobsSoldier, 5.0f, -1, -1, 3, Vec3(), -1, false, true);
+    m_server->damage().applyDamage(bobsSoldier, 5.0f, alice, 1, 3, Vec3(), -1, false, true);
+    m_server->damage().applyDamage(bobsSoldier, 5.0f, alice, 1, -1, Vec3(), -1, false, true);
+    m_server->damage().applyDamage(bobsSoldier, 5.0f, -1, -1, 3, Vec3(), -1, false, true);
     EXPECT_EQ(m_ai->take(), (std::vector<std::string>{"damage by " + std::to_string(alice) + " weapon 3 to " +
                                                       bobsSoldier->getName()}))
         << "only damage with an attacker and a weapon";

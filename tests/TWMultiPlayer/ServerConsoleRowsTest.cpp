@@ -49,7 +49,7 @@ protected:
         if (carl == nullptr)
             return nullptr;
         carl->setSpawnGroup(5);
-        return m_server->spawnPlayer(carl) ? carl : nullptr;
+        return m_server->rounds().spawnPlayer(carl) ? carl : nullptr;
     }
     world::ControlPoint* rowsControlPoint(const std::string& templateName)
     {
@@ -81,7 +81,7 @@ TEST_F(ServerConsoleRowsTest, AGroupWhoseControlPointTheOtherTeamHoldsIsClosed)
     for (int32_t owner : {2, 0, 1}) {
         point->setControlTeam(owner);
         alice->setSpawnGroup(6);
-        const bool spawned = m_server->spawnPlayer(alice);
+        const bool spawned = m_server->rounds().spawnPlayer(alice);
         EXPECT_EQ(spawned, owner == 1) << "point held by " << owner;
         EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up either way";
     }
@@ -110,7 +110,40 @@ TEST_F(ServerConsoleRowsTest, SpawnObjectPlacesAtTheFirstHumansCameraAndAIPlayer
     capture.clear();
     EXPECT_EQ(m_server->administration().addUnspawnedAIPlayer("Bot", 2), -1);
     EXPECT_TRUE(capture.contains(DTError, "No active AIMain!"));
-    EXPECT_EQ(m_server->listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+    EXPECT_EQ(m_server->administration().listPlayers(), "Id:" + std::to_string(ann->getId()) + " - Ann is local.\n");
+}
+
+// The game rows on a server reach its parts, not the game base's answers
+// (which list in another form, rename nobody and log a spawn as not in use).
+TEST_F(ServerConsoleRowsTest, TheGameRowsReachTheServersParts)
+{
+    ASSERT_NE(m_server, nullptr);
+    m_server->update(1, c_rowsTick);
+    TWPlayer* ann = rowsAdd("Ann", 1);
+    ASSERT_NE(ann, nullptr);
+    world::playerManager->setLocalPlayer(ann);
+    const auto run = [](const std::string& line) {
+        std::string result;
+        io::mainConsole->execute(line + "\n", result, EFNone);
+        return result;
+    };
+    EXPECT_EQ(run("game.listPlayers"), m_server->administration().listPlayers());
+    EXPECT_EQ(run("game.changePlayerName Annie"), "1");
+    EXPECT_EQ(ann->getName(), "Annie");
+    run("game.setTeam 2");
+    EXPECT_EQ(ann->getTeam(), 2);
+    // The rounds spawn a client's player only; the base's answer would log that it is not in use.
+    halvo::test::MessageCapture capture;
+    run("game.spawnPlayer " + std::to_string(ann->getId()));
+    EXPECT_FALSE(ann->isAlive());
+    EXPECT_TRUE(capture.texts(DTError).empty());
+    const size_t before = world::objectManager->getCollidableObjects().size() +
+                          world::objectManager->getNonCollidableObjects().size();
+    EXPECT_EQ(run("game.spawnObjectAt DemoCar 100/40/110 0/0/0"), "1");
+    EXPECT_EQ(run("game.spawnObjectAt NoSuchTemplate 0/0/0 0/0/0"), "0");
+    EXPECT_GT(world::objectManager->getCollidableObjects().size() +
+                  world::objectManager->getNonCollidableObjects().size(),
+              before);
 }
 
 // A player killed while he sits in an intact vehicle leaves it dead: the seat
@@ -124,7 +157,7 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     ASSERT_NE(position, nullptr);
     ASSERT_EQ(position->getPlayer(), carl);
     halvo::test::MessageCapture capture;
-    EXPECT_TRUE(m_server->killPlayerById(carl->getId()));
+    EXPECT_TRUE(m_server->rounds().killPlayerById(carl->getId()));
     EXPECT_FALSE(carl->isAlive());
     EXPECT_EQ(position->getPlayer(), nullptr);
     EXPECT_FALSE(position->isOccupied());
@@ -136,7 +169,7 @@ TEST_F(ServerConsoleRowsTest, APlayerKilledInAVehicleLeavesItsSeatFree)
     TWPlayer* dave = rowsAdd("Dave", 1);
     ASSERT_NE(dave, nullptr);
     dave->setSpawnGroup(1);
-    ASSERT_TRUE(m_server->spawnPlayer(dave));
+    ASSERT_TRUE(m_server->rounds().spawnPlayer(dave));
     auto* seat = dynamic_cast<world::IObject*>(position);
     ASSERT_TRUE(m_server->players().putPlayerInVehicle(dave, seat, false, false));
     EXPECT_EQ(position->getPlayer(), dave);
@@ -193,7 +226,7 @@ TEST_F(ServerConsoleRowsTest, ASoldierSpawnedOnAMovingCarrierMovesOnWithIt)
     TWPlayer* erin = rowsAdd("Erin", 1);
     ASSERT_NE(erin, nullptr);
     erin->setSpawnGroup(40);
-    ASSERT_TRUE(m_server->spawnPlayer(erin));
+    ASSERT_TRUE(m_server->rounds().spawnPlayer(erin));
     world::IPhysicsNode* soldierNode = world::physicsNodeOf(erin->getVehicle());
     ASSERT_NE(soldierNode, nullptr);
     EXPECT_NEAR(soldierNode->getVelocity().x, 4.0f, 1e-4f);

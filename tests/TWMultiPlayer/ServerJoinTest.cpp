@@ -1079,7 +1079,7 @@ world::IObject* makeGhostCrate(GameServer& server, const Vec3& position)
                              "ObjectTemplate.networkableInfo GhostCrateInfo\n",
                              result, EFNone);
     world::IObjectTemplate* crate = world::objectTemplateManager->getTemplateByName("GhostCrate");
-    return crate != nullptr ? server.createObjectOnAllClients(crate, position, Vec3()) : nullptr;
+    return crate != nullptr ? server.objects().createObjectOnAllClients(crate, position, Vec3(), false, 0) : nullptr;
 }
 
 uint16_t ghostCrateId(world::IObject* object)
@@ -1557,13 +1557,13 @@ TEST_F(ServerJoinTest, EveryScoreMessageReachesBothReadyClientsInOrderButNoneFor
     ASSERT_NE(b, nullptr);
     for (WireClient* client : {&alice, &bob, &waiting})
         client->received.clear();
-    m_server->scoreEvent(a, world::STKill, b, 77, 3);
-    m_server->scoreEvent(b, world::STDeath, nullptr, -1, 0);
+    m_server->score().scoreEvent(a, world::STKill, b, 77, 3);
+    m_server->score().scoreEvent(b, world::STDeath, nullptr, -1, 0);
     run(1);
-    m_server->scoreEvent(a, world::STTK, a, -1, 0);
-    m_server->scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
+    m_server->score().scoreEvent(a, world::STTK, a, -1, 0);
+    m_server->score().scoreEvent(b, world::STFlagCapture, nullptr, -1, 0);
     m_server->players().triggerObjectSpawner(3);
-    m_server->flagHolderChanged(b, true);
+    m_server->score().flagHolderChanged(b, true);
     run();
     const std::string ida = std::to_string(alice.id());
     const std::string idb = std::to_string(bob.id());
@@ -1878,9 +1878,9 @@ TEST_F(ServerJoinTest, TheRoundsKillsAndShotsReachTheClientsAtTheRoundsEnd)
     m_server->setRoundState(GameServer::c_roundStatePlaying);
     run(2);
     // Two kills with weapon 77, a team kill that is no kill, and the shots a fire arm counted.
-    m_server->scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
-    m_server->scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
-    m_server->scoreEvent(a, world::STTK, m_server->getPlayer(bob.id()), 78, 3);
+    m_server->score().scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
+    m_server->score().scoreEvent(a, world::STKill, m_server->getPlayer(bob.id()), 77, 3);
+    m_server->score().scoreEvent(a, world::STTK, m_server->getPlayer(bob.id()), 78, 3);
     a->addWeaponShot(77);
     bob.received.clear();
     m_server->setRoundState(GameServer::c_roundStateOver);
@@ -2010,7 +2010,7 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     join(bob, "Bob");
     const int32_t ann = m_server->players().addLocalPlayer("Ann", 2);
     ASSERT_GE(ann, 0);
-    const std::string list = m_server->listPlayers();
+    const std::string list = m_server->administration().listPlayers();
     EXPECT_NE(list.find("Id:0 - Bob is remote ip: 127.0.0.1:"), std::string::npos) << list;
     EXPECT_NE(list.find("Id:" + std::to_string(ann) + " - Ann is local.\n"), std::string::npos) << list;
     EXPECT_EQ(list.find(" is an AI bot."), std::string::npos) << list;
@@ -2027,8 +2027,8 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     // The console's objects are made for the clients too.
     run(5);
     const size_t created = bob.all<GECreateObject>(GameEventType::GECreateObject).size();
-    EXPECT_TRUE(m_server->spawnObjectAt("MultiPlayerFreeCamera", Vec3(1.0f, 2.0f, 3.0f), Vec3()));
-    EXPECT_FALSE(m_server->spawnObjectAt("NoSuchTemplate", Vec3(), Vec3()));
+    EXPECT_TRUE(m_server->administration().spawnObjectAt("MultiPlayerFreeCamera", Vec3(1.0f, 2.0f, 3.0f), Vec3()));
+    EXPECT_FALSE(m_server->administration().spawnObjectAt("NoSuchTemplate", Vec3(), Vec3()));
     run(5);
     const auto creates = bob.all<GECreateObject>(GameEventType::GECreateObject);
     ASSERT_EQ(creates.size(), created + 1);
@@ -2042,7 +2042,7 @@ TEST_F(ServerJoinTest, TheServersPlayerListStatisticsFlagsAndTheTeamKillerAsking
     player->game().teamKillCount = 2;
     player->setSpawnGroup(1);
     m_server->setRoundState(GameServer::c_roundStatePlaying);
-    EXPECT_FALSE(m_server->spawnPlayer(m_server->getPlayer(0)));
+    EXPECT_FALSE(m_server->rounds().spawnPlayer(m_server->getPlayer(0)));
     run();
     EXPECT_EQ(bob.closedWith, ServerVotes::c_closeKicked);
     EXPECT_EQ(m_server->connections().getConnection(0), nullptr);

@@ -36,7 +36,7 @@ struct ChatLine {
 };
 
 // The current game while it lives; it records the messages its chat handler gets.
-class ChatGame final : public Game {
+class ChatGame final : public Game, public world::IChatMessages {
 public:
     ChatGame() { world::setCurrentGame(this); }
     ~ChatGame() override { world::setCurrentGame(nullptr); }
@@ -45,19 +45,12 @@ public:
     int release() override { return 1; }
     IBase* queryInterface(uint32_t iid) override
     {
+        if (iid == world::IChatMessages::c_iid)
+            return static_cast<world::IChatMessages*>(this);
         return iid == IBase::c_iid || iid == IGame::c_iid ? static_cast<IGame*>(this) : nullptr;
     }
     std::string getGameLevelPath() override { return {}; }
-    bool changePlayerName(const std::string&) override { return false; }
     void printMessage(const std::string&) override {}
-    void setTeam(IPlayer*, int32_t) override {}
-    void destroyObjects(IObject*) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float, IObject*, float,
-                   bool, bool) override
-    {
-    }
     void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
                      bool broadcast) override
     {

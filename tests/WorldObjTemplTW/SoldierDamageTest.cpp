@@ -24,6 +24,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerDamage.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "support/EventLogApplication.h"
 #include "support/TestSupport.h"
 
@@ -103,17 +104,17 @@ TEST_F(SoldierDamageTest, FourHitsOf25KillAndCountOneKillAndOneDeath)
     TWSoldier* soldier = mannedSoldier(bob, Vec3(400, 60, 400));
     ASSERT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
     for (float left : {75.0f, 50.0f, 25.0f}) {
-        server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(400, 60, 401), 41, true, true);
+        server->damage().applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(400, 60, 401), 41, true, true);
         EXPECT_FLOAT_EQ(bob->getVehicleHp(), left);
         EXPECT_TRUE(bob->isAlive());
     }
-    server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(400, 60, 401), 41, true, true);
+    server->damage().applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(400, 60, 401), 41, true, true);
     EXPECT_TRUE(damageTestArmor(soldier)->isDestroyed());
     EXPECT_FALSE(bob->isAlive());
     EXPECT_TRUE(soldier->isDead());
     EXPECT_EQ(damageTestArmor(soldier)->getAttacker(), alice->getId());
     // One death, one kill: a further hit on the wreck changes nothing.
-    server->applyDamage(soldier, 1e5f, -1, -1, -1, Vec3(), -1, false, true);
+    server->damage().applyDamage(soldier, 1e5f, -1, -1, -1, Vec3(), -1, false, true);
     EXPECT_EQ(alice->counters().kills, 1);
     EXPECT_EQ(alice->counters().score, 3);
     EXPECT_EQ(bob->counters().deaths, 1);
@@ -129,15 +130,15 @@ TEST_F(SoldierDamageTest, FriendlyFireIsScaledAndNothingIsDealtOutsideThePlaying
     TWPlayer* alice = player("Alice", 255, 1);
     TWPlayer* bob = player("Bob", 254, 1);
     TWSoldier* soldier = mannedSoldier(bob, Vec3(420, 60, 400));
-    server->applyDamage(soldier, 25.0f, alice->getId(), 1, -1, Vec3(), 41, false, true);
+    server->damage().applyDamage(soldier, 25.0f, alice->getId(), 1, -1, Vec3(), 41, false, true);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 92.5f);
 
     server->round().soldierFriendlyFire = 0.0f;
-    server->applyDamage(soldier, 25.0f, alice->getId(), 1, -1, Vec3(), 41, false, true);
+    server->damage().applyDamage(soldier, 25.0f, alice->getId(), 1, -1, Vec3(), 41, false, true);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 92.5f);
 
     server->setRoundState(GameServer::c_roundStatePreRound);
-    server->applyDamage(soldier, 25.0f, -1, -1, -1, Vec3(), -1, false, true);
+    server->damage().applyDamage(soldier, 25.0f, -1, -1, -1, Vec3(), -1, false, true);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 92.5f);
 }
 
@@ -147,8 +148,8 @@ TEST_F(SoldierDamageTest, DamageThatIsNoNumberIsDroppedAndReportedOnce)
     TWSoldier* soldier = mannedSoldier(bob, Vec3(440, 60, 400));
     MessageCapture capture;
     for (float bad : {NAN, INFINITY}) {
-        EXPECT_FALSE(server->applyDamage(soldier, bad, -1, -1, -1, Vec3(), -1, false, true));
-        server->explosion(Vec3(440, 60, 401), 10.0f, 60, bad, -1, nullptr, -1, -1, 0.0f, nullptr, 1.0f, true, false);
+        EXPECT_FALSE(server->damage().applyDamage(soldier, bad, -1, -1, -1, Vec3(), -1, false, true));
+        server->damage().explosion(Vec3(440, 60, 401), 10.0f, 60, bad, -1, nullptr, -1, -1, 0.0f, nullptr, 1.0f, true, false);
     }
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
     EXPECT_TRUE(bob->isAlive());
@@ -175,7 +176,7 @@ TEST_F(SoldierDamageTest, ASoldierLandingAtTheSafeSpeedTakesNothingAndAboveItOnl
     for (const Case& c : cases) {
         armor->setSpeedMod(c.speedMod);
         Vec3 fall(0, -c.speed, 0);
-        server->handleCollisionDamage(nullptr, soldier, &fall, &up, &foot, 61, 60);
+        server->damage().handleCollisionDamage(nullptr, soldier, &fall, &up, &foot, 61, 60);
         EXPECT_FLOAT_EQ(armor->getHitPoints(), c.hp) << c.speed << " " << c.speedMod;
     }
 }
@@ -192,13 +193,13 @@ TEST_F(SoldierDamageTest, ObjectCollisionsDropDamageOfOneAndApplyMore)
     Vec3 offset;
     // Damage = speed^2 * material damage * damage mod: 1 is dropped, 1.01 applied.
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 1\n");
-    server->handleCollisionDamage(target, rammer, &velocity, &normal, &offset, 61, 60);
+    server->damage().handleCollisionDamage(target, rammer, &velocity, &normal, &offset, 61, 60);
     EXPECT_FLOAT_EQ(armor->getHitPoints(), 100.0f);
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 1.01\n");
-    server->handleCollisionDamage(target, rammer, &velocity, &normal, &offset, 61, 60);
+    server->damage().handleCollisionDamage(target, rammer, &velocity, &normal, &offset, 61, 60);
     EXPECT_NEAR(armor->getHitPoints(), 98.99f, 1e-4f);
     // Two parts of one object never hurt each other.
-    server->handleCollisionDamage(target, target, &velocity, &normal, &offset, 61, 60);
+    server->damage().handleCollisionDamage(target, target, &velocity, &normal, &offset, 61, 60);
     EXPECT_NEAR(armor->getHitPoints(), 98.99f, 1e-4f);
 }
 
@@ -212,11 +213,11 @@ TEST_F(SoldierDamageTest, ExplosionDamageReachesTheArmorOneTickLater)
     objectManager->updateCullers();
     // A radius that is not positive reaches nobody.
     for (float radius : {0.0f, -1.0f})
-        server->explosion(center, radius, 60, 40.0f, alice->getId(), nullptr, 2, -1, 100.0f, nullptr, 1.0f, true,
+        server->damage().explosion(center, radius, 60, 40.0f, alice->getId(), nullptr, 2, -1, 100.0f, nullptr, 1.0f, true,
                           false);
     EXPECT_EQ(server->damage().getPendingDestructionCount(), 0u);
 
-    server->explosion(center, 10.0f, 60, 40.0f, alice->getId(), nullptr, 2, -1, 0.0f, nullptr, 1.0f, true, false);
+    server->damage().explosion(center, 10.0f, 60, 40.0f, alice->getId(), nullptr, 2, -1, 0.0f, nullptr, 1.0f, true, false);
     EXPECT_EQ(server->damage().getPendingDestructionCount(), 1u);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 100.0f);
     server->damage().applyPendingDestructions(); // the explosion's own tick
@@ -230,7 +231,7 @@ TEST_F(SoldierDamageTest, ExplosionDamageReachesTheArmorOneTickLater)
     // Gone before its tick: the entry is dropped.
     IObject* box = createSoldier(center + Vec3(0, 0, 1));
     objectManager->updateCullers();
-    server->explosion(center, 10.0f, 60, 40.0f, -1, damageTestArmor(soldier), -1, -1, 0.0f, nullptr, 1.0f, true,
+    server->damage().explosion(center, 10.0f, 60, 40.0f, -1, damageTestArmor(soldier), -1, -1, 0.0f, nullptr, 1.0f, true,
                       false);
     EXPECT_EQ(server->damage().getPendingDestructionCount(), 1u);
     m_objects.pop_back();
@@ -262,10 +263,10 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     Vec3 offset(0, 0, 1);
     MessageCapture capture;
     for (float left : {75.0f, 50.0f, 25.0f}) {
-        server->handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
+        server->damage().handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
         EXPECT_FLOAT_EQ(bob->getVehicleHp(), left);
     }
-    server->handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
+    server->damage().handleProjectileDamage(bullet, soldier, &velocity, &normal, &offset, 60, 41);
     EXPECT_TRUE(soldier->isDead());
     EXPECT_FALSE(bob->isAlive());
     EXPECT_EQ(bob->counters().deaths, 1);
@@ -278,14 +279,14 @@ TEST_F(SoldierDamageTest, ProjectileHitsWithoutAShooterKillWithADeathAndDropDama
     TWPlayer* carl = player("Carl", 253, 1);
     TWSoldier* other = mannedSoldier(carl, Vec3(310, 60, 300));
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 0.01\n");
-    server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
+    server->damage().handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
     EXPECT_FLOAT_EQ(carl->getVehicleHp(), 100.0f);
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 0.011\n");
-    server->handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
+    server->damage().handleProjectileDamage(bullet, other, &velocity, &normal, &offset, 60, 41);
     EXPECT_NEAR(carl->getVehicleHp(), 99.989f, 1e-4f);
     halvo::test::runConsole("MaterialManager.material 60\nMaterialManager.materialDamage 25\n");
     // Each hit left a debug line, the land too.
-    server->handleProjectileDamage(bullet, nullptr, &velocity, &normal, &offset, 60, 7);
+    server->damage().handleProjectileDamage(bullet, nullptr, &velocity, &normal, &offset, 60, 7);
     EXPECT_EQ(server->damage().getDebugLineCount(), 7u);
     server->damage().clearDebugLines();
     EXPECT_EQ(server->damage().getDebugLineCount(), 0u);
@@ -307,11 +308,11 @@ TEST_F(SoldierDamageTest, ADestroyedSoldierIsLoggedOnceWithOneKillAndOneDeath)
         TWPlayer* bob = player("Bob", 254, 1);
         TWSoldier* soldier = mannedSoldier(bob, Vec3(320, 60, 300));
         for (int hit = 0; hit < 5; ++hit)
-            server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(), 41, true, true);
+            server->damage().applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(), 41, true, true);
         // Kill player hurting the destroyed armor once more finds it destroyed.
-        server->applyDamage(soldier, 100025.0f, -1, -1, -1, Vec3(), -1, false, true);
+        server->damage().applyDamage(soldier, 100025.0f, -1, -1, -1, Vec3(), -1, false, true);
         server->setRoundState(2);
-        server->scoreEvent(alice, STKill, bob, -1, 41);
+        server->score().scoreEvent(alice, STKill, bob, -1, 41);
         log.close();
         text = dir.readFile("ev.xml");
     }
@@ -344,7 +345,7 @@ TEST_F(SoldierDamageTest, AnExplosionOnAnObjectsCentrePushesAlongTheTerrainNorma
     IPhysicsNode* body = physicsNodeOf(box);
     ASSERT_NE(body, nullptr);
     body->setVelocity(Vec3());
-    server->explosion(box->getAbsolutePosition(), 10.0f, 60, 40.0f, -1, nullptr, -1, -1, 100.0f, nullptr, 1.0f,
+    server->damage().explosion(box->getAbsolutePosition(), 10.0f, 60, 40.0f, -1, nullptr, -1, -1, 100.0f, nullptr, 1.0f,
                       true, false);
     Vec3 velocity = body->getVelocity();
     EXPECT_GT(velocity.y, 0.0f);
@@ -366,12 +367,12 @@ TEST_F(SoldierDamageTest, ATeamKillCountsAgainstTheKillerAndFriendlyDamageKicksB
     server->round().kickBack = 0.5f;
     server->round().soldierFriendlyFire = 1.0f;
     server->round().nrOfTKToKick = 0.0f;
-    server->applyDamage(mate, 40.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    server->damage().applyDamage(mate, 40.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
     EXPECT_FLOAT_EQ(bob->getVehicleHp(), 60.0f);
     EXPECT_FLOAT_EQ(alice->getVehicleHp(), 80.0f) << "half of the friendly damage";
 
     server->round().kickBack = 0.0f;
-    server->applyDamage(mate, 60.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
+    server->damage().applyDamage(mate, 60.0f, alice->getId(), 1, -1, Vec3(), 41, true, true);
     EXPECT_FALSE(bob->isAlive());
     EXPECT_TRUE(alice->isAlive());
     EXPECT_EQ(alice->counters().teamKills, 1);
@@ -402,15 +403,15 @@ TEST_F(SoldierDamageTest, AHitIsShownToTheAttackerAndTheKilledVictimsCameraFollo
     static_cast<IPlayerControlObject*>(soldier->queryInterface(IPlayerControlObject::c_iid))->enter(bob, 0);
 
     // From his right: sector 2, a quarter of his hit points.
-    EXPECT_TRUE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, 7, Vec3(401, 60, 400), 41, true, true));
+    EXPECT_TRUE(server->damage().applyDamage(soldier, 25.0f, alice->getId(), 2, 7, Vec3(401, 60, 400), 41, true, true));
     EXPECT_EQ(shooter->getHitIndications(), 1);
     EXPECT_EQ(server->damage().getLastHitIndication().sector, 2);
     EXPECT_EQ(server->damage().getLastHitIndication().intensity, 63);
-    EXPECT_FALSE(server->applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(401, 60, 400), 41, true, true))
+    EXPECT_FALSE(server->damage().applyDamage(soldier, 25.0f, alice->getId(), 2, -1, Vec3(401, 60, 400), 41, true, true))
         << "no weapon, no indication";
     EXPECT_EQ(shooter->getHitIndications(), 1);
 
-    server->applyDamage(soldier, 60.0f, alice->getId(), 2, 7, Vec3(400, 60, 399), 41, true, true);
+    server->damage().applyDamage(soldier, 60.0f, alice->getId(), 2, 7, Vec3(400, 60, 399), 41, true, true);
     ASSERT_FALSE(bob->isAlive());
     auto* freeCamera = dynamic_cast<FreeCamera*>(camera);
     ASSERT_NE(freeCamera, nullptr);

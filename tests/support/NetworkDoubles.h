@@ -325,18 +325,7 @@ public:
     bool shutdown() override { return true; }
     void addPlayerInput(int32_t, const io::PlayerInput&) override {}
     bool isAiLevel() override { return false; }
-    void destroyObjects(IObject*) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, IArmor*, int32_t, int32_t, float, IObject*, float, bool,
-                   bool) override
-    {
-    }
     int32_t getGameState() override { return 0; }
-    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
-    {
-        return false;
-    }
     bool getDebugDamage() override { return false; }
     std::string getServerName() override { return "Recording"; }
     int32_t getServerDeathCameraType() override { return 0; }

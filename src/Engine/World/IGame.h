@@ -4,13 +4,15 @@
  * interface (120001); a pure client does not, and whatever only the server
  * decides (damage, removal of destroyed objects) does not happen there:
  *
- *     if (IGameServer* server = world::getGameServer())
- *         server->applyDamage(object, 1e10f, -1, -1, -1, Vec3(), -1, false, true);
+ *     if (auto* damage = queryInterfaceAs<IServerDamage>(world::getGameServer()))
+ *         damage->applyDamage(object, 1e10f, -1, -1, -1, Vec3(), -1, false, true);
  *
  * The game installs itself with setCurrentGame while it exists; without one
  * the world runs as a client that is never told anything. Only the
  * operations the world and the spawn system call are declared so far; the
- * settings the game does not keep yet answer neutral values.
+ * settings the game does not keep yet answer neutral values. What a part of
+ * the game answers (damage, object removal, ...) is an interface of its own
+ * below, which the game hands out through queryInterface.
  *
  * Also here: the game's players as the world sees them (IGamePlayer, which
  * the game's player class answers) and the program's set-up (IGameSetup,
@@ -60,18 +62,6 @@ public:
     virtual void setIsAiLevel(bool) {}
     // A name for a new player of the team (a bot's, say); empty where the game gives none.
     virtual std::string getRandomName(int32_t) { return std::string(); }
-    // Removes a game object, as when a destroyed object's time has run out.
-    virtual void destroyObjects(IObject* object) = 0;
-    // A projectile's contact, with the arguments of IObject::handleCollision.
-    virtual void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) = 0;
-    // Any other object's contact; other and object, and the two materials, swapped.
-    virtual void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
-                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) = 0;
-    // Damages every object with armor within the radius of the centre.
-    virtual void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
-                           IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
-                           IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
     // The game's state; while it is 4 the death camera ignores its input.
     virtual int32_t getGameState() = 0;
     // The application's pause sets state 4 and restores the old state after.
@@ -96,10 +86,6 @@ public:
     using ParentInterface = IGame;
     static constexpr uint32_t c_iid = 120001;
 
-    // The path of all direct damage; attacker, team, weapon and value -1 for none.
-    // True when a hit indication was sent.
-    virtual bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
-                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) = 0;
     // The server's debugDamage setting: damage is logged before it is dealt.
     virtual bool getDebugDamage() = 0;
     virtual std::string getServerName() = 0;
@@ -111,20 +97,9 @@ public:
     // The campaign's running scores and mission number; 0 outside a campaign.
     virtual int32_t getCampaignScores() { return 0; }
     virtual int32_t getMissionNr() { return 0; }
-    // An initialised object of the template at the position, rotated by yaw,
-    // pitch and roll in degrees, that every client is told about; null when
-    // none is made. Spawn effects (wrecks) make their objects this way.
-    virtual IObject* createObjectOnAllClients(IObjectTemplate*, const Vec3&, const Vec3&) { return nullptr; }
     // A weapon of the player gained rounds (a resupply); the server may tell
     // the player's client. The game's server acts on it, a stand-in need not.
     virtual void playerAmmunitionGrew(int32_t /*playerId*/) {}
-    // The player leaves his vehicle and enters the object (an ejection
-    // seat a weapon fired); false when he could not. The game's server
-    // announces both, a stand-in need not.
-    virtual bool movePlayerIntoObject(IPlayer*, IObject*) { return false; }
-    // A flag was picked up by the player or dropped by him; the game's server
-    // tells its clients who holds it, a stand-in need not.
-    virtual void flagHolderChanged(IPlayer* /*player*/, bool /*pickedUp*/) {}
 
 protected:
     ~IGameServer() = default;
@@ -165,6 +140,107 @@ public:
 
 protected:
     ~IConnectionScope() = default;
+};
+
+// The contacts and explosions the world reports to the game: a server deals
+// their damage, a client shows a contact's effect. A game without it is
+// told nothing; getContactDamage hands out the running game's.
+class IContactDamage : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120014;
+
+    // A projectile's contact, with the arguments of IObject::handleCollision.
+    virtual void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                        const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) = 0;
+    // Any other object's contact; other and object, and the two materials, swapped.
+    virtual void handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
+                                       const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial) = 0;
+    // Damages every object with armor within the radius of the centre.
+    virtual void explosion(const Vec3& center, float radius, int32_t material, float damage, int32_t attacker,
+                           IArmor* sparedArmor, int32_t attackerTeam, int32_t weapon, float force,
+                           IObject* ignoredObject, float verticalScale, bool teamKillFlag, bool noStatistics) = 0;
+
+protected:
+    ~IContactDamage() = default;
+};
+
+// The game's removal of objects (a server's leaves every client too).
+class IObjectRemoval : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120015;
+
+    // Removes a game object, as when a destroyed object's time has run out.
+    virtual void destroyObjects(IObject* object) = 0;
+
+protected:
+    ~IObjectRemoval() = default;
+};
+
+// The path of all direct damage on a server; a stand-in server need not answer it.
+class IServerDamage : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120016;
+
+    // Attacker, team, weapon and value -1 for none. True when a hit indication was sent.
+    virtual bool applyDamage(IObject* object, float damage, int32_t attacker, int32_t attackerTeam, int32_t weapon,
+                             const Vec3& position, int32_t value, bool kickBackAllowed, bool teamKillsCount) = 0;
+
+protected:
+    ~IServerDamage() = default;
+};
+
+// Objects a server makes for every client; a stand-in server need not answer it.
+class IServerObjects : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120017;
+
+    // An initialised object of the template at the position, rotated by yaw,
+    // pitch and roll in degrees, that every client is told about; null when
+    // none is made. Spawn effects (wrecks) make their objects this way.
+    virtual IObject* createObjectOnAllClients(IObjectTemplate* objectTemplate, const Vec3& position,
+                                              const Vec3& rotation) = 0;
+
+protected:
+    ~IServerObjects() = default;
+};
+
+// A server's moves of players between objects; a stand-in server need not answer it.
+class IServerPlayers : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120018;
+
+    // The player leaves his vehicle and enters the object (an ejection
+    // seat a weapon fired); false when he could not. Both are announced.
+    virtual bool movePlayerIntoObject(IPlayer* player, IObject* object) = 0;
+
+protected:
+    ~IServerPlayers() = default;
+};
+
+// A server's score: what it counts and tells its clients; a stand-in server need not answer it.
+class IServerScore : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120019;
+
+    // A scoring incident: player, score type, the other player (or null), weapon template id, value.
+    virtual void scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value) = 0;
+    // A flag was picked up by the player or dropped by him.
+    virtual void flagHolderChanged(IPlayer* player, bool pickedUp) = 0;
+
+protected:
+    ~IServerScore() = default;
+};
+
+// A chat message joined from its fragments: a server relays it, a client shows it.
+class IChatMessages : public IBase {
+public:
+    static constexpr uint32_t c_iid = 120020;
+
+    virtual void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId,
+                             bool fromServer, bool broadcast) = 0;
+
+protected:
+    ~IChatMessages() = default;
 };
 
 constexpr uint32_t c_iidGameClient = 120002;
@@ -241,16 +317,26 @@ protected:
 };
 
 namespace detail {
-inline IGame*& currentGameSlot()
+// The contact interface is looked up once, on installation: contacts come many a frame.
+struct CurrentGame {
+    IGame* game = nullptr;
+    IContactDamage* contactDamage = nullptr;
+};
+inline CurrentGame& currentGameSlot()
 {
-    static IGame* game = nullptr;
-    return game;
+    static CurrentGame current;
+    return current;
 }
 } // namespace detail
 
 // The running game, null without one. The game keeps itself alive while installed.
-inline IGame* getCurrentGame() { return detail::currentGameSlot(); }
-inline void setCurrentGame(IGame* game) { detail::currentGameSlot() = game; }
+inline IGame* getCurrentGame() { return detail::currentGameSlot().game; }
+inline void setCurrentGame(IGame* game)
+{
+    detail::currentGameSlot() = {game, queryInterfaceAs<IContactDamage>(game)};
+}
+// The running game's contact interface; null without a game or for one that does not answer it.
+inline IContactDamage* getContactDamage() { return detail::currentGameSlot().contactDamage; }
 
 namespace detail {
 inline IGameSetup*& gameSetupSlot()

@@ -241,17 +241,17 @@ void SimpleObject::runDeathTimer(float dt, IArmor* ownArmor)
     // A client leaves networked objects to the server's removal.
     if (!isGameServer() && m_networkable != nullptr)
         return;
-    IGame* game = getCurrentGame();
+    auto* removal = queryInterfaceAs<IObjectRemoval>(getCurrentGame());
     if (m_deathTimer < 0.0f) {
-        if (game != nullptr)
-            game->destroyObjects(this);
+        if (removal != nullptr)
+            removal->destroyObjects(this);
         return;
     }
     m_deathTimer -= dt;
     if (m_deathTimer < 0.0f) {
         if (!t.m_resetWhenRemoved) {
-            if (game != nullptr)
-                game->destroyObjects(this);
+            if (removal != nullptr)
+                removal->destroyObjects(this);
             return;
         }
         if (ownArmor != nullptr) {
@@ -306,8 +306,8 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* velocity, const V
         DebugMessage(DTError, c_simpleObjectSource, __LINE__) << text;
     }
     if (otherMaterial == c_materialDestroying) {
-        if (IGameServer* server = getGameServer())
-            server->applyDamage(this, c_destroyingDamage, -1, -1, -1, Vec3(), -1, false, true);
+        if (auto* damage = queryInterfaceAs<IServerDamage>(getGameServer()))
+            damage->applyDamage(this, c_destroyingDamage, -1, -1, -1, Vec3(), -1, false, true);
         return true;
     }
     if (ownMaterial == c_materialHarmless || otherMaterial == c_materialHarmless)
@@ -339,13 +339,13 @@ bool SimpleObject::handleCollision(IObject* other, const Vec3* velocity, const V
 void SimpleObject::reportDamage(IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial)
 {
-    IGame* game = getCurrentGame();
-    if (game == nullptr)
+    IContactDamage* damage = getContactDamage();
+    if (damage == nullptr)
         return;
     if (hasTemplateClass(this, c_templateClassProjectile))
-        game->handleProjectileDamage(this, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
+        damage->handleProjectileDamage(this, other, velocity, normal, relativePosition, ownMaterial, otherMaterial);
     else
-        game->handleCollisionDamage(other, this, velocity, normal, relativePosition, otherMaterial, ownMaterial);
+        damage->handleCollisionDamage(other, this, velocity, normal, relativePosition, otherMaterial, ownMaterial);
 }
 
 // ---- Events ----

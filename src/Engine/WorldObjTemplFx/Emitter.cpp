@@ -492,7 +492,11 @@ IObject* Emitter::createChild(SpawnFrame& frame, const Vec3& position)
         child->setAbsoluteMatrix(frame.orientation);
         child->init();
     } else if (IGameServer* server = getGameServer()) {
-        child = server->createObjectOnAllClients(m_childTemplate, position, getRotationFromMatrix(frame.orientation));
+        // A stand-in server that makes no objects for its clients makes none.
+        auto* objects = queryInterfaceAs<IServerObjects>(server);
+        child = objects != nullptr ? objects->createObjectOnAllClients(m_childTemplate, position,
+                                                                       getRotationFromMatrix(frame.orientation))
+                                   : nullptr;
         if (child == nullptr)
             return nullptr;
     } else {

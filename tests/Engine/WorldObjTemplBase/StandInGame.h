@@ -45,11 +45,14 @@ struct RecordedContact {
     int32_t secondMaterial;
 };
 
-class StandInGameObject final : public RefCounted<IGameServer> {
+class StandInGameObject final : public RefCounted<IGameServer, IContactDamage, IObjectRemoval, IServerDamage,
+                                                  IServerObjects, IServerPlayers> {
 public:
     IBase* queryInterface(uint32_t iid) override
     {
-        if (iid == IGameServer::c_iid && !server)
+        const bool serverOnly = iid == IGameServer::c_iid || iid == IServerDamage::c_iid ||
+                                iid == IServerObjects::c_iid || iid == IServerPlayers::c_iid;
+        if (serverOnly && !server)
             return nullptr;
         return RefCounted::queryInterface(iid);
     }

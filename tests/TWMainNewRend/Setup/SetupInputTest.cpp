@@ -43,19 +43,6 @@ public:
     bool shutdown() override { return true; }
     void addPlayerInput(int32_t playerId, const PlayerInput&) override { handed.push_back(playerId); }
     bool isAiLevel() override { return false; }
-    void destroyObjects(world::IObject*) override {}
-    void handleProjectileDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                                int32_t) override
-    {
-    }
-    void handleCollisionDamage(world::IObject*, world::IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t,
-                               int32_t) override
-    {
-    }
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float,
-                   world::IObject*, float, bool, bool) override
-    {
-    }
     int32_t getGameState() override { return 0; }
 
     std::vector<int32_t> handed;

@@ -217,7 +217,7 @@ TEST_F(SetupNetworkGraphsTest, StatisticsShowEachSidesLinesInTextMode)
     EXPECT_EQ(row(390).find("Time: "), 2u) << text.textScreen().text();
     EXPECT_NE(row(400).find(" Ping "), std::string::npos) << text.textScreen().text();
     EXPECT_EQ(text.textScreen().text().find("NumANetw"), std::string::npos);
-    m_server->destroyPlayer(0);
+    m_server->players().destroyPlayer(m_server->getPlayer(0));
     delete networkManager;
     networkManager = nullptr;
 }

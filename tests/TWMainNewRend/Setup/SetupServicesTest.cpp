@@ -52,17 +52,6 @@ public:
     void addPlayerInput(int32_t, const tovi::kov2::io::PlayerInput&) override {}
     std::string getServerName() override { return "Test Server"; }
     bool isAiLevel() override { return false; }
-    void destroyObjects(IObject*) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, tovi::kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
-    bool applyDamage(IObject*, float, int32_t, int32_t, int32_t, const Vec3&, int32_t, bool, bool) override
-    {
-        return false;
-    }
     bool getDebugDamage() override { return false; }
     int32_t getGameState() override { return 0; }
     int32_t getServerDeathCameraType() override { return 0; }

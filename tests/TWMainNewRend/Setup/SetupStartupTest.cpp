@@ -166,15 +166,6 @@ public:
     std::string getGameLevelPath() override { return "Levels/Demo/"; }
     bool changePlayerName(const std::string&) override { return true; }
     void printMessage(const std::string&) override {}
-    void setTeam(IPlayer*, int32_t) override {}
-    void handleProjectileDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override
-    {
-    }
-    void handleCollisionDamage(IObject*, IObject*, const Vec3*, const Vec3*, const Vec3*, int32_t, int32_t) override {}
-    void explosion(const Vec3&, float, int32_t, float, int32_t, world::IArmor*, int32_t, int32_t, float, IObject*,
-                   float, bool, bool) override
-    {
-    }
 
     double work = 0.0;
     std::vector<int32_t> updates;
