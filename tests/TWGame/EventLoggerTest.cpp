@@ -509,8 +509,9 @@ TEST_F(EventLoggerTest, EventsStopAtTheCapAndTheDocumentStaysWhole)
         EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
         EXPECT_EQ(count(text, "<tw:round "), 1u) << "the round begun past the cap is dropped with its end";
         EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
-        if (!compressed)
+        if (!compressed) {
             EXPECT_TRUE(xmlWellFormed(path(name)));
+        }
     }
 }
 

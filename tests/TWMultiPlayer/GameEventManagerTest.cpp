@@ -263,12 +263,12 @@ TEST_F(EventManagerTest, BlocksAreDeliveredInIndexOrder)
 // with it off.
 TEST_F(EventManagerTest, ReceivedBlocksAreTracedOnlyWhenAskedFor)
 {
-    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    turnOffDebug(DTDebug, c_eventTraceDirectory);
     ASSERT_TRUE(readPart(*manager, block(0, {1, 2})));
     EXPECT_EQ(drain(*manager).size(), 2u);
     EXPECT_TRUE(capture.texts(DTDebug).empty()) << capture.texts(DTDebug).front();
 
-    turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
+    turnOnDebug(DTDebug, c_eventTraceDirectory);
     ASSERT_TRUE(readPart(*manager, block(1, {3})));
     EXPECT_EQ(capture.texts(DTDebug).size(), 3u);
 }

@@ -760,9 +760,10 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
             const size_t passed[2] = {heard(a) - heardBefore[0], heard(b) - heardBefore[1]};
             for (size_t each : passed)
                 EXPECT_LE(each, size_t(limit->count * (windows + 2)));
-            if (row.type != T::GERadioMessage) // a radio message needs a living sender
+            if (row.type != T::GERadioMessage) { // a radio message needs a living sender
                 EXPECT_GE(passed[0], size_t(std::max(1, limit->count * windows - 1)))
                     << "events within the rate still go through";
+            }
         }
         // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
         // comes, most of it the per-datagram lines of the event streams; unlimited, renames made near 280 KB).

@@ -15,6 +15,8 @@ trap '' PIPE
 demo_server_and_client || exit 1
 # W from his start on: on foot it walks him, seated it drives.
 printf '1 100000 IDKey_W\n' >"$client/keys.txt"
+# Carl's player id comes from the server's trace of the events it sends.
+printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$server/mods/Halvo/Settings/ServerSettings.con"
 start_server
 export HALVO_SOUND_CAPTURE=$client/carl.wav
 start "$client" carl env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
