@@ -62,7 +62,7 @@ for ((i = 0; i < 40; i++)); do
 done
 check "the engine at full throttle" yes "$([ "$(echo "${pitch:-0} > 1.5" | bc)" = 1 ] && echo yes || echo "no: pitch ${pitch:-none}")"
 seated=$(after "$(carl seated 'Player.active Carl' 'Player.vehicle')" Player.vehicle)
-carl_id=$(sed -n 's/.*GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
+carl_id=$(sed -n 's/.*S_GE:[0-9]* GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
 printf '%s\n' "game.killPlayer ${carl_id:-0}" >&"$server_feed"
 for ((i = 0; i < 40; i++)); do
     [ "$(after "$(carl "dead$i" 'Player.active Carl' 'Player.isAlive')" Player.isAlive)" = 0 ] && break

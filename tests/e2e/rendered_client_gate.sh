@@ -308,7 +308,7 @@ run_gate() {
         done
         car_id=$cars
         check "$form: the server has a car" yes "$([ -n "$car_id" ] && echo yes || echo no)"
-        carl_id=$(sed -n 's/.*GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
+        carl_id=$(sed -n 's/.*S_GE:[0-9]* GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
         track_eye=120/38/100
         track_look=126/30/116
         wheels=""
