@@ -16,6 +16,20 @@
 //     others included> lost=<clients that lost their connection>
 //     end=<events received by Load0>/<by Load1>/... at the drain's end
 //     each=<the same> at each one's leave
+//     parts=<payload bytes of the packets by part: header (the part mask),
+//     events, ghosts, rest (what follows the ghosts)>
+//     events_by_type=<the event part's bytes by event type, each delivered
+//     event's type id and fields; "blocks" for the part headers and blocks
+//     read again>
+//     ghosts_by_type=<the ghost part's bytes by what the entries are about:
+//     "header" (tick, count, correction flag), "correction" (the client's
+//     own control object), "deletion" (entries that take a ghost out of
+//     scope), the update entries by the object the server announced:
+//     "soldier", "kit" and "player" from a player's creation ("own_..."
+//     for the client's own), "t<template
+//     id>" from an object's creation, "unknown" for ids never announced>
+//     ghost_entries=<the number of entries by the same names>
+//     (the counts over the same time as bytes=, each list largest first)
 //
 // After the measured ticks the clients drain (see main), then leave in
 // turn (Load0 first) while the others read on, so that what the server sent
@@ -27,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +78,64 @@ constexpr double c_tick = 1.0 / 30.0;
 constexpr double c_chatInterval = 20.0;
 constexpr double c_drainCap = 5.0;
 constexpr int32_t c_quietFrames = 10;
+
+// The ghost part's layout (the ghost manager's wire format): a header of
+// the tick, the entry count and the correction flag; a correction leads
+// with its size; an entry is a kind and a network id, an update then a flag
+// and the size of its state. The sizes let a client without the level's
+// objects walk the part.
+constexpr uint32_t c_ghostTickBits = 32;
+constexpr uint32_t c_ghostCountBits = 8;
+constexpr uint32_t c_ghostKindBits = 2;
+constexpr uint32_t c_ghostIdBits = 16;
+constexpr uint32_t c_ghostSizeBits = 11;
+constexpr uint32_t c_correctionSizeBits = 12;
+constexpr uint32_t c_kindUpdate = 1;
+constexpr uint32_t c_kindDeletion = 3;
+
+// Bits by name.
+using Tally = std::map<std::string, uint64_t>;
+
+void addTally(Tally& into, const Tally& from)
+{
+    for (const auto& [name, bits] : from)
+        into[name] += bits;
+}
+
+// "name:bytes,..." largest first (bits counted; counts as they are).
+std::string tallyText(const Tally& tally, bool bits = true)
+{
+    std::vector<std::pair<uint64_t, std::string>> rows;
+    for (const auto& [name, value] : tally)
+        rows.emplace_back(bits ? (value + 7) / 8 : value, name);
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string text;
+    for (const auto& [bytes, name] : rows) {
+        if (!text.empty())
+            text += ',';
+        text += name;
+        text += ':';
+        text += std::to_string(bytes);
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::string templateLabel(uint32_t templateId)
+{
+    std::string label = "t";
+    label += std::to_string(templateId);
+    return label;
+}
+
+// The bits an event takes in a block: its type id and fields.
+uint32_t eventBits(GameEvent& event)
+{
+    static BitStream scratch(4096);
+    scratch.reset();
+    scratch.setMode(BitStream::c_modeWrite);
+    const bool written = event.serialize(scratch);
+    return written ? scratch.getBitPosition() : 0;
+}
 
 class LoadClient {
 public:
@@ -163,6 +236,10 @@ public:
     }
 
     ClientConnection connection{CSClient};
+    // Bits received by part, event type and ghost kind (see the top).
+    Tally parts, eventTypes, ghostTypes;
+    // Entries by the same names.
+    std::map<std::string, uint64_t> ghostEntries;
     int32_t closedWith = 0;
     int32_t playerId = -1;
     uint64_t bytes = 0;
@@ -184,11 +261,25 @@ private:
         in.setMode(BitStream::c_modeRead);
         // Only the event part: the ghost part follows it and needs the
         // level's objects, which this client does not load.
-        if (!connection.receive() || !connection.carriesPart(ClientConnection::c_gameEvents) ||
-            !connection.getGameEventManager()->read(in))
+        if (!connection.receive())
             return;
+        const uint32_t headerEnd = in.getBitPosition();
+        parts["header"] += headerEnd;
+        if (!connection.carriesPart(ClientConnection::c_gameEvents)) {
+            takeGhosts(in, length);
+            return;
+        }
+        if (!connection.getGameEventManager()->read(in))
+            return;
+        const uint32_t eventPartBits = in.getBitPosition() - headerEnd;
+        parts["events"] += eventPartBits;
+        uint32_t typedBits = 0;
         while (GameEvent* event = connection.getGameEventManager()->nextReceivedEvent()) {
             ++events;
+            const uint32_t bits = eventBits(*event);
+            eventTypes[gameEventTypeName(event->getType())] += bits;
+            typedBits += bits;
+            announce(*event);
             if (event->getType() == GameEventType::GEDestroyPlayer)
                 leftPlayers.insert(static_cast<GEDestroyPlayer*>(event)->playerId);
             if (event->getType() == GameEventType::GECreatePlayer) {
@@ -202,8 +293,81 @@ private:
             }
             delete event;
         }
+        // Blocks held for order count where they are delivered.
+        if (eventPartBits > typedBits)
+            eventTypes["blocks"] += eventPartBits - typedBits;
+        takeGhosts(in, length);
     }
 
+    // Walks the ghost part by its sizes, then counts the rest of the packet.
+    void takeGhosts(BitStream& in, uint32_t length)
+    {
+        const uint32_t start = in.getBitPosition();
+        const auto rest = [&] {
+            const uint32_t at = in.getBitPosition();
+            if (length * 8 > at)
+                parts["rest"] += length * 8 - at;
+        };
+        if (!connection.carriesPart(ClientConnection::c_ghosts)) {
+            rest();
+            return;
+        }
+        in.readUInt(c_ghostTickBits);
+        const uint32_t count = in.readUInt(c_ghostCountBits);
+        const bool corrected = in.readBool();
+        ghostTypes["header"] += in.getBitPosition() - start;
+        if (corrected) {
+            const uint32_t size = in.readUInt(c_correctionSizeBits);
+            if (!in.skipBits(size))
+                return;
+            ghostTypes["correction"] += c_correctionSizeBits + size;
+        }
+        for (uint32_t i = 0; i < count && !in.isError(); ++i) {
+            const uint32_t entryStart = in.getBitPosition();
+            const uint32_t kind = in.readUInt(c_ghostKindBits);
+            const uint16_t id = uint16_t(in.readUInt(c_ghostIdBits));
+            std::string name = "deletion";
+            if (kind == c_kindUpdate) {
+                in.readBool();
+                if (!in.skipBits(in.readUInt(c_ghostSizeBits)))
+                    return;
+                const auto known = m_announced.find(id);
+                name = known != m_announced.end() ? known->second : "unknown";
+            } else if (kind != c_kindDeletion) {
+                name = "empty";
+            }
+            ghostTypes[name] += in.getBitPosition() - entryStart;
+            ++ghostEntries[name];
+        }
+        if (in.isError()) {
+            in.clearError();
+            return;
+        }
+        parts["ghosts"] += in.getBitPosition() - start;
+        rest();
+    }
+
+    // What the server said a network id is.
+    void announce(const GameEvent& event)
+    {
+        if (event.getType() == GameEventType::GECreatePlayer) {
+            const auto& created = static_cast<const GECreatePlayer&>(event);
+            const bool own = !created.remote;
+            m_announced[created.netId] = own ? "own_player" : "player";
+            m_announced[created.defaultVehicleId] = own ? "own_soldier" : "soldier";
+            m_announced[created.controlledId] = own ? "own_soldier" : "soldier";
+            m_announced[created.kitId] = own ? "own_kit" : "kit";
+        } else if (event.getType() == GameEventType::GECreateObject) {
+            const auto& created = static_cast<const GECreateObject&>(event);
+            m_announced[created.objectId] = templateLabel(created.templateId);
+        } else if (event.getType() == GameEventType::GECreateMultipleObjects) {
+            const auto& created = static_cast<const GECreateMultipleObjects&>(event);
+            for (uint32_t k = 0; k < created.count; ++k)
+                m_announced[uint16_t(created.firstId + k)] = templateLabel(created.templateId);
+        }
+    }
+
+    std::map<uint16_t, std::string> m_announced;
     TWPlayer* m_player = new TWPlayer();
     NetClient* m_net = nullptr;
     int32_t m_sequence = 0;
@@ -322,6 +486,10 @@ int main(int argc, char** argv)
         joined += client->playerId >= 0;
         spawned += client->spawned;
         client->bytes = 0;
+        client->parts.clear();
+        client->eventTypes.clear();
+        client->ghostTypes.clear();
+        client->ghostEntries.clear();
     }
     const std::string server = argv[4];
     const double cpuStart = cpuSeconds(server);
@@ -351,8 +519,13 @@ int main(int argc, char** argv)
     uint64_t bytes = 0, events = 0, unacked = 0;
     int32_t lost = 0;
     std::string each, atEnd;
+    Tally parts, eventTypes, ghostTypes, ghostEntries;
     for (auto& client : clients) {
+        addTally(ghostEntries, client->ghostEntries);
         bytes += client->bytes;
+        addTally(parts, client->parts);
+        addTally(eventTypes, client->eventTypes);
+        addTally(ghostTypes, client->ghostTypes);
         unacked += client->unconfirmed();
         if (!atEnd.empty())
             atEnd += '/';
@@ -380,9 +553,10 @@ int main(int argc, char** argv)
             frames(clients, 3.0, [](int64_t) {}, [&] { return clients.front()->settled(); });
     }
     std::printf("joined=%d spawned=%d bytes=%llu seconds=%.3f cpu=%.3f drained=%d drain=%.3f unacked=%llu events=%llu "
-                "lost=%d end=%s each=%s\n",
+                "lost=%d end=%s each=%s parts=%s events_by_type=%s ghosts_by_type=%s ghost_entries=%s\n",
                 int(joined), int(spawned), static_cast<unsigned long long>(bytes), seconds, cpu, int(drained), drain,
                 static_cast<unsigned long long>(unacked), static_cast<unsigned long long>(events), int(lost),
-                atEnd.empty() ? "-" : atEnd.c_str(), each.empty() ? "-" : each.c_str());
+                atEnd.empty() ? "-" : atEnd.c_str(), each.empty() ? "-" : each.c_str(), tallyText(parts).c_str(),
+                tallyText(eventTypes).c_str(), tallyText(ghostTypes).c_str(), tallyText(ghostEntries, false).c_str());
     return 0;
 }

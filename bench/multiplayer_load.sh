@@ -8,7 +8,9 @@
 # server's CPU time per tick (utime + stime of /proc/<pid>/stat over the
 # measured ticks) over the 33.3 ms budget, beside K = 0; the payload bytes
 # per client per second over the LAN type's 20 x 640 = 12,800; and at 32
-# clients with a bandwidth choke limit of 200,000 the sum over 200,000.
+# clients with a bandwidth choke limit of 200,000 the sum over 200,000; and
+# those bytes by part of the packet, by event type and by ghost kind (what
+# the driver counts, see bench/multiplayer_load.cpp).
 # After the measured ticks the clients drain: no more actions, reading and
 # acknowledging until every event they received is acknowledged to the
 # server and none came for a third of a second (at most 5 s, else the drain
@@ -17,7 +19,7 @@
 # what the server had queued to it (its log line at the leave).
 # Goals: CPU at most 0.25 at 32 and 0.5 at 64, bandwidth ratios at most 1.
 #
-#     bash bench/multiplayer_load.sh [build folder] [ticks]
+#     [HALVO_BENCH_CORE=<core>] bash bench/multiplayer_load.sh [build folder] [ticks]
 #
 # The build folder (default build/bench, -DHALVO_BENCH=ON) holds src/Halvo
 # and bench/bench_multiplayer_load. Not run by CI.
@@ -25,6 +27,8 @@ set -u
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/bench}")
 ticks=${2:-1800}
+# The core the server is pinned to (HALVO_BENCH_CORE, default 0).
+server_core=${HALVO_BENCH_CORE:-0}
 halvo=$build/src/Halvo
 driver=$build/bench/bench_multiplayer_load
 for program in "$halvo" "$driver"; do
@@ -72,12 +76,13 @@ run() {
         [ -n "$choke" ] && printf 'game.serverBandwidthChokeLimit %s\n' "$choke"
     } >>"$root/mods/Halvo/Settings/ServerSettings.con"
     mkfifo "$root/console"
-    (cd "$root" && XDG_DATA_HOME=$root/data exec taskset -c 0 "$halvo" +dedicated 1 <"$root/console" \
+    (cd "$root" && XDG_DATA_HOME=$root/data exec taskset -c "$server_core" "$halvo" +dedicated 1 <"$root/console" \
         >"$root/server.out" 2>"$root/server.err") &
     pid=$!
     exec 3>"$root/console"
     for ((i = 0; i < 1200; i++)); do
-        grep -q "Server is up and running" "$root/server.err" && break
+        # A warning, so on the console's output.
+        grep -qs "Server is up and running" "$root/server.out" "$root/server.err" && break
         sleep 0.05
     done
     line=$("$driver" "$port" "$clients" "$ticks" "$pid" 2>"$root/driver.err" | tail -n 1)
@@ -138,7 +143,17 @@ def parse(line):
     fields = {k: float(v) for k, v in re.findall(r"(\w+)=([0-9.]+)", line)}
     odd = re.search(r"odd=(\S+)", line)
     fields["odd"] = odd.group(1) if odd and odd.group(1) != "-" else ""
+    for name in ("parts", "events_by_type", "ghosts_by_type", "ghost_entries"):
+        found = re.search(name + r"=(\S+)", line)
+        rows = found.group(1).split(",") if found and found.group(1) != "-" else []
+        fields[name] = [(row.rsplit(":", 1)[0], int(row.rsplit(":", 1)[1])) for row in rows]
     return fields
+# "name bytes" rows per client per second, the largest first, the small ones summed.
+def breakdown(rows, k, seconds, shown=8):
+    per = [(name, value / k / seconds) for name, value in rows]
+    text = ", ".join("%s %.0f" % row for row in per[:shown])
+    rest = sum(value for _, value in per[shown:])
+    return text + (", %d more %.0f" % (len(per) - shown, rest) if len(per) > shown else "")
 idle, k32, k64, choke = (parse(line) for line in sys.argv[2:])
 budget = 1.0 / 30.0
 def cpu(r):
@@ -157,6 +172,10 @@ for k, r in ((0, idle), (32, k32), (64, k64)):
     if k:
         per = r["bytes"] / k / r["seconds"]
         print("      %.0f payload bytes per client per second, ratio %.3f (goal <= 1.0)" % (per, per / 12800))
+        print("      of them by part: %s" % breakdown(r["parts"], k, r["seconds"]))
+        print("      events by type: %s" % breakdown(r["events_by_type"], k, r["seconds"]))
+        print("      ghosts by kind: %s" % breakdown(r["ghosts_by_type"], k, r["seconds"]))
+        print("      ghost entries a client a second: %s" % breakdown(r["ghost_entries"], k, r["seconds"]))
 total = choke["bytes"] / choke["seconds"]
 print("K=32 with choke limit 200000: %.0f bytes per second in all, ratio %.3f (goal <= 1.0)" % (total, total / 200000))
 EOF

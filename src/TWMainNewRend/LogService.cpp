@@ -1,15 +1,17 @@
 #include "TWMainNewRend/LogService.h"
 
+#include <utility>
+
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
 
-void LogService::addLine(const std::string& line)
+void LogService::addLine(std::string line)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_lines.size() >= c_maxLines)
         m_lines.pop_front();
-    m_lines.push_back(line);
+    m_lines.push_back(std::move(line));
 }
 
 bool LogService::runWithReply(const std::vector<std::string>&, std::vector<std::string>& replies)

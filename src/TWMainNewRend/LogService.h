@@ -25,7 +25,7 @@ public:
 
     LogService() : RemoteConsoleHandler("LogService") {}
 
-    void addLine(const std::string& line);
+    void addLine(std::string line);
 
     bool run(const std::vector<std::string>&) override { return true; }
     bool runWithReply(const std::vector<std::string>& arguments, std::vector<std::string>& replies) override;

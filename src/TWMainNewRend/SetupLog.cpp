@@ -85,8 +85,9 @@ bool Setup::installLogHandlers()
 {
     for (int type : {DTDebug, DTWarning, DTAssert, DTInfo, DTError, DTLog})
         setDebugHandler(type, &Setup::reportLogMessage);
-    // Received game events come at a peer's pace: traced only when asked for.
-    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    // Game events are traced per event sent or read, at the pace of the
+    // peers and the connections: only when asked for.
+    turnOffDebug(DTDebug, c_eventTraceDirectory);
     return true;
 }
 
@@ -113,26 +114,42 @@ std::string messageLine(int type, const std::string& module, const std::string& 
 // the traces on standard output; on standard error, the debugger output of
 // assertions and errors, and of every message only while someone listens to
 // it. The debug log keeps the traces.
-void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& lineText,
-                         const std::string& text)
+//
+// Each text is made once: a plain log line (Log) needs the debug log's
+// form only for the debugger output, and its ended text serves both the
+// game log and the console.
+void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& file, int line,
+                         const std::string& expression, const std::string& text)
 {
-    logService().addLine(type == DTLog ? text : lineText);
-    const std::string ended = lineText + "\n";
     const bool fatal = type == DTAssert || type == DTError;
-    if ((fatal || platform::debuggerListening()) && (setup == nullptr || !setup->logSwitches().m_debugOutputOnlyToFile))
+    const bool toDebugger =
+        (fatal || platform::debuggerListening()) && (setup == nullptr || !setup->logSwitches().m_debugOutputOnlyToFile);
+    std::string ended;
+    if (type != DTLog || toDebugger) {
+        ended = messageLine(type, module, file, line, expression, text);
+        ended += '\n';
+    }
+    std::string textEnded;
+    if (type != DTWarning && !fatal) {
+        textEnded.reserve(text.size() + 1);
+        textEnded = text;
+        textEnded += '\n';
+    }
+    logService().addLine(type == DTLog ? text : ended.substr(0, ended.size() - 1));
+    if (toDebugger)
         platform::debuggerOutput(ended.c_str());
     if (setup != nullptr) {
         if (type == DTLog)
-            setup->writeGameLog((text + "\n").c_str());
+            setup->writeGameLog(textEnded.c_str());
         else
             setup->writeDebugLog(ended.c_str());
     }
     if (type == DTWarning)
         io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
     else if (type == DTDebug)
-        Setup::printOffTerminal(text + "\n");
+        Setup::printOffTerminal(textEnded);
     else if (!fatal)
-        io::mainConsole->print(text + "\n");
+        io::mainConsole->print(textEnded);
 }
 
 // The name of the script the main console runs, for a report. Only the main
@@ -166,7 +183,7 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
     if (!admitted)
         return;
     const std::string text = held > 0 ? message + MessageRepeatFilter::repeatNote(held) : message;
-    writeMessageOutputs(setup, type, module, messageLine(type, module, file, line, expression, text), text);
+    writeMessageOutputs(setup, type, module, file, line, expression, text);
 
     if (setup == nullptr)
         return;
@@ -184,9 +201,7 @@ void Setup::writeHeldRepeats(const std::vector<MessageRepeatFilter::HeldRepeats>
         std::string directory, fileName;
         splitDebugSourcePath(repeat.sourcePath, directory, fileName);
         const std::string text = repeat.text + MessageRepeatFilter::repeatNote(repeat.count);
-        writeMessageOutputs(this, repeat.type, directory,
-                            messageLine(repeat.type, directory, repeat.sourcePath, repeat.line, repeat.expression, text),
-                            text);
+        writeMessageOutputs(this, repeat.type, directory, repeat.sourcePath, repeat.line, repeat.expression, text);
     }
 }
 

@@ -27,7 +27,7 @@ using kov2::DebugMessage;
 namespace {
 
 constexpr const char* c_gameEventSource = "TWMultiPlayer\\GameEvent";
-// Its middle part is c_receivedEventTraceDirectory, the key its switch goes by.
+// Its middle part is c_eventTraceDirectory, the key its switch goes by.
 constexpr const char* c_receivedTracePath = "TWMultiPlayer\\ReceivedEvents\\GameEvent";
 
 struct TypeName {
@@ -165,8 +165,14 @@ void reportNoGameEvent()
 
 // ---- the event ----
 
+bool gameEventTraceOn() { return kov2::isDebugEnabled(kov2::DTDebug, c_eventTraceDirectory); }
+
 void GameEvent::trace(bool sending, int32_t connectionId)
 {
+    // Off, nothing is formatted: the trace is asked for once per event a
+    // connection writes or reads.
+    if (!gameEventTraceOn())
+        return;
     std::ostringstream line;
     line << "conn:" << connectionId << (sending ? " S_GE:" : " R_GE:") << m_sequence << " "
          << gameEventTypeName(getType());

@@ -92,9 +92,12 @@ inline const char* gameEventTypeName(GameEventType type) { return gameEventTypeN
 // The id of a name; 63 for a text that names no type.
 uint32_t readGameEventType(const std::string& name);
 
-// The debug directory of the received events' trace lines
-// ("Debug.turnOnDebug c_DTDebug ReceivedEvents" shows them).
-constexpr const char* c_receivedEventTraceDirectory = "ReceivedEvents";
+// The debug directory whose switch the game events' trace lines of both
+// directions go by ("Debug.turnOnDebug c_DTDebug ReceivedEvents" shows
+// them; the program starts with it off).
+constexpr const char* c_eventTraceDirectory = "ReceivedEvents";
+// Whether trace lines are written: the switch of c_eventTraceDirectory.
+bool gameEventTraceOn();
 
 class GameEvent {
 public:
@@ -110,10 +113,10 @@ public:
 
     virtual GameEventType getType() const = 0;
     // One log line: "conn:<id> S_GE:<n> <name>" (R_GE for a received event)
-    // and what the type appends. A sent event's line is a plain log line; a
-    // received one's is a Debug message of the directory
-    // c_receivedEventTraceDirectory, which the program starts with switched
-    // off: what a peer sends must not set the pace at which the logs grow.
+    // and what the type appends, only while gameEventTraceOn(): a line per
+    // event sent or read would set the pace of the logs and of the server's
+    // frame. A sent event's line is a plain log line; a received one's is a
+    // Debug message of the directory c_eventTraceDirectory.
     virtual void trace(bool sending, int32_t connectionId);
     // The block that carried the event was confirmed in order (sending side).
     virtual void acknowledged(int32_t) {}

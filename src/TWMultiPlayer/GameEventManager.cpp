@@ -109,7 +109,9 @@ bool GameEventManager::queueEvent(GameEvent* event)
     }
     event->setSequence(m_eventsQueued++);
     m_sendQueue.append(event);
-    DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << "vuq: event: adding to send queue " << static_cast<void*>(event);
+    if (gameEventTraceOn())
+        DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
+            << "vuq: event: adding to send queue " << static_cast<void*>(event);
     return true;
 }
 
@@ -281,7 +283,7 @@ uint32_t GameEventManager::write(BitStream& stream, PacketStatus& status, uint32
     }
     PacketStatus::setField(status.flags, PacketStatus::c_eventCountShift, PacketStatus::c_eventCountBits, count);
     PacketStatus::setField(status.flags, PacketStatus::c_eventBlockShift, PacketStatus::c_eventBlockBits, block.index);
-    if (m_verbose)
+    if (sendTraced())
         DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
             << formatString("conn %d: wrote gameeventheader %d %d, sendWindow %d", int(m_connectionId), int(count),
                             int(block.index), int((m_nextSendBlock - m_lastConfirmedBlock) % c_blockIndices));
@@ -300,11 +302,12 @@ void GameEventManager::handlePacketStatus(const PacketStatus&, uint8_t delivered
         return;
     Block& block = m_saveQueue.front();
     if (delivered != 0) {
-        if (m_verbose)
+        if (sendTraced())
             DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__) << " PACKET ACK FOR block index " << block.index;
-        DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
-            << "(handlePacketStatus) copying saved event queue " << static_cast<const void*>(&block.events)
-            << " to index " << block.index;
+        if (gameEventTraceOn())
+            DebugMessage(DTWarning, c_gameEventManagerSource, __LINE__)
+                << "(handlePacketStatus) copying saved event queue " << static_cast<const void*>(&block.events)
+                << " to index " << block.index;
         m_acknowledged[block.index] = std::move(block.events);
         m_acknowledgedFilled[block.index] = true;
         while (confirmNextBlock()) {
@@ -327,7 +330,7 @@ bool GameEventManager::confirmNextBlock()
     const uint32_t next = (m_lastConfirmedBlock + 1) % c_blockIndices;
     if (next == blockIndex(m_nextSendBlock) || !m_acknowledgedFilled[next])
         return false;
-    if (m_verbose)
+    if (sendTraced())
         DebugMessage(DTDebug, c_gameEventManagerSource, __LINE__)
             << "conn: " << m_connectionId << " Confirmed blockindex " << next;
     GameEventList& events = m_acknowledged[next];

@@ -79,6 +79,10 @@ public:
     uint32_t write(kov2::BitStream& stream, PacketStatus& status, uint32_t budget) override;
 
     void setVerbose(bool verbose) { m_verbose = verbose; }
+    // The lines of each event queued and each block written, delivered or
+    // confirmed come at the pace of the connection, like the events'
+    // traces: written only under the same switch (gameEventTraceOn).
+    bool sendTraced() const { return m_verbose && gameEventTraceOn(); }
     uint32_t getQueuedCount() const { return m_sendQueue.count(); }
     uint32_t getDeliveredCount() const { return m_delivered.count(); }
     uint32_t getNextSendBlock() const { return m_nextSendBlock; }

@@ -85,7 +85,7 @@ protected:
     {
         initTime();
         // The tests read what each side received from its traces.
-        turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
+        turnOnDebug(DTDebug, c_eventTraceDirectory);
         if (world::networkableInfoManager == nullptr) {
             world::networkableInfoManager = new world::NetworkableInfoManager();
             m_ownInfos = true;

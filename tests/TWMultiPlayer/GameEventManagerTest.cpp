@@ -263,14 +263,37 @@ TEST_F(EventManagerTest, BlocksAreDeliveredInIndexOrder)
 // with it off.
 TEST_F(EventManagerTest, ReceivedBlocksAreTracedOnlyWhenAskedFor)
 {
-    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    turnOffDebug(DTDebug, c_eventTraceDirectory);
     ASSERT_TRUE(readPart(*manager, block(0, {1, 2})));
     EXPECT_EQ(drain(*manager).size(), 2u);
     EXPECT_TRUE(capture.texts(DTDebug).empty()) << capture.texts(DTDebug).front();
 
-    turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
+    turnOnDebug(DTDebug, c_eventTraceDirectory);
     ASSERT_TRUE(readPart(*manager, block(1, {3})));
     EXPECT_EQ(capture.texts(DTDebug).size(), 3u);
+}
+
+// Queued events and written, delivered and confirmed blocks come at the
+// connection's pace: their lines wait for the same switch.
+TEST_F(EventManagerTest, SentBlocksAreTracedOnlyWhenAskedFor)
+{
+    const auto sendOneBlock = [&] {
+        queue(1);
+        queue(2);
+        EXPECT_GT(writePart(*manager).bytes, 0u);
+        manager->handlePacketStatus(PacketStatus(), 1);
+    };
+    turnOffDebug(DTDebug, c_eventTraceDirectory);
+    sendOneBlock();
+    turnOnDebug(DTDebug, c_eventTraceDirectory);
+    EXPECT_EQ(manager->getLastConfirmedBlock(), 0u);
+    EXPECT_TRUE(capture.messages().empty()) << capture.messages().front().text;
+
+    sendOneBlock();
+    EXPECT_EQ(manager->getLastConfirmedBlock(), 1u);
+    // Two queued, the header, the acknowledgement and the confirmation; the copy's warning.
+    EXPECT_EQ(capture.texts(DTDebug).size(), 5u);
+    EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
 }
 
 TEST_F(EventManagerTest, DeliveryFollowsTheWrap)

@@ -447,19 +447,22 @@ TEST_F(GameEventTest, TracesShowTheFieldsAndNeverThePassword)
     for (const auto& message : capture.messages()) {
         EXPECT_EQ(message.text.find("hunter2"), std::string::npos);
         if (message.type == DTDebug) {
-            EXPECT_EQ(message.directory, c_receivedEventTraceDirectory);
+            EXPECT_EQ(message.directory, c_eventTraceDirectory);
         }
     }
 
-    // Their switch off, a received event writes no line; a sent one still does.
+    // Their switch off, no event writes a line either way, nor is its line
+    // made: an unknown template is not even looked up.
     capture.clear();
-    turnOffDebug(DTDebug, c_receivedEventTraceDirectory);
+    turnOffDebug(DTDebug, c_eventTraceDirectory);
+    EXPECT_FALSE(gameEventTraceOn());
     GERadioMessage radio(12, true, 3);
     radio.trace(false, 2);
     radio.trace(true, 2);
-    turnOnDebug(DTDebug, c_receivedEventTraceDirectory);
-    EXPECT_TRUE(capture.texts(DTDebug).empty());
-    EXPECT_EQ(capture.texts(DTLog).size(), 1u);
+    GECreateObject unknown(9999, 5, false, Vec3(), Vec3());
+    unknown.trace(true, 3);
+    turnOnDebug(DTDebug, c_eventTraceDirectory);
+    EXPECT_TRUE(capture.messages().empty()) << capture.messages().front().text;
 
     capture.clear();
     GECreateObject object(9999, 5, false, Vec3(), Vec3());

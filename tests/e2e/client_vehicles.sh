@@ -15,6 +15,8 @@ trap '' PIPE
 demo_server_and_client || exit 1
 # W from his start on: on foot it walks him, seated it drives.
 printf '1 100000 IDKey_W\n' >"$client/keys.txt"
+# Carl's player id comes from the server's trace of the events it sends.
+printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$server/mods/Halvo/Settings/ServerSettings.con"
 start_server
 export HALVO_SOUND_CAPTURE=$client/carl.wav
 start "$client" carl env HALVO_INPUT_SCRIPT="$client/keys.txt" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
@@ -60,7 +62,7 @@ for ((i = 0; i < 40; i++)); do
 done
 check "the engine at full throttle" yes "$([ "$(echo "${pitch:-0} > 1.5" | bc)" = 1 ] && echo yes || echo "no: pitch ${pitch:-none}")"
 seated=$(after "$(carl seated 'Player.active Carl' 'Player.vehicle')" Player.vehicle)
-carl_id=$(sed -n 's/.*GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
+carl_id=$(sed -n 's/.*S_GE:[0-9]* GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
 printf '%s\n' "game.killPlayer ${carl_id:-0}" >&"$server_feed"
 for ((i = 0; i < 40; i++)); do
     [ "$(after "$(carl "dead$i" 'Player.active Carl' 'Player.isAlive')" Player.isAlive)" = 0 ] && break

@@ -81,7 +81,8 @@ gate() {
     bob=$(mktemp -d "$e2e_temp/bob.XXXXXX")
     cp -a "$packed/." "$alice" && cp -a "$packed/." "$bob" || return 1
     read -r port query < <(free_ports 2)
-    printf 'game.serverPort %s\ngame.gameSpyLANPort %s\n' "$port" "$query" \
+    # The game log's round status line is the trace of a sent event.
+    printf 'game.serverPort %s\ngame.gameSpyLANPort %s\nDebug.turnOnDebug c_DTDebug ReceivedEvents\n' "$port" "$query" \
         >>"$server/mods/Halvo/Settings/ServerSettings.con"
     printf '1 1000000 IDKey_LeftCtrl\n' >"$bob/keys.txt"
 

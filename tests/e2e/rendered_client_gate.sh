@@ -104,7 +104,9 @@ run_gate() {
     cp -a "${!form}/." "$server/" && cp -a "$packed/." "$alice/" && cp -a "$packed/." "$carl/" ||
         { check "$form: folders copied" yes no; return; }
     port=$(free_ports)
-    printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+    # Carl's player id comes from the server's trace of the events it sends.
+    printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\nDebug.turnOnDebug c_DTDebug ReceivedEvents\n' "$port" \
+        >>"$server/mods/Halvo/Settings/ServerSettings.con"
     # Carl's video profile: 640 x 480 in a window.
     mkdir -p "$carl/mods/Halvo/Settings/Profiles/Player"
     printf 'game.setProfile "Player"\n' >"$carl/mods/Halvo/Settings/Profile.con"
@@ -306,7 +308,7 @@ run_gate() {
         done
         car_id=$cars
         check "$form: the server has a car" yes "$([ -n "$car_id" ] && echo yes || echo no)"
-        carl_id=$(sed -n 's/.*GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
+        carl_id=$(sed -n 's/.*S_GE:[0-9]* GECreatePlayer Name:Carl pId:\([0-9]*\) .*/\1/p' "$server/server.err" | head -1)
         track_eye=120/38/100
         track_look=126/30/116
         wheels=""

@@ -34,7 +34,7 @@ std::string SetupTest::log(const std::string& name) const
 }
 
 HandlerScope::HandlerScope()
-    : m_receivedTraceWasOn(tovi::kov2::isDebugEnabled(tovi::kov2::DTDebug, tovi::tw::c_receivedEventTraceDirectory))
+    : m_receivedTraceWasOn(tovi::kov2::isDebugEnabled(tovi::kov2::DTDebug, tovi::tw::c_eventTraceDirectory))
 {
     for (int t = 0; t < tovi::kov2::c_debugTypeCount; ++t)
         m_saved[t] = tovi::kov2::getDebugHandler(t);
@@ -46,5 +46,5 @@ HandlerScope::~HandlerScope()
     for (int t = 0; t < tovi::kov2::c_debugTypeCount; ++t)
         tovi::kov2::setDebugHandler(t, m_saved[t]);
     if (m_receivedTraceWasOn)
-        tovi::kov2::turnOnDebug(tovi::kov2::DTDebug, tovi::tw::c_receivedEventTraceDirectory);
+        tovi::kov2::turnOnDebug(tovi::kov2::DTDebug, tovi::tw::c_eventTraceDirectory);
 }

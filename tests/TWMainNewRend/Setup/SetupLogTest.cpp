@@ -436,22 +436,37 @@ TEST_F(SetupLogTest, ALogAtItsCapStillTakesAuditLines)
         << log.substr(full);
 }
 
-// At the program's settings a received game event leaves no trace line in
-// either log; the sent one does, and the debug switch brings the other back.
-TEST_F(SetupLogTest, AReceivedRadioEventWritesNoTraceLineAtTheDefaults)
+// At the program's settings a game event leaves no trace line in either log,
+// received or sent; the debug switch brings both back, each once: the sent
+// one as a plain line of the game log, the received one in the debug log.
+TEST_F(SetupLogTest, GameEventsWriteNoTraceLineAtTheDefaults)
 {
     ASSERT_TRUE(m_setup.openLogFiles());
+    std::vector<std::string> remote;
+    logService().runWithReply({}, remote);
     tovi::tw::GERadioMessage radio(12, true, 3);
     radio.trace(false, 3);
-    EXPECT_EQ(debugLog().find("R_GE"), std::string::npos) << debugLog();
-    EXPECT_EQ(gameLog().find("R_GE"), std::string::npos) << gameLog();
     radio.trace(true, 3);
-    EXPECT_NE(gameLog().find("conn:3 S_GE:0 GERadioMessage"), std::string::npos) << gameLog();
+    for (const std::string& log : {debugLog(), gameLog()}) {
+        EXPECT_EQ(log.find("R_GE"), std::string::npos) << log;
+        EXPECT_EQ(log.find("S_GE"), std::string::npos) << log;
+    }
+    remote.clear();
+    logService().runWithReply({}, remote);
+    EXPECT_TRUE(remote.empty()) << remote.front();
 
     halvo::test::runQuiet("Debug.turnOnDebug c_DTDebug ReceivedEvents");
     radio.trace(false, 3);
-    EXPECT_NE(debugLog().find("Debug: ReceivedEvents: conn:3 R_GE:0 GERadioMessage"), std::string::npos)
-        << debugLog();
+    radio.trace(true, 3);
+    const auto count = [](const std::string& log, const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(debugLog(), "Debug: ReceivedEvents: conn:3 R_GE:0 GERadioMessage"), 1u) << debugLog();
+    EXPECT_EQ(count(gameLog(), "conn:3 S_GE:0 GERadioMessage"), 1u) << gameLog();
+    EXPECT_EQ(count(debugLog(), "S_GE"), 0u) << debugLog();
 }
 
 TEST_F(SetupLogTest, ProcessIdFile)
