@@ -44,7 +44,7 @@ fi
 flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 \
+  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_FUZZ_OPT=-O0 -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 \
   "${launcher[@]}" >/dev/null
 cmake --build build/ci -j "$jobs"
 # The OpenGL tests (label "gl") wait for the shipped build: under the
