@@ -36,8 +36,10 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
 
-# Unoptimised but for what the fuzz targets link (see fuzz/); line tables are
-# all the sanitizers' reports need. Both builds compile the engine's libraries
+# Unoptimised, the fuzz targets' libraries too but for the few the level load
+# spends its time in (see fuzz/): optimising them all cost a third of this
+# build, and the smoke runs are bounded by time. Line tables are all the
+# sanitizers' reports need. Both builds compile the engine's libraries
 # as unity batches: a clean build parses the shared headers far less often.
 # Here each library is one batch, which also keeps every folder's file-scope
 # names unique (a clash fails the build).
