@@ -101,12 +101,15 @@ function(halvo_module_array program_dir)
 endfunction()
 
 # Gives every library the precompiled header made with its own options: the
-# libraries the fuzz targets link are built for fuzzing (see fuzz/).
+# libraries the fuzz targets link are built for fuzzing (see fuzz/), and the
+# few optimised apart from them have none.
 function(halvo_assign_pch)
   get_property(libraries GLOBAL PROPERTY HALVO_LIBRARIES)
   foreach(lib IN LISTS libraries)
     get_target_property(fuzzed ${lib} HALVO_FUZZED)
-    if(fuzzed)
+    if(fuzzed STREQUAL "FAST")
+      continue()
+    elseif(fuzzed)
       halvo_use_pch(${lib} halvo_pch_fuzz)
     else()
       halvo_use_pch(${lib} halvo_pch_engine)

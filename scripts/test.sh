@@ -36,15 +36,17 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 fi
 
-# Unoptimised but for what the fuzz targets link (see fuzz/); line tables are
-# all the sanitizers' reports need. Both builds compile the engine's libraries
+# Unoptimised, the fuzz targets' libraries too but for the few the level load
+# spends its time in (see fuzz/): optimising them all cost a third of this
+# build, and the smoke runs are bounded by time. Line tables are all the
+# sanitizers' reports need. Both builds compile the engine's libraries
 # as unity batches: a clean build parses the shared headers far less often.
 # Here each library is one batch, which also keeps every folder's file-scope
 # names unique (a clash fails the build).
 flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
-  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 \
+  -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_FUZZ_OPT=-O0 -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 \
   "${launcher[@]}" >/dev/null
 cmake --build build/ci -j "$jobs"
 # The OpenGL tests (label "gl") wait for the shipped build: under the
