@@ -162,7 +162,9 @@ def flood_kits(link, seconds, per_datagram, per_second=0):
     until = time.time() + seconds
     due = time.time()
     while time.time() < until and link.closed is None:
-        link.send([(62, [((sent + i) % 2, 8)]) for i in range(per_datagram)])
+        # The first change asks for the other kit than the spawn's: a change of a
+        # window that finds the kit in hand is spent and makes nothing.
+        link.send([(62, [((sent + i + 1) % 2, 8)]) for i in range(per_datagram)])
         sent += per_datagram
         drain(link)
         if per_second > 0:
