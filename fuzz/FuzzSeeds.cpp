@@ -469,6 +469,17 @@ void writeShadowBitsSeeds(const std::string& dir)
     save(dir + "/pastfile.lsb", one.substr(0, 12));
 }
 
+// Lamp template names: every field, the prefix alone, capitals, a field
+// that is no number, a huge radius and a field of view out of range.
+void writeLampNameSeeds(const std::string& dir)
+{
+    save(dir + "/full.txt", "lamp:3_radius:12.5_fov:90_intensity:2");
+    save(dir + "/bare.txt", "LAMP:3");
+    save(dir + "/word.txt", "lamp:1_radius:abc_fov:9_intensity:1");
+    save(dir + "/huge.txt", "lamp:1_radius:1e39_fov:10_intensity:1");
+    save(dir + "/wide.txt", "Lamp:1_radius:5_fov:400_intensity:nan");
+}
+
 // ROAM terrain lines and height maps: a plain level, water and a small
 // budget, a map too small for a patch, a short map and refused settings.
 void writeRoamTerrainSeeds(const std::string& dir)
@@ -1495,6 +1506,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
     writeShadowBitsSeeds(root + "/shadow_bits");
+    writeLampNameSeeds(root + "/lamp_name");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");
