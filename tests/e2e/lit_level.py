@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the light-map tracer's test level "Lit" into a demo folder: 64 x 64
 units of flat patch terrain at height 1 (one patch, a light-map texel a
-unit), a grey colour texture, a light-mapped 4 x 4 x 4 box standing on it
+unit), a grey colour texture and a grey palette for the merge, a light-mapped 4 x 4 x 4 box standing on it
 at (32, 1, 32) with its 24 samples (a row of four a face, in the order
 +x, -x, +y, -y, +z, -z), and a lamp: a demo crate of the template
 "lamp:1_radius:10_fov:10_intensity:1" four units above (12, 1, 12). The light-map scripts set ambient light 0.1
-and one light of intensity 0.4 from 45 degrees above the east (+x).
+and one light of intensity 0.4 from 45 degrees above the east (+x). The
+level plays the demo's game mode, so a server can host it.
 
     lit_level.py <demo folder> <scripts folder>
 """
@@ -67,10 +68,17 @@ def main(argv):
     # A height sample of 0 would read as the sea floor: 1 a sample, one unit at y scale 256.
     write(root, LEVEL + "Heightmap.raw", struct.pack("<H", int(GROUND)) * (SIDE * SIDE))
     write(root, LEVEL + "Textures/tx00x00.tga", demo.targa([[(128, 128, 128, 255)] * SIDE] * SIDE, depth=24))
+    # The merge's palette: light value i makes i / 255 of the colour.
+    write(root, LEVEL + "Textures/TerrainPalette.act", bytes(i for i in range(256) for _ in range(3)))
+    # The world keeps the demo's size: the game mode's spawn points and
+    # control points stand where the demo has them.
     write(root, LEVEL + "Init.con", demo.lines(
-        "Console.worldsize %d" % SIDE,
-        "Object.initGrid 0/0 %d/%d 0 0/0/0" % (SIDE, SIDE),
+        "Console.worldsize 512",
+        "Object.initGrid 0/0 512/512 0 0/0/0",
         "run Terrain.con"))
+    for mode in ("conquest.con", "gametypes/conquest.con"):
+        with open(os.path.join(root, "Levels/Demo", mode), "rb") as f:
+            write(root, LEVEL + mode, f.read())
     write(root, LEVEL + "Terrain.con", demo.lines(
         "GeometryTemplate.create PatchTerrain LitTerrain",
         "GeometryTemplate.file " + LEVEL + "Heightmap",
