@@ -8,7 +8,8 @@
 # and falloff; a second trace writes the same bytes. +traceObjectShadows
 # writes the box's light map, its faces towards the sun lit and the others
 # shaded. Merged into the ground's colour, the windowed client joined to a
-# server on the level shows the shadow darker than the ground beside it.
+# server on the level shows the shadow darker than the ground beside it, and
+# its console answers the tracer's rows.
 # Runs itself under xvfb-run.
 set -u
 
@@ -107,6 +108,11 @@ printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\n' "$port" >>"$server/mods/H
 printf 'game.addLevel Lit GPM_CQ Halvo\ngame.setCurrentLevel Lit GPM_CQ Halvo\n' >"$server/mods/Halvo/Settings/maplist.con"
 join_client_in_window Tracer || exit 1
 wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
+# The tracer's console object answers in the game too.
+printf '%s\n' RayTracer.blockSize RayTracer.light.create RayTracer.light.fov 'echo rows' >&"$feed"
+wait_for "Echo: rows" "$demo/client.out" "$pid" || check "the tracer's rows run" yes no
+check "the tracer's rows" "16 2" "$(awk '/^> RayTracer.(blockSize|light.fov)$/ { getline; printf "%s%s", sep, $0; sep = " " }' \
+    "$demo/client.out")"
 # From the south-west, above the ground, looking down the line to the
 # shadow's middle (28, 1, 32).
 printf 'toolBenchmark.addSplinePoint %s\n' 28/12/18 28/10.9/19.4 28/9.8/20.8 28/8.7/22.2 >&"$feed"

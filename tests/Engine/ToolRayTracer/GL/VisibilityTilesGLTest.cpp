@@ -102,7 +102,7 @@ TEST_F(VisibilityTilesGLTest, ABoxAcrossTheSunOccludesTheFractionItCovers)
     // Tile 33 is the second of the second row; its neighbours stay white.
     const std::vector<int32_t> lit =
         batch({{33, half}, {0, whole}, {1023, beside}}, {33, 32, 34, 1, 65, 0, 1023, 500});
-    EXPECT_NEAR(lit[0], 128, 16) << "half the view of tile 33";
+    EXPECT_NEAR(lit[0], 128, 1) << "half the view of tile 33";
     for (size_t i = 1; i < 5; ++i)
         EXPECT_EQ(lit[i], 256) << "the neighbours of tile 33";
     EXPECT_EQ(lit[5], 0) << "the box around the ray";
