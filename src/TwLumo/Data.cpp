@@ -12,6 +12,7 @@ LUMO_DEFINE_CLASS(FocusLockedData, Data, "tovi::lumo::FocusLockedData")
 LUMO_DEFINE_CLASS(PlayerInputIndexData, Data, "tovi::lumo::PlayerInputIndexData")
 
 int DataDepth::s_depth = 0;
+int DataDepth::s_steps = 0;
 
 namespace {
 

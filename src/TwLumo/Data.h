@@ -12,8 +12,10 @@
  *     volume->getString(&system, text, sizeof(text));   // "0.500000000"
  *
  * Values computed from other Data (operators, logical data, lists) read
- * their operands each time; a chain of them deeper than c_maxDataDepth (a
- * file whose data refer to each other in a circle) reads as 0.
+ * their operands each time. Data from files may refer to each other in a
+ * circle or share operands level after level: an operand deeper than
+ * c_maxDataDepth, or one past c_maxDataSteps reads within one outermost
+ * read, reads as 0.
  */
 #pragma once
 
@@ -22,6 +24,7 @@
 namespace tovi::lumo {
 
 constexpr int c_maxDataDepth = 64;
+constexpr int c_maxDataSteps = 65536;
 
 class Data : public Object {
     LUMO_CLASS(Data)
@@ -59,17 +62,24 @@ private:
     ObjectName m_name;
 };
 
-// Counts how deep computed values read their operands while it lives.
+// Counts how deep computed values read their operands while it lives, and
+// how many reads the outermost one has made.
 class DataDepth {
 public:
-    DataDepth() { ++s_depth; }
+    DataDepth()
+    {
+        if (s_depth++ == 0)
+            s_steps = 0;
+        ++s_steps;
+    }
     DataDepth(const DataDepth&) = delete;
     DataDepth& operator=(const DataDepth&) = delete;
     ~DataDepth() { --s_depth; }
-    bool tooDeep() const { return s_depth > c_maxDataDepth; }
+    bool tooDeep() const { return s_depth > c_maxDataDepth || s_steps > c_maxDataSteps; }
 
 private:
     static int s_depth;
+    static int s_steps;
 };
 
 // The character at a position of a text, 0 at and past its end and for

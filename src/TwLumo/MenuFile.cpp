@@ -247,14 +247,14 @@ private:
 // (skips read nothing), so its position counts the bytes read and skipped;
 // it serves no more than the file's recorded bytes and ends where the file
 // ended.
-class ReplayingIStream : public IStream {
+class ReplayingIStream final : public IStream {
 public:
-    ReplayingIStream(IStream* cache, const CacheSession::FileRecord& record) : m_cache(cache), m_record(record) {}
+    ReplayingIStream(CacheSession* cache, const CacheSession::FileRecord& record) : m_cache(cache), m_record(record) {}
 
     int bytesLeft() override { return m_record.size - m_position; }
     bool skip(int count) override
     {
-        if (count < 0 || count > bytesLeft())
+        if (count < 0 || count > m_record.size - m_position)
             return false;
         m_position += count;
         return true;
@@ -262,23 +262,22 @@ public:
     int readBytes(void* buffer, int count) override
     {
         int allowed = m_record.recorded - m_served;
+        int left = m_record.size - m_position;
         if (count > allowed)
             count = allowed;
-        if (count > bytesLeft())
-            count = bytesLeft();
+        if (count > left)
+            count = left;
         if (count <= 0)
             return 0;
-        int read = m_cache->readBytes(buffer, count);
-        if (read > 0) {
-            m_served += read;
-            m_position += read;
-        }
+        int read = m_cache->replay(buffer, count);
+        m_served += read;
+        m_position += read;
         return read;
     }
     int getPosition() override { return m_position; }
 
 private:
-    IStream* m_cache;
+    CacheSession* m_cache;
     CacheSession::FileRecord m_record;
     int m_position = 0;
     int m_served = 0;
@@ -288,19 +287,20 @@ private:
 
 CacheSession::CacheSession(System* system, const char* cacheFile) : m_system(system), m_cacheFile(cacheFile)
 {
-    if (isPlainPath(cacheFile))
-        m_reader = system->openInputFile(cacheFile);
-    if (m_reader != nullptr) {
-        system->log("Lumo: Using cache file '%s' for loading\r\n", cacheFile);
-        if (!readHeader() || !matchesDisk()) {
-            system->log("Lumo: Warning: Cache file '%s' does not match the menu files, reading them instead\r\n",
-                        cacheFile);
-            stopReplay();
-            startRecording();
-        }
+    IStream* reader = isPlainPath(cacheFile) ? system->openInputFile(cacheFile) : nullptr;
+    if (reader == nullptr) {
+        startRecording();
         return;
     }
-    startRecording();
+    system->log("Lumo: Using cache file '%s' for loading\r\n", cacheFile);
+    m_replaying = readHeader(reader) && matchesDisk();
+    system->closeInputFile(reader);
+    if (!m_replaying) {
+        system->log("Lumo: Warning: Cache file '%s' does not match the menu files, reading them instead\r\n",
+                    cacheFile);
+        stopReplay();
+        startRecording();
+    }
 }
 
 CacheSession::~CacheSession()
@@ -327,29 +327,28 @@ void CacheSession::startRecording()
 
 void CacheSession::stopReplay()
 {
-    if (m_reader != nullptr)
-        m_system->closeInputFile(m_reader);
-    m_reader = nullptr;
+    m_replaying = false;
+    m_replay.clear();
+    m_replayed = 0;
 }
 
-bool CacheSession::readHeader()
+bool CacheSession::readHeader(IStream* reader)
 {
     char text[c_maxStaticString + 1];
     uint32_t count;
-    if (!m_reader->IStream::staticString(m_system, text, sizeof(text), "Static string") ||
-        std::strcmp(text, c_lumoCacheMagic) != 0 || !m_reader->ulong(&count, "Ulong"))
+    if (!reader->IStream::staticString(m_system, text, sizeof(text), "Static string") ||
+        std::strcmp(text, c_lumoCacheMagic) != 0 || !reader->ulong(&count, "Ulong"))
         return false;
     // Each entry takes at least nine bytes: a count the file cannot hold is damage.
-    if (count > static_cast<uint32_t>(m_reader->bytesLeft()) / 9)
+    if (count > static_cast<uint32_t>(reader->bytesLeft()) / 9)
         return false;
     int64_t recorded = 0;
     for (uint32_t i = 0; i < count; ++i) {
         FileRecord file;
         uint32_t size;
         uint32_t bytes;
-        if (!m_reader->IStream::staticString(m_system, text, sizeof(text), "Static string") ||
-            !m_reader->ulong(&size, "Ulong") || !m_reader->ulong(&bytes, "Ulong") || size > 0x7fffffffu ||
-            bytes > size)
+        if (!reader->IStream::staticString(m_system, text, sizeof(text), "Static string") ||
+            !reader->ulong(&size, "Ulong") || !reader->ulong(&bytes, "Ulong") || size > 0x7fffffffu || bytes > size)
             return false;
         file.name = text;
         file.size = static_cast<int>(size);
@@ -357,7 +356,22 @@ bool CacheSession::readHeader()
         recorded += bytes;
         m_files.push_back(file);
     }
-    return recorded == m_reader->bytesLeft();
+    if (recorded != reader->bytesLeft())
+        return false;
+    // The recording whole, so that replaying is a copy from memory.
+    m_replay.resize(static_cast<size_t>(recorded));
+    return recorded == 0 || reader->readBytes(m_replay.data(), static_cast<int>(recorded)) == recorded;
+}
+
+int CacheSession::replay(void* buffer, int count)
+{
+    size_t left = m_replay.size() - m_replayed;
+    size_t copied = count < 0 ? 0 : (static_cast<size_t>(count) < left ? static_cast<size_t>(count) : left);
+    if (copied == 0)
+        return 0;
+    std::memcpy(buffer, m_replay.data() + m_replayed, copied);
+    m_replayed += copied;
+    return static_cast<int>(copied);
 }
 
 bool CacheSession::matchesDisk() const
@@ -370,10 +384,10 @@ bool CacheSession::matchesDisk() const
 
 IStream* CacheSession::open(const char* name)
 {
-    if (m_reader != nullptr) {
+    if (m_replaying) {
         // The same files in the same order as when recorded, or no replay.
         if (m_nextFile < m_files.size() && m_files[m_nextFile].name == name)
-            return new (std::nothrow) ReplayingIStream(m_reader, m_files[m_nextFile++]);
+            return new (std::nothrow) ReplayingIStream(this, m_files[m_nextFile++]);
         m_system->log("Lumo: Warning: Cache file '%s' does not match the menu files, reading them instead\r\n",
                       m_cacheFile.c_str());
         stopReplay();

@@ -103,7 +103,7 @@ public:
 
     // A stream of one file of the load (null when it cannot be opened).
     IStream* open(const char* name);
-    bool isReplaying() const { return m_reader != nullptr; }
+    bool isReplaying() const { return m_replaying; }
     bool isRecording() const { return m_writer != nullptr; }
 
     struct FileRecord {
@@ -113,9 +113,11 @@ public:
     };
     // Bytes read from the file opened as the file-th of the load.
     void record(size_t file, const void* bytes, int count);
+    // The next recorded bytes, in the order they were read; the count copied.
+    int replay(void* buffer, int count);
 
 private:
-    bool readHeader();
+    bool readHeader(IStream* reader);
     bool matchesDisk() const;
     void stopReplay();
     void startRecording();
@@ -123,8 +125,12 @@ private:
 
     System* m_system;
     std::string m_cacheFile;
-    IStream* m_reader = nullptr;
+    bool m_replaying = false;
     OStream* m_writer = nullptr;
+    // The recorded bytes, read whole from the cache file, and how far the
+    // replay has come.
+    std::vector<uint8_t> m_replay;
+    size_t m_replayed = 0;
     std::vector<FileRecord> m_files;
     size_t m_nextFile = 0;
     GrowingOStream m_recording;

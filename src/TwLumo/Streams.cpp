@@ -31,6 +31,8 @@ int MemoryOStream::writeBytes(const void* buffer, int count)
     if (count <= 0)
         return 0;
     int stored = count < m_capacity - m_position ? count : m_capacity - m_position;
+    if (stored <= 0)
+        return 0;
     std::memcpy(m_buffer + m_position, buffer, stored);
     m_position += stored;
     return stored;
@@ -64,6 +66,8 @@ int MemoryIStream::readBytes(void* buffer, int count)
     if (count <= 0)
         return 0;
     int copied = count < bytesLeft() ? count : bytesLeft();
+    if (copied <= 0)
+        return 0;
     std::memcpy(buffer, m_bytes.data() + m_position, copied);
     m_position += copied;
     return copied;

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <tuple>
 
@@ -122,6 +123,20 @@ TEST(LumoNumbers, Operators)
     loop.data1 = &loop;
     loop.data2 = &one;
     EXPECT_EQ(loop.getFloat(nullptr), static_cast<float>(c_maxDataDepth));
+
+    // Operands shared level after level would double the reads at each:
+    // the reads of one value are bounded.
+    std::vector<std::unique_ptr<AddData>> levels;
+    Data* below = &one;
+    for (int i = 0; i < 60; ++i) {
+        levels.push_back(std::make_unique<AddData>());
+        levels.back()->data1 = below;
+        levels.back()->data2 = below;
+        below = levels.back().get();
+    }
+    float value = below->getFloat(nullptr);
+    EXPECT_LT(value, 65536.0f * 2) << "stopped early, not 2^60";
+    EXPECT_EQ(add.getFloat(nullptr), 2.0f) << "the next read starts afresh";
 }
 
 TEST_F(LumoData, PointerCoordinates)

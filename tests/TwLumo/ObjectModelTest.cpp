@@ -54,8 +54,9 @@ TEST(LumoClasses, ListKeepsShortNameOrderAndConstructionOrderAmongEquals)
     for (ClassDescriptor* cls = ClassDescriptor::firstClass(nullptr); cls != nullptr; cls = cls->nextClass(nullptr)) {
         if (std::strcmp(cls->getShortName(), "LumoProbe") == 0)
             probes.push_back(cls->getFullName());
-        if (ClassDescriptor* next = cls->getNext())
+        if (ClassDescriptor* next = cls->getNext()) {
             EXPECT_LE(std::strcmp(cls->getShortName(), next->getShortName()), 0) << cls->getFullName();
+        }
     }
     EXPECT_EQ(probes, (std::vector<std::string>{"tests::first::LumoProbe", "tests::second::LumoProbe", "LumoProbe"}));
 

@@ -63,6 +63,9 @@ public:
     // The metrics every glyph of every font has.
     tovi::lumo::GlyphMetrics glyphMetrics{0, 8, 0, 10, 0};
 
+    // Where files are written: the folder they are read from, unless set.
+    std::string outputFolder;
+
     std::string pathOf(const std::string& name) const { return m_folder + "/" + name; }
 
     bool logged(const std::string& part) const
@@ -94,7 +97,7 @@ public:
 
     tovi::lumo::OStream* openOutputFile(const char* name) override
     {
-        std::filesystem::path path(pathOf(name));
+        std::filesystem::path path((outputFolder.empty() ? m_folder : outputFolder) + "/" + name);
         std::error_code error;
         std::filesystem::create_directories(path.parent_path(), error);
         std::ofstream probe(path, std::ios::binary | std::ios::app);
