@@ -219,10 +219,19 @@ bool loadObjectFile(System* system, Object** slot, const char* path)
 }
 
 // The cache.
+//
+// The cache file: the magic "LumoCache 1.0" as a static string, a ulong count
+// of files, then per file in the order the load opened them its name (a
+// static string), its size and the number of bytes recorded of it (two
+// ulongs), then the recorded bytes of each file in that order. A file's
+// recording is the start of the file up to where its load stopped reading:
+// what the load skipped is recorded too, so each file replays as a plain
+// view of its bytes.
 
 namespace {
 
-// Reads a file and copies what it reads into the cache's recording.
+// Reads a file and copies what it reads, and what it skips, into the file's
+// recording.
 class RecordingIStream : public ForwardingIStream {
 public:
     RecordingIStream(IStream* file, CacheSession* cache, size_t record)
@@ -237,50 +246,70 @@ public:
             m_cache->record(m_record, buffer, read);
         return read;
     }
+    bool skip(int count) override
+    {
+        if (count < 0 || count > inner()->bytesLeft())
+            return false;
+        char bytes[512];
+        while (count > 0) {
+            int step = count < static_cast<int>(sizeof(bytes)) ? count : static_cast<int>(sizeof(bytes));
+            if (readBytes(bytes, step) != step)
+                return false;
+            count -= step;
+        }
+        return true;
+    }
+    // Forward only: the recording is the file's start in order.
+    bool setPosition(int position) override
+    {
+        int here = inner()->getPosition();
+        return position >= here && skip(position - here);
+    }
 
 private:
     CacheSession* m_cache;
     size_t m_record;
 };
 
-// Replays one file's bytes from the cache. It holds only what the load read
-// (skips read nothing), so its position counts the bytes read and skipped;
-// it serves no more than the file's recorded bytes and ends where the file
-// ended.
+// One file's recording: its bytes up to the recorded length, and its size
+// beyond them (a load stopped before the file's end still sees it).
 class ReplayingIStream final : public IStream {
 public:
-    ReplayingIStream(CacheSession* cache, const CacheSession::FileRecord& record) : m_cache(cache), m_record(record) {}
+    ReplayingIStream(const uint8_t* bytes, int recorded, int size) : m_bytes(bytes), m_recorded(recorded), m_size(size) {}
 
-    int bytesLeft() override { return m_record.size - m_position; }
+    int bytesLeft() override { return m_size - m_position; }
     bool skip(int count) override
     {
-        if (count < 0 || count > m_record.size - m_position)
+        if (count < 0 || count > m_size - m_position)
             return false;
         m_position += count;
         return true;
     }
     int readBytes(void* buffer, int count) override
     {
-        int allowed = m_record.recorded - m_served;
-        int left = m_record.size - m_position;
-        if (count > allowed)
-            count = allowed;
+        int left = m_recorded - m_position;
         if (count > left)
             count = left;
         if (count <= 0)
             return 0;
-        int read = m_cache->replay(buffer, count);
-        m_served += read;
-        m_position += read;
-        return read;
+        std::memcpy(buffer, m_bytes + m_position, count);
+        m_position += count;
+        return count;
     }
     int getPosition() override { return m_position; }
+    bool setPosition(int position) override
+    {
+        if (position < 0 || position > m_size)
+            return false;
+        m_position = position;
+        return true;
+    }
 
 private:
-    CacheSession* m_cache;
-    CacheSession::FileRecord m_record;
+    const uint8_t* m_bytes;
+    int m_recorded;
+    int m_size;
     int m_position = 0;
-    int m_served = 0;
 };
 
 } // namespace
@@ -329,7 +358,6 @@ void CacheSession::stopReplay()
 {
     m_replaying = false;
     m_replay.clear();
-    m_replayed = 0;
 }
 
 bool CacheSession::readHeader(IStream* reader)
@@ -352,26 +380,16 @@ bool CacheSession::readHeader(IStream* reader)
             return false;
         file.name = text;
         file.size = static_cast<int>(size);
+        file.offset = static_cast<size_t>(recorded);
         file.recorded = static_cast<int>(bytes);
         recorded += bytes;
         m_files.push_back(file);
     }
     if (recorded != reader->bytesLeft())
         return false;
-    // The recording whole, so that replaying is a copy from memory.
+    // The recordings whole: each file replays as a view of its part.
     m_replay.resize(static_cast<size_t>(recorded));
     return recorded == 0 || reader->readBytes(m_replay.data(), static_cast<int>(recorded)) == recorded;
-}
-
-int CacheSession::replay(void* buffer, int count)
-{
-    size_t left = m_replay.size() - m_replayed;
-    size_t copied = count < 0 ? 0 : (static_cast<size_t>(count) < left ? static_cast<size_t>(count) : left);
-    if (copied == 0)
-        return 0;
-    std::memcpy(buffer, m_replay.data() + m_replayed, copied);
-    m_replayed += copied;
-    return static_cast<int>(copied);
 }
 
 bool CacheSession::matchesDisk() const
@@ -386,8 +404,10 @@ IStream* CacheSession::open(const char* name)
 {
     if (m_replaying) {
         // The same files in the same order as when recorded, or no replay.
-        if (m_nextFile < m_files.size() && m_files[m_nextFile].name == name)
-            return new (std::nothrow) ReplayingIStream(this, m_files[m_nextFile++]);
+        if (m_nextFile < m_files.size() && m_files[m_nextFile].name == name) {
+            const FileRecord& file = m_files[m_nextFile++];
+            return new (std::nothrow) ReplayingIStream(m_replay.data() + file.offset, file.recorded, file.size);
+        }
         m_system->log("Lumo: Warning: Cache file '%s' does not match the menu files, reading them instead\r\n",
                       m_cacheFile.c_str());
         stopReplay();
@@ -395,15 +415,16 @@ IStream* CacheSession::open(const char* name)
     IStream* file = m_system->openInputFile(name);
     if (file == nullptr || m_writer == nullptr)
         return file;
-    m_files.push_back(FileRecord{name, file->bytesLeft(), 0});
+    m_files.push_back(FileRecord{name, file->bytesLeft(), 0, 0, {}});
     // Found again by index: the list grows while earlier streams still read.
     return new (std::nothrow) RecordingIStream(file, this, m_files.size() - 1);
 }
 
 void CacheSession::record(size_t file, const void* bytes, int count)
 {
+    const uint8_t* from = static_cast<const uint8_t*>(bytes);
+    m_files[file].bytes.insert(m_files[file].bytes.end(), from, from + count);
     m_files[file].recorded += count;
-    m_recording.writeBytes(bytes, count);
 }
 
 bool CacheSession::writeRecording()
@@ -420,10 +441,13 @@ bool CacheSession::writeRecording()
             !m_writer->ulong(&size, "Ulong") || !m_writer->ulong(&recorded, "Ulong"))
             return false;
     }
-    int bytes = static_cast<int>(m_recording.bytes().size());
-    bool written = m_writer->writeBytes(m_recording.bytes().data(), bytes) == bytes;
+    for (const FileRecord& file : m_files) {
+        int bytes = static_cast<int>(file.bytes.size());
+        if (bytes > 0 && m_writer->writeBytes(file.bytes.data(), bytes) != bytes)
+            return false;
+    }
     m_writer->flush();
-    return written;
+    return true;
 }
 
 } // namespace tovi::lumo

@@ -13,10 +13,11 @@
  * with every static string inline; it still loads.
  *
  * A load may record every byte it reads into a cache file and a later load
- * replay them from it (System::load with a cache file name). The cache file
- * begins with the names and sizes of the files it recorded, in the order
- * they were opened; a cache whose files differ from those on disk is not
- * replayed (one Warning) but recorded anew.
+ * replay them from it (System::load with a cache file name), opening no
+ * menu file. The cache file begins with the names and sizes of the files it
+ * recorded, in the order they were opened; a cache whose files differ from
+ * those on disk, or that the load asks in another order, is not replayed
+ * (one Warning) but recorded anew.
  */
 #pragma once
 
@@ -110,11 +111,13 @@ public:
         std::string name;
         int size = 0;
         int recorded = 0;
+        // Where its recording starts in the replayed bytes.
+        size_t offset = 0;
+        // Its recording, while recording.
+        std::vector<uint8_t> bytes;
     };
     // Bytes read from the file opened as the file-th of the load.
     void record(size_t file, const void* bytes, int count);
-    // The next recorded bytes, in the order they were read; the count copied.
-    int replay(void* buffer, int count);
 
 private:
     bool readHeader(IStream* reader);
@@ -127,13 +130,10 @@ private:
     std::string m_cacheFile;
     bool m_replaying = false;
     OStream* m_writer = nullptr;
-    // The recorded bytes, read whole from the cache file, and how far the
-    // replay has come.
+    // The recordings, read whole from the cache file.
     std::vector<uint8_t> m_replay;
-    size_t m_replayed = 0;
     std::vector<FileRecord> m_files;
     size_t m_nextFile = 0;
-    GrowingOStream m_recording;
 };
 
 } // namespace tovi::lumo

@@ -177,6 +177,15 @@ TEST_F(LumoFiles, CacheOfOtherFilesIsNotReplayed)
     EXPECT_FALSE(third.logged("Warning"));
     ASSERT_NE(third.findObject("Other"), nullptr);
     third.shutdown();
+
+    // A load that asks for its files in another order reads them itself.
+    halvo::test::RecordingLumoSystem other(folder.path());
+    other.init();
+    ASSERT_TRUE(other.load("MainA", "Main.cache"));
+    EXPECT_EQ(other.loggedCount("does not match the menu files"), 1);
+    EXPECT_EQ(other.opened["MainA"], 1);
+    EXPECT_NE(other.findObject("Other"), nullptr);
+    other.shutdown();
 }
 
 TEST_F(LumoFiles, SavesThatCannotBeWrittenAreRefusedAndKeepTheOldFile)
