@@ -35,6 +35,8 @@ constexpr GLFormat c_glFormats[] = {
     // One channel: alpha alone reads black with that alpha, luminance grey.
     {DTFA8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
     {DTFL8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+    // Signed bump offsets: u in red, v in green; no luminance of their own (1).
+    {DTFV8U8, GL_RG8_SNORM, GL_RG, GL_BYTE, 2, 0, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
     {DTFDXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 8, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
     {DTFDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 16, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
     {DTFDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 16, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
@@ -344,8 +346,10 @@ bool GLDevice::setRenderTarget(uint32_t colour, uint32_t depth)
         height = int32_t(colourObject->height);
         m_targetHeight = height;
     }
-    // Turned over in clip space, a target's faces wind the other way.
+    // Turned over in clip space, a target's faces wind the other way, and
+    // a point sprite's top is nearer GL's row 0.
     glFrontFace(m_targetHeight != 0 ? GL_CCW : GL_CW);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, m_targetHeight != 0 ? GL_LOWER_LEFT : GL_UPPER_LEFT);
     // A new target is drawn whole, as a viewport of its size.
     glViewport(0, 0, width, height);
     m_viewport[0] = m_viewport[1] = 0;
