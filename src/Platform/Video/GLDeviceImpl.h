@@ -205,6 +205,7 @@ public:
     bool writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level, const void* data, uint32_t pitch) override;
     bool readTextureLevel(uint32_t texture, uint32_t face, uint32_t level, void* data, uint32_t pitch) override;
     bool readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
+    bool readWindowBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
     bool setRenderTarget(uint32_t colour, uint32_t depth) override;
     // GL_TEXTURE_2D for a 2D texture or one the device did not make, else its target.
     GLenum textureTarget(uint32_t texture) const;
@@ -224,6 +225,9 @@ private:
     std::map<uint32_t, GLTextureObject> m_textures;
     // Framebuffer objects by (colour, depth) texture pair.
     std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
+    // Reads a rectangle of the window or of the bound target.
+    bool readRectangle(bool window, int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch);
+    int32_t m_targetWidth = 0;
     int32_t m_targetHeight = 0; // the bound framebuffer object's height; 0: the window
     // Programs turn clip-space y over while a target is bound, so that a
     // texture's row 0 is the picture's top as in every other texture.
