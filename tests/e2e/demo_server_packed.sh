@@ -37,7 +37,10 @@ Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
 Sound/Demo/car_engine.wav
 Sound/Demo/landing.wav
+Sound/Demo/rifle_action.wav
+Sound/Demo/rifle_case.wav
 Sound/Demo/rifle_fire.wav
+Sound/Demo/rifle_handling.wav
 Sound/Demo/rifle_reload.wav
 Sound/Demo/rifle_tail.wav
 Sound/Demo/step_cloth.wav
