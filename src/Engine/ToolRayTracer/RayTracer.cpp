@@ -170,7 +170,7 @@ void RayTracer::init()
         return;
     m_lights.clear();
     drawContext();
-    m_scene.reset();
+    m_scene.clear();
 }
 
 void RayTracer::createLight() { m_lights.emplace_back(); }

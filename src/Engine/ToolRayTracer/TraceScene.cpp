@@ -39,8 +39,6 @@ void TraceScene::clear()
     m_taken.clear();
 }
 
-void TraceScene::reset() { clear(); }
-
 void TraceScene::markLive()
 {
     for (TraceEntry& entry : m_entries)
@@ -160,13 +158,6 @@ size_t TraceScene::nodeCount() const
                 pending.push_back(&node->children[size_t(c)]);
     }
     return count;
-}
-
-size_t TraceScene::leafCount() const
-{
-    const size_t nodes = nodeCount();
-    // Every split turns one leaf into four.
-    return nodes == 0 ? 0 : nodes - (nodes - 1) / 4;
 }
 
 int TraceScene::depth() const

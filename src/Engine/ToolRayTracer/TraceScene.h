@@ -53,6 +53,7 @@ public:
     static constexpr size_t c_leafEntries = 16;
     static constexpr int c_maxDepth = 11;
 
+    // Drops the entries and the tree: the next shadowed trace gathers again.
     void clear();
     void add(TraceEntry entry) { m_entries.push_back(std::move(entry)); }
     std::vector<TraceEntry>& entries() { return m_entries; }
@@ -60,8 +61,6 @@ public:
     // Builds the quadtree over the entries (logged).
     void build();
     bool hasTree() const { return m_root != nullptr; }
-    // Drops the entries and the tree: the next shadowed trace gathers again.
-    void reset();
     // Looks every entry's object up once: entries of objects gone are skipped.
     void markLive();
 
@@ -69,9 +68,8 @@ public:
     // The result is cleared first.
     void query(const Frustum& frustum, std::vector<const TraceEntry*>& result);
 
-    // For the tests: nodes, leaves and the deepest leaf of the tree.
+    // For the tests: the nodes and the deepest leaf of the tree.
     size_t nodeCount() const;
-    size_t leafCount() const;
     int depth() const;
 
 private:
