@@ -1524,12 +1524,98 @@ def font_files():
 
 def menu_files():
     """The menu files: a sample path with two screens until the real menus
-    come. SampleB follows SampleA in its chain, so one load brings both."""
+    come (SampleB follows SampleA in its chain, so one load brings both), and
+    the gallery of the framework's classes."""
     make = lumo_writer.make
     second = make("NameNode", "SampleB", {"Next node": make("Node")})
     first = make("NameNode", "SampleA", {"Next node": make("Node", None, {"Next node": second})})
     sample = make("PathNode", "Sample", {"Next node": first})
-    return lumo_writer.menu_files([sample, first, second])
+    return {**lumo_writer.menu_files([sample, first, second]), **gallery_menu_files()}
+
+
+# The marker colours of the gallery's screens (menu units are screen pixels
+# at 800 x 600; a marker is 16 x 16 at the screen's top left corner).
+GALLERY_MARKERS = {"gallery-a": (0.8, 0.2, 0.6), "gallery-b": (0.2, 0.6, 0.8)}
+GALLERY_FONT = "Halvo.font"
+GALLERY_DIF_FONT = "Menu.dif"
+
+
+def gallery_menu_files():
+    """menu/Gallery: a path with two screens. GalleryA shows a text sample
+    of each style class (the old SingleLineStyle logs an error on every
+    draw and is left out), a slider, a clip node, an edit node and a rotated
+    square; after 1.0 s its timeout node switches the path to GalleryB with
+    fades of 0.25 s. Each screen has its marker square."""
+    make = lumo_writer.make
+
+    def value(number):
+        return make("FloatData", None, {"Value <do not edit>": float(number)})
+
+    def text(words):
+        return make("StringData", None, {"String <do not edit>": words})
+
+    def coloured(rgb, node, alpha=1.0):
+        effect = make("ColorEffect", None, {"Red": rgb[0], "Green": rgb[1], "Blue": rgb[2], "Alpha": alpha})
+        return make("EffectNode", None, {"Effect": effect, "Next node": node})
+
+    def square(rgb):
+        return coloured(rgb, make("PictureNode"))
+
+    def placed(x, y, width, height, node, after=None):
+        return make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
+                                            "Height": float(height), "Transformed node": node, "Next node": after})
+
+    def chain(*nodes):
+        after = None
+        for node in reversed(nodes):
+            node.values["Next node"] = after
+            after = node
+        return after
+
+    def marker(name):
+        return placed(0, 0, 16, 16, square(GALLERY_MARKERS[name]))
+
+    def fading(node):
+        return make("TransitionalEffectNode", None, {"Effect": make("AlphaFadeEffect"), "Next node": node})
+
+    styles = [
+        ("Style", {}, "Style wraps at the right edge"),
+        ("CenterAlignedStyle", {}, "CenterAlignedStyle"),
+        ("RightAlignedStyle", {}, "RightAlignedStyle"),
+        ("SizeStyle", {"Size constant": 1.5}, "SizeStyle 1.5"),
+        ("SingleLineSizeStyle", {"Size constant": 1.0}, "SingleLineSizeStyle cut with dots at the edge"),
+        ("RowDistanceStyle", {"Row distance": 12.0}, "RowDistanceStyle\nsecond row"),
+    ]
+    samples = []
+    for row, (cls, fields, words) in enumerate(styles):
+        font = GALLERY_DIF_FONT if cls == "Style" else GALLERY_FONT
+        style = make(cls, None, dict(fields, **{"Font handle": font}))
+        node = make("TextNode", None, {"String": text(words), "Style": style})
+        samples.append(placed(20, 60 + row * 40, 280, 30, node))
+
+    slider = make("SliderNode", None, {"Cursor node": square((1.0, 0.9, 0.2)), "Data": value(0.5),
+                                       "Minimum value": 0.0, "Maximum value": 1.0, "Number visible": 0.2})
+    track = placed(440, 60, 300, 20, coloured((0.3, 0.3, 0.3), make("PictureNode"), 1.0), None)
+    knob = placed(440, 60, 300, 20, slider)
+    clip = placed(440, 110, 100, 20, make("ClipNode", None, {"Next node": placed(0, 0, 300, 20,
+                                                                                  square((0.3, 0.8, 0.3)))}))
+    edit = placed(440, 160, 300, 20, make("EditNode", None, {"Font": GALLERY_FONT, "String": text("edit me"),
+                                                             "Max characters(-1 = no limit)": 16}))
+    rotation = make("RotateEffect", None, {"Start angle": value(0.5)})
+    rotated = placed(540, 240, 60, 60, make("EffectNode", None, {"Effect": rotation,
+                                                                 "Next node": square((0.9, 0.5, 0.1))}))
+
+    b_title = placed(200, 280, 400, 30, make("TextNode", None, {
+        "String": text("Gallery B"), "Style": make("CenterAlignedStyle", None, {"Font handle": GALLERY_FONT})}))
+    screen_b = make("NameNode", "GalleryB", {"Next node": fading(chain(marker("gallery-b"), b_title))})
+    path = make("PathNode", "Gallery")
+    switch = make("SetPathAction", None, {"Path node": path, "Destination node": screen_b,
+                                          "In time": 0.25, "Out time": 0.25})
+    timeout = make("TimeoutActionNode", None, {"Timeout time": 1.0, "Action": switch})
+    screen_a = make("NameNode", "GalleryA", {"Next node": fading(chain(
+        marker("gallery-a"), *samples, track, knob, clip, edit, rotated, timeout))})
+    path.values["Next node"] = screen_a
+    return lumo_writer.menu_files([path, screen_a, screen_b])
 
 
 def content_files():
