@@ -149,14 +149,28 @@ bool RotateAroundCoordinateEffect::streamFields(System* system, FieldStream* str
 
 // Clip effects
 
+namespace {
+
+// The clip rectangle the innermost clip effect of the drawing under way set.
+const Rect* s_effectClip = nullptr;
+
+} // namespace
+
+// The innermost clip effect decides: effects pass quads outwards, so an
+// outer clip effect finds the inner one's rectangle set and keeps it.
 template <class Pass>
 bool ClipEffect::clipped(Quad* quad, EffectLink* link, Pass pass)
 {
+    if (quad->clip != nullptr && quad->clip == s_effectClip)
+        return pass(nextOf(link));
     Rect own = clipFor(link);
     Rect* saved = quad->clip;
+    const Rect* savedEffectClip = s_effectClip;
     quad->clip = &own;
+    s_effectClip = &own;
     bool drawn = pass(nextOf(link));
     quad->clip = saved;
+    s_effectClip = savedEffectClip;
     return drawn;
 }
 

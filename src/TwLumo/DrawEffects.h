@@ -104,8 +104,8 @@ protected:
     void centreOf(System* system, const Quad* quad, float centre[2]) override;
 };
 
-// Clips to its own rectangle (in place of any other clip) for the quads
-// that pass.
+// Clips to its own rectangle for the quads that pass, in place of the
+// node's clip; of nested clip effects the innermost one clips.
 class ClipEffect : public Effect {
     LUMO_CLASS(ClipEffect)
 public:
