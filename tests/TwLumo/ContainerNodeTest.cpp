@@ -3,6 +3,7 @@
 // nodes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,9 @@ TEST_F(LumoContainers, CullFadesItsChain)
     cull.setLink(0, probe);
     Rect area(0, 0, 10, 10);
     EXPECT_TRUE(drawn(cull, area).empty()) << "nothing before the first update";
+    cull.inTime = std::numeric_limits<float>::quiet_NaN();
     cull.updateChain(&system, system.getRootState(), &area, 0.01f);
-    EXPECT_EQ(cull.visibility(), 1) << "an in time of 0: visible at once";
+    EXPECT_EQ(cull.visibility(), 1) << "an in time of NaN counts as 0: visible at once";
 
     shown.value = 0;
     cull.updateChain(&system, system.getRootState(), &area, 0.25f);
@@ -250,6 +252,38 @@ TEST_F(LumoContainers, NodeListLaysOutRowsAndMovesItsSelection)
     }
     while (list.list.firstElement() != nullptr)
         list.list.remove(&system, list.list.firstElement());
+}
+
+TEST_F(LumoContainers, LoopsAndSharedLinksEnd)
+{
+    // A damaged file: a transform that holds itself, walked by draws,
+    // updates and events; then split nodes whose two links share the next
+    // level, 40 levels deep (2^40 paths).
+    TransformNode loop;
+    loop.width = loop.height = 1000;
+    loop.transformedNode = &loop;
+    Rect area(0, 0, 800, 600);
+    drawn(loop, area);
+    loop.updateChain(&system, system.getRootState(), &area, 0.1f);
+    Broadcaster sender(EventRecord{ETPreShow, 0, 0, 0, 0});
+    sender.deliver(&system, &loop.transformedNode, &area, system.getRootState());
+    EXPECT_EQ(system.loggedCount("Node chain deeper than 256"), 1) << "one warning";
+    loop.transformedNode = nullptr;
+
+    std::vector<SplitNode> levels(40);
+    PictureNode leaf;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        Node* below = i + 1 < levels.size() ? static_cast<Node*>(&levels[i + 1]) : &leaf;
+        levels[i].splitNode = below;
+        levels[i].setLink(0, below);
+    }
+    drawn(levels[0], area);
+    EXPECT_LE(system.draws.size(), static_cast<size_t>(c_maxChainSteps));
+    levels[0].updateChain(&system, system.getRootState(), &area, 0.1f);
+    for (SplitNode& level : levels) {
+        level.splitNode = nullptr;
+        level.setLink(0, nullptr);
+    }
 }
 
 TEST_F(LumoContainers, FocusAndStickyBendTheFocusRule)
