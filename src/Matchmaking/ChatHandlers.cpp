@@ -718,9 +718,11 @@ struct ChatClient::Handlers {
         if (request == nullptr)
             return;
         c.removeEntering(name);
-        c.endRequest(request, request->callback != nullptr,
-                     [fn = typedFn<ChatEnterChannelFn>(request->callback), param = request->param, name,
-                      result](ChatClient* client) { fn(client, 0, result, name.c_str(), param); });
+        c.endRequest(
+            request, request->callback != nullptr,
+            [fn = typedFn<ChatEnterChannelFn>(request->callback), param = request->param, name,
+             result](ChatClient* client) { fn(client, 0, result, name.c_str(), param); },
+            std::nullopt, name);
     }
 
     static void reply403(ChatClient& c, const ChatServerMessage& m)
@@ -937,9 +939,12 @@ void ChatClient::timeOutRequest(ChatRequest* request)
         return;
     case CRKJoin:
         removeEntering(*name);
-        endRequest(request, has, [fn = typedFn<ChatEnterChannelFn>(request->callback), param, name](ChatClient* c) {
-            fn(c, 0, CERTimedOut, textOrNull(name), param);
-        });
+        endRequest(
+            request, has,
+            [fn = typedFn<ChatEnterChannelFn>(request->callback), param, name](ChatClient* c) {
+                fn(c, 0, CERTimedOut, textOrNull(name), param);
+            },
+            std::nullopt, name);
         return;
     case CRKTopic:
         endRequest(

@@ -358,12 +358,12 @@ bool HttpRequest::think()
     if (m_done)
         return true;
     if (m_socket == c_invalidSocket && !connect()) {
-        complete(false);
+        complete(false, "no connection to " + server());
         return true;
     }
     exchange();
     if (!m_done && kitTicks() - m_lastProgress > c_timeout)
-        complete(false);
+        complete(false, "no answer from " + server() + " in " + std::to_string(c_timeout / 1000) + " s");
     return m_done;
 }
 
@@ -381,10 +381,9 @@ void HttpRequest::exchange()
             break;
         const int sent =
             socketLayer->send(m_socket, m_sending.data(), uint32_t(std::min(m_sending.size(), c_httpPiece)));
-        if (sent < 0 && !socketLayer->wouldBlock()) {
-            complete(false);
-            return;
-        }
+        // A server that hung up may still have answered: what it sent is read.
+        if (sent < 0 && !socketLayer->wouldBlock())
+            m_sending.clear();
         if (sent <= 0)
             break;
         m_sending.erase(0, size_t(sent));
@@ -407,7 +406,7 @@ void HttpRequest::exchange()
     if (m_parser.state() == HttpReplyParser::HPDone)
         handleReply();
     else if (m_parser.state() == HttpReplyParser::HPFailed)
-        complete(false);
+        complete(false, "a malformed or oversized reply from " + server());
 }
 
 // A redirection goes to an http:// address (or a path on the same server),
@@ -416,7 +415,7 @@ void HttpRequest::handleReply()
 {
     const int status = m_parser.status();
     if (status >= 200 && status < 300) {
-        complete(true);
+        complete(true, "");
         return;
     }
     const std::string& location = m_parser.location();
@@ -425,19 +424,22 @@ void HttpRequest::handleReply()
                             (location.compare(0, 1, "/") == 0 ? validPath(location) && (next.path = location, true)
                                                               : parseHttpAddress(location, next));
     if (!redirected) {
-        complete(false);
+        complete(false, status >= 300 && status < 400 ? "a redirection from " + server() + " not followed"
+                                                      : server() + " answered " + std::to_string(status));
         return;
     }
     closeSocket();
     m_address = next;
 }
 
-void HttpRequest::complete(bool success)
+std::string HttpRequest::server() const { return m_address.host + ":" + std::to_string(m_address.port); }
+
+void HttpRequest::complete(bool success, const std::string& failure)
 {
     m_done = true;
     closeSocket();
     static const std::string c_noBody;
-    m_completion(success, success ? m_parser.body() : c_noBody, m_param);
+    m_completion(success, success ? m_parser.body() : c_noBody, failure, m_param);
 }
 
 } // namespace tovi::matchmaking

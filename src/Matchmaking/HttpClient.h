@@ -80,7 +80,8 @@ private:
 
 class HttpRequest {
 public:
-    using Completion = void (*)(bool success, const std::string& body, void* param);
+    // failure: why it failed, for the log ("" on success).
+    using Completion = void (*)(bool success, const std::string& body, const std::string& failure, void* param);
 
     static constexpr int c_maxRedirections = 5;
     // Milliseconds a request may wait without the server sending a byte.
@@ -103,7 +104,8 @@ private:
     bool connect();
     void exchange();
     void handleReply();
-    void complete(bool success);
+    void complete(bool success, const std::string& failure);
+    std::string server() const;
     void closeSocket();
 
     HttpAddress m_address;

@@ -3,11 +3,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Engine/Core/DebugMessage.h"
 #include "Matchmaking/HttpClient.h"
 #include "Matchmaking/ListingKit.h"
 #include "Matchmaking/ListingSettings.h"
 
 namespace tovi::matchmaking {
+
+using kov2::DebugMessage;
+using kov2::DTWarning;
 
 namespace {
 
@@ -16,7 +20,10 @@ constexpr size_t c_maxDownloadAddress = 100;
 constexpr size_t c_maxMirrorLine = 255;
 constexpr size_t c_maxSecondLine = 63;
 
+constexpr const char* c_patchCheckSource = "Matchmaking\\PatchCheck";
+
 enum CheckKind { CKVersion, CKUsage, CKMirrors };
+constexpr const char* c_checkNames[] = {"Version check", "Usage report", "Mirror list"};
 
 struct PendingCheck {
     CheckKind kind = CKVersion;
@@ -97,10 +104,12 @@ void answerMirrors(const PendingCheck& check, const MirrorList& list)
                           first.data(), second.data(), check.param);
 }
 
-void onCheckReply(bool success, const std::string& body, void* param)
+void onCheckReply(bool success, const std::string& body, const std::string& failure, void* param)
 {
     auto& check = *static_cast<PendingCheck*>(param);
     check.finished = true;
+    if (!success)
+        DebugMessage(DTWarning, c_patchCheckSource, __LINE__) << c_checkNames[check.kind] << ": " << failure;
     if (check.kind == CKVersion)
         answerVersion(check, success ? readVersionReply(body) : VersionReply());
     else if (check.kind == CKMirrors)
@@ -116,7 +125,8 @@ int startCheck(std::unique_ptr<PendingCheck> check, const std::string& base, con
         check->request = HttpRequest::start(serviceBase(base) + path, &onCheckReply, check.get());
     if (check->request == nullptr) {
         if (blocking)
-            onCheckReply(false, "", check.get());
+            onCheckReply(false, "", base.empty() ? "no address set" : "\"" + base + "\" is no http:// address to ask",
+                         check.get());
         return 0;
     }
     if (blocking) {

@@ -167,6 +167,48 @@ TEST_F(ChatTest, EnterChannelResults)
     EXPECT_EQ(client->getChannelNumUsers("#closed"), -1);
 }
 
+TEST_F(ChatTest, AWaitForAResultThatCannotBeDeliveredEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(connectAnn());
+    client->enterChannel("#halvo", nullptr, recorder.channel(), &Recorder::entered, &recorder, false);
+    serve({":Ann!ann@h JOIN #halvo"});
+    // The topic's result waits for the join's, which waits behind it: the
+    // blocking call gives up after the request time-out instead of hanging.
+    auto topic = [](ChatClient*, int success, const char* channel, const char* text, void* p) {
+        Recorder::note(nullptr, p, "getTopic " + std::to_string(success) + " " + channel + " " + text);
+    };
+    const uint64_t start = net.clock().milliseconds();
+    EXPECT_EQ(client->getChannelTopic("#halvo", topic, &recorder, true), 0);
+    EXPECT_GT(net.clock().milliseconds() - start, ChatClient::c_requestTimeout);
+    client->think();
+    client->think();
+    EXPECT_EQ(recorder.take(), (Lines{"enter 0 7 #halvo", "getTopic 1 #halvo "}));
+}
+
+TEST_F(ChatTest, NamesTheServerSendsAreBounded)
+{
+    ASSERT_NO_FATAL_FAILURE(joinHalvo());
+    // Channel names that would carry a second parameter, or pass the limit, are refused.
+    client->enterChannel("#a b", nullptr, recorder.channel(), &Recorder::entered, &recorder, false);
+    client->enterChannel(("#" + std::string(127, 'c')).c_str(), nullptr, recorder.channel(), &Recorder::entered,
+                         &recorder, false);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(recorder.take(), (Lines{"enter 0 8 #a b", "enter 0 8 #" + std::string(127, 'c')}));
+    // A channel's users stop at 10,000.
+    client->setQuietMode(true);
+    client->setQuietMode(false);
+    std::vector<std::string> lines;
+    for (int line = 0; line < 21; ++line) {
+        std::string names;
+        for (int i = 0; i < 500; ++i)
+            names += " u" + std::to_string(line * 500 + i);
+        lines.push_back(":srv 353 Ann = #halvo :" + names.substr(1));
+    }
+    lines.push_back(":srv 366 Ann #halvo :End");
+    serve(lines);
+    EXPECT_EQ(client->getChannelNumUsers("#halvo"), 10000);
+}
+
 TEST_F(ChatTest, UserListsComeFromTheTableOrTheServer)
 {
     ASSERT_NO_FATAL_FAILURE(joinHalvo());

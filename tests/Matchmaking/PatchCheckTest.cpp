@@ -308,25 +308,28 @@ TEST_F(PatchCheckTest, BlockingVersionCheckAsksTheServiceAndReportsItsAnswer)
     expectOnlyLoopback();
 }
 
-TEST_F(PatchCheckTest, FailuresAnswerNoNewVersion)
+TEST_F(PatchCheckTest, FailuresAnswerNoNewVersionAndAreLogged)
 {
     const std::string big(HttpReplyParser::c_maxBody + 1, 'b');
+    const std::string malformed = "a malformed or oversized reply from 127.0.0.1:8080";
+    const std::string notFollowed = "a redirection from 127.0.0.1:8080 not followed";
     struct Case {
         std::string name;
         std::vector<std::string> replies;
         bool hangUp;
         size_t connections;
+        std::string warning;
     };
     const Case cases[] = {
-        {"server error", {reply("\\newver\\1", "500 Internal Server Error")}, false, 1},
-        {"body over 64 KiB", {reply(big)}, false, 1},
-        {"garbage", {"\x16\x03\x01 hello"}, true, 1},
-        {"six redirections", std::vector<std::string>(6, redirect("/again")), false, 6},
-        {"redirected to https", {redirect("https://127.0.0.1/motd")}, false, 1},
-        {"redirected to a relative path", {redirect("motd.asp")}, false, 1},
-        {"redirected nowhere", {"HTTP/1.1 302 Found\r\n\r\n"}, false, 1},
-        {"redirected to a host with a header in it", {redirect("http://x%0d%0aEvil:1/")}, false, 1},
-        {"nobody listening", {}, false, 0},
+        {"server error", {reply("\\newver\\1", "500 Internal Server Error")}, false, 1, "127.0.0.1:8080 answered 500"},
+        {"body over 64 KiB", {reply(big)}, false, 1, malformed},
+        {"garbage", {"\x16\x03\x01 hello"}, true, 1, malformed},
+        {"six redirections", std::vector<std::string>(6, redirect("/again")), false, 6, notFollowed},
+        {"redirected to https", {redirect("https://127.0.0.1/motd")}, false, 1, notFollowed},
+        {"redirected to a relative path", {redirect("motd.asp")}, false, 1, notFollowed},
+        {"redirected nowhere", {"HTTP/1.1 302 Found\r\n\r\n"}, false, 1, notFollowed},
+        {"redirected to a host with a header in it", {redirect("http://x%0d%0aEvil:1/")}, false, 1, notFollowed},
+        {"nobody listening", {}, false, 0, "no connection to 127.0.0.1:9"},
     };
     for (const Case& c : cases) {
         if (c.connections == 0)
@@ -335,11 +338,13 @@ TEST_F(PatchCheckTest, FailuresAnswerNoNewVersion)
         web.replies = c.replies;
         web.hangUp = c.hangUp;
         answer = {};
+        halvo::test::MessageCapture capture;
         EXPECT_EQ(check(), 1) << c.name;
         EXPECT_EQ(answer.calls, 1) << c.name;
         EXPECT_EQ(answer.newVersion, 0) << c.name;
         EXPECT_EQ(answer.address, "") << c.name;
         EXPECT_EQ(web.connections(), c.connections) << c.name;
+        EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "Version check: " + c.warning)) << c.name;
     }
     expectOnlyLoopback();
 }
