@@ -14,7 +14,8 @@
 // to a game server, chat fragments among them; AI scripts; listing queries
 // and requests, our reporter's replies and encoded master lists;
 // pathfinding cell maps' block images and byte pictures; cube maps with
-// their faces, device textures and their locks, film textures' steps.
+// their faces, device textures and their locks, film textures' steps; menu
+// files of every kind of field in both forms, and a menu cache file.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -34,7 +35,8 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
-//                               <directory>/texture_upload/*, <directory>/film_texture/*
+//                               <directory>/texture_upload/*, <directory>/film_texture/*,
+//                               <directory>/lumo_file/*, <directory>/lumo_cache/*
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +66,7 @@
 #include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
+#include "LumoInput.h"
 #include "RcmInput.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingSettings.h"
@@ -333,6 +336,18 @@ void writeContentCrcSeeds(const std::string& dir)
     save(dir + "/mixed.con", "GAME.ADDCONTENTCRC32 a b c 7\r\ngame.addContentCrc32 a b c\n"
                              "game.addContentCrc32 a b c 8 9\n  game.addContentCrc32\ta  b c -1\n"
                              "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
+}
+
+// Menu files our saves make, each as the file "Fuzz" (both forms), and the
+// cache a load of the sample records.
+void writeLumoSeeds(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/lumo_file");
+    std::filesystem::create_directories(root + "/lumo_cache");
+    halvo::fuzz::LumoFiles files = halvo::fuzz::lumoSampleFiles();
+    for (const auto& [name, bytes] : files)
+        save(root + "/lumo_file/" + name, bytes);
+    save(root + "/lumo_cache/sample.cache", halvo::fuzz::lumoSampleCache(files));
 }
 
 // Map lists as the server writes them, and broken current-level lines.
@@ -1520,6 +1535,7 @@ int main(int argc, char** argv)
     writeAICoverRecordsSeeds(root + "/ai_cover_records");
     writePatchPlayerSeeds(root + "/patch_player");
     writeStrategicMapSeeds(root + "/strategic_map");
+    writeLumoSeeds(root);
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())
