@@ -444,6 +444,9 @@ private:
     // shadow threshold). Starts and shuts down the engine itself.
     OptionResult traceLightmaps(const std::string& text, int mode);
     bool loadLevelForLightmaps(const std::string& levelPath, int mode);
+    // Traces the loaded level's terrain (mode 0) or objects (mode 1): on the
+    // renderer when the process has one, else on the processor.
+    bool traceLevelLightmaps(int mode);
     // The value of a +game or +config option may name a file or folder.
     static bool isSafeNameOption(const char* option, const std::string& value);
     // Why such a value is refused; null when it is not.

@@ -202,15 +202,6 @@ void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connecti
 
 // ---- what the network manager reports ----
 
-int ServerGhosts::addRef() { return m_host.game().addRef(); }
-
-int ServerGhosts::release() { return m_host.game().release(); }
-
-IBase* ServerGhosts::queryInterface(uint32_t iid)
-{
-    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
-
 void ServerGhosts::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {
     if (descriptor == nullptr)

@@ -400,11 +400,11 @@ protected:
     bool m_fired = false;
     // The idle sounds: seconds since the last idle choice and since the last
     // fidget, the fidget's time, and whether the idle sounds have played
-    // since the last shot.
+    // since the last shot (a new weapon has fired none: it rests silent).
     float m_idleChoiceTime = 0.0f;
     float m_fidgetClock = 0.0f;
-    float m_fidgetTime = 0.0f;
-    bool m_idlePlayed = false;
+    float m_fidgetTime = 1.0f;
+    bool m_idlePlayed = true;
     float m_rateInterval = 0.1f;
     float m_heat = 0.0f;
     Random m_deviationRandom{c_deviationSeed};

@@ -747,8 +747,9 @@ TEST_F(FireArmsObjectTest, AShotPlaysItsPatchesHeardAtTheListenerOnlyByItsOwnPla
 
 // Resting after a shot, the weapon stops the shot's companion and plays its
 // idle patches 2 and 3 once, one sound update later (20 a second); patch 4,
-// the fidget, joins when its time has passed: at the first rest, then
-// 0.5 to 1.5 s after the last. A shot without rounds is no shot.
+// the fidget, joins when its time has passed: a second after the weapon was
+// made, then 0.5 to 1.5 s after the last. A new weapon rests silent until
+// its first shot; a shot without rounds is no shot.
 TEST_F(FireArmsObjectTest, AfterAShotTheRestingWeaponPlaysItsIdlePatchesOnceAndFidgetsNowAndThen)
 {
     setSoundObjectMaker([]() -> SoundObject* { return new GunSound(); });
@@ -769,12 +770,18 @@ TEST_F(FireArmsObjectTest, AfterAShotTheRestingWeaponPlaysItsIdlePatchesOnceAndF
     std::vector<std::string> fidget = rest;
     fidget.push_back("start 4");
 
+    EXPECT_EQ(idleAfter(0.2f), std::vector<std::string>{}) << "not fired yet";
     w->fire(nullptr);
     EXPECT_EQ(idleAfter(0.05f), std::vector<std::string>{}) << "within one sound update";
-    EXPECT_EQ(idleAfter(0.02f), fidget);
+    EXPECT_EQ(idleAfter(0.02f), rest) << "the first fidget waits a second";
     EXPECT_EQ(idleAfter(0.3f), std::vector<std::string>{}) << "once per rest";
     w->fire(nullptr);
-    EXPECT_EQ(idleAfter(0.1f), rest) << "the fidget waits at least 0.5 s";
+    EXPECT_EQ(idleAfter(0.1f), rest);
+    EXPECT_EQ(idleAfter(1.6f), std::vector<std::string>{});
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), fidget) << "more than a second since the weapon was made";
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), rest) << "the next fidget waits at least 0.5 s";
     EXPECT_EQ(idleAfter(1.6f), std::vector<std::string>{});
     w->fire(nullptr);
     EXPECT_EQ(idleAfter(0.1f), fidget) << "more than 1.5 s since the last";
