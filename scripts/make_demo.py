@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+import lumo_writer
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -1520,6 +1522,16 @@ def font_files():
     return {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
 
 
+def menu_files():
+    """The menu files: a sample path with two screens until the real menus
+    come. SampleB follows SampleA in its chain, so one load brings both."""
+    make = lumo_writer.make
+    second = make("NameNode", "SampleB", {"Next node": make("Node")})
+    first = make("NameNode", "SampleA", {"Next node": make("Node", None, {"Next node": second})})
+    sample = make("PathNode", "Sample", {"Next node": first})
+    return lumo_writer.menu_files([sample, first, second])
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
     files = {
@@ -1602,6 +1614,7 @@ def content_files():
     files.update(texture_files())
     files.update(shader_files())
     files.update(font_files())
+    files.update(menu_files())
     files.update(player_files())
     files.update(soldier_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
@@ -3447,6 +3460,8 @@ LOOSE_ALWAYS += sorted(track_program_files())
 LOOSE_ALWAYS += sorted(flare_program_files())
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files())
+# Menu files live below "menu", which no archive holds.
+LOOSE_ALWAYS += sorted(menu_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",
