@@ -400,8 +400,8 @@ TEST_F(ChatTest, LinesAcrossReceives)
     client->think();
     EXPECT_EQ(recorder.take(), Lines{"message #halvo Bob three 0"});
     // PING is answered with what follows it, a colon and all.
-    serve({"PING :irc.example", "PING token"});
-    EXPECT_EQ(sent(), (Lines{"PONG :irc.example", "PONG token"}));
+    serve({"PING :chat.example", "PING token"});
+    EXPECT_EQ(sent(), (Lines{"PONG :chat.example", "PONG token"}));
 }
 
 TEST_F(ChatTest, TheServerGoingAwayIsReportedOnce)
