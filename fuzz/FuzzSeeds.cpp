@@ -14,7 +14,8 @@
 // to a game server, chat fragments among them; AI scripts; listing queries
 // and requests, our reporter's replies and encoded master lists;
 // pathfinding cell maps' block images and byte pictures; cube maps with
-// their faces, device textures and their locks, film textures' steps.
+// their faces, device textures and their locks, film textures' steps; menu
+// files of every kind of field in both forms, and a menu cache file.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -34,7 +35,8 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
-//                               <directory>/texture_upload/*, <directory>/film_texture/*
+//                               <directory>/texture_upload/*, <directory>/film_texture/*,
+//                               <directory>/lumo_file/*, <directory>/lumo_cache/*
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +66,7 @@
 #include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
+#include "LumoInput.h"
 #include "RcmInput.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingSettings.h"
@@ -335,6 +338,18 @@ void writeContentCrcSeeds(const std::string& dir)
                              "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
 }
 
+// Menu files our saves make, each as the file "Fuzz" (both forms), and the
+// cache a load of the sample records.
+void writeLumoSeeds(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/lumo_file");
+    std::filesystem::create_directories(root + "/lumo_cache");
+    halvo::fuzz::LumoFiles files = halvo::fuzz::lumoSampleFiles();
+    for (const auto& [name, bytes] : files)
+        save(root + "/lumo_file/" + name, bytes);
+    save(root + "/lumo_cache/sample.cache", halvo::fuzz::lumoSampleCache(files));
+}
+
 // Map lists as the server writes them, and broken current-level lines.
 void writeMapListSeeds(const std::string& dir)
 {
@@ -467,6 +482,17 @@ void writeShadowBitsSeeds(const std::string& dir)
     pastRow[pastRow.size() - 2] = 9;
     save(dir + "/pastrow.lsb", pastRow);
     save(dir + "/pastfile.lsb", one.substr(0, 12));
+}
+
+// Lamp template names: every field, the prefix alone, capitals, a field
+// that is no number, a huge radius and a field of view out of range.
+void writeLampNameSeeds(const std::string& dir)
+{
+    save(dir + "/full.txt", "lamp:3_radius:12.5_fov:90_intensity:2");
+    save(dir + "/bare.txt", "LAMP:3");
+    save(dir + "/word.txt", "lamp:1_radius:abc_fov:9_intensity:1");
+    save(dir + "/huge.txt", "lamp:1_radius:1e39_fov:10_intensity:1");
+    save(dir + "/wide.txt", "Lamp:1_radius:5_fov:400_intensity:nan");
 }
 
 // ROAM terrain lines and height maps: a plain level, water and a small
@@ -1495,6 +1521,7 @@ int main(int argc, char** argv)
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
     writeShadowBitsSeeds(root + "/shadow_bits");
+    writeLampNameSeeds(root + "/lamp_name");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");
@@ -1520,6 +1547,7 @@ int main(int argc, char** argv)
     writeAICoverRecordsSeeds(root + "/ai_cover_records");
     writePatchPlayerSeeds(root + "/patch_player");
     writeStrategicMapSeeds(root + "/strategic_map");
+    writeLumoSeeds(root);
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+import lumo_writer
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -1520,6 +1522,16 @@ def font_files():
     return {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
 
 
+def menu_files():
+    """The menu files: a sample path with two screens until the real menus
+    come. SampleB follows SampleA in its chain, so one load brings both."""
+    make = lumo_writer.make
+    second = make("NameNode", "SampleB", {"Next node": make("Node")})
+    first = make("NameNode", "SampleA", {"Next node": make("Node", None, {"Next node": second})})
+    sample = make("PathNode", "Sample", {"Next node": first})
+    return lumo_writer.menu_files([sample, first, second])
+
+
 def content_files():
     """The game's content: common scripts, object templates and the level."""
     files = {
@@ -1602,6 +1614,7 @@ def content_files():
     files.update(texture_files())
     files.update(shader_files())
     files.update(font_files())
+    files.update(menu_files())
     files.update(player_files())
     files.update(soldier_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
@@ -2594,7 +2607,8 @@ def sound_script_files():
             "Weapon",
             "#endMap"),
         # Patch 0: the shot, fading out over 150 units, with a far tail on
-        # the high sound quality only; patch 1: the reload, at the listener.
+        # the high sound quality only; patch 1: the reload, at the listener;
+        # patches 2 to 4 the weapon at rest after a shot.
         "objects/demo/sound/rifle.ssc": lines(
             "#include common.ssc",
             "",
@@ -2624,7 +2638,8 @@ def sound_script_files():
             "    stream @ROOT/Sound/Demo/rifle_reload.wav",
             "    stereo",
             "    volume 0.7",
-            "    trigger Release"),
+            "    trigger Release",
+            *rifle_idle_patch_lines()),
         # The engine: a loop whose volume and pitch follow the engine's speed
         # (extern 0, 0 idle to 1.2 flat out) and that fades out half a
         # second after release.
@@ -2678,6 +2693,69 @@ def step_set_lines(variants, layers):
         sample = "@ROOT/Sound/Demo/" + name + ".wav" if name else "@ROOT/Sound/silence.wav"
         out += ["newPatch", "    load " + sample]
     return out
+
+
+# The rifle at rest, once after each shot: the spent case lands and rings
+# (patch 2, after the half second it takes to fall), the action's spring
+# settles as the shot dies away (patch 3) and, a second or so apart, the
+# soldier shifts his grip and sling (patch 4, the fidget). The sound update
+# starts them with the shot, so each sample waits for its moment. Quiet and
+# near: a fade over 40 units, and no higher a priority than the steps, so
+# they never take a voice from a shot or an engine.
+RIFLE_IDLE_PATCHES = [("rifle_case", 0.8, "randomStartPitch -0.1,0.1"), ("rifle_action", 0.5, None),
+                      ("rifle_handling", 0.8, None)]
+
+
+def rifle_idle_patch_lines():
+    out = []
+    for name, volume, extra in RIFLE_IDLE_PATCHES:
+        out += ["", "newPatch", "    load @ROOT/Sound/Demo/%s.wav" % name, "    volume %g" % volume,
+                "    addGroup Volume Default"]
+        out += ["    " + extra] if extra else []
+        out += ["    beginEffect", "        controlSource Distance", "        controlDestination Volume",
+                "        envelope Ramp", "        param 0", "        param 40", "        param 1", "        param -1",
+                "    endEffect"]
+    return out
+
+
+def rifle_idle_sample_files(rate):
+    """The rifle's rest: a case's bright ring as it lands and bounces twice,
+    a short rattle of the action's spring, and a soft rustle of cloth with
+    the sling's click, each peaking 30 dB or so below the shot. The noise has
+    a sequence of its own, so the other samples stay as they were."""
+    seed = [777]
+
+    def noise():
+        seed[0] = (seed[0] * 1103515245 + 12345) & 0x7fffffff
+        return seed[0] / 0x3fffffff - 1.0
+
+    def ring(seconds, level, decay):
+        count = int(rate * seconds)
+        return [level * (0.6 * math.sin(2.0 * math.pi * 3150.0 * i / rate) +
+                         0.4 * math.sin(2.0 * math.pi * 4420.0 * i / rate)) * math.exp(-decay * i / rate)
+                for i in range(count)]
+
+    def mix(length, *parts):
+        out = [0.0] * int(rate * length)
+        for start, part in parts:
+            first = int(rate * start)
+            for i, v in enumerate(part[:len(out) - first]):
+                out[first + i] += v
+        return out
+
+    case = mix(0.75, (0.45, ring(0.15, 0.05, 35.0)), (0.55, ring(0.12, 0.025, 45.0)), (0.61, ring(0.1, 0.012, 55.0)))
+    rattle = [0.03 * math.sin(2.0 * math.pi * 620.0 * i / rate) * math.exp(-60.0 * i / rate) + 0.02 * noise() *
+              math.exp(-120.0 * i / rate) for i in range(int(rate * 0.08))]
+    action = mix(0.36, (0.28, rattle))
+    rustle, value = [], 0.0
+    count = int(rate * 0.35)
+    for i in range(count):
+        value += 0.3 * (noise() - value)
+        rustle.append(0.05 * value * math.sin(math.pi * i / count))
+    click = [0.03 * noise() * math.exp(-300.0 * i / rate) for i in range(int(rate * 0.02))]
+    handling = mix(0.9, (0.55, rustle), (0.75, click))
+    return {"Sound/Demo/rifle_case.wav": case, "Sound/Demo/rifle_action.wav": action,
+            "Sound/Demo/rifle_handling.wav": handling}
 
 
 def soldier_sound_scripts():
@@ -2757,6 +2835,7 @@ def sound_sample_files():
         "Sound/Demo/rifle_tail.wav": wave_file([v * 0.5 for v in burst(0.8, 4.0)]),
         "Sound/Demo/rifle_reload.wav": wave_file(clicks),
         "Sound/Demo/car_engine.wav": wave_file(engine),
+        **{name: wave_file(samples) for name, samples in rifle_idle_sample_files(rate).items()},
     }
 
 
@@ -3381,6 +3460,8 @@ LOOSE_ALWAYS += sorted(track_program_files())
 LOOSE_ALWAYS += sorted(flare_program_files())
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files())
+# Menu files live below "menu", which no archive holds.
+LOOSE_ALWAYS += sorted(menu_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -11,8 +11,9 @@ packed=$(new_demo_root --packed) || exit 1
 # them from the disk), the single-player script, the textures, the trees'
 # billboards and the font (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
-# lens flare programs (no archive holds "Shaders") and the samples (nor
-# "Sound"): the mod's start script, settings and lexicon besides.
+# lens flare programs (no archive holds "Shaders"), the samples (nor
+# "Sound") and the menu files (nor "menu"): the mod's start script, settings
+# and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -36,7 +37,10 @@ Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
 Sound/Demo/car_engine.wav
 Sound/Demo/landing.wav
+Sound/Demo/rifle_action.wav
+Sound/Demo/rifle_case.wav
 Sound/Demo/rifle_fire.wav
+Sound/Demo/rifle_handling.wav
 Sound/Demo/rifle_reload.wav
 Sound/Demo/rifle_tail.wav
 Sound/Demo/step_cloth.wav
@@ -45,6 +49,9 @@ Sound/Demo/step_grass.wav
 Sound/Demo/step_wood.wav
 font/Halvo.font
 font/Halvo.tga
+menu/Sample
+menu/SampleA
+menu/SampleB
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
