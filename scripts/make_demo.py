@@ -1603,11 +1603,13 @@ def menu_font_files():
 # Every generated screen shows a 16 x 16 square of its own colour at its
 # top-left corner (-400, -300), where screenshot checks look for it.
 MARKER_COLOURS = {"preview": (40, 220, 200)}
-# The preview card: the marker, a flat picture in each corner and one line of
-# text over a 256 x 256 picture each, every picture drawn over the whole
-# 800 x 600 menu area (the engine's picture node fills its rectangle);
-# transparent elsewhere. Corners 40 units in from the edges, 96 x 72 units.
+# The preview card: a dark background, the marker, a flat picture in each
+# corner and one line of text, a 256 x 256 picture each, every picture drawn
+# over the whole 800 x 600 menu area (the engine's picture node fills its
+# rectangle); transparent elsewhere. Corners 40 units in from the edges,
+# 96 x 72 units.
 PREVIEW_PICTURE_SIDE = 256
+PREVIEW_BACKGROUND = (24, 28, 36)
 PREVIEW_CORNERS = [("NW", (220, 40, 40), (40, 40)), ("NE", (40, 200, 60), (664, 40)),
                    ("SE", (50, 80, 230), (664, 488)), ("SW", (230, 210, 40), (40, 488))]
 PREVIEW_CORNER_SIZE = (96, 72)
@@ -1657,7 +1659,8 @@ def preview_text_picture():
 def preview_pictures():
     """The preview card's pictures by name, in drawing order."""
     marker = MARKER_COLOURS["preview"]
-    pictures = [("PreviewMarker.tga", preview_picture([(0, 0, 16, 16, marker)]))]
+    pictures = [("PreviewBack.tga", [[PREVIEW_BACKGROUND + (255,)] * 8 for _ in range(8)]),
+                ("PreviewMarker.tga", preview_picture([(0, 0, 16, 16, marker)]))]
     w, h = PREVIEW_CORNER_SIZE
     for name, colour, (x, y) in PREVIEW_CORNERS:
         pictures.append(("Preview%s.tga" % name, preview_picture([(x, y, x + w, y + h, colour)])))

@@ -421,3 +421,35 @@ TEST_F(EngineNodes, ACullNodeHidesItsChainWhileItsDataDiffer)
 }
 
 } // namespace
+
+namespace {
+
+// The generator's preview card on the engine System: every picture of it
+// found below Menu/Texture and drawn over the whole menu area.
+TEST_F(EngineSystem, TheDemosPreviewCardLoadsAndDrawsItsPictures)
+{
+    menutest::writeGenerated(folder.path(), "menu_files");
+    menutest::writeGenerated(folder.path(), "menu_texture_files");
+    halvo::test::MessageCapture messages;
+    Kov2System system(800, 600);
+    system.init();
+    ASSERT_TRUE(system.load("Preview", nullptr));
+    for (const std::string& line : messages.texts(DTInfo))
+        EXPECT_EQ(line.find("Lumo: Error"), std::string::npos) << line;
+    system.draw();
+    ASSERT_EQ(m_renderer->userDraws.size(), 7u);
+    for (const menutest::MenuRenderer::UserDraw& draw : m_renderer->userDraws) {
+        ASSERT_EQ(draw.count, 2);
+        EXPECT_FLOAT_EQ(draw.vertices[1].x, -400.0f);
+        EXPECT_FLOAT_EQ(draw.vertices[1].y, -300.0f);
+        EXPECT_FLOAT_EQ(draw.vertices[4].x, 400.0f);
+        EXPECT_FLOAT_EQ(draw.vertices[4].y, 300.0f);
+    }
+    int pictures = 0;
+    for (MenuTexture* p = system.getPictureList(); p != nullptr; p = p->next, ++pictures)
+        EXPECT_NE(p->getTexture(), nullptr) << p->name;
+    EXPECT_EQ(pictures, 7);
+    system.shutdown();
+}
+
+} // namespace

@@ -22,6 +22,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/Rend/States.h"
+#include "Engine/RendPCDX8/DX8BlockBinding.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
@@ -65,11 +66,28 @@ public:
         const auto* v = static_cast<const menu::BatchVertex*>(vertices);
         userDraws.push_back({type, count, format, std::vector<menu::BatchVertex>(v, v + n)});
     }
-    void setVertexBlock(rend::VertexBlock* block, int32_t) override { m_vertices = block; }
-    void setIndexBlock(rend::IndexBlock* block, int32_t) override { m_indexes = block; }
-    void drawIndexedPrimitive(int32_t, int32_t first, int32_t count) override
+    // Indexed draws also go through the block binding to the device, which
+    // refuses one that could read past its blocks.
+    void setVertexBlock(rend::VertexBlock* block, int32_t stream) override
+    {
+        m_vertices = block;
+        m_binding.setVertexBlock(block, stream);
+    }
+    void setIndexBlock(rend::IndexBlock* block, int32_t base) override
+    {
+        m_indexes = block;
+        m_binding.setIndexBlock(block, base);
+    }
+    void drawIndexedPrimitive(int32_t type, int32_t first, int32_t count) override
     {
         indexedDraws.push_back({m_vertices, m_indexes, first, count, rend::States::getCurrentTexture(0)});
+        rend::BlockBinding::Counters counters;
+        m_binding.drawIndexedPrimitive(&device, type, first, count, counters);
+    }
+    bool shutdown() override
+    {
+        m_binding.clear();
+        return DX8BlockRenderer::shutdown();
     }
     rend::ITexture2D* createTexture(int32_t width, int32_t height, int32_t, int32_t format, uint32_t,
                                     const std::string&, rend::ITexture2D*) override
@@ -83,6 +101,7 @@ public:
 private:
     rend::VertexBlock* m_vertices = nullptr;
     rend::IndexBlock* m_indexes = nullptr;
+    rend::BlockBinding m_binding;
 };
 
 // A 32-bit Targa file of one colour (BGRA bytes in the file).

@@ -301,6 +301,10 @@ TEST_F(QuadCaptures, SlotsGoOutHighestFirstAndComeBackFirst)
     EXPECT_EQ(indexed[0].first, 0);
     EXPECT_NE(indexed[0].vertices, indexed[1].vertices);
     EXPECT_EQ(indexed[0].indexes, indexed[2].indexes);
+    // The device got them: no index of the pattern lies past a slot's block.
+    ASSERT_EQ(device().draws.size(), 3u);
+    EXPECT_TRUE(device().draws[0].indexed);
+    EXPECT_EQ(device().draws[0].count, 8u);
     // The captured quads' corners 3, 0, 1, 2 in the slot's block.
     EXPECT_EQ(States::getCurrentWord(rend::SAlphaBlendEnable), 0u);
     EXPECT_EQ(States::getCurrentWord(rend::SDepthFunc), 2u);
