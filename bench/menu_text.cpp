@@ -37,6 +37,7 @@
 
 using namespace tovi::kov2;
 namespace lumo = tovi::lumo;
+namespace platform = tovi::platform;
 
 namespace {
 
@@ -216,8 +217,9 @@ int main()
     menu::QuadBatch& batch = menu::QuadBatch::instance();
     batch.reset();
 
-    auto cache = std::make_unique<menu::QuadOutputCache>(8100, c_rows);
+    // The slots' blocks are locked whole when made and at each capture.
     uint64_t before = renderer->device.vertexWrites;
+    auto cache = std::make_unique<menu::QuadOutputCache>(8100, c_rows);
     for (int r = 0; r < c_rows; ++r) {
         cache->beginCapture();
         tessellate(*font, rows[size_t(r)], rowY(r));
@@ -260,11 +262,12 @@ int main()
     report("batch: frame time", batched.seconds, 1e6, "us");
     report("cache: frame time", cached.seconds, 1e6, "us");
     report("frame time ratio batch / cache", ratios, 1, "");
-    std::printf("%-40s batch %.0f, cache %.0f (its capture once: %ju)\n", "vertex writes a frame",
+    std::printf("%-40s batch %.0f, cache %.0f (making and filling its slots once: %ju)\n", "vertex writes a frame",
                 double(batched.writes) / frames, double(cached.writes) / frames, uintmax_t(captureWrites));
     std::printf("%-40s batch %.1f, cache %.1f\n", "draw calls a frame", double(batched.draws) / frames,
                 double(cached.draws) / frames);
-    // The capture counts on the cache's side: it is what the rows cost it.
+    // Making and filling the slots counts on the cache's side: it is what
+    // the rows cost it.
     const double writeRatio = double(cached.writes + captureWrites) / double(batched.writes);
     std::printf("%-40s %.5f (goal <= 0.1)%s\n", "vertex writes cache / batch", writeRatio,
                 writeRatio <= 0.1 ? "" : "  MISSED");
