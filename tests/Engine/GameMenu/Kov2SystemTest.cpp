@@ -21,10 +21,6 @@
 #include "TwLumo/TextData.h"
 #include "support/RecordingLumoSystem.h"
 
-namespace tovi::kov2 {
-IModule* createModule_Engine_RendMisc();
-}
-
 using namespace tovi::kov2;
 using namespace tovi::kov2::menu;
 namespace lumo = tovi::lumo;
@@ -40,17 +36,6 @@ io::GameInput held(std::initializer_list<int> inputs)
         input.setInput(i, true);
     }
     return input;
-}
-
-// The render view comes from the class registry.
-void registerRenderView()
-{
-    [[maybe_unused]] static const bool registered = [] {
-        IModule* module = createModule_Engine_RendMisc();
-        classManager->registerModule(module);
-        module->release();
-        return true;
-    }();
 }
 
 // Writes down every button the System sends its pointer.
@@ -78,7 +63,7 @@ public:
 
 class EngineSystem : public menutest::MenuFixture {
 protected:
-    EngineSystem() { registerRenderView(); }
+    EngineSystem() { menutest::registerRenderView(); }
     ~EngineSystem() override { menuButtonRepeat() = MenuButtonRepeat(); }
 
     void writeFonts() { menutest::writeGenerated(folder.path(), "menu_font_files"); }

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/ClassManager.h"
+#include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/GameMenu/QuadBatch.h"
 #include "Engine/Rend/ITextureManager.h"
@@ -136,6 +138,49 @@ inline void writeGenerated(const std::string& folder, const std::string& functio
     ASSERT_EQ(std::system(command.c_str()), 0) << function;
 }
 
+// The texture manager reading Targa files, installed as rend::textureManager
+// while the object lives.
+class TargaTextures {
+public:
+    TargaTextures()
+        : m_textures(static_cast<rend::ITextureManager*>(
+              createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr))),
+          m_previous(rend::textureManager)
+    {
+        rend::textureManager = m_textures.get();
+        auto* handler = new rend::TextureHandlerTarga();
+        m_textures->addHandler(handler);
+        handler->release();
+    }
+    ~TargaTextures() { rend::textureManager = m_previous; }
+    TargaTextures(const TargaTextures&) = delete;
+    TargaTextures& operator=(const TargaTextures&) = delete;
+
+private:
+    RefPtr<rend::ITextureManager> m_textures;
+    rend::ITextureManager* m_previous;
+};
+
+} // namespace menutest
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_RendMisc();
+}
+
+namespace menutest {
+
+// The engine System's render view comes from the class registry: the
+// module that has it is registered once for the test program.
+inline void registerRenderView()
+{
+    [[maybe_unused]] static const bool registered = [] {
+        IModule* module = createModule_Engine_RendMisc();
+        classManager->registerModule(module);
+        module->release();
+        return true;
+    }();
+}
+
 // A working folder with the file manager, the texture manager and the
 // recording renderer installed, the states bound to it and the batch empty.
 class MenuFixture : public ::testing::Test {
@@ -144,13 +189,7 @@ protected:
     {
         m_renderer->init(nullptr, nullptr);
         rend::States::bindDevice();
-        m_textures.reset(static_cast<rend::ITextureManager*>(
-            createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr)));
-        m_previousTextures = rend::textureManager;
-        rend::textureManager = m_textures.get();
-        auto* handler = new rend::TextureHandlerTarga();
-        m_textures->addHandler(handler);
-        handler->release();
+        m_textures = std::make_unique<TargaTextures>();
         menu::QuadBatch& batch = menu::QuadBatch::instance();
         batch.capturing = false;
         batch.setSmoothFiltering(false);
@@ -160,7 +199,6 @@ protected:
     ~MenuFixture() override
     {
         menu::QuadBatch::instance().reset();
-        rend::textureManager = m_previousTextures;
         m_textures.reset();
         rend::States::unbindRenderer(m_renderer);
         m_renderer->shutdown();
@@ -174,8 +212,7 @@ protected:
     halvo::test::DiskFileManager files;
     MenuRenderer* m_renderer = new MenuRenderer();
     halvo::test::ScopedRenderer m_scope{m_renderer};
-    RefPtr<rend::ITextureManager> m_textures;
-    rend::ITextureManager* m_previousTextures = nullptr;
+    std::unique_ptr<TargaTextures> m_textures;
 };
 
 } // namespace menutest

@@ -14,14 +14,9 @@
 #include "Engine/GameMenu/QuadOutputCache.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/RendPCOpenGL/GLWindowFixture.h"
-#include "Engine/RendTexture/TextureHandlerTarga.h"
-#include "Engine/RendTexture/TextureManager.h"
+#include "../MenuTestSupport.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
-
-namespace tovi::kov2 {
-IModule* createModule_Engine_RendMisc();
-}
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::menu;
@@ -51,27 +46,16 @@ class MenuGL : public halvo::test::GLWindowFixture {
 protected:
     MenuGL()
     {
-        [[maybe_unused]] static const bool registered = [] {
-            IModule* module = createModule_Engine_RendMisc();
-            classManager->registerModule(module);
-            module->release();
-            return true;
-        }();
+        menutest::registerRenderView();
         folder.writeFile("font/mask.tga", halfMask());
         openWindow(true);
-        m_textures.reset(static_cast<rend::ITextureManager*>(
-            createClassInstance<rend::TextureManager>(rend::ITextureManager::c_iid, nullptr)));
-        m_previousTextures = rend::textureManager;
-        rend::textureManager = m_textures.get();
-        auto* handler = new rend::TextureHandlerTarga();
-        m_textures->addHandler(handler);
-        handler->release();
+        m_textures = std::make_unique<menutest::TargaTextures>();
     }
     ~MenuGL() override
     {
         QuadBatch::instance().reset();
         closeWindow();
-        rend::textureManager = m_previousTextures;
+        m_textures.reset();
     }
 
     // A red quad over a menu rectangle with the whole mask on it.
@@ -83,8 +67,7 @@ protected:
     halvo::test::TempDir folder;
     halvo::test::WorkingFolder working{folder.path()};
     halvo::test::DiskFileManager files;
-    RefPtr<rend::ITextureManager> m_textures;
-    rend::ITextureManager* m_previousTextures = nullptr;
+    std::unique_ptr<menutest::TargaTextures> m_textures;
 };
 
 TEST_F(MenuGL, AFontMaskShowsTheQuadsColourWhereItsAlphaIs)
