@@ -316,6 +316,8 @@ void BotManager::onBotKilled(int32_t playerId)
     if (bot == nullptr)
         return;
     bot->setWaitingForSpawn(true);
+    Record& record = m_bots[size_t(m_playerToBot[size_t(playerId)])];
+    record.killed = record.state == 0;
     if (SAI* sai = runningSAI(bot->getTeam()))
         sai->onBotDied(m_playerToBot[size_t(playerId)]);
 }
@@ -483,6 +485,7 @@ Information* BotManager::equipmentOf(const Bot& bot)
 
 void BotManager::update(double share)
 {
+    buryKilled();
     revive();
     rebuild();
     applyDamage();
@@ -502,6 +505,33 @@ void BotManager::update(double share)
     start = elapsed();
     sense(m_passTimes.sensingShare);
     m_passTimes.sensing = elapsed() - start;
+}
+
+void BotManager::bury(Record& record)
+{
+    Bot& bot = *record.bot;
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
+    record.state = 2;
+    record.killed = false;
+    record.pathfindingActive = false;
+    m_pathfindingActive.remove(record.index);
+    bot.resetState();
+    bot.setCurrentEquipment(0);
+    m_deadBots.push_back(record.index);
+}
+
+void BotManager::buryKilled()
+{
+    for (auto it = m_aliveBots.begin(); it != m_aliveBots.end();) {
+        Record& record = m_bots[size_t(*it)];
+        if (!record.killed) {
+            ++it;
+            continue;
+        }
+        bury(record);
+        it = m_aliveBots.erase(it);
+    }
 }
 
 void BotManager::revive()
@@ -530,6 +560,7 @@ void BotManager::revive()
         record.timeSinceDecision = 0.0;
         record.priority = 0;
         record.state = 0;
+        record.killed = false;
         record.pathfindingActive = false;
         m_aliveBots.push_back(record.index);
         it = m_deadBots.erase(it);
@@ -589,12 +620,7 @@ void BotManager::executePlans(double share)
             continue;
         }
         if (bot.isDead()) {
-            DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
-                << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
-            record.state = 2;
-            bot.resetState();
-            bot.setCurrentEquipment(0);
-            m_deadBots.push_back(record.index);
+            bury(record);
             it = m_aliveBots.erase(it);
             continue;
         }

@@ -70,6 +70,9 @@ public:
         double pathfindingTime = 0.0;
         float pendingDamage = 0.0f;
         int32_t damageSource = 0;
+        // The game reported the bot's death since the last pass: it may
+        // spawn again before the pass would see it dead.
+        bool killed = false;
         // Where the bot's vehicle stood when the game last spawned it.
         kov2::Vec3 spawnPosition{0.0f, 0.0f, 0.0f};
         bool hasSpawnPosition = false;
@@ -238,6 +241,10 @@ private:
     Bot* livingBotOf(kov2::world::IPlayer* player);
     void deactivate(Record& record);
     static Information* equipmentOf(const Bot& bot);
+    // Living bots the game reported killed go to the dead: their plans,
+    // paths and memories end with the life they served.
+    void buryKilled();
+    void bury(Record& record);
     void revive();
     void rebuild();
     void applyDamage();

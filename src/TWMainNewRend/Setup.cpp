@@ -26,6 +26,7 @@
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
+#include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformLineReader.h"
@@ -660,6 +661,11 @@ bool Setup::shutdown(bool restoreDisplay)
     m_clientShell.menuPreview().close();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
+    // What the light-map tracer made on the renderer goes before the renderer does.
+    if (rayTracer != nullptr) {
+        rayTracer->releaseDeviceObjects();
+        rayTracer->setWindow(nullptr, nullptr);
+    }
     getRenderSetup()->release();
     // Objects call their templates as they go, so objects made outside a
     // game (console, editors) go first.
