@@ -93,6 +93,12 @@ def _declare_core():
         declare(name, "LogicalData")
     # NotData streams one operand in place of the two.
     declare("NotData", "Data", [("Data", "object", None)])
+    # The engine's own node classes.
+    declare("VariableColorEffect", "Effect", [("Red", "object", None), ("Green", "object", None),
+                                              ("Blue", "object", None), ("Alpha", "object", None)])
+    declare("VariablePictureNode", "Node", [("First part", "object", None), ("Middle part", "object", None),
+                                            ("Last part", "object", None)])
+    declare("CullVariableNode", "Node", [("Variable", "object", None), ("Data", "object", None)])
 
 
 def _declare_general():

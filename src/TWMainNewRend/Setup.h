@@ -513,7 +513,10 @@ private:
     bool isConsoleToggleAllowed() const;
 };
 
-// The application object while it exists, else null.
+// The application object while it exists, else null. Set and cleared on
+// the main thread only, outside the lives of the other threads that read it
+// (the log handler runs on the sound, film-music and transport threads): they
+// start after the Setup is made, and its shutdown ends them.
 extern Setup* theSetup;
 
 // The game object the application created last; null without one.
