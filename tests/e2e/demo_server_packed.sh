@@ -53,6 +53,9 @@ font/Halvo.font
 font/Halvo.tga
 font/Menu.dif
 font/Menu.tga
+menu/Gallery
+menu/GalleryA
+menu/GalleryB
 menu/Preview
 menu/Sample
 menu/SampleA
