@@ -229,18 +229,23 @@ void applyRandomization(IObject* object, const EditorSettings& settings)
 {
     if (object == nullptr)
         return;
+    // Ranges come from scripts: a draw that overflows is left out.
     if (settings.randScale) {
         if (geom::IScalable* scalable = geometryScaleOf(object)) {
             Vec3 scale;
             scale.x = between(settings.minScale.x, settings.maxScale.x);
             scale.y = between(settings.minScale.y, settings.maxScale.y);
             scale.z = between(settings.minScale.z, settings.maxScale.z);
-            scalable->setScale(scale);
+            if (isFinite(scale))
+                scalable->setScale(scale);
         }
     }
     world::setObjectRotation(object, Vec3(0.0f, 0.0f, 0.0f));
-    if (settings.randTilt)
-        world::turnAboutOwnAxis(object, 0, -settings.maxTilt + sharedRandom.nextFloat() * 2.0f * settings.maxTilt);
+    if (settings.randTilt) {
+        const float tilt = -settings.maxTilt + sharedRandom.nextFloat() * 2.0f * settings.maxTilt;
+        if (std::isfinite(tilt))
+            world::turnAboutOwnAxis(object, 0, tilt);
+    }
     if (settings.randRotation)
         world::turnAboutOwnAxis(object, 1, sharedRandom.nextFloat() * 360.0f - 180.0f);
     if (settings.randColor) {
@@ -250,9 +255,12 @@ void applyRandomization(IObject* object, const EditorSettings& settings)
             colour.y = between(settings.minColor.y, settings.maxColor.y);
             colour.x = between(settings.minColor.x, settings.maxColor.x);
             colour.z = between(settings.minColor.z, settings.maxColor.z);
-            colorable->setColor(colour);
+            if (isFinite(colour))
+                colorable->setColor(colour);
         }
     }
 }
+
+bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace tovi::kov2

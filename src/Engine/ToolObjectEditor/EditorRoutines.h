@@ -88,5 +88,7 @@ float maxAlongAxis(world::IObject* object, const Vec3& direction);
 // Random scale, tilt, rotation and colour as the settings ask; the rotation
 // is always set back to zero first.
 void applyRandomization(world::IObject* object, const EditorSettings& settings);
+// Whether every component is a number (neither infinite nor NaN).
+bool isFinite(const Vec3& v);
 
 } // namespace tovi::kov2

@@ -36,6 +36,7 @@
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Tool/ITool.h"
 #include "Engine/ToolObjectEditor/EditModifier.h"
 #include "Engine/ToolObjectEditor/EditorGizmos.h"

@@ -61,8 +61,13 @@ void localRay(IObject* first, const CursorRay& ray, Vec3& origin, Vec3& directio
     direction = inverse.transformVector(ray.direction());
 }
 
+// A script's cursor or sensitivity may be any number: a move that would put
+// a position out of the numbers is not made.
 void moveSelection(Selection& selection, const Vec3& offset)
 {
+    for (IObject* object : selection)
+        if (!isFinite(object->getAbsolutePosition() + offset))
+            return;
     for (IObject* object : selection)
         object->setAbsolutePosition(object->getAbsolutePosition() + offset);
 }
@@ -271,10 +276,8 @@ private:
             return;
         }
         Vec3 hit;
-        if (!intersectRayPlane(ray.start, ray.direction(), firstPosition, cameraForward(view), hit))
-            return;
-        for (IObject* object : selection)
-            object->setAbsolutePosition(hit + (object->getAbsolutePosition() - firstPosition));
+        if (intersectRayPlane(ray.start, ray.direction(), firstPosition, cameraForward(view), hit))
+            moveSelection(selection, hit - firstPosition);
     }
 
     bool m_axisMoving = false;
@@ -353,6 +356,8 @@ private:
     // Turns the selection rigidly about the first selected object's position.
     static void rotateSelection(Selection& selection, const Vec3& axis, float degrees)
     {
+        if (!std::isfinite(degrees) || !isFinite(axis))
+            return;
         Mat4 turn;
         turn.setIdentity();
         turn.rotateAroundAxis(axis, degrees * c_degToRad);
@@ -499,7 +504,7 @@ private:
             return std::max((amount * a + base) / base, c_smallestScale);
         };
         const Vec3 factor(factorOf(axis.x, s0.x), factorOf(axis.y, s0.y), factorOf(axis.z, s0.z));
-        if (!std::isfinite(factor.x) || !std::isfinite(factor.y) || !std::isfinite(factor.z))
+        if (!isFinite(factor))
             return;
         const Vec3 pivot = selection.front()->getAbsolutePosition();
         for (IObject* object : selection) {
@@ -507,11 +512,15 @@ private:
             if (scalable == nullptr)
                 continue;
             const Vec3 s = scalable->getScale();
+            if (!isFinite(Vec3(s.x * factor.x, s.y * factor.y, s.z * factor.z)))
+                continue;
             scalable->setScale(Vec3(std::max(s.x * factor.x, c_smallestScale), std::max(s.y * factor.y, c_smallestScale),
                                     std::max(s.z * factor.z, c_smallestScale)));
             if (m_group) {
                 const Vec3 p = object->getAbsolutePosition() - pivot;
-                object->setAbsolutePosition(pivot + Vec3(p.x * factor.x, p.y * factor.y, p.z * factor.z));
+                const Vec3 moved = pivot + Vec3(p.x * factor.x, p.y * factor.y, p.z * factor.z);
+                if (isFinite(moved))
+                    object->setAbsolutePosition(moved);
             }
         }
     }

@@ -419,6 +419,17 @@ TEST_F(EditorOnDemo, CommandArgumentForms)
     EXPECT_EQ(m_editor->getCursorY(), 1.0f);
     expectNear(m_crate1->getAbsolutePosition(), start + m_crate1->getAbsoluteMatrix().getRow(0) * 120.0f, 1e-3f);
 
+    // Numbers from scripts that overflow what they scale: the move that
+    // would leave the numbers is not made, and a tilt drawn from a huge range
+    // still gives a rotation of numbers.
+    const Vec3 before = m_crate1->getAbsolutePosition();
+    runConsole("ObjectEditor.setToolSensitivity 3e38\n" + key(1015) + "\n" + key(1015) +
+               "\nObjectEditor.enableRandTilt 1\nObjectEditor.setRandMaxTilt 3e38\n" + key('0'));
+    const Mat4& after = m_crate1->getAbsoluteMatrix();
+    expectNear(after.getTranslation(), before + Vec3(3e38f, 0.0f, 0.0f), 1e33f);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(isFinite(after.getRow(row)));
+
     EXPECT_EQ(runConsole("ObjectEditor.enableRandScale"), "0");
     EXPECT_EQ(runConsole("ObjectEditor.enableRandScale 1"), "");
     EXPECT_EQ(runConsole("ObjectEditor.enableRandScale"), "1");
