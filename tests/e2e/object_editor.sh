@@ -4,8 +4,8 @@
 # north at it; with the editor switched on, a click at the cursor's centre
 # selects the crate, the key '2' (code 50) picks the Move mode and the nudge
 # code 1015 moves it along +x by the tool sensitivity. Object.saveAll writes
-# the level's object script with the new place, and a restart of the map
-# puts the crate there. Nothing logs an Error or an Assert.
+# the level's object script (named below the working folder) with the new
+# place, and a restart of the map puts the crate there. Nothing logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -50,8 +50,8 @@ moved=$(answer Object.absolutePosition)
 check "the nudge moves it 2.5 along x" yes "$(awk -v a="$position" -v b="$moved" 'BEGIN { split(a, p, "/"); split(b, q, "/")
     d = (q[1] - p[1] - 2.5) ^ 2 + (q[2] - p[2]) ^ 2 + (q[3] - p[3]) ^ 2; print (d < 1e-8 ? "yes" : "no: " b) }')"
 
-ask saved 'Object.saveAll StaticObjects.con' 'admin.restartMap'
-check "saveAll writes the level's objects" 1 "$(answer 'Object.saveAll StaticObjects.con')"
+ask saved 'Object.saveAll Levels/Demo/StaticObjects.con' 'admin.restartMap'
+check "saveAll writes the level's objects" 1 "$(answer 'Object.saveAll Levels/Demo/StaticObjects.con')"
 has_lines "the level's object script" "$root/Levels/Demo/StaticObjects.con" "Object.name Crate1" \
     "Object.absolutePosition $moved"
 ask again 'Object.active Crate1' 'Object.absolutePosition'

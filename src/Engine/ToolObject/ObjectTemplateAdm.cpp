@@ -16,7 +16,6 @@
 #include "Engine/IoFile/MemStream.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/ICamera.h"
-#include "Engine/World/IGame.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/ObjectLookup.h"
@@ -536,7 +535,11 @@ void ObjectTemplateAdm::setShowEntryPoints(bool)
     }
 }
 
-std::string ObjectTemplateAdm::getLevelFolder() { return getCurrentLevelFolder(); }
+std::string ObjectTemplateAdm::getLevelFolder()
+{
+    // The game does not tell its level folder yet: files go below the working folder.
+    return std::string();
+}
 
 ObjectTemplateAdm& objectTemplateAdm()
 {
