@@ -7,6 +7,7 @@
 // parent and its child, and the argument forms of the commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/Io/FakeInput.h"
 #include "support/DemoLevel.h"
 #include "support/RecordingDraws.h"
 #include "support/StartedEngine.h"
@@ -509,4 +511,108 @@ TEST_F(EditorOnDemo, DrawsMarkersAndTheListAndHoversIt)
 
     rend::renderer = keptRenderer;
     rend::renderView = keptView;
+}
+
+namespace {
+
+std::string g_typed;
+char readTyped()
+{
+    if (g_typed.empty())
+        return 0;
+    const char c = g_typed.front();
+    g_typed.erase(0, 1);
+    return c;
+}
+
+} // namespace
+
+// The frame's input: in camera mode (at first) the mouse leaves the cursor
+// and the records pass on; a typed space hands the mouse to the cursor, whose
+// step is the motion over the sensitivity (Shift slow, Ctrl fast, Ctrl
+// winning), and the records are cleared. A left button held for 0.2 s of
+// updates drags a box, whose release selects the root objects in it; let go
+// sooner, it was a click.
+TEST_F(EditorOnDemo, FrameInputMovesTheCursorAndAHeldButtonDragsABox)
+{
+    halvo::test::FakeDevices devices;
+    toolHooks().readTypedChar = &readTyped;
+    auto frame = [&](float dt) {
+        io::PlayerInput playerInput;
+        playerInput.inputMask = 1;
+        playerInput.values[0] = 1.0f;
+        io::GameInput gameInput;
+        devices.manager->update(dt);
+        m_editor->handleInput(dt, playerInput, gameInput, m_camera);
+        return playerInput;
+    };
+    devices.mouse.setAxis(0, 10.0f);
+    EXPECT_EQ(frame(0.1f).values[0], 1.0f);
+    EXPECT_EQ(m_editor->getCursorX(), 0.0f);
+    EXPECT_TRUE(m_editor->isCameraMode());
+
+    g_typed = " ";
+    const io::PlayerInput cleared = frame(0.1f);
+    EXPECT_FALSE(m_editor->isCameraMode());
+    EXPECT_EQ(cleared.values[0], 0.0f);
+    EXPECT_EQ(cleared.inputMask, 0u);
+    EXPECT_NEAR(m_editor->getCursorX(), 10.0f / 25.0f * 0.1f, 1e-6f);
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys;
+        float step;
+    };
+    for (const Case& c : std::vector<Case>{{"Shift: slow", {io::IDKey_LeftShift}, 10.0f / 100.0f * 0.1f},
+                                           {"Ctrl: fast", {io::IDKey_RightCtrl}, 10.0f / 10.0f * 0.1f},
+                                           {"both: fast", {io::IDKey_LeftCtrl, io::IDKey_RightShift}, 0.1f}}) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t key : c.keys)
+            devices.keyboard.holdKey(key);
+        const float before = m_editor->getCursorX();
+        frame(0.1f);
+        EXPECT_NEAR(m_editor->getCursorX() - before, c.step, 1e-6f);
+        for (uint32_t key : c.keys)
+            devices.keyboard.holdKey(key, false);
+    }
+    devices.mouse.setAxis(0, 0.0f);
+    devices.mouse.setAxis(1, 10.0f);
+    const float y = m_editor->getCursorY();
+    frame(0.1f);
+    EXPECT_NEAR(m_editor->getCursorY() - y, -0.04f, 1e-6f);
+    devices.mouse.setAxis(1, 0.0f);
+
+    world::objectManager->updateCullers();
+    const Vec2 first = cursorAt(m_crate1->getAbsolutePosition());
+    const Vec2 second = cursorAt(m_crate2->getAbsolutePosition());
+    runConsole(line("addMousePos", first.x, first.y));
+    devices.mouse.holdButtons(io::IDButton_0);
+    frame(0.1f);
+    frame(0.1f);
+    devices.mouse.holdButtons(0);
+    frame(0.1f);
+    EXPECT_EQ(m_editor->getSelection(), Selection{m_crate1});
+
+    runConsole(line("addMousePos", first.x, first.y));
+    devices.mouse.holdButtons(io::IDButton_0);
+    for (int i = 0; i < 3; ++i)
+        frame(0.1f);
+    runConsole(line("addMousePos", second.x, second.y));
+    devices.mouse.holdButtons(0);
+    frame(0.1f);
+    Selection boxed = m_editor->getSelection();
+    std::sort(boxed.begin(), boxed.end());
+    Selection both{m_crate1, m_crate2};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(boxed, both);
+    toolHooks().readTypedChar = nullptr;
+}
+
+// A pick from inside an object's bounding sphere passes through it to the
+// object behind.
+TEST_F(EditorOnDemo, APickFromInsideAnObjectIgnoresIt)
+{
+    m_crate2->setAbsolutePosition(m_crate1->getAbsolutePosition() + Vec3(0.0f, 0.0f, 5.0f));
+    lookAt(m_crate1->getAbsolutePosition() - Vec3(0.0f, 0.0f, 0.2f), m_crate1->getAbsolutePosition());
+    clickAt(m_crate2->getAbsolutePosition());
+    EXPECT_EQ(m_editor->getSelection(), Selection{m_crate2});
 }
