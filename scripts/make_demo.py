@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+import lumo_writer
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -1517,7 +1519,177 @@ def font_description():
 
 
 def font_files():
-    return {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
+    files = {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
+    files.update(menu_font_files())
+    return files
+
+
+# The menus' two fonts, both drawn from the pixel font at twice its size: the
+# table font "Halvo.font" of the language folder (the renderer font's
+# description of the same name lies in the font folder itself; names resolve
+# whatever their case, so both live below "font") and the ".dif" font
+# "Menu.dif". Each glyph's cell is 12 x 16 texels; its pixels start one texel
+# in. The space is the first, empty cell; lower-case letters use the capitals.
+MENU_FONT_TABLE = "font/English/Halvo.font"
+MENU_FONT_TABLE_TEXTURE = "font/English/Halvo.tga"
+MENU_FONT_DIF = "font/Menu.dif"
+MENU_FONT_DIF_TEXTURE = "font/Menu.tga"
+MENU_FONT_SIZE = (256, 64)
+MENU_FONT_CELL = (12, 16)
+MENU_FONT_SCALE = 2
+MENU_FONT_HEIGHT = 16
+# One kerning pair of the ".dif" font: "A" then "V" moves one unit closer.
+MENU_FONT_KERNING = [("A", "V", -1.0)]
+
+
+def menu_font_cells():
+    """Each character of the menu fonts and the top-left corner of its cell."""
+    per_row = MENU_FONT_SIZE[0] // MENU_FONT_CELL[0]
+    return [(c, (i % per_row) * MENU_FONT_CELL[0], (i // per_row) * MENU_FONT_CELL[1])
+            for i, c in enumerate([" "] + list(PIXEL_FONT))]
+
+
+def menu_font_picture():
+    width, height = MENU_FONT_SIZE
+    rows = [[(255, 255, 255, 0)] * width for _ in range(height)]
+    for c, left, top in menu_font_cells():
+        if c == " ":
+            continue
+        for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
+            for x in range(5):
+                if bits & (0x10 >> x):
+                    for dy in range(MENU_FONT_SCALE):
+                        for dx in range(MENU_FONT_SCALE):
+                            rows[top + 1 + MENU_FONT_SCALE * y + dy][left + 1 + MENU_FONT_SCALE * x + dx] = \
+                                (255, 255, 255, 255)
+    return rows
+
+
+def menu_font_codes(c):
+    """The codes a cell serves: the character, and a capital's lower case."""
+    return [ord(c)] + ([ord(c.lower())] if c.isalpha() else [])
+
+
+def menu_table_font():
+    """The table font: "0x<code> x y width" per character, in texels."""
+    glyphs = ["0x%x %d %d %d" % (code, left, top, MENU_FONT_CELL[0])
+              for c, left, top in menu_font_cells() for code in menu_font_codes(c)]
+    return lines("# The menus' table font: the pixel font at twice its size.", "Version = 1",
+                 "Texture = " + MENU_FONT_TABLE_TEXTURE, "CharacterHeight = %d" % MENU_FONT_HEIGHT,
+                 "# code, x, y, width", *glyphs)
+
+
+def menu_dif_font():
+    """The ".dif" font: the header, the kerning pair and one record per code
+    (before, width, after, y offset, the glyph's texel rectangle)."""
+    glyph_width = 5 * MENU_FONT_SCALE
+    records = []
+    for c, left, top in menu_font_cells():
+        for code in menu_font_codes(c):
+            width = 4 if c == " " else glyph_width
+            records.append("%d 1 %d 1 0 %d %d %d %d" % (code, width, left + 1, top + 1, left + 1 + glyph_width,
+                                                          top + 1 + 7 * MENU_FONT_SCALE))
+    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING]
+    return lines("header", "1", "Halvo Menu", str(MENU_FONT_HEIGHT), "%.1f" % MENU_FONT_HEIGHT,
+                 "kerning", str(len(kerning)), *kerning, "glyphs", str(len(records)), *records)
+
+
+def menu_font_files():
+    picture = targa(menu_font_picture())
+    return {MENU_FONT_TABLE: menu_table_font(), MENU_FONT_TABLE_TEXTURE: picture,
+            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture}
+
+
+# Every generated screen shows a 16 x 16 square of its own colour at its
+# top-left corner (-400, -300), where screenshot checks look for it.
+MARKER_COLOURS = {"preview": (40, 220, 200)}
+# The preview card: a dark background, the marker, a flat picture in each
+# corner and one line of text, a 256 x 256 picture each, every picture drawn
+# over the whole 800 x 600 menu area (the engine's picture node fills its
+# rectangle); transparent elsewhere. Corners 40 units in from the edges,
+# 96 x 72 units.
+PREVIEW_PICTURE_SIDE = 256
+PREVIEW_BACKGROUND = (24, 28, 36)
+PREVIEW_CORNERS = [("NW", (220, 40, 40), (40, 40)), ("NE", (40, 200, 60), (664, 40)),
+                   ("SE", (50, 80, 230), (664, 488)), ("SW", (230, 210, 40), (40, 488))]
+PREVIEW_CORNER_SIZE = (96, 72)
+PREVIEW_TEXT = "MENU PREVIEW"
+PREVIEW_TEXT_COLOUR = (255, 255, 255)
+# The text's top row and height in menu units (the pixel font at twice its
+# size in the picture's texels).
+PREVIEW_TEXT_ROW = (282, 33)
+
+
+def preview_picture(blocks):
+    """A preview picture: (x0, y0, x1, y1, colour) blocks in menu units,
+    800 x 600, sampled into the picture's texels."""
+    side = PREVIEW_PICTURE_SIDE
+    rows = [[(0, 0, 0, 0)] * side for _ in range(side)]
+    for x0, y0, x1, y1, colour in blocks:
+        for ty in range(side):
+            y = (ty + 0.5) * 600 / side
+            if not y0 <= y < y1:
+                continue
+            for tx in range(side):
+                if x0 <= (tx + 0.5) * 800 / side < x1:
+                    rows[ty][tx] = colour + (255,)
+    return rows
+
+
+def preview_text_picture():
+    """The text line: the pixel font at two texels a pixel, centred."""
+    side = PREVIEW_PICTURE_SIDE
+    rows = [[(0, 0, 0, 0)] * side for _ in range(side)]
+    scale = 2
+    width = len(PREVIEW_TEXT) * 6 * scale
+    left = (side - width) // 2
+    top = int(PREVIEW_TEXT_ROW[0] * side / 600)
+    for i, c in enumerate(PREVIEW_TEXT):
+        if c == " ":
+            continue
+        for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
+            for x in range(5):
+                if bits & (0x10 >> x):
+                    for d in range(scale * scale):
+                        rows[top + scale * y + d // scale][left + (6 * i + x) * scale + d % scale] = \
+                            PREVIEW_TEXT_COLOUR + (255,)
+    return rows
+
+
+def preview_pictures():
+    """The preview card's pictures by name, in drawing order."""
+    marker = MARKER_COLOURS["preview"]
+    pictures = [("PreviewBack.tga", [[PREVIEW_BACKGROUND + (255,)] * 8 for _ in range(8)]),
+                ("PreviewMarker.tga", preview_picture([(0, 0, 16, 16, marker)]))]
+    w, h = PREVIEW_CORNER_SIZE
+    for name, colour, (x, y) in PREVIEW_CORNERS:
+        pictures.append(("Preview%s.tga" % name, preview_picture([(x, y, x + w, y + h, colour)])))
+    pictures.append(("PreviewText.tga", preview_text_picture()))
+    return pictures
+
+
+def menu_texture_files():
+    """The menus' pictures, below "menu/Texture" (the engine asks for
+    "Menu/Texture/<name>")."""
+    return {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+
+
+def menu_files():
+    """The menu files: a sample path with two screens until the real menus
+    come (SampleB follows SampleA in its chain, so one load brings both), and
+    the preview card "Preview": a chain of picture nodes, one per picture."""
+    make = lumo_writer.make
+    second = make("NameNode", "SampleB", {"Next node": make("Node")})
+    first = make("NameNode", "SampleA", {"Next node": make("Node", None, {"Next node": second})})
+    sample = make("PathNode", "Sample", {"Next node": first})
+    chain = None
+    for name, _ in reversed(preview_pictures()):
+        values = {"First part": make("StringData", None, {"String <do not edit>": name})}
+        if chain is not None:
+            values["Next node"] = chain
+        chain = make("VariablePictureNode", None, values)
+    preview = make("NameNode", "Preview", {"Next node": chain})
+    return lumo_writer.menu_files([sample, first, second, preview])
 
 
 def content_files():
@@ -1602,6 +1774,8 @@ def content_files():
     files.update(texture_files())
     files.update(shader_files())
     files.update(font_files())
+    files.update(menu_files())
+    files.update(menu_texture_files())
     files.update(player_files())
     files.update(soldier_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
@@ -3447,6 +3621,8 @@ LOOSE_ALWAYS += sorted(track_program_files())
 LOOSE_ALWAYS += sorted(flare_program_files())
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files())
+# Menu files and their pictures live below "menu", which no archive holds.
+LOOSE_ALWAYS += sorted(menu_files()) + sorted(menu_texture_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

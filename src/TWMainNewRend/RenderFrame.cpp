@@ -35,6 +35,7 @@
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -496,8 +497,10 @@ bool RenderSetup::renderFrame()
         DebugMessage(DTError, c_renderFrameSource, __LINE__) << "lost at beginFrame, don't do any more renderingen, just return";
         return false;
     }
-    if (m_frameInputs.menuActive || spawnScreen) {
+    if (m_frameInputs.menuActive || spawnScreen || m_frameInputs.menuPreview != nullptr) {
         FRAME_SECTION(menu, "Menu");
+        if (m_frameInputs.menuPreview != nullptr)
+            m_frameInputs.menuPreview->draw();
     } else {
         renderWorld();
         m_screenPasses.draw({rend::renderView, *this});

@@ -57,6 +57,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class GameStatistics;
+class MenuPreview;
 class NameTagDrawer;
 class ShadowManager;
 class SoundSetup;
@@ -68,6 +69,8 @@ struct FrameInputs {
     kov2::world::IGame* game = nullptr;
     std::vector<int> localPlayerIds;
     bool menuActive = false;
+    // The menu file Menu.preview shows, drawn in the menu section; null for none.
+    MenuPreview* menuPreview = nullptr;
     bool spawnScreenUp = false;
     bool dedicatedServer = false;
     bool useHud = true;

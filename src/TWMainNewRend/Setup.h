@@ -446,6 +446,9 @@ private:
     // shadow threshold). Starts and shuts down the engine itself.
     OptionResult traceLightmaps(const std::string& text, int mode);
     bool loadLevelForLightmaps(const std::string& levelPath, int mode);
+    // Traces the loaded level's terrain (mode 0) or objects (mode 1): on the
+    // renderer when the process has one, else on the processor.
+    bool traceLevelLightmaps(int mode);
     // The value of a +game or +config option may name a file or folder.
     static bool isSafeNameOption(const char* option, const std::string& value);
     // Why such a value is refused; null when it is not.
@@ -512,7 +515,10 @@ private:
     bool isConsoleToggleAllowed() const;
 };
 
-// The application object while it exists, else null.
+// The application object while it exists, else null. Set and cleared on
+// the main thread only, outside the lives of the other threads that read it
+// (the log handler runs on the sound, film-music and transport threads): they
+// start after the Setup is made, and its shutdown ends them.
 extern Setup* theSetup;
 
 // The game object the application created last; null without one.

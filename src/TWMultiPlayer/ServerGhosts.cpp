@@ -77,10 +77,15 @@ bool ServerGhosts::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
     TWPlayer* game = TWPlayer::from(player);
     world::ICamera* camera = viewCameraOf(player);
     rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
-    Mat4 matrix;
+    // The server draws no player's view, so a camera's repeat of the last
+    // matrix drawn through it (its stored offset from the camera part, which
+    // starts as the identity) is no one's: the camera part's own place and
+    // heading are where the player looks.
+    auto* eye = camera != nullptr ? static_cast<IObject*>(camera->queryInterface(IObject::c_iid)) : nullptr;
     // No view: the player sees nothing, so nothing is relevant to it.
-    if (camera == nullptr || view == nullptr || !camera->computeCameraMatrix(0.0f, matrix))
+    if (eye == nullptr || view == nullptr)
         return false;
+    const Mat4& matrix = eye->getAbsoluteMatrix();
     IGameApplication* app = getGameApplication();
     viewer.player = player;
     viewer.position = matrix.getTranslation();

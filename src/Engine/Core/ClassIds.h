@@ -20,6 +20,8 @@ constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
 constexpr uint32_t c_classIdObjectEditor = 241001;
 // The device input manager start-up picks for a process that draws.
 constexpr uint32_t c_classIdInputDeviceManager = 0x072ed200;
+// The light-map ray tracer of the tools (the "RayTracer" singleton).
+constexpr uint32_t c_classIdRayTracer = 1819919101;
 
 namespace world {
 
