@@ -27,6 +27,8 @@
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/Io/FakeInput.h"
+#include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/ToolManager.h"
 #include "support/DemoLevel.h"
 #include "support/RecordingDraws.h"
 #include "support/StartedEngine.h"
@@ -615,4 +617,53 @@ TEST_F(EditorOnDemo, APickFromInsideAnObjectIgnoresIt)
     lookAt(m_crate1->getAbsolutePosition() - Vec3(0.0f, 0.0f, 0.2f), m_crate1->getAbsolutePosition());
     clickAt(m_crate2->getAbsolutePosition());
     EXPECT_EQ(m_editor->getSelection(), Selection{m_crate2});
+}
+
+// The lines about the first selected object from (8, 324), 20 pixels apart,
+// by its template's class: a control point's template settings, a spawn
+// point's template group and id, an object spawner's own team and id.
+TEST_F(EditorOnDemo, InformationLinesOfTheFirstSelectedObject)
+{
+    ASSERT_TRUE(tovi::tw::createEditorTools());
+    RefPtr<halvo::test::DrawRecordingRenderer> recording(new halvo::test::DrawRecordingRenderer());
+    rend::IRenderer* keptRenderer = rend::renderer;
+    rend::renderer = recording.get();
+    rend::IRenderView* keptView = rend::renderView;
+    rend::renderView = m_editor->getView();
+    auto objectOf = [](const char* templateName) -> IObject* {
+        for (const auto& [id, object] : world::objectManager->getAllObjects())
+            if (object->getTemplate() != nullptr && object->getTemplate()->getName() == templateName)
+                return object;
+        return nullptr;
+    };
+    auto linesAbout = [&](IObject* object) {
+        m_editor->setSelection({object, m_crate1});
+        RefPtr<halvo::test::RecordingFont> font(new halvo::test::RecordingFont());
+        m_editor->draw(font.get(), nullptr);
+        std::vector<std::string> lines;
+        for (const auto& l : font->lines)
+            if (l.x == 8.0f && l.y >= 324.0f) {
+                EXPECT_EQ(l.y, 324.0f + 20.0f * float(lines.size()));
+                lines.push_back(l.text);
+            }
+        return lines;
+    };
+    EXPECT_EQ(linesAbout(objectOf("DemoBase1")),
+              (std::vector<std::string>{"ControlPoint: DemoBase1", "Team: 1", "ObjectSpawnerId: 1", "SpawnGroupId: 1"}));
+    const std::vector<std::string> spawn = linesAbout(objectOf("SP1"));
+    ASSERT_EQ(spawn.size(), 3u);
+    EXPECT_EQ(spawn[0], "SpawnPoint: SP1");
+    EXPECT_EQ(spawn[1], "Group: 1");
+    EXPECT_EQ(spawn[2].rfind("SpawnId: ", 0), 0u);
+    const std::vector<std::string> spawner = linesAbout(world::objectManager->getObjectByName("DemoBaseCarSpawner1"));
+    ASSERT_EQ(spawner.size(), 3u);
+    EXPECT_EQ(spawner[0], "ObjectSpawner: DemoBaseCarSpawner");
+    EXPECT_EQ(spawner[1].rfind("Team: ", 0), 0u);
+    EXPECT_EQ(spawner[2], "OSId: 1");
+    EXPECT_TRUE(linesAbout(m_crate1).empty());
+
+    rend::renderer = keptRenderer;
+    rend::renderView = keptView;
+    tovi::tw::toolManager().clear();
+    m_editor->setActive(true);
 }
