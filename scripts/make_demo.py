@@ -1696,6 +1696,10 @@ def menu_files():
 # The gallery's fonts (the menus' table font and their ".dif" font) draw
 # white on its dark background.
 GALLERY_BACKGROUND = (30, 34, 44)
+# GalleryB's square that Select lights: its colour, and X, Y, width and
+# height in menu units from the top left.
+GALLERY_LIT = (240, 200, 40)
+GALLERY_LIT_SQUARE = (360, 400, 80, 80)
 GALLERY_FONT = "Halvo.font"
 GALLERY_DIF_FONT = "Menu.dif"
 
@@ -1705,9 +1709,9 @@ def gallery_menu_files():
     of each style class (the old SingleLineStyle logs an error on every
     draw and is left out), a slider, a clip node, an edit node and a rotated
     square; after 1.0 s its timeout node switches the path to GalleryB with
-    fades of 0.25 s. On GalleryB the menu button Back switches back to
-    GalleryA. Each screen has a dark background and its marker square
-    (MARKER_COLOURS)."""
+    fades of 0.25 s. On GalleryB the menu button Select lights and puts
+    out a square (GALLERY_LIT_SQUARE). Each screen has a dark background
+    and its marker square (MARKER_COLOURS)."""
     make = lumo_writer.make
 
     def unit(rgb):
@@ -1734,11 +1738,10 @@ def gallery_menu_files():
                                             "Height": float(height), "Transformed node": node, "Next node": after})
 
     def chain(*nodes):
-        after = None
-        for node in reversed(nodes):
+        """The nodes linked in order; the last keeps its own next node."""
+        for node, after in zip(nodes, nodes[1:]):
             node.values["Next node"] = after
-            after = node
-        return after
+        return nodes[0]
 
     def marker(name):
         return placed(0, 0, 16, 16, square(MARKER_COLOURS[name]))
@@ -1779,20 +1782,24 @@ def gallery_menu_files():
                                                                  "Next node": square((230, 128, 25))}))
 
     b_title = placed(200, 264, 400, 60, make("TextNode", None, {
-        "String": text("Gallery B\nBack returns to A"),
+        "String": text("Gallery B\nSelect lights the square"),
         "Style": make("CenterAlignedStyle", None, {"Font handle": GALLERY_FONT})}))
     path = make("PathNode", "Gallery")
     screen_a = make("NameNode", "GalleryA")
     screen_b = make("NameNode", "GalleryB")
 
-    def switch(to):
-        return make("SetPathAction", None, {"Path node": path, "Destination node": to, "In time": 0.25,
-                                            "Out time": 0.25})
-
-    back = make("CullEventActionNode", None, {
-        "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": 3}), "Action": switch(screen_a)})
-    screen_b.values["Next node"] = fading(chain(background(), marker("gallery-b"), b_title, back))
-    timeout = make("TimeoutActionNode", None, {"Timeout time": 1.0, "Action": switch(screen_b)})
+    # Select toggles the lit square: one data object, named so that the
+    # action and the cull node share it.
+    lit = make("FloatData", "GalleryLit", {"Value <do not edit>": 0.0})
+    toggle = make("CullEventActionNode", None, {
+        "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": 1}),
+        "Action": make("ToggleVariableAction", None, {"Variable": lit})})
+    x, y, w, h = GALLERY_LIT_SQUARE
+    shown = make("CullNode", None, {"Data": lit, "Next node": placed(x, y, w, h, square(GALLERY_LIT))})
+    screen_b.values["Next node"] = fading(chain(background(), marker("gallery-b"), b_title, toggle, shown))
+    switch = make("SetPathAction", None, {"Path node": path, "Destination node": screen_b, "In time": 0.25,
+                                          "Out time": 0.25})
+    timeout = make("TimeoutActionNode", None, {"Timeout time": 1.0, "Action": switch})
     screen_a.values["Next node"] = fading(chain(
         background(), marker("gallery-a"), *samples, track, knob, clip, edit, rotated, timeout))
     path.values["Next node"] = screen_a

@@ -3,11 +3,9 @@
 # shows "Menu.preview Gallery". The program's own screenshot taken at once
 # shows the marker square of GalleryA in the "gallery-a" colour; 2 s later
 # the timeout node has switched the path to GalleryB and its "gallery-b"
-# marker shows. Backspace, mapped to the menu button Back (c_GIBack) on
-# the console and pressed with xdotool in the window, reaches the
-# previewed screens through player 0's game input: GalleryB switches back
-# and a shot shows the "gallery-a" marker again (GalleryA's timer takes it
-# away after a second, so shots are taken until one shows it). Nothing
+# marker shows. Enter, mapped to the menu button Select (c_GIOk) on the
+# console and pressed with xdotool in the window, reaches the previewed
+# screen through player 0's game input: GalleryB's square lights up. Nothing
 # logs an Error or an Assert. Runs itself under xvfb-run.
 set -u
 
@@ -25,7 +23,10 @@ trap '' PIPE
 export DISPLAY=$display
 
 colours=$(python3 -B -c "import sys; sys.path.insert(0, sys.argv[1]); import make_demo as m
-for name in ('gallery-a', 'gallery-b'): print('%s=%d/%d/%d' % ((name,) + m.MARKER_COLOURS[name]))" \
+for name in ('gallery-a', 'gallery-b'): print('%s=%d/%d/%d' % ((name,) + m.MARKER_COLOURS[name]))
+print('lit=%d/%d/%d' % m.GALLERY_LIT)
+x, y, w, h = m.GALLERY_LIT_SQUARE
+print('square=%g,%g,%g,%g' % ((x + 8) / 800, (y + 8) / 600, (x + w - 8) / 800, (y + h - 8) / 600))" \
     "$here/../../scripts")
 colour() { sed -n "s/^$1=//p" <<<"$colours"; }
 
@@ -36,14 +37,18 @@ exec {feed}>"$demo/client.in"
 find_window || exit 1
 
 # The pixels inside the marker (16 x 16 at the top left of an 800 x 600
-# shot) off the colour.
+# shot), or inside GalleryB's square, off the colour.
 marker_off() { # shot, colour
     python3 "$here/image_regions.py" "$1" --expect "$2" marker=0.005,0.007,0.015,0.02 |
         sed -n 's/^marker .* off=\([0-9]*\) .*/\1/p'
 }
+square_off() { # shot
+    python3 "$here/image_regions.py" "$1" --expect "$(colour lit)" "square=$(colour square)" |
+        sed -n 's/^square .* off=\([0-9]*\) .*/\1/p'
+}
 
 printf '%s\n' 'ControlMap.create defaultGameControlMap' \
-    'ControlMap.addKeyToTriggerMapping c_GIBack IDFKeyboard IDKey_Backspace c_CMPushAndHold' \
+    'ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold' \
     'Menu.preview Gallery' 'echo shown' >&"$feed"
 wait_for "Echo: shown" "$demo/client.out" "$pid" || check "the console runs" yes no
 check "the gallery is shown" 1 "$(grep -c '^preview Gallery$' "$demo/client.out")"
@@ -53,13 +58,14 @@ check "at once: the gallery-a marker" 0 "$(marker_off "$first" "$(colour gallery
 sleep 2
 second=$(menu_shot)
 check "2 s later: the gallery-b marker" 0 "$(marker_off "$second" "$(colour gallery-b)")"
+check "the square is dark before Select" yes "$([ "$(square_off "$second")" -gt 0 ] && echo yes || echo no)"
 
-xdotool key --window "$window" BackSpace
-back=no
-for ((i = 0; i < 5; i++)); do
-    [ "$(marker_off "$(menu_shot)" "$(colour gallery-a)")" = 0 ] && { back=yes; break; }
+xdotool key --window "$window" Return
+lit=no
+for ((i = 0; i < 10; i++)); do
+    [ "$(square_off "$(menu_shot)")" = 0 ] && { lit=yes; break; }
 done
-check "Back from the game input returns to gallery-a" yes "$back"
+check "Select from the game input lights the square" yes "$lit"
 
 quit_fed client "$feed" "$pid"
 check "no Error or Assert" "" "$(faults "$demo/client.err" | head -5)"

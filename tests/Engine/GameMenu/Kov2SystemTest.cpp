@@ -446,7 +446,7 @@ namespace {
 
 // The generator's gallery on the engine System with the demo's menu fonts:
 // it loads without an error, draws text and pictures, switches to its
-// second screen on its timer and back with the Back button of player 0.
+// second screen on its timer, where player 0's Select lights a square.
 TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
 {
     menutest::writeGenerated(folder.path(), "menu_files");
@@ -467,11 +467,14 @@ TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
     for (int i = 0; i < 5; ++i)
         system.update(0.25f);
     EXPECT_EQ(path->getShown(), system.findObject("GalleryB")) << "the timer switched after 1.0 s";
-    system.setGameInput(held({io::GIBack}), 0);
+    auto* lit = lumo::lumoCast<lumo::Data>(system.findObject("GalleryLit"));
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->getFloat(&system), 0);
+    system.setGameInput(held({io::GIOk}), 0);
     system.update(0.1f);
     system.setGameInput(io::GameInput(), 0);
     system.update(0.1f);
-    EXPECT_EQ(path->getTarget(), system.findObject("GalleryA")) << "Back returns";
+    EXPECT_EQ(lit->getFloat(&system), 1) << "Select toggled it";
     system.shutdown();
 }
 
