@@ -62,8 +62,9 @@ TEST_F(LumoActionNodes, TimeoutsFireOnFrameTime)
         EXPECT_EQ(action.runs(), c.fires) << c.timeout;
         EXPECT_FALSE(deliver(node, press())) << "a timeout node ignores events";
         EXPECT_EQ(action.runs(), c.fires);
-        if (action.runs() > 0)
+        if (action.runs() > 0) {
             EXPECT_EQ(action.events.back().type, ETNoEvent) << "it fires with the empty event";
+        }
     }
     TimeoutActionNode node;
     node.timeoutTime = 30;
@@ -83,15 +84,17 @@ TEST_F(LumoActionNodes, CullEventTimeoutWaitsForQuiet)
     // A press every 10 s for 100 s: never fires.
     for (int second = 1; second <= 100; ++second) {
         update(node, 1.0f);
-        if (second % 10 == 0)
+        if (second % 10 == 0) {
             EXPECT_FALSE(deliver(node, press()));
+        }
     }
     EXPECT_EQ(action.runs(), 0);
     // Then quiet: 30 s after the last press, and every 30 s.
     for (int second = 1; second <= 90; ++second) {
         update(node, 1.0f);
-        if (second == 29)
+        if (second == 29) {
             EXPECT_EQ(action.runs(), 0);
+        }
     }
     EXPECT_EQ(action.runs(), 3);
 }
