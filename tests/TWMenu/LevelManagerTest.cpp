@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -131,4 +132,28 @@ TEST(LevelManagerNames, GameTypeNamesByMode)
     for (int mode = 0; mode <= 6; ++mode)
         EXPECT_EQ(LevelManager::getGameTypeName(mode), names[mode]) << mode;
     EXPECT_EQ(LevelManager::getGameTypeName(-1), "");
+}
+
+// The demo's level as the generator writes it: its menu script, pictures
+// and (lower-case) mode script folder.
+TEST_F(LevelManagerTest, TheDemosLevelOffersConquestWithItsTextsAndPictures)
+{
+    const std::string command = "python3 -c \"import sys; sys.dont_write_bytecode = True; sys.path.insert(0, '" HALVO_SOURCE_DIR
+                                "/scripts'); import make_demo; make_demo.write_files('" +
+                                m_dir.path() + "', make_demo.level_menu_files('Demo', make_demo.LEVELS[0][1]), [])\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    write("Demo/gametypes/conquest.con");
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    const LevelRecord* demo = levels.findLevel("DEMO");
+    ASSERT_NE(demo, nullptr);
+    EXPECT_EQ(demo->thumbnail, "../../Levels/Demo/Menu/thumbnail.tga");
+    EXPECT_EQ(demo->loadPicture, "../../Levels/Demo/Menu/Load.tga");
+    EXPECT_TRUE(demo->localized);
+    EXPECT_EQ(demo->mapId, "Halvo");
+    EXPECT_EQ(demo->allied.hints, "DEMO_ALLIED_HINTS");
+    EXPECT_EQ(demo->axisDebriefing.minorDefeat, "DEMO_AXIS_MINOR_DEFEAT");
+    EXPECT_EQ(demo->backgroundMusic, "music/demo.bik");
+    EXPECT_TRUE(levels.hasGameType(2, "Demo"));
+    EXPECT_FALSE(levels.hasGameType(1, "Demo"));
 }

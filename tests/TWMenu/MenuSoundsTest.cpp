@@ -3,6 +3,8 @@
 // textures with their volumes and the conditions under which they play.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +21,13 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMenu/MenuSounds.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
+#include "TWSoundEngine/PatchPlayer.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "WorldObjTemplSoundTW/LoopbackSound.h"
 #include "WorldObjTemplSoundTW/SoundObject.h"
+#include "support/DiskFiles.h"
 #include "support/SoundSignal.h"
 #include "support/StartedEngine.h"
 #include "support/TestFilm.h"
@@ -360,4 +364,39 @@ TEST_F(MenuSoundSetsTest, TheLocalTeamsSkinGivesTheVoiceLanguageAndOnlyAChangeRe
     }
     world::objectTemplateManager->deleteTemplateByName("Axis");
     world::objectTemplateManager->deleteTemplateByName("Allied");
+}
+
+// The demo's five scripts and their samples, as the generator writes them:
+// every patch loads its sample, so each event plays the sound it names.
+TEST(MenuSoundsDemo, EveryPatchOfTheDemosSetsLoadsAndEventsPlayTheirSamples)
+{
+    halvo::test::TempDir dir;
+    const std::string command = "python3 -c \"import sys; sys.dont_write_bytecode = True; sys.path.insert(0, '" HALVO_SOURCE_DIR
+                                "/scripts'); import make_demo; make_demo.write_files('" +
+                                dir.path() + "', {**make_demo.menu_sound_files(), **make_demo.menu_sample_files()}, [])\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    halvo::test::LoopbackSound loopback;
+    GroupVolumeManager::addGroup("Menu");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/Sound/Menu")) {
+        const std::string bytes = dir.readFile("Sound/Menu/" + entry.path().filename().string());
+        loopback.addSample("Sound/Menu/" + entry.path().filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    halvo::test::WorkingFolder folder(dir.path());
+    halvo::test::DiskFileManager files;
+    SoundScriptParser::addRunTimeDirectory("ROOT/", "");
+    MenuSoundOptionValues options;
+    FakeHost host;
+    MenuSounds sounds(options, host);
+    sounds.loadSoundSets();
+    const int patches[MSSCount] = {12, 23, 6, 6, 2};
+    for (int set = 0; set < MSSCount; ++set) {
+        SoundObject* object = sounds.getSoundSet(MenuSoundSet(set));
+        ASSERT_NE(object, nullptr) << set;
+        ASSERT_NE(object->getPatchSet(0), nullptr) << MenuSounds::getSoundScript(MenuSoundSet(set));
+        EXPECT_EQ(object->getPatchSet(0)->getPlayerCount(), patches[set]) << MenuSounds::getSoundScript(MenuSoundSet(set));
+    }
+    sounds.playMenuOk();
+    loopback.run(0.05f);
+    EXPECT_EQ(SoundEngine::listPlaying(), "Sound/Menu/ok.wav group Menu vol 1 pitch 1 3d 1");
+    EXPECT_GT(loopback.run(0.1f), 0.01) << "it sounds";
 }
