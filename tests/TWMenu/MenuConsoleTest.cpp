@@ -34,8 +34,9 @@ TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGam
             EXPECT_EQ(m->getKind(), CMKMethod) << m->getName();
             EXPECT_EQ(m->getMinArguments(), 1) << m->getName();
             EXPECT_STREQ(m->getReturnType(), "void") << m->getName();
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_STREQ(m->getArgumentType(0), "std::string") << m->getName();
+            }
         } else {
             EXPECT_EQ(m->getKind(), CMKProperty) << m->getName();
             EXPECT_EQ(m->getMinArguments(), 0) << m->getName();
