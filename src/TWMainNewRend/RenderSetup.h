@@ -48,6 +48,7 @@ class VertexBlock;
 } // namespace tovi::kov2::rend
 
 namespace tovi::kov2::world {
+class ICamera;
 class IGame;
 class IObject;
 class IPlayer;
@@ -112,6 +113,11 @@ struct FrameInputs {
 bool startWindowSystem(class RenderSetup& render);
 // Hands the window system's events to the window and the input devices.
 void pumpWindowSystem();
+// The camera a player looks through: the one of his position, else his own
+// free camera's or his vehicle's; null for none.
+kov2::world::ICamera* viewCameraOf(kov2::world::IPlayer* player);
+// That camera as a world object (what the editor tools are handed).
+kov2::world::IObject* viewCameraObjectOf(kov2::world::IPlayer* player);
 
 // The character screen of a process that does not render: rows 10 pixels
 // apart, the closest the statistics' lines come, so that no two lines share
@@ -248,6 +254,8 @@ public:
                                                bool interpolate);
     // The current area object's outline while Object.renderLines is on.
     void drawAreaLines();
+    // The active editor tools, with the first local player's camera.
+    void drawTools();
     // The sound objects' debug circles in the world's space.
     void drawSoundObjects();
     FrameInputs& frameInputs() { return m_frameInputs; }

@@ -129,12 +129,22 @@ bool Setup::pollInput()
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
+                if (playerId == m_inputState.m_localPlayerIds.front())
+                    handleToolInput(playerInput, gameInput, playerId);
                 filterPlayerInput(playerInput, playerId);
             }
         }
         m_inputState.m_threadedInput->nextSample();
     }
     return true;
+}
+
+// The editor tools take the first local player's sample before the game
+// does: a tool that holds the mouse clears it.
+void Setup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
+{
+    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+    toolManager().handleInput(m_inputState.m_tickLength, playerInput, gameInput, player, viewCameraObjectOf(player));
 }
 
 void Setup::handleGameKeys(io::GameInput& input)
