@@ -1,5 +1,7 @@
 #include "TwLumo/TwEdit.h"
 
+#include "TwLumo/TextData.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -146,6 +148,10 @@ std::string TwEditNode::textOf(System* system) const
     std::string text;
     if (string == nullptr)
         return text;
+    // Read whole: character by character costs the square of the length,
+    // which a long paste would pay for every character it inserts.
+    if (auto* plain = lumoCast<StringData>(string))
+        return plain->text() != nullptr ? std::string(plain->text()) : text;
     for (int c; (c = string->getChar(system, static_cast<int>(text.size()))) != 0;)
         text.push_back(static_cast<char>(c));
     return text;
@@ -298,8 +304,8 @@ bool TwEditNode::onButtonPress(System* system, Rect* rect, NodeState* state, int
         endEditing(system);
         return false;
     }
-    bool isInt = lumoCast<TwEditNodeInt>(this) != nullptr;
-    auto* asInt = static_cast<TwEditNodeInt*>(this);
+    auto* asInt = lumoCast<TwEditNodeInt>(this);
+    bool isInt = asInt != nullptr;
     if (button == BTSelect) {
         bool inside = pointerInside(system, rect);
         if (editing && !inside) {

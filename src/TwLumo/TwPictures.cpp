@@ -118,7 +118,7 @@ MenuTexture* TwAnimationNode::frame(int number) const
 
 bool TwAnimationNode::usable(System* system, const std::string& name)
 {
-    const char* why = frames >= c_maxFrames        ? "more than 20 frames"
+    const char* why = frames >= c_maxFrames        ? "more than 19 frames"
                       : static_cast<int>(name.size()) > c_maxName ? "a picture name over 120 characters"
                                                                   : nullptr;
     if (why == nullptr)
