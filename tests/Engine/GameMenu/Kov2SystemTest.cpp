@@ -573,8 +573,9 @@ TEST_F(EngineSystem, AVideoNodeDrawsItsFilmOrItsBackground)
         ASSERT_NE(texture, nullptr) << c.film;
         auto* video = queryInterfaceAs<rend::IBinkTexture>(texture);
         EXPECT_EQ(video != nullptr, c.plays) << c.film;
-        if (video != nullptr)
+        if (video != nullptr) {
             EXPECT_GT(video->getLength(), 0) << "the film's length";
+        }
         EXPECT_EQ(shown->name.find("PreviewBack") != std::string::npos, !c.plays) << c.film;
 
         m_renderer->userDraws.clear();
