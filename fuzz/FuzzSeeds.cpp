@@ -16,7 +16,8 @@
 // server conversations and web replies;
 // pathfinding cell maps' block images and byte pictures; cube maps with
 // their faces, device textures and their locks, film textures' steps; menu
-// files of every kind of field in both forms, and a menu cache file.
+// files of every kind of field in both forms, and a menu cache file; object
+// editor lines.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -38,7 +39,8 @@
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
-//                               <directory>/lumo_file/*, <directory>/lumo_cache/*
+//                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
+//                               <directory>/object_editor/*
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -308,6 +310,34 @@ void writeConsoleSeeds(const std::string& dir)
     save(dir + "/keys.txt", input(0x02, "echo typed\rFuzz.jo\t\t\rv_missing\r\x10\x10\r\x02\x06\x08\x7f"
                                         "\xe0H\xe0P\r"));
     save(dir + "/end_user.txt", input(0x80, "Fuzz.join a\nPublic.ping\nConsole.access 2\nFuzz.join a\n"));
+    // A level's menu script, as the level manager runs it.
+    save(dir + "/init.con", input(0x01, "rem The level's texts\ngame.setLocalized 1\n"
+                                        "game.setAlliedHints \"hold the ridge\"\nGame.setAxisCampaign LEVEL_AXIS\n"
+                                        "game.setLoadPicture ../../Levels/Demo/Menu/Load.tga\ngame.setMapId\n"
+                                        "game.setMapId Halvo extra\ngame.setObjectiveAxisDefeat v_arg2\n"
+                                        "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
+}
+
+// Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
+// and every mode's keys, drags and clicks; the editor keys; bad arguments.
+void writeObjectEditorSeeds(const std::string& dir)
+{
+    const std::string pick = "addMousePos 0 0\naddMouseLeft\naddMouseLeft 0\n";
+    save(dir + "/move.txt", pick + "addKeyUp 50\naddKeyUp 1015\nsetToolSensitivity 2.5\naddKeyUp 1018\naddKeyUp 120\n"
+                                   "addMouseRight\naddMousePos 0.2 0\naddKeyUp 99\naddMousePos -0.3 0.1\naddKeyUp 118\n"
+                                   "addMousePos 0.1 0.1\naddMouseRight 0\naddMouseLeft 1 Shift\n#t\n");
+    save(dir + "/rotate_scale.txt", pick + "addMouseLeft 1 Ctrl\naddMousePos 0.2 0\naddMouseLeft 1 Ctrl\naddKeyUp 51\n"
+                                           "addKeyUp 99\naddMouseRight\naddMousePos -0.25 0\naddKeyUp 1013\naddKeyUp 52\n"
+                                           "addKeyUp 120\naddMousePos 0.5 0\naddKeyUp 103\naddKeyUp 1014\naddKeyUp 1014\n");
+    save(dir + "/create_delete.txt", "enableRandScale 1\nsetRandMinScale 2/2/2\nsetRandMaxScale 3/3/3\nenableRandTilt 1\n"
+                                     "setRandMaxTilt 30\nenableRandRotation 1\nenableRandColor 1\naddKeyUp 82\naddKeyUp 53\n"
+                                     "addMousePos 0.1 -0.4\naddMouseLeft\naddMouseLeft 1 Shift\naddKeyUp 1001\naddKeyUp 54\n"
+                                     "addMousePos 0 0\naddMouseLeft\n#t\naddKeyUp 55\naddMousePos 0.2 0\naddMouseLeft\n#t\n");
+    save(dir + "/link_keys.txt", "addKeyUp 57\naddMousePos -0.2 0\naddMouseLeft\naddMousePos 0.2 0\naddMouseLeft\n#t\n"
+                                 "addKeyUp 49\naddMousePos -0.2 0\naddMouseLeft\naddKeyUp 56\naddKeyUp 48\naddKeyUp 46\n#t\n#h\n");
+    save(dir + "/bad.txt", "addMousePos nan 0\naddMousePos 1e39 -1e39\naddMousePos 0.5/0.5\naddMouseLeft 2 Bogus\n"
+                           "addKeyUp 99999999999\naddKeyUp -1\naddKeyDown 50 Alt\nsetLimits 1\ninvertMouse 1\n"
+                           "setRandMinScale 1/2\nenableRandScale 3\nsetMouseSensitivity 0\n#h\n");
 }
 
 // Command lines as a server manager, a restart or a player would give them.
@@ -1588,6 +1618,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/patch_player");
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
+    std::filesystem::create_directories(root + "/object_editor");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1608,6 +1639,7 @@ int main(int argc, char** argv)
     writeLexiconSeeds(root + "/lexicon");
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
+    writeObjectEditorSeeds(root + "/object_editor");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");

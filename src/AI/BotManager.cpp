@@ -787,6 +787,14 @@ void BotManager::updateHearing(double share)
     auto it = std::next(players.begin(), std::ptrdiff_t(m_hearingCursor));
     IAITimer* timer = IAITimer::getInstance();
     const float now = timer != nullptr ? timer->getTime() : 0.0f;
+    // Who listens, and where, found once for all the noises: hearing moves
+    // no one and changes no one's equipment or team.
+    m_listeners.clear();
+    for (int32_t index : m_aliveBots) {
+        Bot& bot = *m_bots[size_t(index)].bot;
+        if (const Information* equipment = equipmentOf(bot))
+            m_listeners.push_back({&bot, bot.getTeam(), equipment->getPosition()});
+    }
     for (size_t visited = 0; visited < count; ++visited) {
         if (it == players.end())
             it = players.begin();
@@ -810,16 +818,12 @@ void BotManager::updateHearing(double share)
         if (radius * radius == 0.0f)
             continue;
         const kov2::Vec3 at = ai->getObject()->getAbsolutePosition();
-        for (int32_t index : m_aliveBots) {
-            Bot& bot = *m_bots[size_t(index)].bot;
-            if (bot.getTeam() == ai->getSide())
+        for (const Listener& listener : m_listeners) {
+            if (listener.team == ai->getSide())
                 continue;
-            Information* equipment = equipmentOf(bot);
-            if (equipment == nullptr)
-                continue;
-            const kov2::Vec3 d = equipment->getPosition() - at;
+            const kov2::Vec3 d = listener.position - at;
             if (d.x * d.x + d.y * d.y + d.z * d.z <= radius * radius)
-                bot.hear(ai->getInformation(bot.getTeam()));
+                listener.bot->hear(ai->getInformation(listener.team));
         }
         if (elapsed() > deadline)
             return;

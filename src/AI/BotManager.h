@@ -275,6 +275,13 @@ private:
     // Keys are compared only, never followed: the map is rebuilt each frame.
     std::map<const IAIObject*, int32_t> m_objectToBot;
     uint32_t m_hearingCursor = 0;
+    // The living bots with their teams and their equipment's positions, gathered by each hearing pass.
+    struct Listener {
+        Bot* bot;
+        int32_t team;
+        kov2::Vec3 position;
+    };
+    std::vector<Listener> m_listeners;
     std::vector<int32_t> m_selected;
     std::array<uint32_t, 3> m_lodCount{0, 0, 0};
     std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);
