@@ -1617,6 +1617,7 @@ def content_files():
     files.update(menu_files())
     files.update(player_files())
     files.update(soldier_files())
+    files.update(terrain_editor_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
     return files
 
@@ -1723,6 +1724,49 @@ def level_heightmap(name, seed):
     """A level's height map: Demo has the lake."""
     samples = heightmap(seed)
     return dig_lake(samples) if name == "Demo" else samples
+
+
+# The terrain editor's brushes: square 16-bit maps of weights (65535 applies
+# an edit fully, 0 not at all). The numbered ones are what the editor counts
+# ("brush1", "brush2", ...); "level/brush8" is the brush it starts with.
+BRUSHES = {
+    "brush1.raw": (16, "cone"),
+    "brush2.raw": (16, "disc"),
+    "brush3.raw": (32, "soft"),
+    "level/brush8.raw": (8, "soft"),
+}
+
+
+def brush_weight(shape, d):
+    """The weight at d, the distance from the centre over the radius."""
+    if d >= 1.0:
+        return 0
+    if shape == "cone":
+        return int(65535 * (1.0 - d))
+    if shape == "disc":
+        return 65535
+    t = 1.0 - d
+    return int(65535 * t * t * (3.0 - 2.0 * t))
+
+
+def brush_picture(side, shape):
+    centre = (side - 1) / 2.0
+    radius = side / 2.0
+    return b"".join(u16(brush_weight(shape, math.hypot(x - centre, z - centre) / radius))
+                    for z in range(side) for x in range(side))
+
+
+def terrain_editor_files():
+    """The brushes and the template of the markers that show where a brush lies."""
+    files = {name: brush_picture(side, shape) for name, (side, shape) in BRUSHES.items()}
+    files["objects/demo/terrainMarker.con"] = lines(
+        "GeometryTemplate.create SimpleGeom TerrainMarkerBall",
+        "GeometryTemplate.type Sphere",
+        "GeometryTemplate.tesselation 6/6",
+        "GeometryTemplate.color 1/0.25/0.1",
+        "ObjectTemplate.create SimpleObject terrainMarker",
+        "ObjectTemplate.geometry TerrainMarkerBall")
+    return files
 
 
 def terrain_script(name):
@@ -3458,6 +3502,8 @@ LOOSE_ALWAYS += sorted(tree_program_files())
 LOOSE_ALWAYS += sorted(track_program_files())
 # And the lens flare's program.
 LOOSE_ALWAYS += sorted(flare_program_files())
+# The terrain editor's brushes lie in folders no archive holds.
+LOOSE_ALWAYS += sorted(BRUSHES)
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files())
 # Menu files live below "menu", which no archive holds.

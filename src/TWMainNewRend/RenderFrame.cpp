@@ -207,7 +207,9 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     for (IObject* object : {game->getCameraObject(), player->getVehicle()})
         if (source == nullptr && object != nullptr)
             source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
-    if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
+    if (m_frameInputs.terrainEditorEnabled) {
+        camera = m_frameInputs.editorCamera;
+    } else if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
         camera = flown->getAbsoluteMatrix();
     } else if (source != nullptr &&
                source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {

@@ -16,10 +16,8 @@
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/GeomRoamTerrain/RoamTerrain.h"
 #include "Engine/GeomRoamTerrain/RoamTerrainTemplate.h"
-#include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/IoFile/MemStream.h"
-#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/RendMisc/BumpmapUtil.h"
 #include "Engine/RendTexture/MemTexture.h"
@@ -36,18 +34,8 @@ using halvo::test::TempDir;
 
 namespace {
 
-class EngineEnvironment : public halvo::test::StartedEngine {
-public:
-    void SetUp() override
-    {
-        StartedEngine::SetUp();
-        // The disk under the file manager, as the application's start-up gives it.
-        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-        io::fileManager->setBaseSystem(disk.get());
-    }
-};
-
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+::testing::Environment* const g_engine =
+    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
 
 std::string heightMapBytes(int side, const std::function<uint16_t(int, int)>& sample)
 {
