@@ -477,8 +477,8 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # texture of one colour. The crate and the slab are unlit, so a screenshot
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
-                         "car": (200, 40, 40)}
-MESH_UNLIT = ("crate", "slab")
+                         "car": (200, 40, 40), "marker": (255, 60, 200)}
+MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
 
@@ -571,9 +571,21 @@ def slab_mesh():
                          version=9)
 
 
+# The terrain editor's marker: a thin post, half of it above the ground.
+MARKER_SIZE = (0.6, 3.0, 0.6)
+
+
+def marker_mesh():
+    """StandardMesh/terrainmarker.sm: a post without collision, one LOD."""
+    half = tuple(s / 2 for s in MARKER_SIZE)
+    box = (tuple(-h for h in half), half)
+    return standard_mesh(box, [], [[box_render_block(MESH_MATERIALS["marker"], MARKER_SIZE)]], version=9)
+
+
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files()}
 
 
@@ -1760,12 +1772,12 @@ def terrain_editor_files():
     """The brushes and the template of the markers that show where a brush lies."""
     files = {name: brush_picture(side, shape) for name, (side, shape) in BRUSHES.items()}
     files["objects/demo/terrainMarker.con"] = lines(
-        "GeometryTemplate.create SimpleGeom TerrainMarkerBall",
-        "GeometryTemplate.type Sphere",
-        "GeometryTemplate.tesselation 6/6",
-        "GeometryTemplate.color 1/0.25/0.1",
+        "GeometryTemplate.create StandardMesh terrainmarker",
+        "GeometryTemplate.file terrainmarker",
         "ObjectTemplate.create SimpleObject terrainMarker",
-        "ObjectTemplate.geometry TerrainMarkerBall")
+        "ObjectTemplate.geometry terrainmarker",
+        # Seen from the editor's camera, 150 units away, small as they are.
+        "ObjectTemplate.cullRadiusScale 4")
     return files
 
 

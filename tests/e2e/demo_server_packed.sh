@@ -12,8 +12,8 @@ packed=$(new_demo_root --packed) || exit 1
 # billboards and the font (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders"), the samples (nor
-# "Sound") and the menu files (nor "menu"): the mod's start script, settings
-# and lexicon besides.
+# "Sound"), the menu files (nor "menu") and the terrain editor's brushes
+# (nor "level"): the mod's start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -47,8 +47,12 @@ Sound/Demo/step_cloth.wav
 Sound/Demo/step_concrete.wav
 Sound/Demo/step_grass.wav
 Sound/Demo/step_wood.wav
+brush1.raw
+brush2.raw
+brush3.raw
 font/Halvo.font
 font/Halvo.tga
+level/brush8.raw
 menu/Sample
 menu/SampleA
 menu/SampleB
@@ -77,6 +81,7 @@ texture/demo/cloud.tga
 texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
+texture/demo/marker.tga
 texture/demo/rain.tga
 texture/demo/rock.tga
 texture/demo/sky.tga

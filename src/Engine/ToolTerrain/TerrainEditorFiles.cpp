@@ -22,10 +22,14 @@ namespace tovi::kov2::tool {
 
 namespace {
 
+// The running game's level; a client's set-up names the level of its own
+// map list, not the one it joined.
 std::string levelFolder()
 {
+    if (world::getCurrentGame() != nullptr)
+        return world::getCurrentLevelFolder();
     world::IGameSetup* setup = world::getGameSetup();
-    return setup != nullptr ? setup->getLevelPath() : world::getCurrentLevelFolder();
+    return setup != nullptr ? setup->getLevelPath() : std::string();
 }
 
 bool isPlainName(const std::string& name)
