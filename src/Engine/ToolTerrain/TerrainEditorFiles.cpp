@@ -13,6 +13,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/GeomRoamTerrain/RoamTerrain.h"
 #include "Engine/GeomRoamTerrain/RoamTerrainTemplate.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/ToolTerrain/TerrainEditorState.h"
@@ -188,11 +189,14 @@ void rebuildRoamTerrain(const std::string& name)
         DebugMessage(DTDebug, c_terrainEditorSource, __LINE__) << "initRoamTerrain: the live terrain has no template";
         return;
     }
-    // A map that does not load would leave the level with no ground at all.
+    // A map the terrain cannot be built from would leave the level with no ground at all.
     const std::string path = levelFolder() + name;
-    if (io::fileManager == nullptr || !io::fileManager->exists(path + ".raw") || readHeightMap(path).get() == nullptr) {
+    RefPtr<geom::IHeightMap> map;
+    if (io::fileManager != nullptr && io::fileManager->exists(path + ".raw"))
+        map = readHeightMap(path);
+    if (map.get() == nullptr || map->getWidth() < geom::RoamTerrain::c_patchStep) {
         DebugMessage(DTWarning, c_terrainEditorSource, __LINE__)
-            << "initRoamTerrain: " << path << ".raw does not load; the terrain stays as it was";
+            << "initRoamTerrain: " << path << ".raw is no height map of 64 samples a side or more; the terrain stays as it was";
         return;
     }
     geom::RoamTerrainTemplate* roam = roamTemplateOf(*terrainTemplate);

@@ -665,13 +665,17 @@ TEST_F(TerrainEditorTest, SavesExportsAndRebuildsInTheLevelFolder)
     for (auto [x, z] : {std::pair{0, 0}, std::pair{12, 30}, std::pair{63, 5}})
         EXPECT_FLOAT_EQ(geom::terrainBase->getHeight(float(x), float(z)), float(x * 10 + z));
 
-    // A map that does not load leaves the terrain as it was.
-    MessageCapture capture;
-    before = geom::terrainBase;
-    runConsole("TerrainEditor.initRoamTerrain nothing");
-    EXPECT_EQ(geom::terrainBase, before);
-    EXPECT_FLOAT_EQ(geom::terrainBase->getHeight(12.0f, 30.0f), 150.0f);
-    EXPECT_FALSE(capture.texts(DTWarning).empty());
+    // A map the terrain cannot be built from leaves the terrain as it was.
+    for (const char* name : {"nothing", "small"}) {
+        SCOPED_TRACE(name);
+        brush("lvl/small", 32, std::vector<uint16_t>(32 * 32, 9));
+        MessageCapture capture;
+        before = geom::terrainBase;
+        runConsole(std::string("TerrainEditor.initRoamTerrain ") + name);
+        EXPECT_EQ(geom::terrainBase, before);
+        EXPECT_FLOAT_EQ(geom::terrainBase->getHeight(12.0f, 30.0f), 150.0f);
+        EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
+    }
 }
 
 TEST_F(TerrainEditorTest, FileNamesFromTheConsoleAreRefusedUnlessPlain)
