@@ -31,14 +31,13 @@
 #include "Engine/GeomBase/HeightMap.h"
 #include "Engine/GeomRoamTerrain/RoamTerrainTemplate.h"
 #include "Engine/Io/Input.h"
-#include "Engine/Io/InputDevice.h"
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/ToolTerrain/TerrainEditor.h"
-#include "Engine/World/IGame.h"
 #include "FuzzSupport.h"
 #include "RoamTerrainInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "tests/Engine/WorldObjTemplBase/TemplateTestWorld.h"
+#include "tests/support/TerrainEditorDoubles.h"
 #include "FuzzTarget.h"
 
 using namespace tovi::kov2;
@@ -71,47 +70,6 @@ void shown(int type, const std::string&, const std::string&, int, const std::str
     std::fprintf(stderr, "%d %s\n", type, text.c_str());
 }
 
-class Setup final : public world::IGameSetup {
-public:
-    const Vec3& getBeforeSpawnCameraPosition(int32_t) override { return m_spawn; }
-    Vec2 getWorldSize() override { return Vec2(float(c_side), float(c_side)); }
-    std::string getLevelPath() override { return "lvl/"; }
-
-private:
-    Vec3 m_spawn;
-};
-
-class Mouse final : public RefCounted<io::IInputDevice, io::IAnalogInputDevice> {
-public:
-    io::InputDeviceType getType() override { return io::IDTMouse; }
-    bool isKeyDown(uint32_t) override { return false; }
-    bool wasKeyPressed(uint32_t) override { return false; }
-    bool isButtonDown(uint32_t buttons) override { return (held & buttons) != 0; }
-    bool wasButtonPressed(uint32_t) override { return false; }
-    float getAxis(uint32_t, bool) override { return 0.0f; }
-    int32_t getPov(uint32_t) override { return -1; }
-    void setInvertAxis(uint32_t, bool) override {}
-    void setAxisScale(uint32_t, float) override {}
-
-    uint32_t held = 0;
-};
-
-class Devices final : public RefCounted<io::IInputDeviceManager> {
-public:
-    bool init(io::InputDeviceFlags&) override { return true; }
-    io::IInputDevice* getDevice(io::InputDeviceFlags selector) override
-    {
-        return selector == io::IDFMouse ? static_cast<io::IInputDevice*>(&mouse) : nullptr;
-    }
-    io::InputDeviceFlags getDevices() override { return io::IDFMouse; }
-    bool acquire(io::InputDeviceFlags) override { return true; }
-    bool unacquire(io::InputDeviceFlags) override { return true; }
-    void update(float) override {}
-    io::InputDeviceFlags getInitializedDevices() override { return io::IDFMouse; }
-
-    Mouse mouse;
-};
-
 class EditorFuzzModule : public Module {
 public:
     EditorFuzzModule() : Module("TerrainEditorFuzz") {}
@@ -130,17 +88,17 @@ void startOnce()
         static auto* world = new halvo::test::TemplateTestWorld({new EditorFuzzModule()});
         (void)world;
         require(halvo::test::TemplateTestWorld::simple("terrainMarker") != nullptr, "marker template");
-        static Setup setup;
-        world::setGameSetup(&setup);
-        static Devices devices;
-        devices.addRef(); // on the stack of the run: never released
+        static halvo::test::TerrainEditorLevel level("lvl/", float(c_side));
+        world::setGameSetup(&level);
+        static halvo::test::MouseDevices devices;
+        devices.addRef(); // a static: never released
         io::inputDeviceManager = &devices;
         return true;
     }();
     (void)done;
 }
 
-Devices& devices() { return *static_cast<Devices*>(io::inputDeviceManager); }
+halvo::test::MouseDevices& devices() { return *static_cast<halvo::test::MouseDevices*>(io::inputDeviceManager); }
 
 float number(std::istringstream& in)
 {

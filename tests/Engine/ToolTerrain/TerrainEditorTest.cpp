@@ -28,6 +28,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "support/DiskFiles.h"
 #include "support/StartedEngine.h"
+#include "support/TerrainEditorDoubles.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -62,49 +63,6 @@ uint16_t sampleOf(const std::string& bytes, int side, int x, int z)
     const size_t i = 2 * (size_t(z) * side + x);
     return uint16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
 }
-
-class LevelSetup final : public world::IGameSetup {
-public:
-    const Vec3& getBeforeSpawnCameraPosition(int32_t) override { return m_spawn; }
-    Vec2 getWorldSize() override { return Vec2(float(c_side), float(c_side)); }
-    std::string getLevelPath() override { return "lvl/"; }
-
-private:
-    Vec3 m_spawn;
-};
-
-class Mouse : public RefCounted<io::IInputDevice, io::IAnalogInputDevice> {
-public:
-    io::InputDeviceType getType() override { return io::IDTMouse; }
-    bool isKeyDown(uint32_t) override { return false; }
-    bool wasKeyPressed(uint32_t) override { return false; }
-    bool isButtonDown(uint32_t buttons) override { return (held & buttons) != 0; }
-    bool wasButtonPressed(uint32_t) override { return false; }
-    float getAxis(uint32_t, bool) override { return 0.0f; }
-    int32_t getPov(uint32_t) override { return -1; }
-    void setInvertAxis(uint32_t, bool) override {}
-    void setAxisScale(uint32_t, float) override {}
-
-    uint32_t held = 0;
-};
-
-// A mouse, or none.
-class Devices : public RefCounted<io::IInputDeviceManager> {
-public:
-    bool init(io::InputDeviceFlags&) override { return true; }
-    io::IInputDevice* getDevice(io::InputDeviceFlags selector) override
-    {
-        return selector == io::IDFMouse && hasMouse ? static_cast<io::IInputDevice*>(mouse.get()) : nullptr;
-    }
-    io::InputDeviceFlags getDevices() override { return io::IDFMouse; }
-    bool acquire(io::InputDeviceFlags) override { return true; }
-    bool unacquire(io::InputDeviceFlags) override { return true; }
-    void update(float) override {}
-    io::InputDeviceFlags getInitializedDevices() override { return io::IDFMouse; }
-
-    RefPtr<Mouse> mouse{new Mouse()};
-    bool hasMouse = true;
-};
 
 constexpr uint32_t c_left = 1;
 constexpr uint32_t c_right = 2;
@@ -201,10 +159,10 @@ protected:
     void update(uint32_t buttons = 0, int times = 1, const io::PlayerInput& input = io::PlayerInput(),
                 const io::GameInput& gameInput = io::GameInput())
     {
-        m_devices->mouse->held = buttons;
+        m_devices->mouse.held = buttons;
         for (int i = 0; i < times; ++i)
             TerrainEditor::update(input, gameInput, c_tick);
-        m_devices->mouse->held = 0;
+        m_devices->mouse.held = 0;
     }
 
     static int liveCount(const std::vector<world::ObjectRef>& markers)
@@ -217,8 +175,8 @@ protected:
 
     halvo::test::TempDir m_dir;
     halvo::test::WorkingFolder m_here{m_dir.path()};
-    LevelSetup m_setup;
-    RefPtr<Devices> m_devices{new Devices()};
+    halvo::test::TerrainEditorLevel m_setup{"lvl/", float(c_side)};
+    RefPtr<halvo::test::MouseDevices> m_devices{new halvo::test::MouseDevices()};
     io::IInputDeviceManager* m_previousDevices = nullptr;
     RefPtr<geom::IGeometryInstance> m_terrain;
     std::string m_original;
