@@ -263,6 +263,18 @@ TEST_F(TerrainEditorTest, SmoothMovesASpikeTowardsItsNeighbourhoodMean)
         EXPECT_EQ(sample(11, 21), 1000);
         TerrainEditor::disable();
     }
+
+    // Across the map's corner, each sample reads its neighbours as they were
+    // before the pass: the spike, smoothed first, still counts for the others.
+    makeTerrain([](int x, int z) { return uint16_t(x == 63 && z == 63 ? 1900 : 1000); });
+    editAt("lvl/full2", 63.0f, 63.0f);
+    TerrainEditor::setEditMode(3);
+    TerrainEditor::setBrushStrength(1.0f);
+    update(c_left);
+    EXPECT_EQ(sample(63, 63), 1100);
+    for (auto [x, z] : {std::pair{0, 63}, std::pair{63, 0}, std::pair{0, 0}})
+        EXPECT_EQ(sample(x, z), 1099) << x << "/" << z << ": a raw unit short going up";
+    EXPECT_EQ(sample(1, 1), 1000);
 }
 
 TEST_F(TerrainEditorTest, BrushesThatCannotServeAreRefusedAndTheBrushStays)
