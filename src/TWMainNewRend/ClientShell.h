@@ -13,10 +13,13 @@
  */
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 namespace tovi::tw {
 
+class MenuPreview;
 class RenderSetup;
 class SoundSetup;
 class SoundServices;
@@ -44,6 +47,8 @@ public:
     bool initMenuState();
     bool isMenuShown() const { return m_menuShown; }
     void setMenuShown(bool shown) { m_menuShown = shown; }
+    // The menu file shown by Menu.preview, while one is.
+    MenuPreview& menuPreview() { return *m_menuPreview; }
 
     // False for a process without a picture (dedicated or headless).
     bool m_rendering = true;
@@ -73,9 +78,14 @@ public:
     bool m_shadows = true;
     // The sound options' volume in percent; the menus set it.
     float m_soundOptionsVolume = 100.0f;
+    // The menus' music, relative to the mod folder: menu, load, win, lose,
+    // campaign lose and debriefing (game.setMenuMusicFilename ...); the menu
+    // host takes them once the settings files have run.
+    std::array<std::string, 6> m_musicFileNames;
 
 private:
     bool m_menuShown = false;
+    std::unique_ptr<MenuPreview> m_menuPreview;
     // Outlives the sound set-up, whose shutdown calls it.
     std::unique_ptr<SoundServices> m_soundServices;
     std::unique_ptr<RenderSetup> m_renderSetup;

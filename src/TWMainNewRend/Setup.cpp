@@ -35,6 +35,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
@@ -655,8 +656,9 @@ void Setup::makeSettingsFilesWritable()
 bool Setup::shutdown(bool restoreDisplay)
 {
     m_clientShell.m_rendering = false;
-    // The lobby goes with the menus; there is no menu host besides it.
+    // The lobby and the preview go with the menus; there is no menu host besides them.
     m_lobby.reset();
+    m_clientShell.menuPreview().close();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
     // What the light-map tracer made on the renderer goes before the renderer does.

@@ -277,6 +277,8 @@ public:
     void handleLocalPlayerKeys(const kov2::io::GameInput& input);
     // The first local player id names a player of the player manager.
     bool hasLocalPlayer() const;
+    // The active editor tools' turn at a sample of the first local player.
+    void handleToolInput(kov2::io::PlayerInput& playerInput, kov2::io::GameInput& gameInput, int playerId);
     void filterPlayerInput(kov2::io::PlayerInput& input, int playerId);
     void setPlayerControlMap(const std::string& name, int playerId);
     // Keeps the system's task-switch keys from a full-screen game; nothing

@@ -7,12 +7,14 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/Io/ScriptedInput.h"
 #include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -66,6 +68,9 @@ bool Setup::tryInitInput()
     const int devices = initInputDevices(wanted);
     if (devices == io::IDFNone)
         return false;
+    // A script's text is typed as the window's would be.
+    if (auto* scripted = dynamic_cast<io::ScriptedInputDeviceManager*>(io::inputDeviceManager))
+        scripted->setTextSink(&writeTypedChar);
     DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "InitInpu okt";
     for (const DeviceLine& line : c_deviceLines)
         if ((devices & line.bit) != 0)
@@ -127,10 +132,13 @@ bool Setup::pollInput()
         if (!m_inputState.m_threadedInput->getGameInput(gameInput))
             DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
+        m_clientShell.menuPreview().setGameInput(gameInput);
         if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
+                if (playerId == m_inputState.m_localPlayerIds.front())
+                    handleToolInput(playerInput, gameInput, playerId);
                 filterPlayerInput(playerInput, playerId);
             }
         }
@@ -161,6 +169,14 @@ void Setup::pollTerrainEditorInput()
             world::objectManager->getCamera()->setAbsoluteMatrix(tool::TerrainEditor::getCameraMatrix());
         m_inputState.m_threadedInput->nextSample();
     }
+}
+
+// The editor tools take the first local player's sample before the game
+// does: a tool that holds the mouse clears it.
+void Setup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
+{
+    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+    toolManager().handleInput(m_inputState.m_tickLength, playerInput, gameInput, player, viewCameraObjectOf(player));
 }
 
 void Setup::handleGameKeys(io::GameInput& input)

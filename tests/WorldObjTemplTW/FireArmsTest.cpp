@@ -631,6 +631,55 @@ TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
     second->destroy();
 }
 
+// A bullet in flight and a placed charge outlive the shooter's stay: once he
+// has left and a newcomer has his id, they are no one's.
+TEST_F(FireArmsObjectTest, AShotOutlivingItsShooterIsNotTheNewcomersUnderHisId)
+{
+    halvo::test::LiveTerrain ground(0.0f);
+    projectile("KeptBullet", "CRD_NONE/3/0/0");
+    projectile("KeptMine", "CRD_NONE/100/0/0", false);
+    const struct {
+        const char* name;
+        FireArmsTemplate* weapon;
+        bool placed;
+    } cases[] = {
+        {"in flight", create("KeptGun", {"ObjectTemplate.projectileTemplate GunKeptBullet"}), false},
+        {"placed", create("KeptPlacer", {"ObjectTemplate.projectileTemplate GunKeptMine", "ObjectTemplate.magType 2"}),
+         true},
+    };
+    auto join = [](const char* name) {
+        auto* player = tovi::tw::TWPlayer::from(playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, name, 47));
+        if (player != nullptr)
+            player->setTeam(1);
+        return player;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FireArms* w = weapon(c.weapon);
+        ASSERT_NE(w, nullptr);
+        IPlayer* shooter = join("KeptShooter");
+        ASSERT_NE(shooter, nullptr);
+        Mat4 look;
+        look.setLookAt(Vec3(0, 10, 0), Vec3(0, 0, 10), Vec3(0, 1, 0));
+        w->setAbsoluteMatrix(look);
+        w->fire(shooter);
+        auto* shot = dynamic_cast<Projectile*>(c.placed ? gunObjectById(w->getLastPlacedId()) : w->getPool().front());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->getOwnerPlayer(), 47);
+        playerManager->removePlayer(shooter);
+        shooter->release();
+        EXPECT_EQ(shot->getOwnerPlayer(), 47) << "his id while no one else has it";
+        IPlayer* newcomer = join("KeptNewcomer");
+        ASSERT_NE(newcomer, nullptr);
+        ASSERT_EQ(newcomer->getId(), 47);
+        EXPECT_EQ(shot->getOwnerPlayer(), -1);
+        shot->setOwnerPlayer(47);
+        EXPECT_EQ(shot->getOwnerPlayer(), 47) << "an owner given now is the newcomer";
+        playerManager->removePlayer(newcomer);
+        newcomer->release();
+    }
+}
+
 TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
 {
     projectile("CountedBullet", "CRD_NONE/3/0/0");

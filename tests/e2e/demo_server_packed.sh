@@ -9,11 +9,12 @@ packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures, the trees'
-# billboards and the font (their folders have no archive), the shader file,
+# billboards and the fonts (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders"), the samples (nor
-# "Sound"), the menu files (nor "menu") and the terrain editor's brushes
-# (nor "level"): the mod's start script, settings and lexicon besides.
+# "Sound"), the menu files with their pictures and the menus' sound scripts
+# (nor "menu") and the terrain editor's brushes (nor "level"): the mod's
+# start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -47,15 +48,55 @@ Sound/Demo/step_cloth.wav
 Sound/Demo/step_concrete.wav
 Sound/Demo/step_grass.wav
 Sound/Demo/step_wood.wav
+Sound/Menu/blink.wav
+Sound/Menu/cancel.wav
+Sound/Menu/chat.wav
+Sound/Menu/check.wav
+Sound/Menu/flag_captured.wav
+Sound/Menu/flag_returned.wav
+Sound/Menu/flag_stolen.wav
+Sound/Menu/heartbeat.wav
+Sound/Menu/highlight.wav
+Sound/Menu/invalid.wav
+Sound/Menu/map.wav
+Sound/Menu/ok.wav
+Sound/Menu/point_lost.wav
+Sound/Menu/point_won.wav
+Sound/Menu/radio_ack.wav
+Sound/Menu/radio_alert.wav
+Sound/Menu/radio_call.wav
+Sound/Menu/radio_point.wav
+Sound/Menu/select.wav
+Sound/Menu/start.wav
+Sound/Menu/switch.wav
+Sound/Menu/uncheck.wav
+Sound/Menu/warning.wav
 brush1.raw
 brush2.raw
 brush3.raw
+font/English/Halvo.font
+font/English/Halvo.tga
 font/Halvo.font
 font/Halvo.tga
+font/Menu.dif
+font/Menu.tga
 level/brush8.raw
+menu/Gallery
+menu/GalleryA
+menu/GalleryB
+menu/MenuRadioSound.ssc
+menu/MenuSound.ssc
+menu/Preview
 menu/Sample
 menu/SampleA
 menu/SampleB
+menu/Texture/PreviewBack.tga
+menu/Texture/PreviewMarker.tga
+menu/Texture/PreviewNE.tga
+menu/Texture/PreviewNW.tga
+menu/Texture/PreviewSE.tga
+menu/Texture/PreviewSW.tga
+menu/Texture/PreviewText.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa

@@ -38,7 +38,9 @@ bool MenuFileInputStream::skip(int count)
     // own streams do.
     if (!isOpen() || count < 0 || count > bytesLeft())
         return false;
-    return m_memory->skip(static_cast<uint32_t>(count));
+    // The memory stream refuses any skip at its end, one of nothing too: the
+    // last record of a file ends there.
+    return count == 0 || m_memory->skip(static_cast<uint32_t>(count));
 }
 
 int MenuFileInputStream::readBytes(void* buffer, int count)

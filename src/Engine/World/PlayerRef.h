@@ -45,6 +45,22 @@ public:
         return playerManager->getPlayerById(m_id);
     }
 
+    // Kept by id alone (an id read from a record or the network): the id with
+    // the generation it has now.
+    void setId(int32_t id)
+    {
+        m_id = id < 0 ? -1 : id;
+        m_generation = m_id >= 0 && playerManager != nullptr ? playerManager->getPlayerGeneration(m_id) : 0;
+    }
+    // The id while no other player has been given it since it was set, present
+    // or not; -1 after (and when unset).
+    int32_t currentId() const
+    {
+        if (m_id < 0 || (playerManager != nullptr && playerManager->getPlayerGeneration(m_id) != m_generation))
+            return -1;
+        return m_id;
+    }
+
     void reset() { *this = nullptr; }
     // The id it was set to, present or not; -1 when unset.
     int32_t id() const { return m_id; }

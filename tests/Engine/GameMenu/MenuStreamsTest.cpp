@@ -46,6 +46,9 @@ TEST_F(MenuStreams, InputReadsTheWholeFile)
     EXPECT_EQ(screen.getPosition(), 3);
     EXPECT_EQ(screen.readBytes(bytes, 4), 3);
     EXPECT_EQ(std::string(bytes, 3), "def");
+    // At the end, as a file's last record ends there, nothing is still there to pass over.
+    EXPECT_TRUE(screen.skip(0));
+    EXPECT_FALSE(screen.skip(1));
     EXPECT_TRUE(screen.setPosition(1));
     EXPECT_EQ(screen.bytesLeft(), 5);
 }

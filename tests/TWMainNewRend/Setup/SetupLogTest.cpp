@@ -215,6 +215,25 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
     m_setup.logSwitches().m_debugOutputOnlyToFile = false;
 }
 
+// Game.debugCallbackDisabled says so before it silences the quiet levels;
+// clearing it says nothing. Game.dumpNetworkDebugStats is the network
+// manager's trace switch.
+TEST_F(SetupLogTest, TheGameObjectsSwitchesOfDebugOutput)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    EXPECT_EQ(halvo::test::runQuiet("Game.debugCallbackDisabled"), "0");
+    halvo::test::runQuiet("Game.debugCallbackDisabled 1");
+    EXPECT_TRUE(m_setup.logSwitches().m_debugCallbackDisabled);
+    EXPECT_NE(debugLog().find("Debug: TWMainNewRend: *** TURNING OFF DEBUG OUTPUT ***\n"), std::string::npos);
+    DebugMessage(DTInfo, "Engine\\Io\\File", 1) << "silenced info";
+    EXPECT_EQ(halvo::test::runQuiet("Game.debugCallbackDisabled"), "1");
+    const size_t before = debugLog().size();
+    halvo::test::runQuiet("Game.debugCallbackDisabled 0");
+    EXPECT_FALSE(m_setup.logSwitches().m_debugCallbackDisabled);
+    EXPECT_EQ(debugLog().find("silenced info"), std::string::npos);
+    EXPECT_EQ(debugLog().find("TURNING", before), std::string::npos);
+}
+
 // The console and the start-up set the switches on the main thread while
 // the sound and film threads write messages, which read them.
 TEST_F(SetupLogTest, SwitchesChangeWhileAnotherThreadWrites)
