@@ -19,11 +19,13 @@
 #include "TwLumo/LogicalData.h"
 #include "TwLumo/MenuFile.h"
 #include "TwLumo/NumberData.h"
+#include "TwLumo/PathNode.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/Streams.h"
 #include "TwLumo/Style.h"
 #include "TwLumo/System.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/Tree.h"
 
 namespace halvo::fuzz {
 

@@ -101,7 +101,117 @@ def _declare_core():
     declare("CullVariableNode", "Node", [("Variable", "object", None), ("Data", "object", None)])
 
 
+def _declare_general():
+    """The framework's general classes: styles, focus and sticky nodes,
+    action nodes, paths, effect nodes and effects, clip, edit, slider,
+    transform, window, cull and list nodes, and the actions."""
+    ref = ("object", None)
+
+    def refs(*labels):
+        return [(label,) + ref for label in labels]
+
+    for name in ("SingleLineStyle", "CenterAlignedStyle", "RightAlignedStyle"):
+        declare(name, "Style")
+    declare("SizeStyle", "Style", [("Size constant", "float", 1.0)])
+    declare("SingleLineSizeStyle", "SizeStyle")
+    declare("RowDistanceStyle", "Style", [("Row distance", "float", 0.0)])
+
+    declare("FocusNode", "Node", refs("Focus X", "Focus Y"))
+    declare("StickyNode", "Node", refs("Variable", "Data"))
+    declare("ActionNode", "Node", refs("Action"))
+    declare("IfElseEventActionNode", "ActionNode", refs("Variable", "Else Action", "Event"))
+    declare("TimeoutActionNode", "ActionNode", [("Timeout time", "float", 30.0)])
+    declare("CullActionNode", "ActionNode", [("Event type (OBS; DO NOT USE!, OLD CLASS)", "ubyte", 1),
+                                             ("Event data(OBS; DO NOT USE!, OLD CLASS)", "int", 1)])
+    declare("CullEventActionNode", "ActionNode", refs("Event"))
+    declare("CullVariableActionNode", "ActionNode", refs("Variable"))
+    declare("CullVariableAndEventActionNode", "ActionNode", refs("Variable", "Event"))
+    declare("CullEventTimeoutActionNode", "CullEventActionNode", [("Timeout time", "float", 30.0)])
+    declare("CallFunctionAction", "Action", refs("Function"))
+    declare("CallFunctionVariableAction", "CallFunctionAction", refs("Result data"))
+    declare("ActionFunction", "Function", refs("Action"))
+
+    declare("StackPathNode", "PathNode")
+    times = [("In time", "float", 1.0), ("Out time", "float", 1.0), ("In wait time", "float", 0.0),
+             ("Out wait time", "float", 0.0), ("Paint outnode over innode", "boolean", False)]
+    declare("SetPathAction", "Action", refs("Path node", "Destination node") + times)
+    # The stack actions stream their own fields in place of SetPathAction's.
+    declare("PushPathAction", "Action", refs("Stack path node", "Destination node") + times)
+    declare("PopPathAction", "Action", refs("Stack path node") + times)
+
+    declare("EffectNode", "Node", refs("Effect"))
+    declare("VariableEffectNode", "EffectNode", refs("Effect level"))
+    for name in ("ShowEffectNode", "TransitionalEffectNode", "TransitionalShowEffectNode",
+                 "TransitionalHideEffectNode", "NormalToFocusEffectNode", "FocusEffectNode", "NotFocusEffectNode",
+                 "FocusToPressedEffectNode"):
+        declare(name, "EffectNode")
+    for name, base in (("ExtendedNormalToFocusEffectNode", "NormalToFocusEffectNode"),
+                       ("ExtendedFocusToPressedEffectNode", "FocusToPressedEffectNode")):
+        declare(name, base, [("Min value", "float", 0.0), ("Max value", "float", 1.0)])
+
+    colour = [(label, "float", 1.0) for label in ("Red", "Green", "Blue", "Alpha")]
+    declare("ColorEffect", "Effect", colour)
+    declare("MultiplyColorEffect", "ColorEffect")
+    declare("AlphaFadeEffect", "Effect")
+    corners = [("%s %s" % (corner, part), "float", 1.0) for corner in ("Top left", "Top right", "Bottom right",
+                                                                       "Bottom left")
+               for part in ("red", "green", "blue", "alpha")]
+    declare("VertexColorEffect", "Effect", corners)
+    declare("MultiplyVertexColorEffect", "VertexColorEffect")
+    declare("RotateEffect", "Effect", refs("Start angle", "Angle multiplyer"))
+    declare("RotateAroundCoordinateEffect", "RotateEffect", refs("X", "Y"))
+    declare("ClipEffect", "Effect", [(label, "float", 0.0) for label in ("X", "Y", "Width", "Height")])
+    declare("MoveClipEffect", "ClipEffect", [("Move length", "float", 0.0), ("Move direction", "float", 0.0)])
+    declare("BlendFuncEffect", "Effect", [("Source blend func", "enum", 7), ("Destination blend func", "enum", 8)])
+    declare("SplitEffect", "Effect", refs("Effect 1", "Effect 2"))
+    declare("HideDisableEffect", "Effect")
+
+    declare("ClipNode", "Node")
+    declare("ZoomNode", "Node", refs("Z"))
+    declare("DisableNode", "Node", refs("Disable data"))
+    declare("EditNode", "Node", [("Font", "font", None), ("String",) + ref,
+                                 ("Max characters(-1 = no limit)", "int", -1)])
+    declare("TextNode", "Node", refs("String", "Style"))
+    declare("PictureNode", "Node", [("Picture", "picture", None)])
+    declare("SplitNode", "Node", refs("Split node"))
+    declare("SliderNode", "Node", refs("Cursor node", "Data") + [
+        ("Minimum value", "float", 0.0), ("Maximum value", "float", 1.0), ("Number visible", "float", 1.0)])
+    declare("TransformNode", "Node", [("X", "float", 0.0), ("Y", "float", 0.0), ("Width", "float", 20.0),
+                                      ("Height", "float", 20.0), ("Transformed node",) + ref])
+    declare("TranslateNode", "Node", refs("X", "Y"))
+    declare("WindowNode", "TransformNode")
+    declare("DragWindowNode", "WindowNode")
+    declare("CullNode", "Node", refs("Data") + [("In time", "float", 0.0), ("Out time", "float", 0.0)])
+    declare("NavigateViewNode", "Node", refs("Navigate tree") + [("Font", "font", None)])
+    declare("NodeListNode", "Node", [("Node list", "list", ()), ("Index",) + ref, ("Item height", "float", 15.0),
+                                     ("Select sound", "sound", None), ("Up down sound", "sound", None)])
+    declare("ScaleNode", "Node", refs("Width scale", "Height scale"))
+    declare("LocaleStringData", "Data", [("Int", "int", 0)])
+
+    declare("ActionListAction", "Action", [("Action list", "list", ())])
+    declare("SplitAction", "Action", refs("Action 1", "Action 2"))
+    declare("SetFocusAction", "Action", refs("x", "y"))
+    declare("LastInputIndexAction", "Action", refs("Last input index"))
+    declare("SetVariableAction", "Action", refs("Variable", "Data"))
+    declare("SetStringAction", "Action", refs("Variable", "Data"))
+    declare("ToggleVariableAction", "Action", refs("Variable"))
+    declare("ModifyVariableAction", "Action", refs("Variable") + [("Modify value", "float", 0.0),
+                                                                  ("Limit value", "float", 0.0)])
+    declare("SetVariableSoftAction", "SetVariableAction", [("Speed", "float", 100.0)])
+    declare("SetVariableSineAction", "SetVariableSoftAction", [("Braking distance", "float", 0.0)])
+    declare("SetVariableSinusAction", "SetVariableSineAction")
+    declare("SetVariableArrayAction", "SetVariableAction", refs("Index"))
+    declare("SoundAction", "Action", [("Sound", "sound", None)])
+    declare("VolumedSoundAction", "SoundAction", [("Volume (0-1)", "float", 1.0)])
+    declare("NavigateAction", "Action", refs("Action tree"))
+    for name in ("NextSibling", "PreviousSibling", "FirstSibling", "LastSibling", "Child", "Parent", "Run",
+                 "RunAndChild", "ChildAndRun", "ParentAndRun"):
+        declare("Navigate%sAction" % name, "NavigateAction")
+    declare("NavigateSiblingIndexAction", "NavigateAction", [("Index", "int", 0)])
+
+
 _declare_core()
+_declare_general()
 
 
 class LumoObject:

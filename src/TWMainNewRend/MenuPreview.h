@@ -6,6 +6,7 @@
  *
  *     MenuPreview& preview = theSetup->clientShell().menuPreview();
  *     preview.open("Preview");     // "preview Preview", or the load's error
+ *     ... every input tick: preview.setGameInput(input);
  *     ... every frame: preview.update(dt); preview.draw();
  *     preview.close();
  *
@@ -15,6 +16,8 @@
 
 #include <memory>
 #include <string>
+
+#include "Engine/Io/Input.h"
 
 namespace tovi::tw {
 
@@ -33,12 +36,21 @@ public:
     // The screen's size in pixels (open takes the display mode's): menus
     // filter smoothly on any but 800 x 600.
     void setScreenSize(float width, float height);
+    // Player 0's game input of one input tick, whose menu buttons reach the
+    // previewed screens. The ticks between two updates count together, so a
+    // key tapped within one frame still presses once.
+    void setGameInput(const kov2::io::GameInput& input);
     void update(float dt);
     void draw();
 
 private:
     class PreviewSystem;
     std::unique_ptr<PreviewSystem> m_system;
+    // The ticks since the last update, each channel at its highest, and the
+    // last tick alone (what holds when no tick comes).
+    kov2::io::GameInput m_ticks;
+    kov2::io::GameInput m_lastTick;
+    bool m_hasTicks = false;
 };
 
 } // namespace tovi::tw

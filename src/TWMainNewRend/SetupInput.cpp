@@ -7,10 +7,12 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/Io/ScriptedInput.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -64,6 +66,9 @@ bool Setup::tryInitInput()
     const int devices = initInputDevices(wanted);
     if (devices == io::IDFNone)
         return false;
+    // A script's text is typed as the window's would be.
+    if (auto* scripted = dynamic_cast<io::ScriptedInputDeviceManager*>(io::inputDeviceManager))
+        scripted->setTextSink(&writeTypedChar);
     DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "InitInpu okt";
     for (const DeviceLine& line : c_deviceLines)
         if ((devices & line.bit) != 0)
@@ -121,6 +126,7 @@ bool Setup::pollInput()
         if (!m_inputState.m_threadedInput->getGameInput(gameInput))
             DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
+        m_clientShell.menuPreview().setGameInput(gameInput);
         if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))

@@ -153,7 +153,7 @@ void lerpVertex(Vertex* out, const Vertex* a, const Vertex* b, float t)
     out->a = a->a + t * (b->a - a->a);
 }
 
-const char* blendFactorName(int factor)
+const char* const* blendFactorNames()
 {
     static const char* const c_names[] = {"ERROR",
                                           "Zero",
@@ -167,8 +167,10 @@ const char* blendFactorName(int factor)
                                           "Dest alpha",
                                           "One minus dest alpha",
                                           "Source alpha saturate"};
-    return factor >= 0 && factor <= 11 ? c_names[factor] : nullptr;
+    return c_names;
 }
+
+const char* blendFactorName(int factor) { return factor >= 0 && factor <= 11 ? blendFactorNames()[factor] : nullptr; }
 
 void quadCentre(const Quad* quad, float out[3])
 {

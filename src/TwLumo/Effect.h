@@ -82,6 +82,8 @@ bool streamRect(FieldStream* stream, Rect* rect);
 void lerpVertex(Vertex* out, const Vertex* a, const Vertex* b, float t);
 // Null beyond 11.
 const char* blendFactorName(int factor);
+// The twelve names in order, as the enumeration of a blend factor field.
+const char* const* blendFactorNames();
 void quadCentre(const Quad* quad, float out[3]);
 void rotateQuad(Quad* quad, const float centre[2], float angle);
 

@@ -10,6 +10,7 @@
 #include "TwLumo/Node.h"
 #include "TwLumo/ObjectList.h"
 #include "TwLumo/Style.h"
+#include "TwLumo/Tree.h"
 #include "TwLumo/System.h"
 
 namespace tovi::lumo {

@@ -7,7 +7,6 @@ namespace tovi::lumo {
 
 LUMO_DEFINE_CLASS(Node, Object, "tovi::lumo::Node")
 LUMO_DEFINE_CLASS(NameNode, Node, "tovi::lumo::NameNode")
-LUMO_DEFINE_CLASS(PathNode, NameNode, "tovi::lumo::PathNode")
 LUMO_DEFINE_CLASS(Event, Object, "tovi::lumo::Event")
 
 namespace {
@@ -36,11 +35,17 @@ const char* buttonTypeName(int button)
 }
 
 int ChainWalk::s_depth = 0;
+int ChainWalk::s_steps = 0;
 
-ChainWalk::ChainWalk(System* system) : m_tooDeep(++s_depth > c_maxChainDepth)
+ChainWalk::ChainWalk(System* system)
 {
+    if (s_depth++ == 0)
+        s_steps = 0;
+    ++s_steps;
+    m_tooDeep = s_depth > c_maxChainDepth || s_steps > c_maxChainSteps;
     if (m_tooDeep && system != nullptr && system->firstDeepChain())
-        system->log("Lumo: Warning: Node chain deeper than %d, cut there\r\n", c_maxChainDepth);
+        system->log("Lumo: Warning: Node chain deeper than %d or longer than %d nodes, cut there\r\n", c_maxChainDepth,
+                    c_maxChainSteps);
 }
 
 // Node
@@ -137,8 +142,6 @@ bool Node::streamFields(System* system, FieldStream* stream)
 {
     return Object::streamFields(system, stream) && stream->nodeC(system, &m_next, "Next node", getLinkClass(0));
 }
-
-const ClassDescriptor* PathNode::getLinkClass(int) const { return NameNode::classDescriptor(); }
 
 // Event
 

@@ -13,7 +13,9 @@
  * the first node that answers true.
  *
  * Walks along chains stop at a depth of c_maxChainDepth, so that a chain that
- * loops back on itself (a damaged file) cannot recurse for ever.
+ * loops back on itself (a damaged file) cannot recurse for ever, and after
+ * c_maxChainSteps nodes, so that containers whose two links share nodes
+ * level after level cannot make a walk take for ever.
  */
 #pragma once
 
@@ -25,6 +27,7 @@
 namespace tovi::lumo {
 
 constexpr int c_maxChainDepth = 256;
+constexpr int c_maxChainSteps = 1 << 16;
 
 enum EventType : int {
     ETNoEvent = 0,
@@ -206,13 +209,6 @@ private:
     ObjectName m_name;
 };
 
-// Shows one screen (a NameNode) at a time; its link is the screen shown first.
-class PathNode : public NameNode {
-    LUMO_CLASS(PathNode)
-public:
-    const ClassDescriptor* getLinkClass(int index) const override;
-};
-
 // Matches input records: by default any record from the pattern's input
 // index (0 == all indexes).
 class Event : public Object {
@@ -227,8 +223,11 @@ public:
 // False for a null event.
 bool eventMatches(System* system, const Event* event, const EventRecord* record);
 
-// Counts the depth of chain walks while it lives; a walk deeper than
-// c_maxChainDepth stops there (tooDeep), logged once per System.
+// Counts the depth of chain walks while it lives, and the steps of the
+// outermost walk; a walk deeper than c_maxChainDepth or longer than
+// c_maxChainSteps stops there (tooDeep), logged once per System. Anything
+// that recurses through objects of a file (nodes, effects, actions) takes
+// one.
 class ChainWalk {
 public:
     explicit ChainWalk(System* system);
@@ -239,6 +238,7 @@ public:
 
 private:
     static int s_depth;
+    static int s_steps;
     bool m_tooDeep;
 };
 

@@ -139,6 +139,8 @@ const char* System::getSoundName(Sound*) { return nullptr; }
 bool System::beginUpdate(float) { return true; }
 bool System::endUpdate(float) { return true; }
 void System::onResize(const float*, const float*) {}
+float System::getFontScale(MenuFont*) { return 1; }
+std::u16string System::getLocaleString(int) { return std::u16string(); }
 
 int System::getFileSize(const char* name)
 {

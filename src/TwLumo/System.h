@@ -77,6 +77,11 @@ public:
     // The size of a file openInputFile would open, or -1 when there is none:
     // the cache file is checked against it. Opens the file unless replaced.
     virtual int getFileSize(const char* name);
+    // How many screen pixels a menu unit of the font covers, for fonts whose
+    // glyphs snap to the screen's pixels (the ".dif" fonts): 1 here.
+    virtual float getFontScale(MenuFont* font);
+    // The localised text of a text number; empty here (no lexicon).
+    virtual std::u16string getLocaleString(int id);
 
     bool visitRelink(System* system, FieldStream* stream) override;
 

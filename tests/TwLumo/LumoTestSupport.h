@@ -16,6 +16,7 @@
 
 #include "TwLumo/Data.h"
 #include "TwLumo/FieldStream.h"
+#include "TwLumo/Function.h"
 #include "TwLumo/Node.h"
 #include "TwLumo/Streams.h"
 #include "support/RecordingLumoSystem.h"
@@ -134,6 +135,36 @@ public:
 
 private:
     std::vector<std::string>* m_journal;
+};
+
+// A new object of class T made and counted as the framework makes them, so
+// that releasing it balances the count.
+template <class T>
+T* made(System* system)
+{
+    Object* object = nullptr;
+    createObject(system, &object, T::classDescriptor());
+    return static_cast<T*>(object);
+}
+
+// Records the events it is run with; answers `consumes`.
+class RecordingAction : public Action {
+public:
+    explicit RecordingAction(bool consumes_ = false) : consumes(consumes_) {}
+    bool execute(System*, Rect*, NodeState*, const EventRecord* event) override
+    {
+        events.push_back(event != nullptr ? *event : EventRecord());
+        if (journal != nullptr)
+            journal->push_back(label);
+        return consumes;
+    }
+    int runs() const { return static_cast<int>(events.size()); }
+
+    bool consumes;
+    std::vector<EventRecord> events;
+    // Where runs are written, by label, when set.
+    std::vector<std::string>* journal = nullptr;
+    std::string label;
 };
 
 // Counts its reads; reads as `value`.

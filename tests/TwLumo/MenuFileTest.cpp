@@ -9,6 +9,7 @@
 #include "TwLumo/MenuFile.h"
 #include "TwLumo/NumberData.h"
 #include "TwLumo/ObjectList.h"
+#include "TwLumo/PathNode.h"
 
 namespace lumotest {
 

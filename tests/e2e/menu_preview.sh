@@ -17,6 +17,7 @@ halvo=$(realpath "$1")
 here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
+source "$here/windowed.bash"
 trap '' PIPE
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 
@@ -47,15 +48,6 @@ check "Menu.repeatStart on a fresh start" 3 "$(answer Menu.repeatStart start)"
 check "a missing menu file" 'Lumo: Error: Unable to open istream "Missing"' "$(answer 'Menu.preview Missing' missing)"
 check "the preview is shown" "preview Preview" "$(answer 'Menu.preview Preview' shown)"
 
-shot() { # the next screenshot's name, once written
-    local n=0
-    while [ -e "$demo/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
-    printf '%s\n' 'renderer.createBackBufferImage' "echo shot$n" >&"$feed"
-    wait_for "Echo: shot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
-    e2e_poll 10 "ScreenShot$n.tga" "$demo/client.out" "$pid" test -s "$demo/ScreenShots/ScreenShot$n.tga"
-    sleep 0.2
-    printf '%s\n' "$demo/ScreenShots/ScreenShot$n.tga"
-}
 # Regions inside the marker (16 x 16 at the top left) and the corner
 # pictures (96 x 72, 40 units in), and the text row, of an 800 x 600 shot.
 regions() {
@@ -66,7 +58,7 @@ regions() {
 off() { sed -n "s/^$1 .* off=\([0-9]*\) .*/\1/p" <<<"$2"; }
 of() { sed -n "s/^$1 .* of=\([0-9]*\)$/\1/p" <<<"$2"; }
 
-card=$(shot)
+card=$(menu_shot)
 measured=$(regions "$card" "$(colour preview)")
 check "the shot is 800 x 600" "size 800x600" "$(head -1 <<<"$measured")"
 check "the marker in the preview colour" 0 "$(off marker "$measured")"
@@ -80,7 +72,7 @@ check "the text row is not one colour" yes \
 
 printf '%s\n' 'Menu.preview' 'echo closed' >&"$feed"
 wait_for "Echo: closed" "$demo/client.out" "$pid" || check "Menu.preview alone runs" yes no
-closed=$(shot)
+closed=$(menu_shot)
 check "no marker after the preview" yes \
     "$([ "$(off marker "$(regions "$closed" "$(colour preview)")")" -gt 0 ] && echo yes || echo no)"
 check "no corner picture after the preview" yes \

@@ -16,6 +16,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "TwLumo/FieldStream.h"
+#include "TwLumo/NodeListNode.h"
 #include "TwLumo/ObjectList.h"
 #include "TwLumo/Pointer.h"
 
@@ -69,7 +70,10 @@ public:
             return true;
         if (object->getName() != nullptr && !m_visitedNamed.insert(object).second)
             return true;
-        if (auto* text = dynamic_cast<LocaleStringSource*>(object)) {
+        if (auto* data = lumo::lumoCast<lumo::LocaleStringData>(object)) {
+            data->invalidate();
+            ++count;
+        } else if (auto* text = dynamic_cast<LocaleStringSource*>(object)) {
             text->invalidate();
             ++count;
         }
@@ -374,6 +378,12 @@ std::u16string Kov2System::getLocaleString(int id)
     if (m_lexicon && !m_lexicon->getWString(std::to_string(id), text))
         text.clear();
     return text;
+}
+
+float Kov2System::getFontScale(lumo::MenuFont* font)
+{
+    auto* dif = dynamic_cast<DifMenuFont*>(fontOrFirst(font));
+    return dif != nullptr ? dif->getDif().getScale() : 1.0f;
 }
 
 void Kov2System::setLexicon(ILexicon* lexicon) { m_lexicon = RefPtr<ILexicon>::share(lexicon); }

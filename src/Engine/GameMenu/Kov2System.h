@@ -108,7 +108,9 @@ public:
     void setDeferPictureLoads(bool defer) { m_deferPictureLoads = defer; }
     void setPictureTag(int tag) { m_pictureTag = tag; }
     // The lexicon's text of the number, empty without a lexicon.
-    std::u16string getLocaleString(int id);
+    std::u16string getLocaleString(int id) override;
+    // A ".dif" font's resolution scale (the screen width over 800), else 1.
+    float getFontScale(lumo::MenuFont* font) override;
     void setLexicon(ILexicon* lexicon);
     // Every data object reachable from the name tree that shows a lexicon
     // text fetches it again; false without a name tree.

@@ -16,7 +16,10 @@
 #include "Engine/GameMenu/MenuTexture.h"
 #include "Engine/Io/Input.h"
 #include "MenuTestSupport.h"
+#include "TwLumo/NodeListNode.h"
 #include "TwLumo/NumberData.h"
+#include "TwLumo/PathNode.h"
+#include "TwLumo/Style.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/TextData.h"
 #include "support/RecordingLumoSystem.h"
@@ -434,6 +437,91 @@ TEST_F(EngineSystem, TheDemosPreviewCardLoadsAndDrawsItsPictures)
     for (MenuTexture* p = system.getPictureList(); p != nullptr; p = p->next, ++pictures)
         EXPECT_NE(p->getTexture(), nullptr) << p->name;
     EXPECT_EQ(pictures, 7);
+    system.shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The generator's gallery on the engine System with the demo's menu fonts:
+// it loads without an error, draws text and pictures, switches to its
+// second screen on its timer, where player 0's Select lights a square.
+TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
+{
+    menutest::writeGenerated(folder.path(), "menu_files");
+    writeFonts();
+    halvo::test::MessageCapture messages;
+    Kov2System system(800, 600);
+    system.init();
+    ASSERT_TRUE(system.load("Gallery", nullptr));
+    for (const std::string& line : messages.texts(DTInfo)) {
+        EXPECT_EQ(line.find("Lumo: Error"), std::string::npos) << line;
+        EXPECT_EQ(line.find("Lumo: Warning"), std::string::npos) << line;
+    }
+    system.draw();
+    EXPECT_GT(m_renderer->userDraws.size(), 0u);
+    auto* path = lumo::lumoCast<lumo::PathNode>(system.findObject("Gallery"));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->getShown(), system.findObject("GalleryA"));
+    for (int i = 0; i < 5; ++i)
+        system.update(0.25f);
+    EXPECT_EQ(path->getShown(), system.findObject("GalleryB")) << "the timer switched after 1.0 s";
+    auto* lit = lumo::lumoCast<lumo::Data>(system.findObject("GalleryLit"));
+    ASSERT_NE(lit, nullptr);
+    EXPECT_EQ(lit->getFloat(&system), 0);
+    system.setGameInput(held({io::GIOk}), 0);
+    system.update(0.1f);
+    system.setGameInput(io::GameInput(), 0);
+    system.update(0.1f);
+    EXPECT_EQ(lit->getFloat(&system), 1) << "Select toggled it";
+    system.shutdown();
+}
+
+// Styles snap to the pixels of a ".dif" font's resolution; the framework's
+// locale texts read the lexicon and fetch again when invalidated.
+TEST_F(EngineSystem, FrameworkTextsUseTheEnginesFontsAndLexicon)
+{
+    writeFonts();
+    Kov2System system(800, 600);
+    system.init();
+    lumo::MenuFont* dif = system.getFont("Menu.dif");
+    ASSERT_NE(dif, nullptr);
+    static_cast<DifMenuFont*>(dif)->getDif().setResolution(1024, true);
+    lumo::Style snapping("Snapping", dif);
+    snapping.updateScale(&system);
+    EXPECT_FLOAT_EQ(snapping.getScale(), 1.28f);
+    lumo::Style table("Table", system.getFont("Halvo.font"));
+    table.updateScale(&system);
+    EXPECT_EQ(table.getScale(), 1.0f);
+    static_cast<DifMenuFont*>(dif)->getDif().setResolution(800, true);
+
+    class Lexicon : public RefCounted<ILexicon> {
+    public:
+        bool load(const std::string&, const std::string&) override { return true; }
+        bool getString(const std::string&, std::string&) override { return false; }
+        bool getWString(const std::string& key, std::u16string& text) override
+        {
+            text = key == "7" ? word : u"";
+            return key == "7";
+        }
+        bool getCharacterSet(std::u16string&) override { return false; }
+        std::u16string word = u"Seven";
+    };
+    RefPtr<Lexicon> lexicon(new Lexicon());
+    system.setLexicon(lexicon.get());
+    auto* text = new lumo::LocaleStringData(7);
+    ASSERT_TRUE(text->setName("Seven"));
+    ASSERT_NE(system.registerObject(text, "Texts"), nullptr);
+    char buffer[16];
+    text->getString(&system, buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "Seven");
+    lexicon->word = u"Sieben";
+    text->getString(&system, buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "Seven") << "kept until invalidated";
+    ASSERT_TRUE(system.invalidateLocaleStrings());
+    text->getString(&system, buffer, sizeof(buffer));
+    EXPECT_STREQ(buffer, "Sieben");
     system.shutdown();
 }
 
