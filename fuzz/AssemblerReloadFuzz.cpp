@@ -29,6 +29,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/ToolObject/Editor.h"
+#include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/ToolObjectAssembler/AssemblerRoutines.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
@@ -133,6 +134,25 @@ void checkTemplates()
     require(known(Editor::getInstance().getCurrentTemplate()), "the editor's current template is gone");
 }
 
+// A script that starts two scripts of a cycle doubles the work at each
+// level of nesting, up to the console's depth: at most one "run" or
+// "include" per script keeps every run linear.
+bool boundedRuns(const std::string (&scripts)[6])
+{
+    for (const std::string& script : scripts) {
+        std::string lower;
+        for (char c : script)
+            lower += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        size_t starts = 0;
+        for (const char* word : {"run", "include"})
+            for (size_t p = lower.find(word); p != std::string::npos; p = lower.find(word, p + 1))
+                ++starts;
+        if (starts > 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HALVO_FUZZ_TARGET(assembler_reload)(const uint8_t* data, size_t size)
@@ -165,6 +185,8 @@ HALVO_FUZZ_TARGET(assembler_reload)(const uint8_t* data, size_t size)
         else
             scripts[current] += line + "\n";
     }
+    if (!boundedRuns(scripts))
+        return 0;
     RefPtr<halvo::test::MemoryFileSystem> files(new halvo::test::MemoryFileSystem());
     for (int i = 0; i < 6; ++i)
         files->put(std::string(c_folder) + c_templateScripts[i], scripts[i]);

@@ -335,8 +335,8 @@ void writeAssemblerReloadSeeds(const std::string& dir)
     save(dir + "/lost.txt", input(0x02, "ObjectTemplate.create Bundle Other\nObjectTemplate.addTemplate FuzzMast\n"
                                         "ObjectTemplate.delete FuzzSeat\n"));
     save(dir + "/self.txt", input(0x01, "run Objects/Vehicles/Land/Fuzzer/Objects.con\n#3\n"
-                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n"
-                                        "include Objects/Vehicles/Land/Fuzzer/Weapons\n"));
+                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n#4\n"
+                                        "include Objects/Vehicles/Land/Fuzzer/Weapons.con\n"));
     save(dir + "/broken.txt", input(0x00, "ObjectTemplate.create Bundle\nObjectTemplate.create LodObject Fuzzer\n"
                                           "ObjectTemplate.addTemplate Fuzzer\nObjectTemplate.addTemplate FuzzMast\n"
                                           "Object.create Fuzzer\nObject.delete\nif v_x ==\n"));
