@@ -580,6 +580,42 @@ void writeRoamTerrainSeeds(const std::string& dir)
                                                     map16(64)));
 }
 
+// Terrain editor lines over brushes: every tool and file on a full 8 x 8
+// brush, hostile numbers, names and cursors on a brush of three bytes, and
+// a brush too small to rebuild the terrain from, which is rebuilt from its
+// own map then.
+void writeTerrainEditorSeeds(const std::string& dir)
+{
+    auto brush = [](int side, uint16_t weight) {
+        std::string bytes(static_cast<size_t>(side) * side * 2, '\0');
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            bytes[i] = static_cast<char>(weight & 0xFF);
+            bytes[i + 1] = static_cast<char>(weight >> 8);
+        }
+        return bytes;
+    };
+    using halvo::fuzz::joinRoamTerrainInput;
+    const std::string none = " 0 0 0 0 0 0 0\n";
+    save(dir + "/tools.bin",
+         joinRoamTerrainInput("enable\n#u 0" + none + "#k  \n#c 10 0 20\n#u 1" + none + "#u 2" + none +
+                                  "setEditMode 1\n#u 3" + none + "setEditMode 2\n#u 2" + none + "#u 1" + none +
+                                  "setEditMode 3\n#u 1" + none + "setEditMode 0\n#k 111\n#u 2" + none + "#k 1\n"
+                                  "setSnapToGrid 1\n#u 1 0.5 -0.5 1 1 1 1 0\nsaveRoadMap\nsaveHeightMap e\n"
+                                  "exportHeightMap p\noptimizeRoad2Markers\ngetNoBrushes\n#k bB\n"
+                                  "initRoamTerrain e\n#k Uu\ndisable\nclearRoadMap\n",
+                              brush(8, 65535)));
+    save(dir + "/hostile.bin",
+         joinRoamTerrainInput("setBrushStrength nan\nsetBrushLevel inf\nsetCameraHeight -inf\nsetEditMode 9\n"
+                              "enable\nloadNewBrush lvl/b\nloadNewBrush ../lvl/b\nsaveHeightMap ../x\n"
+                              "exportHeightMap /abs\ninitRoamTerrain a/b\n#u 0" + none + "#k  \n"
+                              "#c 1e30 nan -1e30\n#u 3 nan inf -inf nan 1 1 1\n#m nan 1e38 -5\n#u 3" + none,
+                              std::string("\x01\x02\x03", 3)));
+    save(dir + "/large.bin", joinRoamTerrainInput("enable\nloadNewBrush lvl/b\ninitRoamTerrain b\n#u 1" + none +
+                                                      "#k  \n#c 70 0 -3\n#u 1" + none + "initRoamTerrain map\n#u 1" +
+                                                      none,
+                                                  brush(32, 40000)));
+}
+
 void writeTransportSeeds(const std::string& dir)
 {
     using namespace tovi::kov2::io;
@@ -1618,6 +1654,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
+    std::filesystem::create_directories(root + "/terrain_editor");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/score_state");
@@ -1674,6 +1711,7 @@ int main(int argc, char** argv)
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
+    writeTerrainEditorSeeds(root + "/terrain_editor");
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
     writeContentCrcSeeds(root + "/content_crc");

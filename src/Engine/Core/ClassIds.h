@@ -140,4 +140,12 @@ constexpr uint32_t c_classIdFont = 81003;
 
 } // namespace fx
 
+namespace tool {
+
+// The terrain editor's road map (tool::IRoadMap), a cell map of the
+// pathfinding code above the engine.
+constexpr uint32_t c_classIdRoadMap = 0x7e1a52c4;
+
+} // namespace tool
+
 } // namespace tovi::kov2
