@@ -2,6 +2,7 @@
 
 #include "TwLumo/FieldStream.h"
 #include "TwLumo/LumoString.h"
+#include "TwLumo/NumberData.h"
 #include "TwLumo/System.h"
 
 namespace tovi::lumo {
@@ -96,6 +97,18 @@ void TwLocaleData::validate(System* system)
 {
     if (valid != nullptr)
         valid->setFloat(system, 1.0f);
+}
+
+TwLocaleData* registerGameLocale(System* system, const std::string& modPath, const std::string& language)
+{
+    auto* locale = new TwLocaleData("Locale");
+    system->registerObject(locale, "Locale");
+    locale->valid = new BoolData("Valid", false);
+    system->registerObject(locale->valid, "Locale");
+    locale->addLexicon(system, "Mods/LexiconAll.dat", language);
+    bool separated = !modPath.empty() && (modPath.back() == '/' || modPath.back() == '\\');
+    locale->addLexicon(system, modPath + (separated ? "" : "/") + "LexiconAll.dat", language);
+    return locale;
 }
 
 // TwLocaleStringData

@@ -16,6 +16,8 @@
  *     locale->addLexicon(&system, "mods/Halvo//LexiconAll.dat", "English");
  *     locale->lookup("MENU_OK");     // the mod's text, else the base's, else u"MENU_OK"
  *
+ * registerGameLocale does these steps for the game's menu Systems.
+ *
  * The files are read by the System's lexicon reader; keys compare without
  * regard to case.
  */
@@ -81,6 +83,11 @@ private:
     };
     std::vector<Entry> m_tables;
 };
+
+// Registers "Locale/Locale" and "Locale/Valid" (owned by the System) and
+// adds the base lexicon "Mods/LexiconAll.dat", then the mod's own
+// "LexiconAll.dat" in modPath, so the mod's texts come first.
+TwLocaleData* registerGameLocale(System* system, const std::string& modPath, const std::string& language);
 
 class TwLocaleStringData : public Data {
     LUMO_CLASS(TwLocaleStringData)

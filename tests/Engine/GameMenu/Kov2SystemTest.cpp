@@ -22,6 +22,7 @@
 #include "TwLumo/Style.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/TwLocale.h"
 #include "TwLumo/TwPictures.h"
 #include "Engine/Rend/IBinkTexture.h"
 #include "Engine/RendTextureBink/TextureHandlerBink.h"
@@ -31,6 +32,10 @@
 using namespace tovi::kov2;
 using namespace tovi::kov2::menu;
 namespace lumo = tovi::lumo;
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_Tool();
+}
 
 namespace {
 
@@ -479,6 +484,48 @@ TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
     system.setGameInput(io::GameInput(), 0);
     system.update(0.1f);
     EXPECT_EQ(lit->getFloat(&system), 1) << "Select toggled it";
+    system.shutdown();
+}
+
+// The generator's game gallery with the game's locale over its two
+// lexicons: its text shows the mod's wording of a key both lexicons hold,
+// and the edit field that the focus node holds takes typed characters.
+TEST_F(EngineSystem, TheDemosGameGalleryShowsTheModsTextAndTakesTypedCharacters)
+{
+    menutest::writeGenerated(folder.path(), "menu_files");
+    menutest::writeGenerated(folder.path(), "settings_files");
+    writeFonts();
+    std::string lexiconClass;
+    if (!classManager->getClassName(c_classIdExcelLexicon, lexiconClass)) {
+        IModule* tool = createModule_Engine_Tool();
+        classManager->registerModule(tool);
+        tool->release();
+    }
+    halvo::test::MessageCapture messages;
+    Kov2System system(800, 600);
+    system.init();
+    lumo::registerGameLocale(&system, "mods/Halvo/", "English");
+    ASSERT_TRUE(system.load("GameGallery", nullptr));
+    for (int i = 0; i < 12; ++i)
+        system.update(0.05f);
+    system.draw();
+    for (const std::string& line : messages.texts(DTInfo))
+        EXPECT_EQ(line.find("Lumo: Error"), std::string::npos) << line;
+    auto text = [&system](const char* path) {
+        auto* data = lumo::lumoCast<lumo::Data>(system.findObject(path));
+        std::string out;
+        for (int c; data != nullptr && (c = data->getChar(&system, int(out.size()))) != 0;)
+            out.push_back(char(c));
+        return out;
+    };
+    EXPECT_EQ(text("GameGalleryModText"), "Mod text");
+    EXPECT_EQ(text("GameGalleryEditText"), "abc");
+    for (int c : {'d', 'e'}) {
+        system.unicodePress(c, 0, 1);
+        system.unicodeRelease(c, 0);
+    }
+    system.update(0.05f);
+    EXPECT_NE(text("GameGalleryEditText").find("de"), std::string::npos) << text("GameGalleryEditText");
     system.shutdown();
 }
 
