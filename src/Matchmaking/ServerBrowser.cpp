@@ -1,6 +1,8 @@
 #include "Matchmaking/ServerBrowser.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Matchmaking/AnswerLimiter.h"
+#include "Matchmaking/Matchmaking.h"
 
 namespace tovi::matchmaking {
 
@@ -18,6 +20,30 @@ int portNumber(const std::string& text)
             return 0;
     const int port = std::stoi(text);
     return port >= 1 && port <= 65535 ? port : 0;
+}
+
+uint32_t hostAddress(const std::string& text)
+{
+    uint32_t address = 0;
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        const size_t end = part < 3 ? text.find('.', at) : text.size();
+        if (end == std::string::npos || end == at || end - at > 3)
+            return 0;
+        int octet = 0;
+        for (size_t i = at; i < end; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return 0;
+            octet = octet * 10 + (text[i] - '0');
+        }
+        if (octet > 255)
+            return 0;
+        address = address << 8 | uint32_t(octet);
+        at = end + 1;
+    }
+    const uint32_t first = address >> 24;
+    // "This network" (0.x.x.x), multicast (224-239) and the reserved range with the broadcast address.
+    return first == 0 || first >= 224 ? 0 : address;
 }
 
 // ---- ServerInfoState ----
@@ -117,6 +143,52 @@ bool ServerBrowser::addFavorite()
     if (saveFavorites)
         saveFavorites();
     return true;
+}
+
+ServerBrowser::AddResult ServerBrowser::addServer(JoinMatchmaking* join, const std::string& address,
+                                                  const std::string& portText)
+{
+    if (addPending)
+        return ARBusy;
+    kov2::DebugMessage(kov2::DTDebug, c_browserSource, __LINE__) << "Adding: " << peerText(address, 64);
+    if (currentServerMap().count({address, portNumber(portText)}) != 0) {
+        const int row = internetList.findRow(SCAddress, address, SCPort, portText);
+        if (row >= 0) {
+            internetList.setSelectedRow(row);
+            internetList.setTopRow(row);
+        }
+        return ARSelected;
+    }
+    if (lanList.findRowInColumn(SCAddress, address) >= 0)
+        return ARExistsLocal;
+    const uint32_t host = hostAddress(address);
+    // One probe sends 100 datagrams: typed addresses get them at the listing's own pace.
+    if (host == 0 || portNumber(portText) == 0 || !answerLimiter().allow(host))
+        return ARRefused;
+    addPending = true;
+    addTimer = 0.0f;
+    pendingAddress = address;
+    pendingPort = portText;
+    pendingIntoFavourites = favouritesShown;
+    if (join != nullptr)
+        for (int port = c_probeFirstPort; port < c_probeFirstPort + c_probePorts; ++port)
+            join->queryServer("internet", address, port, 5);
+    return ARProbing;
+}
+
+bool ServerBrowser::updateAdd(float dt)
+{
+    if (!addPending) {
+        addTimer = 0.0f;
+        return false;
+    }
+    if (addTimer > c_addTimeout) {
+        addPending = false;
+        addTimer = 0.0f;
+        return true;
+    }
+    addTimer += dt;
+    return false;
 }
 
 void ageLanRows(ServerBrowser& browser)

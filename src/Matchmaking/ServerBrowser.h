@@ -20,6 +20,7 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,6 +30,8 @@
 #include "Matchmaking/ServerRows.h"
 
 namespace tovi::matchmaking {
+
+class JoinMatchmaking;
 
 enum ServerColumn : int {
     SCModIcon = 0,
@@ -111,6 +114,26 @@ struct ServerBrowser {
     std::string pendingPort;
     bool pendingIntoFavourites = false;
 
+    float addTimer = 0.0f;
+
+    // What adding a typed server did.
+    enum AddResult : int {
+        ARBusy = 0,        // an add is pending already
+        ARSelected = 1,    // the shown list has it: its row is selected
+        ARExistsLocal = 2, // the LAN list shows it: "ADD_SERVER_ALREADY_EXISTS_LOCAL"
+        ARProbing = 3,     // its query ports are being asked
+        ARRefused = 4,     // no server address (or asked too often): nothing is sent
+    };
+    static constexpr int c_probeFirstPort = 23000;
+    static constexpr int c_probePorts = 100;
+    static constexpr float c_addTimeout = 6.0f;
+    // The add dialog's server: a dotted address of one host (never a
+    // broadcast or multicast address) and a port of 1 to 65535. A probe asks
+    // the "internet" service at the 100 query ports from 23000, once per add.
+    AddResult addServer(JoinMatchmaking* join, const std::string& address, const std::string& portText);
+    // True once, when the pending add had no answer for 6 s ("ADD_SERVER_TIME_OUT").
+    bool updateAdd(float dt);
+
     // The screens' hooks; each may be empty.
     std::function<void()> saveFavorites;
     // The browser of the current mode shows its selected server in the panel.
@@ -126,6 +149,9 @@ struct ServerBrowser {
     bool addFavorite();
 };
 
+// A dotted IPv4 address of one host as a number; 0 for anything else,
+// including broadcast, multicast and "this network" addresses.
+uint32_t hostAddress(const std::string& text);
 // A port text as a number: 1 to 65535, digits only; 0 for anything else.
 int portNumber(const std::string& text);
 // One LAN search later: "Found" becomes "Search", then "TimeOut1",

@@ -2,9 +2,12 @@
 // and local matching, the server list files, and the LAN rows' ageing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ListingFixture.h"
+#include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/ServerBrowser.h"
 #include "Matchmaking/ServerFilter.h"
 #include "Matchmaking/ServerRows.h"
@@ -285,6 +288,64 @@ TEST(LanRows, PanelCountsAndTimers)
     EXPECT_EQ(portNumber("14567"), 14567);
     for (const char* bad : {"", "0", "65536", "12a", "-1", "123456"})
         EXPECT_EQ(portNumber(bad), 0) << bad;
+}
+
+void ignoreServer(ServerRecord*, int, bool, void*) {}
+void ignoreState(int, void*) {}
+
+using AddServerTest = listingtest::ListingTest;
+
+TEST_F(AddServerTest, ATypedServerIsProbedOnceAtItsHundredQueryPortsOfOneHostOnly)
+{
+    JoinMatchmaking join(&ignoreServer, &ignoreState, nullptr, 10, "tidehalvo", "tidehalvo");
+    ASSERT_TRUE(join.addService("internet"));
+    ServerBrowser browser;
+    for (const char* address : {"255.255.255.255", "224.0.0.1", "239.1.2.3", "0.0.0.0", "10.0.0", "1.2.3.256",
+                                "a.b.c.d", "127.0.0.1 "})
+        EXPECT_EQ(browser.addServer(&join, address, "14567"), ServerBrowser::ARRefused) << address;
+    for (const char* port : {"0", "65536", "14a", ""})
+        EXPECT_EQ(browser.addServer(&join, "127.0.0.1", port), ServerBrowser::ARRefused) << port;
+    EXPECT_FALSE(browser.addPending);
+
+    EXPECT_EQ(browser.addServer(&join, "127.0.0.1", "14567"), ServerBrowser::ARProbing);
+    EXPECT_EQ(browser.addServer(&join, "127.0.0.1", "14567"), ServerBrowser::ARBusy);
+    std::vector<int> ports;
+    for (int t = 0; t < 4000 && ports.size() < 100; ++t) {
+        net.clock().advance(10);
+        join.think();
+        for (const auto& datagram : net.captured())
+            if (datagram.to.ip == listingtest::c_loopback && datagram.to.port >= 23000 && datagram.to.port < 23100 &&
+                std::find(ports.begin(), ports.end(), datagram.to.port) == ports.end())
+                ports.push_back(datagram.to.port);
+    }
+    EXPECT_EQ(ports.size(), 100u);
+    expectOnlyLoopback();
+
+    // No answer in 6 s: the add times out once.
+    bool timedOut = false;
+    for (int step = 0; step < 70; ++step)
+        timedOut = browser.updateAdd(0.1f) || timedOut;
+    EXPECT_TRUE(timedOut);
+    EXPECT_FALSE(browser.addPending);
+
+    // Known servers are selected, LAN ones refused, and a flood of adds meets the listing limit.
+    browser.allServers[{"127.0.0.2", 14567}] = ServerRow();
+    RowList::Row cells(16);
+    cells[SCAddress] = RowCell::makeText("127.0.0.2", c_white);
+    cells[SCPort] = RowCell::makeText("14567", c_white);
+    browser.internetList.appendRow(RowList::Row(16));
+    browser.internetList.appendRow(cells);
+    EXPECT_EQ(browser.addServer(&join, "127.0.0.2", "14567"), ServerBrowser::ARSelected);
+    EXPECT_EQ(browser.internetList.getSelectedRow(), 1);
+    browser.lanList.appendRow(cells);
+    EXPECT_EQ(browser.addServer(&join, "127.0.0.2", "1"), ServerBrowser::ARExistsLocal);
+    int probes = 0;
+    for (int i = 0; i < 20; ++i) {
+        probes += browser.addServer(nullptr, "127.0.0.9", "14567") == ServerBrowser::ARProbing;
+        browser.addPending = false;
+    }
+    EXPECT_LT(probes, 20);
+    EXPECT_GE(probes, 1);
 }
 
 } // namespace
