@@ -76,6 +76,7 @@
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/QueryReporter.h"
 #include "Matchmaking/ServerList.h"
+#include "Matchmaking/ServerRows.h"
 #include "tests/support/TestNetwork.h"
 #include "Engine/Io/Input.h"
 #include "TWGame/PlayerAction.h"
@@ -1217,6 +1218,28 @@ void writeSecondReporterSeeds(const std::string& dir)
 }
 
 // Our reporter's replies to our queries, as a queried server sends them.
+// The list files as the internet browser writes them: none, one and two servers.
+void writeServerListFileSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    ServerRow server;
+    server.hostName = "Seed server";
+    server.address = "127.0.0.1";
+    server.port = "14567";
+    server.queryPort = 23000;
+    server.playerCount = "3";
+    server.maxPlayers = "16";
+    server.gameId = "Halvo";
+    ServerRow other = server;
+    other.hostName = std::string(140, 'n');
+    other.multiMod = "1";
+    const std::vector<std::vector<ServerRow>> files = {{}, {server}, {server, other}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::vector<uint8_t> bytes = writeServerListFile(files[i]);
+        save(dir + "/list_" + std::to_string(i) + ".dat", std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 void writeServerListSeeds(const std::string& dir)
 {
     using namespace tovi::matchmaking;
@@ -1673,7 +1696,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/game_server");
     std::filesystem::create_directories(root + "/game_requests");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list", "chat_lines",
-                                "http_reply"})
+                                "http_reply", "server_list_file"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
@@ -1729,6 +1752,7 @@ int main(int argc, char** argv)
     writeQueryReporterSeeds(root + "/query_reporter");
     writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
+    writeServerListFileSeeds(root + "/server_list_file");
     writeMasterListSeeds(root + "/master_list");
     writeChatLinesSeeds(root + "/chat_lines");
     writeHttpReplySeeds(root + "/http_reply");
