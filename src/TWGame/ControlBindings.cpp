@@ -378,10 +378,20 @@ bool ControlBindings::readControlLine(const std::string& line, const std::vector
             forgetDefaultBinding(key, slot, alt);
         put(slot, bindingDisplayName(key, 0), key, slot != s);
     };
+    // Only ids a device has: anything else would be written back as another line.
+    auto known = [&](const std::string& device, const std::string& id) {
+        if (device == c_keyboard)
+            return startsWith(id, "IDKey_") && id.size() > 6;
+        if (device == c_mouse)
+            return (startsWith(id, "IDButton_") || startsWith(id, "IDAxis_")) && !bindingDisplayName(id, 0).empty();
+        return device == c_controller && !bindingDisplayName(id, 1).empty();
+    };
     m_activeSlot = s;
     m_alternate = alt;
 
     if (form("addKeyToTriggerMapping", 5, {{2, c_keyboard}})) {
+        if (!known(w[2], w[3]))
+            return false;
         keyWord(w[3], s);
         if (defaultPass && kind <= CTCommonPlayer)
             rememberDefaultBinding(w[3], kind, s, alt);
@@ -389,6 +399,8 @@ bool ControlBindings::readControlLine(const std::string& line, const std::vector
     }
     if (form("addButtonToTriggerMapping", 5, {}) && (w[2] == c_mouse || w[2] == c_controller ||
                                                      (kind == CTCommonGame && w[2] == c_keyboard))) {
+        if (!known(w[2], w[3]))
+            return false;
         if (w[2] == c_keyboard) {
             keyWord(w[3], s);
             return true;
@@ -408,11 +420,15 @@ bool ControlBindings::readControlLine(const std::string& line, const std::vector
         return true;
     }
     if (form("addKeysToAxisMapping", 5, {{2, c_keyboard}})) {
+        if (!known(w[2], w[3]) || !known(w[2], w[4]))
+            return false;
         keyWord(w[3], s);
         keyWord(w[4], next);
         return true;
     }
     if (form("addButtonsToAxisMapping", 5, {}) && (w[2] == c_mouse || w[2] == c_controller)) {
+        if (!known(w[2], w[3]) || !known(w[2], w[4]) || !startsWith(w[3], "IDButton_") || !startsWith(w[4], "IDButton_"))
+            return false;
         const bool mouse = w[2] == c_mouse;
         const char* device = mouse ? "Mouse_" : "Joystick_";
         put(s, bindingDisplayName(w[3], mouse ? 0 : 1), device + w[3], false);
@@ -420,6 +436,8 @@ bool ControlBindings::readControlLine(const std::string& line, const std::vector
         return true;
     }
     if (form("addAxisToAxisMapping", 5, {}) && (w[2] == c_mouse || w[2] == c_controller)) {
+        if (!known(w[2], w[3]) || !startsWith(w[3], "IDAxis_"))
+            return false;
         const bool invert = w[4] != "0";
         if (w[2] == c_mouse && w[3] == "IDAxis_2") {
             put(s, localized(invert ? c_wheelDown : c_wheelUp), invert ? c_wheelDown : c_wheelUp, false);
@@ -444,11 +462,15 @@ bool ControlBindings::readControlLine(const std::string& line, const std::vector
         put(slot, bindingDisplayName(button, mouse ? 0 : 1), (mouse ? "Mouse_" : "Joystick_") + button, slot != s);
     };
     if (form("addKeyAndButtonToAxisMapping", 6, {{2, c_keyboard}})) {
+        if (!known(w[2], w[3]) || !known(w[4], w[5]) || !startsWith(w[5], "IDButton_"))
+            return false;
         keyWord(w[3], s);
         otherHalf(w[4], w[5], next);
         return true;
     }
     if (form("addButtonAndKeyToAxisMapping", 6, {{4, c_keyboard}})) {
+        if (!known(w[2], w[3]) || !known(w[4], w[5]) || !startsWith(w[3], "IDButton_"))
+            return false;
         otherHalf(w[2], w[3], s);
         keyWord(w[5], next);
         return true;

@@ -116,7 +116,10 @@ TEST(ControlBindingsTest, ReadLines)
     // Inputs of other tables, fixed lines and garbage are passed over.
     for (const char* line : {"ControlMap.addKeyToTriggerMapping c_PIRoll IDFKeyboard IDKey_R c_CMNonRepetive",
                              "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0", "rem x", "",
-                             "ControlMap.addKeysToAxisMapping c_PI", "ControlMap.addKeyToTriggerMapping c_PIFire"})
+                             "ControlMap.addKeysToAxisMapping c_PI", "ControlMap.addKeyToTriggerMapping c_PIFire",
+                             // Ids no device has would be written back as other lines.
+                             "ControlMap.addAxisToAxisMapping c_PIThrottle IDFMouse IDMWheel 1",
+                             "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard Space c_CMPushAndHold"})
         EXPECT_FALSE(b.readControlLine(line, ControlBindings::table(CTInfantry), CTInfantry, false)) << line;
 }
 
