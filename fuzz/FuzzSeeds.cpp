@@ -325,6 +325,34 @@ void writeConsoleSeeds(const std::string& dir)
                                         "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
 }
 
+// Quick reloads (see AssemblerReloadFuzz.cpp): the template defined again as
+// it was, with the spared children's names taken again; scripts that define
+// it not at all, run themselves or each other, or fail part way; names that
+// cannot name a folder.
+void writeAssemblerReloadSeeds(const std::string& dir)
+{
+    auto input = [](uint8_t flags, const std::string& text) { return std::string(1, char(flags)) + text; };
+    const std::string again = "ObjectTemplate.create SimpleObject FuzzSeat\nObjectTemplate.create Bundle FuzzArm\n"
+                              "ObjectTemplate.create Bundle FuzzMast\nObjectTemplate.create Bundle Fuzzer\n"
+                              "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.addTemplate FuzzSeat\n"
+                              "ObjectTemplate.addTemplate FuzzArm\nObjectTemplate.addTemplate FuzzMast\n"
+                              "ObjectTemplate.setPosition 0/1/0\nObjectTemplate.addTemplate Fuzzer\n";
+    save(dir + "/again.txt", input(0x00, again));
+    save(dir + "/again_physics_twice.txt", input(0x03, "#0\nrem geometries\n#4\nrem weapons\n#5\n" + again));
+    save(dir + "/lost.txt", input(0x02, "ObjectTemplate.create Bundle Other\nObjectTemplate.addTemplate FuzzMast\n"
+                                        "ObjectTemplate.delete FuzzSeat\n"));
+    save(dir + "/self.txt", input(0x01, "run Objects/Vehicles/Land/Fuzzer/Objects.con\n#3\n"
+                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n#4\n"
+                                        "include Objects/Vehicles/Land/Fuzzer/Weapons.con\n"));
+    save(dir + "/broken.txt", input(0x00, "ObjectTemplate.create Bundle\nObjectTemplate.create LodObject Fuzzer\n"
+                                          "ObjectTemplate.addTemplate Fuzzer\nObjectTemplate.addTemplate FuzzMast\n"
+                                          "Object.create Fuzzer\nObject.delete\nif v_x ==\n"));
+    for (const char* name : {"../Fuzzer", "Fuz", "F", "Fuzzer Two", "a/b", "\"Fuzzer\""})
+        save(dir + "/name_" + std::to_string(std::string(name).size()) + ".txt",
+             input(0x00, std::string("#name ") + name + "\n" + again));
+    save(dir + "/name_long.txt", input(0x00, "#name " + std::string(300, 'F') + "\n"));
+}
+
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
 // and every mode's keys, drags and clicks; the editor keys; bad arguments.
 void writeObjectEditorSeeds(const std::string& dir)
@@ -1688,6 +1716,7 @@ int main(int argc, char** argv)
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
     std::filesystem::create_directories(root + "/object_editor");
+    std::filesystem::create_directories(root + "/assembler_reload");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1709,6 +1738,7 @@ int main(int argc, char** argv)
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
     writeObjectEditorSeeds(root + "/object_editor");
+    writeAssemblerReloadSeeds(root + "/assembler_reload");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");

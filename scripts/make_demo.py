@@ -908,6 +908,26 @@ def tree_files():
 LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese"]
 
 
+# The game's base lexicon, below every mod, and the texts of the keys the
+# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
+# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
+# there, as it resolves every path without regard to case.
+BASE_LEXICON = "mods/LexiconAll.dat"
+MENU_TEXTS = [
+    ("MENU_OK", "OK"),
+    ("MENU_BACK", "Back"),
+    ("MENU_QUIT", "Quit"),
+    ("GAMEGALLERY_TITLE", "Game gallery"),
+    ("GAMEGALLERY_MOD_TEXT", "Base text"),
+    ("GAMEGALLERY_EDIT", "Edit field"),
+]
+MOD_MENU_TEXTS = [
+    ("GAMEGALLERY_MOD_TEXT", "Mod text"),
+    ("MENU_QUIT", "Leave"),
+]
+
+
 def lexicon(rows):
     """A lexicon file: a header row naming the languages, then one row per
     key, each cell UTF-16 ended by 0; the trailer counts the bytes each
@@ -947,8 +967,12 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # The mod's texts, read at every start: the levels' menu texts.
-    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows())
+    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
+    # read at every start: the levels' menu texts and the few menu texts
+    # the mod words in its own way.
+    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
+                                            [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
