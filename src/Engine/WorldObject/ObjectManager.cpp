@@ -300,6 +300,7 @@ IObject* ObjectManager::getCamera()
     camera->init();
     camera->setName("Camera");
     m_camera = camera;
+    m_cameraTemplate = RefPtr<IObjectTemplate>::share(cameraTemplate);
     return m_camera;
 }
 
@@ -380,6 +381,7 @@ void ObjectManager::clearWorld()
     m_idCounter = 0;
     ++m_worldGeneration;
     m_camera = nullptr;
+    m_cameraTemplate.reset();
     m_activeObject = nullptr;
 }
 

@@ -215,6 +215,9 @@ private:
     ObjectList m_temporaryList;
     uint32_t m_idCounter = 0;
     IObject* m_camera = nullptr;
+    // The camera's template lives while the camera does: a level load removes
+    // every template the manager knows, the camera's too.
+    RefPtr<IObjectTemplate> m_cameraTemplate;
     ObjectList m_controlPoints;
     ObjectList m_handFireArms;
     ObjectMap m_objectSpawners;
