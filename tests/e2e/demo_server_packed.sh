@@ -65,11 +65,13 @@ mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
 texture/defaultTexture.tga
+texture/demo/boat.tga
 texture/demo/car.tga
 texture/demo/cloud.tga
 texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
+texture/demo/plane.tga
 texture/demo/rain.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
