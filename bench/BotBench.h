@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -152,6 +154,45 @@ inline int runUntilAllLived(tovi::tw::GameServer& server, tovi::tw::BotManager& 
             break;
     }
     return tick;
+}
+
+// One tick's wall time and the time the thread spent on the processor: on
+// the shared machine a pass that overruns its share in a tick the thread
+// spent off the processor for longer than the overrun was descheduled, not slow.
+class TickClock {
+public:
+    void start()
+    {
+        m_wall = std::chrono::steady_clock::now();
+        m_cpu = threadSeconds();
+    }
+    // The seconds the tick spent off the processor.
+    double offProcessor() const
+    {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count();
+        return std::max(0.0, wall - (threadSeconds() - m_cpu));
+    }
+
+private:
+    static double threadSeconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    }
+    std::chrono::steady_clock::time_point m_wall;
+    double m_cpu = 0.0;
+};
+
+// Of the pass times over 1.05 of their share, how many overran by less than
+// their tick spent off the processor.
+inline int descheduledOverruns(const std::vector<double>& ratios, const std::vector<double>& offProcessor,
+                               double share)
+{
+    int count = 0;
+    for (size_t i = 0; i < ratios.size() && i < offProcessor.size(); ++i)
+        count += ratios[i] > 1.05 && (ratios[i] - 1.05) * share <= offProcessor[i] ? 1 : 0;
+    return count;
 }
 
 // A local search has ended: the whole way, or the stretch to the first strategic waypoint.

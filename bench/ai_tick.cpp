@@ -15,20 +15,36 @@
 // mean (goal: at most 4.5 x from 16 to 64).
 //
 //     bench_ai_tick [bots]        16 when not given
+//
+// For instruction counts (repeatable on a busy machine): with
+// HALVO_BENCH_FAKE_CLOCK=1 the platform clock moves only by the frames'
+// sleeps, so no stage ever meets its deadline and a run does the same work
+// every time; HALVO_BENCH_TICKS sets the measured ticks; under callgrind
+// only the measured ticks are counted:
+//
+//     HALVO_BENCH_FAKE_CLOCK=1 HALVO_BENCH_TICKS=300 valgrind --tool=callgrind \
+//         --collect-atstart=no bench_ai_tick 64
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
+#include <memory>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "AI/AIObject.h"
 #include "AI/BotMain.h"
 #include "AIBot/BotPathPlanner.h"
 #include "BotBench.h"
+#include "Platform/PlatformTime.h"
+#include "support/FakeClock.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -37,7 +53,7 @@ using halvo::bench::percentile;
 
 namespace {
 
-constexpr int c_ticks = 30 * 60;
+constexpr int c_defaultTicks = 30 * 60;
 constexpr float c_tick = halvo::bench::c_botTick;
 
 double cpuSeconds()
@@ -53,13 +69,12 @@ double cpuSeconds()
 // object manager's frame update and a sleep to its end.
 void runTick(GameServer* server)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto c_frame = std::chrono::duration<double>(double(c_tick) / 2.0);
+    const auto frame = uint64_t(double(tovi::platform::performanceFrequency()) * double(c_tick) / 2.0);
     for (int samples : {1, 0}) {
-        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(c_frame);
+        const uint64_t end = tovi::platform::performanceCounter() + frame;
         server->update(samples, c_tick);
         world::objectManager->update(c_tick / 2.0f);
-        std::this_thread::sleep_until(end);
+        tovi::platform::sleepUntilCounter(end);
     }
 }
 
@@ -81,6 +96,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "1 to 64 bots\n");
         return 1;
     }
+    const char* fake = std::getenv("HALVO_BENCH_FAKE_CLOCK");
+    std::unique_ptr<halvo::test::FakeClock> clock;
+    if (fake != nullptr && std::atoi(fake) != 0)
+        clock = std::make_unique<halvo::test::FakeClock>();
+    const char* ticksText = std::getenv("HALVO_BENCH_TICKS");
+    const int ticks = ticksText != nullptr && std::atoi(ticksText) > 0 ? std::atoi(ticksText) : c_defaultTicks;
     halvo::bench::startBotEngine();
     halvo::test::DemoLevel demo(HALVO_SOURCE_DIR, halvo::test::DemoLayout::BattleWithBots);
     BotManager* bots = halvo::bench::hostBots(demo, count, halvo::bench::BotEntry::Spawner);
@@ -107,7 +128,8 @@ int main(int argc, char** argv)
             starts[size_t(i)] = body->getPosition();
     }
     const double cpuStart = cpuSeconds();
-    for (int tick = 0; tick < c_ticks; ++tick) {
+    CALLGRIND_TOGGLE_COLLECT;
+    for (int tick = 0; tick < ticks; ++tick) {
         runTick(server);
         stages.push_back(ai->getLastStagesSeconds() / budget);
         int alive = 0, steps = 0;
@@ -144,7 +166,8 @@ int main(int argc, char** argv)
         if (alive > 0)
             stepped.push_back(double(steps) / double(alive));
     }
-    const double withBots = (cpuSeconds() - cpuStart) / double(c_ticks);
+    CALLGRIND_TOGGLE_COLLECT;
+    const double withBots = (cpuSeconds() - cpuStart) / double(ticks);
     // Figures of bots that stand still say little about a battle: how many walked.
     int walked = 0;
     for (int i = 0; i < count; ++i) {
@@ -171,7 +194,7 @@ int main(int argc, char** argv)
         steppedMean += s;
     steppedMean /= double(stepped.empty() ? 1 : stepped.size());
     std::printf("%d bots (all lived after %.1f s), %d s; %d walked more than 20 m\n", count,
-                double(warmUp) * double(c_tick), c_ticks / 30, walked);
+                double(warmUp) * double(c_tick), ticks / 30, walked);
     std::printf("AI stages / budget (%.2f ms): mean %.3f (goal <= 1.0), p99 %.3f (goal <= 1.05), max %.3f\n",
                 budget * 1e3, mean, percentile(stages, 0.99), percentile(stages, 1.0));
     std::printf("living bots stepped per tick: mean %.3f, p5 %.3f (goal >= 0.95 at 16 and 32)\n", steppedMean,

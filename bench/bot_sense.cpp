@@ -1,9 +1,12 @@
 // 64 bots of both teams gathered on a ring of the hosted demo level, in view
-// of each other: each tick the sensing pass's time beside its share, 0.216
-// of the bot manager's budget (goal: within 1.05 of it), the bots sensed per
-// tick and the median interval between two sensings of one bot; then the
-// same with the level-of-detail manager on and no player, so that every bot
-// runs at Light, showing what that saves.
+// of each other and not fighting: each tick the sensing pass's time beside
+// its share, 0.216 of the bot manager's budget (goal: within 1.05 of it),
+// the bots sensed per tick and the median interval between two sensings of
+// one bot; then the same with the level-of-detail manager on and no player,
+// so that every bot runs at Light (the pass senses two bots a tick at any
+// level, so that saves no pass time); last with half of each team at Light,
+// where the pass still senses two bots a tick and serves the Light ones a
+// third as often as the Full ones.
 //
 //     bench_bot_sense [seconds]      30 s a phase when not given
 #include <cmath>
@@ -124,7 +127,10 @@ int main(int argc, char** argv)
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
     halvo::bench::startBotEngine();
     halvo::test::DemoLevel demo(HALVO_SOURCE_DIR);
-    BotManager* bots = halvo::bench::hostBots(demo, c_bots);
+    // Without fighting: at Light a bot's fire is a draw that kills, and the
+    // ring would empty before the last phase.
+    BotManager* bots =
+        halvo::bench::hostBots(demo, c_bots, halvo::bench::BotEntry::Placed, {"aiSettings.setBehaviourModifier Fire 0"});
     if (bots == nullptr)
         return 1;
     GameServer* server = demo.server();
@@ -148,5 +154,27 @@ int main(int argc, char** argv)
     report("level of detail on, no player", lod, *bots);
     const double saving = mean(full.passTime) > 0.0 ? 1.0 - mean(lod.passTime) / mean(full.passTime) : 0.0;
     std::printf("saving of the sensing pass with every bot at Light: %.0f %% of its mean time\n", saving * 100.0);
+
+    // Half of each team at Light, set directly once the manager is gone
+    // (without a player it would keep none at Full); bots alternate teams, so
+    // pairs alternate levels.
+    AILODManager::destroyCreated();
+    auto atLight = [](int i) { return (i / 2) % 2 == 1; };
+    gather(*bots);
+    for (int tick = 0; tick < 15; ++tick)
+        server->update(1, halvo::bench::c_botTick);
+    std::vector<int32_t> before(c_bots);
+    for (int i = 0; i < c_bots; ++i)
+        if (Bot* bot = bots->getBotOrNull(uint32_t(i))) {
+            bot->setLodLevel(atLight(i) ? ai::BLLLight : ai::BLLFull);
+            before[size_t(i)] = bots->getSensingCount(uint32_t(i));
+        }
+    const Phase mixed = run(*server, *bots, 30 * seconds);
+    report("half of each team at Light", mixed, *bots);
+    double sensedFull = 0.0, sensedLight = 0.0;
+    for (int i = 0; i < c_bots; ++i)
+        (atLight(i) ? sensedLight : sensedFull) += double(bots->getSensingCount(uint32_t(i)) - before[size_t(i)]);
+    std::printf("  sensings a Full bot %.1f, a Light bot %.1f (ratio %.2f)\n", sensedFull / (c_bots / 2),
+                sensedLight / (c_bots / 2), sensedLight > 0.0 ? sensedFull / sensedLight : 0.0);
     return 0;
 }

@@ -3,7 +3,8 @@
 // (goal: p95 within 1 s at 16 bots), and each tick the pathfinding pass's
 // time beside its share, 0.24 of the bot manager's budget (goal: within
 // 1.05 of it). A bot that arrives, fails its path or walks for 60 s gets the
-// next point.
+// next point. Ticks over 1.05 that spent longer off the processor than they
+// overran are counted apart: the machine took the thread away.
 //
 //     bench_bot_walk [bots]        16 when not given; run with 16 and 64
 #include <cmath>
@@ -81,12 +82,17 @@ int main(int argc, char** argv)
     std::vector<double> firstPath;
     std::vector<double> toRequest;
     std::vector<double> passRatio;
+    std::vector<double> offProcessor;
+    halvo::bench::TickClock clock;
     int requests = 0, arrivals = 0, failures = 0, timeouts = 0;
     for (int tick = 0; tick < c_ticks; ++tick) {
+        clock.start();
         server->update(1, halvo::bench::c_botTick);
         const BotManager::PassTimes& pass = bots->getLastPassTimes();
-        if (pass.pathfindingShare > 0.0)
+        if (pass.pathfindingShare > 0.0) {
             passRatio.push_back(pass.pathfinding / pass.pathfindingShare);
+            offProcessor.push_back(clock.offProcessor());
+        }
         for (int i = 0; i < count; ++i) {
             auto* bot = static_cast<BotMain*>(bots->getBotOrNull(uint32_t(i)));
             BotPathPlanner* planner = bot != nullptr ? bot->getPathPlanner() : nullptr;
@@ -136,8 +142,9 @@ int main(int argc, char** argv)
     std::printf("point given to path request (the decision and the plan step): median %.3f s, p95 %.3f s\n",
                 percentile(toRequest, 0.5), percentile(toRequest, 0.95));
     std::printf("pathfinding pass / its share (%.1f us): median %.3f, p95 %.3f, p99 %.3f, max %.3f (goal <= 1.05); "
-                "%d of %zu ticks over 1.05\n",
+                "%d of %zu ticks over 1.05, %d of them off the processor for longer than they overran\n",
                 share * 1e6, percentile(passRatio, 0.5), percentile(passRatio, 0.95), percentile(passRatio, 0.99),
-                percentile(passRatio, 1.0), overruns(passRatio), passRatio.size());
+                percentile(passRatio, 1.0), overruns(passRatio), passRatio.size(),
+                halvo::bench::descheduledOverruns(passRatio, offProcessor, share));
     return 0;
 }

@@ -12,9 +12,12 @@
 // game packets of both sides; game event blocks of every type and of chat
 // fragments against their totals; download blocks; a client's game packets
 // to a game server, chat fragments among them; AI scripts; listing queries
-// and requests, our reporter's replies and encoded master lists;
+// and requests, our reporter's replies and encoded master lists; chat
+// server conversations and web replies;
 // pathfinding cell maps' block images and byte pictures; cube maps with
-// their faces, device textures and their locks, film textures' steps.
+// their faces, device textures and their locks, film textures' steps; menu
+// files of every kind of field in both forms, and a menu cache file; object
+// editor lines.
 //
 //   fuzz_seeds <directory>   -> <directory>/flat/*.rfa, <directory>/zip/*.zip,
 //                               <directory>/bitstream/*, <directory>/lexicon/*,
@@ -31,10 +34,13 @@
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
 //                               <directory>/master_list/*, <directory>/game_requests/*,
+//                               <directory>/chat_lines/*, <directory>/http_reply/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
-//                               <directory>/texture_upload/*, <directory>/film_texture/*
+//                               <directory>/texture_upload/*, <directory>/film_texture/*,
+//                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
+//                               <directory>/object_editor/*
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -64,6 +70,7 @@
 #include "GhostPartsInput.h"
 #include "StreamPartsInput.h"
 #include "ListingInput.h"
+#include "LumoInput.h"
 #include "RcmInput.h"
 #include "Matchmaking/ListingCipher.h"
 #include "Matchmaking/ListingSettings.h"
@@ -305,6 +312,28 @@ void writeConsoleSeeds(const std::string& dir)
     save(dir + "/end_user.txt", input(0x80, "Fuzz.join a\nPublic.ping\nConsole.access 2\nFuzz.join a\n"));
 }
 
+// Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
+// and every mode's keys, drags and clicks; the editor keys; bad arguments.
+void writeObjectEditorSeeds(const std::string& dir)
+{
+    const std::string pick = "addMousePos 0 0\naddMouseLeft\naddMouseLeft 0\n";
+    save(dir + "/move.txt", pick + "addKeyUp 50\naddKeyUp 1015\nsetToolSensitivity 2.5\naddKeyUp 1018\naddKeyUp 120\n"
+                                   "addMouseRight\naddMousePos 0.2 0\naddKeyUp 99\naddMousePos -0.3 0.1\naddKeyUp 118\n"
+                                   "addMousePos 0.1 0.1\naddMouseRight 0\naddMouseLeft 1 Shift\n#t\n");
+    save(dir + "/rotate_scale.txt", pick + "addMouseLeft 1 Ctrl\naddMousePos 0.2 0\naddMouseLeft 1 Ctrl\naddKeyUp 51\n"
+                                           "addKeyUp 99\naddMouseRight\naddMousePos -0.25 0\naddKeyUp 1013\naddKeyUp 52\n"
+                                           "addKeyUp 120\naddMousePos 0.5 0\naddKeyUp 103\naddKeyUp 1014\naddKeyUp 1014\n");
+    save(dir + "/create_delete.txt", "enableRandScale 1\nsetRandMinScale 2/2/2\nsetRandMaxScale 3/3/3\nenableRandTilt 1\n"
+                                     "setRandMaxTilt 30\nenableRandRotation 1\nenableRandColor 1\naddKeyUp 82\naddKeyUp 53\n"
+                                     "addMousePos 0.1 -0.4\naddMouseLeft\naddMouseLeft 1 Shift\naddKeyUp 1001\naddKeyUp 54\n"
+                                     "addMousePos 0 0\naddMouseLeft\n#t\naddKeyUp 55\naddMousePos 0.2 0\naddMouseLeft\n#t\n");
+    save(dir + "/link_keys.txt", "addKeyUp 57\naddMousePos -0.2 0\naddMouseLeft\naddMousePos 0.2 0\naddMouseLeft\n#t\n"
+                                 "addKeyUp 49\naddMousePos -0.2 0\naddMouseLeft\naddKeyUp 56\naddKeyUp 48\naddKeyUp 46\n#t\n#h\n");
+    save(dir + "/bad.txt", "addMousePos nan 0\naddMousePos 1e39 -1e39\naddMousePos 0.5/0.5\naddMouseLeft 2 Bogus\n"
+                           "addKeyUp 99999999999\naddKeyUp -1\naddKeyDown 50 Alt\nsetLimits 1\ninvertMouse 1\n"
+                           "setRandMinScale 1/2\nenableRandScale 3\nsetMouseSensitivity 0\n#h\n");
+}
+
 // Command lines as a server manager, a restart or a player would give them.
 void writeSimpleParserSeeds(const std::string& dir)
 {
@@ -333,6 +362,18 @@ void writeContentCrcSeeds(const std::string& dir)
     save(dir + "/mixed.con", "GAME.ADDCONTENTCRC32 a b c 7\r\ngame.addContentCrc32 a b c\n"
                              "game.addContentCrc32 a b c 8 9\n  game.addContentCrc32\ta  b c -1\n"
                              "game.addContentCrc32 a b c 4294967296\nrem x\n\n" + text(40));
+}
+
+// Menu files our saves make, each as the file "Fuzz" (both forms), and the
+// cache a load of the sample records.
+void writeLumoSeeds(const std::string& root)
+{
+    std::filesystem::create_directories(root + "/lumo_file");
+    std::filesystem::create_directories(root + "/lumo_cache");
+    halvo::fuzz::LumoFiles files = halvo::fuzz::lumoSampleFiles();
+    for (const auto& [name, bytes] : files)
+        save(root + "/lumo_file/" + name, bytes);
+    save(root + "/lumo_cache/sample.cache", halvo::fuzz::lumoSampleCache(files));
 }
 
 // Map lists as the server writes them, and broken current-level lines.
@@ -467,6 +508,17 @@ void writeShadowBitsSeeds(const std::string& dir)
     pastRow[pastRow.size() - 2] = 9;
     save(dir + "/pastrow.lsb", pastRow);
     save(dir + "/pastfile.lsb", one.substr(0, 12));
+}
+
+// Lamp template names: every field, the prefix alone, capitals, a field
+// that is no number, a huge radius and a field of view out of range.
+void writeLampNameSeeds(const std::string& dir)
+{
+    save(dir + "/full.txt", "lamp:3_radius:12.5_fov:90_intensity:2");
+    save(dir + "/bare.txt", "LAMP:3");
+    save(dir + "/word.txt", "lamp:1_radius:abc_fov:9_intensity:1");
+    save(dir + "/huge.txt", "lamp:1_radius:1e39_fov:10_intensity:1");
+    save(dir + "/wide.txt", "Lamp:1_radius:5_fov:400_intensity:nan");
 }
 
 // ROAM terrain lines and height maps: a plain level, water and a small
@@ -1164,6 +1216,95 @@ void writeMasterListSeeds(const std::string& dir)
     save(dir + "/raw.bin", raw.str());
 }
 
+// Chat server conversations: a welcome, replies to every pending request
+// ("@@@" stands for the last key request's cookie), lines split and too
+// long, a client disconnected from a callback, a server that hangs up.
+void writeChatLinesSeeds(const std::string& dir)
+{
+    using halvo::fuzz::TransportStream;
+    auto lines = [](std::initializer_list<const char*> list) {
+        std::string text;
+        for (const char* line : list)
+            text += std::string(line) + "\r\n";
+        return text;
+    };
+    TransportStream talk(2);
+    talk.datagram(lines({":Ann!ann@h JOIN #halvo", ":srv 353 Ann = #halvo :Ann @Bob +Cy", ":srv 366 Ann #halvo :End",
+                         ":srv 324 Ann #halvo +tnl 20", ":srv 332 Ann #halvo :Welcome"}),
+                  1)
+        .datagram(lines({":Bob!b@h PRIVMSG #halvo :hi", ":Bob!b@h PRIVMSG #halvo :\x01" "ACTION waves\x01",
+                         ":Bob!b@h NOTICE Ann :psst", ":Bob!b@h UTM #halvo :u", ":Bob!b@h ATM Ann :a",
+                         ":Bob!b@h INVITE Ann #secret", ":Bob!b@h TOPIC #halvo :new", ":Bob!b@h MODE #halvo +o-v+k Cy Cy k",
+                         ":Dee!d@h JOIN #halvo", ":Dee!d@h NICK Dora", ":Dora!d@h PART #halvo :bye",
+                         ":Bob!b@h KICK #halvo Cy :out", ":Eve!e@h JOIN #halvo", ":Eve!e@h QUIT :gone", ":srv KILL Bob :x"}),
+                  1)
+        .datagram(lines({":srv 322 Ann #halvo 3 :Fun", ":srv 323 Ann :End", ":srv 311 Ann Bob bob b.example * :Bob",
+                         ":srv 319 Ann Bob :@#halvo +#x", ":srv 318 Ann Bob :End",
+                         ":srv 352 Ann #halvo bob b.example srv Bob H@ :0 Bob", ":srv 315 Ann Bob :End",
+                         ":srv 315 Ann #halvo :End", ":srv 367 Ann #halvo *!*@x", ":srv 368 Ann #halvo :End",
+                         ":srv 353 Ann = #big :a b c", ":srv 366 Ann #big :End", ":srv 366 Ann * :End"}),
+                  1)
+        .datagram(lines({":srv 700 Ann Bob @@@ :\\3\\4", ":srv 701 Ann #halvo @@@ :End",
+                         ":srv 702 Ann #halvo Bob @@@ :\\red\\\\b_x\\1", ":srv 703 Ann #halvo @@@ :End",
+                         ":srv 704 Ann #halvo @@@ :\\map\\Ridge", ":srv 702 Ann #halvo Bob BCAST :\\b_flag\\up",
+                         ":srv 704 Ann #halvo BCAST :\\b_round\\2", ":Ann!ann@h NICK :Anna", ":srv 433 Anna Bob :in use",
+                         "PING :srv", ":srv 403 Ann #other :No such channel"}),
+                  1)
+        .datagram(lines({":Bob!b@h KICK #halvo Anna :bye", ":Bob!b@h PRIVMSG #halvo :late"}), 1, 31);
+    save(dir + "/conversation.bin", talk.str());
+
+    TransportStream split(2);
+    split.datagram(std::string(":Bob!b@h PRIV"), 1).datagram(std::string("MSG Ann :one\r"), 1).datagram(std::string("\n\n"), 1);
+    save(dir + "/split.bin", split.str());
+    TransportStream registration(1);
+    registration.datagram(lines({":srv 433 * Ann :in use", ":srv 432 * 1 :bad", ":srv 302 :=+@1.2.3.4"}), 1)
+        .datagram(lines({":srv 001 Ann_ :Welcome", "ERROR :Closing link"}), 1);
+    save(dir + "/registration.bin", registration.str());
+    TransportStream overlong(0);
+    overlong.datagram(std::string(":Bob!b@h PRIVMSG Ann :") + text(5000), 1);
+    save(dir + "/overlong.bin", overlong.str());
+    TransportStream inCallback(4 | 2 | (3 << 4));
+    inCallback.datagram(lines({":Ann!ann@h JOIN #halvo", ":srv 366 Ann #halvo :End", ":Bob!b@h PRIVMSG #halvo :1",
+                               ":Bob!b@h PRIVMSG #halvo :2", ":Bob!b@h PRIVMSG #halvo :3"}),
+                        1);
+    save(dir + "/disconnect_in_callback.bin", inCallback.str());
+    TransportStream hangUp(2);
+    hangUp.datagram(lines({":Bob!b@h PRIVMSG Ann :bye", "ERROR :Closing link"}), 3);
+    save(dir + "/hang_up.bin", hangUp.str());
+}
+
+// Web replies: sized, chunked, interim, redirected, ended by the connection,
+// a mirror list, garbage.
+void writeHttpReplySeeds(const std::string& dir)
+{
+    using halvo::fuzz::TransportStream;
+    const std::string body = "\\newver\\1\\lockout\\0\\newvername\\Halvo 2.0\\fpfileid\\7\\dlurl\\http://127.0.0.1/p";
+    TransportStream sized(0);
+    sized.datagram("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    save(dir + "/sized.bin", sized.str());
+    TransportStream chunked(4);
+    chunked.datagram(std::string("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                 "9;x\r\n\\newver\\1\r\n0\r\nTrailer: y\r\n\r\n"));
+    save(dir + "/chunked.bin", chunked.str());
+    TransportStream redirected(0);
+    redirected.datagram(std::string("HTTP/1.1 302 Found\r\nLocation: /next\r\n\r\n"))
+        .datagram(std::string("HTTP/1.1 301 Moved\r\nLocation: http://127.0.0.1:8080/last\r\n\r\n"))
+        .datagram(std::string("HTTP/1.0 200 OK\r\n\r\n\\newver\\0"), 1);
+    save(dir + "/redirected.bin", redirected.str());
+    std::string mirrors = "Halvo 2.0\r\nThe patch\r\n";
+    for (int i = 0; i < 3; ++i)
+        mirrors += "mirror " + std::to_string(i) + "\thttp://127.0.0.1/" + std::to_string(i) + "\r\nno tab\r\n";
+    TransportStream list(1 | 4);
+    list.datagram("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(mirrors.size()) + "\r\n\r\n" + mirrors);
+    save(dir + "/mirrors.bin", list.str());
+    TransportStream usage(2);
+    usage.datagram(std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno"));
+    save(dir + "/usage.bin", usage.str());
+    TransportStream garbage(0);
+    garbage.datagram(std::string("\x16\x03\x01\x02\x00 not http"), 1);
+    save(dir + "/garbage.bin", garbage.str());
+}
+
 // Cell maps of each cell width at levels 0 to 3, fresh and drawn on, in both
 // files as the engine writes them.
 void writeCellMapSeeds(const std::string& dir)
@@ -1460,7 +1601,8 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/ghost_manager");
     std::filesystem::create_directories(root + "/game_server");
     std::filesystem::create_directories(root + "/game_requests");
-    for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list"})
+    for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list", "chat_lines",
+                                "http_reply"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
@@ -1470,6 +1612,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/patch_player");
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
+    std::filesystem::create_directories(root + "/object_editor");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1490,11 +1633,13 @@ int main(int argc, char** argv)
     writeLexiconSeeds(root + "/lexicon");
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
+    writeObjectEditorSeeds(root + "/object_editor");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
     writeShadowBitsSeeds(root + "/shadow_bits");
+    writeLampNameSeeds(root + "/lamp_name");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");
@@ -1511,6 +1656,8 @@ int main(int argc, char** argv)
     writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
     writeMasterListSeeds(root + "/master_list");
+    writeChatLinesSeeds(root + "/chat_lines");
+    writeHttpReplySeeds(root + "/http_reply");
     writeCellMapSeeds(root + "/cell_map");
     writeFilmSeeds(root + "/film");
     writeCubeMapSeeds(root + "/rcm");
@@ -1520,6 +1667,7 @@ int main(int argc, char** argv)
     writeAICoverRecordsSeeds(root + "/ai_cover_records");
     writePatchPlayerSeeds(root + "/patch_player");
     writeStrategicMapSeeds(root + "/strategic_map");
+    writeLumoSeeds(root);
     for (const auto& [name, input] : halvo::fuzz::networkableSeeds())
         save(root + "/networkable/" + name + ".bin", input);
     for (const auto& [name, input] : halvo::fuzz::networkManagerSeeds())

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Holds the code to its layers, Platform <- Engine <- game <- program:
+# Holds the code to its layers, Platform <- menu framework (TwLumo) <- Engine <- game <- program:
 #
 #   bash scripts/check_layering.sh <build>/layering.txt
 #
@@ -41,6 +41,8 @@ problems=$(awk -v allowed="$allowed_edges" -v includes="$lists/includes" -v head
   function folder(path) { sub(/\/[^\/]*$/, "", path); return path }
   function rank(dir) {
     if (dir == "Platform" || dir ~ /^Platform\//) return 0
+    # The menu framework sits between the platform and the engine.
+    if (dir == "TwLumo") return 0.5
     if (dir ~ /^Engine\//) return 1
     if (dir == "TWMainNewRend") return 3
     return 2

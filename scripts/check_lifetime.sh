@@ -122,9 +122,26 @@ def statements(text):
         current.append(c)
 
 
+# The menu framework (namespace tovi::lumo) sits below the engine, so it can
+# name no world type (scripts/check_layering.sh holds it to that); its own
+# Object, Node and System share their short names with the world's. Its
+# folder is not scanned, and a type written as lumo::... elsewhere is the
+# framework's.
+FRAMEWORK_FOLDER = "TwLumo"
+FRAMEWORK_QUALIFIER = "lumo::"
+
+
+class PointerPattern:
+    def __init__(self, names):
+        alternatives = "|".join(sorted(re.escape(n) for n in names))
+        self.regex = re.compile(r"(?<![\w:])((?:\w+::)*)(?:%s)\s*(?:const\s*)?\*" % alternatives)
+
+    def search(self, text):
+        return any(FRAMEWORK_QUALIFIER not in m.group(1) for m in self.regex.finditer(text))
+
+
 def pointer_pattern(names):
-    alternatives = "|".join(sorted(re.escape(n) for n in names))
-    return re.compile(r"(?<![\w])(?:(?:\w+::)*)(?:%s)\s*(?:const\s*)?\*" % alternatives)
+    return PointerPattern(names)
 
 
 def alias_pattern(names):
@@ -210,7 +227,9 @@ def split_top_level(text):
 
 def scan(src):
     files = []
-    for folder, _, names in os.walk(src):
+    for folder, subfolders, names in os.walk(src):
+        if os.path.abspath(folder) == os.path.abspath(src) and FRAMEWORK_FOLDER in subfolders:
+            subfolders.remove(FRAMEWORK_FOLDER)
         for name in names:
             if name.endswith((".h", ".hpp", ".cpp")):
                 files.append(os.path.join(folder, name))

@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+import lumo_writer
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -1518,7 +1520,291 @@ def font_description():
 
 
 def font_files():
-    return {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
+    files = {"font/Halvo.font": font_description(), FONT_TEXTURE: targa(font_picture())}
+    files.update(menu_font_files())
+    return files
+
+
+# The menus' two fonts, both drawn from the pixel font at twice its size: the
+# table font "Halvo.font" of the language folder (the renderer font's
+# description of the same name lies in the font folder itself; names resolve
+# whatever their case, so both live below "font") and the ".dif" font
+# "Menu.dif". Each glyph's cell is 12 x 16 texels; its pixels start one texel
+# in. The space is the first, empty cell; lower-case letters use the capitals.
+MENU_FONT_TABLE = "font/English/Halvo.font"
+MENU_FONT_TABLE_TEXTURE = "font/English/Halvo.tga"
+MENU_FONT_DIF = "font/Menu.dif"
+MENU_FONT_DIF_TEXTURE = "font/Menu.tga"
+MENU_FONT_SIZE = (256, 64)
+MENU_FONT_CELL = (12, 16)
+MENU_FONT_SCALE = 2
+MENU_FONT_HEIGHT = 16
+# One kerning pair of the ".dif" font: "A" then "V" moves one unit closer.
+MENU_FONT_KERNING = [("A", "V", -1.0)]
+
+
+def menu_font_cells():
+    """Each character of the menu fonts and the top-left corner of its cell."""
+    per_row = MENU_FONT_SIZE[0] // MENU_FONT_CELL[0]
+    return [(c, (i % per_row) * MENU_FONT_CELL[0], (i // per_row) * MENU_FONT_CELL[1])
+            for i, c in enumerate([" "] + list(PIXEL_FONT))]
+
+
+def menu_font_picture():
+    width, height = MENU_FONT_SIZE
+    rows = [[(255, 255, 255, 0)] * width for _ in range(height)]
+    for c, left, top in menu_font_cells():
+        if c == " ":
+            continue
+        for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
+            for x in range(5):
+                if bits & (0x10 >> x):
+                    for dy in range(MENU_FONT_SCALE):
+                        for dx in range(MENU_FONT_SCALE):
+                            rows[top + 1 + MENU_FONT_SCALE * y + dy][left + 1 + MENU_FONT_SCALE * x + dx] = \
+                                (255, 255, 255, 255)
+    return rows
+
+
+def menu_font_codes(c):
+    """The codes a cell serves: the character, and a capital's lower case."""
+    return [ord(c)] + ([ord(c.lower())] if c.isalpha() else [])
+
+
+def menu_table_font():
+    """The table font: "0x<code> x y width" per character, in texels."""
+    glyphs = ["0x%x %d %d %d" % (code, left, top, MENU_FONT_CELL[0])
+              for c, left, top in menu_font_cells() for code in menu_font_codes(c)]
+    return lines("# The menus' table font: the pixel font at twice its size.", "Version = 1",
+                 "Texture = " + MENU_FONT_TABLE_TEXTURE, "CharacterHeight = %d" % MENU_FONT_HEIGHT,
+                 "# code, x, y, width", *glyphs)
+
+
+def menu_dif_font():
+    """The ".dif" font: the header, the kerning pair and one record per code
+    (before, width, after, y offset, the glyph's texel rectangle)."""
+    glyph_width = 5 * MENU_FONT_SCALE
+    records = []
+    for c, left, top in menu_font_cells():
+        for code in menu_font_codes(c):
+            width = 4 if c == " " else glyph_width
+            records.append("%d 1 %d 1 0 %d %d %d %d" % (code, width, left + 1, top + 1, left + 1 + glyph_width,
+                                                          top + 1 + 7 * MENU_FONT_SCALE))
+    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING]
+    return lines("header", "1", "Halvo Menu", str(MENU_FONT_HEIGHT), "%.1f" % MENU_FONT_HEIGHT,
+                 "kerning", str(len(kerning)), *kerning, "glyphs", str(len(records)), *records)
+
+
+def menu_font_files():
+    picture = targa(menu_font_picture())
+    return {MENU_FONT_TABLE: menu_table_font(), MENU_FONT_TABLE_TEXTURE: picture,
+            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture}
+
+
+# Every generated screen shows a 16 x 16 square of its own colour at its
+# top-left corner (-400, -300), where screenshot checks look for it.
+MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204)}
+# The preview card: a dark background, the marker, a flat picture in each
+# corner and one line of text, a 256 x 256 picture each, every picture drawn
+# over the whole 800 x 600 menu area (the engine's picture node fills its
+# rectangle); transparent elsewhere. Corners 40 units in from the edges,
+# 96 x 72 units.
+PREVIEW_PICTURE_SIDE = 256
+PREVIEW_BACKGROUND = (24, 28, 36)
+PREVIEW_CORNERS = [("NW", (220, 40, 40), (40, 40)), ("NE", (40, 200, 60), (664, 40)),
+                   ("SE", (50, 80, 230), (664, 488)), ("SW", (230, 210, 40), (40, 488))]
+PREVIEW_CORNER_SIZE = (96, 72)
+PREVIEW_TEXT = "MENU PREVIEW"
+PREVIEW_TEXT_COLOUR = (255, 255, 255)
+# The text's top row and height in menu units (the pixel font at twice its
+# size in the picture's texels).
+PREVIEW_TEXT_ROW = (282, 33)
+
+
+def preview_picture(blocks):
+    """A preview picture: (x0, y0, x1, y1, colour) blocks in menu units,
+    800 x 600, sampled into the picture's texels."""
+    side = PREVIEW_PICTURE_SIDE
+    rows = [[(0, 0, 0, 0)] * side for _ in range(side)]
+    for x0, y0, x1, y1, colour in blocks:
+        for ty in range(side):
+            y = (ty + 0.5) * 600 / side
+            if not y0 <= y < y1:
+                continue
+            for tx in range(side):
+                if x0 <= (tx + 0.5) * 800 / side < x1:
+                    rows[ty][tx] = colour + (255,)
+    return rows
+
+
+def preview_text_picture():
+    """The text line: the pixel font at two texels a pixel, centred."""
+    side = PREVIEW_PICTURE_SIDE
+    rows = [[(0, 0, 0, 0)] * side for _ in range(side)]
+    scale = 2
+    width = len(PREVIEW_TEXT) * 6 * scale
+    left = (side - width) // 2
+    top = int(PREVIEW_TEXT_ROW[0] * side / 600)
+    for i, c in enumerate(PREVIEW_TEXT):
+        if c == " ":
+            continue
+        for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
+            for x in range(5):
+                if bits & (0x10 >> x):
+                    for d in range(scale * scale):
+                        rows[top + scale * y + d // scale][left + (6 * i + x) * scale + d % scale] = \
+                            PREVIEW_TEXT_COLOUR + (255,)
+    return rows
+
+
+def preview_pictures():
+    """The preview card's pictures by name, in drawing order."""
+    marker = MARKER_COLOURS["preview"]
+    pictures = [("PreviewBack.tga", [[PREVIEW_BACKGROUND + (255,)] * 8 for _ in range(8)]),
+                ("PreviewMarker.tga", preview_picture([(0, 0, 16, 16, marker)]))]
+    w, h = PREVIEW_CORNER_SIZE
+    for name, colour, (x, y) in PREVIEW_CORNERS:
+        pictures.append(("Preview%s.tga" % name, preview_picture([(x, y, x + w, y + h, colour)])))
+    pictures.append(("PreviewText.tga", preview_text_picture()))
+    return pictures
+
+
+def menu_texture_files():
+    """The menus' pictures, below "menu/Texture" (the engine asks for
+    "Menu/Texture/<name>")."""
+    return {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+
+
+def menu_files():
+    """The menu files: a sample path with two screens until the real menus
+    come (SampleB follows SampleA in its chain, so one load brings both), and
+    the preview card "Preview": a chain of picture nodes, one per picture,
+    and the gallery of the framework's classes."""
+    make = lumo_writer.make
+    second = make("NameNode", "SampleB", {"Next node": make("Node")})
+    first = make("NameNode", "SampleA", {"Next node": make("Node", None, {"Next node": second})})
+    sample = make("PathNode", "Sample", {"Next node": first})
+    chain = None
+    for name, _ in reversed(preview_pictures()):
+        values = {"First part": make("StringData", None, {"String <do not edit>": name})}
+        if chain is not None:
+            values["Next node"] = chain
+        chain = make("VariablePictureNode", None, values)
+    preview = make("NameNode", "Preview", {"Next node": chain})
+    return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files()}
+
+
+# The gallery's fonts (the menus' table font and their ".dif" font) draw
+# white on its dark background.
+GALLERY_BACKGROUND = (30, 34, 44)
+# GalleryB's square that Select lights: its colour, and X, Y, width and
+# height in menu units from the top left.
+GALLERY_LIT = (240, 200, 40)
+GALLERY_LIT_SQUARE = (360, 400, 80, 80)
+GALLERY_FONT = "Halvo.font"
+GALLERY_DIF_FONT = "Menu.dif"
+
+
+def gallery_menu_files():
+    """menu/Gallery: a path with two screens. GalleryA shows a text sample
+    of each style class (the old SingleLineStyle logs an error on every
+    draw and is left out), a slider, a clip node, an edit node and a rotated
+    square; after 1.0 s its timeout node switches the path to GalleryB with
+    fades of 0.25 s. On GalleryB the menu button Select lights and puts
+    out a square (GALLERY_LIT_SQUARE). Each screen has a dark background
+    and its marker square (MARKER_COLOURS)."""
+    make = lumo_writer.make
+
+    def unit(rgb):
+        """Bytes 0-255 as the colour components that give them again (the
+        engine truncates component x 255)."""
+        return tuple((c + 0.5) / 255 for c in rgb)
+
+    def value(number):
+        return make("FloatData", None, {"Value <do not edit>": float(number)})
+
+    def text(words):
+        return make("StringData", None, {"String <do not edit>": words})
+
+    def coloured(rgb, node, alpha=1.0):
+        r, g, b = unit(rgb)
+        effect = make("ColorEffect", None, {"Red": r, "Green": g, "Blue": b, "Alpha": alpha})
+        return make("EffectNode", None, {"Effect": effect, "Next node": node})
+
+    def square(rgb):
+        return coloured(rgb, make("PictureNode"))
+
+    def placed(x, y, width, height, node, after=None):
+        return make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
+                                            "Height": float(height), "Transformed node": node, "Next node": after})
+
+    def chain(*nodes):
+        """The nodes linked in order; the last keeps its own next node."""
+        for node, after in zip(nodes, nodes[1:]):
+            node.values["Next node"] = after
+        return nodes[0]
+
+    def marker(name):
+        return placed(0, 0, 16, 16, square(MARKER_COLOURS[name]))
+
+    def fading(node):
+        return make("TransitionalEffectNode", None, {"Effect": make("AlphaFadeEffect"), "Next node": node})
+
+    def background():
+        return placed(0, 0, 800, 600, square(GALLERY_BACKGROUND))
+
+    # Glyphs hang from the line the pen is on, one font height below the
+    # top of their rectangle: each sample has two lines' room.
+    styles = [
+        ("Style", {}, "Style wraps at the right edge of its area"),
+        ("CenterAlignedStyle", {}, "CenterAlignedStyle"),
+        ("RightAlignedStyle", {}, "RightAlignedStyle"),
+        ("SizeStyle", {"Size constant": 1.5}, "SizeStyle 1.5"),
+        ("SingleLineSizeStyle", {"Size constant": 1.0}, "SingleLineSizeStyle cut with dots at the edge"),
+        ("RowDistanceStyle", {"Row distance": 18.0}, "RowDistanceStyle\r\nsecond row"),
+    ]
+    samples = []
+    for row, (cls, fields, words) in enumerate(styles):
+        font = GALLERY_DIF_FONT if cls == "Style" else GALLERY_FONT
+        style = make(cls, None, dict(fields, **{"Font handle": font}))
+        node = make("TextNode", None, {"String": text(words), "Style": style})
+        samples.append(placed(20, 40 + row * 60, 280, 40, node))
+
+    slider = make("SliderNode", None, {"Cursor node": square((255, 230, 50)), "Data": value(0.5),
+                                       "Minimum value": 0.0, "Maximum value": 1.0, "Number visible": 0.2})
+    track = placed(440, 60, 300, 20, coloured((77, 77, 77), make("PictureNode")), None)
+    knob = placed(440, 60, 300, 20, slider)
+    clip = placed(440, 110, 100, 20, make("ClipNode", None, {"Next node": placed(0, 0, 300, 20,
+                                                                                  square((77, 204, 77)))}))
+    edit = placed(440, 150, 300, 36, make("EditNode", None, {"Font": GALLERY_FONT, "String": text("edit me"),
+                                                             "Max characters(-1 = no limit)": 16}))
+    rotation = make("RotateEffect", None, {"Start angle": value(0.5)})
+    rotated = placed(540, 240, 60, 60, make("EffectNode", None, {"Effect": rotation,
+                                                                 "Next node": square((230, 128, 25))}))
+
+    b_title = placed(200, 264, 400, 60, make("TextNode", None, {
+        "String": text("Gallery B\nSelect lights the square"),
+        "Style": make("CenterAlignedStyle", None, {"Font handle": GALLERY_FONT})}))
+    path = make("PathNode", "Gallery")
+    screen_a = make("NameNode", "GalleryA")
+    screen_b = make("NameNode", "GalleryB")
+
+    # Select toggles the lit square: one data object, named so that the
+    # action and the cull node share it.
+    lit = make("FloatData", "GalleryLit", {"Value <do not edit>": 0.0})
+    toggle = make("CullEventActionNode", None, {
+        "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": 1}),
+        "Action": make("ToggleVariableAction", None, {"Variable": lit})})
+    x, y, w, h = GALLERY_LIT_SQUARE
+    shown = make("CullNode", None, {"Data": lit, "Next node": placed(x, y, w, h, square(GALLERY_LIT))})
+    screen_b.values["Next node"] = fading(chain(background(), marker("gallery-b"), b_title, toggle, shown))
+    switch = make("SetPathAction", None, {"Path node": path, "Destination node": screen_b, "In time": 0.25,
+                                          "Out time": 0.25})
+    timeout = make("TimeoutActionNode", None, {"Timeout time": 1.0, "Action": switch})
+    screen_a.values["Next node"] = fading(chain(
+        background(), marker("gallery-a"), *samples, track, knob, clip, edit, rotated, timeout))
+    path.values["Next node"] = screen_a
+    return lumo_writer.menu_files([path, screen_a, screen_b])
 
 
 def content_files():
@@ -1614,6 +1900,8 @@ def content_files():
     files.update(texture_files())
     files.update(shader_files())
     files.update(font_files())
+    files.update(menu_files())
+    files.update(menu_texture_files())
     files.update(player_files())
     files.update(soldier_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
@@ -2631,7 +2919,8 @@ def sound_script_files():
             "Weapon",
             "#endMap"),
         # Patch 0: the shot, fading out over 150 units, with a far tail on
-        # the high sound quality only; patch 1: the reload, at the listener.
+        # the high sound quality only; patch 1: the reload, at the listener;
+        # patches 2 to 4 the weapon at rest after a shot.
         "objects/demo/sound/rifle.ssc": lines(
             "#include common.ssc",
             "",
@@ -2661,7 +2950,8 @@ def sound_script_files():
             "    stream @ROOT/Sound/Demo/rifle_reload.wav",
             "    stereo",
             "    volume 0.7",
-            "    trigger Release"),
+            "    trigger Release",
+            *rifle_idle_patch_lines()),
         # The engine: a loop whose volume and pitch follow the engine's speed
         # (extern 0, 0 idle to 1.2 flat out) and that fades out half a
         # second after release.
@@ -2715,6 +3005,69 @@ def step_set_lines(variants, layers):
         sample = "@ROOT/Sound/Demo/" + name + ".wav" if name else "@ROOT/Sound/silence.wav"
         out += ["newPatch", "    load " + sample]
     return out
+
+
+# The rifle at rest, once after each shot: the spent case lands and rings
+# (patch 2, after the half second it takes to fall), the action's spring
+# settles as the shot dies away (patch 3) and, a second or so apart, the
+# soldier shifts his grip and sling (patch 4, the fidget). The sound update
+# starts them with the shot, so each sample waits for its moment. Quiet and
+# near: a fade over 40 units, and no higher a priority than the steps, so
+# they never take a voice from a shot or an engine.
+RIFLE_IDLE_PATCHES = [("rifle_case", 0.8, "randomStartPitch -0.1,0.1"), ("rifle_action", 0.5, None),
+                      ("rifle_handling", 0.8, None)]
+
+
+def rifle_idle_patch_lines():
+    out = []
+    for name, volume, extra in RIFLE_IDLE_PATCHES:
+        out += ["", "newPatch", "    load @ROOT/Sound/Demo/%s.wav" % name, "    volume %g" % volume,
+                "    addGroup Volume Default"]
+        out += ["    " + extra] if extra else []
+        out += ["    beginEffect", "        controlSource Distance", "        controlDestination Volume",
+                "        envelope Ramp", "        param 0", "        param 40", "        param 1", "        param -1",
+                "    endEffect"]
+    return out
+
+
+def rifle_idle_sample_files(rate):
+    """The rifle's rest: a case's bright ring as it lands and bounces twice,
+    a short rattle of the action's spring, and a soft rustle of cloth with
+    the sling's click, each peaking 30 dB or so below the shot. The noise has
+    a sequence of its own, so the other samples stay as they were."""
+    seed = [777]
+
+    def noise():
+        seed[0] = (seed[0] * 1103515245 + 12345) & 0x7fffffff
+        return seed[0] / 0x3fffffff - 1.0
+
+    def ring(seconds, level, decay):
+        count = int(rate * seconds)
+        return [level * (0.6 * math.sin(2.0 * math.pi * 3150.0 * i / rate) +
+                         0.4 * math.sin(2.0 * math.pi * 4420.0 * i / rate)) * math.exp(-decay * i / rate)
+                for i in range(count)]
+
+    def mix(length, *parts):
+        out = [0.0] * int(rate * length)
+        for start, part in parts:
+            first = int(rate * start)
+            for i, v in enumerate(part[:len(out) - first]):
+                out[first + i] += v
+        return out
+
+    case = mix(0.75, (0.45, ring(0.15, 0.05, 35.0)), (0.55, ring(0.12, 0.025, 45.0)), (0.61, ring(0.1, 0.012, 55.0)))
+    rattle = [0.03 * math.sin(2.0 * math.pi * 620.0 * i / rate) * math.exp(-60.0 * i / rate) + 0.02 * noise() *
+              math.exp(-120.0 * i / rate) for i in range(int(rate * 0.08))]
+    action = mix(0.36, (0.28, rattle))
+    rustle, value = [], 0.0
+    count = int(rate * 0.35)
+    for i in range(count):
+        value += 0.3 * (noise() - value)
+        rustle.append(0.05 * value * math.sin(math.pi * i / count))
+    click = [0.03 * noise() * math.exp(-300.0 * i / rate) for i in range(int(rate * 0.02))]
+    handling = mix(0.9, (0.55, rustle), (0.75, click))
+    return {"Sound/Demo/rifle_case.wav": case, "Sound/Demo/rifle_action.wav": action,
+            "Sound/Demo/rifle_handling.wav": handling}
 
 
 def soldier_sound_scripts():
@@ -2794,6 +3147,7 @@ def sound_sample_files():
         "Sound/Demo/rifle_tail.wav": wave_file([v * 0.5 for v in burst(0.8, 4.0)]),
         "Sound/Demo/rifle_reload.wav": wave_file(clicks),
         "Sound/Demo/car_engine.wav": wave_file(engine),
+        **{name: wave_file(samples) for name, samples in rifle_idle_sample_files(rate).items()},
     }
 
 
@@ -3820,6 +4174,8 @@ LOOSE_ALWAYS += sorted(track_program_files())
 LOOSE_ALWAYS += sorted(flare_program_files())
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files())
+# Menu files and their pictures live below "menu", which no archive holds.
+LOOSE_ALWAYS += sorted(menu_files()) + sorted(menu_texture_files())
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

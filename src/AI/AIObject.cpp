@@ -65,8 +65,11 @@ AIObject* AI::aiObjectOf(kov2::world::IObject* object)
     if (object == nullptr)
         return nullptr;
     kov2::IBase* component = object->getComponent(kov2::world::c_iidAIObject, kov2::world::c_iidAIObject);
-    // Other holders of the component id (the pathfinding's stand-ins) are not ours.
-    return component != nullptr ? dynamic_cast<AIObject*>(component) : nullptr;
+    // Other holders of the component id (the pathfinding's stand-ins) are
+    // not ours: they do not answer the class's own id. Asked thousands of
+    // times a tick, this is far cheaper than a cast that walks the classes.
+    kov2::IBase* own = component != nullptr ? component->queryInterface(AIObject::c_iidImplementation) : nullptr;
+    return own != nullptr ? static_cast<AIObject*>(static_cast<IAIObject*>(own)) : nullptr;
 }
 
 bool AIObject::isSameObject(const AIObject* other) const
@@ -108,7 +111,7 @@ int AIObject::release()
 
 kov2::IBase* AIObject::queryInterface(uint32_t iid)
 {
-    if (iid == kov2::IBase::c_iid || iid == IAIObject::c_iid)
+    if (iid == kov2::IBase::c_iid || iid == IAIObject::c_iid || iid == c_iidImplementation)
         return static_cast<IAIObject*>(this);
     if (iid == kov2::world::IObjectComponent::c_iid)
         return static_cast<kov2::world::IObjectComponent*>(this);

@@ -41,12 +41,17 @@ class Information;
 // The abstract AI object: counts, side, template, game object, plug-ins.
 class AIObject : public IAIObject, public kov2::world::IObjectComponent {
 public:
+    // Answered (as the IAIObject) by this class alone: how aiObjectOf tells
+    // its objects from other holders of the AI component.
+    static constexpr uint32_t c_iidImplementation = 0x41494F42;
+
     virtual ~AIObject();
     AIObject(const AIObject&) = delete;
     AIObject& operator=(const AIObject&) = delete;
 
     int addRef() override { return ++m_refCount; }
     int release() override;
+    // Answers IAIObject's ids, the component's and c_iidImplementation.
     kov2::IBase* queryInterface(uint32_t iid) override;
     void setOwner(kov2::world::IObject* owner) override { setObject(owner); }
 

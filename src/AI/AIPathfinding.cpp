@@ -1017,7 +1017,7 @@ bool AIPathfinding::collectStrategicPositions(int32_t vehicle, const ai::MapPos&
 
 bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                 float goalRadius, double budget, PathVisitor& receiver, bool& pending,
-                                bool continueSearch)
+                                bool continueSearch, const std::vector<Vec3>* obstacles)
 {
     if (!from.isValid() || !to.isValid())
         return false;
@@ -1028,8 +1028,13 @@ bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPo
     if (engine == nullptr)
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
-    if (!continueSearch)
-        search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
+    if (!continueSearch) {
+        ai::MapPos start = from;
+        if (obstacles == nullptr || obstacles->empty())
+            search.setUp(type->vehicle.get(), start, to, goalRadius, -1.0f);
+        else if (!search.setUpWithObstacles(type->vehicle.get(), start, to, *obstacles, goalRadius, -1.0f))
+            return false;
+    }
     if (!engine->search(&search, continueSearch, pending, budget))
         return false;
     if (!pending)

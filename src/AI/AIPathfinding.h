@@ -127,7 +127,8 @@ public:
     bool localSearchBlocking(int32_t handle, int32_t vehicle, const kov2::Vec3& worldFrom, const kov2::Vec3& worldTo,
                              float goalRadius, int32_t maxPoints, ai::MapPos* points, int16_t& count) override;
     bool localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, float goalRadius,
-                     double budget, PathVisitor& receiver, bool& pending, bool continueSearch) override;
+                     double budget, PathVisitor& receiver, bool& pending, bool continueSearch,
+                     const std::vector<kov2::Vec3>* obstacles = nullptr) override;
     bool strategicSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                  int32_t maxPoints, ai::MapPos* points, int16_t& count, float goalRadius) override;
     bool strategicSearchBlocking(int32_t handle, int32_t vehicle, const kov2::Vec3& from, const kov2::Vec3& to,

@@ -30,6 +30,7 @@
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 
@@ -305,6 +306,29 @@ std::string controlLine(const Bot& bot)
     return "Ctrl: " + vectorText(AI::getControlVector1(*info)) + " " + vectorText(AI::getControlVector2(*info));
 }
 
+// A vehicle's physics runs unless reduced detail holds its node (a negative
+// rest count); no node, no physics. A disabled node still runs: the
+// player's tick steps it itself.
+const char* physicsState(kov2::world::IObject* vehicle)
+{
+    kov2::world::IPhysicsNode* node = vehicle != nullptr ? kov2::world::physicsNodeOf(vehicle) : nullptr;
+    return node != nullptr && node->getRestCounter() >= 0 ? "enabled" : "disabled";
+}
+
+// "Pos: 10.0/0.0/20.0 -> 40.0/60.0": where the bot stands, where the path
+// it follows or searches leads, and the strategic area it stands in.
+std::string positionLine(Bot& bot, const kov2::Vec3& p)
+{
+    std::string line = printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z);
+    const BotPathPlanner* planner = bot.getPathPlanner();
+    if (planner != nullptr &&
+        (planner->isSearching() || planner->getStrategicPathLength() > 0 || planner->getLocalPathLength() > 0)) {
+        const kov2::Vec2 goal = planner->getActivePathGoal();
+        line += printed(" -> %.1f/%.1f", goal.x, goal.y);
+    }
+    return line + sectorOf(p);
+}
+
 } // namespace
 
 std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
@@ -333,15 +357,14 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
     lines.push_back(behaviourLine(bot));
     if (main != nullptr)
         lines.push_back(counterLine(*main));
+    kov2::world::IObject* vehicle = bot != nullptr ? AI::botVehicle(*bot) : nullptr;
     const int32_t lod = bot != nullptr ? bot->getLodLevel() : 0;
-    lines.push_back(std::string("LodLevel: ") + c_lodNames[lod >= 0 && lod < 3 ? lod : 0]);
+    lines.push_back(std::string("LodLevel: ") + c_lodNames[lod >= 0 && lod < 3 ? lod : 0] + physicsState(vehicle));
     if (bot != nullptr)
         if (const std::string controls = controlLine(*bot); !controls.empty())
             lines.push_back(controls);
-    if (kov2::world::IObject* vehicle = bot != nullptr ? AI::botVehicle(*bot) : nullptr) {
-        const kov2::Vec3 p = vehicle->getAbsolutePosition();
-        lines.push_back(printed("Pos: %.1f/%.1f/%.1f", p.x, p.y, p.z) + sectorOf(p));
-    }
+    if (vehicle != nullptr)
+        lines.push_back(positionLine(*bot, vehicle->getAbsolutePosition()));
     // The strategic AI's view of the bot: occupied and ordered area, free, assigned.
     if (const SAI* sai = bot != nullptr ? getSAI(bot->getTeam()) : nullptr) {
         const auto id = int32_t(index);
@@ -357,6 +380,8 @@ std::vector<std::string> AIMain::botBlockLines(uint32_t index) const
         std::vector<std::string> plan;
         AI::writePlanText(bot->getPlan(), bot, plan);
         lines.insert(lines.end(), plan.rbegin(), plan.rend());
+    } else if (bot != nullptr) {
+        lines.push_back("***NO PLAN***");
     }
     return lines;
 }

@@ -316,6 +316,8 @@ void BotManager::onBotKilled(int32_t playerId)
     if (bot == nullptr)
         return;
     bot->setWaitingForSpawn(true);
+    Record& record = m_bots[size_t(m_playerToBot[size_t(playerId)])];
+    record.killed = record.state == 0;
     if (SAI* sai = runningSAI(bot->getTeam()))
         sai->onBotDied(m_playerToBot[size_t(playerId)]);
 }
@@ -483,6 +485,7 @@ Information* BotManager::equipmentOf(const Bot& bot)
 
 void BotManager::update(double share)
 {
+    buryKilled();
     revive();
     rebuild();
     applyDamage();
@@ -502,6 +505,33 @@ void BotManager::update(double share)
     start = elapsed();
     sense(m_passTimes.sensingShare);
     m_passTimes.sensing = elapsed() - start;
+}
+
+void BotManager::bury(Record& record)
+{
+    Bot& bot = *record.bot;
+    DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
+        << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
+    record.state = 2;
+    record.killed = false;
+    record.pathfindingActive = false;
+    m_pathfindingActive.remove(record.index);
+    bot.resetState();
+    bot.setCurrentEquipment(0);
+    m_deadBots.push_back(record.index);
+}
+
+void BotManager::buryKilled()
+{
+    for (auto it = m_aliveBots.begin(); it != m_aliveBots.end();) {
+        Record& record = m_bots[size_t(*it)];
+        if (!record.killed) {
+            ++it;
+            continue;
+        }
+        bury(record);
+        it = m_aliveBots.erase(it);
+    }
 }
 
 void BotManager::revive()
@@ -530,6 +560,7 @@ void BotManager::revive()
         record.timeSinceDecision = 0.0;
         record.priority = 0;
         record.state = 0;
+        record.killed = false;
         record.pathfindingActive = false;
         m_aliveBots.push_back(record.index);
         it = m_deadBots.erase(it);
@@ -589,12 +620,7 @@ void BotManager::executePlans(double share)
             continue;
         }
         if (bot.isDead()) {
-            DebugMessage(kov2::DTDebug, c_botManagerSource, __LINE__)
-                << "Bot " << record.index << " dead '" << bot.getPlayerName() << "'";
-            record.state = 2;
-            bot.resetState();
-            bot.setCurrentEquipment(0);
-            m_deadBots.push_back(record.index);
+            bury(record);
             it = m_aliveBots.erase(it);
             continue;
         }
@@ -761,6 +787,14 @@ void BotManager::updateHearing(double share)
     auto it = std::next(players.begin(), std::ptrdiff_t(m_hearingCursor));
     IAITimer* timer = IAITimer::getInstance();
     const float now = timer != nullptr ? timer->getTime() : 0.0f;
+    // Who listens, and where, found once for all the noises: hearing moves
+    // no one and changes no one's equipment or team.
+    m_listeners.clear();
+    for (int32_t index : m_aliveBots) {
+        Bot& bot = *m_bots[size_t(index)].bot;
+        if (const Information* equipment = equipmentOf(bot))
+            m_listeners.push_back({&bot, bot.getTeam(), equipment->getPosition()});
+    }
     for (size_t visited = 0; visited < count; ++visited) {
         if (it == players.end())
             it = players.begin();
@@ -784,16 +818,12 @@ void BotManager::updateHearing(double share)
         if (radius * radius == 0.0f)
             continue;
         const kov2::Vec3 at = ai->getObject()->getAbsolutePosition();
-        for (int32_t index : m_aliveBots) {
-            Bot& bot = *m_bots[size_t(index)].bot;
-            if (bot.getTeam() == ai->getSide())
+        for (const Listener& listener : m_listeners) {
+            if (listener.team == ai->getSide())
                 continue;
-            Information* equipment = equipmentOf(bot);
-            if (equipment == nullptr)
-                continue;
-            const kov2::Vec3 d = equipment->getPosition() - at;
+            const kov2::Vec3 d = listener.position - at;
             if (d.x * d.x + d.y * d.y + d.z * d.z <= radius * radius)
-                bot.hear(ai->getInformation(bot.getTeam()));
+                listener.bot->hear(ai->getInformation(listener.team));
         }
         if (elapsed() > deadline)
             return;

@@ -70,6 +70,9 @@ public:
         double pathfindingTime = 0.0;
         float pendingDamage = 0.0f;
         int32_t damageSource = 0;
+        // The game reported the bot's death since the last pass: it may
+        // spawn again before the pass would see it dead.
+        bool killed = false;
         // Where the bot's vehicle stood when the game last spawned it.
         kov2::Vec3 spawnPosition{0.0f, 0.0f, 0.0f};
         bool hasSpawnPosition = false;
@@ -238,6 +241,10 @@ private:
     Bot* livingBotOf(kov2::world::IPlayer* player);
     void deactivate(Record& record);
     static Information* equipmentOf(const Bot& bot);
+    // Living bots the game reported killed go to the dead: their plans,
+    // paths and memories end with the life they served.
+    void buryKilled();
+    void bury(Record& record);
     void revive();
     void rebuild();
     void applyDamage();
@@ -268,6 +275,13 @@ private:
     // Keys are compared only, never followed: the map is rebuilt each frame.
     std::map<const IAIObject*, int32_t> m_objectToBot;
     uint32_t m_hearingCursor = 0;
+    // The living bots with their teams and their equipment's positions, gathered by each hearing pass.
+    struct Listener {
+        Bot* bot;
+        int32_t team;
+        kov2::Vec3 position;
+    };
+    std::vector<Listener> m_listeners;
     std::vector<int32_t> m_selected;
     std::array<uint32_t, 3> m_lodCount{0, 0, 0};
     std::vector<int32_t> m_playerToBot = std::vector<int32_t>(256, -1);

@@ -153,6 +153,7 @@ void BotPathPlanner::resetPathCaches()
 {
     for (PathCache& c : m_caches)
         c.clear();
+    m_smoothed = Smoothed();
     selectCache(PCStrategic);
     releaseSearch();
     m_obstructionA = 0;
@@ -628,7 +629,6 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
         return false;
     }
     const Vec3 P = state.position;
-    const Vec2 F = flat(state.front);
     m_pathChanged = false;
     c.mAimingPos = 0;
     bool stuck = false;
@@ -641,23 +641,10 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
                 << "Smoothing error: " << k;
         }
         else {
-            const uint32_t level = m_queries.getSearchLevel(state.vehicle);
-            for (int32_t i = k; i >= 0 && !qualified; --i) {
-                const Vec3 Q = m_queries.toWorld(c.mLocal[size_t(i)]);
-                if (!m_queries.isLineWalkable(state.vehicle, flat(P), flat(Q), level))
-                    continue;
-                bool clear = true;
-                const float dx = Q.x - F.x, dz = Q.z - F.y;
-                if (!m_circles.empty() && dx * dx + dz * dz >= 1.0f)
-                    for (const ObstacleCircle& circle : m_circles)
-                        if (segmentHitsCircle(F, flat(Q), circle)) {
-                            clear = false;
-                            break;
-                        }
-                if (clear) {
-                    c.mAimingPos = i;
-                    qualified = true;
-                }
+            const int32_t chosen = smoothedPoint(c, state, k);
+            if (chosen >= 0) {
+                c.mAimingPos = chosen;
+                qualified = true;
             }
             if (!qualified)
                 m_pathChanged = true;
@@ -693,6 +680,78 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
         return true;
     }
     return dropPath(c);
+}
+
+int32_t BotPathPlanner::smoothedPoint(const PathCache& c, const BotPathBodyState& state, int32_t k)
+{
+    // The line tests see whole cells: while the bot stays in its cell and
+    // the path ahead is the same, the last answer holds (not with obstacle
+    // circles, which are tested from the exact front point).
+    const ai::MapPos here = m_queries.toCell(state.position);
+    const size_t count = size_t(k) + 1;
+    Smoothed& last = m_smoothed;
+    const bool same = m_circles.empty() && last.cache == &c && last.cell == here && last.count == count &&
+                      std::equal(c.mLocal.begin(), c.mLocal.begin() + std::ptrdiff_t(count), last.ahead.begin());
+    if (same)
+        return last.chosen;
+    const Vec3 P = state.position;
+    const Vec2 F = flat(state.front);
+    const uint32_t level = m_queries.getSearchLevel(state.vehicle);
+    // The farthest point (beyond the bot's radius) whose line keeps the
+    // bot's body on walkable cells wins; without one the bot, near an edge,
+    // follows the path itself: the nearest point beyond its radius whose line
+    // is walkable (the farthest such point when all lie within its radius).
+    // Steering along a line that grazes a blocked cell, a walking soldier's
+    // turns carry him over its corner, off a ramp's edge onto a face he
+    // slides down.
+    int32_t chosen = -1, nearest = -1, farthest = -1;
+    for (int32_t i = k; i >= 0 && chosen < 0; --i) {
+        const Vec3 Q = m_queries.toWorld(c.mLocal[size_t(i)]);
+        if (!m_queries.isLineWalkable(state.vehicle, flat(P), flat(Q), level))
+            continue;
+        bool clear = true;
+        const float dx = Q.x - F.x, dz = Q.z - F.y;
+        if (!m_circles.empty() && dx * dx + dz * dz >= 1.0f)
+            for (const ObstacleCircle& circle : m_circles)
+                if (segmentHitsCircle(F, flat(Q), circle)) {
+                    clear = false;
+                    break;
+                }
+        if (!clear)
+            continue;
+        if (farthest < 0)
+            farthest = i;
+        if (flatDistanceSquared(P, Q) <= state.radius * state.radius)
+            continue;
+        nearest = i;
+        if (isLineClearOfSides(state.vehicle, flat(P), flat(Q), state.radius, level))
+            chosen = i;
+    }
+    if (chosen < 0)
+        chosen = nearest >= 0 ? nearest : farthest;
+    last.cache = &c;
+    last.cell = here;
+    last.count = count;
+    if (count <= last.ahead.size())
+        std::copy(c.mLocal.begin(), c.mLocal.begin() + std::ptrdiff_t(count), last.ahead.begin());
+    else
+        last.cache = nullptr;
+    last.chosen = chosen;
+    return chosen;
+}
+
+bool BotPathPlanner::isLineClearOfSides(int32_t vehicle, const Vec2& from, const Vec2& to, float radius,
+                                        uint32_t level)
+{
+    const float dx = to.x - from.x, dz = to.y - from.y;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length <= 0.0f || radius <= 0.0f)
+        return true;
+    const Vec2 side(-dz / length * radius, dx / length * radius);
+    return m_queries.isLineWalkable(vehicle, Vec2(from.x + side.x, from.y + side.y), Vec2(to.x + side.x, to.y + side.y),
+                                    level) &&
+           m_queries.isLineWalkable(vehicle, Vec2(from.x - side.x, from.y - side.y), Vec2(to.x - side.x, to.y - side.y),
+                                    level);
 }
 
 Vec3 BotPathPlanner::getStrategicPathPoint(int32_t index)

@@ -20,6 +20,7 @@
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -237,6 +238,11 @@ private:
     bool strategicStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     bool localStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     void switchBackFromAvoid();
+    // The local point to steer at among the first k + 1; -1 for none.
+    int32_t smoothedPoint(const PathCache& cache, const BotPathBodyState& state, int32_t k);
+    // Whether the lines beside the segment, radius to either side, are walkable too.
+    bool isLineClearOfSides(int32_t vehicle, const kov2::Vec2& from, const kov2::Vec2& to, float radius,
+                            uint32_t level);
     // A failed search or path: the cache empties and the search resource goes back; always false.
     bool dropPath(PathCache& cache);
     void markReplan();
@@ -259,6 +265,16 @@ private:
     std::map<uint32_t, Obstacle> m_obstacles;
     std::vector<ObstacleCircle> m_circles;
     bool m_obstacleChanged = false;
+    // The last smoothing: the cache, the bot's cell, the points ahead it saw
+    // and the point it chose.
+    struct Smoothed {
+        const PathCache* cache = nullptr;
+        ai::MapPos cell;
+        size_t count = 0;
+        std::array<ai::MapPos, 8> ahead{};
+        int32_t chosen = -1;
+    };
+    Smoothed m_smoothed;
     uint32_t m_obstructionA = 0;
     uint32_t m_obstructionB = 0;
 };

@@ -1,5 +1,6 @@
 #include "AIBot/FacadePathQueries.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "AIPathFinding/AIInterfaces.h"
@@ -64,11 +65,21 @@ bool FacadePathQueries::strategicSearch(int32_t handle, int32_t vehicle, const a
 
 bool FacadePathQueries::localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                     float limit, double budget, PathVisitor& receiver, bool& searching,
-                                    bool continues, const std::vector<ObstacleCircle>*)
+                                    bool continues, const std::vector<ObstacleCircle>* circles)
 {
     IAIPathfinding* f = facade();
     searching = false;
-    return f != nullptr && f->localSearch(handle, vehicle, from, to, limit, budget, receiver, searching, continues);
+    if (f == nullptr)
+        return false;
+    if (circles == nullptr || circles->empty())
+        return f->localSearch(handle, vehicle, from, to, limit, budget, receiver, searching, continues);
+    // The search takes its circles in map cells: {x, z, radius}.
+    const float toCellX = AI::getMapAxisX().inverseScale, toCellZ = AI::getMapAxisZ().inverseScale;
+    std::vector<kov2::Vec3>& cells = m_obstacleCells;
+    cells.clear();
+    for (const ObstacleCircle& c : *circles)
+        cells.emplace_back(c.x * toCellX, c.z * toCellZ, c.radius * std::max(toCellX, toCellZ));
+    return f->localSearch(handle, vehicle, from, to, limit, budget, receiver, searching, continues, &cells);
 }
 
 bool FacadePathQueries::isValidPosition(int32_t vehicle, const kov2::Vec2& world)

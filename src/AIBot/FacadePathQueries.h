@@ -20,7 +20,6 @@ public:
     bool strategicSearch(int32_t handle, int32_t vehicle, const ai::MapPos& start, const ai::MapPos& goal,
                          float radius, double budget, PathVisitor& receiver, bool& searching,
                          bool continues) override;
-    // The facade's local search knows no obstacle circles: smoothing avoids them.
     bool localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, float limit,
                      double budget, PathVisitor& receiver, bool& searching, bool continues,
                      const std::vector<ObstacleCircle>* circles) override;
@@ -37,6 +36,10 @@ public:
     bool isPathStartWalkable(int32_t vehicle, const kov2::Vec2& from, const kov2::Vec2& to) override;
     ai::MapPos toCell(const kov2::Vec3& world) override;
     kov2::Vec3 toWorld(const ai::MapPos& cell) override;
+
+private:
+    // The circles of the last search, in cells; kept to spare an allocation a search.
+    std::vector<kov2::Vec3> m_obstacleCells;
 };
 
 } // namespace tovi::tw

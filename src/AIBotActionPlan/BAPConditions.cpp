@@ -6,6 +6,7 @@
 #include <vector>
 #include <new>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/IAISettings.h"
@@ -376,6 +377,9 @@ namespace {
 
 constexpr const char* c_aimSource = "AIBotActionPlan\\BAPConditions";
 constexpr float c_largest = std::numeric_limits<float>::max();
+// Where a bomb released now would land, from the shooter: green.
+constexpr uint32_t c_bombLineColour = 65280u;
+constexpr float c_aimLineLifetime = 0.05f;
 
 // The record of the object's primary for the side; the record itself for a primary.
 Information* primaryInformation(Information* info, int32_t side)
@@ -625,6 +629,8 @@ bool BAPCConBombPrecision3d::test(Bot* bot)
     float time = 0.0f;
     if (!m_aim->getBombImpact(point, time))
         return false;
+    if (IAIDebugRenderer* debug = IAIDebugRenderer::getInstance())
+        debug->addLine(m_aim->getMatrix().getRow(3), point, c_bombLineColour, c_aimLineLifetime);
     const Vec3 bombMiss = point - m_aim->getPredictedTarget(time);
     const float bomb = dot(bombMiss, bombMiss);
     if (!m_wait) {

@@ -29,6 +29,12 @@ public:
     kov2::Vec3 getPosition() const override { return m_position; }
     kov2::Mat4 getTransform() const override { return m_transform; }
     int32_t getOwnerSide() const override { return m_ownerSide; }
+    // Moves the point (the transform's fourth row with it).
+    void setPosition(const kov2::Vec3& position)
+    {
+        m_position = position;
+        m_transform.setRow(3, position);
+    }
     const char* getName() const { return "DummyInformation"; }
 
 private:

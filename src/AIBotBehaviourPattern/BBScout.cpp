@@ -21,6 +21,7 @@
 #include "AIBotActionPlan/BAPConditions.h"
 #include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotBehaviourPattern/FireTargets.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
@@ -113,16 +114,36 @@ BBScout::BBScout(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern>
 {
 }
 
+BBScout::~BBScout()
+{
+    for (PerBot& me : m_perBot)
+        // A table made anew since holds no record of ours.
+        if (me.lookTarget != 0 && informationManager != nullptr &&
+            informationManager->getInformation(me.lookTarget) == me.lookTargetRecord.get())
+            informationManager->removeInformation(me.lookTarget);
+}
+
 BBScout::PerBot& BBScout::state(int32_t bot)
 {
     if (size_t(bot) >= m_perBot.size())
         m_perBot.resize(size_t(bot) + 1);
-    return m_perBot[size_t(bot)];
+    PerBot& me = m_perBot[size_t(bot)];
+    if (me.lookTargetRecord == nullptr && informationManager != nullptr) {
+        me.lookTargetRecord.reset(AI::checkPointer(new (std::nothrow) DummyInformation(Vec3(), 0, 0)));
+        if (me.lookTargetRecord != nullptr)
+            me.lookTarget = informationManager->addInformation(me.lookTargetRecord.get());
+    }
+    return me;
 }
 
 int32_t BBScout::getSector(int32_t bot) const
 {
     return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].sector : -1;
+}
+
+uint32_t BBScout::getLookTarget(int32_t bot) const
+{
+    return bot >= 0 && size_t(bot) < m_perBot.size() ? m_perBot[size_t(bot)].lookTarget : 0;
 }
 
 void BBScout::resetBot(int32_t bot)
@@ -379,6 +400,8 @@ float BBScout::fullUpdate(int32_t botIndex, Bot* bot)
     }
     const int32_t chosen = chooseSector(scores, top, me.sector);
     const SectorScore& sector = sectors[size_t(chosen)];
+    if (sector.held && me.lookTargetRecord != nullptr)
+        me.lookTargetRecord->setPosition(sector.position);
     const Vec3 direction =
         lookDirection(bot, *info, sector, chosen, sector.held && outOfLimits(sector.position - info->getPosition()));
 

@@ -28,6 +28,7 @@
 namespace tovi::tw {
 
 class Bot;
+class DummyInformation;
 class Information;
 struct HearingRecord;
 
@@ -48,11 +49,17 @@ public:
 
     BBScout(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
             const UrgencyCurve* curve, const float* modifiers);
+    // Takes the look targets out of the information table.
+    ~BBScout() override;
 
     float computeUrgency(int32_t bot, bool full, float weight) override;
     void resetBot(int32_t bot) override;
     // The sector chosen last; -1 for none.
     int32_t getSector(int32_t bot) const;
+    // The information handle of the point the bot looks at (the strongest
+    // thing of its chosen sector); 0 before the bot's first update or
+    // without an information table.
+    uint32_t getLookTarget(int32_t bot) const;
 
 protected:
     // Where the bot, its vehicle and its direction timers are read; a test
@@ -72,6 +79,9 @@ private:
         float lastUpdate = 0.0f;
         float lookTime = 0.0f;
         int32_t sector = -1;
+        // Registered in the information table under lookTarget.
+        std::unique_ptr<DummyInformation> lookTargetRecord;
+        uint32_t lookTarget = 0;
     };
     // What a sector scores: the sum of what lies in it, and its strongest
     // thing, where the bot looks (held) and the factor it brings.

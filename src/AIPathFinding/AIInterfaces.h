@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "AIPathFinding/MapGeometry.h"
 #include "Engine/Core/IBase.h"
@@ -131,9 +132,12 @@ public:
                                      ai::MapPos* points, int16_t& count) = 0;
     // A budgeted search: pending tells that the budget ran out (call again
     // with continueSearch); once done the receiver gets the path, start first.
+    // Obstacles ({x, z, radius} in map cells) keep a new search out of their
+    // circles: false when the goal lies in one; a start in one moves out
+    // first, and the path begins there.
     virtual bool localSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                              float goalRadius, double budget, PathVisitor& receiver, bool& pending,
-                             bool continueSearch) = 0;
+                             bool continueSearch, const std::vector<kov2::Vec3>* obstacles = nullptr) = 0;
     virtual bool strategicSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from,
                                          const ai::MapPos& to, int32_t maxPoints, ai::MapPos* points,
                                          int16_t& count, float goalRadius) = 0;

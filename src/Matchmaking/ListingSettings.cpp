@@ -29,6 +29,9 @@ ListingSettings readListingSettings()
     readSetting(c_settingSecondMaster, settings.secondMaster);
     readSetting(c_settingSecondMaster2, settings.secondMaster2);
     readSetting(c_settingSecondFallback, settings.secondFallback);
+    readSetting(c_settingChat, settings.chat);
+    readSetting(c_settingVersionService, settings.versionService);
+    readSetting(c_settingDownloadSite, settings.downloadSite);
     return settings;
 }
 
@@ -43,6 +46,20 @@ bool resolveListingHost(const std::string& host, uint32_t& ip)
         return false;
     ip = addresses.front();
     return true;
+}
+
+bool splitChatEndpoint(const std::string& setting, std::string& host, int& port)
+{
+    const size_t colon = setting.rfind(':');
+    host = setting.substr(0, colon);
+    port = c_chatPort;
+    if (colon != std::string::npos) {
+        const std::string digits = setting.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        port = std::stoi(digits);
+    }
+    return !host.empty() && port >= 1 && port <= 65535;
 }
 
 std::string dottedAddress(uint32_t ip)

@@ -74,6 +74,8 @@ enum DeviceStageState : uint32_t {
     TSSAlphaOp = 4,
     TSSAlphaArg1 = 5,
     TSSAlphaArg2 = 6,
+    TSSBumpEnvMat00 = 7, // the bump matrix (floats): 00, 01, 10, 11 at 7-10
+    TSSBumpEnvMat11 = 10,
     TSSTexCoordIndex = 11,
     TSSAddressU = 13,
     TSSAddressV = 14,
@@ -81,8 +83,13 @@ enum DeviceStageState : uint32_t {
     TSSMinFilter = 17,
     TSSMipFilter = 18,
     TSSMipmapLodBias = 19,
+    TSSBumpEnvLScale = 22, // luminance scale and offset (floats)
+    TSSBumpEnvLOffset = 23,
     TSSTextureTransformFlags = 24,
     TSSAddressW = 25,
+    TSSColorArg0 = 26, // the third argument of multiply-add and lerp
+    TSSAlphaArg0 = 27,
+    TSSResultArg = 28, // current (1) or the temporary register (5)
 };
 
 // Transforms of setTransform.

@@ -178,7 +178,8 @@ public:
     // primitiveCount primitives from index firstIndex; the index values
     // address vertexCount vertices from minIndex on.
     virtual bool drawIndexedPrimitives(int32_t, uint32_t, uint32_t, uint32_t, uint32_t) = 0;
-    // The back buffer's pixel at (x, y), y counted from the top, as ARGB.
+    // The window's back-buffer pixel at (x, y), y counted from the top, as
+    // ARGB, whatever target is bound.
     virtual bool readPixel(int32_t, int32_t, uint32_t&) = 0;
 
     // Device states. Values and state numbers are the Direct3D 8 ones the
@@ -227,6 +228,8 @@ public:
     // A rectangle of the current target (x, y from the top, width, height)
     // as A8R8G8B8 rows of pitch bytes, the top row first.
     virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;
+    // The same from the window's back buffer, whatever target is bound.
+    virtual bool readWindowBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;
     // Draws go to level 0 of a colour texture and a depth texture (0 and 0:
     // the window's own buffers); false when the pair cannot be drawn into.
     virtual bool setRenderTarget(uint32_t, uint32_t) = 0;

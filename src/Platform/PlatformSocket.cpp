@@ -80,6 +80,8 @@ bool setFlagOption(SocketHandle socket, int option, bool on)
 
 bool socketSetBroadcast(SocketHandle socket, bool broadcast) { return setFlagOption(socket, SO_BROADCAST, broadcast); }
 
+bool socketSetKeepAlive(SocketHandle socket, bool keepAlive) { return setFlagOption(socket, SO_KEEPALIVE, keepAlive); }
+
 bool socketBind(SocketHandle socket, const SocketAddress& address)
 {
     sockaddr_in a = toSockaddr(address);

@@ -45,6 +45,8 @@ void socketClose(SocketHandle socket);
 bool socketSetNonBlocking(SocketHandle socket, bool nonBlocking);
 // Lets a datagram socket send to the broadcast address.
 bool socketSetBroadcast(SocketHandle socket, bool broadcast);
+// Lets a stream socket find out that an idle peer went away.
+bool socketSetKeepAlive(SocketHandle socket, bool keepAlive);
 bool socketBind(SocketHandle socket, const SocketAddress& address);
 // The address a bound socket has (the port chosen for port 0).
 bool socketLocalAddress(SocketHandle socket, SocketAddress& address);

@@ -1,5 +1,6 @@
 #include "TWMainNewRend/ClientShell.h"
 
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
@@ -8,13 +9,15 @@
 namespace tovi::tw {
 
 ClientShell::ClientShell(bool headless)
-    : m_renderSetup(std::make_unique<RenderSetup>(headless)), m_sound(std::make_unique<SoundSetup>())
+    : m_menuPreview(std::make_unique<MenuPreview>()), m_renderSetup(std::make_unique<RenderSetup>(headless)),
+      m_sound(std::make_unique<SoundSetup>())
 {
 }
 
-// The drawer goes first, then the sound and the render set-up.
+// The preview and the drawer go first, then the sound and the render set-up.
 ClientShell::~ClientShell()
 {
+    m_menuPreview.reset();
     m_nameTagDrawer.reset();
     m_sound.reset();
     if (m_soundServices && getSoundServices() == m_soundServices.get())

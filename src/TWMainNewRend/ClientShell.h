@@ -17,6 +17,7 @@
 
 namespace tovi::tw {
 
+class MenuPreview;
 class RenderSetup;
 class SoundSetup;
 class SoundServices;
@@ -44,6 +45,8 @@ public:
     bool initMenuState();
     bool isMenuShown() const { return m_menuShown; }
     void setMenuShown(bool shown) { m_menuShown = shown; }
+    // The menu file shown by Menu.preview, while one is.
+    MenuPreview& menuPreview() { return *m_menuPreview; }
 
     // False for a process without a picture (dedicated or headless).
     bool m_rendering = true;
@@ -76,6 +79,7 @@ public:
 
 private:
     bool m_menuShown = false;
+    std::unique_ptr<MenuPreview> m_menuPreview;
     // Outlives the sound set-up, whose shutdown calls it.
     std::unique_ptr<SoundServices> m_soundServices;
     std::unique_ptr<RenderSetup> m_renderSetup;

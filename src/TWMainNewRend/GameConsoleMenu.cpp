@@ -1,6 +1,8 @@
-// The engine values and overlay switches of the Console object and the intro movie table of the
-// Menu object.
+// The engine values and overlay switches of the Console object; the intro movie table, the menu
+// buttons' key repeat and the menu preview of the Menu object.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/GameMenu/Kov2System.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -14,6 +16,11 @@ using namespace kov2;
 
 Setup* setup() { return theSetup; }
 RenderSetup* renderSetup() { return theSetup != nullptr ? theSetup->getRenderSetup() : nullptr; }
+// Only a client that draws in a window has a preview.
+MenuPreview* menuPreview()
+{
+    return theSetup != nullptr && theSetup->clientShell().m_rendering ? &theSetup->clientShell().menuPreview() : nullptr;
+}
 
 ConsoleObjectScope s_consoleScope("Console", c_fullAccess);
 
@@ -47,6 +54,23 @@ auto s_setIntroMoviePath = consoleInstanceCommand(
 auto s_getIntroMoviePath =
     consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "getIntroMoviePath", &setup,
                            [](Setup& s, const std::string& key) { return s.mods().getIntroMoviePath(key); });
+auto s_repeatStart = consoleProperty(
+    twMainConsoleMethods(GCGMenu), "repeatStart", [] { return menu::menuButtonRepeat().start; },
+    [](float start) { menu::menuButtonRepeat().start = start; });
+auto s_repeatRate = consoleProperty(
+    twMainConsoleMethods(GCGMenu), "repeatRate", [] { return menu::menuButtonRepeat().rate; },
+    [](float rate) { menu::menuButtonRepeat().rate = rate; });
+// Menu.preview <file> shows menu/<file> in place of the world; without a file the preview goes.
+auto s_preview = consoleInstanceCommand(
+    twMainConsoleMethods(GCGMenu), "preview", &menuPreview,
+    [](MenuPreview& preview, const std::string& file) {
+        if (file.empty()) {
+            preview.close();
+            return std::string();
+        }
+        return preview.open(file);
+    },
+    consoleDefaults(std::string()));
 
 } // namespace gameConsoleMenuLocal
 } // namespace

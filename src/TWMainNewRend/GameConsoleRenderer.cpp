@@ -2,6 +2,7 @@
 // sun and the sky, the draw switches and the shadow count. They live on the
 // render set-up and exist while the application object does.
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -95,6 +96,11 @@ auto s_playBink = consoleInstanceCommand(twMainConsoleMethods(GCGRendererFull), 
                                          [](RenderSetup& r, const std::string& fileName, float seconds) {
                                              r.playBink(fileName, seconds);
                                          });
+// The hardware-skinned meshes' lighting: whether or not the application exists.
+auto s_animatedMeshSunFactor = consoleCommand(twMainConsoleMethods(GCGRendererFull), "animatedMeshSunFactor",
+                                              [](float factor) { geom::animatedMeshSunFactor = factor; });
+auto s_animatedMeshSkyColor = consoleCommand(twMainConsoleMethods(GCGRendererFull), "animatedMeshSkyColor",
+                                             [](const Vec3& colour) { geom::animatedMeshSkyColor = colour; });
 
 ConsoleObjectScope s_shadowScope("Shadow", c_fullAccess);
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/ToolRayTracer/RayTracer.h"
 #include "TWMainNewRend/RenderSetup.h"
 
 namespace tovi::tw {
@@ -49,6 +50,9 @@ bool OverlayFonts::load()
     };
     loadOne(m_textFont, "Error creating font, aborting");
     loadOne(m_secondFont, "Error creating font, aborting.");
+    // The light-map tracer's progress screen writes with the first.
+    if (rayTracer != nullptr)
+        rayTracer->setFont(m_textFont.get());
     if (textures != nullptr)
         textures->setMipmaps(mipmaps);
     return true;
@@ -56,6 +60,8 @@ bool OverlayFonts::load()
 
 void OverlayFonts::release()
 {
+    if (rayTracer != nullptr && rayTracer->getFont() == m_textFont.get())
+        rayTracer->setFont(nullptr);
     m_textFont.release();
     m_secondFont.release();
 }

@@ -35,8 +35,10 @@
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/ToolManager.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "WorldObjTemplTW/AreaObject.h"
 
@@ -99,6 +101,29 @@ IObject* playerInterpolationRoot(IPlayer* player)
 }
 
 IPlayer* playerById(int id) { return world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr; }
+
+} // namespace
+
+// The seat's camera, else the player's own free camera.
+world::ICamera* viewCameraOf(IPlayer* player)
+{
+    if (player == nullptr)
+        return nullptr;
+    TWPlayer* game = TWPlayer::from(player);
+    world::ICamera* source = player->getCamera();
+    for (IObject* object : {game != nullptr ? game->getCameraObject() : nullptr, player->getVehicle()})
+        if (source == nullptr && object != nullptr)
+            source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
+    return source;
+}
+
+IObject* viewCameraObjectOf(IPlayer* player)
+{
+    world::ICamera* camera = viewCameraOf(player);
+    return camera != nullptr ? static_cast<IObject*>(camera->queryInterface(world::c_iidObject)) : nullptr;
+}
+
+namespace {
 
 // While the fly-through benchmark runs, it has moved the world's camera
 // object this frame, and the first local player's view is drawn from it
@@ -201,12 +226,8 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
         interpolatePlayerObjects(player, view, m_interpolation.stepFraction(now()));
     }
     Mat4 camera = *view->getCameraMatrix();
-    // The seat's camera, else the player's own free camera; a second look in
-    // one frame (dt 0) repeats the matrix of the first.
-    world::ICamera* source = player->getCamera();
-    for (IObject* object : {game->getCameraObject(), player->getVehicle()})
-        if (source == nullptr && object != nullptr)
-            source = static_cast<world::ICamera*>(object->queryInterface(world::ICamera::c_iid));
+    // A second look in one frame (dt 0) repeats the matrix of the first.
+    world::ICamera* source = viewCameraOf(player);
     if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
         camera = flown->getAbsoluteMatrix();
     } else if (source != nullptr &&
@@ -307,6 +328,12 @@ void RenderSetup::drawAreaLines()
     rend::renderView = kept;
 }
 
+void RenderSetup::drawTools()
+{
+    IPlayer* first = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
+    toolManager().draw(m_fonts.text(), viewCameraObjectOf(first));
+}
+
 void RenderSetup::drawSoundObjects()
 {
     if (m_frameInputs.sound == nullptr || rend::renderer == nullptr || m_headless)
@@ -380,6 +407,7 @@ void RenderSetup::renderWorld()
             renderLocalPlayers(mainView);
         if (frameStatesBound())
             States::setFogEnable(false);
+        drawTools();
         if (world::portalManager != nullptr)
             world::portalManager->drawDebug();
         drawAreaLines();
@@ -469,8 +497,10 @@ bool RenderSetup::renderFrame()
         DebugMessage(DTError, c_renderFrameSource, __LINE__) << "lost at beginFrame, don't do any more renderingen, just return";
         return false;
     }
-    if (m_frameInputs.menuActive || spawnScreen) {
+    if (m_frameInputs.menuActive || spawnScreen || m_frameInputs.menuPreview != nullptr) {
         FRAME_SECTION(menu, "Menu");
+        if (m_frameInputs.menuPreview != nullptr)
+            m_frameInputs.menuPreview->draw();
     } else {
         renderWorld();
         m_screenPasses.draw({rend::renderView, *this});

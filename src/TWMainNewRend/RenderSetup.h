@@ -48,6 +48,7 @@ class VertexBlock;
 } // namespace tovi::kov2::rend
 
 namespace tovi::kov2::world {
+class ICamera;
 class IGame;
 class IObject;
 class IPlayer;
@@ -56,6 +57,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class GameStatistics;
+class MenuPreview;
 class NameTagDrawer;
 class ShadowManager;
 class SoundSetup;
@@ -67,6 +69,8 @@ struct FrameInputs {
     kov2::world::IGame* game = nullptr;
     std::vector<int> localPlayerIds;
     bool menuActive = false;
+    // The menu file Menu.preview shows, drawn in the menu section; null for none.
+    MenuPreview* menuPreview = nullptr;
     bool spawnScreenUp = false;
     bool dedicatedServer = false;
     bool useHud = true;
@@ -109,6 +113,11 @@ struct FrameInputs {
 bool startWindowSystem(class RenderSetup& render);
 // Hands the window system's events to the window and the input devices.
 void pumpWindowSystem();
+// The camera a player looks through: the one of his position, else his own
+// free camera's or his vehicle's; null for none.
+kov2::world::ICamera* viewCameraOf(kov2::world::IPlayer* player);
+// That camera as a world object (what the editor tools are handed).
+kov2::world::IObject* viewCameraObjectOf(kov2::world::IPlayer* player);
 
 // The character screen of a process that does not render: rows 10 pixels
 // apart, the closest the statistics' lines come, so that no two lines share
@@ -245,6 +254,8 @@ public:
                                                bool interpolate);
     // The current area object's outline while Object.renderLines is on.
     void drawAreaLines();
+    // The active editor tools, with the first local player's camera.
+    void drawTools();
     // The sound objects' debug circles in the world's space.
     void drawSoundObjects();
     FrameInputs& frameInputs() { return m_frameInputs; }

@@ -26,6 +26,7 @@
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
+#include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformLineReader.h"
@@ -34,6 +35,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
@@ -654,10 +656,16 @@ void Setup::makeSettingsFilesWritable()
 bool Setup::shutdown(bool restoreDisplay)
 {
     m_clientShell.m_rendering = false;
-    // The lobby goes with the menus; there is no menu host besides it.
+    // The lobby and the preview go with the menus; there is no menu host besides them.
     m_lobby.reset();
+    m_clientShell.menuPreview().close();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
+    // What the light-map tracer made on the renderer goes before the renderer does.
+    if (rayTracer != nullptr) {
+        rayTracer->releaseDeviceObjects();
+        rayTracer->setWindow(nullptr, nullptr);
+    }
     getRenderSetup()->release();
     // Objects call their templates as they go, so objects made outside a
     // game (console, editors) go first.

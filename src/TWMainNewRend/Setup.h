@@ -275,6 +275,8 @@ public:
     void handleLocalPlayerKeys(const kov2::io::GameInput& input);
     // The first local player id names a player of the player manager.
     bool hasLocalPlayer() const;
+    // The active editor tools' turn at a sample of the first local player.
+    void handleToolInput(kov2::io::PlayerInput& playerInput, kov2::io::GameInput& gameInput, int playerId);
     void filterPlayerInput(kov2::io::PlayerInput& input, int playerId);
     void setPlayerControlMap(const std::string& name, int playerId);
     // Keeps the system's task-switch keys from a full-screen game; nothing
@@ -444,6 +446,9 @@ private:
     // shadow threshold). Starts and shuts down the engine itself.
     OptionResult traceLightmaps(const std::string& text, int mode);
     bool loadLevelForLightmaps(const std::string& levelPath, int mode);
+    // Traces the loaded level's terrain (mode 0) or objects (mode 1): on the
+    // renderer when the process has one, else on the processor.
+    bool traceLevelLightmaps(int mode);
     // The value of a +game or +config option may name a file or folder.
     static bool isSafeNameOption(const char* option, const std::string& value);
     // Why such a value is refused; null when it is not.
@@ -510,7 +515,10 @@ private:
     bool isConsoleToggleAllowed() const;
 };
 
-// The application object while it exists, else null.
+// The application object while it exists, else null. Set and cleared on
+// the main thread only, outside the lives of the other threads that read it
+// (the log handler runs on the sound, film-music and transport threads): they
+// start after the Setup is made, and its shutdown ends them.
 extern Setup* theSetup;
 
 // The game object the application created last; null without one.

@@ -13,6 +13,7 @@
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -64,6 +65,7 @@ void Setup::fillFrameInputs()
     in.game = m_game;
     in.localPlayerIds = m_inputState.m_localPlayerIds;
     in.menuActive = m_clientShell.isMenuShown();
+    in.menuPreview = m_clientShell.menuPreview().isOpen() ? &m_clientShell.menuPreview() : nullptr;
     in.dedicatedServer = m_launch.m_dedicated;
     in.consoleShown = m_inputState.m_consoleShown;
     in.showFPS = m_clientShell.m_showFPS;
@@ -173,6 +175,7 @@ bool Setup::runFrameBody()
 
     if (m_clientShell.m_rendering) {
         flyToolBenchmark(frameTime, hasLocalPlayer());
+        m_clientShell.menuPreview().update(frameTime);
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
         getRenderSetup()->frameInputs().frameTime = frameTime;
         getRenderSetup()->renderFrame();

@@ -11,6 +11,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -121,16 +122,27 @@ bool Setup::pollInput()
         if (!m_inputState.m_threadedInput->getGameInput(gameInput))
             DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
+        m_clientShell.menuPreview().setGameInput(gameInput);
         if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
+                if (playerId == m_inputState.m_localPlayerIds.front())
+                    handleToolInput(playerInput, gameInput, playerId);
                 filterPlayerInput(playerInput, playerId);
             }
         }
         m_inputState.m_threadedInput->nextSample();
     }
     return true;
+}
+
+// The editor tools take the first local player's sample before the game
+// does: a tool that holds the mouse clears it.
+void Setup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
+{
+    world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
+    toolManager().handleInput(m_inputState.m_tickLength, playerInput, gameInput, player, viewCameraObjectOf(player));
 }
 
 void Setup::handleGameKeys(io::GameInput& input)

@@ -9,10 +9,14 @@
 #include "Engine/GeomPatchTerrain/ITerrainTemplate.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderer.h"
+#include "Engine/ToolRayTracer/CpuRayTracer.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
 
@@ -41,7 +45,49 @@ geom::ITerrainTemplate* liveTerrainTemplate()
     return instance != nullptr ? queryInterfaceAs<geom::ITerrainTemplate>(instance->getTemplate()) : nullptr;
 }
 
+// Whether the light maps are traced on the renderer's visibility tiles: a
+// process with a window and the device renderer; else on the processor.
+bool tracesOnRenderer()
+{
+    return !rend::isHeadless() && rend::renderer != nullptr && rayTracer != nullptr &&
+           rend::renderer->queryInterface(rend::IRenderer::c_iidHardware) != nullptr;
+}
+
+// The object the terrain is traced as: the one named "track", else the one
+// whose geometry is the live terrain.
+world::IObject* terrainObject()
+{
+    if (world::objectManager == nullptr)
+        return nullptr;
+    if (world::IObject* track = world::objectManager->getObjectByName("track"))
+        return track;
+    for (const auto& [id, object] : world::objectManager->getAllObjects()) {
+        IBase* geometry = object != nullptr ? object->getComponent(world::c_iidGeometry, world::c_iidGeometry) : nullptr;
+        if (geometry != nullptr && geom::terrainBase != nullptr && queryInterfaceAs<geom::ITerrain>(geometry) == geom::terrainBase)
+            return object;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool Setup::traceLevelLightmaps(int mode)
+{
+    if (!tracesOnRenderer()) {
+        DebugMessage(DTInfo, c_lightmapToolSource, __LINE__) << "Light maps traced on the processor: no renderer";
+        return mode == 0 ? CpuRayTracer().traceTerrain("track") >= 0 : CpuRayTracer().traceObjects() >= 0;
+    }
+    DebugMessage(DTInfo, c_lightmapToolSource, __LINE__) << "Light maps traced on the renderer";
+    if (mode == 0) {
+        world::IObject* terrain = terrainObject();
+        if (terrain == nullptr) {
+            DebugMessage(DTError, c_lightmapToolSource, __LINE__) << "RayTracer: the level has no terrain to trace";
+            return false;
+        }
+        return rayTracer->traceObject(terrain);
+    }
+    return rayTracer->traceAllObjects();
+}
 
 Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
 {
@@ -70,20 +116,19 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
         if (game != nullptr && game->init() && server != nullptr) {
             server->setMapName(levelPath);
             done = loadLevelForLightmaps(levelPath, mode);
-            if (done && mode == 0) {
-                done = runExistingScript(levelPath + "terrainLightmap.con");
+            if (done && (mode == 0 || mode == 1)) {
+                // The level's script sets the lights and ignore lists up on a
+                // tracer made ready, its progress screen with the text font.
+                if (tracesOnRenderer()) {
+                    rayTracer->init();
+                    getRenderSetup()->fonts().load();
+                }
+                const char* script = mode == 0 ? "terrainLightmap.con" : "objectsLightmap.con";
+                done = runExistingScript(levelPath + script);
                 if (done)
-                    done = RayTracer().traceTerrain("track") >= 0;
+                    done = traceLevelLightmaps(mode);
                 else
-                    DebugMessage(DTError, c_lightmapToolSource, __LINE__)
-                        << "Couldn't run " << levelPath << "terrainLightmap.con";
-            } else if (done && mode == 1) {
-                done = runExistingScript(levelPath + "objectsLightmap.con");
-                if (done)
-                    done = RayTracer().traceObjects() >= 0;
-                else
-                    DebugMessage(DTError, c_lightmapToolSource, __LINE__)
-                        << "Couldn't run " << levelPath << "objectsLightmap.con";
+                    DebugMessage(DTError, c_lightmapToolSource, __LINE__) << "Couldn't run " << levelPath << script;
             } else if (done && mode == 2) {
                 geom::ITerrainTemplate* terrain = liveTerrainTemplate();
                 if (terrain != nullptr)

@@ -8,10 +8,14 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoNetwork/SocketLayer.h"
+#include "Matchmaking/ListingSettings.h"
+#include "Matchmaking/PatchCheck.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/PlatformUser.h"
+#include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -235,17 +239,48 @@ void Setup::applyBloodSetting()
     io::mainConsole->execute("ObjectTemplate.showInFirstPerson 1\n", result, EFNone);
 }
 
-// No online version service is reachable from this build, so the check
-// never starts; its answers would arrive at the callbacks below.
-void Setup::checkForPatch()
+namespace {
+
+constexpr int c_versionProductId = 10075;
+constexpr int c_versionDistributionId = 690;
+
+void answerPatchAvailable(int newVersion, int, const char*, int, const char* address, void*)
 {
-    DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
+    Setup::onPatchAvailableResult(newVersion != 0, address);
 }
 
-void Setup::checkForAvailablePatch()
+void answerPatchDownload(int newVersion, int, const char*, int, const char* address, void* setup)
 {
-    DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
+    static_cast<Setup*>(setup)->onPatchDownloadResult(newVersion != 0, address);
 }
+
+// Asks the version service and waits for its answer; without a service set,
+// or when the question cannot be asked, only the warning says so.
+void checkVersionService(matchmaking::PatchCheck::VersionCallback answer, Setup* setup)
+{
+    const bool asked = !matchmaking::readListingSettings().versionService.empty() &&
+                       (socketLayer != nullptr || io::createSocketLayer()) &&
+                       matchmaking::checkVersion(c_versionProductId, getFullVersionText().c_str(),
+                                                 c_versionDistributionId, answer, 1, setup) != 0;
+    if (!asked)
+        DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
+}
+
+// Outside text goes into the log as one line of printable characters.
+std::string printable(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (uint8_t(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return shown;
+}
+
+} // namespace
+
+void Setup::checkForPatch() { checkVersionService(&answerPatchDownload, this); }
+
+void Setup::checkForAvailablePatch() { checkVersionService(&answerPatchAvailable, this); }
 
 void Setup::onPatchAvailableResult(bool patchOffered, const std::string&)
 {
@@ -259,7 +294,7 @@ void Setup::onPatchDownloadResult(bool patchOffered, const std::string& location
     if (!patchOffered)
         return;
     DebugMessage(DTWarning, c_setupPathsSource, __LINE__)
-        << "A patch is offered at \"" << location << "\"; install it by hand, it is not downloaded or run";
+        << "A patch is offered at \"" << printable(location) << "\"; install it by hand, it is not downloaded or run";
     setQuit();
 }
 

@@ -4,6 +4,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -114,6 +115,10 @@ bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
         return false;
     }
     m_window->addListener(&windowListener);
+    // A trace pumps the game's messages between its batches; a key typed
+    // into the window stops it.
+    if (rayTracer != nullptr)
+        rayTracer->setWindow(m_window.get(), [this] { pumpMessages(); });
     return true;
 }
 

@@ -196,6 +196,13 @@ bool SoundServices::readSoundInfo(SoundInfoValues& values)
     return true;
 }
 
+void SoundServices::drawVoiceStatistics()
+{
+    // The counts are the main thread's (the frame's voice pass), as is this.
+    if (VoiceManager::getStatisticsGraph(0) != nullptr)
+        VoiceManager::drawStatistics();
+}
+
 bool SoundServices::readSoundSources(std::vector<kov2::Vec3>& positions)
 {
     if (kov2::sfx::Listener3d::getListener() == nullptr)

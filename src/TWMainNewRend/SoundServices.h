@@ -42,6 +42,7 @@ public:
     void shutdown() override;
     bool readSoundInfo(SoundInfoValues& values) override;
     bool readSoundSources(std::vector<kov2::Vec3>& positions) override;
+    void drawVoiceStatistics() override;
 
     // A volume group's volume; -1 for a group that does not exist.
     float getGroupVolume(const std::string& name) const;

@@ -212,6 +212,7 @@ void SoundSetup::drawSoundInfo(const TextDrawer& drawText)
     SoundInfoValues v;
     if (!m_started || !m_showSoundInfo || g_soundServices == nullptr || !g_soundServices->readSoundInfo(v))
         return;
+    g_soundServices->drawVoiceStatistics();
     m_listenerPosition = v.listenerPosition;
     const Vec3& p = v.listenerPosition;
     const Vec3& w = v.listenerVelocity;

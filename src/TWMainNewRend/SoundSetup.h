@@ -75,6 +75,9 @@ public:
     virtual bool readSoundInfo(SoundInfoValues&) { return false; }
     // Where the playing 3D sounds are; false without a 3D listener.
     virtual bool readSoundSources(std::vector<kov2::Vec3>&) { return false; }
+    // The voice manager's statistics graphs, once its first voice pass made
+    // them: a column of this frame's counts, then the counts start again.
+    virtual void drawVoiceStatistics() {}
 };
 
 // The sound engine of the process; null when it has none.
@@ -140,9 +143,9 @@ public:
     int getHardwareVoiceLimit() const { return m_hardwareVoiceLimit; }
 
     // The debug views of the frame render. The sound info: with sound
-    // started and showSoundInfo on, eight lines at x 100, y 355 .. 460
-    // (the engine's voices, sample memory, active patches and the
-    // listener). The sound objects: with drawSoundObjects on and a 3D
+    // started and showSoundInfo on, the voice manager's graphs and eight
+    // lines at x 100, y 355 .. 460 (the engine's voices, sample memory,
+    // active patches and the listener). The sound objects: with drawSoundObjects on and a 3D
     // listener, a white circle of radius 0.3 at each playing 3D sound.
     static constexpr float c_soundCircleRadius = 0.3f;
     static constexpr uint32_t c_soundCircleColour = 0xffffffffu;

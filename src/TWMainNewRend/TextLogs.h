@@ -22,6 +22,7 @@
  */
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -85,14 +86,16 @@ private:
     Log m_game;
 };
 
-// The log handler's switches the console and the start-up set.
+// The log handler's switches the console and the start-up set. The handler
+// reads them on whichever thread writes a message (the sound and film
+// threads too), the console sets them on the main thread.
 struct LogSwitches {
     // Quiet messages (not errors, not audit lines) are dropped.
-    bool m_debugCallbackDisabled = false;
+    std::atomic<bool> m_debugCallbackDisabled = false;
     // Log lines go to the files only, not to the console.
-    bool m_debugOutputOnlyToFile = false;
+    std::atomic<bool> m_debugOutputOnlyToFile = false;
     // An Error or Assert ends the process instead of showing a window.
-    bool m_doNotDisplayErrorWindow = false;
+    std::atomic<bool> m_doNotDisplayErrorWindow = false;
 };
 
 } // namespace tovi::tw

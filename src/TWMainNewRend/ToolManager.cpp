@@ -2,7 +2,12 @@
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/ConsoleBinding.h"
+#include "Engine/Core/ClassIds.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWSpawnSystem/TWSpawnPoint.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/ObjectSpawner.h"
+#include "TWMainNewRend/TypedChars.h"
 
 namespace tovi::tw {
 
@@ -11,6 +16,37 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_toolPrefix = "tovi.kov2.tool.";
+
+// The object editor's lines about the first selected object, by the class
+// of its template: what a spawner, a control point or a spawn point is set to.
+std::vector<std::string> objectInfoLines(world::IObject* object)
+{
+    world::IObjectTemplate* objectTemplate = object != nullptr ? object->getTemplate() : nullptr;
+    if (objectTemplate == nullptr)
+        return {};
+    const std::string& name = objectTemplate->getName();
+    switch (objectTemplate->getClassId()) {
+    case world::c_templateClassObjectSpawner:
+        if (auto* spawner = dynamic_cast<world::ObjectSpawner*>(object))
+            return {"ObjectSpawner: " + name, "Team: " + std::to_string(spawner->getSpawnerTeam()),
+                    "OSId: " + std::to_string(spawner->getOSId())};
+        break;
+    case world::c_templateClassControlPoint:
+        if (auto* point = dynamic_cast<world::ControlPointTemplate*>(objectTemplate))
+            return {"ControlPoint: " + name, "Team: " + std::to_string(point->m_team),
+                    "ObjectSpawnerId: " + std::to_string(point->m_objectSpawnerId),
+                    "SpawnGroupId: " + std::to_string(point->m_spawnGroupId)};
+        break;
+    case world::c_templateClassGameSpawnPoint:
+        if (auto* spawn = dynamic_cast<world::TWSpawnPointTemplate*>(objectTemplate))
+            return {"SpawnPoint: " + name, "Group: " + std::to_string(spawn->m_group),
+                    "SpawnId: " + std::to_string(spawn->m_spawnId)};
+        break;
+    default:
+        break;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -44,7 +80,7 @@ bool ToolManager::setToolActive(const std::string& name, bool active)
         m_tools[i]->setActive(active);
         m_active[i] = active ? 1 : 0;
         if (name == "ObjectEditor")
-            m_objectEditor = m_tools[i].get();
+            setObjectEditorTool(m_tools[i].get());
         else if (name == "ObjectAssembler")
             m_objectAssembler = m_tools[i].get();
         return true;
@@ -77,7 +113,7 @@ bool ToolManager::isAnyToolActive() const
     return false;
 }
 
-void ToolManager::handleInput(float frameTime, const io::PlayerInput& playerInput, const io::GameInput& gameInput,
+void ToolManager::handleInput(float frameTime, io::PlayerInput& playerInput, io::GameInput& gameInput,
                               world::IPlayer* player, world::IObject* camera)
 {
     if (player == nullptr)
@@ -101,7 +137,7 @@ void ToolManager::draw(fx::IFont* font, world::IObject* camera)
 
 void ToolManager::clear()
 {
-    m_objectEditor = nullptr;
+    setObjectEditorTool(nullptr);
     m_objectAssembler = nullptr;
     m_tools.clear();
     m_active.clear();
@@ -115,6 +151,8 @@ ToolManager& toolManager()
 
 bool createEditorTools()
 {
+    toolHooks().readTypedChar = &readTypedChar;
+    toolHooks().objectInfoLines = &objectInfoLines;
     for (const char* name : {"ObjectEditor", "Benchmark", "ObjectAssembler"})
         if (!toolManager().addTool(name))
             return false;

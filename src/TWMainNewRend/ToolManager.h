@@ -6,8 +6,10 @@
  *     toolManager().addTool("ObjectEditor");          // "tovi.kov2.tool.ObjectEditor"
  *     toolManager().setToolActive("ObjectEditor", true);
  *     toolManager().handleInput(dt, playerInput, gameInput, player, camera);
+ *     toolManager().draw(font, camera);                // after the world, in the frame
  *
  * Console: ToolHandler.setToolActive <name> <bool>, ToolHandler.unactivateAllTools.
+ * createEditorTools also gives the tools the program's hooks (ITool.h).
  */
 #pragma once
 
@@ -33,7 +35,7 @@ public:
     bool isAnyToolActive() const;
     // Each active tool gets the player, then the sample with the camera.
     // Nothing without a player.
-    void handleInput(float frameTime, const kov2::io::PlayerInput& playerInput, const kov2::io::GameInput& gameInput,
+    void handleInput(float frameTime, kov2::io::PlayerInput& playerInput, kov2::io::GameInput& gameInput,
                      kov2::world::IPlayer* player, kov2::world::IObject* camera);
     // Each active tool draws; nothing without a font.
     void draw(kov2::fx::IFont* font, kov2::world::IObject* camera);
@@ -41,8 +43,9 @@ public:
     void clear();
 
     size_t getToolCount() const { return m_tools.size(); }
-    // Set by activation; the tools read them.
-    kov2::ITool* getObjectEditor() const { return m_objectEditor; }
+    // Set by activation; the tools read them (the object editor's as
+    // kov2::getObjectEditorTool).
+    kov2::ITool* getObjectEditor() const { return kov2::getObjectEditorTool(); }
     kov2::ITool* getObjectAssembler() const { return m_objectAssembler; }
 
 private:
@@ -51,7 +54,6 @@ private:
 
     std::vector<kov2::RefPtr<kov2::ITool>> m_tools;
     std::vector<uint8_t> m_active;
-    kov2::ITool* m_objectEditor = nullptr;
     kov2::ITool* m_objectAssembler = nullptr;
 };
 

@@ -120,26 +120,12 @@ IBase* GameServer::queryInterface(uint32_t iid)
         return static_cast<IGameServer*>(this);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
-    if (iid == world::IGameServerAdministration::c_iid)
-        return static_cast<world::IGameServerAdministration*>(&administration());
-    if (iid == world::IServerGhosting::c_iid)
-        return static_cast<world::IServerGhosting*>(&ghosting());
-    if (iid == world::IConnectionScope::c_iid)
-        return static_cast<world::IConnectionScope*>(&connections());
-    if (iid == world::IContactDamage::c_iid)
-        return static_cast<world::IContactDamage*>(&damage());
-    if (iid == world::IServerDamage::c_iid)
-        return static_cast<world::IServerDamage*>(&damage());
-    if (iid == world::IObjectRemoval::c_iid)
-        return static_cast<world::IObjectRemoval*>(&objects());
-    if (iid == world::IServerObjects::c_iid)
-        return static_cast<world::IServerObjects*>(&objects());
-    if (iid == world::IServerPlayers::c_iid)
-        return static_cast<world::IServerPlayers*>(&players());
-    if (iid == world::IServerScore::c_iid)
-        return static_cast<world::IServerScore*>(&score());
-    if (iid == world::IChatMessages::c_iid)
-        return static_cast<world::IChatMessages*>(&chat());
+    // Each part answers the ids of the interfaces it implements.
+    for (IBase* own : {administration().ownInterface(iid), ghosting().ownInterface(iid),
+                       connections().ownInterface(iid), damage().ownInterface(iid), objects().ownInterface(iid),
+                       players().ownInterface(iid), score().ownInterface(iid), chat().ownInterface(iid)})
+        if (own != nullptr)
+            return own;
     return CountedGame::queryInterface(iid);
 }
 

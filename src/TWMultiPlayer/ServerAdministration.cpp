@@ -40,15 +40,6 @@ void saveBans()
 
 // ---- vote settings ----
 
-int ServerAdministration::addRef() { return m_host.game().addRef(); }
-
-int ServerAdministration::release() { return m_host.game().release(); }
-
-IBase* ServerAdministration::queryInterface(uint32_t iid)
-{
-    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
-
 float ServerAdministration::getVotingTime() { return m_host.votes().getVotingTime(); }
 
 void ServerAdministration::setVotingTime(float seconds) { m_host.votes().setVotingTime(seconds); }

@@ -21,6 +21,7 @@
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWMultiPlayer/RemoteAdminGuard.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::kov2::world {
 class IPlayer;
@@ -31,19 +32,15 @@ namespace tovi::tw {
 class GameEvent;
 class ServerHost;
 
-class ServerAdministration final : public kov2::world::IGameServerAdministration {
+class ServerAdministration final : public ServerPart<kov2::world::IGameServerAdministration> {
 public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
-    explicit ServerAdministration(ServerHost& host) : m_host(host) {}
+    explicit ServerAdministration(ServerHost& host) : ServerPart(host) {}
     ServerAdministration(const ServerAdministration&) = delete;
     ServerAdministration& operator=(const ServerAdministration&) = delete;
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // ---- administration (ServerAdministration.cpp) ----
     // The votes' settings (team counts only for the team kick vote, teams 1 and 2).
@@ -122,7 +119,6 @@ private:
     static constexpr double c_dropLogSeconds = 60.0;
     static constexpr size_t c_maxLoggedConnections = 256;
 
-    ServerHost& m_host;
     RemoteAdminGuard m_remoteAdminGuard;
     // When each connection last had a dropped command logged: one that has
     // not joined, and a joined one whose address is silenced.

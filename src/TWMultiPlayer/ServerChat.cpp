@@ -145,15 +145,6 @@ bool ServerChat::floodEventAllowed(int32_t connectionId, GameEventType type)
     return rateAllowed(m_eventRates[connectionId].events[type], limit->count, limit->seconds, limit->kind, connectionId);
 }
 
-int ServerChat::addRef() { return m_host.game().addRef(); }
-
-int ServerChat::release() { return m_host.game().release(); }
-
-IBase* ServerChat::queryInterface(uint32_t iid)
-{
-    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
-
 void ServerChat::chatMessage(bool toAll, const std::string& text, int32_t senderId)
 {
     // A client speaks only for its own player: its server and broadcast flags are not taken.

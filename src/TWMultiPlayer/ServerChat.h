@@ -18,6 +18,7 @@
 
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::tw {
 
@@ -25,7 +26,7 @@ enum class GameEventType : uint32_t;
 struct ChatMessage;
 class ServerHost;
 
-class ServerChat final : public kov2::world::IChatMessages {
+class ServerChat final : public ServerPart<kov2::world::IChatMessages> {
 public:
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
@@ -56,15 +57,11 @@ public:
     // The limit of a kind of client event; null for a kind that is not held.
     static const FloodLimit* floodLimit(GameEventType type);
 
-    explicit ServerChat(ServerHost& host) : m_host(host) {}
+    explicit ServerChat(ServerHost& host) : ServerPart(host) {}
     ServerChat(const ServerChat&) = delete;
     ServerChat& operator=(const ServerChat&) = delete;
     ~ServerChat() = default;
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // A line of the sender (-1: the server) to all, or to the sender's team.
     bool say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast);
@@ -100,7 +97,6 @@ private:
     // Whether one more event fits the sender's window; a drop is reported at most once a second.
     static bool rateAllowed(EventRate& rate, int32_t count, double seconds, const char* kind, int32_t senderId);
 
-    ServerHost& m_host;
     std::map<int32_t, EventRates> m_eventRates;
 };
 

@@ -681,20 +681,11 @@ void ServerConnections::sendEventToReady(GameEvent& event)
 }
 
 ServerConnections::ServerConnections(ServerHost& host)
-    : m_host(host), m_maxDatagramsPerFrame(c_maxDatagramsPerFrame)
+    : ServerPart(host), m_maxDatagramsPerFrame(c_maxDatagramsPerFrame)
 {
 }
 
 ServerConnections::~ServerConnections() = default;
-
-int ServerConnections::addRef() { return m_host.game().addRef(); }
-
-int ServerConnections::release() { return m_host.game().release(); }
-
-IBase* ServerConnections::queryInterface(uint32_t iid)
-{
-    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
 
 void ServerConnections::setMaxDatagramsPerFrame(int32_t count) { m_maxDatagramsPerFrame = std::max(count, 1); }
 

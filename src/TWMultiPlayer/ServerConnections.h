@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::tw {
 
@@ -31,7 +32,7 @@ class GameEvent;
 class GhostManager;
 class ServerHost;
 
-class ServerConnections final : public kov2::world::IConnectionScope {
+class ServerConnections final : public ServerPart<kov2::world::IConnectionScope> {
 public:
     using IPlayer = kov2::world::IPlayer;
     using ConnectionMap = std::map<uint8_t, std::unique_ptr<ClientConnection>>;
@@ -57,10 +58,6 @@ public:
     ServerConnections(const ServerConnections&) = delete;
     ServerConnections& operator=(const ServerConnections&) = delete;
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
     const ConnectionMap& getConnections() const { return m_connections; }
@@ -151,7 +148,6 @@ private:
     void closeDisconnected();
     void transmit(uint8_t connectionId, ClientConnection& connection);
 
-    ServerHost& m_host;
     Hooks m_hooks;
     ConnectionMap m_connections;
     std::deque<HeldDatagram> m_heldDatagrams;

@@ -264,19 +264,6 @@ bool ServerDamage::isUsableDamage(float damage)
 
 // ---- contacts ----
 
-int ServerDamage::addRef() { return m_host.game().addRef(); }
-
-int ServerDamage::release() { return m_host.game().release(); }
-
-IBase* ServerDamage::queryInterface(uint32_t iid)
-{
-    if (iid == IContactDamage::c_iid)
-        return static_cast<IContactDamage*>(this);
-    if (iid == IServerDamage::c_iid)
-        return static_cast<IServerDamage*>(this);
-    return m_host.game().queryInterface(iid);
-}
-
 void ServerDamage::handleCollisionDamage(IObject* other, IObject* object, const Vec3* velocity, const Vec3* normal,
                                        const Vec3* relativePosition, int32_t otherMaterial, int32_t ownMaterial)
 {
@@ -780,7 +767,7 @@ void ServerDamage::teamKill(IPlayer* attacker, IPlayer* victim, int32_t weapon, 
 
 void ServerDamage::killFromDamage(IPlayer* player, bool noMessage) { m_hooks.killPlayer(player, noMessage); }
 
-ServerDamage::ServerDamage(ServerHost& host) : m_host(host) {}
+ServerDamage::ServerDamage(ServerHost& host) : ServerPart(host) {}
 
 ServerDamage::~ServerDamage() = default;
 

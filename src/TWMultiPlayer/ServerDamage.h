@@ -19,6 +19,7 @@
 
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::kov2::rend {
 class LineRenderer;
@@ -40,7 +41,7 @@ struct HitIndication {
     int32_t intensity = 0;
 };
 
-class ServerDamage final : public kov2::world::IContactDamage, public kov2::world::IServerDamage {
+class ServerDamage final : public ServerPart<kov2::world::IContactDamage, kov2::world::IServerDamage> {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -58,10 +59,6 @@ public:
     ServerDamage& operator=(const ServerDamage&) = delete;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     void handleProjectileDamage(IObject* projectile, IObject* other, const Vec3* velocity, const Vec3* normal,
                                 const Vec3* relativePosition, int32_t ownMaterial, int32_t otherMaterial) override;
@@ -130,7 +127,6 @@ private:
     void logDestroyVehicle(IObject* object, IPlayer* attacker);
     void addDebugLine(const Vec3& from, const Vec3& to, bool damaged);
 
-    ServerHost& m_host;
     Hooks m_hooks;
     std::vector<PendingDestruction> m_pendingDestructions[2];
     int32_t m_pendingFill = 0;

@@ -77,10 +77,15 @@ bool ServerGhosts::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
     TWPlayer* game = TWPlayer::from(player);
     world::ICamera* camera = viewCameraOf(player);
     rend::IRenderView* view = game != nullptr ? game->getRenderView() : nullptr;
-    Mat4 matrix;
+    // The server draws no player's view, so a camera's repeat of the last
+    // matrix drawn through it (its stored offset from the camera part, which
+    // starts as the identity) is no one's: the camera part's own place and
+    // heading are where the player looks.
+    auto* eye = camera != nullptr ? static_cast<IObject*>(camera->queryInterface(IObject::c_iid)) : nullptr;
     // No view: the player sees nothing, so nothing is relevant to it.
-    if (camera == nullptr || view == nullptr || !camera->computeCameraMatrix(0.0f, matrix))
+    if (eye == nullptr || view == nullptr)
         return false;
+    const Mat4& matrix = eye->getAbsoluteMatrix();
     IGameApplication* app = getGameApplication();
     viewer.player = player;
     viewer.position = matrix.getTranslation();
@@ -201,15 +206,6 @@ void ServerGhosts::updateGhosts(int32_t connectionId, ClientConnection& connecti
 }
 
 // ---- what the network manager reports ----
-
-int ServerGhosts::addRef() { return m_host.game().addRef(); }
-
-int ServerGhosts::release() { return m_host.game().release(); }
-
-IBase* ServerGhosts::queryInterface(uint32_t iid)
-{
-    return iid == c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
 
 void ServerGhosts::onDescriptorAdded(io::NetworkableDescriptor* descriptor)
 {

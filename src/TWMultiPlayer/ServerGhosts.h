@@ -17,6 +17,7 @@
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGame.h"
 #include "TWMultiPlayer/GhostManager.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::kov2::world {
 class IObject;
@@ -28,7 +29,7 @@ namespace tovi::tw {
 class ClientConnection;
 class ServerHost;
 
-class ServerGhosts final : public kov2::world::IServerGhosting {
+class ServerGhosts final : public ServerPart<kov2::world::IServerGhosting> {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -36,14 +37,10 @@ public:
 
     static constexpr float c_relevanceInterval = 0.1f;
 
-    explicit ServerGhosts(ServerHost& host) : m_host(host) {}
+    explicit ServerGhosts(ServerHost& host) : ServerPart(host) {}
     ServerGhosts(const ServerGhosts&) = delete;
     ServerGhosts& operator=(const ServerGhosts&) = delete;
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // Where a player looks from, how far it sees and how wide.
     struct GhostViewer {
@@ -75,7 +72,6 @@ public:
 private:
     void addTeamMates(GhostManager& ghosts, IPlayer* player);
 
-    ServerHost& m_host;
     std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
     std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
 };

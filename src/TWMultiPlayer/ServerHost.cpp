@@ -5,7 +5,9 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::tw {
 
@@ -38,5 +40,11 @@ bool ServerHost::isAlive(world::IPlayer* player)
     world::IGamePlayer* gamePlayer = world::asGamePlayer(player);
     return gamePlayer != nullptr && gamePlayer->isAlive();
 }
+
+int serverAddRef(ServerHost& host) { return host.game().addRef(); }
+
+int serverRelease(ServerHost& host) { return host.game().release(); }
+
+kov2::IBase* serverQueryInterface(ServerHost& host, uint32_t iid) { return host.game().queryInterface(iid); }
 
 } // namespace tovi::tw

@@ -52,19 +52,6 @@ void releaseNetworkIdsBelow(world::IObject* object)
 
 } // namespace
 
-int ServerObjects::addRef() { return m_host.game().addRef(); }
-
-int ServerObjects::release() { return m_host.game().release(); }
-
-IBase* ServerObjects::queryInterface(uint32_t iid)
-{
-    if (iid == IObjectRemoval::c_iid)
-        return static_cast<IObjectRemoval*>(this);
-    if (iid == IServerObjects::c_iid)
-        return static_cast<IServerObjects*>(this);
-    return m_host.game().queryInterface(iid);
-}
-
 IObject* ServerObjects::createObjectOnAllClients(world::IObjectTemplate* objectTemplate, const Vec3& position,
                                                  const Vec3& rotation, bool onlyConnected, uint16_t networkId)
 {

@@ -14,29 +14,26 @@
 
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::tw {
 
 class ServerHost;
 
-class ServerObjects final : public kov2::world::IObjectRemoval, public kov2::world::IServerObjects {
+class ServerObjects final : public ServerPart<kov2::world::IObjectRemoval, kov2::world::IServerObjects> {
 public:
     using IObject = kov2::world::IObject;
     using Vec3 = kov2::Vec3;
 
     // The created-objects list is the game's, shared with its object pools.
     ServerObjects(ServerHost& host, std::list<IObject*>& createdObjects)
-        : m_host(host), m_createdObjects(createdObjects)
+        : ServerPart(host), m_createdObjects(createdObjects)
     {
     }
     ServerObjects(const ServerObjects&) = delete;
     ServerObjects& operator=(const ServerObjects&) = delete;
     ~ServerObjects() = default;
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // A destroyed object whose time is up: a networked one must leave the
     // network manager (which holds it by pointer) and the clients with it.
@@ -57,7 +54,6 @@ public:
     bool destroyObject(IObject* object);
 
 private:
-    ServerHost& m_host;
     std::list<IObject*>& m_createdObjects;
 };
 

@@ -69,15 +69,6 @@ rend::IRenderView* makeRenderView(float viewDistance)
 
 } // namespace
 
-int ServerPlayers::addRef() { return m_host.game().addRef(); }
-
-int ServerPlayers::release() { return m_host.game().release(); }
-
-IBase* ServerPlayers::queryInterface(uint32_t iid)
-{
-    return iid == IServerPlayers::c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
-
 std::string ServerPlayers::cleanPlayerName(const std::string& name)
 {
     std::string clean = cleanNameCharacters(name);

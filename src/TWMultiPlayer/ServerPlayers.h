@@ -21,6 +21,7 @@
 
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::kov2::io {
 class PlayerInput;
@@ -37,7 +38,7 @@ namespace tovi::tw {
 
 class ServerHost;
 
-class ServerPlayers final : public kov2::world::IServerPlayers {
+class ServerPlayers final : public ServerPart<kov2::world::IServerPlayers> {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
@@ -54,16 +55,12 @@ public:
         std::function<void(IPlayer* player)> banTeamKillerOnLeave;
     };
 
-    explicit ServerPlayers(ServerHost& host) : m_host(host) {}
+    explicit ServerPlayers(ServerHost& host) : ServerPart(host) {}
     ServerPlayers(const ServerPlayers&) = delete;
     ServerPlayers& operator=(const ServerPlayers&) = delete;
     ~ServerPlayers() = default;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // ---- players (ServerPlayers.cpp) ----
     // The common creation: name (cut, made unique), team, network id and free camera. Null when refused.
@@ -138,7 +135,6 @@ public:
     void handleVehicleKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
 private:
-    ServerHost& m_host;
     Hooks m_hooks;
     int32_t m_humanPlayers = 0;
     int32_t m_allPlayers = 0;

@@ -105,15 +105,6 @@ std::string nextLevelName(IGameApplication& app)
 
 } // namespace
 
-int ServerScore::addRef() { return m_host.game().addRef(); }
-
-int ServerScore::release() { return m_host.game().release(); }
-
-IBase* ServerScore::queryInterface(uint32_t iid)
-{
-    return iid == IServerScore::c_iid ? static_cast<IBase*>(this) : m_host.game().queryInterface(iid);
-}
-
 void ServerScore::scoreEvent(IPlayer* player, int32_t type, IPlayer* other, int32_t weapon, int32_t value)
 {
     IGameApplication* app = getGameApplication();

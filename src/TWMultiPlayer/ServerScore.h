@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ServerPart.h"
 
 namespace tovi::tw {
 
@@ -46,7 +47,7 @@ struct CampaignSettings {
     int32_t percentageOfCpu = 0;
 };
 
-class ServerScore final : public kov2::world::IServerScore {
+class ServerScore final : public ServerPart<kov2::world::IServerScore> {
 public:
     using IPlayer = kov2::world::IPlayer;
 
@@ -56,16 +57,12 @@ public:
         std::function<const CampaignState&()> campaign;
     };
 
-    explicit ServerScore(ServerHost& host) : m_host(host) {}
+    explicit ServerScore(ServerHost& host) : ServerPart(host) {}
     ServerScore(const ServerScore&) = delete;
     ServerScore& operator=(const ServerScore&) = delete;
     ~ServerScore() = default;
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // The server's count and interfaces: the part lives as long as the server.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
 
     // Logs the event, counts it in the score manager; a player as his own
     // victim ends there, else GEScoreMsg goes to the ready clients and the
@@ -86,7 +83,6 @@ public:
     bool saveCampaign(const std::string& profileName);
 
 private:
-    ServerHost& m_host;
     Hooks m_hooks;
     bool m_statisticsPending = true;
     CampaignSettings m_campaign;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIInformationGrid.h"
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
@@ -709,6 +710,11 @@ bool TWEnvironment::isBallisticPathClear(IObject* weapon, const Vec3& from, cons
     const float flight = impact - now;
     const Vec3 velocity = direction * (speed / direction.length());
     const Vec3 apex = weapon->getAbsolutePosition() + velocity * flight + Vec3(0.0f, 0.5f * gravity * flight * flight, 0.0f);
+    if (IAIDebugRenderer* debug = IAIDebugRenderer::getInstance()) {
+        // Black, kept for ten seconds.
+        debug->addLine(from, apex, 0u, 10.0f);
+        debug->addLine(apex, to, 0u, 10.0f);
+    }
     if (isLineBlocked(from, apex, ignored, false, 0.0f, true))
         return false;
     return !isLineBlocked(apex, to, ignored, false, 0.0f, true);

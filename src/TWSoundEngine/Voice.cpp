@@ -96,7 +96,7 @@ void Voice::release()
     device->stop(m_source);
     if (m_type == c_3d)
         // The 3D part shares the source's count: the voice's own reference is what is left.
-        DebugMessage(kov2::DTDebug, c_voiceSource, __LINE__)
+        kov2::DebugMessage(kov2::DTDebug, c_voiceSource, __LINE__)
             << "" << reinterpret_cast<uintptr_t>(this) << "3DSB released: " << 1;
     device->deleteSource(m_source);
     for (uint32_t buffer : m_buffers)

@@ -114,7 +114,7 @@ public:
     bool isShowingDummies() const { return m_dummiesShown; }
     // Appends a line from each control point to each point of its team-1 group.
     void createLines();
-    void drawDebug();
+    void drawDebug() override;
     // Whether createLines has built the debug lines.
     bool areLinesBuilt() const { return m_linesBuilt; }
     size_t getDebugLineCount() const { return m_debugLines.size(); }

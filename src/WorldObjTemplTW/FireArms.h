@@ -28,6 +28,7 @@
 #include "Engine/Math/Random.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/ObjectRef.h"
+#include "Engine/World/PlayerRef.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 
@@ -348,10 +349,6 @@ private:
         return m_poolLastFired >= 0 && size_t(m_poolLastFired) < m_pool.size() ? m_pool[size_t(m_poolLastFired)].get()
                                                                                : nullptr;
     }
-    // The shooter of a delayed or charged shot, kept by player id: he may
-    // leave the game before it goes (the shot then goes without him).
-    void keepPendingShooter(IPlayer* player);
-    IPlayer* pendingShooter();
 
 protected:
     // The last weapon of the child-weapon chain (the weapon itself without a child).
@@ -383,8 +380,9 @@ protected:
     std::vector<ObjectRef> m_barrels;
     int32_t m_poolNext = 0;
     int32_t m_poolLastFired = -1;
-    // The pending shooter's player id; -1 for none.
-    int32_t m_pendingShooterId = -1;
+    // The shooter of a delayed or charged shot: he may leave the game before
+    // it goes, and a newcomer take his id (the shot then goes without a shooter).
+    PlayerRef m_pendingShooter;
     float m_fireDelayTimer = 0.0f;
     float m_hideTimer = 0.0f;
     bool m_waitingForReady = false;
@@ -400,11 +398,11 @@ protected:
     bool m_fired = false;
     // The idle sounds: seconds since the last idle choice and since the last
     // fidget, the fidget's time, and whether the idle sounds have played
-    // since the last shot.
+    // since the last shot (a new weapon has fired none: it rests silent).
     float m_idleChoiceTime = 0.0f;
     float m_fidgetClock = 0.0f;
-    float m_fidgetTime = 0.0f;
-    bool m_idlePlayed = false;
+    float m_fidgetTime = 1.0f;
+    bool m_idlePlayed = true;
     float m_rateInterval = 0.1f;
     float m_heat = 0.0f;
     Random m_deviationRandom{c_deviationSeed};

@@ -203,7 +203,7 @@ void FireArms::handleEvent(int32_t type, const void* data)
             break;
         if (t->m_velocityDependentOnHeat) {
             m_charging = m_fired = true;
-            keepPendingShooter(player);
+            m_pendingShooter = player;
             break;
         }
         if (t->m_zoomFov > 0.0f && m_delayedZoomTimer < 0.0f) {
@@ -246,14 +246,6 @@ void FireArms::handleEvent(int32_t type, const void* data)
                 (m_fireIntervalTimer <= 0.0f || m_fireIntervalTimer > m_rateInterval) && !m_firePending;
     if (idle)
         AnimatedBundle::handleEvent(type, data);
-}
-
-void FireArms::keepPendingShooter(IPlayer* player) { m_pendingShooterId = player != nullptr ? player->getId() : -1; }
-
-IPlayer* FireArms::pendingShooter()
-{
-    return m_pendingShooterId >= 0 && playerManager != nullptr ? playerManager->getPlayerById(m_pendingShooterId)
-                                                                : nullptr;
 }
 
 bool FireArms::parentWeaponIdle()
@@ -335,10 +327,10 @@ void FireArms::fire(IPlayer* player)
     }
     if (m_fireDelayTimer > 0.0f) {
         m_firePending = true;
-        keepPendingShooter(player);
+        m_pendingShooter = player;
         return;
     }
-    m_pendingShooterId = -1;
+    m_pendingShooter.reset();
     m_fireDelayTimer = t->m_fireDelay;
     playShotSound();
     if (t->m_magType == 1) {
@@ -733,7 +725,7 @@ void FireArms::updateInGroup(float dt, uint32_t updateFlags)
         if (m_fireDelayTimer <= 0.0f) {
             m_fireDelayTimer = 0.0f;
             m_firePending = false;
-            fire(pendingShooter());
+            fire(m_pendingShooter.get());
         }
     }
     if (m_hideTimer > 0.0f) {
@@ -816,7 +808,7 @@ void FireArms::updateHeat()
         m_heat = std::min(m_heat + t->m_heatAddWhenFire, 1.0f);
         m_charging = false;
     } else if (m_heat > c_deviationThreshold) {
-        fire(pendingShooter());
+        fire(m_pendingShooter.get());
         if (TWSoldier* soldier = asSoldier(getParent()))
             soldier->playFireAnimation();
     }

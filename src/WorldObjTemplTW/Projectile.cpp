@@ -183,7 +183,7 @@ void Projectile::launch()
     m_inFlight = true;
     m_launchWallTime = float(io::getTime());
     m_launchGameTime = float(gameTime());
-    m_ownerPlayer = -1;
+    m_ownerPlayer.reset();
     m_startEffectId = -1;
     m_done = false;
     m_detonated = false;
@@ -505,7 +505,7 @@ void Projectile::explode()
     if (rules == nullptr)
         return;
     float damage = materialManager != nullptr ? materialManager->getMaterialDamage(uint32_t(t->m_material2)) : 0.0f;
-    rules->explosion(position, t->m_radius, t->m_material2, damage, m_ownerPlayer, nullptr, m_team, m_weaponKind,
+    rules->explosion(position, t->m_radius, t->m_material2, damage, getOwnerPlayer(), nullptr, m_team, m_weaponKind,
                      t->m_forceOnExplosion, this, t->m_yModOnExplosion, isTeamKillWindowOpen(), false);
 }
 

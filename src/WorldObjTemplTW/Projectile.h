@@ -34,6 +34,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Math/Random.h"
+#include "Engine/World/PlayerRef.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObjTemplBase/Bundle.h"
 #include "Engine/WorldObjTemplBase/BundleTemplate.h"
@@ -157,8 +158,10 @@ public:
     // The object it sticks to, found by id: null once that object is gone.
     IObject* getStuckTo() const;
     int32_t getLaunchCount() const { return m_launchCount; }
-    int32_t getOwnerPlayer() const { return m_ownerPlayer; }
-    void setOwnerPlayer(int32_t playerId) { m_ownerPlayer = playerId; }
+    // The shooter's id; -1 once a newcomer has taken it (a shot in flight or a
+    // placed charge may outlive its shooter's stay).
+    int32_t getOwnerPlayer() const { return m_ownerPlayer.currentId(); }
+    void setOwnerPlayer(int32_t playerId) { m_ownerPlayer.setId(playerId); }
     int32_t getShooterTeam() const { return m_team; }
     void setShooterTeam(int32_t team) { m_team = team; }
     const Vec3& getStartPosition() const { return m_startPosition; }
@@ -194,7 +197,7 @@ private:
     // Whether an event due at the time has come (the clock of the object manager).
     static bool isDue(float due);
 
-    int32_t m_ownerPlayer = -1;
+    PlayerRef m_ownerPlayer;
     bool m_inFlight = false;
     bool m_done = false;
     bool m_detonated = false;

@@ -127,9 +127,11 @@ TEST_F(AIStatisticsTest, ABotsBlockListsTheBehavioursUrgenciesWhenAsked)
     main.setShowBotUrgencies(true);
     std::vector<std::string> lines = main.botBlockLines(0);
     ASSERT_EQ(lines.size(), plain.size() + 2);
-    // Without generators: a dash for the urgency, then each weight.
-    EXPECT_EQ(lines[lines.size() - 2], "Idle: - (1)");
-    EXPECT_EQ(lines.back(), "Fire: - (1)");
+    // Without generators: a dash for the urgency, then each weight; the
+    // plan's place (none) stays on top.
+    EXPECT_EQ(lines[lines.size() - 3], "Idle: - (1)");
+    EXPECT_EQ(lines[lines.size() - 2], "Fire: - (1)");
+    EXPECT_EQ(lines.back(), "***NO PLAN***");
 }
 
 TEST_F(AIStatisticsTest, TheAttachedCameraNeedsABotAndCyclesThroughThem)

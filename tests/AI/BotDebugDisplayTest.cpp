@@ -181,6 +181,10 @@ TEST_F(BotDebugDisplayTest, ABotsBlockShowsItsLinesInOrderAndTheSpeedOnlyWhenAtt
     EXPECT_EQ(lines[size_t(lineIndex(lines, "[F: "))], "[F: 0/0, S: 0(0), H: 0]");
     EXPECT_EQ(lines[size_t(lineIndex(lines, "Ctrl: "))], "Ctrl: -1.5708/-0.785398/0 1.5708/0.785398/0");
     EXPECT_NE(lines[size_t(lineIndex(lines, "Pathf: "))].find("us LTP ----- 0"), std::string::npos);
+    // A box without a physics node, no path to follow and in no area.
+    EXPECT_EQ(lines[size_t(lineIndex(lines, "LodLevel: "))], "LodLevel: Full   / Physics disabled");
+    EXPECT_EQ(lines[size_t(lineIndex(lines, "Pos: "))], "Pos: 10.0/0.0/20.0");
+    EXPECT_EQ(lines.back(), "***NO PLAN***") << "on top";
     // Bottom line first, in the display's order.
     std::vector<int> order;
     for (const char* prefix : {"FTS: ", "Pathf: ", "Sensing: ", "DecisionM: ", "PlanExec: ", "Behaviour: ", "[F: ",

@@ -187,6 +187,24 @@ TEST_F(BotManagerTest, TenFullBotsGetAtMostFourDecisionsAndTwoSensingsAFrame)
     EXPECT_EQ(decisions(), 8u) << "the waiting bots came first";
 }
 
+// The pass senses two bots a frame whatever their level; a bot's turn comes
+// by its priority, which grows by its level's priority (3 Full, 1 Light).
+TEST_F(BotManagerTest, LightBotsAreSensedLessThanHalfAsOftenAsFullOnesInTheSameTwoSensingsAFrame)
+{
+    std::vector<FakeBot*> bots = living(8);
+    for (size_t i = 4; i < bots.size(); ++i)
+        bots[i]->lod = 2;
+    for (FakeBot* bot : bots)
+        bot->senseShares.clear();
+    frames(240, 1.0);
+    size_t full = 0, light = 0;
+    for (size_t i = 0; i < bots.size(); ++i)
+        (i < 4 ? full : light) += bots[i]->senseShares.size();
+    EXPECT_EQ(full + light, 480u);
+    EXPECT_GT(full, 2 * light) << full << " against " << light;
+    EXPECT_GT(light, 0u) << "every bot has its turn";
+}
+
 TEST_F(BotManagerTest, ADecisionTimeEqualToTheThresholdIsNotQueuedOneAboveIs)
 {
     FakeBot* bot = living(1)[0];
@@ -529,6 +547,38 @@ TEST_F(BotManagerTest, ABotKilledWaitsForItsSpawnAndIgnoresVehicleChangesMeanwhi
     EXPECT_EQ(bot->equipmentChanges, 2) << "only a waiting bot";
     m_manager->onBotKilled(-1);
     m_manager->onEquipmentChanged(300, nullptr);
+}
+
+TEST_F(BotManagerTest, ABotKilledAndSpawnedAgainBetweenTwoFramesStartsItsNewLifeAfresh)
+{
+    MessageCapture capture;
+    auto made = std::make_unique<FakeBot>(m_clock, "Bot0");
+    made->playerId = 40;
+    made->equipment = m_equipment;
+    FakeBot* bot = made.get();
+    m_manager->createBot(std::move(made));
+    frames(1, 1.0);
+    ASSERT_EQ(m_manager->getAliveCount(), 1u);
+    // With a spawn delay of 0 the game kills and spawns the bot again before
+    // the manager's next frame: it never sees the bot dead.
+    m_manager->onBotKilled(40);
+    m_manager->onBotSpawned(40);
+    frames(1, 1.0);
+    EXPECT_EQ(bot->resets, 1) << "the old life's plan, paths and memories are dropped";
+    EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 dead 'Bot0'"));
+    EXPECT_TRUE(capture.contains(DTDebug, "Bot 0 alive 'Bot0'"));
+    EXPECT_EQ(m_manager->getAliveCount(), 1u);
+    EXPECT_EQ(m_manager->getRecord(0)->state, 0);
+    frames(2, 1.0);
+    EXPECT_EQ(bot->resets, 1) << "once a death";
+    // A death the game reports for a bot already among the dead buries it once.
+    bot->dead = true;
+    frames(1, 1.0);
+    m_manager->onBotKilled(40);
+    bot->dead = false;
+    frames(2, 1.0);
+    EXPECT_EQ(bot->resets, 2);
+    EXPECT_EQ(m_manager->getAliveCount(), 1u);
 }
 
 TEST_F(BotManagerTest, ABotForAPlayerIdAnotherBotStillHoldsTakesItOver)

@@ -2,7 +2,9 @@
 // searched in budgeted steps through the facade's one resource.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "AI/AIPathfinding.h"
 #include "AIBot/BotPathPlanner.h"
@@ -36,8 +38,24 @@ public:
         return true;
     }
     bool getLastValidPosition(Vec3&) override { return false; }
-    bool describeObstacle(uint32_t, ObstacleDescription&) override { return false; }
-    bool getObstacleSpeed(uint32_t, float&) override { return false; }
+    // One obstacle, handle 7, standing still: a ring of outline points.
+    bool describeObstacle(uint32_t handle, ObstacleDescription& d) override
+    {
+        if (handle != 7 || obstacleOutline.empty())
+            return false;
+        d = ObstacleDescription();
+        d.radius = obstacleRadius;
+        d.centre = obstacleOutline.front();
+        d.outlineRadius = obstacleRadius;
+        for (const Vec3& p : obstacleOutline)
+            d.outline.emplace_back(p.x, p.z);
+        return true;
+    }
+    bool getObstacleSpeed(uint32_t handle, float& speed) override
+    {
+        speed = 0.0f;
+        return handle == 7;
+    }
     uint32_t getTargetHandle() override { return 0; }
     uint32_t getStoredTargetHandle() override { return 0; }
     uint32_t getControlLinkHandle() override { return 0; }
@@ -48,6 +66,8 @@ public:
     float getObstacleSpeed() override { return 2.0f; }
     float getTime() override { return 0.0f; }
     Vec3 position{10.5f, 0.0f, 10.5f};
+    std::vector<Vec3> obstacleOutline;
+    float obstacleRadius = 0.0f;
 };
 
 class BotPathFacadeTest : public ::testing::Test {
@@ -113,6 +133,45 @@ TEST_F(BotPathFacadeTest, ASearchedPathLeadsAroundAWallToTheGoal)
     int32_t handle = -1;
     ASSERT_TRUE(m_facade.acquireResource(handle));
     m_facade.releaseResource(handle);
+}
+
+// A potential obstacle's circle lies across the straight way: the local
+// search itself leads round it (smoothing alone would steer past it only
+// as far as the look-ahead reaches), and a goal inside it fails the path.
+TEST_F(BotPathFacadeTest, ALocalSearchLeadsRoundTheObstacleCirclesAndNotIntoThem)
+{
+    ASSERT_TRUE(walkerWithWall(120, 0));
+    m_facade.setNAStarResources(1);
+    StandingBody body;
+    body.obstacleOutline = {Vec3(40.5f, 0.0f, 10.5f)};
+    body.obstacleRadius = 5.5f;
+    BotPathPlanner planner(body, FacadePathQueries::instance());
+    ASSERT_TRUE(planner.addPotentialObstacle(7));
+    ASSERT_EQ(planner.getObstacleCircles().size(), 1u);
+    const float radius = planner.getObstacleCircles().front().radius;
+    ASSERT_TRUE(planner.requestPath(Vec3(70.5f, 0.0f, 10.5f), BotPathPlanner::PCLocal, 0.0f));
+    bool searching = false, noFree = false;
+    for (int i = 0; i < 40 && planner.cache(1).state != PathCache::SComplete; ++i)
+        ASSERT_TRUE(planner.updatePath(0.5, searching, noFree)) << i;
+    ASSERT_EQ(planner.cache(1).state, PathCache::SComplete);
+    const PathCache& c = planner.cache(1);
+    EXPECT_EQ(c.mLocal.back(), ai::MapPos(70, 0, 10));
+    // The search keeps out of the octagon round the circle: its cells lie
+    // at least 4 cells (of the radius of 6) from the centre cell.
+    ASSERT_FLOAT_EQ(radius, 6.0f);
+    int32_t farthest = 0;
+    for (size_t i = 0; i < c.mLocal.size(); ++i) {
+        const int32_t dx = c.mLocal[i].x - 41, dz = c.mLocal[i].z - 11;
+        EXPECT_GE(dx * dx + dz * dz, 16) << "point " << i << " " << c.mLocal[i].x << "/" << c.mLocal[i].z;
+        farthest = std::max(farthest, std::abs(dz));
+    }
+    EXPECT_GE(farthest, 5) << "the way leads round the circle";
+    // A goal in the circle: no way there.
+    ASSERT_TRUE(planner.requestPath(Vec3(42.5f, 0.0f, 11.5f), BotPathPlanner::PCLocal, 0.0f));
+    for (int i = 0; i < 40 && planner.cache(1).state != PathCache::SNone; ++i)
+        planner.updatePath(0.5, searching, noFree);
+    EXPECT_EQ(planner.cache(1).state, PathCache::SNone);
+    EXPECT_FALSE(planner.isSearching());
 }
 
 // A wall through a whole strategic cell splits it in two areas; a goal in the

@@ -89,7 +89,19 @@ public:
     ai::MapPos toLocalCell(int32_t, const ai::MapPos& waypoint) override { return waypoint; }
     int32_t getLookAheadLength(int32_t) override { return 5; }
     uint32_t getSearchLevel(int32_t) override { return 0; }
-    bool isLineWalkable(int32_t, const Vec2&, const Vec2&, uint32_t) override { return walkable; }
+    // With traced lines, every cell a point of the segment lies in must be valid.
+    bool isLineWalkable(int32_t, const Vec2& from, const Vec2& to, uint32_t) override
+    {
+        if (!tracedLines)
+            return walkable;
+        for (int step = 0; step <= 100; ++step) {
+            const float t = float(step) / 100.0f;
+            const Vec2 p(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            if (!isValidPosition(0, p))
+                return false;
+        }
+        return true;
+    }
     bool isPathStartWalkable(int32_t, const Vec2&, const Vec2&) override { return true; }
     ai::MapPos toCell(const Vec3& world) override { return ai::MapPos(int32_t(world.x), 0, int32_t(world.z)); }
     Vec3 toWorld(const ai::MapPos& cell) override { return Vec3(float(cell.x), 0.0f, float(cell.z)); }
@@ -97,6 +109,7 @@ public:
     std::set<int32_t> free{0, 1, 2};
     std::set<std::pair<int32_t, int32_t>> invalid;
     bool walkable = true;
+    bool tracedLines = false;
     int localSearches = 0;
 };
 
@@ -189,6 +202,36 @@ TEST_F(Planner, WalksAStraightPathToItsLastLeg)
     EXPECT_TRUE(last);
     EXPECT_EQ(point.x, 20.0f);
     EXPECT_EQ(queries.free.size(), 3u);
+}
+
+// The path runs along z = 10 from x = 10; a blocked cell beside it leaves
+// the line itself walkable. Smoothing steers no farther than the body,
+// 0.5 to either side of the line, keeps clear of it; without any such point
+// beyond the body it follows the path: the nearest point beyond the body.
+TEST_F(Planner, SmoothingKeepsTheBodyClearOfBlockedCellsBesideTheLine)
+{
+    queries.tracedLines = true;
+    struct Case {
+        const char* what;
+        std::set<std::pair<int32_t, int32_t>> blocked;
+        float aimX;
+    };
+    const Case cases[] = {
+        {"open ground", {}, 14.0f},
+        {"a cell beside the fourth point", {{13, 9}}, 12.0f},
+        {"a cell beside the first point", {{11, 9}, {13, 9}}, 11.0f},
+    };
+    for (const Case& c : cases) {
+        queries.invalid = c.blocked;
+        planner->resetPathCaches();
+        ASSERT_TRUE(planner->requestPath(Vec3(20.0f, 0.0f, 10.0f), BotPathPlanner::PCLocal, 0.0f)) << c.what;
+        ASSERT_TRUE(searchToEnd()) << c.what;
+        bool last = true;
+        Vec3 point;
+        ASSERT_TRUE(planner->getNextPathPoint(last, point)) << c.what;
+        EXPECT_EQ(point.x, c.aimX) << c.what;
+        EXPECT_EQ(planner->getObstructionA(), 0u) << c.what;
+    }
 }
 
 TEST_F(Planner, KindThreeUsesTheSharedCacheAndOtherKindsAreRefused)

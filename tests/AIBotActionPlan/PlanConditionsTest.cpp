@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "AI/AIDebugRenderer.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPAimInterfaces.h"
@@ -329,11 +330,18 @@ TEST_F(PositionConditionTest, AircraftPrecisionForShotsAndBombs)
         EXPECT_EQ(closing.test(&bot), holds) << miss;
     }
 
-    // The shot misses by 5: the bomb decides.
+    // The shot misses by 5: the bomb decides. The line from the aircraft
+    // to where its bomb would land goes to the AI's debug display.
     aim.shot = Vec3(5.0f, 0.0f, 0.0f);
+    aim.matrix.setRow(3, Vec3(1.0f, 50.0f, 2.0f));
+    AIDebugRenderer debug;
     BAPCConBombPrecision3d direct(&aim, 1.0f, false);
     aim.bomb = Vec3(0.5f, 0.0f, 0.0f);
     EXPECT_TRUE(direct.test(&bot));
+    ASSERT_EQ(debug.getLines().size(), 1u);
+    EXPECT_EQ(debug.getLines()[0].from, Vec3(1.0f, 50.0f, 2.0f));
+    EXPECT_EQ(debug.getLines()[0].to, aim.bomb);
+    EXPECT_EQ(debug.getLines()[0].colour, 65280u);
     aim.bomb = Vec3(3.0f, 0.0f, 0.0f);
     EXPECT_FALSE(direct.test(&bot));
     aim.bomb = Vec3(0.5f, 0.0f, 0.0f);

@@ -40,6 +40,8 @@ TEST_F(PlanTextBlockTest, ABotsBlockEndsWithItsPlanRootOnTop)
     auto* bot = dynamic_cast<BotMain*>(main.getBotManager()->getBotOrNull(0));
     ASSERT_NE(bot, nullptr);
     const std::vector<std::string> planless = main.botBlockLines(0);
+    ASSERT_FALSE(planless.empty());
+    EXPECT_EQ(planless.back(), "***NO PLAN***");
 
     auto* plan = new BAPCombinerSerial(bot);
     plan->add(new halvo::test::ProbeAction(nullptr, "a", 1));
@@ -49,7 +51,7 @@ TEST_F(PlanTextBlockTest, ABotsBlockEndsWithItsPlanRootOnTop)
     plan->setOwner(bot);  // the bot deletes it
     bot->setPlan(plan);
     const std::vector<std::string> lines = main.botBlockLines(0);
-    ASSERT_EQ(lines.size(), planless.size() + 3);
+    ASSERT_EQ(lines.size(), planless.size() - 1 + 3);
     // Upward from the bot: the last statement first, the root last (on
     // top); the root and its current child run.
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),

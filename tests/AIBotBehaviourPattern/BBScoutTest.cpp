@@ -175,6 +175,31 @@ TEST_F(BBScoutTest, AScoutLookingElsewhereTurnsToWhereItWasShotFrom)
     }
 }
 
+TEST_F(BBScoutTest, TheLookTargetIsARecordAtWhatTheBotLooksAtUntilTheBehaviourGoes)
+{
+    auto scout = std::make_unique<BBScout>(5, 0, std::make_unique<BBPScoutInfantery>(5), std::vector<uint8_t>{},
+                                           nullptr, nullptr);
+    scout->resetBot(0);
+    shotFromTheNorth();
+    ASSERT_GT(scout->computeUrgency(0, true, 1.0f), 0.0f);
+    const uint32_t target = scout->getLookTarget(0);
+    const Information* point = informationManager->getInformation(target);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->getInformationSort(), Information::Dummy);
+    EXPECT_EQ(point->getPosition(), Vec3(100, 0, 200)) << "where the shot came from";
+    EXPECT_EQ(point->getTransform().getTranslation(), Vec3(100, 0, 200));
+    // Nothing held in the sector: the target stays where the bot last looked.
+    bots.bot.fire.clear();
+    scout->computeUrgency(0, true, 1.0f);
+    EXPECT_EQ(informationManager->getInformation(target)->getPosition(), Vec3(100, 0, 200));
+    if (bots.bot.plan != nullptr) {
+        bots.bot.plan->destroy(scout->getPattern());
+        bots.bot.plan = nullptr;
+    }
+    scout.reset();
+    EXPECT_FALSE(informationManager->isLive(target));
+}
+
 TEST_F(BBScoutTest, TheSoldiersPlanLooksAndChangesPoseAndIsKeptForTheSameDirection)
 {
     shotFromTheNorth();

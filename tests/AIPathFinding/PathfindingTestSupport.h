@@ -127,7 +127,7 @@ public:
         return false;
     }
     bool localSearch(int32_t, int32_t, const MapPos&, const MapPos&, float, double, tovi::tw::PathVisitor&, bool&,
-                     bool) override
+                     bool, const std::vector<Vec3>*) override
     {
         return false;
     }

@@ -276,14 +276,18 @@ TEST_F(SideSAITest, ABotsStatisticsBlockShowsTheSidesViewOfIt)
     m_sai->addBot(0);
     m_sai->updateBots();
     m_main->setSAI(1, std::move(m_sai));
+    // The side's view stands under the plan's place (no plan).
     std::vector<std::string> lines = m_main->botBlockLines(0);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "C: 0 O: -1 F -") << "free in Base, never ordered";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "***NO PLAN***");
+    EXPECT_EQ(lines[lines.size() - 2], "C: 0 O: -1 F -") << "free in Base, never ordered";
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Behaviour: None"), lines.end());
     auto* sai = dynamic_cast<SideSAI*>(m_main->getSAI(1));
     ASSERT_NE(sai, nullptr);
     sai->distributeResources();
-    EXPECT_EQ(m_main->botBlockLines(0).back(), "C: 0 O: -1 - A") << "booked to attack";
+    lines = m_main->botBlockLines(0);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "C: 0 O: -1 - A") << "booked to attack";
     EXPECT_TRUE(m_main->botBlockLines(7).empty()) << "no such bot";
 }
 

@@ -133,7 +133,7 @@ TEST_F(GameLevelTest, ScriptsRunInTheFixedOrderAndTheConsoleIsClearedAfter)
     EXPECT_FALSE(rend::textureContentCheck);
 
     // Everything printed during the load is gone; 30 one-blank lines remain.
-    const auto& lines = io::mainConsole->getOutputLines();
+    const auto& lines = io::mainConsole->copyOutputLines();
     ASSERT_EQ(lines.size(), 30u);
     for (const std::string& line : lines)
         EXPECT_EQ(line, " ");

@@ -3,7 +3,8 @@
 // him joins his sight memory, found through the object manager's view of the
 // world (a side's information grids hold only its own and side 0's records),
 // and what his side knows of the enemy follows the enemy while he sees him.
-// The demo soldier's look turns bring a bot's view onto a far point.
+// The demo soldier's look turns bring a bot's view onto a far point. The
+// statistics camera attached to a bot takes his view.
 #include <cmath>
 #include <cstdlib>
 
@@ -23,6 +24,7 @@
 #include "AI/InformationManager.h"
 #include "AIPlanInterpreter/MouseControl.h"
 #include "AI/IBotManager.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
@@ -171,4 +173,44 @@ TEST_F(HostedAISightTest, ABotsLookTurnsSettleWithinTheShotsToleranceAtFortyMetr
         tick();
     }
     EXPECT_LT(error * 40.0f, 0.4f) << "the view stops " << error << " rad off";
+}
+
+// The statistics camera riding with a bot: the local player's camera takes
+// the bot's view, moved back along it by the size of the bot's soldier.
+TEST_F(HostedAISightTest, TheAttachedCameraTakesTheBotsViewMovedBackAlongIt)
+{
+    ASSERT_NE(m_server, nullptr);
+    auto* main = AIMain::getInstance();
+    ASSERT_NE(main, nullptr);
+    tick();
+    TWPlayer* alphaPlayer = nullptr;
+    TWPlayer* bravoPlayer = nullptr;
+    BotMain* alpha = spawnBot("Alpha", 1, alphaPlayer);
+    ASSERT_NE(spawnBot("Bravo", 2, bravoPlayer), nullptr);
+    ASSERT_NE(alpha, nullptr);
+    // Bravo's camera is the local one that rides along.
+    world::playerManager->setLocalPlayer(bravoPlayer);
+    world::ICamera* camera = bravoPlayer->getCamera();
+    ASSERT_NE(camera, nullptr);
+    auto* cameraObject = static_cast<world::IObject*>(camera->queryInterface(world::c_iidObject));
+    ASSERT_NE(cameraObject, nullptr);
+    ASSERT_TRUE(main->setAttachCamera(true));
+    for (int i = 0; i < 2 && main->getAttachedBotIndex() != alpha->getBotNumber(); ++i)
+        main->attachCameraCycle();
+    ASSERT_EQ(main->getAttachedBotIndex(), alpha->getBotNumber());
+
+    main->followAttachedBot();
+    Mat4 view;
+    ASSERT_TRUE(alpha->getViewTransform(view));
+    const float back = alphaPlayer->getVehicle()->getBoundingRadius();
+    ASSERT_GT(back, 0.0f);
+    const Mat4 placed = cameraObject->getAbsoluteMatrix();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_NEAR(placed.m[row][column], view.m[row][column], 1e-5f) << row << "," << column;
+    const Vec3 expected = view.getTranslation() - view.getRow(2) * back;
+    EXPECT_NEAR(placed.getTranslation().distance(expected), 0.0f, 1e-3f);
+    EXPECT_GT(placed.getTranslation().distance(bravoPlayer->getVehicle()->getAbsolutePosition()), 5.0f)
+        << "the camera left Bravo";
+    main->setAttachCamera(false);
 }

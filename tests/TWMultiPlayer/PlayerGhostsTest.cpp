@@ -240,11 +240,25 @@ TEST_F(PlayerGhostsTest, EachPlayerIsJudgedFromWhereHeLooks)
         {"in a car", carl, partNamed(carl->getVehicle(), "DemoCarCamera")},
         {"dead", dora, dora->getFreeCamera()},
     };
+    // Turned away from the world's axes, so that a view skewed towards one
+    // of them shows.
+    for (TWPlayer* player : {ann, carl}) {
+        world::IObject* body = player->getVehicle();
+        Mat4 turned;
+        turned.setRotationY(70.0f);
+        turned.setRow(3, body->getAbsolutePosition());
+        body->setAbsoluteMatrix(turned);
+    }
     for (const Case& c : cases) {
         ASSERT_NE(c.eye, nullptr) << c.state;
         ServerGhosts::GhostViewer viewer;
         ASSERT_TRUE(ServerGhosts::viewOf(c.player, 20.0f, viewer)) << c.state;
         EXPECT_LT(viewer.position.distance(c.eye->getAbsolutePosition()), 1e-3f) << c.state;
+        // The server draws no view: his is where his camera looks, whatever
+        // a camera keeps of the last view drawn through it.
+        Vec3 looks = c.eye->getAbsoluteMatrix().getRow(2);
+        looks.normalize();
+        EXPECT_GT(dot(viewer.direction, looks), 0.9999f) << c.state;
         EXPECT_EQ(viewer.limit, 520.0f) << c.state << ": the view distance and the pass's margin";
     }
     EXPECT_GT(cases[0].eye->getAbsolutePosition().y, ann->getVehicle()->getAbsolutePosition().y + 0.5f)

@@ -50,6 +50,15 @@ TEST(SoundScriptDemo, EveryPatchMatchesItsExpectedRecords)
     const std::string fire = "[Sound/Demo/rifle_fire.wav] vol=0.9 prio=2 pitch=-0.05,0.05 group=Default effect "
                              "d0:4 ramp(0,150,1,-1)";
     const std::string reload = "[Sound/Demo/rifle_reload.wav] stereo stream vol=0.7 trig=1";
+    // The weapon at rest: near sounds, faded out by 40 units, of no priority.
+    const std::vector<std::vector<std::string>> rest = {
+        {"[Sound/Demo/rifle_case.wav] vol=0.8 pitch=-0.1,0.1 group=Default effect d0:4 ramp(0,40,1,-1)"},
+        {"[Sound/Demo/rifle_action.wav] vol=0.5 group=Default effect d0:4 ramp(0,40,1,-1)"},
+        {"[Sound/Demo/rifle_handling.wav] vol=0.8 group=Default effect d0:4 ramp(0,40,1,-1)"}};
+    auto withRest = [&rest](std::vector<std::vector<std::string>> patches) {
+        patches.insert(patches.end(), rest.begin(), rest.end());
+        return patches;
+    };
     const std::string engine = "[Sound/Demo/car_engine.wav] loop prio=1 trig=0 pos=0/0.5/1.5 effect "
                                "d0:1 linear(0.4,0.6)T d0:7 ramp(0,0.5,1,-1)T d1:1 linear(0.6,0.9)";
     struct Case {
@@ -74,10 +83,10 @@ TEST(SoundScriptDemo, EveryPatchMatchesItsExpectedRecords)
         {"objects/demo/sound/soldier_landing.ssc",
          "",
          soldierSet({{2, "landing"}, {3, "landing"}, {4, "landing"}, {8, "step_cloth"}, {11, "landing"}})},
-        {"objects/demo/sound/rifle.ssc", "", {{fire}, {reload}}},
+        {"objects/demo/sound/rifle.ssc", "", withRest({{fire}, {reload}})},
         {"objects/demo/sound/rifle.ssc",
          "HIGH",
-         {{fire, "[Sound/Demo/rifle_tail.wav] stop=2 vol=0.4 minDist=20"}, {reload}}},
+         withRest({{fire, "[Sound/Demo/rifle_tail.wav] stop=2 vol=0.4 minDist=20"}, {reload}})},
         {"objects/demo/sound/car.ssc", "HIGH", {{engine}}},
     };
     const std::string savedLevel = SoundScriptParser::getTemplateLevel();

@@ -382,7 +382,7 @@ TEST_F(FireArmsObjectTest, AHeatChargedWeaponFiresOnReleaseAtItsCharge)
 
 // A delayed or charged shot is the shooter's when it goes: one who left the
 // game in the meantime (his player freed) no longer owns it, and it goes
-// without him.
+// without him, also when a newcomer has taken his id by then.
 TEST_F(FireArmsObjectTest, ADelayedOrChargedShotGoesWithoutAShooterWhoLeft)
 {
     projectile("LateBullet", "CRD_NONE/3/0/0");
@@ -391,45 +391,59 @@ TEST_F(FireArmsObjectTest, ADelayedOrChargedShotGoesWithoutAShooterWhoLeft)
     FireArmsTemplate* charged =
         create("LateCharged", {"ObjectTemplate.projectileTemplate GunLateBullet",
                                "ObjectTemplate.velocityDependentOnHeat 1", "ObjectTemplate.heatAddWhenFire 0.25"});
+    enum class Shooter { Stays, Leaves, IsReplaced };
     struct Case {
         const char* name;
         FireArmsTemplate* weapon;
         FireArms::Event event;
-        bool leaves;
+        Shooter shooter;
     };
     const Case cases[] = {
-        {"delayed, shooter stays", delayed, FireArms::EFire, false},
-        {"delayed, shooter leaves", delayed, FireArms::EFire, true},
-        {"charged, shooter stays", charged, FireArms::EAltFire, false},
-        {"charged, shooter leaves", charged, FireArms::EAltFire, true},
+        {"delayed, shooter stays", delayed, FireArms::EFire, Shooter::Stays},
+        {"delayed, shooter leaves", delayed, FireArms::EFire, Shooter::Leaves},
+        {"delayed, a newcomer takes the id", delayed, FireArms::EFire, Shooter::IsReplaced},
+        {"charged, shooter stays", charged, FireArms::EAltFire, Shooter::Stays},
+        {"charged, shooter leaves", charged, FireArms::EAltFire, Shooter::Leaves},
+        {"charged, a newcomer takes the id", charged, FireArms::EAltFire, Shooter::IsReplaced},
+    };
+    auto join = [](const char* name) {
+        auto* player = tovi::tw::TWPlayer::from(playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, name, 41));
+        if (player != nullptr)
+            player->setTeam(2);
+        return player;
+    };
+    auto leave = [](IPlayer* player) {
+        playerManager->removePlayer(player);
+        player->release();
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FireArms* w = weapon(c.weapon);
         ASSERT_NE(w, nullptr);
-        auto* shooter =
-            tovi::tw::TWPlayer::from(playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "LateGunner", 41));
+        tovi::tw::TWPlayer* shooter = join("LateGunner");
         ASSERT_NE(shooter, nullptr);
-        shooter->setTeam(2);
         // The fire event a fire delay holds back, or two ticks of charging.
         w->handleEvent(c.event, shooter);
         tick(w);
         w->handleEvent(c.event, shooter);
         EXPECT_EQ(w->countActivePooledProjectiles(), 0);
-        if (c.leaves) {
-            playerManager->removePlayer(shooter);
-            shooter->release();
+        tovi::tw::TWPlayer* present = c.shooter == Shooter::Stays ? shooter : nullptr;
+        if (c.shooter != Shooter::Stays)
+            leave(shooter);
+        if (c.shooter == Shooter::IsReplaced) {
+            present = join("Newcomer");
+            ASSERT_NE(present, nullptr);
         }
         tick(w, 4);
         ASSERT_EQ(w->countActivePooledProjectiles(), 1);
         auto* shot = dynamic_cast<Projectile*>(w->getPool().front());
         ASSERT_NE(shot, nullptr);
-        EXPECT_EQ(shot->getOwnerPlayer(), c.leaves ? -1 : 41);
-        if (!c.leaves) {
+        EXPECT_EQ(shot->getOwnerPlayer(), c.shooter == Shooter::Stays ? 41 : -1);
+        if (c.shooter == Shooter::Stays) {
             EXPECT_EQ(shot->getShooterTeam(), 2);
-            playerManager->removePlayer(shooter);
-            shooter->release();
         }
+        if (present != nullptr)
+            leave(present);
     }
 }
 
@@ -617,6 +631,55 @@ TEST_F(FireArmsObjectTest, PlacingPutsTheProjectileWhereTheWeaponLooks)
     second->destroy();
 }
 
+// A bullet in flight and a placed charge outlive the shooter's stay: once he
+// has left and a newcomer has his id, they are no one's.
+TEST_F(FireArmsObjectTest, AShotOutlivingItsShooterIsNotTheNewcomersUnderHisId)
+{
+    halvo::test::LiveTerrain ground(0.0f);
+    projectile("KeptBullet", "CRD_NONE/3/0/0");
+    projectile("KeptMine", "CRD_NONE/100/0/0", false);
+    const struct {
+        const char* name;
+        FireArmsTemplate* weapon;
+        bool placed;
+    } cases[] = {
+        {"in flight", create("KeptGun", {"ObjectTemplate.projectileTemplate GunKeptBullet"}), false},
+        {"placed", create("KeptPlacer", {"ObjectTemplate.projectileTemplate GunKeptMine", "ObjectTemplate.magType 2"}),
+         true},
+    };
+    auto join = [](const char* name) {
+        auto* player = tovi::tw::TWPlayer::from(playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, name, 47));
+        if (player != nullptr)
+            player->setTeam(1);
+        return player;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FireArms* w = weapon(c.weapon);
+        ASSERT_NE(w, nullptr);
+        IPlayer* shooter = join("KeptShooter");
+        ASSERT_NE(shooter, nullptr);
+        Mat4 look;
+        look.setLookAt(Vec3(0, 10, 0), Vec3(0, 0, 10), Vec3(0, 1, 0));
+        w->setAbsoluteMatrix(look);
+        w->fire(shooter);
+        auto* shot = dynamic_cast<Projectile*>(c.placed ? gunObjectById(w->getLastPlacedId()) : w->getPool().front());
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->getOwnerPlayer(), 47);
+        playerManager->removePlayer(shooter);
+        shooter->release();
+        EXPECT_EQ(shot->getOwnerPlayer(), 47) << "his id while no one else has it";
+        IPlayer* newcomer = join("KeptNewcomer");
+        ASSERT_NE(newcomer, nullptr);
+        ASSERT_EQ(newcomer->getId(), 47);
+        EXPECT_EQ(shot->getOwnerPlayer(), -1);
+        shot->setOwnerPlayer(47);
+        EXPECT_EQ(shot->getOwnerPlayer(), 47) << "an owner given now is the newcomer";
+        playerManager->removePlayer(newcomer);
+        newcomer->release();
+    }
+}
+
 TEST_F(FireArmsObjectTest, ShotsCountForTheShootersWeaponAndTeam)
 {
     projectile("CountedBullet", "CRD_NONE/3/0/0");
@@ -747,8 +810,9 @@ TEST_F(FireArmsObjectTest, AShotPlaysItsPatchesHeardAtTheListenerOnlyByItsOwnPla
 
 // Resting after a shot, the weapon stops the shot's companion and plays its
 // idle patches 2 and 3 once, one sound update later (20 a second); patch 4,
-// the fidget, joins when its time has passed: at the first rest, then
-// 0.5 to 1.5 s after the last. A shot without rounds is no shot.
+// the fidget, joins when its time has passed: a second after the weapon was
+// made, then 0.5 to 1.5 s after the last. A new weapon rests silent until
+// its first shot; a shot without rounds is no shot.
 TEST_F(FireArmsObjectTest, AfterAShotTheRestingWeaponPlaysItsIdlePatchesOnceAndFidgetsNowAndThen)
 {
     setSoundObjectMaker([]() -> SoundObject* { return new GunSound(); });
@@ -769,12 +833,18 @@ TEST_F(FireArmsObjectTest, AfterAShotTheRestingWeaponPlaysItsIdlePatchesOnceAndF
     std::vector<std::string> fidget = rest;
     fidget.push_back("start 4");
 
+    EXPECT_EQ(idleAfter(0.2f), std::vector<std::string>{}) << "not fired yet";
     w->fire(nullptr);
     EXPECT_EQ(idleAfter(0.05f), std::vector<std::string>{}) << "within one sound update";
-    EXPECT_EQ(idleAfter(0.02f), fidget);
+    EXPECT_EQ(idleAfter(0.02f), rest) << "the first fidget waits a second";
     EXPECT_EQ(idleAfter(0.3f), std::vector<std::string>{}) << "once per rest";
     w->fire(nullptr);
-    EXPECT_EQ(idleAfter(0.1f), rest) << "the fidget waits at least 0.5 s";
+    EXPECT_EQ(idleAfter(0.1f), rest);
+    EXPECT_EQ(idleAfter(1.6f), std::vector<std::string>{});
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), fidget) << "more than a second since the weapon was made";
+    w->fire(nullptr);
+    EXPECT_EQ(idleAfter(0.1f), rest) << "the next fidget waits at least 0.5 s";
     EXPECT_EQ(idleAfter(1.6f), std::vector<std::string>{});
     w->fire(nullptr);
     EXPECT_EQ(idleAfter(0.1f), fidget) << "more than 1.5 s since the last";

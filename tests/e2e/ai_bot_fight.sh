@@ -76,9 +76,7 @@ if wait_for 'Echo: ready' "$demo.out" "$pid"; then
         awk -F'"' -v t="$1" '/<tw:roundstats / && $2 + 0 < t + 0 { found = 1 } END { exit !found }' \
             "$demo"/mods/Halvo/Logs/ev_*.xml 2>/dev/null
     }
-    # Whether the victim has spawned since the kill. (With the demo's spawn
-    # delay of 0 he may come back before the bot manager's next pass sees him
-    # dead.)
+    # Whether the victim has spawned since the kill (the event log's clock).
     respawned() { # victim id, time of the kill
         awk -F'"' -v id="$1" -v after="$2" '/<tw:event name="spawnEvent"/ { t = $4; next }
             /name="player_id"/ && t != "" { p = $0; sub(/.*">/, "", p); sub(/<.*/, "", p)

@@ -43,13 +43,13 @@ check "exit code without init.con" 1 "$?"
 grep -qF 'Couldn'"'"'t find: mods/Halvo/init.con - Please check your working directory!' <<<"$err" ||
     { echo "FAIL: missing init.con message"; echo "$err"; fail=1; }
 
-# Options: an unknown game play mode, a refused mod name, a patch check, the
-# light-map tool.
+# Options: an unknown game play mode, a refused mod name, a patch check
+# without a version service set, the light-map tool.
 out=$(cd "$root" && printf '' | halvo_console +gamePlayMode rush +game ../x 2>&1)
 check "exit code with bad options" 0 "$?"
 grep -q "Error: TWMainNewRend: Game type 'rush' undefined\." <<<"$out" || { echo "FAIL: game type"; fail=1; }
 grep -q "Command-line option 'game' ignored" <<<"$out" || { echo "FAIL: refused mod"; fail=1; }
-err=$(cd "$root" && timeout 100 "$halvo" +checkForPatch 1 +dedicated 1 </dev/null 2>&1 >/dev/null)
+err=$(cd "$root" && XDG_DATA_HOME=$e2e_temp/no_services timeout 100 "$halvo" +checkForPatch 1 +dedicated 1 </dev/null 2>&1 >/dev/null)
 check "exit code of the patch check" 0 "$?"
 grep -q 'QXV: Error while checking for new patch!' <<<"$err" || { echo "FAIL: patch check"; fail=1; }
 (cd "$root" && timeout 100 "$halvo" +traceTerrainShadows Ridgeway </dev/null >/dev/null 2>&1)

@@ -46,6 +46,29 @@ for colour in colours:
     print("yes" if not near else "no: %s near %s" % (colour, sorted(near)[:3]), end=" ")
 print("yes" if len(colours) == 2 and far(*colours) else "no: %s" % colours)' "$(dirname "$generator")" \
     "$a" "$a/Levels/Demo/Heightmap.raw")"
+# The rifle at rest after a shot (patches 2 to 4 of its sound script): each
+# loads a sample the generator wrote, over within a second and at its
+# volume 20 dB or more below the shot, which stays the loudest thing.
+check "the rifle's rest after a shot" "2 yes 3 yes 4 yes" "$(python3 -c '
+import struct, sys, wave
+root = sys.argv[1]
+patches = open(root + "/objects/demo/sound/rifle.ssc").read().split("newPatch")[1:]
+def sample(patch):
+    words = {}  # the first of each: patch 0 loads a far tail after its shot
+    for line in patch.strip().splitlines():
+        if len(line.split(None, 1)) == 2:
+            words.setdefault(*line.split(None, 1))
+    name = words["load"].split()[0].replace("@ROOT/", "")
+    with wave.open(root + "/" + name) as w:
+        frames = w.readframes(w.getnframes())
+        seconds = w.getnframes() / w.getframerate()
+    peak = max(abs(v) for v in struct.unpack("<%dh" % (len(frames) // 2), frames)) / 32768.0
+    return seconds, peak * float(words.get("volume", "1"))
+shot = sample(patches[0])[1]
+for index in (2, 3, 4):
+    seconds, peak = sample(patches[index])
+    print(index, "yes" if seconds <= 1.0 and peak <= shot / 10.0 else "no (%.2f s, %.3f of %.3f)" % (seconds, peak, shot),
+          end=" ")' "$a" | sed 's/ $//')"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 

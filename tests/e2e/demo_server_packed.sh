@@ -9,10 +9,11 @@ packed=$(new_demo_root --packed) || exit 1
 
 # The packed form holds no loose content but the AI's meshes (the export reads
 # them from the disk), the single-player script, the textures, the trees'
-# billboards and the font (their folders have no archive), the shader file,
+# billboards and the fonts (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
-# lens flare programs (no archive holds "Shaders") and the samples (nor
-# "Sound"): the mod's start script, settings and lexicon besides.
+# lens flare programs (no archive holds "Shaders"), the samples (nor
+# "Sound") and the menu files with their pictures (nor "menu"): the mod's
+# start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -36,15 +37,36 @@ Shaders/skidMarkNoBump.vert
 SinglePlayer/Skirmish.con
 Sound/Demo/car_engine.wav
 Sound/Demo/landing.wav
+Sound/Demo/rifle_action.wav
+Sound/Demo/rifle_case.wav
 Sound/Demo/rifle_fire.wav
+Sound/Demo/rifle_handling.wav
 Sound/Demo/rifle_reload.wav
 Sound/Demo/rifle_tail.wav
 Sound/Demo/step_cloth.wav
 Sound/Demo/step_concrete.wav
 Sound/Demo/step_grass.wav
 Sound/Demo/step_wood.wav
+font/English/Halvo.font
+font/English/Halvo.tga
 font/Halvo.font
 font/Halvo.tga
+font/Menu.dif
+font/Menu.tga
+menu/Gallery
+menu/GalleryA
+menu/GalleryB
+menu/Preview
+menu/Sample
+menu/SampleA
+menu/SampleB
+menu/Texture/PreviewBack.tga
+menu/Texture/PreviewMarker.tga
+menu/Texture/PreviewNE.tga
+menu/Texture/PreviewNW.tga
+menu/Texture/PreviewSE.tga
+menu/Texture/PreviewSW.tga
+menu/Texture/PreviewText.tga
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa

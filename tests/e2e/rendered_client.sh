@@ -498,16 +498,24 @@ sky_step() {
 sky_step
 
 # The sun's lens flare: the sky's view again with the sun set low in the
-# west, ahead of the view. Its corona and flares add white over the sky,
-# so the brightest pixels of the window's upper half turn near white with
-# lensFlare.enable on, and stay sky-coloured with it off.
-flare_bright_red() { # shot's brightest upper-half pixels: their red
+# west, ahead of the view (it shows at the top middle of the window). Its
+# corona and flares add white over the sky, so the brightest pixels of the
+# window's upper half turn near white with lensFlare.enable on, and stay
+# sky-coloured with it off. The flare is brightest near the sun: the corona
+# there lightens its region (red mean) more than the last flare, on the
+# sun's mirror image through the centre, lightens its own.
+flare_regions=(upper=0.1,0,0.9,0.5 sun=0.42,0.1,0.58,0.27 mirror=0.42,0.73,0.58,0.9)
+flare_shot() { # the shot's regions, measured
     xwd -id "$window" -silent >"$demo/shot.xwd"
-    python3 "$here/image_regions.py" "$demo/shot.xwd" --bright 0.5 upper=0.1,0,0.9,0.5 |
-        sed -n "s/^upper .* bright=\([0-9]*\)\/.*/\1/p"
+    python3 "$here/image_regions.py" "$demo/shot.xwd" --bright 0.5 "${flare_regions[@]}"
+}
+flare_red() { # region, what flare_shot measured, mean or bright: the red (0 unmeasured)
+    local red
+    red=$(sed -n "s/^$1 \(.* \)*$3=\([0-9]*\)\/.*/\2/p" <<<"$2")
+    echo "${red:-0}"
 }
 flare_step() {
-    local i on=0 off=255
+    local i on off lit=0 dark=255 near far
     printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawSky 1' 'Sky.sunLightDirectionVec -0.94/0.34/0' \
         'lensFlare.enable 0' 'toolBenchmark.clearAllSplinePoints' \
         'toolBenchmark.addSplinePoint 140/32/110' 'toolBenchmark.addSplinePoint 130/32/110' \
@@ -515,16 +523,22 @@ flare_step() {
         'toolBenchmark.setSpeed 0' 'toolBenchmark.start 0' 'echo noflare' >&"$feed"
     wait_for "Echo: noflare" "$demo/client.out" "$pid" || check "the flare lines run" yes no
     sleep 0.5
-    off=$(flare_bright_red)
+    off=$(flare_shot)
+    dark=$(flare_red upper "$off" bright)
     printf '%s\n' 'lensFlare.enable 1' 'echo flare' >&"$feed"
     wait_for "Echo: flare" "$demo/client.out" "$pid" || check "lensFlare.enable is taken" yes no
     for ((i = 0; i < 20; i++)); do
-        on=$(flare_bright_red)
-        [ "${on:-0}" -ge 230 ] && break
+        on=$(flare_shot)
+        lit=$(flare_red upper "$on" bright)
+        [ "${lit:-0}" -ge 230 ] && break
         sleep 0.25
     done
     check "the sun's flare brightens the sky" yes \
-        "$([ "${on:-0}" -ge 230 ] && [ "${off:-255}" -le $((${on:-0} - 30)) ] && echo yes || echo "no: on $on off $off")"
+        "$([ "${lit:-0}" -ge 230 ] && [ "${dark:-255}" -le $((${lit:-0} - 30)) ] && echo yes || echo "no: on $lit off $dark")"
+    near=$(($(flare_red sun "$on" mean) - $(flare_red sun "$off" mean)))
+    far=$(($(flare_red mirror "$on" mean) - $(flare_red mirror "$off" mean)))
+    check "the flare is brighter near the sun" yes \
+        "$([ "$near" -ge 30 ] && [ "$near" -ge $((far + 20)) ] && echo yes || echo "no: near +$near, far +$far: $on")"
     # The later steps light their meshes from the sky's first sun.
     printf '%s\n' 'toolBenchmark.stop' 'renderer.drawSky 0' 'Sky.sunLightDirectionVec 0/0.707/0.707' >&"$feed"
 }

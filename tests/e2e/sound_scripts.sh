@@ -25,7 +25,7 @@ import make_demo
 scripts = make_demo.sound_script_files()
 folder = sys.argv[2]
 rifle = scripts["objects/demo/sound/rifle.ssc"].decode()
-broken = rifle.replace("trigger Release", "trigger Later").replace("<Priority::Weapon>", "<Loudness::Weapon>")
+broken = rifle.replace("trigger Release", "trigger Later").replace("<Priority::Weapon>", "<Loudness::Weapon>", 1)
 assert broken != rifle
 for name, text in (("common.ssc", scripts["objects/demo/sound/common.ssc"].decode()), ("rifle.ssc", rifle),
                    ("broken.ssc", broken)):

@@ -10,6 +10,9 @@
 #     ...                                # $client is the client's folder
 #     join_client_in_window Painter || exit 1
 #
+# or a client of the script's own (demo, pid and feed set): find_window.
+# menu_shot takes the program's next screenshot.
+#
 # Needs check.bash and fixture.bash sourced and DISPLAY set.
 
 # The software rasterizer's threads: a few suffice for an 800 x 600 window,
@@ -31,6 +34,12 @@ join_client_in_window() { # player name
     pid=$started
     exec {feed}>"$demo/client.in"
 
+    find_window
+}
+
+# Sets window to the visible window of $pid (waiting up to 20 s); kills
+# the program and fails when none opens.
+find_window() {
     window=""
     local i
     for ((i = 0; i < 400; i++)); do
@@ -40,4 +49,16 @@ join_client_in_window() { # player name
     done
     check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
     [ -n "$window" ] || { kill "$pid"; return 1; }
+}
+
+# menu_shot: the program's next screenshot ($demo/ScreenShots), asked for
+# on $feed; prints its path once it is written.
+menu_shot() {
+    local n=0
+    while [ -e "$demo/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
+    printf '%s\n' 'renderer.createBackBufferImage' "echo shot$n" >&"$feed"
+    wait_for "Echo: shot$n" "$demo/client.out" "$pid" || check "shot $n is asked for" yes no
+    e2e_poll 10 "ScreenShot$n.tga" "$demo/client.out" "$pid" test -s "$demo/ScreenShots/ScreenShot$n.tga"
+    sleep 0.2
+    printf '%s\n' "$demo/ScreenShots/ScreenShot$n.tga"
 }

@@ -54,6 +54,7 @@ public:
     }
     bool readPixel(int32_t, int32_t, uint32_t&) override { return false; }
     bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) override { return false; }
+    bool readWindowBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) override { return false; }
     bool setRenderTarget(uint32_t, uint32_t) override { return false; }
 
     // Buffers in memory; a buffer of no bytes is refused.

@@ -22,7 +22,7 @@ SetupTest::SetupTest() : m_folder(m_dir.path()) { m_dir.writeFile("mods/Halvo/in
 
 std::string SetupTest::lastConsoleLine()
 {
-    const auto& lines = tovi::kov2::io::mainConsole->getOutputLines();
+    const auto& lines = tovi::kov2::io::mainConsole->copyOutputLines();
     return lines.empty() ? std::string() : lines.back();
 }
 

@@ -467,6 +467,7 @@ TestNetwork::TestNetwork(uint64_t seed, bool fakeClock) : m_previous(tovi::kov2:
     m_layer.closeSocket = &closeSocket;
     m_layer.setNonBlocking = &setOption;
     m_layer.setBroadcast = &setOption;
+    m_layer.setKeepAlive = &setOption;
     m_layer.bind = &bind;
     m_layer.localAddress = &localAddress;
     m_layer.sendTo = &sendTo;

@@ -97,4 +97,26 @@ std::string TempDir::readFile(const std::string& relative) const
     return s.str();
 }
 
+MessageWritingThread::MessageWritingThread(const char* sourcePath, const char* text)
+    : m_thread([this, sourcePath, text] {
+          while (!m_done) {
+              tovi::kov2::DebugMessage(tovi::kov2::DTDebug, sourcePath, 1) << text;
+              ++m_written;
+          }
+      })
+{
+}
+
+MessageWritingThread::~MessageWritingThread()
+{
+    m_done = true;
+    m_thread.join();
+}
+
+void MessageWritingThread::waitForMore(int count) const
+{
+    for (const int before = m_written; m_written < before + count;)
+        std::this_thread::yield();
+}
+
 } // namespace halvo::test

@@ -1,9 +1,12 @@
 /*
- * Shared test helpers: capture of routed debug messages, temporary folders.
+ * Shared test helpers: capture of routed debug messages, a thread that
+ * writes messages, temporary folders.
  */
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace halvo::test {
@@ -29,6 +32,24 @@ public:
     std::vector<std::string> texts(int type) const;
     bool contains(int type, const std::string& text) const;
     void clear();
+};
+
+// Writes one Debug message from the source path over and over on a thread
+// of its own, as the sound and film threads write theirs, until it goes.
+class MessageWritingThread {
+public:
+    MessageWritingThread(const char* sourcePath, const char* text);
+    ~MessageWritingThread();
+    MessageWritingThread(const MessageWritingThread&) = delete;
+    MessageWritingThread& operator=(const MessageWritingThread&) = delete;
+
+    // Returns once the thread has written the count of messages more.
+    void waitForMore(int count = 1) const;
+
+private:
+    std::atomic<bool> m_done = false;
+    std::atomic<int> m_written = 0;
+    std::thread m_thread;
 };
 
 // A fresh directory under the system's temporary folder, removed with its

@@ -46,6 +46,7 @@
  */
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <tuple>
 #include <type_traits>
@@ -419,6 +420,16 @@ auto consoleInstanceVariable(ConsoleMethodList& list, const char* name, GetTarge
 {
     auto get = [member](C& object) -> T { return object.*member; };
     auto set = [member](C& object, const T& value) { object.*member = value; };
+    return ConsolePropertyBinding<GetTarget, decltype(get), decltype(set), T, CMKProperty>(list, name,
+                                                                                           std::move(target), get, set);
+}
+
+// The same for a switch that other threads read (&Class::m_atomicField).
+template <class GetTarget, class C, class T>
+auto consoleInstanceVariable(ConsoleMethodList& list, const char* name, GetTarget target, std::atomic<T> C::*member)
+{
+    auto get = [member](C& object) -> T { return (object.*member).load(); };
+    auto set = [member](C& object, const T& value) { (object.*member).store(value); };
     return ConsolePropertyBinding<GetTarget, decltype(get), decltype(set), T, CMKProperty>(list, name,
                                                                                            std::move(target), get, set);
 }

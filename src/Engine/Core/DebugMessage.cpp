@@ -1,14 +1,23 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/DebugMessageFilter.h"
 
+#include <atomic>
+#include <mutex>
+#include <shared_mutex>
+
 #include "Engine/Core/StringHashSet.h"
 
 namespace tovi::kov2 {
 
 namespace {
 
+// Any thread writes messages (the sound, film and transport threads too)
+// while the main thread's Debug commands change the routing: the switches
+// are read under a shared lock and changed under an exclusive one; the
+// handler is called outside it, as it may itself write messages.
 struct RoutingState {
-    DebugHandler handlers[c_debugTypeCount] = {};
+    std::atomic<DebugHandler> handlers[c_debugTypeCount] = {};
+    std::shared_mutex mutex;
     bool allOn[c_debugTypeCount] = {true, true, true, true, true, true};
     StringHashSet toggles[c_debugTypeCount];
 };
@@ -99,6 +108,7 @@ bool isDebugEnabled(int type, const std::string& directory)
     if (!validType(type))
         return false;
     RoutingState& s = state();
+    std::shared_lock lock(s.mutex);
     return s.allOn[type] != s.toggles[type].contains(directory);
 }
 
@@ -115,42 +125,50 @@ void setDebugHandler(int type, DebugHandler handler)
         state().handlers[type] = handler;
 }
 
-DebugHandler getDebugHandler(int type) { return validType(type) ? state().handlers[type] : nullptr; }
+DebugHandler getDebugHandler(int type) { return validType(type) ? state().handlers[type].load() : nullptr; }
 
 void turnOnAllDebug(int type)
 {
     if (!validType(type))
         return;
-    state().allOn[type] = true;
-    state().toggles[type].clear();
+    RoutingState& s = state();
+    std::unique_lock lock(s.mutex);
+    s.allOn[type] = true;
+    s.toggles[type].clear();
 }
 
 void turnOffAllDebug(int type)
 {
     if (!validType(type))
         return;
-    state().allOn[type] = false;
-    state().toggles[type].clear();
+    RoutingState& s = state();
+    std::unique_lock lock(s.mutex);
+    s.allOn[type] = false;
+    s.toggles[type].clear();
 }
 
 void turnOnDebug(int type, const std::string& directory)
 {
     if (!validType(type))
         return;
-    if (state().allOn[type])
-        state().toggles[type].remove(directory);
+    RoutingState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (s.allOn[type])
+        s.toggles[type].remove(directory);
     else
-        state().toggles[type].insert(directory);
+        s.toggles[type].insert(directory);
 }
 
 void turnOffDebug(int type, const std::string& directory)
 {
     if (!validType(type))
         return;
-    if (state().allOn[type])
-        state().toggles[type].insert(directory);
+    RoutingState& s = state();
+    std::unique_lock lock(s.mutex);
+    if (s.allOn[type])
+        s.toggles[type].insert(directory);
     else
-        state().toggles[type].remove(directory);
+        s.toggles[type].remove(directory);
 }
 
 } // namespace tovi::kov2

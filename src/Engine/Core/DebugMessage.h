@@ -8,7 +8,8 @@
  *     DebugMessage(DTError, "Engine\\Core\\ClassManager", __LINE__, "") << "text " << value;
  *
  * Each type has an all-on flag and a set of directories that are exceptions to
- * it; the Debug console commands change them through turnOn/OffDebug.
+ * it; the Debug console commands change them through turnOn/OffDebug. Any
+ * thread may write messages and change the routing.
  *
  * Messages carry text from outside (file and entry names, script lines, peer
  * names), so handlers receive the text in printable form: one line (a final

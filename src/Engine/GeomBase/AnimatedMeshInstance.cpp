@@ -368,6 +368,8 @@ void AnimatedMeshInstance::growRadius(const MeshLod&)
 bool AnimatedMeshInstance::drawSoftware(rend::IRenderView* view, const MeshLod& lod, bool shadow, bool firstBoneOnly)
 {
     KOV2_PROFILE_SCOPE("drawSwAnimatedMesh");
+    if (m_template->isLodRefused(static_cast<uint32_t>(m_lodInUse)))
+        return true; // warned of once, when it was prepared
     rend::VertexBlock* target = shadow ? m_template->getShadowVertexBlock() : m_template->getSkinnedVertexBlock();
     if (!fillSkinnedVertices(lod, target, firstBoneOnly))
         return false;

@@ -23,6 +23,7 @@ constexpr uint32_t c_usageStaticIndexes = 1;
 constexpr uint32_t c_usageShadowIndexes = 4;
 constexpr uint32_t c_usageDynamic = 2;
 constexpr uint32_t c_usageHardwareSkinned = 17;
+constexpr size_t c_indexedVertices = 65536; // what 16-bit index values address
 // Palette slot s of a vertex is constant register s x 3 + 3.
 constexpr uint32_t c_paletteRegisterBase = 3;
 constexpr uint32_t c_registersPerBone = 3;
@@ -271,6 +272,23 @@ bool AnimatedMeshTemplate::prepareLodForSoftwareSkinning(MeshLod& lod, uint32_t 
 // software skinning writes it each frame.
 void AnimatedMeshTemplate::rebaseIndexBlocks(MeshLod& lod, uint32_t lodIndex)
 {
+    // 16-bit index values reach vertices 0 to 65535 of the range: a LOD
+    // with more would have its later blocks' indexes wrap round.
+    size_t total = 0;
+    for (uint32_t b = 0; b < lod.size(); ++b)
+        total += blockData(lodIndex, b).positions.size();
+    if (total > c_indexedVertices) {
+        DebugMessage(DTWarning, c_animatedMeshTemplateSource, __LINE__)
+            << StandardMeshTemplate::getName() << " lod " << lodIndex << " has " << total
+            << " vertices, more than 16-bit indexes reach: it is not drawn";
+        for (uint32_t b = 0; b < lod.size(); ++b) {
+            lod[b].indexBlock.reset();
+            blockData(lodIndex, b).shadowIndexBlock.reset();
+        }
+        m_skinnedVertexBytes[lodIndex] = 0;
+        m_refusedLods[lodIndex] = true;
+        return;
+    }
     uint32_t base = 0;
     for (uint32_t b = 0; b < lod.size(); ++b) {
         MeshBlock& block = lod[b];

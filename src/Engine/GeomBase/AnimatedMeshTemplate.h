@@ -128,6 +128,9 @@ public:
     // The skin vertices a LOD's triangles use, in the order of first use.
     const std::vector<int32_t>& getSkinVertexList(uint32_t lod) const;
     uint32_t getSkinnedVertexBytes(uint32_t lod) const { return lod < c_maxLods ? m_skinnedVertexBytes[lod] : 0; }
+    // A software-skinned LOD with more vertices than its 16-bit indexes
+    // reach: refused with a Warning and never drawn.
+    bool isLodRefused(uint32_t lod) const { return lod < c_maxLods && m_refusedLods[lod]; }
     // Skeleton bone numbers of a LOD's palette slots.
     std::vector<uint32_t> getBonePalette(uint32_t lod) const;
     // Null for a block that does not exist.
@@ -159,6 +162,7 @@ private:
     RefPtr<rend::VertexBlock> m_skinnedVertexBlock;
     RefPtr<rend::VertexBlock> m_shadowVertexBlock;
     uint32_t m_skinnedVertexBytes[c_maxLods] = {};
+    bool m_refusedLods[c_maxLods] = {};
     std::vector<int32_t> m_skinVertexLists[c_maxLods];
     uint32_t m_bonePalette[c_maxLods][c_maxPaletteBones] = {};
     uint32_t m_paletteCount[c_maxLods] = {};

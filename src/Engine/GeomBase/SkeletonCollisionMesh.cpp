@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "Engine/BoneAnimation/Skeleton.h"
@@ -106,19 +107,31 @@ void SkeletonCollisionMesh::boundBones()
     m_boundSkeleton = m_skeleton;
     m_boundStamp = m_skeleton->getPoseStamp();
     m_boundUsable = false;
+    m_reachesKept = false;
     const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
-    Vec3 low, high;
-    bool any = false;
-    for (int32_t index : bones) {
+    m_reaches.resize(bones.size());
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const int32_t index = bones[i];
         if (index < 0 || index >= m_skeleton->getBoneCount())
             return; // the full test reports it
         const Bone& bone = m_skeleton->getBone(index);
+        BoneReach& reach = m_reaches[i];
+        boneAxis(bone, reach.a, reach.b);
+        reach.middle = (reach.a + reach.b) * 0.5f;
         // A bone is hit below its radius, which the squared distance never is
-        // for a radius of zero or less.
-        if (!(bone.collisionRadius > 0.0f))
+        // for a radius of zero or less. The capsule lies within half the axis
+        // plus the radius of the middle; rounding in the distances is left room.
+        reach.reach = bone.collisionRadius > 0.0f
+                          ? ((reach.b - reach.a).length() * 0.5f + std::sqrt(bone.collisionRadius)) * 1.01f + 0.01f
+                          : -1.0f;
+    }
+    m_reachesKept = true;
+    Vec3 low, high;
+    bool any = false;
+    for (size_t i = 0; i < bones.size(); ++i) {
+        if (!(m_skeleton->getBone(bones[i]).collisionRadius > 0.0f))
             continue;
-        Vec3 a, b;
-        boneAxis(bone, a, b);
+        const Vec3 a = m_reaches[i].a, b = m_reaches[i].b;
         if (!any) {
             low = high = a;
             any = true;
@@ -132,12 +145,11 @@ void SkeletonCollisionMesh::boundBones()
         return;
     const Vec3 centre = (low + high) * 0.5f;
     float radius = 0.0f;
-    for (int32_t index : bones) {
-        const Bone& bone = m_skeleton->getBone(index);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const Bone& bone = m_skeleton->getBone(bones[i]);
         if (!(bone.collisionRadius > 0.0f))
             continue;
-        Vec3 a, b;
-        boneAxis(bone, a, b);
+        const Vec3 a = m_reaches[i].a, b = m_reaches[i].b;
         const Vec3 toA = a - centre, toB = b - centre;
         const float far = std::sqrt(std::max(dot(toA, toA), dot(toB, toB))) + std::sqrt(bone.collisionRadius);
         if (!(far <= radius))
@@ -148,7 +160,7 @@ void SkeletonCollisionMesh::boundBones()
     m_boundUsable = true;
 }
 
-bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end)
+bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end, float& margin)
 {
     if (m_boundSkeleton != m_skeleton || m_boundStamp != m_skeleton->getPoseStamp())
         boundBones();
@@ -159,13 +171,47 @@ bool SkeletonCollisionMesh::missesAllBones(const Vec3& start, const Vec3& end)
     const Vec3 d = end - start;
     const Vec3 fromStart = m_boundCentre - start;
     const float dd = dot(d, d);
-    const float radius =
-        m_boundRadius * 1.01f + 0.01f + 1e-4f * (std::sqrt(dd) + std::sqrt(dot(fromStart, fromStart)));
+    if (m_nearStamp != m_boundStamp || std::memcmp(&m_nearStart, &start, sizeof(Vec3)) != 0)
+        keepNearLimit(start, fromStart);
+    // Shorter than the start's distance from the sphere (with room for
+    // rounding), the segment cannot reach it.
+    if (dd < m_nearLimitSquared)
+        return true;
+    const float slack = 1e-4f * (std::sqrt(dd) + std::sqrt(dot(fromStart, fromStart)));
+    margin = slack + 1e-4f * m_boundRadius;
+    const float radius = m_boundRadius * 1.01f + 0.01f + slack;
     float s = dd > 0.0f ? dot(fromStart, d) / dd : 0.0f;
     s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
     const Vec3 gap = fromStart - d * s;
     // False for NaNs and infinities, which the full test then meets as before.
     return dot(gap, gap) > radius * radius;
+}
+
+void SkeletonCollisionMesh::keepNearLimit(const Vec3& start, const Vec3& fromStart)
+{
+    // A segment from start of length l stays at least |fromStart| - l from the
+    // centre; the full test's sphere grows by 1e-4 of l and |fromStart|. The
+    // limit leaves 1e-3 of the distance and 0.01 more, far beyond rounding,
+    // and none where anything is not finite.
+    m_nearStamp = m_boundStamp;
+    m_nearStart = start;
+    const float away = std::sqrt(dot(fromStart, fromStart));
+    const float limit =
+        (away * (1.0f - 1e-4f - 1e-3f) - m_boundRadius * 1.01f - 0.02f) / (1.0f + 1e-4f);
+    m_nearLimitSquared = std::isfinite(limit) && limit > 0.0f ? limit * limit : -1.0f;
+}
+
+void SkeletonCollisionMesh::takeFrame(const Mat4& world, const Vec3& start)
+{
+    // By bits, so the kept values are exactly what the same inputs give.
+    if (m_frameKept && std::memcmp(&m_frameWorld, &world, sizeof(Mat4)) == 0 &&
+        std::memcmp(&m_frameStart, &start, sizeof(Vec3)) == 0)
+        return;
+    m_frameWorld = world;
+    m_frameStart = start;
+    m_frameInverse.setInverseOrthonormal(world);
+    m_frameLocalStart = m_frameInverse.transformVector(start - world.getTranslation());
+    m_frameKept = true;
 }
 
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
@@ -174,19 +220,35 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
     if (m_skeleton == nullptr)
         return false;
     // The segment in the object's frame, where the bones are.
-    Mat4 inverse;
-    inverse.setInverseOrthonormal(world);
-    Vec3 localStart = inverse.transformVector(start - world.getTranslation());
-    Vec3 localEnd = localStart + inverse.transformVector(direction);
-    if (missesAllBones(localStart, localEnd))
+    takeFrame(world, start);
+    const Vec3 localStart = m_frameLocalStart;
+    Vec3 localEnd = localStart + m_frameInverse.transformVector(direction);
+    float margin = 0.0f;
+    if (missesAllBones(localStart, localEnd, margin))
         return false;
 
-    for (int32_t index : m_skeleton->getCollisionBones()) {
+    const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
+    const Vec3 d = localEnd - localStart;
+    // The kept axes are those of this pose when the bones' sphere was made
+    // for it (missesAllBones makes it first).
+    const bool kept = m_reachesKept && m_reaches.size() == bones.size();
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const int32_t index = bones[i];
         if (index < 0 || index >= m_skeleton->getBoneCount())
             return false;
         const Bone& bone = m_skeleton->getBone(index);
         Vec3 a, b;
-        boneAxis(bone, a, b);
+        if (kept) {
+            const BoneReach& reach = m_reaches[i];
+            // Far from the sphere round its capsule, the bone's test cannot pass.
+            const float room = reach.reach + margin;
+            if (!(reach.reach >= 0.0f) || pointSegmentDistanceSquared(reach.middle, localStart, d) > room * room)
+                continue;
+            a = reach.a;
+            b = reach.b;
+        } else {
+            boneAxis(bone, a, b);
+        }
         if (!(segmentSegmentDistanceSquared(a, b, localStart, localEnd) < bone.collisionRadius))
             continue;
         position = world.transformVector(b) + world.getTranslation();

@@ -19,6 +19,8 @@
  */
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <string>
 
@@ -128,10 +130,15 @@ private:
     ~SkeletonCollisionMesh() override;
 
     // True when the segment (in the object's frame) passes outside a sphere
-    // around every bone that can be hit, so no bone test could pass.
-    bool missesAllBones(const Vec3& start, const Vec3& end);
+    // around every bone that can be hit, so no bone test could pass; else
+    // margin is what rounding may take off distances along the segment.
+    bool missesAllBones(const Vec3& start, const Vec3& end, float& margin);
     // The sphere of the skeleton's present pose.
     void boundBones();
+    // The squared length below which a segment from start misses the bones' sphere.
+    void keepNearLimit(const Vec3& start, const Vec3& fromStart);
+    // Brings the kept frame to the world matrix and start given.
+    void takeFrame(const Mat4& world, const Vec3& start);
 
     SkeletonCollisionMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
@@ -145,6 +152,26 @@ private:
     bool m_boundUsable = false;
     Vec3 m_boundCentre;
     float m_boundRadius = 0.0f;
+    // Each collision bone's axis for the same pose, and a sphere around its
+    // capsule with room for rounding (reach below 0: the bone is never hit).
+    struct BoneReach {
+        Vec3 a, b, middle;
+        float reach;
+    };
+    std::vector<BoneReach> m_reaches;
+    bool m_reachesKept = false;
+    // keepNearLimit's answer for a start and the sphere of a pose stamp.
+    uint64_t m_nearStamp = 0;
+    Vec3 m_nearStart;
+    float m_nearLimitSquared = -1.0f;
+    // A body tested against this mesh sends each of its vertices from one
+    // start with one world matrix: their inverse and the start in the
+    // object's frame are kept for the next call with the same bits.
+    bool m_frameKept = false;
+    Mat4 m_frameWorld;
+    Vec3 m_frameStart;
+    Mat4 m_frameInverse;
+    Vec3 m_frameLocalStart;
 };
 
 } // namespace tovi::kov2::geom

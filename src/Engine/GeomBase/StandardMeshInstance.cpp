@@ -112,10 +112,13 @@ void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
         drawShadowForm();
         return;
     }
-    // The ray-tracer draw sets device states and transforms only: nothing of
-    // it runs without the device layer.
-    if (type == c_contextRayTracer)
+    // The light-map tracer's visibility tiles: the full-detail shape in its
+    // flat colour.
+    if (type == c_contextRayTracer) {
+        if (!m_template->getLodBlocks().empty())
+            drawShape(m_template->getLodBlocks().front());
         return;
+    }
     DebugMessage(DTError, c_standardMeshInstanceSource, __LINE__) << type << " Context not implemented";
 }
 
@@ -124,11 +127,17 @@ void StandardMeshInstance::draw(rend::IRenderView* view, IDrawContext* context)
 void StandardMeshInstance::drawShadowForm()
 {
     const auto& lods = m_template->getLodBlocks();
+    if (!lods.empty())
+        drawShape(lods.back());
+}
+
+void StandardMeshInstance::drawShape(const MeshLod& lod)
+{
     const Mat4* world = m_scaled ? &m_scaledWorld : m_world;
-    if (lods.empty() || world == nullptr || rend::renderer == nullptr)
+    if (world == nullptr || rend::renderer == nullptr)
         return;
     rend::States::applyWorldMatrix(*world);
-    for (const MeshBlock& block : lods.back()) {
+    for (const MeshBlock& block : lod) {
         if (!block.vertexBlock || !block.indexBlock)
             continue;
         rend::renderer->setVertexBlock(block.vertexBlock.get(), 0);

@@ -32,7 +32,7 @@ namespace tovi::kov2::geom {
 // Draw context types.
 constexpr uint32_t c_contextReplaceShader = 0xebbb18fa;
 constexpr uint32_t c_contextShadow = 0xebbb18fb;
-constexpr uint32_t c_contextRayTracer = 0xdf868dfb;
+constexpr uint32_t c_contextRayTracer = c_drawContextRayTracer;
 
 // What a normal draw of an instance draws from a view.
 struct StandardMeshDrawChoice {
@@ -128,6 +128,8 @@ private:
     explicit StandardMeshInstance(StandardMeshTemplate* meshTemplate);
     void drawNormal(rend::IRenderView* view);
     void drawShadowForm();
+    // One level's triangles in the caller's states, at the instance's place.
+    void drawShape(const MeshLod& lod);
     void drawCollisionMesh(uint32_t level);
     void drawShadow();
     void drawForRayTracer();

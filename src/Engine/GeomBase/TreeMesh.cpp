@@ -24,7 +24,7 @@ namespace {
 const char* const c_treeMeshSource = "Engine\\GeomBase\\TreeMesh";
 constexpr float c_treePi = 3.14159265358979f;
 constexpr uint32_t c_contextReplaceShaderType = 0xEBBB18FA;
-constexpr uint32_t c_contextRayTracerType = 0xDF868DFB;
+constexpr uint32_t c_contextRayTracerType = c_drawContextRayTracer;
 constexpr int32_t c_treeTriangleList = 4;
 constexpr uint32_t c_treeCullNone = 1;
 constexpr uint32_t c_treeCullCcw = 3;

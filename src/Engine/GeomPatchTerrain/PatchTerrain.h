@@ -109,10 +109,14 @@ public:
 
     // The geometry interface. The frame's terrain sections draw the terrain
     // (drawLand, drawWater): the ground object that holds it draws nothing,
-    // or the land would be drawn twice.
-    void render(rend::IRenderView*, IDrawContext*) override {}
+    // or the land would be drawn twice. The light-map tracer's draw is the
+    // land in the tracer's states.
+    void render(rend::IRenderView* view, IDrawContext* context) override;
     int32_t getRenderType() override { return 1; }
-    bool acceptsContext(IDrawContext* context) override { return context == nullptr; }
+    bool acceptsContext(IDrawContext* context) override
+    {
+        return context == nullptr || context->getType() == c_drawContextRayTracer;
+    }
     IGeometryTemplate* getTemplate() override;
     const BoundingBox* getBoundingBox() override { return &m_bounds; }
     float getRadius() override { return static_cast<float>(m_worldSize) * 0.5f; }

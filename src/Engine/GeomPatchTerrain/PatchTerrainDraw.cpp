@@ -329,6 +329,12 @@ void PatchTerrain::draw(rend::IRenderView* view, bool keepStates)
     States::popStates();
 }
 
+void PatchTerrain::render(rend::IRenderView* view, IDrawContext* context)
+{
+    if (context != nullptr && context->getType() == c_drawContextRayTracer)
+        draw(view, true);
+}
+
 bool PatchTerrain::drawAtLevel(rend::IRenderView* view, int32_t level)
 {
     // Only four levels have geometries.

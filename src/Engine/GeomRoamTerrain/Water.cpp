@@ -41,6 +41,11 @@ bool RoamWater::init(int32_t capacity, float waterLevel, float heightScale)
 {
     m_records.clear();
     m_patchCount = 0;
+    // Past that the later patches' 16-bit indexes would wrap round: they are refused.
+    if (capacity > c_maxPatches)
+        DebugMessage(DTWarning, c_waterSource, __LINE__)
+            << "Water::init " << capacity << " patches are more than 16-bit indexes reach; " << c_maxPatches
+            << " are drawn";
     m_capacity = std::clamp(capacity, 0, c_maxPatches);
     m_records.resize(static_cast<size_t>(m_capacity));
     if (!m_madeResources && rend::renderer != nullptr) {

@@ -147,9 +147,8 @@ public:
     virtual const std::string* findConstant(std::string_view name) const = 0;
     virtual void setCrc(uint32_t crc) = 0;
     virtual uint32_t getCrc() = 0;
-    // The scroll-back buffer of printed lines, oldest first. Other threads
-    // may print meanwhile: where they can, read a copy instead.
-    virtual const std::deque<std::string>& getOutputLines() const = 0;
+    // The scroll-back buffer of printed lines, oldest first, as a copy:
+    // other threads print meanwhile.
     virtual std::deque<std::string> copyOutputLines() const = 0;
     // Called with every line stored in the output buffer (a text console shows them).
     virtual void setOutputListener(std::function<void(const std::string&)> listener) = 0;
@@ -293,7 +292,6 @@ public:
     const ConsoleTableUse& getConstantUse() const { return m_constantUse; }
     const ConsoleTableUse& getAliasUse() const { return m_aliasUse; }
 
-    const std::deque<std::string>& getOutputLines() const override { return m_outputLines; }
     std::deque<std::string> copyOutputLines() const override;
     const std::deque<std::string>& getCommandHistory() const { return m_commandHistory; }
     const char* getInputLine() const override { return m_inputLine; }

@@ -9,7 +9,7 @@ SocketLayer* socketLayer = nullptr;
 SocketLayer::SocketLayer()
     : startup(&platform::socketStartup), cleanup(&platform::socketCleanup), createSocket(&platform::socketCreate),
       closeSocket(&platform::socketClose), setNonBlocking(&platform::socketSetNonBlocking),
-      setBroadcast(&platform::socketSetBroadcast),
+      setBroadcast(&platform::socketSetBroadcast), setKeepAlive(&platform::socketSetKeepAlive),
       bind(&platform::socketBind), localAddress(&platform::socketLocalAddress), sendTo(&platform::socketSendTo),
       receiveFrom(&platform::socketReceiveFrom), connect(&platform::socketConnect), listen(&platform::socketListen),
       accept(&platform::socketAccept), send(&platform::socketSend), receive(&platform::socketReceive),

@@ -41,6 +41,7 @@ public:
     void (*closeSocket)(platform::SocketHandle socket);
     bool (*setNonBlocking)(platform::SocketHandle socket, bool nonBlocking);
     bool (*setBroadcast)(platform::SocketHandle socket, bool broadcast);
+    bool (*setKeepAlive)(platform::SocketHandle socket, bool keepAlive);
     bool (*bind)(platform::SocketHandle socket, const platform::SocketAddress& address);
     bool (*localAddress)(platform::SocketHandle socket, platform::SocketAddress& address);
     int (*sendTo)(platform::SocketHandle socket, const void* data, uint32_t size, const platform::SocketAddress& to);

@@ -100,15 +100,14 @@ namespace {
 
 float clampUnit(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-// Squared distance from p to the segment a + s * d, s in [0, 1].
+} // namespace
+
 float pointSegmentDistanceSquared(const Vec3& p, const Vec3& a, const Vec3& d)
 {
     float dd = dot(d, d);
     float s = dd > 0.0f ? clampUnit(dot(p - a, d) / dd) : 0.0f;
     return distanceSquared(p, a + d * s);
 }
-
-} // namespace
 
 float segmentSegmentDistanceSquared(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1)
 {

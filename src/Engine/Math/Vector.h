@@ -130,6 +130,8 @@ inline float dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + 
 // a x b
 Vec3 cross(const Vec3& a, const Vec3& b);
 float distanceSquared(const Vec3& a, const Vec3& b);
+// Squared distance from p to the segment a + s * d, s in [0, 1].
+float pointSegmentDistanceSquared(const Vec3& p, const Vec3& a, const Vec3& d);
 // Squared minimum distance between the segments p0-p1 and q0-q1 (never negative).
 float segmentSegmentDistanceSquared(const Vec3& p0, const Vec3& p1, const Vec3& q0, const Vec3& q1);
 

@@ -1068,6 +1068,20 @@ bool States::applyTexture(uint32_t stage, ITexture* texture)
     return true;
 }
 
+void States::forgetDeviceTexture(uint32_t handle)
+{
+    if (handle == c_handleNone)
+        return;
+    for (uint32_t stage = 0; stage < c_stateStages; ++stage) {
+        if (m_currentTextures[stage] != handle)
+            continue;
+        m_currentTextures[stage] = c_handleNone;
+        m_deviceStates.m_textures[stage] = nullptr;
+        if (m_device != nullptr)
+            report(m_device->setTexture(stage, c_handleNone));
+    }
+}
+
 void States::setTexture(uint32_t stage, ITexture* texture)
 {
     if (!beginSet(STexture0 + stage, stage, c_stateStages))

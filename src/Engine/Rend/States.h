@@ -327,6 +327,10 @@ public:
     static void setPixelShaderConstant(uint32_t first, const float* values, uint32_t count);
     static void setPixelShaderConstantU32(uint32_t first, const uint32_t* values, uint32_t count);
     static uint32_t resolveTextureHandle(ITexture* texture);
+    // A device texture is about to be released: stages that show it are
+    // unbound, so that a later texture the device gives the same handle is
+    // bound again rather than taken for the one already there.
+    static void forgetDeviceTexture(uint32_t handle);
     // 0, or -20000 when far - near is too small (m is then unchanged).
     static int32_t buildProjectionMatrix(Mat4& m, float fov, float aspect, float nearZ, float farZ);
 

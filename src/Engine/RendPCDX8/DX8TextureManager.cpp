@@ -10,6 +10,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITextureDesc.h"
 #include "Engine/Rend/RendConsole.h"
+#include "Engine/Rend/States.h"
 #include "Engine/Rend/TextureUtil.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Platform/GraphicsDevice.h"
@@ -530,6 +531,14 @@ int32_t PCDX8TextureManager::getTextureCount() { return g_textureCount; }
 int32_t PCDX8TextureManager::getDeviceTextureCount() { return g_d3dTextureCount; }
 void PCDX8TextureManager::addMemory(int64_t bytes) { g_textureMemoryTotal = uint32_t(int64_t(g_textureMemoryTotal) + bytes); }
 void PCDX8TextureManager::addDeviceTextures(int32_t count) { g_d3dTextureCount += count; }
+
+void PCDX8TextureManager::releaseDeviceTexture(uint32_t handle)
+{
+    if (m_device == nullptr || handle == 0)
+        return;
+    States::forgetDeviceTexture(handle);
+    m_device->releaseTexture(handle);
+}
 
 void PCDX8TextureManager::logTextureStatistics()
 {

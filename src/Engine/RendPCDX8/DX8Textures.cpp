@@ -216,8 +216,8 @@ void PCDX8Texture2D::releaseNativeTexture()
 {
     if (m_deviceTexture == 0)
         return;
-    if (m_manager != nullptr && m_manager->getDevice() != nullptr)
-        m_manager->getDevice()->releaseTexture(m_deviceTexture);
+    if (m_manager != nullptr)
+        m_manager->releaseDeviceTexture(m_deviceTexture);
     PCDX8TextureManager::addDeviceTextures(-1);
     m_deviceTexture = 0;
 }
@@ -614,8 +614,8 @@ void PCDX8TextureCube::releaseNativeTexture()
 {
     if (m_cubeTexture == 0)
         return;
-    if (m_manager != nullptr && m_manager->getDevice() != nullptr)
-        m_manager->getDevice()->releaseTexture(m_cubeTexture);
+    if (m_manager != nullptr)
+        m_manager->releaseDeviceTexture(m_cubeTexture);
     PCDX8TextureManager::addDeviceTextures(-1);
     m_cubeTexture = 0;
 }

@@ -411,6 +411,9 @@ public:
     // Adjusts the process-wide counters (the textures report their changes).
     static void addMemory(int64_t bytes);
     static void addDeviceTextures(int32_t count);
+    // Gives a device texture back to the device; the render states forget
+    // it first, as the device may hand its handle out again.
+    void releaseDeviceTexture(uint32_t handle);
     void logTextureStatistics();
 
     // The distance factor of the object being drawn (0-1; -1 between

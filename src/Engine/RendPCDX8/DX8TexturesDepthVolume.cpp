@@ -60,8 +60,8 @@ void PCDX8TextureDepth2D::releaseNativeTexture()
         return;
     // The window's own depth buffer is not ours to release or count.
     if ((m_flags & TXFRenderTarget) != 0) {
-        if (m_manager != nullptr && m_manager->getDevice() != nullptr)
-            m_manager->getDevice()->releaseTexture(m_surface);
+        if (m_manager != nullptr)
+            m_manager->releaseDeviceTexture(m_surface);
         PCDX8TextureManager::addDeviceTextures(-1);
     }
     m_surface = 0;
@@ -308,8 +308,8 @@ void PCDX8Texture3D::releaseNativeTexture()
 {
     if (m_volumeTexture == 0)
         return;
-    if (m_manager != nullptr && m_manager->getDevice() != nullptr)
-        m_manager->getDevice()->releaseTexture(m_volumeTexture);
+    if (m_manager != nullptr)
+        m_manager->releaseDeviceTexture(m_volumeTexture);
     PCDX8TextureManager::addDeviceTextures(-1);
     m_volumeTexture = 0;
 }

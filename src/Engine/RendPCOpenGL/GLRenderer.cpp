@@ -1,7 +1,9 @@
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/ITexture.h"
@@ -684,9 +686,50 @@ ITexture2D* GLRenderer::copyFrame(int32_t width, int32_t height, int32_t, int32_
         return nullptr;
     }
     ITexture2D* texture = createTexture(width, height, 1, format, TXFRenderTarget, std::string(), nullptr);
-    if (texture != nullptr && !copyTexture(nullptr, nullptr, nullptr, texture))
+    if (texture != nullptr && !copyWindowScaled(texture))
         DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "copyFrame: the back buffer could not be copied";
     return texture;
+}
+
+bool GLRenderer::copyWindowScaled(ITexture2D* texture)
+{
+    // The window's back buffer whatever target is bound, scaled to the
+    // texture's size between the four nearest pixels.
+    int32_t backWidth = 0, backHeight = 0;
+    m_device->getBackBufferSize(backWidth, backHeight);
+    if (backWidth <= 0 || backHeight <= 0)
+        return false;
+    std::vector<uint32_t> window(size_t(backWidth) * size_t(backHeight));
+    if (!m_device->readWindowBuffer(0, 0, backWidth, backHeight, window.data(), uint32_t(backWidth) * 4))
+        return false;
+    TextureLock target;
+    if (!texture->lock(nullptr, glRendererCopyFormat(texture), 0, target, TLWrite))
+        return false;
+    const uint32_t width = texture->getWidth(), height = texture->getHeight();
+    const float stepX = float(backWidth) / float(width), stepY = float(backHeight) / float(height);
+    for (uint32_t y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target.data) + int64_t(y) * target.pitch);
+        const float sy = std::clamp((float(y) + 0.5f) * stepY - 0.5f, 0.0f, float(backHeight - 1));
+        const int32_t y0 = int32_t(sy), y1 = std::min(y0 + 1, backHeight - 1);
+        const float fy = sy - float(y0);
+        for (uint32_t x = 0; x < width; ++x) {
+            const float sx = std::clamp((float(x) + 0.5f) * stepX - 0.5f, 0.0f, float(backWidth - 1));
+            const int32_t x0 = int32_t(sx), x1 = std::min(x0 + 1, backWidth - 1);
+            const float fx = sx - float(x0);
+            const uint32_t corners[4] = {window[size_t(y0) * backWidth + x0], window[size_t(y0) * backWidth + x1],
+                                         window[size_t(y1) * backWidth + x0], window[size_t(y1) * backWidth + x1]};
+            uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                auto channel = [&](int i) { return float((corners[i] >> shift) & 0xff); };
+                const float top = channel(0) + (channel(1) - channel(0)) * fx;
+                const float bottom = channel(2) + (channel(3) - channel(2)) * fx;
+                pixel |= uint32_t(std::lround(top + (bottom - top) * fy)) << shift;
+            }
+            row[x] = pixel;
+        }
+    }
+    texture->unlock(0);
+    return true;
 }
 
 bool GLRenderer::copyTexture(const void*, const void*, ITexture* source, ITexture* destination)
@@ -714,7 +757,7 @@ bool GLRenderer::copyTexture(const void*, const void*, ITexture* source, ITextur
         width = std::min(width, backWidth);
         height = std::min(height, backHeight);
         copied = width > 0 && height > 0 &&
-                 m_device->readBackBuffer(0, 0, width, height, target.data, uint32_t(target.pitch));
+                 m_device->readWindowBuffer(0, 0, width, height, target.data, uint32_t(target.pitch));
     } else {
         TextureLock read;
         if (from->lock(nullptr, format, 0, read, TLRead)) {

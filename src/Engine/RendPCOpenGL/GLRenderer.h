@@ -180,6 +180,8 @@ private:
     bool applyVideoMode(int32_t index);
     void logPresentParameters();
     bool createBackAndDepthBuffer();
+    // Fills the texture with the window's back buffer scaled to its size.
+    bool copyWindowScaled(ITexture2D* texture);
 
     // The present parameters of the device's swap chain.
     struct PresentParameters {

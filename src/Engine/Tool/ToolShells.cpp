@@ -12,7 +12,7 @@ public:
     uint32_t getClassId() override { return ClassId; }
     void setPlayer(world::IPlayer*) override {}
     void setActive(bool) override {}
-    void handleInput(float, const io::PlayerInput&, const io::GameInput&, world::IObject*) override {}
+    void handleInput(float, io::PlayerInput&, io::GameInput&, world::IObject*) override {}
     void draw(fx::IFont*, world::IObject*) override {}
 };
 
@@ -20,8 +20,6 @@ public:
 
 void addToolShellClasses(std::vector<ClassInfo>& classes)
 {
-    classes.emplace_back(c_classIdObjectEditor, "tovi.kov2.tool.ObjectEditor",
-                         createClassInstance<ToolShell<c_classIdObjectEditor>>);
     classes.emplace_back(c_classIdObjectAssembler, "tovi.kov2.tool.ObjectAssembler",
                          createClassInstance<ToolShell<c_classIdObjectAssembler>>);
 }

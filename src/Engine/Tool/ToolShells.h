@@ -1,9 +1,9 @@
 /*
- * Stand-ins for the editor tools the application creates at start-up that
- * are not built yet (the object editor and the object assembler): each
- * answers the tool interface with its own class id and does nothing else.
- * They go when the tools' own folders register the real classes; the
- * benchmark's folder registers its class already.
+ * The stand-in for the editor tool the application creates at start-up that
+ * is not built yet (the object assembler): it answers the tool interface
+ * with its own class id and does nothing else. It goes when the tool's own
+ * folder registers the real class; the benchmark's and the object editor's
+ * folders register theirs already.
  */
 #pragma once
 
@@ -14,10 +14,9 @@
 
 namespace tovi::kov2 {
 
-constexpr uint32_t c_classIdObjectEditor = 241001;
 constexpr uint32_t c_classIdObjectAssembler = 341801;
 
-// Appends the registrations of the shells.
+// Appends the registration of the shell.
 void addToolShellClasses(std::vector<ClassInfo>& classes);
 
 } // namespace tovi::kov2

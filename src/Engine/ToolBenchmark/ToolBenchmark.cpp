@@ -53,7 +53,7 @@ void ToolBenchmark::releaseSpline()
 
 float ToolBenchmark::getPathLength() const { return m_spline != nullptr ? m_spline->getLength() : 0.0f; }
 
-void ToolBenchmark::handleInput(float frameTime, const io::PlayerInput&, const io::GameInput&, world::IObject* camera)
+void ToolBenchmark::handleInput(float frameTime, io::PlayerInput&, io::GameInput&, world::IObject* camera)
 {
     setCamera(camera);
     advance(frameTime);

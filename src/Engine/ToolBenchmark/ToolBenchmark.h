@@ -39,7 +39,7 @@ public:
     void setPlayer(world::IPlayer*) override {}
     void setActive(bool active) override { m_active = active; }
     // The tool manager's frame: the camera, then advance.
-    void handleInput(float frameTime, const io::PlayerInput& playerInput, const io::GameInput& gameInput,
+    void handleInput(float frameTime, io::PlayerInput& playerInput, io::GameInput& gameInput,
                      world::IObject* camera) override;
     // While active: the progress line through the font at the viewport's
     // lower left, and the path as black lines when showSpline asked for it.

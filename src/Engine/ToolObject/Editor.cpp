@@ -15,16 +15,6 @@ using namespace world;
 
 namespace {
 
-constexpr float c_degreesToRadians = 3.14159265358979f / 180.0f;
-
-// Turns the object about one of its own axes (a row of its matrix), in place.
-void turnAboutOwnAxis(IObject* object, int row, float degrees)
-{
-    Mat4 matrix = object->getAbsoluteMatrix();
-    matrix.rotateAroundAxis(matrix.getRow(row), degrees * c_degreesToRadians);
-    object->setAbsoluteMatrix(matrix);
-}
-
 float between(float low, float high) { return low + sharedRandom.nextFloat() * (high - low); }
 
 std::string flagTriple(const bool flags[3])

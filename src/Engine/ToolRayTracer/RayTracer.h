@@ -1,85 +1,217 @@
 /*
- * The light-map ray tracer of the tools: it lights the ground points a
- * terrain's light sampling hands out. A point facing away from the sun, or
- * whose ray towards the sun meets the ground, gets the ambient light; any
- * other point the ambient light plus the sun's share by the cosine of its
- * normal with the sun direction. The sampling writes the light maps.
+ * The light-map ray tracer: bakes the lighting of light-mapped geometry
+ * (patch terrain, light-mapped standard meshes) on the renderer. For every
+ * light sample of a traced object and every light it draws one small tile
+ * of the scene as seen from the sample towards the light, occluders black
+ * over white, reads the tiles back and takes the occluded fraction; the
+ * lights' shares go back to the geometry's light sampling, which writes the
+ * light maps when the trace finishes.
  *
- *     RayTracer tracer;                           // sun from the sky, ambient 0.3
- *     int32_t lit = tracer.traceTerrain("track");  // light maps traced, -1 without a terrain
+ * One tracer per process, the singleton rayTracer, driven by the console
+ * object "RayTracer" and by the light-map tool of the command line:
  *
- * Light-mapped objects are traced the same way: their samples, in the
- * object's own frame, are placed in the world by the object's matrix and
- * lifted a little off the surface; the ground and every object's collision
- * mesh (the traced object's own too) within c_objectShadowReach towards the
- * sun cast shadows on them.
+ *     rayTracer->init();                             // tiles; no lights, no scene
+ *     rayTracer->createLight();                      // the defaults below
+ *     rayTracer->getLastLight()->direction = ...;    // or RayTracer.light.direction
+ *     rayTracer->traceObject("track");               // or traceAllObjects()
  *
- *     int32_t objects = tracer.traceObjects();     // objects traced, -1 without an object manager
+ * Lights are directional unless they are lamps: objects whose template name
+ * begins with "lamp:" (LampName.h) found beside or below the traced object
+ * light it for that trace. The scene of possible occluders is gathered by
+ * the first trace that needs shadows and kept until init. A key pressed in
+ * the game window during a trace stops it before its next batch; a
+ * progress screen is drawn between batches with the font the render
+ * set-up hands over.
+ *
+ * The process without a renderer traces with CpuRayTracer instead.
  */
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "Engine/Core/ClassIds.h"
+#include "Engine/Core/IBase.h"
+#include "Engine/Core/RefPtr.h"
+#include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/ToolRayTracer/TraceScene.h"
+#include "Engine/ToolRayTracer/VisibilityTiles.h"
 
 namespace tovi::kov2::geom {
-class ITerrain;
 class ILightSampling;
+class ILightSamplingSource;
 } // namespace tovi::kov2::geom
-
+namespace tovi::kov2::rend {
+class IWindow;
+}
 namespace tovi::kov2::world {
 class IObject;
-} // namespace tovi::kov2::world
+}
 
 namespace tovi::kov2 {
 
-class RayTracer {
+struct RayTracerLight {
+    // Lamps only: where it stands and how far it reaches.
+    Vec3 position{1360.0f, 118.0f, 700.0f};
+    float radius = 10.0f;
+    bool isLamp = false;
+    // Unit vector from the surface towards the light.
+    Vec3 direction{0.0f, 0.0f, 1.0f};
+    // 0 makes the light a pure shadow caster.
+    float intensity = 1.0f;
+    // How strongly occlusion darkens; 0 draws no tiles for the light.
+    float shadowIntensity = 1.0f;
+    // Opening angle (degrees) and far plane of the visibility view.
+    float fov = 2.0f;
+    float viewDistance = 75.0f;
+    // The traced object occludes itself; other objects occlude.
+    bool selfShadowing = true;
+    bool objectShadows = true;
+    float softness = 0.0f;
+    // Made for each shadowed trace.
+    RefPtr<rend::IRenderView> view;
+};
+
+class RayTracer final : public RefCounted<IBase> {
 public:
-    // Samples asked for at once.
-    static constexpr int32_t c_batchSize = 4096;
-    // How far a sample is lifted along its normal, off its own surface.
-    static constexpr float c_sampleOffset = 0.05f;
-    // How far towards the sun an object's sample looks for other objects.
-    static constexpr float c_objectShadowReach = 75.0f;
-    // Objects farther from the origin are not traced.
-    static constexpr float c_objectRange = 10000.0f;
+    static constexpr uint32_t c_classId = c_classIdRayTracer;
+    static constexpr const char* c_classIdentifier = "tovi.kov2.tool.RayTracer";
+    // Objects farther from the origin are left out; bounding radii are cut here.
+    static constexpr float c_maxDistance = 10000.0f;
+    static constexpr float c_maxRadius = 20000.0f;
 
-    // The sun direction (towards the sun) the next trace uses; the sky's
-    // until set.
-    void setSunDirection(const Vec3& direction);
-    void setAmbient(float ambient) { m_ambient = ambient; }
+    using MessagePump = std::function<void()>;
 
-    // Traces every light map of the live terrain; the name only labels the
-    // run in the log. The number of light maps traced, -1 when the terrain
-    // has no light sampling.
-    int32_t traceTerrain(const std::string& name);
-    // Traces every light map of one sampling object over that terrain.
-    int32_t traceSampling(geom::ITerrain& terrain, geom::ILightSampling& sampling);
+    // What the last trace did, for its log lines and the benchmark.
+    struct TraceStats {
+        uint64_t samples = 0;
+        uint64_t occludersDrawn = 0;
+        uint32_t maxOccluders = 0;
+        double seconds = 0.0;
+    };
 
-    // Traces every active, light-mapped object of the object manager, in
-    // id order; the number traced.
-    int32_t traceObjects();
-    // Traces one object's light sampling; false when its geometry has none
-    // or refuses it.
-    bool traceObject(world::IObject& object, geom::ITerrain* terrain, float ceiling);
+    RayTracer();
 
-    // The light 0-1 at a ground point with that normal. ceiling: no ground
-    // is higher, so a ray above it has left the terrain.
-    float lightAt(geom::ITerrain& terrain, const Vec3& point, const Vec3& normal, float ceiling) const;
-    // The light 0-1 at a world point of an object with that world normal:
-    // as lightAt, with the objects' collision meshes as casters too.
-    float objectLightAt(geom::ITerrain* terrain, const Vec3& point, const Vec3& normal, float ceiling) const;
-    // The highest ground of the terrain, over its height samples.
-    static float highestGround(geom::ITerrain& terrain);
+    // Every traceable object of the object manager, in id order, but those
+    // named in the ignore sets; stops after the object a key press aborts.
+    bool traceAllObjects();
+    // The named object (the active one); false when it does not exist,
+    // makes no scene entry or its trace fails.
+    bool traceObject(const std::string& name);
+    bool traceActiveObject();
+    bool traceObject(world::IObject* object);
+
+    // Makes the tiles' textures when missing, empties the lights and drops
+    // the scene.
+    void init();
+    // Appends a light with the defaults of RayTracerLight.
+    void createLight();
+    std::vector<RayTracerLight>& getLights() { return m_lights; }
+    // The light the light.* commands address; null while there is none.
+    RayTracerLight* getLastLight() { return m_lights.empty() ? nullptr : &m_lights.back(); }
+
+    // The names traceAllObjects skips. Removing answers whether the name was there.
+    void addIgnoreObject(const std::string& name) { m_ignoreObjects.insert(name); }
+    bool removeIgnoreObject(const std::string& name) { return m_ignoreObjects.erase(name) != 0; }
+    void addIgnoreObjectTemplate(const std::string& name) { m_ignoreTemplates.insert(name); }
+    bool removeIgnoreObjectTemplate(const std::string& name) { return m_ignoreTemplates.erase(name) != 0; }
+
+    // Settings. A setter refuses a value outside its range (false, with a
+    // Warning and a console error) and keeps the old one.
+    float getAmbientIntensity() const { return m_ambientIntensity; }
+    bool setAmbientIntensity(float value);
+    // Below 0: off; else samples farther from the camera get the ambient light.
+    float getShadowsNearCamera() const { return m_shadowsNearCamera; }
+    bool setShadowsNearCamera(float value);
+    bool getOnlyNearest() const { return m_onlyNearest; }
+    void setOnlyNearest(bool value) { m_onlyNearest = value; }
+    // The first block traced, from 1.
+    uint32_t getStartLightmap() const { return m_startLightmap; }
+    bool setStartLightmap(uint32_t value);
+    // The tile side in pixels, 1 to 512.
+    uint32_t getBlockSize() const { return m_blockSize; }
+    bool setBlockSize(uint32_t value);
+    float getSampleOffset() const { return m_sampleOffset; }
+    bool setSampleOffset(float value);
+
+    // The last light's settings, checked as the settings above.
+    static bool setLightDirection(RayTracerLight& light, const Vec3& direction);
+    static bool setLightIntensity(RayTracerLight& light, float value);
+    static bool setLightShadowIntensity(RayTracerLight& light, float value);
+    static bool setLightFov(RayTracerLight& light, float degrees);
+    static bool setLightViewDistance(RayTracerLight& light, float value);
+    static bool setLightSoftness(RayTracerLight& light, float value);
+
+    // The progress screen's font; a reference is kept.
+    void setFont(fx::IFont* font);
+    fx::IFont* getFont() const { return m_font.get(); }
+    // The game window, whose character messages abort a trace, and the
+    // game's message pump, run once a batch.
+    void setWindow(rend::IWindow* window, MessagePump pump);
+    // Stops the trace in progress before its next batch.
+    void requestAbort() { m_abort = true; }
+    // Lets go of everything made on the renderer, before it shuts down.
+    void releaseDeviceObjects();
+
+    // The scene. makeEntry: the record of an active, static object with a
+    // geometry, near enough to the origin; false for any other.
+    bool makeEntry(world::IObject* object, TraceEntry& entry) const;
+    void gatherObjects();
+    TraceScene& getScene() { return m_scene; }
+    // The lamps beside and below the object: appends a lamp light each
+    // (the caller trims them) and their records.
+    void collectLamps(world::IObject* first, std::vector<TraceEntry>& lamps);
+    // Off: every gathered object is drawn for every sample (the benchmark's
+    // comparison).
+    void setUseQuadtree(bool use) { m_useQuadtree = use; }
+
+    // Traces one record: its samples, block after block, batch after batch.
+    bool traceEntry(TraceEntry& entry);
+    // The first block whose box (its height unbounded) holds the point.
+    static int32_t findNearestBlock(const Vec3& point, geom::ILightSampling& sampling);
+    const TraceStats& getLastStats() const { return m_stats; }
 
 private:
-    Vec3 sunDirection() const;
-    bool groundBlocks(geom::ITerrain& terrain, const Vec3& point, const Vec3& sun, float ceiling) const;
+    ~RayTracer() override;
 
-    bool m_sunSet = false;
-    Vec3 m_sun{0.0f, 1.0f, 0.0f};
-    float m_ambient = 0.3f;
+    class Trace;
+    friend class Trace;
+
+    bool traceChecked(world::IObject* object);
+    bool isTraceable(world::IObject* object) const;
+    void gatherObject(world::IObject* object);
+    geom::ILightSamplingSource* lightSamplingOf(const TraceEntry& entry) const;
+    geom::IDrawContext* drawContext();
+
+    float m_ambientIntensity = 0.0f;
+    float m_shadowsNearCamera = -1.0f;
+    bool m_onlyNearest = false;
+    uint32_t m_startLightmap = 1;
+    uint32_t m_blockSize = 16;
+    float m_sampleOffset = 0.05f;
+    std::vector<RayTracerLight> m_lights;
+    std::set<std::string> m_ignoreObjects;
+    std::set<std::string> m_ignoreTemplates;
+    TraceScene m_scene;
+    VisibilityTiles m_tiles;
+    RefPtr<geom::IDrawContext> m_context;
+    RefPtr<fx::IFont> m_font;
+    rend::IWindow* m_window = nullptr;
+    MessagePump m_pump;
+    bool m_abort = false;
+    bool m_useQuadtree = true;
+    // The objects of the traceAllObjects in progress (a single trace shows 1).
+    uint32_t m_progressIndex = 0;
+    uint32_t m_progressTotal = 0;
+    TraceStats m_stats;
 };
+
+// The singleton "RayTracer"; null until engine start made it.
+extern RayTracer* rayTracer;
 
 } // namespace tovi::kov2

@@ -36,6 +36,10 @@ class IGeometryTemplate;
 constexpr uint32_t c_iidStandardMeshInstance = kov2::world::c_iidStandardMeshInstance;
 constexpr uint32_t c_iidTreeMeshInstance = 0xA5C048FC;
 
+// The context the light-map tracer draws with: a geometry draws its shape
+// in the caller's states (a flat colour), at full detail.
+constexpr uint32_t c_drawContextRayTracer = 0xdf868dfb;
+
 // What a geometry is drawn into; null means normal rendering.
 class IDrawContext : public IBase {
 public:

@@ -132,6 +132,10 @@ public:
     virtual int32_t countPlayingPlayers() = 0;
     virtual int32_t countPlayingPlayersInTeam(int32_t team) = 0;
     virtual ~IPlayerManager() = default;
+    // A number that changes each time a player is added under the id, so
+    // that one kept by id (PlayerRef.h) is not taken for the next player
+    // given the same id; 0 for an id no player was added under.
+    virtual uint32_t getPlayerGeneration(int32_t) { return 0; }
 };
 
 } // namespace tovi::kov2::world

@@ -57,6 +57,9 @@ public:
     virtual ISpawnPoint* removeSpawnPoint(ISpawnPoint* spawnPoint) = 0;
     virtual void clear() = 0;
     virtual ~ISpawnPointManager() = default;
+    // The editor's lines between spawn points and what they belong to, in
+    // world space; a manager without them draws nothing.
+    virtual void drawDebug() {}
 };
 
 } // namespace tovi::kov2::world

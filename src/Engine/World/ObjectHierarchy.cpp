@@ -50,6 +50,13 @@ void setObjectRotation(IObject* object, const Vec3& yawPitchRoll)
     setWorldMatrix(object, matrix);
 }
 
+void turnAboutOwnAxis(IObject* object, int row, float degrees)
+{
+    Mat4 matrix = object->getAbsoluteMatrix();
+    matrix.rotateAroundAxis(matrix.getRow(row), degrees * c_degToRad);
+    object->setAbsoluteMatrix(matrix);
+}
+
 void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear)
 {
     if (object == nullptr)

@@ -23,6 +23,9 @@ const Mat4& getWorldMatrix(IObject* object);
 void setWorldMatrix(IObject* object, const Mat4& matrix);
 // Replaces the rotation of the world matrix; yaw, pitch and roll in degrees.
 void setObjectRotation(IObject* object, const Vec3& yawPitchRoll);
+// Turns the absolute matrix about one of the object's own axes (row 0, 1 or
+// 2 of that matrix), in place; degrees.
+void turnAboutOwnAxis(IObject* object, int row, float degrees);
 // setFlags on the object and, depth first, on everything below it.
 void setFlagsRecursive(IObject* object, uint32_t set, uint32_t clear);
 // The geometry that carries the object: its own, else that of the nearest

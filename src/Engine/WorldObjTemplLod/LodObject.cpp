@@ -101,6 +101,12 @@ void LodObject::markResponsesDirty(IObject* child)
     else
         DebugMessage(DTError, c_lodObjectSource, __LINE__) << "No parent responseComp for:" << templateName();
     markDirty(child);
+    // The collision pass walks the root's chain of collidable descendants,
+    // which this object's own chain is no part of when it is itself a part:
+    // a level leaving it must leave that chain too, or the next pass reads
+    // the level after it is freed.
+    if (IObject* root = getRootParent(this); root != this)
+        markDirty(root);
 }
 
 void LodObject::addChild(IObject* child)

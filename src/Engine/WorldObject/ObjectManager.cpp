@@ -96,8 +96,10 @@ void ObjectManager::forEachInUpdateList(Visit visit)
     removals.swap(m_deferredUpdateRemovals);
     for (uint32_t id : removals)
         m_updateList.erase(id);
-    // Objects freed during the pass left a null entry.
-    std::erase_if(m_updateList, [](const auto& entry) { return entry.second == nullptr; });
+    // Objects freed during the pass left a null entry; most passes free none.
+    if (m_nulledUpdateEntries > 0)
+        std::erase_if(m_updateList, [](const auto& entry) { return entry.second == nullptr; });
+    m_nulledUpdateEntries = 0;
 }
 
 void ObjectManager::update(float dt)
@@ -236,8 +238,10 @@ void ObjectManager::unregisterObject(IObject* object)
         m_activeObject = nullptr;
     if (m_updating) {
         auto entry = m_updateList.find(object->getId());
-        if (entry != m_updateList.end() && entry->second == object)
+        if (entry != m_updateList.end() && entry->second == object) {
             entry->second = nullptr;
+            ++m_nulledUpdateEntries;
+        }
     }
     announceDeath(object, object->getId());
 }

@@ -197,6 +197,8 @@ private:
     // Ids, not objects: an object may be freed before the pass ends.
     std::vector<uint32_t> m_deferredUpdateRemovals;
     ObjectMap m_updateList;
+    // Entries of the update list that objects freed during the pass left null.
+    uint32_t m_nulledUpdateEntries = 0;
     ObjectMap m_collidableGrid;
     ObjectMap m_collidableDynamic;
     ObjectMap m_nonCollidableGrid;

@@ -97,8 +97,15 @@ void PlayerManager::addPlayer(IPlayer* player)
 {
     m_players.push_back(player);
     m_byId[player->getId()] = player;
+    m_generations[player->getId()] = ++m_lastGeneration;
     m_names.insert(player->getName(), player);
     m_activePlayer = player;
+}
+
+uint32_t PlayerManager::getPlayerGeneration(int32_t id)
+{
+    auto entry = m_generations.find(id);
+    return entry != m_generations.end() ? entry->second : 0;
 }
 
 void PlayerManager::removePlayer(IPlayer* player)

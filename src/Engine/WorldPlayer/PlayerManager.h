@@ -2,7 +2,8 @@
  * The player manager (class 50036, "tovi.kov2.world.PlayerManager.Standard"):
  * the engine singleton world::playerManager that owns the game's players.
  * It creates them by registered player class, gives each the lowest free id
- * and a name unique in any letter case, finds them by id and name, keeps the
+ * (with a new generation of it, for PlayerRef) and a name unique in any
+ * letter case, finds them by id and name, keeps the
  * active player (the console's) and the local one (this machine's), parks
  * players by id, ranks them and picks the team for a newcomer. Team, flag C
  * and the ranking keys come from the game's player class (IGamePlayer).
@@ -58,6 +59,7 @@ public:
     int32_t countPlayersInTeamWithoutFlagB(int32_t team) override;
     int32_t countPlayingPlayers() override;
     int32_t countPlayingPlayersInTeam(int32_t team) override;
+    uint32_t getPlayerGeneration(int32_t id) override;
     // Releases the players it still holds, parked ones too.
     ~PlayerManager() override;
 
@@ -75,6 +77,9 @@ private:
     std::map<int32_t, std::string> m_classes;
     std::map<int32_t, IPlayer*> m_byId;
     std::map<int32_t, IPlayer*> m_parked;
+    // The generation of each id a player was added under, and the last one given.
+    std::map<int32_t, uint32_t> m_generations;
+    uint32_t m_lastGeneration = 0;
     IPlayer* m_localPlayer = nullptr;
 };
 

@@ -138,16 +138,7 @@ bool GLDevice::present()
 
 bool GLDevice::readPixel(int32_t x, int32_t y, uint32_t& argb)
 {
-    int32_t width = 0, height = 0;
-    getBackBufferSize(width, height);
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return false;
-    uint8_t rgba[4] = {};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    argb = uint32_t(rgba[3]) << 24 | uint32_t(rgba[0]) << 16 | uint32_t(rgba[1]) << 8 | rgba[2];
-    return glGetError() == GL_NO_ERROR;
+    return readRectangle(true, x, y, 1, 1, &argb, 4);
 }
 
 IGraphicsDevice* createGLDevice(NativeWindow* window, std::string& error)

@@ -8,6 +8,9 @@ namespace tovi::platform {
 
 namespace {
 
+// GL_POINTS is 0, which GL_NONE is too: a primitive the device has no mode for is this instead.
+constexpr GLenum c_noPrimitive = ~GLenum(0);
+
 GLenum glPrimitive(int32_t primitive)
 {
     switch (primitive) {
@@ -17,7 +20,7 @@ GLenum glPrimitive(int32_t primitive)
     case DPTriangleList: return GL_TRIANGLES;
     case DPTriangleStrip: return GL_TRIANGLE_STRIP;
     case DPTriangleFan: return GL_TRIANGLE_FAN;
-    default: return GL_NONE;
+    default: return c_noPrimitive;
     }
 }
 
@@ -232,13 +235,13 @@ void GLDevice::setAttributes(const DeviceVertexLayout& layout, uint32_t stride)
     }
 }
 
-bool GLDevice::prepareBlockDraw()
+bool GLDevice::prepareBlockDraw(bool points)
 {
     GLBufferObject* vertices = findBuffer(m_vertexSource);
     if (!alive() || vertices == nullptr || vertices->locks > 0 || !m_haveBlockLayout ||
         !layoutFits(m_blockLayout, m_vertexSourceStride))
         return false;
-    if (!bindDrawProgram(m_blockLayout.fvf))
+    if (!bindDrawProgram(m_blockLayout.fvf, points))
         return false;
     // The program is made for this format (pre-transformed or not) and
     // keeps its own viewport uniform current.
@@ -263,8 +266,8 @@ bool GLDevice::drawPrimitives(int32_t primitive, uint32_t firstVertex, uint32_t 
     GLenum mode = glPrimitive(primitive);
     uint32_t count = verticesOf(primitive, primitiveCount);
     GLBufferObject* vertices = findBuffer(m_vertexSource);
-    if (mode == GL_NONE || count == 0 || vertices == nullptr || m_vertexSourceStride == 0 ||
-        uint64_t(firstVertex) + count > vertices->size / m_vertexSourceStride || !prepareBlockDraw())
+    if (mode == c_noPrimitive || count == 0 || vertices == nullptr || m_vertexSourceStride == 0 ||
+        uint64_t(firstVertex) + count > vertices->size / m_vertexSourceStride || !prepareBlockDraw(primitive == DPPointList))
         return false;
     glDrawArrays(mode, GLint(firstVertex), GLsizei(count));
     return true;
@@ -277,11 +280,11 @@ bool GLDevice::drawIndexedPrimitives(int32_t primitive, uint32_t minIndex, uint3
     uint32_t count = verticesOf(primitive, primitiveCount);
     GLBufferObject* indices = findBuffer(m_indexSource);
     GLBufferObject* vertices = findBuffer(m_vertexSource);
-    if (mode == GL_NONE || count == 0 || indices == nullptr || indices->locks > 0 || vertices == nullptr ||
+    if (mode == c_noPrimitive || count == 0 || indices == nullptr || indices->locks > 0 || vertices == nullptr ||
         (m_indexSize != 2 && m_indexSize != 4) || m_vertexSourceStride == 0 || m_baseVertex < 0 ||
         uint64_t(firstIndex + uint64_t(count)) * m_indexSize > indices->size ||
         uint64_t(m_baseVertex) + minIndex + vertexCount > vertices->size / m_vertexSourceStride ||
-        !prepareBlockDraw())
+        !prepareBlockDraw(primitive == DPPointList))
         return false;
     if (m_arrayIndexBuffer != indices->name) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->name);
@@ -299,12 +302,12 @@ bool GLDevice::drawUserPrimitives(int32_t primitive, uint32_t primitiveCount, co
 {
     GLenum mode = glPrimitive(primitive);
     uint32_t count = verticesOf(primitive, primitiveCount);
-    if (!alive() || mode == GL_NONE || count == 0 || vertices == nullptr)
+    if (!alive() || mode == c_noPrimitive || count == 0 || vertices == nullptr)
         return false;
     // A layout already given to the array was checked when it was given.
     const bool sameArray =
         m_userArrayValid && m_userArrayStride == stride && sameLayout(m_userArrayLayout, layout);
-    if ((!sameArray && !layoutFits(layout, stride)) || !bindDrawProgram(layout.fvf))
+    if ((!sameArray && !layoutFits(layout, stride)) || !bindDrawProgram(layout.fvf, primitive == DPPointList))
         return false;
     bindVertexArray(m_vertexArray);
     bindArrayBuffer(m_streamBuffer);

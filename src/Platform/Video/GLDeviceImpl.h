@@ -83,8 +83,9 @@ private:
     };
     GLBufferObject* findBuffer(uint32_t handle);
     // Sets up the block vertex array for the bound stream, indices and
-    // layout, binds the program and its viewport uniforms.
-    bool prepareBlockDraw();
+    // layout, binds the program (for points or other primitives) and its
+    // viewport uniforms.
+    bool prepareBlockDraw(bool points);
     // Points the bound vertex array's attributes at the bound array buffer;
     // block and user-primitive draws share it.
     void setAttributes(const DeviceVertexLayout& layout, uint32_t stride);
@@ -148,6 +149,7 @@ private:
         GLint material = -1, power = -1, lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1;
         GLint lightPosition = -1, lightDirection = -1, lightFactors = -1, lightCone = -1;
         GLint sampler = -1, textureFactor = -1, fogColor = -1, alphaRef = -1, targetFlip = -1;
+        GLint point = -1, pointScale = -1, bumpMatrix = -1, bumpLuminance = -1;
         uint64_t uploaded = 0;
         int32_t viewportSeen[4] = {0, 0, 0, 0}; // the viewport its uniform holds
         float flipSeen = 0.0f;                  // the y factor its uniform holds (GL starts it at 0)
@@ -158,7 +160,7 @@ private:
     // Sends the viewport and the target's y factor where the program's
     // uniforms hold others.
     void uploadTargetUniforms(FixedProgram& program);
-    FixedProgram* fixedProgramFor(uint32_t fvf);
+    FixedProgram* fixedProgramFor(uint32_t fvf, bool points);
     void uploadUniforms(FixedProgram& program);
     void applySampler(uint32_t stage);
     void releaseStates();
@@ -179,14 +181,19 @@ private:
     std::unordered_map<FixedFunctionKey, FixedProgram, FixedFunctionKeyHash> m_fixedPrograms;
     FixedProgram* m_currentFixed = nullptr;
     uint32_t m_currentFixedFvf = 0;
+    bool m_currentFixedPoints = false;
+    // Whether the bound program sets the points' size (GL_PROGRAM_POINT_SIZE);
+    // without, GL draws them at the size glPointSize was given.
+    void useProgramPointSize(bool on);
+    bool m_programPointSize = false;
     bool m_keyDirty = true;
     uint64_t m_uniformVersion = 1;
     GLuint m_boundProgram = 0;
 
 public:
-    // Binds the program a draw of vertices in format fvf needs; false when
-    // there is none to bind.
-    bool bindDrawProgram(uint32_t fvf);
+    // Binds the program a draw of vertices in format fvf needs (points: a
+    // point list); false when there is none to bind.
+    bool bindDrawProgram(uint32_t fvf, bool points = false);
 
 public:
     // Textures, render targets and back-buffer reads (implemented in a file
@@ -198,6 +205,7 @@ public:
     bool writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level, const void* data, uint32_t pitch) override;
     bool readTextureLevel(uint32_t texture, uint32_t face, uint32_t level, void* data, uint32_t pitch) override;
     bool readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
+    bool readWindowBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
     bool setRenderTarget(uint32_t colour, uint32_t depth) override;
     // GL_TEXTURE_2D for a 2D texture or one the device did not make, else its target.
     GLenum textureTarget(uint32_t texture) const;
@@ -217,6 +225,9 @@ private:
     std::map<uint32_t, GLTextureObject> m_textures;
     // Framebuffer objects by (colour, depth) texture pair.
     std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
+    // Reads a rectangle of the window or of the bound target.
+    bool readRectangle(bool window, int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch);
+    int32_t m_targetWidth = 0;
     int32_t m_targetHeight = 0; // the bound framebuffer object's height; 0: the window
     // Programs turn clip-space y over while a target is bound, so that a
     // texture's row 0 is the picture's top as in every other texture.
@@ -235,6 +246,7 @@ private:
     struct EngineProgram {
         GLuint shader = 0;
         bool vertex = false;
+        bool setsPointSize = false; // a vertex program that writes gl_PointSize
     };
     struct LinkedPair {
         uint32_t vertexProgram = 0, pixelProgram = 0; // 0: the fixed-function part
@@ -245,7 +257,7 @@ private:
     uint32_t createProgram(bool vertex, const std::string& source, std::string& log);
     bool engineProgramBound() const;
     // Links or finds the pair of the bound programs and binds it.
-    bool bindEngineProgram(uint32_t fvf);
+    bool bindEngineProgram(uint32_t fvf, bool points);
     void releasePrograms();
     std::map<uint32_t, EngineProgram> m_programs;
     uint32_t m_nextProgram = 1;

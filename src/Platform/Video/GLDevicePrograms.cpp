@@ -113,7 +113,7 @@ uint32_t GLDevice::createProgram(bool vertex, const std::string& source, std::st
     // Odd handles: a vertex format code has bit 0 clear, so the two never meet.
     const uint32_t handle = m_nextProgram;
     m_nextProgram += 2;
-    m_programs[handle] = EngineProgram{shader, vertex};
+    m_programs[handle] = EngineProgram{shader, vertex, vertex && source.find("gl_PointSize") != std::string::npos};
     return handle;
 }
 
@@ -162,7 +162,7 @@ bool GLDevice::engineProgramBound() const
            (m_pixelShaderHandle != 0 && m_programs.count(m_pixelShaderHandle) != 0);
 }
 
-bool GLDevice::bindEngineProgram(uint32_t fvf)
+bool GLDevice::bindEngineProgram(uint32_t fvf, bool points)
 {
     auto vertex = m_programs.find(m_vertexShaderHandle);
     auto pixel = m_programs.find(m_pixelShaderHandle);
@@ -172,7 +172,7 @@ bool GLDevice::bindEngineProgram(uint32_t fvf)
     // are smoothly interpolated, as a program's are unless it says otherwise.
     FixedFunctionKey fixed;
     if (vertexProgram == 0 || pixelProgram == 0) {
-        fixed = buildFixedFunctionKey(m_states, fvf);
+        fixed = buildFixedFunctionKey(m_states, fvf, points);
         fixed.flatShade = 0;
         if (pixelProgram != 0)
             passEveryStageCoordinates(fixed, m_states);
@@ -213,6 +213,8 @@ bool GLDevice::bindEngineProgram(uint32_t fvf)
     LinkedPair& pair = found->second;
     if (pair.uniforms.program == 0)
         return false;
+    // A loaded vertex program that sets no size leaves its points at the render state's.
+    useProgramPointSize(vertexProgram == 0 || vertex->second.setsPointSize);
     if (m_boundProgram != pair.uniforms.program) {
         glUseProgram(pair.uniforms.program);
         m_boundProgram = pair.uniforms.program;

@@ -5,6 +5,7 @@
 // coordinates) select and feed a generated fixed-function program.
 #include "Platform/Video/GLDeviceImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +33,8 @@ bool readByProgram(uint32_t state)
     case 146:
     case 147:
     case 148: // material sources
+    case 156: // point sprites
+    case 157: // point scaling
         return true;
     default: return false;
     }
@@ -41,7 +44,16 @@ bool readByProgram(uint32_t state)
 bool uniformOfProgram(uint32_t state)
 {
     return state == RSAlphaRef || state == RSFogColor || state == RSFogStart || state == RSFogEnd ||
-           state == RSFogDensity || state == RSTextureFactor || state == RSAmbient;
+           state == RSFogDensity || state == RSTextureFactor || state == RSAmbient || state == RSPointSize ||
+           state == RSPointSizeMin || state == RSPointSizeMax || state == RSPointScaleA || state == RSPointScaleB ||
+           state == RSPointScaleC;
+}
+
+// Stage states whose values are uniforms: the bump matrix and luminance.
+bool stageUniformOfProgram(uint32_t type)
+{
+    return (type >= TSSBumpEnvMat00 && type <= TSSBumpEnvMat11) || type == TSSBumpEnvLScale ||
+           type == TSSBumpEnvLOffset;
 }
 
 GLenum compareOf(uint32_t function)
@@ -166,6 +178,8 @@ void GLDevice::initStates()
     // window both show the same way up; its flat shading takes the first vertex.
     glFrontFace(m_targetHeight != 0 ? GL_CCW : GL_CW);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    m_programPointSize = false;
+    glDisable(GL_PROGRAM_POINT_SIZE);
     glGenSamplers(GLsizei(c_ffStages), m_samplers);
     for (uint32_t stage = 0; stage < c_ffStages; ++stage) {
         applySampler(stage);
@@ -288,8 +302,12 @@ int32_t GLDevice::setRenderState(uint32_t state, uint32_t value)
     case RSColorWriteEnable:
         glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
         break;
-    case RSPointSize: {
-        const float size = floatOf(value);
+    case RSPointSize:
+    case RSPointSizeMin:
+    case RSPointSizeMax: {
+        // For programs that set no size of their own, within the limits as the programs keep them.
+        const float size = std::min(std::max(floatOf(rs[RSPointSize]), floatOf(rs[RSPointSizeMin])),
+                                    floatOf(rs[RSPointSizeMax]));
         glPointSize(size >= 1.0f ? size : 1.0f);
         break;
     }
@@ -331,7 +349,12 @@ int32_t GLDevice::setTextureStageState(uint32_t stage, uint32_t type, uint32_t v
     case TSSMinFilter:
     case TSSMipFilter:
     case TSSMipmapLodBias: applySampler(stage); break;
-    default: m_keyDirty = true; break;
+    default:
+        if (stageUniformOfProgram(type))
+            ++m_uniformVersion;
+        else
+            m_keyDirty = true;
+        break;
     }
     return DROk;
 }
@@ -441,11 +464,11 @@ int32_t GLDevice::setPixelShaderConstant(uint32_t first, const float* values, ui
     return DROk;
 }
 
-GLDevice::FixedProgram* GLDevice::fixedProgramFor(uint32_t fvf)
+GLDevice::FixedProgram* GLDevice::fixedProgramFor(uint32_t fvf, bool points)
 {
-    if (!m_keyDirty && m_currentFixed != nullptr && fvf == m_currentFixedFvf)
+    if (!m_keyDirty && m_currentFixed != nullptr && fvf == m_currentFixedFvf && points == m_currentFixedPoints)
         return m_currentFixed;
-    const FixedFunctionKey key = buildFixedFunctionKey(m_states, fvf);
+    const FixedFunctionKey key = buildFixedFunctionKey(m_states, fvf, points);
     auto found = m_fixedPrograms.find(key);
     if (found == m_fixedPrograms.end()) {
         FixedProgram made;
@@ -458,6 +481,7 @@ GLDevice::FixedProgram* GLDevice::fixedProgramFor(uint32_t fvf)
     }
     m_currentFixed = &found->second;
     m_currentFixedFvf = fvf;
+    m_currentFixedPoints = points;
     m_keyDirty = false;
     return m_currentFixed;
 }
@@ -485,6 +509,10 @@ void GLDevice::findUniforms(FixedProgram& u)
     u.fogColor = glGetUniformLocation(p, "u_fogColor");
     u.alphaRef = glGetUniformLocation(p, "u_alphaRef");
     u.targetFlip = glGetUniformLocation(p, c_targetFlipUniform);
+    u.point = glGetUniformLocation(p, "u_point");
+    u.pointScale = glGetUniformLocation(p, "u_pointScale");
+    u.bumpMatrix = glGetUniformLocation(p, "u_bumpMatrix");
+    u.bumpLuminance = glGetUniformLocation(p, "u_bumpLuminance");
     glUseProgram(p);
     m_boundProgram = p;
     // Loaded pixel programs sample an array of 2D textures; generated ones
@@ -530,6 +558,21 @@ void GLDevice::uploadUniforms(FixedProgram& p)
     colourOf(rs[RSFogColor], colour);
     glUniform4fv(p.fogColor, 1, colour);
     glUniform1f(p.alphaRef, float(rs[RSAlphaRef] & 0xff));
+    glUniform4f(p.point, floatOf(rs[RSPointSize]), floatOf(rs[RSPointSizeMin]), floatOf(rs[RSPointSizeMax]), 0.0f);
+    glUniform4f(p.pointScale, floatOf(rs[RSPointScaleA]), floatOf(rs[RSPointScaleB]), floatOf(rs[RSPointScaleC]),
+                0.0f);
+    if (p.bumpMatrix >= 0 || p.bumpLuminance >= 0) {
+        float matrices[c_ffStages][4], luminance[c_ffStages][2];
+        for (uint32_t stage = 0; stage < c_ffStages; ++stage) {
+            const uint32_t* ts = m_states.stageStates[stage];
+            for (uint32_t i = 0; i < 4; ++i)
+                matrices[stage][i] = floatOf(ts[TSSBumpEnvMat00 + i]);
+            luminance[stage][0] = floatOf(ts[TSSBumpEnvLScale]);
+            luminance[stage][1] = floatOf(ts[TSSBumpEnvLOffset]);
+        }
+        glUniform4fv(p.bumpMatrix, GLsizei(c_ffStages), &matrices[0][0]);
+        glUniform2fv(p.bumpLuminance, GLsizei(c_ffStages), &luminance[0][0]);
+    }
     if (p.material >= 0) {
         float material[16];
         // By material-source channel: diffuse, specular, ambient, emissive.
@@ -572,16 +615,28 @@ void GLDevice::uploadUniforms(FixedProgram& p)
     p.uploaded = m_uniformVersion;
 }
 
-bool GLDevice::bindDrawProgram(uint32_t fvf)
+void GLDevice::useProgramPointSize(bool on)
+{
+    if (on == m_programPointSize)
+        return;
+    if (on)
+        glEnable(GL_PROGRAM_POINT_SIZE);
+    else
+        glDisable(GL_PROGRAM_POINT_SIZE);
+    m_programPointSize = on;
+}
+
+bool GLDevice::bindDrawProgram(uint32_t fvf, bool points)
 {
     if (!alive())
         return false;
     // A bound engine program takes precedence over the fixed-function program.
     if (engineProgramBound())
-        return bindEngineProgram(fvf);
-    FixedProgram* program = fixedProgramFor(fvf);
+        return bindEngineProgram(fvf, points);
+    FixedProgram* program = fixedProgramFor(fvf, points);
     if (program == nullptr || program->program == 0)
         return false;
+    useProgramPointSize(true);
     if (m_boundProgram != program->program) {
         glUseProgram(program->program);
         m_boundProgram = program->program;

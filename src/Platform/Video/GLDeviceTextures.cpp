@@ -35,6 +35,8 @@ constexpr GLFormat c_glFormats[] = {
     // One channel: alpha alone reads black with that alpha, luminance grey.
     {DTFA8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}},
     {DTFL8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, 1, 0, {GL_RED, GL_RED, GL_RED, GL_ONE}},
+    // Signed bump offsets: u in red, v in green; no luminance of their own (1).
+    {DTFV8U8, GL_RG8_SNORM, GL_RG, GL_BYTE, 2, 0, {GL_RED, GL_GREEN, GL_ONE, GL_ONE}},
     {DTFDXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 8, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
     {DTFDXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 16, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
     {DTFDXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, GL_RGBA, GL_UNSIGNED_BYTE, 0, 16, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}},
@@ -275,26 +277,46 @@ bool GLDevice::readTextureLevel(uint32_t texture, uint32_t face, uint32_t level,
 
 bool GLDevice::readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch)
 {
+    return readRectangle(m_targetHeight == 0, x, y, width, height, argb, pitch);
+}
+
+bool GLDevice::readWindowBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch)
+{
+    return readRectangle(true, x, y, width, height, argb, pitch);
+}
+
+bool GLDevice::readRectangle(bool window, int32_t x, int32_t y, int32_t width, int32_t height, void* argb,
+                             uint32_t pitch)
+{
     if (!alive() || argb == nullptr || width <= 0 || height <= 0 || pitch < uint32_t(width) * 4)
         return false;
-    int32_t targetWidth = 0, targetHeight = m_targetHeight;
-    if (targetHeight == 0)
+    int32_t targetWidth = 0, targetHeight = 0;
+    if (window)
         getBackBufferSize(targetWidth, targetHeight);
     else
-        targetWidth = m_viewport[2];
-    if (x < 0 || y < 0 || (m_targetHeight == 0 && (x + width > targetWidth)) || y + height > targetHeight)
+        targetWidth = m_targetWidth, targetHeight = m_targetHeight;
+    if (x < 0 || y < 0 || x + width > targetWidth || y + height > targetHeight)
         return false;
     while (glGetError() != GL_NO_ERROR) {
     }
+    // The window is read past a bound target, which stays bound for drawing.
+    GLint target = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &target);
+    const bool aside = window && target != 0;
+    if (aside)
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // The window's rows run from the bottom: read them whole, then turn
     // them over. A target is drawn the other way up, its rows as a texture's.
-    const bool window = m_targetHeight == 0;
     std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
     glReadBuffer(window ? GL_BACK : GL_COLOR_ATTACHMENT0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, window ? targetHeight - (y + height) : y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                  rows.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (aside) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target));
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
     if (glGetError() != GL_NO_ERROR)
         return false;
     auto* out = static_cast<uint8_t*>(argb);
@@ -311,7 +333,7 @@ bool GLDevice::setRenderTarget(uint32_t colour, uint32_t depth)
     int32_t width = 0, height = 0;
     if (colour == 0 && depth == 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_targetHeight = 0;
+        m_targetWidth = m_targetHeight = 0;
         getBackBufferSize(width, height);
     } else {
         GLTextureObject* colourObject = findTexture(colour);
@@ -337,15 +359,18 @@ bool GLDevice::setRenderTarget(uint32_t colour, uint32_t depth)
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glDeleteFramebuffers(1, &framebuffer);
             m_framebuffers.erase({colour, depth});
-            m_targetHeight = 0;
+            m_targetWidth = m_targetHeight = 0;
             return false;
         }
         width = int32_t(colourObject->width);
         height = int32_t(colourObject->height);
+        m_targetWidth = width;
         m_targetHeight = height;
     }
-    // Turned over in clip space, a target's faces wind the other way.
+    // Turned over in clip space, a target's faces wind the other way, and
+    // a point sprite's top is nearer GL's row 0.
     glFrontFace(m_targetHeight != 0 ? GL_CCW : GL_CW);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, m_targetHeight != 0 ? GL_LOWER_LEFT : GL_UPPER_LEFT);
     // A new target is drawn whole, as a viewport of its size.
     glViewport(0, 0, width, height);
     m_viewport[0] = m_viewport[1] = 0;

@@ -31,8 +31,17 @@ enum : uint8_t {
     OpModulateColorAddAlpha = 19,
     OpModulateInvAlphaAddColor = 20,
     OpModulateInvColorAddAlpha = 21,
+    OpBumpEnvMap = 22,
+    OpBumpEnvMapLuminance = 23,
     OpDotProduct3 = 24,
+    OpMultiplyAdd = 25,
+    OpLerp = 26,
 };
+
+constexpr uint8_t c_argTemp = 5;
+
+bool isBumpOp(uint8_t op) { return op == OpBumpEnvMap || op == OpBumpEnvMapLuminance; }
+bool takesArg0(uint8_t op) { return op == OpMultiplyAdd || op == OpLerp; }
 
 constexpr uint32_t c_fvfPositionMask = 0xE;
 constexpr uint32_t c_fvfXyzRhw = 0x4;
@@ -49,9 +58,13 @@ uint8_t argOf(uint32_t value) { return uint8_t(value & 0x3F); }
 bool usesTexture(const FixedFunctionKey::Stage& stage)
 {
     auto reads = [](uint8_t arg) { return (arg & 0xF) == 2; };
-    auto opReads = [](uint8_t op) { return op == OpBlendTextureAlpha || op == OpBlendTextureAlphaPM; };
+    // A bump stage reads its texture as the offsets of the next stage's coordinates.
+    auto opReads = [](uint8_t op) {
+        return op == OpBlendTextureAlpha || op == OpBlendTextureAlphaPM || isBumpOp(op);
+    };
     return reads(stage.colorArg1) || reads(stage.colorArg2) || reads(stage.alphaArg1) || reads(stage.alphaArg2) ||
-           opReads(stage.colorOp) || opReads(stage.alphaOp);
+           (takesArg0(stage.colorOp) && reads(stage.colorArg0)) ||
+           (takesArg0(stage.alphaOp) && reads(stage.alphaArg0)) || opReads(stage.colorOp) || opReads(stage.alphaOp);
 }
 
 // A stage's texture coordinates as its states choose them.
@@ -94,8 +107,12 @@ FixedFunctionStates::FixedFunctionStates()
     renderStates[RSBlendOp] = 1;   // add
     renderStates[RSDiffuseMaterialSource] = 1; // colour 1
     renderStates[RSDiffuseMaterialSource + 1] = 2;
-    const float one = 1.0f;
+    const float one = 1.0f, largestPoint = 64.0f;
     std::memcpy(&renderStates[RSFogDensity], &one, sizeof one);
+    std::memcpy(&renderStates[RSPointSize], &one, sizeof one);
+    std::memcpy(&renderStates[RSPointSizeMin], &one, sizeof one);
+    std::memcpy(&renderStates[RSPointSizeMax], &largestPoint, sizeof largestPoint);
+    std::memcpy(&renderStates[RSPointScaleA], &one, sizeof one);
     for (uint32_t s = 0; s < c_ffStages; ++s) {
         uint32_t* stage = stageStates[s];
         stage[TSSColorOp] = s == 0 ? OpModulate : OpDisable;
@@ -104,6 +121,7 @@ FixedFunctionStates::FixedFunctionStates()
         stage[TSSAlphaOp] = s == 0 ? OpSelectArg1 : OpDisable;
         stage[TSSAlphaArg1] = 2;
         stage[TSSAlphaArg2] = 1;
+        stage[TSSColorArg0] = stage[TSSAlphaArg0] = stage[TSSResultArg] = 1; // current
         stage[TSSTexCoordIndex] = s;
         stage[TSSAddressU] = stage[TSSAddressV] = stage[TSSAddressW] = 1;
         stage[TSSMagFilter] = stage[TSSMinFilter] = 1;
@@ -121,7 +139,7 @@ size_t FixedFunctionKeyHash::operator()(const FixedFunctionKey& key) const
     return size_t(hash);
 }
 
-FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf)
+FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf, bool points)
 {
     FixedFunctionKey key;
     const uint32_t* rs = states.renderStates;
@@ -161,6 +179,11 @@ FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32
     }
     if (rs[RSAlphaTestEnable] != 0)
         key.alphaFunc = byteOf(rs[RSAlphaFunc]);
+    if (points) {
+        key.pointSprite = rs[RSPointSpriteEnable] != 0 ? 1 : 0;
+        // Pre-transformed points keep the size they are given.
+        key.pointScale = rs[RSPointScaleEnable] != 0 && !key.screenSpace ? 1 : 0;
+    }
 
     for (uint32_t s = 0; s < c_ffStages; ++s) {
         const uint32_t* ts = states.stageStates[s];
@@ -171,10 +194,15 @@ FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32
         stage.colorArg1 = argOf(ts[TSSColorArg1]);
         stage.colorArg2 = argOf(ts[TSSColorArg2]);
         stage.alphaOp = byteOf(ts[TSSAlphaOp]);
+        if (takesArg0(stage.colorOp))
+            stage.colorArg0 = argOf(ts[TSSColorArg0]);
         if (stage.alphaOp != OpDisable) {
             stage.alphaArg1 = argOf(ts[TSSAlphaArg1]);
             stage.alphaArg2 = argOf(ts[TSSAlphaArg2]);
+            if (takesArg0(stage.alphaOp))
+                stage.alphaArg0 = argOf(ts[TSSAlphaArg0]);
         }
+        stage.resultTemp = (ts[TSSResultArg] & 0xF) == c_argTemp ? 1 : 0;
         if (usesTexture(stage) && states.textures[s] != 0) {
             takeStageCoordinates(stage, ts);
             stage.sampler = states.textureKinds[s] <= FFSampler3D ? states.textureKinds[s] : uint8_t(FFSampler2D);
@@ -250,8 +278,9 @@ std::string argument(uint8_t arg, uint32_t stage)
     return base;
 }
 
-// The operation's result from a1 and a2; swizzle ".rgb" or ".a".
-std::string operation(uint8_t op, const std::string& a1, const std::string& a2, uint32_t stage, const char* part)
+// The operation's result from a1, a2 and the third argument a0; swizzle ".rgb" or ".a".
+std::string operation(uint8_t op, const std::string& a0, const std::string& a1, const std::string& a2, uint32_t stage,
+                      const char* part)
 {
     const std::string tex = "tex" + std::to_string(stage);
     const std::string p = part;
@@ -281,7 +310,12 @@ std::string operation(uint8_t op, const std::string& a1, const std::string& a2, 
         const std::string dot = "4.0 * dot(" + a1 + ".rgb - 0.5, " + a2 + ".rgb - 0.5)";
         return p == ".a" ? dot : "vec3(" + dot + ")";
     }
-    default: return a1 + p; // premodulate, bump mapping and the three-argument operations
+    case OpMultiplyAdd: return a0 + p + " + " + a1 + p + " * " + a2 + p;
+    case OpLerp: return "mix(" + a2 + p + ", " + a1 + p + ", " + a0 + p + ")";
+    // A bump stage passes the colour on: its texture moves the next stage's coordinates.
+    case OpBumpEnvMap:
+    case OpBumpEnvMapLuminance: return "current" + p;
+    default: return a1 + p; // premodulate: the first argument alone
     }
 }
 
@@ -316,6 +350,8 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
           "uniform vec4 u_lightDirection[8];\n" // view space, towards the light's aim
           "uniform vec4 u_lightFactors[8];\n"   // attenuation 0-2, falloff
           "uniform vec4 u_lightCone[8];\n"      // cos(theta / 2), cos(phi / 2)
+          "uniform vec4 u_point;\n"             // size, minimum, maximum
+          "uniform vec4 u_pointScale;\n"        // A, B, C of the distance fall-off
           "uniform float u_targetFlip;\n"
        << interpolation << "out vec4 v_diffuse;\n"
        << interpolation << "out vec4 v_specular;\n"
@@ -444,7 +480,15 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
     } else {
         vs << "    v_fog = specular.a;\n";
     }
-    vs << "    gl_Position.y *= u_targetFlip;\n"
+    // Every generated program sets the size the device's points are drawn at.
+    if (key.pointScale)
+        vs << "    float eyeDistance = length(viewPosition.xyz);\n"
+              "    float pointSize = u_viewport.w * u_point.x * inversesqrt(max(u_pointScale.x + u_pointScale.y * "
+              "eyeDistance + u_pointScale.z * eyeDistance * eyeDistance, 1e-12));\n";
+    else
+        vs << "    float pointSize = u_point.x;\n";
+    vs << "    gl_PointSize = min(max(pointSize, u_point.y), u_point.z);\n"
+          "    gl_Position.y *= u_targetFlip;\n"
           "}\n";
     vertex = vs.str();
 
@@ -459,6 +503,8 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
           "uniform vec4 u_fog;\n"
           "uniform vec4 u_fogColor;\n"
           "uniform float u_alphaRef;\n"
+          "uniform vec4 u_bumpMatrix[4];\n"    // per stage: 00, 01, 10, 11
+          "uniform vec2 u_bumpLuminance[4];\n" // per stage: scale, offset
           "out vec4 o_colour;\n";
     for (uint32_t s = 0; s < c_ffStages; ++s) {
         static const char* const types[3] = {"sampler2D", "samplerCube", "sampler3D"};
@@ -474,30 +520,49 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
         if (stage.colorOp == 0)
             break;
         const std::string tex = "tex" + std::to_string(s);
+        // A bump stage before this one moves its coordinates by the offsets
+        // in its texture's red and green, through the stage's matrix.
+        const bool bumped = s > 0 && isBumpOp(key.stages[s - 1].colorOp) && key.stages[s - 1].textured;
         if (stage.textured) {
-            const std::string v = "v_tex[" + std::to_string(s) + "]";
+            // Point sprites run each stage's coordinates across the point.
+            const std::string v = key.pointSprite ? std::string("vec4(gl_PointCoord, 0.0, 1.0)")
+                                                  : "v_tex[" + std::to_string(s) + "]";
             // Cube and volume textures read three coordinates (a cube's a
             // direction, which no division changes).
             const bool three = stage.sampler != FFSampler2D;
             std::string lookup = v + (three ? ".xyz" : ".xy");
             const uint32_t last = three ? 3u : 2u;
-            if (stage.projected && stage.transformCount > last - (three ? 0u : 1u) && stage.sampler != FFSamplerCube)
+            if (!key.pointSprite && stage.projected && stage.transformCount > last - (three ? 0u : 1u) &&
+                stage.sampler != FFSamplerCube)
                 lookup += " / " + v + "[" + std::to_string(stage.transformCount - 1) + "]";
+            if (bumped && !three) {
+                const std::string bump = "tex" + std::to_string(s - 1);
+                const std::string matrix = "u_bumpMatrix[" + std::to_string(s - 1) + "]";
+                lookup = "(" + lookup + ") + vec2(dot(" + bump + ".rg, " + matrix + ".xz), dot(" + bump + ".rg, " +
+                         matrix + ".yw))";
+            }
             fs << "    vec4 " << tex << " = texture(" << stageSamplerName(s) << ", " << lookup << ");\n";
+            if (bumped && key.stages[s - 1].colorOp == OpBumpEnvMapLuminance) {
+                const std::string luminance = "u_bumpLuminance[" + std::to_string(s - 1) + "]";
+                fs << "    " << tex << ".rgb *= clamp(tex" << s - 1 << ".b * " << luminance << ".x + " << luminance
+                   << ".y, 0.0, 1.0);\n";
+            }
         } else {
             // A stage without a texture reads white.
             fs << "    vec4 " << tex << " = vec4(1.0);\n";
         }
-        const std::string c1 = argument(stage.colorArg1, s), c2 = argument(stage.colorArg2, s);
+        const std::string c0 = argument(stage.colorArg0, s), c1 = argument(stage.colorArg1, s),
+                          c2 = argument(stage.colorArg2, s);
         fs << "    {\n        vec4 result = current;\n";
-        fs << "        result.rgb = " << operation(stage.colorOp, c1, c2, s, ".rgb") << ";\n";
+        fs << "        result.rgb = " << operation(stage.colorOp, c0, c1, c2, s, ".rgb") << ";\n";
         if (stage.alphaOp != OpDisable && stage.alphaOp != 0) {
-            const std::string a1 = argument(stage.alphaArg1, s), a2 = argument(stage.alphaArg2, s);
-            fs << "        result.a = " << operation(stage.alphaOp, a1, a2, s, ".a") << ";\n";
+            const std::string a0 = argument(stage.alphaArg0, s), a1 = argument(stage.alphaArg1, s),
+                              a2 = argument(stage.alphaArg2, s);
+            fs << "        result.a = " << operation(stage.alphaOp, a0, a1, a2, s, ".a") << ";\n";
         }
         if (stage.colorOp == OpDotProduct3)
             fs << "        result.a = result.r;\n";
-        fs << "        current = clamp(result, 0.0, 1.0);\n    }\n";
+        fs << "        " << (stage.resultTemp ? "temp" : "current") << " = clamp(result, 0.0, 1.0);\n    }\n";
     }
     if (key.specular)
         fs << "    current.rgb = clamp(current.rgb + v_specular.rgb, 0.0, 1.0);\n";

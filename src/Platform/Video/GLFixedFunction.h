@@ -64,9 +64,13 @@ struct FixedFunctionKey {
     uint8_t fogMode = 0; // 1 exp, 2 exp2, 3 linear
     uint8_t rangeFog = 0;
     uint8_t alphaFunc = 0; // 0 without the alpha test
+    uint8_t pointSprite = 0; // points whose stages read the sprite's own coordinates
+    uint8_t pointScale = 0;  // points that shrink with their distance from the eye
     struct Stage {
         uint8_t colorOp = 0, colorArg1 = 0, colorArg2 = 0;
         uint8_t alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+        uint8_t colorArg0 = 0, alphaArg0 = 0; // the third argument of the operations that take one
+        uint8_t resultTemp = 0;               // the result goes to the temporary register, not current
         uint8_t texCoordSet = 0;
         uint8_t texGen = 0;
         uint8_t transformCount = 0;
@@ -92,7 +96,8 @@ std::string wrapVertexProgram(const std::string& source);
 // The generated programs' sampler of a stage.
 std::string stageSamplerName(uint32_t stage);
 
-FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf);
+// points: the draw is a point list (point sprites apply to points only).
+FixedFunctionKey buildFixedFunctionKey(const FixedFunctionStates& states, uint32_t fvf, bool points = false);
 // For a vertex part that feeds a loaded pixel program: every stage passes
 // its texture coordinates, whatever its operations, as the program reads
 // the coordinates of any stage.

@@ -11,6 +11,8 @@
 
 #include "../../TWMultiPlayer/HostedRoundTest.h"
 #include "AI/AIConsoleMethods.h"
+#include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
 #include "AI/AIManagers.h"
 #include "AI/AIObject.h"
 #include "AI/AIInformationGrid.h"
@@ -176,7 +178,21 @@ TEST_F(DemoPlanTest, TheEnvironmentFindsPointsOnASoldierAndTestsHisRiflesFalling
     const Vec3 eye = at + Vec3(0.0f, 1.5f, 0.0f);
     const Vec3 ahead = eye + Vec3(0.0f, 0.0f, 20.0f);
     ASSERT_FALSE(environment->isLineBlocked(eye, ahead, own, false, 0.0f, true));
+    // Its two legs, through the point the test checks on the way, go to
+    // the AI's debug display, black for ten seconds.
+    auto* debug = dynamic_cast<AIDebugRenderer*>(IAIDebugRenderer::getInstance());
+    ASSERT_NE(debug, nullptr);
+    debug->setEnabled(true);
+    const size_t before = debug->getLines().size();
     EXPECT_TRUE(environment->isBallisticPathClear(rifle, eye, ahead, own));
+    ASSERT_EQ(debug->getLines().size(), before + 2);
+    const AIDebugRenderer::Line& up = debug->getLines()[before];
+    const AIDebugRenderer::Line& down = debug->getLines()[before + 1];
+    EXPECT_EQ(up.from, eye);
+    EXPECT_EQ(up.to, down.from);
+    EXPECT_EQ(down.to, ahead);
+    EXPECT_EQ(up.colour, 0u);
+    EXPECT_EQ(down.lifetime, 10.0f);
     const Vec3 underground(ahead.x, environment->getTerrainHeight(ahead.x, ahead.z) - 5.0f, ahead.z);
     EXPECT_FALSE(environment->isBallisticPathClear(rifle, eye, underground, own));
 }
@@ -219,6 +235,16 @@ TEST_F(DemoPlanTest, AMediumDetailSoldierIsPlacedOnTheGroundWithHisPhysicsHeldUn
         ASSERT_TRUE(success && !finished);
     }
     EXPECT_LT(node->getRestCounter(), 0);
+    // The statistics display tells the held physics.
+    AIMain* ai = AIMain::getInstance();
+    ASSERT_NE(ai, nullptr);
+    auto lodLine = [&] {
+        for (const std::string& line : ai->botBlockLines(uint32_t(bot->getBotNumber())))
+            if (line.rfind("LodLevel: ", 0) == 0)
+                return line;
+        return std::string();
+    };
+    EXPECT_EQ(lodLine(), "LodLevel: Medium / Physics disabled");
     const Vec3 placed = body->getAbsoluteMatrix().getRow(3);
     EXPECT_GT(placed.z, start.z + 0.5f);
     EXPECT_NEAR(placed.x, start.x, 0.01f);
@@ -233,6 +259,7 @@ TEST_F(DemoPlanTest, AMediumDetailSoldierIsPlacedOnTheGroundWithHisPhysicsHeldUn
     success = true;
     bot->getPlanInterpreter()->interpret(&move, bot, success, finished);
     EXPECT_GT(node->getRestCounter(), 0);
+    EXPECT_EQ(lodLine(), "LodLevel: Full   / Physics enabled");
     EXPECT_TRUE(capture.texts(DTError).empty());
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringHashSet.h"
 #include "support/TestSupport.h"
@@ -114,6 +116,29 @@ TEST(DebugRouting, AllOnAndAllOffForgetExceptions)
     turnOffAllDebug(6);
     turnOnDebug(-1, "Core");
     EXPECT_FALSE(isDebugEnabled(6, "Core"));
+}
+
+// The sound, film and transport threads write messages while the main
+// thread's Debug commands change the routing under them.
+TEST(DebugRouting, AnotherThreadsMessagesMeetTheRoutingAsItChanges)
+{
+    MessageCapture capture;
+    {
+        halvo::test::MessageWritingThread writer("Engine\\Racing\\Writer", "written");
+        for (int i = 0; i < 3000; ++i) {
+            turnOffDebug(DTDebug, "Racing");
+            turnOffDebug(DTDebug, "Racing" + std::to_string(i % 7));
+            turnOnDebug(DTDebug, "Racing");
+            turnOnDebug(DTDebug, "Racing" + std::to_string(i % 7));
+            // Every few changes meet messages written after them.
+            if (i % 30 == 0)
+                writer.waitForMore();
+        }
+    }
+    turnOnAllDebug(DTDebug);
+    std::thread([] { DebugMessage(DTDebug, "Engine\\Racing\\Writer", 2) << "after"; }).join();
+    ASSERT_FALSE(capture.texts(DTDebug).empty());
+    EXPECT_EQ(capture.texts(DTDebug).back(), "after");
 }
 
 TEST(StringHashSetTest, InsertRemoveContainsWithValues)

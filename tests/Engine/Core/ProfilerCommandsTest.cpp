@@ -239,12 +239,13 @@ TEST_F(ProfilerFileCommandsTest, NamedReportFileKeepsToTheWorkingFolder)
 
     for (const char* name : {"../up.txt", "sub/../../up.txt", "/tmp/abs.txt", "c:\\abs.txt", "..\\up.txt"}) {
         halvo::test::MessageCapture capture;
-        size_t before = console.getOutputLines().size();
+        size_t before = console.copyOutputLines().size();
         EXPECT_EQ(run(std::string("profiler.reportFile ") + name), "0") << name;
         // The console wraps long lines: look at its whole output.
         std::string output;
-        for (size_t i = before; i < console.getOutputLines().size(); ++i)
-            output += console.getOutputLines()[i];
+        const std::deque<std::string> lines = console.copyOutputLines();
+        for (size_t i = before; i < lines.size(); ++i)
+            output += lines[i];
         EXPECT_NE(output.find(std::string("Error: profiler.reportFile: refused path \"") + name), std::string::npos)
             << output;
         ASSERT_EQ(capture.texts(DTWarning).size(), 1u) << name;

@@ -466,6 +466,51 @@ TEST(AnimatedMeshInstance, SoftwareSkinningWritesPosedVerticesAndGrowsTheBoxToAC
     EXPECT_EQ(box->max, Vec3(r, r, r));
 }
 
+// Software skinning draws a LOD's blocks from one vertex range with 16-bit
+// indexes: 65536 vertices fit, one more is refused with a Warning (its
+// indexes would wrap round) and the LOD is not drawn, quietly.
+TEST(AnimatedMeshInstance, ASoftwareSkinnedLodBeyondSixteenBitIndexesIsRefused)
+{
+    ScopedRenderer renderer(new SkinningRenderer(0x101));
+    ForceSoftware software(true);
+    struct Case {
+        uint32_t secondBlock;
+        bool refused;
+    };
+    for (const Case& c : {Case{25536, false}, Case{25537, true}}) {
+        SCOPED_TRACE(c.secondBlock);
+        MeshFile file;
+        std::vector<Vec3> first(40000, Vec3(50, 50, 50)), second(c.secondBlock, Vec3(50, 50, 50));
+        first[0] = Vec3(0, 0.5f, 0); // skin vertex 0
+        file.lods = {{vertexBlock(first, {0, 1, 2}), vertexBlock(second, {0, 1, 2})}};
+        const std::string name = c.refused ? "huge" : "large";
+        RefPtr<AnimatedMeshTemplate> mesh =
+            animatedMesh(name, file, animatedSkinFile(lineOfSkinVertices(1, 1), boneNames(1)));
+        Skeleton skeleton;
+        loadChain(skeleton, 1);
+        skeleton.updateBones(&Mat4::identity(), -1);
+        RefPtr<AnimatedMeshInstance> instance(static_cast<AnimatedMeshInstance*>(mesh->createGeometry()));
+        ASSERT_NE(instance.get(), nullptr);
+        MessageCapture prepared;
+        instance->setSkeleton(&skeleton);
+        ASSERT_TRUE(mesh->isPrepared());
+        EXPECT_EQ(mesh->isLodRefused(0), c.refused);
+        const MeshLod& lod = mesh->getLodBlocks()[0];
+        if (c.refused) {
+            EXPECT_EQ(prepared.texts(DTWarning),
+                      std::vector<std::string>{"huge lod 0 has 65537 vertices, more than 16-bit indexes reach: it is "
+                                               "not drawn"});
+            EXPECT_EQ(lod[1].indexBlock.get(), nullptr);
+            MessageCapture drawn;
+            instance->draw(nullptr, nullptr);
+            EXPECT_EQ(drawn.texts(DTWarning), std::vector<std::string>()) << "no frame tries to fill its vertices";
+        } else {
+            EXPECT_EQ(prepared.texts(DTWarning), std::vector<std::string>());
+            EXPECT_EQ(indexValues(lod[1].indexBlock.get()), (std::vector<uint16_t>{40000, 40001, 40002}));
+        }
+    }
+}
+
 TEST(AnimatedMeshInstance, KeepsItsSkeletonUnlessTheNextHasAsManyBones)
 {
     ScopedRenderer renderer(new SkinningRenderer(0x101));

@@ -227,6 +227,35 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     EXPECT_GT(hits, 1000);
     EXPECT_GT(grazing, 5000);
 
+    // A body's vertices are swept from one start under one matrix, one call
+    // each, as the collision response tests them; starts near and far, and
+    // the matrix turned between the bodies.
+    int fanHits = 0;
+    for (int body = 0; body < 400; ++body) {
+        if (body % 50 == 0) {
+            world.setRotationY(random(0.0f, 360.0f));
+            inverse.setInverseOrthonormal(world);
+        }
+        const float away = body % 4 == 0 ? random(0.0f, 1.5f) : random(1.5f, 40.0f);
+        Vec3 from(random(-1, 1), random(-1, 1), random(-1, 1));
+        if (from.lengthSquared() < 1e-4f)
+            continue;
+        from.normalize();
+        const Vec3 start = world.transformPoint(Vec3(0, 1, 0) + from * away);
+        for (int vertex = 0; vertex < 12; ++vertex) {
+            const Vec3 toward = Vec3(random(-0.5f, 1.2f), random(-0.2f, 1.2f), random(-0.3f, 0.3f)) - from * away;
+            const Vec3 direction = world.transformVector(toward * random(0.3f, 1.3f));
+            const int32_t expected = reference(start, direction);
+            const Query q = collide(collider, world, start, direction);
+            ASSERT_EQ(q.hit, expected >= 0) << body << " " << vertex;
+            if (q.hit) {
+                ASSERT_EQ(q.material, expected) << body << " " << vertex;
+            }
+            fanHits += q.hit ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fanHits, 200);
+
     // A new pose moves the sphere with the bones: the spine now reaches up to y = 5.
     const Vec3 high = world.transformPoint(Vec3(0.2f, 4.5f, -1)), across = world.transformVector(Vec3(0, 0, 2));
     EXPECT_FALSE(collide(collider, world, high, across).hit);

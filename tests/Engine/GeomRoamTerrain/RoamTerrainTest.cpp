@@ -461,6 +461,35 @@ TEST_F(RoamTerrainTest, WaterRecordsScrollAndRebuildsItsCubeMapOnce)
     EXPECT_EQ(water.getCubeRebuilds(), before + 1);
 }
 
+// Nine vertices a water patch and 16-bit indexes: 7281 patches fill the
+// index range to 65528; more are refused with a Warning rather than drawn
+// with indexes that wrap round.
+TEST_F(RoamTerrainTest, WaterBeyondSixteenBitIndexesIsRefused)
+{
+    struct Case {
+        int32_t asked;
+        bool warned;
+    };
+    for (const Case& c : {Case{7281, false}, Case{7282, true}, Case{4 * 64 * 64, true}}) {
+        RoamWater water;
+        MessageCapture capture;
+        water.init(c.asked, 10.0f, 1.0f);
+        EXPECT_EQ(capture.contains(DTWarning, "Water::init " + std::to_string(c.asked) +
+                                                  " patches are more than 16-bit indexes reach; 7281 are drawn"),
+                  c.warned)
+            << c.asked;
+        EXPECT_EQ(water.getCapacity(), 7281) << c.asked;
+        for (int32_t i = 0; i < 7281; ++i)
+            ASSERT_TRUE(water.addPatch(i % 64, i / 64));
+        EXPECT_FALSE(water.addPatch(0, 0)) << c.asked;
+        std::vector<RoamWater::ColourVertex> colour(9 * 7281);
+        std::vector<RoamWater::SpecularVertex> specular(9 * 7281);
+        std::vector<uint16_t> indexes(24 * 7281);
+        water.fill(1.0f, Vec3(), colour.data(), specular.data(), indexes.data());
+        EXPECT_EQ(*std::max_element(indexes.begin(), indexes.end()), 65528);
+    }
+}
+
 // The water's cube map: each texel holds the half vector of its lookup
 // direction and the light, as a colour.
 // A cube of six memory faces (the null renderer makes none).

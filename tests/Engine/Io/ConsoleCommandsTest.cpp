@@ -119,10 +119,10 @@ TEST_F(ConsoleCommandsTest, EchoSettingAndRun)
     halvo::test::DiskFileManager files;
     dir.writeFile("s.con", "Console.access 3\nv_result = ignored");
     line("Console.echo 0");
-    size_t before = m_console.getOutputLines().size();
+    size_t before = m_console.copyOutputLines().size();
     std::string discarded;
     m_console.execute("echo hidden\n", discarded, EFFromFile);
-    EXPECT_EQ(m_console.getOutputLines().size(), before);
+    EXPECT_EQ(m_console.copyOutputLines().size(), before);
 
     EXPECT_EQ(line("Console.run s.con a b c d"), "1");
     EXPECT_EQ(m_console.getAccess(), 3);
@@ -152,7 +152,7 @@ TEST_F(ConsoleCommandsTest, CommandsActOnTheExecutingConsole)
     other.setAccess(c_endUserAccess);
     other.execute("Console.echo 1\n", result, EFPrintResults | EFQuietErrors);
     EXPECT_FALSE(other.getEcho());
-    EXPECT_EQ(other.getOutputLines().back(), "Error: Unauthorised method!");
+    EXPECT_EQ(other.copyOutputLines().back(), "Error: Unauthorised method!");
 }
 
 TEST(ConsoleIntrospection, AnswersFromTheRegistry)

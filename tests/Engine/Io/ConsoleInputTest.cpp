@@ -56,9 +56,9 @@ protected:
     template <class F>
     std::vector<std::string> printedBy(F f)
     {
-        size_t before = m_console.getOutputLines().size();
+        size_t before = m_console.copyOutputLines().size();
         f();
-        const auto& lines = m_console.getOutputLines();
+        const auto& lines = m_console.copyOutputLines();
         return {lines.begin() + static_cast<long>(before), lines.end()};
     }
     std::vector<std::string> display(int rows)
@@ -217,12 +217,12 @@ TEST_F(ConsoleInputTest, Completion)
         Console console(true);
         console.setAccess(c.access);
         console.setInputLine(c.typed);
-        size_t before = console.getOutputLines().size();
+        size_t before = console.copyOutputLines().size();
         for (int i = 0; i < c.tabs; ++i)
             console.handleKey(Tab);
         EXPECT_STREQ(console.getInputLine(), c.completed) << c.typed << " x" << c.tabs;
-        std::vector<std::string> printed(console.getOutputLines().begin() + static_cast<long>(before),
-                                         console.getOutputLines().end());
+        const std::deque<std::string> lines = console.copyOutputLines();
+        std::vector<std::string> printed(lines.begin() + static_cast<long>(before), lines.end());
         EXPECT_EQ(printed, c.printed) << c.typed << " x" << c.tabs;
     }
 }
@@ -313,9 +313,9 @@ TEST_F(ConsoleInputTest, ScriptKeys)
     EXPECT_EQ(*m_console.findVariable("v_hit"), "six");
     EXPECT_TRUE(capture.contains(DTDebug, "Yo F6 is pressed"));
 
-    size_t printedBefore = m_console.getOutputLines().size();
+    size_t printedBefore = m_console.copyOutputLines().size();
     press(io::GIScript12);
-    EXPECT_EQ(m_console.getOutputLines().size(), printedBefore);
+    EXPECT_EQ(m_console.copyOutputLines().size(), printedBefore);
     EXPECT_TRUE(capture.contains(DTWarning, "Couldn't open console script \"" + dir.path() + "/missing.con\""));
 
     // An empty name removes the binding.

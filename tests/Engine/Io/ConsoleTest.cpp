@@ -35,7 +35,8 @@ protected:
 
     std::vector<std::string> output() const
     {
-        return std::vector<std::string>(console.getOutputLines().begin(), console.getOutputLines().end());
+        const std::deque<std::string> lines = console.copyOutputLines();
+        return std::vector<std::string>(lines.begin(), lines.end());
     }
 
     Console console{true};
@@ -318,7 +319,8 @@ TEST_F(ConsoleTest, ExecuteReportsEachOutcome)
         halvo::test::MessageCapture capture;
         std::string result;
         fresh.execute(c.text, result, (c.printResults ? EFPrintResults : EFNone) | (c.quietErrors ? EFQuietErrors : EFNone));
-        std::vector<std::string> printed(fresh.getOutputLines().begin(), fresh.getOutputLines().end());
+        const std::deque<std::string> lines = fresh.copyOutputLines();
+        std::vector<std::string> printed(lines.begin(), lines.end());
         EXPECT_EQ(printed, c.printed) << c.text;
         bool fullReport = c.printed.size() == 2;
         EXPECT_EQ(capture.texts(DTWarning).size(), fullReport ? 2u : 0u) << c.text;
@@ -536,7 +538,7 @@ TEST_F(ConsoleTest, PrintWrapsLongLines)
         fresh.print(text + "\n\n");
         std::vector<size_t> lengths;
         std::string joined;
-        for (const std::string& piece : fresh.getOutputLines()) {
+        for (const std::string& piece : fresh.copyOutputLines()) {
             lengths.push_back(piece.size());
             joined += lengths.size() == 1 ? piece : piece.substr(1);
         }
@@ -564,8 +566,8 @@ TEST_F(ConsoleTest, TheMainConsolesPrintingReachesTheMirrorWithAPrefix)
     io::mainConsole->print("a\nb");
     io::mainConsole->print("c\n");
     io::secondaryConsole->print("own");
-    const auto& main = io::mainConsole->getOutputLines();
-    const auto& mirror = io::secondaryConsole->getOutputLines();
+    const auto& main = io::mainConsole->copyOutputLines();
+    const auto& mirror = io::secondaryConsole->copyOutputLines();
     EXPECT_EQ(std::vector<std::string>(main.end() - 3, main.end()), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(std::vector<std::string>(mirror.end() - 4, mirror.end()),
               (std::vector<std::string>{"##a", "##b", "##c", "own"}));

@@ -22,12 +22,13 @@ inline void registerIoBindings()
 
 inline std::vector<std::string> outputOf(const tovi::kov2::Console& console)
 {
-    return {console.getOutputLines().begin(), console.getOutputLines().end()};
+    const std::deque<std::string> lines = console.copyOutputLines();
+    return {lines.begin(), lines.end()};
 }
 
 inline bool printed(const tovi::kov2::Console& console, const std::string& line)
 {
-    for (const std::string& l : console.getOutputLines())
+    for (const std::string& l : console.copyOutputLines())
         if (l == line)
             return true;
     return false;

@@ -12,6 +12,8 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoResource/CacheManager.h"
 #include "Engine/IoResource/ResourceManager.h"
+#include "Engine/Rend/IDeviceTexture.h"
+#include "Engine/Rend/States.h"
 #include "Engine/RendPCDX8/DX8BlockRenderer.h"
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendTexture/TextureConverter.h"
@@ -40,8 +42,14 @@ public:
         if (formats.count(format) == 0)
             return 0;
         createdLevels.push_back(levelCount);
-        heights[m_next + 1] = height * (depth != 0 ? depth : 1); // a volume's slices one after the other
-        return ++m_next;
+        // As GL does with its names, a released handle may be given out again.
+        uint32_t handle = ++m_next;
+        if (reuseHandles)
+            for (handle = 1; live.count(handle) != 0; ++handle) {
+            }
+        live.insert(handle);
+        heights[handle] = height * (depth != 0 ? depth : 1); // a volume's slices one after the other
+        return handle;
     }
     // Level 0 only: enough for the cache tests.
     bool readTextureLevel(uint32_t texture, uint32_t, uint32_t level, void* data, uint32_t pitch) override
@@ -56,6 +64,7 @@ public:
     {
         releasedTextures.push_back(texture);
         levels.erase(texture);
+        live.erase(texture);
     }
     bool writeTextureLevel(uint32_t texture, uint32_t, uint32_t level, const void* data, uint32_t pitch) override
     {
@@ -66,6 +75,8 @@ public:
         return true;
     }
     bool failReads = false;
+    bool reuseHandles = false;
+    std::set<uint32_t> live;
 
     struct Upload {
         uint32_t texture, level, pitch;
@@ -364,6 +375,44 @@ protected:
     ICacheManager* m_previousCache = nullptr;
     IResourceManager* m_previousResources = nullptr;
 };
+
+// A texture unloaded while a stage shows it gives its handle back; the next
+// texture the device hands that handle is still bound when a stage asks for
+// it, and so is the first one back from its cache under a new handle.
+TEST_F(DX8TextureCacheTest, AStageShowsATextureGivenTheHandleOfOneUnloaded)
+{
+    device().reuseHandles = true;
+    IRenderer* previous = rend::renderer;
+    rend::renderer = m_renderer;
+    States::bindDevice();
+    {
+        PCDX8TextureManager manager(m_renderer);
+        RefPtr<ITexture2D> first(manager.createTexture2D(4, 4, 1, TF_ARGB_8888, 0, "first", nullptr));
+        ASSERT_NE(first.get(), nullptr);
+        fill(first.get(), 64);
+        const uint32_t handle = *queryInterfaceAs<IDeviceTexture>(first.get())->getDeviceTextureAddress();
+        States::setTexture(0, first.get());
+        ASSERT_EQ(States::getCurrentTexture(0), handle);
+        ASSERT_TRUE(queryInterfaceAs<IResource>(first.get())->unload());
+        EXPECT_EQ(States::getCurrentTexture(0), 0u) << "the stage lets the handle go";
+
+        RefPtr<ITexture2D> second(manager.createTexture2D(4, 4, 1, TF_ARGB_8888, TXFCreateNow, "", nullptr));
+        ASSERT_NE(second.get(), nullptr);
+        ASSERT_EQ(*queryInterfaceAs<IDeviceTexture>(second.get())->getDeviceTextureAddress(), handle);
+        device().calls.clear();
+        States::setTexture(0, second.get());
+        EXPECT_EQ(device().calls, std::vector<std::string>{"texture 0=" + std::to_string(handle)});
+
+        reload(queryInterfaceAs<IResource>(first.get()));
+        const uint32_t reloaded = *queryInterfaceAs<IDeviceTexture>(first.get())->getDeviceTextureAddress();
+        EXPECT_NE(reloaded, handle);
+        device().calls.clear();
+        States::setTexture(0, first.get());
+        EXPECT_EQ(device().calls, std::vector<std::string>{"texture 0=" + std::to_string(reloaded)});
+        States::setTexture(0, nullptr);
+    }
+    rend::renderer = previous;
+}
 
 TEST_F(DX8TextureCacheTest, AVolumeWrittenWholeIsCachedUnderItsSevenWordHeaderAndAFailedFileIsDeleted)
 {

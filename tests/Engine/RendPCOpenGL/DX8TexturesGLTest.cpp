@@ -87,6 +87,19 @@ protected:
         States::setColorCombine(0, 2, 0, 0); // the diffuse colour
         m_renderer->drawPrimitiveUser(PTTriangleList, 2, 0x4 | 0x40, rect);
     }
+    // A 2 x 2 texture of the four colours, row by row.
+    static constexpr uint32_t c_quarters[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
+    ITexture2D* makeQuarters()
+    {
+        ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "quad", nullptr);
+        TextureLock lock;
+        if (texture == nullptr || !texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite))
+            return texture;
+        for (int y = 0; y < 2; ++y)
+            std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch, c_quarters + 2 * y, 8);
+        EXPECT_TRUE(texture->unlock(0));
+        return texture;
+    }
     // The bound target's pixel, y from the top, without alpha.
     uint32_t targetPixel(int32_t x, int32_t y)
     {
@@ -110,14 +123,8 @@ protected:
 TEST_F(DX8TexturesGLTest, ALockedTextureShowsOnAQuadTopRowAtTheTop)
 {
     ASSERT_TRUE(m_ready);
-    ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "quad", nullptr);
+    ITexture2D* texture = makeQuarters();
     ASSERT_NE(texture, nullptr);
-    TextureLock lock;
-    ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite));
-    const uint32_t colours[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(lock.data) + y * lock.pitch, colours + 2 * y, 8);
-    ASSERT_TRUE(texture->unlock(0));
 
     drawQuad(texture);
     EXPECT_TRUE(textureNearColour(pixel(200, 150), 0xff0000u));
@@ -141,6 +148,47 @@ TEST_F(DX8TexturesGLTest, ALockedTextureShowsOnAQuadTopRowAtTheTop)
     EXPECT_TRUE(textureNearColour(at(600, 450), 0xffffffu));
     frame->unlock(0);
     frame->release();
+    texture->release();
+}
+
+// A frame copy takes the window's back buffer, not a smaller target bound
+// meanwhile, scaled to the size asked for; a pixel read goes to the window too.
+TEST_F(DX8TexturesGLTest, AFrameCopyReadsTheWindowPastABoundTargetAndScalesIt)
+{
+    ASSERT_TRUE(m_ready);
+    ITexture2D* texture = makeQuarters();
+    ASSERT_NE(texture, nullptr);
+    drawQuad(texture);
+    States::setTexture(0, nullptr);
+
+    ITexture2D* target = m_renderer->createTexture(256, 256, 1, TF_ARGB_8888, TXFRenderTarget, "", nullptr);
+    ASSERT_NE(target, nullptr);
+    m_renderer->setRenderTarget(target, nullptr);
+    m_renderer->clear(CFTarget, 0xff808080u, 1.0f, 0);
+    EXPECT_TRUE(textureNearColour(pixel(600, 450), 0xffffffu)) << "the window's pixel";
+    struct Case {
+        int32_t width, height;
+    };
+    for (const Case& c : {Case{800, 600}, Case{400, 300}}) {
+        ITexture2D* frame = m_renderer->copyFrame(c.width, c.height, 0, 0);
+        ASSERT_NE(frame, nullptr);
+        TextureLock read;
+        ASSERT_TRUE(frame->lock(nullptr, frame->getFormat(), 0, read, TLRead));
+        auto at = [&read, &c](int x, int y) { // at the window's (x, y)
+            uint32_t value = 0;
+            std::memcpy(&value, static_cast<const uint8_t*>(read.data) + (y * c.height / 600) * read.pitch +
+                                    (x * c.width / 800) * 4, 4);
+            return value & 0x00ffffffu;
+        };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(textureNearColour(at(200 + 400 * (i % 2), 150 + 300 * (i / 2)), c_quarters[i] & 0xffffffu))
+                << c.width << " x " << c.height << ", quarter " << i;
+        frame->unlock(0);
+        frame->release();
+    }
+    EXPECT_TRUE(textureNearColour(targetPixel(128, 128), 0x808080u)) << "the target stays bound";
+    m_renderer->setRenderTarget(nullptr, nullptr);
+    target->release();
     texture->release();
 }
 

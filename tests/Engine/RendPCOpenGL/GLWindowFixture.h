@@ -22,6 +22,18 @@
 
 namespace halvo::test {
 
+// Every channel of an RGB colour within tolerance of the wanted one
+// (rasterizers round differently).
+inline ::testing::AssertionResult nearColour(uint32_t rgb, uint32_t wanted, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((rgb >> shift) & 0xff), b = int((wanted >> shift) & 0xff);
+        if (a - b > tolerance || b - a > tolerance)
+            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class GLWindowFixture : public ::testing::Test {
 protected:
     void openWindow(bool openFrame)

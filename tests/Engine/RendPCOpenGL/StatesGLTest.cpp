@@ -48,16 +48,7 @@ protected:
     StatesGLTest() { openWindow(true); }
 };
 
-// Every channel within 2 of the wanted colour (rasterizers round differently).
-::testing::AssertionResult nearColour(uint32_t rgb, uint32_t wanted)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = int((rgb >> shift) & 0xff), b = int((wanted >> shift) & 0xff);
-        if (a - b > 2 || b - a > 2)
-            return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
-    }
-    return ::testing::AssertionSuccess();
-}
+using halvo::test::nearColour;
 
 // Pre-transformed (x, y, z, rhw), diffuse and one 2D texture coordinate set:
 // a clockwise triangle over the centre of the window.

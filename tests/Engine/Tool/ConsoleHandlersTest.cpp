@@ -119,9 +119,9 @@ TEST_F(ConsoleHandlersTest, ConsoleInfoPushesPendingLinesToEveryClientOnce)
 TEST_F(ConsoleHandlersTest, ANewClientEmptiesTheConsoleOutput)
 {
     console.print("old line");
-    ASSERT_FALSE(console.getOutputLines().empty());
+    ASSERT_FALSE(console.copyOutputLines().empty());
     auto a = connect();
-    EXPECT_TRUE(console.getOutputLines().empty());
+    EXPECT_TRUE(console.copyOutputLines().empty());
     EXPECT_EQ(console.getMaxHistorySize(), 256);
     EXPECT_EQ(message.getConnectionCount(), 1);
 
@@ -131,7 +131,7 @@ TEST_F(ConsoleHandlersTest, ANewClientEmptiesTheConsoleOutput)
     for (int i = 0; i < 200 && server->getConnectionCount() != 0; ++i)
         server->update();
     EXPECT_EQ(run.getConnectionCount(), 0);
-    EXPECT_EQ(console.getOutputLines().size(), 1u);
+    EXPECT_EQ(console.copyOutputLines().size(), 1u);
 }
 
 // Only a login counts as a new client: a connection that has not logged in
@@ -147,14 +147,14 @@ TEST_F(ConsoleHandlersTest, AConnectionBeforeLoginChangesNothing)
     ASSERT_TRUE(silent.readChallenge(challenge));
     EXPECT_EQ(server->getConnectionCount(), 2u);
     EXPECT_EQ(console.getMaxHistorySize(), 50);
-    EXPECT_EQ(console.getOutputLines().size(), 1u);
+    EXPECT_EQ(console.copyOutputLines().size(), 1u);
     EXPECT_EQ(info.getConnectionCount(), 1);
 
     int result = -1;
     ASSERT_TRUE(silent.sendCredentials(challenge, "tool", "pw", result));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(info.getConnectionCount(), 2);
-    EXPECT_TRUE(console.getOutputLines().empty());
+    EXPECT_TRUE(console.copyOutputLines().empty());
 }
 
 } // namespace

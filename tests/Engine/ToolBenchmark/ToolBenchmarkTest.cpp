@@ -21,11 +21,14 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "support/DiskFiles.h"
+#include "support/RecordingDraws.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
+using halvo::test::DrawRecordingRenderer;
 using halvo::test::MessageCapture;
+using halvo::test::RecordingFont;
 
 namespace {
 
@@ -83,46 +86,6 @@ protected:
 
     RefPtr<ToolBenchmark> m_tool{new ToolBenchmark()};
     world::IObject* m_camera = nullptr;
-};
-
-// Records the user primitives drawn; its viewport is set at creation.
-class DrawRecordingRenderer : public rend::NullDRenderer {
-public:
-    void drawPrimitiveUser(int32_t type, int32_t count, uint32_t format, const void* vertices) override
-    {
-        struct Vertex {
-            float x, y, z;
-            uint32_t colour;
-        };
-        const auto* first = static_cast<const Vertex*>(vertices);
-        draws.push_back({type, count, format, first[0].colour, Vec3(first[1].x, first[1].y, first[1].z),
-                         Vec3(first[0].x, first[0].y, first[0].z)});
-    }
-    struct Draw {
-        int32_t type, count;
-        uint32_t format, colour;
-        Vec3 firstSample, origin;
-    };
-    std::vector<Draw> draws;
-};
-
-// Records the lines drawn through it.
-class RecordingFont : public RefCounted<fx::IFont> {
-public:
-    bool load(const std::string&) override { return true; }
-    void draw(float x, float y, const std::string& text) override { lines.push_back({x, y, text}); }
-    int32_t getHeight() override { return 16; }
-    int32_t getCharWidth(char) override { return 8; }
-    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
-    void setScale(float, float) override {}
-    void getScale(float& x, float& y) override { x = y = 1.0f; }
-    void setColor(uint32_t) override {}
-    uint32_t getColor() override { return ~0u; }
-    struct Line {
-        float x, y;
-        std::string text;
-    };
-    std::vector<Line> lines;
 };
 
 } // namespace

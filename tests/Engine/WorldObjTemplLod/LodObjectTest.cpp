@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../World/TestWorld.h"
+#include "../WorldObjTemplBase/PartsTestWorld.h"
+#include "Engine/World/IResponsePhysics.h"
 #include "Engine/WorldObject/ObjectUtil.h"
+#include "Engine/WorldObjTemplBase/BundleTemplate.h"
 #include "LodWorld.h"
 #include "Engine/Core/DebugMessage.h"
 #include "support/TestSupport.h"
@@ -10,6 +15,8 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::world;
 using halvo::test::LodWorld;
 using halvo::test::MessageCapture;
+using halvo::test::PartsTestWorld;
+using halvo::test::PhysicsWorld;
 using halvo::test::TemplateTestWorld;
 
 namespace {
@@ -234,6 +241,47 @@ TEST_F(LodObjectTest, SaveAllRefusesNamesOutsideTheWorkingFolder)
 {
     EXPECT_EQ(TemplateTestWorld::run("LodSelectorTemplate.saveAll ../outside.con"), "0");
     EXPECT_EQ(TemplateTestWorld::run("LodSelectorTemplate.saveAll /tmp/outside.con"), "0");
+}
+
+// The collision pass reaches a level below a LodObject that is itself a
+// part of a car through the car's chain of collidable descendants. A level
+// that goes on its own (destroyed, or removed from the world and freed at
+// the end of the tick) must leave that chain: the next pass would read it
+// after it is freed.
+TEST(LodObjectCollision, ALevelThatGoesOnItsOwnLeavesItsRootsChain)
+{
+    const std::function<void(IObject*)> ways[] = {
+        [](IObject* level) { level->destroy(); },
+        [](IObject* level) {
+            level->removeFromWorld();
+            objectManager->processRemovalList();
+        },
+    };
+    for (const auto& goAway : ways) {
+        PartsTestWorld world({createModule_Engine_WorldObjTemplLod()});
+        PartsTestWorld::make<BundleTemplate>("Bundle", "Hull", {"ObjectTemplate.hasCollisionPhysics 1"});
+        PartsTestWorld::make<LodObjectTemplate>("LodObject", "HullLevels", {"ObjectTemplate.addTemplate Hull"});
+        IObject* car = PartsTestWorld::place(
+            PartsTestWorld::make<BundleTemplate>("Bundle", "Car",
+                                                 {"ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.hasCollisionPhysics 1",
+                                                  "ObjectTemplate.mass 1", "ObjectTemplate.addTemplate HullLevels"}),
+            Vec3(0, 5, 0));
+        IObject* levels = car->getFirstChild();
+        ASSERT_NE(dynamic_cast<LodObject*>(levels), nullptr);
+        IObject* hull = levels->getFirstChild();
+        ASSERT_NE(hull, nullptr);
+        for (IObject* body : {car, hull}) {
+            auto* box = new halvo::test::BoxGeometry(Vec3(-1, -1, -1), Vec3(1, 1, 1));
+            body->setComponent(c_iidGeometry, box->asComponent());
+            box->release();
+        }
+        PhysicsWorld::tick();
+        ASSERT_EQ(responseOf(car)->peekNextToCheck(), responseOf(hull)) << "the pass reaches the level";
+
+        goAway(hull);
+        EXPECT_EQ(responseOf(car)->getNextToCheck(), nullptr);
+        PhysicsWorld::tick();
+    }
 }
 
 } // namespace

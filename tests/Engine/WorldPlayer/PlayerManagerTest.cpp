@@ -1,4 +1,4 @@
-// The player manager: ids and names of new players, classes by name prefix,
+// The player manager: ids and names of new players, references kept by id, classes by name prefix,
 // finding, removing and parking players, the local player, ranking, team
 // choice and the counts over the game's flags, and saving every player.
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/World/PlayerRef.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "PlayerTestWorld.h"
 #include "support/DiskFiles.h"
@@ -75,6 +76,33 @@ TEST_F(PlayerManagerTest, NewPlayersTakeTheLowestFreeId)
     EXPECT_EQ(PlayerTestWorld::player("F", 7), nullptr);
     EXPECT_TRUE(capture.contains(DTWarning, "player id already exists"));
     EXPECT_EQ(playerManager->getPlayerCount(), 4);
+}
+
+// A player kept by reference is found while he plays (parked he is away);
+// once he has left, the newcomer who takes his id is not taken for him.
+TEST_F(PlayerManagerTest, AReferenceNeverFindsTheNextPlayerUnderTheSameId)
+{
+    IPlayer* a = PlayerTestWorld::player("A");
+    IPlayer* b = PlayerTestWorld::player("B");
+    ASSERT_TRUE(a && b);
+    PlayerRef toB = b;
+    EXPECT_EQ(toB.get(), b);
+    EXPECT_EQ(toB.id(), 1);
+    EXPECT_TRUE(playerManager->parkPlayer(1));
+    EXPECT_EQ(toB.get(), nullptr);
+    EXPECT_TRUE(playerManager->unparkPlayer(1));
+    EXPECT_EQ(toB.get(), b);
+
+    PlayerTestWorld::remove(b);
+    EXPECT_EQ(toB.get(), nullptr);
+    IPlayer* d = PlayerTestWorld::player("D");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->getId(), 1);
+    EXPECT_EQ(toB.get(), nullptr);
+    EXPECT_EQ(PlayerRef(d).get(), d);
+    EXPECT_EQ(PlayerRef(a).get(), a) << "the others keep theirs";
+    EXPECT_EQ(PlayerRef(nullptr).get(), nullptr);
+    EXPECT_EQ(PlayerRef().id(), -1);
 }
 
 TEST_F(PlayerManagerTest, NamesAreUniqueInAnyLetterCase)

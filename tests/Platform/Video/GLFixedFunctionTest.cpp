@@ -43,6 +43,12 @@ TEST(GLFixedFunctionTest, KeysHoldOnlyWhatTheProgramReads)
         {"fog with linear vertex fog",
          [](FixedFunctionStates& s) { s.renderStates[28] = 1; s.renderStates[140] = 3; }, true},
         {"culling, done by GL", [](FixedFunctionStates& s) { s.renderStates[22] = 3; }, false},
+        {"point sprites on a draw of triangles", [](FixedFunctionStates& s) { s.renderStates[156] = 1; }, false},
+        {"argument 0 of a two-argument operation", [](FixedFunctionStates& s) { s.stageStates[0][26] = 3; }, false},
+        {"argument 0 of multiply-add",
+         [](FixedFunctionStates& s) { s.stageStates[0][1] = 25; s.stageStates[0][26] = 3; }, true},
+        {"the result into the temporary register", [](FixedFunctionStates& s) { s.stageStates[0][28] = 5; }, true},
+        {"the bump matrix, a uniform", [](FixedFunctionStates& s) { s.stageStates[0][7] = 0x3f800000u; }, false},
     };
     for (const Change& change : changes) {
         FixedFunctionStates states;
@@ -53,6 +59,14 @@ TEST(GLFixedFunctionTest, KeysHoldOnlyWhatTheProgramReads)
             EXPECT_EQ(FixedFunctionKeyHash()(key), FixedFunctionKeyHash()(base)) << change.what;
         }
     }
+    // Point sprites and their scaling belong to the key of a point draw.
+    FixedFunctionStates sprites;
+    sprites.renderStates[156] = sprites.renderStates[157] = 1;
+    EXPECT_TRUE(buildFixedFunctionKey(defaults, c_xyzDiffuse, true) == base);
+    const FixedFunctionKey points = buildFixedFunctionKey(sprites, c_xyzDiffuse, true);
+    EXPECT_EQ(points.pointSprite, 1);
+    EXPECT_EQ(points.pointScale, 1);
+    EXPECT_EQ(buildFixedFunctionKey(sprites, 0x4 | 0x40, true).pointScale, 0) << "pre-transformed points keep their size";
 }
 
 TEST(GLFixedFunctionTest, TheVertexFormatShapesTheInputs)

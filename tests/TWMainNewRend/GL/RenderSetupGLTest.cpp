@@ -127,6 +127,46 @@ TEST_F(RenderSetupGLTest, RedGreenBlueAndWhiteArePresentedInOrder)
             << "frame " << i << ": " << std::hex << m_recorder->presented[i] << " for " << colours[i];
 }
 
+// A film of neither a power-of-two width nor height fills part of its
+// texture; filtering at its right and bottom edges reads the texels past it,
+// which repeat its last column and row: the window's edges keep its colour
+// in every frame, not only the first.
+TEST_F(RenderSetupGLTest, AFilmOfOtherThanPowerOfTwoSizeShowsNoSeamAtItsEdges)
+{
+    ASSERT_TRUE(m_ready);
+    ASSERT_NE(m_handler, nullptr);
+    halvo::test::TestFilmShape shape;
+    shape.width = 40;
+    shape.height = 30;
+    shape.frames = 3;
+    shape.colour = [](uint32_t, uint32_t, uint32_t) { return 0xe0c0a0u; };
+    const std::vector<uint8_t> bytes = halvo::test::writeTestFilm(shape);
+    ASSERT_FALSE(bytes.empty());
+    std::filesystem::create_directories(std::filesystem::path(m_dir.path()) / "Movies");
+    std::ofstream(std::filesystem::path(m_dir.path()) / "Movies/edge.ogv", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::vector<std::vector<uint32_t>> edges; // per frame: bottom right, bottom middle, right middle, top left
+    m_recorder->beforePresent = [&] {
+        std::vector<uint32_t> frame;
+        for (const auto& [x, y] : {std::pair{799, 599}, std::pair{400, 599}, std::pair{799, 300}, std::pair{0, 0}}) {
+            uint32_t argb = 0;
+            EXPECT_TRUE(m_renderer->getDevice()->readPixel(x, y, argb));
+            frame.push_back(argb & 0x00ffffffu);
+        }
+        edges.push_back(frame);
+    };
+    m_render.playBink("Movies/edge.bik", 0.0f);
+    for (int frame = 0; frame < 50 && m_render.isPlayingBink(); ++frame) {
+        m_render.renderFrame();
+        m_clock.advance(40);
+    }
+    ASSERT_EQ(edges.size(), 3u);
+    for (size_t f = 0; f < edges.size(); ++f)
+        for (size_t i = 0; i < edges[f].size(); ++i)
+            EXPECT_TRUE(near(edges[f][i], 0xe0c0a0u)) << "frame " << f << ", point " << i << ": " << std::hex
+                                                      << edges[f][i];
+}
+
 // The network graphs of console.showNetGraph reach the screen with the
 // frame: a sent-kilobytes line at half its range shows in its colour inside
 // its rectangle, left of the received packet-rate graph.

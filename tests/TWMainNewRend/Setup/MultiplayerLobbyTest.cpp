@@ -214,7 +214,7 @@ TEST_F(LobbyTest, ShowPortsPrintsTheGameAndQueryPorts)
     m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22007;
     m_setup.startGame(m_arguments);
     run("Chat.showPorts");
-    const auto& lines = io::mainConsole->getOutputLines();
+    const auto& lines = io::mainConsole->copyOutputLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], "Halvo port: 15000");
     EXPECT_EQ(lines[lines.size() - 2], "Internet query port: 22007");

@@ -8,6 +8,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Core/MemoryTracking.h"
+#include "Engine/GeomBase/AnimatedMeshInstance.h"
 #include "Engine/WorldPhysics/ResponsePhysics.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
@@ -368,6 +369,21 @@ TEST_F(RenderSetupAppTest, ColoursPackToBytes)
     // 2 × 255 = 510 keeps its low byte.
     EXPECT_EQ(RenderSetup::packColor(Vec3(1.0f, 0.0f, 2.0f)), 0x00ff00feu);
     EXPECT_EQ(RenderSetup::packColor(Vec3(1e30f, -1e30f, 0.0f)) & 0xff, 0u);
+}
+
+// The skinned meshes' sun factor and sky colour are the drawing's own values.
+TEST_F(RenderSetupAppTest, AnimatedMeshLightingRowsSetTheSkinnedMeshesValues)
+{
+    const float factor = geom::animatedMeshSunFactor;
+    const Vec3 sky = geom::animatedMeshSkyColor;
+    EXPECT_EQ(runQuiet("renderer.animatedMeshSunFactor 0.25"), "");
+    runQuiet("renderer.animatedMeshSkyColor 0.5/0.25/1");
+    EXPECT_FLOAT_EQ(geom::animatedMeshSunFactor, 0.25f);
+    EXPECT_FLOAT_EQ(geom::animatedMeshSkyColor.x, 0.5f);
+    EXPECT_FLOAT_EQ(geom::animatedMeshSkyColor.y, 0.25f);
+    EXPECT_FLOAT_EQ(geom::animatedMeshSkyColor.z, 1.0f);
+    geom::animatedMeshSunFactor = factor;
+    geom::animatedMeshSkyColor = sky;
 }
 
 TEST_F(RenderSetupAppTest, NegativeShadowCountKeepsTheOld)

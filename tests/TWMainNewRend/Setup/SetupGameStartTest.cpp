@@ -116,7 +116,7 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getReconnectPassword(), "rcpw");
     std::string seen = allLogs();
-    for (const std::string& line : io::mainConsole->getOutputLines())
+    for (const std::string& line : io::mainConsole->copyOutputLines())
         seen += line + "\n";
     for (const char* secret : {"joinPass1", "rcpw", "resPass2", "adminPw3"})
         EXPECT_EQ(seen.find(secret), std::string::npos) << secret;

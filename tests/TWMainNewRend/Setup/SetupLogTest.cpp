@@ -215,6 +215,48 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
     m_setup.logSwitches().m_debugOutputOnlyToFile = false;
 }
 
+// Game.debugCallbackDisabled says so before it silences the quiet levels;
+// clearing it says nothing. Game.dumpNetworkDebugStats is the network
+// manager's trace switch.
+TEST_F(SetupLogTest, TheGameObjectsSwitchesOfDebugOutput)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    EXPECT_EQ(halvo::test::runQuiet("Game.debugCallbackDisabled"), "0");
+    halvo::test::runQuiet("Game.debugCallbackDisabled 1");
+    EXPECT_TRUE(m_setup.logSwitches().m_debugCallbackDisabled);
+    EXPECT_NE(debugLog().find("Debug: TWMainNewRend: *** TURNING OFF DEBUG OUTPUT ***\n"), std::string::npos);
+    DebugMessage(DTInfo, "Engine\\Io\\File", 1) << "silenced info";
+    EXPECT_EQ(halvo::test::runQuiet("Game.debugCallbackDisabled"), "1");
+    const size_t before = debugLog().size();
+    halvo::test::runQuiet("Game.debugCallbackDisabled 0");
+    EXPECT_FALSE(m_setup.logSwitches().m_debugCallbackDisabled);
+    EXPECT_EQ(debugLog().find("silenced info"), std::string::npos);
+    EXPECT_EQ(debugLog().find("TURNING", before), std::string::npos);
+}
+
+// The console and the start-up set the switches on the main thread while
+// the sound and film threads write messages, which read them.
+TEST_F(SetupLogTest, SwitchesChangeWhileAnotherThreadWrites)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    {
+        halvo::test::MessageWritingThread sound("Engine\\SfxPc\\SoundThread", "refill");
+        for (int i = 0; i < 100; ++i) {
+            const std::string on = i % 2 == 0 ? " 1" : " 0";
+            halvo::test::runQuiet("Console.debugOutputOnlyToFile" + on);
+            halvo::test::runQuiet("Debug.doNotDisplayErrorWindow" + on);
+            m_setup.logSwitches().m_debugCallbackDisabled = i % 2 == 0;
+            // Each change meets messages written after it.
+            sound.waitForMore(2);
+        }
+    }
+    EXPECT_FALSE(m_setup.logSwitches().m_debugOutputOnlyToFile);
+    EXPECT_FALSE(m_setup.logSwitches().m_doNotDisplayErrorWindow);
+    EXPECT_FALSE(m_setup.logSwitches().m_debugCallbackDisabled);
+    std::thread([] { DebugMessage(DTDebug, "Engine\\SfxPc\\SoundThread", 2) << "last refill"; }).join();
+    EXPECT_NE(debugLog().find("SoundThread(2): Debug: SfxPc: last refill\n"), std::string::npos);
+}
+
 TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
 {
     ASSERT_TRUE(m_setup.openLogFiles());

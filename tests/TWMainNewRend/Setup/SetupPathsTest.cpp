@@ -147,6 +147,10 @@ TEST_F(SetupPathsTest, PatchAnswers)
     EXPECT_TRUE(m_setup.getQuit());
     ASSERT_EQ(capture.texts(DTWarning).size(), 1u);
     EXPECT_NE(capture.texts(DTWarning)[0].find("not downloaded or run"), std::string::npos);
+    // The address comes from outside: it cannot start a log line of its own.
+    m_setup.onPatchDownloadResult(true, "http://x/\nError: forged");
+    ASSERT_EQ(capture.texts(DTWarning).size(), 2u);
+    EXPECT_NE(capture.texts(DTWarning)[1].find("\"http://x/?Error: forged\""), std::string::npos);
 }
 
 namespace {

@@ -11,6 +11,11 @@
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/Tool/ToolShells.h"
+#include "Engine/ToolObjectEditor/ObjectEditor2.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -184,9 +189,52 @@ TEST_F(SetupTest, ToolManager)
     EXPECT_TRUE(tools.setToolActive("ObjectEditor", false));
     EXPECT_FALSE(tools.isAnyToolActive());
     EXPECT_FALSE(tools.setToolActive("TerrainPainter", true));
+    EXPECT_EQ(tools.getObjectEditor(), getObjectEditorTool());
     tools.setToolActive("ObjectAssembler", true);
     tools.unactivateAllTools();
     EXPECT_FALSE(tools.isAnyToolActive());
+}
+
+// The object editor is told of its switches (not of another tool's), the
+// console keeps reaching it once switched off, and only a flagged tool gets
+// the input samples: the editor places its view at the camera it is handed.
+TEST_F(SetupTest, ToolManagerDrivesTheObjectEditor)
+{
+    tovi::tw::ToolManager tools;
+    ASSERT_TRUE(tools.addTool("ObjectEditor"));
+    ASSERT_TRUE(tools.addTool("Benchmark"));
+    ASSERT_TRUE(tools.setToolActive("ObjectEditor", true));
+    auto* editor = dynamic_cast<ObjectEditor2*>(tools.getObjectEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isActive());
+    EXPECT_EQ(runQuiet("ObjectEditor.enableRandTilt"), "0");
+    tools.setToolActive("Benchmark", true);
+    EXPECT_TRUE(editor->isActive());
+    EXPECT_FALSE(tools.isToolActive("ObjectEditor"));
+
+    world::IPlayer* player = world::playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "Editor", 9);
+    ASSERT_NE(player, nullptr);
+    IObject* camera = world::objectManager != nullptr ? world::objectManager->getCamera() : nullptr;
+    ASSERT_NE(camera, nullptr);
+    io::PlayerInput playerInput;
+    io::GameInput gameInput;
+    tools.handleInput(0.02f, playerInput, gameInput, player, camera);
+    EXPECT_EQ(editor->getView(), nullptr);
+    tools.setToolActive("ObjectEditor", true);
+    tools.handleInput(0.02f, playerInput, gameInput, nullptr, camera);
+    EXPECT_EQ(editor->getView(), nullptr);
+    tools.handleInput(0.02f, playerInput, gameInput, player, camera);
+    EXPECT_NE(editor->getView(), nullptr);
+
+    ASSERT_TRUE(tools.setToolActive("ObjectEditor", false));
+    EXPECT_FALSE(editor->isActive());
+    EXPECT_FALSE(tools.isAnyToolActive());
+    runQuiet("ObjectEditor.enableRandTilt 1");
+    EXPECT_TRUE(editor->settings().randTilt);
+    tools.clear();
+    EXPECT_EQ(runQuiet("ObjectEditor.enableRandTilt"), "Unknown object or method!");
+    world::playerManager->removePlayer(player);
+    player->release();
 }
 
 TEST_F(SetupTest, ToolHandlerCommands)

@@ -321,7 +321,7 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
     ASSERT_TRUE(setup.openLogFiles());
     runQuiet("game.addLevel X GPM_CQ Halvo");
     runQuiet("game.setNextLevel X GPM_CTF Halvo");
-    const auto& out = io::mainConsole->getOutputLines();
+    const auto& out = io::mainConsole->copyOutputLines();
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(out[out.size() - 4], "error: couldn't set the game mode for the level X");
     EXPECT_EQ(out[out.size() - 3], "(in mod Halvo) to GPM_CTF.");

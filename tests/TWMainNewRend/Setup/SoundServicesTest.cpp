@@ -4,13 +4,17 @@
 // views drawn from a known state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "Engine/Rend/RendTestSupport.h"
+#include "Engine/RendMisc/LineRenderer.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Listener3d.h"
@@ -323,12 +327,45 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
     EXPECT_LT(tovi::test::rmsOf(channelOf(wave.frames, 0, first + 22050 + 441, 2205)), 1e-3);
 }
 
-// The sound info lines and the sound objects' circles of a known state: 4
-// voices (one lent to a looping 3D tone), 8 device voices by the limit,
-// 44100 Hz, a 176400-byte sample held by a 2D and by two 3D buffers (counted
-// once per kind), one active patch, the listener at 1.5/2/-3 moving 3/0/4.
+// Screen line lists drawn: the rectangle each covers and its colours.
+class GraphRecorder final : public halvo::test::TestRenderer {
+public:
+    struct Lines {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        std::set<uint32_t> colours;
+        int32_t count = 0;
+    };
+    void drawPrimitiveUser(int32_t type, int32_t count, uint32_t format, const void* data) override
+    {
+        if (type != tovi::kov2::rend::PTLineList || format != tovi::kov2::rend::LineRenderer::c_screenFormat)
+            return;
+        Lines lines;
+        lines.count = count;
+        const auto* v = static_cast<const tovi::kov2::rend::ScreenLineVertex*>(data);
+        for (int32_t i = 0; i < 2 * count; ++i) {
+            lines.left = std::min(lines.left, v[i].x);
+            lines.right = std::max(lines.right, v[i].x);
+            lines.top = std::min(lines.top, v[i].y);
+            lines.bottom = std::max(lines.bottom, v[i].y);
+        }
+        // The colours of the bars that show (an empty bar has no length).
+        for (int32_t i = 0; i < count; ++i)
+            if (v[2 * i].y != v[2 * i + 1].y)
+                lines.colours.insert(v[2 * i].colour);
+        drawn.push_back(lines);
+    }
+    std::vector<Lines> drawn;
+};
+
+// The sound info lines, the voice graphs and the sound objects' circles of
+// a known state: 4 voices (one lent to a looping 3D tone), 8 device voices
+// by the limit, 44100 Hz, a 176400-byte sample held by a 2D and by two 3D
+// buffers (counted once per kind), one active patch, the listener at
+// 1.5/2/-3 moving 3/0/4.
 TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
 {
+    auto* recorder = new GraphRecorder();
+    halvo::test::ScopedRenderer scope(recorder);
     const std::vector<uint8_t> wave =
         tovi::test::makeWave(tovi::test::pcmBytes(tovi::test::makeTone(44100, 440.0, 2.0)), {.rate = 44100});
     m_dir.writeFile("tone.wav", std::string(wave.begin(), wave.end()));
@@ -368,6 +405,7 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
     tovi::tw::sound::ToneHandle handle;
     {
         std::lock_guard lock(sound().voiceManagerMutex());
+        VoiceManager::takeCounters(); // what the start counted
         SoundEngine::makeToneHandle(SoundEngine::createToneBuffer({"tone.wav", true, true, false}), handle);
         ASSERT_TRUE(SoundEngine::refreshToneHandle(handle));
         SoundEngine::getCachedTone(handle)->setPosition(Vec3(10.0f, 1.0f, 20.0f));
@@ -389,6 +427,23 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
         "100 460 Speed = 5.0",
     };
     EXPECT_EQ(drawn, expected);
+    // The four graphs, one under the other, each a column of this frame:
+    // the 3D voice in all kinds and in the 3D graph, none in the 2D ones.
+    ASSERT_EQ(recorder->drawn.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const GraphRecorder::Lines& lines = recorder->drawn[size_t(i)];
+        EXPECT_EQ(lines.count, 800) << "400 columns of two bars";
+        EXPECT_GE(lines.left, 0.0f);
+        EXPECT_LT(lines.right, 200.0f);
+        EXPECT_GE(lines.top, 200.0f + 100.0f * float(i));
+        EXPECT_EQ(lines.bottom, 300.0f + 100.0f * float(i));
+        const std::vector<float> column = i < 2 ? std::vector<float>{1, 0} : std::vector<float>{0, 0};
+        EXPECT_EQ(VoiceManager::getStatisticsGraph(i)->getColumn(399), column);
+    }
+    EXPECT_LT(recorder->drawn[1].top, 400.0f) << "the 3D voice's bar";
+    EXPECT_EQ(recorder->drawn[1].colours, (std::set<uint32_t>{0xff00ff00u})) << "green: in use";
+    EXPECT_EQ(VoiceManager::takeCounters().used[0], 0) << "counted afresh after each display";
     EXPECT_EQ(sound().getShownListenerPosition(), Vec3(1.5f, 2.0f, -3.0f));
     EXPECT_EQ(circles, (std::vector<std::string>{"10/1/20 r 0.3 ffffffff"}));
 

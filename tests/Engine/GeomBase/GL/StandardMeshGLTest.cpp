@@ -324,4 +324,26 @@ TEST_F(StandardMeshGLTest, EnvironmentMapsShowWhereTheTextureLetsThemUnlessSwitc
     manager->release();
 }
 
+// A block whose shader no handler loads gets the default shader: its solid
+// colour, set from the console's components, fills the block on screen.
+TEST_F(StandardMeshGLTest, ABlockWithoutItsShaderShowsTheDefaultShadersSolidColour)
+{
+    ASSERT_TRUE(m_ready);
+    auto* manager = static_cast<IShaderManager*>(createClassInstance<ShaderManager>(IShaderManager::c_iid, nullptr));
+    ASSERT_TRUE(manager->setDefaultShaderSolidColor(1.0f, 0.5f, 0.0f));
+    RefPtr<IShader> fallback(manager->load("Shaders/Missing/None"));
+    ASSERT_NE(fallback.get(), nullptr);
+    beginScene();
+    draw({quad(fallback, 10.0f, 2.0f)}, SMPOpaque);
+    EXPECT_TRUE(near(pixel(400, 300), 0xff7f00u, 2));
+    EXPECT_TRUE(near(pixel(20, 20), c_background, 2)) << "only the block";
+    ASSERT_TRUE(manager->setDefaultShaderSolidColor(0.0f, 0.25f, 1.0f));
+    beginScene();
+    draw({quad(fallback, 10.0f, 2.0f)}, SMPOpaque);
+    EXPECT_TRUE(near(pixel(400, 300), 0x003fffu, 2));
+    m_lods.clear();
+    fallback.reset();
+    manager->release();
+}
+
 } // namespace standardmeshgltest

@@ -1,0 +1,402 @@
+#include "Engine/GameMenu/Kov2System.h"
+
+#include <string>
+#include <unordered_set>
+
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/GameMenu/MenuFont.h"
+#include "Engine/GameMenu/MenuTexture.h"
+#include "Engine/GameMenu/QuadBatch.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Rend/IRenderView.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/States.h"
+#include "TwLumo/FieldStream.h"
+#include "TwLumo/NodeListNode.h"
+#include "TwLumo/ObjectList.h"
+#include "TwLumo/Pointer.h"
+
+namespace tovi::kov2::menu {
+
+LUMO_DEFINE_CLASS(Kov2System, lumo::System, "tovi::kov2::menu::Kov2System")
+
+namespace {
+namespace kov2SystemLocal {
+
+const char* const c_systemSource = "Engine\\GameMenu\\System";
+const char* const c_menuFolder = "menu/";
+const char* const c_pictureFolder = "Menu/Texture/";
+const char* const c_defaultFont = "Halvo.font";
+const char* const c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
+
+// The process-wide font cache: one font per name, whichever System asked
+// first; the Systems' counts decide when it goes.
+std::map<std::string, MenuFont*>& fontCache()
+{
+    static std::map<std::string, MenuFont*> cache;
+    return cache;
+}
+
+struct ButtonRow {
+    int input;
+    int button;
+    bool repeats;
+};
+
+// The game inputs that press menu buttons, in the order they are sent.
+const ButtonRow c_buttonRows[Kov2System::c_menuButtons] = {
+    {io::GIOk, lumo::BTSelect, false},           {io::GIEnter, lumo::BTEnter, true},
+    {io::GITab, lumo::BTTab, true},              {io::GICancel, lumo::BTBack, true},
+    {io::GIUp, lumo::BTUpwards, true},           {io::GIDown, lumo::BTDownwards, true},
+    {io::GIPageUp, lumo::BTPageUp, true},        {io::GIPageDown, lumo::BTPageDown, true},
+    {io::GIMouseWheelUp, lumo::BTScrollUp, true}, {io::GIMouseWheelDown, lumo::BTScrollDown, true},
+    {io::GILeft, lumo::BTLeftwards, true},       {io::GIRight, lumo::BTRightwards, true},
+    {io::GIDelete, lumo::BTDelete, true},        {io::GIBack, lumo::BTBack, true},
+    {io::GIInGameMenu, lumo::BTStart, false},
+};
+
+// Every object reachable from the name tree, each named one once, the
+// unnamed ones through the fields that hold them.
+class LocaleInvalidator : public lumo::ObjectVisitor {
+public:
+    bool object(lumo::System* system, lumo::Object** value, const char*, const lumo::ClassDescriptor*) override
+    {
+        lumo::Object* object = *value;
+        if (object == nullptr)
+            return true;
+        if (object->getName() != nullptr && !m_visitedNamed.insert(object).second)
+            return true;
+        if (auto* data = lumo::lumoCast<lumo::LocaleStringData>(object)) {
+            data->invalidate();
+            ++count;
+        } else if (auto* text = dynamic_cast<LocaleStringSource*>(object)) {
+            text->invalidate();
+            ++count;
+        }
+        return object->visitRelink(system, this);
+    }
+    bool list(lumo::System* system, lumo::ObjectList* value, const char* label) override
+    {
+        for (lumo::ObjectList::Element* e = value->firstElement(); e != nullptr; e = e->next) {
+            lumo::Object* object = e->object;
+            this->object(system, &object, label, value->getElementClass());
+        }
+        return true;
+    }
+
+    int count = 0;
+
+private:
+    std::unordered_set<lumo::Object*> m_visitedNamed;
+};
+
+MenuFont* engineFont(lumo::MenuFont* font) { return static_cast<MenuFont*>(font); }
+MenuTexture* enginePicture(lumo::MenuTexture* picture) { return static_cast<MenuTexture*>(picture); }
+
+} // namespace kov2SystemLocal
+} // namespace
+
+using namespace kov2SystemLocal;
+
+MenuButtonRepeat& menuButtonRepeat()
+{
+    static MenuButtonRepeat repeat;
+    return repeat;
+}
+
+Kov2System::Kov2System(float width, float height) : System(width, height) {}
+
+Kov2System::~Kov2System()
+{
+    delete m_pictures;
+    releaseFonts();
+}
+
+bool Kov2System::init()
+{
+    bool initialised = System::init();
+    if (getFont(c_defaultFont) == nullptr)
+        DebugMessage(DTWarning, c_systemSource, __LINE__) << "menu font " << c_defaultFont << " not found";
+    if (classManager != nullptr)
+        m_view.reset(static_cast<rend::IRenderView*>(
+            classManager->createInstanceByName(c_renderViewClass, rend::IRenderView::c_iid, nullptr)));
+    for (io::GameInput& input : m_gameInputs)
+        input = io::GameInput();
+    for (auto& row : m_repeatTimers)
+        for (float& timer : row)
+            timer = 0;
+    lumo::Pointer** pointer = getPointer();
+    lumo::release(this, pointer);
+    lumo::Object* created = nullptr;
+    if (lumo::createObject(this, &created, lumo::DynamicIndexPointer::classDescriptor()))
+        *pointer = static_cast<lumo::Pointer*>(created);
+    return initialised;
+}
+
+bool Kov2System::shutdown()
+{
+    bool done = System::shutdown();
+    delete m_pictures;
+    m_pictures = nullptr;
+    releaseFonts();
+    return done;
+}
+
+void Kov2System::releaseFonts()
+{
+    for (auto& [name, font] : m_fonts) {
+        if (--font->refCount > 0)
+            continue;
+        fontCache().erase(name);
+        delete font;
+    }
+    m_fonts.clear();
+}
+
+void Kov2System::setSize(float width, float height)
+{
+    QuadBatch::instance().setSmoothFiltering(!(width == 800.0f && height == 600.0f));
+}
+
+bool Kov2System::update(float dt)
+{
+    // Also a step that is no number.
+    if (!(dt <= 1.0f))
+        dt = 0;
+    return System::update(dt);
+}
+
+lumo::IStream* Kov2System::openInputFile(const char* name)
+{
+    std::string path = std::string(c_menuFolder) + (name != nullptr ? name : "");
+    if (io::fileManager == nullptr || !io::fileManager->exists(path))
+        return nullptr;
+    return new MenuFileInputStream(path);
+}
+
+lumo::OStream* Kov2System::openOutputFile(const char* name)
+{
+    return new MenuFileOutputStream(std::string(c_menuFolder) + (name != nullptr ? name : ""));
+}
+
+MenuFont* Kov2System::fontOrFirst(lumo::MenuFont* font) const
+{
+    if (font != nullptr)
+        return engineFont(font);
+    return m_fonts.empty() ? nullptr : m_fonts.begin()->second;
+}
+
+bool Kov2System::drawGlyph(int code, lumo::MenuFont* font, lumo::Quad* quad)
+{
+    MenuFont* f = fontOrFirst(font);
+    return f != nullptr && quad != nullptr && f->drawGlyph(code, *quad);
+}
+
+bool Kov2System::getGlyphMetrics(int code, lumo::MenuFont* font, lumo::GlyphMetrics* metrics)
+{
+    MenuFont* f = fontOrFirst(font);
+    return f != nullptr && f->getGlyphMetrics(code, metrics);
+}
+
+float Kov2System::getKerning(int first, int second, lumo::MenuFont* font)
+{
+    MenuFont* f = fontOrFirst(font);
+    return f != nullptr ? f->getKerning(first, second) : 0.0f;
+}
+
+float Kov2System::getFontHeight(lumo::MenuFont* font)
+{
+    MenuFont* f = fontOrFirst(font);
+    return f != nullptr ? f->getHeight() : 0.0f;
+}
+
+lumo::MenuFont* Kov2System::getFont(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    if (auto found = m_fonts.find(name); found != m_fonts.end())
+        return found->second;
+    MenuFont* font = nullptr;
+    if (auto cached = fontCache().find(name); cached != fontCache().end()) {
+        font = cached->second;
+    } else {
+        font = loadMenuFont(name);
+        if (font == nullptr)
+            return nullptr;
+        DebugMessage(DTInfo, c_systemSource, __LINE__) << "Font loaded: " << font->getName();
+        fontCache()[name] = font;
+    }
+    m_fonts[name] = font;
+    ++font->refCount;
+    return font;
+}
+
+const char* Kov2System::getFontName(lumo::MenuFont* font)
+{
+    return font != nullptr ? engineFont(font)->getName().c_str() : nullptr;
+}
+
+bool Kov2System::drawPicture(lumo::MenuTexture* picture, lumo::Quad* quad)
+{
+    return quad != nullptr && drawTexturedQuad(enginePicture(picture), *quad);
+}
+
+lumo::MenuTexture* Kov2System::getPicture(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (MenuTexture* record = m_pictures; record != nullptr; record = record->next)
+        if (equalsNoCase(record->name, name))
+            return record;
+    MenuTexture* record = MenuTexture::create(name, c_pictureFolder, m_deferPictureLoads);
+    if (record == nullptr)
+        return nullptr;
+    record->tag = uint32_t(m_pictureTag);
+    record->next = m_pictures;
+    m_pictures = record;
+    return record;
+}
+
+const char* Kov2System::getPictureName(lumo::MenuTexture* picture)
+{
+    return picture != nullptr ? enginePicture(picture)->name.c_str() : nullptr;
+}
+
+float Kov2System::getPictureWidth(lumo::MenuTexture* picture)
+{
+    return picture != nullptr ? float(enginePicture(picture)->imageWidth) : 0.0f;
+}
+
+float Kov2System::getPictureHeight(lumo::MenuTexture* picture)
+{
+    return picture != nullptr ? float(enginePicture(picture)->imageHeight) : 0.0f;
+}
+
+void Kov2System::beginDraw()
+{
+    using rend::States;
+    // Device values: cull none, texture address clamp.
+    constexpr uint32_t c_cullNone = 1;
+    constexpr uint32_t c_addressClamp = 3;
+    States::pushStates();
+    States::setCullMode(c_cullNone);
+    States::setAlphaBlendEnable(true);
+    States::setDepthBufferMode(0);
+    States::setDepthWriteEnable(false);
+    States::setTextureAddressMode(0, c_addressClamp, c_addressClamp, c_addressClamp);
+    if (m_view) {
+        m_view->setCameraMatrix(Mat4::identity());
+        States::setViewMatrix(*m_view->getViewMatrix());
+        m_view->setProjectionType(rend::IRenderView::c_projectionOrthographic);
+        m_view->setNear(0.01f);
+        m_view->setFar(1.0f);
+        m_view->setOrthoWidth(800.0f);
+        m_view->setOrthoHeight(600.0f);
+        States::setProjectionMatrix(*m_view->getProjectionMatrix());
+    }
+    // Menu y grows downwards and depth 0 lies just beyond the near plane.
+    Mat4 world;
+    world.setRotationX(180.0f);
+    world.m[3][2] += 0.02f;
+    States::setWorldMatrix(world);
+    States::beginImmediateMode();
+    QuadBatch::instance().reset();
+}
+
+void Kov2System::endDraw()
+{
+    QuadBatch& batch = QuadBatch::instance();
+    batch.flush();
+    rend::States::endImmediateMode();
+    batch.markStatesDirty();
+    rend::States::popStates();
+}
+
+void Kov2System::sendButtons(int player, float dt)
+{
+    const MenuButtonRepeat& repeat = menuButtonRepeat();
+    const int inputIndex = player + 1;
+    for (int row = 0; row < c_menuButtons; ++row) {
+        const ButtonRow& b = c_buttonRows[row];
+        float& t = m_repeatTimers[player][row];
+        bool down = m_gameInputs[player].isActive(b.input);
+        if (down && t == 0.0f) {
+            t = 1.0f;
+            buttonPress(b.button, inputIndex, 1);
+        } else if (down && b.repeats) {
+            int before = lumo::truncateToInt(t);
+            t += repeat.rate * dt;
+            int now = lumo::truncateToInt(t);
+            if (float(now) > repeat.start && now != before)
+                buttonPress(b.button, inputIndex, lumo::truncateToInt(t - (repeat.start - 1.0f)));
+        } else if (!down && t != 0.0f) {
+            t = 0.0f;
+            buttonRelease(b.button, inputIndex);
+        }
+    }
+}
+
+bool Kov2System::beginUpdate(float dt)
+{
+    for (int player = 0; player < c_localPlayers; ++player)
+        sendButtons(player, dt);
+    return true;
+}
+
+void Kov2System::onResize(const float*, const float* newSize)
+{
+    if (newSize[0] != m_screenWidth || newSize[1] != m_screenHeight) {
+        m_screenWidth = newSize[0];
+        m_screenHeight = newSize[1];
+    }
+}
+
+void Kov2System::setGameInput(const io::GameInput& input, int player)
+{
+    if (player >= 0 && player < c_localPlayers)
+        m_gameInputs[player] = input;
+}
+
+void Kov2System::releasePicturesWithTag(uint32_t tag)
+{
+    for (MenuTexture* record = m_pictures; record != nullptr; record = record->next) {
+        if (record->tag != tag)
+            continue;
+        record->releaseTexture();
+        if (rend::textureManager != nullptr)
+            rend::textureManager->unload(record->path);
+    }
+}
+
+std::u16string Kov2System::getLocaleString(int id)
+{
+    std::u16string text;
+    if (m_lexicon && !m_lexicon->getWString(std::to_string(id), text))
+        text.clear();
+    return text;
+}
+
+float Kov2System::getFontScale(lumo::MenuFont* font)
+{
+    auto* dif = dynamic_cast<DifMenuFont*>(fontOrFirst(font));
+    return dif != nullptr ? dif->getDif().getScale() : 1.0f;
+}
+
+void Kov2System::setLexicon(ILexicon* lexicon) { m_lexicon = RefPtr<ILexicon>::share(lexicon); }
+
+bool Kov2System::invalidateLocaleStrings()
+{
+    lumo::NodeTree* tree = getNodeTree();
+    if (tree == nullptr)
+        return false;
+    LocaleInvalidator visitor;
+    tree->visitAll(this, &visitor);
+    log("%i LocaleStringData invalidated...\r\n", visitor.count);
+    return true;
+}
+
+} // namespace tovi::kov2::menu

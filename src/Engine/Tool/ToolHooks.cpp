@@ -1,0 +1,22 @@
+#include "Engine/Tool/ITool.h"
+
+namespace tovi::kov2 {
+
+namespace {
+
+// Not counted: the tool manager owns its tools and clears this before it
+// lets them go.
+ITool* g_objectEditorTool = nullptr;
+
+} // namespace
+
+ToolHooks& toolHooks()
+{
+    static ToolHooks hooks;
+    return hooks;
+}
+
+ITool* getObjectEditorTool() { return g_objectEditorTool; }
+void setObjectEditorTool(ITool* tool) { g_objectEditorTool = tool; }
+
+} // namespace tovi::kov2

@@ -1,0 +1,119 @@
+#include "TWMainNewRend/MenuPreview.h"
+
+#include <cstring>
+
+#include "Engine/GameMenu/Kov2System.h"
+#include "Engine/GameMenu/MenuStreams.h"
+#include "Engine/Rend/IRenderer.h"
+
+namespace tovi::tw {
+
+namespace {
+namespace menuPreviewLocal {
+
+const char c_errorPrefix[] = "Lumo: Error: ";
+
+} // namespace menuPreviewLocal
+} // namespace
+
+using namespace menuPreviewLocal;
+
+class MenuPreview::PreviewSystem : public kov2::menu::Kov2System {
+public:
+    // The framework's log lines go to the engine log as ever; the first
+    // error line of a load is kept for the console's answer.
+    class ErrorWatch : public lumo::OStream {
+    public:
+        int writeBytes(const void* buffer, int count) override
+        {
+            const char* text = static_cast<const char*>(buffer);
+            if (firstError.empty() && text != nullptr && count > 0 &&
+                std::strncmp(text, c_errorPrefix, std::strlen(c_errorPrefix)) == 0) {
+                std::string line(text, strnlen(text, size_t(count)));
+                while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                    line.pop_back();
+                firstError = line;
+            }
+            return m_engineLog.writeBytes(buffer, count);
+        }
+        int getPosition() override { return 0; }
+        bool setPosition(int) override { return false; }
+
+        std::string firstError;
+
+    private:
+        kov2::menu::MenuLogStream m_engineLog;
+    };
+
+    PreviewSystem() : Kov2System(800, 600) {}
+    lumo::OStream* getLogStream() override { return &watch; }
+
+    ErrorWatch watch;
+};
+
+MenuPreview::MenuPreview() = default;
+
+MenuPreview::~MenuPreview() { close(); }
+
+std::string MenuPreview::open(const std::string& file)
+{
+    close();
+    auto system = std::make_unique<PreviewSystem>();
+    system->init();
+    bool loaded = system->load(file.c_str(), nullptr) && *system->getStartNode() != nullptr;
+    if (!loaded) {
+        std::string error = system->watch.firstError;
+        system->shutdown();
+        return !error.empty() ? error : "preview: " + file + " shows nothing";
+    }
+    m_system = std::move(system);
+    if (const kov2::rend::DisplayMode* mode = kov2::rend::renderer != nullptr ? kov2::rend::renderer->getDisplayMode() : nullptr)
+        setScreenSize(float(mode->width), float(mode->height));
+    return "preview " + file;
+}
+
+void MenuPreview::close()
+{
+    if (!m_system)
+        return;
+    m_system->shutdown();
+    m_system.reset();
+}
+
+void MenuPreview::setScreenSize(float width, float height)
+{
+    if (m_system)
+        m_system->setSize(width, height);
+}
+
+void MenuPreview::setGameInput(const kov2::io::GameInput& input)
+{
+    m_lastTick = input;
+    if (!m_hasTicks) {
+        m_ticks = input;
+        m_hasTicks = true;
+        return;
+    }
+    for (uint32_t i = 0; i < kov2::io::GameInput::c_channelCount; ++i)
+        if (input.testButton(i) && (!m_ticks.testButton(i) || input.values[i] > m_ticks.values[i])) {
+            m_ticks.setInputBit(i, true);
+            m_ticks.values[i] = input.values[i];
+        }
+}
+
+void MenuPreview::update(float dt)
+{
+    if (!m_system)
+        return;
+    m_system->setGameInput(m_hasTicks ? m_ticks : m_lastTick, 0);
+    m_hasTicks = false;
+    m_system->update(dt);
+}
+
+void MenuPreview::draw()
+{
+    if (m_system)
+        m_system->draw();
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,83 @@
+// The demo generator's menu files load, and save again to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "LumoTestSupport.h"
+#include "TwLumo/MenuFile.h"
+
+namespace lumotest {
+
+namespace {
+
+// The generator's menu files below the folder.
+void generateMenus(const Folder& folder)
+{
+    std::string command = "python3 -B -c \"import sys; sys.path.insert(0, sys.argv[1]); import make_demo, os\n"
+                          "for name, data in make_demo.menu_files().items():\n"
+                          "    path = os.path.join(sys.argv[2], name)\n"
+                          "    os.makedirs(os.path.dirname(path), exist_ok=True)\n"
+                          "    open(path, 'wb').write(data)\" '" +
+                          std::string(HALVO_SOURCE_DIR) + "/scripts' '" + folder.path() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+} // namespace
+
+TEST(LumoGeneratedMenus, LoadAndSaveAgainByteForByte)
+{
+    Folder generated;
+    generateMenus(generated);
+    std::string menu = generated.path() + "/menu";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(menu))
+        names.push_back(entry.path().filename().string());
+    ASSERT_FALSE(names.empty());
+
+    for (const std::string& name : names) {
+        Folder saved;
+        halvo::test::RecordingLumoSystem system(menu);
+        system.outputFolder = saved.path();
+        system.init();
+        ASSERT_TRUE(system.load(name.c_str(), nullptr)) << name;
+        EXPECT_FALSE(system.logged("Error")) << name;
+        EXPECT_FALSE(system.logged("Warning")) << name;
+        Object* object = system.findObject(name.c_str());
+        ASSERT_NE(object, nullptr) << name;
+        ASSERT_TRUE(saveObjectFile(&system, &object)) << name;
+        EXPECT_EQ(saved.readFile(name), generated.readFile("menu/" + name)) << name;
+        system.shutdown();
+    }
+}
+
+// The gallery's second screen, reached on its timer, lights its square
+// when Select is pressed.
+TEST(LumoGeneratedMenus, TheGallerysSelectLightsItsSquare)
+{
+    Folder generated;
+    generateMenus(generated);
+    halvo::test::RecordingLumoSystem system(generated.path() + "/menu");
+    system.init();
+    ASSERT_TRUE(system.load("Gallery", nullptr));
+    for (int i = 0; i < 6; ++i)
+        system.update(0.25f);
+    auto lit = [&] {
+        system.draws.clear();
+        system.draw();
+        for (const auto& d : system.draws)
+            if (d.kind == halvo::test::RecordingLumoSystem::Draw::Picture && d.rect.w == 80 &&
+                std::fabs(d.color.r - 240.5f / 255) < 1e-4f)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(lit());
+    system.buttonPress(BTSelect, 1, 1);
+    system.update(0.1f);
+    EXPECT_TRUE(lit());
+    system.shutdown();
+}
+
+} // namespace lumotest
