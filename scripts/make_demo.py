@@ -3534,25 +3534,28 @@ def plane_lines():
         "ObjectTemplate.create Wing DemoPlaneWing",
         "ObjectTemplate.setWingLift 8",
         "ObjectTemplate.setPitchOffset 3",
-        # The elevator's and the fin's lift is mostly their flaps'.
+        # The elevator's and the fin's lift is mostly their flaps'. A
+        # negative flap lift turns the flap against its lever at the same
+        # lift: the elevator's pushed stick (a positive pitch) lowers the nose.
         "ObjectTemplate.create Wing DemoPlaneElevator",
-        "ObjectTemplate.setWingLift 0.2",
-        "ObjectTemplate.setFlapLift 3",
+        "ObjectTemplate.setWingLift 6.2",
+        "ObjectTemplate.setFlapLift -3",
         "ObjectTemplate.setInputToPitch c_PIPitch",
         "ObjectTemplate.setMinRotation 0/-20/0",
         "ObjectTemplate.setMaxRotation 0/20/0",
         "ObjectTemplate.setMaxSpeed 0/60/0",
         "ObjectTemplate.setAcceleration 0/600/0",
         "ObjectTemplate.setAutomaticReset 1",
-        "ObjectTemplate.create Wing DemoPlaneAileron",
-        "ObjectTemplate.setWingLift 0.1",
-        "ObjectTemplate.setFlapLift 1",
-        "ObjectTemplate.setInputToPitch c_PIRoll",
-        "ObjectTemplate.setMinRotation 0/-20/0",
-        "ObjectTemplate.setMaxRotation 0/20/0",
-        "ObjectTemplate.setMaxSpeed 0/60/0",
-        "ObjectTemplate.setAcceleration 0/600/0",
-        "ObjectTemplate.setAutomaticReset 1",
+        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 0.1, 1), ("DemoPlaneAileronRight", 2.1, -1))
+          for line in (f"ObjectTemplate.create Wing {name}",
+                       f"ObjectTemplate.setWingLift {wing:g}",
+                       f"ObjectTemplate.setFlapLift {flap:g}",
+                       "ObjectTemplate.setInputToPitch c_PIRoll",
+                       "ObjectTemplate.setMinRotation 0/-20/0",
+                       "ObjectTemplate.setMaxRotation 0/20/0",
+                       "ObjectTemplate.setMaxSpeed 0/60/0",
+                       "ObjectTemplate.setAcceleration 0/600/0",
+                       "ObjectTemplate.setAutomaticReset 1")],
         "ObjectTemplate.create Wing DemoPlaneFin",
         "ObjectTemplate.setWingLift 0.1",
         "ObjectTemplate.setFlapLift 0.4",
@@ -3575,17 +3578,14 @@ def plane_lines():
         "ObjectTemplate.addTemplate DemoPlaneWing",
         "ObjectTemplate.setPosition 2.5/0/-0.8",
         "ObjectTemplate.setRotation 0/0/4",
-        # The ailerons at the wing tips, the right one upside down: a roll
-        # lifts one tip and lowers the other.
-        "ObjectTemplate.addTemplate DemoPlaneAileron",
+        # The ailerons at the wing tips, the right one's flap against its
+        # lever: a roll lifts one tip and lowers the other.
+        "ObjectTemplate.addTemplate DemoPlaneAileronLeft",
         "ObjectTemplate.setPosition -3.8/0/-0.8",
-        "ObjectTemplate.addTemplate DemoPlaneAileron",
+        "ObjectTemplate.addTemplate DemoPlaneAileronRight",
         "ObjectTemplate.setPosition 3.8/0/-0.8",
-        "ObjectTemplate.setRotation 0/0/180",
-        # Upside down, a positive pitch (the stick pushed) lowers the nose.
         "ObjectTemplate.addTemplate DemoPlaneElevator",
         "ObjectTemplate.setPosition 0/0/-2.2",
-        "ObjectTemplate.setRotation 0/0/180",
         # The fin stands on the tail: its lift is sideways.
         "ObjectTemplate.addTemplate DemoPlaneFin",
         "ObjectTemplate.setPosition 0/0.5/-2.2",
