@@ -1,7 +1,9 @@
 // Console text from arbitrary bytes: scripts come from downloaded archives
 // and lines from remote administrators. Each input runs in a fresh console,
 // as typed text, as a script file or key by key through the line editor,
-// with the Io module's commands and a few test bindings. Files live in
+// with the Io module's commands, the menus' "game" commands (a level's menu
+// script writes a level record, a HUD the crosshair scales) and a few test
+// bindings. Files live in
 // memory only: the file system under the file manager stops the run when a
 // command would change or copy a file outside the working folder (an
 // absolute name, a drive or a ".." part), and "quit" ends nothing.
@@ -29,6 +31,9 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "FuzzSupport.h"
+#include "TWMenu/HudValues.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuConsole.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "FuzzTarget.h"
 
@@ -182,11 +187,13 @@ void putScripts(JailFileSystem& files)
 }
 
 // The bindings: the Io module's list (console, utilities, file manager,
-// control maps, bit stream), the test objects and the control map class.
+// control maps, bit stream), the menus' list, the test objects and the
+// control map class.
 void registerOnce()
 {
     static bool done = [] {
         ConsoleMethodRegistry::instance().registerMethods(ioConsoleMethods());
+        ConsoleMethodRegistry::instance().registerMethods(tovi::tw::gameConsoleBindings());
         ConsoleMethodRegistry::instance().registerMethods(fuzzMethods());
         ConsoleMethodRegistry::instance().addTypeAlias("std::string", "string");
         class ControlMapModule : public Module {
@@ -246,6 +253,11 @@ HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
     io::IControlMapManager* previousMaps = io::controlMapManager;
     io::controlMapManager = controlMaps.get();
     g_value = 0;
+    // What a level's menu script and the HUD commands write.
+    tovi::tw::LevelManager levels;
+    tovi::tw::LevelRecord level;
+    levels.setCurrentLevel(&level);
+    tovi::tw::CrosshairScales scales;
 
     {
         Console console(true);

@@ -310,6 +310,12 @@ void writeConsoleSeeds(const std::string& dir)
     save(dir + "/keys.txt", input(0x02, "echo typed\rFuzz.jo\t\t\rv_missing\r\x10\x10\r\x02\x06\x08\x7f"
                                         "\xe0H\xe0P\r"));
     save(dir + "/end_user.txt", input(0x80, "Fuzz.join a\nPublic.ping\nConsole.access 2\nFuzz.join a\n"));
+    // A level's menu script, as the level manager runs it.
+    save(dir + "/init.con", input(0x01, "rem The level's texts\ngame.setLocalized 1\n"
+                                        "game.setAlliedHints \"hold the ridge\"\nGame.setAxisCampaign LEVEL_AXIS\n"
+                                        "game.setLoadPicture ../../Levels/Demo/Menu/Load.tga\ngame.setMapId\n"
+                                        "game.setMapId Halvo extra\ngame.setObjectiveAxisDefeat v_arg2\n"
+                                        "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
 }
 
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box

@@ -936,8 +936,8 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # The mod's texts, read at every start: the demo has none of its own yet.
-    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES])
+    # The mod's texts, read at every start: the levels' menu texts.
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows())
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
@@ -955,7 +955,15 @@ def settings_files():
         "ControlMap.create defaultGameControlMap",
         "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
         # Each voice streams through a ring of 100 ms.
-        "sound.soundBufferCacheSize 100")
+        "sound.soundBufferCacheSize 100",
+        # The menus' music, relative to the mod folder: named, not shipped
+        # (a missing file plays no music).
+        "game.setMenuMusicFilename music/menu.bik",
+        "game.setLoadMusicFilename music/load.bik",
+        "game.setWinMusicFilename music/win.bik",
+        "game.setLoseMusicFilename music/lose.bik",
+        "game.setCampaignLoseMusicFilename music/campaign_lose.bik",
+        "game.setDebriefingMusicFilename music/debriefing.bik")
     # The sound options: start-up copies the profile template into the
     # profiles, and Sound.con runs the current one's: 24 voices at 11 kHz.
     files[MOD + "Settings/Default/SoundLow.con"] = lines(
@@ -1889,8 +1897,11 @@ def content_files():
     }
     files.update(sound_script_files())
     files.update(sound_sample_files())
+    files.update(menu_sound_files())
+    files.update(menu_sample_files())
     for name, seed in LEVELS:
         files.update(level_files(name, seed))
+        files.update(level_menu_files(name, seed))
     files.update(mesh_files())
     files.update(tree_files())
     files.update(tree_program_files())
@@ -2143,6 +2154,65 @@ def ambient_sound_files(level):
             "volume 0.8"),
         level + "Sound/wind.wav": wind_wave(),
         level + "Sound/call.wav": speech_wave(),
+    }
+
+
+# What each level's menu script tells the menus: (command, lexicon key
+# suffix, English text). The texts are lexicon keys (the script sets
+# "localized"), since a command keeps one word of its argument.
+LEVEL_MENU_TEXTS = [
+    ("setAlliedSkirmish", "ALLIED_SKIRMISH", "Take the middle and hold it against the Axis."),
+    ("setAlliedObjectives", "ALLIED_OBJECTIVES", "Capture the middle point; keep your base."),
+    ("setAlliedHints", "ALLIED_HINTS", "The car waits by your base: drive it up the plateau."),
+    ("setAxisSkirmish", "AXIS_SKIRMISH", "Drive the Allies off the middle before your tickets run out."),
+    ("setAxisObjectives", "AXIS_OBJECTIVES", "Capture the middle point; keep your base."),
+    ("setAxisHints", "AXIS_HINTS", "The crates on the plateau give cover."),
+    ("setMultiplayerBriefingObjectives", "MP_OBJECTIVES", "Hold more points than the enemy to drain his tickets."),
+    ("setMultiplayerBriefingMapType", "MP_MAP_TYPE", "Conquest"),
+    ("setAlliedDebriefingMajorVictory", "ALLIED_MAJOR_VICTORY", "The Allies swept the field."),
+    ("setAlliedDebriefingMinorVictory", "ALLIED_MINOR_VICTORY", "The Allies won a close fight."),
+    ("setAlliedDebriefingMajorDefeat", "ALLIED_MAJOR_DEFEAT", "The Allies were routed."),
+    ("setAlliedDebriefingMinorDefeat", "ALLIED_MINOR_DEFEAT", "The Allies lost a close fight."),
+    ("setAxisDebriefingMajorVictory", "AXIS_MAJOR_VICTORY", "The Axis swept the field."),
+    ("setAxisDebriefingMinorVictory", "AXIS_MINOR_VICTORY", "The Axis won a close fight."),
+    ("setAxisDebriefingMajorDefeat", "AXIS_MAJOR_DEFEAT", "The Axis was routed."),
+    ("setAxisDebriefingMinorDefeat", "AXIS_MINOR_DEFEAT", "The Axis lost a close fight."),
+]
+
+
+def level_text_key(level, suffix):
+    return "%s_%s" % (level.upper(), suffix)
+
+
+def level_lexicon_rows():
+    """The level texts' rows of the mod's lexicon: the English text in every
+    language's column."""
+    return [[level_text_key(name, suffix)] + [text] * len(LANGUAGES)
+            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS]
+
+
+def level_map_picture(values, side):
+    """The level seen from above: its ground colours, side x side."""
+    step = HEIGHTMAP_SIDE // side
+    return [[ground_colour(values, x * step, z * step) + (255,) for x in range(side)] for z in range(side)]
+
+
+def level_menu_files(name, seed):
+    """What the menus show of a level: its menu script with its texts and
+    music, the loading screen's picture and the thumbnail, both the level
+    from above. The game types are the level's mode scripts ("gametypes")."""
+    level = "Levels/" + name + "/"
+    values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), level_heightmap(name, seed))
+    return {
+        level + "Menu/init.con": lines(
+            "rem What the menus show of the level.",
+            "game.setLocalized 1",
+            "game.setMapId Halvo",
+            *["game.%s %s" % (command, level_text_key(name, suffix)) for command, suffix, _ in LEVEL_MENU_TEXTS],
+            # Named, not shipped: the menus play no music for a missing file.
+            "game.setBackgroundMusic music/%s.bik" % name.lower()),
+        level + "Menu/Load.tga": targa(level_map_picture(values, 64), depth=24),
+        level + "Menu/thumbnail.tga": targa(level_map_picture(values, 32), depth=24),
     }
 
 
@@ -3149,6 +3219,80 @@ def sound_sample_files():
         "Sound/Demo/car_engine.wav": wave_file(engine),
         **{name: wave_file(samples) for name, samples in rifle_idle_sample_files(rate).items()},
     }
+
+
+# The menus' and the HUD's sounds, all in the "Menu" volume group: a tone
+# per sample, notes of (Hz, seconds), each with a short attack and decay.
+MENU_TONES = {
+    "switch": [(880, 0.05)], "select": [(660, 0.06), (990, 0.06)], "ok": [(784, 0.07), (1175, 0.09)],
+    "cancel": [(587, 0.07), (392, 0.1)], "check": [(1047, 0.06)], "uncheck": [(698, 0.06)],
+    "highlight": [(1568, 0.03)], "invalid": [(233, 0.12), (220, 0.12)],
+    "start": [(523, 0.1), (659, 0.1), (784, 0.1), (1047, 0.2)],
+    "radio_ack": [(900, 0.08), (1200, 0.12)], "radio_call": [(700, 0.1), (900, 0.1), (700, 0.1)],
+    "radio_alert": [(1400, 0.06), (0, 0.04), (1400, 0.06), (0, 0.04), (1400, 0.06)],
+    "radio_point": [(500, 0.15), (750, 0.15)],
+    "point_won": [(523, 0.12), (784, 0.25)], "point_lost": [(784, 0.12), (523, 0.25)],
+    "blink": [(1319, 0.05), (0, 0.05), (1319, 0.05)], "warning": [(330, 0.2), (0, 0.05), (330, 0.2)],
+    "map": [(440, 0.05)], "chat": [(1760, 0.04), (2093, 0.04)],
+    "flag_stolen": [(392, 0.1), (523, 0.1), (392, 0.1)], "flag_captured": [(523, 0.1), (659, 0.1), (1047, 0.25)],
+    "flag_returned": [(659, 0.1), (523, 0.2)],
+}
+# Event n of a set plays its script's patch n.
+MENU_SOUND_EVENTS = ["highlight", "switch", "select", "select", "select", "ok", "cancel", "check", "highlight",
+                     "invalid", "uncheck", "start"]
+# The radio's 23 voices, as four calls.
+RADIO_SOUND_EVENTS = [["radio_ack", "radio_call", "radio_alert", "radio_point"][i % 4] for i in range(23)]
+# Control point won and lost, a team's blink, the low-ticket warning, the map, a chat line.
+GAME_PLAY_SOUND_EVENTS = ["point_won", "point_lost", "blink", "warning", "map", "chat"]
+# Stolen, captured and returned, by each side.
+FLAG_SOUND_EVENTS = ["flag_stolen", "flag_stolen", "flag_captured", "flag_captured", "flag_returned",
+                     "flag_returned"]
+
+
+def menu_tone(notes, rate=11025):
+    out = []
+    for frequency, seconds in notes:
+        count = int(rate * seconds)
+        for i in range(count):
+            envelope = min(1.0, i / (0.004 * rate)) * min(1.0, (count - i) / (0.02 * rate))
+            out.append(0.4 * envelope * math.sin(2.0 * math.pi * frequency * i / rate) if frequency else 0.0)
+    return out
+
+
+def heartbeat_wave(rate=11025):
+    """The low-ticket loop, a second long: two dull beats and a pause."""
+    out = [0.0] * rate
+    for start, level in ((0.0, 0.6), (0.28, 0.4)):
+        first = int(start * rate)
+        for i in range(int(0.12 * rate)):
+            out[first + i] += level * math.sin(2.0 * math.pi * 55.0 * i / rate) * math.exp(-30.0 * i / rate)
+    return out
+
+
+def sound_set_lines(events, extra=()):
+    out = []
+    for name in events:
+        out += ["newPatch", "    load @ROOT/Sound/Menu/%s.wav" % name, "    addGroup Volume Menu", *extra]
+    return lines(*out)
+
+
+def menu_sound_files():
+    """The menu host's five sound sets and their samples. The menus' own
+    scripts lie with the menu files; the game's in "Common"."""
+    return {
+        "menu/MenuSound.ssc": sound_set_lines(MENU_SOUND_EVENTS),
+        "menu/MenuRadioSound.ssc": sound_set_lines(RADIO_SOUND_EVENTS),
+        "Common/GamePlay.ssc": sound_set_lines(GAME_PLAY_SOUND_EVENTS),
+        "Common/CTF.ssc": sound_set_lines(FLAG_SOUND_EVENTS),
+        # The ticket loop's two channels.
+        "Common/Heartbeats.ssc": sound_set_lines(["heartbeat", "heartbeat"], ["    loop"]),
+    }
+
+
+def menu_sample_files():
+    samples = {"Sound/Menu/%s.wav" % name: wave_file(menu_tone(notes)) for name, notes in MENU_TONES.items()}
+    samples["Sound/Menu/heartbeat.wav"] = wave_file(heartbeat_wave())
+    return samples
 
 
 def rifle_lines():
@@ -4173,9 +4317,11 @@ LOOSE_ALWAYS += sorted(track_program_files())
 # And the lens flare's program.
 LOOSE_ALWAYS += sorted(flare_program_files())
 # The samples are read by name below "Sound", which no archive holds.
-LOOSE_ALWAYS += sorted(sound_sample_files())
-# Menu files and their pictures live below "menu", which no archive holds.
+LOOSE_ALWAYS += sorted(sound_sample_files()) + sorted(menu_sample_files())
+# Menu files, their pictures and the menus' sound scripts live below "menu",
+# which no archive holds.
 LOOSE_ALWAYS += sorted(menu_files()) + sorted(menu_texture_files())
+LOOSE_ALWAYS += [name for name in sorted(menu_sound_files()) if name.startswith("menu/")]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

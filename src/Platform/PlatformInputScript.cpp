@@ -1,5 +1,8 @@
 #include "Platform/PlatformInputScript.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -17,6 +20,61 @@ bool parseTick(const std::string& word, uint32_t& tick)
         return false;
     tick = uint32_t(value);
     return true;
+}
+
+// The next blank-separated word from position at; position moves past it.
+std::string nextWord(const std::string& line, size_t& at)
+{
+    const size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string::npos) {
+        at = line.size();
+        return std::string();
+    }
+    const size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+    at = end;
+    return line.substr(start, end - start);
+}
+
+bool parseValue(const std::string& word, float& value)
+{
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || errno == ERANGE || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool isAxisName(const std::string& key) { return key.rfind("IDAxis_", 0) == 0; }
+
+// One line that is not skipped: ticks, a name, and what the name's kind
+// takes after it.
+bool parseLine(const std::string& line, InputScriptLine& entry)
+{
+    size_t at = 0;
+    if (!parseTick(nextWord(line, at), entry.firstTick) || !parseTick(nextWord(line, at), entry.lastTick) ||
+        entry.firstTick > entry.lastTick)
+        return false;
+    entry.key = nextWord(line, at);
+    if (entry.key.empty())
+        return false;
+    if (entry.key == c_inputScriptText) {
+        // The characters begin after one separator; a closing CR is the line end's.
+        std::string text = at < line.size() ? line.substr(at + 1) : std::string();
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        entry.text = text;
+        return !entry.text.empty() && entry.firstTick == entry.lastTick;
+    }
+    if (isAxisName(entry.key)) {
+        entry.hasValue = parseValue(nextWord(line, at), entry.value);
+        if (!entry.hasValue)
+            return false;
+    }
+    return nextWord(line, at).empty();
 }
 
 bool isSkipped(const std::string& line)
@@ -63,20 +121,15 @@ bool InputScript::parse(const std::string& text, std::string& error)
     for (size_t number = 1; std::getline(in, line); ++number) {
         if (isSkipped(line))
             continue;
-        std::istringstream words(line);
-        std::string first, last, key, extra;
         InputScriptLine entry;
-        words >> first >> last >> key >> extra;
-        const bool ok = line.size() <= c_maxLineBytes && parseTick(first, entry.firstTick) &&
-                        parseTick(last, entry.lastTick) && entry.firstTick <= entry.lastTick && !key.empty() &&
-                        extra.empty() && m_lines.size() < c_maxLines;
-        if (!ok) {
+        if (line.size() > c_maxLineBytes || m_lines.size() >= c_maxLines || !parseLine(line, entry)) {
             m_lines.clear();
-            error = "line " + std::to_string(number) + " is not \"<first tick> <last tick> <key>\"";
+            error = "line " + std::to_string(number) +
+                    " is not \"<first tick> <last tick> <key or button>\", \"<first tick> <last tick> "
+                    "<axis> <value>\" or \"<tick> <tick> TEXT <characters>\"";
             return false;
         }
-        entry.key = key;
-        m_lines.push_back(entry);
+        m_lines.push_back(std::move(entry));
     }
     return true;
 }

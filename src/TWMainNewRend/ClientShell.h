@@ -13,7 +13,9 @@
  */
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 namespace tovi::tw {
 
@@ -76,6 +78,10 @@ public:
     bool m_shadows = true;
     // The sound options' volume in percent; the menus set it.
     float m_soundOptionsVolume = 100.0f;
+    // The menus' music, relative to the mod folder: menu, load, win, lose,
+    // campaign lose and debriefing (game.setMenuMusicFilename ...); the menu
+    // host takes them once the settings files have run.
+    std::array<std::string, 6> m_musicFileNames;
 
 private:
     bool m_menuShown = false;

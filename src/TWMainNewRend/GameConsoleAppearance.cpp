@@ -3,6 +3,7 @@
 #include "AI/AISettings.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -55,6 +56,19 @@ auto s_addModServerInfoIcon = consoleInstanceCommand(methods(), "addModServerInf
                                                      [](Setup& s, const std::string& mod, const std::string& icon) {
                                                          s.mods().m_modServerInfoIcons.emplace(mod, icon);
                                                      });
+// The menus' six music files.
+template <size_t Kind>
+auto musicFileName(const char* name)
+{
+    return consoleInstanceCommand(methods(), name, &consoleClientShell,
+                                  [](ClientShell& c, const std::string& file) { c.m_musicFileNames[Kind] = file; });
+}
+auto s_setMenuMusicFilename = musicFileName<0>("setMenuMusicFilename");
+auto s_setLoadMusicFilename = musicFileName<1>("setLoadMusicFilename");
+auto s_setWinMusicFilename = musicFileName<2>("setWinMusicFilename");
+auto s_setLoseMusicFilename = musicFileName<3>("setLoseMusicFilename");
+auto s_setCampaignLoseMusicFilename = musicFileName<4>("setCampaignLoseMusicFilename");
+auto s_setDebriefingMusicFilename = musicFileName<5>("setDebriefingMusicFilename");
 // Either value also stops rendering: start-up then takes the dedicated path.
 auto s_dedicatedServer = consoleInstanceProperty(
     methods(), "dedicatedServer", &setup, [](Setup& s) { return s.launchOptions().m_dedicated; },

@@ -7,6 +7,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/Io/ScriptedInput.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -65,6 +66,9 @@ bool Setup::tryInitInput()
     const int devices = initInputDevices(wanted);
     if (devices == io::IDFNone)
         return false;
+    // A script's text is typed as the window's would be.
+    if (auto* scripted = dynamic_cast<io::ScriptedInputDeviceManager*>(io::inputDeviceManager))
+        scripted->setTextSink(&writeTypedChar);
     DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "InitInpu okt";
     for (const DeviceLine& line : c_deviceLines)
         if ((devices & line.bit) != 0)

@@ -72,6 +72,8 @@ public:
         return tovi::test::rmsOf(tovi::test::channelOf(mix, 0, 0, mix.size() / 2));
     }
 
+    void addSample(const std::string& name, std::vector<uint8_t> bytes) { m_samples.addFile(name, std::move(bytes)); }
+
 private:
     tovi::kov2::sfx::MemorySoundFileSource m_samples;
 };

@@ -12,8 +12,8 @@ packed=$(new_demo_root --packed) || exit 1
 # billboards and the fonts (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders"), the samples (nor
-# "Sound") and the menu files with their pictures (nor "menu"): the mod's
-# start script, settings and lexicon besides.
+# "Sound") and the menu files with their pictures and the menus' sound
+# scripts (nor "menu"): the mod's start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -47,6 +47,29 @@ Sound/Demo/step_cloth.wav
 Sound/Demo/step_concrete.wav
 Sound/Demo/step_grass.wav
 Sound/Demo/step_wood.wav
+Sound/Menu/blink.wav
+Sound/Menu/cancel.wav
+Sound/Menu/chat.wav
+Sound/Menu/check.wav
+Sound/Menu/flag_captured.wav
+Sound/Menu/flag_returned.wav
+Sound/Menu/flag_stolen.wav
+Sound/Menu/heartbeat.wav
+Sound/Menu/highlight.wav
+Sound/Menu/invalid.wav
+Sound/Menu/map.wav
+Sound/Menu/ok.wav
+Sound/Menu/point_lost.wav
+Sound/Menu/point_won.wav
+Sound/Menu/radio_ack.wav
+Sound/Menu/radio_alert.wav
+Sound/Menu/radio_call.wav
+Sound/Menu/radio_point.wav
+Sound/Menu/select.wav
+Sound/Menu/start.wav
+Sound/Menu/switch.wav
+Sound/Menu/uncheck.wav
+Sound/Menu/warning.wav
 font/English/Halvo.font
 font/English/Halvo.tga
 font/Halvo.font
@@ -56,6 +79,8 @@ font/Menu.tga
 menu/Gallery
 menu/GalleryA
 menu/GalleryB
+menu/MenuRadioSound.ssc
+menu/MenuSound.ssc
 menu/Preview
 menu/Sample
 menu/SampleA

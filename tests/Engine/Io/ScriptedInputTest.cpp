@@ -1,7 +1,9 @@
-// The scripted keyboard of a headless client: it answers as a keyboard, each
-// update is one sample, and a control map reads it as it reads a real one.
+// The scripted input of a client: it answers as a keyboard and a mouse, each
+// update is one sample, a control map reads it as it reads real devices, and
+// its text is typed one character a sample.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Engine/Core/DebugMessage.h"
@@ -36,12 +38,13 @@ struct ScriptedInputFixture : ::testing::Test {
 TEST_F(ScriptedInputFixture, AnswersOneKeyboardWhoseKeysFollowTheScriptSampleBySample)
 {
     halvo::test::MessageCapture capture;
-    load("2 3 IDKey_W\n3 3 IDKey_Space\n0 9 IDKey_Nothing\n");
-    EXPECT_TRUE(capture.contains(DTWarning, "Input script: no key is named IDKey_Nothing"));
-    InputDeviceFlags wanted = InputDeviceFlags(IDFMouse | IDFKeyboard);
-    EXPECT_FALSE(manager->init(wanted)) << "there is no mouse";
-    EXPECT_EQ(wanted, IDFKeyboard);
-    EXPECT_EQ(manager->getDevice(IDFMouse), nullptr);
+    load("2 3 IDKey_W\n3 3 IDKey_Space\n0 9 IDKey_Nothing\n0 9 IDAxis_7 1\n");
+    EXPECT_TRUE(capture.contains(DTWarning, "Input script: no key, mouse button or mouse axis is named IDKey_Nothing"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Input script: no key, mouse button or mouse axis is named IDAxis_7"));
+    InputDeviceFlags wanted = InputDeviceFlags(IDFMouse | IDFKeyboard | IDFGameController_0);
+    EXPECT_FALSE(manager->init(wanted)) << "there is no game controller";
+    EXPECT_EQ(wanted, InputDeviceFlags(IDFMouse | IDFKeyboard));
+    EXPECT_EQ(manager->getDevice(IDFGameController_0), nullptr);
     IInputDevice* keyboard = manager->getDevice(IDFKeyboard);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_EQ(keyboard->getType(), IDTKeyboard);
@@ -69,4 +72,37 @@ TEST_F(ScriptedInputFixture, AControlMapTurnsTheHeldKeyIntoThrottle)
         map->update(1.0f / 30.0f);
     }
     EXPECT_EQ(map->getAxisValue(PIThrottle), 1.0f);
+}
+
+namespace {
+std::string g_typed;
+void typed(char c) { g_typed += c; }
+} // namespace
+
+TEST_F(ScriptedInputFixture, TheMouseHoldsButtonsAndAxisValuesAndTextIsTypedOneCharacterASample)
+{
+    load("1 2 IDButton_0\n2 2 IDButton_2\n0 0 IDAxis_0 -1000\n0 0 IDAxis_1 -1000\n1 3 IDAxis_0 4\n2 2 IDAxis_2 -1\n"
+         "1 1 TEXT ab c\n");
+    auto* mouse = queryInterfaceAs<IAnalogInputDevice>(manager->getDevice(IDFMouse));
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(manager->getDevice(IDFMouse)->getType(), IDTMouse);
+    manager->setTextSink(&typed);
+    g_typed.clear();
+    mouse->setAxisScale(IDAxis_1, 0.5f);
+    mouse->setInvertAxis(IDAxis_2, true);
+
+    std::string seen;
+    for (int tick = 0; tick < 5; ++tick) {
+        manager->update(0.1f);
+        char line[96];
+        std::snprintf(line, sizeof line, "%d%d%d %g/%g/%g %g|", mouse->isButtonDown(IDButton_0),
+                      mouse->wasButtonPressed(IDButton_2), mouse->isButtonDown(IDButton_1),
+                      mouse->getAxis(IDAxis_0, false), mouse->getAxis(IDAxis_1, false), mouse->getAxis(IDAxis_2, false) + 0.0f,
+                      mouse->getAxis(IDAxis_0, true));
+        seen += line;
+        seen += g_typed + "|";
+    }
+    // The pointer goes home in one large move, then steps; button 2 is new
+    // at tick 2 while button 0 is held; the wheel reads inverted.
+    EXPECT_EQ(seen, "000 -1000/-500/0 -10||100 4/0/0 0.04|a|110 4/0/1 0.04|ab|000 4/0/0 0.04|ab |000 0/0/0 0|ab c|");
 }

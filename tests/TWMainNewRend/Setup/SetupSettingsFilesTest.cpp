@@ -472,6 +472,10 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     runQuiet("menu.setIntroMoviePath k second");
     EXPECT_EQ(runQuiet("menu.getIntroMoviePath k"), "first");
     EXPECT_EQ(runQuiet("menu.getIntroMoviePath none"), "");
+    runQuiet("game.setMenuMusicFilename music/menu.bik\ngame.setDebriefingMusicFilename music/debrief.bik");
+    EXPECT_EQ(setup.clientShell().m_musicFileNames[0], "music/menu.bik");
+    EXPECT_EQ(setup.clientShell().m_musicFileNames[5], "music/debrief.bik");
+    EXPECT_EQ(setup.clientShell().m_musicFileNames[2], "");
     runQuiet("game.dedicatedServer 0");
     EXPECT_FALSE(setup.clientShell().m_rendering);
     // Given at all, the setting ends the strategic map pictures (put back for

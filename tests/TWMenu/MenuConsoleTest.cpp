@@ -1,0 +1,99 @@
+// The menus' commands of the console object "game": the bindings the menu
+// module registers, their targets' availability, the level texts and the
+// crosshair scales.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/ConsoleMethod.h"
+#include "Engine/Core/ConsoleMethodRegistry.h"
+#include "TWMenu/HudValues.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuConsole.h"
+#include "support/StartedEngine.h"
+
+using namespace tovi::tw;
+using namespace tovi::kov2;
+using halvo::test::runConsole;
+
+TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGameWithFullAccess)
+{
+    const std::vector<ConsoleMethod*>& bindings = gameConsoleBindings().methods();
+    ASSERT_EQ(bindings.size(), 30u);
+    EXPECT_STREQ(bindings.front()->getName(), "setLocalized");
+    EXPECT_STREQ(bindings.front()->getArgumentType(0), "bool");
+    EXPECT_STREQ(bindings[27]->getName(), "setBackgroundMusic");
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        ConsoleMethod* m = bindings[i];
+        EXPECT_STREQ(m->getObjectName(), "game") << m->getName();
+        EXPECT_EQ(m->getAccess(), c_fullAccess) << m->getName();
+        EXPECT_EQ(m->getMaxArguments(), 1) << m->getName();
+        if (i < 28) {
+            EXPECT_EQ(m->getKind(), CMKMethod) << m->getName();
+            EXPECT_EQ(m->getMinArguments(), 1) << m->getName();
+            EXPECT_STREQ(m->getReturnType(), "void") << m->getName();
+            if (i > 0) {
+                EXPECT_STREQ(m->getArgumentType(0), "std::string") << m->getName();
+            }
+        } else {
+            EXPECT_EQ(m->getKind(), CMKProperty) << m->getName();
+            EXPECT_EQ(m->getMinArguments(), 0) << m->getName();
+            EXPECT_STREQ(m->getReturnType(), "float") << m->getName();
+            EXPECT_STREQ(m->getArgumentType(0), "float") << m->getName();
+        }
+        // Registered: the console finds the binding itself once it is active.
+        const auto& registered = ConsoleMethodRegistry::instance().getMethodList();
+        EXPECT_NE(std::find(registered.begin(), registered.end(), m), registered.end()) << m->getName();
+    }
+    EXPECT_STREQ(bindings[28]->getName(), "crossHairRadius");
+    EXPECT_STREQ(bindings[29]->getName(), "crossHairSize");
+}
+
+TEST(MenuConsole, CommandsWithoutTheirTargetAreUnknownAndChangeNothing)
+{
+    ASSERT_EQ(LevelManager::instance(), nullptr);
+    ASSERT_EQ(CrosshairScales::instance(), nullptr);
+    for (const char* line : {"game.setAlliedHints hold", "game.setLocalized 1", "game.crossHairRadius",
+                             "game.crossHairSize 2"})
+        EXPECT_EQ(runConsole(line), "Unknown object or method!") << line;
+
+    // The manager without a level yet: the line runs and writes nowhere.
+    LevelManager levels;
+    EXPECT_EQ(runConsole("game.setAlliedHints hold"), "");
+    EXPECT_EQ(levels.getCurrentLevel(), nullptr);
+}
+
+TEST(MenuConsole, LevelTextsWriteTheCurrentLevelWhateverTheObjectsCaseAndKeepOneWord)
+{
+    LevelManager levels;
+    LevelRecord first, second;
+    levels.setCurrentLevel(&first);
+    runConsole("game.setObjectiveAxisDefeat lost\nGame.setMultiplayerBriefingMapType \"two words\"\n"
+               "GAME.setAxisDebriefingMinorVictory close\ngame.setServerInfoIcon icon.tga");
+    levels.setCurrentLevel(&second);
+    runConsole("game.setObjectiveAxisDefeat other\ngame.setBackgroundMusic music/load.bik");
+    EXPECT_EQ(first.objective.axisDefeat, "lost");
+    EXPECT_EQ(first.multiplayerBriefing.mapType, "two");
+    EXPECT_EQ(first.axisDebriefing.minorVictory, "close");
+    EXPECT_EQ(first.serverInfoIcon, "icon.tga");
+    EXPECT_EQ(first.backgroundMusic, "");
+    EXPECT_EQ(second.objective.axisDefeat, "other");
+    EXPECT_EQ(second.backgroundMusic, "music/load.bik");
+    EXPECT_NE(runConsole("game.setAlliedHints"), "") << "a method takes exactly its argument";
+    EXPECT_EQ(second.allied.hints, "");
+}
+
+TEST(MenuConsole, TheCrosshairPropertiesReadAndSetTheScales)
+{
+    CrosshairScales scales;
+    EXPECT_EQ(runConsole("game.crossHairRadius"), "5");
+    EXPECT_EQ(runConsole("game.crossHairRadius 2.5"), "");
+    EXPECT_EQ(runConsole("game.crossHairRadius"), "2.5");
+    runConsole("Game.crossHairSize 0.75");
+    EXPECT_FLOAT_EQ(scales.m_deviationScale, 0.75f);
+    EXPECT_FLOAT_EQ(scales.m_radiusScale, 2.5f);
+    EXPECT_NE(runConsole("game.crossHairSize 1 2"), "") << "a property takes one value at most";
+    EXPECT_FLOAT_EQ(scales.m_deviationScale, 0.75f);
+}
