@@ -236,7 +236,7 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
         # Asked again each second until the area's status shows the capture.
         if ((captured == 1)); then
             printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
-            [ -n "$bob_pid" ] && report | grep -q '^capture ok$' && captured=2
+            [ -n "$bob_pid" ] && report | grep '^capture ok$' >/dev/null && captured=2
         fi
         # Positions belong to the round's level: none once it ended.
         if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
