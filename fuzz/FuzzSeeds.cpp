@@ -318,6 +318,34 @@ void writeConsoleSeeds(const std::string& dir)
                                         "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
 }
 
+// Quick reloads (see AssemblerReloadFuzz.cpp): the template defined again as
+// it was, with the spared children's names taken again; scripts that define
+// it not at all, run themselves or each other, or fail part way; names that
+// cannot name a folder.
+void writeAssemblerReloadSeeds(const std::string& dir)
+{
+    auto input = [](uint8_t flags, const std::string& text) { return std::string(1, char(flags)) + text; };
+    const std::string again = "ObjectTemplate.create SimpleObject FuzzSeat\nObjectTemplate.create Bundle FuzzArm\n"
+                              "ObjectTemplate.create Bundle FuzzMast\nObjectTemplate.create Bundle Fuzzer\n"
+                              "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.addTemplate FuzzSeat\n"
+                              "ObjectTemplate.addTemplate FuzzArm\nObjectTemplate.addTemplate FuzzMast\n"
+                              "ObjectTemplate.setPosition 0/1/0\nObjectTemplate.addTemplate Fuzzer\n";
+    save(dir + "/again.txt", input(0x00, again));
+    save(dir + "/again_physics_twice.txt", input(0x03, "#0\nrem geometries\n#4\nrem weapons\n#5\n" + again));
+    save(dir + "/lost.txt", input(0x02, "ObjectTemplate.create Bundle Other\nObjectTemplate.addTemplate FuzzMast\n"
+                                        "ObjectTemplate.delete FuzzSeat\n"));
+    save(dir + "/self.txt", input(0x01, "run Objects/Vehicles/Land/Fuzzer/Objects.con\n#3\n"
+                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n#4\n"
+                                        "include Objects/Vehicles/Land/Fuzzer/Weapons.con\n"));
+    save(dir + "/broken.txt", input(0x00, "ObjectTemplate.create Bundle\nObjectTemplate.create LodObject Fuzzer\n"
+                                          "ObjectTemplate.addTemplate Fuzzer\nObjectTemplate.addTemplate FuzzMast\n"
+                                          "Object.create Fuzzer\nObject.delete\nif v_x ==\n"));
+    for (const char* name : {"../Fuzzer", "Fuz", "F", "Fuzzer Two", "a/b", "\"Fuzzer\""})
+        save(dir + "/name_" + std::to_string(std::string(name).size()) + ".txt",
+             input(0x00, std::string("#name ") + name + "\n" + again));
+    save(dir + "/name_long.txt", input(0x00, "#name " + std::string(300, 'F') + "\n"));
+}
+
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
 // and every mode's keys, drags and clicks; the editor keys; bad arguments.
 void writeObjectEditorSeeds(const std::string& dir)
@@ -550,6 +578,42 @@ void writeRoamTerrainSeeds(const std::string& dir)
     save(dir + "/refused.bin", joinRoamTerrainInput("GeometryTemplate.worldSize 0\nGeometryTemplate.yScale nan\n"
                                                     "GeometryTemplate.targetTriCount -4\n",
                                                     map16(64)));
+}
+
+// Terrain editor lines over brushes: every tool and file on a full 8 x 8
+// brush, hostile numbers, names and cursors on a brush of three bytes, and
+// a brush too small to rebuild the terrain from, which is rebuilt from its
+// own map then.
+void writeTerrainEditorSeeds(const std::string& dir)
+{
+    auto brush = [](int side, uint16_t weight) {
+        std::string bytes(static_cast<size_t>(side) * side * 2, '\0');
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            bytes[i] = static_cast<char>(weight & 0xFF);
+            bytes[i + 1] = static_cast<char>(weight >> 8);
+        }
+        return bytes;
+    };
+    using halvo::fuzz::joinRoamTerrainInput;
+    const std::string none = " 0 0 0 0 0 0 0\n";
+    save(dir + "/tools.bin",
+         joinRoamTerrainInput("enable\n#u 0" + none + "#k  \n#c 10 0 20\n#u 1" + none + "#u 2" + none +
+                                  "setEditMode 1\n#u 3" + none + "setEditMode 2\n#u 2" + none + "#u 1" + none +
+                                  "setEditMode 3\n#u 1" + none + "setEditMode 0\n#k 111\n#u 2" + none + "#k 1\n"
+                                  "setSnapToGrid 1\n#u 1 0.5 -0.5 1 1 1 1 0\nsaveRoadMap\nsaveHeightMap e\n"
+                                  "exportHeightMap p\noptimizeRoad2Markers\ngetNoBrushes\n#k bB\n"
+                                  "initRoamTerrain e\n#k Uu\ndisable\nclearRoadMap\n",
+                              brush(8, 65535)));
+    save(dir + "/hostile.bin",
+         joinRoamTerrainInput("setBrushStrength nan\nsetBrushLevel inf\nsetCameraHeight -inf\nsetEditMode 9\n"
+                              "enable\nloadNewBrush lvl/b\nloadNewBrush ../lvl/b\nsaveHeightMap ../x\n"
+                              "exportHeightMap /abs\ninitRoamTerrain a/b\n#u 0" + none + "#k  \n"
+                              "#c 1e30 nan -1e30\n#u 3 nan inf -inf nan 1 1 1\n#m nan 1e38 -5\n#u 3" + none,
+                              std::string("\x01\x02\x03", 3)));
+    save(dir + "/large.bin", joinRoamTerrainInput("enable\nloadNewBrush lvl/b\ninitRoamTerrain b\n#u 1" + none +
+                                                      "#k  \n#c 70 0 -3\n#u 1" + none + "initRoamTerrain map\n#u 1" +
+                                                      none,
+                                                  brush(32, 40000)));
 }
 
 void writeTransportSeeds(const std::string& dir)
@@ -1590,6 +1654,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
+    std::filesystem::create_directories(root + "/terrain_editor");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/score_state");
@@ -1619,6 +1684,7 @@ int main(int argc, char** argv)
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
     std::filesystem::create_directories(root + "/object_editor");
+    std::filesystem::create_directories(root + "/assembler_reload");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1640,10 +1706,12 @@ int main(int argc, char** argv)
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
     writeObjectEditorSeeds(root + "/object_editor");
+    writeAssemblerReloadSeeds(root + "/assembler_reload");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
+    writeTerrainEditorSeeds(root + "/terrain_editor");
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
     writeContentCrcSeeds(root + "/content_crc");

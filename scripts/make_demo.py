@@ -477,8 +477,9 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # texture of one colour. The crate and the slab are unlit, so a screenshot
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
-                         "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60)}
-MESH_UNLIT = ("crate", "slab")
+                         "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60),
+                         "marker": (255, 60, 200)}
+MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
 
@@ -571,9 +572,21 @@ def slab_mesh():
                          version=9)
 
 
+# The terrain editor's marker: a thin post, half of it above the ground.
+MARKER_SIZE = (0.6, 3.0, 0.6)
+
+
+def marker_mesh():
+    """StandardMesh/terrainmarker.sm: a post without collision, one LOD."""
+    half = tuple(s / 2 for s in MARKER_SIZE)
+    box = (tuple(-h for h in half), half)
+    return standard_mesh(box, [], [[box_render_block(MESH_MATERIALS["marker"], MARKER_SIZE)]], version=9)
+
+
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files(),
             **vehicle_mesh_files()}
 
@@ -897,6 +910,26 @@ def tree_files():
 LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese"]
 
 
+# The game's base lexicon, below every mod, and the texts of the keys the
+# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
+# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
+# there, as it resolves every path without regard to case.
+BASE_LEXICON = "mods/LexiconAll.dat"
+MENU_TEXTS = [
+    ("MENU_OK", "OK"),
+    ("MENU_BACK", "Back"),
+    ("MENU_QUIT", "Quit"),
+    ("GAMEGALLERY_TITLE", "Game gallery"),
+    ("GAMEGALLERY_MOD_TEXT", "Base text"),
+    ("GAMEGALLERY_EDIT", "Edit field"),
+]
+MOD_MENU_TEXTS = [
+    ("GAMEGALLERY_MOD_TEXT", "Mod text"),
+    ("MENU_QUIT", "Leave"),
+]
+
+
 def lexicon(rows):
     """A lexicon file: a header row naming the languages, then one row per
     key, each cell UTF-16 ended by 0; the trailer counts the bytes each
@@ -936,8 +969,12 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # The mod's texts, read at every start: the levels' menu texts.
-    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows())
+    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
+    # read at every start: the levels' menu texts and the few menu texts
+    # the mod words in its own way.
+    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
+                                            [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
@@ -1915,6 +1952,7 @@ def content_files():
     files.update(menu_texture_files())
     files.update(player_files())
     files.update(soldier_files())
+    files.update(terrain_editor_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
     return files
 
@@ -2021,6 +2059,49 @@ def level_heightmap(name, seed):
     """A level's height map: Demo has the lake."""
     samples = heightmap(seed)
     return dig_lake(samples) if name == "Demo" else samples
+
+
+# The terrain editor's brushes: square 16-bit maps of weights (65535 applies
+# an edit fully, 0 not at all). The numbered ones are what the editor counts
+# ("brush1", "brush2", ...); "level/brush8" is the brush it starts with.
+BRUSHES = {
+    "brush1.raw": (16, "cone"),
+    "brush2.raw": (16, "disc"),
+    "brush3.raw": (32, "soft"),
+    "level/brush8.raw": (8, "soft"),
+}
+
+
+def brush_weight(shape, d):
+    """The weight at d, the distance from the centre over the radius."""
+    if d >= 1.0:
+        return 0
+    if shape == "cone":
+        return int(65535 * (1.0 - d))
+    if shape == "disc":
+        return 65535
+    t = 1.0 - d
+    return int(65535 * t * t * (3.0 - 2.0 * t))
+
+
+def brush_picture(side, shape):
+    centre = (side - 1) / 2.0
+    radius = side / 2.0
+    return b"".join(u16(brush_weight(shape, math.hypot(x - centre, z - centre) / radius))
+                    for z in range(side) for x in range(side))
+
+
+def terrain_editor_files():
+    """The brushes and the template of the markers that show where a brush lies."""
+    files = {name: brush_picture(side, shape) for name, (side, shape) in BRUSHES.items()}
+    files["objects/demo/terrainMarker.con"] = lines(
+        "GeometryTemplate.create StandardMesh terrainmarker",
+        "GeometryTemplate.file terrainmarker",
+        "ObjectTemplate.create SimpleObject terrainMarker",
+        "ObjectTemplate.geometry terrainmarker",
+        # Seen from the editor's camera, 150 units away, small as they are.
+        "ObjectTemplate.cullRadiusScale 4")
+    return files
 
 
 def terrain_script(name):
@@ -4316,6 +4397,8 @@ LOOSE_ALWAYS += sorted(tree_program_files())
 LOOSE_ALWAYS += sorted(track_program_files())
 # And the lens flare's program.
 LOOSE_ALWAYS += sorted(flare_program_files())
+# The terrain editor's brushes lie in folders no archive holds.
+LOOSE_ALWAYS += sorted(BRUSHES)
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files()) + sorted(menu_sample_files())
 # Menu files, their pictures and the menus' sound scripts live below "menu",

@@ -270,6 +270,8 @@ public:
     void releaseInput();
     // Handles every sample queued since the last call; true.
     bool pollInput();
+    // pollInput while the terrain editor runs: each sample drives the editor.
+    void pollTerrainEditorInput();
     void handleGameKeys(kov2::io::GameInput& input);
     // The application keys that need the local player (menu hidden, no editor tool active).
     void handleLocalPlayerKeys(const kov2::io::GameInput& input);

@@ -22,6 +22,10 @@
 #include "TwLumo/Style.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/TwPictures.h"
+#include "Engine/Rend/IBinkTexture.h"
+#include "Engine/RendTextureBink/TextureHandlerBink.h"
+#include "support/TestFilm.h"
 #include "support/RecordingLumoSystem.h"
 
 using namespace tovi::kov2;
@@ -522,6 +526,68 @@ TEST_F(EngineSystem, FrameworkTextsUseTheEnginesFontsAndLexicon)
     ASSERT_TRUE(system.invalidateLocaleStrings());
     text->getString(&system, buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "Sieben");
+    system.shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The video node on the engine System: a film the film handler plays is a
+// picture the node draws while it plays; a name that loads nothing leaves
+// the background picture on show.
+TEST_F(EngineSystem, AVideoNodeDrawsItsFilmOrItsBackground)
+{
+    halvo::test::TestFilmShape shape;
+    shape.frames = 50; // 2 s at 25 frames a second
+    const std::vector<uint8_t> film = halvo::test::writeTestFilm(shape);
+    folder.writeFile("mods/Halvo/movies/intro.ogv", std::string(film.begin(), film.end()));
+    menutest::writeGenerated(folder.path(), "menu_texture_files");
+    auto* handler = new rend::TextureHandlerBink();
+    rend::textureManager->addHandler(handler);
+    handler->release();
+
+    Kov2System system(800, 600);
+    system.setModPath("mods/Halvo/");
+    system.init();
+    struct Case {
+        const char* film;
+        bool plays;
+    } cases[] = {{"movies/intro", true}, {"movies/missing", false}};
+    for (const Case& c : cases) {
+        lumo::Object* object = nullptr;
+        ASSERT_TRUE(lumo::createObject(&system, &object, lumo::TwBinkNode::classDescriptor()));
+        auto* node = static_cast<lumo::TwBinkNode*>(object);
+        lumo::StringData name("Film", ("../../mods/Halvo/" + std::string(c.film)).c_str());
+        lumo::StringData back("Back", "PreviewBack.tga");
+        lumo::FloatData play("Play", 1);
+        node->filmName = &name;
+        node->backgroundPicture = &back;
+        node->play = &play;
+        lumo::NodeState state;
+        lumo::Rect area(0, 0, 800, 600, 0.5f);
+        node->update(&system, &state, &area, 0.1f);
+        ASSERT_NE(node->currentPicture(), nullptr) << c.film;
+        auto* shown = static_cast<MenuTexture*>(node->currentPicture());
+        auto* texture = shown->getTexture();
+        ASSERT_NE(texture, nullptr) << c.film;
+        auto* video = queryInterfaceAs<rend::IBinkTexture>(texture);
+        EXPECT_EQ(video != nullptr, c.plays) << c.film;
+        if (video != nullptr) {
+            EXPECT_GT(video->getLength(), 0) << "the film's length";
+        }
+        EXPECT_EQ(shown->name.find("PreviewBack") != std::string::npos, !c.plays) << c.film;
+
+        m_renderer->userDraws.clear();
+        system.beginDraw();
+        node->draw(&system, &state, &area, nullptr, nullptr);
+        system.endDraw();
+        EXPECT_EQ(m_renderer->userDraws.size(), 1u) << "one quad of the picture, " << c.film;
+        node->filmName = nullptr;
+        node->backgroundPicture = nullptr;
+        node->play = nullptr;
+        lumo::release(&system, &object);
+    }
     system.shutdown();
 }
 
