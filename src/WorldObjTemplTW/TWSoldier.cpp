@@ -353,6 +353,18 @@ IPlayer* TWSoldier::occupant() const
     return m_playerId >= 0 && playerManager != nullptr ? playerManager->getPlayerById(m_playerId) : nullptr;
 }
 
+IPlayer* TWSoldier::toolUser() const
+{
+    if (IPlayer* player = occupant())
+        return player;
+    if (playerManager == nullptr)
+        return nullptr;
+    for (IPlayer* player : playerManager->getPlayers())
+        if (player != nullptr && player->getVehicle() == this)
+            return player;
+    return nullptr;
+}
+
 bool TWSoldier::playerIsLocalHuman() const
 {
     IPlayer* player = occupant();
