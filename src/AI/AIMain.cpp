@@ -542,8 +542,9 @@ void AIMain::renderBotPaths()
         m_debugRenderer->drawPathNow(local, 0xffff8800u, 0.2f);
         const int32_t at = planner->getLocalPathPosition();
         if (at >= 0 && at < planner->getLocalPathLength()) {
+            // The planner's points are cell centres already.
             const kov2::Vec3 p = planner->getLocalPathPoint(at);
-            m_debugRenderer->drawCircleNow(lifted(p.x + 0.5f, p.z + 0.5f), 0.5f, 0xffff00ffu, &up);
+            m_debugRenderer->drawCircleNow(lifted(p.x, p.z), 0.5f, 0xffff00ffu, &up);
         }
         const kov2::Vec2 goal = planner->getActivePathGoal();
         m_debugRenderer->drawCircleNow(lifted(std::trunc(goal.x) + 0.5f, std::trunc(goal.y) + 0.5f), 0.5f, 0xff00ffffu,

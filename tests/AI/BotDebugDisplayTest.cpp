@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../AIBotBehaviourPattern/FireTestWorld.h"
 #include "../Engine/World/TestPlayers.h"
 #include "../Engine/WorldObjTemplBase/TemplateTestWorld.h"
 #include "AI/AIDebugRenderer.h"
@@ -18,6 +19,7 @@
 #include "AI/AITemplateManagers.h"
 #include "AI/BotMain.h"
 #include "AI/BotManager.h"
+#include "AIBot/BotPathPlanner.h"
 #include "AIBot/Waypoint.h"
 #include "AITestSupport.h"
 #include "Engine/FxVisual/IFont.h"
@@ -35,9 +37,13 @@ using halvo::test::TemplateTestWorld;
 namespace botDebugDisplayTest {
 namespace {
 
-// Each triangle list drawn: its first vertex (a ribbon's first corner).
+// Each triangle list and line strip drawn, with its vertices.
 class RibbonRecorder : public halvo::test::TestRenderer {
 public:
+    struct Draw {
+        int32_t type;
+        std::vector<rend::WorldLineVertex> vertices;
+    };
     rend::VertexBlock* createVertexBlock(uint32_t flags, uint32_t format, uint32_t count) override
     {
         auto* block = new rend::MemVertexBlock();
@@ -47,18 +53,27 @@ public:
     void setVertexBlock(rend::VertexBlock* block, int32_t) override { m_bound = block; }
     void drawPrimitive(int32_t type, int32_t, int32_t count) override
     {
-        if (m_bound == nullptr || type != rend::PTTriangleList || count <= 0)
+        if (m_bound == nullptr || count <= 0 || (type != rend::PTTriangleList && type != rend::PTLineStrip))
             return;
-        ribbons.push_back(*static_cast<const rend::WorldLineVertex*>(static_cast<rend::MemVertexBlock*>(m_bound)->getData()));
+        const auto* first = static_cast<const rend::WorldLineVertex*>(static_cast<rend::MemVertexBlock*>(m_bound)->getData());
+        const size_t vertices = type == rend::PTTriangleList ? size_t(count) * 3 : size_t(count) + 1;
+        draws.push_back({type, std::vector<rend::WorldLineVertex>(first, first + vertices)});
     }
-    // The first ribbon of that colour, or null.
+    // The first draw of that type and colour, or null.
+    const Draw* find(int32_t type, uint32_t colour) const
+    {
+        auto it = std::find_if(draws.begin(), draws.end(), [&](const Draw& d) {
+            return d.type == type && d.vertices.front().colour == colour;
+        });
+        return it != draws.end() ? &*it : nullptr;
+    }
+    // The first corner of the first ribbon of that colour, or null.
     const rend::WorldLineVertex* ribbon(uint32_t colour) const
     {
-        auto it = std::find_if(ribbons.begin(), ribbons.end(),
-                               [&](const rend::WorldLineVertex& v) { return v.colour == colour; });
-        return it != ribbons.end() ? &*it : nullptr;
+        const Draw* draw = find(rend::PTTriangleList, colour);
+        return draw != nullptr ? &draw->vertices.front() : nullptr;
     }
-    std::vector<rend::WorldLineVertex> ribbons;
+    std::vector<Draw> draws;
 
 private:
     rend::VertexBlock* m_bound = nullptr;
@@ -223,7 +238,7 @@ TEST_F(BotDebugDisplayTest, TheSpawnLineRunsFromTheBotToWhereItSpawnedWhileShown
 
     // A bot that stops playing forgets the place: taken up again, it has
     // not spawned yet.
-    recorder->ribbons.clear();
+    recorder->draws.clear();
     BotManager& bots = *m_main->getBotManager();
     ASSERT_EQ(bots.deactivateBotOfPlayer(5), 0);
     ASSERT_TRUE(bots.reactivateBot(5, 1));
@@ -251,6 +266,80 @@ TEST_F(BotDebugDisplayTest, TheDebugPassDrawsTheWaypointRouteFromTheBotsSoldier)
     // Along +z from the soldier at (10, 0, 20), 0.2 to the side.
     EXPECT_FLOAT_EQ(route->z, 20.0f);
     EXPECT_NEAR(std::abs(route->x - 10.0f), 0.2f, 1e-5f);
+}
+
+// The planner's paths and points, in map cells (a map unit a cell).
+struct PathCase {
+    const char* name;
+    std::deque<ai::MapPos> strategic, local;
+    int32_t aiming;
+    float goalX, goalZ;
+    // What the pass draws: the two ribbons' first corners (or none), the
+    // circle centres at the next local point's cell and the goal's cell (or
+    // none), each cell's centre.
+    std::vector<Vec3> strategicRibbon, localRibbon, nextCircle, goalCircle;
+};
+
+TEST_F(BotDebugDisplayTest, TheDebugPassDrawsTheBotsPathsAndCirclesAUnitAboveGroundOrWater)
+{
+    constexpr uint32_t c_strategic = 0xffffff00u, c_local = 0xffff8800u, c_next = 0xffff00ffu, c_goal = 0xff00ffffu;
+    // Water at 3 over ground at 0: everything is drawn at height 4.
+    fireTestWorld::QuietWorld world;
+    world.water = 3.0f;
+    const PathCase cases[] = {
+        {"both paths, aiming at the second local point",
+         {{10, 0, 20}, {10, 0, 40}},
+         {{10, 0, 20}, {20, 0, 20}, {30, 0, 20}},
+         1, 30.7f, 20.2f,
+         // Strategic along +z (side offset in x), local along +x (offset in -z).
+         {Vec3(10.3f, 4, 20.5f)}, {Vec3(10.5f, 4, 20.7f)}, {Vec3(20.5f, 4, 20.5f)}, {Vec3(30.5f, 4, 20.5f)}},
+        {"a strategic path alone: no local point to mark",
+         {{10, 0, 20}, {10, 0, 40}}, {}, 0, 10.9f, 40.1f,
+         {Vec3(10.3f, 4, 20.5f)}, {}, {}, {Vec3(10.5f, 4, 40.5f)}},
+        {"no path at all: nothing, not even the goal", {}, {}, 0, 5.0f, 5.0f, {}, {}, {}, {}},
+    };
+    auto* recorder = new RibbonRecorder();
+    halvo::test::ScopedRenderer scope(recorder);
+    BotPathPlanner* planner = m_bot->getPathPlanner();
+    ASSERT_NE(planner, nullptr);
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathCache& path = planner->cache(BotPathPlanner::PCStrategic);
+        path.mStrategic = c.strategic;
+        path.mLocal = c.local;
+        path.mAimingPos = c.aiming;
+        path.goalX = c.goalX;
+        path.goalZ = c.goalZ;
+        recorder->draws.clear();
+        m_main->debugRender(0);
+
+        struct Drawn {
+            int32_t type;
+            uint32_t colour;
+            const std::vector<Vec3>& expected;
+        };
+        const Drawn drawn[] = {{rend::PTTriangleList, c_strategic, c.strategicRibbon},
+                               {rend::PTTriangleList, c_local, c.localRibbon},
+                               {rend::PTLineStrip, c_next, c.nextCircle},
+                               {rend::PTLineStrip, c_goal, c.goalCircle}};
+        for (const Drawn& d : drawn) {
+            const RibbonRecorder::Draw* draw = recorder->find(d.type, d.colour);
+            ASSERT_EQ(draw != nullptr, !d.expected.empty()) << std::hex << d.colour;
+            if (draw == nullptr)
+                continue;
+            const Vec3 at = d.expected.front();
+            for (const rend::WorldLineVertex& v : draw->vertices)
+                EXPECT_FLOAT_EQ(v.y, 4.0f) << std::hex << d.colour;
+            if (d.type == rend::PTTriangleList) {
+                EXPECT_NEAR(draw->vertices[0].x, at.x, 1e-4f);
+                EXPECT_NEAR(draw->vertices[0].z, at.z, 1e-4f);
+                continue;
+            }
+            // A flat circle of radius 0.5 round the cell's centre.
+            for (const rend::WorldLineVertex& v : draw->vertices)
+                EXPECT_NEAR(std::hypot(v.x - at.x, v.z - at.z), 0.5f, 1e-4f) << std::hex << d.colour;
+        }
+    }
 }
 
 } // namespace
