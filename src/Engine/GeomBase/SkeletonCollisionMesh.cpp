@@ -212,6 +212,44 @@ void SkeletonCollisionMesh::takeFrame(const Mat4& world, const Vec3& start)
     m_frameInverse.setInverseOrthonormal(world);
     m_frameLocalStart = m_frameInverse.transformVector(start - world.getTranslation());
     m_frameKept = true;
+    // The inverse is the rotation R transposed, so |inverse v|^2 is at most
+    // the largest eigenvalue of R R^T times |v|^2, and that is at most the
+    // largest row sum of R R^T's magnitudes (its rows' dot products).
+    const Vec3 rows[3] = {world.getRow(0), world.getRow(1), world.getRow(2)};
+    float stretch = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        float sum = 0.0f;
+        for (int j = 0; j < 3; ++j)
+            sum += std::fabs(dot(rows[i], rows[j]));
+        stretch = std::max(stretch, sum);
+    }
+    m_frameStretch = std::isfinite(stretch) ? stretch * (1.0f + 1e-4f) : -1.0f;
+}
+
+bool SkeletonCollisionMesh::isShortOfBones(const Vec3& direction) const
+{
+    // The near limit leaves far more room than the rounding of either
+    // frame's length, so what passes here the full test rejects too.
+    return m_frameStretch >= 0.0f && m_boundUsable && m_boundSkeleton == m_skeleton &&
+           m_boundStamp == m_skeleton->getPoseStamp() && m_nearStamp == m_boundStamp &&
+           std::memcmp(&m_nearStart, &m_frameLocalStart, sizeof(Vec3)) == 0 &&
+           dot(direction, direction) * m_frameStretch < m_nearLimitSquared;
+}
+
+bool SkeletonCollisionMesh::isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared)
+{
+    if (m_skeleton == nullptr)
+        return true;
+    // As the first segment from this start would make them: the frame, the
+    // bones' sphere and the near limit.
+    takeFrame(world, start);
+    if (m_boundSkeleton != m_skeleton || m_boundStamp != m_skeleton->getPoseStamp())
+        boundBones();
+    if (!m_boundUsable)
+        return false;
+    if (m_nearStamp != m_boundStamp || std::memcmp(&m_nearStart, &m_frameLocalStart, sizeof(Vec3)) != 0)
+        keepNearLimit(m_frameLocalStart, m_boundCentre - m_frameLocalStart);
+    return m_frameStretch >= 0.0f && lengthSquared * m_frameStretch < m_nearLimitSquared;
 }
 
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
@@ -221,6 +259,10 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
         return false;
     // The segment in the object's frame, where the bones are.
     takeFrame(world, start);
+    // The vertices of a body sent from one start: after the first, most end
+    // here without being brought to the object's frame.
+    if (isShortOfBones(direction))
+        return false;
     const Vec3 localStart = m_frameLocalStart;
     Vec3 localEnd = localStart + m_frameInverse.transformVector(direction);
     float margin = 0.0f;

@@ -79,7 +79,7 @@ private:
 };
 
 class SkeletonCollisionMesh final
-    : public RefCounted<IGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ICollisionLods> {
+    : public RefCounted<IGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods> {
 public:
     // Geometries come from the module's pool of skeleton collision geometries.
     static void* operator new(size_t size) noexcept;
@@ -118,6 +118,8 @@ public:
     bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                  Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t* material) override;
 
+    bool isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared) override;
+
     void setCollisionLod(int32_t) override {}
     int32_t getCollisionLod() override { return 0; }
     int32_t getCollisionLodCount() override { return 0; }
@@ -139,6 +141,9 @@ private:
     void keepNearLimit(const Vec3& start, const Vec3& fromStart);
     // Brings the kept frame to the world matrix and start given.
     void takeFrame(const Mat4& world, const Vec3& start);
+    // True when a segment from the kept start along direction (in the world)
+    // is too short to reach the bones' sphere kept for that start and pose.
+    bool isShortOfBones(const Vec3& direction) const;
 
     SkeletonCollisionMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
@@ -172,6 +177,9 @@ private:
     Vec3 m_frameStart;
     Mat4 m_frameInverse;
     Vec3 m_frameLocalStart;
+    // How much the frame's inverse may lengthen a vector, squared (with room
+    // for rounding); below 0 when no bound is known.
+    float m_frameStretch = -1.0f;
 };
 
 } // namespace tovi::kov2::geom

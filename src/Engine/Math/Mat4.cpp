@@ -159,20 +159,6 @@ void Mat4::setInverseOrthonormal(const Mat4& src)
 
 void Mat4::inverseOrthonormalInPlace() { setInverseOrthonormal(*this); }
 
-Vec3 Mat4::transformPoint(const Vec3& v) const
-{
-    return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
-                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1],
-                v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + m[3][2]);
-}
-
-Vec3 Mat4::transformVector(const Vec3& v) const
-{
-    return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
-
 void Mat4::addTranslation(const Vec3& v)
 {
     m[3][0] += v.x;
