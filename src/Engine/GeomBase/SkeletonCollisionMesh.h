@@ -139,6 +139,9 @@ private:
     void boundBones();
     // The squared length below which a segment from start misses the bones' sphere.
     void keepNearLimit(const Vec3& start, const Vec3& fromStart);
+    // Makes the bones' near limits for start when the near limit is kept for
+    // it; false when it is not.
+    bool keepBoneLimits(const Vec3& start);
     // Brings the kept frame to the world matrix and start given.
     void takeFrame(const Mat4& world, const Vec3& start);
     // True when a segment from the kept start along direction (in the world)
@@ -159,12 +162,17 @@ private:
     float m_boundRadius = 0.0f;
     // Each collision bone's axis for the same pose, and a sphere around its
     // capsule with room for rounding (reach below 0: the bone is never hit).
+    // nearSquared: the squared length below which a segment from the near
+    // start (m_nearStart) cannot reach that sphere, below 0 for none.
     struct BoneReach {
         Vec3 a, b, middle;
         float reach;
+        float nearSquared;
     };
     std::vector<BoneReach> m_reaches;
     bool m_reachesKept = false;
+    // The reaches' nearSquared hold for the near start and stamp.
+    bool m_boneLimitsKept = false;
     // keepNearLimit's answer for a start and the sphere of a pose stamp.
     uint64_t m_nearStamp = 0;
     Vec3 m_nearStart;
