@@ -38,6 +38,7 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
+//                               <directory>/control_script/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
 //                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
 //                               <directory>/object_editor/*
@@ -76,6 +77,7 @@
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/QueryReporter.h"
 #include "Matchmaking/ServerList.h"
+#include "Matchmaking/ServerRows.h"
 #include "tests/support/TestNetwork.h"
 #include "Engine/Io/Input.h"
 #include "TWGame/PlayerAction.h"
@@ -299,6 +301,12 @@ void writeConsoleSeeds(const std::string& dir)
                               "include Scripts/self\nrun Settings/settings\nquit\nexit\necho still here\n";
     save(dir + "/typed.txt", input(0x0c, typed));
     save(dir + "/typed_quiet.txt", input(0x30, typed));
+    // The profile's files: its redirection scripts (the first without a final line feed) and option lines.
+    save(dir + "/profile.txt", input(0x0c, "rem ** Test_Two **\ngame.setProfile \"Test_Two\""));
+    save(dir + "/profile_files.txt",
+         input(0x0c, "rem ** Custom **\nrun Profiles/Custom/Controls/Common.con\nrun Profiles/Custom/Sound.con\n"
+                     "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\ngame.setCrossHairColor 300 -4 12.9\n"
+                     "game.setGameDisplayMode 1024 768 32 85\ngame.setMasterVolume 80\ngame.setInfMouseSensitivity 0.5\n"));
 
     const std::string script = "if v_arg1 == 1\n  echo first\n  if v_noArg > 1\n    echo nested\n  endIf\n"
                                "elseIf v_arg1 == 2\n  echo second\nelse\n  echo other\nendIf\n"
@@ -316,6 +324,34 @@ void writeConsoleSeeds(const std::string& dir)
                                         "game.setLoadPicture ../../Levels/Demo/Menu/Load.tga\ngame.setMapId\n"
                                         "game.setMapId Halvo extra\ngame.setObjectiveAxisDefeat v_arg2\n"
                                         "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
+}
+
+// Quick reloads (see AssemblerReloadFuzz.cpp): the template defined again as
+// it was, with the spared children's names taken again; scripts that define
+// it not at all, run themselves or each other, or fail part way; names that
+// cannot name a folder.
+void writeAssemblerReloadSeeds(const std::string& dir)
+{
+    auto input = [](uint8_t flags, const std::string& text) { return std::string(1, char(flags)) + text; };
+    const std::string again = "ObjectTemplate.create SimpleObject FuzzSeat\nObjectTemplate.create Bundle FuzzArm\n"
+                              "ObjectTemplate.create Bundle FuzzMast\nObjectTemplate.create Bundle Fuzzer\n"
+                              "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.addTemplate FuzzSeat\n"
+                              "ObjectTemplate.addTemplate FuzzArm\nObjectTemplate.addTemplate FuzzMast\n"
+                              "ObjectTemplate.setPosition 0/1/0\nObjectTemplate.addTemplate Fuzzer\n";
+    save(dir + "/again.txt", input(0x00, again));
+    save(dir + "/again_physics_twice.txt", input(0x03, "#0\nrem geometries\n#4\nrem weapons\n#5\n" + again));
+    save(dir + "/lost.txt", input(0x02, "ObjectTemplate.create Bundle Other\nObjectTemplate.addTemplate FuzzMast\n"
+                                        "ObjectTemplate.delete FuzzSeat\n"));
+    save(dir + "/self.txt", input(0x01, "run Objects/Vehicles/Land/Fuzzer/Objects.con\n#3\n"
+                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n#4\n"
+                                        "include Objects/Vehicles/Land/Fuzzer/Weapons.con\n"));
+    save(dir + "/broken.txt", input(0x00, "ObjectTemplate.create Bundle\nObjectTemplate.create LodObject Fuzzer\n"
+                                          "ObjectTemplate.addTemplate Fuzzer\nObjectTemplate.addTemplate FuzzMast\n"
+                                          "Object.create Fuzzer\nObject.delete\nif v_x ==\n"));
+    for (const char* name : {"../Fuzzer", "Fuz", "F", "Fuzzer Two", "a/b", "\"Fuzzer\""})
+        save(dir + "/name_" + std::to_string(std::string(name).size()) + ".txt",
+             input(0x00, std::string("#name ") + name + "\n" + again));
+    save(dir + "/name_long.txt", input(0x00, "#name " + std::string(300, 'F') + "\n"));
 }
 
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
@@ -518,6 +554,30 @@ void writeShadowBitsSeeds(const std::string& dir)
 
 // Lamp template names: every field, the prefix alone, capitals, a field
 // that is no number, a huge radius and a field of view out of range.
+// Control-map scripts of each table and general options files.
+void writeControlScriptSeeds(const std::string& dir)
+{
+    save(dir + "/infantry.con",
+         "rem *** Controlmaps ***\n\nControlMap.create defaultPlayerInputControlMap\n"
+         "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S\n"
+         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold\n"
+         "ControlMap.addButtonToTriggerMapping c_PIFire IDFMouse IDButton_1 c_CMPushAndHold 1\n"
+         "ControlMap.addAxisToTriggerMapping c_PINextItem c_PIPrevItem IDFMouse IDAxis_2\n"
+         "ControlMap.addKeyAndButtonToAxisMapping c_PIYaw IDFKeyboard IDKey_A IDFMouse IDButton_2\n"
+         "game.setInfMouseSensitivity 0.500000\n");
+    save(dir + "/land.con",
+         "ControlMap.addAxisToAxisMapping c_PIThrottle IDFMouse IDAxis_2 1\n"
+         "ControlMap.addAxisToAxisMapping c_PIYaw IDFGameController_0 IDAxis_1 1\n"
+         "ControlMap.addButtonsToAxisMapping c_PIPitch IDFGameController_0 IDButton_3 IDButton_4 1\n"
+         "ControlMap.addButtonAndKeyToAxisMapping c_PIYaw IDFMouse IDButton_3 IDFKeyboard IDKey_D\r\n");
+    save(dir + "/common.con",
+         "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive\n"
+         "ControlMap.addButtonToTriggerMapping c_GISayAll IDFKeyboard IDKey_T c_CMNonRepetive\n"
+         "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMPushAndHold\n");
+    save(dir + "/general_options.con", "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
+    save(dir + "/old_name.con", "PlayerName=\\\"\r");
+}
+
 void writeLampNameSeeds(const std::string& dir)
 {
     save(dir + "/full.txt", "lamp:3_radius:12.5_fov:90_intensity:2");
@@ -550,6 +610,42 @@ void writeRoamTerrainSeeds(const std::string& dir)
     save(dir + "/refused.bin", joinRoamTerrainInput("GeometryTemplate.worldSize 0\nGeometryTemplate.yScale nan\n"
                                                     "GeometryTemplate.targetTriCount -4\n",
                                                     map16(64)));
+}
+
+// Terrain editor lines over brushes: every tool and file on a full 8 x 8
+// brush, hostile numbers, names and cursors on a brush of three bytes, and
+// a brush too small to rebuild the terrain from, which is rebuilt from its
+// own map then.
+void writeTerrainEditorSeeds(const std::string& dir)
+{
+    auto brush = [](int side, uint16_t weight) {
+        std::string bytes(static_cast<size_t>(side) * side * 2, '\0');
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            bytes[i] = static_cast<char>(weight & 0xFF);
+            bytes[i + 1] = static_cast<char>(weight >> 8);
+        }
+        return bytes;
+    };
+    using halvo::fuzz::joinRoamTerrainInput;
+    const std::string none = " 0 0 0 0 0 0 0\n";
+    save(dir + "/tools.bin",
+         joinRoamTerrainInput("enable\n#u 0" + none + "#k  \n#c 10 0 20\n#u 1" + none + "#u 2" + none +
+                                  "setEditMode 1\n#u 3" + none + "setEditMode 2\n#u 2" + none + "#u 1" + none +
+                                  "setEditMode 3\n#u 1" + none + "setEditMode 0\n#k 111\n#u 2" + none + "#k 1\n"
+                                  "setSnapToGrid 1\n#u 1 0.5 -0.5 1 1 1 1 0\nsaveRoadMap\nsaveHeightMap e\n"
+                                  "exportHeightMap p\noptimizeRoad2Markers\ngetNoBrushes\n#k bB\n"
+                                  "initRoamTerrain e\n#k Uu\ndisable\nclearRoadMap\n",
+                              brush(8, 65535)));
+    save(dir + "/hostile.bin",
+         joinRoamTerrainInput("setBrushStrength nan\nsetBrushLevel inf\nsetCameraHeight -inf\nsetEditMode 9\n"
+                              "enable\nloadNewBrush lvl/b\nloadNewBrush ../lvl/b\nsaveHeightMap ../x\n"
+                              "exportHeightMap /abs\ninitRoamTerrain a/b\n#u 0" + none + "#k  \n"
+                              "#c 1e30 nan -1e30\n#u 3 nan inf -inf nan 1 1 1\n#m nan 1e38 -5\n#u 3" + none,
+                              std::string("\x01\x02\x03", 3)));
+    save(dir + "/large.bin", joinRoamTerrainInput("enable\nloadNewBrush lvl/b\ninitRoamTerrain b\n#u 1" + none +
+                                                      "#k  \n#c 70 0 -3\n#u 1" + none + "initRoamTerrain map\n#u 1" +
+                                                      none,
+                                                  brush(32, 40000)));
 }
 
 void writeTransportSeeds(const std::string& dir)
@@ -1153,6 +1249,28 @@ void writeSecondReporterSeeds(const std::string& dir)
 }
 
 // Our reporter's replies to our queries, as a queried server sends them.
+// The list files as the internet browser writes them: none, one and two servers.
+void writeServerListFileSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    ServerRow server;
+    server.hostName = "Seed server";
+    server.address = "127.0.0.1";
+    server.port = "14567";
+    server.queryPort = 23000;
+    server.playerCount = "3";
+    server.maxPlayers = "16";
+    server.gameId = "Halvo";
+    ServerRow other = server;
+    other.hostName = std::string(140, 'n');
+    other.multiMod = "1";
+    const std::vector<std::vector<ServerRow>> files = {{}, {server}, {server, other}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::vector<uint8_t> bytes = writeServerListFile(files[i]);
+        save(dir + "/list_" + std::to_string(i) + ".dat", std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 void writeServerListSeeds(const std::string& dir)
 {
     using namespace tovi::matchmaking;
@@ -1587,9 +1705,11 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/console");
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
+    std::filesystem::create_directories(root + "/control_script");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
+    std::filesystem::create_directories(root + "/terrain_editor");
     std::filesystem::create_directories(root + "/network_manager");
     std::filesystem::create_directories(root + "/spawn_state");
     std::filesystem::create_directories(root + "/score_state");
@@ -1608,7 +1728,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/game_server");
     std::filesystem::create_directories(root + "/game_requests");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list", "chat_lines",
-                                "http_reply"})
+                                "http_reply", "server_list_file"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
@@ -1619,6 +1739,7 @@ int main(int argc, char** argv)
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
     std::filesystem::create_directories(root + "/object_editor");
+    std::filesystem::create_directories(root + "/assembler_reload");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1640,12 +1761,15 @@ int main(int argc, char** argv)
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
     writeObjectEditorSeeds(root + "/object_editor");
+    writeAssemblerReloadSeeds(root + "/assembler_reload");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
     writeRoamTerrainSeeds(root + "/roam_terrain");
+    writeTerrainEditorSeeds(root + "/terrain_editor");
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
+    writeControlScriptSeeds(root + "/control_script");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");
@@ -1661,6 +1785,7 @@ int main(int argc, char** argv)
     writeQueryReporterSeeds(root + "/query_reporter");
     writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
+    writeServerListFileSeeds(root + "/server_list_file");
     writeMasterListSeeds(root + "/master_list");
     writeChatLinesSeeds(root + "/chat_lines");
     writeHttpReplySeeds(root + "/http_reply");

@@ -477,8 +477,8 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # texture of one colour. The crate and the slab are unlit, so a screenshot
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
-                         "car": (200, 40, 40)}
-MESH_UNLIT = ("crate", "slab")
+                         "car": (200, 40, 40), "marker": (255, 60, 200)}
+MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
 
@@ -571,9 +571,21 @@ def slab_mesh():
                          version=9)
 
 
+# The terrain editor's marker: a thin post, half of it above the ground.
+MARKER_SIZE = (0.6, 3.0, 0.6)
+
+
+def marker_mesh():
+    """StandardMesh/terrainmarker.sm: a post without collision, one LOD."""
+    half = tuple(s / 2 for s in MARKER_SIZE)
+    box = (tuple(-h for h in half), half)
+    return standard_mesh(box, [], [[box_render_block(MESH_MATERIALS["marker"], MARKER_SIZE)]], version=9)
+
+
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files()}
 
 
@@ -896,6 +908,26 @@ def tree_files():
 LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese"]
 
 
+# The game's base lexicon, below every mod, and the texts of the keys the
+# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
+# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
+# there, as it resolves every path without regard to case.
+BASE_LEXICON = "mods/LexiconAll.dat"
+MENU_TEXTS = [
+    ("MENU_OK", "OK"),
+    ("MENU_BACK", "Back"),
+    ("MENU_QUIT", "Quit"),
+    ("GAMEGALLERY_TITLE", "Game gallery"),
+    ("GAMEGALLERY_MOD_TEXT", "Base text"),
+    ("GAMEGALLERY_EDIT", "Edit field"),
+]
+MOD_MENU_TEXTS = [
+    ("GAMEGALLERY_MOD_TEXT", "Mod text"),
+    ("MENU_QUIT", "Leave"),
+]
+
+
 def lexicon(rows):
     """A lexicon file: a header row naming the languages, then one row per
     key, each cell UTF-16 ended by 0; the trailer counts the bytes each
@@ -935,8 +967,12 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # The mod's texts, read at every start: the levels' menu texts.
-    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows())
+    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
+    # read at every start: the levels' menu texts and the few menu texts
+    # the mod words in its own way.
+    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
+                                            [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
@@ -1610,7 +1646,8 @@ def menu_font_files():
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
 # top-left corner (-400, -300), where screenshot checks look for it.
-MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204)}
+MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
+                  "game-gallery": (153, 204, 51)}
 # The preview card: a dark background, the marker, a flat picture in each
 # corner and one line of text, a 256 x 256 picture each, every picture drawn
 # over the whole 800 x 600 menu area (the engine's picture node fills its
@@ -1679,7 +1716,8 @@ def preview_pictures():
 def menu_texture_files():
     """The menus' pictures, below "menu/Texture" (the engine asks for
     "Menu/Texture/<name>")."""
-    return {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+    return {**{"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()},
+            **game_gallery_texture_files()}
 
 
 def menu_files():
@@ -1698,7 +1736,8 @@ def menu_files():
             values["Next node"] = chain
         chain = make("VariablePictureNode", None, values)
     preview = make("NameNode", "Preview", {"Next node": chain})
-    return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files()}
+    return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files(),
+            **game_gallery_menu_files()}
 
 
 # The gallery's fonts (the menus' table font and their ".dif" font) draw
@@ -1712,6 +1751,58 @@ GALLERY_FONT = "Halvo.font"
 GALLERY_DIF_FONT = "Menu.dif"
 
 
+# The parts the generated screens are built of: flat squares, placed,
+# coloured and chained nodes, each screen's background and marker.
+def menu_unit(rgb):
+    """Bytes 0-255 as the colour components that give them again (the
+    engine truncates component x 255)."""
+    return tuple((c + 0.5) / 255 for c in rgb)
+
+
+def menu_value(number):
+    return lumo_writer.make("FloatData", None, {"Value <do not edit>": float(number)})
+
+
+def menu_text(words):
+    return lumo_writer.make("StringData", None, {"String <do not edit>": words})
+
+
+def menu_coloured(rgb, node, alpha=1.0):
+    r, g, b = menu_unit(rgb)
+    effect = lumo_writer.make("ColorEffect", None, {"Red": r, "Green": g, "Blue": b, "Alpha": alpha})
+    return lumo_writer.make("EffectNode", None, {"Effect": effect, "Next node": node})
+
+
+def menu_square(rgb):
+    return menu_coloured(rgb, lumo_writer.make("PictureNode"))
+
+
+def menu_placed(x, y, width, height, node, after=None):
+    return lumo_writer.make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
+                                                    "Height": float(height), "Transformed node": node,
+                                                    "Next node": after})
+
+
+def menu_chain(*nodes):
+    """The nodes linked in order; the last keeps its own next node."""
+    for node, after in zip(nodes, nodes[1:]):
+        node.values["Next node"] = after
+    return nodes[0]
+
+
+def menu_marker(name):
+    return menu_placed(0, 0, 16, 16, menu_square(MARKER_COLOURS[name]))
+
+
+def menu_fading(node):
+    return lumo_writer.make("TransitionalEffectNode", None, {"Effect": lumo_writer.make("AlphaFadeEffect"),
+                                                            "Next node": node})
+
+
+def menu_background():
+    return menu_placed(0, 0, 800, 600, menu_square(GALLERY_BACKGROUND))
+
+
 def gallery_menu_files():
     """menu/Gallery: a path with two screens. GalleryA shows a text sample
     of each style class (the old SingleLineStyle logs an error on every
@@ -1721,44 +1812,8 @@ def gallery_menu_files():
     out a square (GALLERY_LIT_SQUARE). Each screen has a dark background
     and its marker square (MARKER_COLOURS)."""
     make = lumo_writer.make
-
-    def unit(rgb):
-        """Bytes 0-255 as the colour components that give them again (the
-        engine truncates component x 255)."""
-        return tuple((c + 0.5) / 255 for c in rgb)
-
-    def value(number):
-        return make("FloatData", None, {"Value <do not edit>": float(number)})
-
-    def text(words):
-        return make("StringData", None, {"String <do not edit>": words})
-
-    def coloured(rgb, node, alpha=1.0):
-        r, g, b = unit(rgb)
-        effect = make("ColorEffect", None, {"Red": r, "Green": g, "Blue": b, "Alpha": alpha})
-        return make("EffectNode", None, {"Effect": effect, "Next node": node})
-
-    def square(rgb):
-        return coloured(rgb, make("PictureNode"))
-
-    def placed(x, y, width, height, node, after=None):
-        return make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
-                                            "Height": float(height), "Transformed node": node, "Next node": after})
-
-    def chain(*nodes):
-        """The nodes linked in order; the last keeps its own next node."""
-        for node, after in zip(nodes, nodes[1:]):
-            node.values["Next node"] = after
-        return nodes[0]
-
-    def marker(name):
-        return placed(0, 0, 16, 16, square(MARKER_COLOURS[name]))
-
-    def fading(node):
-        return make("TransitionalEffectNode", None, {"Effect": make("AlphaFadeEffect"), "Next node": node})
-
-    def background():
-        return placed(0, 0, 800, 600, square(GALLERY_BACKGROUND))
+    value, text, coloured, square = menu_value, menu_text, menu_coloured, menu_square
+    placed, chain, marker, fading, background = menu_placed, menu_chain, menu_marker, menu_fading, menu_background
 
     # Glyphs hang from the line the pen is on, one font height below the
     # top of their rectangle: each sample has two lines' room.
@@ -1813,6 +1868,89 @@ def gallery_menu_files():
     path.values["Next node"] = screen_a
     return lumo_writer.menu_files([path, screen_a, screen_b])
 
+
+
+# The game gallery's parts: X, Y, width and height in menu units from the top
+# left, and the colours the checks look for. The list box shows the menu
+# preview's sample rows ("Preview/Rows", 30 rows the program fills), the
+# seat dots its sample vehicle ("Preview/Seats", seats 0-3 in states 1-4).
+GAME_GALLERY_LIST = (20, 40, 360, 330)
+GAME_GALLERY_LIST_BACK = (20, 50, 80)
+GAME_GALLERY_TEXT = (420, 40, 360, 40)
+GAME_GALLERY_CROSSHAIR = (640, 110, 80, 80)
+GAME_GALLERY_GAUGE = (420, 220, 200, 40)
+GAME_GALLERY_GAUGE_FILL = (220, 60, 40)
+GAME_GALLERY_GAUGE_BACK = (70, 70, 70)
+GAME_GALLERY_FILL = (420, 280, 200, 30)
+GAME_GALLERY_SEATS = (420, 330, 20, 20)
+GAME_GALLERY_EDIT = (420, 390, 300, 36)
+GAME_GALLERY_EDIT_TEXT = "abc"
+# The picture fill's two pictures and the seat dots' pictures by state.
+GAME_GALLERY_PICTURES = {"GameGalleryFillBack.tga": (40, 40, 120), "GameGalleryFill.tga": (90, 200, 250),
+                         "Icon_vehicledot_local.tga": (250, 250, 250), "Icon_vehicledot_empty.tga": (120, 120, 120),
+                         "Icon_vehicledot_friend.tga": (60, 220, 60), "Icon_vehicledot_enemy.tga": (230, 40, 40)}
+
+
+def game_gallery_texture_files():
+    """The game gallery's flat pictures, below "menu/Texture"."""
+    return {"menu/Texture/" + name: targa([[rgb + (255,)] * 8 for _ in range(8)])
+            for name, rgb in GAME_GALLERY_PICTURES.items()}
+
+
+def game_gallery_menu_files():
+    """menu/GameGallery: one screen of the game's node classes: a list box,
+    a game text showing a key only the mod's lexicon words its own way, a
+    crosshair, a gauge at half value, a picture fill at three quarters,
+    four seat dots and an edit field holding "abc" that has the focus from
+    the start, so typed characters reach it."""
+    make = lumo_writer.make
+
+    def colour(rgb):
+        r, g, b = menu_unit(rgb)
+        return make("TwColorData", None, {"Red": r, "Green": g, "Blue": b, "Alpha": 1.0})
+
+    def at(box, node):
+        return menu_placed(*box, node)
+
+    locale = make("TwLocaleData", "Locale/Locale")
+    valid = make("BoolData", "Locale/Valid")
+    rows = make("TwListBoxData", "Preview/Rows")
+    seats = make("TwOccupiedVehicleData", "Preview/Seats")
+    r, g, b = menu_unit(GAME_GALLERY_LIST_BACK)
+    list_box = make("TwNewListBoxNode", None, {
+        "Listbox data": rows, "Font": GALLERY_FONT, "Row height": 24.0, "Background color red": r,
+        "Background color green": g, "Background color blue": b, "Background color alpha": 1.0})
+    mod_text = make("TwTextNode", None, {
+        "String": make("TwLocaleStringData", "GameGalleryModText", {"Locale": locale, "Valid": valid,
+                                                    "String Id": menu_text("GAMEGALLERY_MOD_TEXT")}),
+        "Style": make("TwStyle", None, {"Font handle": GALLERY_FONT}), "Type": menu_value(0)})
+    crosshair = make("TwCrosshairNode", None, {
+        "Radius": menu_value(10), "Thickness": menu_value(3), "outline thickness": menu_value(1),
+        "Deviation": menu_value(4), "color": colour((255, 255, 255)), "outline": colour((0, 0, 0))})
+    gauge = make("TwGaugeNode", None, {
+        "color": colour(GAME_GALLERY_GAUGE_FILL), "background color": colour(GAME_GALLERY_GAUGE_BACK),
+        "Data": menu_value(0.5), "Maximum value": menu_value(1), "Horizontal align": True})
+    fill = make("TwPictureFillNode", None, {
+        "Picture": "GameGalleryFillBack.tga", "Fill picture": "GameGalleryFill.tga", "Data": menu_value(0.75),
+        "Maximum value": menu_value(1), "Horizontal align": True})
+    x, y, w, h = GAME_GALLERY_SEATS
+    dots = [at((x + 30 * seat, y, w, h), make("TwOccupiedVehicleNode", None, {"Position": seat,
+                                                                                "TwOccupiedVehicleData": seats}))
+            for seat in range(4)]
+    edit_text = make("StringData", "GameGalleryEditText", {"String <do not edit>": GAME_GALLERY_EDIT_TEXT})
+    edit = make("TwEditNode", None, {"Font": GALLERY_FONT, "String": edit_text,
+                                     "Max characters(-1 = no limit)": 16, "Focus": True})
+    # The focus follows the pointer; the focus node holds it on the field
+    # (the pointer counts from the screen's centre).
+    x, y, w, h = GAME_GALLERY_EDIT
+    focus = make("FocusNode", None, {"Focus X": menu_value(x + w / 2 - 400), "Focus Y": menu_value(y + h / 2 - 300),
+                                     "Next node": at(GAME_GALLERY_EDIT, edit)})
+    screen = make("NameNode", "GameGallery")
+    screen.values["Next node"] = menu_chain(
+        menu_background(), menu_marker("game-gallery"), make("TwLocaleNode", None, {"Locale": locale}),
+        at(GAME_GALLERY_LIST, list_box), at(GAME_GALLERY_TEXT, mod_text), at(GAME_GALLERY_CROSSHAIR, crosshair),
+        at(GAME_GALLERY_GAUGE, gauge), at(GAME_GALLERY_FILL, fill), *dots, focus)
+    return lumo_writer.menu_files([screen])
 
 def content_files():
     """The game's content: common scripts, object templates and the level."""
@@ -1903,6 +2041,7 @@ def content_files():
     files.update(menu_texture_files())
     files.update(player_files())
     files.update(soldier_files())
+    files.update(terrain_editor_files())
     files["Shaders/demo.rs"] += soldier_material_lines()
     return files
 
@@ -2009,6 +2148,49 @@ def level_heightmap(name, seed):
     """A level's height map: Demo has the lake."""
     samples = heightmap(seed)
     return dig_lake(samples) if name == "Demo" else samples
+
+
+# The terrain editor's brushes: square 16-bit maps of weights (65535 applies
+# an edit fully, 0 not at all). The numbered ones are what the editor counts
+# ("brush1", "brush2", ...); "level/brush8" is the brush it starts with.
+BRUSHES = {
+    "brush1.raw": (16, "cone"),
+    "brush2.raw": (16, "disc"),
+    "brush3.raw": (32, "soft"),
+    "level/brush8.raw": (8, "soft"),
+}
+
+
+def brush_weight(shape, d):
+    """The weight at d, the distance from the centre over the radius."""
+    if d >= 1.0:
+        return 0
+    if shape == "cone":
+        return int(65535 * (1.0 - d))
+    if shape == "disc":
+        return 65535
+    t = 1.0 - d
+    return int(65535 * t * t * (3.0 - 2.0 * t))
+
+
+def brush_picture(side, shape):
+    centre = (side - 1) / 2.0
+    radius = side / 2.0
+    return b"".join(u16(brush_weight(shape, math.hypot(x - centre, z - centre) / radius))
+                    for z in range(side) for x in range(side))
+
+
+def terrain_editor_files():
+    """The brushes and the template of the markers that show where a brush lies."""
+    files = {name: brush_picture(side, shape) for name, (side, shape) in BRUSHES.items()}
+    files["objects/demo/terrainMarker.con"] = lines(
+        "GeometryTemplate.create StandardMesh terrainmarker",
+        "GeometryTemplate.file terrainmarker",
+        "ObjectTemplate.create SimpleObject terrainMarker",
+        "ObjectTemplate.geometry terrainmarker",
+        # Seen from the editor's camera, 150 units away, small as they are.
+        "ObjectTemplate.cullRadiusScale 4")
+    return files
 
 
 def terrain_script(name):
@@ -3877,6 +4059,8 @@ LOOSE_ALWAYS += sorted(tree_program_files())
 LOOSE_ALWAYS += sorted(track_program_files())
 # And the lens flare's program.
 LOOSE_ALWAYS += sorted(flare_program_files())
+# The terrain editor's brushes lie in folders no archive holds.
+LOOSE_ALWAYS += sorted(BRUSHES)
 # The samples are read by name below "Sound", which no archive holds.
 LOOSE_ALWAYS += sorted(sound_sample_files()) + sorted(menu_sample_files())
 # Menu files, their pictures and the menus' sound scripts live below "menu",

@@ -90,6 +90,8 @@ public:
     const std::string& getName() const { return m_name; }
     int32_t getLevel() const { return m_level; }
     int32_t getCellWidth() const { return m_cellWidth; }
+    // Blocks are 2^getBlockLog() map units a side.
+    int32_t getBlockLog() const { return m_blockLog; }
     int32_t getBlocksX() const { return m_blocksX; }
     int32_t getBlocksZ() const { return m_blocksZ; }
     int32_t getWordsPerBlock() const { return m_wordsPerBlock; }

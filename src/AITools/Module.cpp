@@ -1,9 +1,11 @@
 // The AI's debug tools: the module makes the pathfinding tool's one
-// instance and gives the console object AITools its commands.
+// instance and gives the console object AITools its commands; it also
+// registers the terrain editor's road map class.
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "AITools/RoadMap.h"
 #include "AITools/ToolDebugPathfinding.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
@@ -71,6 +73,9 @@ auto s_trigger = consoleInstanceCommand(methods(), "pathfindingTrigger", &tool,
 class AIToolsModule : public Module {
 public:
     AIToolsModule() : Module("AITools", &methods) {}
+
+    // The terrain editor's road map, which the engine makes by class id.
+    void getClasses(std::vector<ClassInfo>& classes) override { addClasses<tw::RoadMap>(classes); }
 
     bool init() override
     {

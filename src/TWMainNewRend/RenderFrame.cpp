@@ -228,7 +228,9 @@ rend::IRenderView* RenderSetup::preparePlayerView(IPlayer* player, rend::IRender
     Mat4 camera = *view->getCameraMatrix();
     // A second look in one frame (dt 0) repeats the matrix of the first.
     world::ICamera* source = viewCameraOf(player);
-    if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
+    if (m_frameInputs.terrainEditorEnabled) {
+        camera = m_frameInputs.editorCamera;
+    } else if (IObject* flown = toolBenchmarkCamera(player, m_frameInputs.localPlayerIds)) {
         camera = flown->getAbsoluteMatrix();
     } else if (source != nullptr &&
                source->computeCameraMatrix(interpolate ? m_frameInputs.tickLength : 0.0f, camera)) {

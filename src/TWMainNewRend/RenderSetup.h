@@ -88,6 +88,8 @@ struct FrameInputs {
         bool present = false;
     };
     EditorText editorStatus[3];
+    // The terrain editor's camera, which the first local player's view takes while it runs.
+    kov2::Mat4 editorCamera = kov2::Mat4::identity();
     bool shadowsOn = false;
     float tickLength = 1.0f / 30.0f;
     int inputTicks = 0;

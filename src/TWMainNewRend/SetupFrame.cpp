@@ -11,6 +11,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/Tool/IToolBenchmark.h"
+#include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -18,6 +19,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMainNewRend/TypedChars.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "Platform/PlatformTime.h"
 
@@ -43,6 +45,7 @@ unsigned s_fileManagerSlot = Profiler::NoTimerId;
 unsigned s_fileChangeSlot = Profiler::NoTimerId;
 unsigned s_consoleSlot = Profiler::NoTimerId;
 unsigned s_standardUpdateSlot = Profiler::NoTimerId;
+unsigned s_terrainEditorSlot = Profiler::NoTimerId;
 
 // The fly-through benchmark moves the world's camera object once a frame
 // while it runs; the first local player's view is drawn from that camera
@@ -80,6 +83,12 @@ void Setup::fillFrameInputs()
     in.soundVolume = m_clientShell.m_soundOptionsVolume;
     in.nameTags = getNameTagDrawer();
     in.sound = getSoundSetup();
+    in.terrainEditorEnabled = tool::TerrainEditor::isEnabled();
+    const std::string* texts[3] = {&tool::TerrainEditor::getStatusText(), &tool::TerrainEditor::getModeText(),
+                                   &tool::TerrainEditor::getValueText()};
+    for (int i = 0; i < 3; ++i)
+        in.editorStatus[i] = {*texts[i], !texts[i]->empty()};
+    in.editorCamera = tool::TerrainEditor::getCameraMatrix();
 }
 
 void Setup::setFrameClock(const FrameClock& clock) { m_pacer.setClock(clock); }
@@ -205,8 +214,17 @@ bool Setup::runFrameBody()
     if (isConsoleShown()) {
         if (m_quit)
             return false;
+    } else if (m_clientShell.menuPreview().isOpen()) {
+        // Typed characters reach the previewed screen's fields.
+        for (char c = readTypedChar(); c != 0; c = readTypedChar())
+            m_clientShell.menuPreview().typeCharacter(static_cast<unsigned char>(c));
+    } else if (tool::TerrainEditor::isEnabled()) {
+        // The editor's keys; its camera is the object manager's since the input step.
+        ProfileScope section("TerrainEditor", &s_terrainEditorSlot);
+        if (hasLocalPlayer())
+            tool::TerrainEditor::handleKeys(&readTypedChar);
     } else {
-        // No terrain editor: the standard update, whose player cameras come with the players.
+        // The standard update, whose player cameras come with the players.
         ProfileScope section("StandardUpdate", &s_standardUpdateSlot);
     }
 

@@ -8,8 +8,10 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Io/ScriptedInput.h"
+#include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
+#include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -119,6 +121,10 @@ bool Setup::pollInput()
     if (m_inputState.m_threadedInput == nullptr)
         return true;
     m_inputState.m_sampleCount = m_inputState.m_threadedInput->getNumPendingInputs();
+    if (tool::TerrainEditor::isEnabled()) {
+        pollTerrainEditorInput();
+        return true;
+    }
     // A record that cannot be read is handled with the values it already holds.
     io::GameInput gameInput;
     io::PlayerInput playerInput;
@@ -141,6 +147,30 @@ bool Setup::pollInput()
     return true;
 }
 
+// The editor's camera flies on every sample; the first local player's input
+// goes to the game as well.
+void Setup::pollTerrainEditorInput()
+{
+    io::GameInput gameInput;
+    io::PlayerInput playerInput;
+    for (int sample = 0; sample < m_inputState.m_sampleCount; ++sample) {
+        if (!m_inputState.m_localPlayerIds.empty()) {
+            const int playerId = m_inputState.m_localPlayerIds.front();
+            if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
+                DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
+            if (m_game != nullptr)
+                m_game->addPlayerInput(playerId, playerInput);
+        }
+        if (!m_inputState.m_threadedInput->getGameInput(gameInput))
+            DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
+        handleGameKeys(gameInput);
+        tool::TerrainEditor::update(playerInput, gameInput, m_inputState.m_tickLength);
+        if (world::objectManager != nullptr && world::objectManager->getCamera() != nullptr)
+            world::objectManager->getCamera()->setAbsoluteMatrix(tool::TerrainEditor::getCameraMatrix());
+        m_inputState.m_threadedInput->nextSample();
+    }
+}
+
 // The editor tools take the first local player's sample before the game
 // does: a tool that holds the mouse clears it.
 void Setup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
@@ -158,7 +188,8 @@ void Setup::handleGameKeys(io::GameInput& input)
     }
     if (isConsoleShown())
         io::mainConsole->handleNavigationInput(input);
-    else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive())
+    else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive() &&
+             !tool::TerrainEditor::isEnabled())
         handleLocalPlayerKeys(input);
     io::mainConsole->handleScriptKeys(input);
     if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {

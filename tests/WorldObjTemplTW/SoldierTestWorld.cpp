@@ -9,6 +9,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "support/GeneratedDemo.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 
@@ -48,9 +49,9 @@ const std::string& demoRoot()
     static std::string root;
     if (dir == nullptr) {
         dir = std::make_unique<TempDir>();
-        std::string command = "python3 '" + std::string(HALVO_SOURCE_DIR) + "/scripts/make_demo.py' '" +
-                              dir->path() + "' > /dev/null";
-        root = std::system(command.c_str()) == 0 ? dir->path() : std::string();
+        const std::string made = generatedDemo(HALVO_SOURCE_DIR, "");
+        const std::string copy = "cp -a '" + made + "/.' '" + dir->path() + "'";
+        root = !made.empty() && std::system(copy.c_str()) == 0 ? dir->path() : std::string();
     }
     return root;
 }

@@ -12,8 +12,9 @@ packed=$(new_demo_root --packed) || exit 1
 # billboards and the fonts (their folders have no archive), the shader file,
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders"), the samples (nor
-# "Sound") and the menu files with their pictures and the menus' sound
-# scripts (nor "menu"): the mod's start script, settings and lexicon besides.
+# "Sound"), the menu files with their pictures and the menus' sound scripts
+# (nor "menu") and the terrain editor's brushes (nor "level"): the mod's
+# start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
 Shaders/FlareShader.vert
@@ -70,12 +71,16 @@ Sound/Menu/start.wav
 Sound/Menu/switch.wav
 Sound/Menu/uncheck.wav
 Sound/Menu/warning.wav
+brush1.raw
+brush2.raw
+brush3.raw
 font/English/Halvo.font
 font/English/Halvo.tga
 font/Halvo.font
 font/Halvo.tga
 font/Menu.dif
 font/Menu.tga
+level/brush8.raw
 menu/Gallery
 menu/GalleryA
 menu/GalleryB
@@ -111,12 +116,14 @@ mods/Halvo/StandardMesh.rfa
 mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
+mods/LexiconAll.dat
 texture/defaultTexture.tga
 texture/demo/car.tga
 texture/demo/cloud.tga
 texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
+texture/demo/marker.tga
 texture/demo/rain.tga
 texture/demo/rock.tga
 texture/demo/sky.tga

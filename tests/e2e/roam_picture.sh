@@ -16,23 +16,13 @@ here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
 source "$here/roam_demo.bash"
+source "$here/windowed.bash"
 export DISPLAY=$display
-export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 trap '' PIPE
 
 roam_server_and_client || exit 1
 start_server
-start "$client" client "$halvo" +joinServer "127.0.0.1:$port" +playerName Painter
-pid=$started
-exec {feed}>"$client/client.in"
-window=""
-for ((i = 0; i < 400; i++)); do
-    window=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.05
-done
-check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
-[ -n "$window" ] || { kill "$pid"; exit 1; }
+open_client_window Painter || exit 1
 wait_until "Sending ack to server" "$client/client.err" "$pid" || check "the client joins" yes no
 
 orange=255/127/0

@@ -74,7 +74,11 @@ at() {
 }
 
 wait_until "Sending ack to server" "$client/carl.err" "$carl_pid" || check "Carl joins" yes no
-printf '%s\n' 'game.setTeam 2' >&"$carl_feed"
+# A loopback link is a LAN: his client sends its input every frame. At the
+# type a client starts with it sends ten packets a second, each with the
+# newest three input samples, and about one sample in seven never leaves:
+# a use key held down is one sample.
+printf '%s\n' 'game.connectionType CTLanT1' 'game.setTeam 2' >&"$carl_feed"
 wait_until "setting team for player Carl team 2" "$server/server.err" "$server_pid" || check "Carl's team" 2 no
 # He takes the control point he runs towards: no ticket bleeds, so the round goes on.
 printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' 'Player.active Carl' 'Player.kit 1' \
@@ -87,30 +91,61 @@ at "$(echo "$spawned + 0.5" | bc)"
 marker=$(since)
 printf '%s\n' 'EnvironmentSound.load marker.ssc' >&"$carl_feed"
 
-# While he runs his console lists what sounds, ten times a second.
+# While he runs his console lists what sounds, ten times a second, until
+# both of his steps' sounds were listed or 8 s have passed: his keys go by
+# his own ticks, which begin after his start-up and on a loaded machine fall
+# behind the test's clock (a start-up of 2.7 s put his run at 13.7 s).
 at 11.5
-for i in $(seq 30); do
-    printf '%s\n' 'Sound.listPlaying' >&"$carl_feed"
-    sleep 0.1
+grass="Sound/Demo/step_cloth Sound/Demo/step_grass"
+for round in $(seq 8); do
+    for i in $(seq 10); do
+        printf '%s\n' 'Sound.listPlaying' >&"$carl_feed"
+        sleep 0.1
+    done
+    printf 'echo listed%s\n' "$round" >&"$carl_feed"
+    wait_until "Echo: listed$round" "$client/carl.out" "$carl_pid" || { check "Carl's console" answers no; break; }
+    steps=$(sed -n "/^> Sound.listPlaying\$/,/^Echo: listed$round\$/p" "$client/carl.out" |
+        grep -o 'Sound/Demo/step_[a-z]*' | sort -u | xargs)
+    [ "$steps" = "$grass" ] && break
 done
-printf 'echo listed\n' >&"$carl_feed"
-wait_until "Echo: listed" "$client/carl.out" "$carl_pid" || check "Carl's console" answers no
-steps=$(sed -n '/^> Sound.listPlaying$/,/^Echo: listed$/p' "$client/carl.out" | grep -o 'Sound/Demo/step_[a-z]*' | sort -u | xargs)
-check "the steps on the plateau's grass" "Sound/Demo/step_cloth Sound/Demo/step_grass" "$steps"
+check "the steps on the plateau's grass" "$grass" "$steps"
 
 # After the shot the car comes beside him, its entry point (1.5 to its
 # left) half way between him and the car, its body clear of his, heading away from the control point he ran
 # towards (yaw 45): its 3 s of throttle stay on the plateau, clear of the
 # trees and outside the point's radius, whose capture would end the round.
-# It comes a second after the shot has died away, four before his first use
-# key: on a loaded machine the server's console may answer seconds late.
-at 15.0
-printf '%s\n' 'Object.active CarlDemoSoldier2' 'Object.absolutePosition' 'echo stands' >&"$server_feed"
-wait_until "Echo: stands" "$server/server.out" "$server_pid" || check "server console" answers no
-place=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
+# He stands still from the end of his run (tick 390) to his first use key
+# (570), and fires at 420: the car comes two seconds after his soldier
+# stopped on the server, when the shot has died away, some four before the
+# use key. His ticks, not the test's clock, say when that is; and on a
+# loaded machine the server's console may answer seconds late.
+position() { # <object> <marker>: its position, from the server's console
+    printf '%s\n' "Object.active $1" 'Object.absolutePosition' "echo $2" >&"$server_feed"
+    wait_until "Echo: $2" "$server/server.out" "$server_pid" || return 1
+    grep -A2 -xF '> Object.absolutePosition' "$server/server.out" | grep -E '^[-0-9.]+/[-0-9.]+/[-0-9.]+$' | tail -1
+}
+place="" still="" i=0
+while :; do
+    now=$(position CarlDemoSoldier2 "stands$i") || { check "server console" answers no; break; }
+    if [ -n "$place" ] && awk -F/ -v a="$place" -v b="$now" 'BEGIN { split(a, p, "/"); split(b, q, "/")
+            d = (p[1] - q[1]) ^ 2 + (p[2] - q[2]) ^ 2 + (p[3] - q[3]) ^ 2; exit !(d < 0.05 ^ 2) }'; then
+        [ -n "$still" ] || still=$(since)
+        [ "$(echo "$(since) - $still >= 1.0" | bc)" = 1 ] && break
+    else
+        still=""
+    fi
+    place=$now
+    [ "$(echo "$(since) < 30.0" | bc)" = 1 ] || { check "Carl stands still after his run" yes "no ($place)"; break; }
+    sleep 0.25
+    ((++i))
+done
+at "$(echo "${still:-0} + 2.0" | bc)"
 car=$(awk -F/ 'NF == 3 { printf "%.2f/%.2f/%.2f", $1 + 2.12, $2 + 0.5, $3 - 2.12 }' <<<"$place")
 printf '%s\n' 'Object.active DemoCar1' "Object.absolutePosition $car" 'Object.rotation 45/0/0' >&"$server_feed"
 came=$(since)
+# The rest of the run goes by the car's time: on an idle machine it comes
+# at 17 s, when his ticks are near 455.
+after() { echo "$came + $1" | bc; }
 # What Carl is in, asked every quarter second from a time until it is the
 # one named or another time has passed. His keys go by his own ticks, which
 # on a loaded machine fall behind the test's clock.
@@ -128,22 +163,20 @@ vehicle_by() { # from until name marker
     [ "$now" = "$3" ] || now="$now (the car came at $(printf %.1f "$came") s)"
     check "$5" "$3" "$now"
 }
-vehicle_by 23.0 32.0 DemoCar1 driving "Carl drives the car"
-vehicle_by 28.0 37.0 CarlDemoSoldier2 walking "Carl left the car"
+vehicle_by "$(after 6.0)" "$(after 15.0)" DemoCar1 driving "Carl drives the car"
+vehicle_by "$(after 11.0)" "$(after 20.0)" CarlDemoSoldier2 walking "Carl left the car"
 # Left later than asked: the silence before the ambient sound is measured
 # from a second after his exit.
 left=$(since)
-[ "$(echo "$left > 28.3" | bc)" = 1 ] && at "$(echo "$left + 2.5" | bc)"
-printf '%s\n' 'Object.active DemoCar1' 'Object.absolutePosition' 'echo parked' >&"$server_feed"
-wait_until "Echo: parked" "$server/server.out" "$server_pid" || check "server console" answers no
+[ "$(echo "$left > $(after 11.3)" | bc)" = 1 ] && at "$(echo "$left + 2.5" | bc)"
 # It drove on the plateau, towards +x and +z.
-parked=$(grep -A1 -xF '> Object.absolutePosition' "$server/server.out" | tail -1)
+parked=$(position DemoCar1 parked) || check "server console" answers no
 check "the car drove away from the point" yes "$(awk -F/ -v a="$car" -v b="$parked" 'BEGIN {
     split(a, p, "/"); split(b, q, "/"); ok = q[1] - p[1] > 5 && q[3] - p[3] > 5 && q[1] < 140 && q[3] < 138
     print ok ? "yes" : "no (" a " to " b ")" }')"
 ambient=$(since)
 printf '%s\n' 'EnvironmentSound.load Levels/Demo/Sound/ambient.ssc' >&"$carl_feed"
-at "$(echo "if ($ambient + 3.0 > 31.0) $ambient + 3.0 else 31.0" | bc)"
+at "$(echo "if ($ambient + 3.0 > $(after 14.0)) $ambient + 3.0 else $(after 14.0)" | bc)"
 quit_fed "Carl's" "$carl_feed" "$carl_pid"
 quit_fed "server" "$server_feed" "$server_pid"
 

@@ -10,6 +10,10 @@
 #     ...                                # $client is the client's folder
 #     join_client_in_window Painter || exit 1
 #
+# or, with a server of the caller's already running on $port:
+#
+#     open_client_window Painter || exit 1   # sets pid, feed and window
+#
 # or a client of the script's own (demo, pid and feed set): find_window.
 # menu_shot takes the program's next screenshot.
 #
@@ -30,9 +34,15 @@ join_client_in_window() { # player name
     trap '' PIPE
     demo=$client
     start_server
-    start "$demo" client "$halvo" +joinServer "127.0.0.1:$port" +playerName "$1"
+    open_client_window "$1"
+}
+
+# The client of $client joining the running server in a window; sets pid,
+# feed and window.
+open_client_window() { # player name
+    start "$client" client "$halvo" +joinServer "127.0.0.1:$port" +playerName "$1"
     pid=$started
-    exec {feed}>"$demo/client.in"
+    exec {feed}>"$client/client.in"
 
     find_window
 }

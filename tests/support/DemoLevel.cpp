@@ -11,6 +11,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/GeneratedDemo.h"
 
 using namespace tovi::kov2;
 
@@ -18,17 +19,8 @@ namespace halvo::test {
 
 namespace {
 
-bool generateDemo(const std::string& sourceDirectory, const std::string& folder, DemoLayout layout)
-{
-    const std::string command = "python3 '" + sourceDirectory + "/scripts/make_demo.py' '" + folder + "'" +
-                                (layout == DemoLayout::Duel     ? " --duel"
-                                 : layout == DemoLayout::Battle ? " --no-bots"
-                                                                : "") +
-                                " > /dev/null";
-    // Hosted without its AI: the tests make and search the maps themselves.
-    const std::string withoutAI = "sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' '" + folder + "/Levels/Demo/Init.con'";
-    return std::system(command.c_str()) == 0 && std::system(withoutAI.c_str()) == 0;
-}
+// Hosted without its AI: the tests make and search the maps themselves.
+const char* const c_withoutAI = "sed -i 's/^game.isAiLevel 1$/game.isAiLevel 0/' Levels/Demo/Init.con";
 
 // The generator takes seconds; a test program writes each layout once and
 // gives every level a fresh copy (tests change their level's files).
@@ -36,15 +28,11 @@ bool writeDemo(const std::string& sourceDirectory, const std::string& folder, De
 {
     if (folder.empty())
         return false;
-    static std::map<DemoLayout, std::unique_ptr<TempDir>> written;
-    std::unique_ptr<TempDir>& cached = written[layout];
-    if (cached == nullptr) {
-        auto made = std::make_unique<TempDir>();
-        if (made->path().empty() || !generateDemo(sourceDirectory, made->path(), layout))
-            return false;
-        cached = std::move(made);
-    }
-    const std::string copy = "cp -a '" + cached->path() + "/.' '" + folder + "'";
+    const char* options = layout == DemoLayout::Duel ? "--duel" : layout == DemoLayout::Battle ? "--no-bots" : "";
+    const std::string made = generatedDemo(sourceDirectory, options, c_withoutAI);
+    if (made.empty())
+        return false;
+    const std::string copy = "cp -a '" + made + "/.' '" + folder + "'";
     return std::system(copy.c_str()) == 0;
 }
 

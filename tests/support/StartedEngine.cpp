@@ -1,6 +1,9 @@
 #include "support/StartedEngine.h"
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 
@@ -23,6 +26,13 @@ void StartedEngine::TearDown()
     if (rend::renderer != nullptr)
         rend::renderer->shutdown();
     shutdownEngineModules();
+}
+
+void StartedEngineOnDisk::SetUp()
+{
+    StartedEngine::SetUp();
+    RefPtr<Win32FileSystem> disk(new Win32FileSystem());
+    io::fileManager->setBaseSystem(disk.get());
 }
 
 std::string runConsole(const std::string& lines)

@@ -19,6 +19,13 @@ public:
     void TearDown() override;
 };
 
+// The same with the disk under the file manager, as the application's
+// start-up gives it: names resolve from the working folder.
+class StartedEngineOnDisk : public StartedEngine {
+public:
+    void SetUp() override;
+};
+
 // Runs console lines; what they printed.
 std::string runConsole(const std::string& lines);
 

@@ -238,16 +238,29 @@ void HeightMap::lerpBrush(float x, float z, IHeightMap* brush, float target)
 
 void HeightMap::smoothBrush(float x, float z, IHeightMap* brush, float strength)
 {
-    HeightMap copy;
-    if (!copy.createFromRect(0, 0, m_width, m_height, this))
+    int32_t ix = 0;
+    int32_t iz = 0;
+    if (brush == nullptr || brush->getSamples() == nullptr || m_samples.empty() || !brushCoordinate(x, ix) ||
+        !brushCoordinate(z, iz))
         return;
-    applyBrush(x, z, brush, [&copy, strength](uint16_t s, uint16_t b, int32_t tx, int32_t tz) {
+    // The neighbours are read as they were before the pass: a copy of the
+    // samples under the brush and the ring around them (wrapped as the map
+    // wraps), not of the whole map, which an editor smooths many times a frame.
+    const int32_t side = brush->getWidth() + 2;
+    const int32_t rows = brush->getHeight() + 2;
+    std::vector<uint16_t> before(static_cast<size_t>(side) * static_cast<size_t>(rows));
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t j = 0; j < side; ++j)
+            before[static_cast<size_t>(i) * static_cast<size_t>(side) + static_cast<size_t>(j)] =
+                sample(ix + j - 1, iz + i - 1);
+    applyBrush(x, z, brush, [&, strength](uint16_t s, uint16_t b, int32_t tx, int32_t tz) {
         if (b == 0)
             return s;
+        const uint16_t* row = &before[static_cast<size_t>(tz - iz) * static_cast<size_t>(side) + static_cast<size_t>(tx - ix)];
         uint32_t sum = 0;
-        for (int32_t dz = -1; dz <= 1; ++dz)
-            for (int32_t dx = -1; dx <= 1; ++dx)
-                sum += copy.sample(tx + dx, tz + dz);
+        for (int32_t dz = 0; dz < 3; ++dz)
+            for (int32_t dx = 0; dx < 3; ++dx)
+                sum += row[static_cast<size_t>(dz) * static_cast<size_t>(side) + static_cast<size_t>(dx)];
         double mean = static_cast<uint16_t>(sum / 9);
         return toSample((mean - s) * strength * b * 65537.0 / 4294967296.0 + s);
     });

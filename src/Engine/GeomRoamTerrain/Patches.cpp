@@ -58,9 +58,8 @@ bool RoamTerrain::buildStaticPatches()
             p.rootNodes[1].base = &p.rootNodes[0];
             p.patch.roots[0] = &p.rootNodes[0];
             p.patch.roots[1] = &p.rootNodes[1];
-            computeBox(p);
             loadPatchTexture(p, x, z);
-            computeVariance(p);
+            computeBoxAndVariance(p);
         }
     return true;
 }
@@ -79,17 +78,6 @@ void RoamTerrain::classify(StaticPatch& p) const
     p.patch.kind = !high ? RPKUnderSeaFloor : low ? RPKShore : RPKDry;
 }
 
-void RoamTerrain::computeBox(StaticPatch& p) const
-{
-    int32_t highest = 0;
-    for (int32_t j = 0; j <= c_patchStep; ++j)
-        for (int32_t i = 0; i <= c_patchStep; ++i)
-            highest = std::max(highest, sample(p.patch.originX + i, p.patch.originZ + j));
-    p.patch.boxMin = Vec3(0.0f, 0.0f, 0.0f);
-    p.patch.boxMax = Vec3(64.0f, static_cast<float>(highest) * m_verticalFactor, 64.0f);
-    p.patch.boxValid = true;
-}
-
 void RoamTerrain::loadPatchTexture(StaticPatch& p, int32_t x, int32_t z)
 {
     if (rend::textureManager == nullptr)
@@ -105,33 +93,81 @@ void RoamTerrain::loadPatchTexture(StaticPatch& p, int32_t x, int32_t z)
     p.patch.texture = texture;
 }
 
-void RoamTerrain::computeVariance(StaticPatch& p)
+// Where each node of a tree has its hypotenuse's ends and middle, as
+// indexes into a patch's 65 x 65 samples: the same for every patch.
+struct RoamTerrain::NodeCorners {
+    uint16_t middle;
+    uint16_t left;
+    uint16_t right;
+};
+
+void RoamTerrain::layNodes(NodeCorners* nodes, Corner a, Corner l, Corner r, int32_t k)
 {
-    for (int tree = 0; tree < 2; ++tree) {
-        if (p.variance[tree].size() != static_cast<size_t>(c_varianceNodes))
-            continue;
-        Corner a = tree == 0 ? Corner{0, 0} : Corner{64, 64};
-        Corner l = tree == 0 ? Corner{0, 64} : Corner{64, 0};
-        Corner r = tree == 0 ? Corner{64, 0} : Corner{0, 64};
-        variance(p.variance[tree], p.patch.originX, p.patch.originZ, a, l, r, 1);
+    const Corner m{(l.x + r.x) / 2, (l.z + r.z) / 2};
+    auto at = [](Corner c) { return static_cast<uint16_t>(c.z * c_patchSize + c.x); };
+    nodes[k] = {at(m), at(l), at(r)};
+    if (2 * k < c_varianceNodes) {
+        layNodes(nodes, m, a, l, 2 * k);
+        layNodes(nodes, m, r, a, 2 * k + 1);
     }
 }
 
-int32_t RoamTerrain::variance(std::vector<uint8_t>& tree, int32_t originX, int32_t originZ, Corner a, Corner l,
-                              Corner r, int32_t k) const
+const RoamTerrain::NodeCorners* RoamTerrain::treeNodes(int tree)
 {
-    if (k >= c_varianceNodes)
-        return 0;
-    Corner m{(l.x + r.x) / 2, (l.z + r.z) / 2};
-    auto h = [&](Corner c) { return sample(originX + c.x, originZ + c.z); };
-    int32_t value = std::abs(h(m) - ((h(l) + h(r)) >> 1));
-    value = std::max(value, variance(tree, originX, originZ, m, a, l, 2 * k));
-    value = std::max(value, variance(tree, originX, originZ, m, r, a, 2 * k + 1));
-    tree[static_cast<size_t>(k)] = static_cast<uint8_t>(value >> 8);
-    return value;
+    static const std::vector<NodeCorners> trees[2] = {
+        [] {
+            std::vector<NodeCorners> nodes(c_varianceNodes);
+            layNodes(nodes.data(), Corner{0, 0}, Corner{0, 64}, Corner{64, 0}, 1);
+            return nodes;
+        }(),
+        [] {
+            std::vector<NodeCorners> nodes(c_varianceNodes);
+            layNodes(nodes.data(), Corner{64, 64}, Corner{64, 0}, Corner{0, 64}, 1);
+            return nodes;
+        }()};
+    return trees[tree & 1].data();
 }
 
-void RoamTerrain::rebuildVariance(int32_t x, int32_t z, int32_t w, int32_t h)
+// A node's variance: how far its hypotenuse's middle lies off the mean of
+// the two ends, or that of a node below it if larger; kept in the tree as
+// its high byte. Children come before their parents, deepest first. The
+// box's height comes from the same samples.
+void RoamTerrain::computeBoxAndVariance(StaticPatch& p)
+{
+    // The patch's samples, its far edges included, read once.
+    int32_t local[c_patchSize * c_patchSize];
+    int32_t highest = 0;
+    for (int32_t j = 0; j < c_patchSize; ++j)
+        for (int32_t i = 0; i < c_patchSize; ++i) {
+            const int32_t h = drawSample(p.patch.originX + i, p.patch.originZ + j);
+            local[j * c_patchSize + i] = h;
+            highest = std::max(highest, h);
+        }
+    p.patch.boxMin = Vec3(0.0f, 0.0f, 0.0f);
+    p.patch.boxMax = Vec3(64.0f, static_cast<float>(highest) * m_verticalFactor, 64.0f);
+    p.patch.boxValid = true;
+    int32_t full[c_varianceNodes];
+    for (int tree = 0; tree < 2; ++tree) {
+        if (p.variance[tree].size() != static_cast<size_t>(c_varianceNodes))
+            continue;
+        const NodeCorners* nodes = treeNodes(tree);
+        uint8_t* out = p.variance[tree].data();
+        auto own = [&](int32_t k) {
+            const NodeCorners& n = nodes[k];
+            return std::abs(local[n.middle] - ((local[n.left] + local[n.right]) >> 1));
+        };
+        for (int32_t k = c_varianceNodes - 1; k >= c_varianceNodes / 2; --k) {
+            full[k] = own(k);
+            out[k] = static_cast<uint8_t>(full[k] >> 8);
+        }
+        for (int32_t k = c_varianceNodes / 2 - 1; k >= 1; --k) {
+            full[k] = std::max(own(k), std::max(full[2 * k], full[2 * k + 1]));
+            out[k] = static_cast<uint8_t>(full[k] >> 8);
+        }
+    }
+}
+
+void RoamTerrain::markVariance(int32_t x, int32_t z, int32_t w, int32_t h)
 {
     const int32_t n = m_patchesPerSide;
     if (n == 0 || m_static.empty())
@@ -148,11 +184,34 @@ void RoamTerrain::rebuildVariance(int32_t x, int32_t z, int32_t w, int32_t h)
     range(z, h, firstZ, countZ);
     for (int32_t j = 0; j < countZ; ++j)
         for (int32_t i = 0; i < countX; ++i) {
-            StaticPatch& p = m_static[static_cast<size_t>(n) * static_cast<size_t>(wrap(firstZ + j, n)) +
-                                      static_cast<size_t>(wrap(firstX + i, n))];
-            if (p.patch.variance[0] != nullptr)
-                computeVariance(p);
+            const size_t index =
+                static_cast<size_t>(n) * static_cast<size_t>(wrap(firstZ + j, n)) + static_cast<size_t>(wrap(firstX + i, n));
+            StaticPatch& p = m_static[index];
+            if (p.patch.variance[0] != nullptr && !p.marked) {
+                p.marked = true;
+                m_marked.push_back(index);
+            }
         }
+}
+
+void RoamTerrain::rebuildMarkedVariance()
+{
+    if (m_marked.empty())
+        return;
+    KOV2_PROFILE_SCOPE("RoamTerrain_rebuildVariance");
+    // The map's own array for the many thousand samples, as in a draw.
+    const uint16_t* outer = m_drawSamples;
+    if (outer == nullptr)
+        beginDrawSamples();
+    for (size_t index : m_marked) {
+        StaticPatch& p = m_static[index];
+        p.marked = false;
+        // Raised ground must not leave the box the frustum tests.
+        computeBoxAndVariance(p);
+    }
+    m_marked.clear();
+    if (outer == nullptr)
+        m_drawSamples = nullptr;
 }
 
 // ---- The frame's tessellation ----
@@ -192,6 +251,7 @@ void RoamTerrain::update()
     if (!m_initialised)
         return;
     KOV2_PROFILE_SCOPE("RoamTerrain_update");
+    rebuildMarkedVariance();
     m_frustum.transform(m_viewMatrix);
     m_pool.reset();
     m_dynamicFree = static_cast<int32_t>(m_dynamic.size());

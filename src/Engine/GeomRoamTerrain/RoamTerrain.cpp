@@ -219,6 +219,7 @@ void RoamTerrain::shutdown()
         m_heightMap->release();
     m_heightMap = nullptr;
     std::vector<StaticPatch>().swap(m_static);
+    m_marked.clear();
     std::vector<RoamPatch>().swap(m_dynamic);
     std::vector<RoamPatch*>().swap(m_grid);
     m_active.clear();
@@ -374,7 +375,7 @@ void RoamTerrain::afterEdit(float x, float z, int32_t w, int32_t h)
         return;
     sx = std::fabs(sx) >= static_cast<float>(m_side) ? std::fmod(sx, static_cast<float>(m_side)) : sx;
     sz = std::fabs(sz) >= static_cast<float>(m_side) ? std::fmod(sz, static_cast<float>(m_side)) : sz;
-    rebuildVariance(static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sz)), w, h);
+    markVariance(static_cast<int32_t>(std::floor(sx)), static_cast<int32_t>(std::floor(sz)), w, h);
 }
 
 #define ROAM_BRUSH(call, ...)                                                                                   \

@@ -241,8 +241,13 @@ public:
     void update();
     // Writes one tree's leaves; false when the output had no room for all.
     bool emitTree(const RoamPatch& patch, int tree, RoamTreeOutput& out);
-    // Rebuilds the variance of the patches a sample rectangle touches.
-    void rebuildVariance(int32_t x, int32_t z, int32_t w, int32_t h);
+    // Marks the patches a sample rectangle touches: their variance and box
+    // are rebuilt once, before the next tessellation (an editor's brush
+    // steps many times a frame).
+    void markVariance(int32_t x, int32_t z, int32_t w, int32_t h);
+    // Rebuilds what markVariance marked; update() calls it first.
+    void rebuildMarkedVariance();
+    int32_t getMarkedPatchCount() const { return static_cast<int32_t>(m_marked.size()); }
 
     // State, for tests and tools.
     int32_t getPatchesPerSide() const { return m_patchesPerSide; }
@@ -282,6 +287,7 @@ private:
         std::vector<uint8_t> variance[2];
         TriNode rootNodes[2];
         RefPtr<rend::ITexture> texture;
+        bool marked = false;
     };
     struct Corner {
         int32_t x;
@@ -304,11 +310,11 @@ private:
     void setScales(float worldSize, int32_t side);
     bool buildStaticPatches();
     void classify(StaticPatch& p) const;
-    void computeBox(StaticPatch& p) const;
     void loadPatchTexture(StaticPatch& p, int32_t x, int32_t z);
-    void computeVariance(StaticPatch& p);
-    int32_t variance(std::vector<uint8_t>& tree, int32_t originX, int32_t originZ, Corner a, Corner l, Corner r,
-                     int32_t k) const;
+    void computeBoxAndVariance(StaticPatch& p);
+    struct NodeCorners;
+    static void layNodes(NodeCorners* nodes, Corner a, Corner l, Corner r, int32_t k);
+    static const NodeCorners* treeNodes(int tree);
     void selectPatches();
     void linkPatches();
     RoamPatch* gridAt(int32_t x, int32_t z) const;
@@ -352,6 +358,8 @@ private:
     IHeightMap* m_heightMap = nullptr;
     int32_t m_patchesPerSide = 0;
     std::vector<StaticPatch> m_static;
+    // Indexes into m_static of the marked patches.
+    std::vector<size_t> m_marked;
     std::vector<RoamPatch> m_dynamic;
     int32_t m_dynamicFree = 0;
     std::vector<RoamPatch*> m_grid;

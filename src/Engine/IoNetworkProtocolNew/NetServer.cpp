@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <tuple>
 
 #include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
@@ -953,16 +954,26 @@ bool NetServer::makeRoomFrom(const SocketAddress& sender, uint32_t now)
 
 NetServer::Table::iterator NetServer::oldestIdle(const SocketAddress* of)
 {
-    // A peer that sent data has started its join: it goes after those that
-    // only shook hands or ping, however young they are.
-    auto joining = [](const Entry& entry) { return entry.connection->getPacketsAccepted() != 0; };
+    // A flood comes from an address block of its own: the block holding the
+    // most idle connections makes the room, so that a flood pushes out its
+    // own before a joiner who came just before it, whose first data may
+    // still be on its way (a client sends it after the accept; on a loaded
+    // machine a second later). Within the block a peer that sent data has
+    // started its join: it goes after those that only shook hands or ping,
+    // however young they are.
+    std::map<uint32_t, size_t> idleInBlock;
+    for (const auto& [id, entry] : m_connections)
+        if (isIdle(entry))
+            ++idleInBlock[ServerGuard::blockOf(entry.connection->address().ip)];
+    auto rank = [&](const Entry& entry) {
+        const size_t inBlock = idleInBlock[ServerGuard::blockOf(entry.connection->address().ip)];
+        return std::make_tuple(-int64_t(inBlock), entry.connection->getPacketsAccepted() != 0, entry.sequence);
+    };
     auto oldest = m_connections.end();
     for (auto i = m_connections.begin(); i != m_connections.end(); ++i) {
         if (!isIdle(i->second) || (of != nullptr && !UDPSocket::sameIp(i->second.connection->address(), *of)))
             continue;
-        if (oldest == m_connections.end() ||
-            std::make_pair(joining(i->second), i->second.sequence) <
-                std::make_pair(joining(oldest->second), oldest->second.sequence))
+        if (oldest == m_connections.end() || rank(i->second) < rank(oldest->second))
             oldest = i;
     }
     return oldest;

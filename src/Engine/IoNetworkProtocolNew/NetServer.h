@@ -23,8 +23,10 @@
  * owner reports which connections asked for a player (setJoinDeadline,
  * markJoined), connections that did not are idle: at most four per address
  * (loopback excepted), told to close after the deadline, and the first to
- * make room when full: the oldest of those that never sent data first (a
- * joining client sends data at once), then the oldest of the rest. While
+ * make room when full: from the address block (/24) holding the most idle
+ * ones (a flood pushes out its own), the oldest of those that never sent
+ * data first (a joining client sends data at once), then the oldest of the
+ * rest. While
  * full, the handshakes that make room are rationed (ServerGuard), so that a
  * churn of them cannot cycle through the idle ones faster than a join takes.
  *
@@ -197,8 +199,9 @@ private:
     // Keeps a newcomer's address within its caps (idle ones, all ones), from
     // its own idle connections; false when it cannot have another.
     bool makeRoomFrom(const SocketAddress& sender, uint32_t now);
-    // The idle connection to make room, of the address when one is given: the
-    // oldest of those that sent no data, else the oldest; end() when none.
+    // The idle connection to make room, of the address when one is given:
+    // from the block holding the most idle ones, the oldest of those that
+    // sent no data, else the oldest; end() when none.
     Table::iterator oldestIdle(const SocketAddress* of);
     // A half-open one goes at once; a connected one is handed to its owner to close.
     void evict(Table::iterator entry, uint32_t now);

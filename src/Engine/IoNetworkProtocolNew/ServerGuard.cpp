@@ -23,7 +23,7 @@ bool RationWindow::allow(uint32_t key, uint32_t now)
 
 bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now) { return m_infoReplies.allow(ip, now); }
 
-bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now) { return m_fullHandshakes.allow(ip >> 8, now); }
+bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now) { return m_fullHandshakes.allow(blockOf(ip), now); }
 
 bool ServerGuard::isBlocked(uint32_t ip, uint32_t now)
 {

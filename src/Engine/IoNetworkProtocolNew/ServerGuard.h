@@ -72,6 +72,9 @@ public:
     // Addresses with wrong passwords kept track of at most.
     static constexpr size_t c_maxTrackedAddresses = 1024;
 
+    // The address block (/24) of an address, in host order.
+    static uint32_t blockOf(uint32_t ip) { return ip >> 8; }
+
     bool allowInfoReply(uint32_t ip, uint32_t now);
     // Whether a handshake from the address may make room in a full server now;
     // counts it when it may.

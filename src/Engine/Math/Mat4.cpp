@@ -223,6 +223,19 @@ void Mat4::setRotationYawPitchRoll(const Vec3& v)
     rotateAroundAxis(getRow(2), v.z);
 }
 
+void Mat4::removeRoll()
+{
+    Vec3 right(m[0][0], 0.0f, m[0][2]);
+    right.normalize();
+    Vec3 up = cross(getRow(2), right);
+    up.normalize();
+    Vec3 forward = cross(right, up);
+    forward.normalize();
+    setRow(0, right);
+    setRow(1, up);
+    setRow(2, forward);
+}
+
 void Mat4::setLookAt(const Vec3& from, const Vec3& to, const Vec3& up)
 {
     setIdentity();

@@ -80,6 +80,9 @@ struct Mat4 {
     // Rotation reset, then rotations about the current row 1 by v.x, the
     // current row 0 by v.y and the current row 2 by v.z (radians).
     void setRotationYawPitchRoll(const Vec3& v);
+    // The right axis made horizontal, up and forward rebuilt square to it
+    // (the translation kept): a camera that never rolls.
+    void removeRoll();
     // Camera placement at from looking at to. Identity when from and to
     // coincide; only row 2 set when the view direction is parallel to up.
     void setLookAt(const Vec3& from, const Vec3& to, const Vec3& up);

@@ -176,15 +176,7 @@ void FreeCamera::handlePlayerInput(IPlayer*, const io::PlayerInput* input, float
 
     // The right axis stays horizontal: the camera never rolls.
     world = getWorldMatrix(this);
-    Vec3 right(world.m[0][0], 0.0f, world.m[0][2]);
-    right.normalize();
-    Vec3 up = cross(world.getRow(2), right);
-    up.normalize();
-    Vec3 forward = cross(right, up);
-    forward.normalize();
-    world.setRow(0, right);
-    world.setRow(1, up);
-    world.setRow(2, forward);
+    world.removeRoll();
     setWorldMatrix(this, world);
 }
 

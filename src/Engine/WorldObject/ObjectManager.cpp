@@ -310,7 +310,10 @@ IObject* ObjectManager::getCamera()
     if (m_camera != nullptr)
         return m_camera;
     IObjectTemplate* cameraTemplate = nullptr;
+    // A world clear keeps the templates: the camera of the next world comes from the same one.
     if (objectTemplateManager != nullptr)
+        cameraTemplate = objectTemplateManager->getTemplateByName("ObjectManagerCamera");
+    if (cameraTemplate == nullptr && objectTemplateManager != nullptr)
         cameraTemplate = objectTemplateManager->createTemplateByClassName("Camera", "ObjectManagerCamera");
     if (cameraTemplate == nullptr) {
         DebugMessage(DTError, c_objectManagerSource, __LINE__) << "can't create camera object template!";

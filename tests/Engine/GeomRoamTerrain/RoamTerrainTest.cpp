@@ -16,10 +16,8 @@
 #include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/GeomRoamTerrain/RoamTerrain.h"
 #include "Engine/GeomRoamTerrain/RoamTerrainTemplate.h"
-#include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoFile/IStream.h"
 #include "Engine/IoFile/MemStream.h"
-#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/RendMisc/BumpmapUtil.h"
 #include "Engine/RendTexture/MemTexture.h"
@@ -36,18 +34,8 @@ using halvo::test::TempDir;
 
 namespace {
 
-class EngineEnvironment : public halvo::test::StartedEngine {
-public:
-    void SetUp() override
-    {
-        StartedEngine::SetUp();
-        // The disk under the file manager, as the application's start-up gives it.
-        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-        io::fileManager->setBaseSystem(disk.get());
-    }
-};
-
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+::testing::Environment* const g_engine =
+    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
 
 std::string heightMapBytes(int side, const std::function<uint16_t(int, int)>& sample)
 {
@@ -412,8 +400,8 @@ TEST_F(RoamTerrainTest, FramesSplitNearTheCameraAndMeasureTextureDistance)
     EXPECT_EQ(RoamTerrain::textureLevel(8, 1e9f), 8);
 }
 
-// A brush edit rebuilds the variance of the patches it touched, also the
-// patch that begins inside the brush.
+// A brush edit marks the patches it touched, also the patch that begins
+// inside the brush; the next tessellation rebuilds their variance and box.
 TEST_F(RoamTerrainTest, EditingRebuildsTheVarianceItTouched)
 {
     RoamTerrain* t = build(makeTemplate(256, [](int, int) { return uint16_t(3000); }));
@@ -423,7 +411,14 @@ TEST_F(RoamTerrainTest, EditingRebuildsTheVarianceItTouched)
     EXPECT_EQ(t->getStaticPatch(2, 0).variance[0][1], 0);
     // World (260, 20) is sample (130, 10): inside patch 2, which starts at 128.
     editing->fillRect(260.0f, 20.0f, 1.0f, 1.0f, 60.0f);
+    editing->fillRect(261.0f, 20.0f, 1.0f, 1.0f, 60.0f);
     EXPECT_NEAR(t->getHeight(260.0f, 20.0f), 60.0f, 0.01f);
+    EXPECT_EQ(t->getMarkedPatchCount(), 1) << "marked once for both edits";
+    EXPECT_EQ(t->getStaticPatch(2, 0).variance[0][1], 0);
+    const float boxBefore = t->getStaticPatch(2, 0).boxMax.y;
+    t->update();
+    EXPECT_EQ(t->getMarkedPatchCount(), 0);
+    EXPECT_GT(t->getStaticPatch(2, 0).boxMax.y, boxBefore) << "the raised sample is inside the box again";
     int patch2 = 0;
     for (int k = 1; k < RoamTerrain::c_varianceNodes; ++k)
         patch2 = std::max<int>(patch2, t->getStaticPatch(2, 0).variance[0][k]);

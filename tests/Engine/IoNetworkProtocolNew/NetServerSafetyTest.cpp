@@ -452,6 +452,33 @@ TEST_F(IdleConnectionsTest, AHandshakeChurnPushesNoJoinerOut)
     EXPECT_LE(admitted - admittedWhenFull, 2 * ServerGuard::c_fullHandshakesPerBlock + 2);
 }
 
+// A joiner who shook hands a moment before a flood filled the server, and
+// whose first data is still on its way (a loaded client sends it a second
+// later), is the oldest of those that sent none: the room comes from the
+// address block that holds the most idle connections, the flood's own.
+TEST_F(IdleConnectionsTest, AFloodMakesRoomFromItsOwnBlock)
+{
+    TestPeer joiner(0x0b000001, 5000);
+    const int joinerId = hold(joiner);
+    ASSERT_GE(joinerId, 0);
+    std::vector<int32_t> timedOut;
+    for (uint32_t i = 0; i < 200; ++i) { // two seconds, from 64 addresses of one block
+        TestPeer peer(0x0a000201 + i % 64, uint16_t(7000 + i / 64));
+        connect(peer);
+        for (const Event& e : drain())
+            if (e.result == PRTimeOut) {
+                timedOut.push_back(e.id);
+                server->disconnect(e.id, PRTimeOut, "");
+            }
+        net.clock().advance(10);
+    }
+    EXPECT_GE(timedOut.size(), 2u); // the flood made room, from itself
+    std::string address;
+    EXPECT_TRUE(server->getAddressText(joinerId, address));
+    EXPECT_EQ(address, "11.0.0.1:5000");
+    EXPECT_EQ(std::count(timedOut.begin(), timedOut.end(), joinerId), 0);
+}
+
 // Full, the room comes from connections that never sent data before one
 // that did, however old: a joining client sends data at once.
 TEST_F(IdleConnectionsTest, AJoinerThatSentDataGoesAfterTheSilentOnes)

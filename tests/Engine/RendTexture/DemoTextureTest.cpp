@@ -15,6 +15,7 @@
 #include "Engine/RendTexture/TextureHandlerTarga.h"
 #include "Engine/RendTexture/TextureManager.h"
 #include "support/DiskFiles.h"
+#include "support/GeneratedDemo.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -52,9 +53,10 @@ void addHandler(ITextureManager* manager, ITextureHandler* handler)
 // its font through the renderer font.
 TEST(DemoTextures, LoadThroughTheirHandlers)
 {
+    const std::string made = halvo::test::generatedDemo(HALVO_SOURCE_DIR, "");
+    ASSERT_FALSE(made.empty()) << "the generator failed";
     halvo::test::TempDir dir;
-    std::string command = "python3 '" HALVO_SOURCE_DIR "/scripts/make_demo.py' '" + dir.path() + "' > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(std::system(("cp -a '" + made + "/.' '" + dir.path() + "'").c_str()), 0);
     halvo::test::WorkingFolder working(dir.path());
     halvo::test::DiskFileManager files;
     halvo::test::ScopedRenderer scope(new MemoryRenderer());

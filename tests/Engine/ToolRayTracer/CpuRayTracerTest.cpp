@@ -10,8 +10,6 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IGeometryTemplate.h"
 #include "Engine/Geom/ITerrain.h"
-#include "Engine/IoFile/IFileManager.h"
-#include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/RendTestSupport.h"
 #include "Engine/RendTexture/MemTexture.h"
@@ -28,17 +26,8 @@ using namespace tovi::kov2;
 
 namespace {
 
-class EngineEnvironment : public halvo::test::StartedEngine {
-public:
-    void SetUp() override
-    {
-        StartedEngine::SetUp();
-        RefPtr<Win32FileSystem> disk(new Win32FileSystem());
-        io::fileManager->setBaseSystem(disk.get());
-    }
-};
-
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+::testing::Environment* const g_engine =
+    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
 
 // Ground 4 units high with a ridge along z at x = 64, 36 high, its sides at
 // 45 degrees; 128 x 128 units, one sample a unit.

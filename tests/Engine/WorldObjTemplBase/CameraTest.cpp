@@ -293,3 +293,16 @@ TEST_F(CameraTest, SavedLinesKeepAForbiddenFlyBy)
 }
 
 } // namespace
+
+// A cleared world keeps its templates; the next world's camera is made from
+// the manager's own camera template again.
+TEST_F(CameraTest, TheObjectManagersCameraComesBackAfterAWorldClear)
+{
+    IObject* first = objectManager->getCamera();
+    ASSERT_NE(first, nullptr);
+    objectManager->clearWorld();
+    halvo::test::MessageCapture capture;
+    IObject* next = objectManager->getCamera();
+    EXPECT_NE(next, nullptr);
+    EXPECT_TRUE(capture.texts(DTError).empty());
+}

@@ -6,6 +6,9 @@
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/ToolTerrain/TerrainEditor.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
@@ -15,6 +18,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "TWThreadedInput/ThreadedInput.h"
+#include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
 
 using namespace tovi::kov2;
@@ -367,6 +371,51 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     tovi::tw::toolManager().clear();
     world::playerManager->removePlayer(player);
     player->release();
+}
+
+TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAndTexts)
+{
+    InputGame& game = installGame();
+    startInput();
+    ASSERT_NE(controlMapManager->create("setupTestEditorMap"), nullptr);
+    setup.setPlayerControlMap("setupTestEditorMap", 5);
+    setup.localPlayerIds() = {5};
+    // The default brush, one full sample, and the template of its marker.
+    halvo::test::DiskFileManager disk;
+    m_dir.writeFile("level/brush8.raw", std::string("\xff\xff", 2));
+    halvo::test::runQuiet("ObjectTemplate.create SimpleObject terrainMarker");
+    tool::TerrainEditor::enable();
+    g_now += 2.5 * c_period;
+    setup.pollInput();
+    EXPECT_EQ(setup.getSampleCount(), 2);
+    EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5})) << "the player's samples reach the game too";
+    ASSERT_TRUE(tool::TerrainEditor::isEnabled());
+
+    Mat4 flown = Mat4::identity();
+    flown.setRow(3, Vec3(1.0f, 2.0f, 3.0f));
+    tool::TerrainEditor::setCameraMatrix(flown);
+    g_now += c_period;
+    setup.pollInput();
+    ASSERT_NE(world::objectManager->getCamera(), nullptr);
+    EXPECT_EQ(world::objectManager->getCamera()->getAbsolutePosition(), Vec3(1.0f, 2.0f, 3.0f));
+
+    tool::TerrainEditor::handleKeys(nullptr);
+    setup.fillFrameInputs();
+    const tovi::tw::FrameInputs& in = setup.getRenderSetup()->frameInputs();
+    EXPECT_TRUE(in.terrainEditorEnabled);
+    EXPECT_EQ(in.editorCamera.getTranslation(), Vec3(1.0f, 2.0f, 3.0f));
+    const std::pair<std::string, bool> texts[3] = {{"MoveCamera", true}, {"Paint Mode", true}, {"1.000000", true}};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::make_pair(in.editorStatus[i].text, in.editorStatus[i].present), texts[i]) << i;
+    tool::TerrainEditor::setEditMode(2);
+    tool::TerrainEditor::handleKeys(nullptr);
+    setup.fillFrameInputs();
+    EXPECT_FALSE(in.editorStatus[2].present) << "Road mode shows no value";
+
+    tool::TerrainEditor::disable();
+    tool::TerrainEditor::reset();
+    setup.fillFrameInputs();
+    EXPECT_FALSE(in.terrainEditorEnabled);
 }
 
 TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
