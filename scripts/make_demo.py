@@ -30,6 +30,9 @@ import tempfile
 
 import lumo_writer
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -965,6 +968,20 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
         "ControlMap.create defaultGameControlMap",
         "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
+        # The menus: the mouse moves the pointer and its first button (or
+        # Enter) is Ok; Escape is Cancel; arrows, Tab and the page keys step.
+        "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
+        "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
+        "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold 1",
+        "ControlMap.addKeyToTriggerMapping c_GICancel IDFKeyboard IDKey_Escape c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIUp IDFKeyboard IDKey_ArrowUp c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIDown IDFKeyboard IDKey_ArrowDown c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GILeft IDFKeyboard IDKey_ArrowLeft c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIRight IDFKeyboard IDKey_ArrowRight c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # The menus' music, relative to the mod folder: named, not shipped
@@ -1690,8 +1707,12 @@ def preview_pictures():
 
 def menu_texture_files():
     """The menus' pictures, below "menu/Texture" (the engine asks for
-    "Menu/Texture/<name>")."""
-    return {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+    "Menu/Texture/<name>"): the preview card's, the pointer and the
+    pictures the host preloads, tiny flat ones."""
+    files = {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+    for name, colour in HOST_PICTURES:
+        files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
+    return files
 
 
 def menu_files():
@@ -1710,7 +1731,8 @@ def menu_files():
             values["Next node"] = chain
         chain = make("VariablePictureNode", None, values)
     preview = make("NameNode", "Preview", {"Next node": chain})
-    return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files()}
+    return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files(),
+            **host_menu_files()}
 
 
 # The gallery's fonts (the menus' table font and their ".dif" font) draw
@@ -1724,6 +1746,53 @@ GALLERY_FONT = "Halvo.font"
 GALLERY_DIF_FONT = "Menu.dif"
 
 
+def menu_unit(rgb):
+    """Bytes 0-255 as the colour components that give them again (the
+    engine truncates component x 255)."""
+    return tuple((c + 0.5) / 255 for c in rgb)
+
+
+def menu_value(number):
+    return lumo_writer.make("FloatData", None, {"Value <do not edit>": float(number)})
+
+
+def menu_text(words):
+    return lumo_writer.make("StringData", None, {"String <do not edit>": words})
+
+
+def menu_coloured(rgb, node, alpha=1.0):
+    r, g, b = menu_unit(rgb)
+    effect = lumo_writer.make("ColorEffect", None, {"Red": r, "Green": g, "Blue": b, "Alpha": alpha})
+    return lumo_writer.make("EffectNode", None, {"Effect": effect, "Next node": node})
+
+
+def menu_square(rgb):
+    return menu_coloured(rgb, lumo_writer.make("PictureNode"))
+
+
+def menu_placed(x, y, width, height, node, after=None):
+    """A node in a rectangle of menu units from the screen's top left."""
+    return lumo_writer.make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
+                                                    "Height": float(height), "Transformed node": node,
+                                                    "Next node": after})
+
+
+def menu_chain(*nodes):
+    """The nodes linked in order; the last keeps its own next node."""
+    for node, after in zip(nodes, nodes[1:]):
+        node.values["Next node"] = after
+    return nodes[0]
+
+
+def menu_marker(colour):
+    return menu_placed(0, 0, 16, 16, menu_square(colour))
+
+
+def menu_fading(node):
+    return lumo_writer.make("TransitionalEffectNode", None, {"Effect": lumo_writer.make("AlphaFadeEffect"),
+                                                             "Next node": node})
+
+
 def gallery_menu_files():
     """menu/Gallery: a path with two screens. GalleryA shows a text sample
     of each style class (the old SingleLineStyle logs an error on every
@@ -1733,41 +1802,11 @@ def gallery_menu_files():
     out a square (GALLERY_LIT_SQUARE). Each screen has a dark background
     and its marker square (MARKER_COLOURS)."""
     make = lumo_writer.make
-
-    def unit(rgb):
-        """Bytes 0-255 as the colour components that give them again (the
-        engine truncates component x 255)."""
-        return tuple((c + 0.5) / 255 for c in rgb)
-
-    def value(number):
-        return make("FloatData", None, {"Value <do not edit>": float(number)})
-
-    def text(words):
-        return make("StringData", None, {"String <do not edit>": words})
-
-    def coloured(rgb, node, alpha=1.0):
-        r, g, b = unit(rgb)
-        effect = make("ColorEffect", None, {"Red": r, "Green": g, "Blue": b, "Alpha": alpha})
-        return make("EffectNode", None, {"Effect": effect, "Next node": node})
-
-    def square(rgb):
-        return coloured(rgb, make("PictureNode"))
-
-    def placed(x, y, width, height, node, after=None):
-        return make("TransformNode", None, {"X": float(x), "Y": float(y), "Width": float(width),
-                                            "Height": float(height), "Transformed node": node, "Next node": after})
-
-    def chain(*nodes):
-        """The nodes linked in order; the last keeps its own next node."""
-        for node, after in zip(nodes, nodes[1:]):
-            node.values["Next node"] = after
-        return nodes[0]
+    value, text, coloured, square, placed, chain, fading = (menu_value, menu_text, menu_coloured, menu_square,
+                                                            menu_placed, menu_chain, menu_fading)
 
     def marker(name):
-        return placed(0, 0, 16, 16, square(MARKER_COLOURS[name]))
-
-    def fading(node):
-        return make("TransitionalEffectNode", None, {"Effect": make("AlphaFadeEffect"), "Next node": node})
+        return menu_marker(MARKER_COLOURS[name])
 
     def background():
         return placed(0, 0, 800, 600, square(GALLERY_BACKGROUND))
@@ -1824,6 +1863,69 @@ def gallery_menu_files():
         background(), marker("gallery-a"), *samples, track, knob, clip, edit, rotated, timeout))
     path.values["Next node"] = screen_a
     return lumo_writer.menu_files([path, screen_a, screen_b])
+
+
+# The host's pictures: the pointer and the server-information icons it
+# preloads, flat colours.
+HOST_PICTURES = [("mouse_s2.tga", (250, 250, 250)),
+                 ("Menu/serverInfo/serverInfo_virev2.tga", (90, 120, 160)),
+                 ("Menu/serverInfo/serverInfo_redaz1.tga", (160, 90, 90)),
+                 ("Menu/serverInfo/unknown_game.tga", (120, 120, 120))]
+HOST_BACKGROUND = (22, 30, 40)
+HOST_BUTTON = (52, 72, 96)
+HOST_FONT = "Halvo.font"
+# What each main-menu button calls after the click sound: "Exit" is the
+# host's; the others belong to screens still to come, whose functions the
+# file makes (they only log their call).
+HOST_BUTTON_FUNCTIONS = {"LAN": "Join/Lan/StartLanJoin", "Host": "CreateGame/InitCreateGame",
+                         "Options": "Options/ShowOptions", "Exit": "Exit/Exit"}
+
+
+def host_menu_files():
+    """The host's three menu files. "Tidewar" holds the path node "Path",
+    which shows "TidewarMenu" (the main menu: background, marker, the
+    buttons of menu_markers.BUTTONS and the version line of the host's
+    "Version" data); "InGame" holds the screens "InGame" and "Map",
+    "LoadMenu" the load menu. The host points "Path" at a screen's node."""
+    make = lumo_writer.make
+    placed, chain, coloured, square = menu_placed, menu_chain, menu_coloured, menu_square
+
+    def background():
+        return placed(0, 0, 800, 600, square(HOST_BACKGROUND))
+
+    def label(words, x, y, w, h, data=None):
+        style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
+        return placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
+
+    def call(path):
+        return make("CallFunctionAction", None, {"Function": make("Function", path)})
+
+    def button(name):
+        x, y, w, h = menu_markers.BUTTONS[name]
+        click = make("CullEventActionNode", None, {
+            "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": 1}),
+            "Action": make("ActionListAction", None, {"Action list": [call("Sound/PlayMenuOk"),
+                                                                        call(HOST_BUTTON_FUNCTIONS[name])]})})
+        face = chain(placed(0, 0, w, h, square(HOST_BUTTON)), label(name, 0, 12, w, h - 12), click)
+        return placed(x + 400, y + 300, w, h, face)
+
+    version = make("StringData", "Version")
+    main = make("NameNode", "TidewarMenu")
+    main.values["Next node"] = chain(background(), menu_marker(menu_markers.MARKERS["main-menu"]),
+                                     *[button(name) for name in menu_markers.BUTTONS],
+                                     label(None, 16, 560, 776, 30, version))
+    path = make("PathNode", "Path", {"Next node": main})
+    tidewar = make("NameNode", "Tidewar", {"Next node": path})
+
+    # The map has no file of its own: the in-game file brings it, behind a
+    # cull node that never shows it there.
+    game_map = make("NameNode", "Map", {"Next node": menu_marker(menu_markers.MARKERS["in-game"])})
+    hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
+    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker(menu_markers.MARKERS["in-game"]),
+                                                            hidden_map)})
+    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(background(),
+                                                                 menu_marker(menu_markers.MARKERS["load-menu"]))})
+    return lumo_writer.menu_files([tidewar, path, main, in_game, game_map, load_menu])
 
 
 def content_files():

@@ -40,6 +40,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMenu/TWMenu.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
@@ -454,7 +455,7 @@ bool Setup::init()
     if (!initWindowAndInput())
         return false;
     m_clientShell.makeNameTagDrawer();
-    // No menu host is built into this program yet.
+    createMenuHost();
     if (!createEditorTools())
         return false;
     return waitForWindowFocus();
@@ -466,8 +467,16 @@ void Setup::runPendingJoin()
         return;
     m_launch.m_joinPending = false;
     if (startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
-                      m_launch.m_start.joinPassword))
+                      m_launch.m_start.joinPassword)) {
+        // The game takes the keys; the in-game screen waits behind it.
+        if (TWMenu* menu = m_clientShell.getMenuHost()) {
+            menu->setStartingGame(SGJoined);
+            menu->setRequestedMenuState(1);
+            menu->requestScreen(MSInGame);
+            m_clientShell.setMenuShown(false);
+        }
         return;
+    }
     // Nobody is there to pick another server: the run ends, and says why.
     DebugMessage(DTWarning, c_setupSource, __LINE__)
         << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
@@ -550,6 +559,7 @@ bool Setup::start(const std::string&)
     m_pacer.reset();
     if (!m_clientShell.initMenuState())
         return false;
+    startMenuHost();
     m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
     if (m_launch.m_mapListForCrcRequest)
@@ -659,6 +669,7 @@ bool Setup::shutdown(bool restoreDisplay)
     // The lobby and the preview go with the menus; there is no menu host besides them.
     m_lobby.reset();
     m_clientShell.menuPreview().close();
+    destroyMenuHost();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
     // What the light-map tracer made on the renderer goes before the renderer does.

@@ -23,11 +23,11 @@ CrosshairScales* crosshairScales() { return CrosshairScales::instance(); }
 
 // A text of the current level record: a field, or a field of one of its
 // groups. Without a current level (none added or chosen yet) nothing changes.
-template <std::string LevelRecord::*Field>
+template <std::string MenuLevelRecord::*Field>
 auto levelText(const char* name)
 {
     return gameCommand(name, &levelManager, +[](LevelManager& levels, const std::string& text) {
-        if (LevelRecord* level = levels.getCurrentLevel())
+        if (MenuLevelRecord* level = levels.getCurrentLevel())
             level->*Field = text;
     });
 }
@@ -36,12 +36,12 @@ template <auto Group, auto Field>
 auto levelGroupText(const char* name)
 {
     return gameCommand(name, &levelManager, +[](LevelManager& levels, const std::string& text) {
-        if (LevelRecord* level = levels.getCurrentLevel())
+        if (MenuLevelRecord* level = levels.getCurrentLevel())
             (level->*Group).*Field = text;
     });
 }
 
-using L = LevelRecord;
+using L = MenuLevelRecord;
 using B = SideBriefing;
 using D = SideDebriefing;
 using M = MultiplayerBriefing;
@@ -50,7 +50,7 @@ using O = ObjectiveTexts;
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_setLocalized = gameCommand("setLocalized", &levelManager, +[](LevelManager& levels, bool localized) {
-    if (LevelRecord* level = levels.getCurrentLevel())
+    if (MenuLevelRecord* level = levels.getCurrentLevel())
         level->localized = localized;
 });
 auto s_setAlliedCampaign = levelGroupText<&L::allied, &B::campaign>("setAlliedCampaign");

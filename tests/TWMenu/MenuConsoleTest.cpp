@@ -68,7 +68,7 @@ TEST(MenuConsole, CommandsWithoutTheirTargetAreUnknownAndChangeNothing)
 TEST(MenuConsole, LevelTextsWriteTheCurrentLevelWhateverTheObjectsCaseAndKeepOneWord)
 {
     LevelManager levels;
-    LevelRecord first, second;
+    MenuLevelRecord first, second;
     levels.setCurrentLevel(&first);
     runConsole("game.setObjectiveAxisDefeat lost\nGame.setMultiplayerBriefingMapType \"two words\"\n"
                "GAME.setAxisDebriefingMinorVictory close\ngame.setServerInfoIcon icon.tga");
