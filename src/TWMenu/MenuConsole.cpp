@@ -1,9 +1,12 @@
 // The level-text commands that each level's "Menu/init.con" runs while the
-// level manager adds the level, and the HUD's crosshair scales.
+// level manager adds the level, the HUD's crosshair scales, and the menu
+// host's rows: the running game's address, level and server names and the
+// chat list's blend factors by name.
 #include "TWMenu/MenuConsole.h"
 
 #include "TWMenu/HudValues.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -97,6 +100,20 @@ auto s_crossHairRadius = consoleInstanceProperty(
 auto s_crossHairSize = consoleInstanceProperty(
     gameConsoleBindings(), "crossHairSize", &crosshairScales, [](CrosshairScales& c) { return c.m_deviationScale; },
     [](CrosshairScales& c, float scale) { c.m_deviationScale = scale; });
+
+TWMenu* host() { return TWMenu::instance(); }
+
+auto s_getIp = consoleInstanceCommand(gameConsoleBindings(), "getIp", &host, [](TWMenu& m) { return m.getIp(); });
+auto s_getLevelName =
+    consoleInstanceCommand(gameConsoleBindings(), "getLevelName", &host, [](TWMenu& m) { return m.getLevelName(); });
+auto s_getServerName =
+    consoleInstanceCommand(gameConsoleBindings(), "getServerName", &host, [](TWMenu& m) { return m.getServerName(); });
+auto s_chatSrcBlendFunc = consoleInstanceProperty(
+    gameConsoleBindings(), "chatSrcBlendFunc", &host, [](TWMenu& m) { return m.getChatSrcBlendFunc(); },
+    [](TWMenu& m, const std::string& name) { m.setChatSrcBlendFunc(firstWord(name)); });
+auto s_chatDstBlendFunc = consoleInstanceProperty(
+    gameConsoleBindings(), "chatDstBlendFunc", &host, [](TWMenu& m) { return m.getChatDstBlendFunc(); },
+    [](TWMenu& m, const std::string& name) { m.setChatDstBlendFunc(firstWord(name)); });
 
 } // namespace menuConsoleLocal
 } // namespace

@@ -24,7 +24,7 @@ using namespace kov2;
 namespace {
 namespace twMenuLocal {
 
-constexpr const char* c_source = "TWMenu\\TWMenu";
+constexpr const char* c_menuSource = "TWMenu\\TWMenu";
 
 TWMenu* g_twMenu = nullptr;
 
@@ -103,10 +103,10 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
-        DebugMessage(DTError, c_source, __LINE__) << "TwMenu init fails";
+        DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
     m_startSteps.push_back("Host");
     if (!registerHostData() || !registerHostActions())
-        DebugMessage(DTError, c_source, __LINE__) << "TwMenu init fails";
+        DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
     m_inGameComponents = std::make_unique<InGameComponents>();
     m_inGameComponents->setSystem(m_system.get());
     m_inGameComponents->registerData();
@@ -251,7 +251,7 @@ void TWMenu::loadMenus(int flags)
     m_system->load(c_screens[MSLoadMenu].file, nullptr);
     m_loadedFiles = flags;
     m_requestedScreen = full ? MSMainMenu : MSLoadMenu;
-    DebugMessage(DTDebug, c_source, __LINE__) << (full ? "Using menu MCmenu" : "Using menu MCLoad");
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << (full ? "Using menu MCmenu" : "Using menu MCLoad");
 }
 
 void TWMenu::update()
@@ -318,11 +318,11 @@ void TWMenu::switchScreen()
             m_loadedFiles |= bit;
         }
     }
-    DebugMessage(DTDebug, c_source, __LINE__) << "Switching from: " << from << " to: " << to;
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << "Switching from: " << from << " to: " << to;
     m_currentScreen = to;
     if (!path("Path", c_screens[to].target))
-        DebugMessage(DTError, c_source, __LINE__) << "TWMenu::paint() path not found";
-    DebugMessage(DTDebug, c_source, __LINE__) << "Changing to menu: " << c_screens[to].target;
+        DebugMessage(DTError, c_menuSource, __LINE__) << "TWMenu::paint() path not found";
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << "Changing to menu: " << c_screens[to].target;
 }
 
 void TWMenu::paint()
@@ -350,7 +350,7 @@ bool TWMenu::path(const std::string& from, const std::string& to)
     auto* pathNode = lumo::lumoCast<lumo::PathNode>(m_system->findObject(from.c_str()));
     auto* target = lumo::lumoCast<lumo::Node>(m_system->findObject(to.c_str()));
     if (pathNode == nullptr || target == nullptr) {
-        DebugMessage(DTError, c_source, __LINE__) << "TWMenu::path not found";
+        DebugMessage(DTError, c_menuSource, __LINE__) << "TWMenu::path not found";
         return false;
     }
     pathNode->setPath(target, 0.0f, 0.0f, 0.0f, 0.0f, false);
@@ -386,7 +386,7 @@ void TWMenu::setGameInput(const io::GameInput& input)
 
 void TWMenu::postShowEvent()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "postShowEvent";
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << "postShowEvent";
     if (m_introTimer == 0.0f && !m_introShown)
         m_introTimer = c_introTime;
 }
@@ -414,13 +414,13 @@ std::string TWMenu::stateLine() const
 
 void TWMenu::goToInterface(int id)
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "goToInterface: " << id;
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << "goToInterface: " << id;
     // Only the interfaces of the table touch the host: another id (a typed
     // number, a damaged restart line) leaves the pointer and the start
     // interface as they were.
     const int known[] = {0, 1, 3, 6, 7, 8};
     if (std::find(std::begin(known), std::end(known), id) == std::end(known)) {
-        DebugMessage(DTWarning, c_source, __LINE__) << "goToInterface: no interface " << id;
+        DebugMessage(DTWarning, c_menuSource, __LINE__) << "goToInterface: no interface " << id;
         return;
     }
     m_pointerState = 2;
@@ -447,13 +447,13 @@ bool TWMenu::disconnect()
     m_showDisconnect = 0;
     m_startingGame = SGNone;
     if (m_app.disconnectGame())
-        DebugMessage(DTDebug, c_source, __LINE__) << "Disconnect";
+        DebugMessage(DTDebug, c_menuSource, __LINE__) << "Disconnect";
     return true;
 }
 
 bool TWMenu::playIntro()
 {
-    DebugMessage(DTDebug, c_source, __LINE__) << "Playing intro film";
+    DebugMessage(DTDebug, c_menuSource, __LINE__) << "Playing intro film";
     m_sounds->stopAllMusic();
     m_filmPlaying = true;
     m_introShown = true;
@@ -461,10 +461,10 @@ bool TWMenu::playIntro()
         return true;
     const std::string film = m_app.getIntroMoviePath();
     if (film.empty()) {
-        DebugMessage(DTDebug, c_source, __LINE__) << "JJJJJJ1 " << film;
+        DebugMessage(DTDebug, c_menuSource, __LINE__) << "JJJJJJ1 " << film;
         m_app.playFilm("Movies/intro.bik", 0.0f);
     } else {
-        DebugMessage(DTDebug, c_source, __LINE__) << "JJJJJJ2 " << film;
+        DebugMessage(DTDebug, c_menuSource, __LINE__) << "JJJJJJ2 " << film;
         m_app.playFilm(film, 0.0f);
     }
     return true;
@@ -490,6 +490,12 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
             m_pointerReleased = true;
         } else {
             m_pointerDelay -= frameTime;
+            // A long frame (a stall, a load) can step past the last second
+            // at once: the pointer is released then too, not kept for ever.
+            if (m_pointerDelay <= 0.0f) {
+                m_pointerDelay = 0.0f;
+                m_pointerReleased = true;
+            }
         }
     }
 }
