@@ -1978,12 +1978,12 @@ def game_gallery_menu_files():
 
 # The host's pictures: the pointer and the server-information icons it
 # preloads, flat colours.
-HOST_PICTURES = [("mouse_s2.tga", (250, 250, 250)),
+HOST_PICTURES = [("mouse_s2.tga", (250, 250, 250)), ("MenuButton.tga", (52, 72, 96)),
+                 ("MenuButtonLit.tga", (84, 116, 150)),
                  ("Menu/serverInfo/serverInfo_virev2.tga", (90, 120, 160)),
                  ("Menu/serverInfo/serverInfo_redaz1.tga", (160, 90, 90)),
                  ("Menu/serverInfo/unknown_game.tga", (120, 120, 120))]
 HOST_BACKGROUND = (22, 30, 40)
-HOST_BUTTON = (52, 72, 96)
 HOST_FONT = "Halvo.font"
 # What each main-menu button calls after the click sound: "Exit" is the
 # host's; the others belong to screens still to come, whose functions the
@@ -2012,13 +2012,13 @@ def host_menu_files():
         return make("CallFunctionAction", None, {"Function": make("Function", path)})
 
     def button(name):
+        """The game's picture button, lit under the pointer, and its label."""
         x, y, w, h = menu_markers.BUTTONS[name]
-        click = make("CullEventActionNode", None, {
-            "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": 1}),
-            "Action": make("ActionListAction", None, {"Action list": [call("Sound/PlayMenuOk"),
-                                                                        call(HOST_BUTTON_FUNCTIONS[name])]})})
-        face = chain(placed(0, 0, w, h, square(HOST_BUTTON)), label(name, 0, 12, w, h - 12), click)
-        return placed(x + 400, y + 300, w, h, face)
+        action = make("ActionListAction", None, {"Action list": [call("Sound/PlayMenuOk"),
+                                                                 call(HOST_BUTTON_FUNCTIONS[name])]})
+        face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                           "Action": action, "Width": float(w), "Height": float(h)})
+        return placed(x + 400, y + 300, w, h, chain(face, label(name, 0, -2, w, h)))
 
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")

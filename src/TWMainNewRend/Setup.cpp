@@ -573,10 +573,13 @@ bool Setup::start(const std::string&)
 
 void Setup::startClient()
 {
-    // Only the first request that applies; the menus that carry them out do
-    // not exist yet, so each is taken and dropped.
+    // Only the first request that applies. The menu host opens a requested
+    // interface; the menus that would continue a game or host one do not
+    // exist yet, so those requests are taken and dropped.
     if (m_session.m_gameRunning)
         return;
+    // Taking the interface request clears its number.
+    const int interfaceId = m_launch.m_start.interfaceId;
     switch (m_launch.m_start.takeFirst()) {
     case StartRequests::Join:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "mJoinServer: " << m_launch.m_start.joinAddress;
@@ -593,6 +596,10 @@ void Setup::startClient()
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
+        break;
+    case StartRequests::Interface:
+        if (TWMenu* menu = m_clientShell.getMenuHost())
+            menu->goToInterface(interfaceId);
         break;
     default:
         break;

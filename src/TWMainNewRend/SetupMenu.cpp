@@ -83,6 +83,15 @@ public:
         if (!platform::openWebPage(address))
             DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "Cannot open the web page";
     }
+    std::string getCurrentModName() override { return m_setup.getCurrentModName(); }
+    std::vector<MenuCustomGame> getCustomGames() override
+    {
+        std::vector<MenuCustomGame> games;
+        for (const CustomGameRecord& record : m_setup.mods().m_customGames)
+            games.push_back({record.modName, record.name, record.serverInfoIcon, record.version, record.url,
+                             record.info});
+        return games;
+    }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -13,8 +13,19 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tovi::tw {
+
+// A custom game (a mod under "Mods/") as its "init.con" describes it.
+struct MenuCustomGame {
+    std::string folder;
+    std::string nameKey;
+    std::string picture;
+    std::string version;
+    std::string url;
+    std::string infoKey;
+};
 
 class IMenuApplication {
 public:
@@ -57,6 +68,10 @@ public:
     virtual void openWebPage(const std::string& /*address*/) {}
     // The soldier template that dresses a team (1 or 2).
     virtual std::string getTeamSkinName(int /*team*/) { return {}; }
+    // The running mod's folder name, and the installed custom games in the
+    // order found.
+    virtual std::string getCurrentModName() { return {}; }
+    virtual std::vector<MenuCustomGame> getCustomGames() { return {}; }
     // The characters typed since the last frame, oldest first.
     virtual std::string takeTypedCharacters() { return {}; }
 };

@@ -1,5 +1,7 @@
 #include "TWMenu/MenuComponents.h"
 
+#include "TWMenu/CustomGamesMenu.h"
+
 namespace tovi::tw {
 
 namespace {
@@ -31,7 +33,24 @@ void registerAllActions(const std::vector<MenuComponent*>& components)
 
 using namespace menuComponentsLocal;
 
-MenuComponents::MenuComponents() { g_menuComponents = this; }
+template <class C>
+C* MenuComponents::add()
+{
+    auto component = std::make_unique<C>();
+    C* made = component.get();
+    m_order.push_back(made);
+    m_components.push_back(std::move(component));
+    return made;
+}
+
+// The profile, options, controls, create-game, server and single-player
+// components come before the custom games and after them the filter and
+// the load menu, as they are built.
+MenuComponents::MenuComponents()
+{
+    g_menuComponents = this;
+    m_customGames = add<CustomGamesMenu>();
+}
 
 MenuComponents::~MenuComponents()
 {

@@ -24,6 +24,8 @@
 
 namespace tovi::tw {
 
+class CustomGamesMenu;
+
 class MenuComponents : public MenuComponent {
 public:
     // Becomes the program-wide instance.
@@ -42,10 +44,15 @@ public:
 
     // In member order, absent ones left out.
     const std::vector<MenuComponent*>& components() const { return m_order; }
+    CustomGamesMenu* customGames() const { return m_customGames; }
 
 private:
+    template <class C>
+    C* add();
+
     std::vector<std::unique_ptr<MenuComponent>> m_components;
     std::vector<MenuComponent*> m_order;
+    CustomGamesMenu* m_customGames = nullptr;
 };
 
 class InGameComponents : public MenuComponent {

@@ -13,6 +13,7 @@
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
+#include "TwLumo/ListBox.h"
 #include "TwLumo/PathNode.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
@@ -54,6 +55,33 @@ constexpr int c_backspace = 8;
 constexpr int c_tab = 9;
 constexpr int c_backspaceButton = 15;
 constexpr int c_tabButton = 16;
+
+// A wide cell as the console prints it.
+std::string utf8Of(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.size() && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
+            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xc0 | c >> 6);
+            out += char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            out += char(0xe0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        } else {
+            out += char(0xf0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3f));
+            out += char(0x80 | (c >> 6 & 0x3f));
+            out += char(0x80 | (c & 0x3f));
+        }
+    }
+    return out;
+}
 
 } // namespace twMenuLocal
 } // namespace
@@ -575,8 +603,24 @@ std::string TWMenu::callAction(const std::string& path)
     return function->call(m_system.get()) ? "true" : "false";
 }
 
-// The menus' lists come with the game's list class.
-std::string TWMenu::listRows(const std::string&) { return "not found"; }
+std::string TWMenu::listRows(const std::string& path)
+{
+    auto* list = lumo::lumoCast<lumo::TwListBoxData>(m_system->findObject(path.c_str()));
+    if (list == nullptr)
+        return "not found";
+    std::string rows;
+    for (int row = 0; row < list->getRowCount(); ++row) {
+        if (row > 0)
+            rows += '\n';
+        for (int column = 0; column < list->getColumnCount(); ++column) {
+            if (column > 0)
+                rows += '\t';
+            const std::string text = list->getString(column, row);
+            rows += !text.empty() ? text : utf8Of(list->getWideString(column, row));
+        }
+    }
+    return rows;
+}
 
 bool TWMenu::exitAction()
 {

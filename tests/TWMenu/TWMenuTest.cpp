@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "TWMenu/CustomGamesMenu.h"
 #include "TWMenu/MenuComponent.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/PathNode.h"
 #include "TwLumo/System.h"
@@ -33,7 +35,12 @@ struct RecordingApp final : IMenuApplication {
         return true;
     }
     std::string getBuildStamp() override { return "Stamp"; }
+    std::string getCurrentModName() override { return "Halvo"; }
+    std::vector<MenuCustomGame> getCustomGames() override { return games; }
+    void openWebPage(const std::string& address) override { pages.push_back(address); }
 
+    std::vector<MenuCustomGame> games;
+    std::vector<std::string> pages;
     int quits = 0;
     int disconnects = 0;
     std::vector<std::string> restarts;
@@ -241,6 +248,44 @@ TEST_F(TWMenuTest, ActionsAndDataByPath)
     EXPECT_EQ(text, "2");
     ASSERT_TRUE(m_menu.getDataText("InfoErrorMessage/ErrorText", text));
     EXPECT_EQ(text, "NO_SUCH_KEY");
+}
+
+TEST_F(TWMenuTest, CustomGamesListTheModsAndRestartIntoOneAfterAConfirmationInAGame)
+{
+    m_app.games = {{"Other", "OTHER_GAME", "", "0.9", "", "NO_TEXT_FOR_IT"},
+                   {"halvo", "HALVO_DEMO", "", "1.0", "", "SOME_INFO_KEY"}};
+    EXPECT_EQ(m_menu.callAction("CustomGame/InitCustomGame"), "true");
+    // The picture column, name (the key with blanks), version, the unused
+    // column and the hidden folder.
+    EXPECT_EQ(m_menu.listRows("CustomGame/CustomGameList"), "\tOTHER GAME\t0.9\t\tOther\n\tHALVO DEMO\t1.0\t\thalvo");
+    // The running mod's row, found ignoring case, is selected and shown.
+    std::string info;
+    ASSERT_TRUE(m_menu.getDataText("CustomGame/CustomGameInfo", info));
+    EXPECT_EQ(info, "SOME INFO KEY");
+    EXPECT_EQ(m_menu.listRows("CustomGame/Nothing"), "not found");
+
+    EXPECT_EQ(m_menu.callAction("CustomGame/ActivateCustomGame"), "true");
+    EXPECT_EQ(m_app.restarts, std::vector<std::string>{"+goToInterface 8|halvo"});
+
+    // In a game the first activation asks; a second one with the question
+    // still open restarts without waiting for the answer.
+    m_app.restarts.clear();
+    m_menu.setStartingGame(SGJoined);
+    CustomGamesMenu* games = m_menu.menuComponents()->customGames();
+    EXPECT_EQ(m_menu.callAction("CustomGame/ActivateCustomGame"), "true");
+    EXPECT_EQ(games->getConfirmState(), 1);
+    EXPECT_TRUE(m_app.restarts.empty());
+    EXPECT_EQ(m_menu.callAction("CustomGame/ActivateCustomGame"), "true");
+    EXPECT_EQ(m_app.restarts, std::vector<std::string>{"+goToInterface 8|halvo"});
+}
+
+TEST_F(TWMenuTest, VisitingAnEmptyWebAddressOpensNothingAndEndsTheProgram)
+{
+    m_app.games = {{"Halvo", "HALVO", "", "1.0", "", ""}};
+    m_menu.callAction("CustomGame/InitCustomGame");
+    EXPECT_EQ(m_menu.callAction("CustomGame/VisitWebPage"), "true");
+    EXPECT_TRUE(m_app.pages.empty());
+    EXPECT_EQ(m_app.quits, 1);
 }
 
 TEST(TWMenuBlendFactors, NamesReadBackInCapitalsAndUnknownNamesAsNone)
