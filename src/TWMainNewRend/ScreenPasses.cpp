@@ -52,9 +52,10 @@ public:
     void draw(const PassContext& pass) override
     {
         const FrameInputs& in = pass.render.frameInputs();
-        if (in.useHud && in.menuHost != nullptr) {
+        if (in.useHud) {
             FRAME_SECTION(menu, "Menu");
-            in.menuHost->paint();
+            if (in.menuHost != nullptr)
+                in.menuHost->paint();
         }
     }
 };

@@ -3,6 +3,7 @@
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -95,7 +96,8 @@ public:
     std::string takeTypedCharacters() override
     {
         std::string typed;
-        if (m_setup.isConsoleShown())
+        // The console and a previewed menu file take them first.
+        if (m_setup.isConsoleShown() || m_setup.clientShell().menuPreview().isOpen())
             return typed;
         for (char c = readTypedChar(); c != 0; c = readTypedChar())
             typed += c;

@@ -17,6 +17,7 @@
 #include "TwLumo/PathNode.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
+#include "TwLumo/TwLocale.h"
 
 namespace tovi::tw {
 
@@ -147,6 +148,8 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
     m_startSteps.push_back("linkComponents");
+    // The menus' texts: the base lexicon under the mod's, in the program's language.
+    lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
 }
 
 TWMenu::~TWMenu()
@@ -185,7 +188,6 @@ bool TWMenu::registerHostData()
             return false;
     if (!i(&m_timer, "Timer", nullptr) || !(m_timerText = w("TimerText", nullptr)) ||
         !i(&m_startingGame, "StartingGame", nullptr) || !b(&m_isSplashscreen, "IsSplashscreen", "Splashscreen") ||
-        !t("Locale", "Locale") || !b(&m_localeValid, "Valid", "Locale") ||
         !b(&m_showBackground, "ShowBackground", "FocusEffect/Init") ||
         !i(&m_showConfirmText, "ShowConfirmText", "Options") ||
         !i(&m_showErrorText, "ShowErrorText", "InfoErrorMessage") ||
@@ -367,8 +369,7 @@ void TWMenu::paint()
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
-    m_system->setGameInput(m_hasTicks ? m_ticks : kov2::io::GameInput(), 0);
-    m_hasTicks = false;
+    m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);
     m_system->draw();
 }
@@ -396,21 +397,7 @@ void TWMenu::handleMouse(const io::GameInput& input)
     m_system->pointerMove(m_pointer[0], m_pointer[1]);
 }
 
-void TWMenu::setGameInput(const io::GameInput& input)
-{
-    // A button held for any tick of the frame counts as held in it, so a
-    // click shorter than a frame still presses.
-    if (!m_hasTicks) {
-        m_ticks = input;
-        m_hasTicks = true;
-        return;
-    }
-    for (uint32_t i = 0; i < io::GameInput::c_channelCount; ++i)
-        if (input.testButton(i) && (!m_ticks.testButton(i) || input.values[i] > m_ticks.values[i])) {
-            m_ticks.setInputBit(i, true);
-            m_ticks.values[i] = input.values[i];
-        }
-}
+void TWMenu::setGameInput(const io::GameInput& input) { m_ticks.add(input); }
 
 void TWMenu::postShowEvent()
 {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Io/Input.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuSounds.h"
@@ -34,9 +35,6 @@ class Node;
 class System;
 } // namespace tovi::lumo
 
-namespace tovi::kov2::menu {
-class Kov2System;
-}
 
 namespace tovi::tw {
 
@@ -235,8 +233,7 @@ private:
     float m_introTimer = 0.0f;
     bool m_introShown = false;
     double m_lastPaint = -1.0;
-    kov2::io::GameInput m_ticks;
-    bool m_hasTicks = false;
+    kov2::menu::GameInputTicks m_ticks;
 
     int m_startingGame = SGNone;
     int m_startInterface = -1;
@@ -263,7 +260,6 @@ private:
     bool m_showTicket = false;
     int m_timer = 0;
     bool m_isSplashscreen = false;
-    bool m_localeValid = true;
     bool m_showBackground = false;
     int m_showConfirmText = 0;
     int m_showErrorText = 0;

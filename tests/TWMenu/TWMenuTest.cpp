@@ -242,6 +242,9 @@ TEST_F(TWMenuTest, ActionsAndDataByPath)
     EXPECT_FALSE(m_menu.getDataText("Join/Nothing", text));
     EXPECT_FALSE(m_menu.setDataText("Join", "1"));
     EXPECT_EQ(m_menu.listRows("Chat/ChatMessages"), "not found");
+    // Without a local player the game rows print nothing.
+    EXPECT_EQ(m_menu.getIp(), "");
+    EXPECT_EQ(m_menu.getLevelName(), "");
 
     m_menu.showErrorText2("NO_SUCH_KEY");
     ASSERT_TRUE(m_menu.getDataText("InfoErrorMessage/ShowErrorText", text));
