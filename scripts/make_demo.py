@@ -1008,9 +1008,6 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
-        # The menus' music and clicks play on 2D voices: two of each kind kept for them.
-        "sound.reserve2dMonoChans 2/2/2",
-        "sound.reserve2dStereoChans 2/2/2",
         # The menus' music, relative to the mod folder: named, not shipped
         # (a missing file plays no music).
         "game.setMenuMusicFilename music/menu.bik",
@@ -1739,9 +1736,21 @@ def menu_texture_files():
     files = {**{"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()},
              **game_gallery_texture_files()}
     # The pointer and the pictures the menu host preloads: tiny flat ones.
+    flat = [[(128, 128, 128, 255)] * 4 for _ in range(4)]
+    for name in hud_icon_names():
+        files["menu/Texture/" + name] = dds_dxt1(flat) if name.lower().endswith(".dds") else targa(flat)
     for name, colour in HOST_PICTURES:
         files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
     return files
+
+
+def hud_icon_names():
+    """The HUD's pictures the menu host preloads, from its own table."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "TWMenu", "HudIcons.cpp")
+    with open(path) as source:
+        text = source.read()
+    table = text[text.index("// hud icons begin"):text.index("// hud icons end")]
+    return [line.strip()[1:-2] for line in table.splitlines()[1:] if line.strip().startswith('"')]
 
 
 def menu_files():

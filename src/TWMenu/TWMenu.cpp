@@ -8,6 +8,8 @@
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/GameMenu/Kov2System.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "TWMenu/HudIcons.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -277,6 +279,11 @@ void TWMenu::loadMenus(int flags)
         m_system->getPicture(icon);
     m_system->setPictureTag(getScreenGroup(MSInGame));
     m_system->load(c_screens[MSInGame].file, nullptr);
+    if (rend::textureManager == nullptr)
+        DebugMessage(DTWarning, c_menuSource, __LINE__) << "PreCache failed! TextureManager not available!";
+    else
+        for (const char* icon : c_hudIcons)
+            m_system->getPicture(icon);
     m_system->setPictureTag(getScreenGroup(MSLoadMenu));
     m_system->load(c_screens[MSLoadMenu].file, nullptr);
     m_loadedFiles = flags;
