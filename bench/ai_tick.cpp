@@ -22,8 +22,8 @@
 // every time; HALVO_BENCH_TICKS sets the measured ticks; under callgrind
 // only the measured ticks are counted:
 //
-//     HALVO_BENCH_FAKE_CLOCK=1 HALVO_BENCH_TICKS=300 valgrind --tool=callgrind \
-//         --collect-atstart=no bench_ai_tick 64
+//     HALVO_BENCH_FAKE_CLOCK=1 HALVO_BENCH_TICKS=300
+//         valgrind --tool=callgrind --collect-atstart=no bench_ai_tick 64
 #include <sys/resource.h>
 
 #include <cmath>

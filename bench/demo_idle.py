@@ -16,7 +16,8 @@ Goal: below 2% of one core, 0.33 ms a frame.
 With --bots N the server runs the loose demo with N bots instead (room for
 N players; tickets neither bleed nor run out, so the round lasts), lets them
 spawn and fight for --warm-up seconds and prints its CPU time per 1/30 s
-tick over the measured span.
+tick over the measured span. With --perf FILE, perf samples the server over
+the measured span (its own CPU time is not the server's).
 """
 import argparse
 import os
@@ -127,6 +128,8 @@ def main():
     parser.add_argument("--clients", type=int, default=0, help="headless clients joined first (default 0)")
     parser.add_argument("--bots", type=int, default=0, help="bots on the loose demo (default 0: idle)")
     parser.add_argument("--warm-up", type=float, default=20.0, help="seconds the bots play first (default 20)")
+    parser.add_argument("--perf", metavar="FILE",
+                        help="sample the server by perf record (DWARF stacks) over the measured span into FILE")
     args = parser.parse_args()
     halvo = os.path.abspath(args.halvo)
     with tempfile.TemporaryDirectory(prefix="halvo-idle-") as work:
@@ -168,10 +171,17 @@ def main():
                 time.sleep(2)
             if args.bots > 0:
                 time.sleep(args.warm_up)
+            profiler = None
+            if args.perf:
+                profiler = subprocess.Popen(["perf", "record", "-q", "--call-graph", "dwarf", "-F", "1000",
+                                             "-p", str(server.pid), "-o", args.perf, "--", "sleep",
+                                             str(args.seconds)], stderr=subprocess.DEVNULL)
             before, start = cpu_seconds(server.pid), time.monotonic()
             clients_before = [cpu_seconds(process.pid) for process, _ in clients]
             time.sleep(args.seconds)
             after, span = cpu_seconds(server.pid), time.monotonic() - start
+            if profiler is not None:
+                profiler.wait()
             clients_after = [cpu_seconds(process.pid) for process, _ in clients]
             # Where the crate is tells whether the world was ticking meanwhile.
             server.stdin.write(b"Object.active Crate1\nObject.absolutePosition\necho done\n")

@@ -30,6 +30,8 @@
 //     id>" from an object's creation, "unknown" for ids never announced>
 //     ghost_entries=<the number of entries by the same names>
 //     (the counts over the same time as bytes=, each list largest first)
+// On standard error the lines "measuring" and "measured" bracket the
+// measured ticks (for a profiler of the server).
 //
 // After the measured ticks the clients drain (see main), then leave in
 // turn (Load0 first) while the others read on, so that what the server sent
@@ -492,6 +494,8 @@ int main(int argc, char** argv)
         client->ghostEntries.clear();
     }
     const std::string server = argv[4];
+    // For a profiler of the server that covers the measured ticks alone.
+    std::fprintf(stderr, "measuring\n");
     const double cpuStart = cpuSeconds(server);
     const double start = now();
     frames(clients, double(ticks) * c_tick, [&](int64_t frame) {
@@ -503,6 +507,7 @@ int main(int argc, char** argv)
     });
     const double seconds = now() - start;
     const double cpu = cpuSeconds(server) - cpuStart;
+    std::fprintf(stderr, "measured\n");
     // The drain: no more actions or chat; the clients read and acknowledge
     // until all are settled, at most c_drainCap. Quiet counts from here:
     // what the last actions cause is still to come.

@@ -19,7 +19,13 @@
 # what the server had queued to it (its log line at the leave).
 # Goals: CPU at most 0.25 at 32 and 0.5 at 64, bandwidth ratios at most 1.
 #
-#     [HALVO_BENCH_CORE=<core>] bash bench/multiplayer_load.sh [build folder] [ticks]
+#     [HALVO_BENCH_CORE=<core>] [HALVO_BENCH_RUNS="0 32 64 choke"]
+#         [HALVO_BENCH_PERF=<prefix>] bash bench/multiplayer_load.sh [build folder] [ticks]
+#
+# HALVO_BENCH_RUNS picks the runs (client counts, "choke" for 32 under the
+# choke limit); with HALVO_BENCH_PERF each run's server is sampled by
+# `perf record` over the measured ticks into <prefix>.<run>.data (stacks by
+# DWARF unwinding, as the Release build keeps no frame pointers).
 #
 # The build folder (default build/bench, -DHALVO_BENCH=ON) holds src/Halvo
 # and bench/bench_multiplayer_load. Not run by CI.
@@ -85,7 +91,18 @@ run() {
         grep -qs "Server is up and running" "$root/server.out" "$root/server.err" && break
         sleep 0.05
     done
+    local profiler=
+    if [ -n "${HALVO_BENCH_PERF:-}" ]; then
+        # Sampled from the driver's "measuring" line to its "measured" line.
+        (
+            until grep -qs '^measuring$' "$root/driver.err"; do sleep 0.05; done
+            perf record -q --call-graph dwarf -F 250 -p "$pid" -o "$HALVO_BENCH_PERF.${choke:+choke}$clients.data" \
+                -- sh -c "until grep -qs '^measured\$' '$root/driver.err'; do sleep 0.05; done" 2>/dev/null
+        ) &
+        profiler=$!
+    fi
     line=$("$driver" "$port" "$clients" "$ticks" "$pid" 2>"$root/driver.err" | tail -n 1)
+    [ -n "$profiler" ] && wait "$profiler"
     printf 'quit\n' >&3
     exec 3>&-
     wait "$pid"
@@ -128,15 +145,19 @@ EOF
 
 field() { sed -n "s/.*\\b$1=\\([0-9.]*\\).*/\\1/p" <<<"$2"; }
 
-declare -A result
-for clients in 0 32 64; do
-    result[$clients]=$(run "$clients")
-    echo "K=$clients: ${result[$clients]}"
+runs=()
+for name in ${HALVO_BENCH_RUNS:-0 32 64 choke}; do
+    if [ "$name" = choke ]; then
+        line=$(run 32 200000)
+        echo "K=32, choke 200000: $line"
+    else
+        line=$(run "$name")
+        echo "K=$name: $line"
+    fi
+    runs+=("$name" "$line")
 done
-result[choke]=$(run 32 200000)
-echo "K=32, choke 200000: ${result[choke]}"
 
-python3 - "$ticks" "${result[0]}" "${result[32]}" "${result[64]}" "${result[choke]}" <<'EOF'
+python3 - "$ticks" "${runs[@]}" <<'EOF'
 import re, sys
 ticks = int(sys.argv[1])
 def parse(line):
@@ -154,13 +175,19 @@ def breakdown(rows, k, seconds, shown=8):
     text = ", ".join("%s %.0f" % row for row in per[:shown])
     rest = sum(value for _, value in per[shown:])
     return text + (", %d more %.0f" % (len(per) - shown, rest) if len(per) > shown else "")
-idle, k32, k64, choke = (parse(line) for line in sys.argv[2:])
 budget = 1.0 / 30.0
 def cpu(r):
     return r["cpu"] / ticks
-for k, r in ((0, idle), (32, k32), (64, k64)):
+for name, line in zip(sys.argv[2::2], sys.argv[3::2]):
+    r = parse(line)
+    if name == "choke":
+        total = r["bytes"] / r["seconds"]
+        print("K=32 with choke limit 200000: %.0f bytes per second in all, ratio %.3f (goal <= 1.0)"
+              % (total, total / 200000))
+        continue
+    k = int(name)
     print("K=%d: %.2f ms a tick, ratio %.3f (goal %s); joined %d, spawned %d, lost %d"
-          % (k, cpu(r) * 1000, cpu(r) / budget, {0: "-", 32: "<= 0.25", 64: "<= 0.5"}[k],
+          % (k, cpu(r) * 1000, cpu(r) / budget, {32: "<= 0.25", 64: "<= 0.5"}.get(k, "-"),
              r["joined"], r["spawned"], r["lost"]))
     print("      events: %d queued by the server before the leaves, %d received by the clients; %d missing,"
           " %d of %d clients' counts differ" % (r["sent"], r["events"], r["missing"], r["differ"], k))
@@ -176,6 +203,4 @@ for k, r in ((0, idle), (32, k32), (64, k64)):
         print("      events by type: %s" % breakdown(r["events_by_type"], k, r["seconds"]))
         print("      ghosts by kind: %s" % breakdown(r["ghosts_by_type"], k, r["seconds"]))
         print("      ghost entries a client a second: %s" % breakdown(r["ghost_entries"], k, r["seconds"]))
-total = choke["bytes"] / choke["seconds"]
-print("K=32 with choke limit 200000: %.0f bytes per second in all, ratio %.3f (goal <= 1.0)" % (total, total / 200000))
 EOF

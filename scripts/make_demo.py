@@ -480,7 +480,8 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # texture of one colour. The crate and the slab are unlit, so a screenshot
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
-                         "car": (200, 40, 40), "marker": (255, 60, 200)}
+                         "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60),
+                         "marker": (255, 60, 200)}
 MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
@@ -589,7 +590,8 @@ def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
             "StandardMesh/terrainmarker.sm": marker_mesh(),
-            "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files()}
+            "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files(),
+            **vehicle_mesh_files()}
 
 
 # The sky: a box about the camera showing a blue gradient on its inside, and
@@ -2057,16 +2059,20 @@ def content_files():
             "game.dedicatedServer 1",
             "endIf"),
         # Soldiers are material 41 (defence group 1); the demo bullet, 200
-        # (attack group 2), deals 25 to them.
+        # (attack group 2), deals 25 to them. On the ground (material 0,
+        # defence group 0) it raises dust, the level's objects being loaded
+        # when this runs.
         "Common/MaterialManagerSettings.con": lines(
             "MaterialManager.material 0",
+            "MaterialManager.materialDefGroup 0",
             "MaterialManager.material 41",
             "MaterialManager.materialDefGroup 1",
             "MaterialManager.material 200",
             "MaterialManager.materialAttGroup 2",
             "MaterialManager.materialDamage 25",
             "MaterialManager.attGroup 2",
-            "MaterialManager.setCell 1 1.0"),
+            "MaterialManager.setCell 1 1.0",
+            "MaterialManager.setCell 0 1.0 DemoImpact"),
         # The points each kind of scoring event is worth.
         "Common/ScoreManagerSettings.con": lines(
             "ScoreManager.death -1",
@@ -2109,12 +2115,19 @@ def content_files():
             "ObjectTemplate.setGroup 4") + area_template_lines() + soldier_object_lines() + soldier_mesh_lines() + bullet_lines() + rifle_lines() + kit_lines() + car_lines()
             + goal_template_lines() + lines(*tree_template_lines()),
         "objects/demo/soldier.con": soldier_template_lines(),
+        # After demo.con: the rifle, the crate's geometry and the infos they use.
+        "objects/demo/medic.con": medic_lines(),
+        "objects/demo/vehicles.con": boat_lines() + plane_lines(),
         # Read on AI levels only (the folder name "ai").
         "objects/demo/ai/soldier.con": ai_soldier_lines(),
         "objects/demo/ai/rifle.con": ai_rifle_lines(),
         "objects/demo/ai/car.con": ai_car_lines(),
         "objects/demo/ai/kits.con": ai_kit_lines(),
         "objects/demo/ai/crate.con": ai_crate_lines(),
+        "objects/demo/ai/boat.con": ai_boat_lines(),
+        "objects/demo/ai/plane.con": ai_plane_lines(),
+        "objects/demo/ai/medic.con": ai_medic_lines(),
+        "objects/effects/impacts.con": impact_effect_lines(),
         "SinglePlayer/Skirmish.con": b"",
     }
     files.update(sound_script_files())
@@ -2490,7 +2503,8 @@ def level_files(name, seed):
     # The car drives on coarser levels than a soldier walks, from the same spawn points.
     car_map = ("AI.addSearchMap CarMap 0 0.5 30 2 0.5 1.5 1 1 3",
                "AI.addSearchType Car 1 1",
-               "AI.setMapSpawnPoints 1 100/100,400/400")
+               "AI.setMapSpawnPoints 1 100/100,400/400",
+               *boat_map_lines())
     # With bots the plateau's duel groups and the car's stay for humans:
     # the bot spawner draws among a team's groups, and bots belong at the bases.
     human_only = [] if DUEL or NO_BOTS else ["SpawnPointManager.onlyForHuman 1"]
@@ -2527,11 +2541,13 @@ def level_files(name, seed):
             "endIf",
             "run gametypes/conquest.con v_arg1"),
         level + "AI/AISetup.con": lines(
-            "aiSettings.setNVehiclesTypes 2",
+            "aiSettings.setNVehiclesTypes 4",
             "aiSettings.setVehicle 0 Infantry",
             "aiSettings.setVehicle 1 Car",
+            "aiSettings.setVehicle 2 Boat",
+            "aiSettings.setVehicle 3 Plane",
             "aiSettings.setMaxNBots 12",
-            "aiSettings.setNBehaviours 9",
+            "aiSettings.setNBehaviours 10",
             "aiSettings.setNSides 2",
             "aiSettings.setWorldMapSize 512 512",
             "aiSettings.setBehaviour 0 Idle",
@@ -2543,6 +2559,7 @@ def level_files(name, seed):
             "aiSettings.setBehaviour 6 TakeCover",
             "aiSettings.setBehaviour 7 Roam",
             "aiSettings.setBehaviour 8 Scout",
+            "aiSettings.setBehaviour 9 MedicAssist",
             # One personality for both sides: every behaviour weighs the same
             # but Idle, which wins only when nothing else wants the bot. The
             # weights are ten: looking around and roaming take no weight and
@@ -2562,6 +2579,8 @@ def level_files(name, seed):
             "aiSettings.setBehaviourModifier TakeCover 5",
             "aiSettings.setBehaviourModifier Roam 1",
             "aiSettings.setBehaviourModifier Scout 1",
+            # A medic heals a hurt friend within some 30 before he follows orders.
+            "aiSettings.setBehaviourModifier MedicAssist 20",
             "aiSettings.setStandardPersonality Default 1",
             "aiSettings.setStandardPersonality Default 2",
             # Idle is the baseline: the soldier stands still when nothing else is urgent.
@@ -2594,12 +2613,14 @@ def level_files(name, seed):
             "aiSettings.setVehicleBehaviour Car BailOut BBBailOut BBPBailOut 0 0 Steady Default",
             "aiSettings.setVehicleBehaviour Car Change BBChange BBPChange 0 0 Steady Default",
             "aiSettings.setVehicleDefaultBehaviour Car Idle",
+            *medic_ai_setup_lines(),
+            *vehicle_ai_setup_lines(),
             "aiSettings.setStandardMoralAdmin default 1",
             "aiSettings.setStandardMoralAdmin default 2",
             "aiSettings.setBasicBotWeights Default",
             # Statements that run themselves.
             *[f"aiSettings.activateDefaultInterpreter {vehicle} {statement} BLLFull"
-              for vehicle in ("Infantry", "Car")
+              for vehicle in ("Infantry", "Car", "Boat", "Plane")
               for statement in ("BAPSTParallel", "BAPSTSerial", "BAPSTPlanEnd", "BAPSTIf", "BAPSTWait",
                                 "BAPSTWhile", "BAPSTInfoWrapper", "BAPSTAimingWrapper", "BAPSTFinishedWrapper",
                                 "BAPSTWeaponWrapper", "BAPSTUpdateVehicle", "BAPSTChangeWeapon",
@@ -2650,9 +2671,14 @@ def level_files(name, seed):
             # made before the car drove keeps walking alone.
             "fileManager.fileExists " + level + "Pathfinding/CarMapLevel1.raw -> v_c",
             "fileManager.fileExists " + level + "Pathfinding/Car.raw -> v_s",
+            *boat_map_checks(level),
             "if v_c == 1",
             "if v_s == 1",
+            "if v_b == 1",
+            "if v_t == 1",
             *car_map,
+            "endIf",
+            "endIf",
             "endIf",
             "endIf",
             "AI.loadMaps",
@@ -2704,6 +2730,7 @@ def level_files(name, seed):
             # In the duel only team 2 has the second kit: team 1's player takes the first.
             *([] if DUEL else ["game.setKit 1 KTScout DemoSentryKit"]),
             "game.setKit 2 KTScout DemoSentryKit",
+            *([] if DUEL else ["game.setKit 1 KTMedic DemoMedicKit", "game.setKit 2 KTMedic DemoMedicKit"]),
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
             f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
@@ -2730,6 +2757,7 @@ def level_files(name, seed):
             "Object.create DemoCar",
             "Object.absolutePosition 130/31/100",
             "Object.name DemoCar1",
+            *vehicle_level_lines(name),
             # A little below and 25 ahead of where a joining client's camera
             # waits, above the ground at (150, 150).
             "Object.create DemoArea",
@@ -2783,25 +2811,35 @@ def level_files(name, seed):
 def strategic_areas_lines():
     """The demo's battle layout, as the strategic areas' save writes it:
     the two bases and the contested middle between them."""
-    # Order positions per vehicle: the soldier's and the car's (on the car's coarser map).
+    # Order positions per vehicle: the soldier's and the car's (on the car's
+    # coarser map); the boat's lie on the lake.
     areas = (("Base1", "60/60", "100/100", ["Mid"], [], ("100/100", "100/100"), 1),
              ("Base2", "360/360", "400/400", ["Mid"], [], ("400/400", "400/400"), 2),
              ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], ("240/256", "256/256"), 0))
     text = ["rem *** Create vehicle groups ***", "",
-            "aiSettings.createVehicleGroup Land", "",
+            "aiSettings.createVehicleGroup Land",
+            "aiSettings.createVehicleGroup Water",
+            "aiSettings.createVehicleGroup Air", "",
             "rem * add vehicles to the groups *", "",
             "aiSettings.addVehicleToVehicleGroup 0 Land",
-            "aiSettings.addVehicleToVehicleGroup 1 Land", "", "",
+            "aiSettings.addVehicleToVehicleGroup 1 Land",
+            "aiSettings.addVehicleToVehicleGroup 2 Water",
+            "aiSettings.addVehicleToVehicleGroup 3 Air", "", "",
             "rem *** Create categories ***", "", "",
             "rem *** Create strategic areas ***"]
     for name, corner, centre, _, _, _, _ in areas:
         text += [f"aiStrategicArea.create {name} {corner} {centre} 10", ""]
     for name, _, _, neighbours, flags, order, side in areas:
         text.append(f"aiStrategicArea.setActive {name}")
+        # No area is the boat's: its lake lies outside them all.
+        text += ["AIStrategicArea.addAllowedVehicleGroup Land", "AIStrategicArea.addAllowedVehicleGroup Air",
+                 "AIStrategicArea.addExpelledUnit Boat"]
         text += [f"AIStrategicArea.addNeighbour {n}" for n in neighbours]
         text += [f"aiStrategicArea.addObjectTypeFlag {f}" for f in flags]
         text += [f"AIStrategicArea.setOrderPosition Infantry {order[0]}",
                  f"AIStrategicArea.setOrderPosition Car {order[1]}",
+                 f"AIStrategicArea.setOrderPosition Boat {BOAT_ORDER_POSITIONS[name]}",
+                 f"AIStrategicArea.setOrderPosition Plane {order[1]}",
                  f"aiStrategicArea.setSide {side}", ""]
     return lines(*text)
 
@@ -3746,6 +3784,408 @@ def ai_car_lines():
         "AITemplate.addPlugIn DemoCarMobile",
         "AITemplate.addPlugIn DemoCarUnit",
         "AITemplate.addPlugIn DemoCarControl")
+
+
+# --- The boat on the lake, the aircraft at base 1 and the medic's kit --------
+#
+# Each has its templates in a file of its own below objects/demo (read after
+# demo.con, whose geometry and networkable infos they use) and its AI's below
+# objects/demo/ai. The level places the boat and the aircraft and gives their
+# AI the vehicle types 2 (Boat) and 3 (Plane).
+
+# The boat lies at the lake's shore 42 units from its centre towards base 2,
+# bow to the lake, where a soldier walks up to it; the boat's map takes the
+# water from 3 units further out, where its paths start.
+BOAT_MOORING = (359.7, 20.9, 359.7)
+# The aircraft stands at the north edge of the plateau in front of the tree
+# row, nose along -z: 54 units of flat ground ahead, then the ground falls
+# away, and nothing that moves stands in the way.
+PLANE_STAND = (120.0, 31.5, 134.0)
+# The boat's order position in every strategic area: the lake's middle, the
+# only water there is (no area's own ground takes a boat).
+BOAT_ORDER_POSITIONS = {"Base1": "330/330", "Base2": "330/330", "Mid": "330/330"}
+BOAT_SIZE = (2.0, 0.8, 4.0)
+PLANE_FUSELAGE = (1.0, 0.8, 5.0)
+
+
+def shifted_box_block(material, size, centre):
+    """A box render block of the size around the centre."""
+    block = box_render_block(material, size)
+    stride = MESH_VERTEX_STRIDE
+    vertices = bytearray(block["vertices"])
+    for offset in range(0, len(vertices), stride):
+        x, y, z = struct.unpack_from("<3f", vertices, offset)
+        struct.pack_into("<3f", vertices, offset, f32(x + centre[0]), f32(y + centre[1]), f32(z + centre[2]))
+    return {**block, "vertices": bytes(vertices)}
+
+
+def box_body_mesh(size, blocks, extent=None):
+    """A vehicle body: a box of the size as its collision mesh and the
+    render blocks, within a mesh box of the extent (default the size)."""
+    corners = box_corners(size)
+    faces = [tri + (0,) for tri in box_triangles()]
+    collision = simple_collision_mesh(corners, faces)
+    half = tuple(s / 2 for s in extent or size)
+    return standard_mesh((tuple(-h for h in half), half), [(SIMPLE_COLLISION_MESH, collision)], [blocks])
+
+
+def vehicle_mesh_files():
+    """StandardMesh/boatbody.sm (a white hull) and planebody.sm (an olive
+    fuselage with its wing and tail plane, which only show)."""
+    plane = [box_render_block(MESH_MATERIALS["plane"], PLANE_FUSELAGE),
+             shifted_box_block(MESH_MATERIALS["plane"], (8.0, 0.15, 1.4), (0.0, 0.1, 0.3)),
+             shifted_box_block(MESH_MATERIALS["plane"], (3.0, 0.12, 0.8), (0.0, 0.3, -2.2))]
+    return {"StandardMesh/boatbody.sm": box_body_mesh(BOAT_SIZE, [box_render_block(MESH_MATERIALS["boat"], BOAT_SIZE)]),
+            # The mesh box holds the wing: the AI measures the aircraft by it.
+            "StandardMesh/planebody.sm": box_body_mesh(PLANE_FUSELAGE, plane, (8.0, 0.8, 5.0))}
+
+
+def vehicle_body_lines(name, mesh):
+    """A body geometry and its level of detail, the third child the wreck."""
+    return [
+        f"GeometryTemplate.create StandardMesh {mesh}",
+        f"GeometryTemplate.file {mesh}",
+        f"LodSelectorTemplate.create DistCompareSelector2 {name}Lods",
+        "LodSelectorTemplate.addLodDistance 50",
+        "LodSelectorTemplate.hasDestroyedLod 1",
+        *[line for part in ("Intact", "Far", "Wreck") for line in (
+            f"ObjectTemplate.create SimpleObject {name}{part}", f"ObjectTemplate.geometry {mesh}")],
+        f"ObjectTemplate.create LodObject {name}Lod",
+        f"ObjectTemplate.lodSelector {name}Lods",
+        *[f"ObjectTemplate.addTemplate {name}{part}" for part in ("Intact", "Far", "Wreck")],
+        f"ObjectTemplate.create EntryPoint {name}Entry",
+        f"ObjectTemplate.create Camera {name}Camera",
+        f"ObjectTemplate.create SeatObject {name}Seat",
+        "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier"]
+
+
+def vehicle_root_lines(name, mesh, mass, hit_points):
+    """The player control object of a vehicle: networked as the car is."""
+    return [
+        f"ObjectTemplate.create PlayerControlObject {name}",
+        f"ObjectTemplate.aiTemplate {name}AI",
+        "ObjectTemplate.networkableInfo CarInfo",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        f"ObjectTemplate.mass {mass}",
+        f"ObjectTemplate.geometry {mesh}",
+        "ObjectTemplate.hasDynamicShadow 1",
+        "ObjectTemplate.hasArmor 1",
+        f"ObjectTemplate.hitPoints {hit_points}"]
+
+
+def boat_lines():
+    """DemoBoat: a hull on four floats, a ship's propeller under its stern
+    (the throttle its lever), a rudder behind it and a keel amidships, both
+    hydrofoils standing in the water. About 16 units a second at full
+    throttle; a full yaw (positive to the right) turns it on a circle some
+    60 across."""
+    x, y, z = (s / 2 for s in BOAT_SIZE)
+    return lines(
+        *vehicle_body_lines("DemoBoat", "boatbody"),
+        "ObjectTemplate.create FloatingBundle DemoBoatFloat",
+        "ObjectTemplate.setHullHeight 0.6",
+        "ObjectTemplate.setFloatMaxLift 10",
+        "ObjectTemplate.create Engine DemoBoatEngine",
+        "ObjectTemplate.setEngineType c_ETShip",
+        "ObjectTemplate.differential 0.4",
+        "ObjectTemplate.setInputToRoll c_PIThrottle",
+        "ObjectTemplate.setMinRotation 0/0/-1",
+        "ObjectTemplate.setMaxRotation 0/0/1",
+        "ObjectTemplate.setMaxSpeed 0/0/1",
+        "ObjectTemplate.setAcceleration 0/0/4",
+        "ObjectTemplate.setAutomaticReset 1",
+        "ObjectTemplate.create Wing DemoBoatRudder",
+        "ObjectTemplate.setWingLift 0",
+        "ObjectTemplate.setFlapLift 2",
+        "ObjectTemplate.setInputToPitch c_PIYaw",
+        "ObjectTemplate.setMinRotation 0/-25/0",
+        "ObjectTemplate.setMaxRotation 0/25/0",
+        "ObjectTemplate.setMaxSpeed 0/90/0",
+        "ObjectTemplate.setAcceleration 0/900/0",
+        "ObjectTemplate.setAutomaticReset 1",
+        # The keel holds the hull on its course: without it a turn spins it.
+        "ObjectTemplate.create Wing DemoBoatKeel",
+        "ObjectTemplate.setWingLift 0.5",
+        *vehicle_root_lines("DemoBoat", "boatbody", 10, 150),
+        "ObjectTemplate.drag 0.05",
+        "ObjectTemplate.setSoldierExitLocation -2/0.5/0 0/0/0",
+        *[line for fx, fz in ((-x, z), (x, z), (-x, -z), (x, -z)) for line in (
+            "ObjectTemplate.addTemplate DemoBoatFloat", f"ObjectTemplate.setPosition {fx:g}/-0.4/{fz:g}")],
+        # Propeller, rudder and keel stay under the water below the hull.
+        "ObjectTemplate.addTemplate DemoBoatEngine",
+        f"ObjectTemplate.setPosition 0/-1.1/{-z:g}",
+        "ObjectTemplate.addTemplate DemoBoatRudder",
+        f"ObjectTemplate.setPosition 0/-1.1/{-z - 0.2:g}",
+        "ObjectTemplate.setRotation 0/0/-90",
+        "ObjectTemplate.addTemplate DemoBoatKeel",
+        "ObjectTemplate.setPosition 0/-1/0.5",
+        "ObjectTemplate.setRotation 0/0/90",
+        "ObjectTemplate.addTemplate DemoBoatEntry",
+        "ObjectTemplate.setPosition -1.5/0/0",
+        "ObjectTemplate.addTemplate DemoBoatCamera",
+        "ObjectTemplate.setPosition 0/2/-6",
+        "ObjectTemplate.addTemplate DemoBoatSeat",
+        "ObjectTemplate.setPosition 0/0.6/-0.5",
+        "ObjectTemplate.addTemplate DemoBoatLod")
+
+
+def plane_lines():
+    """DemoPlane: a fuselage on three sprung wheels, pulled by a propeller
+    at its nose, held up by its wing, pitched by the elevator of its tail
+    plane and turned by its fin; the throttle, pitch and yaw drive them."""
+    return lines(
+        *vehicle_body_lines("DemoPlane", "planebody"),
+        "ObjectTemplate.create Spring DemoPlaneWheel",
+        "ObjectTemplate.strength 40",
+        "ObjectTemplate.damping 4",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        # Parked it holds; with a pilot it rolls.
+        "ObjectTemplate.grip c_PGFRollGripWhenOccupied",
+        "ObjectTemplate.create Engine DemoPlaneEngine",
+        "ObjectTemplate.setEngineType c_ETPlane",
+        "ObjectTemplate.differential 2",
+        "ObjectTemplate.setInputToRoll c_PIThrottle",
+        "ObjectTemplate.setMinRotation 0/0/-0.2",
+        "ObjectTemplate.setMaxRotation 0/0/1",
+        "ObjectTemplate.setMaxSpeed 0/0/1",
+        "ObjectTemplate.setAcceleration 0/0/2",
+        # Each half of the wing lifts at 3 degrees of incidence; their
+        # dihedral and their distance from the middle keep the aircraft level.
+        "ObjectTemplate.create Wing DemoPlaneWing",
+        "ObjectTemplate.setWingLift 8",
+        "ObjectTemplate.setPitchOffset 3",
+        # The elevator's and the fin's lift is mostly their flaps'. A
+        # negative flap lift turns the flap against its lever at the same
+        # lift: the elevator's pushed stick (a positive pitch) lowers the nose.
+        "ObjectTemplate.create Wing DemoPlaneElevator",
+        "ObjectTemplate.setWingLift 6.2",
+        "ObjectTemplate.setFlapLift -3",
+        "ObjectTemplate.setInputToPitch c_PIPitch",
+        "ObjectTemplate.setMinRotation 0/-20/0",
+        "ObjectTemplate.setMaxRotation 0/20/0",
+        "ObjectTemplate.setMaxSpeed 0/60/0",
+        "ObjectTemplate.setAcceleration 0/600/0",
+        "ObjectTemplate.setAutomaticReset 1",
+        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 0.1, 1), ("DemoPlaneAileronRight", 2.1, -1))
+          for line in (f"ObjectTemplate.create Wing {name}",
+                       f"ObjectTemplate.setWingLift {wing:g}",
+                       f"ObjectTemplate.setFlapLift {flap:g}",
+                       "ObjectTemplate.setInputToPitch c_PIRoll",
+                       "ObjectTemplate.setMinRotation 0/-20/0",
+                       "ObjectTemplate.setMaxRotation 0/20/0",
+                       "ObjectTemplate.setMaxSpeed 0/60/0",
+                       "ObjectTemplate.setAcceleration 0/600/0",
+                       "ObjectTemplate.setAutomaticReset 1")],
+        "ObjectTemplate.create Wing DemoPlaneFin",
+        "ObjectTemplate.setWingLift 0.1",
+        "ObjectTemplate.setFlapLift 0.4",
+        "ObjectTemplate.setInputToPitch c_PIYaw",
+        "ObjectTemplate.setMinRotation 0/-20/0",
+        "ObjectTemplate.setMaxRotation 0/20/0",
+        "ObjectTemplate.setMaxSpeed 0/60/0",
+        "ObjectTemplate.setAcceleration 0/600/0",
+        "ObjectTemplate.setAutomaticReset 1",
+        *vehicle_root_lines("DemoPlane", "planebody", 10, 100),
+        "ObjectTemplate.drag 0.01",
+        "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
+        *[line for wheel in ("-1/-0.9/1.5", "1/-0.9/1.5", "0/-0.9/-2") for line in (
+            "ObjectTemplate.addTemplate DemoPlaneWheel", "ObjectTemplate.setPosition " + wheel)],
+        "ObjectTemplate.addTemplate DemoPlaneEngine",
+        "ObjectTemplate.setPosition 0/0/2.5",
+        "ObjectTemplate.addTemplate DemoPlaneWing",
+        "ObjectTemplate.setPosition -2.5/0/-0.8",
+        "ObjectTemplate.setRotation 0/0/-4",
+        "ObjectTemplate.addTemplate DemoPlaneWing",
+        "ObjectTemplate.setPosition 2.5/0/-0.8",
+        "ObjectTemplate.setRotation 0/0/4",
+        # The ailerons at the wing tips, the right one's flap against its
+        # lever: a roll lifts one tip and lowers the other.
+        "ObjectTemplate.addTemplate DemoPlaneAileronLeft",
+        "ObjectTemplate.setPosition -3.8/0/-0.8",
+        "ObjectTemplate.addTemplate DemoPlaneAileronRight",
+        "ObjectTemplate.setPosition 3.8/0/-0.8",
+        "ObjectTemplate.addTemplate DemoPlaneElevator",
+        "ObjectTemplate.setPosition 0/0/-2.2",
+        # The fin stands on the tail: its lift is sideways.
+        "ObjectTemplate.addTemplate DemoPlaneFin",
+        "ObjectTemplate.setPosition 0/0.5/-2.2",
+        "ObjectTemplate.setRotation 0/0/90",
+        "ObjectTemplate.addTemplate DemoPlaneEntry",
+        "ObjectTemplate.setPosition -1.5/0/0",
+        "ObjectTemplate.addTemplate DemoPlaneCamera",
+        "ObjectTemplate.setPosition 0/2/-8",
+        "ObjectTemplate.addTemplate DemoPlaneSeat",
+        "ObjectTemplate.setPosition 0/0.5/0.5",
+        "ObjectTemplate.addTemplate DemoPlaneLod")
+
+
+def ai_vehicle_lines(name, vehicle, kind, max_speed, strength, controls):
+    """How the AI sees a demo vehicle: a mobile unit of the vehicle number,
+    seated with the first menu key, worth its strengths to the strategic AI."""
+    return [
+        f"AITemplatePlugIn.create Physical {name}Physical",
+        "AITemplatePlugIn.setStrType CSTLightArmour",
+        f"AITemplatePlugIn.create Mobile {name}Mobile",
+        f"AITemplatePlugIn.vehicleNumber {vehicle}",
+        f"AITemplatePlugIn.maxSpeed {max_speed}",
+        "AITemplatePlugIn.turnRadius 8",
+        f"AITemplatePlugIn.create Unit {name}Unit",
+        # Its drivers' behaviours and entries are those of the vehicle type.
+        f"AITemplatePlugIn.equipmentType {vehicle}",
+        f"AITemplatePlugIn.setStrategicStrength 0 {strength}",
+        "AITemplatePlugIn.setStrategicStrength 1 1",
+        "AITemplatePlugIn.setHasExposedSoldier 1",
+        "AITemplatePlugIn.selectKey PIMenuSelect1",
+        *controls,
+        f"AITemplate.create {name}AI",
+        f"AITemplate.addType {kind}",
+        "AITemplate.addType ITUnit",
+        "AITemplate.addType ITMobile",
+        "AITemplate.degeneration 20",
+        "AITemplate.allowedTimeDiff 0.5",
+        "AITemplate.basicTemp 1",
+        *[f"AITemplate.addPlugIn {name}{part}" for part in ("Physical", "Mobile", "Unit", "Control")]]
+
+
+def ai_boat_lines():
+    """The boat as the AI sees it: a naval unit of vehicle 2 (Boat), steered
+    with the throttle and the yaw."""
+    return lines(*ai_vehicle_lines("DemoBoat", 2, "ITNaval", 32, 1, [
+        "AITemplatePlugIn.create ControlInfo DemoBoatControl",
+        "AITemplatePlugIn.driveThrottleControl PIThrottle",
+        "AITemplatePlugIn.driveTurnControl PIYaw",
+        "AITemplatePlugIn.lookHorizontalControl PIYaw"]))
+
+
+def ai_plane_lines():
+    """The aircraft as the AI sees it: an air unit of vehicle 3 (Plane),
+    flown with the throttle, pitch and yaw (it has no ailerons, so the roll
+    channel moves nothing)."""
+    return lines(*ai_vehicle_lines("DemoPlane", 3, "ITAir", 28, 2, [
+        "AITemplatePlugIn.create ControlInfo3d DemoPlaneControl",
+        "AITemplatePlugIn.driveThrottleControl PIThrottle",
+        "AITemplatePlugIn.driveTurnControl PIYaw",
+        "AITemplatePlugIn.drivePitchControl PIPitch",
+        "AITemplatePlugIn.driveRollControl PIRoll",
+        "AITemplatePlugIn.lookHorizontalControl PIYaw",
+        "AITemplatePlugIn.maxClimbAngle 20",
+        "AITemplatePlugIn.maxRollAngle 30"]))
+
+
+def vehicle_level_lines(name):
+    """Where the level places the aircraft and, on Demo, which has the lake,
+    the boat."""
+    boat = ["Object.create DemoBoat",
+            "Object.absolutePosition %g/%g/%g" % BOAT_MOORING,
+            "Object.rotation 225/0/0",
+            "Object.name DemoBoat1"]
+    return [
+        *(boat if name == "Demo" else []),
+        "Object.create DemoPlane",
+        "Object.absolutePosition %g/%g/%g" % PLANE_STAND,
+        "Object.rotation 180/0/0",
+        "Object.name DemoPlane1"]
+
+
+def boat_map_lines():
+    """The boat's search map, declared with the car's: water deeper than
+    0.6, flooded from the lake's middle; then the aircraft's type, which
+    shares the car's map on the ground."""
+    return ("AI.addSearchMap BoatMap 1 0.6 90 2 0.5 1.5 1 1 3",
+            "AI.addSearchType Boat 2 1",
+            "AI.setMapSpawnPoints 2 %d/%d" % (LAKE_CENTRE[0] * 2, LAKE_CENTRE[1] * 2),
+            # The aircraft rolls where the car drives.
+            "AI.addSearchType Plane 1 1")
+
+
+def boat_map_checks(level):
+    """Whether the boat's maps were saved (v_b, v_t): they load with the car's."""
+    return ("fileManager.fileExists " + level + "Pathfinding/BoatMapLevel1.raw -> v_b",
+            "fileManager.fileExists " + level + "Pathfinding/Boat.raw -> v_t")
+
+def impact_effect_lines():
+    """objects/effects/impacts.con: the dust a shot raises where it strikes
+    the ground, which the material settings give the demo bullet on the
+    terrain; read after effects.con, whose spark texture it borrows."""
+    return lines(
+        "ObjectTemplate.create SpriteParticle DemoDust",
+        "ObjectTemplate.timeToLive CRD_UNIFORM/0.4/0.8/0",
+        "ObjectTemplate.size CRD_UNIFORM/0.2/0.5/0",
+        "ObjectTemplate.texture effects/spark",
+        "ObjectTemplate.colorRGBAOverTime 0/150/130/100/200|100/150/130/100/0",
+        "ObjectTemplate.create Emitter DemoDustPuff",
+        "ObjectTemplate.template DemoDust",
+        "ObjectTemplate.startAtCreation 1",
+        "ObjectTemplate.timeToLive CRD_NONE/0.1/0/0",
+        "ObjectTemplate.intensity CRD_NONE/80/0/0",
+        "ObjectTemplate.positionalSpeedInUp CRD_UNIFORM/1/2/0",
+        "ObjectTemplate.create EffectBundle DemoImpact",
+        "ObjectTemplate.addTemplate DemoDustPuff",
+        "ObjectTemplate.timeToLive CRD_NONE/1/0/0")
+
+def vehicle_ai_setup_lines():
+    """The AI settings of the boat's and the aircraft's drivers, after the
+    car's: a boat idles, goes to its waypoint and bails out; an aircraft
+    idles, flies to its waypoint and bails out; both run the statements
+    that run themselves and drive through their own entries."""
+    out = []
+    for vehicle, idle, move in (("Boat", "BBPIdle2d", "BBPGotoWaypointBoat"), ("Plane", "BBPIdle3d", "BBPGotoWaypoint3d")):
+        out += [f"aiSettings.setVehicleBehaviour {vehicle} Idle BBIdle {idle} 0 0 Steady Default",
+                f"aiSettings.setVehicleBehaviour {vehicle} MoveTo BBMoveTo {move} 0 0 Steady Default",
+                f"aiSettings.setVehicleBehaviour {vehicle} BailOut BBBailOut BBPBailOut 0 0 Steady Default",
+                f"aiSettings.setVehicleBehaviour {vehicle} Change BBChange BBPChange 0 0 Steady Default",
+                f"aiSettings.setVehicleDefaultBehaviour {vehicle} Idle"]
+    out += [f"aiSettings.addInterpreterEntry Boat {entry}"
+            for entry in ("BoatMoveTo", "BoatMoveToObject", "BoatResetControls", "Sense", "Trigger", "TriggerContinously")]
+    out += [f"aiSettings.addInterpreterEntry Plane {entry}"
+            for entry in ("PlaneMoveTo", "PlaneMoveToObject", "PlaneMoveToDirection", "PlaneResetControls", "Sense",
+                          "Trigger", "TriggerContinously")]
+    return out
+
+
+def medic_lines():
+    """The medic's kit: the demo rifle and a medpack in item slot 2 (the
+    game heals with a fire arm of that template name), which heals each
+    tick its fire is held; replicated as the rifle is."""
+    return lines(
+        "ObjectTemplate.create HandFireArms MedPack",
+        "ObjectTemplate.aiTemplate DemoMedPackAI",
+        "ObjectTemplate.itemIndex 2",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.magSize 100",
+        "ObjectTemplate.numOfMag 3",
+        "ObjectTemplate.roundOfFire 10",
+        "ObjectTemplate.reloadTime 2",
+        "ObjectTemplate.create Kit DemoMedicKit",
+        "ObjectTemplate.type KTMedic",
+        "ObjectTemplate.addTemplate DemoRifle",
+        "ObjectTemplate.addTemplate MedPack",
+        "ObjectTemplate.networkableInfo KitInfo")
+
+
+def ai_medic_lines():
+    """The medpack as the bots use it: a healing weapon for soldiers within
+    the 5 units a medic reaches, drawn with the second menu key; the medic's
+    kit, which the bot spawner draws like the others."""
+    return lines(
+        "weaponTemplate.create DemoMedPackAI",
+        "weaponTemplate.healing 1",
+        "weaponTemplate.minRange 0",
+        "weaponTemplate.maxRange 4",
+        "weaponTemplate.weaponFire PIFire",
+        "weaponTemplate.weaponActivate PIMenuSelect2",
+        "weaponTemplate.setStrength CSTInfantry 10",
+        "kitTemplate.create DemoMedic KTMedic",
+        "kitTemplate.setBattleStrength CSTInfantry 2")
+
+
+def medic_ai_setup_lines():
+    """The medic behaviour, the tenth: a soldier who carries a healing
+    weapon heals the hurt friends near him."""
+    return ["aiSettings.setVehicleBehaviour Infantry MedicAssist BBMedicAssist BBPMedicAssist 0 0 Steady Default"]
 
 
 def soldier_object_lines():

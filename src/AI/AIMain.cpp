@@ -181,7 +181,7 @@ void AIMain::updateObject(kov2::IBase* aiObject)
 {
     if (aiObject == nullptr)
         return;
-    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+    if (AIObject* object = AI::asAIObject(aiObject))
         object->updateGrid();
 }
 
@@ -224,13 +224,13 @@ void AIMain::initAIComponent(kov2::IBase* component, uint32_t iid)
 
 void AIMain::refreshAIComponent(kov2::IBase* aiObject)
 {
-    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+    if (AIObject* object = AI::asAIObject(aiObject))
         object->refreshPlugIns();
 }
 
 void AIMain::setAIComponentSide(kov2::IBase* aiObject, int32_t side)
 {
-    if (auto* object = dynamic_cast<AIObject*>(aiObject))
+    if (AIObject* object = AI::asAIObject(aiObject))
         object->setSide(side);
 }
 

@@ -64,7 +64,11 @@ AIObject* AI::aiObjectOf(kov2::world::IObject* object)
 {
     if (object == nullptr)
         return nullptr;
-    kov2::IBase* component = object->getComponent(kov2::world::c_iidAIObject, kov2::world::c_iidAIObject);
+    return asAIObject(object->getComponent(kov2::world::c_iidAIObject, kov2::world::c_iidAIObject));
+}
+
+AIObject* AI::asAIObject(kov2::IBase* component)
+{
     // Other holders of the component id (the pathfinding's stand-ins) are
     // not ours: they do not answer the class's own id. Asked thousands of
     // times a tick, this is far cheaper than a cast that walks the classes.

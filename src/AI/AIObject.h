@@ -211,6 +211,9 @@ AIObject* createAIObject(const AITemplate& aiTemplate, kov2::world::IObject* obj
 
 // The AI object component of a game object, or null.
 AIObject* aiObjectOf(kov2::world::IObject* object);
+// The component as one of our AI objects, or null (what a cast to AIObject
+// gives, without walking the classes).
+AIObject* asAIObject(kov2::IBase* component);
 
 // The number of sides of the AI settings; 2 without settings.
 int32_t sideCount();

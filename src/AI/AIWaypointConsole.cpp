@@ -25,10 +25,6 @@ namespace aIWaypointConsoleLocal {
 using namespace tovi::kov2;
 
 constexpr const char* c_waypointConsoleSource = "AI\\AIConsole";
-// The flag of a flying bot's record, in its second flag word (in the first,
-// 16 is the armament plug-in every armed soldier has).
-constexpr uint32_t c_flyingFlag = 16;
-
 void warn(const std::string& text) { DebugMessage(DTWarning, c_waypointConsoleSource, __LINE__) << text; }
 
 // The bot at the index once behaviours exist; null after the warning.
@@ -67,7 +63,7 @@ bool isFlying(const Bot& bot)
 {
     const Information* info =
         informationManager != nullptr ? informationManager->getInformation(bot.getCurrentEquipment()) : nullptr;
-    return info != nullptr && (info->getSecondFlags() & c_flyingFlag) != 0;
+    return info != nullptr && info->isAirborne();
 }
 
 // The first count points (at most three), each checked; false after a refusal.

@@ -7,6 +7,7 @@
 #include "AI/AIObjectPlugIns.h"
 #include "AI/InformationManager.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIUtils/AIEnums.h"
 #include "AIUtils/Curves.h"
 #include "AIUtils/MemoryPool.h"
 #include "Engine/Geom/ITerrain.h"
@@ -29,8 +30,9 @@ float AI::aiTimeNow()
 void InformationPlugIn::updateNow() { update(AI::aiTimeNow()); }
 
 Information::Information(AIObject* object, int32_t types, float allowedTimeDiff, float basicTemp, float lastUpdate)
-    : m_types(types), m_allowedTimeDiff(allowedTimeDiff), m_basicTemp(basicTemp), m_initialBasicTemp(basicTemp),
-      m_lastUpdate(lastUpdate), m_object(object)
+    : m_types(types), m_allowedTimeDiff(allowedTimeDiff),
+      m_secondFlags((types & (1 << ai::ITAir)) != 0 ? c_airborne : 0u), m_basicTemp(basicTemp),
+      m_initialBasicTemp(basicTemp), m_lastUpdate(lastUpdate), m_object(object)
 {
 }
 

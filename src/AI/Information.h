@@ -91,8 +91,11 @@ public:
     AIObject* getAIObject() const { return m_object; }
     int32_t getTypes() const { return m_types; }
     uint32_t getFlags() const { return m_flags; }
-    // Kept apart from the plug-in bits above: 16 marks an airborne vehicle.
+    // Kept apart from the plug-in bits above: c_airborne marks an airborne
+    // vehicle, a record of an aircraft (type ITAir).
+    static constexpr uint32_t c_airborne = 16;
     uint32_t getSecondFlags() const { return m_secondFlags; }
+    bool isAirborne() const { return (m_secondFlags & c_airborne) != 0; }
     void setSecondFlags(uint32_t flags) { m_secondFlags = flags; }
     float getAllowedTimeDiff() const { return m_allowedTimeDiff; }
     // The temperature the record starts from: how much the object matters as a target.

@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "AI/AIInformationGrid.h"
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/AILandingZone.h"
@@ -93,6 +94,95 @@ struct InstallChange {
 const InstallChange s_installChange;
 
 } // namespace
+
+// ---- the runway ----
+
+namespace AI {
+
+RunwayBox runwayBox(const kov2::BoundingBox& box, const kov2::Mat4& transform)
+{
+    const Vec3 size = box.max - box.min;
+    const Vec3 centre = (box.max + box.min) * 0.5f;
+    RunwayBox runway;
+    runway.transform = transform;
+    runway.min = Vec3(centre.x - size.z * 0.75f, centre.y - size.y * 0.65f, -0.6f * size.x);
+    runway.max = Vec3(centre.x + size.z * 0.75f, centre.y + size.y * 0.65f, 12.0f * size.x);
+    return runway;
+}
+
+bool isOnRunway(const RunwayBox& runway, const Vec3& point)
+{
+    // The transform is a rotation and a translation: its rows are the axes.
+    const Vec3 offset = point - runway.transform.getTranslation();
+    const Vec3 local(kov2::dot(offset, runway.transform.getRow(0)), kov2::dot(offset, runway.transform.getRow(1)),
+                     kov2::dot(offset, runway.transform.getRow(2)));
+    return local.x >= runway.min.x && local.x <= runway.max.x && local.y >= runway.min.y &&
+           local.y <= runway.max.y && local.z >= runway.min.z && local.z <= runway.max.z;
+}
+
+void runwayExtent(const RunwayBox& runway, kov2::Vec2& min, kov2::Vec2& max)
+{
+    min = kov2::Vec2(1e30f, 1e30f);
+    max = kov2::Vec2(-1e30f, -1e30f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 local((corner & 4) != 0 ? runway.max.x : runway.min.x, (corner & 2) != 0 ? runway.max.y : runway.min.y,
+                         (corner & 1) != 0 ? runway.max.z : runway.min.z);
+        const Vec3 p = runway.transform.transformPoint(local);
+        min = kov2::Vec2(std::min(min.x, p.x), std::min(min.y, p.z));
+        max = kov2::Vec2(std::max(max.x, p.x), std::max(max.y, p.z));
+    }
+}
+
+} // namespace AI
+
+namespace {
+
+// What stands in an aircraft's way: anything else that moves, but soldiers
+// (who step aside) and ships.
+class RunwayFilter final : public AIInformationFilter {
+public:
+    RunwayFilter(const AIObject* aircraft, const AI::RunwayBox& runway) : m_aircraft(aircraft), m_runway(runway) {}
+    bool accept(const Information& info) const override
+    {
+        const AIObject* object = info.getAIObject();
+        const bool blocks = object != nullptr && object != m_aircraft && object->hasType(ai::ITMobile) &&
+                            !object->hasType(ai::ITSoldier) && !object->hasType(ai::ITNaval) &&
+                            AI::isOnRunway(m_runway, info.getPosition());
+        kov2::DebugMessage(kov2::DTDebug, c_changeSource, __LINE__)
+            << "Runway object " << (object != nullptr ? object->getObjectTemplateName() : std::string()) << ": "
+            << (blocks ? 1 : 0);
+        return blocks;
+    }
+
+private:
+    const AIObject* m_aircraft;
+    AI::RunwayBox m_runway;
+};
+
+} // namespace
+
+bool BBChange::isRunwayClear(uint32_t aircraft, int32_t side) const
+{
+    const Information* info = changeRecordOf(aircraft);
+    AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+    const auto* physical = object != nullptr ? static_cast<const AIObjectPhysical*>(object->getPlugIn(PKPhysical))
+                                             : nullptr;
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    kov2::BoundingBox box;
+    if (physical == nullptr || environment == nullptr || !physical->getBox(box))
+        return false;
+    const Vec3 at = info->getPosition();
+    kov2::DebugMessage(kov2::DTDebug, c_changeSource, __LINE__)
+        << "EquipmentPos = " << at.x << ", " << at.y << ", " << at.z << ") AircraftLength:" << box.max.x - box.min.x;
+    const AI::RunwayBox runway = AI::runwayBox(box, info->getTransform());
+    kov2::Vec2 min, max;
+    AI::runwayExtent(runway, min, max);
+    const RunwayFilter filter(object, runway);
+    std::vector<uint32_t> found;
+    for (bool unit : {true, false})
+        environment->findInBox(found, min, max, side, unit, &filter);
+    return found.empty();
+}
 
 // ---- the behaviour ----
 
@@ -389,8 +479,8 @@ float BBChange::fullUpdate(int32_t botIndex, BotMain& bot, float weight)
             if (vehicle == equipment || vehicle == primaryHandle || vehicle == soldier || vehicle == refused ||
                 !describe(vehicle, side, other) || !other.primary || other.soldier)
                 continue;
-            // Enemy-held vehicles, tipped-over ones and aircraft (no runway test) are not for taking.
-            if ((other.ownerSide != side && other.occupied) || other.aircraft || (other.mobile && other.tilted))
+            // Enemy-held vehicles and tipped-over ones are not for taking.
+            if ((other.ownerSide != side && other.occupied) || (other.mobile && !other.aircraft && other.tilted))
                 continue;
             const Vec3 d = other.position - current.position;
             const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -399,7 +489,8 @@ float BBChange::fullUpdate(int32_t botIndex, BotMain& bot, float weight)
             const float f = std::min((range2 - d2) / range2, 0.5f) + 0.5f;
             const float radio = radioFactor(other, botIndex);
             const float value = score(vehicle, true, context) * f * radio;
-            if (value > bestScore) {
+            // An aircraft only with its runway clear, asked only when it would win.
+            if (value > bestScore && (!other.aircraft || isRunwayClear(vehicle, side))) {
                 best = vehicle;
                 bestScore = value;
             }

@@ -23,9 +23,27 @@
 
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviourPattern/VehicleUrgencyCalculator.h"
+#include "Engine/Math/BoundingBox.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
 
 namespace tovi::tw {
+
+namespace AI {
+// The ground an aircraft needs ahead to take off: a box in the aircraft's
+// frame, 1.5 times its width across and 1.3 times its height, reaching from
+// 0.6 of its length behind it to 12 lengths ahead (its length is its box's
+// x extent, its width the z extent), placed with its transform.
+struct RunwayBox {
+    kov2::Mat4 transform = kov2::Mat4::identity();
+    kov2::Vec3 min;
+    kov2::Vec3 max;
+};
+RunwayBox runwayBox(const kov2::BoundingBox& box, const kov2::Mat4& transform);
+bool isOnRunway(const RunwayBox& runway, const kov2::Vec3& point);
+// The runway's corners in the world (x and z), for the grid query around it.
+void runwayExtent(const RunwayBox& runway, kov2::Vec2& min, kov2::Vec2& max);
+} // namespace AI
 
 class AIObjectUnit;
 class BotMain;
@@ -135,6 +153,9 @@ protected:
     virtual void findVehicles(const kov2::Vec3& position, int32_t side, std::vector<uint32_t>& out) const;
     // The radio's level of a message for the bot.
     virtual float radioLevel(int32_t kind, int32_t bot) const;
+    // Whether nothing that moves (but soldiers and ships) stands on the
+    // aircraft's runway; an aircraft is taken only then.
+    virtual bool isRunwayClear(uint32_t aircraft, int32_t side) const;
 
 private:
     float fullUpdate(int32_t botIndex, BotMain& bot, float weight);

@@ -11,6 +11,7 @@
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -36,6 +37,26 @@ bool hasType(const Information& info, int32_t type)
     return info.getAIObject() != nullptr && info.getAIObject()->hasType(type);
 }
 
+// A miss that lands near the ground is an impact on the terrain's material.
+void reportMiss(const Information& shooter, const Information& target, const WeaponTemplate& weapon)
+{
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    if (environment == nullptr)
+        return;
+    const float r = std::fmod(kov2::sharedRandom.nextFloat(), 1.0f);
+    const float r2 = std::fmod(kov2::sharedRandom.nextFloat(), 1.0f);
+    kov2::Vec3 point = AI::missPoint(shooter.getPosition(), target.getPosition(), r, r2);
+    const float ground = environment->getTerrainHeight(point.x, point.z);
+    if (!(ground + 3.0f > point.y))
+        return;
+    point.y = ground;
+    AIEvent event;
+    event.position = point;
+    event.valueA = int32_t(weapon.getProjectileValue());
+    event.valueB = environment->getTerrainMaterial(point.x, point.z);
+    environment->addAIEvent(event);
+}
+
 } // namespace
 
 namespace AI {
@@ -43,6 +64,21 @@ namespace AI {
 bool isFireSimulated(const Bot* target, bool shooterInAir, bool indirectWeapon)
 {
     return target != nullptr && !shooterInAir && !indirectWeapon && target->getLodLevel() != ai::BLLFull;
+}
+
+kov2::Vec3 missPoint(const kov2::Vec3& shooter, const kov2::Vec3& target, float r, float r2)
+{
+    float x = target.x - shooter.x;
+    float z = target.z - shooter.z;
+    const float length = std::sqrt(x * x + z * z);
+    if (length > 0.0f) {
+        x /= length;
+        z /= length;
+    }
+    const float a = r * 3.14159265f - 3.14159265f * 0.5f;
+    const float c = std::cos(a), s = std::sin(a);
+    const float scale = r2 * 4.0f;
+    return kov2::Vec3(target.x + (x * c - z * s) * scale, target.y, target.z + (z * c + x * s) * scale);
 }
 
 bool rollSimulatedHit(bool hasSighting, float skill, float damage, float vulnerability, float r1, float& x)
@@ -110,8 +146,10 @@ bool EntryInfoWrapper::execute(BAPStatement* statement, Bot* bot, bool& success,
     const IAISettings* settings = IAISettings::getInstance();
     const float skill = settings != nullptr ? settings->getBotSkill() : 0.0f;
     float x = 0.0f;
-    if (!AI::rollSimulatedHit(hasSighting, skill, damage, vulnerability, r1, x))
+    if (!AI::rollSimulatedHit(hasSighting, skill, damage, vulnerability, r1, x)) {
+        reportMiss(*info, *target, *weaponTemplate);
         return result;
+    }
     bot->recordHitOnSighting(targetHandle, index, damage);
     const float amount = hasType(*target, ai::ITNaval) ? std::fmax(x * 0.2f, 1.0f) : x * 2.0f;
     if (bots != nullptr && targetBot != nullptr) {

@@ -68,6 +68,7 @@ StrategicObjectFacts factsOf(const Information& info, bool secondary)
     StrategicObjectFacts facts;
     facts.value = info.getTemperature();
     facts.isSecondary = secondary;
+    facts.isAirborne = info.isAirborne();
     const AIObject* object = info.getAIObject();
     facts.isUnit = object != nullptr && object->isUnit();
     facts.unitCheck = facts.isUnit;
@@ -99,6 +100,7 @@ public:
         unit.isUnit = object->isUnit();
         unit.isMobile = object->isMobile();
         unit.isPhysical = object->isPhysical();
+        unit.isAirborne = info->isAirborne();
         unit.position = info->getPosition();
         if (const kov2::world::IObject* game = object->getObject())
             unit.objectName = game->getName();

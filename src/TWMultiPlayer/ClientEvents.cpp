@@ -220,10 +220,13 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GEVote: handleVote(*static_cast<GEVote*>(event)); break;
     case T::GEEnableGhosting: {
         // The objective manager has no client notice of its own yet.
+        // The server set its id counter back for the new round: the ids this
+        // client gives a new object's children must be those the server gave.
         const int32_t status = int32_t(static_cast<GEEnableGhosting*>(event)->value);
-        if (io::networkManager != nullptr && io::networkManager->highestId() != status)
-            DebugMessage(DTError, c_clientEventsSource, __LINE__) << " Client has invalid regressionstatus "
-                                                          << io::networkManager->highestId() << " (server):" << status;
+        const int32_t highest = io::networkManager != nullptr ? io::networkManager->regressCurrentId() : status;
+        if (highest != status)
+            DebugMessage(DTError, c_clientEventsSource, __LINE__) << " Client has invalid regressionstatus " << highest
+                                                          << " (server):" << status;
         break;
     }
     case T::GEFlagHolder: {

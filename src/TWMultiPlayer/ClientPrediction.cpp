@@ -298,6 +298,12 @@ bool ClientPrediction::createNetworkObject(uint32_t templateId, const Vec3& rota
     if (io::networkManager != nullptr && io::networkManager->addObject(object, networkId) != networkId)
         DebugMessage(DTWarning, c_clientPredictionSource, __LINE__) << "Object of template " << objectTemplate->getName()
                                                         << " did not get network id " << networkId;
+    // Marked separate, it would stay out of the drawn world until someone
+    // entered it: a parked vehicle never shows. Its first state brings it in
+    // where the server has it.
+    if (ClientConnection* connection = m_host.connection())
+        if (auto* ghosts = dynamic_cast<GhostManager*>(connection->getStreamManager(ClientConnection::c_ghosts)))
+            ghosts->awaitFirstState(networkId);
     // init put it into the world.
     if (objectTemplate->getClassId() == world::c_templateClassKit)
         world::setUpNetworkKit(object);

@@ -133,6 +133,9 @@ public:
     int32_t getAcknowledgedBaseline() const { return m_acknowledgedBaseline; }
     // Client: network ids whose object left this client's scope.
     const std::set<uint16_t>& getOutOfScope() const { return m_outOfScope; }
+    // Client: an object made from the server's word waits out of the world
+    // view until its first state, which brings it in as a return to scope does.
+    void awaitFirstState(uint16_t networkId) { m_outOfScope.insert(networkId); }
 
     // Ghost ids: 0..1022 first in order, a released id only after every other free one.
     bool allocateGhostId(uint16_t& id);

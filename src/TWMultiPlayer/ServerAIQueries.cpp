@@ -10,8 +10,12 @@
 #include "TWGame/PlayerAction.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObjTemplVehicle/Engine.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/Projectile.h"
@@ -261,6 +265,27 @@ public:
     {
         GameServer* server = currentServer();
         return server != nullptr && server->rounds().killPlayerById(playerId);
+    }
+    bool enterVehicle(world::IPlayer* player, world::IObject* object) override
+    {
+        GameServer* server = currentServer();
+        auto* position = object != nullptr
+                             ? static_cast<world::IPlayerControlObject*>(world::findPlayerControlObject(object))
+                             : nullptr;
+        // Only a free seat of a vehicle: a soldier is a player's own body.
+        if (server == nullptr || player == nullptr || position == nullptr || position->isOccupied() ||
+            world::hasTemplateClass(object, world::c_templateClassSoldier))
+            return false;
+        TWPlayer* game = TWPlayer::from(player);
+        world::IObject* current = player->getVehicle();
+        if (current != nullptr && (game == nullptr || current != game->getBodyObject()))
+            server->players().takePlayerOutOfVehicle(player, false);
+        return server->players().putPlayerInVehicle(player, object, false, false);
+    }
+    bool spawnEffect(world::IObjectTemplate* effect, const Vec3& position, const Vec3& up) override
+    {
+        Game* game = currentServer();
+        return game != nullptr && game->createLocalObject(position, effect, up) != nullptr;
     }
 
 private:

@@ -736,6 +736,10 @@ tw::EventLogger* openEventLog()
 
 int32_t playerIdOf(IObject* object)
 {
+    // A soldier the server seated his player in knows him only as its tool user.
+    if (auto* soldier = dynamic_cast<TWSoldier*>(object))
+        if (IPlayer* user = soldier->toolUser())
+            return user->getId();
     auto* position = object != nullptr ? static_cast<IPlayerControlObject*>(findPlayerControlObject(object)) : nullptr;
     IPlayer* player = position != nullptr ? position->getPlayer() : nullptr;
     return player != nullptr ? player->getId() : -1;
@@ -755,7 +759,7 @@ void TWSoldier::collectToolCandidates(float radius, std::vector<IObject*>& out)
 
 bool TWSoldier::runMedPack(FireArms& tool)
 {
-    IPlayer* player = occupant();
+    IPlayer* player = toolUser();
     if (player == nullptr || manager() == nullptr)
         return false;
     TWSoldierTemplate* t = soldierTemplate();
@@ -797,7 +801,7 @@ bool TWSoldier::runMedPack(FireArms& tool)
 
 bool TWSoldier::runRepair(FireArms& tool)
 {
-    IPlayer* player = occupant();
+    IPlayer* player = toolUser();
     if (player == nullptr || manager() == nullptr)
         return false;
     TWSoldierTemplate* t = soldierTemplate();
@@ -882,8 +886,9 @@ void TWSoldier::endToolProcedures()
         if (p.endTime == -1.0f || m_accumulatedTime - p.endTime <= tick)
             continue;
         p.endTime = -1.0f;
-        if (tw::EventLogger* log = openEventLog(); log != nullptr && occupant() != nullptr) {
-            log->beginEvent(p.event, occupant());
+        IPlayer* user = toolUser();
+        if (tw::EventLogger* log = openEventLog(); log != nullptr && user != nullptr) {
+            log->beginEvent(p.event, user);
             log->endEvent();
         }
     }

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/BoneAnimation/Skeleton.h"
@@ -63,6 +66,23 @@ constexpr float c_reposePeriod = 0.5f;
 bool isOnGameServer() { return getGameServer() != nullptr; }
 
 void setFlag(IObject* object, uint32_t flag, bool on) { object->setFlags(on ? flag : 0u, on ? 0u : flag); }
+
+// dynamic_cast<SimpleObjectTemplate*> of a part's template, its answer kept
+// by the template's dynamic type: the cast walks the classes, comparing
+// their names, for each part of each soldier in every frame.
+SimpleObjectTemplate* simpleTemplateOf(IObjectTemplate* objectTemplate)
+{
+    if (objectTemplate == nullptr)
+        return nullptr;
+    thread_local std::vector<std::pair<const std::type_info*, bool>> known;
+    const std::type_info* type = &typeid(*objectTemplate);
+    for (const auto& [seen, simple] : known)
+        if (seen == type)
+            return simple ? static_cast<SimpleObjectTemplate*>(objectTemplate) : nullptr;
+    auto* simple = dynamic_cast<SimpleObjectTemplate*>(objectTemplate);
+    known.emplace_back(type, simple != nullptr);
+    return simple;
+}
 
 bool isBot(IPlayer* player) { return player != nullptr && (player->testFlags(c_playerIsAi) || player->getFlagB()); }
 
@@ -353,6 +373,18 @@ IPlayer* TWSoldier::occupant() const
     return m_playerId >= 0 && playerManager != nullptr ? playerManager->getPlayerById(m_playerId) : nullptr;
 }
 
+IPlayer* TWSoldier::toolUser() const
+{
+    if (IPlayer* player = occupant())
+        return player;
+    if (playerManager == nullptr)
+        return nullptr;
+    for (IPlayer* player : playerManager->getPlayers())
+        if (player != nullptr && player->getVehicle() == this)
+            return player;
+    return nullptr;
+}
+
 bool TWSoldier::playerIsLocalHuman() const
 {
     IPlayer* player = occupant();
@@ -409,7 +441,7 @@ void TWSoldier::updatePartVisibility()
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling(), ++n) {
         if (child == parachute)
             continue;
-        auto* childTemplate = dynamic_cast<SimpleObjectTemplate*>(child->getTemplate());
+        SimpleObjectTemplate* childTemplate = simpleTemplateOf(child->getTemplate());
         if (childTemplate != nullptr && childTemplate->hasFeature(SOFHasDynamicShadow)) {
             setFlag(child, OFHasDynamicShadow, !m_firstPerson && !isInVehicle());
         }

@@ -79,6 +79,9 @@ public:
 
     // ---- IPlayerControlObject ----
     IPlayer* getPlayer() override { return occupant(); }
+    // The occupant, or the player seated in the soldier without entering it
+    // (the server's spawn): whose the medpack's and repair pack's work is.
+    IPlayer* toolUser() const;
     IObject* getSoldier() override { return nullptr; }
     bool isOccupied() override { return m_occupied; }
     int32_t getLastPlayerId() override { return -1; }

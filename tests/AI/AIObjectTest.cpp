@@ -167,6 +167,24 @@ TEST_F(AIObjectTest, ANewObjectHasSideZeroAndNoInformation)
     EXPECT_EQ(iterator, -1);
 }
 
+// An aircraft's records, its side's and those of the sides that know it,
+// are airborne: the strategic areas and the waypoint rows fly it.
+TEST_F(AIObjectTest, AnAircraftsRecordsAreAirborneAndNoOthers)
+{
+    AIObjectReal* plane =
+        real(Vec3(1.0f, 0.0f, 1.0f), aiTemplate("Flyer", {"AITemplate.addType ITAir", "AITemplate.addType ITMobile"}));
+    AIObjectReal* car =
+        real(Vec3(5.0f, 0.0f, 5.0f), aiTemplate("Roller", {"AITemplate.addType ITGround", "AITemplate.addType ITMobile"}));
+    plane->setSide(1);
+    car->setSide(1);
+    for (int32_t side : {1, 2}) {
+        ASSERT_NE(infoOf(plane->getInformation(side)), nullptr);
+        ASSERT_NE(infoOf(car->getInformation(side)), nullptr);
+        EXPECT_TRUE(infoOf(plane->getInformation(side))->isAirborne()) << side;
+        EXPECT_FALSE(infoOf(car->getInformation(side))->isAirborne()) << side;
+    }
+}
+
 TEST_F(AIObjectTest, ASideChangeMovesTheRealRecordAndLeavesAKnownOne)
 {
     AITemplate& t = aiTemplate("Soldierish", {"AITemplatePlugIn.create Unit SoldierUnit", "AITemplate.active Soldierish",

@@ -1,7 +1,7 @@
 // The change-vehicle behaviour's choices over a small world the test gives:
 // getting out when the soldier is worth the vehicle, walking to a better
-// vehicle with the 10 s ramp, tilted vehicles, seats taken meanwhile and
-// the cap on pressing use.
+// vehicle with the 10 s ramp, tilted vehicles, seats taken meanwhile, the
+// cap on pressing use and an aircraft's runway.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,6 +20,7 @@ constexpr uint32_t c_soldier = 11;
 constexpr uint32_t c_car = 21;
 constexpr uint32_t c_carSeat = 22;
 constexpr uint32_t c_jeep = 31;
+constexpr uint32_t c_plane = 41;
 
 class WorldChange final : public BBChange {
 public:
@@ -56,6 +57,8 @@ public:
     std::vector<uint32_t> nearby;
     uint32_t equipment = c_soldier;
     double clock = 100.0;
+    bool runwayClear = true;
+    mutable int runwayTests = 0;
 
 protected:
     BotMain* botOf(int32_t) const override { return &m_bot; }
@@ -80,6 +83,11 @@ protected:
     }
     void findVehicles(const Vec3&, int32_t, std::vector<uint32_t>& out) const override { out = nearby; }
     float radioLevel(int32_t, int32_t) const override { return 0.0f; }
+    bool isRunwayClear(uint32_t, int32_t) const override
+    {
+        ++runwayTests;
+        return runwayClear;
+    }
 
 private:
     BotMain& m_bot;
@@ -413,4 +421,73 @@ TEST_F(BBChangeTest, ALandedCraftGetsItsPassengersOut)
     EXPECT_FLOAT_EQ(craft.computeUrgency(0, true, 1.0f), 6.0f);
     EXPECT_EQ(out.getChangeTarget(0), c_car);
     EXPECT_TRUE(out.isSameVehicle(0));
+}
+
+// An aircraft worth more than the cars is taken only while nothing stands on
+// its runway (even tipped: it is no ground vehicle); the runway is asked only
+// of an aircraft that would win.
+TEST_F(BBChangeTest, AnAircraftIsTakenOnlyWithItsRunwayClear)
+{
+    BBChange::Equipment plane = change.things[c_jeep];
+    plane.ground = false;
+    plane.aircraft = true;
+    plane.tilted = true;
+    plane.primaryHandle = c_plane;
+    change.things[c_plane] = plane;
+    change.nearby = {c_car, c_jeep, c_plane};
+    change.clock = bot.getEquipmentTime() + 20.0;
+
+    const struct {
+        float score;
+        bool clear;
+        uint32_t target;
+        int asked;
+    } cases[] = {{50.0f, true, c_plane, 1}, {50.0f, false, c_car, 1}, {20.0f, true, c_car, 0}};
+    for (const auto& c : cases) {
+        change.scores[c_plane] = c.score;
+        change.runwayClear = c.clear;
+        change.runwayTests = 0;
+        change.computeUrgency(0, true, 1.0f);
+        EXPECT_EQ(change.getTarget(0), c.target) << c.score << " " << c.clear;
+        EXPECT_EQ(change.runwayTests, c.asked) << c.score << " " << c.clear;
+    }
+}
+
+// The runway reaches from 0.6 of the aircraft's length behind it to 12
+// lengths ahead along its forward axis, 1.5 widths across and 1.3 heights
+// high (length: the box's x extent, width: z), turned with the aircraft.
+TEST(BBChangeRunway, TheBoxLiesAheadOfTheAircraftAndTurnsWithIt)
+{
+    BoundingBox box;
+    box.min = Vec3(-4.0f, -0.5f, -2.5f);
+    box.max = Vec3(4.0f, 0.5f, 2.5f);
+    // Nose along world -x, at (100, 30, 100).
+    Mat4 transform = Mat4::identity();
+    transform.setRow(0, Vec3(0.0f, 0.0f, -1.0f));
+    transform.setRow(1, Vec3(0.0f, 1.0f, 0.0f));
+    transform.setRow(2, Vec3(-1.0f, 0.0f, 0.0f));
+    transform.setRow(3, Vec3(100.0f, 30.0f, 100.0f));
+    const AI::RunwayBox runway = AI::runwayBox(box, transform);
+    const struct {
+        Vec3 point;
+        bool on;
+    } cases[] = {
+        {Vec3(90.0f, 30.0f, 100.0f), true},    // 10 ahead
+        {Vec3(5.0f, 30.0f, 100.0f), true},     // 95 ahead, within 12 x 8
+        {Vec3(3.0f, 30.0f, 100.0f), false},    // 97 ahead
+        {Vec3(104.0f, 30.0f, 100.0f), true},   // 4 behind, within 0.6 x 8
+        {Vec3(105.0f, 30.0f, 100.0f), false},  // 5 behind
+        {Vec3(90.0f, 30.0f, 103.5f), true},    // 3.5 across, within 0.75 x 5
+        {Vec3(90.0f, 30.0f, 96.0f), false},    // 4 across
+        {Vec3(90.0f, 30.6f, 100.0f), true},    // 0.6 up, within 0.65 x 1
+        {Vec3(90.0f, 31.0f, 100.0f), false},   // 1 up
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AI::isOnRunway(runway, c.point), c.on) << c.point.x << "/" << c.point.y << "/" << c.point.z;
+    Vec2 min, max;
+    AI::runwayExtent(runway, min, max);
+    EXPECT_NEAR(min.x, 4.0f, 1e-3f);
+    EXPECT_NEAR(max.x, 104.8f, 1e-3f);
+    EXPECT_NEAR(min.y, 96.25f, 1e-3f);
+    EXPECT_NEAR(max.y, 103.75f, 1e-3f);
 }

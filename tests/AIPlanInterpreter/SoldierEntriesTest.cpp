@@ -326,6 +326,33 @@ TEST(SimulatedFire, NeverAtFullDetailAndNeverWithoutASightRecord)
     EXPECT_FLOAT_EQ(x, 6.0f - 0.5f);
 }
 
+// A miss lands in the half circle of 4 beyond the target, away from the
+// shooter: r = 0.5 on the line of fire, 0 and 1 a quarter turn off it.
+TEST(SimulatedFire, AMissLandsNearTheTargetOnTheShootersSide)
+{
+    const Vec3 shooter(0.0f, 5.0f, 0.0f);
+    const Vec3 target(10.0f, 2.0f, 0.0f);
+    const struct {
+        float r, r2;
+        Vec3 point;
+    } cases[] = {
+        {0.5f, 0.0f, Vec3(10.0f, 2.0f, 0.0f)},
+        {0.5f, 0.5f, Vec3(12.0f, 2.0f, 0.0f)},
+        {0.0f, 1.0f, Vec3(10.0f, 2.0f, -4.0f)},
+        {1.0f, 1.0f, Vec3(10.0f, 2.0f, 4.0f)},
+    };
+    for (const auto& c : cases) {
+        const Vec3 p = AI::missPoint(shooter, target, c.r, c.r2);
+        EXPECT_NEAR(p.x, c.point.x, 1e-4f) << c.r << " " << c.r2;
+        EXPECT_NEAR(p.y, c.point.y, 1e-4f) << c.r << " " << c.r2;
+        EXPECT_NEAR(p.z, c.point.z, 1e-4f) << c.r << " " << c.r2;
+    }
+    // A shooter over the target: no direction, the target's own place.
+    const Vec3 above = AI::missPoint(Vec3(10.0f, 50.0f, 0.0f), target, 0.3f, 0.9f);
+    EXPECT_NEAR(above.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(above.z, 0.0f, 1e-4f);
+}
+
 TEST(SimulatedFire, OtherWrappersRunWhatTheyWrap)
 {
     std::vector<std::string> log;

@@ -837,6 +837,39 @@ TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
     player->release();
 }
 
+// An object the server announces (a parked vehicle, whom nobody enters)
+// waits out of the world view only until its first state arrives, then it
+// stands in the drawn world where the server has it.
+TEST_F(GameClientTest, AnAnnouncedObjectJoinsTheWorldWithItsFirstState)
+{
+    ASSERT_TRUE(connect());
+    run(3);
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(m_client->createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(10, 2, 30), 900));
+    world::IObject* object = networkManager->getObject(900);
+    ASSERT_NE(object, nullptr);
+    auto* received = dynamic_cast<GhostManager*>(m_client->getConnection()->getStreamManager(ClientConnection::c_ghosts));
+    ASSERT_NE(received, nullptr);
+    EXPECT_NE(object->getFlags() & world::OFRemoved, 0u) << "no state yet";
+    EXPECT_EQ(received->getOutOfScope().count(900), 1u);
+
+    ClientConnection* served = m_server->connections().getConnection(0);
+    auto* ghosts = served != nullptr ? dynamic_cast<GhostManager*>(served->getStreamManager(ClientConnection::c_ghosts))
+                                     : nullptr;
+    ASSERT_NE(ghosts, nullptr);
+    served->setReady(true);
+    served->setGhostingEnabled(true);
+    ghosts->addGhost(networkManager->getDescriptor(900), -1.0f, false);
+    for (int i = 0; i < 30 && received->getOutOfScope().count(900) != 0; ++i)
+        run(1);
+    EXPECT_EQ(received->getOutOfScope().count(900), 0u);
+    EXPECT_EQ(object->getFlags() & world::OFRemoved, 0u) << "its first state brought it into the world";
+    GEDestroyObject gone(900);
+    m_client->handleGameEvent(&gone);
+    world::objectManager->processRemovalList();
+}
+
 TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
 {
     ASSERT_NE(joinAsBob(7), nullptr);
@@ -1410,15 +1443,27 @@ TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
     world::objectManager->processRemovalList();
 }
 
-// The server's status value comes with the restart of ghosting: a client
-// whose own value differs reports it.
+// The server's status value comes with the restart of ghosting: the client
+// sets its id counter back as the server did (the children of the round's
+// first objects take the ids the server gave them), and a client whose own
+// value differs reports it.
 TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
 {
     ASSERT_TRUE(connect());
+    // The last round's object took 900; the restart removed it.
+    world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(m_client->createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(), 900));
+    GEDestroyObject gone(900);
+    m_client->handleGameEvent(&gone);
+    world::objectManager->processRemovalList();
+    ASSERT_EQ(networkManager->getCurrentId(), 901);
     MessageCapture capture;
-    GEEnableGhosting same(uint32_t(networkManager->highestId()));
+    const int32_t highest = networkManager->highestId();
+    GEEnableGhosting same{uint32_t(highest)};
     m_client->handleGameEvent(&same);
     EXPECT_TRUE(capture.texts(DTError).empty());
+    EXPECT_EQ(networkManager->getCurrentId(), std::max(highest + 1, 512));
     GEEnableGhosting other(uint32_t(networkManager->highestId() + 7));
     m_client->handleGameEvent(&other);
     EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +

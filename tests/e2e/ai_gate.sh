@@ -5,9 +5,13 @@
 # on a free cell of the soldier's level-0 map (one cell of tolerance); three
 # bots of each team get 50 m from their own last spawns within 90 s; a bot takes the
 # middle within 180 s and the area follows; a bot of one team kills one of
-# the other; a headless client joins at 30 s (13 players); the round ends by
-# tickets within 300 s. Nothing logs an Error or an Assert and both
-# processes quit with 0. The script stops once every check holds.
+# the other; a headless client joins at 30 s (13 players); bots take the
+# boat on the lake and the aircraft at base 1 (the event log's entries);
+# every soldier but the medics is wounded by 40 at 20 s and a medic bot
+# heals another bot within 120 s; the round ends by tickets within 300 s. Nothing logs an
+# Error or an Assert (but the wound's refusal by a soldier seated in a
+# vehicle) and both processes quit with 0. The script stops once every
+# check holds.
 # With --smoke (under the sanitizers) it runs 60 s: the spawns, the
 # strategic AI, the positions, the client and the clean exit.
 set -u
@@ -159,6 +163,16 @@ kill = [p for n, t, p in events if n == "scoreEvent" and p.get("score_type") == 
         and team.get(int(p.get("player_id", "0"))) not in (None, team.get(int(p.get("victim_id", "0") or 0)))
         and int(p.get("victim_id", "0") or 0) in team]
 print("kill", "ok" if kill else "no kill between the teams")
+round_end = next((t for n, t, p in events if n == "roundstats"), float("inf"))
+def entered(vehicle):
+    return any(n == "enterVehicle" and p.get("vehicle") == vehicle and int(p.get("player_id", "0") or 0) in bots
+               and t < round_end for n, t, p in events)
+print("boat", "ok" if entered("DemoBoat") else "no bot entered DemoBoat1")
+print("aircraft", "ok" if entered("DemoPlane") else "no bot entered DemoPlane1")
+healed = [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
+          and p.get("healed_player", "").isdigit() and int(p["healed_player"]) in bots
+          and p["healed_player"] != p["player_id"] and t - start <= 120]
+print("medic", "ok" if healed else "no medic bot healed another bot within 120 s")
 end = next(((t, p) for n, t, p in events if n == "roundstats"), None)
 if end is None:
     print("end no round end")
@@ -169,6 +183,26 @@ else:
     print("end", "ok" if good else "after %.0f s: winner %r, tickets %s" % (t - start, p["winner"], p))
 PY
 report() { python3 "$gate" "$server" "$server/server.out" "$smoke" "$server/server.err"; }
+# The answer to a console line, once its marker echoed.
+answer() { # command marker
+    printf '%s\n' "$1" "echo $2" >&"$server_feed"
+    wait_for "Echo: $2" "$server/server.out" "$server_pid" || return 1
+    grep -A1 -xF "> $1" "$server/server.out" | grep -v -e '^--$' -e '^>' | tail -1
+}
+wound_all_but_medics() {
+    local i name medics=" " id soldier
+    for ((i = 0; i < 12; ++i)); do
+        [ "$(answer "AI.getBotKit $i" "kit$i")" = KTMedic ] || continue
+        name=$(grep -aoE ": Bot $i alive '.*'$" "$server/server.err" | tail -1 | sed "s/^: Bot $i alive '\(.*\)'$/\1/")
+        medics+="${name}DemoSoldier ${name}DemoSoldier2 "
+    done
+    printf '%s\n' 'Object.listObjectsOfTemplate DemoSoldier' 'Object.listObjectsOfTemplate DemoSoldier2' \
+        'echo soldiers' >&"$server_feed"
+    wait_for 'Echo: soldiers' "$server/server.out" "$server_pid"
+    while read -r soldier id; do
+        [[ $medics == *" $soldier "* ]] || printf 'Object.active id%s\nObject.handleDamage 40\n' "$id" >&"$server_feed"
+    done < <(sed -n 's/^"\([^"]*\)" with ID \([0-9]*\) of template "DemoSoldier2*".*/\1 \2/p' "$server/server.out" | sort -u)
+}
 spawned() { [ "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c 'name="spawnEvent"')" -ge 12 ]; }
 
 start "$server" server "$halvo" +dedicated 1
@@ -180,9 +214,15 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
     printf '%s\n' 'AI.getBotCount' 'AI.saiEnable' 'AI.getActiveStrategy 1' 'AI.getActiveStrategy 2' \
         'echo asked' >&"$server_feed"
     limit=$((smoke ? 60 : 300))
-    captured=0 bob_pid=
+    captured=0 bob_pid= wounded=0
     while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
         now=$((SECONDS - began))
+        # Every soldier then standing but the medics loses 40 of his 100:
+        # a medic's first heal is of another bot, which the log names.
+        if ((smoke == 0 && wounded == 0 && now >= 20)); then
+            wounded=1
+            wound_all_but_medics
+        fi
         if [ -z "$bob_pid" ] && ((now >= 30)); then
             start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
             bob_pid=$started
@@ -196,7 +236,7 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
         # Asked again each second until the area's status shows the capture.
         if ((captured == 1)); then
             printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
-            [ -n "$bob_pid" ] && report | grep -q '^capture ok$' && captured=2
+            [ -n "$bob_pid" ] && report | grep '^capture ok$' >/dev/null && captured=2
         fi
         # Positions belong to the round's level: none once it ended.
         if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
@@ -223,7 +263,10 @@ quit_fed "the server's" "$server_feed" "$server_pid"
 while read -r name result; do
     check "$name" ok "$result"
 done < <(report)
-check "no Error or Assert (server)" "" "$({ debug_log "$server" | faults; faults "$server/server.err"; } | head -5)"
+# A soldier seated in a vehicle is out of the console's reach: the wound's
+# refusal (and its second line) is the script's own.
+check "no Error or Assert (server)" "" "$({ debug_log "$server" | faults; faults "$server/server.err"; } |
+    grep -v ': Error  (0): Object.handleDamage 40$' | head -5)"
 check "no Error or Assert (client)" "" "$(faults "$client/bob.err" "$client"/mods/Halvo/Logs/Debug_*.log 2>/dev/null | head -5)"
 echo "the gate took $((SECONDS)) s"
 exit $fail

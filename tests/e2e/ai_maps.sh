@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo level's AI maps, loose and packed: the first start declares the
-# search maps and the Infantry and Car vehicles and makes the maps into the
-# level's Pathfinding folder, the second loads them, and a start without the folder
-# writes the same bytes again (the car's maps load only while both its local
+# search maps and the Infantry, Car, Boat and Plane vehicles (the aircraft
+# shares the car's map) and makes the maps into the level's Pathfinding
+# folder, the second loads them, and a start without the folder writes the
+# same bytes again (the car's and the boat's maps load only while their local
 # and strategic files are there); the pathfinding tool's test search finds the
 # same path on made and on loaded maps. AI.kill is refused while the AI runs, and
 # nothing logs an Assert or an Error.
@@ -29,16 +30,24 @@ for form in loose packed; do
     log=$(mktemp "$e2e_temp/log.XXXXXX")
     out=$(run_start "$demo" "$log")
     check "$form: first start's console" "> AI.getNVehicles
-2
+4
 > AITools.pathfindingTrigger 86/30/86 130/30/86
 > AITools.pathfinding_localSearch 0 0 86/30/86 130/30/86
 Localsearch ok. Length: 12
 > AI.validateMaps
 > AI.kill
 Warning[AI] : Refused AI.kill: the AI is running and uses the AI's managers" "$out"
-    check "$form: the maps are made" "yes yes" "$(grep -q 'Local search map InfantryMap created' "$log" && echo yes) $(grep -q 'Local search map CarMap created' "$log" && echo yes)"
+    check "$form: the maps are made" "yes yes yes" "$(grep -q 'Local search map InfantryMap created' "$log" && echo yes) $(grep -q 'Local search map CarMap created' "$log" && echo yes) $(grep -q 'Local search map BoatMap created' "$log" && echo yes)"
     check "$form: none is incompatible" "" "$(grep 'is incompatible' "$log")"
-    check "$form: the files" "Car.raw
+    check "$form: the files" "Boat.raw
+BoatInfo.raw
+BoatMapLevel1.raw
+BoatMapLevel18Bit.raw
+BoatMapLevel2.raw
+BoatMapLevel28Bit.raw
+BoatMapLevel3.raw
+BoatMapLevel38Bit.raw
+Car.raw
 CarInfo.raw
 CarMapLevel1.raw
 CarMapLevel18Bit.raw

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# AI objects on the demo server, loose and packed: the demo car and the two
-# crates (cover, known to every side) get their AI objects when the level
-# makes them (the debug log says so); the car moves between sides with
+# AI objects on the demo server, loose and packed: the demo car, the boat,
+# the aircraft and the two crates (cover, known to every side) get their AI
+# objects when the level makes them (the debug log says so); the car moves between sides with
 # Object.aiSide, a crate stays on side 0; the soldier's AI template holds its
 # four information types. A level run without the AI (Ridge, its AI
 # switched off): none of its objects gets one. Nothing logs an Error or an
@@ -43,7 +43,7 @@ for form in loose packed; do
 > AITemplate.types
 $types" "$out"
     log=$(debug_log "$root")
-    check "$form: the car's and the crates' AI objects" 3 "$(sed -n '/(run) Levels\/Demo\/StaticObjects.con$/,/(run) AI\/Pathfinding.con$/p' <<<"$log" |
+    check "$form: the vehicles' and the crates' AI objects" 5 "$(sed -n '/(run) Levels\/Demo\/StaticObjects.con$/,/(run) AI\/Pathfinding.con$/p' <<<"$log" |
         grep -c "after setting the AI object; rc = 1\$")"
     check "$form: no error or assertion" "" "$({ faults <<<"$log"; faults "$root.err"; } | grep -vE -- "$known" | head -5)"
 done

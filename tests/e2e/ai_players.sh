@@ -37,6 +37,10 @@ printf 'echo ready\n' 1>&"$feed"
 if wait_for 'Echo: ready' "$demo.out" "$pid"; then
     # The first countdown tick gives the teams their tickets; a bot spawns after it.
     sleep 1
+    # The bot spawner draws among a team's groups: only the bases stay open
+    # to bots (the car's group seats a bot in DemoCar1).
+    printf '%s\n' 'SpawnPointManager.group 3' 'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 4' \
+        'SpawnPointManager.onlyForHuman 1' 'SpawnPointManager.group 5' 'SpawnPointManager.onlyForHuman 1' 1>&"$feed"
     printf '%s\n' 'game.setTicketLostPerMin 1 0' 'game.setTicketLostPerMin 2 0' \
         'game.createAIPlayer Alpha 1 KTAssault' 1>&"$feed"
     wait_until ": Bot 0 alive 'Alpha'" "$demo.err" "$pid" 5 || check "bot 0 alive within 5 s" yes no

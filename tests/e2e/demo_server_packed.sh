@@ -119,12 +119,14 @@ mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
 mods/LexiconAll.dat
 texture/defaultTexture.tga
+texture/demo/boat.tga
 texture/demo/car.tga
 texture/demo/cloud.tga
 texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
 texture/demo/marker.tga
+texture/demo/plane.tga
 texture/demo/rain.tga
 texture/demo/rock.tga
 texture/demo/sky.tga

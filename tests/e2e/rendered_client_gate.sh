@@ -22,7 +22,8 @@
 #    sky, in the bottom band. W held 1 s carries him 2 units or more on
 #    (the server's word) and she fills more of the centre.
 # 4. The car that the demo's car spawner makes for team 2 (found by its
-#    template) stands beside group 5's spawn point; Carl respawns there,
+#    template) stands beside group 5's spawn point, parked and empty: it
+#    shows red in Carl's window where the server has it. Carl respawns there,
 #    seated in it, drives it north with W until the server has it 13 units
 #    on and brakes with S: dark track pixels show on the ground its wheels
 #    ran over while braking (loose demo only).
@@ -322,13 +323,15 @@ run_gate() {
         # shellcheck disable=SC2086 # one word per spot
         wheels=$(python3 "$here/gate_view.py" "$width" "$height" "$track_eye" "$track_look" $wheels) ||
             check "$form: the wheel lines project into the view" yes "no: $wheels"
-        # The lane's spots as the program's next screenshot shows them (the
-        # view placed; a frame under load may still show the one before).
-        track_shot() {
-            local n shot
-            printf '%s\n' 'Shadow.shadowColor 1/1/1/0' 'toolBenchmark.setActive 1' "$(view_lines "$track_eye" "$track_look")" \
-                "echo lane$1" >&"$c"
-            wait_for "Echo: lane$1" "$carl/carl.out" "$carl_pid" || check "$form: the lane view is placed" yes no
+        # The regions as the program's next screenshot from the eye towards
+        # the look shows them (the view placed; a frame under load may still
+        # show the one before).
+        view_shot() { # eye, look, echo, regions...
+            local n shot eye=$1 look=$2 tag=$3
+            shift 3
+            printf '%s\n' 'Shadow.shadowColor 1/1/1/0' 'toolBenchmark.setActive 1' "$(view_lines "$eye" "$look")" \
+                "echo $tag" >&"$c"
+            wait_for "Echo: $tag" "$carl/carl.out" "$carl_pid" || check "$form: the view $tag is placed" yes no
             sleep 0.3
             n=0
             while [ -e "$carl/ScreenShots/ScreenShot$n.tga" ]; do n=$((n + 1)); done
@@ -337,9 +340,10 @@ run_gate() {
             e2e_poll 10 "$shot" "$shot" "$carl_pid" test -s "$shot"
             sleep 0.2
             printf '%s\n' 'toolBenchmark.stop' 'toolBenchmark.setActive 0' 'Shadow.shadowColor 1/1/1/1' >&"$c"
-            # shellcheck disable=SC2086
-            python3 "$here/image_regions.py" "$shot" $wheels
+            python3 "$here/image_regions.py" "$shot" "$@"
         }
+        # shellcheck disable=SC2086 # one word per spot
+        track_shot() { view_shot "$track_eye" "$track_look" "lane$1" $wheels; }
         # How much darker the darkest spot turned (the sum of its channels over
         # three), counted from 2 units short of where the car braked to 2 beyond
         # its farthest point, spots within 3 units of where it rested left out;
@@ -358,6 +362,12 @@ keys = [k for k in a if k in b and brake - 2 <= float(k.split("_")[1]) <= far + 
         not min(stops) - 3 <= float(k.split("_")[1]) <= max(stops) + 3]
 print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         }
+        # The car's place on the server (X/Y/Z), asked under an echo of its own.
+        car_at() { # echo
+            printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition' "echo $1" >&"$s"
+            wait_for "Echo: $1" "$server/server.out" "$server_pid" &&
+                answer "$server/server.out" Object.absolutePosition "$1"
+        }
         for ((i = 0; i < 10; i++)); do
             before_ground=$(track_shot "0$i")
             [ "$(darker "$before_ground")" = grass ] && break
@@ -367,8 +377,17 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition 126/31/101' 'Object.rotation 0/0/0' \
             "game.killPlayer ${carl_id:-1}" 'echo placed' >&"$s"
         wait_for "Echo: placed" "$server/server.out" "$server_pid" || check "$form: the car is placed" yes no
-        # Carl's client sees the car come to rest where it was put before he enters it.
+        # Carl's client sees the car come to rest where it was put before he
+        # enters it: the server's car, parked with nobody in it, shows red in
+        # his window where the server has it.
         sleep 1.5
+        local parked parked_view measured
+        parked=$(car_at parked)
+        parked_view=$(python3 "$here/gate_view.py" "$width" "$height" 118/34/93 126/31/101 car="$parked") ||
+            check "$form: the parked car projects into the view" yes "no: $parked"
+        # shellcheck disable=SC2086 # one word per region
+        measured=$(view_shot 118/34/93 126/31/101 parked $parked_view)
+        check "$form: the server's parked car red in Carl's window" yes "$(leads "$(mean_of car "$measured")" 0 100)"
         printf '%s\n' 'Player.active Carl' 'Player.kit 1' 'Player.spawnGroup 5' >&"$s"
         wait_count 3 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
             check "$form: Carl spawns at the car" yes no
@@ -376,12 +395,6 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
         printf '%s\n' 'Player.active Carl' 'Player.vehicle' 'echo seat' >&"$s"
         wait_for "Echo: seat" "$server/server.out" "$server_pid" || check "$form: the server answers" yes no
         check "$form: Carl sits in the car" "id$car_id" "$(answer "$server/server.out" Player.vehicle seat)"
-        # The car's place on the server (X/Y/Z), asked under an echo of its own.
-        car_at() { # echo
-            printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition' "echo $1" >&"$s"
-            wait_for "Echo: $1" "$server/server.out" "$server_pid" &&
-                answer "$server/server.out" Object.absolutePosition "$1"
-        }
         # Whether the second place is further north than the first by more than the step.
         went_north() { awk -v a="${1##*/}" -v b="${2##*/}" -v d="$3" 'BEGIN { exit !(b - a > d) }'; }
         # Whether two places lie within the distance of each other.

@@ -35,25 +35,27 @@ class IStream;
 
 namespace tovi::kov2::geom {
 
+// What updateBones reads of every bone comes first and the target's storage
+// last, so that the pass over a skeleton's bones touches fewer cache lines.
 struct Bone {
-    uint16_t nameIndex = c_noBoneName;
     Bone* parent = nullptr;
-    Mat4 localMatrix;
-    Mat4 worldMatrix;
     // The extra rotation applied after the parent, or null; it points at
     // targetStorage once set.
     Mat4* target = nullptr;
-    Mat4 targetStorage;
     // Number of ancestors.
     int32_t depth = 0;
+    // The bone whose world matrix this one copies (setRootBone), or -1.
+    int32_t rootBoneIndex = -1;
+    int32_t overrideIndex = -1;
+    uint16_t nameIndex = c_noBoneName;
+    Mat4 localMatrix;
+    Mat4 worldMatrix;
     // Shifts the collision capsule along the bone by this share of its
     // length (0: not at all).
     float collisionExtension = 0.0f;
     float collisionRadius = -1.0f;
     int32_t collisionMaterial = 0;
-    // The bone whose world matrix this one copies (setRootBone), or -1.
-    int32_t rootBoneIndex = -1;
-    int32_t overrideIndex = -1;
+    Mat4 targetStorage;
 };
 
 // A limb whose end bone is placed on a world position.

@@ -108,6 +108,7 @@ void SkeletonCollisionMesh::boundBones()
     m_boundStamp = m_skeleton->getPoseStamp();
     m_boundUsable = false;
     m_reachesKept = false;
+    m_boneLimitsKept = false;
     const std::vector<int32_t>& bones = m_skeleton->getCollisionBones();
     m_reaches.resize(bones.size());
     for (size_t i = 0; i < bones.size(); ++i) {
@@ -195,10 +196,35 @@ void SkeletonCollisionMesh::keepNearLimit(const Vec3& start, const Vec3& fromSta
     // and none where anything is not finite.
     m_nearStamp = m_boundStamp;
     m_nearStart = start;
+    m_boneLimitsKept = false;
     const float away = std::sqrt(dot(fromStart, fromStart));
     const float limit =
         (away * (1.0f - 1e-4f - 1e-3f) - m_boundRadius * 1.01f - 0.02f) / (1.0f + 1e-4f);
     m_nearLimitSquared = std::isfinite(limit) && limit > 0.0f ? limit * limit : -1.0f;
+}
+
+bool SkeletonCollisionMesh::keepBoneLimits(const Vec3& start)
+{
+    if (!m_boundUsable || !m_reachesKept || m_nearStamp != m_boundStamp ||
+        std::memcmp(&m_nearStart, &start, sizeof(Vec3)) != 0)
+        return false;
+    if (m_boneLimitsKept)
+        return true;
+    // A segment of length l from start stays at least |middle - start| - l
+    // from a bone's middle. The full test's room is the reach plus a margin
+    // that, for any l below that distance, stays below the one taken here;
+    // 1e-3 of the distance and 0.02 more are left for rounding.
+    const Vec3 fromStart = m_boundCentre - start;
+    const float centreAway = std::sqrt(dot(fromStart, fromStart));
+    for (BoneReach& reach : m_reaches) {
+        const Vec3 toMiddle = reach.middle - start;
+        const float away = std::sqrt(dot(toMiddle, toMiddle));
+        const float margin = 1e-4f * (away + centreAway + m_boundRadius);
+        const float limit = away * (1.0f - 1e-3f) - reach.reach - margin - 0.02f;
+        reach.nearSquared = reach.reach >= 0.0f && std::isfinite(limit) && limit > 0.0f ? limit * limit : -1.0f;
+    }
+    m_boneLimitsKept = true;
+    return true;
 }
 
 void SkeletonCollisionMesh::takeFrame(const Mat4& world, const Vec3& start)
@@ -212,6 +238,44 @@ void SkeletonCollisionMesh::takeFrame(const Mat4& world, const Vec3& start)
     m_frameInverse.setInverseOrthonormal(world);
     m_frameLocalStart = m_frameInverse.transformVector(start - world.getTranslation());
     m_frameKept = true;
+    // The inverse is the rotation R transposed, so |inverse v|^2 is at most
+    // the largest eigenvalue of R R^T times |v|^2, and that is at most the
+    // largest row sum of R R^T's magnitudes (its rows' dot products).
+    const Vec3 rows[3] = {world.getRow(0), world.getRow(1), world.getRow(2)};
+    float stretch = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        float sum = 0.0f;
+        for (int j = 0; j < 3; ++j)
+            sum += std::fabs(dot(rows[i], rows[j]));
+        stretch = std::max(stretch, sum);
+    }
+    m_frameStretch = std::isfinite(stretch) ? stretch * (1.0f + 1e-4f) : -1.0f;
+}
+
+bool SkeletonCollisionMesh::isShortOfBones(const Vec3& direction) const
+{
+    // The near limit leaves far more room than the rounding of either
+    // frame's length, so what passes here the full test rejects too.
+    return m_frameStretch >= 0.0f && m_boundUsable && m_boundSkeleton == m_skeleton &&
+           m_boundStamp == m_skeleton->getPoseStamp() && m_nearStamp == m_boundStamp &&
+           std::memcmp(&m_nearStart, &m_frameLocalStart, sizeof(Vec3)) == 0 &&
+           dot(direction, direction) * m_frameStretch < m_nearLimitSquared;
+}
+
+bool SkeletonCollisionMesh::isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared)
+{
+    if (m_skeleton == nullptr)
+        return true;
+    // As the first segment from this start would make them: the frame, the
+    // bones' sphere and the near limit.
+    takeFrame(world, start);
+    if (m_boundSkeleton != m_skeleton || m_boundStamp != m_skeleton->getPoseStamp())
+        boundBones();
+    if (!m_boundUsable)
+        return false;
+    if (m_nearStamp != m_boundStamp || std::memcmp(&m_nearStart, &m_frameLocalStart, sizeof(Vec3)) != 0)
+        keepNearLimit(m_frameLocalStart, m_boundCentre - m_frameLocalStart);
+    return m_frameStretch >= 0.0f && lengthSquared * m_frameStretch < m_nearLimitSquared;
 }
 
 bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
@@ -221,6 +285,10 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
         return false;
     // The segment in the object's frame, where the bones are.
     takeFrame(world, start);
+    // The vertices of a body sent from one start: after the first, most end
+    // here without being brought to the object's frame.
+    if (isShortOfBones(direction))
+        return false;
     const Vec3 localStart = m_frameLocalStart;
     Vec3 localEnd = localStart + m_frameInverse.transformVector(direction);
     float margin = 0.0f;
@@ -232,6 +300,10 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
     // The kept axes are those of this pose when the bones' sphere was made
     // for it (missesAllBones makes it first).
     const bool kept = m_reachesKept && m_reaches.size() == bones.size();
+    // The body's other vertices come from the same start: the bones too far
+    // from it for a segment this long go without the distance below.
+    const bool limited = kept && keepBoneLimits(localStart);
+    const float dd = dot(d, d);
     for (size_t i = 0; i < bones.size(); ++i) {
         const int32_t index = bones[i];
         if (index < 0 || index >= m_skeleton->getBoneCount())
@@ -240,6 +312,8 @@ bool SkeletonCollisionMesh::collide(int32_t, const Mat4& world, const Vec3& star
         Vec3 a, b;
         if (kept) {
             const BoneReach& reach = m_reaches[i];
+            if (limited && dd < reach.nearSquared)
+                continue;
             // Far from the sphere round its capsule, the bone's test cannot pass.
             const float room = reach.reach + margin;
             if (!(reach.reach >= 0.0f) || pointSegmentDistanceSquared(reach.middle, localStart, d) > room * room)

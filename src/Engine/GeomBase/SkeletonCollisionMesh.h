@@ -79,7 +79,7 @@ private:
 };
 
 class SkeletonCollisionMesh final
-    : public RefCounted<IGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ICollisionLods> {
+    : public RefCounted<IGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods> {
 public:
     // Geometries come from the module's pool of skeleton collision geometries.
     static void* operator new(size_t size) noexcept;
@@ -118,6 +118,8 @@ public:
     bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                  Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t* material) override;
 
+    bool isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared) override;
+
     void setCollisionLod(int32_t) override {}
     int32_t getCollisionLod() override { return 0; }
     int32_t getCollisionLodCount() override { return 0; }
@@ -137,8 +139,14 @@ private:
     void boundBones();
     // The squared length below which a segment from start misses the bones' sphere.
     void keepNearLimit(const Vec3& start, const Vec3& fromStart);
+    // Makes the bones' near limits for start when the near limit is kept for
+    // it; false when it is not.
+    bool keepBoneLimits(const Vec3& start);
     // Brings the kept frame to the world matrix and start given.
     void takeFrame(const Mat4& world, const Vec3& start);
+    // True when a segment from the kept start along direction (in the world)
+    // is too short to reach the bones' sphere kept for that start and pose.
+    bool isShortOfBones(const Vec3& direction) const;
 
     SkeletonCollisionMeshTemplate* m_template;
     const Skeleton* m_skeleton = nullptr;
@@ -154,12 +162,17 @@ private:
     float m_boundRadius = 0.0f;
     // Each collision bone's axis for the same pose, and a sphere around its
     // capsule with room for rounding (reach below 0: the bone is never hit).
+    // nearSquared: the squared length below which a segment from the near
+    // start (m_nearStart) cannot reach that sphere, below 0 for none.
     struct BoneReach {
         Vec3 a, b, middle;
         float reach;
+        float nearSquared;
     };
     std::vector<BoneReach> m_reaches;
     bool m_reachesKept = false;
+    // The reaches' nearSquared hold for the near start and stamp.
+    bool m_boneLimitsKept = false;
     // keepNearLimit's answer for a start and the sphere of a pose stamp.
     uint64_t m_nearStamp = 0;
     Vec3 m_nearStart;
@@ -172,6 +185,9 @@ private:
     Vec3 m_frameStart;
     Mat4 m_frameInverse;
     Vec3 m_frameLocalStart;
+    // How much the frame's inverse may lengthen a vector, squared (with room
+    // for rounding); below 0 when no bound is known.
+    float m_frameStretch = -1.0f;
 };
 
 } // namespace tovi::kov2::geom

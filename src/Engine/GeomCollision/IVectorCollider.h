@@ -73,6 +73,21 @@ protected:
     ~IVectorCollider() = default;
 };
 
+// A collider that can rule out at once every segment from a start up to a
+// length: a body's vertices are swept from one start, and against a nearby
+// object most sweeps end short of its faces.
+class ISegmentReach : public IBase {
+public:
+    static constexpr uint32_t c_iid = 0x2a6b51fe;
+
+    // True when collide, given this world and start, would report no hit for
+    // any direction whose squared length is at most lengthSquared.
+    virtual bool isOutOfReach(const Mat4& world, const Vec3& start, float lengthSquared) = 0;
+
+protected:
+    ~ISegmentReach() = default;
+};
+
 // A collider, or any object, that reads and writes its own stream data.
 class IStreamable : public IBase {
 public:

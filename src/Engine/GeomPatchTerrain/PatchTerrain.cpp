@@ -345,12 +345,12 @@ Vec3 PatchTerrain::smoothNormalAt(float x, float z) const
 
 float PatchTerrain::getHeightAndNormal(float x, float z, Vec3& normal)
 {
-    float height = getHeight(x, z);
-    if (m_smoothNormals && !m_cells.empty())
+    // One look-up of the triangle gives both, as getHeight and getNormal would.
+    const bool smooth = m_smoothNormals && !m_cells.empty();
+    const float height = triangleAt(x, z, smooth ? nullptr : &normal);
+    if (smooth)
         normal = smoothNormalAt(x, z);
-    else
-        getNormal(x, z, normal);
-    return height;
+    return height == 0.0f ? m_template->getSeaFloorLevel() : height;
 }
 
 float PatchTerrain::getSlope(float x, float z)

@@ -3,18 +3,28 @@
 #include "Engine/Math/MathUtil.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tovi::kov2 {
 
 namespace {
 
-// 3x3 product a.R * b.R into out (which may alias neither input safely, so
-// callers pass a local).
-void rotationProduct(float out[3][3], const Mat4& a, const Mat4& b)
+// A row of four floats in one register. The products below add in the
+// order of the element-wise formulas (x0 b0 + x1 b1 + x2 b2, then + b3),
+// so each lane gives the same bits as the scalar sum.
+typedef float Row __attribute__((vector_size(16)));
+
+Row loadRow(const Mat4& m, int i)
 {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+    Row r;
+    std::memcpy(&r, m.m[i], sizeof r);
+    return r;
+}
+
+// Row i of a.R times b's first three rows (b's column 3 comes along).
+Row rotatedRow(const Mat4& a, int i, const Row& b0, const Row& b1, const Row& b2)
+{
+    return a.m[i][0] * b0 + a.m[i][1] * b1 + a.m[i][2] * b2;
 }
 
 void storeRotation(Mat4& target, const float r[3][3])
@@ -110,20 +120,24 @@ void Mat4::transpose() { setTranspose(*this); }
 
 void Mat4::setRotationProduct(const Mat4& a, const Mat4& b)
 {
-    float r[3][3];
-    rotationProduct(r, a, b);
-    storeRotation(*this, r);
+    // Every input is read before anything is stored: this may be a or b.
+    const Row b0 = loadRow(b, 0), b1 = loadRow(b, 1), b2 = loadRow(b, 2);
+    Row r[3] = {rotatedRow(a, 0, b0, b1, b2), rotatedRow(a, 1, b0, b1, b2), rotatedRow(a, 2, b0, b1, b2)};
+    for (int i = 0; i < 3; ++i) {
+        r[i][3] = m[i][3];
+        std::memcpy(m[i], &r[i], sizeof r[i]);
+    }
 }
 
 void Mat4::setProduct(const Mat4& a, const Mat4& b)
 {
-    float r[3][3];
-    rotationProduct(r, a, b);
-    Vec3 t = b.transformPoint(a.getTranslation());
-    storeRotation(*this, r);
-    setRow(3, t);
-    m[0][3] = m[1][3] = m[2][3] = 0.0f;
-    m[3][3] = 1.0f;
+    // The bone and object passes make these by the thousand a frame.
+    const Row b0 = loadRow(b, 0), b1 = loadRow(b, 1), b2 = loadRow(b, 2), b3 = loadRow(b, 3);
+    Row r[4] = {rotatedRow(a, 0, b0, b1, b2), rotatedRow(a, 1, b0, b1, b2), rotatedRow(a, 2, b0, b1, b2),
+                rotatedRow(a, 3, b0, b1, b2) + b3};
+    r[0][3] = r[1][3] = r[2][3] = 0.0f;
+    r[3][3] = 1.0f;
+    std::memcpy(m, r, sizeof m);
 }
 
 Mat4& Mat4::operator*=(const Mat4& other)
@@ -158,20 +172,6 @@ void Mat4::setInverseOrthonormal(const Mat4& src)
 }
 
 void Mat4::inverseOrthonormalInPlace() { setInverseOrthonormal(*this); }
-
-Vec3 Mat4::transformPoint(const Vec3& v) const
-{
-    return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
-                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1],
-                v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + m[3][2]);
-}
-
-Vec3 Mat4::transformVector(const Vec3& v) const
-{
-    return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0],
-                v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
-                v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
-}
 
 void Mat4::addTranslation(const Vec3& v)
 {

@@ -47,9 +47,19 @@ struct Mat4 {
     void setInverseOrthonormal(const Mat4& src);
     void inverseOrthonormalInPlace();
 
-    Vec3 transformPoint(const Vec3& v) const;
+    // Inline: the physics and the bone passes call them per vertex.
+    Vec3 transformPoint(const Vec3& v) const
+    {
+        return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0] + m[3][0],
+                    v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1] + m[3][1],
+                    v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2] + m[3][2]);
+    }
     // Without the translation.
-    Vec3 transformVector(const Vec3& v) const;
+    Vec3 transformVector(const Vec3& v) const
+    {
+        return Vec3(v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                    v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]);
+    }
     void transformInPlace(Vec3& v) const { v = transformPoint(v); }
     void rotateInPlace(Vec3& v) const { v = transformVector(v); }
 

@@ -81,24 +81,50 @@ IObject* ObjectManager::findIn(const ObjectMap& map, uint32_t id)
     return it != map.end() ? it->second : nullptr;
 }
 
+std::vector<ObjectManager::UpdateEntry>::iterator ObjectManager::findUpdateEntry(uint32_t id)
+{
+    return std::lower_bound(m_updateList.begin(), m_updateList.end(), id,
+                            [](const UpdateEntry& entry, uint32_t key) { return entry.id < key; });
+}
+
+void ObjectManager::addToUpdateList(IObject* object)
+{
+    const uint32_t id = object->getId();
+    auto it = findUpdateEntry(id);
+    if (it != m_updateList.end() && it->id == id) {
+        it->object = object;
+        return;
+    }
+    const size_t index = size_t(it - m_updateList.begin());
+    m_updateList.insert(it, UpdateEntry{id, object});
+    // An entry before the pass's place is not visited in this pass, as the
+    // pass goes by id; the place stays on the entry it was at.
+    if (m_updating && index <= m_updateCursor)
+        ++m_updateCursor;
+}
+
 template <class Visit>
 void ObjectManager::forEachInUpdateList(Visit visit)
 {
     m_updating = true;
     // Entries added during the pass are visited when their id comes later.
-    for (auto it = m_updateList.begin(); it != m_updateList.end(); ++it) {
-        IObject* object = it->second;
+    // By index: a visit may insert entries.
+    for (m_updateCursor = 0; m_updateCursor < m_updateList.size(); ++m_updateCursor) {
+        IObject* object = m_updateList[m_updateCursor].object;
         if (object != nullptr && (object->getFlags() & OFRemoved) == 0)
             visit(object);
     }
     m_updating = false;
     std::vector<uint32_t> removals;
     removals.swap(m_deferredUpdateRemovals);
-    for (uint32_t id : removals)
-        m_updateList.erase(id);
+    for (uint32_t id : removals) {
+        auto it = findUpdateEntry(id);
+        if (it != m_updateList.end() && it->id == id)
+            m_updateList.erase(it);
+    }
     // Objects freed during the pass left a null entry; most passes free none.
     if (m_nulledUpdateEntries > 0)
-        std::erase_if(m_updateList, [](const auto& entry) { return entry.second == nullptr; });
+        std::erase_if(m_updateList, [](const UpdateEntry& entry) { return entry.object == nullptr; });
     m_nulledUpdateEntries = 0;
 }
 
@@ -125,10 +151,14 @@ void ObjectManager::updateGroup(float dt, int32_t group, uint32_t flags)
 
 void ObjectManager::removeFromUpdateList(IObject* object)
 {
-    if (m_updating)
-        m_deferredUpdateRemovals.push_back(object->getId());
-    else
-        m_updateList.erase(object->getId());
+    const uint32_t id = object->getId();
+    if (m_updating) {
+        m_deferredUpdateRemovals.push_back(id);
+        return;
+    }
+    auto it = findUpdateEntry(id);
+    if (it != m_updateList.end() && it->id == id)
+        m_updateList.erase(it);
 }
 
 void ObjectManager::purgeMessages()
@@ -237,9 +267,9 @@ void ObjectManager::unregisterObject(IObject* object)
     if (m_activeObject == object)
         m_activeObject = nullptr;
     if (m_updating) {
-        auto entry = m_updateList.find(object->getId());
-        if (entry != m_updateList.end() && entry->second == object) {
-            entry->second = nullptr;
+        auto entry = findUpdateEntry(object->getId());
+        if (entry != m_updateList.end() && entry->id == object->getId() && entry->object == object) {
+            entry->object = nullptr;
             ++m_nulledUpdateEntries;
         }
     }
@@ -300,6 +330,7 @@ IObject* ObjectManager::getCamera()
     camera->init();
     camera->setName("Camera");
     m_camera = camera;
+    m_cameraTemplate = RefPtr<IObjectTemplate>::share(cameraTemplate);
     return m_camera;
 }
 
@@ -380,6 +411,7 @@ void ObjectManager::clearWorld()
     m_idCounter = 0;
     ++m_worldGeneration;
     m_camera = nullptr;
+    m_cameraTemplate.reset();
     m_activeObject = nullptr;
 }
 

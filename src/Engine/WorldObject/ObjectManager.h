@@ -105,7 +105,7 @@ public:
     void clearWorld() override;
     void addNamedObject(IObject* object) override { m_names.insert(object->getName(), object); }
     void removeNamedObject(IObject* object) override { m_names.erase(object->getName()); }
-    void addToUpdateList(IObject* object) override { m_updateList[object->getId()] = object; }
+    void addToUpdateList(IObject* object) override;
     void removeFromUpdateList(IObject* object) override;
     void addToGrid(IObject* object) override;
     void objectDestroyed(IObject*) override {}
@@ -196,7 +196,17 @@ private:
     bool m_updating = false;
     // Ids, not objects: an object may be freed before the pass ends.
     std::vector<uint32_t> m_deferredUpdateRemovals;
-    ObjectMap m_updateList;
+    // The update list sorted by id, in one array: every frame's passes walk
+    // it whole, and a tree's nodes, each a cache miss after the frame's
+    // sleep, took a share of the frame of their own.
+    struct UpdateEntry {
+        uint32_t id;
+        IObject* object;
+    };
+    std::vector<UpdateEntry> m_updateList;
+    // The entry a pass is at; entries inserted before it move it on.
+    size_t m_updateCursor = 0;
+    std::vector<UpdateEntry>::iterator findUpdateEntry(uint32_t id);
     // Entries of the update list that objects freed during the pass left null.
     uint32_t m_nulledUpdateEntries = 0;
     ObjectMap m_collidableGrid;
@@ -215,6 +225,9 @@ private:
     ObjectList m_temporaryList;
     uint32_t m_idCounter = 0;
     IObject* m_camera = nullptr;
+    // The camera's template lives while the camera does: a level load removes
+    // every template the manager knows, the camera's too.
+    RefPtr<IObjectTemplate> m_cameraTemplate;
     ObjectList m_controlPoints;
     ObjectList m_handFireArms;
     ObjectMap m_objectSpawners;

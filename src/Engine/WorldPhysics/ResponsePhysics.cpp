@@ -36,6 +36,27 @@ constexpr float c_maxWheelTurn = 10000.0f;
 constexpr float c_minWheelRadius = 0.05f;
 constexpr int32_t c_responseWaterMaterial = 1;
 
+// Every vertex is swept from the origin: a collider that no sweep as long as
+// the longest can reach is passed by all of them.
+bool isOutOfReach(geom::IVectorCollider* faceMesh, const Mat4& faceMatrix, const Vec3& origin,
+                  const Mat4& vertexMatrix, const geom::BspVertex* vertices, uint32_t count, const Vec3& offset)
+{
+    if (count < 2)
+        return false;
+    auto* reach = queryInterfaceAs<geom::ISegmentReach>(faceMesh);
+    if (reach == nullptr)
+        return false;
+    float longest = 0.0f;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Vec3 direction = vertexMatrix.transformVector(vertices[i].position) + offset;
+        const float length = dot(direction, direction);
+        if (std::isnan(length))
+            return false;
+        longest = std::max(longest, length);
+    }
+    return reach->isOutOfReach(faceMatrix, origin, longest);
+}
+
 bool isSoldier(IObject* object) { return hasTemplateClass(object, c_templateClassSoldier); }
 bool isProjectile(IObject* object) { return hasTemplateClass(object, c_templateClassProjectile); }
 
@@ -537,6 +558,8 @@ void ResponsePhysics::collisionTest(IObject* vertexObject, IObject* faceObject, 
     const geom::BspVertex* vertices = vertexMesh->getVertices();
     uint32_t count = vertices != nullptr ? testedVertexCount(vertexMesh->getVertexCount()) : 0;
     collisionStatistics.verticesTested += count;
+    if (isOutOfReach(faceMesh, faceMatrix, origin, vertexMatrix, vertices, count, offset))
+        return;
 
     for (uint32_t i = 0; i < count; ++i) {
         Vec3 direction = vertexMatrix.transformVector(vertices[i].position) + offset;

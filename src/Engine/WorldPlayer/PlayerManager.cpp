@@ -1,5 +1,6 @@
 #include "Engine/WorldPlayer/PlayerManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,7 @@ PlayerManager::~PlayerManager()
         players.push_back(player);
     m_parked.clear();
     m_byId.clear();
+    std::fill(m_byIndex.begin(), m_byIndex.end(), nullptr);
     m_names.clear();
     m_rankedPlayers.clear();
     m_activePlayer = nullptr;
@@ -96,7 +98,7 @@ PlayerManager::~PlayerManager()
 void PlayerManager::addPlayer(IPlayer* player)
 {
     m_players.push_back(player);
-    m_byId[player->getId()] = player;
+    setById(player->getId(), player);
     m_generations[player->getId()] = ++m_lastGeneration;
     m_names.insert(player->getName(), player);
     m_activePlayer = player;
@@ -120,14 +122,30 @@ void PlayerManager::removePlayer(IPlayer* player)
     m_players.remove(player);
     auto entry = m_byId.find(player->getId());
     if (entry != m_byId.end() && entry->second == player)
-        m_byId.erase(entry);
+        eraseById(player->getId());
     m_activePlayer = nullptr;
     if (m_localPlayer == player || m_players.empty())
         m_localPlayer = nullptr;
 }
 
+void PlayerManager::setById(int32_t id, IPlayer* player)
+{
+    m_byId[id] = player;
+    if (id >= 0 && id < c_indexedIds)
+        m_byIndex[size_t(id)] = player;
+}
+
+void PlayerManager::eraseById(int32_t id)
+{
+    m_byId.erase(id);
+    if (id >= 0 && id < c_indexedIds)
+        m_byIndex[size_t(id)] = nullptr;
+}
+
 IPlayer* PlayerManager::getPlayerById(int32_t id)
 {
+    if (id >= 0 && id < c_indexedIds)
+        return m_byIndex[size_t(id)];
     auto entry = m_byId.find(id);
     return entry != m_byId.end() ? entry->second : nullptr;
 }
@@ -296,7 +314,7 @@ bool PlayerManager::parkPlayer(int32_t id)
     if (player == nullptr)
         return false;
     m_players.remove(player);
-    m_byId.erase(id);
+    eraseById(id);
     if (m_localPlayer == player)
         m_localPlayer = nullptr;
     return m_parked.emplace(id, player).second;
@@ -310,7 +328,7 @@ bool PlayerManager::unparkPlayer(int32_t id)
     IPlayer* player = entry->second;
     m_parked.erase(entry);
     m_players.push_back(player);
-    m_byId[id] = player;
+    setById(id, player);
     if (!player->getFlagA() && !player->getFlagB())
         m_localPlayer = player;
     return true;

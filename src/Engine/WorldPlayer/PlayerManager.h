@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/IBase.h"
@@ -69,6 +70,9 @@ private:
     // Counts the players that pass the test.
     template <class Test>
     int32_t countPlayers(Test test);
+    // Every change of the id map goes through these, which keep the array.
+    void setById(int32_t id, IPlayer* player);
+    void eraseById(int32_t id);
 
     IPlayer* m_activePlayer = nullptr;
     PlayerList m_players;
@@ -76,6 +80,10 @@ private:
     NameTable<IPlayer> m_names;
     std::map<int32_t, std::string> m_classes;
     std::map<int32_t, IPlayer*> m_byId;
+    // The same entries for the low ids that players get, by index: the AI
+    // and the server look players up by id many times a frame.
+    static constexpr int32_t c_indexedIds = 256;
+    std::vector<IPlayer*> m_byIndex = std::vector<IPlayer*>(size_t(c_indexedIds), nullptr);
     std::map<int32_t, IPlayer*> m_parked;
     // The generation of each id a player was added under, and the last one given.
     std::map<int32_t, uint32_t> m_generations;

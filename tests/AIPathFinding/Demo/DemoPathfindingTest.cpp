@@ -150,11 +150,14 @@ TEST_F(DemoPathfinding, TheCrateIsCutOnItsFlatGroundAndThePlateauIsOpen)
     const CellMap& level0 = *s_map->getLevelMap(0);
     EXPECT_EQ(level0.getPixel(256, 256), 1u) << "the crate's unit box, cut through its middle";
     EXPECT_EQ(level0.getPixel(250, 250), 0u);
-    // The demo car parks at 130/100: the plateau is open around it.
-    auto underCar = [](int32_t x, int32_t z) { return std::abs(x - 130) <= 8 && std::abs(z - 100) <= 8; };
+    // The demo car parks at 130/100 and the aircraft stands at 120/134: the
+    // plateau is open around them.
+    auto parked = [](int32_t x, int32_t z) {
+        return (std::abs(x - 130) <= 8 && std::abs(z - 100) <= 8) || (std::abs(x - 120) <= 8 && std::abs(z - 134) <= 8);
+    };
     for (int32_t z = 84; z < 132; z += 4)
         for (int32_t x = 84; x < 132; x += 4)
-            if (!underCar(x, z)) {
+            if (!parked(x, z)) {
                 EXPECT_EQ(s_map->getLevelMap(2)->getPixel(x, z), 0u) << x << ", " << z;
             }
 }

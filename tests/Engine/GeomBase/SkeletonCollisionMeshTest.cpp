@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -229,11 +230,17 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
 
     // A body's vertices are swept from one start under one matrix, one call
     // each, as the collision response tests them; starts near and far, and
-    // the matrix turned between the bodies.
-    int fanHits = 0;
+    // the matrix turned between the bodies (and scaled for some: the mesh
+    // takes the transpose for its inverse all the same). Where the mesh
+    // rules out a body's sweeps up to the longest at once, none hits.
+    ISegmentReach* reach = queryInterfaceAs<ISegmentReach>(geometry.get());
+    ASSERT_NE(reach, nullptr);
+    int fanHits = 0, ruledOut = 0;
     for (int body = 0; body < 400; ++body) {
         if (body % 50 == 0) {
             world.setRotationY(random(0.0f, 360.0f));
+            if (body % 200 == 100)
+                world.scale(Vec3(1.5f, 0.5f, 1.0f));
             inverse.setInverseOrthonormal(world);
         }
         const float away = body % 4 == 0 ? random(0.0f, 1.5f) : random(1.5f, 40.0f);
@@ -242,10 +249,20 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
             continue;
         from.normalize();
         const Vec3 start = world.transformPoint(Vec3(0, 1, 0) + from * away);
-        for (int vertex = 0; vertex < 12; ++vertex) {
+        Vec3 directions[12];
+        float longest = 0.0f;
+        for (Vec3& direction : directions) {
             const Vec3 toward = Vec3(random(-0.5f, 1.2f), random(-0.2f, 1.2f), random(-0.3f, 0.3f)) - from * away;
-            const Vec3 direction = world.transformVector(toward * random(0.3f, 1.3f));
+            // Most sweeps of a body end well short of the other.
+            direction = world.transformVector(toward * (body % 2 == 0 ? random(0.3f, 1.3f) : random(0.01f, 0.9f)));
+            longest = std::max(longest, direction.lengthSquared());
+        }
+        const bool out = reach->isOutOfReach(world, start, longest);
+        ruledOut += out ? 1 : 0;
+        for (int vertex = 0; vertex < 12; ++vertex) {
+            const Vec3& direction = directions[vertex];
             const int32_t expected = reference(start, direction);
+            ASSERT_FALSE(out && expected >= 0) << body;
             const Query q = collide(collider, world, start, direction);
             ASSERT_EQ(q.hit, expected >= 0) << body << " " << vertex;
             if (q.hit) {
@@ -255,6 +272,7 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
         }
     }
     EXPECT_GT(fanHits, 200);
+    EXPECT_GT(ruledOut, 100);
 
     // A new pose moves the sphere with the bones: the spine now reaches up to y = 5.
     const Vec3 high = world.transformPoint(Vec3(0.2f, 4.5f, -1)), across = world.transformVector(Vec3(0, 0, 2));
@@ -264,6 +282,7 @@ TEST_F(SkeletonMesh, TheBoundingSphereNeverSkipsAHit)
     s.setWorldMatrix(s.findBone(name("body spine")), raised);
     ASSERT_GE(reference(high, across), 0);
     EXPECT_EQ(collide(collider, world, high, across).material, reference(high, across));
+    EXPECT_FALSE(reach->isOutOfReach(world, high, across.lengthSquared()));
     // Broken input gets what the bone tests give it.
     const float nan = std::nanf("");
     for (const auto& [start, direction] : {std::pair{Vec3(nan, 0, 0), Vec3(0, 0, 1)},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -85,6 +86,14 @@ TEST_F(PatchTerrainTest, HeightsFollowTheGroundTriangles)
     EXPECT_GT(normal.y, 0.9f);
     EXPECT_NEAR(normal.length(), 1.0f, 1e-5f);
     EXPECT_NEAR(t->getSlope(100, 60), std::acos(normal.y), 1e-5f);
+    // Height and normal together are the two asked apart, the sea floor and
+    // the wrapped edge included.
+    for (const auto& [x, z] : {std::pair{100.0f, 60.0f}, {101.3f, 61.7f}, {0.0f, 0.0f}, {512.0f, 64.0f}, {-3.5f, 7.25f}}) {
+        Vec3 alone, together;
+        t->getNormal(x, z, alone);
+        EXPECT_EQ(t->getHeightAndNormal(x, z, together), t->getHeight(x, z)) << x << " " << z;
+        EXPECT_EQ(together, alone) << x << " " << z;
+    }
     // Positions from peers: defined answers, nothing read out of range.
     for (float bad : {c_nan, c_inf, -c_inf, 1e30f, -1e30f}) {
         EXPECT_TRUE(std::isfinite(t->getHeight(bad, 10))) << bad;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/MathUtil.h"
 #include "Engine/Math/Quat.h"
@@ -208,4 +210,38 @@ TEST(Quat, SlerpTakesShorterArc)
     EXPECT_NEAR(r.w, 0.98078528f, 1e-6f);
     r.slerp(identity, q, 0.0f);
     EXPECT_NEAR(r.w, 1.0f, 1e-6f);
+}
+
+// The products are the element-wise sums to the bit, whichever of the two
+// inputs the result is written over; the rotation product keeps the rest.
+TEST(Mat4, ProductsAreTheElementWiseSums)
+{
+    Mat4 a, b;
+    a.setRows(Vec4(0.3f, -1.7f, 2.9f, 0.25f), Vec4(1e-3f, 5.5f, -0.6f, 0.5f), Vec4(7.1f, 0.2f, -3.3f, 0.75f),
+              Vec4(11.0f, -13.5f, 0.125f, 2.0f));
+    b.setRows(Vec4(-2.2f, 0.9f, 1.3f, 3.0f), Vec4(0.4f, -0.8f, 6.6f, 4.0f), Vec4(1.9f, 2.1f, -0.05f, 5.0f),
+              Vec4(-4.0f, 8.25f, 1e5f, 6.0f));
+    Mat4 product, rotation = b;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const float sum = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+            product.m[i][j] = j == 3 ? (i == 3 ? 1.0f : 0.0f) : (i == 3 ? sum + b.m[3][j] : sum);
+            if (i < 3 && j < 3)
+                rotation.m[i][j] = sum;
+        }
+    const auto same = [](const Mat4& x, const Mat4& y) { return std::memcmp(&x, &y, sizeof(Mat4)) == 0; };
+    Mat4 out;
+    out.setProduct(a, b);
+    EXPECT_TRUE(same(out, product));
+    Mat4 overA = a, overB = b;
+    overA.setProduct(overA, b);
+    overB.setProduct(a, overB);
+    EXPECT_TRUE(same(overA, product));
+    EXPECT_TRUE(same(overB, product));
+    out = b;
+    out.setRotationProduct(a, b);
+    EXPECT_TRUE(same(out, rotation));
+    overB = b;
+    overB.setRotationProduct(a, overB);
+    EXPECT_TRUE(same(overB, rotation));
 }

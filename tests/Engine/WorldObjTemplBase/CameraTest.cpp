@@ -295,7 +295,7 @@ TEST_F(CameraTest, SavedLinesKeepAForbiddenFlyBy)
 } // namespace
 
 // A cleared world keeps its templates; the next world's camera is made from
-// the manager's own camera template again.
+// the manager's own camera template again, which lives as long as the camera.
 TEST_F(CameraTest, TheObjectManagersCameraComesBackAfterAWorldClear)
 {
     IObject* first = objectManager->getCamera();
@@ -303,6 +303,11 @@ TEST_F(CameraTest, TheObjectManagersCameraComesBackAfterAWorldClear)
     objectManager->clearWorld();
     halvo::test::MessageCapture capture;
     IObject* next = objectManager->getCamera();
-    EXPECT_NE(next, nullptr);
+    ASSERT_NE(next, nullptr);
     EXPECT_TRUE(capture.texts(DTError).empty());
+    // A level load removes every template: the camera keeps its own.
+    objectTemplateManager->removeAllTemplates();
+    ASSERT_NE(next->getTemplate(), nullptr);
+    EXPECT_EQ(next->getTemplate()->getName(), "ObjectManagerCamera");
+    objectManager->clearWorld();
 }

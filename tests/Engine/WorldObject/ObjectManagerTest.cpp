@@ -102,6 +102,23 @@ TEST_F(ObjectManagerTest, UpdatesInIdOrderWithRemovalsDeferredToTheEndOfThePass)
     EXPECT_EQ(events(), (std::vector<std::string>{"c group3"}));
 }
 
+TEST_F(ObjectManagerTest, EntriesAddedDuringThePassAreVisitedWhenTheirIdComesLater)
+{
+    Probe* early = probe("early", OFUpdate);
+    Probe* a = probe("a");
+    Probe* late = probe("late", OFUpdate);
+    ASSERT_LT(early->getId(), a->getId());
+    a->onUpdate = [&] {
+        early->setFlags(OFInUpdateList, 0); // before a: first visited in the next pass
+        late->setFlags(OFInUpdateList, 0);
+    };
+    manager->update(0.1f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"a update", "late update"}));
+    events().clear();
+    manager->update(0.1f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"early update", "a update", "late update"}));
+}
+
 TEST_F(ObjectManagerTest, AnObjectFreedDuringThePassIsNotVisitedAgain)
 {
     Probe* a = probe("a");

@@ -76,6 +76,15 @@ TEST_F(PlayerManagerTest, NewPlayersTakeTheLowestFreeId)
     EXPECT_EQ(PlayerTestWorld::player("F", 7), nullptr);
     EXPECT_TRUE(capture.contains(DTWarning, "player id already exists"));
     EXPECT_EQ(playerManager->getPlayerCount(), 4);
+    // Ids low and high are found alike, and forgotten alike.
+    for (int32_t id : {255, 256, 70000}) {
+        IPlayer* p = PlayerTestWorld::player("P" + std::to_string(id), id);
+        ASSERT_NE(p, nullptr) << id;
+        EXPECT_EQ(playerManager->getPlayerById(id), p) << id;
+        PlayerTestWorld::remove(p);
+        EXPECT_EQ(playerManager->getPlayerById(id), nullptr) << id;
+    }
+    EXPECT_EQ(playerManager->getPlayerById(7), e);
 }
 
 // A player kept by reference is found while he plays (parked he is away);
