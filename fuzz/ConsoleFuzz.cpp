@@ -238,7 +238,7 @@ HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
     g_value = 0;
     // What a level's menu script and the HUD commands write.
     tovi::tw::LevelManager levels;
-    tovi::tw::LevelRecord level;
+    tovi::tw::MenuLevelRecord level;
     levels.setCurrentLevel(&level);
     tovi::tw::CrosshairScales scales;
 

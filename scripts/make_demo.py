@@ -30,6 +30,9 @@ import tempfile
 
 import lumo_writer
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
 LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
@@ -991,6 +994,20 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
         "ControlMap.create defaultGameControlMap",
         "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
+        # The menus: the mouse moves the pointer and its first button (or
+        # Enter) is Ok; Escape is Cancel; arrows, Tab and the page keys step.
+        "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
+        "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
+        "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold 1",
+        "ControlMap.addKeyToTriggerMapping c_GICancel IDFKeyboard IDKey_Escape c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIUp IDFKeyboard IDKey_ArrowUp c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIDown IDFKeyboard IDKey_ArrowDown c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GILeft IDFKeyboard IDKey_ArrowLeft c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIRight IDFKeyboard IDKey_ArrowRight c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # The menus' music, relative to the mod folder: named, not shipped
@@ -1649,7 +1666,7 @@ def menu_font_files():
 # Every generated screen shows a 16 x 16 square of its own colour at its
 # top-left corner (-400, -300), where screenshot checks look for it.
 MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
-                  "game-gallery": (153, 204, 51)}
+                  "game-gallery": (153, 204, 51), **menu_markers.MARKERS}
 # The preview card: a dark background, the marker, a flat picture in each
 # corner and one line of text, a 256 x 256 picture each, every picture drawn
 # over the whole 800 x 600 menu area (the engine's picture node fills its
@@ -1718,8 +1735,24 @@ def preview_pictures():
 def menu_texture_files():
     """The menus' pictures, below "menu/Texture" (the engine asks for
     "Menu/Texture/<name>")."""
-    return {**{"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()},
-            **game_gallery_texture_files()}
+    files = {**{"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()},
+             **game_gallery_texture_files()}
+    # The pointer and the pictures the menu host preloads: tiny flat ones.
+    flat = [[(128, 128, 128, 255)] * 4 for _ in range(4)]
+    for name in hud_icon_names():
+        files["menu/Texture/" + name] = dds_dxt1(flat) if name.lower().endswith(".dds") else targa(flat)
+    for name, colour in HOST_PICTURES:
+        files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
+    return files
+
+
+def hud_icon_names():
+    """The HUD's pictures the menu host preloads, from its own table."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "TWMenu", "HudIcons.cpp")
+    with open(path) as source:
+        text = source.read()
+    table = text[text.index("// hud icons begin"):text.index("// hud icons end")]
+    return [line.strip()[1:-2] for line in table.splitlines()[1:] if line.strip().startswith('"')]
 
 
 def menu_files():
@@ -1739,7 +1772,7 @@ def menu_files():
         chain = make("VariablePictureNode", None, values)
     preview = make("NameNode", "Preview", {"Next node": chain})
     return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files(),
-            **game_gallery_menu_files()}
+            **game_gallery_menu_files(), **host_menu_files()}
 
 
 # The gallery's fonts (the menus' table font and their ".dif" font) draw
@@ -1953,6 +1986,69 @@ def game_gallery_menu_files():
         at(GAME_GALLERY_LIST, list_box), at(GAME_GALLERY_TEXT, mod_text), at(GAME_GALLERY_CROSSHAIR, crosshair),
         at(GAME_GALLERY_GAUGE, gauge), at(GAME_GALLERY_FILL, fill), *dots, focus)
     return lumo_writer.menu_files([screen])
+
+# The host's pictures: the pointer and the server-information icons it
+# preloads, flat colours.
+HOST_PICTURES = [("mouse_s2.tga", (250, 250, 250)), ("MenuButton.tga", (52, 72, 96)),
+                 ("MenuButtonLit.tga", (84, 116, 150)),
+                 ("Menu/serverInfo/serverInfo_virev2.tga", (90, 120, 160)),
+                 ("Menu/serverInfo/serverInfo_redaz1.tga", (160, 90, 90)),
+                 ("Menu/serverInfo/unknown_game.tga", (120, 120, 120))]
+HOST_BACKGROUND = (22, 30, 40)
+HOST_FONT = "Halvo.font"
+# What each main-menu button calls after the click sound: "Exit" is the
+# host's; the others belong to screens still to come, whose functions the
+# file makes (they only log their call).
+HOST_BUTTON_FUNCTIONS = {"LAN": "Join/Lan/StartLanJoin", "Host": "CreateGame/InitCreateGame",
+                         "Options": "Options/ShowOptions", "Exit": "Exit/Exit"}
+
+
+def host_menu_files():
+    """The host's three menu files. "Tidewar" holds the path node "Path",
+    which shows "TidewarMenu" (the main menu: background, marker, the
+    buttons of menu_markers.BUTTONS and the version line of the host's
+    "Version" data); "InGame" holds the screens "InGame" and "Map",
+    "LoadMenu" the load menu. The host points "Path" at a screen's node."""
+    make = lumo_writer.make
+    placed, chain, coloured, square = menu_placed, menu_chain, menu_coloured, menu_square
+
+    def background():
+        return placed(0, 0, 800, 600, square(HOST_BACKGROUND))
+
+    def label(words, x, y, w, h, data=None):
+        style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
+        return placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
+
+    def call(path):
+        return make("CallFunctionAction", None, {"Function": make("Function", path)})
+
+    def button(name):
+        """The game's picture button, lit under the pointer, and its label."""
+        x, y, w, h = menu_markers.BUTTONS[name]
+        action = make("ActionListAction", None, {"Action list": [call("Sound/PlayMenuOk"),
+                                                                 call(HOST_BUTTON_FUNCTIONS[name])]})
+        face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                           "Action": action, "Width": float(w), "Height": float(h)})
+        return placed(x + 400, y + 300, w, h, chain(face, label(name, 0, -2, w, h)))
+
+    version = make("StringData", "Version")
+    main = make("NameNode", "TidewarMenu")
+    main.values["Next node"] = chain(background(), menu_marker("main-menu"),
+                                     *[button(name) for name in menu_markers.BUTTONS],
+                                     label(None, 16, 560, 776, 30, version))
+    path = make("PathNode", "Path", {"Next node": main})
+    tidewar = make("NameNode", "Tidewar", {"Next node": path})
+
+    # The map has no file of its own: the in-game file brings it, behind a
+    # cull node that never shows it there.
+    game_map = make("NameNode", "Map", {"Next node": menu_marker("in-game")})
+    hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
+    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
+                                                            hidden_map)})
+    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(background(),
+                                                                 menu_marker("load-menu"))})
+    return lumo_writer.menu_files([tidewar, path, main, in_game, game_map, load_menu])
+
 
 def content_files():
     """The game's content: common scripts, object templates and the level."""

@@ -3,6 +3,8 @@
 #include "Platform/PlatformSafeFile.h"
 
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -185,6 +187,23 @@ bool setOwnerReadWrite(const std::string& path)
     std::string base, name;
     splitBelowBase(path, base, name);
     return setFileModeBelow(base, name, 0600);
+}
+
+bool openWebPage(const std::string& address)
+{
+    if (address.empty())
+        return false;
+    // "--" keeps an address that starts with "-" from being read as an option.
+    std::string program = "xdg-open";
+    std::string separator = "--";
+    std::string argument = address;
+    char* argv[] = {program.data(), separator.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // The opener hands the page on and ends; reap it if it already has.
+    waitpid(child, nullptr, WNOHANG);
+    return true;
 }
 
 } // namespace tovi::platform

@@ -51,6 +51,11 @@ void markDescriptorsCloseOnExec();
 // 0 to 2 are closed on the way. Returns only on failure, with the cause.
 bool reexecuteSelf(const std::vector<std::string>& arguments, std::string& error);
 
+// Opens a web page with the desktop's opener ("xdg-open <address>"), as its
+// own process without a shell; the address is one argument whatever it
+// holds. Does not wait. False when it cannot be started or the address is empty.
+bool openWebPage(const std::string& address);
+
 enum class ProcessIdLock {
     Held,        // this process holds it now
     HeldByOther, // another live process does

@@ -5,6 +5,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -17,6 +18,8 @@ ClientShell::ClientShell(bool headless)
 // The preview and the drawer go first, then the sound and the render set-up.
 ClientShell::~ClientShell()
 {
+    m_menuHost.reset();
+    m_menuApplication.reset();
     m_menuPreview.reset();
     m_nameTagDrawer.reset();
     m_sound.reset();
@@ -41,7 +44,7 @@ void ClientShell::dropNameTagDrawer() { m_nameTagDrawer.reset(); }
 
 bool ClientShell::initMenuState()
 {
-    m_menuShown = false;
+    m_menuShown = m_menuHost != nullptr && m_showMenu;
     return true;
 }
 

@@ -19,7 +19,9 @@
 
 namespace tovi::tw {
 
+class IMenuApplication;
 class MenuPreview;
+class TWMenu;
 class RenderSetup;
 class SoundSetup;
 class SoundServices;
@@ -43,8 +45,11 @@ public:
     void dropNameTagDrawer();
 
     // The menus' state: whether a menu is shown (it takes the keys from the
-    // game). No menu host is built into this program yet: init hides it.
+    // game). Init shows it when a menu host draws it, else hides it.
     bool initMenuState();
+    // The menu host of a windowed client; null on a dedicated server and a
+    // client without a display.
+    TWMenu* getMenuHost() const { return m_menuHost.get(); }
     bool isMenuShown() const { return m_menuShown; }
     void setMenuShown(bool shown) { m_menuShown = shown; }
     // The menu file shown by Menu.preview, while one is.
@@ -55,6 +60,8 @@ public:
     // A client without a display: the headless window, renderer and input.
     bool m_headlessClient = false;
     bool m_showMenu = true;
+    // game.useMenu: the menu host paints (and the load progress shows the load menu).
+    bool m_useMenu = true;
     float m_frameRateLimit = 100.0f;
     float m_nameTagDistance = 75.0f;
     float m_nameTagScope = 300.0f;
@@ -82,6 +89,13 @@ public:
     // campaign lose and debriefing (game.setMenuMusicFilename ...); the menu
     // host takes them once the settings files have run.
     std::array<std::string, 6> m_musicFileNames;
+    // The web pages the menus may open ("RentAServer", the splash screen's);
+    // empty: none opens.
+    std::string m_rentServerAddress;
+    std::string m_publisherAddress;
+    // Made and dropped by Setup (SetupMenu.cpp); the host goes first.
+    std::unique_ptr<IMenuApplication> m_menuApplication;
+    std::unique_ptr<TWMenu> m_menuHost;
 
 private:
     bool m_menuShown = false;

@@ -31,7 +31,7 @@ const OptionInfo c_options[Setup::CLOptionCount] = {
     {"checkForPatch", "1", "the same, and start an offered patch"},
     {"hostServer", "1", "host a server (with +restart 1)"},
     {"continueSkirmish", "1", "continue the skirmish (menus: not in this build)"},
-    {"goToInterface", "<number>", "open that menu interface (not in this build)"},
+    {"goToInterface", "<number>", "open that menu interface"},
     {"continueCampaign", "1", "continue the campaign (menus: not in this build)"},
     {"campaignProfile", "<name>", "the campaign's profile"},
     {"campaignId", "<number>", "the campaign's id"},

@@ -6,6 +6,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -71,6 +72,35 @@ auto s_preview = consoleInstanceCommand(
         return preview.open(file);
     },
     consoleDefaults(std::string()));
+
+// The check rows of the menu host: its screen and pointer, and its data
+// and actions by path ("<folder>/<name>"); a path that names nothing is
+// "not found".
+TWMenu* menuHost() { return theSetup != nullptr ? theSetup->clientShell().getMenuHost() : nullptr; }
+auto s_state = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "state", &menuHost,
+                                      [](TWMenu& menu) { return menu.stateLine(); });
+auto s_get = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "get", &menuHost,
+                                    [](TWMenu& menu, const std::string& path) {
+                                        std::string text;
+                                        return menu.getDataText(path, text) ? text : std::string("not found");
+                                    });
+auto s_set = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "set", &menuHost,
+                                    [](TWMenu& menu, const std::string& path, const std::string& text) {
+                                        return menu.setDataText(path, text) ? std::string() : std::string("not found");
+                                    });
+auto s_call = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "call", &menuHost,
+                                     [](TWMenu& menu, const std::string& path) { return menu.callAction(path); });
+auto s_rows = consoleInstanceCommand(twMainConsoleMethods(GCGMenu), "rows", &menuHost,
+                                     [](TWMenu& menu, const std::string& path) { return menu.listRows(path); });
+
+// Whether the menus draw (and the load progress shows the load menu), and
+// whether the HUD and the in-game screens paint over the game.
+ConsoleObjectScope s_gameScope("Game", c_fullAccess);
+auto s_useMenu = consoleInstanceVariable(twMainConsoleMethods(GCGGameAppearance), "useMenu", &consoleClientShell,
+                                         &ClientShell::m_useMenu);
+auto s_useHud = consoleInstanceProperty(
+    twMainConsoleMethods(GCGGameAppearance), "useHud", &renderSetup,
+    [](RenderSetup& r) { return r.frameInputs().useHud; }, [](RenderSetup& r, bool on) { r.frameInputs().useHud = on; });
 
 } // namespace gameConsoleMenuLocal
 } // namespace

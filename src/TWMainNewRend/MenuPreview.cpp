@@ -115,20 +115,7 @@ void MenuPreview::setScreenSize(float width, float height)
         m_system->setSize(width, height);
 }
 
-void MenuPreview::setGameInput(const kov2::io::GameInput& input)
-{
-    m_lastTick = input;
-    if (!m_hasTicks) {
-        m_ticks = input;
-        m_hasTicks = true;
-        return;
-    }
-    for (uint32_t i = 0; i < kov2::io::GameInput::c_channelCount; ++i)
-        if (input.testButton(i) && (!m_ticks.testButton(i) || input.values[i] > m_ticks.values[i])) {
-            m_ticks.setInputBit(i, true);
-            m_ticks.values[i] = input.values[i];
-        }
-}
+void MenuPreview::setGameInput(const kov2::io::GameInput& input) { m_ticks.add(input); }
 
 void MenuPreview::typeCharacter(int character)
 {
@@ -142,8 +129,7 @@ void MenuPreview::update(float dt)
 {
     if (!m_system)
         return;
-    m_system->setGameInput(m_hasTicks ? m_ticks : m_lastTick, 0);
-    m_hasTicks = false;
+    m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(dt);
 }
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Io/Input.h"
 
 namespace tovi::tw {
@@ -50,11 +51,7 @@ public:
 private:
     class PreviewSystem;
     std::unique_ptr<PreviewSystem> m_system;
-    // The ticks since the last update, each channel at its highest, and the
-    // last tick alone (what holds when no tick comes).
-    kov2::io::GameInput m_ticks;
-    kov2::io::GameInput m_lastTick;
-    bool m_hasTicks = false;
+    kov2::menu::GameInputTicks m_ticks;
 };
 
 } // namespace tovi::tw

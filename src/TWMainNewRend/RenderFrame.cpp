@@ -35,6 +35,7 @@
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -503,6 +504,8 @@ bool RenderSetup::renderFrame()
         FRAME_SECTION(menu, "Menu");
         if (m_frameInputs.menuPreview != nullptr)
             m_frameInputs.menuPreview->draw();
+        else if (m_frameInputs.menuHost != nullptr && m_frameInputs.useMenu)
+            m_frameInputs.menuHost->paint();
     } else {
         renderWorld();
         m_screenPasses.draw({rend::renderView, *this});

@@ -57,6 +57,7 @@ class IPlayer;
 namespace tovi::tw {
 
 class GameStatistics;
+class TWMenu;
 class MenuPreview;
 class NameTagDrawer;
 class ShadowManager;
@@ -71,6 +72,9 @@ struct FrameInputs {
     bool menuActive = false;
     // The menu file Menu.preview shows, drawn in the menu section; null for none.
     MenuPreview* menuPreview = nullptr;
+    // The menu host, painted in the menu sections; null without menus.
+    TWMenu* menuHost = nullptr;
+    bool useMenu = true;
     bool spawnScreenUp = false;
     bool dedicatedServer = false;
     bool useHud = true;

@@ -8,6 +8,7 @@
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMainNewRend/FramePass.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -45,13 +46,16 @@ public:
     }
 };
 
-// The menu's place in the frame; it draws nothing yet.
+// The menu host paints over the game's frame (its in-game screens).
 class MenuPass : public FramePass {
 public:
     void draw(const PassContext& pass) override
     {
-        if (pass.render.frameInputs().useHud) {
+        const FrameInputs& in = pass.render.frameInputs();
+        if (in.useHud) {
             FRAME_SECTION(menu, "Menu");
+            if (in.menuHost != nullptr)
+                in.menuHost->paint();
         }
     }
 };

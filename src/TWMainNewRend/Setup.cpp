@@ -41,6 +41,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMenu/TWMenu.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "Engine/World/IGame.h"
 #include "TWMainNewRend/SimpleParser.h"
@@ -456,7 +457,7 @@ bool Setup::init()
     if (!initWindowAndInput())
         return false;
     m_clientShell.makeNameTagDrawer();
-    // No menu host is built into this program yet.
+    createMenuHost();
     if (!createEditorTools())
         return false;
     return waitForWindowFocus();
@@ -468,8 +469,16 @@ void Setup::runPendingJoin()
         return;
     m_launch.m_joinPending = false;
     if (startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
-                      m_launch.m_start.joinPassword))
+                      m_launch.m_start.joinPassword)) {
+        // The game takes the keys; the in-game screen waits behind it.
+        if (TWMenu* menu = m_clientShell.getMenuHost()) {
+            menu->setStartingGame(SGJoined);
+            menu->setRequestedMenuState(1);
+            menu->requestScreen(MSInGame);
+            m_clientShell.setMenuShown(false);
+        }
         return;
+    }
     // Nobody is there to pick another server: the run ends, and says why.
     DebugMessage(DTWarning, c_setupSource, __LINE__)
         << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
@@ -552,6 +561,7 @@ bool Setup::start(const std::string&)
     m_pacer.reset();
     if (!m_clientShell.initMenuState())
         return false;
+    startMenuHost();
     m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
     if (m_launch.m_mapListForCrcRequest)
@@ -565,10 +575,13 @@ bool Setup::start(const std::string&)
 
 void Setup::startClient()
 {
-    // Only the first request that applies; the menus that carry them out do
-    // not exist yet, so each is taken and dropped.
+    // Only the first request that applies. The menu host opens a requested
+    // interface; the menus that would continue a game or host one do not
+    // exist yet, so those requests are taken and dropped.
     if (m_session.m_gameRunning)
         return;
+    // Taking the interface request clears its number.
+    const int interfaceId = m_launch.m_start.interfaceId;
     switch (m_launch.m_start.takeFirst()) {
     case StartRequests::Join:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "mJoinServer: " << m_launch.m_start.joinAddress;
@@ -585,6 +598,10 @@ void Setup::startClient()
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
+        break;
+    case StartRequests::Interface:
+        if (TWMenu* menu = m_clientShell.getMenuHost())
+            menu->goToInterface(interfaceId);
         break;
     default:
         break;
@@ -661,6 +678,7 @@ bool Setup::shutdown(bool restoreDisplay)
     // The lobby and the preview go with the menus; there is no menu host besides them.
     m_lobby.reset();
     m_clientShell.menuPreview().close();
+    destroyMenuHost();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
     // What the light-map tracer made on the renderer goes before the renderer does.

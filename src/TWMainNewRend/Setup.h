@@ -100,6 +100,11 @@ public:
     // control map. Always true.
     bool loadSettings();
     bool shutdown(bool restoreDisplay);
+    // The menu host (SetupMenu.cpp): made in init for a windowed client,
+    // started with the settings, dropped at shutdown.
+    void createMenuHost();
+    void startMenuHost();
+    void destroyMenuHost();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 

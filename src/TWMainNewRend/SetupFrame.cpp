@@ -20,6 +20,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWMenu/TWMenu.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "Platform/PlatformTime.h"
 
@@ -69,6 +70,8 @@ void Setup::fillFrameInputs()
     in.localPlayerIds = m_inputState.m_localPlayerIds;
     in.menuActive = m_clientShell.isMenuShown();
     in.menuPreview = m_clientShell.menuPreview().isOpen() ? &m_clientShell.menuPreview() : nullptr;
+    in.menuHost = m_clientShell.getMenuHost();
+    in.useMenu = m_clientShell.m_useMenu;
     in.dedicatedServer = m_launch.m_dedicated;
     in.consoleShown = m_inputState.m_consoleShown;
     in.showFPS = m_clientShell.m_showFPS;
@@ -151,6 +154,12 @@ bool Setup::runFrameBody()
         }
     }
 
+    if (TWMenu* menu = m_clientShell.getMenuHost()) {
+        if (m_clientShell.isMenuShown())
+            menu->updateFrontEnd(m_inputState.m_tickLength, float(m_inputState.m_sampleCount));
+        menu->setFrameTime(frameTime);
+        menu->update();
+    }
     if (m_clientShell.m_rendering)
         fillFrameInputs();
     if (m_game != nullptr) {

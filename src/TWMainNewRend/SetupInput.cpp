@@ -14,6 +14,7 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -133,6 +134,10 @@ bool Setup::pollInput()
             DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get gameInput";
         handleGameKeys(gameInput);
         m_clientShell.menuPreview().setGameInput(gameInput);
+        if (TWMenu* menu = m_clientShell.getMenuHost(); menu != nullptr && !isConsoleShown()) {
+            menu->handleMouse(gameInput);
+            menu->setGameInput(gameInput);
+        }
         if (!isConsoleShown() && !m_clientShell.isMenuShown()) {
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))

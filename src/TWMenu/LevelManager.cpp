@@ -123,7 +123,7 @@ std::string LevelManager::menuPicture(const std::string& levelPath, const std::s
     return std::string();
 }
 
-void LevelManager::addGameTypes(LevelRecord& level, const std::string& levelPath)
+void LevelManager::addGameTypes(MenuLevelRecord& level, const std::string& levelPath)
 {
     std::vector<FileInfo> entries;
     if (io::fileManager == nullptr)
@@ -143,7 +143,7 @@ void LevelManager::addGameTypes(LevelRecord& level, const std::string& levelPath
 void LevelManager::addLevel(const std::string& root, const std::string& folder)
 {
     const std::string levelPath = root + folder;
-    auto level = std::make_unique<LevelRecord>();
+    auto level = std::make_unique<MenuLevelRecord>();
     level->displayName = displayNameOf(folder);
     level->folderName = folder;
     level->root = root;
@@ -170,9 +170,9 @@ void LevelManager::addLevel(const std::string& root, const std::string& folder)
     m_levels.push_back(std::move(level));
 }
 
-LevelRecord* LevelManager::findLevel(const std::string& name)
+MenuLevelRecord* LevelManager::findLevel(const std::string& name)
 {
-    for (const std::unique_ptr<LevelRecord>& level : m_levels)
+    for (const std::unique_ptr<MenuLevelRecord>& level : m_levels)
         if (equalsNoCase(level->folderName, name) || equalsNoCase(level->displayName, name))
             return level.get();
     return nullptr;
@@ -180,7 +180,7 @@ LevelRecord* LevelManager::findLevel(const std::string& name)
 
 bool LevelManager::hasGameType(int mode, const std::string& levelName)
 {
-    const LevelRecord* level = findLevel(levelName);
+    const MenuLevelRecord* level = findLevel(levelName);
     const std::string type = getGameTypeName(mode);
     if (level == nullptr || type.empty())
         return false;

@@ -9,7 +9,7 @@
  *
  *     LevelManager levels;                     // the program-wide instance
  *     levels.parseDirectory("Levels/");
- *     if (const LevelRecord* level = levels.findLevel("coast ridge"))
+ *     if (const MenuLevelRecord* level = levels.findLevel("coast ridge"))
  *         ... level->loadPicture, level->allied.hints ...
  *     levels.hasGameType(GPM_CQ, "coastRidge");
  *
@@ -53,7 +53,7 @@ struct ObjectiveTexts {
     std::string axisDefeat;
 };
 
-struct LevelRecord {
+struct MenuLevelRecord {
     // Found by the discovery.
     std::string displayName; // folder name, "_" as blanks, upper case
     std::string folderName;
@@ -103,31 +103,31 @@ public:
     void addLevel(const std::string& root, const std::string& folder);
 
     // The first record whose folder or display name equals the name, ignoring case.
-    LevelRecord* findLevel(const std::string& name);
+    MenuLevelRecord* findLevel(const std::string& name);
     // Whether the level lists the game type of the game play mode (ignoring case).
     bool hasGameType(int mode, const std::string& levelName);
     // 1 "ctf", 2 "conquest", 3 "tdm", 4 "coop", 5 "objectivemode"; else empty.
     static std::string getGameTypeName(int mode);
 
     // In the order added; the records live as long as the manager.
-    const std::vector<std::unique_ptr<LevelRecord>>& getLevels() const { return m_levels; }
+    const std::vector<std::unique_ptr<MenuLevelRecord>>& getLevels() const { return m_levels; }
     // Every game type of any level, once each, in the order found.
     const std::vector<std::string>& getGameTypes() const { return m_gameTypes; }
 
     // The record the level-text commands write; null before the first level.
-    LevelRecord* getCurrentLevel() { return m_currentLevel; }
-    void setCurrentLevel(LevelRecord* level) { m_currentLevel = level; }
-    LevelRecord* getChosenSkirmishLevel() { return m_chosenSkirmishLevel; }
-    void setChosenSkirmishLevel(LevelRecord* level) { m_chosenSkirmishLevel = level; }
+    MenuLevelRecord* getCurrentLevel() { return m_currentLevel; }
+    void setCurrentLevel(MenuLevelRecord* level) { m_currentLevel = level; }
+    MenuLevelRecord* getChosenSkirmishLevel() { return m_chosenSkirmishLevel; }
+    void setChosenSkirmishLevel(MenuLevelRecord* level) { m_chosenSkirmishLevel = level; }
 
 private:
     // "../../<root><folder>/Menu/<base>.dds", else the .tga, else empty.
     static std::string menuPicture(const std::string& levelPath, const std::string& base);
-    void addGameTypes(LevelRecord& level, const std::string& levelPath);
+    void addGameTypes(MenuLevelRecord& level, const std::string& levelPath);
 
-    LevelRecord* m_currentLevel = nullptr;
-    LevelRecord* m_chosenSkirmishLevel = nullptr;
-    std::vector<std::unique_ptr<LevelRecord>> m_levels;
+    MenuLevelRecord* m_currentLevel = nullptr;
+    MenuLevelRecord* m_chosenSkirmishLevel = nullptr;
+    std::vector<std::unique_ptr<MenuLevelRecord>> m_levels;
     std::vector<std::string> m_gameTypes;
 };
 

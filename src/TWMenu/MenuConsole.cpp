@@ -1,9 +1,12 @@
 // The level-text commands that each level's "Menu/init.con" runs while the
-// level manager adds the level, and the HUD's crosshair scales.
+// level manager adds the level, the HUD's crosshair scales, and the menu
+// host's rows: the running game's address, level and server names and the
+// chat list's blend factors by name.
 #include "TWMenu/MenuConsole.h"
 
 #include "TWMenu/HudValues.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -23,11 +26,11 @@ CrosshairScales* crosshairScales() { return CrosshairScales::instance(); }
 
 // A text of the current level record: a field, or a field of one of its
 // groups. Without a current level (none added or chosen yet) nothing changes.
-template <std::string LevelRecord::*Field>
+template <std::string MenuLevelRecord::*Field>
 auto levelText(const char* name)
 {
     return gameCommand(name, &levelManager, +[](LevelManager& levels, const std::string& text) {
-        if (LevelRecord* level = levels.getCurrentLevel())
+        if (MenuLevelRecord* level = levels.getCurrentLevel())
             level->*Field = text;
     });
 }
@@ -36,12 +39,12 @@ template <auto Group, auto Field>
 auto levelGroupText(const char* name)
 {
     return gameCommand(name, &levelManager, +[](LevelManager& levels, const std::string& text) {
-        if (LevelRecord* level = levels.getCurrentLevel())
+        if (MenuLevelRecord* level = levels.getCurrentLevel())
             (level->*Group).*Field = text;
     });
 }
 
-using L = LevelRecord;
+using L = MenuLevelRecord;
 using B = SideBriefing;
 using D = SideDebriefing;
 using M = MultiplayerBriefing;
@@ -50,7 +53,7 @@ using O = ObjectiveTexts;
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_setLocalized = gameCommand("setLocalized", &levelManager, +[](LevelManager& levels, bool localized) {
-    if (LevelRecord* level = levels.getCurrentLevel())
+    if (MenuLevelRecord* level = levels.getCurrentLevel())
         level->localized = localized;
 });
 auto s_setAlliedCampaign = levelGroupText<&L::allied, &B::campaign>("setAlliedCampaign");
@@ -97,6 +100,20 @@ auto s_crossHairRadius = consoleInstanceProperty(
 auto s_crossHairSize = consoleInstanceProperty(
     gameConsoleBindings(), "crossHairSize", &crosshairScales, [](CrosshairScales& c) { return c.m_deviationScale; },
     [](CrosshairScales& c, float scale) { c.m_deviationScale = scale; });
+
+TWMenu* host() { return TWMenu::instance(); }
+
+auto s_getIp = consoleInstanceCommand(gameConsoleBindings(), "getIp", &host, [](TWMenu& m) { return m.getIp(); });
+auto s_getLevelName =
+    consoleInstanceCommand(gameConsoleBindings(), "getLevelName", &host, [](TWMenu& m) { return m.getLevelName(); });
+auto s_getServerName =
+    consoleInstanceCommand(gameConsoleBindings(), "getServerName", &host, [](TWMenu& m) { return m.getServerName(); });
+auto s_chatSrcBlendFunc = consoleInstanceProperty(
+    gameConsoleBindings(), "chatSrcBlendFunc", &host, [](TWMenu& m) { return m.getChatSrcBlendFunc(); },
+    [](TWMenu& m, const std::string& name) { m.setChatSrcBlendFunc(firstWord(name)); });
+auto s_chatDstBlendFunc = consoleInstanceProperty(
+    gameConsoleBindings(), "chatDstBlendFunc", &host, [](TWMenu& m) { return m.getChatDstBlendFunc(); },
+    [](TWMenu& m, const std::string& name) { m.setChatDstBlendFunc(firstWord(name)); });
 
 } // namespace menuConsoleLocal
 } // namespace

@@ -57,8 +57,8 @@ TEST_F(LevelManagerTest, FindsTheLevelsTheirPicturesAndGameTypesAndEachScriptFil
     levels.parseDirectory("Levels/");
     ASSERT_EQ(levels.getLevels().size(), 2u);
     // In the order of their names: "B" sorts before "c".
-    const LevelRecord& beach = *levels.getLevels()[0];
-    const LevelRecord& coast = *levels.getLevels()[1];
+    const MenuLevelRecord& beach = *levels.getLevels()[0];
+    const MenuLevelRecord& coast = *levels.getLevels()[1];
     EXPECT_EQ(levels.getCurrentLevel(), &coast) << "the last level added stays current";
 
     EXPECT_EQ(coast.displayName, "COAST RIDGE");
@@ -145,7 +145,7 @@ TEST_F(LevelManagerTest, TheDemosLevelOffersConquestWithItsTextsAndPictures)
     write("Demo/gametypes/conquest.con");
     LevelManager levels;
     levels.parseDirectory("Levels/");
-    const LevelRecord* demo = levels.findLevel("DEMO");
+    const MenuLevelRecord* demo = levels.findLevel("DEMO");
     ASSERT_NE(demo, nullptr);
     EXPECT_EQ(demo->thumbnail, "../../Levels/Demo/Menu/thumbnail.tga");
     EXPECT_EQ(demo->loadPicture, "../../Levels/Demo/Menu/Load.tga");

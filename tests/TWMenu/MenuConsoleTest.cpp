@@ -21,12 +21,17 @@ using halvo::test::runConsole;
 TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGameWithFullAccess)
 {
     const std::vector<ConsoleMethod*>& bindings = gameConsoleBindings().methods();
-    ASSERT_EQ(bindings.size(), 30u);
+    // The level texts, the crosshair's properties, then the host's rows.
+    ASSERT_EQ(bindings.size(), 35u);
     EXPECT_STREQ(bindings.front()->getName(), "setLocalized");
     EXPECT_STREQ(bindings.front()->getArgumentType(0), "bool");
     EXPECT_STREQ(bindings[27]->getName(), "setBackgroundMusic");
     for (size_t i = 0; i < bindings.size(); ++i) {
         ConsoleMethod* m = bindings[i];
+        if (i >= 30) {
+            EXPECT_STREQ(m->getObjectName(), "game") << m->getName();
+            continue;
+        }
         EXPECT_STREQ(m->getObjectName(), "game") << m->getName();
         EXPECT_EQ(m->getAccess(), c_fullAccess) << m->getName();
         EXPECT_EQ(m->getMaxArguments(), 1) << m->getName();
@@ -49,6 +54,9 @@ TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGam
     }
     EXPECT_STREQ(bindings[28]->getName(), "crossHairRadius");
     EXPECT_STREQ(bindings[29]->getName(), "crossHairSize");
+    const char* hostRows[] = {"getIp", "getLevelName", "getServerName", "chatSrcBlendFunc", "chatDstBlendFunc"};
+    for (size_t i = 0; i < std::size(hostRows); ++i)
+        EXPECT_STREQ(bindings[30 + i]->getName(), hostRows[i]);
 }
 
 TEST(MenuConsole, CommandsWithoutTheirTargetAreUnknownAndChangeNothing)
@@ -68,7 +76,7 @@ TEST(MenuConsole, CommandsWithoutTheirTargetAreUnknownAndChangeNothing)
 TEST(MenuConsole, LevelTextsWriteTheCurrentLevelWhateverTheObjectsCaseAndKeepOneWord)
 {
     LevelManager levels;
-    LevelRecord first, second;
+    MenuLevelRecord first, second;
     levels.setCurrentLevel(&first);
     runConsole("game.setObjectiveAxisDefeat lost\nGame.setMultiplayerBriefingMapType \"two words\"\n"
                "GAME.setAxisDebriefingMinorVictory close\ngame.setServerInfoIcon icon.tga");

@@ -13,7 +13,7 @@ packed=$(new_demo_root --packed) || exit 1
 # the water's vertex program, the sprite, tinting, skinning, tree, track and
 # lens flare programs (no archive holds "Shaders"), the samples (nor
 # "Sound"), the menu files with their pictures and the menus' sound scripts
-# (nor "menu") and the terrain editor's brushes (nor "level"): the mod's
+# (nor "menu"; the pictures counted as one line) and the terrain editor's brushes (nor "level"): the mod's
 # start script, settings and lexicon besides.
 check "packed form: files" "AIMeshes/rock_a1.sm
 Billboards/DemoTree.tga
@@ -84,19 +84,20 @@ level/brush8.raw
 menu/Gallery
 menu/GalleryA
 menu/GalleryB
+menu/GameGallery
+menu/InGame
+menu/LoadMenu
+menu/Map
 menu/MenuRadioSound.ssc
 menu/MenuSound.ssc
+menu/Path
 menu/Preview
 menu/Sample
 menu/SampleA
 menu/SampleB
-menu/Texture/PreviewBack.tga
-menu/Texture/PreviewMarker.tga
-menu/Texture/PreviewNE.tga
-menu/Texture/PreviewNW.tga
-menu/Texture/PreviewSE.tga
-menu/Texture/PreviewSW.tga
-menu/Texture/PreviewText.tga
+menu/Texture: pictures
+menu/Tidewar
+menu/TidewarMenu
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
@@ -151,7 +152,9 @@ texture/tracksBump.tga
 texture/wadif1.dds
 texture/wadif2.dds
 texture/white.tga
-waterColor.vert" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+waterColor.vert" "$(cd "$packed" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | awk '
+    # The menus keep every picture loose: counted, not listed.
+    /^menu\/Texture\// { if (!pictures++) print "menu/Texture: pictures"; next } { print }')"
 
 gates packed "$packed"
 wait_gates

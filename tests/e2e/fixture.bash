@@ -88,7 +88,8 @@ new_demo_root() {
     # The generator takes seconds and writes the same bytes each time: the
     # runs of one build share a copy per generator, options (and program, for
     # the archives), made once and copied into each fresh folder.
-    key=$({ cat "${generator%/*}"/*.py; printf '%s\n' "${options[@]}"; [ "$packed" = 0 ] || stat -L -c '%s %Y' "$halvo"; } |
+    key=$({ cat "${generator%/*}"/*.py "${generator%/*}/../tests/e2e/menu_markers.py" \
+        "${generator%/*}/../src/TWMenu/HudIcons.cpp"; printf '%s\n' "${options[@]}"; [ "$packed" = 0 ] || stat -L -c '%s %Y' "$halvo"; } |
         md5sum | cut -c1-16)
     cache=$(dirname "$halvo")/e2e-demos/$key
     if [ ! -d "$cache" ]; then

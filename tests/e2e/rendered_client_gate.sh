@@ -124,6 +124,8 @@ run_gate() {
     start "$carl" carl env DISPLAY="$display" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
     carl_pid=$started
     exec {c}>"$carl/carl.in"
+    # The world's pictures alone: the in-game screen's marker stays off them.
+    printf '%s\n' 'game.useHud 0' >&"$c"
     wait_until "conn:1 player is connected" "$server/server.err" "$server_pid" || check "$form: Carl connects" yes no
     local window="" i
     for ((i = 0; i < 400; i++)); do

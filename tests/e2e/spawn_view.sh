@@ -28,6 +28,8 @@ start_server
 start "$client" carl env DISPLAY="$display" "$halvo" +joinServer "127.0.0.1:$port" +playerName Carl
 pid=$started
 exec {feed}>"$client/carl.in"
+# The world's pictures alone: the in-game screen's marker stays off them.
+printf '%s\n' 'game.useHud 0' >&"$feed"
 wait_until "Local Player named Carl" "$client/carl.out" "$pid" || check "Carl joins" yes no
 printf '%s\n' 'game.setTeam 1' >&"$feed"
 wait_until "setting team for player Carl team 1" "$server/server.err" "$server_pid" || check "Carl's team" 1 no

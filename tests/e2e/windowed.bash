@@ -43,6 +43,8 @@ open_client_window() { # player name
     start "$client" client "$halvo" +joinServer "127.0.0.1:$port" +playerName "$1"
     pid=$started
     exec {feed}>"$client/client.in"
+    # The world's pictures alone: the in-game screen's marker stays off them.
+    printf '%s\n' 'game.useHud 0' >&"$feed"
 
     find_window
 }

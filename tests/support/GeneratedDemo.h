@@ -27,7 +27,7 @@ namespace generatedDemoDetail {
 
 // The generator takes seconds and writes the same bytes each time: the
 // test programs of one build share its output, keyed by the generator's
-// scripts and the options.
+// scripts, the files it reads and the options.
 inline uint64_t generatorKey(const std::string& sourceDirectory, const std::string& options, const std::string& thenRun)
 {
     std::vector<std::filesystem::path> scripts;
@@ -36,6 +36,10 @@ inline uint64_t generatorKey(const std::string& sourceDirectory, const std::stri
         if (entry.path().extension() == ".py")
             scripts.push_back(entry.path());
     std::sort(scripts.begin(), scripts.end());
+    // What the generator reads beside its scripts: the menus' landmarks and
+    // the HUD pictures' table.
+    scripts.push_back(sourceDirectory + "/tests/e2e/menu_markers.py");
+    scripts.push_back(sourceDirectory + "/src/TWMenu/HudIcons.cpp");
     uint64_t hash = 14695981039346656037ull;
     auto add = [&hash](const std::string& bytes) {
         for (unsigned char c : bytes)

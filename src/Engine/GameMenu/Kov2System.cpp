@@ -390,6 +390,28 @@ void Kov2System::onResize(const float*, const float* newSize)
     }
 }
 
+void GameInputTicks::add(const io::GameInput& input)
+{
+    m_last = input;
+    if (!m_hasTicks) {
+        m_ticks = input;
+        m_hasTicks = true;
+        return;
+    }
+    for (uint32_t i = 0; i < io::GameInput::c_channelCount; ++i)
+        if (input.testButton(i) && (!m_ticks.testButton(i) || input.values[i] > m_ticks.values[i])) {
+            m_ticks.setInputBit(i, true);
+            m_ticks.values[i] = input.values[i];
+        }
+}
+
+const io::GameInput& GameInputTicks::take()
+{
+    const bool had = m_hasTicks;
+    m_hasTicks = false;
+    return had ? m_ticks : m_last;
+}
+
 void Kov2System::setGameInput(const io::GameInput& input, int player)
 {
     if (player >= 0 && player < c_localPlayers)

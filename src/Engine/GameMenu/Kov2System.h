@@ -59,6 +59,21 @@ protected:
     ~LocaleStringSource() = default;
 };
 
+// The input samples of one frame as the menus see them: each channel at
+// its highest, so a button tapped between two frames still presses once; a
+// frame without a sample keeps the last one's, so a held button stays held.
+class GameInputTicks {
+public:
+    void add(const io::GameInput& input);
+    // What the frame hands the System; the next sample starts a new frame.
+    const io::GameInput& take();
+
+private:
+    io::GameInput m_ticks;
+    io::GameInput m_last;
+    bool m_hasTicks = false;
+};
+
 class Kov2System : public lumo::System {
     LUMO_CLASS(Kov2System)
 public:

@@ -254,6 +254,11 @@ void focusWindow(NativeWindow* window)
         SDL_RaiseWindow(window->window);
 }
 
+bool showErrorBox(const std::string& title, const std::string& text)
+{
+    return isVideoStarted() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 void setCursorHidden(bool hidden)
 {
     if (g_started)

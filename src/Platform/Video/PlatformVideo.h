@@ -45,6 +45,8 @@ void showWindow(NativeWindow* window, bool show);
 // Raises the window and gives it the keyboard focus.
 void focusWindow(NativeWindow* window);
 void setCursorHidden(bool hidden);
+// A modal error box with an OK button, once video runs; false otherwise.
+bool showErrorBox(const std::string& title, const std::string& text);
 void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height);
 // The SDL_Window behind the record, for the graphics device.
 void* getSdlWindow(NativeWindow* window);

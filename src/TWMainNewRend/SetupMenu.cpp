@@ -1,0 +1,160 @@
+// The menu host of a windowed client and what it asks of the application.
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IGame.h"
+#include "Platform/PlatformProcess.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "TWMainNewRend/MenuPreview.h"
+#include "TWMainNewRend/ProcessInfo.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TypedChars.h"
+#include "TWMenu/MenuComponent.h"
+#include "TWMenu/TWMenu.h"
+#include "TWMultiPlayer/GameClient.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace setupMenuLocal {
+
+constexpr const char* c_setupMenuSource = "TWMainNewRend\\SetupMenu";
+
+// A scripted run has nobody to press OK: the Error line says it all.
+void showRegisterFailure(const std::string& caption, const std::string& text)
+{
+    if (platform::environmentValue("HALVO_INPUT_SCRIPT").empty())
+        platform::showErrorBox(caption, text);
+}
+
+class SetupMenuApplication final : public IMenuApplication {
+public:
+    explicit SetupMenuApplication(Setup& setup) : m_setup(setup) {}
+
+    void quit() override { m_setup.setQuit(); }
+    void restart(const std::string& arguments, const std::string& mod) override
+    {
+        m_setup.requestRestart(arguments, mod);
+    }
+    std::string getBuildStamp() override { return tw::getBuildStamp(); }
+    std::string getModPath() override { return "mods/" + m_setup.getCurrentModName() + "/"; }
+    std::string getLanguage() override { return m_setup.getLanguage(); }
+    std::string getIntroMoviePath() override
+    {
+        return m_setup.mods().getIntroMoviePath(m_setup.getCurrentModName());
+    }
+    bool hasRenderSetup() override { return m_setup.getRenderSetup() != nullptr && m_setup.clientShell().m_rendering; }
+    void playFilm(const std::string& file, float minimumTime) override
+    {
+        m_setup.getRenderSetup()->playBink(file, minimumTime);
+    }
+    int getFilmCount() override
+    {
+        return m_setup.getRenderSetup() != nullptr && m_setup.getRenderSetup()->isPlayingBink() ? 1 : 0;
+    }
+    bool hasLocalPlayer() override { return m_setup.hasLocalPlayer(); }
+    std::string getServerAddress() override
+    {
+        IGameClient* client = gameClient();
+        return client != nullptr ? client->getServerAddress() : std::string();
+    }
+    std::string getLevelName() override { return m_setup.getCurrentLevel().map; }
+    std::string getServerName() override { return m_setup.getServerSettings().serverName; }
+    bool disconnectGame() override
+    {
+        IGameClient* client = gameClient();
+        if (client == nullptr)
+            return false;
+        client->disconnect(1);
+        return true;
+    }
+    void setMenuActive(bool active) override { m_setup.clientShell().setMenuShown(active); }
+    void setGroupVolume(const std::string& group, float volume) override
+    {
+        if (SoundSetup* sound = m_setup.getSoundSetup())
+            sound->setGroupVolume(group, volume);
+    }
+    float getSoundOptionsVolume() override { return m_setup.clientShell().m_soundOptionsVolume; }
+    std::string getRentServerAddress() override { return m_setup.clientShell().m_rentServerAddress; }
+    std::string getPublisherAddress() override { return m_setup.clientShell().m_publisherAddress; }
+    void openWebPage(const std::string& address) override
+    {
+        if (!platform::openWebPage(address))
+            DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "Cannot open the web page";
+    }
+    std::string getCurrentModName() override { return m_setup.getCurrentModName(); }
+    std::vector<MenuCustomGame> getCustomGames() override
+    {
+        std::vector<MenuCustomGame> games;
+        for (const CustomGameRecord& record : m_setup.mods().m_customGames)
+            games.push_back({record.modName, record.name, record.serverInfoIcon, record.version, record.url,
+                             record.info});
+        return games;
+    }
+    std::string takeTypedCharacters() override
+    {
+        std::string typed;
+        // The console and a previewed menu file take them first.
+        if (m_setup.isConsoleShown() || m_setup.clientShell().menuPreview().isOpen())
+            return typed;
+        for (char c = readTypedChar(); c != 0; c = readTypedChar())
+            typed += c;
+        return typed;
+    }
+
+private:
+    IGameClient* gameClient()
+    {
+        world::IGame* game = world::getCurrentGame();
+        return game != nullptr ? queryInterfaceAs<IGameClient>(game) : nullptr;
+    }
+
+    Setup& m_setup;
+};
+
+} // namespace setupMenuLocal
+} // namespace
+
+using namespace setupMenuLocal;
+
+void Setup::createMenuHost()
+{
+    // A dedicated server and a client without a display have no menus:
+    // what they would show goes to their console and views as before.
+    if (m_launch.m_dedicated || m_clientShell.m_headlessClient || !m_clientShell.m_rendering)
+        return;
+    setRegisterFailureBox(&showRegisterFailure);
+    m_clientShell.m_menuApplication = std::make_unique<SetupMenuApplication>(*this);
+    m_clientShell.m_menuHost = std::make_unique<TWMenu>(*m_clientShell.m_menuApplication);
+}
+
+void Setup::startMenuHost()
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (menu == nullptr)
+        return;
+    menu->start();
+    menu->loadMenus(1);
+    // Without a sound driver the menus run silent, as the game does.
+    if (getSoundSetup() == nullptr || !getSoundSetup()->isStarted())
+        return;
+    MenuSounds& sounds = menu->sounds();
+    sounds.loadSoundSets();
+    for (int kind = MKMenu; kind <= MKDebriefing; ++kind)
+        sounds.setMusicFileName(MusicKind(kind), m_clientShell.m_musicFileNames[size_t(kind - MKMenu)]);
+    sounds.loadMusic();
+    sounds.setMusicReady();
+    sounds.setMusicAllowed();
+    sounds.playMusic(MKMenu);
+}
+
+void Setup::destroyMenuHost()
+{
+    m_clientShell.m_menuHost.reset();
+    m_clientShell.m_menuApplication.reset();
+    setRegisterFailureBox(nullptr);
+}
+
+} // namespace tovi::tw

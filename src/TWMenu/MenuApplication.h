@@ -1,0 +1,79 @@
+/*
+ * What the menu host asks of the application that runs it: quitting and
+ * restarting the program, the mod, films, the running game and the sound
+ * volumes. The application implements it and hands it to the host; tests
+ * hand in their own. Every answer has a neutral default, so a stand-in
+ * overrides only what it watches:
+ *
+ *     class App : public IMenuApplication { void quit() override { quitAsked = true; } bool quitAsked = false; };
+ *     TWMenu menu(app);
+ *
+ * Main thread only.
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovi::tw {
+
+// A custom game (a mod under "Mods/") as its "init.con" describes it.
+struct MenuCustomGame {
+    std::string folder;
+    std::string nameKey;
+    std::string picture;
+    std::string version;
+    std::string url;
+    std::string infoKey;
+};
+
+class IMenuApplication {
+public:
+    virtual ~IMenuApplication() = default;
+
+    // Sets the quit flag: the frame loop ends the program.
+    virtual void quit() {}
+    // Restarts the program with the extra "+option value" text, in the mod
+    // (empty: the running one).
+    virtual void restart(const std::string& /*arguments*/, const std::string& /*mod*/) {}
+    // The program's build stamp ("Halvo (Ver: <date> <time>)").
+    virtual std::string getBuildStamp() { return "Halvo"; }
+    // "mods/<mod>/".
+    virtual std::string getModPath() { return {}; }
+    // "English" and the others of the settings.
+    virtual std::string getLanguage() { return "English"; }
+    // The intro film stored for the mod (Menu.setIntroMoviePath); empty for none.
+    virtual std::string getIntroMoviePath() { return {}; }
+    // False without a render set-up (no picture).
+    virtual bool hasRenderSetup() { return false; }
+    virtual void playFilm(const std::string& /*file*/, float /*volume*/) {}
+    virtual int getFilmCount() { return 0; }
+    // The running game, as the console's menu rows print it.
+    virtual bool hasLocalPlayer() { return false; }
+    virtual std::string getServerAddress() { return {}; }
+    virtual std::string getLevelName() { return {}; }
+    virtual std::string getServerName() { return {}; }
+    // Tells a joined game to leave the server (reason 1); false without one.
+    virtual bool disconnectGame() { return false; }
+    // The application's menu-active flag (the menus take the keys).
+    virtual void setMenuActive(bool /*active*/) {}
+    // A volume group of the sound set-up ("Default", "Menu", "Music").
+    virtual void setGroupVolume(const std::string& /*group*/, float /*volume*/) {}
+    // The sound options' volume in percent.
+    virtual float getSoundOptionsVolume() { return 100.0f; }
+    // The web address of "RentAServer" and of the splash screen; empty by default.
+    virtual std::string getRentServerAddress() { return {}; }
+    virtual std::string getPublisherAddress() { return {}; }
+    // Opens a web page outside the program (nothing for an empty address).
+    virtual void openWebPage(const std::string& /*address*/) {}
+    // The soldier template that dresses a team (1 or 2).
+    virtual std::string getTeamSkinName(int /*team*/) { return {}; }
+    // The running mod's folder name, and the installed custom games in the
+    // order found.
+    virtual std::string getCurrentModName() { return {}; }
+    virtual std::vector<MenuCustomGame> getCustomGames() { return {}; }
+    // The characters typed since the last frame, oldest first.
+    virtual std::string takeTypedCharacters() { return {}; }
+};
+
+} // namespace tovi::tw

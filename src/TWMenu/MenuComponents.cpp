@@ -1,0 +1,123 @@
+#include "TWMenu/MenuComponents.h"
+
+#include "TWMenu/CustomGamesMenu.h"
+
+namespace tovi::tw {
+
+namespace {
+namespace menuComponentsLocal {
+
+MenuComponents* g_menuComponents = nullptr;
+InGameComponents* g_inGameComponents = nullptr;
+
+void setAll(const std::vector<MenuComponent*>& components, lumo::System* system)
+{
+    for (MenuComponent* component : components)
+        component->setSystem(system);
+}
+
+void registerAllData(const std::vector<MenuComponent*>& components)
+{
+    for (MenuComponent* component : components)
+        component->registerData();
+}
+
+void registerAllActions(const std::vector<MenuComponent*>& components)
+{
+    for (MenuComponent* component : components)
+        component->registerActions();
+}
+
+} // namespace menuComponentsLocal
+} // namespace
+
+using namespace menuComponentsLocal;
+
+template <class C>
+C* MenuComponents::add()
+{
+    auto component = std::make_unique<C>();
+    C* made = component.get();
+    m_order.push_back(made);
+    m_components.push_back(std::move(component));
+    return made;
+}
+
+// The profile, options, controls, create-game, server and single-player
+// components come before the custom games and after them the filter and
+// the load menu, as they are built.
+MenuComponents::MenuComponents()
+{
+    g_menuComponents = this;
+    m_customGames = add<CustomGamesMenu>();
+}
+
+MenuComponents::~MenuComponents()
+{
+    // Member order, one at a time, so that a later one's destructor still
+    // finds the earlier ones gone as it always did.
+    for (auto& component : m_components)
+        component.reset();
+    if (g_menuComponents == this)
+        g_menuComponents = nullptr;
+}
+
+MenuComponents* MenuComponents::instance() { return g_menuComponents; }
+
+void MenuComponents::setSystem(lumo::System* system)
+{
+    m_system = system;
+    setAll(m_order, system);
+}
+
+bool MenuComponents::registerData()
+{
+    registerAllData(m_order);
+    return true;
+}
+
+bool MenuComponents::registerActions()
+{
+    registerAllActions(m_order);
+    return true;
+}
+
+// The server details component comes with the join menus.
+void MenuComponents::linkComponents() {}
+
+// The sound and video options' updates come with those pages.
+void MenuComponents::update(float) {}
+
+InGameComponents::InGameComponents() { g_inGameComponents = this; }
+
+InGameComponents::~InGameComponents()
+{
+    for (auto& component : m_components)
+        component.reset();
+    if (g_inGameComponents == this)
+        g_inGameComponents = nullptr;
+}
+
+InGameComponents* InGameComponents::instance() { return g_inGameComponents; }
+
+void InGameComponents::setSystem(lumo::System* system)
+{
+    m_system = system;
+    setAll(m_order, system);
+}
+
+bool InGameComponents::registerData()
+{
+    registerAllData(m_order);
+    return true;
+}
+
+bool InGameComponents::registerActions()
+{
+    registerAllActions(m_order);
+    return true;
+}
+
+void InGameComponents::update(float) {}
+
+} // namespace tovi::tw

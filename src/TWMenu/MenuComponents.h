@@ -1,0 +1,81 @@
+/*
+ * The two component holders. MenuComponents owns the front end's
+ * components (profiles, options, controls, server lists, hosting, the
+ * loading screen), InGameComponents those of the HUD and the in-game
+ * screens. Each is a component itself: the menu host hands it the System
+ * and lets it register, and it passes each step on to its components in
+ * member order. The in-game holder registers first, so the front end's
+ * server details find both join menus' lists when linkComponents runs.
+ *
+ *     auto inGame = std::make_unique<InGameComponents>();
+ *     inGame->setSystem(system); inGame->registerData(); inGame->registerActions();
+ *     auto menus = std::make_unique<MenuComponents>();
+ *     menus->setSystem(system); menus->registerData(); menus->registerActions(); menus->linkComponents();
+ *
+ * A holder holds only the components built so far; the others are absent
+ * (null) and skipped. Main thread only.
+ */
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "TWMenu/MenuComponent.h"
+
+namespace tovi::tw {
+
+class CustomGamesMenu;
+
+class MenuComponents : public MenuComponent {
+public:
+    // Becomes the program-wide instance.
+    MenuComponents();
+    // Deletes its components in member order.
+    ~MenuComponents() override;
+    static MenuComponents* instance();
+
+    void setSystem(lumo::System* system) override;
+    // Each component's; the results are ignored.
+    bool registerData() override;
+    bool registerActions() override;
+    // Hands the join menus' server lists to the server details.
+    void linkComponents();
+    void update(float dt);
+
+    // In member order, absent ones left out.
+    const std::vector<MenuComponent*>& components() const { return m_order; }
+    CustomGamesMenu* customGames() const { return m_customGames; }
+
+private:
+    template <class C>
+    C* add();
+
+    std::vector<std::unique_ptr<MenuComponent>> m_components;
+    std::vector<MenuComponent*> m_order;
+    CustomGamesMenu* m_customGames = nullptr;
+};
+
+class InGameComponents : public MenuComponent {
+public:
+    InGameComponents();
+    ~InGameComponents() override;
+    static InGameComponents* instance();
+
+    void setSystem(lumo::System* system) override;
+    bool registerData() override;
+    bool registerActions() override;
+    virtual void showElement() {}
+    virtual void hideElement() {}
+    virtual void update(float dt);
+
+    const std::vector<MenuComponent*>& components() const { return m_order; }
+
+    // The scoreboard's panel (the first four) and the map vote's.
+    unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
+
+private:
+    std::vector<std::unique_ptr<MenuComponent>> m_components;
+    std::vector<MenuComponent*> m_order;
+};
+
+} // namespace tovi::tw

@@ -1,0 +1,295 @@
+/*
+ * TWMenu: the menu host of a windowed client. It owns the engine's menu
+ * System (an 800 x 600 virtual screen, origin at its centre), the two
+ * component holders, the level manager and the menus' sounds; it loads the
+ * three menu files, switches between its four screens (main menu, in-game
+ * menu, map, load menu) by pointing the "Path" node at a screen's target
+ * node, moves the pointer by the mouse, feeds the menu buttons and typed
+ * characters, and paints over the frame. The application makes one in
+ * Setup::init (never on a dedicated server or a headless client):
+ *
+ *     TWMenu menu(application);       // the System, the host's data and actions, the holders
+ *     menu.start();                   // the level manager
+ *     menu.loadMenus(1);              // a full start: the main menu is requested
+ *     ... every input sample: menu.handleMouse(gameInput); menu.setGameInput(gameInput);
+ *     ... every frame: menu.updateFrontEnd(tick, ticks); menu.update(); menu.paint();
+ *
+ * Components request screens (requestScreen); the switch happens in paint.
+ * Main thread only.
+ */
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/GameMenu/Kov2System.h"
+#include "Engine/Io/Input.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
+
+namespace tovi::lumo {
+class Data;
+class Node;
+class System;
+} // namespace tovi::lumo
+
+
+namespace tovi::tw {
+
+class InGameComponents;
+class LevelManager;
+class MenuComponents;
+
+enum MenuScreen {
+    MSNone = -1,
+    MSMainMenu = 0,
+    MSInGame = 1,
+    MSMap = 2,
+    MSLoadMenu = 3,
+    MSCount = 4,
+};
+
+// The game kind (StartingGame).
+enum StartingGameKind {
+    SGNone = -1,
+    SGSkirmish = 0,
+    SGCampaign = 1,
+    SGJoined = 2,
+    SGHosted = 3,
+    SGCampaign2 = 4,
+};
+
+class TWMenu : public IMenuSoundHost {
+public:
+    static constexpr float c_virtualWidth = 800.0f;
+    static constexpr float c_virtualHeight = 600.0f;
+    // The pointer moves this many units per unit of the mouse axes.
+    static constexpr float c_pointerSpeed = 40.0f;
+    static constexpr int c_programVersion = 1600;
+    static constexpr const char* c_pointerPicture = "mouse_s2.tga";
+
+    // The application outlives the host. Becomes the program-wide instance.
+    explicit TWMenu(IMenuApplication& application);
+    ~TWMenu() override;
+    TWMenu(const TWMenu&) = delete;
+    TWMenu& operator=(const TWMenu&) = delete;
+
+    // The living host; null on a process without menus.
+    static TWMenu* instance();
+
+    // The level manager over "Levels/" (once a run).
+    void start();
+    // Loads the three menu files; bit 0 of flags: a full start, which
+    // requests the main menu (else the load menu).
+    void loadMenus(int flags);
+    // Per frame: the components and the pending requests.
+    void update();
+    // Per frame: the pointer, a pending screen switch, then the System's
+    // group, step and drawing.
+    void paint();
+    // One input sample's mouse axes move the pointer.
+    void handleMouse(const kov2::io::GameInput& input);
+    // One input sample's menu buttons (the ticks between two frames count together).
+    void setGameInput(const kov2::io::GameInput& input);
+    // The front end's part of the frame (volumes, typed characters, the pointer delay).
+    void updateFrontEnd(float tickLength, float tickCount);
+    // The frame's time, by which paint steps the System.
+    void setFrameTime(float dt) { m_frameTime = dt; }
+
+    // Points the path node named from at the node named to.
+    bool path(const std::string& from, const std::string& to);
+    void postShowEvent();
+    // True on every third call.
+    bool nextCycle();
+
+    // Screens. A request outside 0-3 is kept and never switched to.
+    int getCurrentScreen() const { return m_currentScreen; }
+    int getRequestedScreen() const { return m_requestedScreen; }
+    void requestScreen(int screen) { m_requestedScreen = screen; }
+    // "TidewarMenu", "InGame", "Map", "LoadMenu"; null outside 0-3.
+    static const char* getScreenTarget(int screen);
+    // The System's group (and picture tag) of a screen: 1, 2 or 4 (the map
+    // shares the in-game group); 0 outside.
+    static int getScreenGroup(int screen);
+    int getLoadedMenuFiles() const { return m_loadedFiles; }
+    float getPointerX() const { return m_pointer[0]; }
+    float getPointerY() const { return m_pointer[1]; }
+    bool hasPointer() const { return m_cursor != nullptr; }
+    // "screen <n> target <node> group <g> pointer <x> <y>".
+    std::string stateLine() const;
+
+    // Interfaces and leaving a game.
+    void goToInterface(int id);
+    bool disconnect();
+    bool playIntro();
+    int getStartingGame() const { return m_startingGame; }
+    void setStartingGame(int kind) { m_startingGame = kind; }
+    int getStartInterface() const { return m_startInterface; }
+    int getRequestedMenuState() const { return m_requestedMenuState; }
+    void setRequestedMenuState(int state) { m_requestedMenuState = state; }
+    int getPointerState() const { return m_pointerState; }
+    float getPointerDelay() const { return m_pointerDelay; }
+    bool isPointerReleased() const { return m_pointerReleased; }
+
+    // Message boxes of the menus, by lexicon key.
+    void showErrorText(const std::string& key) { showMessage(m_showErrorText, m_errorText, 1, key); }
+    void showErrorText2(const std::string& key) { showMessage(m_showErrorText, m_errorText, 2, key); }
+    void showInfoText(const std::string& key) { showMessage(m_showInfoText, m_infoText, 1, key); }
+    void showInfoText2(const std::string& key) { showMessage(m_showInfoText, m_infoText, 2, key); }
+    void showInfoText3(const std::string& key) { showMessage(m_showInfoText, m_infoText, 3, key); }
+    void showBigError(const std::string& titleKey, const std::string& text);
+    // HUD timers.
+    void setTimerText(const std::u16string& text, int value);
+    void setOutsideText(const std::u16string& text, int value);
+    void setOutsideTime(int value) { m_outsideTime = value; }
+    void setCameraTimerText(const std::u16string& text, int value);
+    void setCameraTimer(int value) { m_cameraTimer = value; }
+
+    // The chat list's blend factors by name ("SRC_ALPHA", any case); an
+    // unknown name gives 0, which reads back as an empty name.
+    static int blendFactorCode(const std::string& name);
+    static std::string blendFactorName(int code);
+    void setChatSrcBlendFunc(const std::string& name) { m_chatSrcBlend = blendFactorCode(name); }
+    void setChatDstBlendFunc(const std::string& name) { m_chatDstBlend = blendFactorCode(name); }
+    std::string getChatSrcBlendFunc() const { return blendFactorName(m_chatSrcBlend); }
+    std::string getChatDstBlendFunc() const { return blendFactorName(m_chatDstBlend); }
+
+    // "Halvo Community Debug v1.6" for 1600; "Beta v<n-100>" above 100, else "Alpha v<n-10>".
+    static std::string makeBuildText(int version);
+    const std::string& getBuildText() const { return m_buildText; }
+    // The build stamp, a blank and the build text (the "Version" data).
+    const std::string& getVersionText() const { return m_versionText; }
+
+    // The console's menu rows: what the game object prints, while a local player exists.
+    std::string getIp() const;
+    std::string getLevelName() const;
+    std::string getServerName() const;
+
+    // The check rows' view of the data: a data object's text, or false when
+    // there is none at the path.
+    bool getDataText(const std::string& path, std::string& text);
+    bool setDataText(const std::string& path, const std::string& text);
+    // The Function at the path: "true", "false" or "not found".
+    std::string callAction(const std::string& path);
+    // A list's rows, one a line, cells tab-separated; "not found" for a path
+    // that holds no list.
+    std::string listRows(const std::string& path);
+
+    lumo::System* getSystem() const;
+    MenuSounds& sounds() { return *m_sounds; }
+    MenuSoundOptionValues& soundOptions() { return m_soundOptions; }
+    MenuComponents* menuComponents() const { return m_menuComponents.get(); }
+    InGameComponents* inGameComponents() const { return m_inGameComponents.get(); }
+    IMenuApplication& application() { return m_app; }
+    // The steps of the start as they ran: "System", "Host", "InGameComponents",
+    // "MenuComponents", "linkComponents".
+    const std::vector<const char*>& getStartSteps() const { return m_startSteps; }
+
+    // IMenuSoundHost.
+    int getMenuContext() override { return m_requestedMenuState; }
+    bool isLevelHudReady() override { return false; }
+    int getFilmCount() override { return m_app.getFilmCount(); }
+    std::string getModPath() override { return m_app.getModPath(); }
+    std::string getTeamSkinName(int team) override { return m_app.getTeamSkinName(team); }
+
+private:
+    bool registerHostData();
+    bool registerHostActions();
+    void showMessage(int& state, lumo::Data* text, int style, const std::string& key);
+    void switchScreen();
+    bool wantsPointer() const;
+    void attachPointer();
+    void detachPointer();
+    void feedTypedCharacters();
+
+    // Host actions.
+    bool exitAction();
+    bool exitWhenError();
+    bool doNothing() { return true; }
+    bool notYet() { return false; }
+    bool postShowEventAction();
+    bool rentAServer();
+    bool splashscreenUrl();
+
+    IMenuApplication& m_app;
+    std::unique_ptr<kov2::menu::Kov2System> m_system;
+    std::unique_ptr<InGameComponents> m_inGameComponents;
+    std::unique_ptr<MenuComponents> m_menuComponents;
+    std::unique_ptr<LevelManager> m_levels;
+    MenuSoundOptionValues m_soundOptions;
+    std::unique_ptr<MenuSounds> m_sounds;
+    std::vector<const char*> m_startSteps;
+
+    int m_currentScreen = MSNone;
+    int m_requestedScreen = MSNone;
+    int m_loadedFiles = 0;
+    int m_cycle = 1;
+    bool m_firstPaint = true;
+    bool m_started = false;
+    float m_pointer[2] = {0, 0};
+    lumo::Node* m_cursor = nullptr;
+    float m_introTimer = 0.0f;
+    bool m_introShown = false;
+    double m_lastPaint = -1.0;
+    kov2::menu::GameInputTicks m_ticks;
+
+    int m_startingGame = SGNone;
+    int m_startInterface = -1;
+    int m_requestedMenuState = 0;
+    int m_pointerState = -1;
+    float m_pointerDelay = 0.0f;
+    bool m_pointerReleased = false;
+    bool m_filmPlaying = false;
+    float m_frameTime = 0.0f;
+
+    int m_chatSrcBlend = 7;
+    int m_chatDstBlend = 8;
+    std::string m_buildText;
+    std::string m_versionText;
+
+    // Host data bound by member.
+    int m_inhibitMenuBehavior = 0;
+    int m_initEffect = 0;
+    bool m_isMainMenu = true;
+    int m_navigate = 0;
+    int m_guiIndex = 0;
+    bool m_axisFlagIcon = false;
+    bool m_alliedFlagIcon = false;
+    bool m_showTicket = false;
+    int m_timer = 0;
+    bool m_isSplashscreen = false;
+    bool m_showBackground = false;
+    int m_showConfirmText = 0;
+    int m_showErrorText = 0;
+    int m_showInfoText = 0;
+    int m_showBigErrorText = 0;
+    int m_isInMultiplayerMenu = 0;
+    int m_showDisconnect = 0;
+    bool m_showIngameChat = false;
+    bool m_chatBoxSayAll = false;
+    bool m_chatBoxSayTeam = false;
+    std::array<int, 6> m_chatDivider = {};
+    bool m_showTime = false;
+    int m_outsideTime = 0;
+    int m_hitFromDir = 0;
+    bool m_showChaseCamera = false;
+    int m_cameraFade = 0;
+    int m_cameraTimer = 0;
+    bool m_showStatusMessage = false;
+    bool m_showPauseMessage = false;
+    bool m_showDisconnectMessage = false;
+    bool m_showServerMessage = false;
+    bool m_showKillMessage = false;
+
+    lumo::Data* m_errorText = nullptr;
+    lumo::Data* m_infoText = nullptr;
+    lumo::Data* m_bigErrorText = nullptr;
+    lumo::Data* m_bigErrorTitle = nullptr;
+    lumo::Data* m_timerText = nullptr;
+    lumo::Data* m_outsideText = nullptr;
+    lumo::Data* m_cameraTimerText = nullptr;
+};
+
+} // namespace tovi::tw
