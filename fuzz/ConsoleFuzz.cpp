@@ -214,23 +214,6 @@ void registerOnce()
     (void)done;
 }
 
-// Nested loops run up to 1000 passes each by design, so an input could
-// keep a run busy for hours: inputs with more than one loop, with aliases
-// next to a loop (an alias can open loops too), or with a loop in a long
-// text are skipped.
-bool boundedLoops(const std::string& text)
-{
-    std::string lower;
-    for (char c : text)
-        lower += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    size_t loops = 0;
-    for (size_t p = lower.find("while"); p != std::string::npos; p = lower.find("while", p + 1))
-        ++loops;
-    if (loops == 0)
-        return true;
-    return loops <= 2 && lower.find("alias") == std::string::npos && text.size() <= 512;
-}
-
 } // namespace
 
 HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
@@ -239,7 +222,7 @@ HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
         return 0;
     uint8_t flags = data[0];
     std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (!boundedLoops(text))
+    if (!halvo::fuzz::boundedLoops(text))
         return 0;
     registerOnce();
 

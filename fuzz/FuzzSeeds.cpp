@@ -76,6 +76,7 @@
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/QueryReporter.h"
 #include "Matchmaking/ServerList.h"
+#include "Matchmaking/ServerRows.h"
 #include "tests/support/TestNetwork.h"
 #include "Engine/Io/Input.h"
 #include "TWGame/PlayerAction.h"
@@ -316,6 +317,34 @@ void writeConsoleSeeds(const std::string& dir)
                                         "game.setLoadPicture ../../Levels/Demo/Menu/Load.tga\ngame.setMapId\n"
                                         "game.setMapId Halvo extra\ngame.setObjectiveAxisDefeat v_arg2\n"
                                         "game.crossHairRadius 2.5\ngame.crossHairRadius\ngame.crossHairSize x\n"));
+}
+
+// Quick reloads (see AssemblerReloadFuzz.cpp): the template defined again as
+// it was, with the spared children's names taken again; scripts that define
+// it not at all, run themselves or each other, or fail part way; names that
+// cannot name a folder.
+void writeAssemblerReloadSeeds(const std::string& dir)
+{
+    auto input = [](uint8_t flags, const std::string& text) { return std::string(1, char(flags)) + text; };
+    const std::string again = "ObjectTemplate.create SimpleObject FuzzSeat\nObjectTemplate.create Bundle FuzzArm\n"
+                              "ObjectTemplate.create Bundle FuzzMast\nObjectTemplate.create Bundle Fuzzer\n"
+                              "ObjectTemplate.hasMobilePhysics 1\nObjectTemplate.addTemplate FuzzSeat\n"
+                              "ObjectTemplate.addTemplate FuzzArm\nObjectTemplate.addTemplate FuzzMast\n"
+                              "ObjectTemplate.setPosition 0/1/0\nObjectTemplate.addTemplate Fuzzer\n";
+    save(dir + "/again.txt", input(0x00, again));
+    save(dir + "/again_physics_twice.txt", input(0x03, "#0\nrem geometries\n#4\nrem weapons\n#5\n" + again));
+    save(dir + "/lost.txt", input(0x02, "ObjectTemplate.create Bundle Other\nObjectTemplate.addTemplate FuzzMast\n"
+                                        "ObjectTemplate.delete FuzzSeat\n"));
+    save(dir + "/self.txt", input(0x01, "run Objects/Vehicles/Land/Fuzzer/Objects.con\n#3\n"
+                                        "run Objects/Vehicles/Land/Fuzzer/Physics.con\n#4\n"
+                                        "include Objects/Vehicles/Land/Fuzzer/Weapons.con\n"));
+    save(dir + "/broken.txt", input(0x00, "ObjectTemplate.create Bundle\nObjectTemplate.create LodObject Fuzzer\n"
+                                          "ObjectTemplate.addTemplate Fuzzer\nObjectTemplate.addTemplate FuzzMast\n"
+                                          "Object.create Fuzzer\nObject.delete\nif v_x ==\n"));
+    for (const char* name : {"../Fuzzer", "Fuz", "F", "Fuzzer Two", "a/b", "\"Fuzzer\""})
+        save(dir + "/name_" + std::to_string(std::string(name).size()) + ".txt",
+             input(0x00, std::string("#name ") + name + "\n" + again));
+    save(dir + "/name_long.txt", input(0x00, "#name " + std::string(300, 'F') + "\n"));
 }
 
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
@@ -1189,6 +1218,28 @@ void writeSecondReporterSeeds(const std::string& dir)
 }
 
 // Our reporter's replies to our queries, as a queried server sends them.
+// The list files as the internet browser writes them: none, one and two servers.
+void writeServerListFileSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    ServerRow server;
+    server.hostName = "Seed server";
+    server.address = "127.0.0.1";
+    server.port = "14567";
+    server.queryPort = 23000;
+    server.playerCount = "3";
+    server.maxPlayers = "16";
+    server.gameId = "Halvo";
+    ServerRow other = server;
+    other.hostName = std::string(140, 'n');
+    other.multiMod = "1";
+    const std::vector<std::vector<ServerRow>> files = {{}, {server}, {server, other}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::vector<uint8_t> bytes = writeServerListFile(files[i]);
+        save(dir + "/list_" + std::to_string(i) + ".dat", std::string(bytes.begin(), bytes.end()));
+    }
+}
+
 void writeServerListSeeds(const std::string& dir)
 {
     using namespace tovi::matchmaking;
@@ -1645,7 +1696,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/game_server");
     std::filesystem::create_directories(root + "/game_requests");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list", "chat_lines",
-                                "http_reply"})
+                                "http_reply", "server_list_file"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
@@ -1656,6 +1707,7 @@ int main(int argc, char** argv)
     for (const char* textures : {"rcm", "texture_upload", "film_texture"})
         std::filesystem::create_directories(root + "/" + textures);
     std::filesystem::create_directories(root + "/object_editor");
+    std::filesystem::create_directories(root + "/assembler_reload");
 
     save(root + "/flat/raw.rfa", flatArchive(0, 0, false));
     save(root + "/flat/lzo.rfa", flatArchive(1, 0, false));
@@ -1677,6 +1729,7 @@ int main(int argc, char** argv)
     writeRemoteConsoleSeeds(root + "/remote_console");
     writeConsoleSeeds(root + "/console");
     writeObjectEditorSeeds(root + "/object_editor");
+    writeAssemblerReloadSeeds(root + "/assembler_reload");
     writeSimpleParserSeeds(root + "/simple_parser");
     writeRegistrySeeds(root + "/registry");
     writeTerrainSeeds(root + "/terrain");
@@ -1699,6 +1752,7 @@ int main(int argc, char** argv)
     writeQueryReporterSeeds(root + "/query_reporter");
     writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
+    writeServerListFileSeeds(root + "/server_list_file");
     writeMasterListSeeds(root + "/master_list");
     writeChatLinesSeeds(root + "/chat_lines");
     writeHttpReplySeeds(root + "/http_reply");

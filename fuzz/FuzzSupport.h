@@ -38,6 +38,23 @@ inline void registerStreamClasses()
     (void)done;
 }
 
+// Nested console loops run up to 1000 passes each by design, so an input
+// could keep a run busy for hours: inputs with more than two loops, with
+// aliases next to a loop (an alias can open loops too), or with a loop in a
+// long text are to be skipped.
+inline bool boundedLoops(const std::string& text)
+{
+    std::string lower;
+    for (char c : text)
+        lower += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    size_t loops = 0;
+    for (size_t p = lower.find("while"); p != std::string::npos; p = lower.find("while", p + 1))
+        ++loops;
+    if (loops == 0)
+        return true;
+    return loops <= 2 && lower.find("alias") == std::string::npos && text.size() <= 512;
+}
+
 // Lists the archive and reads every file whole, in pieces, and after seeks.
 inline void walkArchive(tovi::kov2::IArchive* archive)
 {

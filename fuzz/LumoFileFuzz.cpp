@@ -1,6 +1,6 @@
 // Menu files from arbitrary bytes (they come with mods): the input is the
 // menu file "Fuzz", in the current form or the older headerless one, loaded
-// through a System with every class of the framework registered. What
+// through a System with every class of the framework and the game registered. What
 // loaded is updated (long enough for timers and transitions to run), drawn,
 // given input, saved again and shut down; loading must fail cleanly or give
 // objects that all go again at shutdown.
@@ -21,6 +21,14 @@
 #include "TwLumo/FocusNode.h"
 #include "TwLumo/NodeListNode.h"
 #include "TwLumo/TransformNode.h"
+#include "TwLumo/ListBox.h"
+#include "TwLumo/TwButtons.h"
+#include "TwLumo/TwEdit.h"
+#include "TwLumo/TwEffects.h"
+#include "TwLumo/TwHud.h"
+#include "TwLumo/TwLocale.h"
+#include "TwLumo/TwPictures.h"
+#include "TwLumo/TwText.h"
 
 namespace {
 
@@ -79,6 +87,35 @@ namespace {
     tovi::lumo::MoveClipEffect::classDescriptor(), tovi::lumo::BlendFuncEffect::classDescriptor(),
     tovi::lumo::SplitEffect::classDescriptor(), tovi::lumo::SoundAction::classDescriptor(),
     tovi::lumo::VolumedSoundAction::classDescriptor(),
+};
+
+// The game's own classes, likewise.
+[[maybe_unused]] const tovi::lumo::ClassDescriptor* const c_gameClasses[] = {
+    tovi::lumo::ListBoxData::classDescriptor(), tovi::lumo::TwListBoxData::classDescriptor(),
+    tovi::lumo::TwListBoxNode::classDescriptor(), tovi::lumo::TwNewListBoxNode::classDescriptor(),
+    tovi::lumo::TwTextNode::classDescriptor(), tovi::lumo::TwStyle::classDescriptor(),
+    tovi::lumo::TwCenterStyle::classDescriptor(), tovi::lumo::TwStyle2::classDescriptor(),
+    tovi::lumo::TwOutlineStyle::classDescriptor(), tovi::lumo::TwLeftOutlineStyle::classDescriptor(),
+    tovi::lumo::TwLocaleData::classDescriptor(), tovi::lumo::TwLocaleStringData::classDescriptor(),
+    tovi::lumo::TwLocaleNode::classDescriptor(), tovi::lumo::TwButtonNode::classDescriptor(),
+    tovi::lumo::TwNavigationButtonNode::classDescriptor(), tovi::lumo::TwSelectButtonNode::classDescriptor(),
+    tovi::lumo::TwEditData::classDescriptor(), tovi::lumo::TwEditNode::classDescriptor(),
+    tovi::lumo::TwEditNodeInt::classDescriptor(), tovi::lumo::TwEditNodeNew::classDescriptor(),
+    tovi::lumo::TwAddSubEffectNode::classDescriptor(), tovi::lumo::TwAddSubNextEffectNode::classDescriptor(),
+    tovi::lumo::TwMultiplyColorEffect::classDescriptor(), tovi::lumo::TwMultiplyColorEffect2::classDescriptor(),
+    tovi::lumo::TwSliderNode::classDescriptor(), tovi::lumo::TwFixedSliderNode::classDescriptor(),
+    tovi::lumo::TwCreditsNode::classDescriptor(), tovi::lumo::TwVerticalScrollNode::classDescriptor(),
+    tovi::lumo::TwVerticalScrollExNode::classDescriptor(), tovi::lumo::TwRectangle::classDescriptor(),
+    tovi::lumo::TwVariablePictureNode::classDescriptor(), tovi::lumo::TwTransformNode::classDescriptor(),
+    tovi::lumo::TwTransformNodeSize::classDescriptor(), tovi::lumo::TwAnimationNode::classDescriptor(),
+    tovi::lumo::TwBinkNode::classDescriptor(), tovi::lumo::TwColorData::classDescriptor(),
+    tovi::lumo::TwGaugeNode::classDescriptor(), tovi::lumo::TwCrosshairNode::classDescriptor(),
+    tovi::lumo::TwPictureFillNode::classDescriptor(), tovi::lumo::TwVariablePictureFillNode::classDescriptor(),
+    tovi::lumo::TwVariablePictureFillNode2::classDescriptor(), tovi::lumo::TwColorFillNode::classDescriptor(),
+    tovi::lumo::TwScrollPictureNode::classDescriptor(), tovi::lumo::TwOccupiedVehicleData::classDescriptor(),
+    tovi::lumo::TwOccupiedVehicleNode::classDescriptor(),
+    tovi::lumo::TwVariableTimeoutActionNode::classDescriptor(),
+    tovi::lumo::TwVariableTimeoutActionNode2::classDescriptor(),
 };
 
 void require(bool condition, const char* what)

@@ -2,9 +2,11 @@
 """Seeds of the menu file fuzz target: the demo generator's menu files (the
 older form and the other classes come from our saves in fuzz_seeds); and of
 the menu font targets: the generator's ".dif" and ".font" fonts with a few
-edges of their own.
+edges of their own; and of the lexicon target: the generator's base and mod
+lexicons.
 
-    python3 fuzz/menu_seeds.py CORPUS   # CORPUS/lumo_file/generated_*, CORPUS/dif_font/*, CORPUS/table_font/*
+    python3 fuzz/menu_seeds.py CORPUS   # CORPUS/lumo_file/generated_*, CORPUS/dif_font/*, CORPUS/table_font/*,
+                                        # CORPUS/lexicon/generated_*
 """
 
 import os
@@ -22,7 +24,10 @@ def main(argv):
         with open(os.path.join(folder, "generated_" + path.rsplit("/", 1)[1]), "wb") as f:
             f.write(data)
     fonts = make_demo.menu_font_files()
+    settings = make_demo.settings_files()
     seeds = {
+        "lexicon": {"generated_base.lex": settings[make_demo.BASE_LEXICON],
+                    "generated_mod.lex": settings[make_demo.MOD + "lexiconAll.dat"]},
         "dif_font": {"Menu.dif": fonts[make_demo.MENU_FONT_DIF],
                      "crlf.dif": fonts[make_demo.MENU_FONT_DIF].replace(b"\n", b"\r\n"),
                      "version2.dif": b"header 2 Two Sizes\n10 12 14.5\nkerning 1\n65 86 -1\nglyphs 1\n"

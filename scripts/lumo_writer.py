@@ -210,8 +210,110 @@ def _declare_general():
     declare("NavigateSiblingIndexAction", "NavigateAction", [("Index", "int", 0)])
 
 
+def _declare_game():
+    """The game's own classes: list boxes, game texts and styles, localised
+    texts, buttons, edit fields, game effects and sliders, credits and
+    scrolling, pictures, animations, the video node and the HUD nodes. Some
+    descend from a framework class but stream their own fields: they are
+    declared on the base whose fields they keep."""
+    ref = ("object", None)
+
+    def refs(*labels):
+        return [(label,) + ref for label in labels]
+
+    def rgba(prefix, values):
+        return [("%s %s" % (prefix, part), "float", v) for part, v in zip(("red", "green", "blue", "alpha"), values)]
+
+    declare("ListBoxData", "Data")
+    declare("TwListBoxData", "ListBoxData", refs("Create new action", "Create new string", "Profile name"))
+    declare("TwListBoxNode", "Node")
+    declare("TwNewListBoxNode", "TwListBoxNode", refs("Listbox data") + [("Font", "font", None)] +
+            refs("Select action", "Focus action") +
+            [(label, "sound", None) for label in ("Step sound", "Select sound", "Failed select sound")] +
+            [("Row height", "float", 12.0), ("IsSelectable", "boolean", True), ("Border or not", "boolean", True)] +
+            rgba("Background color", (0.0, 0.0, 0.0, 0.0)) + [("Scrollbar width", "float", 4.0)] +
+            rgba("Frame color", (1.0, 1.0, 1.0, 0.0)) + rgba("Select color", (0.0, 0.1875, 0.539, 0.8)) +
+            [("Show tooltip", "boolean", False), ("Scrollbar offset from border", "float", 4.0)])
+
+    declare("TwTextNode", "Node", refs("String", "Style", "Type"))
+    for name in ("TwStyle", "TwCenterStyle", "TwStyle2", "TwOutlineStyle", "TwLeftOutlineStyle"):
+        declare(name, "Style")
+
+    declare("TwLocaleData", "Data", refs("Valid"))
+    declare("TwLocaleStringData", "Data", refs("Locale", "Valid", "String Id"))
+    declare("TwLocaleNode", "Node", refs("Locale"))
+
+    pictures = [("Picture", "picture", None), ("Mouse over picture", "picture", None)]
+    size = [("Width", "float", 20.0), ("Height", "float", 20.0)]
+    declare("TwButtonNode", "Node", pictures + refs("Action") + size)
+    declare("TwNavigationButtonNode", "Node", pictures + [("Clicked picture", "picture", None)] + refs("Action") +
+            [("MouseOver button", "boolean", False), ("Index", "int", 0)] +
+            refs("Current mouseover index", "Current clicked index", "MouseOver active") + size)
+    declare("TwSelectButtonNode", "Node", pictures + [("Clicked picture", "picture", None)] + refs("Action") +
+            [("Index", "int", 0)] + refs("Current clicked index") + size)
+
+    declare("TwEditData", "Data")
+    editing = refs("Select action", "Editbox data") + [("Focus", "boolean", False)]
+    declare("TwEditNode", "Node", [("Font", "font", None)] + refs("String") +
+            [("Max characters(-1 = no limit)", "int", -1)] + editing)
+    declare("TwEditNodeInt", "Node", [("Font", "font", None)] + refs("Int", "String") +
+            [("Min value (-1 = no limit)", "int", -1), ("Max value (-1 = no limit)", "int", -1)] + editing)
+    declare("TwEditNodeNew", "Node", [("Font", "font", None)] + refs("String") +
+            [("Max characters(-1 = no limit)", "int", -1), ("Index", "int", 0), ("Max index", "int", 0)] +
+            refs("Current index"))
+
+    moving = refs("Value", "End value", "Start time", "Start percentage", "End time", "Delay", "Up")
+    declare("TwAddSubEffectNode", "Node", moving + refs("Go"))
+    declare("TwAddSubNextEffectNode", "Node", moving + refs("Next action", "Go"))
+    declare("TwMultiplyColorEffect", "Effect", refs("Red", "Green", "Blue", "Alpha"))
+    declare("TwMultiplyColorEffect2", "Effect", refs("Alpha"))
+    declare("TwSliderNode", "SliderNode")
+    declare("TwFixedSliderNode", "SliderNode", [("Interval", "float", 1.0)])
+    declare("TwCreditsNode", "Node", refs("Value") + [("End value", "float", 0.0), ("Reset value", "float", 0.0),
+                                                      ("Time", "float", 0.0)] + refs("Go"))
+    scrolling = [("Scroll speed", "float", 1.0)] + refs("Scroll speed multiplier", "Restart toggle")
+    declare("TwVerticalScrollNode", "Node", refs("Text") + [("Font", "font", None)] + scrolling)
+    # The version field says which record layout follows; the reader refuses another.
+    declare("TwVerticalScrollExNode", "Node", [("Version <do not edit>", "int", 1)] + refs("Text", "Style") + scrolling)
+    declare("TwRectangle", "Node", [("Thickness", "float", 1.0)])
+
+    declare("TwVariablePictureNode", "Node", refs("picture str", "redraw"))
+    declare("TwTransformNode", "Node", refs("X", "Y") + size + refs("Transformed node"))
+    declare("TwTransformNodeSize", "Node", [("X", "float", 0.0), ("Y", "float", 0.0)] +
+            refs("Width", "Height", "Transformed node"))
+    declare("TwAnimationNode", "Node", refs("Picture name (without extension)") +
+            [("Frames", "int", 0), ("Start", "boolean", False), ("Looping", "boolean", False)])
+    declare("TwBinkNode", "Node", refs("Bink filename (without extension)", "Background picture") +
+            [("Fade time", "float", 0.0)] + refs("Play"))
+
+    declare("TwColorData", "Data", [(label, "float", 1.0) for label in ("Red", "Green", "Blue", "Alpha")])
+    # The gauge streams Object's fields, not Node's: it has no next node.
+    declare("TwGaugeNode", "Object", refs("color", "background color", "Data", "Maximum value") +
+            [("Horizontal align", "boolean", True)])
+    declare("TwCrosshairNode", "Node", refs("Radius", "Thickness", "outline thickness", "Deviation", "color",
+                                            "outline"))
+    order = [("Horizontal align", "boolean", True), ("Fill order", "boolean", True)]
+    fill_pictures = [("Picture", "picture", None), ("Fill picture", "picture", None)]
+    declare("TwPictureFillNode", "Node", fill_pictures + refs("Data", "Maximum value") + order)
+    declare("TwVariablePictureFillNode", "Node", fill_pictures + refs("Data", "Maximum value") +
+            [("Size", "int", 0)] + order)
+    declare("TwVariablePictureFillNode2", "Node", refs("Picture", "Fill picture", "Data", "Maximum value", "Size") +
+            order)
+    declare("TwColorFillNode", "Node", [("Picture", "picture", None)] + refs("Data", "Maximum value") + order +
+            refs("Color", "Fill color"))
+    declare("TwScrollPictureNode", "Node", [("Scroll picture", "picture", None)] + refs("Data", "Maximum value") +
+            [("Y offset", "int", 0), ("Size", "int", 0)] + refs("Var size", "Maintain value") +
+            [("From bottom", "boolean", False)])
+    declare("TwOccupiedVehicleData", "Data")
+    declare("TwOccupiedVehicleNode", "Node", [("Position", "int", 0), ("Draw debug pic", "boolean", False)] +
+            refs("TwOccupiedVehicleData"))
+    declare("TwVariableTimeoutActionNode", "ActionNode", refs("Timeout time"))
+    declare("TwVariableTimeoutActionNode2", "ActionNode", refs("Current time", "Timeout time"))
+
+
 _declare_core()
 _declare_general()
+_declare_game()
 
 
 class LumoObject:

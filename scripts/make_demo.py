@@ -911,6 +911,26 @@ def tree_files():
 LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese"]
 
 
+# The game's base lexicon, below every mod, and the texts of the keys the
+# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
+# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
+# there, as it resolves every path without regard to case.
+BASE_LEXICON = "mods/LexiconAll.dat"
+MENU_TEXTS = [
+    ("MENU_OK", "OK"),
+    ("MENU_BACK", "Back"),
+    ("MENU_QUIT", "Quit"),
+    ("GAMEGALLERY_TITLE", "Game gallery"),
+    ("GAMEGALLERY_MOD_TEXT", "Base text"),
+    ("GAMEGALLERY_EDIT", "Edit field"),
+]
+MOD_MENU_TEXTS = [
+    ("GAMEGALLERY_MOD_TEXT", "Mod text"),
+    ("MENU_QUIT", "Leave"),
+]
+
+
 def lexicon(rows):
     """A lexicon file: a header row naming the languages, then one row per
     key, each cell UTF-16 ended by 0; the trailer counts the bytes each
@@ -950,8 +970,12 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
-    # The mod's texts, read at every start: the levels' menu texts.
-    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows())
+    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
+    # read at every start: the levels' menu texts and the few menu texts
+    # the mod words in its own way.
+    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
+                                            [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
@@ -1642,7 +1666,8 @@ def menu_font_files():
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
 # top-left corner (-400, -300), where screenshot checks look for it.
-MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204)}
+MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
+                  "game-gallery": (153, 204, 51)}
 # The preview card: a dark background, the marker, a flat picture in each
 # corner and one line of text, a 256 x 256 picture each, every picture drawn
 # over the whole 800 x 600 menu area (the engine's picture node fills its
@@ -1710,12 +1735,12 @@ def preview_pictures():
 
 def menu_texture_files():
     """The menus' pictures, below "menu/Texture" (the engine asks for
-    "Menu/Texture/<name>"): the preview card's, the pointer and the
-    pictures the host preloads, tiny flat ones."""
+    "Menu/Texture/<name>"): the preview card's, the game gallery's, the
+    pointer and the pictures the host preloads, tiny flat ones."""
     files = {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
     for name, colour in HOST_PICTURES:
         files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
-    return files
+    return {**files, **game_gallery_texture_files()}
 
 
 def menu_files():
@@ -1735,7 +1760,7 @@ def menu_files():
         chain = make("VariablePictureNode", None, values)
     preview = make("NameNode", "Preview", {"Next node": chain})
     return {**lumo_writer.menu_files([sample, first, second, preview]), **gallery_menu_files(),
-            **host_menu_files()}
+            **host_menu_files(), **game_gallery_menu_files()}
 
 
 # The gallery's fonts (the menus' table font and their ".dif" font) draw
@@ -1749,6 +1774,8 @@ GALLERY_FONT = "Halvo.font"
 GALLERY_DIF_FONT = "Menu.dif"
 
 
+# The parts the generated screens are built of: flat squares, placed,
+# coloured and chained nodes, each screen's background and marker.
 def menu_unit(rgb):
     """Bytes 0-255 as the colour components that give them again (the
     engine truncates component x 255)."""
@@ -1787,13 +1814,19 @@ def menu_chain(*nodes):
     return nodes[0]
 
 
-def menu_marker(colour):
-    return menu_placed(0, 0, 16, 16, menu_square(colour))
+def menu_marker(name):
+    """A screen's marker square: the galleries' colours, or the host screens'
+    of menu_markers.MARKERS."""
+    return menu_placed(0, 0, 16, 16, menu_square({**MARKER_COLOURS, **menu_markers.MARKERS}[name]))
 
 
 def menu_fading(node):
     return lumo_writer.make("TransitionalEffectNode", None, {"Effect": lumo_writer.make("AlphaFadeEffect"),
-                                                             "Next node": node})
+                                                            "Next node": node})
+
+
+def menu_background():
+    return menu_placed(0, 0, 800, 600, menu_square(GALLERY_BACKGROUND))
 
 
 def gallery_menu_files():
@@ -1805,14 +1838,8 @@ def gallery_menu_files():
     out a square (GALLERY_LIT_SQUARE). Each screen has a dark background
     and its marker square (MARKER_COLOURS)."""
     make = lumo_writer.make
-    value, text, coloured, square, placed, chain, fading = (menu_value, menu_text, menu_coloured, menu_square,
-                                                            menu_placed, menu_chain, menu_fading)
-
-    def marker(name):
-        return menu_marker(MARKER_COLOURS[name])
-
-    def background():
-        return placed(0, 0, 800, 600, square(GALLERY_BACKGROUND))
+    value, text, coloured, square = menu_value, menu_text, menu_coloured, menu_square
+    placed, chain, marker, fading, background = menu_placed, menu_chain, menu_marker, menu_fading, menu_background
 
     # Glyphs hang from the line the pen is on, one font height below the
     # top of their rectangle: each sample has two lines' room.
@@ -1914,7 +1941,7 @@ def host_menu_files():
 
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")
-    main.values["Next node"] = chain(background(), menu_marker(menu_markers.MARKERS["main-menu"]),
+    main.values["Next node"] = chain(background(), menu_marker("main-menu"),
                                      *[button(name) for name in menu_markers.BUTTONS],
                                      label(None, 16, 560, 776, 30, version))
     path = make("PathNode", "Path", {"Next node": main})
@@ -1922,14 +1949,97 @@ def host_menu_files():
 
     # The map has no file of its own: the in-game file brings it, behind a
     # cull node that never shows it there.
-    game_map = make("NameNode", "Map", {"Next node": menu_marker(menu_markers.MARKERS["in-game"])})
+    game_map = make("NameNode", "Map", {"Next node": menu_marker("in-game")})
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
-    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker(menu_markers.MARKERS["in-game"]),
+    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(background(),
-                                                                 menu_marker(menu_markers.MARKERS["load-menu"]))})
+                                                                 menu_marker("load-menu"))})
     return lumo_writer.menu_files([tidewar, path, main, in_game, game_map, load_menu])
 
+
+
+# The game gallery's parts: X, Y, width and height in menu units from the top
+# left, and the colours the checks look for. The list box shows the menu
+# preview's sample rows ("Preview/Rows", 30 rows the program fills), the
+# seat dots its sample vehicle ("Preview/Seats", seats 0-3 in states 1-4).
+GAME_GALLERY_LIST = (20, 40, 360, 330)
+GAME_GALLERY_LIST_BACK = (20, 50, 80)
+GAME_GALLERY_TEXT = (420, 40, 360, 40)
+GAME_GALLERY_CROSSHAIR = (640, 110, 80, 80)
+GAME_GALLERY_GAUGE = (420, 220, 200, 40)
+GAME_GALLERY_GAUGE_FILL = (220, 60, 40)
+GAME_GALLERY_GAUGE_BACK = (70, 70, 70)
+GAME_GALLERY_FILL = (420, 280, 200, 30)
+GAME_GALLERY_SEATS = (420, 330, 20, 20)
+GAME_GALLERY_EDIT = (420, 390, 300, 36)
+GAME_GALLERY_EDIT_TEXT = "abc"
+# The picture fill's two pictures and the seat dots' pictures by state.
+GAME_GALLERY_PICTURES = {"GameGalleryFillBack.tga": (40, 40, 120), "GameGalleryFill.tga": (90, 200, 250),
+                         "Icon_vehicledot_local.tga": (250, 250, 250), "Icon_vehicledot_empty.tga": (120, 120, 120),
+                         "Icon_vehicledot_friend.tga": (60, 220, 60), "Icon_vehicledot_enemy.tga": (230, 40, 40)}
+
+
+def game_gallery_texture_files():
+    """The game gallery's flat pictures, below "menu/Texture"."""
+    return {"menu/Texture/" + name: targa([[rgb + (255,)] * 8 for _ in range(8)])
+            for name, rgb in GAME_GALLERY_PICTURES.items()}
+
+
+def game_gallery_menu_files():
+    """menu/GameGallery: one screen of the game's node classes: a list box,
+    a game text showing a key only the mod's lexicon words its own way, a
+    crosshair, a gauge at half value, a picture fill at three quarters,
+    four seat dots and an edit field holding "abc" that has the focus from
+    the start, so typed characters reach it."""
+    make = lumo_writer.make
+
+    def colour(rgb):
+        r, g, b = menu_unit(rgb)
+        return make("TwColorData", None, {"Red": r, "Green": g, "Blue": b, "Alpha": 1.0})
+
+    def at(box, node):
+        return menu_placed(*box, node)
+
+    locale = make("TwLocaleData", "Locale/Locale")
+    valid = make("BoolData", "Locale/Valid")
+    rows = make("TwListBoxData", "Preview/Rows")
+    seats = make("TwOccupiedVehicleData", "Preview/Seats")
+    r, g, b = menu_unit(GAME_GALLERY_LIST_BACK)
+    list_box = make("TwNewListBoxNode", None, {
+        "Listbox data": rows, "Font": GALLERY_FONT, "Row height": 24.0, "Background color red": r,
+        "Background color green": g, "Background color blue": b, "Background color alpha": 1.0})
+    mod_text = make("TwTextNode", None, {
+        "String": make("TwLocaleStringData", "GameGalleryModText", {"Locale": locale, "Valid": valid,
+                                                    "String Id": menu_text("GAMEGALLERY_MOD_TEXT")}),
+        "Style": make("TwStyle", None, {"Font handle": GALLERY_FONT}), "Type": menu_value(0)})
+    crosshair = make("TwCrosshairNode", None, {
+        "Radius": menu_value(10), "Thickness": menu_value(3), "outline thickness": menu_value(1),
+        "Deviation": menu_value(4), "color": colour((255, 255, 255)), "outline": colour((0, 0, 0))})
+    gauge = make("TwGaugeNode", None, {
+        "color": colour(GAME_GALLERY_GAUGE_FILL), "background color": colour(GAME_GALLERY_GAUGE_BACK),
+        "Data": menu_value(0.5), "Maximum value": menu_value(1), "Horizontal align": True})
+    fill = make("TwPictureFillNode", None, {
+        "Picture": "GameGalleryFillBack.tga", "Fill picture": "GameGalleryFill.tga", "Data": menu_value(0.75),
+        "Maximum value": menu_value(1), "Horizontal align": True})
+    x, y, w, h = GAME_GALLERY_SEATS
+    dots = [at((x + 30 * seat, y, w, h), make("TwOccupiedVehicleNode", None, {"Position": seat,
+                                                                                "TwOccupiedVehicleData": seats}))
+            for seat in range(4)]
+    edit_text = make("StringData", "GameGalleryEditText", {"String <do not edit>": GAME_GALLERY_EDIT_TEXT})
+    edit = make("TwEditNode", None, {"Font": GALLERY_FONT, "String": edit_text,
+                                     "Max characters(-1 = no limit)": 16, "Focus": True})
+    # The focus follows the pointer; the focus node holds it on the field
+    # (the pointer counts from the screen's centre).
+    x, y, w, h = GAME_GALLERY_EDIT
+    focus = make("FocusNode", None, {"Focus X": menu_value(x + w / 2 - 400), "Focus Y": menu_value(y + h / 2 - 300),
+                                     "Next node": at(GAME_GALLERY_EDIT, edit)})
+    screen = make("NameNode", "GameGallery")
+    screen.values["Next node"] = menu_chain(
+        menu_background(), menu_marker("game-gallery"), make("TwLocaleNode", None, {"Locale": locale}),
+        at(GAME_GALLERY_LIST, list_box), at(GAME_GALLERY_TEXT, mod_text), at(GAME_GALLERY_CROSSHAIR, crosshair),
+        at(GAME_GALLERY_GAUGE, gauge), at(GAME_GALLERY_FILL, fill), *dots, focus)
+    return lumo_writer.menu_files([screen])
 
 def content_files():
     """The game's content: common scripts, object templates and the level."""

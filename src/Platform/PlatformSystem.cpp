@@ -96,6 +96,7 @@ bool processMemoryAvailable() { return access("/proc/self/status", R_OK) == 0; }
 
 namespace {
 std::mutex g_clipboardMutex;
+std::string (*g_systemClipboard)() = nullptr;
 std::string& clipboard()
 {
     static std::string text;
@@ -114,7 +115,15 @@ std::string takeClipboardText()
     std::lock_guard<std::mutex> lock(g_clipboardMutex);
     std::string text;
     text.swap(clipboard());
+    if (text.empty() && g_systemClipboard != nullptr)
+        text = g_systemClipboard();
     return text;
+}
+
+void setSystemClipboardReader(std::string (*reader)())
+{
+    std::lock_guard<std::mutex> lock(g_clipboardMutex);
+    g_systemClipboard = reader;
 }
 
 } // namespace tovi::platform

@@ -34,7 +34,12 @@ bool queryProcessMemory(ProcessMemoryCounters& counters);
 bool processMemoryAvailable();
 
 void setClipboardText(const std::string& text);
-// The clipboard's text ("" when none), leaving the clipboard empty.
+// The clipboard's text ("" when none), leaving the clipboard empty; when
+// it holds none, the window system's clipboard text (a windowed client's),
+// which stays where it is.
 std::string takeClipboardText();
+// The reader of the window system's clipboard (video start sets it, video
+// stop clears it with nullptr).
+void setSystemClipboardReader(std::string (*reader)());
 
 } // namespace tovi::platform

@@ -393,21 +393,7 @@ int32_t Game::drop(IObject* item, IPlayer* player, IObject* soldier)
 
 Game::IObject* Game::createObject(world::IObjectTemplate* objectTemplate, const Vec3& position, const Vec3& rotation)
 {
-    if (world::objectTemplateManager == nullptr || objectTemplate == nullptr)
-        return nullptr;
-    world::objectTemplateManager->setActiveTemplate(objectTemplate);
-    world::IObjectTemplate* active = world::objectTemplateManager->getActiveTemplate();
-    IObject* object = active != nullptr ? active->createObject() : nullptr;
-    if (object == nullptr)
-        return nullptr;
-    object->setAbsolutePosition(position);
-    Mat4 matrix = object->getAbsoluteMatrix();
-    matrix.setRotationYawPitchRoll(rotation * c_degToRad);
-    matrix.setRow(3, position);
-    object->setAbsoluteMatrix(matrix);
-    object->setFlags(world::OFSaveable, 0);
-    object->init();
-    return object;
+    return world::createObjectAt(objectTemplate, position, rotation);
 }
 
 bool Game::spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation)

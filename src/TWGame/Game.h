@@ -164,8 +164,8 @@ public:
     virtual int32_t drop(IObject* item, IPlayer* player, IObject* soldier);
     // An initialised object of the template at the position, rotated by yaw,
     // pitch and roll in degrees; null when the template makes none.
-    virtual IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
-                                  const Vec3& rotation);
+    IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const Vec3& position,
+                          const Vec3& rotation) override;
     // createObject of the template of that name; false when none was made.
     virtual bool spawnObjectAt(const std::string& templateName, const Vec3& position, const Vec3& rotation);
     // Empties the created-objects list, fills it with count initialised

@@ -5,6 +5,10 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/GameMenu/MenuStreams.h"
 #include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/Setup.h"
+#include "TwLumo/ListBox.h"
+#include "TwLumo/TwHud.h"
+#include "TwLumo/TwLocale.h"
 
 namespace tovi::tw {
 
@@ -12,6 +16,30 @@ namespace {
 namespace menuPreviewLocal {
 
 const char c_errorPrefix[] = "Lumo: Error: ";
+const int c_sampleRows = 30;
+const int c_sampleSeats = 4;
+
+// What the game's menu code would register: the locale with the base and
+// the mod's lexicons, and sample data for list boxes and seat icons, since
+// a menu file holds no rows ("Preview/Rows": 30 rows of two columns;
+// "Preview/Seats": seats 0-3 in the states 1-4).
+void registerPreviewData(lumo::System* system)
+{
+    std::string modPath = theSetup != nullptr ? theSetup->mods().m_currentModPath : std::string("mods/Halvo/");
+    lumo::registerGameLocale(system, modPath, theSetup != nullptr ? theSetup->getLanguage() : "English");
+    auto* rows = new lumo::TwListBoxData("Rows");
+    rows->addColumn(200);
+    for (int row = 0; row < c_sampleRows; ++row) {
+        float shade = row % 2 == 0 ? 1.0f : 0.7f;
+        rows->addString(0, "Row " + std::to_string(row + 1), 1, 1, shade, 1);
+        rows->addString(1, std::to_string((row * 7) % 17) + "/16", shade, 1, 1, 1);
+    }
+    system->registerObject(rows, "Preview");
+    auto* seats = new lumo::TwOccupiedVehicleData("Seats");
+    for (int seat = 0; seat < c_sampleSeats; ++seat)
+        seats->setSeatState(seat, seat + 1);
+    system->registerObject(seats, "Preview");
+}
 
 } // namespace menuPreviewLocal
 } // namespace
@@ -60,6 +88,7 @@ std::string MenuPreview::open(const std::string& file)
     close();
     auto system = std::make_unique<PreviewSystem>();
     system->init();
+    registerPreviewData(system.get());
     bool loaded = system->load(file.c_str(), nullptr) && *system->getStartNode() != nullptr;
     if (!loaded) {
         std::string error = system->watch.firstError;
@@ -99,6 +128,14 @@ void MenuPreview::setGameInput(const kov2::io::GameInput& input)
             m_ticks.setInputBit(i, true);
             m_ticks.values[i] = input.values[i];
         }
+}
+
+void MenuPreview::typeCharacter(int character)
+{
+    if (!m_system)
+        return;
+    m_system->unicodePress(character, 0, 1);
+    m_system->unicodeRelease(character, 0);
 }
 
 void MenuPreview::update(float dt)

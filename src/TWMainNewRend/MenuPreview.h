@@ -2,11 +2,13 @@
  * The menu preview (console Menu.preview): one menu file shown in the
  * window on an engine menu System of its own, drawn in the frame's menu
  * section in place of the world until the preview is closed, so that menu
- * content can be checked before a menu host shows it.
+ * content can be checked before a menu host shows it. The System holds the
+ * game's locale and sample rows and seats (see MenuPreview.cpp).
  *
  *     MenuPreview& preview = theSetup->clientShell().menuPreview();
  *     preview.open("Preview");     // "preview Preview", or the load's error
  *     ... every input tick: preview.setGameInput(input);
+ *     ... every typed character: preview.typeCharacter(c);
  *     ... every frame: preview.update(dt); preview.draw();
  *     preview.close();
  *
@@ -40,6 +42,8 @@ public:
     // previewed screens. The ticks between two updates count together, so a
     // key tapped within one frame still presses once.
     void setGameInput(const kov2::io::GameInput& input);
+    // A character the window typed, pressed and released on the screen.
+    void typeCharacter(int character);
     void update(float dt);
     void draw();
 

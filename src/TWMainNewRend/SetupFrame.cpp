@@ -223,6 +223,10 @@ bool Setup::runFrameBody()
     if (isConsoleShown()) {
         if (m_quit)
             return false;
+    } else if (m_clientShell.menuPreview().isOpen()) {
+        // Typed characters reach the previewed screen's fields.
+        for (char c = readTypedChar(); c != 0; c = readTypedChar())
+            m_clientShell.menuPreview().typeCharacter(static_cast<unsigned char>(c));
     } else if (tool::TerrainEditor::isEnabled()) {
         // The editor's keys; its camera is the object manager's since the input step.
         ProfileScope section("TerrainEditor", &s_terrainEditorSlot);

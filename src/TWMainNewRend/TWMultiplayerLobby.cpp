@@ -283,10 +283,6 @@ int TWMultiplayerLobby::reportRules(void* context, int)
     return 0;
 }
 
-void TWMultiplayerLobby::onServerUpdate(ServerRecord*, int, bool, void*) {}
-
-void TWMultiplayerLobby::onListFinished(int, void*) {}
-
 void TWMultiplayerLobby::fillBasic()
 {
     Setup& s = *setup();

@@ -82,7 +82,7 @@ bool ToolManager::setToolActive(const std::string& name, bool active)
         if (name == "ObjectEditor")
             setObjectEditorTool(m_tools[i].get());
         else if (name == "ObjectAssembler")
-            m_objectAssembler = m_tools[i].get();
+            setObjectAssemblerTool(m_tools[i].get());
         return true;
     }
     return false;
@@ -138,7 +138,7 @@ void ToolManager::draw(fx::IFont* font, world::IObject* camera)
 void ToolManager::clear()
 {
     setObjectEditorTool(nullptr);
-    m_objectAssembler = nullptr;
+    setObjectAssemblerTool(nullptr);
     m_tools.clear();
     m_active.clear();
 }

@@ -43,10 +43,10 @@ public:
     void clear();
 
     size_t getToolCount() const { return m_tools.size(); }
-    // Set by activation; the tools read them (the object editor's as
-    // kov2::getObjectEditorTool).
+    // Set by activation; the tools read them as kov2::getObjectEditorTool
+    // and kov2::getObjectAssemblerTool.
     kov2::ITool* getObjectEditor() const { return kov2::getObjectEditorTool(); }
-    kov2::ITool* getObjectAssembler() const { return m_objectAssembler; }
+    kov2::ITool* getObjectAssembler() const { return kov2::getObjectAssemblerTool(); }
 
 private:
     // The class id of "tovi.kov2.tool." + name; false when not registered.
@@ -54,7 +54,6 @@ private:
 
     std::vector<kov2::RefPtr<kov2::ITool>> m_tools;
     std::vector<uint8_t> m_active;
-    kov2::ITool* m_objectAssembler = nullptr;
 };
 
 // The program's tool manager.

@@ -39,6 +39,11 @@ public:
     void setGameState(int32_t state) override { Game::setGameState(state); }
     bool getUseActiveCombatArea() override { return Game::getUseActiveCombatArea(); }
     kov2::world::CombatArea getActiveCombatArea() override { return Game::getActiveCombatArea(); }
+    kov2::world::IObject* createObject(kov2::world::IObjectTemplate* objectTemplate, const kov2::Vec3& position,
+                                       const kov2::Vec3& rotation) override
+    {
+        return Game::createObject(objectTemplate, position, rotation);
+    }
     using Game::getActiveCombatArea;
 };
 

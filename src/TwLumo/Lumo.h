@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tovi::lumo {
 
@@ -61,6 +62,31 @@ public:
 class Sound {
 public:
     virtual ~Sound() = default;
+};
+
+// A System's store of captured quads: what is drawn between beginCapture
+// and endCapture goes into a slot, and draw shows every filled slot again
+// each frame, so that unchanged text is not laid out every frame. The
+// owner frees a slot when its text changes.
+class QuadCache {
+public:
+    virtual ~QuadCache() = default;
+    virtual void beginCapture() = 0;
+    // The slot that holds the capture, or -1 when the quads were drawn
+    // as usual instead (nothing to keep, or no free slot).
+    virtual int endCapture() = 0;
+    virtual void draw() = 0;
+    // Others than filled slots are ignored.
+    virtual void freeSlot(int slot) = 0;
+    virtual void clear() = 0;
+};
+
+// One language's texts of a lexicon file, keys compared without regard to
+// case.
+class Lexicon {
+public:
+    virtual ~Lexicon() = default;
+    virtual bool getWString(const char* key, std::u16string& text) = 0;
 };
 
 // The box of one glyph of a font, in menu units: the advance of a character

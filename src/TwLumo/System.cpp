@@ -141,6 +141,11 @@ bool System::endUpdate(float) { return true; }
 void System::onResize(const float*, const float*) {}
 float System::getFontScale(MenuFont*) { return 1; }
 std::u16string System::getLocaleString(int) { return std::u16string(); }
+QuadCache* System::createQuadCache(int, int) { return nullptr; }
+Lexicon* System::loadLexicon(const char*, const char*) { return nullptr; }
+std::string System::takeClipboardText() { return std::string(); }
+bool System::isPointerButtonDown(int) { return false; }
+std::string System::getModPath() { return std::string(); }
 
 int System::getFileSize(const char* name)
 {

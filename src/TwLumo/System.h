@@ -82,6 +82,20 @@ public:
     virtual float getFontScale(MenuFont* font);
     // The localised text of a text number; empty here (no lexicon).
     virtual std::u16string getLocaleString(int id);
+    // A store of slots of captured quads (the caller owns it), or null when
+    // the System keeps none: its users then draw every frame.
+    virtual QuadCache* createQuadCache(int verticesPerSlot, int slots);
+    // The language's column of a lexicon file (the caller owns it), or null
+    // when the file does not load or lacks the language; null here.
+    virtual Lexicon* loadLexicon(const char* path, const char* language);
+    // The clipboard's text, leaving the clipboard empty; "" here.
+    virtual std::string takeClipboardText();
+    // Whether the pointer's button (1 the first) is held down now; a System
+    // without a pointer device answers false, which ends drags.
+    virtual bool isPointerButtonDown(int button);
+    // The current mod's folder with its trailing slash ("mods/<mod>/"); ""
+    // here.
+    virtual std::string getModPath();
 
     bool visitRelink(System* system, FieldStream* stream) override;
 

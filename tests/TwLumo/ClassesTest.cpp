@@ -10,6 +10,45 @@
 
 namespace lumotest {
 
+namespace {
+
+// Each class is found by its full name with its base, and a record of a new
+// one reads back and writes the same bytes again.
+template <size_t N>
+void expectKnownAndRoundTripped(const char* const (&classes)[N][2])
+{
+    Folder folder;
+    halvo::test::RecordingLumoSystem system(folder.path());
+    system.init();
+    int baseline = ClassDescriptor::totalInstanceCount();
+    for (const auto& entry : classes) {
+        std::string full = std::string("tovi::lumo::") + entry[0];
+        ClassDescriptor* cls = ClassDescriptor::findClass(full.c_str());
+        ASSERT_NE(cls, nullptr) << full;
+        ASSERT_NE(cls->getBaseClass(), nullptr) << full;
+        EXPECT_STREQ(cls->getBaseClass()->getShortName(), entry[1]) << full;
+
+        // Written and read back as a record, it writes the same bytes again.
+        Object* object = nullptr;
+        ASSERT_TRUE(createObject(&system, &object, cls)) << full;
+        std::string once = written([&](OStream& out) { writeObjectRecord(&system, &object, &out); });
+        MemoryIStream in(once.data(), static_cast<int>(once.size()));
+        Object* copy = nullptr;
+        ASSERT_TRUE(readObjectRecord(&system, &copy, &in)) << full;
+        ASSERT_NE(copy, nullptr) << full;
+        EXPECT_EQ(copy->getClassDescriptor(), cls);
+        EXPECT_EQ(in.bytesLeft(), 0) << full;
+        EXPECT_EQ(written([&](OStream& out) { writeObjectRecord(&system, &copy, &out); }), once) << full;
+        release(&system, &object);
+        release(&system, &copy);
+    }
+    EXPECT_FALSE(system.logged("differs")) << "every class reads all it writes";
+    EXPECT_EQ(ClassDescriptor::totalInstanceCount(), baseline);
+    system.shutdown();
+}
+
+} // namespace
+
 TEST(LumoGeneralClasses, KnownByNameWithTheirBases)
 {
     const char* const classes[][2] = {
@@ -51,34 +90,7 @@ TEST(LumoGeneralClasses, KnownByNameWithTheirBases)
         {"ClipEffect", "Effect"}, {"MoveClipEffect", "ClipEffect"}, {"BlendFuncEffect", "Effect"},
         {"SplitEffect", "Effect"}, {"SoundAction", "Action"}, {"VolumedSoundAction", "SoundAction"},
     };
-    Folder folder;
-    halvo::test::RecordingLumoSystem system(folder.path());
-    system.init();
-    int baseline = ClassDescriptor::totalInstanceCount();
-    for (const auto& entry : classes) {
-        std::string full = std::string("tovi::lumo::") + entry[0];
-        ClassDescriptor* cls = ClassDescriptor::findClass(full.c_str());
-        ASSERT_NE(cls, nullptr) << full;
-        ASSERT_NE(cls->getBaseClass(), nullptr) << full;
-        EXPECT_STREQ(cls->getBaseClass()->getShortName(), entry[1]) << full;
-
-        // Written and read back as a record, it writes the same bytes again.
-        Object* object = nullptr;
-        ASSERT_TRUE(createObject(&system, &object, cls)) << full;
-        std::string once = written([&](OStream& out) { writeObjectRecord(&system, &object, &out); });
-        MemoryIStream in(once.data(), static_cast<int>(once.size()));
-        Object* copy = nullptr;
-        ASSERT_TRUE(readObjectRecord(&system, &copy, &in)) << full;
-        ASSERT_NE(copy, nullptr) << full;
-        EXPECT_EQ(copy->getClassDescriptor(), cls);
-        EXPECT_EQ(in.bytesLeft(), 0) << full;
-        EXPECT_EQ(written([&](OStream& out) { writeObjectRecord(&system, &copy, &out); }), once) << full;
-        release(&system, &object);
-        release(&system, &copy);
-    }
-    EXPECT_FALSE(system.logged("differs")) << "every class reads all it writes";
-    EXPECT_EQ(ClassDescriptor::totalInstanceCount(), baseline);
-    system.shutdown();
+    expectKnownAndRoundTripped(classes);
 }
 
 TEST(LumoGeneralClasses, SetPathActionFieldsInLabelOrder)
@@ -94,6 +106,33 @@ TEST(LumoGeneralClasses, SetPathActionFieldsInLabelOrder)
     };
     EXPECT_EQ(written([&](OStream& out) { action.write(nullptr, &out); }),
               empty + empty + f(1) + f(1) + f(0.5f) + f(0) + Bytes().u8(1).data);
+}
+
+TEST(LumoGameClasses, KnownByNameWithTheirBases)
+{
+    const char* const classes[][2] = {
+        {"ListBoxData", "Data"}, {"TwListBoxData", "ListBoxData"}, {"TwListBoxNode", "Node"},
+        {"TwNewListBoxNode", "TwListBoxNode"}, {"TwTextNode", "Node"}, {"TwStyle", "Style"},
+        {"TwCenterStyle", "Style"}, {"TwStyle2", "Style"}, {"TwOutlineStyle", "Style"},
+        {"TwLeftOutlineStyle", "Style"}, {"TwAddSubEffectNode", "EffectNode"},
+        {"TwAddSubNextEffectNode", "EffectNode"}, {"TwMultiplyColorEffect", "ColorEffect"},
+        {"TwMultiplyColorEffect2", "ColorEffect"}, {"TwSliderNode", "SliderNode"},
+        {"TwFixedSliderNode", "SliderNode"}, {"TwCreditsNode", "Node"}, {"TwVerticalScrollNode", "Node"},
+        {"TwVerticalScrollExNode", "TwVerticalScrollNode"}, {"TwRectangle", "Node"},
+        {"TwLocaleData", "Data"}, {"TwLocaleStringData", "Data"}, {"TwLocaleNode", "Node"},
+        {"TwButtonNode", "Node"}, {"TwNavigationButtonNode", "TwButtonNode"},
+        {"TwSelectButtonNode", "TwButtonNode"}, {"TwVariablePictureNode", "Node"},
+        {"TwTransformNode", "TransformNode"}, {"TwTransformNodeSize", "TransformNode"},
+        {"TwAnimationNode", "Node"}, {"TwBinkNode", "Node"}, {"TwCrosshairNode", "Node"},
+        {"TwPictureFillNode", "EffectNode"}, {"TwVariablePictureFillNode", "EffectNode"},
+        {"TwVariablePictureFillNode2", "EffectNode"}, {"TwColorFillNode", "EffectNode"},
+        {"TwScrollPictureNode", "EffectNode"}, {"TwVariableTimeoutActionNode", "ActionNode"},
+        {"TwVariableTimeoutActionNode2", "TwVariableTimeoutActionNode"}, {"TwOccupiedVehicleData", "Data"},
+        {"TwOccupiedVehicleNode", "Node"}, {"TwColorData", "Data"}, {"TwGaugeNode", "Node"},
+        {"TwEditData", "Data"}, {"TwEditNode", "Node"}, {"TwEditNodeInt", "TwEditNode"},
+        {"TwEditNodeNew", "Node"},
+    };
+    expectKnownAndRoundTripped(classes);
 }
 
 } // namespace lumotest

@@ -116,6 +116,7 @@ mods/Halvo/StandardMesh.rfa
 mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
+mods/LexiconAll.dat
 texture/defaultTexture.tga
 texture/demo/car.tga
 texture/demo/cloud.tga

@@ -18,6 +18,8 @@ constexpr uint32_t c_classIdMemoryStream = 0x80619afd;
 // The in-game object editor with edit modes ("tovi.kov2.tool.ObjectEditor"),
 // which the program's tool manager makes at start-up.
 constexpr uint32_t c_classIdObjectEditor = 241001;
+// The object assembler ("tovi.kov2.tool.ObjectAssembler"), made there too.
+constexpr uint32_t c_classIdObjectAssembler = 341801;
 // The device input manager start-up picks for a process that draws.
 constexpr uint32_t c_classIdInputDeviceManager = 0x072ed200;
 // The light-map ray tracer of the tools (the "RayTracer" singleton).

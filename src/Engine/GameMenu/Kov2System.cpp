@@ -10,6 +10,9 @@
 #include "Engine/GameMenu/MenuFont.h"
 #include "Engine/GameMenu/MenuTexture.h"
 #include "Engine/GameMenu/QuadBatch.h"
+#include "Engine/GameMenu/QuadOutputCache.h"
+#include "Engine/Io/InputDevice.h"
+#include "Engine/Io/System.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderView.h"
@@ -92,6 +95,38 @@ public:
 
 private:
     std::unordered_set<lumo::Object*> m_visitedNamed;
+};
+
+// The framework's captured quads on the menu quad cache.
+class CaptureCache final : public lumo::QuadCache {
+public:
+    CaptureCache(int verticesPerSlot, int slots) : m_cache(verticesPerSlot, slots) {}
+    bool hasSlots() const { return m_cache.getLines() > 0; }
+    void beginCapture() override { m_cache.beginCapture(); }
+    int endCapture() override { return m_cache.endCapture(); }
+    // What is batched goes first, so the slots keep the drawing order.
+    void draw() override
+    {
+        QuadBatch::instance().flush();
+        m_cache.draw();
+    }
+    void freeSlot(int slot) override { m_cache.freeSlot(slot); }
+    void clear() override { m_cache.clear(); }
+
+private:
+    QuadOutputCache m_cache;
+};
+
+class EngineLexicon final : public lumo::Lexicon {
+public:
+    explicit EngineLexicon(RefPtr<ILexicon> lexicon) : m_lexicon(std::move(lexicon)) {}
+    bool getWString(const char* key, std::u16string& text) override
+    {
+        return key != nullptr && m_lexicon->getWString(key, text);
+    }
+
+private:
+    RefPtr<ILexicon> m_lexicon;
 };
 
 MenuFont* engineFont(lumo::MenuFont* font) { return static_cast<MenuFont*>(font); }
@@ -384,6 +419,36 @@ float Kov2System::getFontScale(lumo::MenuFont* font)
 {
     auto* dif = dynamic_cast<DifMenuFont*>(fontOrFirst(font));
     return dif != nullptr ? dif->getDif().getScale() : 1.0f;
+}
+
+lumo::QuadCache* Kov2System::createQuadCache(int verticesPerSlot, int slots)
+{
+    auto* cache = new CaptureCache(verticesPerSlot, slots);
+    if (cache->hasSlots())
+        return cache;
+    delete cache;
+    return nullptr;
+}
+
+lumo::Lexicon* Kov2System::loadLexicon(const char* path, const char* language)
+{
+    if (path == nullptr || language == nullptr || classManager == nullptr)
+        return nullptr;
+    RefPtr<ILexicon> lexicon(
+        queryInterfaceAs<ILexicon>(classManager->createInstance(c_classIdExcelLexicon, ILexicon::c_iid, nullptr)));
+    if (!lexicon || !lexicon->load(path, language))
+        return nullptr;
+    return new EngineLexicon(std::move(lexicon));
+}
+
+std::string Kov2System::takeClipboardText() { return io::getClipboardText(); }
+
+bool Kov2System::isPointerButtonDown(int button)
+{
+    if (button < 1 || button > 32)
+        return false;
+    auto* mouse = queryInterfaceAs<io::IAnalogInputDevice>(io::inputDevice(io::IDFMouse));
+    return mouse != nullptr && mouse->isButtonDown(1u << (button - 1));
 }
 
 void Kov2System::setLexicon(ILexicon* lexicon) { m_lexicon = RefPtr<ILexicon>::share(lexicon); }

@@ -112,6 +112,17 @@ public:
     // A ".dif" font's resolution scale (the screen width over 800), else 1.
     float getFontScale(lumo::MenuFont* font) override;
     void setLexicon(ILexicon* lexicon);
+    // Captured quads in slots of the menu quad cache; null without a device
+    // renderer (the users then draw every frame).
+    lumo::QuadCache* createQuadCache(int verticesPerSlot, int slots) override;
+    // A lexicon of the class registry's reader, loaded through the file system.
+    lumo::Lexicon* loadLexicon(const char* path, const char* language) override;
+    std::string takeClipboardText() override;
+    // The mouse's buttons.
+    bool isPointerButtonDown(int button) override;
+    std::string getModPath() override { return m_modPath; }
+    // Where the film names of video nodes lead ("mods/<mod>/"); the owner sets it.
+    void setModPath(const std::string& path) { m_modPath = path; }
     // Every data object reachable from the name tree that shows a lexicon
     // text fetches it again; false without a name tree.
     bool invalidateLocaleStrings();
@@ -137,6 +148,7 @@ private:
     RefPtr<ILexicon> m_lexicon;
     bool m_deferPictureLoads = false;
     int m_pictureTag = 0;
+    std::string m_modPath;
 };
 
 } // namespace tovi::kov2::menu

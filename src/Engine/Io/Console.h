@@ -212,6 +212,9 @@ public:
     static constexpr int c_maxBlockDepth = 10;     // open beginRem / beginNoExecution blocks of a level
     static constexpr int c_maxWhilePasses = 1000;
     static constexpr int c_maxScriptNesting = 32;  // script files running inside one another
+    // Script files opened under one outermost script: a script that runs
+    // itself twice would otherwise open 2^32 files before the nesting bound.
+    static constexpr int c_maxScriptRunsPerScript = 16384;
     static constexpr uint32_t c_maxScriptFileSize = 8u << 20; // bytes of one script file
     // Bytes of a variable's value or a captured result: doubling a value in a
     // loop would otherwise grow it until memory runs out.
@@ -415,6 +418,9 @@ private:
     // no more than the typist had.
     int m_scriptAccessLimit = c_totalAccess;
     int m_scriptNesting = 0;
+    int m_scriptRunsBelowTop = 0;
+    bool m_scriptRunsReported = false;
+    bool m_scriptDepthReported = false;
     std::function<void(const std::string&)> m_outputListener;
 };
 

@@ -412,7 +412,22 @@ bool Console::runScriptFile(const std::string& fileName, const std::array<std::s
         // A script that runs or includes itself would otherwise recurse until the stack overflows.
         result = "Could not run file: " + name + ", max script depth " + std::to_string(c_maxScriptNesting) +
                  " has been reached!";
-        DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << result;
+        // Once per outermost script: a script running itself hits the bound on every branch.
+        if (!m_scriptDepthReported)
+            DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << result;
+        m_scriptDepthReported = true;
+        return false;
+    }
+    if (m_scriptNesting == 0) {
+        m_scriptRunsBelowTop = 0;
+        m_scriptRunsReported = false;
+        m_scriptDepthReported = false;
+    } else if (++m_scriptRunsBelowTop > c_maxScriptRunsPerScript) {
+        result = "Could not run file: " + name + ", max " + std::to_string(c_maxScriptRunsPerScript) +
+                 " script files under one script have been run!";
+        if (!m_scriptRunsReported)
+            DebugMessage(DTWarning, c_consoleScriptSource, __LINE__) << result;
+        m_scriptRunsReported = true;
         return false;
     }
 

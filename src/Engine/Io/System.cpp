@@ -1,5 +1,6 @@
 #include "Engine/Io/System.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -33,7 +34,8 @@ constexpr uint32_t c_featureSSE2 = 1u << 26;
 constexpr uint32_t c_feature3DNowExt = 1u << 30;
 constexpr uint32_t c_feature3DNow = 1u << 31;
 
-uint32_t kilobytes(uint64_t bytes) { return uint32_t(bytes >> 10); }
+// Address space past 4 TiB (a sanitizer's shadow) reads as the largest value, not wrapped.
+uint32_t kilobytes(uint64_t bytes) { return uint32_t(std::min<uint64_t>(bytes >> 10, UINT32_MAX)); }
 
 void platformCpuid(uint32_t leaf, uint32_t registers[4]) { platform::cpuid(leaf, registers); }
 

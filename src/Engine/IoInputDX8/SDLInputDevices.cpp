@@ -97,13 +97,15 @@ void SDLMouseDevice::setAxisScale(uint32_t axis, float scale)
 
 void SDLMouseDevice::onButton(int32_t button, bool down)
 {
-    // The mouse has 8 buttons; SDL numbers them from 1.
+    // The mouse has 8 buttons; SDL numbers them from 1 as left, middle,
+    // right, the device's order is left, right, middle.
     if (button < 1 || button > c_buttons)
         return;
+    const uint32_t bit = button == 2 ? 2u : button == 3 ? 1u : uint32_t(button - 1);
     if (down)
-        m_buttons.press(uint32_t(button - 1));
+        m_buttons.press(bit);
     else
-        m_buttons.release(uint32_t(button - 1));
+        m_buttons.release(bit);
 }
 
 void SDLMouseDevice::onMotion(int32_t dx, int32_t dy)

@@ -11,13 +11,14 @@
  *
  * A tool that takes the mouse for itself clears the input records it is
  * handed, so that the player's view stands still. The camera benchmark is in
- * IToolBenchmark.h, the object editor in Engine/ToolObjectEditor; the object
- * assembler's class is still a shell that does nothing (ToolShells.h).
+ * IToolBenchmark.h, the object editor in Engine/ToolObjectEditor, the object
+ * assembler in Engine/ToolObjectAssembler.
  *
  * The program hands the tools what only it has through toolHooks(): the
  * window's typed characters and the game's information lines of an object.
  * The tool manager records the object editor it last switched, on or off, as
- * the object editor tool; the editor's console object acts on that one.
+ * the object editor tool, and the object assembler likewise; each one's
+ * console object acts on that one.
  */
 #pragma once
 
@@ -71,5 +72,8 @@ ToolHooks& toolHooks();
 // switch and after the tools are gone.
 ITool* getObjectEditorTool();
 void setObjectEditorTool(ITool* tool);
+// The same for the object assembler.
+ITool* getObjectAssemblerTool();
+void setObjectAssemblerTool(ITool* tool);
 
 } // namespace tovi::kov2

@@ -2,7 +2,6 @@
 #include "Engine/Tool/ExcelLexicon.h"
 #include "Engine/Tool/IToolBenchmark.h"
 #include "Engine/Tool/ToolBenchmarkConsole.h"
-#include "Engine/Tool/ToolShells.h"
 
 namespace tovi::kov2 {
 
@@ -15,7 +14,6 @@ public:
     void getClasses(std::vector<ClassInfo>& classes) override
     {
         classes.emplace_back(c_classIdExcelLexicon, "tovi.kov2.tool.Lexicon.Excel", createClassInstance<ExcelLexicon>);
-        addToolShellClasses(classes);
     }
 
     // The benchmark's class lives in its own folder; the console reaches

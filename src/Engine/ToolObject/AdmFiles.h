@@ -4,6 +4,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tovi::kov2 {
@@ -33,6 +34,10 @@ private:
 
 // Reads a whole file through the file manager; false when it cannot be opened.
 bool readWholeFile(const std::string& path, std::string& text);
+// Writes a whole file below the working folder without following links: a
+// linked folder on the way, or a link at the file's name, sends nothing
+// elsewhere; the missing folders are made. False when it cannot be written.
+bool writeLooseFile(const std::string& name, const char* data, size_t size);
 
 inline std::string treeHeader(const std::string& name) { return "\n\nrem *** " + name + " ***\n"; }
 inline std::string remBlockHeader(const std::string& name) { return "rem\nrem *** " + name + " ***\nrem\n"; }

@@ -283,6 +283,28 @@ void ObjectTemplateAdm::deleteTemplate(IObjectTemplate* objectTemplate)
             return;
         }
     }
+    forgetTemplate(objectTemplate);
+}
+
+bool ObjectTemplateAdm::removeUnusedTemplate(IObjectTemplate* objectTemplate)
+{
+    if (objectTemplate == nullptr || objectTemplateManager == nullptr)
+        return false;
+    // Objects never hold their template alive: one still used would leave
+    // them pointing at a freed template.
+    if (objectManager != nullptr)
+        for (const auto& [id, object] : objectManager->getAllObjects())
+            if (object->getTemplate() == objectTemplate) {
+                DebugMessage(DTWarning, c_sourcePath, __LINE__)
+                    << "Template \"" << objectTemplate->getName() << "\" is kept: live objects use it";
+                return false;
+            }
+    forgetTemplate(objectTemplate);
+    return true;
+}
+
+void ObjectTemplateAdm::forgetTemplate(IObjectTemplate* objectTemplate)
+{
     Editor& editor = Editor::getInstance();
     if (editor.getCurrentTemplate() == objectTemplate)
         editor.setCurrentTemplate(nullptr);

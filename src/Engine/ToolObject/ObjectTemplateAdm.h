@@ -111,6 +111,9 @@ public:
     // Every object but the object manager's own camera.
     void deleteAllObjects();
     void deleteTemplate(world::IObjectTemplate* objectTemplate);
+    // Drops the template from the template manager unless a live object
+    // still uses it (then it stays, with a Warning, and the answer is false).
+    bool removeUnusedTemplate(world::IObjectTemplate* objectTemplate);
     // Templates that live objects still use (the manager's camera) stay.
     void destroyAllTemplates();
 
@@ -149,6 +152,9 @@ public:
     void addFile(const std::string& path, std::string& out, int depth = 0);
     bool saveTemplateTreeStructure(const std::string& templateName, const std::string& fileName);
     bool saveAssemblyTemporary(world::IObjectTemplate* objectTemplate);
+    // The names of the template's child list; without one, the levels of a
+    // LOD object when lodLevels is set. In order, as the writers visit them.
+    std::vector<std::string> childTemplateNames(world::IObjectTemplate* objectTemplate, bool lodLevels);
 
     // ---- Archives and listings ----
 
@@ -185,6 +191,8 @@ private:
     // when lodLevels is set.
     std::vector<world::IObjectTemplate*> childTemplates(world::IObjectTemplate* objectTemplate, bool lodLevels);
     void removeDuplicates();
+    // Out of the template manager and of the editor's current template.
+    void forgetTemplate(world::IObjectTemplate* objectTemplate);
     void runLines(const std::string& text);
     // Runs the console lines of every object the test selects.
     void rerunObjects(bool (*select)(world::IObject*, world::IObjectTemplate*), world::IObjectTemplate* objectTemplate);

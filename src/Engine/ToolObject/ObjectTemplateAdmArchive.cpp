@@ -7,6 +7,7 @@
 #include "Engine/IoFile/ArchiveNames.h"
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/ToolObject/AdmFiles.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformSafeFile.h"
@@ -46,10 +47,10 @@ bool reserveBuffer(std::vector<char>& buffer, size_t size)
     return true;
 }
 
-// Below the working folder without following links: a linked folder on the
-// way, or a link at the file's name, sends nothing elsewhere. Existing
-// folders are matched without regard to case, as the file manager does.
-bool writeLooseFile(const std::string& name, const char* data, uint32_t size)
+} // namespace
+
+// Existing folders are matched without regard to case, as the file manager does.
+bool adm::writeLooseFile(const std::string& name, const char* data, size_t size)
 {
     std::string host = platform::resolvePath(name);
     size_t slash = host.rfind('/');
@@ -57,8 +58,6 @@ bool writeLooseFile(const std::string& name, const char* data, uint32_t size)
         return false;
     return platform::writeFileBelow("", host, std::string(data, size), 0644);
 }
-
-} // namespace
 
 int ObjectTemplateAdm::saveFolderToArchive(const std::string& folder, bool recursive, bool compress)
 {
@@ -118,7 +117,7 @@ int ObjectTemplateAdm::restoreFolderFromArchive(const std::string& archiveName)
         uint32_t read = 0;
         if (!archive->readFile(entry.name, buffer.data(), entry.size, read) || read != entry.size)
             continue;
-        if (writeLooseFile(entry.name, buffer.data(), read))
+        if (adm::writeLooseFile(entry.name, buffer.data(), read))
             ++count;
         else
             DebugMessage(DTWarning, c_objectTemplateAdmArchiveSource, __LINE__)

@@ -139,30 +139,35 @@ constexpr int c_maxTreeDepth = 64;
 
 // ---- Template trees ----
 
-std::vector<IObjectTemplate*> ObjectTemplateAdm::childTemplates(IObjectTemplate* objectTemplate, bool lodLevels)
+std::vector<std::string> ObjectTemplateAdm::childTemplateNames(IObjectTemplate* objectTemplate, bool lodLevels)
 {
-    std::vector<IObjectTemplate*> children;
-    if (objectTemplateManager == nullptr)
-        return children;
-    auto add = [&](const std::string& name) {
-        if (IObjectTemplate* child = objectTemplateManager->getTemplateByName(name))
-            children.push_back(child);
-    };
+    std::vector<std::string> names;
     if (auto* list = static_cast<BundleChildList*>(objectTemplate->queryInterface(BundleChildList::c_iid))) {
         for (int32_t i = 0;; ++i) {
             std::string name = list->getTemplateName(i);
             if (name.empty())
                 break;
-            add(name);
+            names.push_back(std::move(name));
         }
     } else if (auto* lod = queryInterfaceAs<ILodObjectTemplate>(objectTemplate); lod != nullptr && lodLevels) {
         // The levels: unlike a child list, an empty entry does not end them.
         for (int32_t i = 0; i < lod->getChildEntryCount(); ++i) {
             std::string name = lod->getChildEntryName(i);
             if (!name.empty())
-                add(name);
+                names.push_back(std::move(name));
         }
     }
+    return names;
+}
+
+std::vector<IObjectTemplate*> ObjectTemplateAdm::childTemplates(IObjectTemplate* objectTemplate, bool lodLevels)
+{
+    std::vector<IObjectTemplate*> children;
+    if (objectTemplateManager == nullptr)
+        return children;
+    for (const std::string& name : childTemplateNames(objectTemplate, lodLevels))
+        if (IObjectTemplate* child = objectTemplateManager->getTemplateByName(name))
+            children.push_back(child);
     return children;
 }
 
@@ -331,12 +336,11 @@ bool ObjectTemplateAdm::saveAssemblyTemporary(IObjectTemplate* objectTemplate)
     std::string file = "Objects/Assembly/" + objectTemplate->getName() + "/Temporary.txt";
     if (!checkBuiltPath("saveAssemblyTemporary", file))
         return false;
-    OutFile out(file);
-    if (!out.isOpen())
-        return false;
+    // The name comes from scripts: the file goes below the working folder
+    // whatever links lie in the way.
     std::string text;
     writeAssemblyTree(objectTemplate, written, text);
-    return out.write(text);
+    return adm::writeLooseFile(file, text.data(), text.size());
 }
 
 bool ObjectTemplateAdm::saveAllEffects()

@@ -71,8 +71,17 @@ public:
     virtual uint32_t getHotkey() const = 0;
 };
 
+// How a Select mode picks: the object editor's selects the root of what it
+// hits and makes a lone selection the active object; the box takes objects
+// with and without collision.
+struct SelectOptions {
+    bool pickRoot = true;
+    bool makeActive = true;
+    bool boxNoCollision = true;
+};
+
 // The eight modes, in the editor's order.
-std::unique_ptr<EditModifier> makeSelectModifier();
+std::unique_ptr<EditModifier> makeSelectModifier(SelectOptions options = {});
 std::unique_ptr<EditModifier> makeMoveModifier();
 std::unique_ptr<EditModifier> makeRotateModifier();
 std::unique_ptr<EditModifier> makeScaleModifier();

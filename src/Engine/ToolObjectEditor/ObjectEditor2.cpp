@@ -8,10 +8,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Rend/IRenderView.h"
-#include "Engine/Rend/IRenderer.h"
-#include "Engine/Rend/States.h"
 #include "Engine/ToolObjectEditor/ObjectEditing.h"
-#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
@@ -41,11 +38,6 @@ constexpr float c_listWidth = 110.0f;
 constexpr float c_listHeight = 10.0f;
 constexpr float c_infoTop = 324.0f;
 constexpr float c_infoLine = 20.0f;
-// Direct3D values of the editor's states.
-constexpr uint32_t c_cullNone = 1;
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_argDiffuse = 0;
 
 constexpr uint32_t c_keyBackspace = 8;
 
@@ -92,11 +84,12 @@ void ObjectEditor2::initialise()
     m_cursorPixelX = m_cursorPixelY = 0;
     m_holdTimer = 0.0f;
     m_modes.clear();
-    for (auto make : {&makeSelectModifier, &makeMoveModifier, &makeRotateModifier, &makeScaleModifier,
-                      &makeLinkModifier, &makeDeleteModifier, &makeCreationModifier, &makeReplaceModifier}) {
+    m_modes.push_back(makeSelectModifier());
+    for (auto make : {&makeMoveModifier, &makeRotateModifier, &makeScaleModifier, &makeLinkModifier,
+                      &makeDeleteModifier, &makeCreationModifier, &makeReplaceModifier})
         m_modes.push_back(make());
-        m_modes.back()->init();
-    }
+    for (const std::unique_ptr<EditModifier>& mode : m_modes)
+        mode->init();
     m_currentMode = m_modes.front().get();
     m_crosshair = crosshairBlock(c_crosshairColour);
     m_otherMarker = boxCornerMarker(c_otherMarkerColour);
@@ -107,74 +100,22 @@ void ObjectEditor2::initialise()
 void ObjectEditor2::handleInput(float frameTime, io::PlayerInput& playerInput, io::GameInput& gameInput,
                                 IObject* camera)
 {
-    if (!m_viewDrawn)
-        placeViewAt(camera);
-    update(frameTime, playerInput, gameInput, m_view.get());
+    update(frameTime, playerInput, gameInput, m_view.forInput(camera));
 }
 
 void ObjectEditor2::draw(fx::IFont* font, IObject*)
 {
-    rend::IRenderView* drawn = rend::renderView;
-    if (drawn == nullptr)
-        return;
-    keepDrawnView(*drawn);
-    render(font, drawn);
-}
-
-void ObjectEditor2::placeViewAt(IObject* camera)
-{
-    if (camera == nullptr)
-        return;
-    if (!m_view && !m_view.createInstance(rend::c_classIdRenderView))
-        return;
-    // Where the camera object stands: before any drawn frame no camera has
-    // computed a view of its own to repeat.
-    m_view->setCameraMatrix(camera->getAbsoluteMatrix());
-}
-
-void ObjectEditor2::keepDrawnView(rend::IRenderView& drawn)
-{
-    if (!m_view && !m_view.createInstance(rend::c_classIdRenderView))
-        return;
-    if (m_view.get() == &drawn)
-        return;
-    m_view->setProjectionType(drawn.getProjectionType());
-    m_view->setFov(drawn.getFov());
-    m_view->setNear(drawn.getNear());
-    m_view->setFar(drawn.getFar());
-    m_view->setAspect(drawn.getAspect());
-    const int32_t* viewport = drawn.getViewport();
-    m_view->setViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    m_view->setCameraMatrix(*drawn.getCameraMatrix());
-    m_viewDrawn = true;
+    if (rend::IRenderView* drawn = m_view.forDrawing())
+        render(font, drawn);
 }
 
 // ---- The selection ----
 
-Selection ObjectEditor2::liveSelection()
-{
-    Selection live;
-    std::vector<world::ObjectRef> kept;
-    for (const world::ObjectRef& ref : m_selection) {
-        IObject* object = ref.get();
-        if (object == nullptr || object->isRemoved())
-            continue;
-        live.push_back(object);
-        kept.push_back(ref);
-    }
-    m_selection = std::move(kept);
-    return live;
-}
+Selection ObjectEditor2::liveSelection() { return m_selection.live(); }
 
 Selection ObjectEditor2::getSelection() { return liveSelection(); }
 
-void ObjectEditor2::setSelection(const Selection& selection)
-{
-    m_selection.clear();
-    for (IObject* object : selection)
-        if (object != nullptr)
-            m_selection.emplace_back(object);
-}
+void ObjectEditor2::setSelection(const Selection& selection) { m_selection.assign(selection); }
 
 std::string ObjectEditor2::getModeName() const { return m_currentMode != nullptr ? m_currentMode->getName() : ""; }
 
@@ -202,25 +143,18 @@ void ObjectEditor2::update(float frameTime, io::PlayerInput& playerInput, io::Ga
     const Selection selection = liveSelection();
     if (!selection.empty() && world::objectTemplateManager != nullptr)
         world::objectTemplateManager->setActiveTemplate(selection.front()->getTemplate());
-    if (char (*read)() = toolHooks().readTypedChar) {
-        for (char c = read(); c != 0; c = read()) {
-            addKeyUp(uint32_t(static_cast<unsigned char>(c)), 0, view);
-            if (c == ' ') {
-                m_cameraMode = !m_cameraMode;
-                m_cursorX = m_cursorY = m_previousX = m_previousY = 0.0f;
-            }
+    forEachTypedChar([&](char c) {
+        addKeyUp(uint32_t(static_cast<unsigned char>(c)), 0, view);
+        if (c == ' ') {
+            m_cameraMode = !m_cameraMode;
+            m_cursorX = m_cursorY = m_previousX = m_previousY = 0.0f;
         }
-    }
-    int flags = keyboard->isKeyDown(io::IDKey_V) ? EMFV : 0;
-    const bool alt = keyboard->isKeyDown(io::IDKey_LeftAlt) || keyboard->isKeyDown(io::IDKey_RightAlt);
-    const bool ctrl = keyboard->isKeyDown(io::IDKey_LeftCtrl) || keyboard->isKeyDown(io::IDKey_RightCtrl);
-    const bool shift = keyboard->isKeyDown(io::IDKey_LeftShift) || keyboard->isKeyDown(io::IDKey_RightShift);
-    flags |= (alt ? EMFAlt : 0) | (ctrl ? EMFCtrl : 0) | (shift ? EMFShift : 0);
+    });
+    int flags = keyboardFlags(*keyboard);
+    const bool ctrl = (flags & EMFCtrl) != 0;
+    const bool shift = (flags & EMFShift) != 0;
 
-    io::IInputDevice* mouseDevice = io::inputDeviceManager->getDevice(io::IDFMouse);
-    auto* mouse = mouseDevice != nullptr ? static_cast<io::IAnalogInputDevice*>(
-                                               mouseDevice->queryInterface(io::IAnalogInputDevice::c_iid))
-                                         : nullptr;
+    io::IAnalogInputDevice* mouse = toolMouse();
     if (mouse == nullptr)
         return;
     const bool left = mouse->isButtonDown(io::IDButton_0);
@@ -271,17 +205,11 @@ void ObjectEditor2::addMousePos(float x, float y, int modifiers, rend::IRenderVi
     m_cursorX = clampCursor(x);
     m_cursorY = clampCursor(y);
     withMode([&](EditModifier& mode, Selection& selection) { mode.mouseMove(x, y, modifiers, selection, view); });
-    const rend::DisplayMode* display = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
-    const float width = display != nullptr ? float(display->width) : 0.0f;
-    const float height = display != nullptr ? float(display->height) : 0.0f;
-    m_cursorPixelX = uint32_t(width / 2.0f * (m_cursorX + 1.0f));
-    m_cursorPixelY = uint32_t(height / 2.0f * (m_cursorY - 1.0f) * -1.0f);
+    cursorPixels(m_cursorX, m_cursorY, m_cursorPixelX, m_cursorPixelY);
     if (getModeName() != "Select")
         return;
-    const float px = float(m_cursorPixelX), py = float(m_cursorPixelY);
-    for (const ListEntry& entry : m_listEntries)
-        if (entry.x0 <= px && px <= entry.x1 && entry.y0 <= py && py <= entry.y1)
-            m_hovered = entry.object.get();
+    if (IObject* entry = entryAt(m_listEntries, m_cursorPixelX, m_cursorPixelY))
+        m_hovered = entry;
 }
 
 void ObjectEditor2::addMouseLeft(bool pressed, int modifiers, rend::IRenderView* view)
@@ -291,7 +219,7 @@ void ObjectEditor2::addMouseLeft(bool pressed, int modifiers, rend::IRenderView*
     });
     IObject* hovered = m_hovered.get();
     if (hovered != nullptr && pressed && !hovered->isRemoved()) {
-        m_selection.assign(1, world::ObjectRef(hovered));
+        m_selection.assign({hovered});
         DebugMessage(DTDebug, c_objectEditorSource, __LINE__) << "Selected the hoovered object";
     }
 }
@@ -366,18 +294,7 @@ void ObjectEditor2::render(fx::IFont* text, rend::IRenderView* view)
         return;
     if (world::spawnPointManager != nullptr)
         world::spawnPointManager->drawDebug();
-    using rend::States;
-    const bool framed = States::getStackDepth() > 0;
-    if (framed) {
-        States::pushStates();
-        States::setCullMode(c_cullNone);
-        States::setColorCombine(0, c_opDisable, c_argTexture, c_argDiffuse);
-        States::setDepthBufferMode(0);
-        States::setLightingEnable(false);
-        States::setTexture(0, nullptr);
-        States::setProjectionMatrix(*view->getProjectionMatrix());
-        States::setViewMatrix(*view->getViewMatrix());
-    }
+    EditorDrawFrame frame(*view);
     const uint32_t keptColour = text != nullptr ? text->getColor() : 0;
     if (text != nullptr)
         text->setColor(c_textColour);
@@ -393,7 +310,7 @@ void ObjectEditor2::render(fx::IFont* text, rend::IRenderView* view)
             if (world::IObjectTemplate* objectTemplate = object->getTemplate())
                 text->draw(c_listX, y, objectTemplate->getName());
         }
-        drawMarker(object, i == 0 ? m_firstMarker : m_otherMarker);
+        drawBoxMarker(object, i == 0 ? m_firstMarker : m_otherMarker);
         m_listEntries.push_back({c_listX, y, c_listX + c_listWidth, y + c_listHeight, world::ObjectRef(object)});
     }
     if (!selection.empty())
@@ -401,39 +318,12 @@ void ObjectEditor2::render(fx::IFont* text, rend::IRenderView* view)
     m_currentMode->render(selection, text, view);
     setSelection(selection);
 
-    Mat4 cursor;
-    cursor.setIdentity();
-    cursor.setRow(3, screenToViewPoint(*view, m_cursorX, m_cursorY));
-    drawInViewSpace(m_crosshair, cursor);
+    drawCrosshair(m_crosshair, *view, m_cursorX, m_cursorY);
     if (text != nullptr) {
         text->draw(8.0f, 24.0f, "Edit mode: " + getModeName());
         text->draw(300.0f, 24.0f, std::string("Randomize: ") + (m_settings.randomize ? "on" : "off"));
         text->setColor(keptColour);
     }
-    if (framed)
-        States::popStates();
-}
-
-void ObjectEditor2::drawMarker(IObject* object, const GizmoBlock& marker)
-{
-    const Mat4& absolute = object->getAbsoluteMatrix();
-    Mat4 matrix = absolute;
-    auto* geometry = static_cast<geom::IGeometryInstance*>(
-        object->getComponent(world::c_iidGeometry, geom::IGeometryInstance::c_iid));
-    const BoundingBox* box = geometry != nullptr ? geometry->getBoundingBox() : nullptr;
-    if (box != nullptr) {
-        const Vec3 half = (box->max - box->min) * 0.5f;
-        matrix.setRow(0, absolute.getRow(0) * half.x);
-        matrix.setRow(1, absolute.getRow(1) * half.y);
-        matrix.setRow(2, absolute.getRow(2) * half.z);
-        matrix.setRow(3, absolute.transformPoint(box->getCenter()));
-    } else {
-        const float radius = object->getBoundingRadius();
-        for (int row = 0; row < 3; ++row)
-            matrix.setRow(row, absolute.getRow(row) * radius);
-        matrix.setRow(3, object->getAbsolutePosition());
-    }
-    drawGizmoBlock(marker, matrix);
 }
 
 void ObjectEditor2::writeInfoLines(fx::IFont* text, IObject* first)

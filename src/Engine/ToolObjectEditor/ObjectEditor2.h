@@ -40,6 +40,7 @@
 #include "Engine/Tool/ITool.h"
 #include "Engine/ToolObjectEditor/EditModifier.h"
 #include "Engine/ToolObjectEditor/EditorGizmos.h"
+#include "Engine/ToolObjectEditor/EditorTool.h"
 #include "Engine/World/ObjectRef.h"
 
 namespace tovi::kov2 {
@@ -118,23 +119,15 @@ protected:
     ~ObjectEditor2() override;
 
 private:
-    struct ListEntry {
-        float x0, y0, x1, y1;
-        world::ObjectRef object;
-    };
-
     void initialise();
     // The selection's live objects; the dead ones are dropped.
     Selection liveSelection();
     // A call into the current mode with the live selection, stored back after.
     template <class Call>
     void withMode(Call call);
-    void placeViewAt(world::IObject* camera);
-    void keepDrawnView(rend::IRenderView& drawn);
     void deleteSelection();
     void duplicateSelection();
     void randomizeSelection();
-    void drawMarker(world::IObject* object, const GizmoBlock& marker);
     void writeInfoLines(fx::IFont* text, world::IObject* first);
 
     bool m_active = false;
@@ -142,8 +135,6 @@ private:
     bool m_cameraMode = true;
     bool m_invertMouse = false;
     bool m_holding = false;
-    // The view has come from a drawn frame: the camera object no longer places it.
-    bool m_viewDrawn = false;
     bool m_leftDown = false;
     bool m_rightDown = false;
     float m_holdTimer = 0.0f;
@@ -157,12 +148,12 @@ private:
     GizmoBlock m_otherMarker;
     GizmoBlock m_firstMarker;
     GizmoBlock m_crosshair;
-    std::vector<world::ObjectRef> m_selection;
+    ObjectSelection m_selection;
     std::vector<std::unique_ptr<EditModifier>> m_modes;
     EditModifier* m_currentMode = nullptr;
     std::vector<ListEntry> m_listEntries;
     world::ObjectRef m_hovered;
-    InterfacePtr<rend::IRenderView> m_view;
+    ToolView m_view;
 };
 
 } // namespace tovi::kov2

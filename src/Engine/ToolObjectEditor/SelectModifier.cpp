@@ -24,6 +24,8 @@ constexpr float c_boxSlack = 2.0f;
 
 class SelectModifier : public EditModifier {
 public:
+    explicit SelectModifier(SelectOptions options) : m_options(options) {}
+
     void init() override
     {
         m_rubberBand = squareOutline(c_rubberBandColour);
@@ -90,24 +92,26 @@ private:
                 selection.clear();
             return;
         }
-        hit = world::getRootParent(hit);
+        if (m_options.pickRoot)
+            hit = world::getRootParent(hit);
         if (!ctrl)
             selection.assign(1, hit);
         else if (!removeFromSelection(selection, hit))
             selection.push_back(hit);
-        if (selection.size() == 1 && world::objectManager != nullptr)
+        if (m_options.makeActive && selection.size() == 1 && world::objectManager != nullptr)
             world::objectManager->setActiveObject(selection.front());
     }
 
     // The collision objects in the view, then those without collision.
-    static world::ObjectList candidates(rend::IRenderView& view)
+    world::ObjectList candidates(rend::IRenderView& view) const
     {
         world::ObjectList objects, more;
         if (world::objectManager == nullptr)
             return objects;
         world::ObjectFlagFilter all(0);
         world::objectManager->getVisibleObjects(*view.getFrustum(), objects, &all, true, 0.0f);
-        world::objectManager->getVisibleNoCollisionObjects(*view.getFrustum(), more, &all, true, 0.0f);
+        if (m_options.boxNoCollision)
+            world::objectManager->getVisibleNoCollisionObjects(*view.getFrustum(), more, &all, true, 0.0f);
         objects.insert(objects.end(), more.begin(), more.end());
         return objects;
     }
@@ -144,6 +148,7 @@ private:
         }
     }
 
+    SelectOptions m_options;
     GizmoBlock m_rubberBand;
     float m_startX = 0.0f, m_startY = 0.0f;
     float m_endX = 0.0f, m_endY = 0.0f;
@@ -152,6 +157,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<EditModifier> makeSelectModifier() { return std::make_unique<SelectModifier>(); }
+std::unique_ptr<EditModifier> makeSelectModifier(SelectOptions options)
+{
+    return std::make_unique<SelectModifier>(options);
+}
 
 } // namespace tovi::kov2

@@ -11,6 +11,7 @@
 #include "Engine/ToolObjectEditor/EditModifier.h"
 #include "Engine/ToolObjectEditor/EditorGizmos.h"
 #include "Engine/ToolObjectEditor/ObjectEditing.h"
+#include "Engine/ToolObjectEditor/TransformModifiers.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
 
@@ -34,17 +35,6 @@ constexpr float c_smallestScale = 0.05f;
 constexpr float c_stickReach = 500.0f;
 constexpr float c_dropHeight = 1000.0f;
 
-bool isKey(uint32_t code, char lower) { return code == uint32_t(lower) || code == uint32_t(lower - 'a' + 'A'); }
-
-// The axis 'x', 'y' or 'z' names (0, 1, 2), -1 for any other code.
-int axisKey(uint32_t code)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        if (isKey(code, char('x' + axis)))
-            return axis;
-    return -1;
-}
-
 // The camera's forward axis: the third column of the view matrix.
 Vec3 cameraForward(rend::IRenderView& view)
 {
@@ -61,6 +51,39 @@ void localRay(IObject* first, const CursorRay& ray, Vec3& origin, Vec3& directio
     direction = inverse.transformVector(ray.direction());
 }
 
+// The arrow head of the axis at scale d: its cone's apex at d, its radius
+// 0.5 (d - u) at the axial coordinate u; a crossing counts between 0.8 d and d.
+bool hitsCone(const Vec3& origin, const Vec3& direction, int axis, float d)
+{
+    const Vec3 a = unitAxis(axis);
+    const float oa = dot(origin, a), va = dot(direction, a);
+    const Vec3 op = origin - a * oa, vp = direction - a * va;
+    const float k = 0.5f;
+    const float qa = vp.lengthSquared() - k * k * va * va;
+    const float qb = 2.0f * dot(op, vp) + 2.0f * k * k * (d - oa) * va;
+    const float qc = op.lengthSquared() - k * k * (d - oa) * (d - oa);
+    float roots[2];
+    int count = 0;
+    if (std::fabs(qa) < 1e-12f) {
+        if (qb == 0.0f)
+            return false;
+        roots[count++] = -qc / qb;
+    } else {
+        const float disc = qb * qb - 4.0f * qa * qc;
+        if (!(disc >= 0.0f))
+            return false;
+        const float root = std::sqrt(disc);
+        roots[count++] = (-qb - root) / (2.0f * qa);
+        roots[count++] = (-qb + root) / (2.0f * qa);
+    }
+    for (int i = 0; i < count; ++i) {
+        const float u = oa + roots[i] * va;
+        if (u > 0.8f * d && u < d)
+            return true;
+    }
+    return false;
+}
+
 // A script's cursor or sensitivity may be any number: a move that would put
 // a position out of the numbers is not made.
 void moveSelection(Selection& selection, const Vec3& offset)
@@ -71,334 +94,6 @@ void moveSelection(Selection& selection, const Vec3& offset)
     for (IObject* object : selection)
         object->setAbsolutePosition(object->getAbsolutePosition() + offset);
 }
-
-// What the three modes share: the cursors, the buttons and the sensitivity.
-class TransformModifier : public EditModifier {
-public:
-    void setSensitivity(float sensitivity) override { m_sensitivity = sensitivity; }
-    void rightButton(bool pressed, int, const EditorSettings&, Selection&, rend::IRenderView*) override
-    {
-        m_rightDown = pressed;
-    }
-
-protected:
-    void storeCursor(float x, float y)
-    {
-        m_previousX = m_cursorX;
-        m_previousY = m_cursorY;
-        m_cursorX = x;
-        m_cursorY = y;
-    }
-    // The cursor's horizontal motion of the last move, right negative.
-    float dragAmount() const { return m_previousX - m_cursorX; }
-    // The highlighted set: every part of the normal set in yellow.
-    void highlightParts()
-    {
-        for (const GizmoBlock& block : m_parts)
-            m_highlighted.push_back(recoloured(block, c_gizmoYellow));
-    }
-    // Part i belongs to handle i mod 4; the current handle's parts come from
-    // the highlighted set.
-    const GizmoBlock& part(size_t index) const
-    {
-        return int(index % 4) == m_handle ? m_highlighted[index] : m_parts[index];
-    }
-    // Every part with the one matrix.
-    void drawParts(const Mat4& matrix, size_t count) const
-    {
-        for (size_t i = 0; i < count && i < m_parts.size(); ++i)
-            drawGizmoBlock(part(i), matrix);
-    }
-
-    std::vector<GizmoBlock> m_parts;
-    std::vector<GizmoBlock> m_highlighted;
-
-    float m_cursorX = 0.0f, m_cursorY = 0.0f;
-    float m_previousX = 0.0f, m_previousY = 0.0f;
-    float m_sensitivity = 1.0f;
-    bool m_leftDown = false;
-    bool m_rightDown = false;
-    int m_handle = -1;
-    Vec3 m_axis{0.0f, 0.0f, 0.0f};
-};
-
-// ---- Move ----
-
-class MoveModifier : public TransformModifier {
-public:
-    void init() override
-    {
-        m_axis = Vec3(0.0f, 0.0f, 0.0f);
-        m_sensitivity = 1.0f;
-        m_stickToGround = false;
-        // Parts 0-2 the arrow heads, 3 the centre sphere, 4-6 the axis lines.
-        for (int axis = 0; axis < 3; ++axis)
-            m_parts.push_back(moveCone(axis, c_gizmoHandleColours[axis]));
-        m_parts.push_back(moveSphere(c_gizmoHandleColours[3]));
-        for (int axis = 0; axis < 3; ++axis)
-            m_parts.push_back(axisLine(axis, c_gizmoHandleColours[axis]));
-        highlightParts();
-        reset();
-    }
-    void reset() override
-    {
-        m_handle = -1;
-        m_axisMoving = m_freeMoving = m_leftDown = m_rightDown = false;
-    }
-    std::string getName() const override { return "Move"; }
-    uint32_t getHotkey() const override { return '2'; }
-
-    void key(uint32_t code, Selection& selection, rend::IRenderView*) override
-    {
-        if (selection.empty())
-            return;
-        Vec3 nudge;
-        if (const int axis = axisKey(code); axis >= 0) {
-            m_axis = selection.front()->getAbsoluteMatrix().getRow(axis);
-            m_handle = axis;
-            m_axisMoving = true;
-        } else if (isKey(code, 'c')) {
-            m_handle = 3;
-            m_freeMoving = true;
-        } else if (isKey(code, 'v')) {
-            m_stickToGround = !m_stickToGround;
-        } else if (nudgeDirection(code, nudge)) {
-            moveSelection(selection, nudge * m_sensitivity);
-        }
-    }
-
-    void mouseMove(float x, float y, int, Selection& selection, rend::IRenderView* view) override
-    {
-        storeCursor(x, y);
-        if (!m_rightDown || selection.empty())
-            return;
-        if (m_axisMoving)
-            moveSelection(selection, m_axis * (dragAmount() * m_sensitivity * c_moveDragUnits));
-        if (m_freeMoving && view != nullptr)
-            freeMove(selection, *view);
-    }
-
-    void leftButton(bool pressed, int, const EditorSettings&, Selection& selection, rend::IRenderView* view) override
-    {
-        m_leftDown = pressed;
-        if (!pressed || selection.empty() || view == nullptr)
-            return;
-        m_axisMoving = m_freeMoving = false;
-        pickHandle(selection.front(), *view);
-    }
-
-    void render(Selection& selection, fx::IFont* text, rend::IRenderView* view) override
-    {
-        if (selection.empty() || view == nullptr)
-            return;
-        drawParts(gizmoMatrix(selection.front(), gizmoScale(selection.front(), *view, c_gizmoFactor)), m_parts.size());
-        if (text != nullptr)
-            text->draw(300.0f, 44.0f, std::string("Stick To Ground : ") + (m_stickToGround ? "Enabled" : "Disabled"));
-    }
-
-    bool isStickToGround() const { return m_stickToGround; }
-
-private:
-    // The arrow head of the axis at scale d: its cone's apex at d, its radius
-    // 0.5 (d - u) at the axial coordinate u; a crossing counts between 0.8 d and d.
-    static bool hitsCone(const Vec3& origin, const Vec3& direction, int axis, float d)
-    {
-        const Vec3 a = unitAxis(axis);
-        const float oa = dot(origin, a), va = dot(direction, a);
-        const Vec3 op = origin - a * oa, vp = direction - a * va;
-        const float k = 0.5f;
-        const float qa = vp.lengthSquared() - k * k * va * va;
-        const float qb = 2.0f * dot(op, vp) + 2.0f * k * k * (d - oa) * va;
-        const float qc = op.lengthSquared() - k * k * (d - oa) * (d - oa);
-        float roots[2];
-        int count = 0;
-        if (std::fabs(qa) < 1e-12f) {
-            if (qb == 0.0f)
-                return false;
-            roots[count++] = -qc / qb;
-        } else {
-            const float disc = qb * qb - 4.0f * qa * qc;
-            if (!(disc >= 0.0f))
-                return false;
-            const float root = std::sqrt(disc);
-            roots[count++] = (-qb - root) / (2.0f * qa);
-            roots[count++] = (-qb + root) / (2.0f * qa);
-        }
-        for (int i = 0; i < count; ++i) {
-            const float u = oa + roots[i] * va;
-            if (u > 0.8f * d && u < d)
-                return true;
-        }
-        return false;
-    }
-
-    void pickHandle(IObject* first, rend::IRenderView& view)
-    {
-        const float d = gizmoScale(first, view, c_gizmoFactor);
-        Vec3 origin, direction;
-        localRay(first, cursorRay(view, m_cursorX, m_cursorY), origin, direction);
-        int candidate = -1;
-        for (int axis = 0; axis < 3 && candidate < 0; ++axis)
-            if (hitsCone(origin, direction, axis, d))
-                candidate = axis;
-        float t = 0.0f;
-        if (intersectRayCube(origin, direction, 0.1f * d, t)) {
-            m_handle = 3;
-            m_freeMoving = true;
-        } else if (candidate >= 0) {
-            m_handle = candidate;
-            m_axis = first->getAbsoluteMatrix().getRow(candidate);
-            m_axisMoving = true;
-        }
-    }
-
-    void freeMove(Selection& selection, rend::IRenderView& view)
-    {
-        IObject* first = selection.front();
-        const Vec3 firstPosition = first->getAbsolutePosition();
-        const CursorRay ray = cursorRay(view, m_cursorX, m_cursorY);
-        if (m_stickToGround) {
-            Vec3 reach = ray.direction();
-            if (reach.normalize() != c_mathOk)
-                return;
-            Vec3 hit;
-            if (!intersectRayTerrain(ray.start, reach * c_stickReach, hit))
-                return;
-            const Vec3 offset = hit - firstPosition;
-            for (IObject* object : selection) {
-                Vec3 p = object->getAbsolutePosition() + offset;
-                Vec3 ground;
-                if (intersectRayTerrain(Vec3(p.x, p.y + c_dropHeight, p.z), Vec3(0.0f, -2.0f * c_dropHeight, 0.0f),
-                                        ground))
-                    p = ground;
-                object->setAbsolutePosition(p);
-            }
-            return;
-        }
-        Vec3 hit;
-        if (intersectRayPlane(ray.start, ray.direction(), firstPosition, cameraForward(view), hit))
-            moveSelection(selection, hit - firstPosition);
-    }
-
-    bool m_axisMoving = false;
-    bool m_freeMoving = false;
-    bool m_stickToGround = false;
-};
-
-// ---- Rotate ----
-
-class RotateModifier : public TransformModifier {
-public:
-    void init() override
-    {
-        m_axis = Vec3(0.0f, 0.0f, 0.0f);
-        m_sensitivity = 1.0f;
-        for (int ring = 0; ring < 4; ++ring)
-            m_parts.push_back(rotateRing(ring, c_gizmoHandleColours[ring]));
-        highlightParts();
-        reset();
-    }
-    void reset() override
-    {
-        m_handle = -1;
-        m_rotating = m_leftDown = m_rightDown = false;
-    }
-    std::string getName() const override { return "Rotate"; }
-    uint32_t getHotkey() const override { return '3'; }
-
-    void key(uint32_t code, Selection& selection, rend::IRenderView* view) override
-    {
-        if (selection.empty())
-            return;
-        Vec3 nudge;
-        if (const int axis = axisKey(code); axis >= 0) {
-            m_axis = selection.front()->getAbsoluteMatrix().getRow(axis);
-            m_handle = axis;
-            m_rotating = true;
-        } else if (isKey(code, 'c')) {
-            if (view == nullptr)
-                return;
-            m_axis = cameraForward(*view);
-            m_handle = 3;
-            m_rotating = true;
-        } else if (nudgeDirection(code, nudge)) {
-            rotateSelection(selection, nudge, m_sensitivity);
-        }
-    }
-
-    void mouseMove(float x, float y, int, Selection& selection, rend::IRenderView*) override
-    {
-        storeCursor(x, y);
-        if (m_rotating && m_rightDown && !selection.empty())
-            rotateSelection(selection, m_axis, dragAmount() * m_sensitivity * c_rotateDragDegrees);
-    }
-
-    void leftButton(bool pressed, int, const EditorSettings&, Selection& selection, rend::IRenderView* view) override
-    {
-        m_leftDown = pressed;
-        if (!pressed || selection.empty() || view == nullptr)
-            return;
-        m_rotating = false;
-        pickRing(selection.front(), *view);
-    }
-
-    void render(Selection& selection, fx::IFont*, rend::IRenderView* view) override
-    {
-        if (selection.empty() || view == nullptr)
-            return;
-        IObject* first = selection.front();
-        const float d = gizmoScale(first, *view, c_gizmoFactor);
-        drawParts(gizmoMatrix(first, d), 3);
-        drawGizmoBlock(part(3), cameraFacingMatrix(*view, d, first->getAbsolutePosition()));
-    }
-
-private:
-    // Turns the selection rigidly about the first selected object's position.
-    static void rotateSelection(Selection& selection, const Vec3& axis, float degrees)
-    {
-        if (!std::isfinite(degrees) || !isFinite(axis))
-            return;
-        Mat4 turn;
-        turn.setIdentity();
-        turn.rotateAroundAxis(axis, degrees * c_degToRad);
-        const Vec3 pivot = selection.front()->getAbsolutePosition();
-        for (IObject* object : selection) {
-            const Vec3 position = pivot + turn.transformVector(object->getAbsolutePosition() - pivot);
-            Mat4 matrix = object->getAbsoluteMatrix();
-            matrix.rotateAroundAxis(axis, degrees * c_degToRad);
-            object->setAbsoluteMatrix(matrix);
-            object->setAbsolutePosition(position);
-        }
-    }
-
-    void pickRing(IObject* first, rend::IRenderView& view)
-    {
-        const Vec3 centre = first->getAbsolutePosition();
-        const float d = gizmoScale(first, view, c_gizmoFactor);
-        const CursorRay ray = cursorRay(view, m_cursorX, m_cursorY);
-        const Mat4& matrix = first->getAbsoluteMatrix();
-        const Vec3 normals[4] = {matrix.getRow(0), matrix.getRow(1), matrix.getRow(2), cameraForward(view)};
-        int best = -1;
-        float bestError = 0.0f;
-        for (int ring = 0; ring < 4; ++ring) {
-            Vec3 hit;
-            if (!intersectRayPlane(ray.start, ray.direction(), centre, normals[ring], hit))
-                continue;
-            const float error = std::fabs((hit - centre).length() - d);
-            if (best < 0 || error < bestError) {
-                best = ring;
-                bestError = error;
-            }
-        }
-        if (best < 0 || bestError > c_ringTolerance)
-            return;
-        m_axis = normals[best];
-        m_handle = best;
-        m_rotating = true;
-    }
-
-    bool m_rotating = false;
-};
 
 // ---- Scale ----
 
@@ -427,11 +122,11 @@ public:
     void key(uint32_t code, Selection& selection, rend::IRenderView*) override
     {
         Vec3 nudge;
-        if (const int axis = axisKey(code); axis >= 0) {
+        if (const int axis = axisKeyOf(code); axis >= 0) {
             pickAxis(axis);
-        } else if (isKey(code, 'c')) {
+        } else if (isLetterKey(code, 'c')) {
             pickAxis(3);
-        } else if (isKey(code, 'g')) {
+        } else if (isLetterKey(code, 'g')) {
             m_group = !m_group;
         } else if (nudgeDirection(code, nudge)) {
             scaleStep(selection, nudge, m_sensitivity);
@@ -530,6 +225,269 @@ private:
 };
 
 } // namespace
+
+// ---- The shared parts ----
+
+bool isLetterKey(uint32_t code, char lower) { return code == uint32_t(lower) || code == uint32_t(lower - 'a' + 'A'); }
+
+int axisKeyOf(uint32_t code)
+{
+    for (int axis = 0; axis < 3; ++axis)
+        if (isLetterKey(code, char('x' + axis)))
+            return axis;
+    return -1;
+}
+
+void TransformModifier::highlightParts()
+{
+    for (const GizmoBlock& block : m_parts)
+        m_highlighted.push_back(recoloured(block, c_gizmoYellow));
+}
+
+void TransformModifier::drawParts(const Mat4& matrix, size_t count) const
+{
+    for (size_t i = 0; i < count && i < m_parts.size(); ++i)
+        drawGizmoBlock(part(i), matrix);
+}
+
+// ---- Move ----
+
+void MoveModifier::init()
+{
+    m_axis = Vec3(0.0f, 0.0f, 0.0f);
+    m_sensitivity = 1.0f;
+    m_stickToGround = false;
+    // Parts 0-2 the arrow heads, 3 the centre sphere, 4-6 the axis lines.
+    for (int axis = 0; axis < 3; ++axis)
+        m_parts.push_back(moveCone(axis, c_gizmoHandleColours[axis]));
+    m_parts.push_back(moveSphere(c_gizmoHandleColours[3]));
+    for (int axis = 0; axis < 3; ++axis)
+        m_parts.push_back(axisLine(axis, c_gizmoHandleColours[axis]));
+    highlightParts();
+    reset();
+}
+
+void MoveModifier::reset()
+{
+    m_handle = -1;
+    m_axisMoving = m_freeMoving = m_leftDown = m_rightDown = false;
+}
+
+void MoveModifier::key(uint32_t code, Selection& selection, rend::IRenderView*)
+{
+    if (selection.empty())
+        return;
+    Vec3 nudge;
+    if (const int axis = axisKeyOf(code); axis >= 0) {
+        m_axis = selection.front()->getAbsoluteMatrix().getRow(axis);
+        m_handle = axis;
+        m_axisMoving = true;
+    } else if (isLetterKey(code, 'c')) {
+        m_handle = 3;
+        m_freeMoving = true;
+    } else if (isLetterKey(code, 'v')) {
+        m_stickToGround = !m_stickToGround;
+    } else if (nudgeDirection(code, nudge)) {
+        moveSelection(selection, nudge * m_sensitivity);
+    }
+}
+
+void MoveModifier::mouseMove(float x, float y, int, Selection& selection, rend::IRenderView* view)
+{
+    storeCursor(x, y);
+    if (!m_rightDown || selection.empty())
+        return;
+    if (m_axisMoving)
+        moveSelection(selection, m_axis * (dragAmount() * m_sensitivity * c_moveDragUnits));
+    if (m_freeMoving && view != nullptr)
+        freeMove(selection, *view);
+}
+
+void MoveModifier::leftButton(bool pressed, int, const EditorSettings&, Selection& selection, rend::IRenderView* view)
+{
+    m_leftDown = pressed;
+    if (!pressed || selection.empty() || view == nullptr)
+        return;
+    m_axisMoving = m_freeMoving = false;
+    IObject* first = selection.front();
+    const int handle = pickHandle(first, *view);
+    if (handle == 3) {
+        m_handle = 3;
+        m_freeMoving = true;
+    } else if (handle >= 0) {
+        m_handle = handle;
+        m_axis = first->getAbsoluteMatrix().getRow(handle);
+        m_axisMoving = true;
+    }
+}
+
+void MoveModifier::render(Selection& selection, fx::IFont* text, rend::IRenderView* view)
+{
+    if (selection.empty() || view == nullptr)
+        return;
+    drawGizmo(selection.front(), *view);
+    if (text != nullptr)
+        text->draw(300.0f, 44.0f, std::string("Stick To Ground : ") + (m_stickToGround ? "Enabled" : "Disabled"));
+}
+
+void MoveModifier::drawGizmo(IObject* first, rend::IRenderView& view) const
+{
+    drawParts(gizmoMatrix(first, gizmoScale(first, view, c_gizmoFactor)), m_parts.size());
+}
+
+int MoveModifier::pickHandle(IObject* first, rend::IRenderView& view) const
+{
+    const float d = gizmoScale(first, view, c_gizmoFactor);
+    Vec3 origin, direction;
+    localRay(first, cursorRay(view, m_cursorX, m_cursorY), origin, direction);
+    float t = 0.0f;
+    if (intersectRayCube(origin, direction, 0.1f * d, t))
+        return 3;
+    for (int axis = 0; axis < 3; ++axis)
+        if (hitsCone(origin, direction, axis, d))
+            return axis;
+    return -1;
+}
+
+void MoveModifier::freeMove(Selection& selection, rend::IRenderView& view)
+{
+    IObject* first = selection.front();
+    const Vec3 firstPosition = first->getAbsolutePosition();
+    const CursorRay ray = cursorRay(view, m_cursorX, m_cursorY);
+    if (m_stickToGround) {
+        Vec3 reach = ray.direction();
+        if (reach.normalize() != c_mathOk)
+            return;
+        Vec3 hit;
+        if (!intersectRayTerrain(ray.start, reach * c_stickReach, hit))
+            return;
+        const Vec3 offset = hit - firstPosition;
+        for (IObject* object : selection) {
+            Vec3 p = object->getAbsolutePosition() + offset;
+            Vec3 ground;
+            if (intersectRayTerrain(Vec3(p.x, p.y + c_dropHeight, p.z), Vec3(0.0f, -2.0f * c_dropHeight, 0.0f),
+                                    ground))
+                p = ground;
+            object->setAbsolutePosition(p);
+        }
+        return;
+    }
+    Vec3 hit;
+    if (intersectRayPlane(ray.start, ray.direction(), firstPosition, cameraForward(view), hit))
+        moveSelection(selection, hit - firstPosition);
+}
+
+// ---- Rotate ----
+
+void RotateModifier::init()
+{
+    m_axis = Vec3(0.0f, 0.0f, 0.0f);
+    m_sensitivity = 1.0f;
+    for (int ring = 0; ring < 4; ++ring)
+        m_parts.push_back(rotateRing(ring, c_gizmoHandleColours[ring]));
+    highlightParts();
+    reset();
+}
+
+void RotateModifier::reset()
+{
+    m_handle = -1;
+    m_rotating = m_leftDown = m_rightDown = false;
+}
+
+void RotateModifier::key(uint32_t code, Selection& selection, rend::IRenderView* view)
+{
+    if (selection.empty())
+        return;
+    Vec3 nudge;
+    if (const int axis = axisKeyOf(code); axis >= 0) {
+        m_axis = selection.front()->getAbsoluteMatrix().getRow(axis);
+        m_handle = axis;
+        m_rotating = true;
+    } else if (isLetterKey(code, 'c')) {
+        if (view == nullptr)
+            return;
+        m_axis = cameraForward(*view);
+        m_handle = 3;
+        m_rotating = true;
+    } else if (nudgeDirection(code, nudge)) {
+        turnSelection(selection, nudge, m_sensitivity);
+    }
+}
+
+void RotateModifier::mouseMove(float x, float y, int, Selection& selection, rend::IRenderView*)
+{
+    storeCursor(x, y);
+    if (m_rotating && m_rightDown && !selection.empty())
+        turnSelection(selection, m_axis, dragAmount() * m_sensitivity * c_rotateDragDegrees);
+}
+
+void RotateModifier::leftButton(bool pressed, int, const EditorSettings&, Selection& selection,
+                                rend::IRenderView* view)
+{
+    m_leftDown = pressed;
+    if (!pressed || selection.empty() || view == nullptr)
+        return;
+    m_rotating = false;
+    pickRing(selection.front(), *view);
+}
+
+void RotateModifier::render(Selection& selection, fx::IFont*, rend::IRenderView* view)
+{
+    if (selection.empty() || view == nullptr)
+        return;
+    drawGizmo(selection.front(), *view);
+}
+
+void RotateModifier::drawGizmo(IObject* first, rend::IRenderView& view) const
+{
+    const float d = gizmoScale(first, view, c_gizmoFactor);
+    drawParts(gizmoMatrix(first, d), 3);
+    drawGizmoBlock(part(3), cameraFacingMatrix(view, d, first->getAbsolutePosition()));
+}
+
+void RotateModifier::turnSelection(Selection& selection, const Vec3& axis, float degrees)
+{
+    if (!std::isfinite(degrees) || !isFinite(axis))
+        return;
+    Mat4 turn;
+    turn.setIdentity();
+    turn.rotateAroundAxis(axis, degrees * c_degToRad);
+    const Vec3 pivot = selection.front()->getAbsolutePosition();
+    for (IObject* object : selection) {
+        const Vec3 position = pivot + turn.transformVector(object->getAbsolutePosition() - pivot);
+        Mat4 matrix = object->getAbsoluteMatrix();
+        matrix.rotateAroundAxis(axis, degrees * c_degToRad);
+        object->setAbsoluteMatrix(matrix);
+        object->setAbsolutePosition(position);
+    }
+}
+
+void RotateModifier::pickRing(IObject* first, rend::IRenderView& view)
+{
+    const Vec3 centre = first->getAbsolutePosition();
+    const float d = gizmoScale(first, view, c_gizmoFactor);
+    const CursorRay ray = cursorRay(view, m_cursorX, m_cursorY);
+    const Mat4& matrix = first->getAbsoluteMatrix();
+    const Vec3 normals[4] = {matrix.getRow(0), matrix.getRow(1), matrix.getRow(2), cameraForward(view)};
+    int best = -1;
+    float bestError = 0.0f;
+    for (int ring = 0; ring < 4; ++ring) {
+        Vec3 hit;
+        if (!intersectRayPlane(ray.start, ray.direction(), centre, normals[ring], hit))
+            continue;
+        const float error = std::fabs((hit - centre).length() - d);
+        if (best < 0 || error < bestError) {
+            best = ring;
+            bestError = error;
+        }
+    }
+    if (best < 0 || bestError > c_ringTolerance)
+        return;
+    m_axis = normals[best];
+    m_handle = best;
+    m_rotating = true;
+}
 
 std::unique_ptr<EditModifier> makeMoveModifier() { return std::make_unique<MoveModifier>(); }
 std::unique_ptr<EditModifier> makeRotateModifier() { return std::make_unique<RotateModifier>(); }

@@ -76,6 +76,14 @@ public:
     // A vehicle was destroyed with the player inside: the game kills him (by
     // his id when the vehicle is the one he controls). Nothing until the game keeps rounds.
     virtual void killPlayerInVehicle(IPlayer*, bool /*byId*/) {}
+    // The game's own object making (the editors' reloads use it): the
+    // template made active, an initialised saveable object of it at the
+    // position, rotated by yaw, pitch and roll in degrees; null when none is
+    // made.
+    virtual IObject* createObject(IObjectTemplate*, const Vec3& /*position*/, const Vec3& /*rotation*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~IGame() = default;

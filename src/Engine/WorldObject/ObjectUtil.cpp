@@ -3,6 +3,9 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Math/MathUtil.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/WorldObject/ILodObject.h"
 
@@ -149,6 +152,25 @@ IBase* findPlayerControlObject(IBase* p)
             return control;
     }
     return nullptr;
+}
+
+IObject* createObjectAt(IObjectTemplate* objectTemplate, const Vec3& position, const Vec3& rotation)
+{
+    if (objectTemplateManager == nullptr || objectTemplate == nullptr)
+        return nullptr;
+    objectTemplateManager->setActiveTemplate(objectTemplate);
+    IObjectTemplate* active = objectTemplateManager->getActiveTemplate();
+    IObject* object = active != nullptr ? active->createObject() : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    object->setAbsolutePosition(position);
+    Mat4 matrix = object->getAbsoluteMatrix();
+    matrix.setRotationYawPitchRoll(rotation * c_degToRad);
+    matrix.setRow(3, position);
+    object->setAbsoluteMatrix(matrix);
+    object->setFlags(OFSaveable, 0);
+    object->init();
+    return object;
 }
 
 void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, std::list<IObject*>& out)

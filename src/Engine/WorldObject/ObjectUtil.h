@@ -25,6 +25,10 @@ IObject* asObject(IBase* p);
 // The first object up the parent links (p included) that answers the
 // player control object interface, as that interface.
 IBase* findPlayerControlObject(IBase* p);
+// The template made active, then an initialised, saveable object of it at
+// the position, rotated by yaw, pitch and roll in degrees; null when the
+// template makes none.
+IObject* createObjectAt(IObjectTemplate* objectTemplate, const Vec3& position, const Vec3& rotation);
 // Appends count new objects of the template, each initialised; stops at
 // the first the template does not make.
 void createInitialisedObjects(IObjectTemplate* objectTemplate, int32_t count, std::list<IObject*>& out);

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
+
+#include "Platform/PlatformSystem.h"
 
 namespace tovi::platform {
 
@@ -138,6 +141,21 @@ bool isDisplayAvailable()
     return hasValue("DISPLAY") || hasValue("WAYLAND_DISPLAY") || hasValue("SDL_VIDEODRIVER");
 }
 
+namespace {
+
+// Text copied in other programs, for pasting.
+std::string sdlClipboardText()
+{
+    if (!SDL_HasClipboardText())
+        return std::string();
+    char* text = SDL_GetClipboardText();
+    std::string copied = text != nullptr ? text : "";
+    SDL_free(text);
+    return copied;
+}
+
+} // namespace
+
 bool startVideo(std::string& error)
 {
     if (g_started)
@@ -158,6 +176,7 @@ bool startVideo(std::string& error)
         return false;
     }
     g_started = true;
+    setSystemClipboardReader(&sdlClipboardText);
     return true;
 }
 
@@ -167,6 +186,7 @@ void stopVideo()
 {
     if (!g_started)
         return;
+    setSystemClipboardReader(nullptr);
     g_pushed.clear();
     SDL_GL_UnloadLibrary();
     SDL_QuitSubSystem(c_subsystems);

@@ -22,11 +22,20 @@
 #include "TwLumo/Style.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/TwLocale.h"
+#include "TwLumo/TwPictures.h"
+#include "Engine/Rend/IBinkTexture.h"
+#include "Engine/RendTextureBink/TextureHandlerBink.h"
+#include "support/TestFilm.h"
 #include "support/RecordingLumoSystem.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::menu;
 namespace lumo = tovi::lumo;
+
+namespace tovi::kov2 {
+IModule* createModule_Engine_Tool();
+}
 
 namespace {
 
@@ -478,6 +487,48 @@ TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
     system.shutdown();
 }
 
+// The generator's game gallery with the game's locale over its two
+// lexicons: its text shows the mod's wording of a key both lexicons hold,
+// and the edit field that the focus node holds takes typed characters.
+TEST_F(EngineSystem, TheDemosGameGalleryShowsTheModsTextAndTakesTypedCharacters)
+{
+    menutest::writeGenerated(folder.path(), "menu_files");
+    menutest::writeGenerated(folder.path(), "settings_files");
+    writeFonts();
+    std::string lexiconClass;
+    if (!classManager->getClassName(c_classIdExcelLexicon, lexiconClass)) {
+        IModule* tool = createModule_Engine_Tool();
+        classManager->registerModule(tool);
+        tool->release();
+    }
+    halvo::test::MessageCapture messages;
+    Kov2System system(800, 600);
+    system.init();
+    lumo::registerGameLocale(&system, "mods/Halvo/", "English");
+    ASSERT_TRUE(system.load("GameGallery", nullptr));
+    for (int i = 0; i < 12; ++i)
+        system.update(0.05f);
+    system.draw();
+    for (const std::string& line : messages.texts(DTInfo))
+        EXPECT_EQ(line.find("Lumo: Error"), std::string::npos) << line;
+    auto text = [&system](const char* path) {
+        auto* data = lumo::lumoCast<lumo::Data>(system.findObject(path));
+        std::string out;
+        for (int c; data != nullptr && (c = data->getChar(&system, int(out.size()))) != 0;)
+            out.push_back(char(c));
+        return out;
+    };
+    EXPECT_EQ(text("GameGalleryModText"), "Mod text");
+    EXPECT_EQ(text("GameGalleryEditText"), "abc");
+    for (int c : {'d', 'e'}) {
+        system.unicodePress(c, 0, 1);
+        system.unicodeRelease(c, 0);
+    }
+    system.update(0.05f);
+    EXPECT_NE(text("GameGalleryEditText").find("de"), std::string::npos) << text("GameGalleryEditText");
+    system.shutdown();
+}
+
 // Styles snap to the pixels of a ".dif" font's resolution; the framework's
 // locale texts read the lexicon and fetch again when invalidated.
 TEST_F(EngineSystem, FrameworkTextsUseTheEnginesFontsAndLexicon)
@@ -522,6 +573,68 @@ TEST_F(EngineSystem, FrameworkTextsUseTheEnginesFontsAndLexicon)
     ASSERT_TRUE(system.invalidateLocaleStrings());
     text->getString(&system, buffer, sizeof(buffer));
     EXPECT_STREQ(buffer, "Sieben");
+    system.shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// The video node on the engine System: a film the film handler plays is a
+// picture the node draws while it plays; a name that loads nothing leaves
+// the background picture on show.
+TEST_F(EngineSystem, AVideoNodeDrawsItsFilmOrItsBackground)
+{
+    halvo::test::TestFilmShape shape;
+    shape.frames = 50; // 2 s at 25 frames a second
+    const std::vector<uint8_t> film = halvo::test::writeTestFilm(shape);
+    folder.writeFile("mods/Halvo/movies/intro.ogv", std::string(film.begin(), film.end()));
+    menutest::writeGenerated(folder.path(), "menu_texture_files");
+    auto* handler = new rend::TextureHandlerBink();
+    rend::textureManager->addHandler(handler);
+    handler->release();
+
+    Kov2System system(800, 600);
+    system.setModPath("mods/Halvo/");
+    system.init();
+    struct Case {
+        const char* film;
+        bool plays;
+    } cases[] = {{"movies/intro", true}, {"movies/missing", false}};
+    for (const Case& c : cases) {
+        lumo::Object* object = nullptr;
+        ASSERT_TRUE(lumo::createObject(&system, &object, lumo::TwBinkNode::classDescriptor()));
+        auto* node = static_cast<lumo::TwBinkNode*>(object);
+        lumo::StringData name("Film", ("../../mods/Halvo/" + std::string(c.film)).c_str());
+        lumo::StringData back("Back", "PreviewBack.tga");
+        lumo::FloatData play("Play", 1);
+        node->filmName = &name;
+        node->backgroundPicture = &back;
+        node->play = &play;
+        lumo::NodeState state;
+        lumo::Rect area(0, 0, 800, 600, 0.5f);
+        node->update(&system, &state, &area, 0.1f);
+        ASSERT_NE(node->currentPicture(), nullptr) << c.film;
+        auto* shown = static_cast<MenuTexture*>(node->currentPicture());
+        auto* texture = shown->getTexture();
+        ASSERT_NE(texture, nullptr) << c.film;
+        auto* video = queryInterfaceAs<rend::IBinkTexture>(texture);
+        EXPECT_EQ(video != nullptr, c.plays) << c.film;
+        if (video != nullptr) {
+            EXPECT_GT(video->getLength(), 0) << "the film's length";
+        }
+        EXPECT_EQ(shown->name.find("PreviewBack") != std::string::npos, !c.plays) << c.film;
+
+        m_renderer->userDraws.clear();
+        system.beginDraw();
+        node->draw(&system, &state, &area, nullptr, nullptr);
+        system.endDraw();
+        EXPECT_EQ(m_renderer->userDraws.size(), 1u) << "one quad of the picture, " << c.film;
+        node->filmName = nullptr;
+        node->backgroundPicture = nullptr;
+        node->play = nullptr;
+        lumo::release(&system, &object);
+    }
     system.shutdown();
 }
 

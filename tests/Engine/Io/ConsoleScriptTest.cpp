@@ -348,6 +348,29 @@ TEST_F(ConsoleScriptTest, RecursiveScriptsStop)
     EXPECT_EQ(type("echo ok\n"), "ok");
 }
 
+// A script that runs itself twice would open 2^32 files before the nesting
+// bound: the files opened under one script are bounded, each bound is
+// reported once, and the next script starts with the whole allowance again.
+TEST_F(ConsoleScriptTest, AScriptRunningItselfTwiceEnds)
+{
+    write("twice.con", "run twice\nrun twice");
+    write("once.con", "run leaf");
+    write("leaf.con", "var v_x = 1");
+    halvo::test::MessageCapture capture;
+    std::string result;
+    EXPECT_TRUE(m_console.run("twice", {}, result));
+    const std::vector<std::string> warnings = capture.texts(DTWarning);
+    for (const char* bound : {"Could not run file: twice.con, max 16384", "Could not run file: twice.con, max script depth"})
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [bound](const std::string& w) { return w.starts_with(bound); }),
+                  1)
+            << bound;
+    EXPECT_EQ(m_console.getDepth(), 0);
+    capture.clear();
+    EXPECT_TRUE(m_console.run("once", {}, result));
+    EXPECT_TRUE(capture.texts(DTWarning).empty());
+}
+
 TEST_F(ConsoleScriptTest, ArchiveScriptsRestrictViewCommandsForEndUsers)
 {
     halvo::test::registerIoFileClasses(); // archives make their streams through the class registry

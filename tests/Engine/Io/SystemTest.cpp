@@ -215,3 +215,16 @@ TEST(SystemClipboard, ReadingEmptiesTheClipboard)
     EXPECT_EQ(io::getClipboardText(), "pasted text");
     EXPECT_EQ(io::getClipboardText(), "");
 }
+
+// A windowed client pastes what other programs copied, and what the game
+// put on its own clipboard first.
+TEST(SystemClipboard, TheWindowSystemsTextPastesWhenTheGameHoldsNone)
+{
+    tovi::platform::setSystemClipboardReader(+[] { return std::string("copied elsewhere"); });
+    EXPECT_EQ(io::getClipboardText(), "copied elsewhere");
+    EXPECT_EQ(io::getClipboardText(), "copied elsewhere") << "the other program's text stays";
+    tovi::platform::setClipboardText("the game's");
+    EXPECT_EQ(io::getClipboardText(), "the game's");
+    tovi::platform::setSystemClipboardReader(nullptr);
+    EXPECT_EQ(io::getClipboardText(), "");
+}

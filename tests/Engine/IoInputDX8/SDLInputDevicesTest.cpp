@@ -113,6 +113,8 @@ TEST_F(InputTest, MouseButtonsMotionAndWheel)
     m_manager->handleEvent(event(tovi::platform::VEMouseButtonUp, 1));
     m_manager->handleEvent(event(tovi::platform::VEMouseButtonDown, 8));
     m_manager->handleEvent(event(tovi::platform::VEMouseButtonDown, 9)); // no ninth button
+    // SDL's right button is the device's second, its middle one the third.
+    m_manager->handleEvent(event(tovi::platform::VEMouseButtonDown, 3));
     VideoEvent motion = event(tovi::platform::VEMouseMotion);
     motion.x = 10;
     motion.y = -4;
@@ -123,6 +125,8 @@ TEST_F(InputTest, MouseButtonsMotionAndWheel)
     m_manager->update(0.5f);
     EXPECT_TRUE(mouse->isButtonDown(0x1));
     EXPECT_TRUE(mouse->isButtonDown(0x80));
+    EXPECT_TRUE(mouse->isButtonDown(IDButton_1));
+    EXPECT_FALSE(mouse->isButtonDown(IDButton_2));
     EXPECT_FALSE(mouse->isButtonDown(~0xffu));
     EXPECT_FLOAT_EQ(mouse->getAxis(0, false), 10.0f);
     EXPECT_FLOAT_EQ(mouse->getAxis(1, true), -4.0f * 0.001f / 0.5f);

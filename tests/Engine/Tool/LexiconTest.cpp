@@ -12,6 +12,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Core/StringUtil.h"
 #include "support/DiskFiles.h"
+#include "support/Generator.h"
 #include "Engine/Tool/ExcelLexicon.h"
 #include "LexiconFile.h"
 #include "support/TestSupport.h"
@@ -206,6 +207,32 @@ TEST_F(LexiconTest, LocaleWalksLexiconsFrontToBackAndReloadsOnLanguageChange)
     EXPECT_EQ(locale.getString("SHARED"), "SHARED");
     EXPECT_TRUE(messages.contains(DTWarning, "Language \"Korean\" not found in lexicon \"" + levelPath + "\""));
     EXPECT_TRUE(messages.contains(DTWarning, "Couldn't find lexicon \"" + levelPath + "\""));
+}
+
+// The demo's base lexicon and the mod's, as the generator writes them: the
+// mod's file goes in front, so its wording of a key wins, and a key that
+// neither has shows itself.
+TEST_F(LexiconTest, TheDemosLexiconsLoadWithTheModsInFront)
+{
+    std::string base = halvo::test::generatorBytes("data = make_demo.settings_files()[make_demo.BASE_LEXICON]");
+    std::string mod = halvo::test::generatorBytes("data = make_demo.settings_files()[make_demo.MOD + 'lexiconAll.dat']");
+    ASSERT_FALSE(base.empty());
+    ASSERT_FALSE(mod.empty());
+    Locale locale;
+    locale.setLanguage(0);
+    locale.loadLexicon(write("LexiconAll.dat", base), false, false);
+    locale.loadLexicon(write("ModLexiconAll.dat", mod), false, true);
+    ASSERT_EQ(locale.getLexiconCount(), 2u);
+    const struct {
+        const char* key;
+        const char* text;
+    } cases[] = {
+        {"GAMEGALLERY_MOD_TEXT", "Mod text"}, {"menu_quit", "Leave"}, {"MENU_OK", "OK"},
+        {"GAMEGALLERY_TITLE", "Game gallery"}, {"NOT_A_KEY", "NOT_A_KEY"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(locale.getString(c.key), c.text) << c.key;
+    EXPECT_TRUE(messages.texts(DTWarning).empty());
 }
 
 TEST_F(LexiconTest, LocaleSkipsATextThatCannotBeConverted)

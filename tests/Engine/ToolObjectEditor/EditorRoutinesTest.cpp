@@ -48,8 +48,9 @@ TEST(EditorRoutines, RayAgainstCube)
         SCOPED_TRACE(c.name);
         float t = 123.0f;
         EXPECT_EQ(intersectRayCube(c.origin, c.direction, 1.0f, t), c.hit);
-        if (c.hit)
+        if (c.hit) {
             EXPECT_FLOAT_EQ(t, c.t);
+        }
     }
 }
 
@@ -73,8 +74,9 @@ TEST(EditorRoutines, RayAgainstSphere)
         SCOPED_TRACE(c.name);
         float t = 0.0f;
         EXPECT_EQ(intersectRaySphere(c.c, c.d, c.r, t), c.hit);
-        if (c.hit)
+        if (c.hit) {
             EXPECT_NEAR(t, c.t, 1e-4f);
+        }
     }
 }
 

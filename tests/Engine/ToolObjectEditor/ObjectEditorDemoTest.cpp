@@ -34,6 +34,7 @@
 #include "support/StartedEngine.h"
 #include "EditorTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/TypedKeys.h"
 
 using namespace tovi::kov2;
 using editortest::expectNear;
@@ -515,20 +516,6 @@ TEST_F(EditorOnDemo, DrawsMarkersAndTheListAndHoversIt)
     rend::renderView = keptView;
 }
 
-namespace {
-
-std::string g_typed;
-char readTyped()
-{
-    if (g_typed.empty())
-        return 0;
-    const char c = g_typed.front();
-    g_typed.erase(0, 1);
-    return c;
-}
-
-} // namespace
-
 // The frame's input: in camera mode (at first) the mouse leaves the cursor
 // and the records pass on; a typed space hands the mouse to the cursor, whose
 // step is the motion over the sensitivity (Shift slow, Ctrl fast, Ctrl
@@ -538,7 +525,7 @@ char readTyped()
 TEST_F(EditorOnDemo, FrameInputMovesTheCursorAndAHeldButtonDragsABox)
 {
     halvo::test::FakeDevices devices;
-    toolHooks().readTypedChar = &readTyped;
+    toolHooks().readTypedChar = &halvo::test::readTypedKey;
     auto frame = [&](float dt) {
         io::PlayerInput playerInput;
         playerInput.inputMask = 1;
@@ -553,7 +540,7 @@ TEST_F(EditorOnDemo, FrameInputMovesTheCursorAndAHeldButtonDragsABox)
     EXPECT_EQ(m_editor->getCursorX(), 0.0f);
     EXPECT_TRUE(m_editor->isCameraMode());
 
-    g_typed = " ";
+    halvo::test::typedKeys() = " ";
     const io::PlayerInput cleared = frame(0.1f);
     EXPECT_FALSE(m_editor->isCameraMode());
     EXPECT_EQ(cleared.values[0], 0.0f);

@@ -10,7 +10,6 @@
 #include "Engine/Io/RemoteConsoleServer.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/IoNetwork/SocketLayer.h"
-#include "Engine/Tool/ToolShells.h"
 #include "Engine/ToolObjectEditor/ObjectEditor2.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
