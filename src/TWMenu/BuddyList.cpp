@@ -84,7 +84,7 @@ std::string BuddyList::fileText() const
 {
     std::string text;
     for (const std::string& name : m_names)
-        text += std::string(c_command) + " \"" + name + "\"\n";
+        text.append(c_command).append(" \"").append(name).append("\"\n");
     return text;
 }
 

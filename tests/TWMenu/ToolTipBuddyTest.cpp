@@ -118,8 +118,9 @@ TEST(BuddyList, TheLoaderRunsOnlyAddLines)
     for (const auto& l : lines) {
         std::string name;
         EXPECT_EQ(BuddyList::parseAddLine(l.line, name), l.taken) << l.line;
-        if (l.taken)
+        if (l.taken) {
             EXPECT_EQ(name, l.name) << l.line;
+        }
     }
     Buddies b;
     EXPECT_EQ(b.list.load("admin.kick 1\n\ngame.addPlayerToBuddyListByName \"Ann\"\nrun evil.con\n"), 2);
