@@ -14,7 +14,7 @@ using namespace kov2;
 namespace {
 namespace menuComponentLocal {
 
-constexpr const char* c_source = "TWMenu\\MenuComponent";
+constexpr const char* c_componentSource = "TWMenu\\MenuComponent";
 
 void (*g_failureBox)(const std::string&, const std::string&) = nullptr;
 
@@ -40,7 +40,7 @@ void setRegisterFailureBox(void (*show)(const std::string&, const std::string&))
 void reportRegisterFailure(const char* name, const char* path)
 {
     const std::string caption = std::string("Failed to register: ") + (name ? name : "") + " in " + (path ? path : "");
-    DebugMessage(DTError, c_source, __LINE__) << "Error RegisterData: " << caption;
+    DebugMessage(DTError, c_componentSource, __LINE__) << "Error RegisterData: " << caption;
     if (g_failureBox != nullptr)
         g_failureBox(caption, "Error RegisterData");
 }
