@@ -1,5 +1,9 @@
 #include "TWMenu/MenuComponents.h"
 
+#include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/LoadMenu.h"
+
 namespace tovi::tw {
 
 namespace {
@@ -31,7 +35,21 @@ void registerAllActions(const std::vector<MenuComponent*>& components)
 
 using namespace menuComponentsLocal;
 
-MenuComponents::MenuComponents() { g_menuComponents = this; }
+MenuComponents::MenuComponents()
+{
+    g_menuComponents = this;
+    auto add = [this](MenuComponent* component) {
+        m_components.emplace_back(component);
+        m_order.push_back(component);
+        return component;
+    };
+    auto* info = static_cast<ServerInfo*>(add(new ServerInfo));
+    m_lanMenu = static_cast<LanMenu*>(add(new LanMenu(info)));
+    m_internetMenu = static_cast<InternetMenu*>(add(new InternetMenu(info)));
+    m_serverInfo = info;
+    m_createGame = static_cast<CreateGameMenu*>(add(new CreateGameMenu));
+    m_loadMenu = static_cast<LoadMenu*>(add(new LoadMenu));
+}
 
 MenuComponents::~MenuComponents()
 {
@@ -67,7 +85,11 @@ bool MenuComponents::registerActions()
 void MenuComponents::linkComponents() {}
 
 // The sound and video options' updates come with those pages.
-void MenuComponents::update(float) {}
+void MenuComponents::update(float dt)
+{
+    m_lanMenu->update(dt);
+    m_internetMenu->update(dt);
+}
 
 InGameComponents::InGameComponents() { g_inGameComponents = this; }
 

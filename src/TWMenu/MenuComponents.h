@@ -24,6 +24,12 @@
 
 namespace tovi::tw {
 
+class CreateGameMenu;
+class InternetMenu;
+class LanMenu;
+class LoadMenu;
+class ServerInfo;
+
 class MenuComponents : public MenuComponent {
 public:
     // Becomes the program-wide instance.
@@ -42,10 +48,20 @@ public:
 
     // In member order, absent ones left out.
     const std::vector<MenuComponent*>& components() const { return m_order; }
+    ServerInfo* serverInfo() const { return m_serverInfo; }
+    LanMenu* lanMenu() const { return m_lanMenu; }
+    InternetMenu* internetMenu() const { return m_internetMenu; }
+    CreateGameMenu* createGameMenu() const { return m_createGame; }
+    LoadMenu* loadMenu() const { return m_loadMenu; }
 
 private:
     std::vector<std::unique_ptr<MenuComponent>> m_components;
     std::vector<MenuComponent*> m_order;
+    ServerInfo* m_serverInfo = nullptr;
+    LanMenu* m_lanMenu = nullptr;
+    InternetMenu* m_internetMenu = nullptr;
+    CreateGameMenu* m_createGame = nullptr;
+    LoadMenu* m_loadMenu = nullptr;
 };
 
 class InGameComponents : public MenuComponent {
