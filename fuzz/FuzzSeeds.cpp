@@ -38,6 +38,7 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
+//                               <directory>/control_script/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
 //                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
 //                               <directory>/object_editor/*
@@ -300,6 +301,12 @@ void writeConsoleSeeds(const std::string& dir)
                               "include Scripts/self\nrun Settings/settings\nquit\nexit\necho still here\n";
     save(dir + "/typed.txt", input(0x0c, typed));
     save(dir + "/typed_quiet.txt", input(0x30, typed));
+    // The profile's files: its redirection scripts (the first without a final line feed) and option lines.
+    save(dir + "/profile.txt", input(0x0c, "rem ** Test_Two **\ngame.setProfile \"Test_Two\""));
+    save(dir + "/profile_files.txt",
+         input(0x0c, "rem ** Custom **\nrun Profiles/Custom/Controls/Common.con\nrun Profiles/Custom/Sound.con\n"
+                     "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\ngame.setCrossHairColor 300 -4 12.9\n"
+                     "game.setGameDisplayMode 1024 768 32 85\ngame.setMasterVolume 80\ngame.setInfMouseSensitivity 0.5\n"));
 
     const std::string script = "if v_arg1 == 1\n  echo first\n  if v_noArg > 1\n    echo nested\n  endIf\n"
                                "elseIf v_arg1 == 2\n  echo second\nelse\n  echo other\nendIf\n"
@@ -547,6 +554,30 @@ void writeShadowBitsSeeds(const std::string& dir)
 
 // Lamp template names: every field, the prefix alone, capitals, a field
 // that is no number, a huge radius and a field of view out of range.
+// Control-map scripts of each table and general options files.
+void writeControlScriptSeeds(const std::string& dir)
+{
+    save(dir + "/infantry.con",
+         "rem *** Controlmaps ***\n\nControlMap.create defaultPlayerInputControlMap\n"
+         "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S\n"
+         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold\n"
+         "ControlMap.addButtonToTriggerMapping c_PIFire IDFMouse IDButton_1 c_CMPushAndHold 1\n"
+         "ControlMap.addAxisToTriggerMapping c_PINextItem c_PIPrevItem IDFMouse IDAxis_2\n"
+         "ControlMap.addKeyAndButtonToAxisMapping c_PIYaw IDFKeyboard IDKey_A IDFMouse IDButton_2\n"
+         "game.setInfMouseSensitivity 0.500000\n");
+    save(dir + "/land.con",
+         "ControlMap.addAxisToAxisMapping c_PIThrottle IDFMouse IDAxis_2 1\n"
+         "ControlMap.addAxisToAxisMapping c_PIYaw IDFGameController_0 IDAxis_1 1\n"
+         "ControlMap.addButtonsToAxisMapping c_PIPitch IDFGameController_0 IDButton_3 IDButton_4 1\n"
+         "ControlMap.addButtonAndKeyToAxisMapping c_PIYaw IDFMouse IDButton_3 IDFKeyboard IDKey_D\r\n");
+    save(dir + "/common.con",
+         "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive\n"
+         "ControlMap.addButtonToTriggerMapping c_GISayAll IDFKeyboard IDKey_T c_CMNonRepetive\n"
+         "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMPushAndHold\n");
+    save(dir + "/general_options.con", "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
+    save(dir + "/old_name.con", "PlayerName=\\\"\r");
+}
+
 void writeLampNameSeeds(const std::string& dir)
 {
     save(dir + "/full.txt", "lamp:3_radius:12.5_fov:90_intensity:2");
@@ -1674,6 +1705,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/console");
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
+    std::filesystem::create_directories(root + "/control_script");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
@@ -1737,6 +1769,7 @@ int main(int argc, char** argv)
     writeTerrainEditorSeeds(root + "/terrain_editor");
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
+    writeControlScriptSeeds(root + "/control_script");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

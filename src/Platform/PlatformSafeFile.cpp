@@ -1,5 +1,6 @@
 #include "Platform/PlatformSafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -269,6 +270,69 @@ bool deleteFileBelow(const std::string& base, const std::string& name)
     if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
         return false;
     return ::unlinkat(folder.get(), parts.back().c_str(), 0) == 0;
+}
+
+namespace {
+
+// Empties the open folder (files, and sub-folders while depth lasts) and
+// answers whether it is empty now. The names are read first: the folder
+// does not change under the listing.
+bool emptyFolder(int fd, const std::string& path, int depth, RemoveStepReport report, void* context)
+{
+    int listing = ::dup(fd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return false;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir))
+        if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+            names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    bool empty = true;
+    for (const std::string& name : names) {
+        struct stat info {};
+        const std::string shown = path + "/" + name;
+        if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            empty = false;
+            continue;
+        }
+        if (S_ISREG(info.st_mode)) {
+            const bool done = ::unlinkat(fd, name.c_str(), 0) == 0;
+            report(context, "file", shown, done);
+            empty = empty && done;
+        } else if (S_ISDIR(info.st_mode) && depth > 0) {
+            Folder child(openChild(fd, name, false));
+            bool done = child.isOpen() && emptyFolder(child.get(), shown, depth - 1, report, context);
+            done = done && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0;
+            report(context, "folder", shown, done);
+            empty = empty && done;
+        } else {
+            report(context, "kept", shown, false);
+            empty = false;
+        }
+    }
+    return empty;
+}
+
+} // namespace
+
+bool removeFolderBelow(const std::string& base, const std::string& name, int depth, RemoveStepReport report,
+                       void* context)
+{
+    std::vector<std::string> parts;
+    Folder parent;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, parent))
+        return false;
+    Folder folder(openChild(parent.get(), parts.back(), false));
+    if (!folder.isOpen())
+        return false;
+    const bool empty = emptyFolder(folder.get(), name, depth, report, context);
+    const bool done = empty && ::unlinkat(parent.get(), parts.back().c_str(), AT_REMOVEDIR) == 0;
+    report(context, "folder", name, done);
+    return done;
 }
 
 bool setFileModeBelow(const std::string& base, const std::string& name, unsigned mode)

@@ -55,6 +55,14 @@ bool appendLineBelow(const std::string& base, const std::string& name, const std
 bool createFoldersBelow(const std::string& base, const std::string& name);
 // Removes a file (a link itself, never what it points to).
 bool deleteFileBelow(const std::string& base, const std::string& name);
+// Removes a folder below the base with its regular files and, down to
+// depth more levels, its sub-folders' files; links (at the folder, inside it
+// or on the way) are never followed nor removed, so a folder holding one
+// stays. Each step is reported to the callback (what, name, whether it
+// worked). True when the folder is gone.
+using RemoveStepReport = void (*)(void* context, const char* step, const std::string& name, bool done);
+bool removeFolderBelow(const std::string& base, const std::string& name, int depth, RemoveStepReport report,
+                       void* context);
 // Sets the mode of an existing file; a link at the name is refused.
 bool setFileModeBelow(const std::string& base, const std::string& name, unsigned mode);
 // Whether every folder of the name below the base is a real folder (or

@@ -35,6 +35,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -128,7 +129,8 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 
 std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
-Setup::Setup() : m_clientShell(rend::isHeadless()), m_serverShell(*this)
+Setup::Setup()
+    : m_clientShell(rend::isHeadless()), m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
     m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
     m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);

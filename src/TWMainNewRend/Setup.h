@@ -74,6 +74,7 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class SimpleParser;
 class TWMultiplayerLobby;
+class MenuOptions;
 class GameClient;
 
 // The game's state while it is paused (the object manager stands still).
@@ -118,6 +119,8 @@ public:
     // the log handler's switches.
     ClientShell& clientShell() { return m_clientShell; }
     const ClientShell& clientShell() const { return m_clientShell; }
+    // The player's options and profiles that the settings files restore.
+    MenuOptions& menuOptions() { return *m_menuOptions; }
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -490,6 +493,7 @@ private:
     LogSwitches m_logSwitches;
     kov2::MessageRepeatFilter m_repeatedMessages;
     ClientShell m_clientShell;
+    std::unique_ptr<MenuOptions> m_menuOptions;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Math/Vector.h"
+#include "TWGame/MenuOptionValues.h"
 
 namespace tovi::platform {
 class ManualResetEvent;
@@ -83,19 +84,6 @@ public:
 // The sound engine of the process; null when it has none.
 ISoundServices* getSoundServices();
 void setSoundServices(ISoundServices* services);
-
-// The sound options the voice layer reads; the profile's "Sound.con" sets
-// them through game.setChannels, game.setQuality, game.setSoundDetail and
-// game.setHardware.
-struct SoundOptionValues {
-    int channels = -1; // the voice count; -1 before any was set
-    int channelsInEffect = -1;
-    int quality = -1; // 0, 1, 2; -1 before any was set
-    int qualityInEffect = -1;
-    int soundDetail = 0; // 1, 2, 3 for low, medium, high; 0 before any was set
-    int soundDetailInEffect = 0;
-    bool hardware = false;
-};
 
 class SoundSetup {
 public:

@@ -17,7 +17,7 @@ namespace tovi::tw {
 
 // Object and access of each group: Debug (1, 2), ToolHandler, PlayerStats,
 // Game (1), Chat, Game (4), Game (2, in four parts), Admin (1), Renderer (4,
-// 2), Shadow, Renderer (1), Hud, Console (2, 1), Sound, Player, Menu, Vars.
+// 2), Shadow, Renderer (1), Hud, Console (2, 1), Sound, Player, Menu, Game (2, options), Vars.
 enum GameConsoleGroup : int {
     GCGDebugEndUser,
     GCGDebugFull,
@@ -41,6 +41,7 @@ enum GameConsoleGroup : int {
     GCGSound,
     GCGPlayer,
     GCGMenu,
+    GCGGameOptions, // Game, full access: the player's option setters
     GCGVars,
     GCGCount,
 };

@@ -1,0 +1,19 @@
+#include "TWMainNewRend/MenuOptions.h"
+
+#include "Engine/Core/Locale.h"
+#include "TWMainNewRend/Setup.h"
+
+namespace tovi::tw {
+
+std::string MenuOptions::getReadPath(const std::string& name) { return m_setup.getReadPath(name); }
+
+std::string MenuOptions::getWritePath(const std::string& name) { return m_setup.getWritePath(name); }
+
+std::string MenuOptions::getSettingsRoot() { return m_setup.getWritableSettingsFolder(); }
+
+std::string MenuOptions::localize(const std::string& key) { return kov2::Locale::instance().getString(key); }
+
+// At the end of the frame: the script that named the missing profile is still running.
+void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_setup.getCurrentModName()); }
+
+} // namespace tovi::tw
