@@ -138,6 +138,8 @@ struct ServerBrowser {
     std::function<void()> saveFavorites;
     // The browser of the current mode shows its selected server in the panel.
     std::function<void()> showSelectedServer;
+    // The lobby shows a kept internet server as a row (after the filters).
+    std::function<void(ServerRow&)> addInternetRow;
 
     RowList& currentList() { return internetMode ? internetList : lanList; }
     RowList& currentPlayerList() { return internetMode ? playerList : lanPlayerList; }

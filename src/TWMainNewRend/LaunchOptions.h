@@ -34,6 +34,8 @@ struct LaunchOptions {
     std::string m_levelName;
     // The join the command line asked for, carried out before the first frame.
     bool m_joinPending = false;
+    // The pending join came from the join screens.
+    bool m_menuJoin = false;
     // What run returns after the frame loop: 1 once the command line's join failed.
     int m_exitCode = 0;
     // A game's restart request, run at the end of the frame.

@@ -41,6 +41,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/TWMenu.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "Engine/World/IGame.h"
@@ -468,8 +469,11 @@ void Setup::runPendingJoin()
     if (!m_launch.m_joinPending)
         return;
     m_launch.m_joinPending = false;
-    if (startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
-                      m_launch.m_start.joinPassword)) {
+    const bool joined = startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
+                                      m_launch.m_start.joinPassword);
+    m_launch.m_start.joinPassword.clear();
+    if (joined) {
+        m_launch.m_menuJoin = false;
         // The game takes the keys; the in-game screen waits behind it.
         if (TWMenu* menu = m_clientShell.getMenuHost()) {
             menu->setStartingGame(SGJoined);
@@ -477,6 +481,13 @@ void Setup::runPendingJoin()
             menu->requestScreen(MSInGame);
             m_clientShell.setMenuShown(false);
         }
+        return;
+    }
+    if (m_launch.m_menuJoin) {
+        // The loading screen says so and the player picks another server.
+        m_launch.m_menuJoin = false;
+        if (LoadMenu* load = LoadMenu::instance())
+            load->showFailedToJoin();
         return;
     }
     // Nobody is there to pick another server: the run ends, and says why.

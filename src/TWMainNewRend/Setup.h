@@ -64,6 +64,11 @@ class GameInput;
 class PlayerInput;
 } // namespace tovi::kov2::io
 
+namespace tovi::matchmaking {
+class JoinMatchmaking;
+struct ServerBrowser;
+} // namespace tovi::matchmaking
+
 namespace tovi::tw {
 
 using kov2::world::IGame;
@@ -346,6 +351,10 @@ public:
     // The multiplayer lobby; a dedicated server, which has no menus, makes
     // it when it first hosts and starts the host services the menus would.
     TWMultiplayerLobby* getLobby() const { return m_lobby.get(); }
+    // The lobby of a client's join screens: made on first need, with the browser the screens show.
+    matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
+    // A join of the menus, run in the next frame; a failure goes back to the menus.
+    void requestMenuJoin(const std::string& address, const std::string& password);
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();

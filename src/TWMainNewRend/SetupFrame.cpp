@@ -135,6 +135,8 @@ bool Setup::runFrameBody()
     // dedicated server drives without menus.
     if (m_lobby)
         m_lobby->think();
+    // A join the menus asked for runs here, outside their update.
+    runPendingJoin();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())

@@ -8,6 +8,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
@@ -93,6 +94,15 @@ public:
                              record.info});
         return games;
     }
+    matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* browser) override
+    {
+        return m_setup.makeJoinLobby(browser);
+    }
+    void requestJoin(const std::string& address, const std::string& password) override
+    {
+        m_setup.requestMenuJoin(address, password);
+    }
+    bool hasGame() override { return world::getCurrentGame() != nullptr; }
     std::string takeTypedCharacters() override
     {
         std::string typed;
@@ -148,6 +158,26 @@ void Setup::startMenuHost()
     sounds.setMusicReady();
     sounds.setMusicAllowed();
     sounds.playMusic(MKMenu);
+}
+
+matchmaking::JoinMatchmaking* Setup::makeJoinLobby(matchmaking::ServerBrowser* browser)
+{
+    if (!m_lobby)
+        m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
+    TWMultiplayerLobby* lobby = m_lobby.get();
+    lobby->setBrowser(browser);
+    if (browser != nullptr)
+        browser->addInternetRow = [lobby](matchmaking::ServerRow& row) { lobby->addServerRow(false, row, false, -1); };
+    lobby->initJoinServices();
+    return lobby->getJoinObject();
+}
+
+void Setup::requestMenuJoin(const std::string& address, const std::string& password)
+{
+    m_launch.m_start.joinAddress = address;
+    m_launch.m_start.joinPassword = password;
+    m_launch.m_joinPending = true;
+    m_launch.m_menuJoin = true;
 }
 
 void Setup::destroyMenuHost()

@@ -20,8 +20,6 @@ constexpr float c_otherColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
 IMenuApplication* application() { return TWMenu::instance() != nullptr ? &TWMenu::instance()->application() : nullptr; }
 
-bool gameRunning() { return TWMenu::instance() != nullptr && TWMenu::instance()->getStartingGame() != SGNone; }
-
 } // namespace customGamesLocal
 } // namespace
 
@@ -122,7 +120,7 @@ bool CustomGamesMenu::selectCustomGame()
 bool CustomGamesMenu::activateCustomGame()
 {
     const std::string folder = selectedFolder();
-    if (gameRunning()) {
+    if (TWMenu::gameRunning()) {
         if (m_confirmState == 0) {
             m_webPagePending = false;
             m_confirmState = 1;
@@ -141,7 +139,7 @@ bool CustomGamesMenu::activateCustomGame()
 
 bool CustomGamesMenu::visitWebPage()
 {
-    if (gameRunning()) {
+    if (TWMenu::gameRunning()) {
         m_webPagePending = true;
         if (m_confirmState == 0) {
             m_confirmState = 1;

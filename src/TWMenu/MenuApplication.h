@@ -15,7 +15,14 @@
 #include <string>
 #include <vector>
 
+namespace tovi::matchmaking {
+class JoinMatchmaking;
+struct ServerBrowser;
+} // namespace tovi::matchmaking
+
 namespace tovi::tw {
+
+struct HostGameRequest;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
@@ -74,6 +81,16 @@ public:
     virtual std::vector<MenuCustomGame> getCustomGames() { return {}; }
     // The characters typed since the last frame, oldest first.
     virtual std::string takeTypedCharacters() { return {}; }
+
+    // The join screens: the lobby fills the browser's lists from its join
+    // front object (made on first need); null without one.
+    virtual matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* /*browser*/) { return nullptr; }
+    // Joins "<host>:<port>" in the next frame, outside the menus' update.
+    virtual void requestJoin(const std::string& /*address*/, const std::string& /*password*/) {}
+    // A game object exists (a game runs or is being left).
+    virtual bool hasGame() { return false; }
+    // Writes the map list and server settings and starts hosting; false when refused.
+    virtual bool hostGame(const HostGameRequest& /*request*/) { return false; }
 };
 
 } // namespace tovi::tw

@@ -1,6 +1,9 @@
 #include "TWMenu/MenuComponents.h"
 
+#include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/LoadMenu.h"
 
 namespace tovi::tw {
 
@@ -33,10 +36,10 @@ void registerAllActions(const std::vector<MenuComponent*>& components)
 
 using namespace menuComponentsLocal;
 
-template <class C>
-C* MenuComponents::add()
+template <class C, class... Args>
+C* MenuComponents::add(Args&&... args)
 {
-    auto component = std::make_unique<C>();
+    auto component = std::make_unique<C>(std::forward<Args>(args)...);
     C* made = component.get();
     m_order.push_back(made);
     m_components.push_back(std::move(component));
@@ -49,7 +52,12 @@ C* MenuComponents::add()
 MenuComponents::MenuComponents()
 {
     g_menuComponents = this;
+    m_createGame = add<CreateGameMenu>();
+    m_serverInfo = add<ServerInfo>();
+    m_lanMenu = add<LanMenu>(m_serverInfo);
+    m_internetMenu = add<InternetMenu>(m_serverInfo);
     m_customGames = add<CustomGamesMenu>();
+    m_loadMenu = add<LoadMenu>();
 }
 
 MenuComponents::~MenuComponents()
@@ -86,7 +94,11 @@ bool MenuComponents::registerActions()
 void MenuComponents::linkComponents() {}
 
 // The sound and video options' updates come with those pages.
-void MenuComponents::update(float) {}
+void MenuComponents::update(float dt)
+{
+    m_lanMenu->update(dt);
+    m_internetMenu->update(dt);
+}
 
 InGameComponents::InGameComponents() { g_inGameComponents = this; }
 

@@ -24,7 +24,12 @@
 
 namespace tovi::tw {
 
+class CreateGameMenu;
 class CustomGamesMenu;
+class InternetMenu;
+class LanMenu;
+class LoadMenu;
+class ServerInfo;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -44,15 +49,25 @@ public:
 
     // In member order, absent ones left out.
     const std::vector<MenuComponent*>& components() const { return m_order; }
+    CreateGameMenu* createGameMenu() const { return m_createGame; }
+    ServerInfo* serverInfo() const { return m_serverInfo; }
+    LanMenu* lanMenu() const { return m_lanMenu; }
+    InternetMenu* internetMenu() const { return m_internetMenu; }
     CustomGamesMenu* customGames() const { return m_customGames; }
+    LoadMenu* loadMenu() const { return m_loadMenu; }
 
 private:
-    template <class C>
-    C* add();
+    template <class C, class... Args>
+    C* add(Args&&... args);
 
     std::vector<std::unique_ptr<MenuComponent>> m_components;
     std::vector<MenuComponent*> m_order;
+    CreateGameMenu* m_createGame = nullptr;
+    ServerInfo* m_serverInfo = nullptr;
+    LanMenu* m_lanMenu = nullptr;
+    InternetMenu* m_internetMenu = nullptr;
     CustomGamesMenu* m_customGames = nullptr;
+    LoadMenu* m_loadMenu = nullptr;
 };
 
 class InGameComponents : public MenuComponent {

@@ -294,7 +294,7 @@ void TWMenu::loadMenus(int flags)
 void TWMenu::update()
 {
     if (m_menuComponents)
-        m_menuComponents->update(0.0f);
+        m_menuComponents->update(m_frameTime);
 }
 
 bool TWMenu::wantsPointer() const

@@ -125,6 +125,8 @@ public:
     bool disconnect();
     bool playIntro();
     int getStartingGame() const { return m_startingGame; }
+    // A game of any kind is starting or runs under the host.
+    static bool gameRunning() { return instance() != nullptr && instance()->getStartingGame() != SGNone; }
     void setStartingGame(int kind) { m_startingGame = kind; }
     int getStartInterface() const { return m_startInterface; }
     int getRequestedMenuState() const { return m_requestedMenuState; }

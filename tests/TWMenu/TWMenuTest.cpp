@@ -14,6 +14,7 @@
 #include "TwLumo/PathNode.h"
 #include "TwLumo/System.h"
 #include "support/TestSupport.h"
+#include "RecordingApp.h"
 
 namespace {
 
@@ -22,29 +23,7 @@ using halvo::test::MessageCapture;
 namespace io = tovi::kov2::io;
 namespace lumo = tovi::lumo;
 
-// Records what the host asks of the application.
-struct RecordingApp final : IMenuApplication {
-    void quit() override { ++quits; }
-    void restart(const std::string& arguments, const std::string& mod) override
-    {
-        restarts.push_back(arguments + "|" + mod);
-    }
-    bool disconnectGame() override
-    {
-        ++disconnects;
-        return true;
-    }
-    std::string getBuildStamp() override { return "Stamp"; }
-    std::string getCurrentModName() override { return "Halvo"; }
-    std::vector<MenuCustomGame> getCustomGames() override { return games; }
-    void openWebPage(const std::string& address) override { pages.push_back(address); }
-
-    std::vector<MenuCustomGame> games;
-    std::vector<std::string> pages;
-    int quits = 0;
-    int disconnects = 0;
-    std::vector<std::string> restarts;
-};
+using halvo::test::RecordingApp;
 
 // A sample whose game input holds the mouse axes.
 io::GameInput mouse(float x, float y)

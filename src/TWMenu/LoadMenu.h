@@ -1,0 +1,89 @@
+/*
+ * LoadMenu: the loading screen's component. It shows the level name, the
+ * load picture and the progress of every game start, asks for the password
+ * of a protected server, reports a failed join and tells the player why a
+ * server connection ended. Join and host flows fill its texts; the render
+ * set-up hands it the progress while a level loads:
+ *
+ *     LoadMenu* load = LoadMenu::instance();
+ *     load->startLoading();                          // load state 1, transition 2
+ *     load->onLevelLoading(0.4f, dt);                // 40 percent
+ *     load->showDisconnectMessage(4, "");            // "ERROR_KICKED_FROM_SERVER"
+ *
+ * The decisions (which message, how passwords count, where Escape goes) are
+ * JoinMessages'. The typed password is never logged or shown. Main thread only.
+ */
+#pragma once
+
+#include <string>
+
+#include "Matchmaking/JoinMessages.h"
+#include "TWMenu/MenuComponent.h"
+
+namespace tovi::tw {
+
+class LoadMenu : public MenuComponent {
+public:
+    static constexpr int c_transitionFromMenus = 2;
+    static constexpr int c_transitionCancel = 4;
+
+    LoadMenu();
+    ~LoadMenu() override;
+    // The living instance; null without menus.
+    static LoadMenu* instance();
+
+    void setSystem(lumo::System* system) override { m_system = system; }
+    bool registerData() override;
+    bool registerActions() override;
+
+    // A join or host start from the menus begins: load state 1, transition 2.
+    void startLoading();
+    void setLevelName(const std::u16string& text);
+    void setEscapeHint(const std::u16string& text);
+    void setLoadPicture(const std::string& file);
+    void setShowDefaultPicture(bool on) { showDefaultPicture = on; }
+    void setShowLoadingText(bool on) { showLoadingText = on; }
+    // The render set-up's hook while a level loads (value 0 to 1).
+    void onLevelLoading(float loadValue, float dt);
+    float getLoadPercent() const;
+
+    // The client's reports.
+    void cancelMultiplayer(int reason, const std::string& text);
+    void showDisconnectMessage(int reason, const std::string& text);
+    // The server asks for a password: the box opens.
+    void askPassword() { passwordRequest = 1; }
+    // A join that ended without a connection shows the failure box.
+    void showFailedToJoin() { failedToJoin = 1; }
+    // The password typed for this join; empty when none was typed.
+    std::string getPassword() const { return m_password; }
+    // True once after "JoinPassword" asked the host to join again.
+    bool takeJoinPending();
+
+    bool joinPassword();
+    bool cancelPassword() { return cancelLoading(); }
+    bool cancelLoading();
+    bool failedToJoinAction();
+    bool continueLoading();
+
+    matchmaking::JoinMessages messages;
+    int passwordRequest = 0;
+    int failedToJoin = 0;
+    int loadState = 0;
+    int transitionEffect = 0;
+    bool showDefaultPicture = false;
+    bool showLoadingText = false;
+    bool keepLoadingScreen = false;
+
+private:
+    void backToFrontEnd();
+    void show(const matchmaking::JoinMessage& message);
+
+    std::string m_password;
+    lumo::Data* m_passwordText = nullptr;
+    lumo::Data* m_loadPercent = nullptr;
+    lumo::Data* m_levelName = nullptr;
+    lumo::Data* m_escapeHint = nullptr;
+    lumo::Data* m_loadPicture = nullptr;
+};
+
+} // namespace tovi::tw

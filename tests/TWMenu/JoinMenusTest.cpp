@@ -1,0 +1,178 @@
+// The join, loading and host screens' components on a menu host without
+// menu files: what they show in their list boxes, what they ask of the
+// application and which errors they show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+#include "RecordingApp.h"
+
+using namespace tovi::tw;
+using namespace tovi::matchmaking;
+
+namespace {
+
+using halvo::test::RecordingApp;
+
+class JoinMenus : public ::testing::Test {
+protected:
+    RecordingApp app{"Demo"};
+    TWMenu menu{app};
+    MenuComponents& components = *menu.menuComponents();
+
+    std::string errorShown()
+    {
+        std::string text;
+        menu.getDataText("InfoErrorMessage/ErrorText", text);
+        return text;
+    }
+    void addLanRow(const std::string& name, const std::string& address, const std::string& port,
+                   const std::string& mod)
+    {
+        RowList::Row cells(16);
+        cells[SCName].text = name;
+        cells[SCPlayers].text = "1/16";
+        cells[SCAddress].text = address;
+        cells[SCPort].text = port;
+        cells[SCState].text = "Found";
+        cells[SCMod].text = mod;
+        components.serverInfo()->browser.lanList.appendRow(cells);
+    }
+};
+
+TEST_F(JoinMenus, LanRowsShowInTheListBoxAndJoinInProcessForTheSameModElseByRestart)
+{
+    addLanRow("Alpha", "127.0.0.1", "14567", "demo");
+    addLanRow("Beta", "127.0.0.1", "14568", "other");
+    components.lanMenu()->update(0.1f);
+    auto* box = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Join/Lan/LanServerList"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->getRowCount(), 2);
+    EXPECT_EQ(box->getString(SCName, 1), "Beta");
+    EXPECT_EQ(box->getString(SCPort, 1), "14568");
+    EXPECT_FALSE(box->isColumnVisible(SCAddress));
+
+    // The player picks row 0 in the box: the same mod joins in this process.
+    box->setSelectedRowQuiet(0);
+    EXPECT_TRUE(components.lanMenu()->joinLanGame());
+    ASSERT_EQ(app.joins.size(), 1u);
+    EXPECT_EQ(app.joins[0], "127.0.0.1:14567|");
+    EXPECT_EQ(menu.getRequestedScreen(), MSLoadMenu);
+    EXPECT_EQ(components.loadMenu()->loadState, 1);
+
+    // Another mod restarts the program into it, with no password in the arguments.
+    box->setSelectedRowQuiet(1);
+    components.loadMenu()->messages.resetForGameStart();
+    menu.setStartingGame(SGNone);
+    EXPECT_TRUE(components.lanMenu()->joinLanGame());
+    ASSERT_EQ(app.restarts.size(), 1u);
+    EXPECT_EQ(app.restarts[0], "+joinServer 127.0.0.1:14568 +isInternet 0|other");
+}
+
+TEST_F(JoinMenus, ARunningGameAsksBeforeTheJoinAndAnEmptyRowJoinsNothing)
+{
+    menu.setStartingGame(SGJoined);
+    LanMenu& lan = *components.lanMenu();
+    EXPECT_TRUE(lan.joinLanGame());
+    EXPECT_EQ(lan.joinConfirm, 1);
+    EXPECT_FALSE(lan.joinLanGame()); // still asking
+    lan.joinConfirm = 2;
+    EXPECT_TRUE(lan.joinLanGame()); // confirmed, but no row is there
+    EXPECT_EQ(lan.joinConfirm, 0);
+    EXPECT_TRUE(app.joins.empty());
+    EXPECT_TRUE(app.restarts.empty());
+}
+
+TEST_F(JoinMenus, TheLoadMenuShowsTheFirstDisconnectOnlyAndCountsPasswords)
+{
+    LoadMenu& load = *components.loadMenu();
+    load.startLoading();
+    load.showDisconnectMessage(4, "");
+    EXPECT_EQ(errorShown(), "ERROR_KICKED_FROM_SERVER");
+    load.showDisconnectMessage(5, "");
+    EXPECT_EQ(errorShown(), "ERROR_KICKED_FROM_SERVER");
+    EXPECT_EQ(load.loadState, -1);
+    EXPECT_EQ(menu.getRequestedScreen(), MSMainMenu);
+
+    // Two typed passwords join again; the third cancels the load.
+    load.startLoading();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        load.askPassword();
+        menu.setDataText("Password/NewPassword", "secret");
+        EXPECT_TRUE(load.joinPassword());
+        EXPECT_EQ(load.takeJoinPending(), attempt < 3) << attempt;
+        std::string field;
+        menu.getDataText("Password/NewPassword", field);
+        EXPECT_EQ(field, "") << "the typed password stays in no field";
+    }
+    EXPECT_EQ(load.loadState, -1);
+    EXPECT_EQ(load.getPassword(), "") << "a cancelled load forgets the password";
+}
+
+TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
+{
+    CreateGameMenu& create = *components.createGameMenu();
+    struct Case {
+        const char* password;
+        int maxPlayers;
+        const char* error;
+    };
+    // The rotation is empty, so a start past the first two checks is refused too.
+    const Case cases[] = {
+        {"a b", 32, "ERROR_PASSWORD"},    {"a b", 0, "ERROR_PASSWORD"}, {"ab ", 32, "ERROR_PASSWORD"},
+        {" ab", 0, "ERROR_MAX_PLAYERS"}, {"ab", 32, "ERROR_SERVER_LIST"},
+    };
+    for (const Case& c : cases) {
+        menu.setDataText("Host/Create/Password", c.password);
+        create.maxPlayers = c.maxPlayers;
+        menu.setDataText("InfoErrorMessage/ErrorText", "");
+        EXPECT_FALSE(create.hostLanGame()) << c.password << " " << c.maxPlayers;
+        EXPECT_EQ(errorShown(), c.error) << c.password << " " << c.maxPlayers;
+    }
+    EXPECT_TRUE(app.hosted.empty());
+}
+
+TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)
+{
+    CreateGameMenu& create = *components.createGameMenu();
+    tovi::lumo::TwListBoxData& rotation = *create.selectedLevels();
+    for (const char* key : {"FIRST", "SECOND"}) {
+        rotation.addString(0, "", 1, 1, 1, 1);
+        rotation.addWideString(1, u"level", 1, 1, 1, 1);
+        rotation.addString(2, "", 1, 1, 1, 1);
+        rotation.addString(3, key, 1, 1, 1, 1);
+    }
+    rotation.setSelectedRowQuiet(0);
+    create.moveUpLevel();
+    EXPECT_EQ(rotation.getString(3, 0), "FIRST");
+    EXPECT_EQ(rotation.getSelectedRow(), 0);
+    rotation.setSelectedRowQuiet(1);
+    create.moveDownLevel();
+    EXPECT_EQ(rotation.getString(3, 1), "SECOND");
+    create.moveUpLevel();
+    EXPECT_EQ(rotation.getString(3, 0), "SECOND");
+    EXPECT_EQ(rotation.getString(3, 1), "FIRST");
+    EXPECT_EQ(rotation.getSelectedRow(), 0);
+    create.moveDownLevel(); // the second-to-last row goes to the end
+    EXPECT_EQ(rotation.getString(3, 1), "SECOND");
+    EXPECT_EQ(rotation.getRowCount(), 2);
+}
+
+TEST(GameTypeKeys, MapByNameIgnoringCaseAndFallBackToConquest)
+{
+    const std::pair<const char*, int> cases[] = {{"ctf", 1}, {"Conquest", 2}, {"TDM", 3}, {"coop", 4},
+                                                 {"ObjectiveMode", 5}, {"nonsense", 2}, {"", 2}};
+    for (const auto& [key, mode] : cases)
+        EXPECT_EQ(CreateGameMenu::gameTypeOf(key), mode) << key;
+    EXPECT_STREQ(CreateGameMenu::gamePlayModeName(9), "GPM_CQ");
+}
+
+} // namespace

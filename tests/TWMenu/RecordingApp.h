@@ -1,0 +1,49 @@
+// The application as the menu tests see it: records what the host and its
+// components ask of it.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/MenuApplication.h"
+
+namespace halvo::test {
+
+struct RecordingApp final : tovi::tw::IMenuApplication {
+    explicit RecordingApp(std::string mod = "Halvo") : modName(std::move(mod)) {}
+
+    void quit() override { ++quits; }
+    void restart(const std::string& arguments, const std::string& mod) override
+    {
+        restarts.push_back(arguments + "|" + mod);
+    }
+    bool disconnectGame() override
+    {
+        ++disconnects;
+        return true;
+    }
+    std::string getBuildStamp() override { return "Stamp"; }
+    std::string getCurrentModName() override { return modName; }
+    std::vector<tovi::tw::MenuCustomGame> getCustomGames() override { return games; }
+    void openWebPage(const std::string& address) override { pages.push_back(address); }
+    void requestJoin(const std::string& address, const std::string& password) override
+    {
+        joins.push_back(address + "|" + password);
+    }
+    bool hostGame(const tovi::tw::HostGameRequest& request) override
+    {
+        hosted.push_back(request);
+        return true;
+    }
+
+    std::string modName;
+    std::vector<tovi::tw::MenuCustomGame> games;
+    std::vector<std::string> pages, joins, restarts;
+    std::vector<tovi::tw::HostGameRequest> hosted;
+    int quits = 0;
+    int disconnects = 0;
+};
+
+} // namespace halvo::test
