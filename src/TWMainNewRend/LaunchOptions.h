@@ -36,6 +36,8 @@ struct LaunchOptions {
     bool m_joinPending = false;
     // The pending join came from the join screens.
     bool m_menuJoin = false;
+    // A host start waits for the next frame, outside the menus' update.
+    bool m_hostPending = false;
     // What run returns after the frame loop: 1 once the command line's join failed.
     int m_exitCode = 0;
     // A game's restart request, run at the end of the frame.

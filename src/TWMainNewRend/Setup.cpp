@@ -200,6 +200,7 @@ int Setup::run(const std::string& commandLine)
         if (start(commandLine)) {
             runStartupScript();
             runPendingJoin();
+            runPendingHost();
             mainLoop();
             deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
@@ -587,8 +588,8 @@ bool Setup::start(const std::string&)
 void Setup::startClient()
 {
     // Only the first request that applies. The menu host opens a requested
-    // interface; the menus that would continue a game or host one do not
-    // exist yet, so those requests are taken and dropped.
+    // interface or hosts; the menus that would continue a game do not exist
+    // yet, so those requests are taken and dropped.
     if (m_session.m_gameRunning)
         return;
     // Taking the interface request clears its number.
@@ -609,6 +610,9 @@ void Setup::startClient()
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
+        // The create-game screen's restart: the menus host after the start-up script.
+        if (m_clientShell.getMenuHost() != nullptr)
+            m_launch.m_hostPending = true;
         break;
     case StartRequests::Interface:
         if (TWMenu* menu = m_clientShell.getMenuHost())
@@ -624,34 +628,9 @@ bool Setup::startDedicatedServer()
     DebugMessage(DTDebug, c_setupSource, __LINE__) << "Dedicated Server, textbased running..";
     ServerSettings settings;
     loadServerSettings(settings);
-    std::string result;
-    io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
-    // Without levels there is nothing to write back, and writing would drop
-    // a current-level line the file may hold.
-    if (!m_serverShell.m_maps.levels.empty()) {
-        const LevelRecord next = m_serverShell.getNextLevel(true);
-        m_serverShell.saveMapList(&next);
-    }
+    reloadMapList();
     openEventLog();
-    const ServerSettings& s = m_serverShell.m_serverSettings;
-    DebugMessage(DTDebug, c_setupSource, __LINE__)
-        << "startHostGame: " << s.serverName << " maxplayers: " << s.maxPlayers << " scoreLimit: " << s.scoreLimit;
-    GameStartArguments arguments;
-    arguments.serverName = s.serverName;
-    arguments.maxPlayers = s.maxPlayers;
-    arguments.scoreLimit = s.scoreLimit;
-    arguments.gameTimeMinutes = s.gameTime;
-    arguments.gameStartDelay = float(s.gameStartDelay);
-    arguments.roundStartDelay = float(s.roundStartDelay);
-    arguments.soldierFriendlyFire = float(s.soldierFriendlyFire) / 100.0f;
-    arguments.vehicleFriendlyFire = float(s.vehicleFriendlyFire) / 100.0f;
-    arguments.ticketRatio = float(s.ticketRatio) / 100.0f;
-    arguments.objectiveAttackerTicketsModifier = float(s.objectiveAttackerTicketsMod) / 100.0f;
-    arguments.numberOfRounds = s.numberOfRounds;
-    arguments.spawnTime = float(s.spawnTime);
-    arguments.password = s.password;
-    arguments.freeCamera = s.freeCamera;
-    startGame(arguments);
+    continueStartHost();
     return true;
 }
 

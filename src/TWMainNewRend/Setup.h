@@ -74,6 +74,7 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class SimpleParser;
 class TWMultiplayerLobby;
+struct HostGameRequest;
 class MenuOptions;
 class GameClient;
 
@@ -355,6 +356,18 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // A host start of the create-game screen: the map list and the server
+    // settings written, then hosting in the next frame, or a restart with
+    // "+hostServer 1" while a game object exists; false when refused.
+    bool hostFromMenus(const HostGameRequest& request);
+    // The create-game screen's fields from the saved server settings (no password).
+    void fillHostRequest(HostGameRequest& out);
+    // Reads the server settings and the map list again (the file then names
+    // the level after this one) and hosts the current level behind the
+    // loading screen.
+    bool restartStartHost();
+    // Hosts with the loaded server settings; the "lan" listing starts with it.
+    bool continueStartHost();
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
@@ -508,6 +521,11 @@ private:
     void startHeadlessClient();
     // The join the command line asked for, carried out before the first frame.
     void runPendingJoin();
+    // The host start the menus or "+hostServer 1" asked for.
+    void runPendingHost();
+    // Empties the map list, runs "Settings/maplist.con" and writes it back
+    // naming the level after the current one.
+    void reloadMapList();
     // A headless client joins a restarted server again when its client asks
     // (what the loading menu does in a menu build).
     void joinAgainWhenAsked();

@@ -137,6 +137,7 @@ bool Setup::runFrameBody()
         m_lobby->think();
     // A join the menus asked for runs here, outside their update.
     runPendingJoin();
+    runPendingHost();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())

@@ -202,7 +202,8 @@ void Setup::hostGame(const GameStartArguments& arguments)
                              arguments.password, 0))
         endProcessAfterFailedStart(*this);
     applyServerSettings(*this, *server, arguments);
-    if (m_launch.m_dedicated)
+    // A dedicated server lists itself, and so does a game the menus host.
+    if (m_launch.m_dedicated || m_clientShell.getMenuHost() != nullptr)
         startListingServices(server->getPort());
 
     if (m_launch.m_dedicated)
@@ -220,7 +221,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
 void Setup::startListingServices(int gamePort)
 {
     if (!m_lobby)
-        m_lobby = std::make_unique<TWMultiplayerLobby>(nullptr, this);
+        m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
     m_lobby->initHostServices(m_serverShell.m_serverSettings.serverIP);
     m_lobby->startHostServices(m_serverShell.m_serverSettings.internet, gamePort);
 }

@@ -103,6 +103,8 @@ public:
         m_setup.requestMenuJoin(address, password);
     }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
+    bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
+    void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -155,6 +155,7 @@ bool CreateGameMenu::initCreateGame()
             ++row;
         }
         selectGameType();
+        loadHostSettings();
         dedicated = false;
         m_initialised = true;
     }
@@ -279,6 +280,30 @@ bool CreateGameMenu::hostLanGame()
     lanHostConfirm = 0;
     internet = false;
     return hostGame();
+}
+
+void CreateGameMenu::loadHostSettings()
+{
+    TWMenu* menu = TWMenu::instance();
+    if (menu == nullptr)
+        return;
+    // An application without saved settings leaves every field as it is.
+    HostGameRequest saved;
+    saved.serverName = getDataText(m_system, m_serverName);
+    saved.maxPlayers = maxPlayers, saved.scoreLimit = scoreLimit, saved.gameTime = gameTime;
+    saved.numberOfRounds = numberOfRounds, saved.spawnTime = spawnTime, saved.friendlyFire = friendlyFire;
+    saved.tickets = tickets, saved.attackerTicketsModifier = attackerTicketsModifier;
+    saved.gameStartDelay = gameStartDelay, saved.alliedTeamRatio = alliedTeamRatio;
+    saved.axisTeamRatio = axisTeamRatio, saved.gamePlayMode = gameType, saved.dedicated = dedicated;
+    saved.internet = internet;
+    menu->application().loadHostSettings(saved);
+    setDataText(m_system, m_serverName, saved.serverName);
+    maxPlayers = saved.maxPlayers, scoreLimit = saved.scoreLimit, gameTime = saved.gameTime;
+    numberOfRounds = saved.numberOfRounds, spawnTime = saved.spawnTime, friendlyFire = saved.friendlyFire;
+    tickets = saved.tickets, attackerTicketsModifier = saved.attackerTicketsModifier;
+    gameStartDelay = saved.gameStartDelay, alliedTeamRatio = saved.alliedTeamRatio;
+    axisTeamRatio = saved.axisTeamRatio, gameType = saved.gamePlayMode, dedicated = saved.dedicated;
+    internet = saved.internet;
 }
 
 bool CreateGameMenu::hostGame()

@@ -71,6 +71,8 @@ public:
     bool hostInternetGame();
     // Checks the fields, then hands the request to the application.
     bool hostGame();
+    // The fields from the application's saved server settings.
+    void loadHostSettings();
     // "CONQUEST" 2, "CTF" 1, "TDM" 3, "COOP" 4, "OBJECTIVEMODE" 5 (any case); else 2.
     static int gameTypeOf(const std::string& key);
     static const char* gamePlayModeName(int mode);

@@ -1,6 +1,8 @@
 #include "TWMenu/LoadMenu.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "TWMenu/LevelManager.h"
 #include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
@@ -64,6 +66,24 @@ void LoadMenu::startLoading()
     passwordRequest = 0;
     if (m_loadPercent != nullptr && m_system != nullptr)
         m_loadPercent->setFloat(m_system, 0.0f);
+}
+
+void LoadMenu::startHostLoading(const std::string& levelFolder)
+{
+    Locale& locale = Locale::instance();
+    setEscapeHint(locale.getWString("LOADING_PRESS_ESCAPE_TO_CANCEL"));
+    setLevelName(locale.getWString("BRIEFING_LOADING") + u" " + locale.getWString(levelFolder));
+    if (LevelManager* levels = LevelManager::instance())
+        if (MenuLevelRecord* level = levels->findLevel(levelFolder)) {
+            levels->setCurrentLevel(level);
+            setLoadPicture(level->loadPicture);
+        }
+    startLoading();
+    if (TWMenu* menu = TWMenu::instance()) {
+        menu->setStartingGame(SGHosted);
+        menu->setRequestedMenuState(MSLoadMenu);
+        menu->requestScreen(MSLoadMenu);
+    }
 }
 
 void LoadMenu::setLevelName(const std::u16string& text) { setWideDataText(m_system, m_levelName, text); }

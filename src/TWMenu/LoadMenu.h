@@ -38,6 +38,10 @@ public:
 
     // A join or host start from the menus begins: load state 1, transition 2.
     void startLoading();
+    // A hosted game's start: the escape hint, "<loading> <level>", the level's
+    // load picture (it becomes the level manager's current level) and the
+    // loading screen.
+    void startHostLoading(const std::string& levelFolder);
     void setLevelName(const std::u16string& text);
     void setEscapeHint(const std::u16string& text);
     void setLoadPicture(const std::string& file);

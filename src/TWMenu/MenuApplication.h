@@ -91,6 +91,8 @@ public:
     virtual bool hasGame() { return false; }
     // Writes the map list and server settings and starts hosting; false when refused.
     virtual bool hostGame(const HostGameRequest& /*request*/) { return false; }
+    // The saved server settings as the create-game screen edits them (no password).
+    virtual void loadHostSettings(HostGameRequest& /*out*/) {}
 };
 
 } // namespace tovi::tw

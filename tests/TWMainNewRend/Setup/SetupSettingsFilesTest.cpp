@@ -17,6 +17,7 @@
 #include "support/GameDoubles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
+#include "TWMenu/CreateGameMenu.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
@@ -255,6 +256,64 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
     AppSetup empty;
     ASSERT_TRUE(empty.serverShell().saveMapList(nullptr));
     EXPECT_EQ(settingsFile("maplist.con"), "");
+}
+
+// The create-game screen's host start writes the rotation and the settings
+// it edits; nothing it types can become another settings line.
+TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
+{
+    AppSetup setup;
+    ASSERT_TRUE(setup.openLogFiles());
+    auto request = [] {
+        tovi::tw::HostGameRequest r;
+        r.rotation = {{"Coast", "Halvo"}, {"../Out", "Halvo"}, {"Ridge", ""}};
+        r.gamePlayModeName = "GPM_TDM";
+        r.serverName = "Mine\"\ngame.serverPassword x";
+        r.password = "secret";
+        r.maxPlayers = 500;
+        r.numberOfRounds = -1;
+        return r;
+    };
+    struct Refusal {
+        const char* what;
+        void (*spoil)(tovi::tw::HostGameRequest&);
+    };
+    const Refusal refusals[] = {
+        {"internet", [](tovi::tw::HostGameRequest& r) { r.internet = true; }},
+        {"quote in password", [](tovi::tw::HostGameRequest& r) { r.password = "a\"b"; }},
+        {"long password", [](tovi::tw::HostGameRequest& r) { r.password = std::string(31, 'p'); }},
+        {"no safe level", [](tovi::tw::HostGameRequest& r) { r.rotation = {{"../Out", "Halvo"}}; }},
+    };
+    for (const Refusal& refusal : refusals) {
+        tovi::tw::HostGameRequest r = request();
+        refusal.spoil(r);
+        EXPECT_FALSE(setup.hostFromMenus(r)) << refusal.what;
+        EXPECT_FALSE(hasSettingsFile("maplist.con")) << refusal.what;
+        EXPECT_FALSE(setup.launchOptions().m_hostPending) << refusal.what;
+    }
+
+    ASSERT_TRUE(setup.hostFromMenus(request()));
+    EXPECT_TRUE(setup.launchOptions().m_hostPending);
+    EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel Coast GPM_TDM Halvo\n"
+                                           "game.addLevel Ridge GPM_TDM Halvo\n"
+                                           "game.setCurrentLevel Coast GPM_TDM Halvo\n");
+    EXPECT_EQ(setup.serverShell().m_maps.current.map, "Coast");
+    const std::vector<std::string> saved = lines(settingsFile("ServerSettings.con"));
+    ASSERT_EQ(saved.size(), 47u);
+    EXPECT_EQ(saved[0], "game.serverName \"Mine  game.serverPassword x\"");
+    EXPECT_EQ(saved[3], "game.serverMaxPlayers 64");
+    EXPECT_EQ(saved[5], "game.serverInternet 0");
+    EXPECT_EQ(saved[6], "game.serverNumberOfRounds -1");
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const std::string& l) { return l.rfind("game.serverPassword ", 0) == 0; }),
+              1);
+
+    // The screen reads the saved fields back, without the password.
+    tovi::tw::HostGameRequest back;
+    setup.fillHostRequest(back);
+    EXPECT_EQ(back.serverName, "Mine  game.serverPassword x");
+    EXPECT_EQ(back.maxPlayers, 64);
+    EXPECT_EQ(back.password, "");
 }
 
 TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
