@@ -9,6 +9,8 @@
 #include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/VideoProfile.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -113,7 +115,15 @@ void LoadProgress::drawFrame(double now)
         return;
     rend::renderer->clear(rend::CFTarget | rend::CFDepth, 0, 1.0f, 0);
     rend::renderer->beginFrame();
-    if (!m_render.m_deviceLost && m_render.fonts().canDraw(OverlayFonts::OTLoadProgress)) {
+    // With the menus on, the loading screen shows the share loaded and the host paints it.
+    TWMenu* menu = m_render.frameInputs().menuHost;
+    LoadMenu* load = LoadMenu::instance();
+    if (!m_render.m_deviceLost && menu != nullptr && m_render.frameInputs().useMenu && load != nullptr) {
+        // Redraws come at most once a redraw period apart.
+        load->onLevelLoading(loadStat->getProgress() / 100.0f, float(c_redrawPeriod));
+        menu->setFrameTime(float(c_redrawPeriod));
+        menu->paint();
+    } else if (!m_render.m_deviceLost && m_render.fonts().canDraw(OverlayFonts::OTLoadProgress)) {
         fx::IFont* font = m_render.fonts().text();
         const uint32_t kept = font->getColor();
         font->setColor(c_textColour);
