@@ -1010,6 +1010,10 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
+        # Two mono and two stereo voices of each quality kept for sounds
+        # without a place: the menus' clicks and their music.
+        "sound.reserve2dMonoChans 2/2/2",
+        "sound.reserve2dStereoChans 2/2/2",
         # The menus' music, relative to the mod folder: named, not shipped
         # (a missing file plays no music).
         "game.setMenuMusicFilename music/menu.bik",
