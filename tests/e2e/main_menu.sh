@@ -35,9 +35,6 @@ writer=${HALVO_WRITE_TEST_FILM:-$(dirname "$halvo")/../tests/write_test_film}
 mkdir -p "$demo/mods/Halvo/music"
 "$writer" "$demo/mods/Halvo/music/menu.ogv" 16 16 75 25 000000 440
 check "the menu music is written" 0 "$?"
-# The music plays on a 2D voice: the pool keeps two of each kind for it, as
-# rendered_client.sh does for films.
-printf '%s\n' 'sound.reserve2dMonoChans 2/2/2' 'sound.reserve2dStereoChans 2/2/2' >>"$demo/mods/Halvo/Settings/Default.con"
 
 # The pointer moves 40 units per unit of the game input's mouse axes: the
 # mouse's reading per second (a thousandth of its movement over the

@@ -44,8 +44,9 @@ printf '%s\n' 'echo factors' 'Sound.dopplerFactor' 'Sound.rolloffFactor' 'Sound.
 wait_until "Echo: listened" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
 check "the listener factors and the pitch change rate" "1 1 1 15 4" \
     "$(sed -n '/^Echo: factors$/,/^Echo: listened$/p' "$client/bob.out" | grep -v '^>\|^Echo:' | xargs)"
-# Made at start-up, the voices' lines come as one and a count of its repeats.
-check "24 voices created" 24 "$(awk '/Voice created. 1 channels, 11025 kHz hw: No sw: Yes( \(repeated [0-9]+ times\))?$/ {
+# Made at start-up, the voices' lines come as one and a count of its repeats
+# (two of them stereo, kept for the menus' sounds without a place).
+check "24 voices created" 24 "$(awk '/Voice created. [12] channels, 11025 kHz hw: No sw: Yes( \(repeated [0-9]+ times\))?$/ {
     n += match($0, /repeated [0-9]+/) ? substr($0, RSTART + 9, RLENGTH - 9) : 1 } END { print n + 0 }' "$client/bob.err")"
 sleep 2
 # Bob spawns; the level's ambient sound plays at his listener already.
