@@ -1735,12 +1735,13 @@ def preview_pictures():
 def menu_texture_files():
     """The menus' pictures, below "menu/Texture" (the engine asks for
     "Menu/Texture/<name>")."""
-    files = {**{"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()},
-             **game_gallery_texture_files()}
-    # The pointer and the pictures the menu host preloads: tiny flat ones.
+    files = {"menu/Texture/" + name: targa(picture, run_length=True) for name, picture in preview_pictures()}
+    # The pointer and the pictures the menu host preloads: tiny flat ones,
+    # but for those the game gallery colours (its seat dots by state).
     flat = [[(128, 128, 128, 255)] * 4 for _ in range(4)]
     for name in hud_icon_names():
         files["menu/Texture/" + name] = dds_dxt1(flat) if name.lower().endswith(".dds") else targa(flat)
+    files.update(game_gallery_texture_files())
     for name, colour in HOST_PICTURES:
         files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
     return files

@@ -45,7 +45,12 @@ box('gauge-right', x + w / 2 + 8, y + 8, x + w - 8, y + h - 8)
 # The edit field's text line, below the cursor's (glyphs hang from the line
 # the pen is on), so that the cursor's blinking does not count.
 x, y, w, h = m.GAME_GALLERY_EDIT
-box('edit', x, y + 17, x + w, y + h)" \
+box('edit', x, y + 17, x + w, y + h)
+# The seat dots of seats 0-3 in the states 1-4 (local, empty, friend, enemy).
+x, y, w, h = m.GAME_GALLERY_SEATS
+for seat, picture in enumerate(('local', 'empty', 'friend', 'enemy')):
+    box('seat%d' % seat, x + 30 * seat + 4, y + 4, x + 30 * seat + w - 4, y + h - 4)
+    print('seat%d-colour=%d/%d/%d' % ((seat,) + m.GAME_GALLERY_PICTURES['Icon_vehicledot_%s.tga' % picture]))" \
     "$here/../../scripts")
 colour() { sed -n "s/^$1=//p" <<<"$colours"; }
 
@@ -106,6 +111,9 @@ check "the list shows rows on its background" yes \
 check "the gauge's left half is filled" "0 " "$(off_in "$game" "$(colour gauge-fill)" gauge-left | cut -d' ' -f1) "
 check "the gauge's right half is its background" "0 " \
     "$(off_in "$game" "$(colour gauge-back)" gauge-right | cut -d' ' -f1) "
+for seat in 0 1 2 3; do
+    check "seat $seat shows its state's dot" "0 " "$(off_in "$game" "$(colour seat$seat-colour)" seat$seat | cut -d' ' -f1) "
+done
 before=$(mean_in "$game" edit)
 xdotool type --window "$window" de
 typed=no
