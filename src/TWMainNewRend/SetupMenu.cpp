@@ -3,6 +3,7 @@
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/RenderSetup.h"
