@@ -1,6 +1,8 @@
 #include "TWGame/GameApplication.h"
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Platform/PlatformFile.h"
 #include "Platform/PlatformSafeFile.h"
 #include "Platform/PlatformUser.h"
@@ -72,6 +74,17 @@ bool writeWholeFile(const std::string& path, const std::string& text, unsigned m
     if (!written)
         DebugMessage(DTWarning, c_gameApplicationSource, __LINE__) << "Couldn't write " << path;
     return written;
+}
+
+bool readWholeFile(const std::string& path, std::string& content)
+{
+    FileInfo info;
+    if (io::fileManager == nullptr || !io::fileManager->getFileInfo(path, info) || info.isDirectory ||
+        info.size > Console::c_maxScriptFileSize)
+        return false;
+    content.assign(info.size, '\0');
+    uint32_t read = 0;
+    return info.size == 0 || (io::fileManager->readFile(path, content.data(), info.size, read) && read == info.size);
 }
 
 } // namespace tovi::tw

@@ -119,5 +119,8 @@ bool makeOwnFolders(const std::string& path);
 // it, with the given mode), making its folders; a Warning when it cannot be
 // written.
 bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode);
+// An engine-named file's whole content through the file manager; false when
+// it is missing, a folder or larger than a script file may be.
+bool readWholeFile(const std::string& path, std::string& content);
 
 } // namespace tovi::tw

@@ -32,17 +32,6 @@ std::string replaced(std::string text, char from, char to)
     return text;
 }
 
-bool readWholeFile(const std::string& path, std::string& content)
-{
-    FileInfo info;
-    if (io::fileManager == nullptr || !io::fileManager->getFileInfo(path, info) || info.isDirectory ||
-        info.size > Console::c_maxScriptFileSize)
-        return false;
-    content.assign(info.size, '\0');
-    uint32_t read = 0;
-    return info.size == 0 || (io::fileManager->readFile(path, content.data(), info.size, read) && read == info.size);
-}
-
 bool folderExists(const std::string& path)
 {
     platform::FileStat stat;

@@ -3,6 +3,7 @@
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -12,7 +13,12 @@
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
+#include "TWGame/GameApplication.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerChat.h"
+#include "Engine/World/WorldManagers.h"
 
 namespace tovi::tw {
 
@@ -63,6 +69,58 @@ public:
     }
     std::string getLevelName() override { return m_setup.getCurrentLevel().map; }
     std::string getServerName() override { return m_setup.getServerSettings().serverName; }
+    bool getLocalPlayer(int& id, std::string& name, int& team) override
+    {
+        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+        if (local == nullptr)
+            return false;
+        id = local->getId();
+        name = local->getName();
+        TWPlayer* player = TWPlayer::from(local);
+        team = player != nullptr ? player->getTeam() : 0;
+        return true;
+    }
+    bool getPlayerName(int id, std::string& name) override
+    {
+        world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr;
+        if (player != nullptr)
+            name = player->getName();
+        return player != nullptr;
+    }
+    bool findPlayer(const std::string& name, int& id) override
+    {
+        world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerByName(name) : nullptr;
+        if (player != nullptr)
+            id = player->getId();
+        return player != nullptr;
+    }
+    bool isAiPlayer(int id) override
+    {
+        world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr;
+        return player != nullptr && player->testFlags(world::c_playerIsAi);
+    }
+    bool sendChat(const std::string& text, bool team, bool& echoHere) override
+    {
+        echoHere = false;
+        world::IGame* game = world::getCurrentGame();
+        if (auto* client = dynamic_cast<GameClient*>(game)) {
+            echoHere = true;
+            return team ? client->sayTeam(text) : client->say(text);
+        }
+        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+        auto* server = dynamic_cast<GameServer*>(game);
+        if (server == nullptr || (team && local == nullptr))
+            return false;
+        return server->chat().say(local != nullptr ? local->getId() : -1, text, team, false);
+    }
+    bool readProfileFile(const std::string& name, std::string& text) override
+    {
+        return readWholeFile(m_setup.getReadPath(profileFile(name)), text);
+    }
+    bool writeProfileFile(const std::string& name, const std::string& text) override
+    {
+        return writeWholeFile(m_setup.getWritePath(profileFile(name)), text, 0600);
+    }
     bool disconnectGame() override
     {
         IGameClient* client = gameClient();
@@ -117,6 +175,10 @@ public:
     }
 
 private:
+    std::string profileFile(const std::string& name)
+    {
+        return "Settings/Profiles/" + m_setup.menuOptions().profiles.getProfileName() + "/" + name;
+    }
     IGameClient* gameClient()
     {
         world::IGame* game = world::getCurrentGame();

@@ -60,6 +60,21 @@ public:
     virtual std::string getServerAddress() { return {}; }
     virtual std::string getLevelName() { return {}; }
     virtual std::string getServerName() { return {}; }
+    // The local player's id, name and team (1 or 2, 0 for none); false without one.
+    virtual bool getLocalPlayer(int& /*id*/, std::string& /*name*/, int& /*team*/) { return false; }
+    // A player of the running game by id, and the id of a name (any case).
+    virtual bool getPlayerName(int /*id*/, std::string& /*name*/) { return false; }
+    virtual bool findPlayer(const std::string& /*name*/, int& /*id*/) { return false; }
+    virtual bool isAiPlayer(int /*id*/) { return false; }
+    // Sends the local player's chat line to all or to the team through the
+    // running game; false when nothing was sent. echoHere is set when the
+    // game does not show the line itself (a client: the server sends its
+    // own lines back to nobody but the others).
+    virtual bool sendChat(const std::string& /*text*/, bool /*team*/, bool& /*echoHere*/) { return false; }
+    // A file of the current profile's folder ("BuddyList.con"); false when
+    // there is none or it cannot be read or written.
+    virtual bool readProfileFile(const std::string& /*name*/, std::string& /*text*/) { return false; }
+    virtual bool writeProfileFile(const std::string& /*name*/, const std::string& /*text*/) { return false; }
     // Tells a joined game to leave the server (reason 1); false without one.
     virtual bool disconnectGame() { return false; }
     // The application's menu-active flag (the menus take the keys).

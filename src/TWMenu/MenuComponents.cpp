@@ -1,9 +1,14 @@
 #include "TWMenu/MenuComponents.h"
 
+#include "Engine/Io/Console.h"
+#include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/HudChat.h"
+#include "TWMenu/HudMessages.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuApplication.h"
 
 namespace tovi::tw {
 
@@ -31,6 +36,18 @@ void registerAllActions(const std::vector<MenuComponent*>& components)
         component->registerActions();
 }
 
+void printToConsole(const std::string& line) { kov2::io::mainConsole->print(line); }
+
+template <class C, class... Args>
+C* addTo(std::vector<std::unique_ptr<MenuComponent>>& components, std::vector<MenuComponent*>& order, Args&&... args)
+{
+    auto component = std::make_unique<C>(std::forward<Args>(args)...);
+    C* made = component.get();
+    order.push_back(made);
+    components.push_back(std::move(component));
+    return made;
+}
+
 } // namespace menuComponentsLocal
 } // namespace
 
@@ -39,11 +56,13 @@ using namespace menuComponentsLocal;
 template <class C, class... Args>
 C* MenuComponents::add(Args&&... args)
 {
-    auto component = std::make_unique<C>(std::forward<Args>(args)...);
-    C* made = component.get();
-    m_order.push_back(made);
-    m_components.push_back(std::move(component));
-    return made;
+    return addTo<C>(m_components, m_order, std::forward<Args>(args)...);
+}
+
+template <class C, class... Args>
+C* InGameComponents::add(Args&&... args)
+{
+    return addTo<C>(m_components, m_order, std::forward<Args>(args)...);
 }
 
 // The profile, options, controls, create-game, server and single-player
@@ -100,7 +119,33 @@ void MenuComponents::update(float dt)
     m_internetMenu->update(dt);
 }
 
-InGameComponents::InGameComponents() { g_inGameComponents = this; }
+InGameComponents::InGameComponents(IMenuApplication* application)
+    : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
+      m_app(application != nullptr ? *application : *m_noApplication)
+{
+    g_inGameComponents = this;
+    m_hudMessages = add<HudMessages>();
+    m_hudMessages->setConsole(&printToConsole);
+    m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
+    m_hudMessages->setBuddyTest([this](int id) { return buddyList().isBuddy(id); });
+    m_hudChat = add<HudChat>(m_app, *m_hudMessages);
+}
+
+BuddyList& InGameComponents::buddyList()
+{
+    if (!m_buddyList) {
+        BuddyList::Players players;
+        players.nameOf = [this](int id, std::string& name) { return m_app.getPlayerName(id, name); };
+        players.idOf = [this](const std::string& name, int& id) { return m_app.findPlayer(name, id); };
+        players.isAi = [this](int id) { return m_app.isAiPlayer(id); };
+        m_buddyList = std::make_unique<BuddyList>(std::move(players), &printToConsole);
+        std::string text;
+        if (m_app.readProfileFile(BuddyList::c_fileName, text))
+            m_buddyList->load(text);
+        m_buddyList->setSaver([this](const std::string& fileText) { m_app.writeProfileFile(BuddyList::c_fileName, fileText); });
+    }
+    return *m_buddyList;
+}
 
 InGameComponents::~InGameComponents()
 {

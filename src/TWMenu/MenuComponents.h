@@ -24,7 +24,11 @@
 
 namespace tovi::tw {
 
+class BuddyList;
 class CreateGameMenu;
+class HudChat;
+class HudMessages;
+class IMenuApplication;
 class CustomGamesMenu;
 class InternetMenu;
 class LanMenu;
@@ -70,9 +74,12 @@ private:
     LoadMenu* m_loadMenu = nullptr;
 };
 
+// The HUD's message area, its chat box and the buddy list ask the
+// application for the game's players, the chat's sending and the profile's
+// files; without one (tests of other parts) they see no game.
 class InGameComponents : public MenuComponent {
 public:
-    InGameComponents();
+    explicit InGameComponents(IMenuApplication* application = nullptr);
     ~InGameComponents() override;
     static InGameComponents* instance();
 
@@ -84,13 +91,25 @@ public:
     virtual void update(float dt);
 
     const std::vector<MenuComponent*>& components() const { return m_order; }
+    HudMessages& hudMessages() const { return *m_hudMessages; }
+    HudChat& hudChat() const { return *m_hudChat; }
+    // Loaded from the profile's "BuddyList.con" on first use; saved there on every change.
+    BuddyList& buddyList();
 
     // The scoreboard's panel (the first four) and the map vote's.
     unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
 
 private:
+    template <class C, class... Args>
+    C* add(Args&&... args);
+
+    std::unique_ptr<IMenuApplication> m_noApplication;
+    IMenuApplication& m_app;
     std::vector<std::unique_ptr<MenuComponent>> m_components;
     std::vector<MenuComponent*> m_order;
+    HudMessages* m_hudMessages = nullptr;
+    HudChat* m_hudChat = nullptr;
+    std::unique_ptr<BuddyList> m_buddyList;
 };
 
 } // namespace tovi::tw

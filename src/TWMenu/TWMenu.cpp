@@ -138,7 +138,7 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_startSteps.push_back("Host");
     if (!registerHostData() || !registerHostActions())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
-    m_inGameComponents = std::make_unique<InGameComponents>();
+    m_inGameComponents = std::make_unique<InGameComponents>(&m_app);
     m_inGameComponents->setSystem(m_system.get());
     m_inGameComponents->registerData();
     m_inGameComponents->registerActions();
@@ -234,12 +234,11 @@ bool TWMenu::registerHostActions()
     registerAction(s, this, &TWMenu::doNothing, "StartChat", "Join");
     registerAction(s, this, &TWMenu::doNothing, "SendChat", "Chat");
     registerAction(s, this, &TWMenu::postShowEventAction, "PostShowEvent", nullptr);
-    // The lobby's lists, the chat and the server messages come with their
-    // owners; until then these answer false.
-    for (const char* name : {"ScrollUpChatList", "ScrollDownChatList", "ScrollUpUserList", "ScrollDownUserList",
-                             "SayAll", "SayTeam"})
+    // The lobby's lists come with their owner; until then these answer
+    // false. The chat's sending and the server message's time-out belong
+    // to the HUD's components.
+    for (const char* name : {"ScrollUpChatList", "ScrollDownChatList", "ScrollUpUserList", "ScrollDownUserList"})
         registerAction(s, this, &TWMenu::notYet, name, "Chat");
-    registerAction(s, this, &TWMenu::notYet, "TimeOutServerMessage", "ServerMessage");
     const std::pair<const char*, bool (MenuSounds::*)()> soundActions[] = {
         {"PlayMenuOk", &MenuSounds::playMenuOk},
         {"PlayMenuCancel", &MenuSounds::playMenuCancel},

@@ -20,8 +20,19 @@ using halvo::test::runConsole;
 
 TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGameWithFullAccess)
 {
-    const std::vector<ConsoleMethod*>& bindings = gameConsoleBindings().methods();
-    // The level texts, the crosshair's properties, then the host's rows.
+    // The level texts, the crosshair's properties, then the host's rows;
+    // the HUD's "chat" object and buddy list commands aside.
+    std::vector<ConsoleMethod*> bindings;
+    std::vector<std::string> hud;
+    for (ConsoleMethod* m : gameConsoleBindings().methods()) {
+        const std::string name = m->getName();
+        if (std::string(m->getObjectName()) == "chat" || name == "addPlayerToBuddyListByName" || name == "buddyList")
+            hud.push_back(std::string(m->getObjectName()) + "." + name);
+        else
+            bindings.push_back(m);
+    }
+    EXPECT_EQ(hud.size(), 17u);
+    EXPECT_NE(std::find(hud.begin(), hud.end(), "game.addPlayerToBuddyListByName"), hud.end());
     ASSERT_EQ(bindings.size(), 35u);
     EXPECT_STREQ(bindings.front()->getName(), "setLocalized");
     EXPECT_STREQ(bindings.front()->getArgumentType(0), "bool");

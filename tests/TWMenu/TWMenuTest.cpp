@@ -205,8 +205,9 @@ TEST_F(TWMenuTest, ActionsAndDataByPath)
     EXPECT_EQ(m_app.quits, 1);
     EXPECT_EQ(m_menu.callAction("Error/ExitWhenError"), "true");
     EXPECT_EQ(m_app.quits, 2);
-    // Owners that come later answer false; a sound without its set still succeeds.
+    // An empty chat box sends nothing; a sound without its set still succeeds.
     EXPECT_EQ(m_menu.callAction("Chat/SayAll"), "false");
+    EXPECT_EQ(m_menu.callAction("Chat/ScrollUpChatList"), "false");
     EXPECT_EQ(m_menu.callAction("Sound/PlayMenuOk"), "true");
     EXPECT_EQ(m_menu.callAction("Join/StartChat"), "true");
     EXPECT_EQ(m_menu.callAction("Nowhere/Nothing"), "not found");
@@ -220,7 +221,7 @@ TEST_F(TWMenuTest, ActionsAndDataByPath)
     EXPECT_EQ(text, "0");
     EXPECT_FALSE(m_menu.getDataText("Join/Nothing", text));
     EXPECT_FALSE(m_menu.setDataText("Join", "1"));
-    EXPECT_EQ(m_menu.listRows("Chat/ChatMessages"), "not found");
+    EXPECT_EQ(m_menu.listRows("Chat/Nothing"), "not found");
     // Without a local player the game rows print nothing.
     EXPECT_EQ(m_menu.getIp(), "");
     EXPECT_EQ(m_menu.getLevelName(), "");
