@@ -22,6 +22,10 @@ export HALVO_DEBUGGER_OUTPUT=1
 # Every file a test makes goes below one temporary folder.
 e2e_temp=$(mktemp -d)
 trap '[ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
+# The per-user settings copy of every program the script runs (start gives
+# each its own): a program whose game folder cannot be written writes its
+# settings there, and the next one, in any test, would read them.
+export XDG_DATA_HOME=$e2e_temp/user-data
 
 # The waits below poll twenty times a second for minutes on end: a process
 # started per poll (grep, sleep) costs more CPU than the programs tested, so
