@@ -5,7 +5,7 @@
 // seconds before the next think), so that redirections chain. The setup
 // byte's bits 0-1 choose the request (version check, mirror list, usage),
 // bit 2 polling instead of blocking. The request must end with one answer,
-// within five redirections, on loopback, its texts within their bounds. The
+// within five redirections, first on loopback, its texts within their bounds. The
 // pieces joined are also read by the reply parser in pieces and as the two
 // bodies.
 #include <cstdint>
@@ -137,8 +137,9 @@ HALVO_FUZZ_TARGET(http_reply)(const uint8_t* data, size_t size)
     require(PatchCheck::pendingRequests() == 0, "a request never ended");
     require(g_answers == (answers ? 1 : 0), "not one answer");
     require(accepted.size() <= size_t(1 + HttpRequest::c_maxRedirections), "redirections beyond their bound");
-    for (const auto& to : net.connections())
-        require(to.ip == 0x7f000001, "a connection off loopback");
+    // The first connection goes to the stand-in server; a redirection may name
+    // any host (the network is the in-memory one), where nothing answers.
+    require(net.connections().empty() || net.connections().front().ip == 0x7f000001, "a request off loopback");
 
     net.setConnectHook(nullptr);
     for (SocketHandle s : accepted)
