@@ -37,6 +37,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "FuzzSupport.h"
 #include "FuzzTarget.h"
+#include "ToolWorldInput.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 
 namespace tovi::kov2 {
@@ -75,20 +76,11 @@ void run(const std::string& line)
 void registerOnce()
 {
     static bool done = [] {
-        // The core module for its pool classes only: its init would set up the allocator.
-        classManager->registerModule(createModule_Engine_Core());
-        IModule* modules[] = {createModule_Engine_World(),          createModule_Engine_WorldObject(),
-                              createModule_Engine_WorldObjTemplBase(), createModule_Engine_WorldObjTemplLod(),
-                              createModule_Engine_Geom(),           createModule_Engine_GeomBase(),
-                              createModule_Engine_RendMisc(),       createModule_Engine_ToolObject(),
-                              createModule_Engine_ToolObjectEditor(), createModule_Engine_ToolObjectAssembler()};
-        for (IModule* module : modules)
-            classManager->registerModule(module);
-        classManager->createSingletons();
-        for (IModule* module : modules)
-            module->init();
-        geom::terrainBase = new geom::TerrainNull();
-        world::objectManager->initGrid(Vec2(-512.0f, -512.0f), Vec2(512.0f, 512.0f), 0, Vec3(0.0f, 0.0f, 0.0f));
+        halvo::fuzz::startToolWorld({createModule_Engine_World(), createModule_Engine_WorldObject(),
+                                     createModule_Engine_WorldObjTemplBase(), createModule_Engine_WorldObjTemplLod(),
+                                     createModule_Engine_Geom(), createModule_Engine_GeomBase(),
+                                     createModule_Engine_RendMisc(), createModule_Engine_ToolObject(),
+                                     createModule_Engine_ToolObjectEditor(), createModule_Engine_ToolObjectAssembler()});
         return true;
     }();
     (void)done;

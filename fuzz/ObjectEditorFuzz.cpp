@@ -33,6 +33,7 @@
 #include "Engine/World/ObjectRef.h"
 #include "Engine/World/WorldManagers.h"
 #include "FuzzTarget.h"
+#include "ToolWorldInput.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_Core();
@@ -110,19 +111,10 @@ public:
 private:
     EditorWorld()
     {
-        // The core module for its pool classes only: its init would set up the allocator.
-        classManager->registerModule(createModule_Engine_Core());
-        IModule* modules[] = {createModule_Engine_World(),        createModule_Engine_WorldObject(),
-                              createModule_Engine_WorldObjTemplBase(), createModule_Engine_Geom(),
-                              createModule_Engine_GeomBase(),     createModule_Engine_RendMisc(),
-                              createModule_Engine_ToolObject(),   createModule_Engine_ToolObjectEditor()};
-        for (IModule* module : modules)
-            classManager->registerModule(module);
-        classManager->createSingletons();
-        for (IModule* module : modules)
-            module->init();
-        geom::terrainBase = new geom::TerrainNull();
-        world::objectManager->initGrid(Vec2(-512.0f, -512.0f), Vec2(512.0f, 512.0f), 0, Vec3(0.0f, 0.0f, 0.0f));
+        halvo::fuzz::startToolWorld({createModule_Engine_World(), createModule_Engine_WorldObject(),
+                                     createModule_Engine_WorldObjTemplBase(), createModule_Engine_Geom(),
+                                     createModule_Engine_GeomBase(), createModule_Engine_RendMisc(),
+                                     createModule_Engine_ToolObject(), createModule_Engine_ToolObjectEditor()});
         // A generated ball gives the boxes a size and a geometry scale.
         for (const char* line : {"GeometryTemplate.create SimpleGeom FuzzBall", "ObjectTemplate.create SimpleObject FuzzBox",
                                  "ObjectTemplate.geometry FuzzBall", "ObjectTemplate.hasCollisionPhysics 1"})
