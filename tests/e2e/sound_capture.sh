@@ -62,10 +62,11 @@ ambient=$(echo "$(date +%s.%N) - $began" | bc)
 sleep 2
 printf '%s\n' 'echo listing' 'Sound.listPlaying' 'echo listed' >&"$bob_feed"
 wait_until "Echo: listed" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
+# The level's own sounds: Bob's kit may sound beside them on the demo's 2D voices.
 check "the level's ambient sound sounds from its start" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
-    "$(sed -n '/^Echo: quiet$/,/^Echo: ambient$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+    "$(sed -n '/^Echo: quiet$/,/^Echo: ambient$/p' "$client/bob.out" | grep '^Levels/')"
 check "loaded again, it replaces itself" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
-    "$(sed -n '/^Echo: listing$/,/^Echo: listed$/p' "$client/bob.out" | grep -v '^>\|^Echo:')"
+    "$(sed -n '/^Echo: listing$/,/^Echo: listed$/p' "$client/bob.out" | grep '^Levels/')"
 # The run: from the start to the quit, or to the exit when the file is longer.
 quitting=$(echo "$(date +%s.%N) - $began" | bc)
 quit_fed "Bob's" "$bob_feed" "$bob_pid"
