@@ -2008,6 +2008,44 @@ HOST_BUTTON_FUNCTIONS = {"LAN": "Join/Lan/StartLanJoin", "Host": "CreateGame/Ini
                          "Options": "Options/ShowOptions", "Exit": "Exit/Exit"}
 
 
+def host_background():
+    return menu_placed(0, 0, 800, 600, menu_square(HOST_BACKGROUND))
+
+
+def host_label(words, x, y, w, h, data=None):
+    """A text at (x, y, w, h): centred words, or the text of a data object."""
+    make = lumo_writer.make
+    style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
+    return menu_placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
+
+
+def host_call(path):
+    return lumo_writer.make("CallFunctionAction", None, {"Function": lumo_writer.make("Function", path)})
+
+
+def host_button(name, function=None, rect=None):
+    """The game's picture button, lit under the pointer, and its label; by
+    default its rectangle from menu_markers.BUTTONS and its function from
+    HOST_BUTTON_FUNCTIONS."""
+    make = lumo_writer.make
+    x, y, w, h = rect or menu_markers.BUTTONS[name]
+    action = make("ActionListAction", None, {"Action list": [host_call("Sound/PlayMenuOk"),
+                                                             host_call(function or HOST_BUTTON_FUNCTIONS[name])]})
+    face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                       "Action": action, "Width": float(w), "Height": float(h)})
+    return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
+
+
+# Each menu area adds its own screens: a function returning the named
+# screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
+# screens hang below the main menu's path; the host switches "Path" to them.
+HOST_SCREEN_AREAS = []
+
+
+def host_area_screens(file):
+    return [node for area in HOST_SCREEN_AREAS for node in area(file)]
+
+
 def host_menu_files():
     """The host's three menu files. "Tidewar" holds the path node "Path",
     which shows "TidewarMenu" (the main menu: background, marker, the
@@ -2015,32 +2053,13 @@ def host_menu_files():
     "Version" data); "InGame" holds the screens "InGame" and "Map",
     "LoadMenu" the load menu. The host points "Path" at a screen's node."""
     make = lumo_writer.make
-    placed, chain, coloured, square = menu_placed, menu_chain, menu_coloured, menu_square
-
-    def background():
-        return placed(0, 0, 800, 600, square(HOST_BACKGROUND))
-
-    def label(words, x, y, w, h, data=None):
-        style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
-        return placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
-
-    def call(path):
-        return make("CallFunctionAction", None, {"Function": make("Function", path)})
-
-    def button(name):
-        """The game's picture button, lit under the pointer, and its label."""
-        x, y, w, h = menu_markers.BUTTONS[name]
-        action = make("ActionListAction", None, {"Action list": [call("Sound/PlayMenuOk"),
-                                                                 call(HOST_BUTTON_FUNCTIONS[name])]})
-        face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
-                                           "Action": action, "Width": float(w), "Height": float(h)})
-        return placed(x + 400, y + 300, w, h, chain(face, label(name, 0, -2, w, h)))
+    chain = menu_chain
 
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")
-    main.values["Next node"] = chain(background(), menu_marker("main-menu"),
-                                     *[button(name) for name in menu_markers.BUTTONS],
-                                     label(None, 16, 560, 776, 30, version))
+    main.values["Next node"] = chain(host_background(), menu_marker("main-menu"),
+                                     *[host_button(name) for name in menu_markers.BUTTONS],
+                                     host_label(None, 16, 560, 776, 30, version))
     path = make("PathNode", "Path", {"Next node": main})
     tidewar = make("NameNode", "Tidewar", {"Next node": path})
 
@@ -2050,9 +2069,10 @@ def host_menu_files():
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
     in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
                                                             hidden_map)})
-    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(background(),
+    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
                                                                  menu_marker("load-menu"))})
-    return lumo_writer.menu_files([tidewar, path, main, in_game, game_map, load_menu])
+    return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
+                                   *host_area_screens("InGame"), load_menu, *host_area_screens("LoadMenu")])
 
 
 def content_files():
