@@ -1,5 +1,7 @@
 #include "TWMainNewRend/MenuOptions.h"
 
+#include "TWMenu/MenuComponents.h"
+
 #include "Engine/Core/Locale.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -15,5 +17,11 @@ std::string MenuOptions::localize(const std::string& key) { return kov2::Locale:
 
 // At the end of the frame: the script that named the missing profile is still running.
 void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_setup.getCurrentModName()); }
+
+void MenuOptions::reloadProfileOptions()
+{
+    if (MenuComponents* menus = MenuComponents::instance())
+        menus->reloadProfileOptions();
+}
 
 } // namespace tovi::tw

@@ -29,6 +29,8 @@ public:
     void restartProgram() override;
     std::string getPlayerName() override { return values.general.playerName; }
     void setPlayerName(const std::string& name) override { values.general.playerName = name; }
+    // The menus' pages and controls, when the menus exist.
+    void reloadProfileOptions() override;
 
     MenuOptionValues values;
     Profiles profiles{*this};

@@ -14,6 +14,8 @@
 #include "Engine/World/IObject.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/PlatformTime.h"
+#include "TWMenu/ControlsMenu.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -191,6 +193,14 @@ void Setup::handleGameKeys(io::GameInput& input)
         --m_inputState.m_suppressionCounter;
         return;
     }
+    // The controls screen takes the sample while it waits for a binding.
+    if (m_clientShell.isMenuShown() && !isConsoleShown())
+        if (TWMenu* menu = m_clientShell.getMenuHost(); menu != nullptr && menu->menuComponents() != nullptr)
+            if (Controls* controls = menu->menuComponents()->controls();
+                controls != nullptr && controls->m_bindings.m_waitForKey && controls->captureInput()) {
+                clearValues(input);
+                return;
+            }
     if (isConsoleShown())
         io::mainConsole->handleNavigationInput(input);
     else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive() &&

@@ -7,6 +7,7 @@
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -38,7 +39,7 @@ void showRegisterFailure(const std::string& caption, const std::string& text)
 
 class SetupMenuApplication final : public IMenuApplication {
 public:
-    explicit SetupMenuApplication(Setup& setup) : m_setup(setup) {}
+    explicit SetupMenuApplication(Setup& setup) : m_setup(setup), m_options(makeOptionsHost(setup)) {}
 
     void quit() override { m_setup.setQuit(); }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -163,6 +164,7 @@ public:
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    IOptionsHost* optionsHost() override { return m_options.get(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;
@@ -186,6 +188,7 @@ private:
     }
 
     Setup& m_setup;
+    std::unique_ptr<IOptionsHost> m_options;
 };
 
 } // namespace setupMenuLocal

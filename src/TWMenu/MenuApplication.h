@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+class IOptionsHost;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
@@ -108,6 +109,10 @@ public:
     virtual bool hostGame(const HostGameRequest& /*request*/) { return false; }
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& /*out*/) {}
+
+    // Options, profiles and controls: the option records, the settings
+    // paths and the engine values the pages apply; null without them.
+    virtual IOptionsHost* optionsHost() { return nullptr; }
 };
 
 } // namespace tovi::tw

@@ -9,6 +9,10 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+// Options, profiles and controls.
+#include "TWMenu/ControlsMenu.h"
+#include "TWMenu/OptionsPages.h"
+#include "TWMenu/ProfileMenu.h"
 
 namespace tovi::tw {
 
@@ -71,6 +75,12 @@ C* InGameComponents::add(Args&&... args)
 MenuComponents::MenuComponents()
 {
     g_menuComponents = this;
+    // Options, profiles and controls.
+    m_profile = add<Profile>();
+    m_generalOptions = add<GeneralOptions>();
+    m_videoOptions = add<VideoOptions>();
+    m_soundOptions = add<SoundOptions>();
+    m_controls = add<Controls>();
     m_createGame = add<CreateGameMenu>();
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);
@@ -117,6 +127,21 @@ void MenuComponents::update(float dt)
 {
     m_lanMenu->update(dt);
     m_internetMenu->update(dt);
+    // Options, profiles and controls.
+    m_videoOptions->update();
+    m_soundOptions->update();
+}
+
+// Options, profiles and controls.
+void MenuComponents::reloadProfileOptions()
+{
+    m_generalOptions->loadGeneralOptions();
+    m_soundOptions->loadSoundOptions();
+    m_soundOptions->applySoundOptions();
+    m_videoOptions->loadVideoOptions();
+    m_videoOptions->applyVideoOptions();
+    m_controls->loadAllControls();
+    m_controls->refreshTabSensitivities();
 }
 
 InGameComponents::InGameComponents(IMenuApplication* application)

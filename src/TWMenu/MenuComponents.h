@@ -34,6 +34,12 @@ class InternetMenu;
 class LanMenu;
 class LoadMenu;
 class ServerInfo;
+// Options, profiles and controls.
+class Controls;
+class GeneralOptions;
+class Profile;
+class SoundOptions;
+class VideoOptions;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -59,6 +65,14 @@ public:
     InternetMenu* internetMenu() const { return m_internetMenu; }
     CustomGamesMenu* customGames() const { return m_customGames; }
     LoadMenu* loadMenu() const { return m_loadMenu; }
+    // Options, profiles and controls.
+    Profile* profile() const { return m_profile; }
+    GeneralOptions* generalOptions() const { return m_generalOptions; }
+    VideoOptions* videoOptions() const { return m_videoOptions; }
+    SoundOptions* soundOptions() const { return m_soundOptions; }
+    Controls* controls() const { return m_controls; }
+    // After a profile switch: every page and the controls from the current profile.
+    void reloadProfileOptions();
 
 private:
     template <class C, class... Args>
@@ -72,6 +86,12 @@ private:
     InternetMenu* m_internetMenu = nullptr;
     CustomGamesMenu* m_customGames = nullptr;
     LoadMenu* m_loadMenu = nullptr;
+    // Options, profiles and controls.
+    Profile* m_profile = nullptr;
+    GeneralOptions* m_generalOptions = nullptr;
+    VideoOptions* m_videoOptions = nullptr;
+    SoundOptions* m_soundOptions = nullptr;
+    Controls* m_controls = nullptr;
 };
 
 // The HUD's message area, its chat box and the buddy list ask the

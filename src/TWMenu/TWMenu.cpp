@@ -12,6 +12,9 @@
 #include "TWMenu/HudIcons.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
+// Options, profiles and controls.
+#include "TWMenu/OptionsPages.h"
+#include "TWMenu/ProfileMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -266,6 +269,9 @@ void TWMenu::start()
         m_started = true;
         m_levels = std::make_unique<LevelManager>();
         m_levels->parseDirectory("Levels/");
+        // Options, profiles and controls: the current profile's options, once.
+        if (m_menuComponents && m_menuComponents->profile() != nullptr)
+            m_menuComponents->profile()->loadProfile();
     }
 }
 
@@ -505,6 +511,9 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_startingGame == SGJoined || m_startingGame == SGHosted)
         m_app.setGroupVolume("Default", 0.0f);
     feedTypedCharacters();
+    // Options, profiles and controls: a value off the chosen preset makes the video set custom.
+    if (m_menuComponents && m_menuComponents->videoOptions() != nullptr)
+        m_menuComponents->videoOptions()->checkPerformance();
     if (m_pointerDelay > 0.0f) {
         if (m_pointerDelay < 1.0f) {
             m_pointerDelay = 0.0f;

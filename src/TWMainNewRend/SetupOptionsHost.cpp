@@ -1,0 +1,125 @@
+#include "TWMainNewRend/SetupOptionsHost.h"
+
+#include <array>
+
+#include "Engine/Io/Console.h"
+#include "Engine/Io/ControlMap.h"
+#include "Engine/Io/InputDevice.h"
+#include "Engine/Rend/IRenderer.h"
+#include "TWGame/GameApplication.h"
+#include "TWMainNewRend/ClientShell.h"
+#include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWSoundEngine/SoundEngine.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace setupOptionsHostLocal {
+
+// Settings files are the owner's alone, as the start-up copies are.
+constexpr unsigned c_settingsFileMode = 0600;
+
+io::IAnalogInputDevice* mouse()
+{
+    return io::inputDeviceManager != nullptr
+               ? queryInterfaceAs<io::IAnalogInputDevice>(io::inputDeviceManager->getDevice(io::IDFMouse))
+               : nullptr;
+}
+
+class SetupOptionsHost final : public IOptionsHost {
+public:
+    explicit SetupOptionsHost(Setup& setup) : m_setup(setup) {}
+
+    MenuOptionValues& optionValues() override { return m_setup.menuOptions().values; }
+    SoundOptionValues* soundValues() override
+    {
+        return m_setup.getSoundSetup() != nullptr ? &m_setup.getSoundSetup()->m_options : nullptr;
+    }
+    Profiles& profiles() override { return m_setup.menuOptions().profiles; }
+
+    bool runSettingsScript(const std::string& name) override
+    {
+        std::string result;
+        return io::mainConsole != nullptr && io::mainConsole->run(m_setup.getReadPath(name), {}, result);
+    }
+    bool readSettingsFile(const std::string& name, std::string& text) override
+    {
+        return readWholeFile(m_setup.getReadPath(name), text);
+    }
+    bool writeSettingsFile(const std::string& name, const std::string& text) override
+    {
+        return writeWholeFile(m_setup.getWritePath(name), text, c_settingsFileMode);
+    }
+
+    bool hasRenderer() override { return rend::renderer != nullptr && m_setup.clientShell().m_rendering; }
+    std::vector<OptionsDisplayMode> displayModes() override
+    {
+        std::vector<OptionsDisplayMode> modes;
+        const rend::DisplayMode* listed = rend::renderer != nullptr ? rend::renderer->getDisplayModes() : nullptr;
+        const int count = listed != nullptr ? rend::renderer->getNumDisplayModes() : 0;
+        for (int i = 0; i < count; ++i)
+            modes.push_back({listed[i].width, listed[i].height, listed[i].bitsPerPixel, listed[i].refreshRate});
+        return modes;
+    }
+    bool allowAllRefreshRates() override { return m_setup.clientShell().m_allowAllRefreshRates; }
+    void applyVideo(const VideoSettingValues& values, float) override
+    {
+        m_setup.clientShell().m_shadows = values.shadows;
+        m_setup.setEnvironmentMaps(values.environmentMapping);
+    }
+
+    void setMasterVolume(float volume) override
+    {
+        sound::SoundEngine::setMasterVolume(volume);
+        m_setup.clientShell().m_soundOptionsVolume = volume * 100.0f;
+    }
+    void setMaxVoices(int voices) override
+    {
+        if (ISoundServices* services = getSoundServices(); services != nullptr && voices > 0)
+            services->setMaxVoices(voices);
+    }
+    int hardwareBuffers() override
+    {
+        SoundInfoValues info;
+        ISoundServices* services = getSoundServices();
+        return services != nullptr && services->readSoundInfo(info) ? info.hardwareVoices : 0;
+    }
+
+    void clearControlMap(const std::string& name) override
+    {
+        if (io::controlMapManager == nullptr)
+            return;
+        if (io::IControlMap* map = io::controlMapManager->getByName(name))
+            map->clearMappings();
+    }
+    void setMouseInvert(bool on) override
+    {
+        if (io::IAnalogInputDevice* device = mouse())
+            device->setInvertAxis(1, on);
+    }
+    void setMouseScale(float scale) override
+    {
+        if (io::IAnalogInputDevice* device = mouse()) {
+            device->setAxisScale(0, scale);
+            device->setAxisScale(1, scale);
+        }
+    }
+
+private:
+    Setup& m_setup;
+};
+
+} // namespace setupOptionsHostLocal
+} // namespace
+
+std::unique_ptr<IOptionsHost> makeOptionsHost(Setup& setup)
+{
+    return std::make_unique<setupOptionsHostLocal::SetupOptionsHost>(setup);
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,179 @@
+/*
+ * The three options pages: general, video and sound. Each page shows the
+ * application's option records (the "game.set..." commands of the profile's
+ * scripts fill them) as data objects under "Options/General",
+ * "Options/Video" and "Options/Sound", writes them as console scripts into
+ * the current profile ("Settings/Profiles/<profile>/GeneralOptions.con",
+ * "Video.con", "Sound.con", each headed "rem *** Generated ***" and an empty
+ * line, with the top-level redirection file pointed at it), restores them by
+ * running the profile's script, and applies what takes effect at once:
+ *
+ *     GeneralOptions general;                 // a component of MenuComponents
+ *     general.setSystem(system); general.registerData(); general.registerActions();
+ *     general.saveGeneralOptions();           // "ShowConfirmText" 3 when written, 4 when not
+ *
+ * Without the application's options host (tests of other parts) a page
+ * keeps records of its own and writes nothing. Main thread only.
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TWMenu/MenuComponent.h"
+#include "TWMenu/OptionsHost.h"
+
+namespace tovi::lumo {
+class TwListBoxData;
+}
+
+namespace tovi::tw {
+
+class HudMessages;
+
+// The chat settings written at the end of "GeneralOptions.con".
+struct ChatOptionLines {
+    int chatSize = 0, gameInfoSize = 0, killSize = 0;
+    bool oldStyle = false;
+    int oldHistory = 0;
+    bool ignoreRadioText = false, ignoreRadioAudio = false;
+    float removalTime = 0.0f;
+};
+
+// The files' texts, byte for byte.
+std::string generalOptionsText(const GeneralOptionValues& values, const ChatOptionLines* chat);
+std::string videoOptionsText(const VideoOptionValues& values);
+std::string videoCustomText(const VideoOptionValues& values, bool withSpawnMenuLine);
+std::string soundOptionsText(const SoundOptionValues& values);
+// The display-mode rows a renderer's modes give: 4:3 modes and 4:1 spans
+// (at least 640 x 480), each row once ("%dx%dx%d", " @ %d" with refresh rates).
+std::vector<std::string> listedDisplayModes(const std::vector<OptionsDisplayMode>& modes, bool withRefresh);
+// A row back into a mode; 800 x 600 x 32 at 0 where it cannot be read.
+OptionsDisplayMode parseDisplayModeRow(const std::string& row);
+// "LOW", "MEDIUM", "HIGH" for 1, 2, 3; "MEDIUM" otherwise.
+const char* soundDetailName(int detail);
+// 0.3, 0.5, 1.0 for effects quality 1, 2, 3; 0 (unchanged) otherwise.
+float effectsDetail(int quality);
+
+// The shared part of the pages: the host (or records of their own), the
+// confirmation value and the current profile's paths.
+class OptionsPage : public MenuComponent {
+public:
+    void setSystem(lumo::System* system) override { m_system = system; }
+
+protected:
+    OptionsPage();
+    IOptionsHost* host() const { return m_host; }
+    MenuOptionValues& values() { return m_host != nullptr ? m_host->optionValues() : m_ownValues; }
+    // The current profile ("Default" first becomes "Custom", which is never written).
+    std::string writableProfile();
+    std::string profileFile(const std::string& file);
+    // The host's "ShowConfirmText", unless a profile panel is open.
+    void confirm(int code);
+    bool run(const std::string& name) { return m_host != nullptr && m_host->runSettingsScript(name); }
+    bool write(const std::string& name, const std::string& text)
+    {
+        return m_host != nullptr && m_host->writeSettingsFile(name, text);
+    }
+    // The redirection "Settings/<file>" to the profile's file.
+    bool redirect(const std::string& profile, const std::string& file);
+    // The Default profile's values (the redirection pointed there, then
+    // loaded), saved into the current profile, whose redirection comes back.
+    template <class Page>
+    static bool fromDefaultProfile(Page* page, const char* step, const char* file, bool (Page::*load)(),
+                                   bool (Page::*save)())
+    {
+        logStep(step);
+        page->redirect("Default", file);
+        (page->*load)();
+        return (page->*save)();
+    }
+    static void logStep(const char* step);
+
+private:
+    IOptionsHost* m_host = nullptr;
+    MenuOptionValues m_ownValues;
+};
+
+class GeneralOptions : public OptionsPage {
+public:
+    bool registerData() override;
+    bool registerActions() override;
+
+    bool loadGeneralOptions();
+    bool saveGeneralOptions();
+    bool defaultGeneralOptions();
+    // The save of any writer of this file, guarded against re-entry; clears "ShowConfirmText".
+    void saveSettings();
+    // The edit field's text becomes the player name (cleaned) and is returned.
+    std::string getPlayerName();
+    void setPlayerName(const std::string& name);
+
+private:
+    lumo::Data* m_playerName = nullptr;
+    bool m_saving = false;
+};
+
+class VideoOptions : public OptionsPage {
+public:
+    bool registerData() override;
+    bool registerActions() override;
+    void update();
+
+    bool loadVideoOptions();
+    bool saveVideoOptions();
+    bool resetVideoOptions() { return run("Settings/Video.con"); }
+    bool defaultVideoOptions();
+    bool changeVideoPerformance();
+    bool applyVideoOptions();
+    bool loadAndApply();
+    // Every front-end frame: the presets are read once; a value that
+    // leaves the chosen preset makes the set custom (Performance 0).
+    void checkPerformance();
+    const std::vector<std::string>& rows() const { return m_rows; }
+
+private:
+    bool selectDisplayMode();
+    bool scrollUp();
+    bool scrollDown();
+    std::string selectedRow() const;
+    void listDisplayModes();
+
+    lumo::TwListBoxData* m_list = nullptr;
+    std::vector<std::string> m_rows;
+    bool m_presetsLoaded = false;
+    bool m_customWritten = false;
+    bool m_lightmapsInEffect = true;
+    int m_pending = 0;
+};
+
+class SoundOptions : public OptionsPage {
+public:
+    enum State { SApplied = 1, SPending = 2, SQuality = 4, SDetail = 8, SVoices = 16, SNeverApplied = 32 };
+
+    bool registerData() override;
+    bool registerActions() override;
+    void update();
+
+    bool loadSoundOptions();
+    bool saveSoundOptions();
+    bool defaultSoundOptions();
+    void applySoundOptions();
+    int state() const { return m_state; }
+    SoundOptionValues& sound() { return host() != nullptr && host()->soundValues() != nullptr ? *host()->soundValues() : m_own; }
+
+    int m_hardwareChannel = 0;
+    bool m_hardwareSupport = false;
+
+private:
+    void refreshHardware();
+
+    SoundOptionValues m_own;
+    int m_state = SNeverApplied;
+    bool m_restartPending = false;
+};
+
+// A float member of a record shown as float data.
+lumo::Data* registerFloatRefData(lumo::System* system, float* member, const char* name, const char* path);
+
+} // namespace tovi::tw

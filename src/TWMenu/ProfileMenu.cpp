@@ -1,0 +1,225 @@
+#include "TWMenu/ProfileMenu.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "TWGame/Profiles.h"
+#include "TWMenu/ControlsMenu.h"
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsHost.h"
+#include "TWMenu/OptionsPages.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace profileMenuLocal {
+
+constexpr const char* c_profileSource = "TWMenu\\Profile";
+
+bool gameInProgress()
+{
+    TWMenu* menu = TWMenu::instance();
+    return menu != nullptr && menu->application().hasGame();
+}
+
+void playSound(bool (MenuSounds::*sound)())
+{
+    if (TWMenu* menu = TWMenu::instance())
+        (menu->sounds().*sound)();
+}
+
+GeneralOptions* general()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    return menus != nullptr ? menus->generalOptions() : nullptr;
+}
+
+void clearConfirmText()
+{
+    if (TWMenu* menu = TWMenu::instance())
+        menu->setDataText("Options/ShowConfirmText", "0");
+}
+
+} // namespace profileMenuLocal
+} // namespace
+
+using namespace profileMenuLocal;
+
+Profile::Profile()
+{
+    if (TWMenu* menu = TWMenu::instance())
+        m_host = menu->application().optionsHost();
+}
+
+bool Profile::registerData()
+{
+    lumo::System* s = m_system;
+    Profiles* p = m_host != nullptr ? &m_host->profiles() : nullptr;
+    m_current = registerStringData(s, p != nullptr ? p->getProfileName() : Profiles::c_custom, "Profile", "Options");
+    m_nameField = registerStringData(s, "", "ProfileName", "Profile");
+    registerIntData(s, p != nullptr ? &p->m_showProfileError : &m_showProfileError, "ShowProfileError", "Profile");
+    registerBoolData(s, p != nullptr ? &p->m_showProfile : &m_showProfile, "ShowProfile", "Profile");
+    registerIntData(s, p != nullptr ? &p->m_showMainProfile : &m_showMainProfile, "ShowMainProfile", "Profile");
+    m_list = registerListBox(s, "ProfileList", "Profile", {250, 400}, 0);
+    return m_current != nullptr && m_nameField != nullptr && m_list != nullptr;
+}
+
+bool Profile::registerActions()
+{
+    const char* path = "Profile";
+    registerAction(m_system, this, &Profile::initProfile, "InitProfile", path);
+    registerAction(m_system, this, &Profile::newProfile, "NewProfile", path);
+    registerAction(m_system, this, &Profile::useProfile, "UseProfile", path);
+    registerAction(m_system, this, &Profile::selectProfile, "SelectProfile", path);
+    registerAction(m_system, this, &Profile::deleteProfile, "DeleteProfile", path);
+    registerAction(m_system, this, &Profile::scrollUp, "ScrollUpProfileList", path);
+    return registerAction(m_system, this, &Profile::scrollDown, "ScrollDownProfileList", path);
+}
+
+void Profile::showCurrent()
+{
+    if (m_host == nullptr)
+        return;
+    Profiles& p = m_host->profiles();
+    if (m_current != nullptr)
+        setDataText(m_system, m_current, p.getProfileName());
+    if (m_nameField != nullptr)
+        setDataText(m_system, m_nameField, profileDisplayName(p.getNameField()));
+    if (GeneralOptions* options = general())
+        options->setPlayerName(m_host->optionValues().general.playerName);
+}
+
+void Profile::fillList()
+{
+    if (m_list == nullptr || m_host == nullptr)
+        return;
+    Profiles& p = m_host->profiles();
+    m_list->clear();
+    for (const ProfileRow& row : p.rows()) {
+        m_list->addString(0, row.playerName, 1, 1, 1, 1);
+        m_list->addString(1, row.shownName, 1, 1, 1, 1);
+    }
+    if (p.getFocus() >= 0 && p.getFocus() < m_list->getRowCount())
+        m_list->setSelectedRowQuiet(p.getFocus());
+}
+
+void Profile::takeFocus()
+{
+    if (m_list != nullptr && m_host != nullptr)
+        m_host->profiles().setFocus(m_list->getSelectedRow());
+}
+
+void Profile::loadProfile()
+{
+    if (m_loaded || m_host == nullptr)
+        return;
+    m_loaded = true;
+    if (!m_host->runSettingsScript("Settings/Profile.con")) {
+        DebugMessage(DTError, c_profileSource, __LINE__) << "Failed to load profile";
+        if (TWMenu* menu = TWMenu::instance())
+            menu->application().quit();
+        return;
+    }
+    if (MenuComponents* menus = MenuComponents::instance())
+        menus->reloadProfileOptions();
+    initProfile();
+}
+
+bool Profile::initProfile()
+{
+    if (m_host == nullptr)
+        return true;
+    m_host->profiles().initProfile();
+    fillList();
+    showCurrent();
+    return true;
+}
+
+bool Profile::newProfile()
+{
+    if (gameInProgress() || m_host == nullptr)
+        return true;
+    m_host->profiles().setProfileName(std::string());
+    if (m_nameField != nullptr)
+        setDataText(m_system, m_nameField, std::string());
+    if (GeneralOptions* options = general())
+        options->setPlayerName(std::string());
+    return true;
+}
+
+bool Profile::useProfile()
+{
+    if (gameInProgress() || m_host == nullptr)
+        return true;
+    if (GeneralOptions* options = general())
+        options->getPlayerName();
+    const std::string typed = m_nameField != nullptr ? getDataText(m_system, m_nameField) : std::string();
+    if (!m_host->profiles().useProfile(typed))
+        return true;
+    fillList();
+    showCurrent();
+    if (MenuComponents* menus = MenuComponents::instance()) {
+        if (menus->soundOptions() != nullptr)
+            menus->soundOptions()->saveSoundOptions();
+        clearConfirmText();
+        if (menus->videoOptions() != nullptr)
+            menus->videoOptions()->saveVideoOptions();
+        clearConfirmText();
+    }
+    playSound(&MenuSounds::playMenuOk);
+    return true;
+}
+
+bool Profile::selectProfile()
+{
+    if (gameInProgress() || m_host == nullptr)
+        return true;
+    takeFocus();
+    Profiles& p = m_host->profiles();
+    const bool inList = p.getFocus() >= 0 && size_t(p.getFocus()) < p.rows().size();
+    p.selectProfile();
+    if (inList) {
+        showCurrent();
+        playSound(&MenuSounds::playMenuHighLight);
+    }
+    fillList();
+    return true;
+}
+
+bool Profile::deleteProfile()
+{
+    if (gameInProgress() || m_host == nullptr)
+        return true;
+    takeFocus();
+    Profiles& p = m_host->profiles();
+    p.deleteProfile();
+    if (!p.lastError().empty()) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->showErrorText(p.lastError());
+        playSound(&MenuSounds::playMenuInvalid);
+    }
+    fillList();
+    showCurrent();
+    playSound(&MenuSounds::playMenuCancel);
+    return true;
+}
+
+bool Profile::scrollUp()
+{
+    if (m_list != nullptr)
+        m_list->scrollUp();
+    return true;
+}
+
+bool Profile::scrollDown()
+{
+    if (m_list != nullptr)
+        m_list->scrollDown();
+    return true;
+}
+
+} // namespace tovi::tw

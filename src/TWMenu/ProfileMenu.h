@@ -1,0 +1,62 @@
+/*
+ * The profile screen: the current profile's name ("Options/Profile"), the
+ * name field ("Profile/ProfileName"), the list of profiles (player name,
+ * profile name) and the actions that create a profile as a copy of the
+ * current one, switch to the focused row and delete it. The profiles
+ * themselves (folders, redirection files, safe names) are the
+ * application's; the screen shows them and passes the player's choices on:
+ *
+ *     Profile profile;                 // a component of MenuComponents
+ *     profile.loadProfile();           // once at start: the profile's options and the list
+ *     profile.useProfile();            // the typed name becomes current (a copy when new)
+ *
+ * The actions do nothing while a game runs under the menus. Main thread only.
+ */
+#pragma once
+
+#include "TWMenu/MenuComponent.h"
+
+namespace tovi::lumo {
+class TwListBoxData;
+}
+
+namespace tovi::tw {
+
+class IOptionsHost;
+class Profiles;
+
+class Profile : public MenuComponent {
+public:
+    Profile();
+    void setSystem(lumo::System* system) override { m_system = system; }
+    bool registerData() override;
+    bool registerActions() override;
+
+    // Once: the profile's script, its options and controls, then the list.
+    void loadProfile();
+    bool initProfile();
+    bool newProfile();
+    bool useProfile();
+    bool selectProfile();
+    bool deleteProfile();
+    // The shown texts follow the profiles (after a switch made elsewhere).
+    void showCurrent();
+
+private:
+    bool scrollUp();
+    bool scrollDown();
+    void takeFocus();
+    void fillList();
+
+    IOptionsHost* m_host = nullptr;
+    bool m_loaded = false;
+    lumo::Data* m_current = nullptr;
+    lumo::Data* m_nameField = nullptr;
+    lumo::TwListBoxData* m_list = nullptr;
+    // Stand-ins while there is no host.
+    int m_showProfileError = 0;
+    bool m_showProfile = false;
+    int m_showMainProfile = 1;
+};
+
+} // namespace tovi::tw

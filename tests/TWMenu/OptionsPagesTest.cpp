@@ -1,0 +1,343 @@
+// The options pages, the profile screen and the controls screen on a menu
+// host without menu files, over an options host whose settings folder is a
+// temporary one: the bytes each page writes, what it hands the engine, the
+// profile screen's rows and errors, capture and the control tabs' files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/IoFile/Win32FileSystem.h"
+#include "TWGame/Profiles.h"
+#include "TWMenu/ControlsMenu.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
+#include "TWMenu/ProfileMenu.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+#include "support/SetupFixture.h"
+
+using namespace tovi::tw;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The application's settings folder is the test's folder; scripts are
+// recorded, not run (the "game" setters of these tests have no application).
+struct TestOptionsHost final : IOptionsHost, IProfileHost {
+    explicit TestOptionsHost(std::string root) : root(std::move(root)) {}
+
+    MenuOptionValues& optionValues() override { return values; }
+    SoundOptionValues* soundValues() override { return &sound; }
+    Profiles& profiles() override { return profileSet; }
+    bool runSettingsScript(const std::string& name) override
+    {
+        ran.push_back(name);
+        return fs::exists(root + name);
+    }
+    bool readSettingsFile(const std::string& name, std::string& text) override
+    {
+        return readWholeFile(root + name, text);
+    }
+    bool writeSettingsFile(const std::string& name, const std::string& text) override
+    {
+        // The application's paths are relative ones, whose folders the writer makes.
+        fs::create_directories(fs::path(root + name).parent_path());
+        return !readOnly && writeWholeFile(root + name, text, 0600);
+    }
+    bool hasRenderer() override { return true; }
+    std::vector<OptionsDisplayMode> displayModes() override { return modes; }
+    void applyVideo(const VideoSettingValues& v, float effects) override
+    {
+        shadows = v.shadows;
+        effectsDetail = effects;
+    }
+    void setMasterVolume(float volume) override { masterVolume = volume; }
+    void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
+
+    std::string getReadPath(const std::string& name) override { return root + name; }
+    std::string getWritePath(const std::string& name) override { return root + name; }
+    std::string getSettingsRoot() override { return root; }
+    std::string localize(const std::string& key) override { return key; }
+    void restartProgram() override { ++restarts; }
+    std::string getPlayerName() override { return values.general.playerName; }
+    void setPlayerName(const std::string& name) override { values.general.playerName = name; }
+
+    std::string root;
+    MenuOptionValues values;
+    SoundOptionValues sound;
+    Profiles profileSet{*this};
+    std::vector<std::string> ran;
+    std::vector<OptionsDisplayMode> modes;
+    bool readOnly = false;
+    bool shadows = true;
+    float effectsDetail = -1.0f;
+    float masterVolume = -1.0f;
+    std::string detailLevel;
+    int restarts = 0;
+};
+
+struct OptionsApp final : IMenuApplication {
+    explicit OptionsApp(IOptionsHost& host) : host(host) {}
+    IOptionsHost* optionsHost() override { return &host; }
+    IOptionsHost& host;
+};
+
+class OptionsPagesTest : public ::testing::Test {
+protected:
+    OptionsPagesTest()
+    {
+        for (const char* profile : {"Custom", "Default"})
+            m_dir.writeFile(std::string("Settings/Profiles/") + profile + "/GeneralOptions.con",
+                            "rem *** Generated ***\n\ngame.setPlayerName \"Alan\"\n");
+        m_dir.writeFile("Settings/Profiles/Default/Controls/Air.con", "rem air\n");
+        m_dir.writeFile("Settings/Video.con", "rem ** Custom **\n");
+        host.profileSet.m_showMainProfile = 0;
+    }
+    std::string file(const std::string& name) const { return m_dir.readFile(name); }
+    std::string data(const std::string& path)
+    {
+        std::string text;
+        menu.getDataText(path, text);
+        return text;
+    }
+
+    halvo::test::TempDir m_dir;
+    FileManagerScope m_files{new tovi::kov2::Win32FileSystem};
+    TestOptionsHost host{m_dir.path() + "/"};
+    OptionsApp app{host};
+    TWMenu menu{app};
+    MenuComponents& components = *menu.menuComponents();
+};
+
+TEST_F(OptionsPagesTest, TheGeneralPageWritesItsFileIntoTheProfileAndConfirms)
+{
+    menu.setDataText("Options/General/PlayerName", "Carol \"Ann\"");
+    host.values.general.crossHairColor = {255, 0, 12};
+    ASSERT_EQ(menu.callAction("Options/General/SaveGeneralOptions"), "true");
+    const std::string text = file("Settings/Profiles/Custom/GeneralOptions.con");
+    EXPECT_EQ(text.rfind("rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\ngame.setConnection 2\n", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("game.setCrossHairColor 255.000000 0.000000 12.000000\n"), std::string::npos);
+    EXPECT_NE(text.find("chat.setTimeUntilMessageRemoved "), std::string::npos);
+    EXPECT_EQ(file("Settings/GeneralOptions.con"), "rem ** Custom **\nrun Profiles/Custom/GeneralOptions.con\n");
+    EXPECT_EQ(host.ran.back(), "Settings/GeneralOptions.con");
+    EXPECT_EQ(data("Options/ShowConfirmText"), "3");
+    // Unwritable: 4; with a profile panel open nothing is confirmed.
+    host.readOnly = true;
+    components.generalOptions()->saveGeneralOptions();
+    EXPECT_EQ(data("Options/ShowConfirmText"), "4");
+    menu.setDataText("Options/ShowConfirmText", "0");
+    host.profileSet.m_showProfile = true;
+    components.generalOptions()->saveGeneralOptions();
+    EXPECT_EQ(data("Options/ShowConfirmText"), "0");
+}
+
+TEST_F(OptionsPagesTest, SavingUnderDefaultWritesCustomAndMakesItCurrent)
+{
+    host.profileSet.setProfile("Default");
+    ASSERT_EQ(host.profileSet.getProfileName(), "Default");
+    components.soundOptions()->saveSoundOptions();
+    EXPECT_EQ(host.profileSet.getProfileName(), "Custom");
+    EXPECT_EQ(file("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
+    EXPECT_FALSE(fs::exists(m_dir.path() + "/Settings/Profiles/Default/Sound.con"));
+}
+
+TEST(OptionsPagesRows, DisplayModesAreFourByThreeOrSpansOfThreeScreens)
+{
+    const std::vector<OptionsDisplayMode> modes = {
+        {1280, 1024, 32, 60}, {1024, 768, 32, 60}, {1024, 768, 32, 75}, {800, 600, 32, 60},
+        {640, 480, 16, 60},   {3072, 768, 32, 60}, {512, 384, 32, 60},  {1920, 1080, 32, 60}};
+    EXPECT_EQ(listedDisplayModes(modes, false),
+              (std::vector<std::string>{"1024x768x32", "800x600x32", "640x480x16", "3072x768x32"}));
+    EXPECT_EQ(listedDisplayModes(modes, true)[1], "1024x768x32 @ 75");
+    const OptionsDisplayMode mode = parseDisplayModeRow("1024x768x16 @ 85");
+    EXPECT_EQ(mode.width * 10000 + mode.height + mode.bits + mode.refresh, 1024 * 10000 + 768 + 16 + 85);
+    EXPECT_EQ(parseDisplayModeRow("garbage").width, 800);
+}
+
+TEST_F(OptionsPagesTest, TheVideoPageListsTheRenderersModesAndSavesTheChosenRow)
+{
+    host.modes = {{1280, 1024, 32, 60}, {1024, 768, 32, 60}, {800, 600, 32, 60}};
+    host.values.video.displayWidth = 1024;
+    host.values.video.displayHeight = 768;
+    host.values.video.current.shadows = false;
+    host.values.video.current.viewDistance = 150;
+    ASSERT_EQ(menu.callAction("Options/Video/LoadVideoOptions"), "true");
+    EXPECT_EQ(menu.listRows("Options/Video/DisplayModeList"), "1024x768x32\t\n800x600x32\t");
+    ASSERT_EQ(menu.callAction("Options/Video/SaveVideoOptions"), "true");
+    const std::string text = file("Settings/Profiles/Custom/Video.con");
+    EXPECT_EQ(text.rfind("rem *** Generated ***\n\ngame.setGameDisplayMode 1024 768 32 0\ngame.setDetailTexture 1\n"
+                         "game.setShadows 0\n",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("game.setMenuViewdistance 100\n"), std::string::npos);
+    EXPECT_FALSE(host.shadows);
+    EXPECT_FLOAT_EQ(host.effectsDetail, 0.5f);
+}
+
+TEST_F(OptionsPagesTest, APresetLeftBecomesTheCustomSet)
+{
+    m_dir.writeFile("Settings/Default/VideoMedium.con", "game.setShadows 1\n");
+    VideoOptions& video = *components.videoOptions();
+    host.values.video.performance = 2;
+    host.values.video.presets[1] = host.values.video.current;
+    video.checkPerformance();
+    EXPECT_EQ(host.ran.size() >= 3 ? host.ran[host.ran.size() - 2] : "", "Settings/Default/VideoMedium.con");
+    EXPECT_EQ(host.values.video.performance, 2);
+    host.values.video.current.effectsQuality = 3;
+    video.checkPerformance();
+    EXPECT_EQ(host.values.video.performance, 0);
+}
+
+TEST_F(OptionsPagesTest, SoundValuesAreAppliedAndAQualityChangeAsksForARestart)
+{
+    EXPECT_STREQ(soundDetailName(4), "MEDIUM");
+    EXPECT_STREQ(soundDetailName(0), "MEDIUM");
+    EXPECT_STREQ(soundDetailName(3), "HIGH");
+    SoundOptions& sound = *components.soundOptions();
+    host.sound.soundDetail = 4;
+    host.sound.masterVolume = 40;
+    sound.applySoundOptions();
+    EXPECT_EQ(host.detailLevel, "MEDIUM");
+    EXPECT_FLOAT_EQ(host.masterVolume, 0.4f);
+    EXPECT_EQ(sound.state(), SoundOptions::SApplied);
+    // Muted: heard at 0, kept in the file.
+    host.sound.disableSound = true;
+    host.sound.quality = 2;
+    host.sound.qualityInEffect = 1;
+    sound.saveSoundOptions();
+    const std::string text = file("Settings/Profiles/Custom/Sound.con");
+    EXPECT_EQ(text.rfind("rem *** 3D settings ***\nSound.setDopplerFactor 1\n", 0), 0u);
+    EXPECT_NE(text.find("rem *** Generated ***\n\ngame.setDisableSound 1\n"), std::string::npos);
+    EXPECT_NE(text.find("game.setMasterVolume 40\n"), std::string::npos);
+    sound.update();
+    EXPECT_FLOAT_EQ(host.masterVolume, 0.0f);
+    EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATioN_SAVE_RESTART_GAME");
+    EXPECT_EQ(sound.state(), SoundOptions::SApplied);
+}
+
+// The profile screen's rows and actions.
+TEST_F(OptionsPagesTest, TheProfileScreen)
+{
+    // A fresh installation: one row, "Custom".
+    ASSERT_EQ(menu.callAction("Profile/InitProfile"), "true");
+    EXPECT_EQ(menu.listRows("Profile/ProfileList"), "Alan\tCustom\t");
+    // "default" typed as a new name leaves "Custom" current.
+    menu.setDataText("Profile/ProfileName", "default");
+    menu.callAction("Profile/UseProfile");
+    EXPECT_EQ(data("Options/Profile"), "Custom");
+    // A name with a blank: a folder with an underscore, listed with the blank.
+    menu.setDataText("Profile/ProfileName", "Test Two");
+    menu.callAction("Profile/UseProfile");
+    EXPECT_TRUE(fs::is_directory(m_dir.path() + "/Settings/Profiles/Test_Two"));
+    EXPECT_EQ(data("Options/Profile"), "Test_Two");
+    EXPECT_EQ(file("Settings/Profile.con"), "rem ** Test_Two **\ngame.setProfile \"Test_Two\"");
+    EXPECT_NE(menu.listRows("Profile/ProfileList").find("\tTest Two\t"), std::string::npos);
+    // A refused name only sets the error.
+    menu.setDataText("Profile/ProfileName", "../up");
+    menu.callAction("Profile/UseProfile");
+    EXPECT_EQ(data("Profile/ShowProfileError"), "1");
+    // Deleting "Custom" only shows the error.
+    auto* list = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Profile/ProfileList"));
+    ASSERT_NE(list, nullptr);
+    list->setSelectedRowQuiet(list->findRowInColumn(1, "Custom"));
+    menu.callAction("Profile/DeleteProfile");
+    EXPECT_EQ(data("InfoErrorMessage/ErrorText"), "ERROR_DELETE_CUSTOM_PROFILE");
+    EXPECT_TRUE(fs::is_directory(m_dir.path() + "/Settings/Profiles/Custom"));
+    EXPECT_EQ(list->getRowCount(), 2);
+}
+
+class ControlsTest : public OptionsPagesTest {
+protected:
+    Controls& controls = *components.controls();
+    void capture(int slot, bool alternate, const CaptureSample& sample)
+    {
+        menu.setDataText("Options/Controls/Key/ActiveKey", std::to_string(slot));
+        menu.setDataText("Options/Controls/Key/Alternate", alternate ? "1" : "0");
+        controls.m_bindings.m_waitForKey = true;
+        ASSERT_TRUE(controls.captureSample(sample));
+        EXPECT_FALSE(controls.m_bindings.m_waitForKey);
+    }
+    static CaptureSample key(int scanCode)
+    {
+        CaptureSample sample;
+        sample.hasKeyboard = true;
+        sample.keysHeld = {scanCode};
+        return sample;
+    }
+};
+
+TEST_F(ControlsTest, CaptureFillsTheColumnsAndTheScreen)
+{
+    capture(13, false, key(57));
+    EXPECT_EQ(controls.m_bindings.binding(13, false).id, "IDKey_Space");
+    EXPECT_EQ(data("Options/Controls/Infantry/Primary/Key13"), "IDKey_Space");
+    // The alternate column bound to the primary's key stays empty.
+    capture(13, true, key(57));
+    EXPECT_EQ(controls.m_bindings.binding(13, true).id, "");
+    capture(13, true, key(30));
+    EXPECT_EQ(controls.m_bindings.binding(13, true).id, "IDKey_A");
+    // An axis half captured binds its partner.
+    CaptureSample mouse;
+    mouse.hasMouse = true;
+    mouse.mouseAxes[0] = 3.0f;
+    capture(8, false, mouse);
+    EXPECT_EQ(controls.m_bindings.binding(8, false).id, "Mouse_IDAxis_0");
+    EXPECT_EQ(controls.m_bindings.binding(9, false).id, "Mouse_IDAxis_0");
+    // Escape clears; the console key clears and says why.
+    capture(13, false, key(1));
+    EXPECT_EQ(controls.m_bindings.binding(13, false).id, "");
+    EXPECT_EQ(controls.m_bindings.binding(13, true).id, "IDKey_A");
+    capture(13, false, key(41));
+    EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATION_ILLEGAL_BUTTON_ERROR");
+}
+
+TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)
+{
+    menu.setDataText("Options/Controls/Tab", "2");
+    capture(13, false, key(57));
+    capture(14, false, key(57));
+    EXPECT_EQ(data("Options/Controls/Infantry/PrimaryConflict/Conflict13"), "true");
+    EXPECT_EQ(data("Options/Controls/Infantry/PrimaryConflict/Conflict14"), "true");
+    EXPECT_EQ(data("Options/Controls/Conflict/ConflictText"), "CONTROLS_CONFLICT_DETECTED");
+    controls.saveAllControls();
+    EXPECT_EQ(controls.m_lastSaveResult, 5);
+    EXPECT_FALSE(fs::exists(m_dir.path() + "/Settings/Profiles/Custom/Controls/Infantry.con"));
+}
+
+TEST_F(ControlsTest, TheTabsWriteTheirFilesAndReadThemBack)
+{
+    capture(13, false, key(57));
+    CaptureSample mouse;
+    mouse.hasMouse = true;
+    mouse.mouseAxes[0] = -2.0f;
+    capture(45, false, mouse);
+    host.values.controls.landSea.keyboardSensitivity = 0.5f;
+    ASSERT_TRUE(controls.saveAllControls());
+    EXPECT_EQ(controls.m_lastSaveResult, 1);
+    EXPECT_EQ(file("Settings/Controls.con").substr(file("Settings/Controls.con").rfind("run")),
+              "run Profiles/Custom/Controls/Air.con\n");
+    const std::string infantry = file("Settings/Profiles/Custom/Controls/Infantry.con");
+    EXPECT_NE(infantry.find("ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold\n"),
+              std::string::npos)
+        << infantry;
+    EXPECT_NE(file("Settings/Profiles/Custom/Controls/Land.con").find("game.setLandSeaKeyboardSensitivity 0.500000\n"),
+              std::string::npos);
+    const std::string air = file("Settings/Profiles/Custom/Controls/Air.con");
+    const std::string yaw = "ControlMap.addAxisToAxisMapping c_PIYaw IDFMouse IDAxis_0 0\n";
+    ASSERT_NE(air.find(yaw), std::string::npos) << air;
+    EXPECT_EQ(air.find("c_PIYaw", air.find(yaw) + yaw.size()), std::string::npos);
+    EXPECT_NE(file("Settings/Profiles/Custom/Controls/Common.con").find("run User.con\n"), std::string::npos);
+    // Read back: the screen shows what the files hold.
+    controls.m_bindings.clearAllSlots();
+    controls.loadAllControls();
+    EXPECT_EQ(controls.m_bindings.binding(13, false).id, "IDKey_Space");
+    EXPECT_EQ(controls.m_bindings.binding(46, false).id, "Mouse_IDAxis_0");
+}
+
+} // namespace
