@@ -6,7 +6,8 @@ edges of their own; and of the lexicon target: the generator's base and mod
 lexicons.
 
     python3 fuzz/menu_seeds.py CORPUS   # CORPUS/lumo_file/generated_*, CORPUS/dif_font/*, CORPUS/table_font/*,
-                                        # CORPUS/lexicon/generated_*
+                                        # CORPUS/lexicon/generated_*, CORPUS/console/profile_*,
+                                        # CORPUS/control_script/profile_*
 """
 
 import os
@@ -36,6 +37,13 @@ def main(argv):
                        "edge.font": b"Version = 1\nTexture = t.tga\nCharacterHeight = 70\n0x41 190 50 30\n"
                                     b"0xff -5 -5 -5\n# a comment\n"},
     }
+    # Options, profiles and controls: each file of the generator's profile,
+    # for the console and for the control-map and player-name readers.
+    profile = make_demo.MOD + "Settings/Profiles/Custom/"
+    profile_files = {"profile_" + path[len(profile):].replace("/", "_"): data
+                     for path, data in settings.items() if path.startswith(profile) and path.endswith(".con")}
+    seeds["console"] = profile_files
+    seeds["control_script"] = profile_files
     for kind, files in seeds.items():
         os.makedirs(os.path.join(argv[1], kind), exist_ok=True)
         for name, data in files.items():

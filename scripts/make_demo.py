@@ -32,6 +32,8 @@ import lumo_writer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+# Options, profiles and controls.
+import menu_options  # noqa: E402
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -972,6 +974,8 @@ def settings_files():
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
+    # Options, profiles and controls: the two profiles and the files that name "Custom".
+    files.update(menu_options.profile_files(sys.modules[__name__]))
     # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
     # read at every start: the levels' menu texts and the few menu texts
     # the mod words in its own way.
@@ -2023,14 +2027,16 @@ def host_call(path):
     return lumo_writer.make("CallFunctionAction", None, {"Function": lumo_writer.make("Function", path)})
 
 
-def host_button(name, function=None, rect=None):
+def host_button(name, function=None, rect=None, actions=None):
     """The game's picture button, lit under the pointer, and its label; by
     default its rectangle from menu_markers.BUTTONS and its function from
-    HOST_BUTTON_FUNCTIONS."""
+    HOST_BUTTON_FUNCTIONS, or the actions HOST_BUTTON_ACTIONS gives it."""
     make = lumo_writer.make
     x, y, w, h = rect or menu_markers.BUTTONS[name]
-    action = make("ActionListAction", None, {"Action list": [host_call("Sound/PlayMenuOk"),
-                                                             host_call(function or HOST_BUTTON_FUNCTIONS[name])]})
+    if actions is None and function is None and name in HOST_BUTTON_ACTIONS:
+        actions = HOST_BUTTON_ACTIONS[name]()
+    action = make("ActionListAction", None, {"Action list": [host_call("Sound/PlayMenuOk")] + (
+        actions or [host_call(function or HOST_BUTTON_FUNCTIONS[name])])})
     face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
                                        "Action": action, "Width": float(w), "Height": float(h)})
     return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
@@ -2040,6 +2046,11 @@ def host_button(name, function=None, rect=None):
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
 HOST_SCREEN_AREAS = []
+# A main-menu button that leads to an area's screen: its actions after the click sound.
+HOST_BUTTON_ACTIONS = {}
+# Options, profiles and controls.
+HOST_SCREEN_AREAS.append(lambda f: menu_options.screens(f, sys.modules[__name__]))
+HOST_BUTTON_ACTIONS["Options"] = lambda: menu_options.open_options(sys.modules[__name__])
 
 
 def host_area_screens(file):

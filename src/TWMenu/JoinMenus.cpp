@@ -8,6 +8,9 @@
 #include "Engine/Io/FileUtil.h"
 #include "Matchmaking/Matchmaking.h"
 #include "TWMenu/LoadMenu.h"
+// Options, profiles and controls.
+#include "TWGame/Profiles.h"
+#include "TWMenu/OptionsHost.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
@@ -411,7 +414,13 @@ bool InternetMenu::registerActions()
 bool InternetMenu::scrollUp() { return scrollList(m_info->m_internetList, true); }
 bool InternetMenu::scrollDown() { return scrollList(m_info->m_internetList, false); }
 
-std::string InternetMenu::profilePath(const char* file) const { return profileFolder + file; }
+// Options, profiles and controls: the current profile's folder once the profiles exist.
+std::string InternetMenu::profilePath(const char* file) const
+{
+    TWMenu* menu = TWMenu::instance();
+    IOptionsHost* host = menu != nullptr ? menu->application().optionsHost() : nullptr;
+    return (host != nullptr ? "Settings/Profiles/" + host->profiles().getProfileName() + "/" : profileFolder) + file;
+}
 
 void InternetMenu::update(float dt)
 {

@@ -168,7 +168,7 @@ public:
     int addJoinConfirm = 0;
     int typedPort = 14567;
     lumo::Data* typedAddress = nullptr;
-    // The profile folder the list files live in.
+    // The profile folder the list files live in without the application's profiles.
     std::string profileFolder = "Settings/Profiles/Custom/";
 
 private:

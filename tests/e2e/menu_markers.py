@@ -8,6 +8,12 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # Options, profiles and controls.
+    "options-general": (236, 232, 64),
+    "options-video": (60, 72, 236),
+    "options-sound": (232, 56, 56),
+    "profile": (150, 96, 40),
+    "controls": (96, 236, 170),
 }
 
 BUTTONS = {
