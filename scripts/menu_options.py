@@ -58,6 +58,20 @@ VALUES = {
 }
 
 
+# The values typed into an edit field.
+EDITED = {"Options/General/PlayerName", "Profile/ProfileName"}
+
+
+def value_rect(row):
+    """Where a screen's row of values shows its value (x, y, width, height from the top left)."""
+    return 400, 90 + 40 * row, 300, 30
+
+
+def action_rect(column):
+    """A screen's own button in its row of buttons, centred coordinates as the host's buttons."""
+    return -300 + 140 * column, 130, 120, 36
+
+
 def set_path(demo, node):
     """Shows the screen at once (no fade)."""
     make = demo.lumo_writer.make
@@ -75,11 +89,16 @@ def screen(demo, name, marker, title):
     make = demo.lumo_writer.make
     nodes = [demo.host_background(), demo.menu_marker(marker), demo.host_label(title, 200, 20, 400, 40)]
     for row, (label, kind, path) in enumerate(VALUES[name]):
-        y = 90 + 40 * row
+        x, y, w, h = value_rect(row)
         nodes.append(demo.host_label(label, 120, y, 260, 30))
-        nodes.append(demo.host_label(None, 400, y, 300, 30, make(kind, path)))
+        if path in EDITED:
+            # Selected (clicked) it takes the typed characters; selected again it stops.
+            field = make("EditNode", None, {"Font": demo.HOST_FONT, "String": make(kind, path)})
+            nodes.append(demo.menu_placed(x, y, w, h, field))
+        else:
+            nodes.append(demo.host_label(None, x, y, w, h, make(kind, path)))
     for column, (label, function) in enumerate(ACTIONS[name]):
-        nodes.append(demo.host_button(label, function, (-300 + 140 * column, 130, 120, 36)))
+        nodes.append(demo.host_button(label, function, action_rect(column)))
     for column, (label, node, load) in enumerate(TABS):
         nodes.append(demo.host_button(label, None, (-390 + 130 * column, 200, 120, 36),
                                       actions=[set_path(demo, node), demo.host_call(load)]))

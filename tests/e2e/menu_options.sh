@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The options, profile and controls screens under Xvfb, on a fresh demo
 # folder. First run: a scripted pointer clicks the main menu's "Options",
-# which shows the general page (its marker in the program's screenshot);
-# the player name "Carol Ann" is put into the page's name field and the
-# page saved: "Settings/Profiles/Custom/GeneralOptions.con" begins with the
+# which shows the general page (its marker in the program's screenshot),
+# clicks its name field, clears it with Delete, types "Carol Ann", and
+# clicks "Save": "Settings/Profiles/Custom/GeneralOptions.con" begins with the
 # generated header and holds game.setPlayerName "Carol Ann". Second run
-# (a restart): the field shows "Carol Ann"; the profile "Test Two" made on
-# the profile screen is the folder "Test_Two" that "Settings/Profile.con"
+# (a restart): the field shows "Carol Ann"; the profile "Test Two" made
+# through the profile screen's name field and "UseProfile" (set and called
+# on the console) is the folder "Test_Two" that "Settings/Profile.con"
 # names; with the infantry tab's fire control waiting for a key, the
 # scripted keyboard's Space binds it and the save writes IDKey_Space into
 # the profile's "Controls/Infantry.con". Nothing logs an Error or an
@@ -25,21 +26,39 @@ source "$here/windowed.bash"
 trap '' PIPE
 export DISPLAY=$display
 
-landmarks=$(python3 -B -c "import sys; sys.path.insert(0, sys.argv[1]); import menu_markers as m
+landmarks=$(python3 -B -c "import sys; sys.path[:0] = [sys.argv[1], sys.argv[1] + '/../../scripts']
+import menu_markers as m, menu_options as o
 print('marker=%d/%d/%d' % m.MARKERS['options-general'])
 x, y, w, h = m.BUTTONS['Options']
-print('options=%g,%g' % (x + w / 2, y + h / 2))" "$here")
-landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
+print('options=%g,%g' % (x + w / 2, y + h / 2))
+x, y, w, h = o.value_rect(0)
+print('name=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
+x, y, w, h = o.action_rect(0)
+print('save=%g,%g' % (x + w / 2, y + h / 2))" "$here")
+landmark() { [ "$1" = home ] && echo -400,-300 || sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 demo=$(new_demo_root) || exit 1
 settings=$demo/mods/Halvo/Settings
 
-# The pointer as main_menu.sh moves it (0.12 units per unit of the script):
-# homed at tick 90, onto "Options" at tick 100, a click at tick 150.
-step_x=$(awk -v x="$(landmark options | cut -d, -f1)" 'BEGIN { print (x + 400) / 0.12 }')
-step_y=$(awk -v y="$(landmark options | cut -d, -f2)" 'BEGIN { print (y + 300) / 0.12 }')
-printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000" "100 100 IDAxis_0 $step_x" "100 100 IDAxis_1 $step_y" \
-    "150 152 IDButton_0" >"$demo/options_input.txt"
+# The pointer as main_menu.sh moves it (0.12 units per unit of the script),
+# in steps from landmark to landmark: homed at tick 90, onto "Options" at
+# tick 100 and a click at 150; onto the name field at 200, a click there
+# (editing), six Deletes clear "Player", the name typed from tick 260 and a
+# click ends the editing; onto "Save" at 320 and a click at 330.
+step() { # from, to: the script's two axis lines' values
+    awk -v f="$(landmark "$1")" -v t="$(landmark "$2")" 'BEGIN { split(f, a, ","); split(t, b, ",");
+        print (b[1] - a[1]) / 0.12, (b[2] - a[2]) / 0.12 }'
+}
+read -r ox oy < <(step home options)
+read -r nx ny < <(step options name)
+read -r sx sy < <(step name save)
+{
+    printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000" "100 100 IDAxis_0 $ox" "100 100 IDAxis_1 $oy" \
+        "150 151 IDButton_0" "200 200 IDAxis_0 $nx" "200 200 IDAxis_1 $ny" "210 211 IDButton_0"
+    for t in 220 226 232 238 244 250; do printf '%s\n' "$t $t IDKey_Delete"; done
+    printf '%s\n' "260 260 TEXT Carol Ann" "290 291 IDButton_0" "320 320 IDAxis_0 $sx" "320 320 IDAxis_1 $sy" \
+        "330 331 IDButton_0"
+} >"$demo/options_input.txt"
 
 start "$demo" client env HALVO_INPUT_SCRIPT="$demo/options_input.txt" "$halvo"
 pid=$started
@@ -56,12 +75,12 @@ for ((i = 0; i < 40; i++)); do
     sleep 0.25
 done
 check "the click on Options shows the general page's marker" yes "$shown"
-[ -z "${HALVO_E2E_KEEP_SHOT:-}" ] || cp "$shot" "$HALVO_E2E_KEEP_SHOT"
 
-printf '%s\n' 'Menu.set Options/General/PlayerName "Carol Ann"' 'Menu.call Options/General/SaveGeneralOptions' \
-    'echo saved' >&"$feed"
-wait_for "Echo: saved" "$demo/client.out" "$pid" || check "the save answers" yes no
+# Tick 330 is some 11 s after the start.
+e2e_poll 30 "the saved name" "$demo/client.out" "$pid" grep -q '^game.setPlayerName "Carol Ann"$' \
+    "$settings/Profiles/Custom/GeneralOptions.con"
 general=$(cat "$settings/Profiles/Custom/GeneralOptions.con" 2>/dev/null)
+[ -z "${HALVO_E2E_KEEP_SHOT:-}" ] || cp "$(menu_shot)" "$HALVO_E2E_KEEP_SHOT"
 check "the general options file begins with the generated header" "rem *** Generated ***|" \
     "$(head -2 <<<"$general" | paste -sd '|')"
 check "it holds the quoted player name" 1 "$(grep -cx 'game.setPlayerName "Carol Ann"' <<<"$general")"
