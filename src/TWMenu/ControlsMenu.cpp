@@ -652,9 +652,14 @@ bool Controls::saveAllControls()
 bool Controls::loadAllControls()
 {
     resetControlMaps();
+    loadTabs();
+    return true;
+}
+
+void Controls::loadTabs()
+{
     for (auto& tab : m_tabs)
         tab->load();
-    return true;
 }
 
 bool Controls::defaultAllControls()

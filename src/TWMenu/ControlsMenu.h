@@ -96,6 +96,8 @@ public:
     bool primaryMouseButton();
     bool saveAllControls();
     bool loadAllControls();
+    // The four tabs' files into the screen and run, over the maps as they are.
+    void loadTabs();
     bool defaultAllControls();
     void refreshTabSensitivities();
     void applyMouseSettings(bool invert, float sensitivity);

@@ -133,14 +133,17 @@ void MenuComponents::update(float dt)
 }
 
 // Options, profiles and controls.
-void MenuComponents::reloadProfileOptions()
+void MenuComponents::reloadProfileOptions(bool atStart)
 {
     m_generalOptions->loadGeneralOptions();
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();
     m_videoOptions->loadVideoOptions();
     m_videoOptions->applyVideoOptions();
-    m_controls->loadAllControls();
+    if (atStart)
+        m_controls->loadTabs();
+    else
+        m_controls->loadAllControls();
     m_controls->refreshTabSensitivities();
 }
 

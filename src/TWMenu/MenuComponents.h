@@ -71,8 +71,10 @@ public:
     VideoOptions* videoOptions() const { return m_videoOptions; }
     SoundOptions* soundOptions() const { return m_soundOptions; }
     Controls* controls() const { return m_controls; }
-    // After a profile switch: every page and the controls from the current profile.
-    void reloadProfileOptions();
+    // After a profile switch: every page and the controls from the current
+    // profile. At the start the control maps the start-up script made stay
+    // under the profile's lines; a switch empties them first.
+    void reloadProfileOptions(bool atStart = false);
 
 private:
     template <class C, class... Args>

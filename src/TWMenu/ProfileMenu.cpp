@@ -125,7 +125,7 @@ void Profile::loadProfile()
         return;
     }
     if (MenuComponents* menus = MenuComponents::instance())
-        menus->reloadProfileOptions();
+        menus->reloadProfileOptions(true);
     initProfile();
 }
 

@@ -57,6 +57,8 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     }
     void setMasterVolume(float volume) override { masterVolume = volume; }
     void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
+    void setMaxVoices(int voices) override { maxVoices = voices; }
+    int hardwareBuffers() override { return buffers; }
 
     std::string getReadPath(const std::string& name) override { return root + name; }
     std::string getWritePath(const std::string& name) override { return root + name; }
@@ -77,6 +79,8 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     float effectsDetail = -1.0f;
     float masterVolume = -1.0f;
     std::string detailLevel;
+    int maxVoices = -1;
+    int buffers = 0;
     int restarts = 0;
 };
 
@@ -206,6 +210,15 @@ TEST_F(OptionsPagesTest, SoundValuesAreAppliedAndAQualityChangeAsksForARestart)
     EXPECT_EQ(host.detailLevel, "MEDIUM");
     EXPECT_FLOAT_EQ(host.masterVolume, 0.4f);
     EXPECT_EQ(sound.state(), SoundOptions::SApplied);
+    // Hardware voices: all the driver's buffers but one.
+    host.sound.hardware = true;
+    host.buffers = 17;
+    sound.applySoundOptions();
+    EXPECT_EQ(host.maxVoices, 16);
+    host.buffers = 1;
+    host.maxVoices = -1;
+    sound.applySoundOptions();
+    EXPECT_EQ(host.maxVoices, -1);
     // Muted: heard at 0, kept in the file.
     host.sound.disableSound = true;
     host.sound.quality = 2;
