@@ -67,9 +67,29 @@ def value_rect(row):
     return 400, 90 + 40 * row, 300, 30
 
 
+def tab_rect(column):
+    """A button of the row of pages along the foot (the last place is "Back")."""
+    return -390 + 130 * column, 200, 120, 36
+
+
 def action_rect(column):
     """A screen's own button in its row of buttons, centred coordinates as the host's buttons."""
     return -300 + 140 * column, 130, 120, 36
+
+
+# The controls screen's capture buttons: label, control slot, tab.
+BINDINGS = {"ControlsScreen": [("Bind fire", 13, 2)]}
+
+
+def bind_actions(demo, slot, tab):
+    """The primary binding of the slot waits for the next input."""
+    make = demo.lumo_writer.make
+
+    def set_value(kind, path, value):
+        return make("SetVariableAction", None, {"Variable": make(kind, path), "Data": demo.menu_value(value)})
+    return [set_value("IntData", "Options/Controls/Tab", tab), set_value("IntData", "Options/Controls/Key/ActiveKey", slot),
+            set_value("BoolData", "Options/Controls/Key/Alternate", 0),
+            set_value("BoolData", "Options/Controls/WaitForKey", 1)]
 
 
 def set_path(demo, node):
@@ -81,8 +101,12 @@ def set_path(demo, node):
 
 
 def open_options(demo):
-    """The main menu's "Options": the general page, loaded from the profile."""
-    return [set_path(demo, "OptionsGeneral"), demo.host_call("Options/General/LoadGeneralOptions")]
+    """The main menu's "Options": the general page, loaded from the profile;
+    the profile screen's main panel counts as closed, so saves confirm."""
+    make = demo.lumo_writer.make
+    return [make("SetVariableAction", None, {"Variable": make("IntData", "Profile/ShowMainProfile"),
+                                             "Data": demo.menu_value(0)}),
+            set_path(demo, "OptionsGeneral"), demo.host_call("Options/General/LoadGeneralOptions")]
 
 
 def screen(demo, name, marker, title):
@@ -99,12 +123,24 @@ def screen(demo, name, marker, title):
             nodes.append(demo.host_label(None, x, y, w, h, make(kind, path)))
     for column, (label, function) in enumerate(ACTIONS[name]):
         nodes.append(demo.host_button(label, function, action_rect(column)))
+    for column, (label, slot, tab) in enumerate(BINDINGS.get(name, ()), len(ACTIONS[name])):
+        nodes.append(demo.host_button(label, None, action_rect(column), actions=bind_actions(demo, slot, tab)))
     for column, (label, node, load) in enumerate(TABS):
-        nodes.append(demo.host_button(label, None, (-390 + 130 * column, 200, 120, 36),
+        nodes.append(demo.host_button(label, None, tab_rect(column),
                                       actions=[set_path(demo, node), demo.host_call(load)]))
-    nodes.append(demo.host_button("Back", None, (260, 200, 120, 36),
+    nodes.append(demo.host_button("Back", None, tab_rect(len(TABS)),
                                   actions=[set_path(demo, "TidewarMenu")]))
-    return make("NameNode", name, {"Next node": demo.menu_chain(*nodes)})
+    return make("NameNode", name, {"Next node": grouped(demo, nodes)})
+
+
+def grouped(demo, nodes, size=6):
+    """The nodes as short chains forked off one chain: a long chain nests its
+    records deeper than the menu files allow."""
+    after = None
+    for start in reversed(range(0, len(nodes), size)):
+        after = demo.lumo_writer.make("SplitNode", None, {"Split node": demo.menu_chain(*nodes[start:start + size]),
+                                                          "Next node": after})
+    return after
 
 
 def screens(file, demo):

@@ -5,12 +5,12 @@
 # clicks its name field, clears it with Delete, types "Carol Ann", and
 # clicks "Save": "Settings/Profiles/Custom/GeneralOptions.con" begins with the
 # generated header and holds game.setPlayerName "Carol Ann". Second run
-# (a restart): the field shows "Carol Ann"; the profile "Test Two" made
-# through the profile screen's name field and "UseProfile" (set and called
-# on the console) is the folder "Test_Two" that "Settings/Profile.con"
-# names; with the infantry tab's fire control waiting for a key, the
-# scripted keyboard's Space binds it and the save writes IDKey_Space into
-# the profile's "Controls/Infantry.con". Nothing logs an Error or an
+# (a restart): the field shows "Carol Ann"; on the profile page the
+# pointer clicks "New", types "Test Two" into the name field and clicks
+# "Use": the folder "Test_Two" is made and "Settings/Profile.con" names
+# it; the pointer opens the controls page and clicks "Bind fire", the
+# scripted keyboard's Space binds it and a click on "Save" writes
+# IDKey_Space into the profile's "Controls/Infantry.con". Nothing logs an Error or an
 # Assert. Runs itself under xvfb-run.
 set -u
 
@@ -34,7 +34,18 @@ print('options=%g,%g' % (x + w / 2, y + h / 2))
 x, y, w, h = o.value_rect(0)
 print('name=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
 x, y, w, h = o.action_rect(0)
-print('save=%g,%g' % (x + w / 2, y + h / 2))" "$here")
+print('save=%g,%g' % (x + w / 2, y + h / 2))
+tabs = [t[0] for t in o.TABS]
+for name in ('Controls', 'Profile'):
+    x, y, w, h = o.tab_rect(tabs.index(name))
+    print('%s=%g,%g' % (name.lower(), x + w / 2, y + h / 2))
+for name, column in (('new', 0), ('use', 1)):
+    x, y, w, h = o.action_rect(column)
+    print('%s=%g,%g' % (name, x + w / 2, y + h / 2))
+x, y, w, h = o.value_rect(1)
+print('field=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
+x, y, w, h = o.action_rect(len(o.ACTIONS['ControlsScreen']))
+print('bind=%g,%g' % (x + w / 2, y + h / 2))" "$here")
 landmark() { [ "$1" = home ] && echo -400,-300 || sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 demo=$(new_demo_root) || exit 1
@@ -88,12 +99,35 @@ printf '%s\n' 'Menu.call Exit/Exit' >&"$feed"
 wait_exit "$pid" 20
 check "Exit ends the first run with" 0 "$?"
 check "no Error or Assert in the first run" "" "$(faults "$demo/client.err" | head -5)"
+check "the menu files load whole" "" "$(grep -a 'Lumo: Error' "$demo/client.out" | head -3)"
 mv "$demo/client.err" "$demo/first.err"
 rm -f "$demo/client.in"
 
 # ---- The restart: the name back, a new profile, a key bound ----
-# Space held from tick 60 on: the capture takes it once the fire control waits.
-printf '%s\n' "60 100000 IDKey_Space" >"$demo/keys_input.txt"
+# The pointer: "Options" clicked at tick 150; the "Profile" page, "New",
+# the name field typed into from tick 260 and "Use" by tick 310; the
+# "Controls" page at 350, its "Bind fire" at 390; Space pressed at 420
+# binds fire; "Save" at 450.
+move() { # tick, from, to
+    local x y
+    read -r x y < <(step "$2" "$3")
+    printf '%s\n' "$1 $1 IDAxis_0 $x" "$1 $1 IDAxis_1 $y"
+}
+click() { printf '%s\n' "$1 $(($1 + 1)) IDButton_0"; }
+{
+    printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000"
+    move 100 home options; click 150
+    move 180 options profile; click 190
+    move 210 profile new; click 220
+    move 240 new field; click 250
+    printf '%s\n' "260 260 TEXT Test Two"
+    click 280
+    move 300 field use; click 310
+    move 340 use controls; click 350
+    move 380 controls bind; click 390
+    printf '%s\n' "420 422 IDKey_Space"
+    move 440 bind save; click 450
+} >"$demo/keys_input.txt"
 start "$demo" client env HALVO_INPUT_SCRIPT="$demo/keys_input.txt" "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
@@ -102,31 +136,23 @@ printf '%s\n' 'Menu.get Options/General/PlayerName' 'echo named' >&"$feed"
 wait_for "Echo: named" "$demo/client.out" "$pid" || check "the restarted console answers" yes no
 check "the restart shows the saved name" 1 "$(grep -cx 'Carol Ann' "$demo/client.out")"
 
-printf '%s\n' 'Menu.set Profile/ProfileName "Test Two"' 'Menu.call Profile/UseProfile' 'echo profiled' >&"$feed"
-wait_for "Echo: profiled" "$demo/client.out" "$pid" || check "the profile answers" yes no
+e2e_poll 30 "the new profile" "$demo/client.out" "$pid" grep -q Test_Two "$settings/Profile.con"
 check "the new profile's folder" yes "$([ -d "$settings/Profiles/Test_Two" ] && echo yes || echo no)"
 check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_Two"' \
     "$(paste -sd '|' "$settings/Profile.con")"
 
-printf '%s\n' 'Menu.set Options/Controls/Tab 2' 'Menu.set Options/Controls/Key/ActiveKey 13' \
-    'Menu.set Options/Controls/Key/Alternate 0' 'Menu.set Options/Controls/WaitForKey 1' 'echo waiting' >&"$feed"
-wait_for "Echo: waiting" "$demo/client.out" "$pid" || check "the capture starts" yes no
-bound=no
-for ((i = 0; i < 40; i++)); do
-    printf '%s\n' "Menu.get Options/Controls/Infantry/Primary/Key13" "echo key$i" >&"$feed"
-    wait_for "Echo: key$i" "$demo/client.out" "$pid" || break
-    grep -qx 'IDKey_Space' "$demo/client.out" && { bound=yes; break; }
-    sleep 0.25
-done
-check "the held Space binds fire" yes "$bound"
-printf '%s\n' 'Menu.call Options/Controls/SaveAllControls' 'echo stored' >&"$feed"
-wait_for "Echo: stored" "$demo/client.out" "$pid" || check "the controls save answers" yes no
-check "the infantry file binds fire to Space" 1 "$(grep -cx \
-    'ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold' \
-    "$settings/Profiles/Test_Two/Controls/Infantry.con" 2>/dev/null)"
+# Tick 450 is some 15 s after the start.
+infantry=$settings/Profiles/Test_Two/Controls/Infantry.con
+space='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold'
+e2e_poll 30 "fire bound to Space" "$demo/client.out" "$pid" grep -qx "$space" "$infantry"
+check "the infantry file binds fire to Space" 1 "$(grep -cx "$space" "$infantry" 2>/dev/null)"
+printf '%s\n' 'Menu.get Options/Controls/Infantry/Primary/Key13' 'echo key' >&"$feed"
+wait_for "Echo: key" "$demo/client.out" "$pid" || check "the key answers" yes no
+check "the screen shows the key" 1 "$(grep -cx 'IDKey_Space' "$demo/client.out")"
 printf '%s\n' 'Menu.call Exit/Exit' >&"$feed"
 wait_exit "$pid" 20
 check "Exit ends the second run with" 0 "$?"
 check "no Error or Assert in the second run" "" "$(faults "$demo/client.err" | head -5)"
+check "its menu files load whole" "" "$(grep -a 'Lumo: Error' "$demo/client.out" | head -3)"
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
