@@ -11,47 +11,48 @@ screens, profile_files(demo) the settings files, open_options(demo) the
 main menu's "Options" button's actions."""
 
 SCREENS = [
-    # (node name, marker, title)
-    ("OptionsGeneral", "options-general", "General options"),
-    ("OptionsVideo", "options-video", "Video options"),
-    ("OptionsSound", "options-sound", "Sound options"),
-    ("ProfileScreen", "profile", "Profiles"),
-    ("ControlsScreen", "controls", "Controls"),
+    # (page name, marker, title)
+    ("General", "options-general", "General options"),
+    ("Video", "options-video", "Video options"),
+    ("Sound", "options-sound", "Sound options"),
+    ("Profile", "profile", "Profiles"),
+    ("Controls", "controls", "Controls"),
 ]
 
-# The buttons along the foot of every options screen: the other pages, then back.
-TABS = [("General", "OptionsGeneral", "Options/General/LoadGeneralOptions"),
-        ("Video", "OptionsVideo", "Options/Video/LoadVideoOptions"),
-        ("Sound", "OptionsSound", "Options/Sound/LoadSoundOptions"),
-        ("Profile", "ProfileScreen", "Profile/InitProfile"),
-        ("Controls", "ControlsScreen", "Options/Controls/LoadAllControls")]
+# The buttons along the foot of the options screen: the pages (by their
+# index in SCREENS) and what each loads, then back.
+TABS = [("General", 0, "Options/General/LoadGeneralOptions"),
+        ("Video", 1, "Options/Video/LoadVideoOptions"),
+        ("Sound", 2, "Options/Sound/LoadSoundOptions"),
+        ("Profile", 3, "Profile/InitProfile"),
+        ("Controls", 4, "Options/Controls/LoadAllControls")]
 
 # Each screen's own buttons: label and the function it calls.
 ACTIONS = {
-    "OptionsGeneral": [("Save", "Options/General/SaveGeneralOptions"),
+    "General": [("Save", "Options/General/SaveGeneralOptions"),
                        ("Default", "Options/General/DefaultGeneralOptions")],
-    "OptionsVideo": [("Save", "Options/Video/SaveVideoOptions"), ("Default", "Options/Video/DefaultVideoOptions")],
-    "OptionsSound": [("Save", "Options/Sound/SaveSoundOptions"), ("Default", "Options/Sound/DefaultSoundOptions")],
-    "ProfileScreen": [("New", "Profile/NewProfile"), ("Use", "Profile/UseProfile"), ("Delete", "Profile/DeleteProfile")],
-    "ControlsScreen": [("Save", "Options/Controls/SaveAllControls"), ("Default", "Options/Controls/DefaultAllControls")],
+    "Video": [("Save", "Options/Video/SaveVideoOptions"), ("Default", "Options/Video/DefaultVideoOptions")],
+    "Sound": [("Save", "Options/Sound/SaveSoundOptions"), ("Default", "Options/Sound/DefaultSoundOptions")],
+    "Profile": [("New", "Profile/NewProfile"), ("Use", "Profile/UseProfile"), ("Delete", "Profile/DeleteProfile")],
+    "Controls": [("Save", "Options/Controls/SaveAllControls"), ("Default", "Options/Controls/DefaultAllControls")],
 }
 
 # The values each screen shows: (label, data class, data path).
 VALUES = {
-    "OptionsGeneral": [("Player name", "StringData", "Options/General/PlayerName"),
+    "General": [("Player name", "StringData", "Options/General/PlayerName"),
                        ("Connection", "IntData", "Options/General/LineSpeed"),
                        ("Minimap transparency", "IntData", "Options/General/MinimapTransparency")],
-    "OptionsVideo": [("Detail texture", "IntData", "Options/Video/DetailTexture"),
+    "Video": [("Detail texture", "IntData", "Options/Video/DetailTexture"),
                      ("View distance", "IntData", "Options/Video/Viewdistance"),
                      ("Effects quality", "IntData", "Options/Video/EffectsQuality"),
                      ("Performance", "IntData", "Options/Video/Performance")],
-    "OptionsSound": [("Voices", "IntData", "Options/Sound/Channel"),
+    "Sound": [("Voices", "IntData", "Options/Sound/Channel"),
                      ("Master volume", "IntData", "Options/Sound/MasterVolume"),
                      ("Sound detail", "IntData", "Options/Sound/SoundDetail"),
                      ("Quality", "IntData", "Options/Sound/Quality")],
-    "ProfileScreen": [("Profile", "StringData", "Options/Profile"),
+    "Profile": [("Profile", "StringData", "Options/Profile"),
                 ("Name", "StringData", "Profile/ProfileName")],
-    "ControlsScreen": [("Fire", "WstringData", "Options/Controls/Infantry/Primary/Key13"),
+    "Controls": [("Fire", "WstringData", "Options/Controls/Infantry/Primary/Key13"),
                  ("Forward", "WstringData", "Options/Controls/Infantry/Primary/Key6"),
                  ("Back", "WstringData", "Options/Controls/Infantry/Primary/Key7"),
                  ("Conflicts", "WstringData", "Options/Controls/Conflict/ConflictText")],
@@ -78,7 +79,7 @@ def action_rect(column):
 
 
 # The controls screen's capture buttons: label, control slot, tab.
-BINDINGS = {"ControlsScreen": [("Bind fire", 13, 2)]}
+BINDINGS = {"Controls": [("Bind fire", 13, 2)]}
 
 
 def bind_actions(demo, slot, tab):
@@ -100,18 +101,34 @@ def set_path(demo, node):
                                         "In time": 0.0, "Out time": 0.0})
 
 
+# The screen's pages share one menu file: a page shows while the page
+# number (the options page's "Options/Page") reads its index; a screen of
+# its own per page would load each page's file inside the last one's and
+# nest the records too deep.
+PAGE = ("IntData", "Options/Page")
+
+
+def page_number(demo):
+    return demo.lumo_writer.make(*PAGE)
+
+
+def show_page(demo, index):
+    make = demo.lumo_writer.make
+    return make("SetVariableAction", None, {"Variable": page_number(demo), "Data": demo.menu_value(index)})
+
+
 def open_options(demo):
     """The main menu's "Options": the general page, loaded from the profile;
     the profile screen's main panel counts as closed, so saves confirm."""
     make = demo.lumo_writer.make
     return [make("SetVariableAction", None, {"Variable": make("IntData", "Profile/ShowMainProfile"),
                                              "Data": demo.menu_value(0)}),
-            set_path(demo, "OptionsGeneral"), demo.host_call("Options/General/LoadGeneralOptions")]
+            show_page(demo, 0), set_path(demo, "OptionsScreen"), demo.host_call("Options/General/LoadGeneralOptions")]
 
 
-def screen(demo, name, marker, title):
+def page(demo, index, name, marker, title):
     make = demo.lumo_writer.make
-    nodes = [demo.host_background(), demo.menu_marker(marker), demo.host_label(title, 200, 20, 400, 40)]
+    nodes = [demo.menu_marker(marker), demo.host_label(title, 200, 20, 400, 40)]
     for row, (label, kind, path) in enumerate(VALUES[name]):
         x, y, w, h = value_rect(row)
         nodes.append(demo.host_label(label, 120, y, 260, 30))
@@ -125,17 +142,15 @@ def screen(demo, name, marker, title):
         nodes.append(demo.host_button(label, function, action_rect(column)))
     for column, (label, slot, tab) in enumerate(BINDINGS.get(name, ()), len(ACTIONS[name])):
         nodes.append(demo.host_button(label, None, action_rect(column), actions=bind_actions(demo, slot, tab)))
-    for column, (label, node, load) in enumerate(TABS):
-        nodes.append(demo.host_button(label, None, tab_rect(column),
-                                      actions=[set_path(demo, node), demo.host_call(load)]))
-    nodes.append(demo.host_button("Back", None, tab_rect(len(TABS)),
-                                  actions=[set_path(demo, "TidewarMenu")]))
-    return make("NameNode", name, {"Next node": grouped(demo, nodes)})
+    shown = make("EqualData", None, {"Data 1": page_number(demo), "Data 2": demo.menu_value(index)})
+    # Forked off the screen's chain: the cull hides only its own page.
+    return make("SplitNode", None, {"Split node": make("CullNode", None, {"Data": shown,
+                                                                          "Next node": grouped(demo, nodes)})})
 
 
 def grouped(demo, nodes, size=6):
-    """The nodes as short chains forked off one chain: a long chain nests its
-    records deeper than the menu files allow."""
+    """The nodes as short chains forked off one chain, which keeps the
+    records of the file shallow."""
     after = None
     for start in reversed(range(0, len(nodes), size)):
         after = demo.lumo_writer.make("SplitNode", None, {"Split node": demo.menu_chain(*nodes[start:start + size]),
@@ -144,9 +159,17 @@ def grouped(demo, nodes, size=6):
 
 
 def screens(file, demo):
+    """The options screen: its pages over one background, the row of
+    pages and "Back" along the foot."""
     if file != "Tidewar":
         return []
-    return [screen(demo, name, marker, title) for name, marker, title in SCREENS]
+    nodes = [demo.host_background()]
+    nodes += [page(demo, index, name, marker, title) for index, (name, marker, title) in enumerate(SCREENS)]
+    for column, (label, index, load) in enumerate(TABS):
+        nodes.append(demo.host_button(label, None, tab_rect(column), actions=[show_page(demo, index),
+                                                                            demo.host_call(load)]))
+    nodes.append(demo.host_button("Back", None, tab_rect(len(TABS)), actions=[set_path(demo, "TidewarMenu")]))
+    return [demo.lumo_writer.make("NameNode", "OptionsScreen", {"Next node": grouped(demo, nodes)})]
 
 
 # ---- the settings files ----

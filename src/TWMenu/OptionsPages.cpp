@@ -263,6 +263,7 @@ bool GeneralOptions::registerData()
     registerIntData(s, &v.skirmishPercentageOfCpu, "SkirmishPercentageOfCpu", path);
     registerIntData(s, &v.campaignPercentageOfBots, "CampaignPercentageOfBots", path);
     registerIntData(s, &v.campaignPercentageOfCpu, "CampaignPercentageOfCpu", path);
+    registerIntData(s, &m_page, "Page", "Options");
     return m_playerName != nullptr;
 }
 

@@ -112,6 +112,8 @@ public:
 private:
     lumo::Data* m_playerName = nullptr;
     bool m_saving = false;
+    // The page of the options screen the menu files show ("Options/Page").
+    int m_page = 0;
 };
 
 class VideoOptions : public OptionsPage {

@@ -44,7 +44,7 @@ for name, column in (('new', 0), ('use', 1)):
     print('%s=%g,%g' % (name, x + w / 2, y + h / 2))
 x, y, w, h = o.value_rect(1)
 print('field=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
-x, y, w, h = o.action_rect(len(o.ACTIONS['ControlsScreen']))
+x, y, w, h = o.action_rect(len(o.ACTIONS['Controls']))
 print('bind=%g,%g' % (x + w / 2, y + h / 2))" "$here")
 landmark() { [ "$1" = home ] && echo -400,-300 || sed -n "s/^$1=//p" <<<"$landmarks"; }
 
@@ -144,7 +144,7 @@ check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_
 # Tick 450 is some 15 s after the start.
 infantry=$settings/Profiles/Test_Two/Controls/Infantry.con
 space='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold'
-e2e_poll 30 "fire bound to Space" "$demo/client.out" "$pid" grep -qx "$space" "$infantry"
+e2e_poll 30 "fire bound to Space" "$demo/client.out" "$pid" grep -qsx "$space" "$infantry"
 check "the infantry file binds fire to Space" 1 "$(grep -cx "$space" "$infantry" 2>/dev/null)"
 printf '%s\n' 'Menu.get Options/Controls/Infantry/Primary/Key13' 'echo key' >&"$feed"
 wait_for "Echo: key" "$demo/client.out" "$pid" || check "the key answers" yes no
