@@ -5,6 +5,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
 #include "TWGame/GameApplication.h"
 #include "TWMainNewRend/ClientShell.h"
@@ -42,10 +43,14 @@ public:
     }
     Profiles& profiles() override { return m_setup.menuOptions().profiles; }
 
+    // A profile may lack a file (one made by hand, an older one): that is no
+    // error of the console's, the file is not run.
     bool runSettingsScript(const std::string& name) override
     {
+        const std::string path = m_setup.getReadPath(name);
         std::string result;
-        return io::mainConsole != nullptr && io::mainConsole->run(m_setup.getReadPath(name), {}, result);
+        return io::mainConsole != nullptr && io::fileManager != nullptr && io::fileManager->exists(path) &&
+               io::mainConsole->run(path, {}, result);
     }
     bool readSettingsFile(const std::string& name, std::string& text) override
     {
