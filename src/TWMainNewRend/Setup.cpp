@@ -640,7 +640,9 @@ bool Setup::loadSettings()
     makeSettingsFilesWritable();
     std::string result;
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
-    io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
+    // The player's profile is the menus' business: a dedicated server has neither.
+    if (!m_launch.m_dedicated)
+        io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
     // The current profile's sound options, which its Sound.con names.
     io::mainConsole->run(getReadPath("Settings/Sound.con"), {}, result);
     // The menus that take the settings over do not exist yet.
