@@ -195,17 +195,11 @@ void ControlTab::registerData(lumo::System* system)
 void ControlTab::registerActions(lumo::System* system)
 {
     const TabInfo& info = c_tabs[m_kind - 1];
-    const std::string name = info.name;
-    // The four actions' names outlive the registration: the System keeps them.
-    static std::vector<std::unique_ptr<std::string>> names;
-    auto keep = [&](const std::string& text) {
-        names.push_back(std::make_unique<std::string>(text));
-        return names.back()->c_str();
-    };
-    registerAction(system, this, &ControlTab::save, keep("Save" + name + "Controls"), info.path);
-    registerAction(system, this, &ControlTab::load, keep("Load" + name + "Controls"), info.path);
-    registerAction(system, this, &ControlTab::load, keep("Reset" + name + "Controls"), info.path);
-    registerAction(system, this, &ControlTab::restoreDefaults, keep("Default" + name + "Controls"), info.path);
+    const std::string name = std::string(info.name) + "Controls";
+    registerAction(system, this, &ControlTab::save, ("Save" + name).c_str(), info.path);
+    registerAction(system, this, &ControlTab::load, ("Load" + name).c_str(), info.path);
+    registerAction(system, this, &ControlTab::load, ("Reset" + name).c_str(), info.path);
+    registerAction(system, this, &ControlTab::restoreDefaults, ("Default" + name).c_str(), info.path);
 }
 
 std::string ControlTab::fileText()
@@ -364,22 +358,17 @@ bool Controls::registerData()
     m_conflictText = registerWideStringData(s, u"", "ConflictText", "Options/Controls/Conflict");
     static const char* const prefixes[] = {"", "Options/Controls/Common/", "Options/Controls/Infantry/",
                                            "Options/Controls/LandSea/", "Options/Controls/Air/"};
-    static std::vector<std::unique_ptr<std::string>> names;
-    auto keep = [](const std::string& text) {
-        names.push_back(std::make_unique<std::string>(text));
-        return names.back()->c_str();
-    };
+    // The System copies names and paths.
     for (int slot = 0; slot < ControlBindings::c_slotCount; ++slot) {
         const std::string prefix = prefixes[ControlBindings::slotTab(slot)];
         const std::string n = std::to_string(slot);
-        m_shown[size_t(slot)][0] =
-            registerWideStringData(s, u"", keep("Key" + n), keep(prefix + "Primary"));
+        m_shown[size_t(slot)][0] = registerWideStringData(s, u"", ("Key" + n).c_str(), (prefix + "Primary").c_str());
         m_shown[size_t(slot)][1] =
-            registerWideStringData(s, u"", keep("AltKey" + n), keep(prefix + "Alternate"));
-        registerBoolData(s, &m_bindings.binding(slot, false).conflict, keep("Conflict" + n),
-                         keep(prefix + "PrimaryConflict"));
-        registerBoolData(s, &m_bindings.binding(slot, true).conflict, keep("AltConflict" + n),
-                         keep(prefix + "AlternateConflict"));
+            registerWideStringData(s, u"", ("AltKey" + n).c_str(), (prefix + "Alternate").c_str());
+        registerBoolData(s, &m_bindings.binding(slot, false).conflict, ("Conflict" + n).c_str(),
+                         (prefix + "PrimaryConflict").c_str());
+        registerBoolData(s, &m_bindings.binding(slot, true).conflict, ("AltConflict" + n).c_str(),
+                         (prefix + "AlternateConflict").c_str());
     }
     for (auto& tab : m_tabs)
         tab->registerData(s);
