@@ -52,23 +52,31 @@ demo=$(new_demo_root) || exit 1
 settings=$demo/mods/Halvo/Settings
 
 # The pointer as main_menu.sh moves it (0.12 units per unit of the script),
-# in steps from landmark to landmark: homed at tick 90, onto "Options" at
-# tick 100 and a click at 150; onto the name field at 200, a click there
-# (editing), six Deletes clear "Player", the name typed from tick 260 and a
-# click ends the editing; onto "Save" at 320 and a click at 330.
+# in steps from landmark to landmark. The steps stand a good part of a
+# second apart: a loaded machine's frame may take several input samples,
+# and each click must have done its work before the next input comes.
 step() { # from, to: the script's two axis lines' values
     awk -v f="$(landmark "$1")" -v t="$(landmark "$2")" 'BEGIN { split(f, a, ","); split(t, b, ",");
         print (b[1] - a[1]) / 0.12, (b[2] - a[2]) / 0.12 }'
 }
-read -r ox oy < <(step home options)
-read -r nx ny < <(step options name)
-read -r sx sy < <(step name save)
+move() { # tick, from, to
+    local x y
+    read -r x y < <(step "$2" "$3")
+    printf '%s\n' "$1 $1 IDAxis_0 $x" "$1 $1 IDAxis_1 $y"
+}
+click() { printf '%s\n' "$1 $(($1 + 1)) IDButton_0"; }
+home() { printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000"; }
+# "Options" clicked at tick 150, the name field at 200 (editing), six
+# Deletes clear "Player", the name typed from tick 290, a click at 330 ends
+# the editing, "Save" clicked at 380.
 {
-    printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000" "100 100 IDAxis_0 $ox" "100 100 IDAxis_1 $oy" \
-        "150 151 IDButton_0" "200 200 IDAxis_0 $nx" "200 200 IDAxis_1 $ny" "210 211 IDButton_0"
-    for t in 220 226 232 238 244 250; do printf '%s\n' "$t $t IDKey_Delete"; done
-    printf '%s\n' "260 260 TEXT Carol Ann" "290 291 IDButton_0" "320 320 IDAxis_0 $sx" "320 320 IDAxis_1 $sy" \
-        "330 331 IDButton_0"
+    home
+    move 100 home options; click 150
+    move 180 options name; click 200
+    for t in 230 236 242 248 254 260; do printf '%s\n' "$t $t IDKey_Delete"; done
+    printf '%s\n' "290 290 TEXT Carol Ann"
+    click 330
+    move 360 name save; click 380
 } >"$demo/options_input.txt"
 
 start "$demo" client env HALVO_INPUT_SCRIPT="$demo/options_input.txt" "$halvo"
@@ -87,7 +95,7 @@ for ((i = 0; i < 40; i++)); do
 done
 check "the click on Options shows the general page's marker" yes "$shown"
 
-# Tick 330 is some 11 s after the start.
+# Tick 380 is some 13 s after the start.
 e2e_poll 30 "the saved name" "$demo/client.out" "$pid" grep -q '^game.setPlayerName "Carol Ann"$' \
     "$settings/Profiles/Custom/GeneralOptions.con"
 general=$(cat "$settings/Profiles/Custom/GeneralOptions.con" 2>/dev/null)
@@ -104,29 +112,23 @@ mv "$demo/client.err" "$demo/first.err"
 rm -f "$demo/client.in"
 
 # ---- The restart: the name back, a new profile, a key bound ----
-# The pointer: "Options" clicked at tick 150; the "Profile" page, "New",
-# the name field typed into from tick 260 and "Use" by tick 310; the
-# "Controls" page at 350, its "Bind fire" at 390; Space pressed at 420
-# binds fire; "Save" at 450.
-move() { # tick, from, to
-    local x y
-    read -r x y < <(step "$2" "$3")
-    printf '%s\n' "$1 $1 IDAxis_0 $x" "$1 $1 IDAxis_1 $y"
-}
-click() { printf '%s\n' "$1 $(($1 + 1)) IDButton_0"; }
+# "Options" clicked at tick 150; the "Profile" page at 200, "New" at 250,
+# the name field at 300, "Test Two" typed from 330, the editing ended at
+# 370 and "Use" at 420; the "Controls" page at 480, its "Bind fire" at 530;
+# Space held from 560 to 620 binds fire; "Save" at 670.
 {
-    printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000"
+    home
     move 100 home options; click 150
-    move 180 options profile; click 190
-    move 210 profile new; click 220
-    move 240 new field; click 250
-    printf '%s\n' "260 260 TEXT Test Two"
-    click 280
-    move 300 field use; click 310
-    move 340 use controls; click 350
-    move 380 controls bind; click 390
-    printf '%s\n' "420 422 IDKey_Space"
-    move 440 bind save; click 450
+    move 180 options profile; click 200
+    move 230 profile new; click 250
+    move 280 new field; click 300
+    printf '%s\n' "330 330 TEXT Test Two"
+    click 370
+    move 400 field use; click 420
+    move 460 use controls; click 480
+    move 510 controls bind; click 530
+    printf '%s\n' "560 620 IDKey_Space"
+    move 650 bind save; click 670
 } >"$demo/keys_input.txt"
 start "$demo" client env HALVO_INPUT_SCRIPT="$demo/keys_input.txt" "$halvo"
 pid=$started
@@ -141,7 +143,7 @@ check "the new profile's folder" yes "$([ -d "$settings/Profiles/Test_Two" ] && 
 check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_Two"' \
     "$(paste -sd '|' "$settings/Profile.con")"
 
-# Tick 450 is some 15 s after the start.
+# Tick 670 is some 22 s after the start.
 infantry=$settings/Profiles/Test_Two/Controls/Infantry.con
 space='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold'
 e2e_poll 30 "fire bound to Space" "$demo/client.out" "$pid" grep -qsx "$space" "$infantry"
