@@ -70,6 +70,29 @@ void registerClasses()
     classManager->registerModule(new ClientFuzzModule());
 }
 
+// A windowed client's HUD sink stands in: every notice is taken and measured
+// as a HUD would show it.
+class CountingSink final : public IClientViewSink {
+public:
+    void chatLine(const std::string& text, int32_t, bool, bool) override { take(text); }
+    void serverMessage(const std::string& text) override { take(text); }
+    void gameMessage(const std::string& key) override { take(key); }
+    void killLine(int32_t, const std::string& weapon, int32_t, int32_t, bool) override { take(weapon); }
+    void playerJoinedTeam(int32_t, int32_t) override { ++m_notices; }
+    void hitDirection(int32_t, float) override { ++m_notices; }
+    void vote(int32_t, int32_t, bool) override { ++m_notices; }
+    void flagMessage(int32_t, int32_t) override { ++m_notices; }
+
+private:
+    void take(const std::string& text)
+    {
+        ++m_notices;
+        m_characters += text.size();
+    }
+    size_t m_notices = 0;
+    size_t m_characters = 0;
+};
+
 bool connect(GameClient& client, GameServer& server, halvo::test::TestNetwork& net)
 {
     client.setConnectWait([&] {
@@ -101,6 +124,8 @@ HALVO_FUZZ_TARGET(game_client)(const uint8_t* data, size_t size)
         require(server->StartServer("127.0.0.1", c_port, "", 0), "server start");
         auto* client = new GameClient();
         client->init();
+        CountingSink sink;
+        client->views().setSink(&sink);
         require(connect(*client, *server, net), "client connect");
 
         RefPtr<GameEventManager> reader(new GameEventManager());
@@ -124,6 +149,7 @@ HALVO_FUZZ_TARGET(game_client)(const uint8_t* data, size_t size)
             if (!read)
                 reader = RefPtr<GameEventManager>(new GameEventManager());
         }
+        client->views().setSink(nullptr);
         client->release();
         server->stopServer();
         server->release();

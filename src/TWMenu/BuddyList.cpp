@@ -166,6 +166,13 @@ void BuddyList::dropBuddy(int id)
     m_loading = false;
 }
 
+void BuddyList::playerLeft(int id)
+{
+    auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it != m_ids.end())
+        m_ids.erase(it);
+}
+
 std::string BuddyList::listBuddies()
 {
     std::string text;

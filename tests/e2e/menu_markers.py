@@ -8,6 +8,8 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # HUD (M7.7)
+    "hud": (20, 40, 240),
 }
 
 BUTTONS = {
