@@ -2047,9 +2047,10 @@ def host_area_screens(file):
     return [node for area in HOST_SCREEN_AREAS for node in area(file)]
 
 
-# HUD (M7.7): the in-game screen's HUD and the texts of its keys.
+# HUD (M7.7): the in-game screen's HUD and the texts of its keys (the game
+# looks them up in the mod's lexicon).
 HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
-MENU_TEXTS.extend(menu_hud.TEXTS)
+MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
 
 
 def host_menu_files():

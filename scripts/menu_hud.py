@@ -6,7 +6,7 @@ Every value is a data object the program registers (the HUD's components);
 the file only names them. The screen carries the "hud" marker.
 
     HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, demo))
-    MENU_TEXTS.extend(menu_hud.TEXTS)
+    MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
 """
 import lumo_writer
 
@@ -20,7 +20,7 @@ HUD_MESSAGES = (200, 56, 400, 20)
 HUD_CROSSHAIR = (370, 270, 60, 60)
 HUD_HEALTH = (16, 568, 160, 16)
 HUD_AMMO = (624, 568, 160, 16)
-HUD_AMMO_TEXT = (624, 544, 160, 20)
+HUD_AMMO_TEXT = (624, 540, 160, 20)
 HUD_SEATS = (16, 540, 16, 16)
 HUD_TOOL_TIP = (520, 180, 264, 110)
 
@@ -117,6 +117,7 @@ def screens(file, demo):
                shown_when("Time/ShowTime", text(HUD_TIME, "Time/Time"))]
     chat = at(HUD_CHAT, make("TwNewListBoxNode", None, {
         "Listbox data": named("TwListBoxData", "Chat/ChatMessages"), "Font": demo.HOST_FONT, "Row height": 14.0,
+        "IsSelectable": False, "Border or not": False, "Scrollbar width": 0.0, "Select color alpha": 0.0,
         "Background color red": 0.0, "Background color green": 0.0, "Background color blue": 0.0,
         "Background color alpha": 0.25}))
     x, y, w, h = HUD_MESSAGES

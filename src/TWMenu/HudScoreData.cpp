@@ -18,6 +18,16 @@ constexpr int c_ctf = 1, c_cq = 2, c_tdm = 3, c_coop = 4, c_objective = 5;
 
 std::u16string text(const std::string& key) { return Locale::instance().getWString(key); }
 
+// "[" + the localised key + "] " (built in steps: the compiler's overflow
+// check misreads a literal added to a returned wide string).
+std::u16string bracketed(const std::string& key)
+{
+    std::u16string out(u"[");
+    out += text(key);
+    out += u"] ";
+    return out;
+}
+
 bool ticketMode(int mode) { return mode == c_cq || mode == c_coop || mode == c_objective; }
 
 struct FlagCase {
@@ -156,7 +166,12 @@ void GamePlay::flagMessage(int type, const std::string& player, bool alive)
     DebugMessage(DTWarning, c_gamePlaySource, __LINE__) << c.log;
     if (type >= 6 && alive)
         return;
-    const std::u16string message = u" [" + text(c.teamTag) + u"]: " + widenString(player) + u" " + text(c.textKey);
+    std::u16string message(u" [");
+    message += text(c.teamTag);
+    message += u"]: ";
+    message += widenString(player);
+    message += u" ";
+    message += text(c.textKey);
     if (m_write)
         m_write(message, 0);
     if (c.sound >= 0) {
@@ -168,7 +183,7 @@ void GamePlay::flagMessage(int type, const std::string& player, bool alive)
 
 void GamePlay::controlPointCaptured(int oldTeam, int newTeam, const std::string& nameKey, int localTeam)
 {
-    const std::u16string prefix = u"[" + text(nameKey) + u"] ";
+    const std::u16string prefix = bracketed(nameKey);
     if (newTeam == 1) {
         DebugMessage(DTDebug, c_gamePlaySource, __LINE__) << "New Axis controlpoint";
         if (m_write)
@@ -193,7 +208,7 @@ void GamePlay::objectiveCompleted(int side, const std::string& nameKey, const st
 {
     if (side != 1 && side != 2)
         return;
-    const std::u16string prefix = nameKey.empty() ? std::u16string() : u"[" + text(nameKey) + u"] ";
+    const std::u16string prefix = nameKey.empty() ? std::u16string() : bracketed(nameKey);
     DebugMessage(DTDebug, c_gamePlaySource, __LINE__)
         << (side == 1 ? "Axis objective completed, string: " : "Allies objective completed, string: ") << textKey;
     if (m_write)

@@ -46,104 +46,123 @@ std::u16string peerText(const std::string& text) { return HudMessages::fitLine(w
 
 InGameComponents* hud() { return TWMenu::instance() != nullptr ? TWMenu::instance()->inGameComponents() : nullptr; }
 
-class HudViewSink final : public IClientViewSink {
-public:
-    void chatLine(const std::string& text, int32_t sender, bool toAll, bool fromServer) override
-    {
-        InGameComponents* components = hud();
-        if (components == nullptr)
-            return;
-        HudMessages& messages = components->hudMessages();
-        if (sender < 0 || fromServer) {
-            messages.chatMessage(peerText(text), 0, -1);
-            return;
-        }
-        const int team = teamOf(sender);
-        std::u16string line = peerText(playerName(sender));
-        if (!toAll && (team == 1 || team == 2))
-            line += u" [" + lexicon(team == 1 ? "TEAM_CHAT_AXIS" : "TEAM_CHAT_ALLIES") + u"]: ";
-        else
-            line += u": ";
-        messages.chatMessage(HudMessages::fitLine(line + widenString(text)), team, sender);
-    }
-    void serverMessage(const std::string& text) override
-    {
-        if (InGameComponents* components = hud())
-            components->hudMessages().outputServerMessage(text);
-    }
-    void playerJoinedTeam(int32_t player, int32_t team) override
-    {
-        if (InGameComponents* components = hud())
-            components->hudMessages().gameInfoMessage(peerText(playerName(player)) + u" " + lexicon("JOINED_THE") +
-                                                          u" " + lexicon(team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"),
-                                                      team);
-    }
-    void vehicleShared(int32_t player, bool entered) override
-    {
-        if (InGameComponents* components = hud())
-            components->hudMessages().gameInfoMessage(
-                peerText(playerName(player)) + u" " + lexicon(entered ? "ENTERED_YOUR_VEHICLE" : "LEFT_YOUR_VEHICLE"),
-                teamOf(player));
-    }
-    void killLine(int32_t killer, const std::string& weapon, int32_t victim, int32_t kind, bool personal) override
-    {
-        InGameComponents* components = hud();
-        if (components == nullptr)
-            return;
-        std::u16string line = peerText(playerName(killer));
-        if (kind == 3)
-            line += u" [" + (weapon.empty() ? lexicon("DEFAULT_KILL_TEXT") : lexicon(weapon)) + u"] " +
-                    peerText(playerName(victim));
-        else
-            line += u" " + lexicon(kind == 6 ? "TEAM_KILL" : "DEATH");
-        line = HudMessages::fitLine(line);
-        components->hudMessages().killMessage(line, kind == 3 ? teamOf(killer) : 0, killer);
-        if (personal)
-            components->hudMessages().showKillMessage(line);
-    }
-    void hitDirection(int32_t sector, float strength) override
-    {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->setHitDirection(sector, strength);
-    }
-    void flagMessage(int32_t type, int32_t player) override
-    {
-        world::IPlayer* who = hudPlayer(player);
-        if (InGameComponents* components = hud(); components != nullptr && who != nullptr)
-            components->gamePlay().flagMessage(type, who->getName(), TWPlayer::from(who) != nullptr && TWPlayer::from(who)->isAlive());
-    }
-    void scope(bool on) override
-    {
-        if (InGameComponents* components = hud())
-            components->setScope(on);
-    }
-    void spawnScreenOpened() override
-    {
-        // The spawn screen's component opens itself through the HUD update's dead branch.
-    }
-    void playerLeft(int32_t player) override
-    {
-        if (InGameComponents* components = hud()) {
-            components->hudMessages().playerLeft(player);
-            // Only the id: the removal by id would forget the name of a buddy who merely left.
-            components->buddyList().playerLeft(player);
-        }
-    }
-    void hudReset() override
-    {
-        if (InGameComponents* components = hud())
-            components->hudMessages().clear();
-    }
-};
-
 } // namespace hudViewSinkLocal
 } // namespace
 
 using namespace hudViewSinkLocal;
 
+void HudViewSink::chatLine(const std::string& text, int32_t sender, bool toAll, bool fromServer)
+{
+    HudSinkTargets t = m_targets();
+    if (t.messages == nullptr)
+        return;
+    HudMessages& messages = *t.messages;
+    if (sender < 0 || fromServer) {
+        messages.chatMessage(peerText(text), 0, -1);
+        return;
+    }
+    const int team = teamOf(sender);
+    std::u16string line = peerText(playerName(sender));
+    if (!toAll && (team == 1 || team == 2))
+        line.append(u" [").append(lexicon(team == 1 ? "TEAM_CHAT_AXIS" : "TEAM_CHAT_ALLIES")).append(u"]: ");
+    else
+        line += u": ";
+    messages.chatMessage(HudMessages::fitLine(line + widenString(text)), team, sender);
+}
+
+void HudViewSink::serverMessage(const std::string& text)
+{
+    if (HudMessages* messages = m_targets().messages)
+        messages->outputServerMessage(text);
+}
+
+void HudViewSink::playerJoinedTeam(int32_t player, int32_t team)
+{
+    if (HudMessages* messages = m_targets().messages)
+        messages->gameInfoMessage(peerText(playerName(player))
+                                      .append(u" ")
+                                      .append(lexicon("JOINED_THE"))
+                                      .append(u" ")
+                                      .append(lexicon(team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM")),
+                                  team);
+}
+
+void HudViewSink::vehicleShared(int32_t player, bool entered)
+{
+    if (HudMessages* messages = m_targets().messages)
+        messages->gameInfoMessage(
+            peerText(playerName(player)).append(u" ").append(lexicon(entered ? "ENTERED_YOUR_VEHICLE" : "LEFT_YOUR_VEHICLE")),
+            teamOf(player));
+}
+
+void HudViewSink::killLine(int32_t killer, const std::string& weapon, int32_t victim, int32_t kind, bool personal)
+{
+    HudMessages* messages = m_targets().messages;
+    if (messages == nullptr)
+        return;
+    std::u16string line = peerText(playerName(killer));
+    if (kind == 3)
+        line.append(u" [")
+            .append(lexicon(weapon.empty() ? "DEFAULT_KILL_TEXT" : weapon))
+            .append(u"] ")
+            .append(peerText(playerName(victim)));
+    else
+        line.append(u" ").append(lexicon(kind == 6 ? "TEAM_KILL" : "DEATH"));
+    line = HudMessages::fitLine(line);
+    messages->killMessage(line, kind == 3 ? teamOf(killer) : 0, killer);
+    if (personal)
+        messages->showKillMessage(line);
+}
+
+void HudViewSink::hitDirection(int32_t sector, float strength)
+{
+    if (HudSinkTargets t = m_targets(); t.hitDirection)
+        t.hitDirection(sector, strength);
+}
+
+void HudViewSink::flagMessage(int32_t type, int32_t player)
+{
+    world::IPlayer* who = hudPlayer(player);
+    TWPlayer* game = TWPlayer::from(who);
+    if (GamePlay* play = m_targets().gamePlay; play != nullptr && who != nullptr)
+        play->flagMessage(type, who->getName(), game != nullptr && game->isAlive());
+}
+
+void HudViewSink::scope(bool on)
+{
+    if (HudSinkTargets t = m_targets(); t.scope)
+        t.scope(on);
+}
+
+void HudViewSink::playerLeft(int32_t player)
+{
+    HudSinkTargets t = m_targets();
+    if (t.messages != nullptr)
+        t.messages->playerLeft(player);
+    // Only the id: the removal by id would forget the name of a buddy who merely left.
+    if (t.buddies != nullptr)
+        t.buddies->playerLeft(player);
+}
+
+void HudViewSink::hudReset()
+{
+    if (HudMessages* messages = m_targets().messages)
+        messages->clear();
+}
+
+HudSinkTargets menuHostTargets()
+{
+    InGameComponents* components = hud();
+    if (components == nullptr)
+        return {};
+    return {&components->hudMessages(), &components->gamePlay(), &components->buddyList(),
+            [components](bool on) { components->setScope(on); },
+            [](int sector, float alpha) { TWMenu::instance()->setHitDirection(sector, alpha); }};
+}
+
 IClientViewSink* hudViewSink()
 {
-    static HudViewSink sink;
+    static HudViewSink sink(&menuHostTargets);
     return &sink;
 }
 

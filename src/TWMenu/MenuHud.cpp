@@ -179,7 +179,7 @@ void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
         setWideText(m_chaseNameData, m_chaseName,
                     chaseCameraText(widenString(frame.followedName), frame.followedHasArmour, frame.followedHitPoints,
                                     frame.followedMaxHitPoints));
-        setWideDataText(m_system.get(), m_chaseToggleData, u": " + hudText("DEATH_CAMERA_TOGGLE"));
+        setWideDataText(m_system.get(), m_chaseToggleData, std::u16string(u": ").append(hudText("DEATH_CAMERA_TOGGLE")));
     } else {
         m_showChaseCamera = false;
     }
