@@ -82,6 +82,7 @@ void TWMenu::closeChatBox()
 {
     if (auto* box = lumo::lumoCast<lumo::Data>(m_system->findObject(HudChat::c_boxPath)))
         tw::setDataText(m_system.get(), box, "");
+    m_inGameComponents->hudChat().resetBoxes();
     m_chatBoxSayAll = false;
     m_chatBoxSayTeam = false;
     m_showIngameChat = false;
