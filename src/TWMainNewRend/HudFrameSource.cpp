@@ -9,6 +9,7 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/ControlPoint.h"
@@ -124,6 +125,21 @@ bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, floa
         forward[0] = ahead.x;
         forward[1] = ahead.y;
         forward[2] = ahead.z;
+    }
+    if (world::IArmor* armor = body != nullptr ? world::armorOf(body) : nullptr) {
+        frame.soldierHasArmour = true;
+        frame.soldierHitPoints = armor->getHitPoints();
+        frame.soldierMaxHitPoints = armor->getMaxHitPoints();
+    }
+    // A seat's armour is its vehicle's: the root's when the seat has none.
+    world::IArmor* vehicleArmor = vehicle != nullptr ? world::armorOf(vehicle) : nullptr;
+    if (vehicleArmor == nullptr && vehicle != nullptr && world::getRootParent(vehicle) != nullptr)
+        vehicleArmor = world::armorOf(world::getRootParent(vehicle));
+    if (vehicleArmor != nullptr) {
+        frame.vehicleHasArmour = true;
+        frame.vehicleHitPoints = vehicleArmor->getHitPoints();
+        frame.vehicleMaxHitPoints = vehicleArmor->getMaxHitPoints();
+        frame.vehicleCriticalDamage = vehicleArmor->getCriticalDamage();
     }
     auto* soldier = dynamic_cast<world::TWSoldier*>(body);
     frame.hasSoldier = soldier != nullptr;

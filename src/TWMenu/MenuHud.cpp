@@ -186,6 +186,40 @@ void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
     }
 }
 
+// The vehicle HUD hears of entering and leaving from the frame's vehicle:
+// the displays swap and the vehicle's seats are shown.
+void TWMenu::vehicleChanged(const HudFrame& frame)
+{
+    const int vehicle = frame.inVehicle && !frame.controlsSoldier ? frame.vehicleId : -1;
+    if (vehicle == m_hudVehicle)
+        return;
+    HudElementSet& elements = m_inGameComponents->hudElements();
+    m_inGameComponents->setScopeIndex(0);
+    elements.vehicleAmmo.redraw();
+    if (vehicle != -1) {
+        m_inGameComponents->score().m_mineFlag = false;
+        if (elements.weapons.m_selection.stopSelecting())
+            elements.weapons.sync();
+        elements.weapons.hide();
+        elements.vehicle.show();
+        elements.overheat.m_showRecover = 0;
+        elements.vehicle.m_reload.m_reloadTime = 0.0f;
+        elements.vehicle.refreshSeats(frame);
+    } else {
+        elements.vehicle.hide();
+        elements.vehicle.m_showPlayers = false;
+        elements.overheat.hide();
+        elements.vehicle.m_reload.hide();
+        elements.weapons.show();
+        m_timer = 0;
+        m_cameraTimer = 0;
+        elements.vehicle.m_directionBar.hide();
+        elements.vehicle.m_directionBar.m_oldX = elements.vehicle.m_directionBar.m_oldY = DirectionBar::c_noPosition;
+        elements.vehicle.m_submarine.hide();
+    }
+    m_hudVehicle = vehicle;
+}
+
 float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame, const float cameraForward[3])
 {
     if (!frame.hasPlayer || !m_inGameComponents)
@@ -299,6 +333,8 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         if (elements.soldier.icon().empty())
             elements.soldier.setPose(0, frame.standingIcon);
     }
+    if (frame.alive)
+        vehicleChanged(frame);
     // 16, 17: the map node and the grid square.
     float sx = 0.0f, sz = 0.0f, dx = frame.posX, dz = frame.posZ;
     if (frame.hasMapRect && frame.mapWidth > 0.0f && frame.mapHeight > 0.0f) {

@@ -324,6 +324,7 @@ private:
     // HUD.
     void levelSetUp();
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
+    void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
     void setFloatData(const char* path, float value);
     void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
@@ -337,6 +338,8 @@ private:
     bool m_endMusic = false;
     int m_textRefresh = 0;
     int m_tipsCounted = 0;
+    // The vehicle the HUD shows (-1 on foot).
+    int m_hudVehicle = -1;
     float m_iconLookRotation = 0.0f;
     std::string m_timeText;
     std::u16string m_chaseName, m_timerTextValue;

@@ -195,19 +195,29 @@ TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)
     mg.magazineRounds = {20, 50};
     mg.magazineSize = 50;
     frame.vehicleWeapons = {gun, sameGun, mg};
-    update(frame);
+    frame.vehicleId = 7;
+    frame.seats = {{true, 1, 2, "Ann", 4, 5}, {true, 2, 2, "Bob", 0, 0}, {false, -1, 0, "", 7, 7}, {true, 3, 1, "Cy", 1, 1}};
+    update(frame);   // entering: the vehicle's display and seats show
     VehicleAmmo& ammo = inGame().hudElements().vehicleAmmo;
     EXPECT_TRUE(ammo.m_unlimitedPrimary);
     EXPECT_EQ(ammo.m_secondary, 70);
     EXPECT_EQ(ammo.m_maxSecondary, 100);
     EXPECT_FLOAT_EQ(inGame().hudElements().vehicle.m_hitPoints, 80.0f);
 
-    frame.seats = {{true, 1, 2, "Ann", 4, 5}, {true, 2, 2, "Bob", 0, 0}, {false, -1, 0, "", 7, 7}, {true, 3, 1, "Cy", 1, 1}};
-    inGame().hudElements().vehicle.refreshSeats(frame);
+    EXPECT_EQ(get("Vehicle/ShowVehicleIcon"), "true");
+    EXPECT_EQ(get("Weapon/ShowWeaponIcon"), "false");
     const std::array<int, 10> seats = inGame().hudElements().vehicle.m_seatStates;
     EXPECT_EQ(seats, (std::array<int, 10>{1, 0, 2, 4}));   // Bob's seat has no icon position
     EXPECT_EQ(get("Vehicle/VehiclePlayers/VehiclePlayersText2"), "(2) Bob");
     EXPECT_EQ(get("Vehicle/ShowVehiclePlayers"), "true");
+
+    frame.inVehicle = false;   // leaving
+    frame.controlsSoldier = true;
+    update(frame);
+    EXPECT_EQ(get("Vehicle/ShowVehicleIcon"), "false");
+    EXPECT_EQ(get("Weapon/ShowWeaponIcon"), "true");
+    EXPECT_EQ(get("DirectionBar/OldDirectionBarX"), get("DirectionBar/OldDirectionBarY"));
+    EXPECT_FLOAT_EQ(inGame().hudElements().vehicle.m_directionBar.m_oldX, 999.0f);
 }
 
 TEST_F(MenuHudTest, ChatLinesExpireInTheComponentsUpdate)
