@@ -10,10 +10,12 @@ MARKERS = {
     "load-menu": (122, 70, 200),
     # Options, profiles and controls.
     "options-general": (236, 232, 64),
-    "options-video": (60, 72, 236),
+    "options-video": (250, 150, 210),
     "options-sound": (232, 56, 56),
     "profile": (150, 96, 40),
     "controls": (96, 236, 170),
+    # HUD (M7.7)
+    "hud": (20, 40, 240),
 }
 
 BUTTONS = {
