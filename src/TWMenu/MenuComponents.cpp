@@ -83,6 +83,12 @@ MenuComponents::MenuComponents()
     m_videoOptions = add<VideoOptions>();
     m_soundOptions = add<SoundOptions>();
     m_controls = add<Controls>();
+    // The chat settings live in the general options' file.
+    if (InGameComponents* inGame = InGameComponents::instance())
+        inGame->hudMessages().setOptionsSaver([] {
+            if (MenuComponents* menus = MenuComponents::instance())
+                menus->generalOptions()->saveSettings();
+        });
     m_createGame = add<CreateGameMenu>();
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);

@@ -58,6 +58,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void setMasterVolume(float volume) override { masterVolume = volume; }
     void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
     void setMaxVoices(int voices) override { maxVoices = voices; }
+    void setMouseScale(float scale) override { mouseScale = scale; }
     int hardwareBuffers() override { return buffers; }
 
     std::string getReadPath(const std::string& name) override { return root + name; }
@@ -80,6 +81,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     float masterVolume = -1.0f;
     std::string detailLevel;
     int maxVoices = -1;
+    float mouseScale = -1.0f;
     int buffers = 0;
     int restarts = 0;
 };
@@ -308,6 +310,17 @@ TEST_F(ControlsTest, CaptureFillsTheColumnsAndTheScreen)
     EXPECT_EQ(controls.m_bindings.binding(13, true).id, "IDKey_A");
     capture(13, false, key(41));
     EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATION_ILLEGAL_BUTTON_ERROR");
+}
+
+TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
+{
+    controls.forceMouseSettings(false, 0.0f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.1f);
+    controls.applyMouseSettings(false, 1.0f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 5.1f);
+    host.mouseScale = -1.0f;
+    controls.applyMouseSettings(false, 1.0f); // unchanged: not set again
+    EXPECT_FLOAT_EQ(host.mouseScale, -1.0f);
 }
 
 TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)
