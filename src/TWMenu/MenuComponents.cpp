@@ -15,6 +15,7 @@
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -83,10 +84,12 @@ MenuComponents::MenuComponents()
     m_videoOptions = add<VideoOptions>();
     m_soundOptions = add<SoundOptions>();
     m_controls = add<Controls>();
-    // The chat settings live in the general options' file.
+    // The chat settings live in the general options' file: a change while a game runs saves it.
     if (InGameComponents* inGame = InGameComponents::instance())
         inGame->hudMessages().setOptionsSaver([] {
-            if (MenuComponents* menus = MenuComponents::instance())
+            MenuComponents* menus = MenuComponents::instance();
+            TWMenu* menu = TWMenu::instance();
+            if (menus != nullptr && menu != nullptr && menu->application().hasGame())
                 menus->generalOptions()->saveSettings();
         });
     m_createGame = add<CreateGameMenu>();

@@ -307,7 +307,11 @@ bool GeneralOptions::loadGeneralOptions()
         }
         start = end + 1;
     }
+    // The file's chat lines would save the file again, before its name is shown: not while it runs.
+    const bool wasSaving = m_saving;
+    m_saving = true;
     const bool ran = run("Settings/GeneralOptions.con");
+    m_saving = wasSaving;
     setPlayerName(values().general.playerName);
     return ran;
 }

@@ -111,6 +111,7 @@ public:
 
 private:
     lumo::Data* m_playerName = nullptr;
+    // A save runs, or the file does (whose chat lines would save it again).
     bool m_saving = false;
     // The page of the options screen the menu files show ("Options/Page").
     int m_page = 0;

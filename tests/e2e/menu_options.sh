@@ -134,9 +134,15 @@ start "$demo" client env HALVO_INPUT_SCRIPT="$demo/keys_input.txt" "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
-printf '%s\n' 'Menu.get Options/General/PlayerName' 'echo named' >&"$feed"
-wait_for "Echo: named" "$demo/client.out" "$pid" || check "the restarted console answers" yes no
-check "the restart shows the saved name" 1 "$(grep -cx 'Carol Ann' "$demo/client.out")"
+# The console may answer before the menus have read the profile.
+named=no
+for ((i = 0; i < 40; i++)); do
+    printf '%s\n' 'Menu.get Options/General/PlayerName' "echo named$i" >&"$feed"
+    wait_for "Echo: named$i" "$demo/client.out" "$pid" || break
+    grep -qx 'Carol Ann' "$demo/client.out" && { named=yes; break; }
+    sleep 0.25
+done
+check "the restart shows the saved name" yes "$named"
 
 e2e_poll 30 "the new profile" "$demo/client.out" "$pid" grep -q Test_Two "$settings/Profile.con"
 check "the new profile's folder" yes "$([ -d "$settings/Profiles/Test_Two" ] && echo yes || echo no)"
