@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+class IPanelGame;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
@@ -108,6 +109,9 @@ public:
     virtual bool hostGame(const HostGameRequest& /*request*/) { return false; }
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& /*out*/) {}
+
+    // In-game panels: what the scoreboard, map vote, radio and cameras ask of the game; null for none.
+    virtual IPanelGame* panelGame() { return nullptr; }
 };
 
 } // namespace tovi::tw

@@ -9,6 +9,12 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+// In-game panels.
+#include "TWMenu/MapVote.h"
+#include "TWMenu/PanelGame.h"
+#include "TWMenu/PanelSwitches.h"
+#include "TWMenu/Scoreboard.h"
+#include "TWMenu/VoteFeedback.h"
 
 namespace tovi::tw {
 
@@ -121,7 +127,9 @@ void MenuComponents::update(float dt)
 
 InGameComponents::InGameComponents(IMenuApplication* application)
     : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
-      m_app(application != nullptr ? *application : *m_noApplication)
+      m_app(application != nullptr ? *application : *m_noApplication),
+      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<IPanelGame>() : nullptr),
+      m_panelGame(m_app.panelGame() != nullptr ? *m_app.panelGame() : *m_noPanelGame)
 {
     g_inGameComponents = this;
     m_hudMessages = add<HudMessages>();
@@ -129,6 +137,29 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
     m_hudMessages->setBuddyTest([this](int id) { return buddyList().isBuddy(id); });
     m_hudChat = add<HudChat>(m_app, *m_hudMessages);
+    // In-game panels: the feedback first, the two panels hand it their votes.
+    m_voteFeedback = add<VoteFeedback>(m_panelGame);
+    m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
+    m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
+    m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
+                                                 [this] { return m_panelGame.isSinglePlayerGame(); });
+}
+
+// In-game panels.
+void InGameComponents::setSpawnScreen(ISpawnScreen* spawn) { m_switches->setSpawnScreen(spawn); }
+void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
+void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }
+bool InGameComponents::isScoreboardShown() const { return m_scoreboard->isShown(); }
+bool InGameComponents::isMapVoteShown() const { return m_mapVote->active; }
+bool InGameComponents::isScoreboardShownByKey() const { return m_scoreboard->isShown() && !m_scoreboard->forced; }
+bool InGameComponents::isMapVoteShownByKey() const { return m_mapVote->active && !m_mapVote->forced; }
+
+void InGameComponents::handleVote(const PanelVoteRecord& vote, const std::vector<int>& counts)
+{
+    if (vote.type != 0)
+        m_scoreboard->handleKickVote(vote);
+    else
+        m_mapVote->handleMapVote(vote, counts);
 }
 
 BuddyList& InGameComponents::buddyList()

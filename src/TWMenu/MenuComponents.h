@@ -34,6 +34,14 @@ class InternetMenu;
 class LanMenu;
 class LoadMenu;
 class ServerInfo;
+// In-game panels.
+class IPanelGame;
+class ISpawnScreen;
+class MapVoteInterface;
+class PanelSwitches;
+class Scoreboard;
+class VoteFeedback;
+struct PanelVoteRecord;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -96,6 +104,23 @@ public:
     // Loaded from the profile's "BuddyList.con" on first use; saved there on every change.
     BuddyList& buddyList();
 
+    // In-game panels: the scoreboard, the map vote and the vote feedback,
+    // and the switches that open them (sources and modes as PanelSwitches
+    // takes them); the spawn screen plugs in through ISpawnScreen.
+    Scoreboard& scoreboard() const { return *m_scoreboard; }
+    MapVoteInterface& mapVote() const { return *m_mapVote; }
+    VoteFeedback& voteFeedback() const { return *m_voteFeedback; }
+    void setSpawnScreen(ISpawnScreen* spawn);
+    void showScoreboard(int source, int mode);
+    void forceScoreboard(int mode) { showScoreboard(0, mode); }
+    void showMapVote(int source, int mode);
+    bool isScoreboardShown() const;
+    bool isMapVoteShown() const;
+    bool isScoreboardShownByKey() const;
+    bool isMapVoteShownByKey() const;
+    // Kick and team-kick votes to the scoreboard, map votes (with the counts by map) to the map vote.
+    void handleVote(const PanelVoteRecord& vote, const std::vector<int>& counts);
+
     // The scoreboard's panel (the first four) and the map vote's.
     unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
 
@@ -110,6 +135,13 @@ private:
     HudMessages* m_hudMessages = nullptr;
     HudChat* m_hudChat = nullptr;
     std::unique_ptr<BuddyList> m_buddyList;
+    // In-game panels.
+    std::unique_ptr<IPanelGame> m_noPanelGame;
+    IPanelGame& m_panelGame;
+    VoteFeedback* m_voteFeedback = nullptr;
+    Scoreboard* m_scoreboard = nullptr;
+    MapVoteInterface* m_mapVote = nullptr;
+    std::unique_ptr<PanelSwitches> m_switches;
 };
 
 } // namespace tovi::tw
