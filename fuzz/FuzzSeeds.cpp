@@ -38,7 +38,7 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
-//                               <directory>/control_script/*,
+//                               <directory>/control_script/*, <directory>/campaign_files/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
 //                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
 //                               <directory>/object_editor/*
@@ -576,6 +576,23 @@ void writeControlScriptSeeds(const std::string& dir)
          "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMPushAndHold\n");
     save(dir + "/general_options.con", "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
     save(dir + "/old_name.con", "PlayerName=\\\"\r");
+}
+
+// As the game server writes a campaign file and the menus a profile's single-player settings.
+void writeCampaignFilesSeeds(const std::string& dir)
+{
+    save(dir + "/map_list.con", "1 Demo\r\n2 Ridge  \n3\n");
+    save(dir + "/campaign.con",
+         "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCampaignScores 12\ngame.setCampaignAiSkill 2\n"
+         "game.setCampaignBotRatio 2\ngame.setCampaignNrOfLives 1\ngame.setCampaignDifficulty 1\n"
+         "game.setCampaignPercentageOfBots 100\ngame.setCampaignPercentageOfCpu 50\ngame.setMissionNr 2\n"
+         "playerStats.setFirstPlace 1\nplayerStats.setTotKills 4\nplayerStats.setTotBulletsFired Rifle 40\n"
+         "game.setCurrentLevel  GPM_CQ halvo\ngame.quit\n");
+    save(dir + "/single_player.con",
+         "rem *** SinglePlayerSettings ***\n\nGame.setSkirmishAiSkill 3\nGame.setSkirmishBotRatio 2\n"
+         "Game.setSkirmishNrOfLives 4\nGame.setSkirmishTeam 2\nGame.setSavedSkirmishMap Demo\n"
+         "Game.setSkirmishDifficulty 1\n\nGame.setCampaignAiSkill 2\nGame.setCampaignBotRatio 2\n"
+         "Game.setCampaignNrOfLives 1\nGame.setCampaignDifficulty 1\n");
 }
 
 void writeLampNameSeeds(const std::string& dir)
@@ -1706,6 +1723,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/control_script");
+    std::filesystem::create_directories(root + "/campaign_files");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
@@ -1770,6 +1788,7 @@ int main(int argc, char** argv)
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
     writeControlScriptSeeds(root + "/control_script");
+    writeCampaignFilesSeeds(root + "/campaign_files");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

@@ -71,6 +71,12 @@ struct PanelVoteRecord {
     int needed = 0;
 };
 
+// A named control point of the level, in the object manager's order.
+struct PanelControlPoint {
+    std::string name;
+    int team = 0;
+};
+
 // A placed camera of the game's list.
 struct PanelCamera {
     int id = 0;
@@ -124,12 +130,33 @@ public:
     virtual void playSoldierRadio(int /*playerId*/, int /*voice*/, int /*handSign*/, const std::string& /*visemes*/) {}
     // The team skin name of a team ("UsEnglish", "German" ...).
     virtual std::string teamSkinName(int /*team*/) { return {}; }
+    // The level's named control points that can change team, and the
+    // grid text of one; the index of the one nearest the local player's
+    // controlled object (-1 without one).
+    virtual std::vector<PanelControlPoint> controlPoints() { return {}; }
+    virtual std::string gridTextOfControlPoint(int /*index*/) { return {}; }
+    virtual int nearestControlPoint() { return -1; }
+    // -1 when the player is on foot, else his vehicle's category (0 land, 1 sea, 2 air).
+    virtual int vehicleCategory(int /*playerId*/) { return -1; }
+    // The spawn screen's kit of the local player (3 medic, 4 engineer).
+    virtual int localKit() { return -1; }
+    // A player asks for a medic (or for repairs): the HUD marks him.
+    virtual void markPlayerNeeds(int /*playerId*/, bool /*medic*/) {}
+    // The player's map icon blinks for the radio's blink time.
+    virtual void blinkPlayer(int /*playerId*/) {}
+    // The game settings "ignoreRadioText" and "ignoreRadioAudio".
+    virtual bool ignoreRadioText() { return false; }
+    virtual bool ignoreRadioAudio() { return false; }
+    // The loading menu is up (the radio keys are ignored).
+    virtual bool isLoading() { return false; }
 
     // The lexicon's text of a key (the key itself when missing).
     virtual std::u16string lexiconText(const std::string& key);
 
     // The game's placed cameras, in the order added.
     virtual std::vector<PanelCamera> cameras() { return {}; }
+    // The local player's controlled object may look through placed cameras.
+    virtual bool hasCameraView() { return false; }
     // Tells the game which camera to view from (-1 none); false when the
     // controlled object has no camera to steer.
     virtual bool setCameraTarget(int /*cameraId*/) { return false; }

@@ -7,6 +7,9 @@
 
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/BuddyList.h"
+#include "TWMenu/CameraSelection.h"
+#include "TWMenu/HudMessages.h"
+#include "TWMenu/Radio.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
@@ -47,7 +50,30 @@ struct PanelTestGame : IPanelGame {
         return widenString(text != texts.end() ? text->second : key);
     }
 
+    bool isLocalPlayerAlive() override { return true; }
+    bool sendRadio(int id, bool team) override { return radio.push_back((team ? "team " : "local ") + std::to_string(id)), true; }
+    std::string gridTextOfPlayer(int id) override { return "C" + std::to_string(id); }
+    std::string gridTextOfControlPoint(int index) override { return "P" + std::to_string(index); }
+    void playRadioVoice(int voice) override { voices.push_back(voice); }
+    void playSoldierRadio(int id, int voice, int handSign, const std::string& visemes) override
+    {
+        voices.push_back(voice);
+        soldier.push_back(std::to_string(id) + " " + std::to_string(handSign) + " " + visemes);
+    }
+    std::string teamSkinName(int team) override { return team == 1 ? "German" : "Unknown"; }
+    std::vector<PanelControlPoint> controlPoints() override { return points; }
+    int nearestControlPoint() override { return points.empty() ? -1 : 1; }
+    int vehicleCategory(int id) override { return id == localId ? localVehicle : -1; }
+    std::vector<PanelCamera> cameras() override { return cameraList; }
+    bool setCameraTarget(int id) override { return target = id, true; }
+
     std::vector<PanelPlayer> players;
+    std::vector<PanelControlPoint> points;
+    std::vector<PanelCamera> cameraList;
+    std::vector<std::string> radio, soldier;
+    std::vector<int> voices;
+    int localVehicle = -1;
+    int target = -2;
     std::map<int, PanelTeamRecord> teams;
     std::vector<PanelMapEntry> maps;
     std::vector<std::string> sent, messages;
@@ -428,4 +454,118 @@ TEST(Scoreboard, KickVoteMessages)
     EXPECT_FALSE(p.feedback.anyVoteOpen());
     p.board.handleKickVote({2, 6, 1, 30, 1, 2, 3});
     EXPECT_EQ(p.game.messages.back(), "Kick Vote (Team) was non-conclusive. 3 more vote(s) needed.");
+}
+
+TEST(Radio, MenuKeysSendTheTablesMessages)
+{
+    PanelTestGame game;
+    game.players = {player(1, "Me", 1, 0)};
+    game.points = {{"CP_A", 1}, {"CP_B", 2}};
+    Radio radio(game, nullptr);
+    radio.numberOfControlPoints = 2;
+    struct {
+        int mode, category, key;
+        const char* sent; // "" none
+    } cases[] = {
+        {1, 1, 1, "team 1"},  {1, 1, 3, ""},        {1, 2, 1, "team 8"},   {1, 3, 7, "team 21"},
+        {1, 4, 1, "team 22"}, {1, 4, 3, ""},        {1, 4, 4, "team 23"},  {2, 4, 1, ""},
+        {2, 4, 5, "team 56"}, {1, 5, 1, ""},        {1, 5, 3, "local 29"}, {1, 6, 1, "local 36"},
+        {1, 7, 5, "local 47"},
+    };
+    for (const auto& c : cases) {
+        game.radio.clear();
+        radio.radioGameMode = c.mode;
+        radio.radioCategory = 0;
+        radio.handleRadioKey(c.category);
+        EXPECT_EQ(radio.radioCategory, c.category);
+        radio.handleRadioKey(c.key);
+        EXPECT_EQ(game.radio, std::string(c.sent).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.sent})
+            << c.mode << " " << c.category << " " << c.key;
+        EXPECT_EQ(radio.radioCategory, 0); // opened from the closed menu: closes after the message
+        radio.updateRateLimit(5.0f);
+    }
+    // From the top menu the menu returns there; key 8 closes.
+    radio.handleRadioKey(8);
+    EXPECT_EQ(radio.radioCategory, 8);
+    radio.handleRadioKey(2);
+    radio.handleRadioKey(2);
+    EXPECT_EQ(radio.radioCategory, 8);
+    radio.handleRadioKey(8);
+    EXPECT_EQ(radio.radioCategory, 0);
+    // Stick together from a vehicle goes as get in.
+    game.radio.clear();
+    game.localVehicle = 0;
+    radio.handleRadioKey(7);
+    radio.handleRadioKey(5);
+    EXPECT_EQ(game.radio, (std::vector<std::string>{"local 51"}));
+}
+
+TEST(Radio, RateLimitAndWhatIsShown)
+{
+    PanelTestGame game;
+    game.players = {player(1, "Me", 1, 0), player(2, "Mate", 1, 0)};
+    game.points = {{"CP_A", 1}, {"CP_B", 2}};
+    HudMessages messages;
+    Radio radio(game, &messages);
+    for (int i = 0; i < 8; ++i) {
+        radio.sendRadioMessage(1);
+        radio.updateRateLimit(0.5f);
+    }
+    EXPECT_EQ(game.radio.size(), 7u); // the eighth, less than 4 s after the seventh, is dropped
+    radio.updateRateLimit(4.5f);
+    radio.sendRadioMessage(1);
+    EXPECT_EQ(game.radio.size(), 8u);
+
+    // Before the control point list is built nothing is shown.
+    EXPECT_TRUE(game.voices.empty());
+    radio.buildControlPointList();
+    EXPECT_EQ(radio.numberOfControlPoints, 2);
+    radio.showRadioMessage(2, 23);
+    ASSERT_FALSE(game.voices.empty());
+    EXPECT_EQ(game.voices.back(), 21); // the point is the other team's: attack
+    radio.showRadioMessage(2, 999);    // unknown id from a peer: nothing
+    radio.showRadioMessage(77, 1);     // unknown sender: nothing
+    EXPECT_EQ(game.voices.size(), 1u);
+
+    radio.showLocalRadioMessage(2, 40);
+    ASSERT_EQ(game.soldier.size(), 1u);
+    EXPECT_EQ(game.soldier[0], "2 2 Eim_;i_om_iioie_"); // team 1 speaks German, medic hand sign 2
+
+    EXPECT_EQ(radioLipSyncString("Klingon", 31), "eoie");
+    EXPECT_EQ(radioLipSyncString("Japanese", 54), "EMI-");
+    EXPECT_EQ(radioLipSyncString("English", 33), "");
+}
+
+TEST(Cameras, StepToggleAndExpiry)
+{
+    PanelTestGame game;
+    game.players = {player(1, "Me", 1, 0), player(2, "Scout", 1, 0), player(3, "Foe", 2, 0)};
+    std::vector<std::string> timer;
+    CameraSelection cameras(game, [&](const std::u16string& text, int s) { timer.push_back(narrow(text) + std::to_string(s)); });
+    EXPECT_FALSE(cameras.nextCamera()); // no cameras
+    game.cameraList = {{11, 1, 2, 30.0f}, {12, 2, 3, 30.0f}, {13, 1, 2, 30.0f}};
+    EXPECT_TRUE(cameras.nextCamera());
+    EXPECT_EQ(cameras.selectedCameraId(), 11);
+    EXPECT_EQ(timer.back(), "SCOUT Scout: 30");
+    EXPECT_EQ(game.target, 11);
+    EXPECT_FALSE(cameras.nextCamera()); // B: the enemy's, not shown, but selected
+    EXPECT_EQ(cameras.selectedCameraId(), 12);
+    EXPECT_FALSE(cameras.nextCamera()); // no own camera with B's id
+    EXPECT_EQ(cameras.selectedCameraId(), 12);
+    EXPECT_FALSE(cameras.selectCamera(true)); // the flag from A: deselects
+    EXPECT_EQ(cameras.selectedCameraId(), 0);
+    EXPECT_EQ(game.target, -1);
+
+    game.cameraList = {{11, 1, 2, 0.0f}};
+    EXPECT_TRUE(cameras.nextCamera());
+    EXPECT_EQ(timer.back(), "SCOUT Scout: 0");
+    EXPECT_FALSE(cameras.nextCamera()); // one camera: nothing changes
+    game.cameraList = {{11, 1, 2, -0.5f}};
+    EXPECT_FALSE(cameras.selectCamera(false));
+    EXPECT_EQ(cameras.selectedCameraId(), 0);
+
+    game.cameraList = {{11, 1, 2, 9.0f}, {12, 2, 3, 9.0f}};
+    EXPECT_FALSE(cameras.previousCamera()); // the last is the enemy's: nothing
+    EXPECT_EQ(cameras.selectedCameraId(), 0);
+    EXPECT_FALSE(cameras.isCameraViewAvailable()); // a soldier has no camera view
 }
