@@ -163,6 +163,7 @@ public:
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    IPanelGame* panelGame() override { return m_setup.panelGame(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

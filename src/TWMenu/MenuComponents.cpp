@@ -10,9 +10,11 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 // In-game panels.
+#include "TWMenu/BriefingMenu.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
+#include "TWMenu/Radio.h"
 #include "TWMenu/Scoreboard.h"
 #include "TWMenu/VoteFeedback.h"
 
@@ -137,7 +139,10 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
     m_hudMessages->setBuddyTest([this](int id) { return buddyList().isBuddy(id); });
     m_hudChat = add<HudChat>(m_app, *m_hudMessages);
-    // In-game panels: the feedback first, the two panels hand it their votes.
+    // In-game panels: the radio and the briefing, then the feedback, to
+    // which the two panels hand their votes.
+    m_radio = add<Radio>(m_panelGame, m_hudMessages);
+    m_briefing = add<BriefingMenu>();
     m_voteFeedback = add<VoteFeedback>(m_panelGame);
     m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
@@ -149,6 +154,14 @@ InGameComponents::InGameComponents(IMenuApplication* application)
 void InGameComponents::setSpawnScreen(ISpawnScreen* spawn) { m_switches->setSpawnScreen(spawn); }
 void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
 void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }
+void InGameComponents::paintPanels()
+{
+    if (m_scoreboard->isShown())
+        m_scoreboard->paint();
+    if (m_mapVote->active)
+        m_mapVote->paint();
+}
+
 bool InGameComponents::isScoreboardShown() const { return m_scoreboard->isShown(); }
 bool InGameComponents::isMapVoteShown() const { return m_mapVote->active; }
 bool InGameComponents::isScoreboardShownByKey() const { return m_scoreboard->isShown() && !m_scoreboard->forced; }

@@ -37,8 +37,10 @@ class ServerInfo;
 // In-game panels.
 class IPanelGame;
 class ISpawnScreen;
+class BriefingMenu;
 class MapVoteInterface;
 class PanelSwitches;
+class Radio;
 class Scoreboard;
 class VoteFeedback;
 struct PanelVoteRecord;
@@ -110,6 +112,10 @@ public:
     Scoreboard& scoreboard() const { return *m_scoreboard; }
     MapVoteInterface& mapVote() const { return *m_mapVote; }
     VoteFeedback& voteFeedback() const { return *m_voteFeedback; }
+    Radio& radio() const { return *m_radio; }
+    BriefingMenu& briefing() const { return *m_briefing; }
+    // The host's paint while in game: the open panels.
+    void paintPanels();
     void setSpawnScreen(ISpawnScreen* spawn);
     void showScoreboard(int source, int mode);
     void forceScoreboard(int mode) { showScoreboard(0, mode); }
@@ -139,6 +145,8 @@ private:
     std::unique_ptr<IPanelGame> m_noPanelGame;
     IPanelGame& m_panelGame;
     VoteFeedback* m_voteFeedback = nullptr;
+    Radio* m_radio = nullptr;
+    BriefingMenu* m_briefing = nullptr;
     Scoreboard* m_scoreboard = nullptr;
     MapVoteInterface* m_mapVote = nullptr;
     std::unique_ptr<PanelSwitches> m_switches;

@@ -142,9 +142,9 @@ bool Radio::registerData()
     registerIntData(m_system, &radioIconType, "RadioIconType", c_path);
     registerIntData(m_system, &textType, "TextType", c_path);
     for (int i = 0; i < 8; ++i)
-        m_keyNames[i] = registerWideStringData(m_system, u"", ("RadioKey" + std::to_string(i + 1)).c_str(), "Radio/Key");
+        m_keyNames[i] = registerWideStringData(m_system, u"", std::string("RadioKey").append(std::to_string(i + 1)).c_str(), "Radio/Key");
     for (int i = 0; i < 7; ++i)
-        m_controlPoints[i] = registerWideStringData(m_system, u"", ("ControlPointCoordinate" + std::to_string(i + 1)).c_str(),
+        m_controlPoints[i] = registerWideStringData(m_system, u"", std::string("ControlPointCoordinate").append(std::to_string(i + 1)).c_str(),
                                                     "Radio/ControlPoint");
     return true;
 }
@@ -342,8 +342,8 @@ void Radio::showRadioMessage(int sender, int id)
             return;
         const bool own = points[point].team == from.team;
         info.voice = own ? 22 : 21;
-        what = u"[" + m_game.lexiconText(points[point].name) + u"] " +
-               m_game.lexiconText(own ? "RADIO_DEFEND" : "RADIO_ATTACK");
+        what = std::u16string(u"[").append(m_game.lexiconText(points[point].name)).append(u"] ");
+        what += m_game.lexiconText(own ? "RADIO_DEFEND" : "RADIO_ATTACK");
         grid = m_game.gridTextOfControlPoint(int(point));
     } else {
         what = m_game.lexiconText(info.key);

@@ -191,7 +191,7 @@ void Scoreboard::writeRow(lumo::TwListBoxData& list, int row, const PanelPlayer&
     for (int i = 0; i < 4; ++i)
         list.setString(3 + i, row, std::to_string(values[i]), colour.r, colour.g, colour.b, 1.0f);
     const bool numbered = !player.ai && !singlePlayer;
-    list.setString(7, row, numbered ? "<" + std::to_string(player.id) + ">" : "", colour.r, colour.g, colour.b, 1.0f);
+    list.setString(7, row, numbered ? std::string("<").append(std::to_string(player.id)).append(">") : std::string(), colour.r, colour.g, colour.b, 1.0f);
     for (int column : {8, 9, 10})
         list.setString(column, row, "", 1, 1, 1, 1);
     const float medalX[] = {340, 350, 360};

@@ -374,6 +374,9 @@ void TWMenu::paint()
         return;
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
+    // In-game panels: the open scoreboard and map vote are filled before the System draws them.
+    if (m_requestedMenuState == 1 && m_inGameComponents)
+        m_inGameComponents->paintPanels();
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
     m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);

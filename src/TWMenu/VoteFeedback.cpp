@@ -200,15 +200,16 @@ void VoteFeedback::compose()
         if (m_game.findPanelPlayer(record.target, player))
             name = widenString(player.name).substr(0, record.type == 1 ? 13 : 11);
         text = replacePlaceholders(m_game.lexiconText(record.type == 1 ? "VOTEFEEDBACK_KICK" : "VOTEFEEDBACK_TEAMKICK"),
-                                   {{u"#PLAYERNAME#", u"\"" + name + u"\""}, {u"#PLAYERID", voteNumber(record.target)}});
+                                   {{u"#PLAYERNAME#", std::u16string(u"\"").append(name).append(u"\"")}, {u"#PLAYERID", voteNumber(record.target)}});
     }
     text += u"\n";
     if (record.type == 0)
-        text += u"(" + record.modeName + u", " + record.modName.substr(0, 15) + u") ";
-    text += u"[" + voteNumber(record.cast) + u" " + m_game.lexiconText("VOTE_CAST") + u" / " + voteNumber(record.needed) + u" " +
-            m_game.lexiconText("VOTE_NEEDED") + u"]";
-    text += u"\n\n" + m_game.lexiconText("VOTE_YES") + u"(" + m_game.keyName(c_voteYesInput) + u")  " + m_game.lexiconText("VOTE_NO") +
-            u"(" + m_game.keyName(c_voteNoInput) + u")  " + m_game.lexiconText("VOTE_TIME_LEFT") + u" (" + voteNumber(left) + u")";
+        text.append(u"(").append(record.modeName).append(u", ").append(record.modName.substr(0, 15)).append(u") ");
+    text.append(u"[").append(voteNumber(record.cast)).append(u" ").append(m_game.lexiconText("VOTE_CAST"));
+    text.append(u" / ").append(voteNumber(record.needed)).append(u" ").append(m_game.lexiconText("VOTE_NEEDED"));
+    text.append(u"]\n\n").append(m_game.lexiconText("VOTE_YES")).append(u"(").append(m_game.keyName(c_voteYesInput));
+    text.append(u")  ").append(m_game.lexiconText("VOTE_NO")).append(u"(").append(m_game.keyName(c_voteNoInput));
+    text.append(u")  ").append(m_game.lexiconText("VOTE_TIME_LEFT")).append(u" (").append(voteNumber(left)).append(u")");
     setText(text);
 }
 

@@ -397,6 +397,7 @@ void ClientEvents::handleVote(const GEVote& vote)
             m_voteBuffer.fill(0);
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
         ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        keepVoteRecord(vote, true);
         return;
     }
     if (vote.m_voteType == 2) {
@@ -407,6 +408,21 @@ void ClientEvents::handleVote(const GEVote& vote)
             return;
     }
     ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+    keepVoteRecord(vote, false);
+}
+
+void ClientEvents::keepVoteRecord(const GEVote& vote, bool withCounts)
+{
+    ClientViews& views = m_host.views();
+    // The duration comes from a peer: a value that is no number of seconds a vote may run counts as none.
+    const float time = vote.m_voteTime;
+    const int32_t duration = time >= 0.0f && time <= 86400.0f ? int32_t(time) : 0;
+    ClientViews::VoteRecord record{vote.m_voteCaster, vote.m_voteItem, vote.m_votesYes, duration,
+                                   int32_t(vote.m_voteStatus), int32_t(vote.m_voteType), vote.m_votesNeeded, {}};
+    if (withCounts)
+        record.counts.assign(m_voteBuffer.begin(), m_voteBuffer.end());
+    ClientViews::keep(views.voteRecords, std::move(record));
+    ++views.voteRecordCount;
 }
 
 void ClientEvents::handleScoreMessage(const GEScoreMsg& score)

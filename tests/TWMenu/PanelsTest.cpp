@@ -11,6 +11,8 @@
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/MapVote.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Scoreboard.h"
@@ -568,4 +570,33 @@ TEST(Cameras, StepToggleAndExpiry)
     EXPECT_FALSE(cameras.previousCamera()); // the last is the enemy's: nothing
     EXPECT_EQ(cameras.selectedCameraId(), 0);
     EXPECT_FALSE(cameras.isCameraViewAvailable()); // a soldier has no camera view
+}
+
+TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
+{
+    struct App : IMenuApplication {
+        IPanelGame* panelGame() override { return &game; }
+        PanelTestGame game;
+    } app;
+    app.game.players = {player(6, "Target", 1, 0)};
+    app.game.maps = {{"demo", "halvo", 2}};
+    InGameComponents panels(&app);
+    Spawn spawn;
+    panels.setSpawnScreen(&spawn);
+    panels.showMapVote(0, 1); // forced open by a vote
+    EXPECT_TRUE(panels.isMapVoteShown());
+    EXPECT_FALSE(panels.isMapVoteShownByKey());
+    panels.handleVote({2, 6, 1, 30, 0, 1, 4}, {});
+    EXPECT_EQ(app.game.messages.back(), "New Kick Vote issued. Vote Cast On Player 6. (1 cast of 4 needed)");
+    panels.handleVote({2, 0, 1, 30, 0, 0, 4}, {1});
+    EXPECT_EQ(app.game.messages.back(), "New Map Vote Issued. Vote Cast On map 0, Demo. (1 cast of 4 needed)");
+    EXPECT_EQ(panels.voteFeedback().records().size(), 2u);
+    panels.showScoreboard(1, 1);
+    EXPECT_FALSE(panels.isScoreboardShown()); // the forced map vote takes the key
+    panels.showMapVote(0, 0);
+    panels.showScoreboard(1, 1);
+    EXPECT_TRUE(panels.isScoreboardShownByKey());
+    EXPECT_FALSE(spawn.open);
+    panels.showScoreboard(1, 0);
+    EXPECT_TRUE(spawn.open);
 }
