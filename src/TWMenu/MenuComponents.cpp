@@ -9,6 +9,8 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+// Single-player screens.
+#include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/MapVote.h"
@@ -83,6 +85,8 @@ MenuComponents::MenuComponents()
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);
     m_internetMenu = add<InternetMenu>(m_serverInfo);
+    // Single-player screens.
+    m_singlePlayer = add<SingleplayerMenu>();
     m_customGames = add<CustomGamesMenu>();
     m_loadMenu = add<LoadMenu>();
 }
@@ -125,6 +129,8 @@ void MenuComponents::update(float dt)
 {
     m_lanMenu->update(dt);
     m_internetMenu->update(dt);
+    // Single-player screens.
+    m_singlePlayer->updateOverallDifficulties();
 }
 
 InGameComponents::InGameComponents(IMenuApplication* application)

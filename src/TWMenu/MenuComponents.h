@@ -34,6 +34,8 @@ class InternetMenu;
 class LanMenu;
 class LoadMenu;
 class ServerInfo;
+// Single-player screens.
+class SingleplayerMenu;
 // In-game panels.
 class IPanelGame;
 class ISpawnScreen;
@@ -69,6 +71,8 @@ public:
     InternetMenu* internetMenu() const { return m_internetMenu; }
     CustomGamesMenu* customGames() const { return m_customGames; }
     LoadMenu* loadMenu() const { return m_loadMenu; }
+    // Single-player screens.
+    SingleplayerMenu* singlePlayer() const { return m_singlePlayer; }
 
 private:
     template <class C, class... Args>
@@ -82,6 +86,8 @@ private:
     InternetMenu* m_internetMenu = nullptr;
     CustomGamesMenu* m_customGames = nullptr;
     LoadMenu* m_loadMenu = nullptr;
+    // Single-player screens.
+    SingleplayerMenu* m_singlePlayer = nullptr;
 };
 
 // The HUD's message area, its chat box and the buddy list ask the

@@ -20,6 +20,7 @@
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
 #include "TwLumo/TwLocale.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
@@ -649,6 +650,23 @@ bool TWMenu::splashscreenUrl()
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     return exitAction();
+}
+
+// In-game panels and host utilities.
+void TWMenu::releaseEditFocus()
+{
+    for (const char* name : {"ConfirmEditJoinServerIp", "ConfirmEditJoinServerPort", "ConfirmEditPlayerName",
+                             "ConfirmEditProfileName", "PlayerNameEditData", "ServerNameEditData", "PasswordEditData",
+                             "EditDataInt"})
+        if (auto* edit = lumo::lumoCast<lumo::TwEditData>(m_system->findObject((std::string("ConfirmEdit/") + name).c_str())))
+            edit->endEditingAll(m_system.get());
+}
+
+std::string TWMenu::getCurrentMapId() const
+{
+    LevelManager* levels = LevelManager::instance();
+    MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
+    return level != nullptr ? level->mapId : std::string();
 }
 
 } // namespace tovi::tw

@@ -189,6 +189,18 @@ public:
     // "MenuComponents", "linkComponents".
     const std::vector<const char*>& getStartSteps() const { return m_startSteps; }
 
+    // In-game panels and host utilities: a skirmish or campaign game (kinds 0, 1 and 4);
+    // the message boxes closed; the edit fields' keyboard focus given up;
+    // the map id of the level manager's current level ("" without one).
+    bool isSinglePlayerGame() const
+    {
+        return m_startingGame == SGSkirmish || m_startingGame == SGCampaign || m_startingGame == SGCampaign2;
+    }
+    void closeInfoText() { m_showInfoText = 0; }
+    void closeMessageTexts() { m_showInfoText = m_showErrorText = m_showBigErrorText = 0; }
+    void releaseEditFocus();
+    std::string getCurrentMapId() const;
+
     // IMenuSoundHost.
     int getMenuContext() override { return m_requestedMenuState; }
     bool isLevelHudReady() override { return false; }

@@ -1,12 +1,15 @@
 // Single-player settings, the campaign's files and the briefing's texts.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
 
 using namespace tovi::tw;
@@ -129,4 +132,64 @@ TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
     EXPECT_EQ(spNarrow(briefing.gameType()), "CONQUEST - Hold #MAPNAME# and the ridge");
     briefing.showLevel(&level, 1);
     EXPECT_EQ(spNarrow(briefing.gameType()), "CTF");
+}
+
+namespace {
+struct FileApp : IMenuApplication {
+    bool readGameFile(const std::string& path, std::string& text) override
+    {
+        reads.push_back(path);
+        auto file = files.find(path);
+        return file != files.end() ? (text = file->second, true) : false;
+    }
+    bool readProfileFile(const std::string& name, std::string& text) override { return readGameFile("profile/" + name, text); }
+    bool writeProfileFile(const std::string& name, const std::string& text) override
+    {
+        files["profile/" + name] = text;
+        return true;
+    }
+    std::string getProfileName() override { return profile; }
+    void runConsoleLine(const std::string& line) override { lines.push_back(line); }
+    std::map<std::string, std::string> files;
+    std::vector<std::string> reads, lines;
+    std::string profile = "Custom";
+};
+} // namespace
+
+TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
+{
+    FileApp app;
+    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
+    SingleplayerMenu menu(&app);
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_EQ(menu.campaignMaps(), (std::vector<std::string>{"Demo", "Ridge"}));
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_FALSE(menu.finishedCampaign);
+
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n";
+    menu.selectCampaign();
+    EXPECT_FALSE(menu.newCampaignFlag);
+    EXPECT_EQ(app.lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setMissionNr 2"}));
+
+    // The last map's file names no next level: finished.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.finishedCampaign);
+
+    // A profile name that would leave the save folder reads nothing.
+    app.profile = "../Custom";
+    app.reads.clear();
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_TRUE(app.reads.empty());
+
+    // The choices go to the profile's file and come back.
+    menu.choices().skirmish = {3, 2, 4, 1};
+    menu.updateOverallDifficulties();
+    EXPECT_EQ(menu.skirmishOverallDifficulty, 75);
+    menu.saveSinglePlayerSettings();
+    SingleplayerMenu again(&app);
+    again.loadSinglePlayerSettings();
+    EXPECT_EQ(again.choices().skirmish.lives, 4);
+    EXPECT_TRUE(again.skirmishCustom);
 }
