@@ -49,7 +49,7 @@ bool MapVoteInterface::registerData()
     registerBoolData(m_system, &showScrollbar, "ShowMapScrollbar", c_path);
     registerBoolData(m_system, &fromSpawn, "FromSpawnMapVote", c_path);
     m_statusData = registerWideStringData(m_system, u"", "MapVoteActiveMsg", c_path);
-    m_list = registerListBox(m_system, "MapList22", c_path, {0, 10, 50, 174, 190, 290, 410, 460}, 0);
+    m_list = registerListBox(m_system, "MapList22", c_path, {10, 50, 174, 190, 290, 410, 460}, 0);
     return true;
 }
 

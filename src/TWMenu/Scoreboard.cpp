@@ -98,8 +98,8 @@ bool Scoreboard::registerData()
     m_serverName = registerStringData(m_system, "", "ServerName", c_path);
     m_mapName = registerStringData(m_system, "", "MapName", c_path);
     m_serverIp = registerStringData(m_system, "", "ServerIp", c_path);
-    const std::initializer_list<int> columns = {0,   25,  150, 175, 210, 245, 280,
-                                                310, 355, 370, 385, 400, 415, 450};
+    // After the list's own first column at 0.
+    const std::initializer_list<int> columns = {25, 150, 175, 210, 245, 280, 310, 355, 370, 385, 400, 415, 450};
     m_allied = registerListBox(m_system, "AlliedScoreboardList", c_path, columns, 1);
     m_axis = registerListBox(m_system, "AxisScoreboardList", c_path, columns, 1);
     return true;

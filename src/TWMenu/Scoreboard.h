@@ -44,7 +44,6 @@ struct ScoreboardLayout {
 class Scoreboard : public MenuComponent {
 public:
     static constexpr const char* c_path = "Scoreboard";
-    static constexpr int c_columnX[] = {25, 150, 175, 210, 245, 280, 310, 355, 370, 385, 400, 415, 450};
     static constexpr int c_idColumn = 14;
 
     // The buddy list is asked for at use (it is loaded from the profile on first use); null for none.

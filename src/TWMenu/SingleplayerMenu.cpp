@@ -66,7 +66,7 @@ bool SingleplayerMenu::registerData()
     registerIntData(m_system, &skirmish.difficultyLevel, "SkirmishDifficultyLevel", "Skirmish");
     registerBoolData(m_system, &skirmishCustom, "SkirmishCustom", "Skirmish");
     registerIntData(m_system, &showSkirmishDisconnectConfirm, "ShowSkirmishDisconnectConfirm", "Skirmish");
-    m_levels = registerListBox(m_system, "SkirmishLevelsList", "Skirmish", {0, 8, 200}, 1);
+    m_levels = registerListBox(m_system, "SkirmishLevelsList", "Skirmish", {8, 200}, 1);
     registerIntData(m_system, &m_choices.team, "Team", "Campaign");
     return true;
 }

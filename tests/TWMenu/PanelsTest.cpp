@@ -240,6 +240,7 @@ TEST(Scoreboard, PaintRowsTotalsAndEndOfRoundPlaces)
     p.board.paint();
     auto& axis = *p.board.list(1);
     auto& allied = *p.board.list(2);
+    ASSERT_EQ(axis.getColumnCount(), 15); // the list's own column, thirteen more, the hidden id
     ASSERT_EQ(axis.getRowCount(), 2);
     EXPECT_EQ(narrow(axis.getWideString(1, 0)), "Me");
     EXPECT_EQ(axis.getString(7, 0), "<1>");

@@ -8,6 +8,9 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # In-game panels.
+    "scoreboard": (230, 210, 40),
+    "map-vote": (40, 90, 230),
 }
 
 BUTTONS = {
@@ -15,4 +18,9 @@ BUTTONS = {
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
     "Exit": (-110, 100, 220, 40),
+}
+
+# In-game panels: the buttons of the overlays (not on the main menu).
+PANEL_BUTTONS = {
+    "Vote": (-110, 180, 220, 40),
 }
