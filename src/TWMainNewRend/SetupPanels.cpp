@@ -1,7 +1,7 @@
 // The in-game panels of a windowed client: what the scoreboard, the map
 // vote, the vote feedback and the radio ask of the running game, their keys
 // and their part of the frame.
-#include <cmath>
+#include <map>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -11,6 +11,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/BriefingMenu.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
@@ -146,7 +147,16 @@ public:
                                   std::vector<int>(r.counts.begin(), r.counts.end()));
             }
             m_votesTaken = views.voteRecordCount;
+            // The server's welcome lines are the briefing's comments (an index past ten is ignored there).
+            if (views.welcomeLines != m_welcomeLines) {
+                m_welcomeLines = views.welcomeLines;
+                for (const auto& [index, text] : m_welcomeLines)
+                    panels.briefing().setComment(index, text);
+            }
         }
+        // The radio shows messages once the level's control points are known.
+        if (world::getCurrentGame() != nullptr)
+            panels.radio().buildControlPointList();
         panels.radio().updateRateLimit(frameTime);
         m_refreshTimer += frameTime;
         if (m_refreshTimer >= 0.2f) {
@@ -210,6 +220,7 @@ private:
 
     Setup& m_setup;
     int64_t m_votesTaken = 0;
+    std::map<int32_t, std::string> m_welcomeLines;
     float m_refreshTimer = 0.0f;
     bool m_scoreboardHeld = false;
     bool m_mapVoteHeld = false;
