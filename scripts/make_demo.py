@@ -2073,7 +2073,7 @@ def host_menu_files():
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
     # In-game panels: their overlays come after the in-game marker.
     in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
-                                                            menu_panels.overlays(sys.modules[__name__]),
+                                                            *menu_panels.overlays(sys.modules[__name__]),
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
                                                                  menu_marker("load-menu"))})

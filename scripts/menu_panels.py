@@ -32,7 +32,7 @@ def _overlay(demo, shown_path, *nodes):
 
 
 def overlays(demo):
-    """The panels' overlay nodes, chained; the in-game screen draws them after its own."""
+    """The panels' overlay nodes, for the in-game screen to chain after its own."""
     make = demo.lumo_writer.make
     scoreboard = _overlay(demo, "Scoreboard/SpawnScoreBoard",
                           demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
@@ -46,7 +46,7 @@ def overlays(demo):
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
     feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
                         demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
-    return demo.menu_chain(scoreboard, map_vote, feedback)
+    return [scoreboard, map_vote, feedback]
 
 
 def screens(file, demo):

@@ -22,5 +22,5 @@ BUTTONS = {
 
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
-    "Vote": (-110, 180, 220, 40),
+    "Vote": (240, 170, 120, 30),
 }
