@@ -138,15 +138,16 @@ public:
     {
         if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
             const ClientViews& views = client->views();
-            const int64_t fresh = views.voteRecordCount - m_votesTaken;
-            const size_t kept = views.voteRecords.size();
-            const size_t first = fresh >= int64_t(kept) ? 0 : kept - size_t(fresh);
-            for (size_t i = first; i < kept; ++i) {
-                const ClientViews::VoteRecord& r = views.voteRecords[i];
+            takeNew(views.voteRecords, views.voteRecordCount, m_votesTaken, [&](const ClientViews::VoteRecord& r) {
                 panels.handleVote({r.initiator, r.item, r.cast, r.duration, r.status, r.type, r.needed},
                                   std::vector<int>(r.counts.begin(), r.counts.end()));
-            }
-            m_votesTaken = views.voteRecordCount;
+            });
+            takeNew(views.radioRecords, views.radioRecordCount, m_radioTaken, [&](const ClientViews::RadioRecord& r) {
+                if (r.team)
+                    panels.radio().showRadioMessage(r.sender, r.id);
+                else
+                    panels.radio().showLocalRadioMessage(r.sender, r.id);
+            });
             // The server's welcome lines are the briefing's comments (an index past ten is ignored there).
             if (views.welcomeLines != m_welcomeLines) {
                 m_welcomeLines = views.welcomeLines;
@@ -190,6 +191,16 @@ public:
     }
 
 private:
+    // The records kept since the last frame (of the last ones the views keep), oldest first.
+    template <class Record, class Take>
+    static void takeNew(const std::vector<Record>& records, int64_t count, int64_t& taken, Take take)
+    {
+        const int64_t fresh = count - taken;
+        const size_t kept = records.size();
+        for (size_t i = fresh >= int64_t(kept) ? 0 : kept - size_t(fresh); i < kept; ++i)
+            take(records[i]);
+        taken = count;
+    }
     static PanelPlayer describe(world::IPlayer& player)
     {
         PanelPlayer out;
@@ -220,6 +231,7 @@ private:
 
     Setup& m_setup;
     int64_t m_votesTaken = 0;
+    int64_t m_radioTaken = 0;
     std::map<int32_t, std::string> m_welcomeLines;
     float m_refreshTimer = 0.0f;
     bool m_scoreboardHeld = false;

@@ -17,6 +17,7 @@
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Radio.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMenu/Scoreboard.h"
 #include "TWMenu/VoteFeedback.h"
 
@@ -149,6 +150,7 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     // which the two panels hand their votes.
     m_radio = add<Radio>(m_panelGame, m_hudMessages);
     m_briefing = add<BriefingMenu>();
+    m_briefing->setCloser([this] { closeBriefing(); });
     m_voteFeedback = add<VoteFeedback>(m_panelGame);
     m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
@@ -157,7 +159,23 @@ InGameComponents::InGameComponents(IMenuApplication* application)
 }
 
 // In-game panels.
-void InGameComponents::setSpawnScreen(ISpawnScreen* spawn) { m_switches->setSpawnScreen(spawn); }
+void InGameComponents::setSpawnScreen(ISpawnScreen* spawn)
+{
+    m_spawnScreen = spawn;
+    m_switches->setSpawnScreen(spawn);
+}
+
+// The briefing closes into the game: the host in game, the loading menu
+// done, the spawn screen open.
+void InGameComponents::closeBriefing()
+{
+    if (TWMenu* host = TWMenu::instance())
+        host->setRequestedMenuState(1);
+    if (LoadMenu* load = LoadMenu::instance())
+        load->loadState = 3;
+    if (m_spawnScreen != nullptr)
+        m_spawnScreen->showSpawnScreen(true);
+}
 void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
 void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }
 void InGameComponents::paintPanels()

@@ -122,6 +122,7 @@ public:
     BriefingMenu& briefing() const { return *m_briefing; }
     // The host's paint while in game: the open panels.
     void paintPanels();
+    void closeBriefing();
     void setSpawnScreen(ISpawnScreen* spawn);
     void showScoreboard(int source, int mode);
     void forceScoreboard(int mode) { showScoreboard(0, mode); }
@@ -156,6 +157,7 @@ private:
     Scoreboard* m_scoreboard = nullptr;
     MapVoteInterface* m_mapVote = nullptr;
     std::unique_ptr<PanelSwitches> m_switches;
+    ISpawnScreen* m_spawnScreen = nullptr;
 };
 
 } // namespace tovi::tw

@@ -261,9 +261,13 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         break;
     case T::GERadioMessage: {
         auto* radio = static_cast<GERadioMessage*>(event);
-        if (IPlayer* sender = m_host.findPlayer(radio->playerId))
+        if (IPlayer* sender = m_host.findPlayer(radio->playerId)) {
             ClientViews::keep(m_host.views().radioMessages, sender->getName() + " " + std::to_string(radio->messageType) +
                                             (radio->broadcast ? " all" : " team"));
+            ClientViews::keep(m_host.views().radioRecords,
+                              {int32_t(radio->playerId), int32_t(radio->messageType), bool(radio->broadcast)});
+            ++m_host.views().radioRecordCount;
+        }
         break;
     }
     case T::GETriggerObjectSpawner: {

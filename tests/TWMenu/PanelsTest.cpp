@@ -7,6 +7,7 @@
 
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/BuddyList.h"
+#include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CameraSelection.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/Radio.h"
@@ -16,6 +17,7 @@
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Scoreboard.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMenu/VoteFeedback.h"
 #include "Engine/GameMenu/Kov2System.h"
 #include "TwLumo/ListBox.h"
@@ -600,4 +602,40 @@ TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
     EXPECT_FALSE(spawn.open);
     panels.showScoreboard(1, 0);
     EXPECT_TRUE(spawn.open);
+}
+
+TEST(InGamePanels, HostUtilitiesAndTheBriefingsClose)
+{
+    struct App : IMenuApplication {
+        IPanelGame* panelGame() override { return &game; }
+        PanelTestGame game;
+    } app;
+    TWMenu menu(app);
+    for (int kind : {SGNone, SGSkirmish, SGCampaign, SGJoined, SGHosted, SGCampaign2}) {
+        menu.setStartingGame(kind);
+        EXPECT_EQ(menu.isSinglePlayerGame(), kind == 0 || kind == 1 || kind == 4) << kind;
+    }
+    menu.showInfoText("A");
+    menu.showErrorText("B");
+    menu.showBigError("C", "d");
+    menu.closeInfoText();
+    std::string value;
+    ASSERT_TRUE(menu.getDataText("InfoErrorMessage/ShowInfoText", value));
+    EXPECT_EQ(value, "0");
+    menu.getDataText("InfoErrorMessage/ShowErrorText", value);
+    EXPECT_EQ(value, "1");
+    menu.closeMessageTexts();
+    for (const char* name : {"ShowInfoText", "ShowErrorText", "ShowBigErrorText"}) {
+        menu.getDataText(std::string("InfoErrorMessage/") + name, value);
+        EXPECT_EQ(value, "0") << name;
+    }
+    EXPECT_EQ(menu.getCurrentMapId(), "");
+    menu.releaseEditFocus(); // no edit fields registered: nothing to do
+
+    Spawn spawn;
+    spawn.open = false;
+    menu.inGameComponents()->setSpawnScreen(&spawn);
+    menu.inGameComponents()->briefing().deActivateInfoMenu();
+    EXPECT_TRUE(spawn.open);
+    EXPECT_EQ(menu.getRequestedMenuState(), 1);
 }

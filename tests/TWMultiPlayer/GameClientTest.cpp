@@ -706,6 +706,11 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
         EXPECT_EQ(c.list().size(), c.kept) << c.what;
         EXPECT_EQ(lastOf(c.list()), c.last) << c.what;
     }
+    // The panels' radio records: the last ones kept, every one counted.
+    EXPECT_EQ(views.radioRecordCount, 300);
+    ASSERT_EQ(views.radioRecords.size(), ClientViews::c_linesKept);
+    EXPECT_EQ(views.radioRecords.back().id, 299);
+    EXPECT_TRUE(views.radioRecords.back().team);
     EXPECT_EQ(m_client->getMapList().front(), "Map0");
 }
 
