@@ -33,6 +33,7 @@ import lumo_writer
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
 import menu_hud  # noqa: E402  (the in-game screen's HUD)
+import menu_panels  # noqa: E402  (the in-game panels' overlays)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -1009,6 +1010,9 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
+        # In-game panels: F1 holds the scoreboard open, F2 the map vote.
+        "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -2077,7 +2081,9 @@ def host_menu_files():
     # The areas' in-game screens (the HUD and those to come) draw over the
     # in-game marker, each in a full-screen frame of its own.
     in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in host_area_screens("InGame")]
+    # The in-game panels' overlays come after them.
     in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"), *in_game_layers,
+                                                            *menu_panels.overlays(sys.modules[__name__]),
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
                                                                  menu_marker("load-menu"))})
@@ -2119,6 +2125,8 @@ def content_files():
             "ScoreManager.Objective 5",
             "ScoreManager.ObjectiveTK -15"),
         "Common/GlobalSpawnGroups.con": b"",
+        # In-game panels and single-player screens: the campaign's maps.
+        **menu_panels.content_files(),
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines()
         + hand_sign_state_lines(),

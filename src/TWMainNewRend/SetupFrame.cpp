@@ -162,6 +162,7 @@ bool Setup::runFrameBody()
             menu->updateFrontEnd(m_inputState.m_tickLength, float(m_inputState.m_sampleCount));
         menu->setFrameTime(frameTime);
         menu->update();
+        updatePanels(frameTime);
     }
     if (m_clientShell.m_rendering)
         fillFrameInputs();

@@ -1,5 +1,6 @@
 // The menu host of a windowed client and what it asks of the application.
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -164,6 +165,17 @@ public:
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    IPanelGame* panelGame() override { return m_setup.panelGame(); }
+    bool readGameFile(const std::string& path, std::string& text) override
+    {
+        return readWholeFile(m_setup.getReadPath(path), text);
+    }
+    std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
+    void runConsoleLine(const std::string& line) override
+    {
+        std::string result;
+        io::mainConsole->executeLine(line, result, c_fullAccess);
+    }
     std::string takeTypedCharacters() override
     {
         std::string typed;

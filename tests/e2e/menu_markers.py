@@ -10,6 +10,9 @@ MARKERS = {
     "load-menu": (122, 70, 200),
     # HUD (M7.7)
     "hud": (20, 40, 240),
+    # In-game panels.
+    "scoreboard": (230, 210, 40),
+    "map-vote": (240, 90, 150),
 }
 
 BUTTONS = {
@@ -17,4 +20,9 @@ BUTTONS = {
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
     "Exit": (-110, 100, 220, 40),
+}
+
+# In-game panels: the buttons of the overlays (not on the main menu).
+PANEL_BUTTONS = {
+    "Vote": (240, 170, 120, 30),
 }
