@@ -8,11 +8,15 @@
 
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/JoinMenus.h"
+#include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/TwEdit.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
 #include "RecordingApp.h"
 
 using namespace tovi::tw;
@@ -138,6 +142,52 @@ TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
         EXPECT_EQ(errorShown(), c.error) << c.password << " " << c.maxPlayers;
     }
     EXPECT_TRUE(app.hosted.empty());
+}
+
+// Hosting again without retyping the password keeps the saved one; the
+// saved text never comes into the box, which hides what it holds.
+TEST_F(JoinMenus, TheSavedPasswordStaysUntilTheBoxIsEdited)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Coast/GameTypes/Conquest.con", "rem\n");
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    app.passwordSaved = true;
+    CreateGameMenu& create = *components.createGameMenu();
+    create.initCreateGame();
+    auto* edit = dynamic_cast<tovi::lumo::TwEditData*>(menu.getSystem()->findObject("Host/Create/PasswordEditData"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hideText);
+    EXPECT_TRUE(create.passwordKept);
+
+    struct Case {
+        const char* typed; // null: the box is left as it is
+        bool keepsSaved;
+        const char* password;
+        bool keptAfter;
+    };
+    const Case cases[] = {
+        {nullptr, true, "", true}, {"", false, "", false}, {"fresh", false, "fresh", true}, {nullptr, true, "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.typed != nullptr ? c.typed : "(unedited)";
+        if (c.typed != nullptr)
+            menu.setDataText("Host/Create/Password", c.typed);
+        if (create.selectedLevels()->getRowCount() == 0)
+            create.addLevel();
+        menu.setStartingGame(SGNone);
+        app.hosted.clear();
+        ASSERT_TRUE(create.hostLanGame()) << what;
+        ASSERT_EQ(app.hosted.size(), 1u) << what;
+        EXPECT_EQ(app.hosted[0].passwordSaved, c.keepsSaved) << what;
+        EXPECT_EQ(app.hosted[0].password, c.password) << what;
+        EXPECT_EQ(create.passwordKept, c.keptAfter) << what;
+        std::string box;
+        menu.getDataText("Host/Create/Password", box);
+        EXPECT_EQ(box.find("fresh"), std::string::npos) << "a typed password stays in no field";
+    }
 }
 
 TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)

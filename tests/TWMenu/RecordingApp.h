@@ -37,11 +37,13 @@ struct RecordingApp final : tovi::tw::IMenuApplication {
         hosted.push_back(request);
         return true;
     }
+    void loadHostSettings(tovi::tw::HostGameRequest& out) override { out.passwordSaved = passwordSaved; }
 
     std::string modName;
     std::vector<tovi::tw::MenuCustomGame> games;
     std::vector<std::string> pages, joins, restarts;
     std::vector<tovi::tw::HostGameRequest> hosted;
+    bool passwordSaved = false;
     int quits = 0;
     int disconnects = 0;
 };
