@@ -15,6 +15,7 @@
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwEdit.h"
+#include "Engine/Io/FakeInput.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
 #include "RecordingApp.h"
@@ -119,6 +120,43 @@ TEST_F(JoinMenus, TheLoadMenuShowsTheFirstDisconnectOnlyAndCountsPasswords)
     }
     EXPECT_EQ(load.loadState, -1);
     EXPECT_EQ(load.getPassword(), "") << "a cancelled load forgets the password";
+}
+
+TEST_F(JoinMenus, AfterThePlayerLeftTheClientsReportShowsNoMessage)
+{
+    LoadMenu& load = *components.loadMenu();
+    load.startLoading();
+    menu.setStartingGame(SGJoined);
+    menu.disconnect();
+    load.cancelMultiplayer(1, "");
+    EXPECT_EQ(errorShown(), "");
+    // The next game start listens again.
+    load.startLoading();
+    load.cancelMultiplayer(8, "");
+    EXPECT_EQ(errorShown(), "ERROR_MESSAGE_CORRUPT_DATA");
+}
+
+// Escape held while a level loads starts the program again on the screen
+// the game kind returns to, once a load.
+TEST_F(JoinMenus, EscapeDuringALoadRestartsIntoTheMenusOnce)
+{
+    halvo::test::FakeDevices devices;
+    LoadMenu& load = *components.loadMenu();
+    const std::pair<int, const char*> cases[] = {{SGJoined, "+goToInterface 7|"}, {SGHosted, "+goToInterface 3|"},
+                                                 {SGSkirmish, "+goToInterface 0|"}};
+    for (const auto& [kind, restart] : cases) {
+        app.restarts.clear();
+        load.startLoading();
+        menu.setStartingGame(kind);
+        devices.keyboard.holdKey(tovi::kov2::io::IDKey_Escape, false);
+        load.onLevelLoading(0.25f, 0.03f);
+        EXPECT_FLOAT_EQ(load.getLoadPercent(), 0.25f);
+        devices.keyboard.holdKey(tovi::kov2::io::IDKey_Escape);
+        load.onLevelLoading(0.5f, 0.03f);
+        load.onLevelLoading(0.6f, 0.03f);
+        EXPECT_EQ(app.restarts, std::vector<std::string>{restart}) << kind;
+        EXPECT_FLOAT_EQ(load.getLoadPercent(), 0.25f) << "a cancelled load shows no more progress";
+    }
 }
 
 TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
