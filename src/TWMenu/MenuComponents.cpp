@@ -4,6 +4,7 @@
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/HudChat.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/JoinMenus.h"
@@ -76,6 +77,9 @@ MenuComponents::MenuComponents()
     m_lanMenu = add<LanMenu>(m_serverInfo);
     m_internetMenu = add<InternetMenu>(m_serverInfo);
     m_customGames = add<CustomGamesMenu>();
+    // Join screens: the internet screen's filter fields.
+    m_filter = add<Filter>(m_serverInfo, m_internetMenu);
+    m_internetMenu->filter = m_filter;
     m_loadMenu = add<LoadMenu>();
 }
 

@@ -30,6 +30,7 @@ class HudChat;
 class HudMessages;
 class IMenuApplication;
 class CustomGamesMenu;
+class Filter;
 class InternetMenu;
 class LanMenu;
 class LoadMenu;
@@ -59,6 +60,7 @@ public:
     InternetMenu* internetMenu() const { return m_internetMenu; }
     CustomGamesMenu* customGames() const { return m_customGames; }
     LoadMenu* loadMenu() const { return m_loadMenu; }
+    Filter* filter() const { return m_filter; }
 
 private:
     template <class C, class... Args>
@@ -72,6 +74,7 @@ private:
     InternetMenu* m_internetMenu = nullptr;
     CustomGamesMenu* m_customGames = nullptr;
     LoadMenu* m_loadMenu = nullptr;
+    Filter* m_filter = nullptr;
 };
 
 // The HUD's message area, its chat box and the buddy list ask the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -120,6 +121,46 @@ TEST_F(JoinMenus, TheLoadMenuShowsTheFirstDisconnectOnlyAndCountsPasswords)
     }
     EXPECT_EQ(load.loadState, -1);
     EXPECT_EQ(load.getPassword(), "") << "a cancelled load forgets the password";
+}
+
+// The filter fields: what "ApplyFilter" refuses, what "Filter.con" keeps
+// and that loading it takes the filter lines and nothing else.
+TEST_F(JoinMenus, TheFilterRefusesBadNumbersAndKeepsItsFieldsInTheProfile)
+{
+    Filter& filter = *components.filter();
+    filter.loadFilter();
+    ASSERT_EQ(filter.customGames()->getRowCount(), 1);
+    EXPECT_EQ(filter.customGames()->getString(3, 0), "FILTER_ALL");
+
+    menu.setDataText("Filter/PlayersFilter", "x");
+    EXPECT_TRUE(filter.applyFilter());
+    EXPECT_EQ(errorShown(), "ERROR_INVALID_FILTER");
+
+    menu.setDataText("InfoErrorMessage/ErrorText", "");
+    menu.setDataText("Filter/PlayersFilter", "5");
+    filter.setServerFilter("two words");
+    filter.setOption(tovi::matchmaking::ServerFilter::ODedicatedOnly, true);
+    EXPECT_TRUE(filter.applyFilter());
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_TRUE(filter.filter().matches("Two Words here", 5, "ctf", 40, "Demo"));
+    EXPECT_FALSE(filter.filter().matches("Two Words here", 4, "ctf", 40, "Demo"));
+    filter.saveFilter();
+    const std::string saved = app.profileFiles["Filter.con"];
+    EXPECT_NE(saved.find("game.setServerFilter \"two words\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.setDedicatedOnlyFilter 1\n"), std::string::npos) << saved;
+
+    filter.clearFilter();
+    EXPECT_EQ(filter.filter().playersFilter, "");
+    std::string field;
+    menu.getDataText("Filter/PlayersFilter", field);
+    EXPECT_EQ(field, "");
+    EXPECT_EQ(filter.loadText(saved + "game.quit\nconsole.run other.con\n"), 12);
+    EXPECT_EQ(filter.filter().serverFilter, "two words");
+    EXPECT_EQ(filter.filter().playersFilter, "5");
+    EXPECT_TRUE(filter.filter().options[tovi::matchmaking::ServerFilter::ODedicatedOnly]);
+    menu.getDataText("Filter/PlayersFilter", field);
+    EXPECT_EQ(field, "5");
+    EXPECT_EQ(app.quits, 0);
 }
 
 TEST_F(JoinMenus, AfterThePlayerLeftTheClientsReportShowsNoMessage)
