@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/FileUtil.h"
 #include "Matchmaking/Matchmaking.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"

@@ -1,5 +1,7 @@
 #include "TWMenu/LoadMenu.h"
 
+#include <new>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
@@ -8,6 +10,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
@@ -39,6 +42,11 @@ bool LoadMenu::registerData()
 {
     registerIntData(m_system, &passwordRequest, "ShowPassword", "Password");
     m_passwordText = registerStringData(m_system, "", "NewPassword", "Password");
+    // The password box's field draws stars.
+    if (auto* edit = new (std::nothrow) lumo::TwEditData("PasswordEditData")) {
+        edit->setHideText(true);
+        m_system->registerObject(edit, "Password");
+    }
     registerIntData(m_system, &failedToJoin, "ShowFailedToJoin", "Join");
     m_loadPercent = registerFloatData(m_system, 0.0f, "LoadPercent", "Load");
     registerIntData(m_system, &loadState, "LoadState", "Load");
