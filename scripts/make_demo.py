@@ -33,6 +33,7 @@ import lumo_writer
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
 import menu_join  # noqa: E402  (the join, host and loading screens)
+import menu_hud  # noqa: E402  (the in-game screen's HUD)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -2054,6 +2055,12 @@ def host_area_screens(file):
     return [node for area in HOST_SCREEN_AREAS for node in area(file)]
 
 
+# HUD (M7.7): the in-game screen's HUD and the texts of its keys (the game
+# looks them up in the mod's lexicon).
+HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
+MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
+
+
 def host_menu_files():
     """The host's three menu files. "Tidewar" holds the path node "Path",
     which shows "TidewarMenu" (the main menu: background, marker, the
@@ -2076,7 +2083,10 @@ def host_menu_files():
     # cull node that never shows it there.
     game_map = make("NameNode", "Map", {"Next node": menu_marker("in-game")})
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
-    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
+    # The areas' in-game screens (the HUD and those to come) draw over the
+    # in-game marker, each in a full-screen frame of its own.
+    in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in host_area_screens("InGame")]
+    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"), *in_game_layers,
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
                                                                  *menu_join.load_menu_parts(sys.modules[__name__]))})

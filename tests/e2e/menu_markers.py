@@ -9,9 +9,11 @@ MARKERS = {
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
     # Join and host screens.
-    "lan-join": (40, 150, 220),
+    "lan-join": (40, 170, 170),
     "internet-join": (230, 210, 40),
     "host": (200, 40, 90),
+    # HUD (M7.7)
+    "hud": (20, 40, 240),
 }
 
 BUTTONS = {
