@@ -364,6 +364,10 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // The loading screen's answers and the client's reports each frame: a
+    // typed password joins the same server again; a disconnect or cancelled
+    // join shows its message there.
+    void forwardJoinReports();
     // A host start of the create-game screen: the map list and the server
     // settings written, then hosting in the next frame, or a restart with
     // "+hostServer 1" while a game object exists; false when refused.

@@ -13,6 +13,7 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMenu/HudViewSink.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/GameApplication.h"
@@ -256,6 +257,21 @@ void Setup::requestMenuJoin(const std::string& address, const std::string& passw
     m_launch.m_start.joinPassword = password;
     m_launch.m_joinPending = true;
     m_launch.m_menuJoin = true;
+}
+
+void Setup::forwardJoinReports()
+{
+    LoadMenu* load = LoadMenu::instance();
+    if (load == nullptr)
+        return;
+    if (load->takeJoinPending() && !m_launch.m_start.joinAddress.empty())
+        requestMenuJoin(m_launch.m_start.joinAddress, load->getPassword());
+    auto* client = dynamic_cast<GameClient*>(m_game);
+    if (client == nullptr || !client->views().joinCancelled)
+        return;
+    ClientViews& views = client->views();
+    views.joinCancelled = false;
+    load->cancelMultiplayer(views.cancelReason, views.cancelText);
 }
 
 void Setup::destroyMenuHost()

@@ -4,6 +4,7 @@
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/HudChat.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudScoreData.h"
@@ -91,6 +92,9 @@ MenuComponents::MenuComponents()
     // Single-player screens.
     m_singlePlayer = add<SingleplayerMenu>();
     m_customGames = add<CustomGamesMenu>();
+    // Join screens: the internet screen's filter fields.
+    m_filter = add<Filter>(m_serverInfo, m_internetMenu);
+    m_internetMenu->filter = m_filter;
     m_loadMenu = add<LoadMenu>();
 }
 

@@ -34,6 +34,7 @@ class HudChat;
 class HudMessages;
 class IMenuApplication;
 class CustomGamesMenu;
+class Filter;
 class InternetMenu;
 class LanMenu;
 class LoadMenu;
@@ -77,6 +78,7 @@ public:
     LoadMenu* loadMenu() const { return m_loadMenu; }
     // Single-player screens.
     SingleplayerMenu* singlePlayer() const { return m_singlePlayer; }
+    Filter* filter() const { return m_filter; }
 
 private:
     template <class C, class... Args>
@@ -92,6 +94,7 @@ private:
     LoadMenu* m_loadMenu = nullptr;
     // Single-player screens.
     SingleplayerMenu* m_singlePlayer = nullptr;
+    Filter* m_filter = nullptr;
 };
 
 // The HUD's message area, its chat box and the buddy list ask the

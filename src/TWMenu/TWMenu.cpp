@@ -12,6 +12,7 @@
 #include "TWMenu/HudIcons.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
@@ -484,6 +485,9 @@ bool TWMenu::disconnect()
     m_app.setGroupVolume("Default", 0.0f);
     m_showDisconnect = 0;
     m_startingGame = SGNone;
+    // The player left: the client's report of it shows no message (join area).
+    if (LoadMenu* load = LoadMenu::instance())
+        load->messages.stopFlag = true;
     if (m_app.disconnectGame())
         DebugMessage(DTDebug, c_menuSource, __LINE__) << "Disconnect";
     return true;
