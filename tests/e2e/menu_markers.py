@@ -15,7 +15,7 @@ MARKERS = {
     # HUD (M7.7)
     "hud": (20, 40, 240),
     # In-game panels.
-    "scoreboard": (230, 210, 40),
+    "scoreboard": (128, 128, 128),
     "map-vote": (240, 90, 150),
 }
 
