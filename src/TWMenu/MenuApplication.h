@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+class IPanelGame;
 class IOptionsHost;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
@@ -110,6 +111,14 @@ public:
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& /*out*/) {}
 
+    // In-game panels: what the scoreboard, map vote, radio and cameras ask of the game; null for none.
+    virtual IPanelGame* panelGame() { return nullptr; }
+    // Single-player screens: a file through the read path ("Common/CampaignMapList.con",
+    // "save/<profile>/<id>/campaign.con"); false when it cannot be read. The current profile's folder name.
+    virtual bool readGameFile(const std::string& /*path*/, std::string& /*text*/) { return false; }
+    virtual std::string getProfileName() { return "Custom"; }
+    // Runs one checked console line ("game.setCampaignScores 12").
+    virtual void runConsoleLine(const std::string& /*line*/) {}
     // Options, profiles and controls: the option records, the settings
     // paths and the engine values the pages apply; null without them.
     virtual IOptionsHost* optionsHost() { return nullptr; }

@@ -4,6 +4,7 @@
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/HudChat.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudScoreData.h"
@@ -11,11 +12,21 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+// Single-player screens.
+#include "TWMenu/SingleplayerMenu.h"
+// In-game panels.
+#include "TWMenu/BriefingMenu.h"
+#include "TWMenu/MapVote.h"
+#include "TWMenu/PanelGame.h"
+#include "TWMenu/PanelSwitches.h"
+#include "TWMenu/Radio.h"
+#include "TWMenu/TWMenu.h"
+#include "TWMenu/Scoreboard.h"
+#include "TWMenu/VoteFeedback.h"
 // Options, profiles and controls.
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
-#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -96,7 +107,12 @@ MenuComponents::MenuComponents()
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);
     m_internetMenu = add<InternetMenu>(m_serverInfo);
+    // Single-player screens.
+    m_singlePlayer = add<SingleplayerMenu>();
     m_customGames = add<CustomGamesMenu>();
+    // Join screens: the internet screen's filter fields.
+    m_filter = add<Filter>(m_serverInfo, m_internetMenu);
+    m_internetMenu->filter = m_filter;
     m_loadMenu = add<LoadMenu>();
 }
 
@@ -141,6 +157,8 @@ void MenuComponents::update(float dt)
     // Options, profiles and controls.
     m_videoOptions->update();
     m_soundOptions->update();
+    // Single-player screens.
+    m_singlePlayer->updateOverallDifficulties();
 }
 
 // Options, profiles and controls.
@@ -160,7 +178,9 @@ void MenuComponents::reloadProfileOptions(bool atStart)
 
 InGameComponents::InGameComponents(IMenuApplication* application)
     : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
-      m_app(application != nullptr ? *application : *m_noApplication)
+      m_app(application != nullptr ? *application : *m_noApplication),
+      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<IPanelGame>() : nullptr),
+      m_panelGame(m_app.panelGame() != nullptr ? *m_app.panelGame() : *m_noPanelGame)
 {
     g_inGameComponents = this;
     m_hudMessages = add<HudMessages>();
@@ -178,6 +198,57 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_gamePlay->setWriter([this](const std::u16string& text, int type) { m_hudMessages->gameInfoMessage(text, type); });
     m_toolTip = add<ToolTipDisplay>();
     m_score->setToolTipRequest([this] { m_toolTip->request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}); });
+    // In-game panels: the radio and the briefing, then the feedback, to
+    // which the two panels hand their votes.
+    m_radio = add<Radio>(m_panelGame, m_hudMessages);
+    m_briefing = add<BriefingMenu>();
+    m_briefing->setCloser([this] { closeBriefing(); });
+    m_voteFeedback = add<VoteFeedback>(m_panelGame);
+    m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
+    m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
+    m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
+                                                 [this] { return m_panelGame.isSinglePlayerGame(); });
+}
+
+// In-game panels.
+void InGameComponents::setSpawnScreen(ISpawnScreen* spawn)
+{
+    m_spawnScreen = spawn;
+    m_switches->setSpawnScreen(spawn);
+}
+
+// The briefing closes into the game: the host in game, the loading menu
+// done, the spawn screen open.
+void InGameComponents::closeBriefing()
+{
+    if (TWMenu* host = TWMenu::instance())
+        host->setRequestedMenuState(1);
+    if (LoadMenu* load = LoadMenu::instance())
+        load->loadState = 3;
+    if (m_spawnScreen != nullptr)
+        m_spawnScreen->showSpawnScreen(true);
+}
+void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
+void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }
+void InGameComponents::paintPanels()
+{
+    if (m_scoreboard->isShown())
+        m_scoreboard->paint();
+    if (m_mapVote->active)
+        m_mapVote->paint();
+}
+
+bool InGameComponents::isScoreboardShown() const { return m_scoreboard->isShown(); }
+bool InGameComponents::isMapVoteShown() const { return m_mapVote->active; }
+bool InGameComponents::isScoreboardShownByKey() const { return m_scoreboard->isShown() && !m_scoreboard->forced; }
+bool InGameComponents::isMapVoteShownByKey() const { return m_mapVote->active && !m_mapVote->forced; }
+
+void InGameComponents::handleVote(const PanelVoteRecord& vote, const std::vector<int>& counts)
+{
+    if (vote.type != 0)
+        m_scoreboard->handleKickVote(vote);
+    else
+        m_mapVote->handleMapVote(vote, counts);
 }
 
 void InGameComponents::setScopeIndex(int index) { m_hudElements->crossHair.m_scopeIndex = index; }

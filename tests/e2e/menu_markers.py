@@ -8,14 +8,21 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # Join and host screens.
+    "lan-join": (40, 170, 170),
+    "internet-join": (230, 210, 40),
+    "host": (200, 40, 90),
     # Options, profiles and controls.
-    "options-general": (236, 232, 64),
-    "options-video": (250, 150, 210),
-    "options-sound": (232, 56, 56),
-    "profile": (150, 96, 40),
-    "controls": (96, 236, 170),
+    "options-general": (250, 250, 160),
+    "options-video": (170, 170, 255),
+    "options-sound": (250, 10, 10),
+    "profile": (110, 10, 10),
+    "controls": (10, 250, 10),
     # HUD (M7.7)
     "hud": (20, 40, 240),
+    # In-game panels.
+    "scoreboard": (128, 128, 128),
+    "map-vote": (240, 90, 150),
 }
 
 BUTTONS = {
@@ -24,3 +31,22 @@ BUTTONS = {
     "Options": (-110, 40, 220, 40),
     "Exit": (-110, 100, 220, 40),
 }
+
+# In-game panels: the buttons of the overlays (not on the main menu).
+PANEL_BUTTONS = {
+    "Vote": (240, 170, 120, 30),
+}
+# Join and host screens: the buttons of the LAN join, internet join and
+# create-game screens, by screen, in the same units as BUTTONS.
+JOIN_BUTTONS = {
+    "lan-join": {"Refresh": (-380, 230, 140, 36), "Internet": (-220, 230, 140, 36),
+                 "Join": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "internet-join": {"Apply": (-380, 230, 140, 36), "Clear": (-220, 230, 140, 36),
+                      "Update": (-60, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "host": {"Add": (-60, -160, 120, 36), "Remove": (-60, -110, 120, 36),
+             "Host LAN": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+}
+# The create-game screen's level list (the first row is row 0) and the LAN
+# list's first row, for clicks.
+JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
+              "lan-servers": (-380, -240, 440, 300)}
