@@ -8,6 +8,7 @@
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SetupMenuGame.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
@@ -38,7 +39,7 @@ void showRegisterFailure(const std::string& caption, const std::string& text)
 
 class SetupMenuApplication final : public IMenuApplication {
 public:
-    explicit SetupMenuApplication(Setup& setup) : m_setup(setup) {}
+    explicit SetupMenuApplication(Setup& setup) : m_setup(setup), m_game(makeSetupMenuGame()) {}
 
     void quit() override { m_setup.setQuit(); }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -163,6 +164,8 @@ public:
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    // Spawn screen, debriefing and map.
+    IMenuGame* getMenuGame() override { return m_game.get(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;
@@ -186,6 +189,7 @@ private:
     }
 
     Setup& m_setup;
+    std::unique_ptr<IMenuGame> m_game;
 };
 
 } // namespace setupMenuLocal

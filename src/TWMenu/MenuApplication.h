@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+class IMenuGame;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
@@ -108,6 +109,9 @@ public:
     virtual bool hostGame(const HostGameRequest& /*request*/) { return false; }
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& /*out*/) {}
+
+    // The spawn screen, debriefing and map: the running game; null answers as no game.
+    virtual IMenuGame* getMenuGame() { return nullptr; }
 };
 
 } // namespace tovi::tw

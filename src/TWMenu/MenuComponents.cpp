@@ -9,6 +9,9 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuGame.h"
+#include "TWMenu/SpawnInterface.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -129,6 +132,7 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
     m_hudMessages->setBuddyTest([this](int id) { return buddyList().isBuddy(id); });
     m_hudChat = add<HudChat>(m_app, *m_hudMessages);
+    addSpawnComponents();
 }
 
 BuddyList& InGameComponents::buddyList()
@@ -145,6 +149,27 @@ BuddyList& InGameComponents::buddyList()
         m_buddyList->setSaver([this](const std::string& fileText) { m_app.writeProfileFile(BuddyList::c_fileName, fileText); });
     }
     return *m_buddyList;
+}
+
+// ---- Spawn screen, debriefing and map ----
+void InGameComponents::addSpawnComponents()
+{
+    m_game = m_app.getMenuGame();
+    if (m_game == nullptr) {
+        m_noGame = std::make_unique<IMenuGame>();
+        m_game = m_noGame.get();
+    }
+    SpawnHooks hooks;
+    hooks.playSound = [](int n) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().playMenuSound(n);
+    };
+    hooks.startingGame = [] { return TWMenu::instance() != nullptr ? TWMenu::instance()->getStartingGame() : -1; };
+    hooks.setIngameChat = [](bool on) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
+    };
+    m_spawnInterface = add<SpawnInterface>(*m_game, std::move(hooks));
 }
 
 InGameComponents::~InGameComponents()

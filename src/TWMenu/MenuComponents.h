@@ -34,6 +34,9 @@ class InternetMenu;
 class LanMenu;
 class LoadMenu;
 class ServerInfo;
+// Spawn screen, debriefing and map.
+class IMenuGame;
+class SpawnInterface;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -95,6 +98,9 @@ public:
     HudChat& hudChat() const { return *m_hudChat; }
     // Loaded from the profile's "BuddyList.con" on first use; saved there on every change.
     BuddyList& buddyList();
+    // Spawn screen, debriefing and map.
+    SpawnInterface& spawnInterface() const { return *m_spawnInterface; }
+    IMenuGame& menuGame() const { return *m_game; }
 
     // The scoreboard's panel (the first four) and the map vote's.
     unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
@@ -110,6 +116,11 @@ private:
     HudMessages* m_hudMessages = nullptr;
     HudChat* m_hudChat = nullptr;
     std::unique_ptr<BuddyList> m_buddyList;
+    // Spawn screen, debriefing and map.
+    std::unique_ptr<IMenuGame> m_noGame;
+    IMenuGame* m_game = nullptr;
+    SpawnInterface* m_spawnInterface = nullptr;
+    void addSpawnComponents();
 };
 
 } // namespace tovi::tw

@@ -1,0 +1,186 @@
+// The running game as the spawn screen, the debriefing and the map see it.
+#include "TWMainNewRend/SetupMenuGame.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerPlayers.h"
+#include "TWMultiPlayer/ServerRounds.h"
+#include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "WorldObjTemplTW/Kit.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace setupMenuGameLocal {
+
+bool isSoldier(world::IObject* object)
+{
+    return object != nullptr && object->getTemplate() != nullptr &&
+           object->getTemplate()->getClassId() == world::c_templateClassSoldier;
+}
+
+MenuPlayer describe(world::IPlayer* player)
+{
+    MenuPlayer out;
+    out.id = player->getId();
+    out.name = player->getName();
+    out.ai = player->testFlags(world::c_playerIsAi);
+    TWPlayer* game = TWPlayer::from(player);
+    if (game == nullptr)
+        return out;
+    out.team = game->getTeam();
+    out.alive = game->isAlive();
+    out.pendingSpawnGroup = game->getSpawnGroup();
+    out.ping = game->getPing();
+    world::IObject* body = game->getBodyObject();
+    world::IObject* controlled = game->getVehicle() != nullptr ? game->getVehicle() : body;
+    if (isSoldier(body))
+        out.soldierKit = game->getKit();
+    out.onFoot = controlled != nullptr && controlled == body && isSoldier(body);
+    if (controlled != nullptr) {
+        const Vec3& position = controlled->getAbsolutePosition();
+        const Vec3 forward = controlled->getAbsoluteMatrix().getRow(2);
+        out.x = position.x, out.z = position.z, out.forwardX = forward.x, out.forwardZ = forward.z;
+    }
+    float playStart = 0;
+    game->getRankingKeys(out.score, out.kills, out.deaths, playStart);
+    return out;
+}
+
+class SetupMenuGame final : public IMenuGame {
+public:
+    int getGameState() override
+    {
+        world::IGame* game = world::getCurrentGame();
+        return game != nullptr ? game->getGameState() : -1;
+    }
+    bool getLocalPlayer(MenuPlayer& out) override
+    {
+        world::IPlayer* local = localPlayer();
+        if (local != nullptr)
+            out = describe(local);
+        return local != nullptr;
+    }
+    std::vector<MenuPlayer> getPlayers() override
+    {
+        std::vector<MenuPlayer> players;
+        if (world::playerManager != nullptr)
+            for (world::IPlayer* player : world::playerManager->getRankedPlayers())
+                if (player != nullptr)
+                    players.push_back(describe(player));
+        return players;
+    }
+    bool getKitTexts(int team, int kit, MenuKitTexts& out) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        if (game == nullptr || world::objectTemplateManager == nullptr)
+            return false;
+        const auto& kits = game->getKits();
+        auto it = kits.find(Game::kitKey(team, kit));
+        if (it == kits.end())
+            return false;
+        auto* kitTemplate = dynamic_cast<world::KitTemplate*>(world::objectTemplateManager->getTemplateByName(it->second));
+        if (kitTemplate == nullptr)
+            return false;
+        // The texts are filed under the kit index.
+        out = {kitTemplate->getKitIcon(kit), kitTemplate->getKitName(kit), kitTemplate->getKitActiveName(kit)};
+        return true;
+    }
+    bool getSpawnGroupTeam(int group, int& team) override
+    {
+        world::TWSpawnPointManager* manager = world::getSpawnPointManager();
+        world::SpawnGroup* found = manager != nullptr && group != 0 ? manager->getGroup(group) : nullptr;
+        if (found != nullptr)
+            team = found->team;
+        return found != nullptr;
+    }
+    std::vector<MenuSpawnPoint> getSpawnPoints(int team) override
+    {
+        std::vector<MenuSpawnPoint> points;
+        world::TWSpawnPointManager* manager = world::getSpawnPointManager();
+        if (manager == nullptr)
+            return points;
+        for (int32_t number : manager->getGroupIdsOfTeam(team)) {
+            world::SpawnGroup* group = manager->getGroup(number);
+            if (group == nullptr || !group->isUsable(false))
+                continue;
+            const Vec3& position = group->getPosition();
+            points.push_back({number, group->team, position.x, position.z});
+        }
+        return points;
+    }
+    float getWorldSize() override
+    {
+        world::IGameSetup* setup = world::getGameSetup();
+        return setup != nullptr ? setup->getWorldSize().x : 4096.0f;
+    }
+    bool requestTeam(int team) override
+    {
+        world::IPlayer* local = localPlayer();
+        if (GameClient* client = gameClient())
+            return client->requestTeam(local, team);
+        GameServer* server = gameServer();
+        if (server == nullptr || local == nullptr || (team != 1 && team != 2))
+            return false;
+        server->players().setTeam(local, team);
+        return true;
+    }
+    bool commitSuicide() override
+    {
+        if (GameClient* client = gameClient())
+            return client->requestSuicide();
+        world::IPlayer* local = localPlayer();
+        GameServer* server = gameServer();
+        return server != nullptr && local != nullptr && server->players().suicide(local->getId());
+    }
+    bool setKit(int kit) override
+    {
+        world::IPlayer* local = localPlayer();
+        if (GameClient* client = gameClient())
+            return client->changeKit(local, kit);
+        GameServer* server = gameServer();
+        if (server == nullptr || local == nullptr)
+            return false;
+        server->rounds().changeKit(local, kit);
+        return true;
+    }
+    // The kit travels with the spawn request; a listen server files both on its own player.
+    bool chooseSpawnGroup(int group, int kit) override
+    {
+        world::IPlayer* local = localPlayer();
+        TWPlayer* player = TWPlayer::from(local);
+        if (player == nullptr || group == 0)
+            return false;
+        player->setKit(kit);
+        if (GameClient* client = gameClient())
+            return client->requestSpawn(local, group);
+        if (gameServer() == nullptr)
+            return false;
+        player->setSpawnGroup(group);
+        return true;
+    }
+
+private:
+    static world::IPlayer* localPlayer()
+    {
+        return world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    }
+    static GameClient* gameClient() { return dynamic_cast<GameClient*>(world::getCurrentGame()); }
+    static GameServer* gameServer() { return dynamic_cast<GameServer*>(world::getCurrentGame()); }
+};
+
+} // namespace setupMenuGameLocal
+} // namespace
+
+std::unique_ptr<IMenuGame> makeSetupMenuGame() { return std::make_unique<setupMenuGameLocal::SetupMenuGame>(); }
+
+} // namespace tovi::tw
