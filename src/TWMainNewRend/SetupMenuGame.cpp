@@ -4,6 +4,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
@@ -13,7 +14,9 @@
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
+#include "TWMenu/Debriefing.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
 
 namespace tovi::tw {
 
@@ -122,6 +125,40 @@ public:
     {
         world::IGameSetup* setup = world::getGameSetup();
         return setup != nullptr ? setup->getWorldSize().x : 4096.0f;
+    }
+    bool getRoundResult(MenuRoundResult& out) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        if (game == nullptr || world::scoreManager == nullptr)
+            return false;
+        out.result = world::scoreManager->getVictoryType();
+        out.gamePlayMode = game->getGamePlayMode();
+        out.hasServer = gameServer() != nullptr;
+        return true;
+    }
+    // The knives' blows are no bullets.
+    bool getPlayerStatistics(MenuPlayerStatistics& out) override
+    {
+        TWPlayer* player = TWPlayer::from(localPlayer());
+        if (player == nullptr || world::objectTemplateManager == nullptr)
+            return false;
+        const PlayerTemplateCounters& counters = player->roundCounters();
+        auto isKnife = [](int32_t id) {
+            world::IObjectTemplate* weapon = world::objectTemplateManager->getTemplateById(id);
+            return weapon != nullptr && (weapon->getName() == "KnifeAllies" || weapon->getName() == "KnifeAxis");
+        };
+        for (const auto& [id, count] : counters.bulletsFired)
+            out.bulletsFired += isKnife(id) ? 0 : count;
+        for (const auto& [id, count] : counters.bulletsGivingDamage)
+            out.bulletsHit += isKnife(id) ? 0 : count;
+        for (const auto& [id, count] : counters.vehiclesDestroyed) {
+            auto* vehicle = dynamic_cast<world::PlayerControlObjectTemplate*>(
+                world::objectTemplateManager->getTemplateById(id));
+            const int row = vehicle != nullptr ? Debriefing::destroyedRow(vehicle->m_vehicleType, vehicle->m_vehicleCategory) : -1;
+            if (row >= 0)
+                out.destroyed[row] += count;
+        }
+        return true;
     }
     bool requestTeam(int team) override
     {

@@ -11,6 +11,8 @@
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/SpawnInterface.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/LevelManager.h"
 #include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
@@ -159,17 +161,37 @@ void InGameComponents::addSpawnComponents()
         m_noGame = std::make_unique<IMenuGame>();
         m_game = m_noGame.get();
     }
+    auto startingGame = [] { return TWMenu::instance() != nullptr ? TWMenu::instance()->getStartingGame() : -1; };
     SpawnHooks hooks;
     hooks.playSound = [](int n) {
         if (TWMenu* menu = TWMenu::instance())
             menu->sounds().playMenuSound(n);
     };
-    hooks.startingGame = [] { return TWMenu::instance() != nullptr ? TWMenu::instance()->getStartingGame() : -1; };
+    hooks.startingGame = startingGame;
     hooks.setIngameChat = [](bool on) {
         if (TWMenu* menu = TWMenu::instance())
             menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
     };
     m_spawnInterface = add<SpawnInterface>(*m_game, std::move(hooks));
+
+    DebriefingHooks debriefing;
+    debriefing.startingGame = startingGame;
+    debriefing.currentLevel = []() -> const MenuLevelRecord* {
+        return LevelManager::instance() != nullptr ? LevelManager::instance()->getCurrentLevel() : nullptr;
+    };
+    debriefing.playMusic = [](int kind) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().playMusic(kind);
+    };
+    debriefing.setMenuContext = [](int context) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->setRequestedMenuState(context);
+    };
+    debriefing.refreshHud = [] {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().updateMusicVolume();
+    };
+    m_debriefing = add<Debriefing>(*m_game, *m_spawnInterface, std::move(debriefing));
 }
 
 InGameComponents::~InGameComponents()

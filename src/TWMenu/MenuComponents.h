@@ -37,6 +37,7 @@ class ServerInfo;
 // Spawn screen, debriefing and map.
 class IMenuGame;
 class SpawnInterface;
+class Debriefing;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -100,6 +101,7 @@ public:
     BuddyList& buddyList();
     // Spawn screen, debriefing and map.
     SpawnInterface& spawnInterface() const { return *m_spawnInterface; }
+    Debriefing& debriefing() const { return *m_debriefing; }
     IMenuGame& menuGame() const { return *m_game; }
 
     // The scoreboard's panel (the first four) and the map vote's.
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<IMenuGame> m_noGame;
     IMenuGame* m_game = nullptr;
     SpawnInterface* m_spawnInterface = nullptr;
+    Debriefing* m_debriefing = nullptr;
     void addSpawnComponents();
 };
 

@@ -72,10 +72,11 @@ struct MenuRoundResult {
     // 0 draw, 1 minor, 2 major, 3 total, 4 none.
     int result = 4;
     int gamePlayMode = 0;
-    // Lexicon keys of the level record: per team block 1 or 2 of the
-    // ordinary modes (total victory, victory, total defeat, defeat) and the
-    // objective mode's five.
-    std::vector<std::string> team1Keys, team2Keys, objectiveKeys;
+    // A game server runs here: its campaign score, its fraction and the lost flag.
+    bool hasServer = false;
+    int campaignScore = 0;
+    float campaignFraction = 0.0f;
+    bool campaignLost = false;
 };
 
 // The local player's statistics for a single-player debriefing.

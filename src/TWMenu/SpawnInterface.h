@@ -116,6 +116,8 @@ public:
     bool getShowChangeTeam() const { return m_showChangeTeam; }
     int getAllowTeamChange() const { return m_allowTeamChange; }
     void setNewTeam(int team) { m_newTeam = team; }
+    // The debriefing clears the spawn text.
+    void hideSpawnText() { m_showSpawnText = false; }
     bool getShowLostSpawnPoint() const { return m_showLostSpawnPoint; }
     bool isCountdownActive() const { return m_countdownActive; }
     float getCountdown() const { return m_countdown; }
