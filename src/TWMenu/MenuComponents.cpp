@@ -12,6 +12,7 @@
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/Debriefing.h"
+#include "TWMenu/InGameMap.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/TWMenu.h"
 
@@ -172,7 +173,18 @@ void InGameComponents::addSpawnComponents()
         if (TWMenu* menu = TWMenu::instance())
             menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
     };
+    hooks.mapVisibility = [this] { return mapNode().getVisibility(); };
+    hooks.mapSelectedGroup = [this] { return mapNode().getSelectedSpawnGroup(); };
+    hooks.clearMapSelection = [this] { mapNode().clearSelectedSpawnGroup(); };
+    hooks.confirmSpawn = [this] { mapNode().applySpawnSelection(); };
     m_spawnInterface = add<SpawnInterface>(*m_game, std::move(hooks));
+
+    MapNodeHooks map;
+    map.selectedKit = [this] { return m_spawnInterface->kits().m_selectedKit; };
+    map.setSpawnSelection = [this](int group) { m_spawnInterface->setSelectedSpawnGroup(group); };
+    map.applySpawnSelection = [this](int group) { m_spawnInterface->applySelection(group); };
+    map.isBuddy = [this](int id) { return buddyList().isBuddy(id); };
+    m_map = add<InGameMap>(*m_game, std::move(map));
 
     DebriefingHooks debriefing;
     debriefing.startingGame = startingGame;
@@ -193,6 +205,8 @@ void InGameComponents::addSpawnComponents()
     };
     m_debriefing = add<Debriefing>(*m_game, *m_spawnInterface, std::move(debriefing));
 }
+
+MenuMapNode& InGameComponents::mapNode() const { return m_map->node(); }
 
 InGameComponents::~InGameComponents()
 {

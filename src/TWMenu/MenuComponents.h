@@ -38,6 +38,8 @@ class ServerInfo;
 class IMenuGame;
 class SpawnInterface;
 class Debriefing;
+class InGameMap;
+class MenuMapNode;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -102,6 +104,7 @@ public:
     // Spawn screen, debriefing and map.
     SpawnInterface& spawnInterface() const { return *m_spawnInterface; }
     Debriefing& debriefing() const { return *m_debriefing; }
+    MenuMapNode& mapNode() const;
     IMenuGame& menuGame() const { return *m_game; }
 
     // The scoreboard's panel (the first four) and the map vote's.
@@ -123,6 +126,7 @@ private:
     IMenuGame* m_game = nullptr;
     SpawnInterface* m_spawnInterface = nullptr;
     Debriefing* m_debriefing = nullptr;
+    InGameMap* m_map = nullptr;
     void addSpawnComponents();
 };
 

@@ -61,10 +61,20 @@ struct MenuVehicle {
     // The team the vehicle belongs to (0 none).
     int team = 0;
     float x = 0, z = 0, forwardX = 0, forwardZ = 1;
-    // The map icon of its template; empty: the default.
+    // The map icon of its template and its size.
     std::string mapIcon;
+    float iconSize = 16;
     // Player ids in seat order; -1 an empty seat.
     std::vector<int> occupants;
+};
+
+// A control point: its holder (0 neutral), whether it is a base.
+struct MenuControlPoint {
+    int team = 0;
+    bool base = false;
+    float x = 0, z = 0;
+    // The template's radius, within which an enemy is near it.
+    float radius = 0;
 };
 
 // Round results, the debriefing's source.
@@ -107,6 +117,7 @@ public:
     // The world's size ("console.worldsize"), for a map without bounds.
     virtual float getWorldSize() { return 1024.0f; }
     virtual std::vector<MenuVehicle> getVehicles() { return {}; }
+    virtual std::vector<MenuControlPoint> getControlPoints() { return {}; }
     virtual bool getRoundResult(MenuRoundResult& /*out*/) { return false; }
     virtual bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) { return false; }
 

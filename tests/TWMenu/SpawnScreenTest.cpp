@@ -8,6 +8,7 @@
 
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuMapNode.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 
@@ -37,6 +38,10 @@ struct SpawnGame final : IMenuGame {
         return group == 3 || group == 4;
     }
     bool requestTeam(int team) override { return sent.push_back("team " + std::to_string(team)), true; }
+    std::vector<MenuSpawnPoint> getSpawnPoints(int team) override
+    {
+        return team == 2 ? std::vector<MenuSpawnPoint>{{4, 1, 0, 0}} : std::vector<MenuSpawnPoint>{};
+    }
     bool commitSuicide() override { return sent.push_back("suicide"), true; }
     bool setKit(int kit) override { return sent.push_back("kit " + std::to_string(kit)), true; }
 
@@ -154,9 +159,13 @@ TEST_F(SpawnScreenTest, CountdownAndLostSpawnPointReopenTheScreen)
     EXPECT_FALSE(spawn().isCountdownActive());
     EXPECT_EQ(data("SpawnText"), "RESPAWN_SPAWN_POINT_NOT_SELECTED");
 
-    // Group 4 is team 1's now: the screen reopens once, unless the player closed it.
+    // Group 4, picked on the map, is team 1's now: the screen reopens once,
+    // unless the player closed it.
+    MenuMapNode& map = m_menu.inGameComponents()->mapNode();
+    map.setInteractive(true);
+    EXPECT_TRUE(map.pick(307.5f, -182.5f));   // the minimap's centre
+    EXPECT_EQ(spawn().getSelectedSpawnGroup(), 4);
     EXPECT_EQ(m_menu.callAction("Kit/CloseSpawnInterface"), "true");
-    spawn().setSelectedSpawnGroup(4);
     spawn().updateSpawnState(0.1f);
     EXPECT_FALSE(spawn().isShown());
     spawn().clearClosedByUser();

@@ -1,0 +1,38 @@
+/*
+ * InGameMap: the in-game component that holds the map node. It makes the
+ * node over the System's pictures and registers it at "Map/MenuMapNode",
+ * where the in-game menu file links it into the HUD and the spawn screen;
+ * the System owns the node from then on.
+ *
+ *     InGameMap map(game, hooks);
+ *     map.setSystem(system); map.registerData();
+ *     map.node().update(dt);
+ *
+ * Main thread only.
+ */
+#pragma once
+
+#include <memory>
+
+#include "TWMenu/MenuComponent.h"
+#include "TWMenu/MenuMapNode.h"
+
+namespace tovi::tw {
+
+class InGameMap : public MenuComponent {
+public:
+    InGameMap(IMenuGame& game, MapNodeHooks hooks);
+    ~InGameMap() override;
+
+    void setSystem(lumo::System* system) override { m_system = system; }
+    bool registerData() override;
+    bool registerActions() override { return true; }
+
+    MenuMapNode& node() { return *m_node; }
+
+private:
+    std::unique_ptr<MenuMapNode> m_owned;
+    MenuMapNode* m_node = nullptr;
+};
+
+} // namespace tovi::tw
