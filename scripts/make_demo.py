@@ -32,6 +32,7 @@ import lumo_writer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+import menu_spawn  # noqa: E402  (spawn screen and debriefing)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -2040,6 +2041,9 @@ def host_button(name, function=None, rect=None):
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
 HOST_SCREEN_AREAS = []
+# Spawn screen and debriefing: their screens, texts and pictures.
+HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
+MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)  # looked up through the game's lexicon
 
 
 def host_area_screens(file):
@@ -2067,12 +2071,14 @@ def host_menu_files():
     # cull node that never shows it there.
     game_map = make("NameNode", "Map", {"Next node": menu_marker("in-game")})
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
-    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"),
-                                                            hidden_map)})
+    # The areas' in-game screens lie over the whole screen, each deciding when it shows.
+    in_game_screens = host_area_screens("InGame")
+    in_game = make("NameNode", "InGame", {"Next node": chain(
+        menu_marker("in-game"), *[menu_placed(0, 0, 800, 600, screen) for screen in in_game_screens], hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
                                                                  menu_marker("load-menu"))})
     return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
-                                   *host_area_screens("InGame"), load_menu, *host_area_screens("LoadMenu")])
+                                   *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
 
 
 def content_files():
@@ -2173,6 +2179,7 @@ def content_files():
     files.update(font_files())
     files.update(menu_files())
     files.update(menu_texture_files())
+    files.update(menu_spawn.files(sys.modules[__name__]))  # spawn screen and debriefing
     files.update(player_files())
     files.update(soldier_files())
     files.update(terrain_editor_files())
@@ -3652,10 +3659,13 @@ def kit_lines():
         "ObjectTemplate.type KTAssault",
         "ObjectTemplate.addTemplate DemoRifle",
         "ObjectTemplate.networkableInfo KitInfo",
+        # Spawn screen: the kit's icon and names for its index.
+        *menu_spawn.kit_template_lines(1),
         "ObjectTemplate.create Kit DemoSentryKit",
         "ObjectTemplate.type KTScout",
         "ObjectTemplate.addTemplate DemoSentryRifle",
-        "ObjectTemplate.networkableInfo KitInfo")
+        "ObjectTemplate.networkableInfo KitInfo",
+        *menu_spawn.kit_template_lines(0))
 
 
 def ai_soldier_lines():
@@ -4188,7 +4198,8 @@ def medic_lines():
         "ObjectTemplate.type KTMedic",
         "ObjectTemplate.addTemplate DemoRifle",
         "ObjectTemplate.addTemplate MedPack",
-        "ObjectTemplate.networkableInfo KitInfo")
+        "ObjectTemplate.networkableInfo KitInfo",
+        *menu_spawn.kit_template_lines(3))
 
 
 def ai_medic_lines():
@@ -4628,6 +4639,8 @@ LOOSE_ALWAYS += sorted(sound_sample_files()) + sorted(menu_sample_files())
 # which no archive holds.
 LOOSE_ALWAYS += sorted(menu_files()) + sorted(menu_texture_files())
 LOOSE_ALWAYS += [name for name in sorted(menu_sound_files()) if name.startswith("menu/")]
+# Spawn screen and debriefing: the icons beside the menus' other pictures.
+LOOSE_ALWAYS += [name for name in sorted(menu_spawn.files(sys.modules[__name__])) if name.startswith("menu/")]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

@@ -1,8 +1,11 @@
 // The running game as the spawn screen, the debriefing and the map see it.
 #include "TWMainNewRend/SetupMenuGame.h"
 
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/TemplateClassIds.h"
@@ -15,6 +18,7 @@
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "TWMenu/Debriefing.h"
+#include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
 
@@ -120,6 +124,61 @@ public:
             points.push_back({number, group->team, position.x, position.z});
         }
         return points;
+    }
+    // Vehicles other than soldiers; seats in the order of their occupants' seat numbers.
+    std::vector<MenuVehicle> getVehicles() override
+    {
+        std::vector<MenuVehicle> vehicles;
+        if (world::objectManager == nullptr)
+            return vehicles;
+        for (const auto& entry : world::objectManager->getControllableObjects()) {
+            world::IObject* object = entry.second;
+            auto* vehicleTemplate = object != nullptr && !object->isRemoved()
+                                        ? dynamic_cast<world::PlayerControlObjectTemplate*>(object->getTemplate())
+                                        : nullptr;
+            if (vehicleTemplate == nullptr || isSoldier(object))
+                continue;
+            MenuVehicle vehicle;
+            vehicle.objectId = int(object->getId());
+            vehicle.team = object->getTeam();
+            const Vec3& position = object->getAbsolutePosition();
+            const Vec3 forward = object->getAbsoluteMatrix().getRow(2);
+            vehicle.x = position.x, vehicle.z = position.z, vehicle.forwardX = forward.x, vehicle.forwardZ = forward.z;
+            vehicle.mapIcon = vehicleTemplate->m_minimapIcon;
+            vehicle.iconSize = float(vehicleTemplate->m_minimapIconSize);
+            std::vector<std::pair<int32_t, int>> seated;
+            if (world::playerManager != nullptr)
+                for (world::IPlayer* player : world::playerManager->getPlayers())
+                    if (player != nullptr && player->getVehicle() == object)
+                        seated.emplace_back(player->getSeat(), player->getId());
+            std::sort(seated.begin(), seated.end());
+            for (const auto& [seat, id] : seated)
+                vehicle.occupants.push_back(id);
+            vehicles.push_back(std::move(vehicle));
+        }
+        return vehicles;
+    }
+    // A point that cannot change hands is a team's base.
+    std::vector<MenuControlPoint> getControlPoints() override
+    {
+        std::vector<MenuControlPoint> points;
+        if (world::objectManager == nullptr)
+            return points;
+        for (world::IObject* object : world::objectManager->getControlPoints()) {
+            auto* pointTemplate = object != nullptr ? dynamic_cast<world::ControlPointTemplate*>(object->getTemplate()) : nullptr;
+            if (pointTemplate == nullptr || object->isRemoved())
+                continue;
+            const Vec3& position = object->getAbsolutePosition();
+            points.push_back({object->getTeam(), pointTemplate->m_unableToChangeTeam, position.x, position.z,
+                              pointTemplate->m_radius});
+        }
+        return points;
+    }
+    // The game's level: a client's is the one the server named, not the set-up's.
+    std::string getLevelPath() override
+    {
+        world::IGame* game = world::getCurrentGame();
+        return game != nullptr ? game->getGameLevelPath() : std::string();
     }
     float getWorldSize() override
     {

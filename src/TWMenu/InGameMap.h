@@ -1,6 +1,6 @@
 /*
  * InGameMap: the in-game component that holds the map node. It makes the
- * node over the System's pictures and registers it at "Map/MenuMapNode",
+ * node over the System's pictures and registers it at "InGameMap/MenuMapNode",
  * where the in-game menu file links it into the HUD and the spawn screen;
  * the System owns the node from then on.
  *
@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/MenuMapNode.h"
@@ -29,8 +30,16 @@ public:
     bool registerActions() override { return true; }
 
     MenuMapNode& node() { return *m_node; }
+    // The HUD's map step of one frame, in the node's order: the local
+    // player's place and heading (from the camera's forward x and z), the
+    // spawn screen, the map key and the minimap option; the level's map
+    // picture ("Textures/InGameMap.tga" of its folder) when the level changed.
+    void feed(float dt, bool spawnShown, bool mapKeyHeld, bool minimapOn, int zoomLevel, float forwardX,
+              float forwardZ);
 
 private:
+    IMenuGame& m_game;
+    std::string m_levelPath;
     std::unique_ptr<MenuMapNode> m_owned;
     MenuMapNode* m_node = nullptr;
 };

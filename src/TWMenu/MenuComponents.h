@@ -105,6 +105,7 @@ public:
     SpawnInterface& spawnInterface() const { return *m_spawnInterface; }
     Debriefing& debriefing() const { return *m_debriefing; }
     MenuMapNode& mapNode() const;
+    InGameMap& inGameMap() const { return *m_map; }
     IMenuGame& menuGame() const { return *m_game; }
 
     // The scoreboard's panel (the first four) and the map vote's.

@@ -114,6 +114,8 @@ public:
     virtual bool getSpawnGroupTeam(int /*group*/, int& /*team*/) { return false; }
     virtual std::vector<MenuSpawnPoint> getSpawnPoints(int /*team*/) { return {}; }
     virtual bool getMapBounds(MenuMapBounds& /*out*/) { return false; }
+    // The current level's folder ending with "/" ("Levels/Demo/"); empty before a level.
+    virtual std::string getLevelPath() { return {}; }
     // The world's size ("console.worldsize"), for a map without bounds.
     virtual float getWorldSize() { return 1024.0f; }
     virtual std::vector<MenuVehicle> getVehicles() { return {}; }

@@ -86,7 +86,7 @@ void MenuMapNode::setControlPointIcon(int team, const std::string& name)
 void MenuMapNode::setMapTexture(TextureSource source, const std::string& name)
 {
     m_map = source && !name.empty() ? source(name) : nullptr;
-    if (m_map == nullptr && m_warned.insert(name).second)
+    if (m_map == nullptr && !name.empty() && m_warned.insert(name).second)
         DebugMessage(DTWarning, c_mapSource, __LINE__) << "Map picture not found: " << name;
 }
 
@@ -323,7 +323,7 @@ void MenuMapNode::gatherControlPoints(const MenuPlayer& local)
     }
 }
 
-void MenuMapNode::drawBackground(lumo::System* system, const Transform& t) const
+void MenuMapNode::drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const
 {
     const float shifts[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
     const float alpha = m_opacity * (m_bigMap ? m_visibility * 0.8f : 1.0f);
@@ -332,7 +332,7 @@ void MenuMapNode::drawBackground(lumo::System* system, const Transform& t) const
                                      {shift[0] + 1 - t.cu, shift[1] - t.cv},
                                      {shift[0] + 1 - t.cu, shift[1] + 1 - t.cv},
                                      {shift[0] - t.cu, shift[1] + 1 - t.cv}};
-        lumo::Quad quad(lumo::Rect(), nullptr, lumo::Color{1, 1, 1, alpha});
+        lumo::Quad quad(lumo::Rect(), clip, lumo::Color{1, 1, 1, alpha});
         for (int i = 0; i < 4; ++i) {
             quad.corners[i].x = t.a * corners[i][0] + t.b * corners[i][1] + t.c;
             quad.corners[i].y = t.d * corners[i][0] + t.e * corners[i][1] + t.f;
@@ -345,10 +345,11 @@ void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item&
 {
     if (item.texture == nullptr)
         return;
+    // Clamped first: the big map's limits are those of the unwrapped map.
     float s = item.u - t.cu, v = item.v - t.cv;
+    clampIcon(s, v, clampOwn);
     s -= std::floor(s + 0.5f);
     v -= std::floor(v + 0.5f);
-    clampIcon(s, v, clampOwn);
     const float x = t.a * s + t.b * v + t.c, y = t.d * s + t.e * v + t.f;
     const float half = item.size / 2, c = std::cos(item.angle), sn = std::sin(item.angle);
     const float offsets[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
@@ -370,7 +371,8 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     const Transform t = transform(rect);
     for (auto& layer : m_layers)
         layer.clear();
-    drawBackground(system, t);
+    // The tiles reach past the square: the square clips them.
+    drawBackground(system, t, &rect);
     gatherPlayers(local);
     gatherVehicles(local);
     gatherControlPoints(local);

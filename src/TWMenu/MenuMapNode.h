@@ -95,9 +95,9 @@ public:
     };
 
     static constexpr const char* c_name = "MenuMapNode";
-    static constexpr const char* c_path = "Map";
+    static constexpr const char* c_path = "InGameMap";
 
-    // Named c_name; the menus find it at "Map/MenuMapNode".
+    // Named c_name; the menus find it at "InGameMap/MenuMapNode".
     MenuMapNode(TextureSource source, IMenuGame& game, MapNodeHooks hooks);
 
     // Fed by the HUD every frame, in this order.
@@ -161,7 +161,7 @@ private:
     void gatherVehicles(const struct MenuPlayer& local);
     void gatherControlPoints(const struct MenuPlayer& local);
     void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const;
-    void drawBackground(lumo::System* system, const Transform& t) const;
+    void drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const;
     void clampIcon(float& s, float& t, bool own) const;
     Colour teamColour(int team, int playerId) const;
 

@@ -12,6 +12,8 @@
 #include "TWMenu/HudIcons.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -303,9 +305,11 @@ bool TWMenu::wantsPointer() const
         return m_introTimer <= 0.0f || m_introShown;
     case MSInGame:
     case MSMap:
+        // Spawn screen and debriefing: the pointer picks kits and spawn points.
+        return m_inGameComponents != nullptr &&
+               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown());
     case MSLoadMenu:
-        // The spawn screen, the debriefing and the load component decide
-        // once they exist.
+        // The load component decides once it exists.
         return false;
     default:
         return false;

@@ -14,6 +14,7 @@
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
 #include "TWMenu/TWMenu.h"
+#include "TwLumo/System.h"
 #include "support/RecordingLumoSystem.h"
 #include "support/TestSupport.h"
 
@@ -235,6 +236,8 @@ TEST(MapNodeConsole, HudToggleDebugMapFlipsTheMenusMapNode)
     tovi::kov2::io::mainConsole->execute("Hud.toggleDebugMap\n", result, tovi::kov2::EFNone);
     EXPECT_EQ(result, "1");
     EXPECT_TRUE(menu.inGameComponents()->mapNode().isDebugMap());
+    // The menu files link it by its path.
+    EXPECT_EQ(menu.getSystem()->findObject("InGameMap/MenuMapNode"), &menu.inGameComponents()->mapNode());
 }
 
 } // namespace

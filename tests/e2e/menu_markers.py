@@ -8,6 +8,9 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # Spawn screen and debriefing.
+    "spawn": (250, 240, 60),
+    "debriefing": (20, 60, 230),
 }
 
 BUTTONS = {
@@ -15,4 +18,18 @@ BUTTONS = {
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
     "Exit": (-110, 100, 220, 40),
+}
+
+# Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
+# (the main menu draws every entry of BUTTONS, so these stand apart).
+SPAWN_BUTTONS = {
+    "KitScout": (-390, -200, 220, 40),
+    "KitAssault": (-390, -150, 220, 40),
+    "KitAT": (-390, -100, 220, 40),
+    "KitMedic": (-390, -50, 220, 40),
+    "KitEngineer": (-390, 0, 220, 40),
+    "Axis": (-390, 250, 110, 36),
+    "Allies": (-270, 250, 110, 36),
+    "Suicide": (130, 250, 120, 36),
+    "Done": (260, 250, 120, 36),
 }
