@@ -89,6 +89,8 @@ public:
     const std::u16string& getText() const { return m_text; }
     int getState() const { return m_state; }
     void setState(int state) { m_state = state; }
+    // The round waits to start: not shown, no timer, not toggled, state 0.
+    void resetRound() { m_shown = false, m_timer = 0.0f, m_toggled = false, m_state = 0; }
     bool isShown() const { return m_shown; }
     // Set by the HUD update while the round waits to start; the end music
     // plays once after it.

@@ -100,6 +100,9 @@ public:
 
     // The HUD update's part: the player died (the countdown starts at 5 s).
     void startCountdown() { m_countdown = c_respawnCountdown, m_countdownActive = true; }
+    // The first HUD frame after spawning: no countdown, no team change counted.
+    void stopCountdown() { m_countdownActive = false; }
+    void clearAllowTeamChange() { m_allowTeamChange = 0; }
     void setAlive(bool alive) { m_isAlive = alive; }
     void clearClosedByUser() { m_closedByUser = false; }
     bool isClosedByUser() const { return m_closedByUser; }
