@@ -97,9 +97,13 @@ self_test() {
     local temp
     temp=$(mktemp -d)
     trap 'rm -rf "$temp"' RETURN
-    cp -a "$here/../src" "$temp/src"
+    # The ids headers are all the scan needs to know the ids; the whole tree
+    # is the plain check's.
+    mkdir -p "$temp/src/Engine/Core" "$temp/src/Engine/World"
+    cp "$here/../src/Engine/Core/ClassIds.h" "$temp/src/Engine/Core/"
+    cp "$here/../src/Engine/World/TemplateClassIds.h" "$temp/src/Engine/World/"
     scan "$temp/src" >"$temp/clean.txt" || {
-        echo "ids self-test: the copy of the tree fails before a literal is added:"
+        echo "ids self-test: the ids headers fail before a literal is added:"
         cat "$temp/clean.txt"
         return 1
     }

@@ -334,20 +334,24 @@ self_test() {
     local temp status
     temp=$(mktemp -d)
     trap 'rm -rf "$temp"' RETURN
-    cp -a "$here/../src" "$temp/src"
-    scan "$temp/src" "$here/lifetime_allow.txt" >"$temp/clean.txt" || {
-        echo "lifetime self-test: the copy of the tree fails before a member is added:"
+    # A small tree of its own, with an empty allow-list: the whole tree
+    # against the real list is the plain check's.
+    mkdir -p "$temp/src/Injected"
+    printf '%s\n' '#pragma once' 'namespace x {' 'class IObject;' 'struct Counter {' '    int m_count = 0;' \
+        '    unsigned m_objectId = 0;' '};' '}' >"$temp/src/Injected/Counter.h"
+    : >"$temp/empty.txt"
+    scan "$temp/src" "$temp/empty.txt" >"$temp/clean.txt" || {
+        echo "lifetime self-test: the small tree fails before a member is added:"
         cat "$temp/clean.txt"
         return 1
     }
-    mkdir -p "$temp/src/Injected"
     printf '%s\n' '#pragma once' 'namespace x {' 'class IObject;' 'struct Holder {' \
         '    std::map<int,' '             IObject*> m_kept = {};' '};' '}' >"$temp/src/Injected/Holder.h"
-    expect_refusal "$here/lifetime_allow.txt" "$temp/added.txt" 'src/Injected/Holder.h:[0-9]*: Holder::m_kept ' \
+    expect_refusal "$temp/empty.txt" "$temp/added.txt" 'src/Injected/Holder.h:[0-9]*: Holder::m_kept ' \
         "an added member went unnoticed" || return 1
     # A line naming a member that is gone fails too.
     rm "$temp/src/Injected/Holder.h"
-    { cat "$here/lifetime_allow.txt"; echo 'src/Injected/Holder.h:Holder::m_kept — gone'; } >"$temp/allow.txt"
+    echo 'src/Injected/Holder.h:Holder::m_kept — gone' >"$temp/allow.txt"
     expect_refusal "$temp/allow.txt" "$temp/stale.txt" \
         'names src/Injected/Holder.h:Holder::m_kept, which holds no such pointer' \
         "a stale allow-list line went unnoticed" || return 1

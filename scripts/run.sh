@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh >&2
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_UNITY_SOURCES=ON >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_TESTS=OFF -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 >/dev/null
 cmake --build build/release --target Halvo >&2
 game=build/demo
 if [ ! -e "$game/mods/Halvo/init.con" ]; then

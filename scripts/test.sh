@@ -54,9 +54,11 @@ cmake --build build/ci -j "$jobs"
 # not ours.
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
 
-# The shipped build's compiler, type and options (scripts/run.sh).
+# The shipped build's compiler, type and options (scripts/run.sh): each
+# library one batch too, which costs a clean build a tenth less than
+# batches of eight.
 CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -DHALVO_WERROR=ON \
-  -DHALVO_UNITY_SOURCES=ON "${launcher[@]}" >/dev/null
+  -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 "${launcher[@]}" >/dev/null
 cmake --build build/shipped -j "$jobs" --target halvo_release_tests
 # The long end-to-end runs mostly wait while bots walk and rounds count
 # down: two run per core, and what draws or hosts several programs counts

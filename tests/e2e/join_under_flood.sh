@@ -64,8 +64,14 @@ bob_pid=$started
 exec {bob_feed}>"$second/bob.in"
 
 wait_count 3 "player is connected" "$server/server.err" "$server_pid" || check "three players connected" yes no
-check "Alice's player" 1 "$(grep -c "Local Player named Alice with id [0-9]* created ok\$" "$client/alice.err")"
-check "Bob's player" 1 "$(grep -c "Local Player named Bob with id [0-9]* created ok\$" "$second/bob.err")"
+# The server counts a player connected when his client has the database; the
+# client makes its local player from the events after that, which a loaded
+# machine may deliver seconds later: wait for each client's own line.
+for who in "Alice $client/alice.err $alice_pid" "Bob $second/bob.err $bob_pid"; do
+    read -r name log pid <<<"$who"
+    wait_count 1 "Local Player named $name with id" "$log" "$pid" >/dev/null
+    check "$name's player" 1 "$(grep -c "Local Player named $name with id [0-9]* created ok\$" "$log")"
+done
 
 for name in "${!flood_pids[@]}"; do
     wait "${flood_pids[$name]}"
