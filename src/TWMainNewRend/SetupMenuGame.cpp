@@ -20,6 +20,7 @@
 #include "TWMenu/Debriefing.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
 
 namespace tovi::tw {
@@ -179,6 +180,22 @@ public:
     {
         world::IGame* game = world::getCurrentGame();
         return game != nullptr ? game->getGameLevelPath() : std::string();
+    }
+    // A client knows an objective's completion as the server sent it.
+    std::vector<MenuObjective> getObjectives() override
+    {
+        std::vector<MenuObjective> objectives;
+        if (world::objectiveManager == nullptr)
+            return objectives;
+        const bool client = world::objectiveManager->isClient();
+        for (world::Objective* objective : world::objectiveManager->collectObjectives()) {
+            if (objective == nullptr || objective->isRemoved())
+                continue;
+            const Vec3& position = objective->getAbsolutePosition();
+            objectives.push_back({objective->getTeam32(), true, position.x, position.z,
+                                  client ? objective->getReplicatedProgress() : objective->getProgress()});
+        }
+        return objectives;
     }
     float getWorldSize() override
     {

@@ -77,6 +77,14 @@ struct MenuControlPoint {
     float radius = 0;
 };
 
+// An objective of objective mode: its team, place and state (0 to 1).
+struct MenuObjective {
+    int team = 0;
+    bool visible = true;
+    float x = 0, z = 0;
+    float state = 0;
+};
+
 // Round results, the debriefing's source.
 struct MenuRoundResult {
     // 0 draw, 1 minor, 2 major, 3 total, 4 none.
@@ -120,6 +128,7 @@ public:
     virtual float getWorldSize() { return 1024.0f; }
     virtual std::vector<MenuVehicle> getVehicles() { return {}; }
     virtual std::vector<MenuControlPoint> getControlPoints() { return {}; }
+    virtual std::vector<MenuObjective> getObjectives() { return {}; }
     virtual bool getRoundResult(MenuRoundResult& /*out*/) { return false; }
     virtual bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) { return false; }
 

@@ -323,6 +323,24 @@ void MenuMapNode::gatherControlPoints(const MenuPlayer& local)
     }
 }
 
+// Not before the round: the pre-round state (3) shows none.
+void MenuMapNode::gatherObjectives()
+{
+    if (m_game.getGameState() == 3)
+        return;
+    for (const MenuObjective& objective : m_game.getObjectives()) {
+        if (!objective.visible)
+            continue;
+        Item item;
+        mapPosition(objective.x, objective.z, item.u, item.v);
+        const int number = std::clamp(int((1 - objective.state) * 8 + 0.5f), 0, 8);
+        item.texture = texture(c_objectives[number]);
+        item.size = 32;
+        item.colour = objective.team == 1 ? c_team2 : c_team1;
+        m_layers[13].push_back(item);
+    }
+}
+
 void MenuMapNode::drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const
 {
     const float shifts[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
@@ -376,6 +394,7 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     gatherPlayers(local);
     gatherVehicles(local);
     gatherControlPoints(local);
+    gatherObjectives();
     // Own ring: the control object's place, above the layers below it.
     Item ring;
     mapPosition(local.x, local.z, ring.u, ring.v);

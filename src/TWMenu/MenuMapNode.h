@@ -68,6 +68,13 @@ public:
     static constexpr const char* c_soldier = "Minimap/minimap_icon_soldier_16x16.tga";
     static constexpr const char* c_circle = "Minimap/map_circle.tga";
     static constexpr const char* c_neutralControlPoint = "conp_neutral.tga";
+    // By completion: number trunc((1 - state) x 8 + 0.5).
+    static constexpr const char* c_objectives[9] = {
+        "Minimap/Objectives/Objective000.dds", "Minimap/Objectives/Objective012.dds",
+        "Minimap/Objectives/Objective025.dds", "Minimap/Objectives/Objective037.dds",
+        "Minimap/Objectives/Objective050.dds", "Minimap/Objectives/Objective062.dds",
+        "Minimap/Objectives/Objective075.dds", "Minimap/Objectives/Objective087.dds",
+        "Minimap/Objectives/Objective100.dds"};
 
     struct Colour {
         float r = 1, g = 1, b = 1, a = 1;
@@ -160,6 +167,7 @@ private:
     void gatherPlayers(const struct MenuPlayer& local);
     void gatherVehicles(const struct MenuPlayer& local);
     void gatherControlPoints(const struct MenuPlayer& local);
+    void gatherObjectives();
     void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const;
     void drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const;
     void clampIcon(float& s, float& t, bool own) const;

@@ -35,6 +35,7 @@ struct MapGame final : IMenuGame {
     float getWorldSize() override { return 1000.0f; }
     std::vector<MenuVehicle> getVehicles() override { return vehicles; }
     std::vector<MenuControlPoint> getControlPoints() override { return points; }
+    std::vector<MenuObjective> getObjectives() override { return objectives; }
     bool chooseSpawnGroup(int group, int kit) override
     {
         chosen.push_back(group * 10 + kit);
@@ -50,6 +51,7 @@ struct MapGame final : IMenuGame {
     std::vector<MenuSpawnPoint> spawns = {{3, 2, 100, -200}, {5, 2, -300, 300}};
     std::vector<MenuVehicle> vehicles;
     std::vector<MenuControlPoint> points;
+    std::vector<MenuObjective> objectives;
     std::vector<int> chosen;
 };
 
@@ -208,6 +210,15 @@ TEST_F(MapNodeTest, ControlPointsAndTheOwnRingAndAMissingIconWarnedOnce)
     const auto rings = drawn(MenuMapNode::c_ring);
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_FLOAT_EQ(rings[0].color.r, MenuMapNode::c_ring2.r);
+
+    // Objectives by completion, in the other team's colour.
+    game.objectives = {{1, true, 10, 10, 0.5f}, {2, true, 20, 20, 1.0f}, {2, false, 30, 30, 0.0f}};
+    const auto half = drawn("Minimap/Objectives/Objective050.dds");
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_FLOAT_EQ(half[0].color.r, MenuMapNode::c_team2.r);
+    EXPECT_FLOAT_EQ(half[0].rect.w, 32);
+    EXPECT_EQ(drawn("Minimap/Objectives/Objective000.dds").size(), 1u);
+    EXPECT_TRUE(drawn("Minimap/Objectives/Objective100.dds").empty());   // not visible
 
     halvo::test::MessageCapture capture;
     missing = {"Minimap/gone.tga"};
