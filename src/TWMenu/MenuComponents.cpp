@@ -173,6 +173,10 @@ void InGameComponents::addSpawnComponents()
         if (TWMenu* menu = TWMenu::instance())
             menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
     };
+    hooks.hostInGameState = [] {
+        const int state = TWMenu::instance() != nullptr ? TWMenu::instance()->getRequestedMenuState() : 0;
+        return state == 1 || state == 3;
+    };
     hooks.mapVisibility = [this] { return mapNode().getVisibility(); };
     hooks.mapSelectedGroup = [this] { return mapNode().getSelectedSpawnGroup(); };
     hooks.clearMapSelection = [this] { mapNode().clearSelectedSpawnGroup(); };

@@ -87,9 +87,9 @@ void SpawnInterface::show(bool on)
         m_hooks.spawnScreenShown(on);
 }
 
-bool SpawnInterface::coversWorld() const
+bool SpawnInterface::coversWorld(bool renderWhenSpawnMenu) const
 {
-    return m_shown && !call(m_hooks.renderWhenSpawnMenu) && call(m_hooks.hostInGameState);
+    return m_shown && !renderWhenSpawnMenu && call(m_hooks.hostInGameState);
 }
 
 void SpawnInterface::update(float)

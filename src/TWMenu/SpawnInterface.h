@@ -59,8 +59,7 @@ struct SpawnHooks {
     std::function<bool()> doneScoreboard;
     std::function<bool()> openMapVote;
     std::function<bool()> doneMapVote;
-    // "RenderWhenSpawnMenu" and the host's in-game states 1 or 3.
-    std::function<bool()> renderWhenSpawnMenu;
+    // The host's in-game states 1 or 3.
     std::function<bool()> hostInGameState;
 };
 
@@ -89,8 +88,9 @@ public:
     void update(float dt);
     // Every frame with the local player (the HUD update).
     void updateSpawnState(float dt);
-    // The frame is cleared to black instead of drawing the world behind.
-    bool coversWorld() const;
+    // The frame is cleared to black instead of drawing the world behind:
+    // shown, the video option "RenderWhenSpawnMenu" off, the host in game.
+    bool coversWorld(bool renderWhenSpawnMenu) const;
 
     // Kit choice at a supply point (only while ShowChangeKit).
     void nextKit();

@@ -118,8 +118,13 @@ TEST_F(SpawnScreenTest, TeamChangeSuicideAndTheMissingPanels)
                                "Kit/DoneMapVoteInterface"})
         EXPECT_EQ(m_menu.callAction(action), "false") << action;
     EXPECT_TRUE(spawn().isShown());
+    // The world stays behind the screen unless the option says otherwise, in game.
+    m_menu.setRequestedMenuState(1);
+    EXPECT_FALSE(spawn().coversWorld(true));
+    EXPECT_TRUE(spawn().coversWorld(false));
     EXPECT_EQ(m_menu.callAction("Kit/DoneSpawnInterface"), "true");
     EXPECT_FALSE(spawn().isShown());
+    EXPECT_FALSE(spawn().coversWorld(false));
 }
 
 TEST_F(SpawnScreenTest, KitChangeAtASupplyPointSkipsTheCarriedKit)
