@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Io/Console.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
@@ -181,6 +182,20 @@ TEST_F(DebriefingTest, BestPlayersRowsAndTheirMedals)
     EXPECT_TRUE(m_menu.inGameComponents()->spawnInterface().getReopenAfterMessage());
     EXPECT_EQ(m_menu.callAction("Debriefing/ToggleDebriefing"), "true");
     EXPECT_FALSE(debriefing().isShown());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DebriefingTest, TheDebugDebriefingCommandFillsItWithTheGivenWinner)
+{
+    m_menu.setStartingGame(SGJoined);
+    m_app.game.round = {1, 2};
+    std::string result;
+    tovi::kov2::io::mainConsole->execute("Debug.debriefing 1\n", result, tovi::kov2::EFNone);
+    EXPECT_EQ(heading(), "DEBRIEFING_MINOR_DEFEAT");
+    EXPECT_EQ(text(), "ALLIED_LOSS");
 }
 
 } // namespace
