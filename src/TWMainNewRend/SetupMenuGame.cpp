@@ -8,6 +8,7 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IScoreManager.h"
+#include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
@@ -61,6 +62,9 @@ MenuPlayer describe(world::IPlayer* player)
     }
     float playStart = 0;
     game->getRankingKeys(out.score, out.kills, out.deaths, playStart);
+    const double now = world::gameTime();
+    out.medicCallAge = game->hasCalledForMedic() ? float(now - game->getMedicCallTime()) : -1.0f;
+    out.repairCallAge = game->hasCalledForRepairs() ? float(now - game->getRepairCallTime()) : -1.0f;
     return out;
 }
 
@@ -235,6 +239,13 @@ public:
                 out.destroyed[row] += count;
         }
         return true;
+    }
+    void clearCall(int playerId, bool medic) override
+    {
+        TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId)
+                                                                          : nullptr);
+        if (player != nullptr)
+            medic ? player->setCalledForMedic(false) : player->setCalledForRepairs(false);
     }
     bool requestTeam(int team) override
     {

@@ -34,6 +34,8 @@ struct MenuPlayer {
     // World position and forward direction (x, z) of what he controls.
     float x = 0, z = 0, forwardX = 0, forwardZ = 1;
     int score = 0, kills = 0, deaths = 0, ping = 0;
+    // Seconds of game time since his medic and repair calls; -1 none.
+    float medicCallAge = -1, repairCallAge = -1;
 };
 
 // A kit template's texts for one kit index of a team.
@@ -131,6 +133,9 @@ public:
     virtual std::vector<MenuObjective> getObjectives() { return {}; }
     virtual bool getRoundResult(MenuRoundResult& /*out*/) { return false; }
     virtual bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) { return false; }
+
+    // Ends a player's medic or repair call (the map's expiry).
+    virtual void clearCall(int /*playerId*/, bool /*medic*/) {}
 
     // Requests; false when there is no game to ask.
     virtual bool requestTeam(int /*team*/) { return false; }

@@ -222,15 +222,38 @@ void MenuMapNode::add(int layer, Item item, bool rotated, float forwardX, float 
 void MenuMapNode::gatherPlayers(const MenuPlayer& local)
 {
     const float alpha = (m_interactive ? 0.45f : 0.9f) * m_visibility;
-    for (const MenuPlayer& player : m_game.getPlayers()) {
+    // Calls show to those who answer them: a medic's or an engineer's kit, on foot.
+    const int kit = m_hooks.selectedKit ? m_hooks.selectedKit() : -1;
+    const bool soldier = local.soldierKit >= 0;
+    bool medicShown = false, repairShown = false;
+    for (MenuPlayer player : m_game.getPlayers()) {
         if (!player.alive)
             continue;
+        for (auto [age, medic] : {std::pair{&player.medicCallAge, true}, std::pair{&player.repairCallAge, false}})
+            if (*age > c_callSeconds) {
+                m_game.clearCall(player.id, medic);
+                *age = -1;
+            }
         Item item;
         mapPosition(player.x, player.z, item.u, item.v);
         item.colour = {c_grey, c_grey, c_grey, alpha};
         item.texture = texture(c_soldier);
         int layer = 0;
         const bool isLocal = player.id == local.id;
+        if (!isLocal && player.medicCallAge >= 0 && soldier && kit == 3) {
+            item.texture = texture(c_medicCall);
+            item.colour = {1, 1, 1, alpha};
+            medicShown = true;
+            add(7, item, false, 0, 1);
+            continue;
+        }
+        if (!isLocal && player.repairCallAge >= 0 && soldier && kit == 4) {
+            item.texture = texture(c_engineerCall);
+            item.colour = {1, 1, 1, alpha};
+            repairShown = true;
+            add(8, item, false, 0, 1);
+            continue;
+        }
         if (player.onFoot && player.team == local.team) {
             const Colour colour = teamColour(player.team, player.id);
             item.colour = {colour.r, colour.g, colour.b, alpha};
@@ -242,6 +265,8 @@ void MenuMapNode::gatherPlayers(const MenuPlayer& local)
             item.colour = c_highlight;
         add(layer, item, true, player.forwardX, player.forwardZ);
     }
+    if (m_hooks.callsShown)
+        m_hooks.callsShown(medicShown, repairShown);
 }
 
 void MenuMapNode::gatherVehicles(const MenuPlayer& local)

@@ -53,6 +53,8 @@ struct MapNodeHooks {
     std::function<bool()> inputBlocked;
     // The buddy list's test.
     std::function<bool(int)> isBuddy;
+    // Whether a medic call and a repair call were shown in the draw.
+    std::function<void(bool, bool)> callsShown;
 };
 
 class MenuMapNode : public lumo::NameNode {
@@ -68,6 +70,10 @@ public:
     static constexpr const char* c_soldier = "Minimap/minimap_icon_soldier_16x16.tga";
     static constexpr const char* c_circle = "Minimap/map_circle.tga";
     static constexpr const char* c_neutralControlPoint = "conp_neutral.tga";
+    static constexpr const char* c_medicCall = "Minimap/map_medic.tga";
+    static constexpr const char* c_engineerCall = "Minimap/map_engineer.tga";
+    // A call older than this (game seconds) is over.
+    static constexpr float c_callSeconds = 25.0f;
     // By completion: number trunc((1 - state) x 8 + 0.5).
     static constexpr const char* c_objectives[9] = {
         "Minimap/Objectives/Objective000.dds", "Minimap/Objectives/Objective012.dds",

@@ -36,6 +36,7 @@ struct MapGame final : IMenuGame {
     std::vector<MenuVehicle> getVehicles() override { return vehicles; }
     std::vector<MenuControlPoint> getControlPoints() override { return points; }
     std::vector<MenuObjective> getObjectives() override { return objectives; }
+    void clearCall(int id, bool medic) override { cleared.push_back(medic ? id : -id); }
     bool chooseSpawnGroup(int group, int kit) override
     {
         chosen.push_back(group * 10 + kit);
@@ -53,6 +54,7 @@ struct MapGame final : IMenuGame {
     std::vector<MenuControlPoint> points;
     std::vector<MenuObjective> objectives;
     std::vector<int> chosen;
+    std::vector<int> cleared;
 };
 
 class MapNodeTest : public ::testing::Test {
@@ -60,7 +62,7 @@ protected:
     MapNodeTest()
     {
         MapNodeHooks hooks;
-        hooks.selectedKit = [] { return 1; };
+        hooks.selectedKit = [this] { return kit; };
         hooks.setSpawnSelection = [this](int group) { spawnSelection = group; };
         hooks.isBuddy = [this](int id) { return buddies.count(id) != 0; };
         node = std::make_unique<MenuMapNode>(
@@ -93,6 +95,7 @@ protected:
     std::set<std::string> missing;
     std::set<int> buddies;
     int spawnSelection = -1;
+    int kit = 1;
     std::unique_ptr<MenuMapNode> node;
 };
 
@@ -196,6 +199,22 @@ TEST_F(MapNodeTest, TeamMatesShowInTeamColoursEnemiesOnlyOnTheDebugMap)
     EXPECT_TRUE(node->toggleDebugMap());
     EXPECT_EQ(drawn(MenuMapNode::c_soldier).size(), 4u);
     EXPECT_EQ(drawn("Minimap/tank.tga").size(), 2u);
+}
+
+TEST_F(MapNodeTest, AMedicCallShowsToMedicsOnFootUntilItIs25SecondsOld)
+{
+    game.players.front().soldierKit = 3;
+    MenuPlayer caller = MapGame::player(2, 2, true, 10, 10);
+    caller.medicCallAge = 3;
+    MenuPlayer old = MapGame::player(3, 2, true, 20, 20);
+    old.medicCallAge = 26;
+    game.players = {game.players.front(), caller, old};
+    EXPECT_TRUE(drawn(MenuMapNode::c_medicCall).empty());   // an assault kit chosen
+    kit = 3;
+    EXPECT_EQ(drawn(MenuMapNode::c_medicCall).size(), 1u);
+    EXPECT_EQ(game.cleared, (std::vector<int>{3, 3}));   // the old call ends (each draw asks)
+    game.players.front().soldierKit = -1;   // a free camera answers no call
+    EXPECT_TRUE(drawn(MenuMapNode::c_medicCall).empty());
 }
 
 TEST_F(MapNodeTest, ControlPointsAndTheOwnRingAndAMissingIconWarnedOnce)
