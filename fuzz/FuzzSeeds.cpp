@@ -38,7 +38,7 @@
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
-//                               <directory>/control_script/*,
+//                               <directory>/control_script/*, <directory>/buddy_list/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
 //                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
 //                               <directory>/object_editor/*
@@ -555,6 +555,14 @@ void writeShadowBitsSeeds(const std::string& dir)
 // Lamp template names: every field, the prefix alone, capitals, a field
 // that is no number, a huge radius and a field of view out of range.
 // Control-map scripts of each table and general options files.
+// Buddy lists as the profile keeps them, with a line of another command and odd quoting.
+void writeBuddyListSeeds(const std::string& dir)
+{
+    save(dir + "/two.con", "game.addPlayerToBuddyListByName \"Ann\"\ngame.addPlayerToBuddyListByName \"Bob Two\"\n");
+    save(dir + "/mixed.con", "console.quit\r\ngame.addPlayerToBuddyListByName Cy\r\n  GAME.addPlayerToBuddyListByName "
+                             "\"Dee\"  \ngame.addPlayerToBuddyListByName \"open\n\n");
+}
+
 void writeControlScriptSeeds(const std::string& dir)
 {
     save(dir + "/infantry.con",
@@ -1706,6 +1714,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/simple_parser");
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/control_script");
+    std::filesystem::create_directories(root + "/buddy_list");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
@@ -1770,6 +1779,7 @@ int main(int argc, char** argv)
     writeShadowBitsSeeds(root + "/shadow_bits");
     writeLampNameSeeds(root + "/lamp_name");
     writeControlScriptSeeds(root + "/control_script");
+    writeBuddyListSeeds(root + "/buddy_list");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

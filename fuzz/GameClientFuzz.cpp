@@ -1,83 +1,36 @@
-// The game client fed arbitrary game event blocks: a client connected to a
-// server on the in-memory network reads each part as a block of its event
-// stream and hands every delivered event to handleGameEvent, as its frame
-// does. An event that ends the join leaves the client disconnected; it
-// connects again before the next part. The input is that of the event
-// manager target: an option byte, then parts, each a u16 size and its bytes.
-#include <algorithm>
+// The game client fed arbitrary game event blocks (GameClientInput.h), with
+// a windowed client's sink of its notices standing in: every notice is
+// taken and measured as a HUD would show it.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "Engine/Core/ClassManager.h"
-#include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/IModule.h"
-#include "Engine/Core/RefPtr.h"
-#include "Engine/Io/BitStream.h"
-#include "Engine/Io/System.h"
-#include "Engine/IoNetworkProtocolNew/INetServer.h"
-#include "Engine/IoNetworkProtocolNew/NetClient.h"
-#include "Engine/World/WorldManagers.h"
-#include "Engine/WorldPlayer/PlayerManager.h"
-#include "StreamPartsInput.h"
-#include "TWGame/TWPlayer.h"
-#include "TWMultiPlayer/GameClient.h"
-#include "TWMultiPlayer/GameEventManager.h"
-#include "TWMultiPlayer/GameServer.h"
-#include "TWMultiPlayer/ServerConnections.h"
-#include "tests/support/TestNetwork.h"
+#include "GameClientInput.h"
 #include "FuzzTarget.h"
 
-using namespace tovi::kov2;
-using namespace tovi::tw;
+using tovi::tw::IClientViewSink;
 
 namespace {
 
-constexpr int32_t c_port = 14567;
-
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "game client fuzz: %s\n", what);
-        std::abort();
-    }
-}
-
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
-
-// The classes the client makes: its transport and its players.
-class ClientFuzzModule : public Module {
+class CountingSink final : public IClientViewSink {
 public:
-    ClientFuzzModule() : Module("GameClientFuzz") {}
-    void getClasses(std::vector<ClassInfo>& classes) override
+    void chatLine(const std::string& text, int32_t, bool, bool) override { take(text); }
+    void serverMessage(const std::string& text) override { take(text); }
+    void gameMessage(const std::string& key) override { take(key); }
+    void killLine(int32_t, const std::string& weapon, int32_t, int32_t, bool) override { take(weapon); }
+    void playerJoinedTeam(int32_t, int32_t) override { ++m_notices; }
+    void hitDirection(int32_t, float) override { ++m_notices; }
+    void vote(int32_t, int32_t, bool) override { ++m_notices; }
+    void flagMessage(int32_t, int32_t) override { ++m_notices; }
+
+private:
+    void take(const std::string& text)
     {
-        addClass<io::NetClient>(classes);
-        addClass<TWPlayer>(classes);
+        ++m_notices;
+        m_characters += text.size();
     }
+    size_t m_notices = 0;
+    size_t m_characters = 0;
 };
-
-void registerClasses()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    classManager->registerModule(new ClientFuzzModule());
-}
-
-bool connect(GameClient& client, GameServer& server, halvo::test::TestNetwork& net)
-{
-    client.setConnectWait([&] {
-        net.clock().advance(10);
-        server.connections().ProcessReceivedPackets();
-    });
-    return client.connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
-}
 
 } // namespace
 
@@ -85,51 +38,7 @@ HALVO_FUZZ_TARGET(game_client)(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    for (int type = 0; type < c_debugTypeCount; ++type)
-        setDebugHandler(type, &quiet);
-    halvo::fuzz::registerGameEvents();
-    registerClasses();
-    io::setTransportThreadsEnabled(false);
-    {
-        halvo::test::TestNetwork net;
-        io::initTime();
-        auto* players = new world::PlayerManager();
-        world::playerManager = players;
-        auto* server = new GameServer();
-        server->init();
-        server->setMaxNrOfPlayers(8);
-        require(server->StartServer("127.0.0.1", c_port, "", 0), "server start");
-        auto* client = new GameClient();
-        client->init();
-        require(connect(*client, *server, net), "client connect");
-
-        RefPtr<GameEventManager> reader(new GameEventManager());
-        size_t at = 1;
-        while (at + 2 <= size) {
-            size_t length = size_t(data[at]) | (size_t(data[at + 1]) << 8);
-            at += 2;
-            length = std::min(length, size - at);
-            BitStream in(uint32_t(length) + 1);
-            in.setData(data + at, uint32_t(length));
-            in.seek(0);
-            in.setMode(BitStream::c_modeRead);
-            at += length;
-            if (client->getNetClient() == nullptr)
-                require(connect(*client, *server, net), "client reconnect");
-            const bool read = reader->read(in);
-            while (GameEvent* event = reader->nextReceivedEvent()) {
-                std::unique_ptr<GameEvent> owned(event);
-                require(client->handleGameEvent(event), "an event handler returned false");
-            }
-            if (!read)
-                reader = RefPtr<GameEventManager>(new GameEventManager());
-        }
-        client->release();
-        server->stopServer();
-        server->release();
-        world::playerManager = nullptr;
-        players->release();
-    }
-    io::setTransportThreadsEnabled(true);
+    CountingSink sink;
+    halvo::fuzz::runGameClientInput(data, size, &sink);
     return 0;
 }

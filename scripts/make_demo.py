@@ -32,6 +32,7 @@ import lumo_writer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+import menu_hud  # noqa: E402  (the in-game screen's HUD)
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
 
 MOD = "mods/Halvo/"
@@ -2041,13 +2042,20 @@ def host_button(name, function=None, rect=None):
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
 HOST_SCREEN_AREAS = []
-# Spawn screen and debriefing: their screens, texts and pictures.
-HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
-MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)  # looked up through the game's lexicon
 
 
 def host_area_screens(file):
     return [node for area in HOST_SCREEN_AREAS for node in area(file)]
+
+
+# HUD (M7.7): the in-game screen's HUD and the texts of its keys (the game
+# looks them up in the mod's lexicon).
+HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
+MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
+# Spawn screen and debriefing (over the HUD): their screens, and the texts
+# the game looks up in the mod's lexicon.
+HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
+MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 
 
 def host_menu_files():
@@ -2071,10 +2079,12 @@ def host_menu_files():
     # cull node that never shows it there.
     game_map = make("NameNode", "Map", {"Next node": menu_marker("in-game")})
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
-    # The areas' in-game screens lie over the whole screen, each deciding when it shows.
+    # The areas' in-game screens (the HUD and those to come) draw over the
+    # in-game marker, each in a full-screen frame of its own.
     in_game_screens = host_area_screens("InGame")
-    in_game = make("NameNode", "InGame", {"Next node": chain(
-        menu_marker("in-game"), *[menu_placed(0, 0, 800, 600, screen) for screen in in_game_screens], hidden_map)})
+    in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in in_game_screens]
+    in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"), *in_game_layers,
+                                                            hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
                                                                  menu_marker("load-menu"))})
     return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,

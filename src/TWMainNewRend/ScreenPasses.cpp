@@ -10,6 +10,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMainNewRend/FramePass.h"
+#include "TWMainNewRend/HudFrameSource.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 
@@ -19,14 +20,21 @@ using namespace kov2;
 
 namespace {
 
-// The name tags, seen through the first local player's view.
+// The HUD's update and the name tags, seen through the first local player's view.
 class NameTagPass : public FramePass {
 public:
     void draw(const PassContext& pass) override
     {
         FRAME_SECTION(hud, "MenuHud");
         const FrameInputs& inputs = pass.render.frameInputs();
-        if (inputs.localPlayerIds.empty() || inputs.nameTags == nullptr || world::playerManager == nullptr)
+        if (inputs.localPlayerIds.empty() || world::playerManager == nullptr)
+            return;
+        // The HUD's update, while a menu and a local player exist.
+        HudFrame frame;
+        float forward[3];
+        if (inputs.menuHost != nullptr && gatherHudFrame(inputs.game, inputs.localPlayerIds.front(), frame, forward))
+            inputs.menuHost->updateHud(inputs.frameTime, 1.0f, frame, forward);
+        if (inputs.nameTags == nullptr)
             return;
         world::IPlayer* local = world::playerManager->getPlayerById(inputs.localPlayerIds.front());
         TWPlayer* own = local != nullptr ? TWPlayer::from(local) : nullptr;

@@ -17,6 +17,8 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMenu/HudViewSink.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
@@ -303,6 +305,9 @@ std::string defaultPlayerName()
 
 void Setup::configureClient(GameClient& client)
 {
+    // A windowed client's HUD hears of every notice as it arrives.
+    if (TWMenu::instance() != nullptr)
+        client.views().setSink(hudViewSink());
     client.setModPaths(m_mods.m_modPaths);
     std::vector<std::string> mods{m_mods.m_currentModName};
     for (const CustomGameRecord& game : m_mods.m_customGames)

@@ -12,6 +12,7 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWMenu/HudViewSink.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/GameApplication.h"
@@ -206,6 +207,7 @@ void Setup::createMenuHost()
     setRegisterFailureBox(&showRegisterFailure);
     m_clientShell.m_menuApplication = std::make_unique<SetupMenuApplication>(*this);
     m_clientShell.m_menuHost = std::make_unique<TWMenu>(*m_clientShell.m_menuApplication);
+    installHudObjectHooks();
 }
 
 void Setup::startMenuHost()

@@ -54,7 +54,9 @@ bool BuddyList::parseAddLine(const std::string& line, std::string& name)
     }
     const size_t stop = line.find_first_of(" \t\r", p);
     name = line.substr(p, stop == std::string::npos ? std::string::npos : stop - p);
-    return line.find_first_not_of(" \t\r", stop == std::string::npos ? line.size() : stop) == std::string::npos;
+    // A quote in a bare name could not be written back between quotes.
+    return line.find_first_not_of(" \t\r", stop == std::string::npos ? line.size() : stop) == std::string::npos &&
+           name.find('"') == std::string::npos;
 }
 
 int BuddyList::load(const std::string& fileText)
@@ -103,6 +105,10 @@ bool BuddyList::hasBuddyName(const std::string& name) const
 
 void BuddyList::addBuddyName(const std::string& name)
 {
+    // The file holds each name between quotes on a line of its own: a name
+    // with a quote or a line break would not load back, so it is not remembered.
+    if (name.find_first_of("\"\r\n") != std::string::npos)
+        return;
     if (!hasBuddyName(name))
         m_names.insert(m_names.begin(), name);
 }
@@ -164,6 +170,13 @@ void BuddyList::dropBuddy(int id)
     m_loading = true;
     remove(id);
     m_loading = false;
+}
+
+void BuddyList::playerLeft(int id)
+{
+    auto it = std::find(m_ids.begin(), m_ids.end(), id);
+    if (it != m_ids.end())
+        m_ids.erase(it);
 }
 
 std::string BuddyList::listBuddies()

@@ -49,6 +49,8 @@ public:
     bool addPlayerToBuddyListByName(const std::string& name);
     void removePlayerFromBuddyList(int id);
     void dropBuddy(int id);
+    // A player left the game: his id goes, his name stays remembered (and in the file).
+    void playerLeft(int id);
     std::string listBuddies();
     bool isBuddy(int id) const;
     bool hasBuddyName(const std::string& name) const;

@@ -1,14 +1,40 @@
 #include "TWMenu/HudChat.h"
 
+#include <new>
+#include <utility>
+
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/MenuApplication.h"
 #include "TwLumo/Data.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
 using namespace kov2;
+
+bool HudChat::registerData()
+{
+    for (auto [data, name] : {std::pair{&m_sayAll, "SayAllData"}, std::pair{&m_sayTeam, "SayTeamData"}}) {
+        *data = new (std::nothrow) lumo::TwEditData(name);
+        if (*data == nullptr) {
+            reportRegisterFailure(name, c_path);
+            return false;
+        }
+        m_system->registerObject(*data, c_path);
+    }
+    return true;
+}
+
+void HudChat::resetBoxes()
+{
+    for (lumo::TwEditData* data : {m_sayAll, m_sayTeam})
+        if (data != nullptr) {
+            data->clearText(m_system);
+            data->endEditingAll(m_system);
+        }
+}
 
 bool HudChat::registerActions()
 {

@@ -17,6 +17,10 @@
 
 #include "TWMenu/MenuComponent.h"
 
+namespace tovi::lumo {
+class TwEditData;
+}
+
 namespace tovi::tw {
 
 class HudMessages;
@@ -30,8 +34,11 @@ public:
     HudChat(IMenuApplication& application, HudMessages& messages) : m_app(application), m_messages(messages) {}
 
     void setSystem(lumo::System* system) override { m_system = system; }
-    bool registerData() override { return true; }
+    // The edit data of the two boxes, "SayAllData" and "SayTeamData" under "Chat".
+    bool registerData() override;
     bool registerActions() override;
+    // Both boxes emptied and no longer editing (the chat box closes).
+    void resetBoxes();
 
     // The box's text to all or to the team; false when nothing was sent.
     bool sayAll() { return send(false); }
@@ -47,6 +54,8 @@ private:
 
     IMenuApplication& m_app;
     HudMessages& m_messages;
+    lumo::TwEditData* m_sayAll = nullptr;
+    lumo::TwEditData* m_sayTeam = nullptr;
 };
 
 } // namespace tovi::tw

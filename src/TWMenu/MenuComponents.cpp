@@ -5,6 +5,8 @@
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
 #include "TWMenu/HudChat.h"
+#include "TWMenu/HudElementData.h"
+#include "TWMenu/HudScoreData.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
@@ -135,8 +137,21 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
     m_hudMessages->setBuddyTest([this](int id) { return buddyList().isBuddy(id); });
     m_hudChat = add<HudChat>(m_app, *m_hudMessages);
+    // HUD (element data, score, game-play messages, tool tips): the elements
+    // live in one set that shares its crosshair, ammunition and overheat.
+    m_hudElements = std::make_unique<HudElementSet>();
+    for (HudElement* element : m_hudElements->all())
+        m_order.push_back(element);
+    m_score = add<Score>();
+    m_gamePlay = add<GamePlay>();
+    m_gamePlay->setWriter([this](const std::u16string& text, int type) { m_hudMessages->gameInfoMessage(text, type); });
+    m_toolTip = add<ToolTipDisplay>();
+    m_score->setToolTipRequest([this] { m_toolTip->request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}); });
     addSpawnComponents();
 }
+
+void InGameComponents::setScopeIndex(int index) { m_hudElements->crossHair.m_scopeIndex = index; }
+int InGameComponents::getScopeIndex() const { return m_hudElements->crossHair.m_scopeIndex; }
 
 BuddyList& InGameComponents::buddyList()
 {
@@ -216,6 +231,7 @@ InGameComponents::~InGameComponents()
 {
     for (auto& component : m_components)
         component.reset();
+    m_hudElements.reset();
     if (g_inGameComponents == this)
         g_inGameComponents = nullptr;
 }
@@ -240,6 +256,10 @@ bool InGameComponents::registerActions()
     return true;
 }
 
-void InGameComponents::update(float) {}
+void InGameComponents::update(float dt)
+{
+    m_hudMessages->update(dt);
+    m_toolTip->advance(dt);
+}
 
 } // namespace tovi::tw

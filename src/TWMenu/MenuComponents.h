@@ -26,6 +26,10 @@ namespace tovi::tw {
 
 class BuddyList;
 class CreateGameMenu;
+class GamePlay;
+class Score;
+class ToolTipDisplay;
+struct HudElementSet;
 class HudChat;
 class HudMessages;
 class IMenuApplication;
@@ -94,6 +98,7 @@ public:
     bool registerActions() override;
     virtual void showElement() {}
     virtual void hideElement() {}
+    // The message area's expiry and the tool tip's time.
     virtual void update(float dt);
 
     const std::vector<MenuComponent*>& components() const { return m_order; }
@@ -110,6 +115,16 @@ public:
 
     // The scoreboard's panel (the first four) and the map vote's.
     unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
+
+    // HUD (element data, score, game-play messages, tool tips).
+    HudElementSet& hudElements() const { return *m_hudElements; }
+    Score& score() const { return *m_score; }
+    GamePlay& gamePlay() const { return *m_gamePlay; }
+    ToolTipDisplay& toolTip() const { return *m_toolTip; }
+    // One crosshair for both displays: the scope index, and the scope on (1) or off (0).
+    void setScopeIndex(int index);
+    int getScopeIndex() const;
+    void setScope(bool on) { setScopeIndex(on ? 1 : 0); }
 
 private:
     template <class C, class... Args>
@@ -129,6 +144,11 @@ private:
     Debriefing* m_debriefing = nullptr;
     InGameMap* m_map = nullptr;
     void addSpawnComponents();
+    // HUD (element data, score, game-play messages, tool tips).
+    std::unique_ptr<HudElementSet> m_hudElements;
+    Score* m_score = nullptr;
+    GamePlay* m_gamePlay = nullptr;
+    ToolTipDisplay* m_toolTip = nullptr;
 };
 
 } // namespace tovi::tw

@@ -10,6 +10,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/Debriefing.h"
@@ -144,6 +145,17 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_inGameComponents->setSystem(m_system.get());
     m_inGameComponents->registerData();
     m_inGameComponents->registerActions();
+    // HUD: the score's and the game-play messages' sounds go through the menus' sets.
+    {
+        auto play = [this](int set, int n) {
+            if (set == MSSFlag)
+                m_sounds->playCTFSoundDebug(n);
+            else
+                m_sounds->playGamePlaySoundDebug(n);
+        };
+        m_inGameComponents->score().setSoundPlayer(play);
+        m_inGameComponents->gamePlay().setSoundPlayer(play);
+    }
     m_startSteps.push_back("InGameComponents");
     m_menuComponents = std::make_unique<MenuComponents>();
     m_menuComponents->setSystem(m_system.get());
@@ -210,11 +222,12 @@ bool TWMenu::registerHostData()
     for (size_t k = 0; k < m_chatDivider.size(); ++k)
         if (!i(&m_chatDivider[k], dividers[k], "Chat/Divider"))
             return false;
-    return b(&m_showTime, "ShowTime", "Time") && t("Time", "Time") && i(&m_outsideTime, "OutsideTime", "Outside") &&
+    return b(&m_showTime, "ShowTime", "Time") && (m_timeData = t("Time", "Time")) && i(&m_outsideTime, "OutsideTime", "Outside") &&
            (m_outsideText = w("OutsideText", "Outside")) && i(&m_hitFromDir, "HitFromDir", "HitFromDir") &&
            registerFloatData(s, 0.0f, "HitFromDirAlpha", "HitFromDir") && t("AlliedTeamFlag", "ChangeTeam") &&
            t("AxisTeamFlag", "ChangeTeam") && b(&m_showChaseCamera, "ShowChaseCamera", "ChaseCamera") &&
-           w("ChaseCameraPlayerName", "ChaseCamera") && w("ChaseCameraToggle", "ChaseCamera") &&
+           (m_chaseNameData = w("ChaseCameraPlayerName", "ChaseCamera")) &&
+           (m_chaseToggleData = w("ChaseCameraToggle", "ChaseCamera")) &&
            i(&m_cameraFade, "CameraFade", "Camera") && i(&m_cameraTimer, "CameraTimer", "Camera") &&
            (m_cameraTimerText = w("CameraTimerText", "Camera")) &&
            registerFloatData(s, 0.0f, "HitIndicationTime", "CrossHair") &&

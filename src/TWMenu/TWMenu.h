@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +42,27 @@ namespace tovi::tw {
 class InGameComponents;
 class LevelManager;
 class MenuComponents;
+struct HudFrame;
+
+// HUD: the spawn screen's, the debriefing's and the in-game map's parts of
+// the HUD update. Their components set these; an unset one is skipped.
+struct HudScreenHooks {
+    // The debriefing: its update (frame time, time scale), its state set, its reset before a round.
+    std::function<void(float, float)> updateDebriefing;
+    std::function<void(int)> setDebriefingState;
+    std::function<void()> resetDebriefing;
+    // The spawn screen: open or not, the soldier's kit, the per-frame update of a dead player
+    // (first: the first frame after dying), the alive flag.
+    std::function<bool()> spawnScreenOpen;
+    std::function<void(int)> setGameKit;
+    std::function<void(const HudFrame&, float, bool)> updateDead;
+    std::function<void(bool)> setAlive;
+    // A spawn screen reopen pending after a restart: opens it and answers true.
+    std::function<bool()> reopenSpawnScreen;
+    // The in-game map: the player's position (x, y, heading), zoom, display, expand and the
+    // frame time; answers the map's fade.
+    std::function<float(float, float, float, float, bool, bool, float)> updateMap;
+};
 
 enum MenuScreen {
     MSNone = -1,
@@ -189,9 +211,23 @@ public:
     // "MenuComponents", "linkComponents".
     const std::vector<const char*>& getStartSteps() const { return m_startSteps; }
 
+    // HUD: the per-frame update over the game's frame (while a local player
+    // exists); answers IconLookRotation, 0 on its early exits.
+    float updateHud(float frameTime, float timeScale, const HudFrame& frame, const float cameraForward[3]);
+    HudScreenHooks& hudScreenHooks() { return m_hudHooks; }
+    // A new level: the level set-up runs at the next update.
+    void levelStarted() { m_levelHudReady = false, m_restartShown = false; }
+    void setHitDirection(int sector, float alpha);
+    void closeChatBox();
+    bool toggleFullScreenMap();
+    bool isFullScreenMap() const { return m_fullScreenMap; }
+    // The grid square ("A1".."H8") of a position.
+    static std::string gridReference(const HudFrame& frame);
+    int getTextRefreshCounter() const { return m_textRefresh; }
+
     // IMenuSoundHost.
     int getMenuContext() override { return m_requestedMenuState; }
-    bool isLevelHudReady() override { return false; }
+    bool isLevelHudReady() override { return m_levelHudReady; }
     int getFilmCount() override { return m_app.getFilmCount(); }
     std::string getModPath() override { return m_app.getModPath(); }
     std::string getTeamSkinName(int team) override { return m_app.getTeamSkinName(team); }
@@ -284,6 +320,32 @@ private:
     bool m_showDisconnectMessage = false;
     bool m_showServerMessage = false;
     bool m_showKillMessage = false;
+
+    // HUD.
+    void levelSetUp();
+    void updateAliveOrDead(const HudFrame& frame, float frameTime);
+    void vehicleChanged(const HudFrame& frame);
+    void queueSpawnToolTips(int kit);
+    void setFloatData(const char* path, float value);
+    void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
+    HudScreenHooks m_hudHooks;
+    bool m_levelHudReady = false;
+    bool m_restartShown = false;
+    float m_restartTimer = 0.0f;
+    int m_mapZoom = 0;
+    bool m_fullScreenMap = false;
+    bool m_wasAlive = false;
+    bool m_endMusic = false;
+    int m_textRefresh = 0;
+    int m_tipsCounted = 0;
+    // The vehicle the HUD shows (-1 on foot).
+    int m_hudVehicle = -1;
+    float m_iconLookRotation = 0.0f;
+    std::string m_timeText;
+    std::u16string m_chaseName, m_timerTextValue;
+    lumo::Data* m_timeData = nullptr;
+    lumo::Data* m_chaseNameData = nullptr;
+    lumo::Data* m_chaseToggleData = nullptr;
 
     lumo::Data* m_errorText = nullptr;
     lumo::Data* m_infoText = nullptr;

@@ -34,6 +34,8 @@ bool ToolTip::request(const ToolTipRequest& fields)
     m_shownKey = r->textKey;
     m_time = 0.0f;
     m_maxTime = r->displayTime;
+    m_shownSmall = r->small;
+    m_shownKeyLines = r->keyLines;
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
     int shownIndex() const { return m_shownIndex; }
     const std::string& shownKey() const { return m_shownKey; }
     float maxTime() const { return m_maxTime; }
+    bool shownSmall() const { return m_shownSmall; }
+    int shownKeyLines() const { return m_shownKeyLines; }
     // Raised by one per tool tip shown (the host's text refresh counter).
     int shownCount() const { return m_shownCount; }
 
@@ -66,6 +68,8 @@ private:
     std::string m_shownKey;
     float m_time = 0.0f;
     float m_maxTime = 45.0f;
+    bool m_shownSmall = false;
+    int m_shownKeyLines = 0;
     int m_shownCount = 0;
 };
 

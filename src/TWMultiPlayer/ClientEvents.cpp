@@ -187,9 +187,11 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         if (player == nullptr)
             break;
         player->setTeam(team->team);
-        if (team->team == 1 || team->team == 2)
+        if (team->team == 1 || team->team == 2) {
             ClientViews::keep(m_host.views().messageLines, player->getName() + " JOINED_THE " +
                                            (team->team == 1 ? "AXIS_TEAM" : "ALLIED_TEAM"));
+            m_host.views().notify(&IClientViewSink::playerJoinedTeam, player->getId(), int32_t(team->team));
+        }
         break;
     }
     case T::GECreateObject: handleCreateObject(*static_cast<GECreateObject*>(event)); break;
@@ -236,7 +238,9 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         if (player == nullptr)
             break;
         const bool axis = player->getTeam() == 1;
-        showGameEventIcon(player, flag->pickedUp ? (axis ? 0 : 1) : (axis ? 7 : 6));
+        const int32_t kind = flag->pickedUp ? (axis ? 0 : 1) : (axis ? 7 : 6);
+        showGameEventIcon(player, kind);
+        m_host.views().notify(&IClientViewSink::flagMessage, kind, player->getId());
         break;
     }
     case T::GEHandlePickup: handlePickup(*static_cast<GEHandlePickup*>(event)); break;
@@ -261,9 +265,12 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         break;
     case T::GERadioMessage: {
         auto* radio = static_cast<GERadioMessage*>(event);
-        if (IPlayer* sender = m_host.findPlayer(radio->playerId))
+        if (IPlayer* sender = m_host.findPlayer(radio->playerId)) {
             ClientViews::keep(m_host.views().radioMessages, sender->getName() + " " + std::to_string(radio->messageType) +
                                             (radio->broadcast ? " all" : " team"));
+            m_host.views().notify(&IClientViewSink::radioLine, sender->getId(), int32_t(radio->messageType),
+                                  bool(radio->broadcast));
+        }
         break;
     }
     case T::GETriggerObjectSpawner: {
@@ -275,6 +282,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     case T::GEHitFromPos: {
         auto* hit = static_cast<GEHitFromPos*>(event);
         ClientViews::keep(m_host.views().hitDirections, {int32_t(hit->sector) + 1, float(hit->strength) / 255.0f});
+        m_host.views().notify(&IClientViewSink::hitDirection, int32_t(hit->sector) + 1, float(hit->strength) / 255.0f);
         break;
     }
     default:
@@ -301,6 +309,7 @@ void ClientEvents::addStatistics(const Event& event, void (TWPlayer::*add)(int32
 void ClientEvents::showGameEventIcon(IPlayer* player, int32_t kind)
 {
     ClientViews::keep(m_host.views().gameEventIcons, {player->getName(), kind});
+    m_host.views().notify(&IClientViewSink::gameEventIcon, player->getId(), kind);
 }
 
 void ClientEvents::handleSetVehicle(const GESetVehicle& event)
@@ -308,8 +317,10 @@ void ClientEvents::handleSetVehicle(const GESetVehicle& event)
     IPlayer* player = m_host.findPlayer(event.playerId);
     IPlayer* local = m_host.localPlayer();
     IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
-    if (player != nullptr && player != local && mine != nullptr && networkIdOf(mine) == event.vehicleId)
+    if (player != nullptr && player != local && mine != nullptr && networkIdOf(mine) == event.vehicleId) {
         ClientViews::keep(m_host.views().messageLines, player->getName() + " ENTERED_YOUR_VEHICLE");
+        m_host.views().notify(&IClientViewSink::vehicleShared, player->getId(), true);
+    }
     m_host.enterVehicleById(event.playerId, event.vehicleId, false);
 }
 
@@ -323,8 +334,10 @@ void ClientEvents::handleExitVehicle(const GEExitVehicle& event)
     m_host.exitVehicle(player, event.exitPlayer, nullptr);
     IPlayer* local = m_host.localPlayer();
     IObject* mine = local != nullptr ? currentObjectOf(local->getId()) : nullptr;
-    if (player != local && mine != nullptr && left != 0 && networkIdOf(mine) == left)
+    if (player != local && mine != nullptr && left != 0 && networkIdOf(mine) == left) {
         ClientViews::keep(m_host.views().messageLines, player->getName() + " LEFT_YOUR_VEHICLE");
+        m_host.views().notify(&IClientViewSink::vehicleShared, player->getId(), false);
+    }
 }
 
 void ClientEvents::handlePickup(const GEHandlePickup& event)
@@ -397,6 +410,7 @@ void ClientEvents::handleVote(const GEVote& vote)
             m_voteBuffer.fill(0);
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
         ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
+        m_host.views().notify(&IClientViewSink::vote, int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true);
         return;
     }
     if (vote.m_voteType == 2) {
@@ -407,6 +421,7 @@ void ClientEvents::handleVote(const GEVote& vote)
             return;
     }
     ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
+    m_host.views().notify(&IClientViewSink::vote, int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false);
 }
 
 void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
@@ -421,6 +436,10 @@ void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
         ClientViews::keep(m_host.views().killLines, text + " (" + std::to_string(team) + ")");
         if (personal)
             m_host.views().personalLine = text;
+    };
+    auto notifyKill = [&](const std::string& weapon, int32_t victim, bool personal) {
+        m_host.views().notify(&IClientViewSink::killLine, player->getId(), weapon, victim, int32_t(score.kind),
+                              personal);
     };
     switch (score.kind) {
     case 0: showGameEventIcon(player, axis ? 2 : 3); break;
@@ -440,20 +459,26 @@ void ClientEvents::handleScoreMessage(const GEScoreMsg& score)
         }
         DebugMessage(DTWarning, c_clientEventsSource, __LINE__) << "Weapon: " << weapon;
         killLine(player->getName() + " [" + weapon + "] " + victim->getName(), player->getTeam(), victim == active);
+        notifyKill(weaponTemplate != nullptr ? weapon : std::string(), victim->getId(), victim == active);
         break;
     }
     case 4:
     case 5:
         // The soldier's death animation comes with the soldier's client logic.
-        if (score.kind == 4)
+        if (score.kind == 4) {
             killLine(player->getName() + " DEATH", 0, player == active);
+            notifyKill(std::string(), -1, player == active);
+        }
         player->setAlive(false);
-        if (player == m_host.localPlayer())
+        if (player == m_host.localPlayer()) {
             ++m_host.views().spawnScreenOpened;
+            m_host.views().notify(&IClientViewSink::spawnScreenOpened);
+        }
         break;
     case 6: {
         IPlayer* victim = m_host.findPlayer(score.victimId);
         killLine(player->getName() + " TEAM_KILL", 0, victim != nullptr && victim == active);
+        notifyKill(std::string(), victim != nullptr ? victim->getId() : -1, victim != nullptr && victim == active);
         break;
     }
     case 7: player->setAlive(true); break;
@@ -545,6 +570,7 @@ void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t send
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
     if (broadcast) {
         ClientViews::keep(m_host.views().serverMessages, text);
+        m_host.views().notify(&IClientViewSink::serverMessage, text);
         return;
     }
     IPlayer* sender = senderId >= 0 ? m_host.findPlayer(senderId) : nullptr;
@@ -566,6 +592,7 @@ void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t send
     }
     ClientViews::keep(m_host.views().messageLines, line);
     m_host.messages().addLine(line, true);
+    m_host.views().notify(&IClientViewSink::chatLine, text, sender != nullptr ? sender->getId() : -1, toAll, fromServer);
 }
 
 } // namespace tovi::tw

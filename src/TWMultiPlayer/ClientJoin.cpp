@@ -230,6 +230,7 @@ bool ClientSession::destroyClientPlayer(int32_t id)
         return false;
     m_remotePlayers.erase(uint8_t(id));
     m_host.messages().addLine(player->getName() + " DISCONNECTED", true);
+    m_host.views().notify(&IClientViewSink::playerLeft, id);
     if (TWPlayer* game = TWPlayer::from(player); game != nullptr && game->getNetworkId() != 0 &&
                                                    io::networkManager != nullptr)
         io::networkManager->removeObject(game->getNetworkId());

@@ -263,18 +263,17 @@ bool ClientSession::checkActionBuffer()
     const size_t n = buffer->size();
     if (n > c_problemActions) {
         if (!m_host.views().loadingMenuWaiting && !m_waitingForServer)
-            m_host.views().gameMessage = "GAME_MESSAGE_CONNECTION_PROBLEM";
+            m_host.views().setGameMessage("GAME_MESSAGE_CONNECTION_PROBLEM");
         m_connectionProblem = true;
     } else {
-        m_host.views().gameMessage = m_connection != nullptr && m_connection->getStringManager().isChoked()
-                                  ? "CHAT_FLOOD_ERROR"
-                                  : "";
+        m_host.views().setGameMessage(
+            m_connection != nullptr && m_connection->getStringManager().isChoked() ? "CHAT_FLOOD_ERROR" : "");
         m_connectionProblem = false;
     }
     if (n > c_lostActions) {
         disconnect(c_sessionReasonLocal);
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
-        m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
+        m_host.views().setGameMessage("GAME_MESSAGE_DISCONNECTED");
         return false;
     }
     return true;
@@ -380,10 +379,11 @@ void ClientSession::processReceivedPacket()
     DebugMessage(DTLog, c_clientSessionSource, __LINE__) << " Conn:0 disconnected from server";
     if (!m_host.views().loadingMenuWaiting && !m_waitingForServer) {
         ++m_host.views().hudResets;
+        m_host.views().notify(&IClientViewSink::hudReset);
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
-        m_host.views().gameMessage = "GAME_MESSAGE_DISCONNECTED";
+        m_host.views().setGameMessage("GAME_MESSAGE_DISCONNECTED");
     } else {
-        m_host.views().gameMessage.clear();
+        m_host.views().setGameMessage("");
     }
     if (m_pendingDisconnectReason != 0) {
         disconnect(m_pendingDisconnectReason);

@@ -135,6 +135,7 @@ void ClientView::scope(int32_t objectId)
             camera->setViewMode(m_scopeSavedMode, 0, 0);
         }
         m_views.scopeOverlay = false;
+        m_views.notify(&IClientViewSink::scope, false);
         m_scopeId = -1;
         return;
     }
@@ -150,6 +151,7 @@ void ClientView::scope(int32_t objectId)
         return;
     DebugMessage(DTWarning, c_clientViewSource, __LINE__) << "enableScope - setFov(0.1)";
     m_views.scopeOverlay = true;
+    m_views.notify(&IClientViewSink::scope, true);
     m_scopeId = objectId;
     m_host.queueEvent(GEScope(uint8_t(active->getId()), networkIdOf(sight)));
 }

@@ -1,10 +1,14 @@
 /*
- * ClientViews: what the game client shows, as the stand-ins of the HUD, the
- * loading menu, the briefing and the spawn screen record it (this build
- * draws no menus). Every part of the client writes here through the
- * client's views; tests and the console read it:
+ * ClientViews: what the game client shows. Every part of the client writes
+ * here through the client's views; the record below is always kept (a
+ * headless client, tests and the console read it), and a windowed client
+ * installs a sink that hands each notice to its HUD in the frame it
+ * arrives:
  *
  *     client.views().chatAreaLines.back();   // the last line of the chat area
+ *     client.views().setSink(&hudSink);      // the HUD hears every later notice
+ *
+ * The sink's texts are as the peers sent them: the HUD cuts and cleans them.
  */
 #pragma once
 
@@ -16,6 +20,51 @@
 #include <vector>
 
 namespace tovi::tw {
+
+// The HUD's side of the client's notices. Teams are 1 (Axis) and 2 (Allied),
+// 0 for none; players are ids. Every notice has an empty default.
+class IClientViewSink {
+public:
+    virtual ~IClientViewSink() = default;
+    // A chat line of a player (-1 or fromServer: the server's own text).
+    virtual void chatLine(const std::string& /*text*/, int32_t /*sender*/, bool /*toAll*/, bool /*fromServer*/) {}
+    // A broadcast of the server's console ("admin.serverMessage").
+    virtual void serverMessage(const std::string& /*text*/) {}
+    // The single game message's lexicon key ("" clears it).
+    virtual void gameMessage(const std::string& /*key*/) {}
+    // A player joined a team.
+    virtual void playerJoinedTeam(int32_t /*player*/, int32_t /*team*/) {}
+    // A player entered (or left) the local player's vehicle.
+    virtual void vehicleShared(int32_t /*player*/, bool /*entered*/) {}
+    // A kill line: killer, weapon template name ("" for none), victim (-1 for none), kind of the
+    // score message (3 kill, 4 death, 6 team kill); personal when the local player is concerned.
+    virtual void killLine(int32_t /*killer*/, const std::string& /*weapon*/, int32_t /*victim*/, int32_t /*kind*/,
+                          bool /*personal*/) {}
+    virtual void radioLine(int32_t /*sender*/, int32_t /*messageType*/, bool /*broadcast*/) {}
+    // A hit from a screen sector (1 based) with a strength 0..1.
+    virtual void hitDirection(int32_t /*sector*/, float /*strength*/) {}
+    virtual void vote(int32_t /*type*/, int32_t /*item*/, bool /*withBuffer*/) {}
+    // A flag's message (type 0..7 as the ticket display numbers them) about a player.
+    virtual void flagMessage(int32_t /*type*/, int32_t /*player*/) {}
+    // A game event's icon beside a player.
+    virtual void gameEventIcon(int32_t /*player*/, int32_t /*kind*/) {}
+    // The sniper scope on or off.
+    virtual void scope(bool /*on*/) {}
+    // The local player died: the spawn screen opens.
+    virtual void spawnScreenOpened() {}
+    // The HUD is reset (a disconnection).
+    virtual void hudReset() {}
+    // A player left the game (a client learnt of it, or the server destroyed him).
+    virtual void playerLeft(int32_t /*player*/) {}
+};
+
+// The sink of this process's own HUD, for what a listen server tells it
+// directly; null without menus.
+inline IClientViewSink*& localViewSink()
+{
+    static IClientViewSink* sink = nullptr;
+    return sink;
+}
 
 struct ClientViews {
     // A server decides how many lines it sends: each list keeps its most recent c_linesKept.
@@ -68,6 +117,28 @@ struct ClientViews {
     std::vector<std::string> controlMaps;
     bool scopeOverlay = false;
     std::vector<std::string> impactEffects;
+
+    // Null: only the record. The sink outlives the client or is set back to null first.
+    void setSink(IClientViewSink* sink) { m_sink = sink; }
+    IClientViewSink* sink() const { return m_sink; }
+    // The game message; the sink hears of a change only.
+    void setGameMessage(const std::string& key)
+    {
+        if (key == gameMessage)
+            return;
+        gameMessage = key;
+        notify(&IClientViewSink::gameMessage, key);
+    }
+    // Calls the sink's notice when one is installed.
+    template <class Member, class... Args>
+    void notify(Member member, Args&&... args)
+    {
+        if (m_sink != nullptr)
+            (m_sink->*member)(std::forward<Args>(args)...);
+    }
+
+private:
+    IClientViewSink* m_sink = nullptr;
 };
 
 // A prediction marker the client would draw: "-=P=-" at a screen pixel in a colour.

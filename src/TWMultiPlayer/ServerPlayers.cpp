@@ -27,6 +27,8 @@
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+
+#include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerVotes.h"
 
@@ -279,6 +281,8 @@ bool ServerPlayers::destroyPlayer(IPlayer* player)
     const int32_t id = player->getId();
     m_host.votes().cancelVotesOf(id);
     m_hooks.banTeamKillerOnLeave(player);
+    if (IClientViewSink* hud = localViewSink())
+        hud->playerLeft(id);
     GEDestroyPlayer event{uint8_t(id)};
     m_host.connections().sendEventToAll(event, true);
     DebugMessage(DTDebug, c_serverPlayersSource, __LINE__) << "destroy player: " << printableText(player->getName());

@@ -116,7 +116,9 @@ void ControlPoint::setControlTeam(int32_t team)
 {
     if (controlPointTemplate()->m_unableToChangeTeam)
         return;
-    if (isGameServer() && m_ownerTeam != -1)
+    // A client hears of the change through the point's state; the first
+    // state after joining (owner unknown) is no capture.
+    if (m_ownerTeam != -1 && m_ownerTeam != team)
         if (auto hook = gameObjectHooks().controlPointChanged)
             hook(m_ownerTeam, team, m_controlPointIndex);
     m_ownerTeam = team;

@@ -38,6 +38,8 @@ struct GameObjectHooks {
     void (*teamWins)(int32_t team) = nullptr;
     // A control point changed owner (the HUD's capture message).
     void (*controlPointChanged)(int32_t oldTeam, int32_t newTeam, int32_t index) = nullptr;
+    // A soldier raised the item of a weapon slot (the HUD's weapon index).
+    void (*itemRaised)(IObject* soldier, int32_t slot) = nullptr;
 };
 GameObjectHooks& gameObjectHooks();
 // The game's own answers: score events through the current game's score

@@ -12,6 +12,7 @@
 #include "Engine/Math/MathUtil.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectManager.h"
+#include "WorldObjTemplTW/GameObjectServices.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/TemplateClassIds.h"
@@ -345,8 +346,9 @@ void TWSoldier::enableItemAt(int32_t index, bool direct)
     if (m_activeItem != -1)
         disableItem(m_activeItem);
     m_activeItem = index;
-    // The HUD's weapon index comes with the HUD.
     raiseActiveItem(object);
+    if (auto hook = gameObjectHooks().itemRaised)
+        hook(this, index);
 }
 
 IObject* TWSoldier::slotObject(int32_t index)

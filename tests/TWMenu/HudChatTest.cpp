@@ -13,6 +13,7 @@
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
+#include "TwLumo/System.h"
 
 namespace {
 
@@ -103,6 +104,17 @@ TEST_F(HudChatTest, TheBoxSendsToAllOrTheTeamAndAClientEchoesItsOwnLine)
     EXPECT_EQ(rows().find("second"), std::string::npos);
     EXPECT_EQ(rows().find("third"), std::string::npos);
     EXPECT_EQ(m_app.sent.size(), 4u);
+}
+
+TEST_F(HudChatTest, TheBoxesEditDataExistAndClosingEmptiesTheBox)
+{
+    for (const char* path : {"Chat/SayAllData", "Chat/SayTeamData"})
+        EXPECT_NE(m_menu.getSystem()->findObject(path), nullptr) << path;
+    ASSERT_TRUE(m_menu.setDataText("Chat/ChatBox", "typed"));
+    m_menu.closeChatBox();
+    std::string text;
+    ASSERT_TRUE(m_menu.getDataText("Chat/ChatBox", text));
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(HudChatTest, TheChatConsoleObjectSetsTheAreaAndTheIgnoreList)

@@ -114,6 +114,7 @@ TEST(BuddyList, TheLoaderRunsOnlyAddLines)
         {"game.addPlayerToBuddyListByName", false, ""},
         {"admin.serverMessage hi", false, ""},
         {"game.addPlayerToBuddyListByNameX \"A\"", false, ""},
+        {"game.addPlayerToBuddyListByName !Dee\"", false, ""},   // could not be written back
     };
     for (const auto& l : lines) {
         std::string name;
@@ -150,4 +151,16 @@ TEST(BuddyList, AddRemoveAndList)
     b.list.removePlayerFromBuddyList(1);
     EXPECT_FALSE(b.list.isBuddy(1));
     EXPECT_EQ(b.saves.back(), "game.addPlayerToBuddyListByName \"Bo\"\n");
+}
+
+TEST(BuddyList, ALeavingBuddyKeepsHisNameAndANameWithAQuoteIsNotRemembered)
+{
+    Buddies b;
+    ASSERT_TRUE(b.list.addPlayerToBuddyList(2));
+    b.list.playerLeft(2);   // still known to the player manager as he leaves
+    EXPECT_FALSE(b.list.isBuddy(2));
+    EXPECT_TRUE(b.list.hasBuddyName("Bo"));
+    b.players[3] = "Q\"x";
+    EXPECT_TRUE(b.list.addPlayerToBuddyList(3));   // a buddy for this game only
+    EXPECT_EQ(b.list.fileText(), "game.addPlayerToBuddyListByName \"Bo\"\n");
 }

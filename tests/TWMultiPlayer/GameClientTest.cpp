@@ -708,9 +708,26 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
     EXPECT_EQ(m_client->getMapList().front(), "Map0");
 }
 
+// What a windowed client's HUD hears, one line a notice.
+struct RecordingViewSink final : IClientViewSink {
+    void chatLine(const std::string& text, int32_t sender, bool toAll, bool fromServer) override
+    {
+        lines.push_back("chat " + text + " " + std::to_string(sender) + (toAll ? " all" : " team") +
+                        (fromServer ? " server" : ""));
+    }
+    void serverMessage(const std::string& text) override { lines.push_back("server " + text); }
+    void playerJoinedTeam(int32_t player, int32_t team) override
+    {
+        lines.push_back("joined " + std::to_string(player) + " " + std::to_string(team));
+    }
+    std::vector<std::string> lines;
+};
+
 TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
 {
     ASSERT_TRUE(connect());
+    RecordingViewSink sink;
+    m_client->views().setSink(&sink);
     announce("Ann", 9, 0, true);
     GESetTeam team(2, 9);
     m_client->handleGameEvent(&team);
@@ -727,6 +744,9 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     EXPECT_EQ(m_client->views().messageLines, lines);
     EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
     EXPECT_EQ(m_client->getMessages().getLine(4), "notice");
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"joined 9 2", "joined 9 2", "chat hello 9 all", "chat go 9 team",
+                                                    "chat notice 9 all server", "server to all"}));
+    m_client->views().setSink(nullptr);
 
     m_client->setRegisteredMods({"Halvo", "VIrev2"});
     m_client->setCurrentMod("VIrev2");

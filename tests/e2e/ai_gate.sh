@@ -38,18 +38,22 @@ import glob, math, re, sys
 
 root, out, smoke, err = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4]
 bots = set(range(244, 256))
-events = []
-for name in sorted(glob.glob(root + "/mods/Halvo/Logs/ev_*.xml")):
+def read_log(name):
+    events = []
     text = open(name, errors="replace").read()
     for m in re.finditer(r'<tw:event name="(\w+)" timestamp="([0-9.]+)">(.*?)</tw:event>', text, re.S):
         params = dict(re.findall(r'name="(\w+)">([^<]*)<', m.group(3)))
         events.append((m.group(1), float(m.group(2)), params))
     stats = re.search(r'<tw:roundstats timestamp="([0-9.]+)">(.*?)</tw:roundstats>', text, re.S)
-    if stats and "roundstats" not in [e[0] for e in events]:
+    if stats:
         tickets = dict(re.findall(r'<tw:teamtickets team="(\d)">(-?\d+)<', stats.group(2)))
         winner = re.search(r"<tw:winningteam>(\d)<", stats.group(2))
         events.append(("roundstats", float(stats.group(1)), {"winner": winner.group(1) if winner else "", **tickets}))
-    break  # the first round's log: a new one starts with the next level
+    return events
+
+# The first round's log: a new one starts with the next level.
+logs = sorted(glob.glob(root + "/mods/Halvo/Logs/ev_*.xml"))
+events = read_log(logs[0]) if logs else []
 
 start = next((t for n, t, p in events if n == "roundInit"), None)
 if start is None:
@@ -159,9 +163,16 @@ capture = [t for n, t, p in events if n == "scoreEvent" and p.get("score_type") 
 status = [s for s in answers("AIStrategicArea.getStatus 1", r"\w+") if s]
 owned = any(s in ("Owned", "Hostile") for s in status)
 print("capture", "ok" if capture and owned else "capture %s, status %r" % (bool(capture), status[-3:]))
-kill = [p for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "Kill"
-        and team.get(int(p.get("player_id", "0"))) not in (None, team.get(int(p.get("victim_id", "0") or 0)))
-        and int(p.get("victim_id", "0") or 0) in team]
+def kills(events, team):
+    return [p for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "Kill"
+            and team.get(int(p.get("player_id", "0"))) not in (None, team.get(int(p.get("victim_id", "0") or 0)))
+            and int(p.get("victim_id", "0") or 0) in team]
+def sides_of(events):
+    return {int(p["player_id"]): p.get("team") for n, t, p in events
+            if n == "spawnEvent" and p.get("player_id", "").isdigit()}
+# A round may end by tickets before the bots meet: a kill of a later round
+# within the time counts too, its sides from that round's spawns.
+kill = kills(events, team) or any(kills(later, sides_of(later)) for later in map(read_log, logs[1:]))
 print("kill", "ok" if kill else "no kill between the teams")
 round_end = next((t for n, t, p in events if n == "roundstats"), float("inf"))
 def entered(vehicle):

@@ -8,9 +8,11 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # HUD (M7.7)
+    "hud": (20, 40, 240),
     # Spawn screen and debriefing.
     "spawn": (250, 240, 60),
-    "debriefing": (20, 60, 230),
+    "debriefing": (240, 30, 30),
 }
 
 BUTTONS = {

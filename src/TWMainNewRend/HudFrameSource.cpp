@@ -1,0 +1,162 @@
+#include "TWMainNewRend/HudFrameSource.h"
+
+#include <cmath>
+
+#include "Engine/World/ICamera.h"
+#include "Engine/World/IObject.h"
+#include "Engine/World/IObjectManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/IScoreManager.h"
+#include "Engine/World/TemplateClassIds.h"
+#include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectArmor.h"
+#include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
+#include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/FireArms.h"
+#include "WorldObjTemplTW/HandFireArms.h"
+#include "WorldObjTemplTW/SoldierSettings.h"
+#include "WorldObjTemplTW/TWSoldier.h"
+#include "WorldObjTemplTW/TWSoldierTemplate.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace hudFrameSourceLocal {
+
+void gatherWeapon(world::TWSoldier& soldier, HudFrame& frame)
+{
+    const int32_t slot = soldier.getActiveItemIndex();
+    world::IObject* item = slot >= 0 ? soldier.getItem(slot) : nullptr;
+    auto* arms = dynamic_cast<world::FireArms*>(item);
+    if (item == nullptr)
+        return;
+    frame.weapon.kind = HWKOther;
+    if (arms == nullptr)
+        return;
+    const world::FireArmsTemplate* t = arms->fireArmsTemplate();
+    HudWeapon& w = frame.weapon;
+    w.kind = world::hasTemplateClass(item, world::HandFireArmsTemplate::c_classId) ? HWKHandFireArm : HWKOther;
+    w.magazineRounds.assign(arms->getMagazines().begin(), arms->getMagazines().end());
+    w.magazineSize = t->m_magSize;
+    w.heat = arms->getHeat();
+    w.deviation = arms->getDeviation();
+    w.ammoType = t->m_hudAmmoType;
+    w.ammoIcon = t->m_ammoIcon;
+    w.ammoBar = t->m_ammoBar;
+    w.ammoBarFill = t->m_ammoBarFill;
+    w.ammoBarSize = t->m_ammoBarSize;
+    w.ammoBarPosX = t->m_ammoBarPosX;
+    w.ammoBarPosY = t->m_ammoBarPosY;
+    w.ammoBarTextPosX = t->m_ammoBarTextPosX;
+    w.ammoBarTextPosY = t->m_ammoBarTextPosY;
+    w.hasMag = t->m_hasMag;
+    w.crossHairType = t->m_crossHairType;
+    w.crossHairIcon = t->m_crossHairIcon;
+    w.scopeIcon = t->m_scopeIcon;
+    w.sightIcon = t->m_sightIcon;
+    w.sniperSight = t->m_sniperSight;
+}
+
+void gatherScores(HudFrame& frame, Game* game)
+{
+    if (world::scoreManager == nullptr)
+        return;
+    frame.hasScores = true;
+    for (uint32_t team : {1u, 2u}) {
+        world::TeamScore& score = world::scoreManager->getTeamScore(team);
+        frame.tickets[team] = score.getTickets();
+        frame.captures[team] = score.getCaptures();
+        frame.scores[team] = score.getScore();
+        frame.roundsWon[team] = score.getRoundsWon();
+        frame.startTickets[team] = game != nullptr ? game->getTeamStartValue(int32_t(team)) : 0;
+    }
+    if (world::objectManager == nullptr)
+        return;
+    for (world::IObject* object : world::objectManager->getControlPoints())
+        if (auto* point = dynamic_cast<world::ControlPoint*>(object))
+            frame.controlPoints.push_back({point->getControlTeam(), point->controlPointTemplate()->m_unableToChangeTeam});
+}
+
+} // namespace hudFrameSourceLocal
+} // namespace
+
+using namespace hudFrameSourceLocal;
+
+bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, float forward[3])
+{
+    TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(localPlayerId)
+                                                                      : nullptr);
+    forward[0] = forward[1] = 0.0f;
+    forward[2] = 1.0f;
+    if (player == nullptr)
+        return false;
+    auto* twGame = dynamic_cast<Game*>(game);
+    frame.hasGame = game != nullptr;
+    if (twGame != nullptr) {
+        frame.gameState = twGame->getState();
+        frame.gamePlayMode = twGame->getGamePlayMode();
+        frame.startPlayerCount = twGame->getPlayersNeededToStart();
+        frame.roundEndTime = double(twGame->getTimeLimit());
+        frame.gameClock = twGame->clock().seconds();
+    }
+    frame.playerCount = world::playerManager != nullptr ? int(world::playerManager->getPlayers().size()) : 0;
+    gatherScores(frame, twGame);
+
+    frame.hasPlayer = true;
+    frame.playerId = localPlayerId;
+    frame.team = player->getTeam();
+    frame.alive = player->isAlive();
+    frame.secondsToSpawn = player->getSpawnTimer();
+    frame.kit = player->getKit();
+    world::ICamera* camera = player->getCamera();
+    frame.cameraViewMode = camera != nullptr ? camera->getViewMode() : 0;
+
+    world::IObject* body = player->getBodyObject();
+    world::IObject* vehicle = player->getVehicle();
+    world::IObject* controlled = vehicle != nullptr ? vehicle : body;
+    if (controlled != nullptr) {
+        const Mat4& matrix = controlled->getAbsoluteMatrix();
+        frame.posX = matrix.getTranslation().x;
+        frame.posZ = matrix.getTranslation().z;
+        const Vec3 ahead = matrix.getRow(2);
+        forward[0] = ahead.x;
+        forward[1] = ahead.y;
+        forward[2] = ahead.z;
+    }
+    if (world::IArmor* armor = body != nullptr ? world::armorOf(body) : nullptr) {
+        frame.soldierHasArmour = true;
+        frame.soldierHitPoints = armor->getHitPoints();
+        frame.soldierMaxHitPoints = armor->getMaxHitPoints();
+    }
+    // A seat's armour is its vehicle's: the root's when the seat has none.
+    world::IArmor* vehicleArmor = vehicle != nullptr ? world::armorOf(vehicle) : nullptr;
+    if (vehicleArmor == nullptr && vehicle != nullptr && world::getRootParent(vehicle) != nullptr)
+        vehicleArmor = world::armorOf(world::getRootParent(vehicle));
+    if (vehicleArmor != nullptr) {
+        frame.vehicleHasArmour = true;
+        frame.vehicleHitPoints = vehicleArmor->getHitPoints();
+        frame.vehicleMaxHitPoints = vehicleArmor->getMaxHitPoints();
+        frame.vehicleCriticalDamage = vehicleArmor->getCriticalDamage();
+    }
+    auto* soldier = dynamic_cast<world::TWSoldier*>(body);
+    frame.hasSoldier = soldier != nullptr;
+    frame.controlsSoldier = soldier != nullptr && controlled == body;
+    frame.inVehicle = vehicle != nullptr && vehicle != body;
+    frame.vehicleId = vehicle != nullptr ? int(vehicle->getId()) : -1;
+    if (soldier != nullptr) {
+        const int32_t stance = soldier->getStance();
+        frame.stance = stance == world::c_stanceCrouching ? 1 : stance == world::c_stanceLying ? 2 : 0;
+        if (auto* t = dynamic_cast<world::TWSoldierTemplate*>(soldier->getTemplate())) {
+            frame.standingIcon = t->m_soldierStandingIcon;
+            frame.crouchIcon = t->m_soldierCrouchIcon;
+            frame.proneIcon = t->m_soldierProneIcon;
+        }
+        gatherWeapon(*soldier, frame);
+    }
+    return true;
+}
+
+} // namespace tovi::tw

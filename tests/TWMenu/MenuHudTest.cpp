@@ -1,0 +1,319 @@
+// The HUD's per-frame update on the menu host and the element, score,
+// game-play and tool-tip components it drives, read back through the data
+// objects the menu files show.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "TWMenu/HudElementData.h"
+#include "TWMenu/HudFrame.h"
+#include "TWMenu/HudMessages.h"
+#include "TWMenu/HudScoreData.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuSounds.h"
+#include "TWMenu/TWMenu.h"
+#include "RecordingApp.h"
+
+namespace {
+
+using namespace tovi::tw;
+using halvo::test::RecordingApp;
+
+constexpr float c_forward[3] = {0.0f, 0.0f, 1.0f};
+
+// A living soldier of team 2 in a running conquest round.
+HudFrame livingSoldier()
+{
+    HudFrame frame;
+    frame.hasGame = frame.hasPlayer = frame.alive = true;
+    frame.playerId = 1;
+    frame.team = 2;
+    frame.controlsSoldier = frame.hasSoldier = true;
+    frame.standingIcon = "stand.tga";
+    frame.crouchIcon = "crouch.tga";
+    frame.playerCount = 2;
+    frame.hasScores = true;
+    frame.tickets = {0, 40, 75};
+    frame.startTickets = {0, 100, 100};
+    return frame;
+}
+
+class MenuHudTest : public ::testing::Test {
+protected:
+    std::string get(const std::string& path)
+    {
+        std::string text;
+        return m_menu.getDataText(path, text) ? text : "absent";
+    }
+    float update(const HudFrame& frame, float dt = 0.1f) { return m_menu.updateHud(dt, 1.0f, frame, c_forward); }
+    InGameComponents& inGame() { return *m_menu.inGameComponents(); }
+
+    RecordingApp m_app;
+    TWMenu m_menu{m_app};
+};
+
+TEST_F(MenuHudTest, RoundTimeTicketsStripAndGridSquareOfARunningRound)
+{
+    HudFrame frame = livingSoldier();
+    frame.roundEndTime = 1125.0;
+    frame.gameClock = 1000.0;
+    frame.tickets = {0, -3, 75};
+    frame.controlPoints = {{2}, {2}, {1}, {2}, {1}, {0}, {1, true}};
+    frame.posX = 600.0f;     // the first column ends at 512, the second at 1024
+    frame.posZ = 3900.0f;    // 4096 - 512 = 3584 <= 3900: the first row
+    update(frame);
+    EXPECT_EQ(get("Time/ShowTime"), "true");
+    EXPECT_EQ(get("Time/Time"), "02:05");
+    EXPECT_EQ(get("AlliedTicket"), "75");
+    EXPECT_EQ(get("AxisTicket"), "0");   // below 0 shows 0
+    std::string strip;
+    for (int i = 1; i <= 7; ++i)
+        strip += get("ControlPoint/ControlPoint" + std::to_string(i));
+    EXPECT_EQ(strip, "2220011");   // the locked point counts for nobody
+    EXPECT_EQ(get("Coordinates/MapCoordinate"), "B1");
+
+    frame.roundEndTime = 0.0;
+    update(frame);
+    EXPECT_EQ(get("Time/ShowTime"), "false");
+}
+
+TEST_F(MenuHudTest, EarlyExitsOfLoadingAndRoundOverLeaveTheHudAlone)
+{
+    HudFrame frame = livingSoldier();
+    frame.roundEndTime = 125.0;
+    int debriefings = 0;
+    m_menu.hudScreenHooks().updateDebriefing = [&](float, float) { ++debriefings; };
+    frame.gameState = 2;
+    EXPECT_EQ(update(frame), 0.0f);
+    EXPECT_EQ(debriefings, 1);
+    EXPECT_EQ(get("Time/Time"), "");   // nothing else of the HUD changed
+    frame.gameState = 1;
+    frame.hasPlayer = false;
+    update(frame);
+    EXPECT_EQ(debriefings, 1);
+    EXPECT_EQ(get("Time/Time"), "");
+}
+
+TEST_F(MenuHudTest, WaitingForPlayersThenTheRestartCountdownClearsTheStatus)
+{
+    m_menu.setStartingGame(SGJoined);
+    HudFrame frame = livingSoldier();
+    frame.playerCount = 1;
+    update(frame);
+    EXPECT_EQ(get("StatusMessage/StatusMessage"), "INFO_MESSAGE_GAME_NOT_STARTED 1");
+    frame.playerCount = 2;
+    update(frame);
+    EXPECT_EQ(get("StatusMessage/StatusMessage"), "INFO_MESSAGE_GAME_IS_RESTARTING");
+    for (int i = 0; i < 40; ++i)   // 6 s less 4 s: still shown
+        update(frame);
+    EXPECT_EQ(get("StatusMessage/StatusMessage"), "INFO_MESSAGE_GAME_IS_RESTARTING");
+    for (int i = 0; i < 12; ++i)
+        update(frame);
+    EXPECT_EQ(get("StatusMessage/ShowStatusMessage"), "false");
+}
+
+TEST_F(MenuHudTest, PauseSilencesTheDefaultGroupAndShowsThePauseMessage)
+{
+    HudFrame frame = livingSoldier();
+    frame.gameState = 4;
+    update(frame);
+    EXPECT_EQ(get("Pause/ShowPauseMessage"), "true");
+    EXPECT_EQ(get("Pause/PauseStatusMessage"), "GAME_PAUSE");
+    frame.gameState = 1;
+    update(frame);
+    EXPECT_EQ(get("Pause/ShowPauseMessage"), "false");
+}
+
+TEST_F(MenuHudTest, ADeadPlayerSeesTheCountdownAndTheFollowedPlayersHealth)
+{
+    HudFrame frame = livingSoldier();
+    update(frame);
+    frame.alive = false;
+    frame.secondsToSpawn = 7.8f;
+    frame.followedPlayer = 2;
+    frame.followedName = "Bob";
+    frame.followedHasArmour = true;
+    frame.followedHitPoints = 57.9f;
+    frame.followedMaxHitPoints = 100.0f;
+    bool firstDead = false;
+    m_menu.hudScreenHooks().updateDead = [&](const HudFrame&, float, bool first) { firstDead = first; };
+    update(frame);
+    EXPECT_TRUE(firstDead);
+    EXPECT_EQ(get("Timer"), "7");
+    EXPECT_EQ(get("TimerText"), "TIME_TO_SPAWN");
+    EXPECT_EQ(get("ChaseCamera/ShowChaseCamera"), "true");
+    EXPECT_EQ(get("ChaseCamera/ChaseCameraPlayerName"), "Bob[57%]");
+    EXPECT_EQ(get("CrossHair/ShowCrossHair"), "false");   // the chase camera hides it
+    EXPECT_EQ(get("Soldier/ShowSoldierIcon"), "false");
+    update(frame);
+    EXPECT_FALSE(firstDead);
+}
+
+TEST_F(MenuHudTest, TheSoldiersPoseAndHeldWeaponFillTheElements)
+{
+    HudFrame frame = livingSoldier();
+    frame.stance = 1;
+    frame.weapon.kind = HWKHandFireArm;
+    frame.weapon.magazineRounds = {12, 30, 30};
+    frame.weapon.magazineSize = 30;
+    frame.weapon.deviation = 0.5f;
+    frame.weapon.crossHairIcon = "cross.tga";
+    frame.soldierHasArmour = true;
+    frame.soldierHitPoints = 40.0f;
+    frame.soldierMaxHitPoints = 80.0f;
+    update(frame);
+    EXPECT_EQ(get("Soldier/SoldierPose"), "1");
+    EXPECT_EQ(get("Soldier/SoldierIcon"), "crouch.tga");
+    EXPECT_EQ(get("Ammo/PrimaryAmmo") + " " + get("Ammo/MaxPrimaryAmmo") + " " + get("Ammo/PrimaryMag"), "12 30 2");
+    EXPECT_EQ(get("CrossHair/CrossHairIcon"), "cross.tga");
+    EXPECT_EQ(get("CrossHair/Radius"), get("CrossHair/Deviation"));   // 0.5 x 5 each
+    EXPECT_FLOAT_EQ(inGame().hudElements().crossHair.m_radius, 2.5f);
+    EXPECT_FLOAT_EQ(inGame().hudElements().soldier.m_hitPoints, 40.0f);
+    frame.controlsSoldier = false;   // a vehicle: the pose goes back to the standing icon
+    update(frame);
+    EXPECT_EQ(get("Soldier/SoldierIcon"), "stand.tga");
+}
+
+TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)
+{
+    HudFrame frame = livingSoldier();
+    frame.controlsSoldier = false;
+    frame.inVehicle = true;
+    frame.vehicleHitPoints = 90.0f;
+    frame.vehicleMaxHitPoints = 100.0f;
+    frame.vehicleCriticalDamage = 10.0f;
+    HudVehicleWeapon gun;
+    gun.templateName = "Gun";
+    gun.magazineRounds = {-1};
+    gun.magazineSize = 10;
+    HudVehicleWeapon sameGun = gun;
+    sameGun.magazineRounds = {5, 5};
+    HudVehicleWeapon mg;
+    mg.templateName = "Mg";
+    mg.magazineRounds = {20, 50};
+    mg.magazineSize = 50;
+    frame.vehicleWeapons = {gun, sameGun, mg};
+    frame.vehicleId = 7;
+    frame.seats = {{true, 1, 2, "Ann", 4, 5}, {true, 2, 2, "Bob", 0, 0}, {false, -1, 0, "", 7, 7}, {true, 3, 1, "Cy", 1, 1}};
+    update(frame);   // entering: the vehicle's display and seats show
+    VehicleAmmo& ammo = inGame().hudElements().vehicleAmmo;
+    EXPECT_TRUE(ammo.m_unlimitedPrimary);
+    EXPECT_EQ(ammo.m_secondary, 70);
+    EXPECT_EQ(ammo.m_maxSecondary, 100);
+    EXPECT_FLOAT_EQ(inGame().hudElements().vehicle.m_hitPoints, 80.0f);
+
+    EXPECT_EQ(get("Vehicle/ShowVehicleIcon"), "true");
+    EXPECT_EQ(get("Weapon/ShowWeaponIcon"), "false");
+    const std::array<int, 10> seats = inGame().hudElements().vehicle.m_seatStates;
+    EXPECT_EQ(seats, (std::array<int, 10>{1, 0, 2, 4}));   // Bob's seat has no icon position
+    EXPECT_EQ(get("Vehicle/VehiclePlayers/VehiclePlayersText2"), "(2) Bob");
+    EXPECT_EQ(get("Vehicle/ShowVehiclePlayers"), "true");
+
+    frame.inVehicle = false;   // leaving
+    frame.controlsSoldier = true;
+    update(frame);
+    EXPECT_EQ(get("Vehicle/ShowVehicleIcon"), "false");
+    EXPECT_EQ(get("Weapon/ShowWeaponIcon"), "true");
+    EXPECT_EQ(get("DirectionBar/OldDirectionBarX"), get("DirectionBar/OldDirectionBarY"));
+    EXPECT_FLOAT_EQ(inGame().hudElements().vehicle.m_directionBar.m_oldX, 999.0f);
+}
+
+TEST_F(MenuHudTest, ChatLinesExpireInTheComponentsUpdate)
+{
+    HudMessages& messages = inGame().hudMessages();
+    messages.chatMessage(u"Bob: hi", 1, 2);
+    EXPECT_EQ(messages.getLineCount(0), 1);
+    HudFrame frame = livingSoldier();
+    for (int i = 0; i < 49; ++i)
+        update(frame);
+    EXPECT_EQ(messages.getLineCount(0), 1);
+    update(frame, 0.2f);
+    EXPECT_EQ(messages.getLineCount(0), 0);
+}
+
+TEST_F(MenuHudTest, SpawnTipsQueueByKitAndShowOneAtATime)
+{
+    HudFrame frame = livingSoldier();
+    frame.alive = false;
+    update(frame);
+    frame.alive = true;
+    frame.kit = 1;
+    update(frame);   // the first frame alive queues; the next frames show them in turn
+    ToolTipDisplay& tips = inGame().toolTip();
+    EXPECT_EQ(get("ToolTip/ToolTipIndex"), "0");   // the enter-game tip came first
+    tips.closeCurrent();
+    std::vector<int> shown;
+    for (int i = 0; i < 5; ++i) {
+        update(frame);
+        if (tips.m_show && (shown.empty() || shown.back() != tips.m_index))
+            shown.push_back(tips.m_index);
+        tips.closeCurrent();
+    }
+    EXPECT_EQ(shown, (std::vector<int>{30, 1, 3, 22}));
+    EXPECT_EQ(get("ToolTip/ToolTipHeading"), "TOOLTIP_COMMUNICATION_HEADING");
+    EXPECT_EQ(get("ToolTip/Key/ToolTipKeyText7"), "TOOLTIP_COMMUNICATION8");
+    EXPECT_EQ(get("ToolTip/Key/ToolTipKeyText8"), "");
+}
+
+TEST_F(MenuHudTest, ToolTipKeyClosesThenSwitchesTheOptionOffAndOn)
+{
+    ToolTipDisplay& tips = inGame().toolTip();
+    tips.m_toolTipKey = "T";
+    ASSERT_TRUE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));
+    EXPECT_FALSE(tips.request({7, "TOOLTIP_HEAVY_TANK", 1, false, false, 15.0f, 0}));   // lower priority
+    EXPECT_EQ(get("ToolTip/ToolTipFooter"), "T: TOOLTIP_CLOSE");
+    EXPECT_TRUE(tips.toggleKey());
+    EXPECT_EQ(get("ToolTip/ShowToolTip"), "false");
+    EXPECT_FALSE(tips.toggleKey());
+    EXPECT_EQ(get("ToolTip/Text/ToolTipState"), "T: TOOLTIP_TURN_ON");
+    EXPECT_EQ(get("ToolTip/Text/FadeToolTipText"), "true");
+    EXPECT_FALSE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));   // off: recorded only
+    EXPECT_TRUE(tips.toggleKey());
+    EXPECT_EQ(get("ToolTip/Text/ToolTipStateChange"), "TOOLTIP_ON");
+}
+
+TEST(HudGamePlay, FlagAndControlPointMessagesWithTheirSounds)
+{
+    GamePlay play;
+    std::vector<std::string> lines;
+    std::vector<int> sounds;
+    play.setWriter([&](const std::u16string& text, int type) {
+        lines.push_back(std::string(text.begin(), text.end()) + "|" + std::to_string(type));
+    });
+    play.setSoundPlayer([&](int set, int n) { sounds.push_back(set * 10 + n); });
+    play.flagMessage(2, "Ann", true);
+    play.flagMessage(6, "Bob", true);   // a living player's drop shows nothing
+    play.flagMessage(7, "Bob", false);
+    play.flagMessage(8, "Bob", false);
+    play.controlPointCaptured(1, 2, "CP_HILL", 2);
+    play.controlPointCaptured(2, 1, "CP_HILL", 2);
+    play.controlPointCaptured(0, 1, "CP_HILL", 2);   // neither old nor new team: no sound
+    EXPECT_EQ(lines, (std::vector<std::string>{" [TEAM_CHAT_AXIS]: Ann CAPTURED_THE_FLAG|0",
+                                               " [TEAM_CHAT_AXIS]: Bob DROPPED_THE_FLAG|0",
+                                               "[CP_HILL] ALLIES_CAPTURED |2", "[CP_HILL] AXIS_CAPTURED |1",
+                                               "[CP_HILL] AXIS_CAPTURED |1"}));
+    EXPECT_EQ(sounds, (std::vector<int>{MSSFlag * 10 + 2, MSSGamePlay * 10 + 0, MSSGamePlay * 10 + 1}));
+}
+
+TEST(HudGridReference, ColumnsAndRowsWithAndWithoutAMapRectangle)
+{
+    struct Case {
+        float x, z;
+        bool rect;
+        const char* expected;
+    };
+    for (const Case& c : {Case{0, 4095, false, "A1"}, Case{4096, 0, false, "H8"}, Case{5000, 4096, false, "1"},
+                          Case{150, 150, true, "D4"}}) {
+        HudFrame frame;
+        frame.posX = c.x;
+        frame.posZ = c.z;
+        frame.hasMapRect = c.rect;
+        frame.mapX0 = frame.mapZ0 = 100.0f;
+        frame.mapWidth = frame.mapHeight = 100.0f;   // (150 - 100) x 4096 / 100 = 2048
+        EXPECT_EQ(TWMenu::gridReference(frame), c.expected) << c.x << " " << c.z;
+    }
+}
+
+} // namespace
