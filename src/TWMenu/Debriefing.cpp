@@ -28,9 +28,9 @@ const char* const c_destroyedKeys[8] = {
     "DEBRIEFING_CARRIERS_DESTROYED",      "DEBRIEFING_DESTROYERS_DESTROYED",
     "DEBRIEFING_BATTLESHIPS_DESTROYED",   "DEBRIEFING_SUBMARINES_DESTROYED"};
 
-std::u16string lexicon(const std::string& key) { return Locale::instance().getWString(key); }
-bool singlePlayer(int kind) { return kind == 0 || kind == 1 || kind == 4; }
-bool multiplayer(int kind) { return kind == 2 || kind == 3; }
+std::u16string debriefingLexicon(const std::string& key) { return Locale::instance().getWString(key); }
+bool debriefingSinglePlayer(int kind) { return kind == 0 || kind == 1 || kind == 4; }
+bool debriefingMultiplayer(int kind) { return kind == 2 || kind == 3; }
 
 // Lower score bounds of the grades, best first, with the codes of team 2 and of the other team.
 struct Grade {
@@ -153,7 +153,7 @@ bool Debriefing::takeEndMusic()
 
 bool Debriefing::toggleDebriefing()
 {
-    if (multiplayer(kind())) {
+    if (debriefingMultiplayer(kind())) {
         if (m_shown)
             m_shown = false, m_timer = 0.0f;
         else
@@ -177,7 +177,7 @@ void Debriefing::fill(int winner)
     else if (m_state == 3)
         return;
     chooseTexts(local.team, winner, round.result, round.gamePlayMode);
-    if (singlePlayer(kind()))
+    if (debriefingSinglePlayer(kind()))
         fillStatistics();
     if ((kind() == 1 || kind() == 4) && m_state == 1 && round.hasServer) {
         m_campaignScore = int(round.campaignFraction * 100.0f);
@@ -188,7 +188,7 @@ void Debriefing::fill(int winner)
             const int code = campaignGrade(next ? round.campaignScore : -2147483647 - 1, local.team, key);
             if (m_hooks.setCampaignGrade)
                 m_hooks.setCampaignGrade(code);
-            setText(lexicon(key));
+            setText(debriefingLexicon(key));
             m_state = 2;
         } else if (takeEndMusic() && m_hooks.playMusic) {
             m_hooks.playMusic(c_musicDebriefing);
@@ -210,12 +210,12 @@ void Debriefing::chooseTexts(int team, int winner, int result, int mode)
     if (mode == c_objectiveMode && result != 0) {
         const ObjectiveTexts& texts = level->objective;
         victory = won;
-        setText(lexicon(team == 2 ? (won ? texts.alliedVictory : texts.alliedDefeat)
+        setText(debriefingLexicon(team == 2 ? (won ? texts.alliedVictory : texts.alliedDefeat)
                                   : (won ? texts.axisVictory : texts.axisDefeat)));
-        setHeading(lexicon(won ? "VICTORY" : "DEFEAT"));
+        setHeading(debriefingLexicon(won ? "VICTORY" : "DEFEAT"));
     } else if (result == 0) {
         // A draw keeps the text.
-        setHeading(lexicon("DEBRIEFING_DRAW"));
+        setHeading(debriefingLexicon("DEBRIEFING_DRAW"));
         return;
     } else {
         const SideDebriefing& side = team == 2 ? level->alliedDebriefing : level->axisDebriefing;
@@ -224,10 +224,10 @@ void Debriefing::chooseTexts(int team, int winner, int result, int mode)
             {"DEBRIEFING_MINOR_VICTORY", "DEBRIEFING_MAJOR_VICTORY", "DEBRIEFING_TOTAL_VICTORY"}};
         victory = won;
         if (won)
-            setText(lexicon(result == 3 ? side.majorVictory : side.minorVictory));
+            setText(debriefingLexicon(result == 3 ? side.majorVictory : side.minorVictory));
         else
-            setText(lexicon(result == 3 ? side.majorDefeat : side.minorDefeat));
-        setHeading(lexicon(headings[won ? 1 : 0][result - 1]));
+            setText(debriefingLexicon(result == 3 ? side.majorDefeat : side.minorDefeat));
+        setHeading(debriefingLexicon(headings[won ? 1 : 0][result - 1]));
     }
     const int k = kind();
     if ((k == 0 || k == 2 || k == 3) && takeEndMusic() && m_hooks.playMusic)
@@ -240,7 +240,7 @@ void Debriefing::fillStatistics()
     m_game.getPlayerStatistics(stats);
     m_statistics->clear();
     auto row = [this](const char* key, const std::string& value) {
-        m_statistics->addWideString(0, key[0] != 0 ? lexicon(key) : std::u16string(), 1, 1, 1, 1);
+        m_statistics->addWideString(0, key[0] != 0 ? debriefingLexicon(key) : std::u16string(), 1, 1, 1, 1);
         m_statistics->addString(1, value, 1, 1, 1, 1);
     };
     row("DEBRIEFING_BULLETS_FIRED", std::to_string(stats.bulletsFired));
@@ -261,7 +261,7 @@ void Debriefing::fillStatistics()
 void Debriefing::update(float dt, float)
 {
     const int k = kind();
-    if (multiplayer(k) && !m_toggled) {
+    if (debriefingMultiplayer(k) && !m_toggled) {
         if (m_timer > c_showAfter)
             m_shown = true;
         else if (!m_shown)
@@ -271,7 +271,7 @@ void Debriefing::update(float dt, float)
     int context = 3;
     if (m_hooks.endOrLeave && m_hooks.endOrLeave())
         context = 0;
-    else if (m_shown && !singlePlayer(k))
+    else if (m_shown && !debriefingSinglePlayer(k))
         context = 1;
     else
         fillPlayers();
@@ -307,7 +307,7 @@ void Debriefing::fillPlayers()
         m_players->addPicture(7, picture(medalPicture(place, player.team)), 32, 32, 0, 0);
     };
     const int k = kind();
-    if (singlePlayer(k)) {
+    if (debriefingSinglePlayer(k)) {
         int place = 1;
         for (const MenuPlayer& player : players) {
             if (player.id == local.id)
@@ -315,7 +315,7 @@ void Debriefing::fillPlayers()
             ++place;
         }
         row(local, place < 4 ? place : 4, "");
-    } else if (multiplayer(k)) {
+    } else if (debriefingMultiplayer(k)) {
         for (size_t i = 0; i < players.size() && i < 3; ++i)
             row(players[i], int(i) + 1, std::to_string(players[i].ping < 1023 ? players[i].ping : 1023));
     }

@@ -25,16 +25,21 @@ bool InGameMap::registerData()
     return true;
 }
 
+void InGameMap::followLevel()
+{
+    const std::string level = m_game.getLevelPath();
+    if (level == m_levelPath || m_system == nullptr)
+        return;
+    m_levelPath = level;
+    // The menus' pictures lie two folders below the game's root.
+    m_node->setMapTexture([this](const std::string& name) { return m_system->getPicture(name.c_str()); },
+                          level.empty() ? std::string() : "../../" + level + "Textures/InGameMap.tga");
+}
+
 void InGameMap::feed(float dt, bool spawnShown, bool mapKeyHeld, bool minimapOn, int zoomLevel, float forwardX,
                      float forwardZ)
 {
-    const std::string level = m_game.getLevelPath();
-    if (level != m_levelPath && m_system != nullptr) {
-        m_levelPath = level;
-        // The menus' pictures lie two folders below the game's root.
-        m_node->setMapTexture([this](const std::string& name) { return m_system->getPicture(name.c_str()); },
-                              level.empty() ? std::string() : "../../" + level + "Textures/InGameMap.tga");
-    }
+    followLevel();
     MenuPlayer local;
     const bool hasLocal = m_game.getLocalPlayer(local);
     float u = 0, v = 0;

@@ -36,6 +36,8 @@ public:
     // picture ("Textures/InGameMap.tga" of its folder) when the level changed.
     void feed(float dt, bool spawnShown, bool mapKeyHeld, bool minimapOn, int zoomLevel, float forwardX,
               float forwardZ);
+    // The level's map picture, taken again when the game's level changed.
+    void followLevel();
 
 private:
     IMenuGame& m_game;

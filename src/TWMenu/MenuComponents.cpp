@@ -260,6 +260,7 @@ void InGameComponents::update(float dt)
 {
     m_hudMessages->update(dt);
     m_toolTip->advance(dt);
+    m_spawnInterface->update(dt);   // spawn screen
 }
 
 } // namespace tovi::tw

@@ -43,6 +43,7 @@ class IMenuGame;
 class SpawnInterface;
 class Debriefing;
 class InGameMap;
+struct HudScreenHooks;
 class MenuMapNode;
 
 class MenuComponents : public MenuComponent {
@@ -111,6 +112,8 @@ public:
     Debriefing& debriefing() const { return *m_debriefing; }
     MenuMapNode& mapNode() const;
     InGameMap& inGameMap() const { return *m_map; }
+    // The host's HUD update reaches the spawn screen, the debriefing and the map through these.
+    void linkSpawnScreens(HudScreenHooks& hooks);
     IMenuGame& menuGame() const { return *m_game; }
 
     // The scoreboard's panel (the first four) and the map vote's.
@@ -143,6 +146,7 @@ private:
     SpawnInterface* m_spawnInterface = nullptr;
     Debriefing* m_debriefing = nullptr;
     InGameMap* m_map = nullptr;
+    bool m_spawnOpenedThisRound = false;
     void addSpawnComponents();
     // HUD (element data, score, game-play messages, tool tips).
     std::unique_ptr<HudElementSet> m_hudElements;

@@ -20,7 +20,7 @@ const char* const c_countNames[SpawnInterface::c_kitCount] = {"NrOfScout", "NrOf
                                                               "NrOfEngineer"};
 
 // Kit indexes start at 0; the data names count from 1.
-std::string numbered(const char* stem, int kit) { return stem + std::to_string(kit + 1); }
+std::string kitDataName(const char* stem, int kit) { return stem + std::to_string(kit + 1); }
 
 } // namespace spawnInterfaceLocal
 } // namespace
@@ -41,10 +41,10 @@ bool SpawnInterface::registerData()
         registerIntData(s, &m_kitCounts[kit], c_countNames[kit], c_kitPath);
     registerBoolData(s, &m_kits.m_showChangeKit, "ShowChangeKit", c_kitPath);
     for (int kit = 0; kit < c_kitCount; ++kit) {
-        m_kitTexts[kit] = registerStringData(s, "", numbered("KitIcon", kit).c_str(), "Kit/Icons");
-        m_kitTexts[c_kitCount + kit] = registerStringData(s, "", numbered("KitName", kit).c_str(), "Kit/Strings");
+        m_kitTexts[kit] = registerStringData(s, "", kitDataName("KitIcon", kit).c_str(), "Kit/Icons");
+        m_kitTexts[c_kitCount + kit] = registerStringData(s, "", kitDataName("KitName", kit).c_str(), "Kit/Strings");
         m_kitTexts[2 * c_kitCount + kit] =
-            registerStringData(s, "", numbered("ActiveKitName", kit).c_str(), "Kit/Strings");
+            registerStringData(s, "", kitDataName("ActiveKitName", kit).c_str(), "Kit/Strings");
     }
     registerBoolData(s, &m_showSpawnText, "ShowSpawnText", "");
     m_spawnText = registerWideStringData(s, u"", "SpawnText", "");

@@ -104,6 +104,7 @@ public:
     void stopCountdown() { m_countdownActive = false; }
     void clearAllowTeamChange() { m_allowTeamChange = 0; }
     void setAlive(bool alive) { m_isAlive = alive; }
+    bool getIsAlive() const { return m_isAlive; }
     void clearClosedByUser() { m_closedByUser = false; }
     bool isClosedByUser() const { return m_closedByUser; }
     void setReopenAfterMessage(bool on) { m_reopenAfterMessage = on; }

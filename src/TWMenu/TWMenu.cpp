@@ -145,6 +145,7 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_inGameComponents->setSystem(m_system.get());
     m_inGameComponents->registerData();
     m_inGameComponents->registerActions();
+    m_inGameComponents->linkSpawnScreens(m_hudHooks);   // spawn screen, debriefing and map
     // HUD: the score's and the game-play messages' sounds go through the menus' sets.
     {
         auto play = [this](int set, int n) {
