@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TWMenu/HudFrame.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
@@ -180,6 +181,31 @@ TEST_F(SpawnScreenTest, CountdownAndLostSpawnPointReopenTheScreen)
     EXPECT_EQ(spawn().getSelectedSpawnGroup(), 0);
     spawn().updateSpawnState(0.1f);
     EXPECT_EQ(data("ShowSpawnText"), "false");
+}
+
+} // namespace
+
+namespace {
+
+// The HUD update's calls: a dead player's first frames open the screen
+// once per round and start the countdown; spawning ends it.
+TEST_F(SpawnScreenTest, TheHudOpensTheScreenOncePerRoundAndSpawningEndsTheCountdown)
+{
+    HudScreenHooks& hud = m_menu.hudScreenHooks();
+    HudFrame frame;
+    hud.updateDead(frame, 0.1f, true);
+    EXPECT_TRUE(spawn().isShown());
+    EXPECT_TRUE(spawn().isCountdownActive());
+    EXPECT_EQ(m_menu.callAction("Kit/CloseSpawnInterface"), "true");
+    hud.updateDead(frame, 0.1f, false);
+    EXPECT_FALSE(spawn().isShown());   // closed by the player: stays closed
+    hud.setAlive(true);
+    EXPECT_FALSE(spawn().isCountdownActive());
+    EXPECT_FALSE(hud.reopenSpawnScreen());
+    hud.resetDebriefing();   // the next round
+    hud.updateDead(frame, 0.1f, false);
+    EXPECT_TRUE(spawn().isShown());
+    EXPECT_TRUE(hud.spawnScreenOpen());
 }
 
 } // namespace
