@@ -39,6 +39,7 @@
 //                               <directory>/film/*, <directory>/wave/*,
 //                               <directory>/ai_cover_records/*, <directory>/rcm/*,
 //                               <directory>/control_script/*, <directory>/buddy_list/*,
+//                               <directory>/control_script/*, <directory>/campaign_files/*,
 //                               <directory>/texture_upload/*, <directory>/film_texture/*,
 //                               <directory>/lumo_file/*, <directory>/lumo_cache/*,
 //                               <directory>/object_editor/*
@@ -584,6 +585,23 @@ void writeControlScriptSeeds(const std::string& dir)
          "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_E c_CMPushAndHold\n");
     save(dir + "/general_options.con", "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
     save(dir + "/old_name.con", "PlayerName=\\\"\r");
+}
+
+// As the game server writes a campaign file and the menus a profile's single-player settings.
+void writeCampaignFilesSeeds(const std::string& dir)
+{
+    save(dir + "/map_list.con", "1 Demo\r\n2 Ridge  \n3\n");
+    save(dir + "/campaign.con",
+         "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCampaignScores 12\ngame.setCampaignAiSkill 2\n"
+         "game.setCampaignBotRatio 2\ngame.setCampaignNrOfLives 1\ngame.setCampaignDifficulty 1\n"
+         "game.setCampaignPercentageOfBots 100\ngame.setCampaignPercentageOfCpu 50\ngame.setMissionNr 2\n"
+         "playerStats.setFirstPlace 1\nplayerStats.setTotKills 4\nplayerStats.setTotBulletsFired Rifle 40\n"
+         "game.setCurrentLevel  GPM_CQ halvo\ngame.quit\n");
+    save(dir + "/single_player.con",
+         "rem *** SinglePlayerSettings ***\n\nGame.setSkirmishAiSkill 3\nGame.setSkirmishBotRatio 2\n"
+         "Game.setSkirmishNrOfLives 4\nGame.setSkirmishTeam 2\nGame.setSavedSkirmishMap Demo\n"
+         "Game.setSkirmishDifficulty 1\n\nGame.setCampaignAiSkill 2\nGame.setCampaignBotRatio 2\n"
+         "Game.setCampaignNrOfLives 1\nGame.setCampaignDifficulty 1\n");
 }
 
 void writeLampNameSeeds(const std::string& dir)
@@ -1715,6 +1733,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/registry");
     std::filesystem::create_directories(root + "/control_script");
     std::filesystem::create_directories(root + "/buddy_list");
+    std::filesystem::create_directories(root + "/campaign_files");
     std::filesystem::create_directories(root + "/networkable");
     std::filesystem::create_directories(root + "/terrain");
     std::filesystem::create_directories(root + "/roam_terrain");
@@ -1780,6 +1799,7 @@ int main(int argc, char** argv)
     writeLampNameSeeds(root + "/lamp_name");
     writeControlScriptSeeds(root + "/control_script");
     writeBuddyListSeeds(root + "/buddy_list");
+    writeCampaignFilesSeeds(root + "/campaign_files");
     writeContentCrcSeeds(root + "/content_crc");
     writeVideoProfileSeeds(root + "/video_profile");
     writeVideoModeSeeds(root + "/video_mode");

@@ -32,7 +32,9 @@ import lumo_writer
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
+import menu_join  # noqa: E402  (the join, host and loading screens)
 import menu_hud  # noqa: E402  (the in-game screen's HUD)
+import menu_panels  # noqa: E402  (the in-game panels' overlays)
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
 
 MOD = "mods/Halvo/"
@@ -1010,6 +1012,9 @@ def settings_files():
         "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
+        # In-game panels: F1 holds the scoreboard open, F2 the map vote.
+        "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
+        "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -2006,7 +2011,7 @@ HOST_FONT = "Halvo.font"
 # What each main-menu button calls after the click sound: "Exit" is the
 # host's; the others belong to screens still to come, whose functions the
 # file makes (they only log their call).
-HOST_BUTTON_FUNCTIONS = {"LAN": "Join/Lan/StartLanJoin", "Host": "CreateGame/InitCreateGame",
+HOST_BUTTON_FUNCTIONS = {"LAN": "Join/Lan/StartLanJoin", "Host": "Host/Create/InitCreateGame",
                          "Options": "Options/ShowOptions", "Exit": "Exit/Exit"}
 
 
@@ -2031,8 +2036,13 @@ def host_button(name, function=None, rect=None):
     HOST_BUTTON_FUNCTIONS."""
     make = lumo_writer.make
     x, y, w, h = rect or menu_markers.BUTTONS[name]
-    action = make("ActionListAction", None, {"Action list": [host_call("Sound/PlayMenuOk"),
-                                                             host_call(function or HOST_BUTTON_FUNCTIONS[name])]})
+    actions = [host_call("Sound/PlayMenuOk"), host_call(function or HOST_BUTTON_FUNCTIONS[name])]
+    # Join and host screens: a main-menu button that opens a screen of its own.
+    if rect is None and name in menu_join.BUTTON_SCREENS:
+        actions.append(make("SetPathAction", None, {"Path node": make("PathNode", "Path"),
+                                                    "Destination node": make("NameNode",
+                                                                             menu_join.BUTTON_SCREENS[name])}))
+    action = make("ActionListAction", None, {"Action list": actions})
     face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
                                        "Action": action, "Width": float(w), "Height": float(h)})
     return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
@@ -2042,6 +2052,8 @@ def host_button(name, function=None, rect=None):
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
 HOST_SCREEN_AREAS = []
+# Join and host screens.
+HOST_SCREEN_AREAS.append(lambda f: menu_join.screens(f, sys.modules[__name__]))
 
 
 def host_area_screens(file):
@@ -2071,7 +2083,8 @@ def host_menu_files():
     main = make("NameNode", "TidewarMenu")
     main.values["Next node"] = chain(host_background(), menu_marker("main-menu"),
                                      *[host_button(name) for name in menu_markers.BUTTONS],
-                                     host_label(None, 16, 560, 776, 30, version))
+                                     host_label(None, 16, 560, 776, 30, version),
+                                     *menu_join.main_menu_parts(sys.modules[__name__]))
     path = make("PathNode", "Path", {"Next node": main})
     tidewar = make("NameNode", "Tidewar", {"Next node": path})
 
@@ -2083,10 +2096,12 @@ def host_menu_files():
     # in-game marker, each in a full-screen frame of its own.
     in_game_screens = host_area_screens("InGame")
     in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in in_game_screens]
+    # The in-game panels' overlays come after them.
     in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"), *in_game_layers,
+                                                            *menu_panels.overlays(sys.modules[__name__]),
                                                             hidden_map)})
-    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(),
-                                                                 menu_marker("load-menu"))})
+    load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
+                                                                 *menu_join.load_menu_parts(sys.modules[__name__]))})
     return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
                                    *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
 
@@ -2125,6 +2140,8 @@ def content_files():
             "ScoreManager.Objective 5",
             "ScoreManager.ObjectiveTK -15"),
         "Common/GlobalSpawnGroups.con": b"",
+        # In-game panels and single-player screens: the campaign's maps.
+        **menu_panels.content_files(),
         "Common/Startup.con": b"",
         "Animations/AnimationStates.con": animation_state_lines() + soldier_state_lines() + weapon_state_lines()
         + hand_sign_state_lines(),

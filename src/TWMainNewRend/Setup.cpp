@@ -66,6 +66,8 @@ constexpr size_t c_displayModeRecordSize = 156;
 
 // Lines of standard input waiting for the frame; a flood waits in the pipe.
 constexpr size_t c_maxQueuedInputLines = 256;
+// The join menu's status of a join the server refused for its password.
+constexpr int c_joinStatusPassword = 2;
 
 std::string g_workingFolder;
 
@@ -485,10 +487,16 @@ void Setup::runPendingJoin()
         return;
     }
     if (m_launch.m_menuJoin) {
-        // The loading screen says so and the player picks another server.
+        // The loading screen says so and the player picks another server,
+        // or types the password the server asks for (the same server is
+        // joined again when it is given).
         m_launch.m_menuJoin = false;
-        if (LoadMenu* load = LoadMenu::instance())
-            load->showFailedToJoin();
+        if (LoadMenu* load = LoadMenu::instance()) {
+            if (m_session.m_joinMenuStatus == c_joinStatusPassword)
+                load->askPassword();
+            else
+                load->showFailedToJoin();
+        }
         return;
     }
     // Nobody is there to pick another server: the run ends, and says why.

@@ -74,6 +74,8 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class SimpleParser;
 class TWMultiplayerLobby;
+class IPanelGame;
+class SetupPanels;
 struct HostGameRequest;
 class MenuOptions;
 class GameClient;
@@ -111,6 +113,12 @@ public:
     void createMenuHost();
     void startMenuHost();
     void destroyMenuHost();
+    // In-game panels (SetupPanels.cpp): what the scoreboard, map vote and
+    // radio ask of the game, their keys and their part of the frame.
+    IPanelGame* panelGame();
+    void updatePanels(float frameTime);
+    void handlePanelKeys(const kov2::io::GameInput& input);
+    void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -356,6 +364,10 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // The loading screen's answers and the client's reports each frame: a
+    // typed password joins the same server again; a disconnect or cancelled
+    // join shows its message there.
+    void forwardJoinReports();
     // A host start of the create-game screen: the map list and the server
     // settings written, then hosting in the next frame, or a restart with
     // "+hostServer 1" while a game object exists; false when refused.
@@ -508,6 +520,8 @@ private:
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
+    // In-game panels: shared, as their type is SetupPanels.cpp's own.
+    std::shared_ptr<SetupPanels> m_panels;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.

@@ -146,6 +146,7 @@ bool Setup::runFrameBody()
     // A join the menus asked for runs here, outside their update.
     runPendingJoin();
     runPendingHost();
+    forwardJoinReports();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())
@@ -170,6 +171,7 @@ bool Setup::runFrameBody()
             menu->updateFrontEnd(m_inputState.m_tickLength, float(m_inputState.m_sampleCount));
         menu->setFrameTime(frameTime);
         menu->update();
+        updatePanels(frameTime);
     }
     if (m_clientShell.m_rendering)
         fillFrameInputs();

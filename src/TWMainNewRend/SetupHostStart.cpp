@@ -52,7 +52,8 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
         return refuse("ERROR_INTERNET_GAMES");
     }
     // The password goes into the settings file between double quotes.
-    if (!isSafeQuotedSetting(request.password) || request.password.size() > ServerSettings::c_maxPasswordLength)
+    if (!request.passwordSaved &&
+        (!isSafeQuotedSetting(request.password) || request.password.size() > ServerSettings::c_maxPasswordLength))
         return refuse("ERROR_PASSWORD");
 
     const std::string modeName = gamePlayModeName(gamePlayModeFromName(request.gamePlayModeName));
@@ -74,7 +75,9 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     ServerSettings settings;
     loadServerSettings(settings);
     settings.serverName = settingsLineText(request.serverName, ServerSettings::c_maxNameLength);
-    settings.password = request.password;
+    // An unedited password box keeps the saved password.
+    if (!request.passwordSaved)
+        settings.password = request.password;
     settings.maxPlayers = std::clamp(request.maxPlayers, 1, c_maxServerPlayers);
     settings.scoreLimit = request.scoreLimit;
     settings.gameTime = std::clamp(request.gameTime, 0, ServerSettings::c_maxGameTimeMinutes);
@@ -105,6 +108,7 @@ void Setup::fillHostRequest(HostGameRequest& out)
     ServerSettings s;
     loadServerSettings(s);
     out.serverName = s.serverName;
+    out.passwordSaved = !s.password.empty();
     out.maxPlayers = s.maxPlayers;
     out.scoreLimit = s.scoreLimit;
     out.gameTime = s.gameTime;

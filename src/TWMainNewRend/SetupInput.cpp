@@ -142,8 +142,10 @@ bool Setup::pollInput()
             for (int playerId : m_inputState.m_localPlayerIds) {
                 if (!m_inputState.m_threadedInput->getPlayerInput(playerInput, playerId))
                     DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
-                if (playerId == m_inputState.m_localPlayerIds.front())
+                if (playerId == m_inputState.m_localPlayerIds.front()) {
                     handleToolInput(playerInput, gameInput, playerId);
+                    handlePanelPlayerKeys(playerInput);
+                }
                 filterPlayerInput(playerInput, playerId);
             }
         }
@@ -214,6 +216,7 @@ bool Setup::hasLocalPlayer() const
 void Setup::handleLocalPlayerKeys(const io::GameInput& input)
 {
     // The chat, scoreboard, map vote and tooltip keys come with the HUD.
+    handlePanelKeys(input);
     if (input.isActive(io::GIScreenShot)) {
         DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
         // The render set-up takes the picture at the end of the next drawn frame.

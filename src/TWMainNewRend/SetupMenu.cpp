@@ -1,5 +1,6 @@
 // The menu host of a windowed client and what it asks of the application.
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -13,6 +14,7 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMenu/HudViewSink.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/GameApplication.h"
@@ -167,6 +169,17 @@ public:
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
+    IPanelGame* panelGame() override { return m_setup.panelGame(); }
+    bool readGameFile(const std::string& path, std::string& text) override
+    {
+        return readWholeFile(m_setup.getReadPath(path), text);
+    }
+    std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
+    void runConsoleLine(const std::string& line) override
+    {
+        std::string result;
+        io::mainConsole->executeLine(line, result, c_fullAccess);
+    }
     std::string takeTypedCharacters() override
     {
         std::string typed;
@@ -248,6 +261,21 @@ void Setup::requestMenuJoin(const std::string& address, const std::string& passw
     m_launch.m_start.joinPassword = password;
     m_launch.m_joinPending = true;
     m_launch.m_menuJoin = true;
+}
+
+void Setup::forwardJoinReports()
+{
+    LoadMenu* load = LoadMenu::instance();
+    if (load == nullptr)
+        return;
+    if (load->takeJoinPending() && !m_launch.m_start.joinAddress.empty())
+        requestMenuJoin(m_launch.m_start.joinAddress, load->getPassword());
+    auto* client = dynamic_cast<GameClient*>(m_game);
+    if (client == nullptr || !client->views().joinCancelled)
+        return;
+    ClientViews& views = client->views();
+    views.joinCancelled = false;
+    load->cancelMultiplayer(views.cancelReason, views.cancelText);
 }
 
 void Setup::destroyMenuHost()

@@ -9,6 +9,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
@@ -90,6 +91,13 @@ bool CreateGameMenu::registerData()
         registerIntData(s, member, name, c_path);
     registerBoolData(s, &dedicated, "Dedicated", c_path);
     m_password = registerStringData(s, "", "Password", c_path);
+    // The box's field draws stars: it may stand for the saved password.
+    auto* passwordEdit = new (std::nothrow) lumo::TwEditData("PasswordEditData");
+    if (passwordEdit != nullptr) {
+        passwordEdit->setHideText(true);
+        s->registerObject(passwordEdit, c_path);
+    }
+    registerBoolData(s, &passwordKept, "PasswordKept", c_path);
     registerIntData(s, &coopAiSkill, "CoopAiSkill", "Host/Create/Coop");
     registerIntData(s, &coopCpu, "CoopCpu", "Host/Create/Coop");
     registerIntData(s, &lanHostConfirm, "ShowLanHostDisconnectConfirm", "Host/Lan");
@@ -298,6 +306,9 @@ void CreateGameMenu::loadHostSettings()
     saved.internet = internet;
     menu->application().loadHostSettings(saved);
     setDataText(m_system, m_serverName, saved.serverName);
+    // The saved password itself never comes into the menus.
+    passwordKept = saved.passwordSaved;
+    setDataText(m_system, m_password, passwordKept ? c_savedPasswordMask : "");
     maxPlayers = saved.maxPlayers, scoreLimit = saved.scoreLimit, gameTime = saved.gameTime;
     numberOfRounds = saved.numberOfRounds, spawnTime = saved.spawnTime, friendlyFire = saved.friendlyFire;
     tickets = saved.tickets, attackerTicketsModifier = saved.attackerTicketsModifier;
@@ -312,6 +323,10 @@ bool CreateGameMenu::hostGame()
     HostGameRequest request;
     request.serverName = getDataText(m_system, m_serverName);
     request.password = getDataText(m_system, m_password);
+    if (passwordKept && request.password == c_savedPasswordMask) {
+        request.passwordSaved = true;
+        request.password.clear();
+    }
     const char* refusal = isPasswordRefused(request.password) ? "ERROR_PASSWORD"
                         : maxPlayers < 1                      ? "ERROR_MAX_PLAYERS"
                         : m_selectedLevels == nullptr || m_selectedLevels->getRowCount() == 0 ? "ERROR_SERVER_LIST"
@@ -340,7 +355,13 @@ bool CreateGameMenu::hostGame()
     request.dedicated = dedicated, request.internet = internet;
     menu->setStartingGame(SGHosted);
     playSound(5);
-    return menu->application().hostGame(request);
+    if (!menu->application().hostGame(request))
+        return false;
+    // What was hosted is the saved password now; the box stands for it
+    // instead of holding the typed text.
+    passwordKept = request.passwordSaved || !request.password.empty();
+    setDataText(m_system, m_password, passwordKept ? c_savedPasswordMask : "");
+    return true;
 }
 
 } // namespace tovi::tw

@@ -38,6 +38,9 @@ struct HostGameRequest {
     int gamePlayMode = 2;
     std::string serverName;
     std::string password;
+    // Read: the saved settings hold a password. Write: keep the saved one
+    // (the box was not edited); the password text is then empty.
+    bool passwordSaved = false;
     int maxPlayers = 32;
     int scoreLimit = 10;
     int gameTime = 0;
@@ -78,6 +81,10 @@ public:
     static const char* gamePlayModeName(int mode);
     // A blank anywhere after the first character.
     static bool isPasswordRefused(const std::string& password);
+    // What the password box holds while it stands for the saved password;
+    // the box hides its text, and a typed password with a quote is refused
+    // anyway, so no typed text is taken for it by mistake.
+    static constexpr const char* c_savedPasswordMask = "\"saved\"";
 
     lumo::TwListBoxData* levels() const { return m_levels; }
     lumo::TwListBoxData* selectedLevels() const { return m_selectedLevels; }
@@ -90,6 +97,8 @@ public:
     int lanHostConfirm = 0, internetHostConfirm = 0;
     int gameType = 2;
     bool internet = false;
+    // The password box stands for the saved password until it is edited.
+    bool passwordKept = false;
     // The LAN server joined in this process.
     std::string joinAddress;
 

@@ -371,8 +371,14 @@ void VehicleHud::refreshSeats(const HudFrame& frame)
     for (size_t i = 0; i < frame.seats.size(); ++i) {
         if (frame.seats[i].occupant == -1)
             continue;
-        if (occupied < c_playerTexts)
-            setText(m_playerTexts[size_t(occupied)], "(" + std::to_string(i + 1) + ") " + frame.seats[i].occupantName);
+        if (occupied < c_playerTexts) {
+            // Appended piece by piece: g++ 12 sees an impossible size in "(" + to_string(...).
+            std::string line = "(";
+            line += std::to_string(i + 1);
+            line += ") ";
+            line += frame.seats[i].occupantName;
+            setText(m_playerTexts[size_t(occupied)], line);
+        }
         ++occupied;
     }
     m_showPlayers = occupied > 1;

@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/FileUtil.h"
 #include "Matchmaking/Matchmaking.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
@@ -444,6 +445,8 @@ bool InternetMenu::startInternetJoin()
     m_started = true;
     m_info->browser.internetMode = true;
     m_info->currentJoinScreen = ServerInfo::JSInternet;
+    if (filter != nullptr)
+        filter->loadFilter();
     showServers(m_info->browser.favouritesShown);
     selectInternetServer();
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "startInternetJoin";
@@ -539,17 +542,32 @@ bool InternetMenu::refreshInternetServers()
     return true;
 }
 
-bool InternetMenu::sortBy(bool ascending, const char* key, int keyType)
+void InternetMenu::clearForServiceDelivery()
 {
-    if (!m_started)
-        return true;
     ServerBrowser& browser = m_info->browser;
     browser.internetList.clear();
     if (!browser.favouritesShown)
         browser.allServers.clear();
     browser.info.resetCounts();
+}
+
+bool InternetMenu::sortBy(bool ascending, const char* key, int keyType)
+{
+    if (!m_started)
+        return true;
+    clearForServiceDelivery();
     if (JoinMatchmaking* join = m_info->joinObject())
         m_serviceDelivery = join->sort("internet", ascending, key, keyType);
+    return true;
+}
+
+bool InternetMenu::refresh()
+{
+    if (!m_started)
+        return true;
+    clearForServiceDelivery();
+    if (JoinMatchmaking* join = m_info->joinObject())
+        m_serviceDelivery = join->refresh("internet");
     return true;
 }
 
@@ -564,9 +582,9 @@ bool InternetMenu::selectInternetServer()
 
 bool InternetMenu::joinInternetGame()
 {
-    ServerFilter& filter = m_info->browser.filter;
-    if (filter.wasJustApplied()) {
-        filter.clearJustApplied();
+    ServerFilter& fields = m_info->browser.filter;
+    if (fields.wasJustApplied()) {
+        fields.clearJustApplied();
         return true;
     }
     if (TWMenu::gameRunning() && joinConfirm == 0) {
@@ -648,6 +666,8 @@ bool InternetMenu::postHideInternetServers()
     if (JoinMatchmaking* join = m_info->joinObject())
         join->halt("internet");
     updating = false;
+    if (filter != nullptr)
+        filter->saveFilter();
     if (!m_info->browser.allServers.empty() && m_info->joinObject() != nullptr)
         saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
     return true;
@@ -661,6 +681,8 @@ bool InternetMenu::loadInternetServers()
         loadServerFile(profilePath(c_favouritesFile), browser.favourites);
         browser.internetList.clear();
     }
+    if (filter != nullptr)
+        filter->loadFilter();
     JoinMatchmaking* join = m_info->joinObject();
     const bool wasUpdating = join != nullptr && join->isUpdating("internet");
     if (join != nullptr) {

@@ -32,6 +32,7 @@ class TwListBoxData;
 
 namespace tovi::tw {
 
+class Filter;
 class TWMenu;
 
 // Shows a RowList in a registered list box: rows are copied when the list
@@ -161,6 +162,8 @@ public:
     std::string profilePath(const char* file) const;
     // The sort heading actions: key and key type.
     bool sortBy(bool ascending, const char* key, int keyType);
+    // The master's list again (an applied filter's refresh).
+    bool refresh();
 
     bool updating = false;
     bool enableAddFavorite = true;
@@ -170,6 +173,8 @@ public:
     lumo::Data* typedAddress = nullptr;
     // The profile folder the list files live in.
     std::string profileFolder = "Settings/Profiles/Custom/";
+    // The filter fields of the screen; loaded with the lists, saved when the screen goes.
+    Filter* filter = nullptr;
 
 private:
     bool sortServerAsc() { return sortBy(true, "hostname", 2); }
@@ -183,6 +188,8 @@ private:
     bool sortMapAsc() { return sortBy(true, "mapname", 3); }
     bool sortMapDesc() { return sortBy(false, "mapname", 3); }
     void stopDelivery() { m_delivering = false; }
+    // The list box emptied for an answer of the master that replaces it.
+    void clearForServiceDelivery();
 
     ServerInfo* m_info;
     bool m_delivering = false;

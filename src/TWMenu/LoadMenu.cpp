@@ -1,9 +1,16 @@
 #include "TWMenu/LoadMenu.h"
 
+#include <new>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
+#include "Engine/Core/StringUtil.h"
+#include "Engine/Io/InputDevice.h"
+#include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
@@ -35,6 +42,11 @@ bool LoadMenu::registerData()
 {
     registerIntData(m_system, &passwordRequest, "ShowPassword", "Password");
     m_passwordText = registerStringData(m_system, "", "NewPassword", "Password");
+    // The password box's field draws stars.
+    if (auto* edit = new (std::nothrow) lumo::TwEditData("PasswordEditData")) {
+        edit->setHideText(true);
+        m_system->registerObject(edit, "Password");
+    }
     registerIntData(m_system, &failedToJoin, "ShowFailedToJoin", "Join");
     m_loadPercent = registerFloatData(m_system, 0.0f, "LoadPercent", "Load");
     registerIntData(m_system, &loadState, "LoadState", "Load");
@@ -60,6 +72,7 @@ bool LoadMenu::registerActions()
 void LoadMenu::startLoading()
 {
     messages.resetForGameStart();
+    m_escapeRestartAsked = false;
     loadState = messages.loadState = JoinMessages::c_loadFromMenus;
     transitionEffect = c_transitionFromMenus;
     failedToJoin = 0;
@@ -95,8 +108,34 @@ float LoadMenu::getLoadPercent() const
     return m_loadPercent != nullptr && m_system != nullptr ? m_loadPercent->getFloat(m_system) : 0.0f;
 }
 
-void LoadMenu::onLevelLoading(float loadValue, float)
+bool LoadMenu::escapeHeld(float dt)
 {
+    if (io::inputDeviceManager == nullptr)
+        return false;
+    io::inputDeviceManager->update(dt);
+    io::IInputDevice* keyboard = io::inputDeviceManager->getDevice(io::IDFKeyboard);
+    return keyboard != nullptr && keyboard->isKeyDown(io::IDKey_Escape);
+}
+
+void LoadMenu::cancelByRestart()
+{
+    TWMenu* menu = TWMenu::instance();
+    if (m_escapeRestartAsked || menu == nullptr)
+        return;
+    m_escapeRestartAsked = true;
+    const ServerInfo* info = menu->menuComponents() != nullptr ? menu->menuComponents()->serverInfo() : nullptr;
+    const bool internet = info != nullptr && info->currentJoinScreen == ServerInfo::JSInternet;
+    const int screen = JoinMessages::escapeInterface(menu->getStartingGame(), internet);
+    DebugMessage(DTDebug, c_loadSource, __LINE__) << "CancelLoading: to interface " << screen;
+    menu->application().restart(formatString("+goToInterface %d", screen), "");
+}
+
+void LoadMenu::onLevelLoading(float loadValue, float dt)
+{
+    if (escapeHeld(dt)) {
+        cancelByRestart();
+        return;
+    }
     keepLoadingScreen = true;
     if (m_loadPercent != nullptr && m_system != nullptr)
         m_loadPercent->setFloat(m_system, loadValue < 0.0f ? 0.0f : loadValue > 1.0f ? 1.0f : loadValue);

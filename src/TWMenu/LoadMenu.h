@@ -47,7 +47,9 @@ public:
     void setLoadPicture(const std::string& file);
     void setShowDefaultPicture(bool on) { showDefaultPicture = on; }
     void setShowLoadingText(bool on) { showLoadingText = on; }
-    // The render set-up's hook while a level loads (value 0 to 1).
+    // The render set-up's hook while a level loads (value 0 to 1). Escape
+    // held cancels: the program starts again in the menus, on the screen
+    // the game kind returns to ("+goToInterface <n>"), asked once a load.
     void onLevelLoading(float loadValue, float dt);
     float getLoadPercent() const;
 
@@ -80,9 +82,13 @@ public:
 
 private:
     void backToFrontEnd();
+    // Samples the keyboard (the load blocks the frame loop that would).
+    static bool escapeHeld(float dt);
+    void cancelByRestart();
     void show(const matchmaking::JoinMessage& message);
 
     std::string m_password;
+    bool m_escapeRestartAsked = false;
     lumo::Data* m_passwordText = nullptr;
     lumo::Data* m_loadPercent = nullptr;
     lumo::Data* m_levelName = nullptr;

@@ -24,6 +24,7 @@ namespace tovi::tw {
 
 struct HostGameRequest;
 class IMenuGame;
+class IPanelGame;
 
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
@@ -112,6 +113,14 @@ public:
 
     // The spawn screen, debriefing and map: the running game; null answers as no game.
     virtual IMenuGame* getMenuGame() { return nullptr; }
+    // In-game panels: what the scoreboard, map vote, radio and cameras ask of the game; null for none.
+    virtual IPanelGame* panelGame() { return nullptr; }
+    // Single-player screens: a file through the read path ("Common/CampaignMapList.con",
+    // "save/<profile>/<id>/campaign.con"); false when it cannot be read. The current profile's folder name.
+    virtual bool readGameFile(const std::string& /*path*/, std::string& /*text*/) { return false; }
+    virtual std::string getProfileName() { return "Custom"; }
+    // Runs one checked console line ("game.setCampaignScores 12").
+    virtual void runConsoleLine(const std::string& /*line*/) {}
 };
 
 } // namespace tovi::tw

@@ -4,6 +4,7 @@
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/HudChat.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudScoreData.h"
@@ -17,6 +18,17 @@
 #include "TWMenu/InGameMap.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/TWMenu.h"
+// Single-player screens.
+#include "TWMenu/SingleplayerMenu.h"
+// In-game panels.
+#include "TWMenu/BriefingMenu.h"
+#include "TWMenu/MapVote.h"
+#include "TWMenu/PanelGame.h"
+#include "TWMenu/PanelSwitches.h"
+#include "TWMenu/Radio.h"
+#include "TWMenu/TWMenu.h"
+#include "TWMenu/Scoreboard.h"
+#include "TWMenu/VoteFeedback.h"
 
 namespace tovi::tw {
 
@@ -83,7 +95,12 @@ MenuComponents::MenuComponents()
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);
     m_internetMenu = add<InternetMenu>(m_serverInfo);
+    // Single-player screens.
+    m_singlePlayer = add<SingleplayerMenu>();
     m_customGames = add<CustomGamesMenu>();
+    // Join screens: the internet screen's filter fields.
+    m_filter = add<Filter>(m_serverInfo, m_internetMenu);
+    m_internetMenu->filter = m_filter;
     m_loadMenu = add<LoadMenu>();
 }
 
@@ -125,11 +142,15 @@ void MenuComponents::update(float dt)
 {
     m_lanMenu->update(dt);
     m_internetMenu->update(dt);
+    // Single-player screens.
+    m_singlePlayer->updateOverallDifficulties();
 }
 
 InGameComponents::InGameComponents(IMenuApplication* application)
     : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
-      m_app(application != nullptr ? *application : *m_noApplication)
+      m_app(application != nullptr ? *application : *m_noApplication),
+      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<IPanelGame>() : nullptr),
+      m_panelGame(m_app.panelGame() != nullptr ? *m_app.panelGame() : *m_noPanelGame)
 {
     g_inGameComponents = this;
     m_hudMessages = add<HudMessages>();
@@ -147,7 +168,58 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_gamePlay->setWriter([this](const std::u16string& text, int type) { m_hudMessages->gameInfoMessage(text, type); });
     m_toolTip = add<ToolTipDisplay>();
     m_score->setToolTipRequest([this] { m_toolTip->request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}); });
+    // In-game panels: the radio and the briefing, then the feedback, to
+    // which the two panels hand their votes.
+    m_radio = add<Radio>(m_panelGame, m_hudMessages);
+    m_briefing = add<BriefingMenu>();
+    m_briefing->setCloser([this] { closeBriefing(); });
+    m_voteFeedback = add<VoteFeedback>(m_panelGame);
+    m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
+    m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
+    m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
+                                                 [this] { return m_panelGame.isSinglePlayerGame(); });
     addSpawnComponents();
+}
+
+// In-game panels.
+void InGameComponents::setSpawnScreen(ISpawnScreen* spawn)
+{
+    m_spawnScreen = spawn;
+    m_switches->setSpawnScreen(spawn);
+}
+
+// The briefing closes into the game: the host in game, the loading menu
+// done, the spawn screen open.
+void InGameComponents::closeBriefing()
+{
+    if (TWMenu* host = TWMenu::instance())
+        host->setRequestedMenuState(1);
+    if (LoadMenu* load = LoadMenu::instance())
+        load->loadState = 3;
+    if (m_spawnScreen != nullptr)
+        m_spawnScreen->showSpawnScreen(true);
+}
+void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
+void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }
+void InGameComponents::paintPanels()
+{
+    if (m_scoreboard->isShown())
+        m_scoreboard->paint();
+    if (m_mapVote->active)
+        m_mapVote->paint();
+}
+
+bool InGameComponents::isScoreboardShown() const { return m_scoreboard->isShown(); }
+bool InGameComponents::isMapVoteShown() const { return m_mapVote->active; }
+bool InGameComponents::isScoreboardShownByKey() const { return m_scoreboard->isShown() && !m_scoreboard->forced; }
+bool InGameComponents::isMapVoteShownByKey() const { return m_mapVote->active && !m_mapVote->forced; }
+
+void InGameComponents::handleVote(const PanelVoteRecord& vote, const std::vector<int>& counts)
+{
+    if (vote.type != 0)
+        m_scoreboard->handleKickVote(vote);
+    else
+        m_mapVote->handleMapVote(vote, counts);
 }
 
 void InGameComponents::setScopeIndex(int index) { m_hudElements->crossHair.m_scopeIndex = index; }
@@ -170,6 +242,17 @@ BuddyList& InGameComponents::buddyList()
 }
 
 // ---- Spawn screen, debriefing and map ----
+// What the panel switches open and close.
+class InGameComponents::SpawnScreenLink : public ISpawnScreen {
+public:
+    explicit SpawnScreenLink(SpawnInterface& spawn) : m_spawn(spawn) {}
+    bool isSpawnScreenOpen() const override { return m_spawn.isShown(); }
+    void showSpawnScreen(bool show) override { m_spawn.show(show); }
+
+private:
+    SpawnInterface& m_spawn;
+};
+
 void InGameComponents::addSpawnComponents()
 {
     m_game = m_app.getMenuGame();
@@ -196,7 +279,26 @@ void InGameComponents::addSpawnComponents()
     hooks.mapSelectedGroup = [this] { return mapNode().getSelectedSpawnGroup(); };
     hooks.clearMapSelection = [this] { mapNode().clearSelectedSpawnGroup(); };
     hooks.confirmSpawn = [this] { mapNode().applySpawnSelection(); };
+    // The panels: the scoreboard forced open from the screen (game logic, mode 1), the
+    // map vote over a forced scoreboard (mode 2) or as by its key (mode 3).
+    hooks.scoreboardOpenByKey = [this] { return isScoreboardShownByKey(); };
+    hooks.mapVoteOpenByKey = [this] { return isMapVoteShownByKey(); };
+    hooks.openScoreboard = [this] {
+        showScoreboard(0, 1);
+        return true;
+    };
+    hooks.openMapVote = [this] {
+        if (isScoreboardShown() && !isScoreboardShownByKey()) {
+            showScoreboard(0, 0);
+            showMapVote(0, 2);
+        } else {
+            showMapVote(1, 3);
+        }
+        return true;
+    };
     m_spawnInterface = add<SpawnInterface>(*m_game, std::move(hooks));
+    m_spawnLink = std::make_unique<SpawnScreenLink>(*m_spawnInterface);
+    setSpawnScreen(m_spawnLink.get());
 
     MapNodeHooks map;
     map.selectedKit = [this] { return m_spawnInterface->kits().m_selectedKit; };

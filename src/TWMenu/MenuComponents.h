@@ -34,6 +34,7 @@ class HudChat;
 class HudMessages;
 class IMenuApplication;
 class CustomGamesMenu;
+class Filter;
 class InternetMenu;
 class LanMenu;
 class LoadMenu;
@@ -45,6 +46,18 @@ class Debriefing;
 class InGameMap;
 struct HudScreenHooks;
 class MenuMapNode;
+// Single-player screens.
+class SingleplayerMenu;
+// In-game panels.
+class IPanelGame;
+class ISpawnScreen;
+class BriefingMenu;
+class MapVoteInterface;
+class PanelSwitches;
+class Radio;
+class Scoreboard;
+class VoteFeedback;
+struct PanelVoteRecord;
 
 class MenuComponents : public MenuComponent {
 public:
@@ -70,6 +83,9 @@ public:
     InternetMenu* internetMenu() const { return m_internetMenu; }
     CustomGamesMenu* customGames() const { return m_customGames; }
     LoadMenu* loadMenu() const { return m_loadMenu; }
+    // Single-player screens.
+    SingleplayerMenu* singlePlayer() const { return m_singlePlayer; }
+    Filter* filter() const { return m_filter; }
 
 private:
     template <class C, class... Args>
@@ -83,6 +99,9 @@ private:
     InternetMenu* m_internetMenu = nullptr;
     CustomGamesMenu* m_customGames = nullptr;
     LoadMenu* m_loadMenu = nullptr;
+    // Single-player screens.
+    SingleplayerMenu* m_singlePlayer = nullptr;
+    Filter* m_filter = nullptr;
 };
 
 // The HUD's message area, its chat box and the buddy list ask the
@@ -116,6 +135,28 @@ public:
     void linkSpawnScreens(HudScreenHooks& hooks);
     IMenuGame& menuGame() const { return *m_game; }
 
+    // In-game panels: the scoreboard, the map vote and the vote feedback,
+    // and the switches that open them (sources and modes as PanelSwitches
+    // takes them); the spawn screen plugs in through ISpawnScreen.
+    Scoreboard& scoreboard() const { return *m_scoreboard; }
+    MapVoteInterface& mapVote() const { return *m_mapVote; }
+    VoteFeedback& voteFeedback() const { return *m_voteFeedback; }
+    Radio& radio() const { return *m_radio; }
+    BriefingMenu& briefing() const { return *m_briefing; }
+    // The host's paint while in game: the open panels.
+    void paintPanels();
+    void closeBriefing();
+    void setSpawnScreen(ISpawnScreen* spawn);
+    void showScoreboard(int source, int mode);
+    void forceScoreboard(int mode) { showScoreboard(0, mode); }
+    void showMapVote(int source, int mode);
+    bool isScoreboardShown() const;
+    bool isMapVoteShown() const;
+    bool isScoreboardShownByKey() const;
+    bool isMapVoteShownByKey() const;
+    // Kick and team-kick votes to the scoreboard, map votes (with the counts by map) to the map vote.
+    void handleVote(const PanelVoteRecord& vote, const std::vector<int>& counts);
+
     // The scoreboard's panel (the first four) and the map vote's.
     unsigned char m_panelStates[8] = {0, 0, 1, 0, 0, 1, 0, 0};
 
@@ -147,12 +188,24 @@ private:
     Debriefing* m_debriefing = nullptr;
     InGameMap* m_map = nullptr;
     bool m_spawnOpenedThisRound = false;
+    class SpawnScreenLink;
+    std::unique_ptr<SpawnScreenLink> m_spawnLink;
     void addSpawnComponents();
     // HUD (element data, score, game-play messages, tool tips).
     std::unique_ptr<HudElementSet> m_hudElements;
     Score* m_score = nullptr;
     GamePlay* m_gamePlay = nullptr;
     ToolTipDisplay* m_toolTip = nullptr;
+    // In-game panels.
+    std::unique_ptr<IPanelGame> m_noPanelGame;
+    IPanelGame& m_panelGame;
+    VoteFeedback* m_voteFeedback = nullptr;
+    Radio* m_radio = nullptr;
+    BriefingMenu* m_briefing = nullptr;
+    Scoreboard* m_scoreboard = nullptr;
+    MapVoteInterface* m_mapVote = nullptr;
+    std::unique_ptr<PanelSwitches> m_switches;
+    ISpawnScreen* m_spawnScreen = nullptr;
 };
 
 } // namespace tovi::tw

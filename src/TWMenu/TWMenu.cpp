@@ -12,6 +12,7 @@
 #include "TWMenu/HudIcons.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/SpawnInterface.h"
@@ -23,6 +24,7 @@
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
 #include "TwLumo/TwLocale.h"
+#include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
 
@@ -392,6 +394,9 @@ void TWMenu::paint()
         return;
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
+    // In-game panels: the open scoreboard and map vote are filled before the System draws them.
+    if (m_requestedMenuState == 1 && m_inGameComponents)
+        m_inGameComponents->paintPanels();
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
     m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);
@@ -485,6 +490,9 @@ bool TWMenu::disconnect()
     m_app.setGroupVolume("Default", 0.0f);
     m_showDisconnect = 0;
     m_startingGame = SGNone;
+    // The player left: the client's report of it shows no message (join area).
+    if (LoadMenu* load = LoadMenu::instance())
+        load->messages.stopFlag = true;
     if (m_app.disconnectGame())
         DebugMessage(DTDebug, c_menuSource, __LINE__) << "Disconnect";
     return true;
@@ -664,6 +672,23 @@ bool TWMenu::splashscreenUrl()
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     return exitAction();
+}
+
+// In-game panels and host utilities.
+void TWMenu::releaseEditFocus()
+{
+    for (const char* name : {"ConfirmEditJoinServerIp", "ConfirmEditJoinServerPort", "ConfirmEditPlayerName",
+                             "ConfirmEditProfileName", "PlayerNameEditData", "ServerNameEditData", "PasswordEditData",
+                             "EditDataInt"})
+        if (auto* edit = lumo::lumoCast<lumo::TwEditData>(m_system->findObject((std::string("ConfirmEdit/") + name).c_str())))
+            edit->endEditingAll(m_system.get());
+}
+
+std::string TWMenu::getCurrentMapId() const
+{
+    LevelManager* levels = LevelManager::instance();
+    MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
+    return level != nullptr ? level->mapId : std::string();
 }
 
 } // namespace tovi::tw

@@ -224,6 +224,17 @@ public:
     // The grid square ("A1".."H8") of a position.
     static std::string gridReference(const HudFrame& frame);
     int getTextRefreshCounter() const { return m_textRefresh; }
+    // In-game panels and host utilities: a skirmish or campaign game (kinds 0, 1 and 4);
+    // the message boxes closed; the edit fields' keyboard focus given up;
+    // the map id of the level manager's current level ("" without one).
+    bool isSinglePlayerGame() const
+    {
+        return m_startingGame == SGSkirmish || m_startingGame == SGCampaign || m_startingGame == SGCampaign2;
+    }
+    void closeInfoText() { m_showInfoText = 0; }
+    void closeMessageTexts() { m_showInfoText = m_showErrorText = m_showBigErrorText = 0; }
+    void releaseEditFocus();
+    std::string getCurrentMapId() const;
 
     // IMenuSoundHost.
     int getMenuContext() override { return m_requestedMenuState; }

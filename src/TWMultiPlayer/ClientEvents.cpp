@@ -270,6 +270,9 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
                                             (radio->broadcast ? " all" : " team"));
             m_host.views().notify(&IClientViewSink::radioLine, sender->getId(), int32_t(radio->messageType),
                                   bool(radio->broadcast));
+            ClientViews::keep(m_host.views().radioRecords,
+                              {int32_t(radio->playerId), int32_t(radio->messageType), bool(radio->broadcast)});
+            ++m_host.views().radioRecordCount;
         }
         break;
     }
@@ -411,6 +414,7 @@ void ClientEvents::handleVote(const GEVote& vote)
         m_voteBuffer[vote.m_voteItem] = vote.m_votesYes;
         ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true});
         m_host.views().notify(&IClientViewSink::vote, int32_t(vote.m_voteType), int32_t(vote.m_voteItem), true);
+        keepVoteRecord(vote, true);
         return;
     }
     if (vote.m_voteType == 2) {
@@ -422,6 +426,21 @@ void ClientEvents::handleVote(const GEVote& vote)
     }
     ClientViews::keep(m_host.views().votes, {int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false});
     m_host.views().notify(&IClientViewSink::vote, int32_t(vote.m_voteType), int32_t(vote.m_voteItem), false);
+    keepVoteRecord(vote, false);
+}
+
+void ClientEvents::keepVoteRecord(const GEVote& vote, bool withCounts)
+{
+    ClientViews& views = m_host.views();
+    // The duration comes from a peer: a value that is no number of seconds a vote may run counts as none.
+    const float time = vote.m_voteTime;
+    const int32_t duration = time >= 0.0f && time <= 86400.0f ? int32_t(time) : 0;
+    ClientViews::VoteRecord record{vote.m_voteCaster, vote.m_voteItem, vote.m_votesYes, duration,
+                                   int32_t(vote.m_voteStatus), int32_t(vote.m_voteType), vote.m_votesNeeded, {}};
+    if (withCounts)
+        record.counts.assign(m_voteBuffer.begin(), m_voteBuffer.end());
+    ClientViews::keep(views.voteRecords, std::move(record));
+    ++views.voteRecordCount;
 }
 
 void ClientEvents::handleScoreMessage(const GEScoreMsg& score)

@@ -61,6 +61,8 @@ private:
     void handlePickup(const GEHandlePickup& event);
     void giveRemoteKit(TWPlayer& player, uint16_t kitId);
     void handleVote(const GEVote& vote);
+    // The in-game panels' copy of a vote message.
+    void keepVoteRecord(const GEVote& vote, bool withCounts);
     void handleScoreMessage(const GEScoreMsg& score);
 
     ClientHost& m_host;

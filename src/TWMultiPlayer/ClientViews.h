@@ -111,6 +111,22 @@ struct ClientViews {
         bool withBuffer;
     };
     std::vector<VoteShown> votes;
+    // In-game panels: every vote message as it came (the map votes with the
+    // counts by map at that moment), counted so that a reader takes each once.
+    struct VoteRecord {
+        int32_t initiator, item, cast, duration, status, type, needed;
+        std::vector<int32_t> counts;
+    };
+    std::vector<VoteRecord> voteRecords;
+    int64_t voteRecordCount = 0;
+    // In-game panels: radio messages as they came (sender, message id, to
+    // the team rather than those in range), counted alike.
+    struct RadioRecord {
+        int32_t sender, id;
+        bool team;
+    };
+    std::vector<RadioRecord> radioRecords;
+    int64_t radioRecordCount = 0;
     int32_t spawnScreenOpened = 0;
     // The vehicle HUD's control map switches ("vehicle" or "default"), the
     // scope overlay, and the impact effects started (template name).

@@ -7,12 +7,18 @@
 #include <vector>
 
 #include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/Filter.h"
 #include "TWMenu/JoinMenus.h"
+#include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/TwEdit.h"
+#include "Engine/Io/FakeInput.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
 #include "RecordingApp.h"
 
 using namespace tovi::tw;
@@ -117,6 +123,83 @@ TEST_F(JoinMenus, TheLoadMenuShowsTheFirstDisconnectOnlyAndCountsPasswords)
     EXPECT_EQ(load.getPassword(), "") << "a cancelled load forgets the password";
 }
 
+// The filter fields: what "ApplyFilter" refuses, what "Filter.con" keeps
+// and that loading it takes the filter lines and nothing else.
+TEST_F(JoinMenus, TheFilterRefusesBadNumbersAndKeepsItsFieldsInTheProfile)
+{
+    Filter& filter = *components.filter();
+    filter.loadFilter();
+    ASSERT_EQ(filter.customGames()->getRowCount(), 1);
+    EXPECT_EQ(filter.customGames()->getString(3, 0), "FILTER_ALL");
+
+    menu.setDataText("Filter/PlayersFilter", "x");
+    EXPECT_TRUE(filter.applyFilter());
+    EXPECT_EQ(errorShown(), "ERROR_INVALID_FILTER");
+
+    menu.setDataText("InfoErrorMessage/ErrorText", "");
+    menu.setDataText("Filter/PlayersFilter", "5");
+    filter.setServerFilter("two words");
+    filter.setOption(tovi::matchmaking::ServerFilter::ODedicatedOnly, true);
+    EXPECT_TRUE(filter.applyFilter());
+    EXPECT_EQ(errorShown(), "");
+    EXPECT_TRUE(filter.filter().matches("Two Words here", 5, "ctf", 40, "Demo"));
+    EXPECT_FALSE(filter.filter().matches("Two Words here", 4, "ctf", 40, "Demo"));
+    filter.saveFilter();
+    const std::string saved = app.profileFiles["Filter.con"];
+    EXPECT_NE(saved.find("game.setServerFilter \"two words\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("game.setDedicatedOnlyFilter 1\n"), std::string::npos) << saved;
+
+    filter.clearFilter();
+    EXPECT_EQ(filter.filter().playersFilter, "");
+    std::string field;
+    menu.getDataText("Filter/PlayersFilter", field);
+    EXPECT_EQ(field, "");
+    EXPECT_EQ(filter.loadText(saved + "game.quit\nconsole.run other.con\n"), 12);
+    EXPECT_EQ(filter.filter().serverFilter, "two words");
+    EXPECT_EQ(filter.filter().playersFilter, "5");
+    EXPECT_TRUE(filter.filter().options[tovi::matchmaking::ServerFilter::ODedicatedOnly]);
+    menu.getDataText("Filter/PlayersFilter", field);
+    EXPECT_EQ(field, "5");
+    EXPECT_EQ(app.quits, 0);
+}
+
+TEST_F(JoinMenus, AfterThePlayerLeftTheClientsReportShowsNoMessage)
+{
+    LoadMenu& load = *components.loadMenu();
+    load.startLoading();
+    menu.setStartingGame(SGJoined);
+    menu.disconnect();
+    load.cancelMultiplayer(1, "");
+    EXPECT_EQ(errorShown(), "");
+    // The next game start listens again.
+    load.startLoading();
+    load.cancelMultiplayer(8, "");
+    EXPECT_EQ(errorShown(), "ERROR_MESSAGE_CORRUPT_DATA");
+}
+
+// Escape held while a level loads starts the program again on the screen
+// the game kind returns to, once a load.
+TEST_F(JoinMenus, EscapeDuringALoadRestartsIntoTheMenusOnce)
+{
+    halvo::test::FakeDevices devices;
+    LoadMenu& load = *components.loadMenu();
+    const std::pair<int, const char*> cases[] = {{SGJoined, "+goToInterface 7|"}, {SGHosted, "+goToInterface 3|"},
+                                                 {SGSkirmish, "+goToInterface 0|"}};
+    for (const auto& [kind, restart] : cases) {
+        app.restarts.clear();
+        load.startLoading();
+        menu.setStartingGame(kind);
+        devices.keyboard.holdKey(tovi::kov2::io::IDKey_Escape, false);
+        load.onLevelLoading(0.25f, 0.03f);
+        EXPECT_FLOAT_EQ(load.getLoadPercent(), 0.25f);
+        devices.keyboard.holdKey(tovi::kov2::io::IDKey_Escape);
+        load.onLevelLoading(0.5f, 0.03f);
+        load.onLevelLoading(0.6f, 0.03f);
+        EXPECT_EQ(app.restarts, std::vector<std::string>{restart}) << kind;
+        EXPECT_FLOAT_EQ(load.getLoadPercent(), 0.25f) << "a cancelled load shows no more progress";
+    }
+}
+
 TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
 {
     CreateGameMenu& create = *components.createGameMenu();
@@ -138,6 +221,52 @@ TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
         EXPECT_EQ(errorShown(), c.error) << c.password << " " << c.maxPlayers;
     }
     EXPECT_TRUE(app.hosted.empty());
+}
+
+// Hosting again without retyping the password keeps the saved one; the
+// saved text never comes into the box, which hides what it holds.
+TEST_F(JoinMenus, TheSavedPasswordStaysUntilTheBoxIsEdited)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Coast/GameTypes/Conquest.con", "rem\n");
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    app.passwordSaved = true;
+    CreateGameMenu& create = *components.createGameMenu();
+    create.initCreateGame();
+    auto* edit = dynamic_cast<tovi::lumo::TwEditData*>(menu.getSystem()->findObject("Host/Create/PasswordEditData"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hideText);
+    EXPECT_TRUE(create.passwordKept);
+
+    struct Case {
+        const char* typed; // null: the box is left as it is
+        bool keepsSaved;
+        const char* password;
+        bool keptAfter;
+    };
+    const Case cases[] = {
+        {nullptr, true, "", true}, {"", false, "", false}, {"fresh", false, "fresh", true}, {nullptr, true, "", true},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.typed != nullptr ? c.typed : "(unedited)";
+        if (c.typed != nullptr)
+            menu.setDataText("Host/Create/Password", c.typed);
+        if (create.selectedLevels()->getRowCount() == 0)
+            create.addLevel();
+        menu.setStartingGame(SGNone);
+        app.hosted.clear();
+        ASSERT_TRUE(create.hostLanGame()) << what;
+        ASSERT_EQ(app.hosted.size(), 1u) << what;
+        EXPECT_EQ(app.hosted[0].passwordSaved, c.keepsSaved) << what;
+        EXPECT_EQ(app.hosted[0].password, c.password) << what;
+        EXPECT_EQ(create.passwordKept, c.keptAfter) << what;
+        std::string box;
+        menu.getDataText("Host/Create/Password", box);
+        EXPECT_EQ(box.find("fresh"), std::string::npos) << "a typed password stays in no field";
+    }
 }
 
 TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)

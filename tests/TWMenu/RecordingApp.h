@@ -2,6 +2,7 @@
 // components ask of it.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,11 +38,27 @@ struct RecordingApp final : tovi::tw::IMenuApplication {
         hosted.push_back(request);
         return true;
     }
+    void loadHostSettings(tovi::tw::HostGameRequest& out) override { out.passwordSaved = passwordSaved; }
+    bool readProfileFile(const std::string& name, std::string& text) override
+    {
+        const auto it = profileFiles.find(name);
+        if (it == profileFiles.end())
+            return false;
+        text = it->second;
+        return true;
+    }
+    bool writeProfileFile(const std::string& name, const std::string& text) override
+    {
+        profileFiles[name] = text;
+        return true;
+    }
 
     std::string modName;
     std::vector<tovi::tw::MenuCustomGame> games;
     std::vector<std::string> pages, joins, restarts;
     std::vector<tovi::tw::HostGameRequest> hosted;
+    std::map<std::string, std::string> profileFiles;
+    bool passwordSaved = false;
     int quits = 0;
     int disconnects = 0;
 };

@@ -101,7 +101,7 @@ TEST_F(SpawnScreenTest, ShownItCountsTeamMatesKitsAndWritesTheTeamsKitTexts)
     EXPECT_EQ(data("ChangeTeam/ShowChangeTeam"), "false");
 }
 
-TEST_F(SpawnScreenTest, TeamChangeSuicideAndTheMissingPanels)
+TEST_F(SpawnScreenTest, TeamChangeSuicideAndTheWayToTheScoreboard)
 {
     m_menu.setDataText("ChangeTeam/NewTeam", "2");   // already on team 2: nothing sent
     EXPECT_EQ(m_menu.callAction("ChangeTeam/ChangeTeam"), "false");
@@ -114,11 +114,16 @@ TEST_F(SpawnScreenTest, TeamChangeSuicideAndTheMissingPanels)
     EXPECT_EQ(m_menu.callAction("Suicide/Suicide"), "true");
     EXPECT_EQ(m_app.game.sent, (std::vector<std::string>{"team 1", "suicide"}));
 
+    // Done on a panel that is not open answers false; the scoreboard takes the screen's place.
     spawn().show(true);
-    for (const char* action : {"Kit/ScoreboardSpawnInterface", "Kit/DoneSpawnScoreboard", "Kit/MapVotingInterface",
-                               "Kit/DoneMapVoteInterface"})
+    for (const char* action : {"Kit/DoneSpawnScoreboard", "Kit/DoneMapVoteInterface"})
         EXPECT_EQ(m_menu.callAction(action), "false") << action;
     EXPECT_TRUE(spawn().isShown());
+    EXPECT_EQ(m_menu.callAction("Kit/ScoreboardSpawnInterface"), "true");
+    EXPECT_FALSE(spawn().isShown());
+    EXPECT_TRUE(m_menu.inGameComponents()->isScoreboardShown());
+    m_menu.inGameComponents()->showScoreboard(0, 0);   // closed again by the game
+    spawn().show(true);
     // The world stays behind the screen unless the option says otherwise, in game.
     m_menu.setRequestedMenuState(1);
     EXPECT_FALSE(spawn().coversWorld(true));

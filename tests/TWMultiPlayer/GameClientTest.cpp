@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -705,6 +706,11 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
         EXPECT_EQ(c.list().size(), c.kept) << c.what;
         EXPECT_EQ(lastOf(c.list()), c.last) << c.what;
     }
+    // The panels' radio records: the last ones kept, every one counted.
+    EXPECT_EQ(views.radioRecordCount, 300);
+    ASSERT_EQ(views.radioRecords.size(), ClientViews::c_linesKept);
+    EXPECT_EQ(views.radioRecords.back().id, 299);
+    EXPECT_TRUE(views.radioRecords.back().team);
     EXPECT_EQ(m_client->getMapList().front(), "Map0");
 }
 
@@ -1021,6 +1027,19 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     EXPECT_EQ(m_client->getVoteBuffer()[5], 2);
     ASSERT_EQ(m_client->views().votes.size(), 1u);
     EXPECT_TRUE(m_client->views().votes[0].withBuffer);
+    // The panels' copy: every field, the counts by map, a duration that is no number of seconds as 0.
+    vote.m_voteTime = std::nanf("");
+    vote.m_voteStatus = 3;
+    vote.m_voteCaster = 7;
+    m_client->handleGameEvent(&vote);
+    ASSERT_EQ(m_client->views().voteRecordCount, 2);
+    const ClientViews::VoteRecord& record = m_client->views().voteRecords.back();
+    EXPECT_EQ(record.initiator, 7);
+    EXPECT_EQ(record.item, 5);
+    EXPECT_EQ(record.status, 3);
+    EXPECT_EQ(record.duration, 0);
+    ASSERT_EQ(record.counts.size(), 256u);
+    EXPECT_EQ(record.counts[5], 2);
 
     GEHitFromPos hit(2, 255);
     m_client->handleGameEvent(&hit);

@@ -8,11 +8,18 @@ MARKERS = {
     "main-menu": (214, 122, 36),
     "in-game": (46, 180, 104),
     "load-menu": (122, 70, 200),
+    # Join and host screens.
+    "lan-join": (40, 170, 170),
+    "internet-join": (230, 210, 40),
+    "host": (200, 40, 90),
     # HUD (M7.7)
     "hud": (20, 40, 240),
+    # In-game panels.
+    "scoreboard": (128, 128, 128),
+    "map-vote": (240, 90, 150),
     # Spawn screen and debriefing.
-    "spawn": (250, 240, 60),
-    "debriefing": (240, 30, 30),
+    "spawn": (255, 255, 140),
+    "debriefing": (120, 0, 0),
 }
 
 BUTTONS = {
@@ -22,6 +29,24 @@ BUTTONS = {
     "Exit": (-110, 100, 220, 40),
 }
 
+# In-game panels: the buttons of the overlays (not on the main menu).
+PANEL_BUTTONS = {
+    "Vote": (240, 170, 120, 30),
+}
+# Join and host screens: the buttons of the LAN join, internet join and
+# create-game screens, by screen, in the same units as BUTTONS.
+JOIN_BUTTONS = {
+    "lan-join": {"Refresh": (-380, 230, 140, 36), "Internet": (-220, 230, 140, 36),
+                 "Join": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "internet-join": {"Apply": (-380, 230, 140, 36), "Clear": (-220, 230, 140, 36),
+                      "Update": (-60, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "host": {"Add": (-60, -160, 120, 36), "Remove": (-60, -110, 120, 36),
+             "Host LAN": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+}
+# The create-game screen's level list (the first row is row 0) and the LAN
+# list's first row, for clicks.
+JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
+              "lan-servers": (-380, -240, 440, 300)}
 # Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
 # (the main menu draws every entry of BUTTONS, so these stand apart).
 SPAWN_BUTTONS = {

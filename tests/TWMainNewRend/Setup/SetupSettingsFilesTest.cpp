@@ -314,6 +314,26 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
     EXPECT_EQ(back.serverName, "Mine  game.serverPassword x");
     EXPECT_EQ(back.maxPlayers, 64);
     EXPECT_EQ(back.password, "");
+    EXPECT_TRUE(back.passwordSaved);
+
+    // Hosting again with the box unedited keeps the saved password; an
+    // emptied box hosts without one.
+    auto passwordLine = [this] {
+        for (const std::string& line : lines(settingsFile("ServerSettings.con")))
+            if (line.rfind("game.serverPassword ", 0) == 0)
+                return line;
+        return std::string();
+    };
+    tovi::tw::HostGameRequest again = request();
+    again.password.clear();
+    again.passwordSaved = true;
+    ASSERT_TRUE(setup.hostFromMenus(again));
+    EXPECT_EQ(passwordLine(), "game.serverPassword \"secret\"");
+    again.passwordSaved = false;
+    ASSERT_TRUE(setup.hostFromMenus(again));
+    EXPECT_EQ(passwordLine(), "game.serverPassword \"\"");
+    setup.fillHostRequest(back);
+    EXPECT_FALSE(back.passwordSaved);
 }
 
 TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)

@@ -1,0 +1,269 @@
+// The in-game panels of a windowed client: what the scoreboard, the map
+// vote, the vote feedback and the radio ask of the running game, their keys
+// and their part of the frame.
+#include <map>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Input.h"
+#include "Engine/Io/System.h"
+#include "Engine/World/IGame.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/Setup.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/BriefingMenu.h"
+#include "TWMenu/PanelGame.h"
+#include "TWMenu/Radio.h"
+#include "TWMenu/TWMenu.h"
+#include "TWMenu/VoteFeedback.h"
+#include "TWMultiPlayer/ClientViews.h"
+#include "TWMultiPlayer/GameClient.h"
+#include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerAdministration.h"
+#include "TWMultiPlayer/ServerChat.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+// The running game as the panels see it, and the panels' frame state.
+class SetupPanels final : public IPanelGame {
+public:
+    explicit SetupPanels(Setup& setup) : m_setup(setup) {}
+
+    bool hasScores() override { return world::playerManager != nullptr && world::getCurrentGame() != nullptr; }
+    std::vector<PanelPlayer> rankedPlayers() override
+    {
+        std::vector<PanelPlayer> out;
+        if (world::playerManager == nullptr)
+            return out;
+        for (world::IPlayer* player : world::playerManager->getRankedPlayers())
+            if (player != nullptr)
+                out.push_back(describe(*player));
+        return out;
+    }
+    bool findPanelPlayer(int id, PanelPlayer& out) override
+    {
+        world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr;
+        if (player == nullptr)
+            return false;
+        out = describe(*player);
+        return true;
+    }
+    // The team's players and the sums of their scores, kills and deaths.
+    PanelTeamRecord teamRecord(int team) override
+    {
+        PanelTeamRecord record;
+        for (const PanelPlayer& player : rankedPlayers())
+            if (player.team == team) {
+                ++record.players;
+                record.score += player.score, record.kills += player.kills, record.deaths += player.deaths;
+            }
+        return record;
+    }
+    bool localPlayer(int& id, int& team) override
+    {
+        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+        TWPlayer* player = TWPlayer::from(local);
+        if (player == nullptr)
+            return false;
+        id = local->getId();
+        team = player->getTeam();
+        return true;
+    }
+    bool isLocalPlayerAlive() override
+    {
+        TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr);
+        return player != nullptr && player->isAlive();
+    }
+    bool isSinglePlayerGame() override
+    {
+        TWMenu* menu = TWMenu::instance();
+        const int kind = menu != nullptr ? menu->getStartingGame() : SGNone;
+        return kind == SGSkirmish || kind == SGCampaign || kind == SGCampaign2;
+    }
+    bool voteKick(int id) override { return vote(&ServerAdministration::voteKickPlayer, &GameClient::voteKickPlayer, id); }
+    bool voteKickTeam(int id) override
+    {
+        return vote(&ServerAdministration::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer, id);
+    }
+    bool voteMap(int index) override { return vote(&ServerAdministration::voteMap, &GameClient::voteMap, index); }
+    std::vector<PanelMapEntry> mapList() override
+    {
+        std::vector<PanelMapEntry> out;
+        // A client keeps the names the server sent; the mod is the one it runs.
+        if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
+            for (const std::string& map : client->getMapList())
+                out.push_back({map, m_setup.getCurrentModName(), GPM_CQ});
+            return out;
+        }
+        for (const LevelRecord& level : m_setup.getMapList())
+            if (out.size() < 256)
+                out.push_back({level.map, level.mod, level.gamePlayMode});
+        return out;
+    }
+    bool hasMod(const std::string& mod) override { return m_setup.mods().isModAvailable(mod, mod); }
+    void serverMessage(const std::string& text) override
+    {
+        DebugMessage(DTDebug, "TWMainNewRend\\SetupPanels", __LINE__) << text;
+    }
+    double gameTime() override { return io::getTime(); }
+    std::string currentMapName() override { return m_setup.getCurrentLevel().map; }
+    std::string serverName() override { return m_setup.getServerSettings().serverName; }
+    std::string serverAddress() override
+    {
+        auto* client = dynamic_cast<GameClient*>(world::getCurrentGame());
+        return client != nullptr ? client->getServerAddress() : std::string();
+    }
+    bool sendRadio(int id, bool team) override
+    {
+        world::IGame* game = world::getCurrentGame();
+        if (auto* client = dynamic_cast<GameClient*>(game))
+            return client->sendRadioMessage(id, team);
+        if (auto* server = dynamic_cast<GameServer*>(game)) {
+            server->chat().relayRadioMessage(-1, uint16_t(id), team);
+            return true;
+        }
+        return false;
+    }
+    int vehicleCategory(int id) override
+    {
+        TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr);
+        return player != nullptr && player->getVehicle() != nullptr ? 0 : -1;
+    }
+
+    // The frame: vote messages the client received since the last frame,
+    // the radio's limiter and the feedback's 0.2 s refresh.
+    void update(InGameComponents& panels, float frameTime)
+    {
+        if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
+            const ClientViews& views = client->views();
+            takeNew(views.voteRecords, views.voteRecordCount, m_votesTaken, [&](const ClientViews::VoteRecord& r) {
+                panels.handleVote({r.initiator, r.item, r.cast, r.duration, r.status, r.type, r.needed},
+                                  std::vector<int>(r.counts.begin(), r.counts.end()));
+            });
+            takeNew(views.radioRecords, views.radioRecordCount, m_radioTaken, [&](const ClientViews::RadioRecord& r) {
+                if (r.team)
+                    panels.radio().showRadioMessage(r.sender, r.id);
+                else
+                    panels.radio().showLocalRadioMessage(r.sender, r.id);
+            });
+            // The server's welcome lines are the briefing's comments (an index past ten is ignored there).
+            if (views.welcomeLines != m_welcomeLines) {
+                m_welcomeLines = views.welcomeLines;
+                for (const auto& [index, text] : m_welcomeLines)
+                    panels.briefing().setComment(index, text);
+            }
+        }
+        // The radio shows messages once the level's control points are known.
+        if (world::getCurrentGame() != nullptr)
+            panels.radio().buildControlPointList();
+        panels.radio().updateRateLimit(frameTime);
+        m_refreshTimer += frameTime;
+        if (m_refreshTimer >= 0.2f) {
+            m_refreshTimer = 0.0f;
+            panels.voteFeedback().refresh();
+        }
+    }
+
+    // Scoreboard and map vote keys are held; vote and radio keys fire once a press.
+    void handleKeys(InGameComponents& panels, const io::GameInput& input)
+    {
+        const bool scoreboard = input.isActive(io::GIShowScoreBoard);
+        const bool mapVote = input.isActive(io::GIShowMapVote);
+        if (scoreboard || m_scoreboardHeld)
+            panels.showScoreboard(1, scoreboard ? 1 : 0);
+        if (mapVote || m_mapVoteHeld)
+            panels.showMapVote(1, mapVote ? 1 : 0);
+        m_scoreboardHeld = scoreboard;
+        m_mapVoteHeld = mapVote;
+    }
+    void handlePlayerKeys(InGameComponents& panels, const io::PlayerInput& input)
+    {
+        VoteFeedback& feedback = panels.voteFeedback();
+        if (feedback.anyVoteOpen() && input.isActive(io::PIVoteYes))
+            feedback.answer(false);
+        else if (feedback.anyVoteOpen() && input.isActive(io::PIVoteNo))
+            feedback.answer(true);
+        for (int key = 0; key < 8; ++key)
+            if (input.isActive(io::PIRadio1 + key))
+                panels.radio().handleRadioKey(key + 1);
+    }
+
+private:
+    // The records kept since the last frame (of the last ones the views keep), oldest first.
+    template <class Record, class Take>
+    static void takeNew(const std::vector<Record>& records, int64_t count, int64_t& taken, Take take)
+    {
+        const int64_t fresh = count - taken;
+        const size_t kept = records.size();
+        for (size_t i = fresh >= int64_t(kept) ? 0 : kept - size_t(fresh); i < kept; ++i)
+            take(records[i]);
+        taken = count;
+    }
+    static PanelPlayer describe(world::IPlayer& player)
+    {
+        PanelPlayer out;
+        out.id = player.getId();
+        out.name = player.getName();
+        out.ai = player.testFlags(world::c_playerIsAi);
+        if (TWPlayer* game = TWPlayer::from(&player)) {
+            int32_t score = 0, kills = 0, deaths = 0;
+            float start = 0.0f;
+            game->getRankingKeys(score, kills, deaths, start);
+            out.team = game->getTeam();
+            out.score = score, out.kills = kills, out.deaths = deaths;
+            out.ping = game->getPing();
+            out.alive = game->isAlive();
+            out.kit = game->getKit();
+        }
+        return out;
+    }
+    template <class ServerVote, class ClientVote>
+    bool vote(ServerVote server, ClientVote client, int target)
+    {
+        world::IGame* game = world::getCurrentGame();
+        if (auto* hosted = dynamic_cast<GameServer*>(game))
+            return (hosted->administration().*server)(target);
+        auto* joined = dynamic_cast<GameClient*>(game);
+        return joined != nullptr && (joined->*client)(target);
+    }
+
+    Setup& m_setup;
+    int64_t m_votesTaken = 0;
+    int64_t m_radioTaken = 0;
+    std::map<int32_t, std::string> m_welcomeLines;
+    float m_refreshTimer = 0.0f;
+    bool m_scoreboardHeld = false;
+    bool m_mapVoteHeld = false;
+};
+
+IPanelGame* Setup::panelGame()
+{
+    if (!m_panels)
+        m_panels = std::make_shared<SetupPanels>(*this);
+    return m_panels.get();
+}
+
+void Setup::updatePanels(float frameTime)
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
+        m_panels->update(*menu->inGameComponents(), frameTime);
+}
+
+void Setup::handlePanelKeys(const io::GameInput& input)
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
+        m_panels->handleKeys(*menu->inGameComponents(), input);
+}
+
+void Setup::handlePanelPlayerKeys(const io::PlayerInput& input)
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
+        m_panels->handlePlayerKeys(*menu->inGameComponents(), input);
+}
+
+} // namespace tovi::tw

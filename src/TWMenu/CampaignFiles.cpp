@@ -1,0 +1,153 @@
+#include "TWMenu/CampaignFiles.h"
+
+#include <cctype>
+#include <sstream>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace campaignFilesLocal {
+
+constexpr const char* c_campaignSource = "TWMenu\\CampaignMenu";
+
+// What the game server writes into a campaign file, and how many plain
+// arguments each takes.
+struct CampaignCommand {
+    const char* name;
+    int arguments;
+};
+const CampaignCommand c_campaignCommands[] = {
+    {"game.setCurrentLevel", 3},
+    {"game.setCampaignScores", 1},
+    {"game.setCampaignAiSkill", 1},
+    {"game.setCampaignBotRatio", 1},
+    {"game.setCampaignNrOfLives", 1},
+    {"game.setCampaignDifficulty", 1},
+    {"game.setCampaignPercentageOfBots", 1},
+    {"game.setCampaignPercentageOfCpu", 1},
+    {"game.setMissionNr", 1},
+    {"playerStats.setFirstPlace", 1},
+    {"playerStats.setSecondPlace", 1},
+    {"playerStats.setThirdPlace", 1},
+    {"playerStats.setTotAttacks", 1},
+    {"playerStats.setTotCaptures", 1},
+    {"playerStats.setTotDeaths", 1},
+    {"playerStats.setTotDefences", 1},
+    {"playerStats.setTotKills", 1},
+    {"playerStats.setTotScore", 1},
+    {"playerStats.setTotTKs", 1},
+    {"playerStats.setTotVehicleDestroyed", 2},
+    {"playerStats.setTotBulletsFired", 2},
+    {"playerStats.setTotBulletsGivingDamage", 2},
+};
+
+// Names and numbers only: nothing the console could read as more than one value.
+bool isPlainArgument(const std::string& word)
+{
+    if (word.empty() || word.size() > 127)
+        return false;
+    for (char c : word)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+} // namespace campaignFilesLocal
+} // namespace
+
+using namespace campaignFilesLocal;
+
+std::vector<std::string> readCampaignMapList(const std::string& text)
+{
+    std::vector<std::string> maps;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t space = line.find(' ');
+        if (space == std::string::npos || space == 0)
+            break;
+        std::string name = line.substr(space + 1);
+        const size_t end = name.find_last_not_of(" \r");
+        name = end == std::string::npos ? std::string() : name.substr(0, end + 1);
+        if (name.empty())
+            break;
+        maps.push_back(name);
+    }
+    return maps;
+}
+
+bool isSafeCampaignName(const std::string& name)
+{
+    if (name.empty() || name.find("..") != std::string::npos)
+        return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            return false;
+    return true;
+}
+
+bool campaignFolder(const std::string& profile, int id, std::string& out)
+{
+    out.clear();
+    if (!isSafeCampaignName(profile) || id < 0) {
+        DebugMessage(DTWarning, c_campaignSource, __LINE__) << "Campaign refused: unusable profile name or id";
+        return false;
+    }
+    out = "save/" + profile + "/" + std::to_string(id) + "/";
+    return true;
+}
+
+bool campaignFilePath(const std::string& profile, int id, std::string& out)
+{
+    if (!campaignFolder(profile, id, out))
+        return false;
+    out += "campaign.con";
+    return true;
+}
+
+std::vector<std::string> filterCampaignScript(const std::string& text, int* skipped)
+{
+    std::vector<std::string> accepted;
+    int dropped = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;)
+            parts.push_back(word);
+        if (parts.empty())
+            continue;
+        // The last map's file names no next level ("game.setCurrentLevel  GPM_CQ halvo"):
+        // nothing to set, and the campaign counts as finished.
+        if (equalsNoCase(parts[0], "game.setCurrentLevel") && parts.size() == 3)
+            continue;
+        bool ok = false;
+        for (const CampaignCommand& command : c_campaignCommands)
+            if (equalsNoCase(parts[0], command.name) && int(parts.size()) == command.arguments + 1)
+                ok = true;
+        for (size_t i = 1; ok && i < parts.size(); ++i)
+            ok = isPlainArgument(parts[i]);
+        if (!ok) {
+            ++dropped;
+            continue;
+        }
+        std::string clean = parts[0];
+        for (size_t i = 1; i < parts.size(); ++i)
+            clean += " " + parts[i];
+        accepted.push_back(clean);
+    }
+    if (dropped > 0)
+        DebugMessage(DTWarning, c_campaignSource, __LINE__)
+            << "campaign.con: " << dropped << " line(s) that are not campaign settings skipped";
+    if (skipped != nullptr)
+        *skipped = dropped;
+    return accepted;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,34 @@
+/*
+ * The campaign's files. "Common/CampaignMapList.con" names the maps of the
+ * campaign in order, one a line ("<word> <map name>"); the list ends at
+ * the first line without both. "save/<profile>/<id>/campaign.con" is the
+ * console script the game server writes after each map; it is read back
+ * through a filter that passes only the campaign's own setter lines with
+ * plain arguments (any other line is dropped, with one Warning for the
+ * file), so a file in the save folder cannot run other commands. Profile
+ * names build those paths and are checked before any path is made:
+ *
+ *     std::vector<std::string> maps = readCampaignMapList(text);
+ *     std::string path;
+ *     if (campaignFilePath(profile, 2, path)) ...      // "save/<profile>/2/campaign.con"
+ *     for (const std::string& line : filterCampaignScript(text)) console.executeLine(line ...);
+ */
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovi::tw {
+
+constexpr const char* c_campaignMapListFile = "Common/CampaignMapList.con";
+
+std::vector<std::string> readCampaignMapList(const std::string& text);
+// Not empty, and no "/", "\", ".." or control character.
+bool isSafeCampaignName(const std::string& name);
+// "save/<profile>/<id>/" and its "campaign.con"; false (and empty) for a refused name or a negative id.
+bool campaignFolder(const std::string& profile, int id, std::string& out);
+bool campaignFilePath(const std::string& profile, int id, std::string& out);
+// The lines of a campaign script that may run, in order; skipped counts the others.
+std::vector<std::string> filterCampaignScript(const std::string& text, int* skipped = nullptr);
+
+} // namespace tovi::tw

@@ -1,0 +1,251 @@
+#include "TWMenu/SingleplayerMenu.h"
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "Engine/Core/StringUtil.h"
+#include "TWMenu/CampaignFiles.h"
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace singleplayerMenuLocal {
+
+constexpr const char* c_singleplayerSource = "TWMenu\\SingleplayerMenu";
+constexpr int c_nameColumn = 3;
+
+std::u16string blanksForUnderscores(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c == u'_')
+            c = u' ';
+    return text;
+}
+
+} // namespace singleplayerMenuLocal
+} // namespace
+
+using namespace singleplayerMenuLocal;
+
+IMenuApplication& SingleplayerMenu::app()
+{
+    static IMenuApplication none;
+    if (m_fixedApp != nullptr)
+        return *m_fixedApp;
+    return TWMenu::instance() != nullptr ? TWMenu::instance()->application() : none;
+}
+
+bool SingleplayerMenu::registerData()
+{
+    SinglePlayerSkill& campaign = m_choices.campaign;
+    m_campaignMap = registerStringData(m_system, "", "CampaignMap", "Campaign");
+    registerIntData(m_system, &campaign.aiSkill, "CampaignAiSkill", "Campaign");
+    registerIntData(m_system, &campaign.botRatio, "CampaignBotRatio", "Campaign");
+    registerIntData(m_system, &campaign.lives, "CampaignNrOfLives", "Campaign");
+    registerIntData(m_system, &campaignOverallDifficulty, "CampaignOverallDifficulty", "Campaign");
+    registerIntData(m_system, &campaign.difficultyLevel, "CampaignDifficultyLevel", "Campaign");
+    registerBoolData(m_system, &campaignCustom, "CampaignCustom", "Campaign");
+    m_campaignLevels = registerListBox(m_system, "CampaignLevelsList", "Campaign", {200}, 1);
+    registerBoolData(m_system, &newCampaignFlag, "NewCampaignFlag", "Campaign");
+    registerBoolData(m_system, &disableContinueCampaign, "DisableContinueCampaign", "Campaign");
+    registerBoolData(m_system, &finishedCampaign, "FinishedCampaign", "Campaign");
+
+    SinglePlayerSkill& skirmish = m_choices.skirmish;
+    m_skirmishMap = registerStringData(m_system, "", "SkirmishMap", "Skirmish");
+    registerIntData(m_system, &skirmish.aiSkill, "SkirmishAiSkill", "Skirmish");
+    registerIntData(m_system, &skirmish.botRatio, "SkirmishBotRatio", "Skirmish");
+    registerIntData(m_system, &m_choices.skirmishTicketRatio, "SkirmishTicketRatio", "Skirmish");
+    registerIntData(m_system, &skirmish.lives, "SkirmishNrOfLives", "Skirmish");
+    registerIntData(m_system, &skirmishOverallDifficulty, "SkirmishOverallDifficulty", "Skirmish");
+    registerIntData(m_system, &skirmish.difficultyLevel, "SkirmishDifficultyLevel", "Skirmish");
+    registerBoolData(m_system, &skirmishCustom, "SkirmishCustom", "Skirmish");
+    registerIntData(m_system, &showSkirmishDisconnectConfirm, "ShowSkirmishDisconnectConfirm", "Skirmish");
+    m_levels = registerListBox(m_system, "SkirmishLevelsList", "Skirmish", {8, 200}, 1);
+    registerIntData(m_system, &m_choices.team, "Team", "Campaign");
+    return true;
+}
+
+bool SingleplayerMenu::registerActions()
+{
+    registerAction(m_system, this, &SingleplayerMenu::initCampaign, "InitCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "SelectCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "ContinueCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::scrollUpLevels, "ScrollUpSkirmishLevelsList", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::scrollDownLevels, "ScrollDownSkirmishLevelsList", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::initSkirmish, "InitSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::startSkirmish, "StartSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::selectSkirmishLevel, "SelectSkirmishLevel", "Skirmish");
+    return true;
+}
+
+void SingleplayerMenu::updateOverallDifficulties()
+{
+    skirmishOverallDifficulty = overallDifficulty(m_choices.skirmish);
+    campaignOverallDifficulty = overallDifficulty(m_choices.campaign);
+}
+
+void SingleplayerMenu::loadSinglePlayerSettings()
+{
+    // Choices made during this run outlast the file.
+    LevelManager* levels = LevelManager::instance();
+    const bool keep = levels != nullptr && levels->getChosenSkirmishLevel() != nullptr;
+    const SinglePlayerChoices kept = m_choices;
+    std::string text;
+    if (app().readProfileFile(SinglePlayerChoices::c_fileName, text))
+        readSinglePlayerSettings(text, m_choices);
+    skirmishCustom = m_choices.skirmish.difficultyLevel == 1;
+    campaignCustom = m_choices.campaign.difficultyLevel == 1;
+    if (keep) {
+        m_choices.team = kept.team;
+        m_choices.skirmish = kept.skirmish;
+        m_choices.skirmishTicketRatio = kept.skirmishTicketRatio;
+    }
+}
+
+void SingleplayerMenu::saveSinglePlayerSettings()
+{
+    LevelManager* levels = LevelManager::instance();
+    const MenuLevelRecord* current = levels != nullptr ? levels->getCurrentLevel() : nullptr;
+    if (current != nullptr)
+        m_choices.savedSkirmishMap = current->folderName;
+    // An unwritable file leaves the choices in memory.
+    app().writeProfileFile(SinglePlayerChoices::c_fileName,
+                           writeSinglePlayerSettings(m_choices, current != nullptr ? current->folderName : std::string()));
+}
+
+bool SingleplayerMenu::initSkirmish()
+{
+    DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "initSkirmish";
+    loadSinglePlayerSettings();
+    LevelManager* levels = LevelManager::instance();
+    if (m_levels == nullptr || levels == nullptr)
+        return false;
+    m_levels->clear();
+    int chosenRow = -1;
+    for (const auto& level : levels->getLevels()) {
+        if (!level->alliedSinglePlayer && !level->axisSinglePlayer)
+            continue;
+        if (levels->getChosenSkirmishLevel() == nullptr)
+            levels->setChosenSkirmishLevel(level.get());
+        const int row = m_levels->getRowCount();
+        if (levels->getChosenSkirmishLevel() == level.get())
+            chosenRow = row;
+        if (!level->serverInfoIcon.empty() && m_system != nullptr)
+            m_levels->setPicture(0, row, m_system->getPicture(level->serverInfoIcon.c_str()), 16, 16, -5, 14);
+        else
+            m_levels->setString(0, row, "", 1, 1, 1, 1);
+        m_levels->setWideString(1, row, Locale::instance().getWString(level->displayName), 1, 1, 1, 1);
+        m_levels->setString(2, row, "", 1, 1, 1, 1);
+        m_levels->setString(c_nameColumn, row, level->displayName, 1, 1, 1, 1);
+    }
+    MenuLevelRecord* chosen = levels->getChosenSkirmishLevel();
+    if (chosen != nullptr && chosenRow >= 0) {
+        levels->setCurrentLevel(chosen);
+        if (m_system != nullptr)
+            setDataText(m_system, m_skirmishMap, chosen->thumbnail);
+        m_levels->setSelectedRowQuiet(chosenRow);
+        DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "m_skirmishMap: " << chosen->thumbnail;
+    }
+    return true;
+}
+
+bool SingleplayerMenu::selectSkirmishLevel()
+{
+    LevelManager* levels = LevelManager::instance();
+    if (m_levels == nullptr || levels == nullptr)
+        return false;
+    const std::string name = m_levels->getSelectedString(c_nameColumn);
+    for (const auto& level : levels->getLevels())
+        if (!name.empty() && equalsNoCase(level->displayName, name)) {
+            levels->setCurrentLevel(level.get());
+            levels->setChosenSkirmishLevel(level.get());
+            DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "Setting currentlevel to: " << level->displayName;
+            if (m_system != nullptr)
+                setDataText(m_system, m_skirmishMap, level->thumbnail);
+            break;
+        }
+    return true;
+}
+
+bool SingleplayerMenu::startSkirmish()
+{
+    LevelManager* levels = LevelManager::instance();
+    if (levels == nullptr || levels->getCurrentLevel() == nullptr)
+        return false;
+    if (showSkirmishDisconnectConfirm == 2)
+        showSkirmishDisconnectConfirm = 0;
+    saveSinglePlayerSettings();
+    return true;
+}
+
+bool SingleplayerMenu::scrollUpLevels() { return m_levels != nullptr && m_levels->scrollUp(); }
+bool SingleplayerMenu::scrollDownLevels() { return m_levels != nullptr && m_levels->scrollDown(); }
+
+bool SingleplayerMenu::initCampaign()
+{
+    DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "initCampaign";
+    std::string text;
+    if (!app().readGameFile(c_campaignMapListFile, text))
+        return false;
+    m_campaignMaps = readCampaignMapList(text);
+    for (const std::string& map : m_campaignMaps)
+        DebugMessage(DTDebug, c_singleplayerSource, __LINE__)
+            << "vuq: hack-adding map '" << map << "' to maplist for campaign";
+    selectCampaign();
+    disableContinueCampaign = m_campaignLevels != nullptr && m_campaignLevels->getRowCount() == 1;
+    return true;
+}
+
+bool SingleplayerMenu::selectCampaign()
+{
+    std::string path, text;
+    const bool named = campaignFilePath(app().getProfileName(), campaignId, path);
+    DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "loading campaign: " << path;
+    const bool ran = named && app().readGameFile(path, text);
+    std::string campaignMap;
+    if (ran)
+        for (const std::string& line : filterCampaignScript(text)) {
+            app().runConsoleLine(line);
+            // The next map the script names.
+            if (startsWithNoCase(line, "game.setCurrentLevel "))
+                campaignMap = line.substr(21, line.find(' ', 21) - 21);
+        }
+    newCampaignFlag = !ran;
+    finishedCampaign = false;
+    if (campaignMap.empty() && !m_campaignMaps.empty()) {
+        if (newCampaignFlag) {
+            campaignMap = m_campaignMaps.front();
+        } else {
+            finishedCampaign = true;
+            campaignMap = m_campaignMaps.back();
+        }
+    }
+    if (m_campaignLevels == nullptr)
+        return true;
+    m_campaignLevels->clear();
+    const float alpha = finishedCampaign ? 0.5f : 1.0f;
+    for (const std::string& map : m_campaignMaps) {
+        const std::u16string shown = blanksForUnderscores(Locale::instance().getWString(map));
+        const int row = m_campaignLevels->getRowCount();
+        m_campaignLevels->setWideString(0, row, shown, 1, 1, 1, alpha);
+        m_campaignLevels->setWideString(1, row, blanksForUnderscores(widenString(map)), 1, 1, 1, alpha);
+        if (equalsNoCase(map, campaignMap))
+            break;
+    }
+    LevelManager* levels = LevelManager::instance();
+    if (MenuLevelRecord* level = levels != nullptr ? levels->findLevel(campaignMap) : nullptr) {
+        levels->setCurrentLevel(level);
+        if (m_system != nullptr)
+            setDataText(m_system, m_campaignMap, level->thumbnail);
+    }
+    m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
+    return true;
+}
+
+} // namespace tovi::tw

@@ -1,0 +1,195 @@
+// Single-player settings, the campaign's files and the briefing's texts.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TWMenu/BriefingMenu.h"
+#include "TWMenu/CampaignFiles.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/SingleplayerMenu.h"
+#include "TWMenu/SinglePlayerSettings.h"
+
+using namespace tovi::tw;
+
+namespace {
+std::string spNarrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+} // namespace
+
+TEST(SinglePlayerSettings, DifficultyRatioAndLives)
+{
+    struct {
+        int ai, ratio, lives, difficulty, a, b, gameLives;
+        float skill;
+    } cases[] = {{3, 2, 4, 75, 3, 4, 20, 0.75f}, {1, 1, 1, 25, 1, 1, 1, 0.25f}, {2, 3, 0, 41, 1, 2, 5, 0.5f},
+                 {4, 4, 3, 91, 1, 3, 10, 1.0f},  {0, 9, 2, 91, 1, 1, 5, 0.5f}};
+    for (const auto& c : cases) {
+        const SinglePlayerSkill skill{c.ai, c.ratio, c.lives, 1};
+        EXPECT_EQ(overallDifficulty(skill), c.difficulty) << c.ai << c.ratio << c.lives;
+        const GameSettings game = gameSettings(skill);
+        EXPECT_EQ(game.ratioA, c.a);
+        EXPECT_EQ(game.ratioB, c.b);
+        EXPECT_EQ(game.lives, c.gameLives);
+        EXPECT_EQ(game.aiSkill, c.skill);
+    }
+    int first = 0, second = 0;
+    botRatioForTeam(gameSettings({2, 2, 2, 1}), 2, first, second);
+    EXPECT_EQ(first * 10 + second, 43);
+    botRatioForTeam(gameSettings({2, 2, 2, 1}), 1, first, second);
+    EXPECT_EQ(first * 10 + second, 34);
+}
+
+TEST(SinglePlayerSettings, FileWrittenAndReadBackOnlyItsOwnLines)
+{
+    SinglePlayerChoices choices;
+    choices.skirmish = {3, 4, 1, 2};
+    choices.campaign = {1, 2, 3, 4};
+    choices.team = 1;
+    const std::string text = writeSinglePlayerSettings(choices, "Demo");
+    EXPECT_EQ(text.substr(0, 60), "rem *** SinglePlayerSettings ***\n\nGame.setSkirmishAiSkill 3\n");
+    EXPECT_NE(text.find("Game.setSkirmishTeam 1\nGame.setSavedSkirmishMap Demo\nGame.setSkirmishDifficulty 2\n\n"),
+              std::string::npos);
+    EXPECT_EQ(writeSinglePlayerSettings(choices, "").find("SavedSkirmishMap"), std::string::npos);
+
+    SinglePlayerChoices read;
+    EXPECT_EQ(readSinglePlayerSettings(text, read), 0);
+    EXPECT_EQ(writeSinglePlayerSettings(read, read.savedSkirmishMap), text);
+
+    SinglePlayerChoices hostile;
+    EXPECT_EQ(readSinglePlayerSettings("Game.setSkirmishAiSkill 4\ngame.quit\nGame.setSkirmishBotRatio 1 2\n"
+                                       "Game.setSavedSkirmishMap ../x\nGame.setSkirmishTeam x\n",
+                                       hostile),
+              4);
+    EXPECT_EQ(hostile.skirmish.aiSkill, 4);
+    EXPECT_EQ(hostile.skirmish.botRatio, 2);
+    EXPECT_EQ(hostile.savedSkirmishMap, "");
+}
+
+TEST(CampaignFiles, MapListNamesAndTheFilteredScript)
+{
+    EXPECT_EQ(readCampaignMapList("1 Demo\r\n2 Ridge  \nNoSpace\n3 Later\n"),
+              (std::vector<std::string>{"Demo", "Ridge"}));
+    EXPECT_EQ(readCampaignMapList("1 \n2 Ridge\n"), std::vector<std::string>{});
+    EXPECT_EQ(readCampaignMapList(""), std::vector<std::string>{});
+
+    struct {
+        const char* name;
+        bool safe;
+    } names[] = {{"Custom", true},   {"Test_Two", true}, {"", false},    {"a/b", false},
+                 {"a\\b", false},    {"..", false},      {"x..y", false}, {"tab\tname", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(isSafeCampaignName(n.name), n.safe) << n.name;
+    std::string path;
+    EXPECT_TRUE(campaignFilePath("Custom", 2, path));
+    EXPECT_EQ(path, "save/Custom/2/campaign.con");
+    EXPECT_FALSE(campaignFilePath("../Custom", 2, path));
+    EXPECT_EQ(path, "");
+    EXPECT_FALSE(campaignFilePath("Custom", -1, path));
+
+    int skipped = 0;
+    const std::vector<std::string> lines = filterCampaignScript(
+        "game.setCurrentLevel Ridge GPM_CQ halvo\r\ngame.setCampaignScores 12\ngame.quit\n"
+        "game.setMissionNr 2; game.quit\nplayerStats.setTotBulletsFired Rifle 40\n"
+        "game.setCampaignAiSkill \"3\"\ngame.setCurrentLevel  GPM_CQ halvo\n\n",
+        &skipped);
+    EXPECT_EQ(lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setCampaignScores 12",
+                                               "playerStats.setTotBulletsFired Rifle 40"}));
+    EXPECT_EQ(skipped, 3);
+}
+
+TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
+{
+    BriefingMenu briefing;
+    for (int index : {0, 9, 10, -1, 100})
+        briefing.setComment(index, "line " + std::to_string(index));
+    EXPECT_EQ(briefing.getComment(0), "line 0");
+    EXPECT_EQ(briefing.getComment(9), "line 9");
+    EXPECT_EQ(briefing.getComment(10), "");
+    EXPECT_EQ(briefing.getComment(-1), "");
+    briefing.setCommentCount(12);
+    EXPECT_EQ(briefing.getCommentCount(), 10);
+
+    briefing.setGeneralInfo(1.0f, 50, false, false, 2);
+    EXPECT_EQ(spNarrow(briefing.generalInfo(0)), "100%");
+    EXPECT_EQ(spNarrow(briefing.generalInfo(1)), "INFO_MENU_ON");
+    EXPECT_EQ(spNarrow(briefing.generalInfo(2)), "50%");
+    briefing.setGeneralInfo(0.5f, 3, true, true, 2);
+    EXPECT_EQ(spNarrow(briefing.generalInfo(0)), "50%");
+    EXPECT_EQ(spNarrow(briefing.generalInfo(1)), "INFO_MENU_OFF");
+    EXPECT_EQ(spNarrow(briefing.generalInfo(2)), "3");
+    briefing.setGeneralInfo(0.5f, 7, true, false, 9);
+    EXPECT_EQ(spNarrow(briefing.generalInfo(2)), "3"); // another mode leaves the line
+
+    briefing.showLevel(nullptr, 2);
+    EXPECT_EQ(spNarrow(briefing.heading()), "");
+    MenuLevelRecord level;
+    level.displayName = "DEMO";
+    level.multiplayerBriefing.objectives = "Hold #MAPNAME# and the ridge";
+    briefing.showLevel(&level, 2);
+    EXPECT_EQ(spNarrow(briefing.objectives()), "Hold #MAPNAME# and the ridge");
+    EXPECT_EQ(spNarrow(briefing.gameType()), "CONQUEST - Hold #MAPNAME# and the ridge");
+    briefing.showLevel(&level, 1);
+    EXPECT_EQ(spNarrow(briefing.gameType()), "CTF");
+}
+
+namespace {
+struct FileApp : IMenuApplication {
+    bool readGameFile(const std::string& path, std::string& text) override
+    {
+        reads.push_back(path);
+        auto file = files.find(path);
+        return file != files.end() ? (text = file->second, true) : false;
+    }
+    bool readProfileFile(const std::string& name, std::string& text) override { return readGameFile("profile/" + name, text); }
+    bool writeProfileFile(const std::string& name, const std::string& text) override
+    {
+        files["profile/" + name] = text;
+        return true;
+    }
+    std::string getProfileName() override { return profile; }
+    void runConsoleLine(const std::string& line) override { lines.push_back(line); }
+    std::map<std::string, std::string> files;
+    std::vector<std::string> reads, lines;
+    std::string profile = "Custom";
+};
+} // namespace
+
+TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
+{
+    FileApp app;
+    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
+    SingleplayerMenu menu(&app);
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_EQ(menu.campaignMaps(), (std::vector<std::string>{"Demo", "Ridge"}));
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_FALSE(menu.finishedCampaign);
+
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n";
+    menu.selectCampaign();
+    EXPECT_FALSE(menu.newCampaignFlag);
+    EXPECT_EQ(app.lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setMissionNr 2"}));
+
+    // The last map's file names no next level: finished.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.finishedCampaign);
+
+    // A profile name that would leave the save folder reads nothing.
+    app.profile = "../Custom";
+    app.reads.clear();
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_TRUE(app.reads.empty());
+
+    // The choices go to the profile's file and come back.
+    menu.choices().skirmish = {3, 2, 4, 1};
+    menu.updateOverallDifficulties();
+    EXPECT_EQ(menu.skirmishOverallDifficulty, 75);
+    menu.saveSinglePlayerSettings();
+    SingleplayerMenu again(&app);
+    again.loadSinglePlayerSettings();
+    EXPECT_EQ(again.choices().skirmish.lives, 4);
+    EXPECT_TRUE(again.skirmishCustom);
+}
