@@ -37,6 +37,7 @@ import menu_hud  # noqa: E402  (the in-game screen's HUD)
 import menu_panels  # noqa: E402  (the in-game panels' overlays)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
+import menu_spawn  # noqa: E402  (spawn screen and debriefing)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -2075,6 +2076,10 @@ def host_area_screens(file):
 # looks them up in the mod's lexicon).
 HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
+# Spawn screen and debriefing (over the HUD): their screens, and the texts
+# the game looks up in the mod's lexicon.
+HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
+MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 
 
 def host_menu_files():
@@ -2101,7 +2106,8 @@ def host_menu_files():
     hidden_map = make("CullNode", None, {"Data": menu_value(0), "Next node": game_map})
     # The areas' in-game screens (the HUD and those to come) draw over the
     # in-game marker, each in a full-screen frame of its own.
-    in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in host_area_screens("InGame")]
+    in_game_screens = host_area_screens("InGame")
+    in_game_layers = [menu_placed(0, 0, 800, 600, screen) for screen in in_game_screens]
     # The in-game panels' overlays come after them.
     in_game = make("NameNode", "InGame", {"Next node": chain(menu_marker("in-game"), *in_game_layers,
                                                             *menu_panels.overlays(sys.modules[__name__]),
@@ -2109,7 +2115,7 @@ def host_menu_files():
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
                                                                  *menu_join.load_menu_parts(sys.modules[__name__]))})
     return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
-                                   *host_area_screens("InGame"), load_menu, *host_area_screens("LoadMenu")])
+                                   *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
 
 
 def content_files():
@@ -2212,6 +2218,7 @@ def content_files():
     files.update(font_files())
     files.update(menu_files())
     files.update(menu_texture_files())
+    files.update(menu_spawn.files(sys.modules[__name__]))  # spawn screen and debriefing
     files.update(player_files())
     files.update(soldier_files())
     files.update(terrain_editor_files())
@@ -3691,10 +3698,13 @@ def kit_lines():
         "ObjectTemplate.type KTAssault",
         "ObjectTemplate.addTemplate DemoRifle",
         "ObjectTemplate.networkableInfo KitInfo",
+        # Spawn screen: the kit's icon and names for its index.
+        *menu_spawn.kit_template_lines(1),
         "ObjectTemplate.create Kit DemoSentryKit",
         "ObjectTemplate.type KTScout",
         "ObjectTemplate.addTemplate DemoSentryRifle",
-        "ObjectTemplate.networkableInfo KitInfo")
+        "ObjectTemplate.networkableInfo KitInfo",
+        *menu_spawn.kit_template_lines(0))
 
 
 def ai_soldier_lines():
@@ -4227,7 +4237,8 @@ def medic_lines():
         "ObjectTemplate.type KTMedic",
         "ObjectTemplate.addTemplate DemoRifle",
         "ObjectTemplate.addTemplate MedPack",
-        "ObjectTemplate.networkableInfo KitInfo")
+        "ObjectTemplate.networkableInfo KitInfo",
+        *menu_spawn.kit_template_lines(3))
 
 
 def ai_medic_lines():
@@ -4667,6 +4678,8 @@ LOOSE_ALWAYS += sorted(sound_sample_files()) + sorted(menu_sample_files())
 # which no archive holds.
 LOOSE_ALWAYS += sorted(menu_files()) + sorted(menu_texture_files())
 LOOSE_ALWAYS += [name for name in sorted(menu_sound_files()) if name.startswith("menu/")]
+# Spawn screen and debriefing: the icons beside the menus' other pictures.
+LOOSE_ALWAYS += [name for name in sorted(menu_spawn.files(sys.modules[__name__])) if name.startswith("menu/")]
 
 # Files written with owner-only access, as the game writes them.
 PRIVATE = {MOD + "Settings/ServerSettings.con", MOD + "Settings/AdminSettings.con",

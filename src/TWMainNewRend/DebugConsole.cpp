@@ -1,6 +1,7 @@
 // The Debug console object's game commands: whether an Error or an Assert
-// report ends the program instead of showing the error window, making the
-// local game's soldier speak, and entering vehicles from the free camera.
+// report ends the program instead of showing the error window, the
+// debriefing of a round's end, making the local game's soldier speak, and
+// entering vehicles from the free camera.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/TemplateClassIds.h"
@@ -9,6 +10,8 @@
 #include "TWGame/Game.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/MenuComponents.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -23,6 +26,17 @@ ConsoleObjectScope s_scope("Debug", c_endUserAccess);
 auto s_doNotDisplayErrorWindow =
     consoleInstanceVariable(twMainConsoleMethods(GCGDebugEndUser), "doNotDisplayErrorWindow", &consoleLogSwitches,
                             &LogSwitches::m_doNotDisplayErrorWindow);
+
+// The in-game components' debriefing: the row is missing without them.
+Debriefing* debriefing()
+{
+    InGameComponents* inGame = InGameComponents::instance();
+    return inGame != nullptr ? &inGame->debriefing() : nullptr;
+}
+
+// Fills the debriefing as the round's end does, with that team the winner.
+auto s_debriefing = consoleInstanceCommand(twMainConsoleMethods(GCGDebugEndUser), "debriefing", &debriefing,
+                                           [](Debriefing& d, int winner) { d.fill(winner); });
 
 // The soldier the game's player 255 is, or rides in; null without a local player.
 world::TWSoldier* speakingSoldier()

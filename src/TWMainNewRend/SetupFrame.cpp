@@ -20,6 +20,9 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWMainNewRend/MenuOptions.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "Platform/PlatformTime.h"
@@ -72,6 +75,11 @@ void Setup::fillFrameInputs()
     in.menuPreview = m_clientShell.menuPreview().isOpen() ? &m_clientShell.menuPreview() : nullptr;
     in.menuHost = m_clientShell.getMenuHost();
     in.useMenu = m_clientShell.m_useMenu;
+    // Spawn screen: with "RenderWhenSpawnMenu" off it hides the world.
+    TWMenu* menu = m_clientShell.getMenuHost();
+    in.spawnScreenUp = menu != nullptr && menu->inGameComponents() != nullptr && m_menuOptions &&
+                       menu->inGameComponents()->spawnInterface().coversWorld(
+                           m_menuOptions->values.video.current.renderWhenSpawnMenu);
     in.dedicatedServer = m_launch.m_dedicated;
     in.consoleShown = m_inputState.m_consoleShown;
     in.showFPS = m_clientShell.m_showFPS;

@@ -10,6 +10,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SetupMenuGame.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
@@ -42,7 +43,10 @@ void showRegisterFailure(const std::string& caption, const std::string& text)
 
 class SetupMenuApplication final : public IMenuApplication {
 public:
-    explicit SetupMenuApplication(Setup& setup) : m_setup(setup), m_options(makeOptionsHost(setup)) {}
+    explicit SetupMenuApplication(Setup& setup)
+        : m_setup(setup), m_options(makeOptionsHost(setup)), m_game(makeSetupMenuGame())
+    {
+    }
 
     void quit() override { m_setup.setQuit(); }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -167,6 +171,8 @@ public:
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    // Spawn screen, debriefing and map.
+    IMenuGame* getMenuGame() override { return m_game.get(); }
     IPanelGame* panelGame() override { return m_setup.panelGame(); }
     bool readGameFile(const std::string& path, std::string& text) override
     {
@@ -203,6 +209,7 @@ private:
 
     Setup& m_setup;
     std::unique_ptr<IOptionsHost> m_options;
+    std::unique_ptr<IMenuGame> m_game;
 };
 
 } // namespace setupMenuLocal

@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+class IMenuGame;
 class IPanelGame;
 class IOptionsHost;
 
@@ -111,6 +112,8 @@ public:
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& /*out*/) {}
 
+    // The spawn screen, debriefing and map: the running game; null answers as no game.
+    virtual IMenuGame* getMenuGame() { return nullptr; }
     // In-game panels: what the scoreboard, map vote, radio and cameras ask of the game; null for none.
     virtual IPanelGame* panelGame() { return nullptr; }
     // Single-player screens: a file through the read path ("Common/CampaignMapList.con",

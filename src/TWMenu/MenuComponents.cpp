@@ -12,6 +12,12 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuGame.h"
+#include "TWMenu/SpawnInterface.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/InGameMap.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/TWMenu.h"
 // Single-player screens.
 #include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
@@ -208,6 +214,7 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
     m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
                                                  [this] { return m_panelGame.isSinglePlayerGame(); });
+    addSpawnComponents();
 }
 
 // In-game panels.
@@ -270,6 +277,94 @@ BuddyList& InGameComponents::buddyList()
     return *m_buddyList;
 }
 
+// ---- Spawn screen, debriefing and map ----
+// What the panel switches open and close.
+class InGameComponents::SpawnScreenLink : public ISpawnScreen {
+public:
+    explicit SpawnScreenLink(SpawnInterface& spawn) : m_spawn(spawn) {}
+    bool isSpawnScreenOpen() const override { return m_spawn.isShown(); }
+    void showSpawnScreen(bool show) override { m_spawn.show(show); }
+
+private:
+    SpawnInterface& m_spawn;
+};
+
+void InGameComponents::addSpawnComponents()
+{
+    m_game = m_app.getMenuGame();
+    if (m_game == nullptr) {
+        m_noGame = std::make_unique<IMenuGame>();
+        m_game = m_noGame.get();
+    }
+    auto startingGame = [] { return TWMenu::instance() != nullptr ? TWMenu::instance()->getStartingGame() : -1; };
+    SpawnHooks hooks;
+    hooks.playSound = [](int n) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().playMenuSound(n);
+    };
+    hooks.startingGame = startingGame;
+    hooks.setIngameChat = [](bool on) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
+    };
+    hooks.hostInGameState = [] {
+        const int state = TWMenu::instance() != nullptr ? TWMenu::instance()->getRequestedMenuState() : 0;
+        return state == 1 || state == 3;
+    };
+    hooks.mapVisibility = [this] { return mapNode().getVisibility(); };
+    hooks.mapSelectedGroup = [this] { return mapNode().getSelectedSpawnGroup(); };
+    hooks.clearMapSelection = [this] { mapNode().clearSelectedSpawnGroup(); };
+    hooks.confirmSpawn = [this] { mapNode().applySpawnSelection(); };
+    // The panels: the scoreboard forced open from the screen (game logic, mode 1), the
+    // map vote over a forced scoreboard (mode 2) or as by its key (mode 3).
+    hooks.scoreboardOpenByKey = [this] { return isScoreboardShownByKey(); };
+    hooks.mapVoteOpenByKey = [this] { return isMapVoteShownByKey(); };
+    hooks.openScoreboard = [this] {
+        showScoreboard(0, 1);
+        return true;
+    };
+    hooks.openMapVote = [this] {
+        if (isScoreboardShown() && !isScoreboardShownByKey()) {
+            showScoreboard(0, 0);
+            showMapVote(0, 2);
+        } else {
+            showMapVote(1, 3);
+        }
+        return true;
+    };
+    m_spawnInterface = add<SpawnInterface>(*m_game, std::move(hooks));
+    m_spawnLink = std::make_unique<SpawnScreenLink>(*m_spawnInterface);
+    setSpawnScreen(m_spawnLink.get());
+
+    MapNodeHooks map;
+    map.selectedKit = [this] { return m_spawnInterface->kits().m_selectedKit; };
+    map.setSpawnSelection = [this](int group) { m_spawnInterface->setSelectedSpawnGroup(group); };
+    map.applySpawnSelection = [this](int group) { m_spawnInterface->applySelection(group); };
+    map.isBuddy = [this](int id) { return buddyList().isBuddy(id); };
+    m_map = add<InGameMap>(*m_game, std::move(map));
+
+    DebriefingHooks debriefing;
+    debriefing.startingGame = startingGame;
+    debriefing.currentLevel = []() -> const MenuLevelRecord* {
+        return LevelManager::instance() != nullptr ? LevelManager::instance()->getCurrentLevel() : nullptr;
+    };
+    debriefing.playMusic = [](int kind) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().playMusic(kind);
+    };
+    debriefing.setMenuContext = [](int context) {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->setRequestedMenuState(context);
+    };
+    debriefing.refreshHud = [] {
+        if (TWMenu* menu = TWMenu::instance())
+            menu->sounds().updateMusicVolume();
+    };
+    m_debriefing = add<Debriefing>(*m_game, *m_spawnInterface, std::move(debriefing));
+}
+
+MenuMapNode& InGameComponents::mapNode() const { return m_map->node(); }
+
 InGameComponents::~InGameComponents()
 {
     for (auto& component : m_components)
@@ -303,6 +398,7 @@ void InGameComponents::update(float dt)
 {
     m_hudMessages->update(dt);
     m_toolTip->advance(dt);
+    m_spawnInterface->update(dt);   // spawn screen
 }
 
 } // namespace tovi::tw

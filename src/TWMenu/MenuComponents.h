@@ -39,6 +39,13 @@ class InternetMenu;
 class LanMenu;
 class LoadMenu;
 class ServerInfo;
+// Spawn screen, debriefing and map.
+class IMenuGame;
+class SpawnInterface;
+class Debriefing;
+class InGameMap;
+struct HudScreenHooks;
+class MenuMapNode;
 // Single-player screens.
 class SingleplayerMenu;
 // In-game panels.
@@ -141,6 +148,14 @@ public:
     HudChat& hudChat() const { return *m_hudChat; }
     // Loaded from the profile's "BuddyList.con" on first use; saved there on every change.
     BuddyList& buddyList();
+    // Spawn screen, debriefing and map.
+    SpawnInterface& spawnInterface() const { return *m_spawnInterface; }
+    Debriefing& debriefing() const { return *m_debriefing; }
+    MenuMapNode& mapNode() const;
+    InGameMap& inGameMap() const { return *m_map; }
+    // The host's HUD update reaches the spawn screen, the debriefing and the map through these.
+    void linkSpawnScreens(HudScreenHooks& hooks);
+    IMenuGame& menuGame() const { return *m_game; }
 
     // In-game panels: the scoreboard, the map vote and the vote feedback,
     // and the switches that open them (sources and modes as PanelSwitches
@@ -188,6 +203,16 @@ private:
     HudMessages* m_hudMessages = nullptr;
     HudChat* m_hudChat = nullptr;
     std::unique_ptr<BuddyList> m_buddyList;
+    // Spawn screen, debriefing and map.
+    std::unique_ptr<IMenuGame> m_noGame;
+    IMenuGame* m_game = nullptr;
+    SpawnInterface* m_spawnInterface = nullptr;
+    Debriefing* m_debriefing = nullptr;
+    InGameMap* m_map = nullptr;
+    bool m_spawnOpenedThisRound = false;
+    class SpawnScreenLink;
+    std::unique_ptr<SpawnScreenLink> m_spawnLink;
+    void addSpawnComponents();
     // HUD (element data, score, game-play messages, tool tips).
     std::unique_ptr<HudElementSet> m_hudElements;
     Score* m_score = nullptr;

@@ -17,6 +17,8 @@
 // Options, profiles and controls.
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -148,6 +150,7 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_inGameComponents->setSystem(m_system.get());
     m_inGameComponents->registerData();
     m_inGameComponents->registerActions();
+    m_inGameComponents->linkSpawnScreens(m_hudHooks);   // spawn screen, debriefing and map
     // HUD: the score's and the game-play messages' sounds go through the menus' sets.
     {
         auto play = [this](int set, int n) {
@@ -324,9 +327,11 @@ bool TWMenu::wantsPointer() const
         return m_introTimer <= 0.0f || m_introShown;
     case MSInGame:
     case MSMap:
+        // Spawn screen and debriefing: the pointer picks kits and spawn points.
+        return m_inGameComponents != nullptr &&
+               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown());
     case MSLoadMenu:
-        // The spawn screen, the debriefing and the load component decide
-        // once they exist.
+        // The load component decides once it exists.
         return false;
     default:
         return false;

@@ -27,14 +27,15 @@ TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGam
     std::vector<std::string> filters; // the internet screen's filter setters
     for (ConsoleMethod* m : gameConsoleBindings().methods()) {
         const std::string name = m->getName();
-        if (std::string(m->getObjectName()) == "chat" || name == "addPlayerToBuddyListByName" || name == "buddyList")
+        const std::string object = m->getObjectName();
+        if (object == "chat" || object == "hud" || name == "addPlayerToBuddyListByName" || name == "buddyList")
             hud.push_back(std::string(m->getObjectName()) + "." + name);
         else if (name.size() > 6 && name.compare(name.size() - 6, 6, "Filter") == 0)
             filters.push_back(name);
         else
             bindings.push_back(m);
     }
-    EXPECT_EQ(hud.size(), 17u);
+    EXPECT_EQ(hud.size(), 18u);   // with Hud.toggleDebugMap
     EXPECT_EQ(filters.size(), 12u);
     EXPECT_NE(std::find(hud.begin(), hud.end(), "game.addPlayerToBuddyListByName"), hud.end());
     ASSERT_EQ(bindings.size(), 35u);

@@ -23,6 +23,9 @@ MARKERS = {
     # In-game panels.
     "scoreboard": (128, 128, 128),
     "map-vote": (240, 90, 150),
+    # Spawn screen and debriefing.
+    "spawn": (0, 90, 40),
+    "debriefing": (60, 20, 90),
 }
 
 BUTTONS = {
@@ -50,3 +53,16 @@ JOIN_BUTTONS = {
 # list's first row, for clicks.
 JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
               "lan-servers": (-380, -240, 440, 300)}
+# Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
+# (the main menu draws every entry of BUTTONS, so these stand apart).
+SPAWN_BUTTONS = {
+    "KitScout": (-390, -200, 220, 40),
+    "KitAssault": (-390, -150, 220, 40),
+    "KitAT": (-390, -100, 220, 40),
+    "KitMedic": (-390, -50, 220, 40),
+    "KitEngineer": (-390, 0, 220, 40),
+    "Axis": (-390, 250, 110, 36),
+    "Allies": (-270, 250, 110, 36),
+    "Suicide": (130, 250, 120, 36),
+    "Done": (260, 250, 120, 36),
+}

@@ -229,6 +229,8 @@ TEST_F(LexiconTest, TheDemosLexiconsLoadWithTheModsInFront)
     } cases[] = {
         {"GAMEGALLERY_MOD_TEXT", "Mod text"}, {"menu_quit", "Leave"}, {"MENU_OK", "OK"},
         {"GAMEGALLERY_TITLE", "Game gallery"}, {"NOT_A_KEY", "NOT_A_KEY"},
+        // The spawn screen's and the debriefing's texts, looked up by their code.
+        {"DEBRIEFING_DRAW", "Draw"}, {"RESPAWN_SPAWN_POINT_NOT_SELECTED", "Pick a spawn point on the map"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(locale.getString(c.key), c.text) << c.key;

@@ -1,0 +1,178 @@
+"""The demo menus' spawn screen and debriefing, and what they show: the
+in-game file's "SpawnScreen" (marker "spawn": the five kit buttons with the
+team's kit names and counts, the spawn hint, the map node, "Done",
+"Suicide" and the two team buttons), shown while the spawn screen shows a
+team's kits, and "DebriefingScreen" (marker "debriefing": heading, text and
+the best players' rows), shown once the round's result is filled in. Also
+the levels' map pictures (from the generator's height maps), the map's and
+the kits' icons and the lexicon texts the two screens' code looks up.
+
+make_demo registers screens() in HOST_SCREEN_AREAS and adds files() and
+LEXICON to its own.
+"""
+
+import menu_markers
+
+# Kit index order; the icon each kit template names for its index.
+KITS = [("Scout", "Kits/kit_scout.tga", (90, 150, 90)), ("Assault", "Kits/kit_assault.tga", (170, 120, 60)),
+        ("AT", "Kits/kit_at.tga", (150, 70, 70)), ("Medic", "Kits/kit_medic.tga", (220, 220, 220)),
+        ("Engineer", "Kits/kit_engineer.tga", (70, 110, 170))]
+# The map node's icons: name, colour, side.
+MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 16),
+             ("Minimap/map_dot.tga", (255, 255, 255), 8),
+             ("Minimap/minimap_icon_ring_32x32.tga", (255, 255, 255), 32),
+             ("Minimap/minimap_icon_soldier_16x16.tga", (255, 255, 255), 16),
+             ("Minimap/minimap_icon_common_16x16.tga", (255, 255, 255), 16),
+             ("Minimap/map_circle.tga", (255, 255, 0), 16),
+             ("Minimap/map_medic.tga", (255, 255, 255), 16),
+             ("Minimap/map_engineer.tga", (255, 255, 255), 16),
+             ("conp_neutral.tga", (200, 200, 200), 16)]
+MAP_SIDE = 128
+
+LEXICON = [
+    ("RESPAWN_SPAWN_POINT_SELECTED", "Spawn point selected: press Done"),
+    ("RESPAWN_SPAWN_POINT_NOT_SELECTED", "Pick a spawn point on the map"),
+    ("DEBRIEFING_DRAW", "Draw"),
+    ("DEBRIEFING_MINOR_VICTORY", "Minor victory"),
+    ("DEBRIEFING_MAJOR_VICTORY", "Major victory"),
+    ("DEBRIEFING_TOTAL_VICTORY", "Total victory"),
+    ("DEBRIEFING_MINOR_DEFEAT", "Minor defeat"),
+    ("DEBRIEFING_MAJOR_DEFEAT", "Major defeat"),
+    ("DEBRIEFING_TOTAL_DEFEAT", "Total defeat"),
+    ("VICTORY", "Victory"),
+    ("DEFEAT", "Defeat"),
+    ("DEBRIEFING_BULLETS_FIRED", "Bullets fired"),
+    ("DEBRIEFING_BULLETS_HIT", "Bullets hit"),
+    ("DEBRIEFING_HIT_RATIO", "Hit ratio"),
+    ("DEBRIEFING_OVERALL_VEHICLES_DESTROYED", "Vehicles destroyed"),
+    ("DEBRIEFING_TANKS_DESTROYED", "Tanks"),
+    ("DEBRIEFING_AIRPLANES_DESTROYED", "Airplanes"),
+    ("DEBRIEFING_SUPPORT_VEHICLES_DESTROYED", "Support vehicles"),
+    ("DEBRIEFING_STATIONARY_WEAPONS_DESTROYED", "Stationary weapons"),
+    ("DEBRIEFING_CARRIERS_DESTROYED", "Carriers"),
+    ("DEBRIEFING_DESTROYERS_DESTROYED", "Destroyers"),
+    ("DEBRIEFING_BATTLESHIPS_DESTROYED", "Battleships"),
+    ("DEBRIEFING_SUBMARINES_DESTROYED", "Submarines"),
+    ("TOOLTIP_CLOSE_TO_CONTROLPOINT", "Stay near the control point to take it"),
+] + [("DEBRIEFING_%s_%s_%s" % (side, size, result), "%s %s %s" % (side.title(), size.lower(), result.lower()))
+     for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
+
+PANEL = (18, 24, 32)
+
+
+def kit_template_lines(kit_index):
+    """The kit template's texts for its index (the active template's)."""
+    name, icon, _ = KITS[kit_index]
+    return ["ObjectTemplate.setKitIcon %d %s" % (kit_index, icon),
+            "ObjectTemplate.setKitName %d %s" % (kit_index, name),
+            "ObjectTemplate.setKitActiveName %d %s" % (kit_index, name)]
+
+
+def _action(demo, *steps):
+    return demo.lumo_writer.make("ActionListAction", None, {"Action list": list(steps)})
+
+
+def _set(demo, path, value):
+    make = demo.lumo_writer.make
+    return make("SetVariableAction", None, {"Variable": make("IntData", path), "Data": demo.menu_value(value)})
+
+
+def _button(demo, name, action):
+    """A picture button with its label at menu_markers.SPAWN_BUTTONS[name]."""
+    make = demo.lumo_writer.make
+    x, y, w, h = menu_markers.SPAWN_BUTTONS[name]
+    face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                       "Action": action, "Width": float(w), "Height": float(h)})
+    return demo.menu_placed(x + 400, y + 300, w, h, demo.menu_chain(face, demo.host_label(name, 0, -2, w, h)))
+
+
+def _kit_button(demo, index):
+    make = demo.lumo_writer.make
+    name, icon, _ = KITS[index]
+    x, y, w, h = menu_markers.SPAWN_BUTTONS["Kit" + name]
+    action = _action(demo, _set(demo, "Kit/SelectedKit", index), demo.host_call("Kit/OnKitSelect"))
+    face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                       "Action": action, "Width": float(w), "Height": float(h)})
+    picture = demo.menu_placed(4, 4, h - 8, h - 8, make("PictureNode", None, {"Picture": icon}))
+    label = demo.host_label(None, h + 2, 2, w - h - 40, h - 4,
+                            make("StringData", "Kit/Strings/KitName%d" % (index + 1)))
+    count = demo.host_label(None, w - 34, 2, 30, h - 4, make("IntData", "Kit/NrOf%s" % name))
+    return demo.menu_placed(x + 400, y + 300, w, h, demo.menu_chain(face, picture, label, count))
+
+
+def spawn_screen(demo):
+    make = demo.lumo_writer.make
+    shown = make("IntData", "Kit/ShowKit")
+    hint = demo.host_label(None, 20, 40, 360, 24, make("WstringData", "SpawnText"))
+    # The map node draws itself at its own place (the big map while the screen shows).
+    map_node = demo.menu_placed(0, 0, 800, 600, make("NameNode", "InGameMap/MenuMapNode"))
+    body = demo.menu_chain(
+        demo.menu_placed(0, 0, 800, 600, demo.menu_coloured(PANEL, make("PictureNode"), 0.85)),
+        demo.menu_marker("spawn"), demo.host_label("Choose a kit and a spawn point", 20, 8, 360, 28), hint,
+        *[_kit_button(demo, index) for index in range(len(KITS))], map_node,
+        _button(demo, "Done", demo.host_call("Kit/DoneSpawnInterface")),
+        _button(demo, "Suicide", demo.host_call("Suicide/Suicide")),
+        _button(demo, "Axis", _action(demo, _set(demo, "ChangeTeam/NewTeam", 1),
+                                      demo.host_call("ChangeTeam/ChangeTeam"))),
+        _button(demo, "Allies", _action(demo, _set(demo, "ChangeTeam/NewTeam", 2),
+                                        demo.host_call("ChangeTeam/ChangeTeam"))))
+    screen = make("NameNode", "SpawnScreen")
+    screen.values["Next node"] = make("CullNode", None, {"Data": shown, "Next node": body})
+    return screen
+
+
+def debriefing_screen(demo):
+    make = demo.lumo_writer.make
+    rows = make("TwNewListBoxNode", None, {
+        "Listbox data": make("TwListBoxData", "Debriefing/DebriefingList"), "Font": demo.HOST_FONT,
+        "Row height": 34.0, "Background color red": 0.1, "Background color green": 0.12,
+        "Background color blue": 0.16, "Background color alpha": 1.0})
+    body = demo.menu_chain(
+        demo.menu_placed(0, 0, 800, 600, demo.menu_coloured(PANEL, make("PictureNode"), 0.9)),
+        demo.menu_marker("debriefing"),
+        demo.host_label(None, 150, 60, 500, 40, make("WstringData", "Debriefing/DebriefingHeading")),
+        demo.host_label(None, 150, 110, 500, 30, make("WstringData", "Debriefing/DebriefingText")),
+        demo.menu_placed(150, 160, 500, 140, rows))
+    screen = make("NameNode", "DebriefingScreen")
+    screen.values["Next node"] = make("CullNode", None, {"Data": make("IntData", "ShowDebriefing"), "Next node": body})
+    return screen
+
+
+def screens(file, demo):
+    if file != "InGame":
+        return []
+    return [spawn_screen(demo), debriefing_screen(demo)]
+
+
+def _flat(colour, side):
+    return [[colour + (255,)] * side for _ in range(side)]
+
+
+def _ring(colour, side):
+    """A ring: opaque between 0.7 and 1 of the radius, clear elsewhere."""
+    half = (side - 1) / 2.0
+    rows = []
+    for y in range(side):
+        row = []
+        for x in range(side):
+            d = ((x - half) ** 2 + (y - half) ** 2) ** 0.5 / half
+            row.append(colour + (255 if 0.7 <= d <= 1.0 else 0,))
+        rows.append(row)
+    return rows
+
+
+def files(demo):
+    """The levels' map pictures and the icons, below the menus' picture folder."""
+    import struct
+    out = {}
+    for name, seed in demo.LEVELS:
+        side = demo.HEIGHTMAP_SIDE
+        values = struct.unpack("<%dH" % (side * side), demo.level_heightmap(name, seed))
+        out["Levels/%s/Textures/InGameMap.tga" % name] = demo.targa(demo.level_map_picture(values, MAP_SIDE),
+                                                                   depth=24)
+    for icon, colour, side in MAP_ICONS:
+        picture = _ring(colour, side) if "ring" in icon or "circle" in icon else _flat(colour, side)
+        out["menu/Texture/" + icon] = demo.targa(picture)
+    for _, icon, colour in KITS:
+        out["menu/Texture/" + icon] = demo.targa(_flat(colour, 16))
+    return out

@@ -1,0 +1,29 @@
+// The console object "Hud": the in-game map's debug view, found only while
+// the in-game components exist.
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuConsole.h"
+#include "TWMenu/MenuMapNode.h"
+
+namespace tovi::tw {
+
+namespace {
+namespace mapConsoleLocal {
+
+using namespace kov2;
+
+MenuMapNode* mapNode()
+{
+    InGameComponents* inGame = InGameComponents::instance();
+    return inGame != nullptr ? &inGame->mapNode() : nullptr;
+}
+
+ConsoleObjectScope s_hudScope("Hud", c_fullAccess);
+
+// Every object drawn whatever its team: answers the new state.
+auto s_toggleDebugMap =
+    consoleInstanceCommand(gameConsoleBindings(), "toggleDebugMap", &mapNode, [](MenuMapNode& map) { return map.toggleDebugMap(); });
+
+} // namespace mapConsoleLocal
+} // namespace
+
+} // namespace tovi::tw

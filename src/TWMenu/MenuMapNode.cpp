@@ -1,0 +1,508 @@
+#include "TWMenu/MenuMapNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Core/DebugMessage.h"
+#include "TWMenu/MenuGame.h"
+#include "TwLumo/System.h"
+
+namespace tovi::tw {
+
+using namespace kov2;
+
+namespace {
+namespace menuMapNodeLocal {
+
+constexpr const char* c_mapSource = "TWMenu\\MenuMapNode";
+constexpr float c_twoPiHalf = 3.14159265358979f;
+constexpr float c_grey = 0.75f;
+constexpr float c_vehicleGrey = 0.574219f;
+
+// Into [-pi, pi).
+float wrapAngle(float a) { return a - 2 * c_twoPiHalf * std::round(a / (2 * c_twoPiHalf)); }
+// The trigonometry takes its argument clamped, as a bad heading must not run away.
+float clampedCos(float a) { return std::cos(std::clamp(a, -1000.0f, 1000.0f)); }
+float clampedSin(float a) { return std::sin(std::clamp(a, -1000.0f, 1000.0f)); }
+
+struct ZoomWindow {
+    float centreV[2], centreU[2], own[2];
+};
+const ZoomWindow c_windows[3] = {
+    {{-0.65f, -0.33f}, {0.35f, 0.66f}, {-0.31f, 0.31f}},
+    {{-0.85f, -0.14f}, {0.14f, 0.86f}, {-0.14f, 0.14f}},
+    {{-0.91f, -0.07f}, {0.07f, 0.93f}, {-0.06f, 0.06f}},
+};
+
+} // namespace menuMapNodeLocal
+} // namespace
+
+using namespace menuMapNodeLocal;
+
+MenuMapNode::MenuMapNode(TextureSource source, IMenuGame& game, MapNodeHooks hooks)
+    : m_source(std::move(source)), m_game(game), m_hooks(std::move(hooks))
+{
+    // The pictures are looked up at first use: the System may come later.
+    setName(c_name);
+}
+
+lumo::MenuTexture* MenuMapNode::texture(const std::string& name)
+{
+    for (const auto& [known, picture] : m_textures)
+        if (known == name)
+            return picture;
+    lumo::MenuTexture* picture = m_source && !name.empty() ? m_source(name) : nullptr;
+    m_textures.emplace_back(name, picture);
+    if (picture == nullptr && !name.empty() && m_warned.insert(name).second)
+        DebugMessage(DTWarning, c_mapSource, __LINE__) << "Map icon not found: " << name;
+    return picture;
+}
+
+void MenuMapNode::setZoomLevel(int level)
+{
+    m_targetZoom = float(level) + 0.5f;
+    if (level < 0 || level > 2)
+        return;
+    const ZoomWindow& window = c_windows[level];
+    std::copy(window.centreV, window.centreV + 2, m_centreV);
+    std::copy(window.centreU, window.centreU + 2, m_centreU);
+    std::copy(window.own, window.own + 2, m_ownRange);
+}
+
+void MenuMapNode::setFlagIcon(int team, const std::string& name)
+{
+    if (team == 1 || team == 2)
+        m_flags[team - 1] = texture(name);
+}
+
+void MenuMapNode::setControlPointIcon(int team, const std::string& name)
+{
+    if (team != 1 && team != 2)
+        return;
+    m_controlPoints[team - 1] = texture(name);
+    m_baseControlPoints[team - 1] = texture((team == 1 ? "Baseflag_" : "baseflag_") + name);
+}
+
+void MenuMapNode::setMapTexture(TextureSource source, const std::string& name)
+{
+    m_map = source && !name.empty() ? source(name) : nullptr;
+    if (m_map == nullptr && !name.empty() && m_warned.insert(name).second)
+        DebugMessage(DTWarning, c_mapSource, __LINE__) << "Map picture not found: " << name;
+}
+
+void MenuMapNode::addMarker(int playerId, int periods)
+{
+    for (Marker& marker : m_markers)
+        if (marker.playerId == playerId) {
+            marker.periods = periods;
+            return;
+        }
+    m_markers.push_back({playerId, periods});
+}
+
+bool MenuMapNode::hasMarker(int playerId)
+{
+    for (auto it = m_markers.begin(); it != m_markers.end(); ++it)
+        if (it->playerId == playerId) {
+            if (it->periods > 0)
+                return true;
+            m_markers.erase(it);
+            return false;
+        }
+    return false;
+}
+
+void MenuMapNode::update(float dt)
+{
+    const float f = std::exp(-9 * dt);
+    m_blend += (1 - f) * ((m_bigMap ? 1.0f : 0.0f) - m_blend);
+
+    if (m_staticMinimap) {
+        m_rotation = 0;
+    } else {
+        const float k = 1 - m_blend;
+        const float heading = wrapAngle(m_heading);
+        const float a = wrapAngle(k * heading - m_rotation);
+        const float b = wrapAngle(k * (heading > 0 ? heading - 2 * c_twoPiHalf : heading + 2 * c_twoPiHalf) - m_rotation);
+        MenuPlayer local;
+        const bool exists = m_game.getLocalPlayer(local) && local.id == m_playerId;
+        if (!exists || local.alive || m_blend >= 0.8f)
+            m_rotation += std::fabs(a) < std::fabs(b) ? a : b;
+    }
+
+    m_cameraBlinkClock += dt;
+    m_blinkClock += dt;
+    if (m_blinkClock > m_blinkOn) {
+        m_blinkPhase = false;
+        if (m_blinkClock > m_blinkPeriod) {
+            for (Marker& marker : m_markers)
+                --marker.periods;
+            std::erase_if(m_markers, [](const Marker& marker) { return marker.periods <= 0; });
+            m_blinkClock = 0;
+        }
+    } else {
+        m_blinkPhase = true;
+    }
+
+    if (std::fabs(m_zoom - m_targetZoom) < 0.01f)
+        m_zoom = m_targetZoom;
+    else
+        m_zoom += (1 - std::exp(-6 * dt)) * (m_targetZoom - m_zoom);
+    if (std::fabs(m_visibility - m_targetVisibility) < 0.01f)
+        m_visibility = m_targetVisibility;
+    else
+        m_visibility += (1 - std::exp(-9 * dt)) * (m_targetVisibility - m_visibility);
+}
+
+lumo::Rect MenuMapNode::placement() const
+{
+    const float side = (1 - m_blend) * 175 + m_blend * 512;
+    return lumo::Rect((1 - m_blend) * 220 - m_blend * 120 + 400, 30, side, side);
+}
+
+MenuMapNode::Transform MenuMapNode::transform(const lumo::Rect& rect) const
+{
+    Transform t;
+    t.zoom = std::pow(2.3f, (1 - m_blend) * m_zoom);
+    t.cu = m_blend * 0.5f + (1 - m_blend) * m_viewU;
+    t.cv = m_blend * 0.5f + (1 - m_blend) * m_viewV;
+    if (!m_bigMap) {
+        t.cu = std::clamp(t.cu, m_centreU[0], m_centreU[1]);
+        t.cv = std::clamp(t.cv, m_centreV[0], m_centreV[1]);
+    }
+    const float c = clampedCos(m_rotation), s = clampedSin(m_rotation);
+    t.a = c * rect.w * t.zoom;
+    t.b = s * rect.h * t.zoom;
+    t.c = rect.w / 2 + rect.x;
+    t.d = -s * rect.w * t.zoom;
+    t.e = c * rect.h * t.zoom;
+    t.f = rect.h / 2 + rect.y;
+    return t;
+}
+
+void MenuMapNode::mapPosition(float x, float z, float& u, float& v) const
+{
+    MenuMapBounds bounds;
+    if (m_game.getMapBounds(bounds)) {
+        u = (x - bounds.xOffset) / bounds.xExtent;
+        v = -(z - bounds.zOffset) / bounds.zExtent;
+        return;
+    }
+    const float size = m_game.getWorldSize();
+    u = x / size;
+    v = -z / size;
+}
+
+void MenuMapNode::clampIcon(float& s, float& t, bool own) const
+{
+    if (m_bigMap) {
+        s = std::clamp(s, -0.49f, 0.49f);
+        t = std::clamp(t, -1.49f, -0.51f);
+    } else if (own) {
+        s = std::clamp(s, m_ownRange[0], m_ownRange[1]);
+        t = std::clamp(t, m_ownRange[0], m_ownRange[1]);
+    }
+}
+
+MenuMapNode::Colour MenuMapNode::teamColour(int team, int playerId) const
+{
+    if (m_hooks.isBuddy && m_hooks.isBuddy(playerId))
+        return c_buddy;
+    return team == 1 ? c_team1 : c_team2;
+}
+
+// Items keep world-derived positions (u, v); the centre comes off at draw.
+void MenuMapNode::add(int layer, Item item, bool rotated, float forwardX, float forwardZ)
+{
+    if (rotated)
+        item.angle = m_rotation - std::atan2(forwardX, forwardZ);
+    m_layers[size_t(layer)].push_back(item);
+}
+
+void MenuMapNode::gatherPlayers(const MenuPlayer& local)
+{
+    const float alpha = (m_interactive ? 0.45f : 0.9f) * m_visibility;
+    // Calls show to those who answer them: a medic's or an engineer's kit, on foot.
+    const int kit = m_hooks.selectedKit ? m_hooks.selectedKit() : -1;
+    const bool soldier = local.soldierKit >= 0;
+    bool medicShown = false, repairShown = false;
+    for (MenuPlayer player : m_game.getPlayers()) {
+        if (!player.alive)
+            continue;
+        for (auto [age, medic] : {std::pair{&player.medicCallAge, true}, std::pair{&player.repairCallAge, false}})
+            if (*age > c_callSeconds) {
+                m_game.clearCall(player.id, medic);
+                *age = -1;
+            }
+        Item item;
+        mapPosition(player.x, player.z, item.u, item.v);
+        item.colour = {c_grey, c_grey, c_grey, alpha};
+        item.texture = texture(c_soldier);
+        int layer = 0;
+        const bool isLocal = player.id == local.id;
+        if (!isLocal && player.medicCallAge >= 0 && soldier && kit == 3) {
+            item.texture = texture(c_medicCall);
+            item.colour = {1, 1, 1, alpha};
+            medicShown = true;
+            add(7, item, false, 0, 1);
+            continue;
+        }
+        if (!isLocal && player.repairCallAge >= 0 && soldier && kit == 4) {
+            item.texture = texture(c_engineerCall);
+            item.colour = {1, 1, 1, alpha};
+            repairShown = true;
+            add(8, item, false, 0, 1);
+            continue;
+        }
+        if (player.onFoot && player.team == local.team) {
+            const Colour colour = teamColour(player.team, player.id);
+            item.colour = {colour.r, colour.g, colour.b, alpha};
+            layer = isLocal ? c_ownLayer : 3;
+        } else if (!m_debugMap) {
+            continue;
+        }
+        if (m_blinkPhase && hasMarker(player.id))
+            item.colour = c_highlight;
+        add(layer, item, true, player.forwardX, player.forwardZ);
+    }
+    if (m_hooks.callsShown)
+        m_hooks.callsShown(medicShown, repairShown);
+}
+
+void MenuMapNode::gatherVehicles(const MenuPlayer& local)
+{
+    const std::vector<MenuPlayer> players = m_game.getPlayers();
+    auto find = [&players](int id) -> const MenuPlayer* {
+        for (const MenuPlayer& player : players)
+            if (player.id == id)
+                return &player;
+        return nullptr;
+    };
+    for (const MenuVehicle& vehicle : m_game.getVehicles()) {
+        Item item;
+        mapPosition(vehicle.x, vehicle.z, item.u, item.v);
+        item.texture = texture(vehicle.mapIcon);
+        item.size = m_bigMap || m_zoom == 1.5f ? vehicle.iconSize : std::trunc(vehicle.iconSize * m_targetZoom);
+        item.colour = {c_vehicleGrey, c_vehicleGrey, c_vehicleGrey, 0.9f * m_visibility};
+        int layer = 2;
+        bool shown = vehicle.team == 0 || vehicle.team == local.team;
+        int lastOccupant = -1;
+        for (int occupant : vehicle.occupants) {
+            if (occupant < 0)
+                continue;
+            lastOccupant = occupant;
+            layer = occupant == local.id ? c_ownLayer : (layer == c_ownLayer ? layer : 2);
+            const MenuPlayer* player = find(occupant);
+            if (player == nullptr || player->onFoot || player->team != local.team) {
+                shown = false;
+                continue;
+            }
+            shown = true;
+            const Colour colour = teamColour(player->team, player->id);
+            item.colour = {colour.r, colour.g, colour.b, item.colour.a};
+            if (m_hooks.isBuddy && m_hooks.isBuddy(player->id))
+                break;
+        }
+        if (!shown && !m_debugMap)
+            continue;
+        if (m_blinkPhase && lastOccupant >= 0 && hasMarker(lastOccupant))
+            item.colour = c_highlight;
+        add(layer, item, true, vehicle.forwardX, vehicle.forwardZ);
+    }
+}
+
+void MenuMapNode::gatherControlPoints(const MenuPlayer& local)
+{
+    const float alpha = (m_interactive ? 0.5f : 1.0f) * m_visibility;
+    bool near = false;
+    for (const MenuControlPoint& point : m_game.getControlPoints()) {
+        Item item;
+        mapPosition(point.x, point.z, item.u, item.v);
+        item.colour = {1, 1, 1, alpha};
+        if (point.team == 0) {
+            item.texture = texture(c_neutralControlPoint);
+        } else if (point.team == 1 || point.team == 2) {
+            item.texture = point.base ? m_baseControlPoints[point.team - 1] : m_controlPoints[point.team - 1];
+            item.size = point.base ? 32.0f : 16.0f;
+        } else if (m_debugMap) {
+            item.texture = texture(c_neutralControlPoint);
+            item.colour = {c_grey, c_grey, c_grey, alpha};
+        } else {
+            continue;
+        }
+        m_layers[5].push_back(item);
+        const float dx = local.x - point.x, dz = local.z - point.z;
+        if (local.alive && !point.base && point.team != local.team && dx * dx + dz * dz <= point.radius * point.radius)
+            near = true;
+    }
+    if (m_hooks.nearControlPoint)
+        m_hooks.nearControlPoint(near);
+    const bool tips = m_hooks.tooltipsOn && m_hooks.tooltipsOn();
+    if (near && tips && !m_nearControlPointTip && m_hooks.showTooltip) {
+        m_hooks.showTooltip(25, "TOOLTIP_CLOSE_TO_CONTROLPOINT", 15.0f);
+        m_nearControlPointTip = true;
+    } else if (!near && m_nearControlPointTip) {
+        m_nearControlPointTip = false;
+        if (m_hooks.hideTooltip)
+            m_hooks.hideTooltip(25);
+    }
+}
+
+// Not before the round: the pre-round state (3) shows none.
+void MenuMapNode::gatherObjectives()
+{
+    if (m_game.getGameState() == 3)
+        return;
+    for (const MenuObjective& objective : m_game.getObjectives()) {
+        if (!objective.visible)
+            continue;
+        Item item;
+        mapPosition(objective.x, objective.z, item.u, item.v);
+        const int number = std::clamp(int((1 - objective.state) * 8 + 0.5f), 0, 8);
+        item.texture = texture(c_objectives[number]);
+        item.size = 32;
+        item.colour = objective.team == 1 ? c_team2 : c_team1;
+        m_layers[13].push_back(item);
+    }
+}
+
+void MenuMapNode::drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const
+{
+    const float shifts[9][2] = {{0, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    const float alpha = m_opacity * (m_bigMap ? m_visibility * 0.8f : 1.0f);
+    for (const auto& shift : shifts) {
+        const float corners[4][2] = {{shift[0] - t.cu, shift[1] - t.cv},
+                                     {shift[0] + 1 - t.cu, shift[1] - t.cv},
+                                     {shift[0] + 1 - t.cu, shift[1] + 1 - t.cv},
+                                     {shift[0] - t.cu, shift[1] + 1 - t.cv}};
+        lumo::Quad quad(lumo::Rect(), clip, lumo::Color{1, 1, 1, alpha});
+        for (int i = 0; i < 4; ++i) {
+            quad.corners[i].x = t.a * corners[i][0] + t.b * corners[i][1] + t.c;
+            quad.corners[i].y = t.d * corners[i][0] + t.e * corners[i][1] + t.f;
+        }
+        system->drawPicture(m_map, &quad);
+    }
+}
+
+void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const
+{
+    if (item.texture == nullptr)
+        return;
+    // Clamped first: the big map's limits are those of the unwrapped map.
+    float s = item.u - t.cu, v = item.v - t.cv;
+    clampIcon(s, v, clampOwn);
+    s -= std::floor(s + 0.5f);
+    v -= std::floor(v + 0.5f);
+    const float x = t.a * s + t.b * v + t.c, y = t.d * s + t.e * v + t.f;
+    const float half = item.size / 2, c = std::cos(item.angle), sn = std::sin(item.angle);
+    const float offsets[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    lumo::Quad quad(lumo::Rect(), nullptr, lumo::Color{item.colour.r, item.colour.g, item.colour.b, item.colour.a});
+    for (int i = 0; i < 4; ++i) {
+        quad.corners[i].x = x + offsets[i][0] * c - offsets[i][1] * sn;
+        quad.corners[i].y = y + offsets[i][0] * sn + offsets[i][1] * c;
+    }
+    system->drawPicture(item.texture, &quad);
+}
+
+bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo::Rect*, lumo::EffectLink*)
+{
+    MenuPlayer local;
+    if (system == nullptr || !m_game.getLocalPlayer(local))
+        return true;
+    lumo::Rect rect = placement();
+    rect.x -= 400, rect.y -= 300;
+    const Transform t = transform(rect);
+    for (auto& layer : m_layers)
+        layer.clear();
+    // The tiles reach past the square: the square clips them.
+    drawBackground(system, t, &rect);
+    gatherPlayers(local);
+    gatherVehicles(local);
+    gatherControlPoints(local);
+    gatherObjectives();
+    // Own ring: the control object's place, above the layers below it.
+    Item ring;
+    mapPosition(local.x, local.z, ring.u, ring.v);
+    ring.texture = texture(c_ring);
+    ring.size = 32;
+    const Colour own = local.team == 1 ? c_ring1 : local.team == 2 ? c_ring2 : Colour{};
+    ring.colour = m_blinkPhase && hasMarker(local.id) ? c_highlight : own;
+    ring.colour.a = (m_interactive ? 0.5f : 1.0f) * m_visibility;
+    add(1, ring, true, local.forwardX, local.forwardZ);
+    for (int layer = 0; layer < c_layerCount; ++layer)
+        for (const Item& item : m_layers[size_t(layer)])
+            drawItem(system, t, item, layer == c_ownLayer);
+    if (m_interactive) {
+        for (const MenuSpawnPoint& point : m_game.getSpawnPoints(local.team)) {
+            Item dot;
+            mapPosition(point.x, point.z, dot.u, dot.v);
+            dot.texture = texture(c_dot);
+            dot.colour = {1, 1, 1, m_visibility};
+            drawItem(system, t, dot, false);
+            if (point.group == m_selectedSpawnGroup) {
+                dot.texture = texture(c_circle);
+                drawItem(system, t, dot, false);
+            }
+        }
+    }
+    if (m_blend < 0.1f) {
+        lumo::Quad bar(rect, nullptr);
+        system->drawPicture(texture(c_mapBar), &bar);
+    }
+    return true;
+}
+
+bool MenuMapNode::pick(float pointerX, float pointerY)
+{
+    if (!m_interactive || (m_hooks.inputBlocked && m_hooks.inputBlocked()))
+        return false;
+    const lumo::Rect rect = placement();
+    const float dx = pointerX - (rect.x + rect.w / 2 - 400);
+    const float dy = pointerY - (rect.y + rect.h / 2 - 300);
+    if (std::fabs(dx) >= rect.w / 2 || std::fabs(dy) >= rect.h / 2)
+        return false;
+    const float k = std::pow(2.3f, (1 - m_blend) * m_zoom);
+    const float cu = m_blend * 0.5f + (1 - m_blend) * m_viewU;
+    const float cv = m_blend * 0.5f + (1 - m_blend) * m_viewV;
+    const float c = clampedCos(-m_rotation), s = clampedSin(-m_rotation);
+    const float u = dx * c / (rect.w * k) + dy * s / (rect.h * k) + cu;
+    const float v = -dx * s / (rect.w * k) + dy * c / (rect.h * k) + cv;
+    MenuPlayer local;
+    if (!m_game.getLocalPlayer(local))
+        return true;
+    float best = c_pickRadiusSquared;
+    for (const MenuSpawnPoint& point : m_game.getSpawnPoints(local.team)) {
+        float pu = 0, pv = 0;
+        mapPosition(point.x, point.z, pu, pv);
+        // mapPosition gives -w'; both wrap into [0, 1).
+        pu -= std::floor(pu);
+        pv -= std::floor(pv);
+        const float distance = (u - pu) * (u - pu) + (v - pv) * (v - pv);
+        if (distance < best) {
+            best = distance;
+            m_pendingSpawnGroup = point.group;
+        }
+    }
+    m_selectedSpawnGroup = m_pendingSpawnGroup;
+    if (m_hooks.setSpawnSelection)
+        m_hooks.setSpawnSelection(m_selectedSpawnGroup);
+    return true;
+}
+
+bool MenuMapNode::onButtonPress(lumo::System* system, lumo::Rect*, lumo::NodeState*, int, int, int)
+{
+    return system != nullptr && pick(system->getPointerPosition()[0], system->getPointerPosition()[1]);
+}
+
+void MenuMapNode::applySpawnSelection()
+{
+    MenuPlayer local;
+    if (!m_game.getLocalPlayer(local) || m_selectedSpawnGroup == 0)
+        return;
+    m_pendingSpawnGroup = m_selectedSpawnGroup;
+    m_game.chooseSpawnGroup(m_selectedSpawnGroup, m_hooks.selectedKit ? m_hooks.selectedKit() : 1);
+    if (m_hooks.applySpawnSelection)
+        m_hooks.applySpawnSelection(m_selectedSpawnGroup);
+}
+
+} // namespace tovi::tw

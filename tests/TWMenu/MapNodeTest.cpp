@@ -1,0 +1,273 @@
+// The in-game map node: the blend between minimap and big map, its window
+// and own-icon limits, rotation, markers, the spawn-point pick, what it
+// draws for players, vehicles and control points, and missing pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuMapNode.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/System.h"
+#include "support/RecordingLumoSystem.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace tovi::tw;
+using Draw = halvo::test::RecordingLumoSystem::Draw;
+
+// A world of 1000 units: Ann (1, team 2, local) on foot at the centre.
+struct MapGame final : IMenuGame {
+    bool getLocalPlayer(MenuPlayer& out) override
+    {
+        out = players.front();
+        return true;
+    }
+    std::vector<MenuPlayer> getPlayers() override { return players; }
+    std::vector<MenuSpawnPoint> getSpawnPoints(int team) override { return team == 2 ? spawns : std::vector<MenuSpawnPoint>{}; }
+    float getWorldSize() override { return 1000.0f; }
+    std::vector<MenuVehicle> getVehicles() override { return vehicles; }
+    std::vector<MenuControlPoint> getControlPoints() override { return points; }
+    std::vector<MenuObjective> getObjectives() override { return objectives; }
+    void clearCall(int id, bool medic) override { cleared.push_back(medic ? id : -id); }
+    bool chooseSpawnGroup(int group, int kit) override
+    {
+        chosen.push_back(group * 10 + kit);
+        return true;
+    }
+    static MenuPlayer player(int id, int team, bool onFoot, float x, float z)
+    {
+        MenuPlayer p;
+        p.id = id, p.team = team, p.alive = true, p.onFoot = onFoot, p.x = x, p.z = z;
+        return p;
+    }
+    std::vector<MenuPlayer> players = {player(1, 2, true, 0, 0)};
+    std::vector<MenuSpawnPoint> spawns = {{3, 2, 100, -200}, {5, 2, -300, 300}};
+    std::vector<MenuVehicle> vehicles;
+    std::vector<MenuControlPoint> points;
+    std::vector<MenuObjective> objectives;
+    std::vector<int> chosen;
+    std::vector<int> cleared;
+};
+
+class MapNodeTest : public ::testing::Test {
+protected:
+    MapNodeTest()
+    {
+        MapNodeHooks hooks;
+        hooks.selectedKit = [this] { return kit; };
+        hooks.setSpawnSelection = [this](int group) { spawnSelection = group; };
+        hooks.isBuddy = [this](int id) { return buddies.count(id) != 0; };
+        node = std::make_unique<MenuMapNode>(
+            [this](const std::string& name) {
+                return missing.count(name) != 0 ? nullptr : system.getPicture(name.c_str());
+            },
+            game, std::move(hooks));
+        node->setPlayerId(1);
+        node->setStaticMinimap(true);
+    }
+    void settle(float seconds)
+    {
+        for (int i = 0; i < int(seconds * 100); ++i)
+            node->update(0.01f);
+    }
+    std::vector<Draw> drawn(const std::string& picture)
+    {
+        system.draws.clear();
+        node->draw(&system, nullptr, nullptr, nullptr, nullptr);
+        std::vector<Draw> found;
+        for (const Draw& draw : system.draws)
+            if (draw.picture == picture)
+                found.push_back(draw);
+        return found;
+    }
+    static float centreX(const Draw& draw) { return draw.rect.x + draw.rect.w / 2; }
+
+    MapGame game;
+    halvo::test::RecordingLumoSystem system{"."};
+    std::set<std::string> missing;
+    std::set<int> buddies;
+    int spawnSelection = -1;
+    int kit = 1;
+    std::unique_ptr<MenuMapNode> node;
+};
+
+TEST_F(MapNodeTest, BlendsFromTheCornerMinimapToTheBigMapWithinHalfASecond)
+{
+    const tovi::lumo::Rect mini = node->placement();
+    EXPECT_FLOAT_EQ(mini.x, 620);
+    EXPECT_FLOAT_EQ(mini.w, 175);
+    node->setBigMap(true);
+    settle(0.5f);
+    EXPECT_NEAR(node->getBlend(), 1 - std::exp(-4.5f), 0.001f);
+    settle(2.0f);
+    const tovi::lumo::Rect big = node->placement();
+    EXPECT_NEAR(big.x, 280, 0.01f);
+    EXPECT_NEAR(big.w, 512, 0.01f);
+    // North-up while static; the heading turns it once that is off.
+    node->setView(0.5f, -0.5f, 1.0f);
+    node->setBigMap(false);
+    settle(2.0f);
+    EXPECT_FLOAT_EQ(node->getRotation(), 0.0f);
+    node->setStaticMinimap(false);
+    settle(1.0f);
+    EXPECT_NEAR(node->getRotation(), 1.0f, 0.01f);
+}
+
+TEST_F(MapNodeTest, NearTheWesternEdgeTheCentreStopsAndTheOwnIconStaysInItsRange)
+{
+    node->setZoomLevel(1);
+    settle(3.0f);
+    EXPECT_FLOAT_EQ(node->getZoom(), 1.5f);
+    node->setView(0.05f, -0.5f, 0);
+    game.players.front().x = 50;   // u 0.05
+    game.players.front().z = 500;  // v -0.5
+    const tovi::lumo::Rect rect(220, -270, 175, 175);   // the placement in centred units
+    const MenuMapNode::Transform t = node->transform(rect);
+    EXPECT_FLOAT_EQ(t.cu, 0.14f);
+    const auto icons = drawn(MenuMapNode::c_soldier);
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_NEAR(centreX(icons[0]), t.c + t.a * -0.09f, 0.01f);
+    // Farther west, the own icon stops at -0.14 of the window.
+    game.players.front().x = -60;
+    const auto clamped = drawn(MenuMapNode::c_soldier);
+    ASSERT_EQ(clamped.size(), 1u);
+    EXPECT_NEAR(centreX(clamped[0]), t.c + t.a * -0.14f, 0.01f);
+}
+
+TEST_F(MapNodeTest, AMarkerBlinksForItsPeriodsAndGoes)
+{
+    node->setPlayerBlink(0.5f, 1.0f);
+    node->addMarker(7, 3);
+    for (int period = 0; period < 3; ++period) {
+        EXPECT_TRUE(node->hasMarker(7)) << period;
+        for (int i = 0; i < 11; ++i)
+            node->update(0.1f);   // past the period boundary
+    }
+    EXPECT_FALSE(node->hasMarker(7));
+}
+
+TEST_F(MapNodeTest, AClickNearASpawnPointPicksItAndTheSpawnGoesWithTheKit)
+{
+    node->setBigMap(true);
+    settle(3.0f);
+    // The big map's centre in centred units is (136, -14); map point (u, v)
+    // lies at (136 + (u - 0.5) 512, -14 + (v - 0.5) 512).
+    EXPECT_FALSE(node->pick(136, -14));   // not on the spawn screen
+    node->setInteractive(true);
+    EXPECT_FALSE(node->pick(-200, 0));   // outside the map
+    EXPECT_TRUE(node->pick(136, -14));   // nothing within 0.15: unchanged
+    EXPECT_EQ(node->getPendingSpawnGroup(), 0);
+    // Group 3 at (100, -200): u 0.1, v 0.2.
+    EXPECT_TRUE(node->pick(136 - 0.4f * 512 + 10, -14 - 0.3f * 512));
+    EXPECT_EQ(node->getSelectedSpawnGroup(), 3);
+    EXPECT_EQ(spawnSelection, 3);
+    node->applySpawnSelection();
+    EXPECT_EQ(game.chosen, (std::vector<int>{31}));
+    // On the spawn screen both spawn points are dots, the chosen one circled.
+    EXPECT_EQ(drawn(MenuMapNode::c_dot).size(), 2u);
+    EXPECT_EQ(drawn(MenuMapNode::c_circle).size(), 1u);
+}
+
+TEST_F(MapNodeTest, TeamMatesShowInTeamColoursEnemiesOnlyOnTheDebugMap)
+{
+    game.players.push_back(MapGame::player(2, 2, true, 10, 10));    // a team-mate on foot
+    game.players.push_back(MapGame::player(3, 1, true, 20, 20));    // an enemy
+    game.players.push_back(MapGame::player(4, 2, false, 30, 30));   // a team-mate in the tank
+    MenuVehicle tank;
+    tank.objectId = 90, tank.x = 30, tank.z = 30, tank.mapIcon = "Minimap/tank.tga", tank.occupants = {-1, 4};
+    MenuVehicle enemyTank = tank;
+    enemyTank.objectId = 91, enemyTank.team = 1, enemyTank.occupants = {3};
+    game.vehicles = {tank, enemyTank};
+    buddies = {2};
+
+    auto soldiers = drawn(MenuMapNode::c_soldier);
+    ASSERT_EQ(soldiers.size(), 2u);   // Ann and the buddy
+    EXPECT_FLOAT_EQ(soldiers[0].color.g, MenuMapNode::c_buddy.g);
+    EXPECT_FLOAT_EQ(soldiers[1].color.r, MenuMapNode::c_team2.r);   // Ann, last: layer 11
+    auto tanks = drawn("Minimap/tank.tga");
+    ASSERT_EQ(tanks.size(), 1u);
+    EXPECT_FLOAT_EQ(tanks[0].color.b, MenuMapNode::c_team2.b);
+
+    EXPECT_TRUE(node->toggleDebugMap());
+    EXPECT_EQ(drawn(MenuMapNode::c_soldier).size(), 4u);
+    EXPECT_EQ(drawn("Minimap/tank.tga").size(), 2u);
+}
+
+TEST_F(MapNodeTest, AMedicCallShowsToMedicsOnFootUntilItIs25SecondsOld)
+{
+    game.players.front().soldierKit = 3;
+    MenuPlayer caller = MapGame::player(2, 2, true, 10, 10);
+    caller.medicCallAge = 3;
+    MenuPlayer old = MapGame::player(3, 2, true, 20, 20);
+    old.medicCallAge = 26;
+    game.players = {game.players.front(), caller, old};
+    EXPECT_TRUE(drawn(MenuMapNode::c_medicCall).empty());   // an assault kit chosen
+    kit = 3;
+    EXPECT_EQ(drawn(MenuMapNode::c_medicCall).size(), 1u);
+    EXPECT_EQ(game.cleared, (std::vector<int>{3, 3}));   // the old call ends (each draw asks)
+    game.players.front().soldierKit = -1;   // a free camera answers no call
+    EXPECT_TRUE(drawn(MenuMapNode::c_medicCall).empty());
+}
+
+TEST_F(MapNodeTest, ControlPointsAndTheOwnRingAndAMissingIconWarnedOnce)
+{
+    node->setControlPointIcon(2, "conp_allied.tga");
+    game.points = {{2, true, 100, 100, 10}, {2, false, 200, 200, 10}, {0, false, 300, 300, 10}};
+    const auto bases = drawn("baseflag_conp_allied.tga");
+    ASSERT_EQ(bases.size(), 1u);
+    EXPECT_FLOAT_EQ(bases[0].rect.w, 32);
+    EXPECT_EQ(drawn("conp_allied.tga").size(), 1u);
+    EXPECT_EQ(drawn(MenuMapNode::c_neutralControlPoint).size(), 1u);
+    const auto rings = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_FLOAT_EQ(rings[0].color.r, MenuMapNode::c_ring2.r);
+
+    // Objectives by completion, in the other team's colour.
+    game.objectives = {{1, true, 10, 10, 0.5f}, {2, true, 20, 20, 1.0f}, {2, false, 30, 30, 0.0f}};
+    const auto half = drawn("Minimap/Objectives/Objective050.dds");
+    ASSERT_EQ(half.size(), 1u);
+    EXPECT_FLOAT_EQ(half[0].color.r, MenuMapNode::c_team2.r);
+    EXPECT_FLOAT_EQ(half[0].rect.w, 32);
+    EXPECT_EQ(drawn("Minimap/Objectives/Objective000.dds").size(), 1u);
+    EXPECT_TRUE(drawn("Minimap/Objectives/Objective100.dds").empty());   // not visible
+
+    halvo::test::MessageCapture capture;
+    missing = {"Minimap/gone.tga"};
+    MenuVehicle jeep;
+    jeep.mapIcon = "Minimap/gone.tga";
+    game.vehicles = {jeep};
+    const size_t before = drawn("").size();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE(drawn("Minimap/gone.tga").empty());
+    EXPECT_EQ(drawn("").size(), before);   // no blank quad in its place
+    int warnings = 0;
+    for (const std::string& text : capture.texts(tovi::kov2::DTWarning))
+        warnings += text.find("Minimap/gone.tga") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MapNodeConsole, HudToggleDebugMapFlipsTheMenusMapNode)
+{
+    tovi::tw::IMenuApplication app;
+    tovi::tw::TWMenu menu(app);
+    std::string result;
+    tovi::kov2::io::mainConsole->execute("Hud.toggleDebugMap\n", result, tovi::kov2::EFNone);
+    EXPECT_EQ(result, "1");
+    EXPECT_TRUE(menu.inGameComponents()->mapNode().isDebugMap());
+    // The menu files link it by its path.
+    EXPECT_EQ(menu.getSystem()->findObject("InGameMap/MenuMapNode"), &menu.inGameComponents()->mapNode());
+}
+
+} // namespace
