@@ -89,8 +89,15 @@ def screens(file, demo):
     make = lumo_writer.make
     placed, square, chain, label = demo.menu_placed, demo.menu_square, demo.menu_chain, demo.host_label
 
+    # One object a name: the program registers one data object at each path,
+    # and a second object of the name in the file would be another one (the
+    # ammunition's count is both the bar's value and the text).
+    kept = {}
+
     def named(cls, name):
-        return make(cls, name)
+        if name not in kept:
+            kept[name] = make(cls, name)
+        return kept[name]
 
     def at(box, node, after=None):
         return placed(*box, node, after)

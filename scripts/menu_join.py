@@ -143,8 +143,8 @@ def host_game(demo):
     screen = "host"
     lists = menu_markers.JOIN_LISTS
     max_players = make("TwEditNodeInt", None, {
-        "Font": demo.HOST_FONT, "Int": make("IntData", "Host/Create/MaxPlayers"),
-        "String": make("StringData", "HostMaxPlayersText"), "Min value (-1 = no limit)": 1,
+        "Font": demo.HOST_FONT, "Int": make("IntData", "Host/Create/MaxPlayers", {"Value <do not edit>": 1}),
+        "String": make("StringData", "HostMaxPlayersText", {"String <do not edit>": "1"}), "Min value (-1 = no limit)": 1,
         "Max value (-1 = no limit)": 64})
     return _screen(
         demo, "HostGame", screen,

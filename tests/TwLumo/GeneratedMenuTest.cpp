@@ -42,6 +42,11 @@ TEST(LumoGeneratedMenus, LoadAndSaveAgainByteForByte)
         halvo::test::RecordingLumoSystem system(menu);
         system.outputFolder = saved.path();
         system.init();
+        // What the game's components register before the menus load: the
+        // in-game map node, which the spawn screen names.
+        auto* mapNode = new NameNode();
+        mapNode->setName("MenuMapNode");
+        system.registerObject(mapNode, "InGameMap");
         ASSERT_TRUE(system.load(name.c_str(), nullptr)) << name;
         EXPECT_FALSE(system.logged("Error")) << name;
         EXPECT_FALSE(system.logged("Warning")) << name;
