@@ -12,9 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "support/DemoLevel.h"
@@ -70,74 +67,13 @@ struct ServedLevelGlobals {
     bool ownNetwork = false;
 };
 
-// How the fixture hosts the level: as the demo ships it, or as the AI level
-// it is (its AI/AISetup.con starts the AI; the AI's console rows and
-// managers made first), with or without the round's spawn waves and delay.
-enum class Hosting { Plain, AILevel, AILevelWithSpawnWaves };
-
-// Making the AI level's pathfinding maps is most of its hosting: the first
-// AI hosting of a layout in a program keeps the maps it wrote, and the later
-// ones start from a copy. Without the program's set-up the maps go to the
-// working folder's "Pathfinding"; the level's Pathfinding.con loads them
-// instead of making them when its own folder has them too.
-class PathfindingMapCache {
-public:
-    static void restore(DemoLayout layout, const std::string& root)
-    {
-        auto found = folders().find(layout);
-        if (found == folders().end())
-            return;
-        for (const char* folder : {"/Pathfinding", "/Levels/Demo/Pathfinding"}) {
-            std::error_code error;
-            std::filesystem::copy(found->second->path(), root + folder, std::filesystem::copy_options::recursive,
-                                  error);
-        }
-    }
-    static void keep(DemoLayout layout, const std::string& root)
-    {
-        const std::string written = root + "/Pathfinding";
-        if (folders().count(layout) != 0 || !std::filesystem::is_directory(written))
-            return;
-        auto folder = std::make_unique<TempDir>();
-        std::error_code error;
-        std::filesystem::copy(written, folder->path(), std::filesystem::copy_options::recursive, error);
-        if (!error)
-            folders().emplace(layout, std::move(folder));
-    }
-
-private:
-    static std::map<DemoLayout, std::unique_ptr<TempDir>>& folders()
-    {
-        static std::map<DemoLayout, std::unique_ptr<TempDir>> kept;
-        return kept;
-    }
-};
-
 class HostedRoundTest : public ::testing::Test {
 protected:
-    // m_server stays null when the level could not be hosted. Spawn waves
-    // and delay are off but with AILevelWithSpawnWaves.
-    explicit HostedRoundTest(DemoLayout layout = DemoLayout::Duel, Hosting hosting = Hosting::Plain)
-        : m_demo{HALVO_SOURCE_DIR, layout}
+    explicit HostedRoundTest(DemoLayout layout = DemoLayout::Duel) : m_demo{HALVO_SOURCE_DIR, layout}
     {
         namespace world = tovi::kov2::world;
-        if (!m_demo.ok())
+        if (!m_demo.ok() || !m_demo.host())
             return;
-        // The same random draws (spawn points, bots' looks) whatever ran before.
-        std::srand(1);
-        if (hosting != Hosting::Plain) {
-            tovi::tw::AI::registerAIConsoleMethods();
-            tovi::tw::AI::reset();
-            const std::string aiLevel =
-                "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
-            if (std::system(aiLevel.c_str()) != 0)
-                return;
-            PathfindingMapCache::restore(layout, m_demo.root());
-        }
-        if (!m_demo.host())
-            return;
-        if (hosting != Hosting::Plain)
-            PathfindingMapCache::keep(layout, m_demo.root());
         if (world::scoreManager == nullptr) {
             world::scoreManager = static_cast<world::IScoreManager*>(tovi::kov2::classManager->createInstance(
                 world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
@@ -148,7 +84,27 @@ protected:
         m_server = m_demo.server();
         m_server->setGamePlayMode(tovi::tw::GPM_CQ);
         m_server->setMaxNrOfPlayers(16);
-        if (hosting != Hosting::AILevelWithSpawnWaves) {
+        m_server->round().spawnWaves = false;
+        m_server->round().spawnDelay = 0.0f;
+    }
+    // The level hosted again as the AI level it is (its AI/AISetup.con starts
+    // the AI), the AI's console rows and managers made first; m_server stays
+    // null when that fails. quickSpawns: no spawn waves or delay, as above.
+    void hostAsAILevel(bool quickSpawns = true)
+    {
+        tovi::tw::AI::registerAIConsoleMethods();
+        tovi::tw::AI::reset();
+        if (m_server == nullptr)
+            return;
+        m_server = nullptr;
+        const std::string aiLevel =
+            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
+        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
+            return;
+        m_server = m_demo.server();
+        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
+        m_server->setMaxNrOfPlayers(16);
+        if (quickSpawns) {
             m_server->round().spawnWaves = false;
             m_server->round().spawnDelay = 0.0f;
         }
@@ -199,14 +155,9 @@ protected:
 // the AI gone with the fixture: its players, the world's objects (their AI
 // objects read their templates as they go), the AI main object and the AI's
 // managers.
-// A base class, so that the capture starts before the level is hosted.
-struct CapturedFromTheStart {
-    MessageCapture capture;
-};
-
-class HostedAIRoundTest : protected CapturedFromTheStart, public HostedRoundTest {
+class HostedAIRoundTest : public HostedRoundTest {
 protected:
-    explicit HostedAIRoundTest(DemoLayout layout = DemoLayout::Duel) : HostedRoundTest(layout, Hosting::AILevel) {}
+    explicit HostedAIRoundTest(DemoLayout layout = DemoLayout::Duel) : HostedRoundTest(layout) { hostAsAILevel(); }
     ~HostedAIRoundTest() override
     {
         namespace world = tovi::kov2::world;
@@ -228,6 +179,8 @@ protected:
             tick();
         return player != nullptr && player->isAlive() ? bot : nullptr;
     }
+
+    MessageCapture capture;
 };
 
 } // namespace halvo::test
