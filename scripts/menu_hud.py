@@ -15,7 +15,7 @@ HUD_AXIS_TICKETS = (300, 8, 70, 24)
 HUD_TIME = (370, 8, 60, 24)
 HUD_ALLIED_TICKETS = (430, 8, 70, 24)
 HUD_MINIMAP = (640, 16, 144, 144)
-HUD_CHAT = (16, 300, 520, 180)
+HUD_CHAT = (16, 430, 440, 112)
 HUD_MESSAGES = (200, 56, 400, 20)
 HUD_CROSSHAIR = (370, 270, 60, 60)
 HUD_HEALTH = (16, 568, 160, 16)
@@ -126,7 +126,7 @@ def screens(file, demo):
         "Listbox data": named("TwListBoxData", "Chat/ChatMessages"), "Font": demo.HOST_FONT, "Row height": 14.0,
         "IsSelectable": False, "Border or not": False, "Scrollbar width": 0.0, "Select color alpha": 0.0,
         "Background color red": 0.0, "Background color green": 0.0, "Background color blue": 0.0,
-        "Background color alpha": 0.25}))
+        "Background color alpha": 0.12}))
     x, y, w, h = HUD_MESSAGES
     messages = [shown_when("StatusMessage/ShowStatusMessage", text((x, y, w, h), "StatusMessage/StatusMessage")),
                 shown_when("Pause/ShowPauseMessage", text((x, y + 24, w, h), "Pause/PauseStatusMessage")),
