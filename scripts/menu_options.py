@@ -305,8 +305,8 @@ def profile_files(demo):
     profile = {
         "GeneralOptions.con": GENERAL,
         "Sound.con": SOUND,
-        "Video.con": [GENERATED, ""] + video_lines("Low", performance=1),
-        "VideoCustom.con": ["rem *** Video Performance Custom ***", ""] + video_lines("Low", spawn_menu=False),
+        "Video.con": [GENERATED, ""] + video_lines("High", performance=3),
+        "VideoCustom.con": ["rem *** Video Performance Custom ***", ""] + video_lines("High", spawn_menu=False),
         "SinglePlayerSettings.con": SINGLE_PLAYER,
         "Filter.con": ["rem *** Filter ***"],
         "BuddyList.con": ["rem *** BuddyList ***"],
