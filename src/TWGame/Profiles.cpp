@@ -59,6 +59,11 @@ void logRemoveStep(void*, const char* step, const std::string& name, bool done)
 
 } // namespace
 
+std::string profileFilePath(const std::string& profile, const std::string& file)
+{
+    return c_profilesFolder + profile + "/" + file;
+}
+
 std::string profileFolderName(const std::string& shown) { return replaced(shown, ' ', '_'); }
 
 std::string profileDisplayName(const std::string& folder) { return replaced(folder, '_', ' '); }

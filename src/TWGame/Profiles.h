@@ -113,6 +113,8 @@ private:
 
 // Blanks to underscores, and back.
 std::string profileFolderName(const std::string& shown);
+// "Settings/Profiles/<profile>/<file>": a file of a profile, below the settings root.
+std::string profileFilePath(const std::string& profile, const std::string& file);
 std::string profileDisplayName(const std::string& folder);
 // Whether a typed or scripted profile name may name a folder below
 // "Settings/Profiles": not empty, at most 64 characters, no control

@@ -19,6 +19,7 @@
 #include "Engine/WorldObjTemplFx/SkidMarkStore.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformMemoryStatus.h"
+#include "TWGame/Profiles.h"
 #include "TWMainNewRend/ShadowManager.h"
 
 namespace tovi::tw {
@@ -227,7 +228,7 @@ bool RenderSetup::loadVideoProfile(const PathResolver& resolve, DisplayMode& mod
         DebugMessage(DTWarning, c_renderSetupSource, __LINE__) << "Bad profile name: " << name;
         return false;
     }
-    std::string videoPath = resolve("Settings/Profiles/" + name + "/Video.con");
+    std::string videoPath = resolve(profileFilePath(name, "Video.con"));
     DebugMessage(DTDebug, c_renderSetupSource, __LINE__) << "Trying to open : " << videoPath;
     DisplayMode found = mode;
     if (!readSmallFile(videoPath, text) || !findDisplayMode(text, found))

@@ -4,6 +4,7 @@
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "TWGame/Profiles.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
@@ -199,7 +200,7 @@ public:
 private:
     std::string profileFile(const std::string& name)
     {
-        return "Settings/Profiles/" + m_setup.menuOptions().profiles.getProfileName() + "/" + name;
+        return profileFilePath(m_setup.menuOptions().profiles.getProfileName(), name);
     }
     IGameClient* gameClient()
     {

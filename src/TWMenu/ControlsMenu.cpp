@@ -276,13 +276,13 @@ bool ControlTab::loadFrom(const std::string& profile)
     IOptionsHost* host = m_controls.host();
     ControlBindings& b = m_controls.m_bindings;
     b.clearTab(m_kind);
-    const std::string file = "Settings/Profiles/" + profile + "/" + fileName();
+    const std::string file = profileFilePath(profile, fileName());
     std::string text;
     // The common and air tabs start from the Default profile's bindings:
     // a control the player's file lacks keeps its default.
     if ((m_kind == KCommon || m_kind == KAir) && profile != Profiles::c_default && host != nullptr) {
         b.forgetDefaultBindings();
-        if (host->readSettingsFile(std::string("Settings/Profiles/Default/") + fileName(), text))
+        if (host->readSettingsFile(profileFilePath(Profiles::c_default, fileName()), text))
             readLines(text, true);
         text.clear();
     }
@@ -307,7 +307,7 @@ bool ControlTab::save()
     const std::string profile = profiles.getProfileName();
     if (!host->writeSettingsFile("Settings/Controls.con", controlsRedirectionText(profile)))
         return true;
-    const std::string file = "Settings/Profiles/" + profile + "/" + fileName();
+    const std::string file = profileFilePath(profile, fileName());
     DebugMessage(DTDebug, c_controlsSource, __LINE__) << "Opening: " << file;
     if (!host->writeSettingsFile(file, fileText()))
         return true;

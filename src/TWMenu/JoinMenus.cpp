@@ -420,7 +420,7 @@ std::string InternetMenu::profilePath(const char* file) const
 {
     TWMenu* menu = TWMenu::instance();
     IOptionsHost* host = menu != nullptr ? menu->application().optionsHost() : nullptr;
-    return (host != nullptr ? "Settings/Profiles/" + host->profiles().getProfileName() + "/" : profileFolder) + file;
+    return host != nullptr ? profileFilePath(host->profiles().getProfileName(), file) : profileFolder + file;
 }
 
 void InternetMenu::update(float dt)

@@ -220,7 +220,7 @@ std::string OptionsPage::writableProfile()
 
 std::string OptionsPage::profileFile(const std::string& file)
 {
-    return "Settings/Profiles/" + writableProfile() + "/" + file;
+    return profileFilePath(writableProfile(), file);
 }
 
 void OptionsPage::confirm(int code)
