@@ -203,6 +203,7 @@ int Setup::run(const std::string& commandLine)
             runStartupScript();
             runPendingJoin();
             runPendingHost();
+            runPendingSinglePlayer();
             mainLoop();
             deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
@@ -597,8 +598,8 @@ bool Setup::start(const std::string&)
 void Setup::startClient()
 {
     // Only the first request that applies. The menu host opens a requested
-    // interface or hosts; the menus that would continue a game do not exist
-    // yet, so those requests are taken and dropped.
+    // interface, hosts or continues a skirmish; the menus that would
+    // continue a campaign do not exist yet, so that request is taken and dropped.
     if (m_session.m_gameRunning)
         return;
     // Taking the interface request clears its number.
@@ -622,6 +623,9 @@ void Setup::startClient()
         // The create-game screen's restart: the menus host after the start-up script.
         if (m_clientShell.getMenuHost() != nullptr)
             m_launch.m_hostPending = true;
+        break;
+    case StartRequests::ContinueSkirmish:
+        continueSkirmish();
         break;
     case StartRequests::Interface:
         if (TWMenu* menu = m_clientShell.getMenuHost())

@@ -77,6 +77,7 @@ class TWMultiplayerLobby;
 class IPanelGame;
 class SetupPanels;
 struct HostGameRequest;
+struct SinglePlayerStart;
 class MenuOptions;
 class GameClient;
 
@@ -121,6 +122,12 @@ public:
     void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
     // A game has started under the menus: the briefing of its level shows.
     void activateBriefing();
+    // Single-player screens (SetupSinglePlayer.cpp): the skirmish or
+    // campaign the menus asked for starts in the next frame, outside their
+    // update; "+continueSkirmish 1" starts the saved skirmish.
+    bool requestSinglePlayer(const SinglePlayerStart& start);
+    void runPendingSinglePlayer();
+    void continueSkirmish();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -524,6 +531,8 @@ private:
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
     // In-game panels: shared, as their type is SetupPanels.cpp's own.
     std::shared_ptr<SetupPanels> m_panels;
+    // Single-player screens: the start asked for (shared, as the type is the menus').
+    std::shared_ptr<SinglePlayerStart> m_pendingSinglePlayer;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.

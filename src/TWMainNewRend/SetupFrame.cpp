@@ -146,6 +146,7 @@ bool Setup::runFrameBody()
     // A join the menus asked for runs here, outside their update.
     runPendingJoin();
     runPendingHost();
+    runPendingSinglePlayer();
     forwardJoinReports();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();

@@ -204,8 +204,10 @@ void Setup::hostGame(const GameStartArguments& arguments)
                              arguments.password, 0))
         endProcessAfterFailedStart(*this);
     applyServerSettings(*this, *server, arguments);
-    // A dedicated server lists itself, and so does a game the menus host.
-    if (m_launch.m_dedicated || m_clientShell.getMenuHost() != nullptr)
+    // A dedicated server lists itself, and so does a game the menus host
+    // (but a single-player game).
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (m_launch.m_dedicated || (menu != nullptr && !menu->isSinglePlayerGame()))
         startListingServices(server->getPort());
 
     if (m_launch.m_dedicated)

@@ -186,6 +186,7 @@ public:
         io::mainConsole->executeLine(line, result, c_fullAccess);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.requestSinglePlayer(start); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+struct SinglePlayerStart;
 class IMenuGame;
 class IPanelGame;
 class IOptionsHost;
@@ -122,6 +123,8 @@ public:
     virtual std::string getProfileName() { return "Custom"; }
     // Runs one checked console line ("game.setCampaignScores 12").
     virtual void runConsoleLine(const std::string& /*line*/) {}
+    // Starts the single-player game in the next frame, outside the menus' update; false when refused.
+    virtual bool startSinglePlayer(const SinglePlayerStart& /*start*/) { return false; }
     // Options, profiles and controls: the option records, the settings
     // paths and the engine values the pages apply; null without them.
     virtual IOptionsHost* optionsHost() { return nullptr; }

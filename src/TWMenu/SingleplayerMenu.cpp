@@ -6,6 +6,9 @@
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
@@ -19,6 +22,9 @@ namespace singleplayerMenuLocal {
 
 constexpr const char* c_singleplayerSource = "TWMenu\\SingleplayerMenu";
 constexpr int c_nameColumn = 3;
+// The menu sounds of a confirmation and of a start.
+constexpr int c_soundOk = 5;
+constexpr int c_soundCancel = 6;
 
 std::u16string blanksForUnderscores(std::u16string text)
 {
@@ -81,6 +87,8 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::initSkirmish, "InitSkirmish", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::startSkirmish, "StartSkirmish", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::selectSkirmishLevel, "SelectSkirmishLevel", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "DoneSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "NextSkirmish", "Skirmish");
     return true;
 }
 
@@ -178,9 +186,61 @@ bool SingleplayerMenu::startSkirmish()
     LevelManager* levels = LevelManager::instance();
     if (levels == nullptr || levels->getCurrentLevel() == nullptr)
         return false;
+    TWMenu* menu = TWMenu::instance();
+    // A running single-player game is left only once the player confirmed.
+    if (menu != nullptr && menu->getStartingGame() != SGNone && app().hasGame() && showSkirmishDisconnectConfirm == 0) {
+        showSkirmishDisconnectConfirm = 1;
+        menu->sounds().playMenuSound(c_soundCancel);
+        return true;
+    }
     if (showSkirmishDisconnectConfirm == 2)
         showSkirmishDisconnectConfirm = 0;
     saveSinglePlayerSettings();
+    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->saveSettings();
+    if (menu != nullptr)
+        menu->sounds().playMenuSound(c_soundOk);
+    // The running game holds the level's world: a new process starts the skirmish.
+    if (app().hasGame()) {
+        app().restart("+continueSkirmish 1", "");
+        return true;
+    }
+    return startSkirmishGame();
+}
+
+bool SingleplayerMenu::startSkirmishGame()
+{
+    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->loadGeneralOptions();
+    LevelManager* levels = LevelManager::instance();
+    MenuLevelRecord* level = levels != nullptr ? levels->findLevel(m_choices.savedSkirmishMap) : nullptr;
+    if (level == nullptr || !equalsNoCase(level->folderName, m_choices.savedSkirmishMap))
+        return false;
+    levels->setCurrentLevel(level);
+    DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "startSkirmish: " << level->displayName;
+    if (LoadMenu* load = LoadMenu::instance())
+        load->startHostLoading(level->folderName);
+    if (TWMenu* menu = TWMenu::instance())
+        menu->setStartingGame(SGSkirmish);
+    return app().startSinglePlayer(skirmishStart(level->root + level->folderName + "/"));
+}
+
+SinglePlayerStart SingleplayerMenu::skirmishStart(const std::string& levelPath) const
+{
+    const GameSettings game = getGameSettings(false);
+    SinglePlayerStart start;
+    start.levelPath = levelPath;
+    start.kind = 1;
+    start.team = m_choices.team;
+    botRatioForTeam(game, m_choices.team, start.ratioA, start.ratioB);
+    start.lives = game.lives;
+    start.aiSkill = game.aiSkill;
+    return start;
+}
+
+bool SingleplayerMenu::doneSkirmish()
+{
+    app().restart("+goToInterface 0", "");
     return true;
 }
 

@@ -47,8 +47,18 @@ public:
 
     bool initSkirmish();
     bool selectSkirmishLevel();
-    // Saves the choices; the game itself is started by the application.
+    // "StartSkirmish": asks to confirm leaving a running game first, saves
+    // the choices and starts the skirmish, in this process or, with a game
+    // object, by restarting the program ("+continueSkirmish 1").
     bool startSkirmish();
+    // The start itself (also the restarted program's): the saved skirmish
+    // map's level behind the loading screen, the application asked to start
+    // it with the choices. False when the saved map names no level.
+    bool startSkirmishGame();
+    // The application's single-player values of the skirmish.
+    SinglePlayerStart skirmishStart(const std::string& levelPath) const;
+    // "DoneSkirmish" and "NextSkirmish": back to the skirmish screen by a restart.
+    bool doneSkirmish();
     bool scrollUpLevels();
     bool scrollDownLevels();
 

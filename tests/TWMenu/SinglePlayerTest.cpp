@@ -9,8 +9,13 @@
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
 
 using namespace tovi::tw;
 
@@ -192,4 +197,57 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     again.loadSinglePlayerSettings();
     EXPECT_EQ(again.choices().skirmish.lives, 4);
     EXPECT_TRUE(again.skirmishCustom);
+}
+
+namespace {
+struct SkirmishApp : FileApp {
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return started.push_back(start), true; }
+    bool hasGame() override { return game; }
+    void restart(const std::string& arguments, const std::string&) override { restarts.push_back(arguments); }
+    std::vector<SinglePlayerStart> started;
+    std::vector<std::string> restarts;
+    bool game = false;
+};
+} // namespace
+
+// "StartSkirmish" starts the saved level with the ratio for the player's
+// team, asks first while a game runs and then restarts into the skirmish.
+TEST(SingleplayerMenu, TheSkirmishStartsOnTheSavedLevel)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    dir.writeFile("Levels/Ridge/GameTypes/Conquest.con", "rem\n"); // no single play
+    SkirmishApp app;
+    TWMenu host(app);
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    ASSERT_TRUE(menu.initSkirmish());
+    EXPECT_EQ(menu.levels()->getRowCount(), 1);
+    ASSERT_TRUE(menu.startSkirmish());
+    ASSERT_EQ(app.started.size(), 1u);
+    const SinglePlayerStart& start = app.started.back();
+    EXPECT_EQ(start.levelPath, "Levels/Demo/");
+    EXPECT_EQ(start.team * 100 + start.ratioA * 10 + start.ratioB, 243); // team 2 is handed 4 : 3
+    EXPECT_EQ(start.lives, 5);
+    EXPECT_EQ(start.aiSkill, 0.5f);
+    EXPECT_EQ(host.getStartingGame(), SGSkirmish);
+    EXPECT_EQ(host.getRequestedScreen(), MSLoadMenu);
+    EXPECT_NE(app.files["profile/SinglePlayerSettings.con"].find("Game.setSavedSkirmishMap Demo\n"), std::string::npos);
+
+    app.game = true;
+    EXPECT_TRUE(menu.startSkirmish());
+    EXPECT_EQ(menu.showSkirmishDisconnectConfirm, 1); // asked, nothing started
+    EXPECT_TRUE(app.restarts.empty());
+    menu.showSkirmishDisconnectConfirm = 2;
+    EXPECT_TRUE(menu.startSkirmish());
+    EXPECT_EQ(menu.showSkirmishDisconnectConfirm, 0);
+    EXPECT_EQ(app.restarts, std::vector<std::string>{"+continueSkirmish 1"});
+    EXPECT_EQ(app.started.size(), 1u);
+
+    menu.choices().savedSkirmishMap = "Gone";
+    EXPECT_FALSE(menu.startSkirmishGame());
+    EXPECT_EQ(app.started.size(), 1u);
 }

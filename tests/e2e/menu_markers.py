@@ -32,6 +32,8 @@ MARKERS = {
 }
 
 BUTTONS = {
+    # Briefing, skirmish and campaign (M7.8).
+    "Skirmish": (-110, -140, 220, 40),
     "LAN": (-110, -80, 220, 40),
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
@@ -71,3 +73,9 @@ SPAWN_BUTTONS = {
     "Suicide": (130, 250, 120, 36),
     "Done": (260, 250, 120, 36),
 }
+# Briefing, skirmish and campaign (M7.8): the skirmish screen's buttons and
+# its level list (the first row is row 0), in the same units as BUTTONS.
+SINGLE_BUTTONS = {
+    "skirmish": {"Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+}
+SINGLE_LISTS = {"skirmish-levels": (-380, -240, 380, 300)}
