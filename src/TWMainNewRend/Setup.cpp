@@ -597,9 +597,8 @@ bool Setup::start(const std::string&)
 
 void Setup::startClient()
 {
-    // Only the first request that applies. The menu host opens a requested
-    // interface, hosts or continues a skirmish; the menus that would
-    // continue a campaign do not exist yet, so that request is taken and dropped.
+    // Only the first request that applies: the menu host opens a requested
+    // interface, hosts, or continues a skirmish or a campaign.
     if (m_session.m_gameRunning)
         return;
     // Taking the interface request clears its number.
@@ -626,6 +625,9 @@ void Setup::startClient()
         break;
     case StartRequests::ContinueSkirmish:
         continueSkirmish();
+        break;
+    case StartRequests::ContinueCampaign:
+        continueCampaign();
         break;
     case StartRequests::Interface:
         if (TWMenu* menu = m_clientShell.getMenuHost())

@@ -119,7 +119,8 @@ public:
     IPanelGame* panelGame();
     void updatePanels(float frameTime);
     void handlePanelKeys(const kov2::io::GameInput& input);
-    void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
+    // The camera keys take the item keys out of the input they handle.
+    void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
     // A game has started under the menus: the briefing of its level shows.
     void activateBriefing();
     // Single-player screens (SetupSinglePlayer.cpp): the skirmish or
@@ -128,6 +129,12 @@ public:
     bool requestSinglePlayer(const SinglePlayerStart& start);
     void runPendingSinglePlayer();
     void continueSkirmish();
+    void continueCampaign();
+    // The campaign's map list, its slot's files, the server's campaign file and map restart.
+    void setCampaignMapList(const std::vector<std::string>& maps);
+    void removeGameFiles(const std::string& folder);
+    bool saveCampaign(const std::string& profile);
+    bool restartMap();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 

@@ -187,6 +187,10 @@ public:
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
     bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.requestSinglePlayer(start); }
+    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.setCampaignMapList(maps); }
+    void removeGameFiles(const std::string& folder) override { m_setup.removeGameFiles(folder); }
+    bool saveCampaign(const std::string& profile) override { return m_setup.saveCampaign(profile); }
+    bool restartMap() override { return m_setup.restartMap(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -3,7 +3,10 @@
 // hosted start) the briefing once the level has loaded.
 #include "AI/IAISettings.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformSafeFile.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMultiPlayer/GameServer.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SingleplayerMenu.h"
@@ -52,6 +55,61 @@ void Setup::runPendingSinglePlayer()
     }
     if (IAISettingsModifier* ai = IAISettingsModifier::getInstance())
         ai->setBotSkill(start.aiSkill);
+    // A campaign's server writes the slot's file after the map with these.
+    auto* server = dynamic_cast<GameServer*>(m_game);
+    if (start.kind == 2 && server != nullptr) {
+        CampaignSettings& campaign = server->score().campaignSettings();
+        const GeneralOptionValues& general = m_menuOptions->values.general;
+        campaign = {start.campaignId, start.choices.aiSkill, start.choices.botRatio, start.choices.lives,
+                    start.choices.difficultyLevel, general.campaignPercentageOfBots, general.campaignPercentageOfCpu};
+    }
+}
+
+void Setup::continueCampaign()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
+    if (m_clientShell.getMenuHost() == nullptr || singlePlayer == nullptr)
+        return;
+    // The campaign's map list first: the slot's file names a map of it.
+    singlePlayer->initCampaign();
+    if (!singlePlayer->startCampaign(m_launch.m_start.campaignProfile, m_launch.m_start.campaignId,
+                                     m_launch.m_start.newCampaign))
+        DebugMessage(DTWarning, c_setupSinglePlayerSource, __LINE__) << "the campaign was not started";
+}
+
+void Setup::setCampaignMapList(const std::vector<std::string>& maps)
+{
+    m_serverShell.m_maps.levels.clear();
+    for (const std::string& map : maps)
+        m_serverShell.addMapToMapList(map, "GPM_CQ", m_mods.m_currentModName);
+}
+
+bool Setup::saveCampaign(const std::string& profile)
+{
+    auto* server = dynamic_cast<GameServer*>(m_game);
+    return server != nullptr && server->score().saveCampaign(profile);
+}
+
+bool Setup::restartMap()
+{
+    auto* server = dynamic_cast<GameServer*>(m_game);
+    if (server == nullptr)
+        return false;
+    server->rounds().restartMap();
+    return true;
+}
+
+// The slot's files only: links and folders in it stay.
+void Setup::removeGameFiles(const std::string& folder)
+{
+    const std::string base = getWritePath("");
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::listDirectoryEntries(base + folder, entries))
+        return;
+    for (const platform::DirectoryEntry& entry : entries)
+        if (!entry.isLink && !entry.stat.isDirectory && !platform::deleteFileBelow(base, folder + entry.name))
+            DebugMessage(DTWarning, c_setupSinglePlayerSource, __LINE__) << "not deleted: " << folder << entry.name;
 }
 
 void Setup::continueSkirmish()

@@ -22,6 +22,7 @@
 #include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
+#include "TWMenu/CameraSelection.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
@@ -214,6 +215,10 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
     m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
                                                  [this] { return m_panelGame.isSinglePlayerGame(); });
+    m_cameras = std::make_unique<CameraSelection>(m_panelGame, [](const std::u16string& text, int seconds) {
+        if (TWMenu* host = TWMenu::instance())
+            host->setCameraTimerText(text, seconds);
+    });
     addSpawnComponents();
 }
 

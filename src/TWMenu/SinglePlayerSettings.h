@@ -43,6 +43,9 @@ struct GameSettings {
     int ratioB = 1;
     int lives = 5;
     float aiSkill = 0.5f;
+    // A campaign's slot (its side) and its choices, which its file keeps.
+    int campaignId = 0;
+    SinglePlayerSkill choices;
 };
 
 // A single-player game the menus ask the application to start: the level
@@ -56,6 +59,9 @@ struct SinglePlayerStart {
     int ratioB = 1;
     int lives = 5;
     float aiSkill = 0.5f;
+    // A campaign's slot (its side) and its choices, which its file keeps.
+    int campaignId = 0;
+    SinglePlayerSkill choices;
 };
 
 // (skill + ratio + lives) times a third (single precision) times 25, truncated.

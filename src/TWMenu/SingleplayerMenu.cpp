@@ -1,5 +1,7 @@
 #include "TWMenu/SingleplayerMenu.h"
 
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
@@ -61,6 +63,11 @@ bool SingleplayerMenu::registerData()
     registerBoolData(m_system, &newCampaignFlag, "NewCampaignFlag", "Campaign");
     registerBoolData(m_system, &disableContinueCampaign, "DisableContinueCampaign", "Campaign");
     registerBoolData(m_system, &finishedCampaign, "FinishedCampaign", "Campaign");
+    registerIntData(m_system, &campaignTicketRatio, "CampaignTicketRatio", "Campaign");
+    registerIntData(m_system, &showCampaignDisconnectConfirm, "ShowCampaignDisconnectConfirm", "Campaign");
+    registerIntData(m_system, &showCampaignConfirm, "ShowCampaignConfirm", "Campaign");
+    m_campaignStatistics = registerListBox(m_system, "CampaignStatisticsList", "Campaign", {120, 300}, 0);
+    registerIntData(m_system, &campaignVictory, "CampaignVictory", "");
 
     SinglePlayerSkill& skirmish = m_choices.skirmish;
     m_skirmishMap = registerStringData(m_system, "", "SkirmishMap", "Skirmish");
@@ -82,6 +89,14 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::initCampaign, "InitCampaign", "Campaign");
     registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "SelectCampaign", "Campaign");
     registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "ContinueCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::selectCampaignLevel, "SelectCampaignLevel", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::newCampaign, "NewCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::startCampaignAction, "StartCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::doneCampaign, "DoneCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::nextCampaign, "NextCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::replayCampaign, "ReplayCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::loadSinglePlayer, "LoadSinglePlayer", "");
+    registerAction(m_system, this, &SingleplayerMenu::cancelSinglePlayer, "CancelSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::scrollUpLevels, "ScrollUpSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::scrollDownLevels, "ScrollDownSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::initSkirmish, "InitSkirmish", "Skirmish");
@@ -89,6 +104,7 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::selectSkirmishLevel, "SelectSkirmishLevel", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "DoneSkirmish", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "NextSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::replaySkirmish, "ReplaySkirmish", "Skirmish");
     return true;
 }
 
@@ -257,6 +273,7 @@ bool SingleplayerMenu::initCampaign()
     for (const std::string& map : m_campaignMaps)
         DebugMessage(DTDebug, c_singleplayerSource, __LINE__)
             << "vuq: hack-adding map '" << map << "' to maplist for campaign";
+    app().setCampaignMapList(m_campaignMaps);
     selectCampaign();
     disableContinueCampaign = m_campaignLevels != nullptr && m_campaignLevels->getRowCount() == 1;
     return true;
@@ -265,7 +282,7 @@ bool SingleplayerMenu::initCampaign()
 bool SingleplayerMenu::selectCampaign()
 {
     std::string path, text;
-    const bool named = campaignFilePath(app().getProfileName(), campaignId, path);
+    const bool named = campaignFilePath(campaignProfile(), campaignId, path);
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "loading campaign: " << path;
     const bool ran = named && app().readGameFile(path, text);
     std::string campaignMap;
@@ -293,8 +310,11 @@ bool SingleplayerMenu::selectCampaign()
     for (const std::string& map : m_campaignMaps) {
         const std::u16string shown = blanksForUnderscores(Locale::instance().getWString(map));
         const int row = m_campaignLevels->getRowCount();
+        // The hidden column names the level (blanks for its underscores, as its display name reads).
         m_campaignLevels->setWideString(0, row, shown, 1, 1, 1, alpha);
-        m_campaignLevels->setWideString(1, row, blanksForUnderscores(widenString(map)), 1, 1, 1, alpha);
+        std::string name = map;
+        std::replace(name.begin(), name.end(), '_', ' ');
+        m_campaignLevels->setString(2, row, name, 1, 1, 1, alpha);
         if (equalsNoCase(map, campaignMap))
             break;
     }
@@ -305,6 +325,9 @@ bool SingleplayerMenu::selectCampaign()
             setDataText(m_system, m_campaignMap, level->thumbnail);
     }
     m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
+    m_campaignLevels->setTopRow(m_campaignLevels->getRowCount() - 1);
+    if (!ran)
+        selectCampaignLevel();
     return true;
 }
 

@@ -67,6 +67,37 @@ public:
     bool selectCampaign();
     const std::vector<std::string>& campaignMaps() const { return m_campaignMaps; }
     int campaignId = 2;
+    // The selected row's level, its picture and its statistics list.
+    bool selectCampaignLevel();
+    // "NewCampaign": asks first when the slot holds a saved campaign, then
+    // deletes the slot's files and starts over (at once when it had finished).
+    bool newCampaign();
+    // "StartCampaign": asks to confirm leaving a running game or a finished
+    // campaign first; starts in this process or, with a game object, by a
+    // restart ("+continueCampaign 1 +campaignProfile <p> +campaignId <id> +newCampaign 1").
+    bool startCampaignAction();
+    // The start itself (also the restarted program's): the slot's file, the
+    // level's briefing of the side, the loading screen and the game. False
+    // for a refused profile name or without a level.
+    bool startCampaign(const std::string& profile, int id, bool fresh);
+    // The end of a map: "DoneCampaign" back to the campaign screen, "NextCampaign"
+    // on to the next map (both by a restart, after the server wrote the slot's
+    // file; a final result shows first), "ReplayCampaign" the same map again.
+    bool doneCampaign();
+    bool nextCampaign();
+    bool replayCampaign();
+    // "ReplaySkirmish": the server starts the map again, the spawn screen opens.
+    bool replaySkirmish();
+    // "LoadSinglePlayer": a campaign's game starts through the application;
+    // "CancelSinglePlayer": back to the menus.
+    bool loadSinglePlayer();
+    bool cancelSinglePlayer();
+    int showCampaignConfirm = 0;
+    int showCampaignDisconnectConfirm = 0;
+    int campaignTicketRatio = 2;
+    // The result code (1-12) the debriefing set.
+    int campaignVictory = 0;
+    lumo::TwListBoxData* campaignStatistics() const { return m_campaignStatistics; }
 
     // Data objects.
     int skirmishOverallDifficulty = 0;
@@ -90,6 +121,14 @@ private:
     lumo::Data* m_skirmishMap = nullptr;
     lumo::Data* m_campaignMap = nullptr;
     std::vector<std::string> m_campaignMaps;
+    // The campaign's side (its id), the profile it belongs to (empty: the current one).
+    lumo::TwListBoxData* m_campaignStatistics = nullptr;
+    std::string m_campaignProfile;
+    std::string campaignProfile();
+    void showFinalResult();
+    bool saveCampaignAndRestart(const std::string& arguments, bool save);
+    bool leaveRunningGame(int& confirm);
+    std::string continueArguments(bool fresh);
 };
 
 } // namespace tovi::tw

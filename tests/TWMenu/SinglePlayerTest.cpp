@@ -7,6 +7,8 @@
 
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CampaignFiles.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
@@ -250,4 +252,122 @@ TEST(SingleplayerMenu, TheSkirmishStartsOnTheSavedLevel)
     menu.choices().savedSkirmishMap = "Gone";
     EXPECT_FALSE(menu.startSkirmishGame());
     EXPECT_EQ(app.started.size(), 1u);
+}
+
+namespace {
+struct CampaignApp : SkirmishApp {
+    void removeGameFiles(const std::string& folder) override
+    {
+        removed.push_back(folder);
+        for (auto file = files.begin(); file != files.end();)
+            file = file->first.rfind(folder, 0) == 0 ? files.erase(file) : std::next(file);
+    }
+    bool saveCampaign(const std::string& profile) override { return saved.push_back(profile), true; }
+    bool restartMap() override { return ++restartedMaps, true; }
+    std::vector<std::string> removed, saved;
+    int restartedMaps = 0;
+};
+} // namespace
+
+// The campaign through its restarts: a fresh start, the confirmations, the
+// end of a map (on, back, again), the final result and a finished slot.
+TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
+    CampaignApp app;
+    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
+    TWMenu host(app);
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    levels.findLevel("Ridge")->allied.campaign = "Hold the ridge";
+    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    Debriefing& debriefing = InGameComponents::instance()->debriefing();
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_TRUE(menu.disableContinueCampaign); // one row: the first map
+
+    // The slot's file names the second map: it is started, for the Allies.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\n";
+    menu.selectCampaign();
+    ASSERT_TRUE(menu.startCampaignAction());
+    ASSERT_EQ(app.started.size(), 1u);
+    EXPECT_EQ(app.started[0].levelPath, "Levels/Ridge/");
+    EXPECT_EQ(app.started[0].kind * 10 + app.started[0].campaignId, 22);
+    EXPECT_EQ(app.started[0].team, 2);
+    EXPECT_EQ(host.getStartingGame(), SGCampaign);
+    std::string text;
+    ASSERT_TRUE(host.getDataText("Briefing/BriefingText", text));
+    EXPECT_EQ(text, "Hold the ridge");
+
+    // With a game running the start asks first, then restarts into the campaign.
+    app.game = true;
+    LoadMenu::instance()->loadState = 3;
+    menu.startCampaignAction();
+    EXPECT_EQ(menu.showCampaignDisconnectConfirm, 1);
+    menu.showCampaignDisconnectConfirm = 2;
+    menu.startCampaignAction();
+    EXPECT_EQ(app.restarts.back(), "+continueCampaign 1 +campaignProfile Custom +campaignId 2 +newCampaign 1");
+
+    // The end of a map by the debriefing's state.
+    struct {
+        int state, victory;
+        bool next;
+        const char* restart; // null: no restart
+        size_t saves;
+        int stateAfter;
+    } ends[] = {
+        {0, 0, true, "+continueCampaign 1 +campaignProfile Custom +campaignId 2 +newCampaign 0", 1, 0},
+        {2, 1, true, nullptr, 1, 3},                  // the final result shows first
+        {3, 8, false, "+goToInterface 1", 1, 3},      // a final defeat is not kept
+        {3, 2, false, "+goToInterface 1", 2, 3},      // a final victory is
+        {0, 0, false, "+goToInterface 1", 3, 0},
+    };
+    for (const auto& e : ends) {
+        app.restarts.clear();
+        debriefing.setState(e.state);
+        menu.campaignVictory = e.victory;
+        EXPECT_TRUE(e.next ? menu.nextCampaign() : menu.doneCampaign());
+        EXPECT_EQ(app.restarts, e.restart ? std::vector<std::string>{e.restart} : std::vector<std::string>{})
+            << e.state << " " << e.victory;
+        EXPECT_EQ(app.saved.size(), e.saves) << e.state << " " << e.victory;
+        EXPECT_EQ(debriefing.getState(), e.stateAfter);
+    }
+    debriefing.setState(2);
+    menu.campaignVictory = 1;
+    menu.nextCampaign();
+    EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_VICTORY");
+    EXPECT_EQ(spNarrow(debriefing.getText()), "DEBRIEFING_ALLIED_TOTAL_VICTORY");
+    menu.replayCampaign();
+    EXPECT_EQ(app.restartedMaps, 1);
+    EXPECT_EQ(debriefing.getState(), 0);
+
+    // After the last map the file names no level: finished, shown faded, not started.
+    app.game = false;
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.finishedCampaign);
+    float r = 0, g = 0, b = 0, a = 0;
+    menu.campaignLevels()->getCellStyle(0, 1, &r, &g, &b, &a);
+    EXPECT_EQ(a, 0.5f);
+    const size_t starts = app.started.size();
+    menu.startCampaignAction();
+    EXPECT_EQ(menu.showCampaignConfirm, 1);
+    EXPECT_EQ(app.started.size(), starts);
+    // "NewCampaign" on the saved slot asks (the confirmation is up), then deletes the slot and starts.
+    menu.showCampaignConfirm = 0;
+    menu.newCampaign();
+    EXPECT_EQ(menu.showCampaignConfirm, 1);
+    EXPECT_TRUE(app.removed.empty());
+    menu.newCampaign();
+    EXPECT_EQ(app.removed, std::vector<std::string>{"save/Custom/2/"});
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_EQ(app.started.size(), starts + 1);
+    EXPECT_EQ(app.started.back().levelPath, "Levels/Demo/");
+
+    EXPECT_FALSE(menu.startCampaign("../Custom", 2, false));
+    EXPECT_FALSE(menu.startCampaign("Custom", 3, false));
 }
