@@ -140,10 +140,11 @@ std::vector<RowCell> ServerRowWriter::rowCells(const ServerRow& row)
         application.modIcon ? application.modIcon(row.multiMod == "1" ? "multiMod" : row.gameId) : std::string();
     const RowColour colour = getRowColor(row);
     std::vector<RowCell> cells(c_rowColumns);
-    cells[SCModIcon] = RowCell::makePicture(modIcon, 16, 16, -8, -12);
-    cells[SCPasswordIcon] = RowCell::makePicture(row.password == "1" ? c_passwordPicture : c_blankPicture, 16, 16, 4, -11);
-    cells[SCTypeIcon] = RowCell::makePicture(serverTypePicture(row), 16, 16, 15, -11);
-    cells[SCPureIcon] = RowCell::makePicture(row.contentCheck == "1" ? c_purePicture : c_blankPicture, 16, 16, 29, -11);
+    // A list draws a picture its y offset above the row's line: the icons stand in the row.
+    cells[SCModIcon] = RowCell::makePicture(modIcon, 16, 16, -8, 12);
+    cells[SCPasswordIcon] = RowCell::makePicture(row.password == "1" ? c_passwordPicture : c_blankPicture, 16, 16, 4, 11);
+    cells[SCTypeIcon] = RowCell::makePicture(serverTypePicture(row), 16, 16, 15, 11);
+    cells[SCPureIcon] = RowCell::makePicture(row.contentCheck == "1" ? c_purePicture : c_blankPicture, 16, 16, 29, 11);
     cells[SCName] = RowCell::makeText("> " + row.hostName, colour);
     cells[SCPlayers] = RowCell::makeText(formatPlayerCount(row), colour);
     cells[SCPing] = RowCell::makeText(row.pingText, colour);
