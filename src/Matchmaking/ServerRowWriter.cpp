@@ -212,12 +212,16 @@ bool ServerRowWriter::addServerRow(bool lan, ServerRow& row, bool replace, int r
 
 void ServerRowWriter::recolourRow(ServerRow& row)
 {
-    if (m_browser == nullptr || row.rowIndex < 0 || row.rowIndex >= m_browser->internetList.getRowCount())
+    if (m_browser == nullptr)
+        return;
+    RowList& list = m_browser->internetList;
+    // The list may have been sorted or refilled since the row was shown.
+    const int index = list.findRow(SCAddress, row.address, SCPort, row.port);
+    if (index < 0)
         return;
     const RowColour colour = getRowColor(row);
-    RowList& list = m_browser->internetList;
     for (int column : {int(SCName), int(SCPlayers), int(SCPing), int(SCGameType), int(SCMap)})
-        list.setText(column, row.rowIndex, list.getString(column, row.rowIndex), colour);
+        list.setText(column, index, list.getString(column, index), colour);
 }
 
 void ServerRowWriter::addWordRows(int& rowCounter, RowList& list, const std::string& label, const std::string& value,

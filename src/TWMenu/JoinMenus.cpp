@@ -658,13 +658,16 @@ bool InternetMenu::remFavorite()
     const RowList& list = browser.internetList;
     if (list.getSelectedRow() < 0 || list.getSelectedRow() >= list.getRowCount())
         return false;
-    const auto it = browser.favourites.find(
-        {list.getSelectedString(SCAddress), portNumber(list.getSelectedString(SCPort))});
+    const ServerBrowser::ServerKey key{list.getSelectedString(SCAddress), portNumber(list.getSelectedString(SCPort))};
+    const auto it = browser.favourites.find(key);
     if (it == browser.favourites.end())
         return false;
     browser.favourites.erase(it);
-    if (browser.favouritesShown)
+    if (browser.favouritesShown) {
         showServers(true);
+    } else if (const auto kept = browser.allServers.find(key); kept != browser.allServers.end() && browser.recolourRow) {
+        browser.recolourRow(kept->second);
+    }
     saveServerFile(profilePath(c_favouritesFile), browser.favourites);
     enableAddFavorite = true;
     return true;

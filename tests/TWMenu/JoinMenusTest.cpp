@@ -300,6 +300,34 @@ TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)
     EXPECT_EQ(rotation.getRowCount(), 2);
 }
 
+// Marking a listed internet server as a favourite turns its row light
+// yellow at once, and unmarking it (all servers shown) turns it back.
+TEST_F(JoinMenus, AFavouritesRowChangesItsColourAtOnce)
+{
+    ServerBrowser& browser = components.serverInfo()->browser;
+    ServerRowWriter rows; // the application's lobby, which writes the rows
+    rows.setBrowser(&browser);
+    browser.recolourRow = [&rows](ServerRow& row) { rows.recolourRow(row); };
+    browser.internetMode = true;
+    ServerRecord record(nullptr, "internet", 1, "10.0.0.7", 23000, nullptr);
+    record.setValue(ServerRecord::TInfo, "hostname", "Seven");
+    record.setValue(ServerRecord::TInfo, "hostport", "14567");
+    rows.onServerUpdate(&record, 50, true);
+    RowList& list = browser.internetList;
+    ASSERT_EQ(list.getRowCount(), 1);
+    const RowColour plain = list.cellAt(SCName, 0)->colour;
+    components.serverInfo()->show();
+
+    EXPECT_TRUE(components.internetMenu()->addFavorite());
+    const RowColour favourite = {1.0f, 1.0f, 0.8f, 1.0f};
+    EXPECT_EQ(list.cellAt(SCName, 0)->colour, favourite);
+    EXPECT_EQ(list.cellAt(SCMap, 0)->colour, favourite);
+    EXPECT_EQ(list.cellAt(SCAddress, 0)->colour, c_white);
+    EXPECT_TRUE(components.internetMenu()->remFavorite());
+    EXPECT_EQ(list.cellAt(SCName, 0)->colour, plain);
+    EXPECT_EQ(list.getString(SCName, 0), "> Seven");
+}
+
 // Two LAN answers become rows of the LAN list box as the join screen shows
 // them; drawn with glyphs that stand on their line (the demo's list font,
 // Menu.dif), each row's text and icons sit in the row's band, the selection
