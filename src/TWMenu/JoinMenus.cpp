@@ -607,12 +607,16 @@ bool InternetMenu::joinInternetGame()
     const std::string port = list.getSelectedString(SCPort);
     if (address.empty() || host() == nullptr)
         return true;
-    // Internet games are refused by this program at their start; the
-    // restarted process says so and ends with exit code 1.
-    host()->setStartingGame(SGJoined);
-    host()->application().restart("+joinServer " + address + ":" + port + " +isInternet 1",
-                                  list.getSelectedString(SCMod));
+    refuseInternetGame();
     return true;
+}
+
+void InternetMenu::refuseInternetGame()
+{
+    // This program ends an internet game at its start (exit code 1): the
+    // menu says so instead of restarting into that.
+    DebugMessage(DTWarning, c_joinSource, __LINE__) << "This executable doesn't support internet games.";
+    host()->showErrorText(IMenuApplication::c_internetGamesError);
 }
 
 bool InternetMenu::joinAddServer()
@@ -626,8 +630,7 @@ bool InternetMenu::joinAddServer()
     if (hostAddress(address) == 0 || portNumber(std::to_string(typedPort)) == 0 || host() == nullptr)
         return true;
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining: " << address;
-    host()->setStartingGame(SGJoined);
-    host()->application().restart("+joinServer " + address + ":" + std::to_string(typedPort) + " +isInternet 1", "");
+    refuseInternetGame();
     return true;
 }
 

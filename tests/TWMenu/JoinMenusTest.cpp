@@ -300,6 +300,27 @@ TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)
     EXPECT_EQ(rotation.getRowCount(), 2);
 }
 
+// This program refuses internet games: joining a listed or a typed internet
+// server shows the error and restarts nothing.
+TEST_F(JoinMenus, InternetJoinsAreRefusedInTheMenu)
+{
+    RowList::Row cells(16);
+    cells[SCName].text = "> Seven";
+    cells[SCAddress].text = "10.0.0.7";
+    cells[SCPort].text = "14567";
+    components.serverInfo()->browser.internetList.appendRow(cells);
+    components.serverInfo()->show();
+    InternetMenu& internet = *components.internetMenu();
+    EXPECT_TRUE(internet.joinInternetGame());
+    EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
+    menu.setDataText("InfoErrorMessage/ErrorText", "");
+    menu.setDataText("Join/AddServer/IP1", "10.0.0.8");
+    EXPECT_TRUE(internet.joinAddServer());
+    EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
+    EXPECT_TRUE(app.restarts.empty());
+    EXPECT_TRUE(app.joins.empty());
+}
+
 // Marking a listed internet server as a favourite turns its row light
 // yellow at once, and unmarking it (all servers shown) turns it back.
 TEST_F(JoinMenus, AFavouritesRowChangesItsColourAtOnce)
