@@ -49,7 +49,11 @@ void Setup::runPendingSinglePlayer()
     settings.alliedTeamRatio = start.ratioB;
     m_session.m_defaultTeam = start.team;
     openEventLog();
-    if (!continueStartHost()) {
+    const bool started = continueStartHost();
+    // The game has taken its values: a later save of the settings (a round's
+    // restart) writes the player's own, not the skirmish's.
+    m_serverShell.m_serverSettings = saved;
+    if (!started) {
         DebugMessage(DTWarning, c_setupSinglePlayerSource, __LINE__) << "single-player game not started";
         return;
     }

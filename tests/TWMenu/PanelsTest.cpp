@@ -673,6 +673,7 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
     EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateWaiting);
     EXPECT_EQ(menu.getRequestedMenuState(), 3);
     EXPECT_FALSE(briefing.isShown());
+    EXPECT_TRUE(briefing.isPending()); // the spawn screen waits for it
 
     app.game.loading = false;
     struct {
@@ -700,7 +701,7 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
     ASSERT_TRUE(menu.getDataText("Load/LoadState", state));
     EXPECT_EQ(state, "5"); // the in-game overlay's test
     EXPECT_TRUE(menu.callAction("InfoMenu/DeActivateInfoMenu") == "true");
-    EXPECT_FALSE(briefing.isShown());
+    EXPECT_FALSE(briefing.isPending());
     EXPECT_TRUE(spawn.open);
     EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateDone);
     EXPECT_EQ(menu.getRequestedMenuState(), 1);

@@ -43,8 +43,9 @@ BUTTONS = {
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
     "Vote": (240, 170, 120, 30),
-    # Briefing, skirmish and campaign (M7.8): the briefing's close.
-    "Continue": (240, 244, 140, 36),
+    # Briefing, skirmish and campaign (M7.8): the briefing's close (clear of
+    # the spawn screen's buttons, which show where it was).
+    "Continue": (-70, 244, 140, 36),
 }
 # Join and host screens: the buttons of the LAN join, internet join and
 # create-game screens, by screen, in the same units as BUTTONS.

@@ -3,8 +3,8 @@
 # windowed client clicks "Skirmish" on the main menu (the "skirmish"
 # marker and the level list), picks Demo and "Start": a listen server in
 # the client's process hosts Demo, its bots spawn (the server's event log)
-# and the briefing shows (the "briefing" marker). No faults. Runs itself
-# under xvfb-run.
+# and the briefing shows (the "briefing" marker); its "Continue" opens the
+# spawn screen. No faults. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -20,11 +20,12 @@ trap '' PIPE
 export DISPLAY=$display
 
 landmarks=$(python3 -B -c "import sys; sys.path.insert(0, sys.argv[1]); import menu_markers as m
-for name in ('skirmish', 'briefing'):
+for name in ('skirmish', 'briefing', 'spawn'):
     print('%s=%d/%d/%d' % ((name,) + m.MARKERS[name]))
 def centre(r): return '%g,%g' % (r[0] + r[2] / 2, r[1] + r[3] / 2)
 print('Skirmish=' + centre(m.BUTTONS['Skirmish']))
 print('Start=' + centre(m.SINGLE_BUTTONS['skirmish']['Start']))
+print('Continue=' + centre(m.PANEL_BUTTONS['Continue']))
 r = m.SINGLE_LISTS['skirmish-levels']
 # A list's first row band starts 22 units below its top (the box's edge).
 print('levels=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
@@ -32,10 +33,7 @@ landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 # The marker's distance from its colour (windowed.bash); the shot is kept on request.
 marker_off() { # marker name, tries
-    local off
-    off=$(menu_marker_off "$(landmark "$1")" "$2")
-    [ -z "${MENU_PANELS_SHOTS:-}" ] || cp "$menu_last_shot" "$MENU_PANELS_SHOTS/$1.tga"
-    printf '%s\n' "$off"
+    menu_marker_off "$(landmark "$1")" "$2" "${MENU_PANELS_SHOTS:+$MENU_PANELS_SHOTS/$1.tga}"
 }
 # The rows of a menu list, one a line (asked under a number of its own).
 menu_rows() { # list path, number
@@ -85,6 +83,9 @@ check "the skirmish's bots spawn" yes "$spawned"
 check "the briefing marker" 0 "$(marker_off briefing 20)"
 grep -qa "activateInfoMenu: 0" "$demo/client.out" "$demo/client.err" <(debug_log "$demo") ||
     check "the briefing tells of a skirmish" "activateInfoMenu: 0" "(missing)"
+# "Continue" closes it into the spawn screen.
+menu_click "$(landmark Continue)"
+check "the spawn marker" 0 "$(marker_off spawn 8)"
 
 quit_fed client "$feed" "$pid"
 check "no faults" "" "$(faults <(debug_log "$demo") "$demo/client.err" | head -5)"
