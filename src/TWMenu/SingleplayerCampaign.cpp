@@ -1,6 +1,10 @@
 // The campaign's course through the program's restarts: starting it (a
-// fresh slot or the saved one), the end of a map (on, back, again) and the
-// final result, and the single-player actions of the loading screen.
+// fresh slot or the saved one), the levels played with their statistics,
+// the end of a map (on, back, again) and the final result, and the
+// single-player actions of the loading screen.
+#include <cstdint>
+#include <utility>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
@@ -102,10 +106,45 @@ bool SingleplayerMenu::selectCampaignLevel()
     levels->setCurrentLevel(found);
     if (m_system != nullptr)
         setDataText(m_system, m_campaignMap, found->thumbnail);
-    // The level's saved statistics come with the players' statistics files.
-    if (m_campaignStatistics != nullptr)
-        m_campaignStatistics->clear();
+    if (m_campaignStatistics == nullptr)
+        return true;
+    m_campaignStatistics->clear();
+    // A level played before (not the one to play next) lists its saved statistics.
+    std::string path, text;
+    if (!levelStatisticsPath(campaignProfile(), campaignId, found->folderName, path) ||
+        equalsNoCase(found->folderName, app().getLevelName()) || !app().readGameFile(path, text))
+        return true;
+    showLevelStatistics(readLevelStatistics(text));
     return true;
+}
+
+void SingleplayerMenu::showLevelStatistics(const CampaignLevelStatistics& stats)
+{
+    static const char* const won[] = {"DEBRIEFING_DRAW", "DEBRIEFING_MINOR_VICTORY", "DEBRIEFING_MAJOR_VICTORY",
+                                      "DEBRIEFING_TOTAL_VICTORY"};
+    static const char* const lost[] = {"DEBRIEFING_DRAW", "DEBRIEFING_MINOR_DEFEAT", "DEBRIEFING_MAJOR_DEFEAT",
+                                       "DEBRIEFING_TOTAL_DEFEAT"};
+    Locale& locale = Locale::instance();
+    lumo::TwListBoxData& list = *m_campaignStatistics;
+    // The result stands alone on its row (a cell in each column keeps the rows together).
+    if (stats.victoryType >= 0 && stats.victoryType <= 3) {
+        list.setWideString(0, 0, locale.getWString((stats.winner == campaignId ? won : lost)[stats.victoryType]), 1, 1, 1, 1);
+        list.setString(1, 0, "", 1, 1, 1, 1);
+    }
+    const int ratio = stats.shotsFired > 0 ? int(int64_t(stats.hits) * 100 / stats.shotsFired) : 0;
+    const std::pair<const char*, std::string> rows[] = {
+        {"STATISTICS_SCORE", std::to_string(stats.score)},
+        {"STATISTICS_KILLS", std::to_string(stats.kills)},
+        {"STATISTICS_DEATHS", std::to_string(stats.deaths)},
+        {"STATISTICS_SHOTS_FIRD", std::to_string(stats.shotsFired)},
+        {"STATISTICS_HITS", std::to_string(stats.hits)},
+        {"STATISTICS_HITRATIO", std::to_string(ratio) + "%"},
+        {"STATISTICS_VEHICLES_DESTROYED", std::to_string(stats.vehiclesDestroyed)}};
+    for (const auto& [label, value] : rows) {
+        const int row = list.getRowCount();
+        list.setWideString(0, row, locale.getWString(label), 1, 1, 1, 1);
+        list.setString(1, row, value, 1, 1, 1, 1);
+    }
 }
 
 bool SingleplayerMenu::newCampaign()

@@ -28,6 +28,7 @@ class TwListBoxData;
 namespace tovi::tw {
 
 class IMenuApplication;
+struct CampaignLevelStatistics;
 
 class SingleplayerMenu : public MenuComponent {
 public:
@@ -126,6 +127,7 @@ private:
     std::string m_campaignProfile;
     std::string campaignProfile();
     void showFinalResult();
+    void showLevelStatistics(const CampaignLevelStatistics& stats);
     bool saveCampaignAndRestart(const std::string& arguments, bool save);
     bool leaveRunningGame(int& confirm);
     std::string continueArguments(bool fresh);

@@ -106,6 +106,30 @@ TEST(CampaignFiles, MapListNamesAndTheFilteredScript)
     EXPECT_EQ(skipped, 3);
 }
 
+TEST(CampaignFiles, LevelStatisticsAreReadNotRun)
+{
+    const CampaignLevelStatistics stats = readLevelStatistics(
+        "playerStats.setCurrentLevel Demo\nplayerStats.setVictoryType 2\nplayerStats.setWinner 2\n"
+        "playerStats.setDeaths 3\nplayerStats.setKills 7\nplayerStats.setScore 21\n"
+        "playerStats.setBulletsFired Rifle 40\nplayerStats.setBulletsFired Pistol 10\n"
+        "playerStats.setBulletsGivingDamage Rifle 20\nplayerStats.setVehicleDestroyed DemoCar 2\n"
+        "playerStats.setKills 7 8\nplayerStats.setScore x\nplayerStats.setDeaths 99999999999\ngame.quit\n"
+        "playerStats.setBulletsFired Rifle 2147483647\n");
+    EXPECT_EQ(stats.winner * 10 + stats.victoryType, 22);
+    EXPECT_EQ(stats.deaths, 3); // a count past int's range is not taken
+    EXPECT_EQ(stats.kills, 7);
+    EXPECT_EQ(stats.score, 21);
+    EXPECT_EQ(stats.shotsFired, 50); // a sum past int's range stays
+    EXPECT_EQ(stats.hits, 20);
+    EXPECT_EQ(stats.vehiclesDestroyed, 2);
+    EXPECT_EQ(readLevelStatistics("").winner, -1);
+    std::string path;
+    EXPECT_TRUE(levelStatisticsPath("Custom", 1, "Demo", path));
+    EXPECT_EQ(path, "save/Custom/1/Demo.con");
+    EXPECT_FALSE(levelStatisticsPath("Custom", 1, "../Demo", path));
+    EXPECT_EQ(path, "");
+}
+
 TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
 {
     BriefingMenu briefing;
@@ -302,6 +326,19 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
     std::string text;
     ASSERT_TRUE(host.getDataText("Briefing/BriefingText", text));
     EXPECT_EQ(text, "Hold the ridge");
+
+    // A level played before lists its saved statistics, the result from the campaign's side.
+    app.files["save/Custom/2/Demo.con"] = "playerStats.setWinner 1\nplayerStats.setVictoryType 3\n"
+                                          "playerStats.setBulletsFired Rifle 8\nplayerStats.setBulletsGivingDamage Rifle 2\n";
+    menu.campaignLevels()->setSelectedRowQuiet(0);
+    menu.selectCampaignLevel();
+    tovi::lumo::TwListBoxData& stats = *menu.campaignStatistics();
+    ASSERT_EQ(stats.getRowCount(), 8);
+    EXPECT_EQ(spNarrow(stats.getWideString(0, 0)), "DEBRIEFING_TOTAL_DEFEAT");
+    EXPECT_EQ(spNarrow(stats.getWideString(0, 6)), "STATISTICS_HITRATIO");
+    EXPECT_EQ(stats.getString(1, 6), "25%");
+    menu.campaignLevels()->setSelectedRowQuiet(1);
+    menu.selectCampaignLevel();
 
     // With a game running the start asks first, then restarts into the campaign.
     app.game = true;
