@@ -292,6 +292,21 @@ bool SingleplayerMenu::loadSinglePlayer()
     return app().startSinglePlayer(start);
 }
 
+bool SingleplayerMenu::startSinglePlayerAction()
+{
+    DebugMessage(DTDebug, c_campaignMenuSource, __LINE__) << "Starting singleplayer...";
+    if (TWMenu* menu = TWMenu::instance()) {
+        menu->setRequestedMenuState(MSInGame);
+        menu->sounds().playMenuStartGame();
+    }
+    app().setMenuActive(false);
+    if (InGameComponents* inGame = InGameComponents::instance())
+        inGame->spawnInterface().show(true);
+    if (LoadMenu* load = LoadMenu::instance())
+        load->loadState = 3;
+    return true;
+}
+
 bool SingleplayerMenu::cancelSinglePlayer()
 {
     if (TWMenu* menu = TWMenu::instance()) {

@@ -96,6 +96,7 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::nextCampaign, "NextCampaign", "");
     registerAction(m_system, this, &SingleplayerMenu::replayCampaign, "ReplayCampaign", "");
     registerAction(m_system, this, &SingleplayerMenu::loadSinglePlayer, "LoadSinglePlayer", "");
+    registerAction(m_system, this, &SingleplayerMenu::startSinglePlayerAction, "StartSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::cancelSinglePlayer, "CancelSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::scrollUpLevels, "ScrollUpSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::scrollDownLevels, "ScrollDownSkirmishLevelsList", "Skirmish");

@@ -90,8 +90,9 @@ public:
     // "ReplaySkirmish": the server starts the map again, the spawn screen opens.
     bool replaySkirmish();
     // "LoadSinglePlayer": a campaign's game starts through the application;
-    // "CancelSinglePlayer": back to the menus.
+    // "StartSinglePlayer": the loaded game's spawn screen; "CancelSinglePlayer": back to the menus.
     bool loadSinglePlayer();
+    bool startSinglePlayerAction();
     bool cancelSinglePlayer();
     int showCampaignConfirm = 0;
     int showCampaignDisconnectConfirm = 0;

@@ -407,4 +407,12 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
 
     EXPECT_FALSE(menu.startCampaign("../Custom", 2, false));
     EXPECT_FALSE(menu.startCampaign("Custom", 3, false));
+
+    // The loading screen's actions: into the loaded game, or back to the menus.
+    EXPECT_EQ(host.callAction("StartSinglePlayer"), "true");
+    EXPECT_EQ(host.getRequestedMenuState(), 1);
+    EXPECT_EQ(LoadMenu::instance()->loadState, 3);
+    EXPECT_EQ(host.callAction("CancelSinglePlayer"), "true");
+    EXPECT_EQ(host.getRequestedMenuState(), 0);
+    EXPECT_EQ(host.getStartingGame(), SGNone);
 }
