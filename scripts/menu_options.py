@@ -262,7 +262,9 @@ COMMON = [
     ("c_GIRightShift", "IDKey_RightShift", PH), ("c_GILeftShift", "IDKey_LeftShift", PH),
     ("c_GIRightCtrl", "IDKey_RightCtrl", NR), ("c_GILeftCtrl", "IDKey_LeftCtrl", PH),
     ("c_GIRightAlt", "IDKey_RightAlt", PH), ("c_GILeftAlt", "IDKey_LeftAlt", PH)]] + [
-    "", "rem *** Additional variables***", "game.setCommonMouseSensitivity 0.200000",
+    # The mouse at the scale the demo's start-up script gives it (0.1, the
+    # lowest: a sensitivity of s scales by s x 5 + 0.1).
+    "", "rem *** Additional variables***", "game.setCommonMouseSensitivity 0.000000",
     "", "rem *** Common Player Input ***", "ControlMap.create defaultPlayerInputControlMap",
 ] + COMMON_PLAYER_BLOCK + ["", "rem *** Run User defined control map file ***", "run User.con"]
 
@@ -280,17 +282,18 @@ def vehicle_controls(map_name, table, settings, infantry=False):
 DRIVE = ["ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
          key_trigger("c_PIFire", "IDKey_LeftCtrl", PH)]
 
+# The vehicles' mouse sensitivities are the lowest too, the scale of 0.1.
 CONTROLS = {
     "Controls/Common.con": COMMON,
     "Controls/Infantry.con": vehicle_controls("defaultPlayerInputControlMap", DRIVE,
-                                              ["game.setInfMouseSensitivity 0.500000", "game.setInfMouseInvert 0"],
+                                              ["game.setInfMouseSensitivity 0.000000", "game.setInfMouseInvert 0"],
                                               infantry=True),
     "Controls/Land.con": vehicle_controls("LandSeaPlayerInputControlMap", DRIVE,
                                           ["game.setLandSeaKeyboardSensitivity 0.500000",
-                                           "game.setLandSeaMouseSensitivity 0.500000", "game.setLandSeaMouseInvert 0"]),
+                                           "game.setLandSeaMouseSensitivity 0.000000", "game.setLandSeaMouseInvert 0"]),
     "Controls/Air.con": vehicle_controls("AirPlayerInputControlMap", DRIVE,
                                          ["game.setAirKeyboardSensitivity 0.500000",
-                                          "game.setAirMouseSensitivity 0.500000", "game.setAirMouseInvert 0"]),
+                                          "game.setAirMouseSensitivity 0.000000", "game.setAirMouseInvert 0"]),
 }
 
 SINGLE_PLAYER = ["game.setSkirmishAiSkill 2", "game.setSkirmishBotRatio 2", "game.setSkirmishNrOfLives 2",

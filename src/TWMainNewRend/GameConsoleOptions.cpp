@@ -11,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/GameMenu/DifFont.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/ClientShell.h"
@@ -18,6 +19,8 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWSoundEngine/SoundEngine.h"
 
@@ -184,9 +187,17 @@ auto s_setGameDisplayMode = consoleInstanceCommand(
         o.video.displayBits = bits;
         o.video.displayRefresh = storedRefreshRate(refresh, theSetup->clientShell().m_allowAllRefreshRates);
     });
+// The menus' fonts are laid out again at once with a new ratio.
 auto s_fontRatio = consoleInstanceProperty(
-    methods(), "fontRatio", &options, [](MenuOptionValues& o) { return o.fontRatios.get(o.video.displayWidth); },
-    [](MenuOptionValues& o, float ratio) { o.fontRatios.set(o.video.displayWidth, ratio); });
+    methods(), "fontRatio", &options,
+    [](MenuOptionValues& o) { return menu::fontSizeFactorAt(menu::difFontSizeFactors(), o.video.displayWidth); },
+    [](MenuOptionValues& o, float ratio) {
+        if (!menu::setFontSizeFactorAt(menu::difFontSizeFactors(), o.video.displayWidth, ratio))
+            return;
+        MenuComponents* menus = MenuComponents::instance();
+        if (menus != nullptr && menus->videoOptions() != nullptr)
+            menus->videoOptions()->updateFontResolutions();
+    });
 
 // ---- control tabs ----
 template <ControlTabValues ControlOptionValues::*Tab>

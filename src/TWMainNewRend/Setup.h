@@ -117,6 +117,8 @@ public:
     // radio ask of the game, their keys and their part of the frame.
     IPanelGame* panelGame();
     void updatePanels(float frameTime);
+    // The menus' mouse settings while the menu shows.
+    void updateMenuMouse();
     void handlePanelKeys(const kov2::io::GameInput& input);
     void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
     // One frame; false once the quit flag is set.
@@ -547,6 +549,8 @@ private:
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
     bool m_quit = false;
+    // The menu showed in the last frame: its opening first gives the mouse its plain scale.
+    bool m_menuMouseShown = false;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

@@ -21,6 +21,7 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
@@ -213,6 +214,7 @@ bool Setup::runFrameBody()
     }
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
+    updateMenuMouse();
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
@@ -262,6 +264,21 @@ bool Setup::runFrameBody()
     if (headless)
         m_pacer.sleepOutFrame();
     return !m_quit;
+}
+
+// After the frame's HUD update: while the menu shows, the pointer moves by
+// the common tab's sensitivity; the menu's opening first resets the mouse.
+void Setup::updateMenuMouse()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    Controls* controls = menus != nullptr ? menus->controls() : nullptr;
+    const bool shown = m_clientShell.isMenuShown();
+    if (controls != nullptr && shown) {
+        if (!m_menuMouseShown)
+            controls->resetMenuMouse();
+        controls->applyMenuMouse();
+    }
+    m_menuMouseShown = shown;
 }
 
 } // namespace tovi::tw

@@ -509,10 +509,51 @@ bool VideoOptions::applyVideoOptions()
         if (TWMenu* menu = TWMenu::instance())
             menu->showInfoText2("INFO_MESSAGE_PLEASE_WAIT");
     host()->applyVideo(v.current, effectsDetail(v.current.effectsQuality));
-    DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << v.displayWidth << " "
-                                                   << v.displayHeight << " " << v.displayBits << " "
-                                                   << v.displayRefresh;
+    // The chosen mode is the one to apply; the menus' System learns its size.
+    const OptionsDisplayMode wanted{v.displayWidth, v.displayHeight, v.displayBits, v.displayRefresh};
+    if (m_system != nullptr)
+        m_system->setSize(float(wanted.width), float(wanted.height));
+    DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << wanted.width << " "
+                                                   << wanted.height << " " << wanted.bits << " " << wanted.refresh;
+    switchDisplayMode(wanted);
+    updateFontResolutions();
     return true;
+}
+
+void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
+{
+    OptionsDisplayMode now;
+    if (!host()->currentDisplayMode(now))
+        return;
+    const bool allRates = host()->allowAllRefreshRates();
+    const bool width = now.width != wanted.width, height = now.height != wanted.height, bits = now.bits != wanted.bits;
+    const bool refresh = allRates && now.refresh != wanted.refresh;
+    if (!width && !height && !bits && !refresh)
+        return;
+    DebugMessage(DTDebug, c_videoSource, __LINE__)
+        << "Applyvidmode if: " << width << " " << height << " " << bits << " " << refresh;
+    if (!host()->switchDisplayMode(wanted)) {
+        DebugMessage(DTWarning, c_videoSource, __LINE__) << "The renderer has no mode " << wanted.width << "x"
+                                                         << wanted.height << "x" << wanted.bits << "; the mode stays "
+                                                         << now.width << "x" << now.height;
+        return;
+    }
+    OptionsDisplayMode set = wanted;
+    host()->currentDisplayMode(set);
+    DebugMessage(DTDebug, c_videoSource, __LINE__)
+        << "Video mode set to: " << set.width << " " << set.height << " " << set.bits << " " << set.refresh;
+    if (allRates)
+        values().video.displayRefresh = set.refresh;
+}
+
+void VideoOptions::updateFontResolutions()
+{
+    log(c_videoSource, __LINE__, "Updating font resolutions.");
+    // The fonts are the mod's: every ".dif" font the menus hold follows the width.
+    if (auto* system = dynamic_cast<menu::Kov2System*>(m_system)) {
+        system->setFontResolutions(values().video.displayWidth);
+        system->refreshLayout();
+    }
 }
 
 void VideoOptions::update()

@@ -134,8 +134,13 @@ public:
     // leaves the chosen preset makes the set custom (Performance 0).
     void checkPerformance();
     const std::vector<std::string>& rows() const { return m_rows; }
+    // Every menu font snaps to the chosen width (with its size factor) and
+    // the menus' texts are laid out again.
+    void updateFontResolutions();
 
 private:
+    // The window and the renderer take the mode unless they have it.
+    void switchDisplayMode(const OptionsDisplayMode& wanted);
     bool selectDisplayMode();
     bool scrollUp();
     bool scrollDown();

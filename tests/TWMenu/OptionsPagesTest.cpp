@@ -59,6 +59,23 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
     void setMaxVoices(int voices) override { maxVoices = voices; }
     void setMouseScale(float scale) override { mouseScale = scale; }
+    void setMouseInvert(bool on) override { mouseInvert = on; }
+    bool currentDisplayMode(OptionsDisplayMode& mode) override
+    {
+        mode = current;
+        return true;
+    }
+    // As the renderer: only a mode of its table.
+    bool switchDisplayMode(const OptionsDisplayMode& mode) override
+    {
+        switches.push_back(mode);
+        for (const OptionsDisplayMode& listed : modes)
+            if (listed.width == mode.width && listed.height == mode.height && listed.bits == mode.bits) {
+                current = listed;
+                return true;
+            }
+        return false;
+    }
     int hardwareBuffers() override { return buffers; }
 
     std::string getReadPath(const std::string& name) override { return root + name; }
@@ -82,6 +99,9 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     std::string detailLevel;
     int maxVoices = -1;
     float mouseScale = -1.0f;
+    bool mouseInvert = true;
+    OptionsDisplayMode current{800, 600, 32, 60};
+    std::vector<OptionsDisplayMode> switches;
     int buffers = 0;
     int restarts = 0;
 };
@@ -184,6 +204,30 @@ TEST_F(OptionsPagesTest, TheVideoPageListsTheRenderersModesAndSavesTheChosenRow)
     EXPECT_NE(text.find("game.setMenuViewdistance 100\n"), std::string::npos);
     EXPECT_FALSE(host.shadows);
     EXPECT_FLOAT_EQ(host.effectsDetail, 0.5f);
+}
+
+// The saved row reaches the window and the renderer, once; a mode the
+// renderer lacks leaves the one it has.
+TEST_F(OptionsPagesTest, SavingAnotherRowSwitchesTheDisplayMode)
+{
+    host.modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    ASSERT_EQ(menu.callAction("Options/Video/LoadVideoOptions"), "true");
+    auto* list = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Options/Video/DisplayModeList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getSelectedRow(), 1);
+    list->setSelectedRowQuiet(2);
+    ASSERT_EQ(menu.callAction("Options/Video/SaveVideoOptions"), "true");
+    ASSERT_EQ(host.switches.size(), 1u);
+    EXPECT_EQ(host.current.width * 10000 + host.current.height, 640 * 10000 + 480);
+    EXPECT_EQ(file("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 640 480 32 0\n"), 23u);
+    VideoOptions& video = *components.videoOptions();
+    video.applyVideoOptions();
+    EXPECT_EQ(host.switches.size(), 1u) << "the mode in effect is not set again";
+    host.values.video.displayWidth = 1280;
+    host.values.video.displayHeight = 1024;
+    video.applyVideoOptions();
+    EXPECT_EQ(host.switches.size(), 2u);
+    EXPECT_EQ(host.current.width, 640);
 }
 
 TEST_F(OptionsPagesTest, APresetLeftBecomesTheCustomSet)
@@ -321,6 +365,22 @@ TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
     host.mouseScale = -1.0f;
     controls.applyMouseSettings(false, 1.0f); // unchanged: not set again
     EXPECT_FLOAT_EQ(host.mouseScale, -1.0f);
+    // The menus: not inverted, the common tab's applied sensitivity.
+    controls.applyMouseSettings(true, 1.0f);
+    EXPECT_TRUE(host.mouseInvert);
+    controls.applyMenuMouse();
+    EXPECT_FALSE(host.mouseInvert);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5.0f + 0.1f);
+    host.values.controls.common.mouseSensitivitySaved = 0.18f;
+    controls.applyMenuMouse();
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+    // The reset leaves what was last given remembered.
+    controls.applyMouseSettings(true, 0.5f);
+    controls.resetMenuMouse();
+    EXPECT_FALSE(host.mouseInvert);
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+    controls.applyMouseSettings(true, 0.5f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
 }
 
 TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)
