@@ -94,9 +94,13 @@ auto s_setCrossHairColor = consoleInstanceCommand(
 auto s_setStaticMinimap = generalValue<bool, &General::staticMinimap>("setStaticMinimap", "setStaticMinimap: ");
 auto s_setMinimapTransparency =
     generalValue<int, &General::minimapTransparency>("setMinimapTransparency", "setmMinimapTransparency: ");
-auto s_setRadioToolTipColor = consoleInstanceCommand(
-    methods(), "setRadioToolTipColor", &options,
-    [](MenuOptionValues& o, float red, float green, float blue) { o.general.radioToolTipColor = {red, green, blue}; });
+// While a game runs the colour is saved at once (the file's own run saves nothing).
+auto s_setRadioToolTipColor = consoleInstanceCommand(methods(), "setRadioToolTipColor", &options,
+                                                     [](MenuOptionValues& o, float red, float green, float blue) {
+                                                         o.general.radioToolTipColor = {red, green, blue};
+                                                         if (world::getCurrentGame() != nullptr)
+                                                             saveGeneralSettings();
+                                                     });
 
 auto s_setSkirmishPercentageOfBots = generalValue<int, &General::skirmishPercentageOfBots>(
     "setSkirmishPercentageOfBots", "setSkirmishPercentageOfBots: ");

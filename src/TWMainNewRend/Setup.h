@@ -132,6 +132,9 @@ public:
     const ClientShell& clientShell() const { return m_clientShell; }
     // The player's options and profiles that the settings files restore.
     MenuOptions& menuOptions() { return *m_menuOptions; }
+    // The local player's name for a game this program starts or joins: the
+    // command line's "+playerName", else the profile's (the general options').
+    std::string playerNameForGame();
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -549,8 +552,9 @@ private:
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
     bool m_quit = false;
-    // The menu showed in the last frame: its opening first gives the mouse its plain scale.
+    // The menu showed in the last frame, with the common tab's sensitivity then.
     bool m_menuMouseShown = false;
+    float m_menuMouseSensitivity = -1.0f;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

@@ -267,18 +267,23 @@ bool Setup::runFrameBody()
 }
 
 // After the frame's HUD update: while the menu shows, the pointer moves by
-// the common tab's sensitivity; the menu's opening first resets the mouse.
+// the common tab's sensitivity, given to the mouse when the menu opens
+// (after a reset) and when the sensitivity changes; a scale set through the
+// console in between stays.
 void Setup::updateMenuMouse()
 {
     MenuComponents* menus = MenuComponents::instance();
     Controls* controls = menus != nullptr ? menus->controls() : nullptr;
     const bool shown = m_clientShell.isMenuShown();
+    const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;
     if (controls != nullptr && shown) {
         if (!m_menuMouseShown)
             controls->resetMenuMouse();
-        controls->applyMenuMouse();
+        if (!m_menuMouseShown || sensitivity != m_menuMouseSensitivity)
+            controls->applyMenuMouse();
     }
     m_menuMouseShown = shown;
+    m_menuMouseSensitivity = sensitivity;
 }
 
 } // namespace tovi::tw

@@ -8,6 +8,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -81,6 +82,15 @@ public:
     {
         m_setup.clientShell().m_shadows = values.shadows;
         m_setup.setEnvironmentMaps(values.environmentMapping);
+    }
+    void applyTextureDetail(int skipLevels, float mipMapBias) override
+    {
+        if (RenderSetup* render = m_setup.getRenderSetup())
+            render->m_mipMapBias = mipMapBias;
+        if (rend::textureManager == nullptr || rend::textureManager->getSkipMipmaps() == skipLevels)
+            return;
+        rend::textureManager->setSkipMipmaps(skipLevels);
+        rend::textureManager->reloadAll();
     }
     bool currentDisplayMode(OptionsDisplayMode& mode) override
     {

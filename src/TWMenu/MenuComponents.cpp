@@ -170,6 +170,8 @@ void MenuComponents::update(float dt)
 // Options, profiles and controls.
 void MenuComponents::reloadProfileOptions(bool atStart)
 {
+    if (!atStart)
+        m_profile->rememberApplied();
     m_generalOptions->loadGeneralOptions();
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();

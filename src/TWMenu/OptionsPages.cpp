@@ -200,6 +200,15 @@ float effectsDetail(int quality)
     }
 }
 
+bool textureDetail(int detail, int& skipLevels, float& mipMapBias)
+{
+    if (detail < 1 || detail > 5)
+        return false;
+    skipLevels = detail <= 3 ? 4 - detail : 0;
+    mipMapBias = detail == 5 ? -1.5f : 0.0f;
+    return true;
+}
+
 // ---- the shared part ----
 
 OptionsPage::OptionsPage()
@@ -321,7 +330,12 @@ bool GeneralOptions::saveGeneralOptions()
     log(c_generalSource, __LINE__, "saveGeneralOptions");
     const std::string profile = writableProfile();
     const std::string file = profileFile("GeneralOptions.con");
-    getPlayerName();
+    const std::string before = values().general.playerName;
+    // A name changed while a game runs reaches the game's local player too.
+    TWMenu* menu = TWMenu::instance();
+    if (getPlayerName() != before && menu != nullptr && menu->getStartingGame() != SGNone &&
+        menu->application().hasGame())
+        menu->application().renameLocalPlayer(values().general.playerName);
     setPlayerName(values().general.playerName);
     ChatOptionLines chat;
     const ChatOptionLines* chatLines = nullptr;
@@ -344,6 +358,13 @@ bool GeneralOptions::defaultGeneralOptions()
 {
     return fromDefaultProfile(this, "defaultGeneralOptions", "GeneralOptions.con", &GeneralOptions::loadGeneralOptions,
                               &GeneralOptions::saveGeneralOptions);
+}
+
+void saveGeneralSettings()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->saveSettings();
 }
 
 void GeneralOptions::saveSettings()
@@ -561,6 +582,10 @@ void VideoOptions::update()
     if (m_pending == 0)
         return;
     VideoOptionValues& v = values().video;
+    int skipLevels = 0;
+    float mipMapBias = 0.0f;
+    if ((m_pending & 2) != 0 && host() != nullptr && textureDetail(v.current.detailTexture, skipLevels, mipMapBias))
+        host()->applyTextureDetail(skipLevels, mipMapBias);
     if (TWMenu* menu = TWMenu::instance())
         menu->setDataText("InfoErrorMessage/ShowInfoText", "0");
     m_pending = 0;
