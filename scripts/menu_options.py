@@ -10,6 +10,8 @@ Registered in make_demo.py: screens(file, demo) gives the menu file's named
 screens, profile_files(demo) the settings files, open_options(demo) the
 main menu's "Options" button's actions."""
 
+import menu_join
+
 SCREENS = [
     # (page name, marker, title)
     ("General", "options-general", "General options"),
@@ -61,6 +63,12 @@ VALUES = {
 
 # The values typed into an edit field.
 EDITED = {"Options/General/PlayerName", "Profile/ProfileName"}
+
+# The lists a screen shows below its values: label, list data, the action a
+# row's selection calls. The video page's display modes: the row selected
+# when "Save" is clicked is the mode the window and the renderer take.
+LISTS = {"Video": [("Display mode", "Options/Video/DisplayModeList", "Options/Video/SelectDisplayModeList")]}
+LIST_RECT = (0, -40, 240, 120)  # centred coordinates
 
 
 def value_rect(row):
@@ -138,6 +146,10 @@ def page(demo, index, name, marker, title):
             nodes.append(demo.menu_placed(x, y, w, h, field))
         else:
             nodes.append(demo.host_label(None, x, y, w, h, make(kind, path)))
+    for label, path, select in LISTS.get(name, ()):
+        nodes.append(demo.host_label(label, 120, LIST_RECT[1] + 300, 260, 30))
+        # The join screens' list box.
+        nodes.append(menu_join._list(demo, path, LIST_RECT, select))
     for column, (label, function) in enumerate(ACTIONS[name]):
         nodes.append(demo.host_button(label, function, action_rect(column)))
     for column, (label, slot, tab) in enumerate(BINDINGS.get(name, ()), len(ACTIONS[name])):
