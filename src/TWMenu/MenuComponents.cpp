@@ -176,7 +176,10 @@ void MenuComponents::reloadProfileOptions(bool atStart)
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();
     m_videoOptions->loadVideoOptions();
-    m_videoOptions->applyVideoOptions();
+    if (atStart)
+        m_videoOptions->applyAndMark();
+    else
+        m_videoOptions->applyVideoOptions();
     if (atStart)
         m_controls->loadTabs();
     else

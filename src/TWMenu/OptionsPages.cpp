@@ -541,6 +541,12 @@ bool VideoOptions::applyVideoOptions()
     return true;
 }
 
+void VideoOptions::applyAndMark()
+{
+    applyVideoOptions();
+    m_pending = 2 | 4;
+}
+
 void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
 {
     OptionsDisplayMode now;

@@ -132,6 +132,9 @@ public:
     bool defaultVideoOptions();
     bool changeVideoPerformance();
     bool applyVideoOptions();
+    // At the start: applied, and the texture detail and light maps made
+    // pending, so that the next update gives them to the engine.
+    void applyAndMark();
     bool loadAndApply();
     // Every front-end frame: the presets are read once; a value that
     // leaves the chosen preset makes the set custom (Performance 0).

@@ -292,6 +292,11 @@ TEST_F(OptionsPagesTest, SavingAnotherRowSwitchesTheDisplayMode)
     video.saveVideoOptions();
     video.update();
     EXPECT_EQ(host.skipLevels, -1);
+    // At the start the profile's detail is given to the engine all the same.
+    host.values.video.current.detailTexture = 2;
+    components.reloadProfileOptions(true);
+    video.update();
+    EXPECT_EQ(host.skipLevels, 2);
     int levels = -1;
     float bias = 1.0f;
     EXPECT_TRUE(textureDetail(1, levels, bias));
