@@ -118,6 +118,8 @@ public:
     // radio ask of the game, their keys and their part of the frame.
     IPanelGame* panelGame();
     void updatePanels(float frameTime);
+    // The menus' mouse settings while the menu shows.
+    void updateMenuMouse();
     void handlePanelKeys(const kov2::io::GameInput& input);
     // The camera keys take the item keys out of the input they handle.
     void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
@@ -146,6 +148,9 @@ public:
     const ClientShell& clientShell() const { return m_clientShell; }
     // The player's options and profiles that the settings files restore.
     MenuOptions& menuOptions() { return *m_menuOptions; }
+    // The local player's name for a game this program starts or joins: the
+    // command line's "+playerName", else the profile's (the general options').
+    std::string playerNameForGame();
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -565,6 +570,9 @@ private:
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
     bool m_quit = false;
+    // The menu showed in the last frame, with the common tab's sensitivity then.
+    bool m_menuMouseShown = false;
+    float m_menuMouseSensitivity = -1.0f;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

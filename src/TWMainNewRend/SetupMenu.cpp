@@ -19,6 +19,7 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -170,6 +171,11 @@ public:
         m_setup.requestMenuJoin(address, password);
     }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
+    bool renameLocalPlayer(const std::string& name) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        return game != nullptr && game->changePlayerName(name);
+    }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
     // Spawn screen, debriefing and map.

@@ -139,6 +139,9 @@ public:
     // Options, profiles and controls: the option records, the settings
     // paths and the engine values the pages apply; null without them.
     virtual IOptionsHost* optionsHost() { return nullptr; }
+    // The running game's local player takes the name (a client asks its
+    // server); false without a game or for the name it has.
+    virtual bool renameLocalPlayer(const std::string& /*name*/) { return false; }
 };
 
 } // namespace tovi::tw

@@ -171,11 +171,16 @@ void MenuComponents::update(float dt)
 // Options, profiles and controls.
 void MenuComponents::reloadProfileOptions(bool atStart)
 {
+    if (!atStart)
+        m_profile->rememberApplied();
     m_generalOptions->loadGeneralOptions();
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();
     m_videoOptions->loadVideoOptions();
-    m_videoOptions->applyVideoOptions();
+    if (atStart)
+        m_videoOptions->applyAndMark();
+    else
+        m_videoOptions->applyVideoOptions();
     if (atStart)
         m_controls->loadTabs();
     else
