@@ -232,17 +232,21 @@ void SoldierHud::setHealthBarIcons(const std::string& bar, const std::string& fu
     setText(m_healthBarFull, full);
 }
 
-void SoldierHud::update(const HudFrame& frame)
+void SoldierHud::update(const HudFrame& frame, const HudItemIds& items)
 {
     const HudWeapon& weapon = frame.weapon;
     if (weapon.kind == HWKNone)
         return;
     m_ammo.set(weapon);
     m_crossHair.setWeapon(weapon);
-    if (weapon.kind == HWKItem) {
+    if (weapon.kind == HWKItem || items.isItem(weapon.templateId)) {
         m_overheat.hide();
         m_overheat.m_overHeat = weapon.heat;
-        m_primary.set({weapon.itemCount, weapon.magazineSize, 0});
+        // A detonator counts the explosive packs it sets off.
+        if (items.isDetonator(weapon.templateId) && frame.hasExplosivePack)
+            m_primary.set({frame.explosivePackCount, frame.explosivePackMagazineSize, 0});
+        else
+            m_primary.set({weapon.itemCount, weapon.magazineSize, 0});
         if (frame.healProgress >= 0.0f) {
             m_overheat.m_showRecover = 1;
             m_overheat.m_recover = frame.healProgress;
@@ -259,6 +263,10 @@ void SoldierHud::update(const HudFrame& frame)
         m_crossHair.setDeviation(weapon.deviation);
     } else {
         m_overheat.hide();
+    }
+    if (m_overheat.m_showRecover == 0 && frame.kitPartRecover >= 0.0f) {
+        m_overheat.m_showRecover = 3;
+        m_overheat.m_recover = frame.kitPartRecover;
     }
 }
 

@@ -160,6 +160,21 @@ public:
     std::array<HudText, c_icons> m_iconTexts;
 };
 
+// The template ids of the five items whose rounds are counted as items;
+// -1 until looked up (-2: no "MedPack", not looked up again).
+struct HudItemIds {
+    static constexpr const char* c_names[5] = {"MedPack", "ExpPack", "LandmineProjectile", "RepairPack", "Detonator"};
+    std::array<int, 5> ids{-1, -1, -1, -1, -1};
+    bool isItem(int templateId) const
+    {
+        for (int id : ids)
+            if (id >= 0 && id == templateId)
+                return true;
+        return false;
+    }
+    bool isDetonator(int templateId) const { return ids[4] >= 0 && ids[4] == templateId; }
+};
+
 // The soldier display: pose, health and the held weapon's ammunition.
 class SoldierHud : public HudElement {
 public:
@@ -174,7 +189,7 @@ public:
     void resetPose() { setPose(0, m_standingIcon); }
     void setHealthBarIcons(const std::string& bar, const std::string& full);
     void setHitPoints(float current, float maximum) { m_hitPoints = current, m_maxHitPoints = maximum; }
-    void update(const HudFrame& frame);
+    void update(const HudFrame& frame, const HudItemIds& items = HudItemIds{});
     const std::string& icon() const { return m_icon.value; }
 
     int m_pose = 0;

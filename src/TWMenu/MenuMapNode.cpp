@@ -80,7 +80,8 @@ void MenuMapNode::setControlPointIcon(int team, const std::string& name)
     if (team != 1 && team != 2)
         return;
     m_controlPoints[team - 1] = texture(name);
-    m_baseControlPoints[team - 1] = texture((team == 1 ? "Baseflag_" : "baseflag_") + name);
+    // A team without a picture has no base picture either (and no warning for one).
+    m_baseControlPoints[team - 1] = name.empty() ? nullptr : texture((team == 1 ? "Baseflag_" : "baseflag_") + name);
 }
 
 void MenuMapNode::setMapTexture(TextureSource source, const std::string& name)

@@ -25,7 +25,9 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
     hooks.setGameKit = [this](int kit) { m_spawnInterface->kits().m_gameKit = kit; };
     hooks.setAlive = [this](bool alive) {
         if (alive && !m_spawnInterface->getIsAlive()) {
-            // The first frame after spawning.
+            // The first frame after spawning, whatever made the spawn (the
+            // screen's Done, the server's console): the screen goes.
+            m_spawnInterface->show(false);
             m_spawnInterface->stopCountdown();
             m_spawnInterface->clearAllowTeamChange();
             m_spawnInterface->hideSpawnText();

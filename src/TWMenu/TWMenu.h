@@ -334,12 +334,19 @@ private:
 
     // HUD.
     void levelSetUp();
+    void setTeamPictures();
+    // The controls' mouse: the common page's sensitivity, not inverted, while a screen covers the game.
+    void applyMouseSettings(bool invert, float sensitivity);
+    void applyCommonMouseSettings();
+    void applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen);
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
     void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
     void setFloatData(const char* path, float value);
     void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
     HudScreenHooks m_hudHooks;
+    // "MedPack", "ExpPack", "LandmineProjectile", "RepairPack", "Detonator"; looked up once a run.
+    std::array<int, 5> m_itemIds{-1, -1, -1, -1, -1};
     bool m_levelHudReady = false;
     bool m_restartShown = false;
     float m_restartTimer = 0.0f;

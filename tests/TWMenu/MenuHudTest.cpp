@@ -4,21 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuSounds.h"
+#include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
 #include "RecordingApp.h"
+#include "support/StartedEngine.h"
 
 namespace {
 
 using namespace tovi::tw;
+using namespace tovi::kov2;
 using halvo::test::RecordingApp;
 
 constexpr float c_forward[3] = {0.0f, 0.0f, 1.0f};
@@ -174,6 +180,84 @@ TEST_F(MenuHudTest, TheSoldiersPoseAndHeldWeaponFillTheElements)
     frame.controlsSoldier = false;   // a vehicle: the pose goes back to the standing icon
     update(frame);
     EXPECT_EQ(get("Soldier/SoldierIcon"), "stand.tga");
+}
+
+// The five items count their rounds as items (a detonator its explosive
+// packs), with the medpack's or repair pack's work as the recovery bar;
+// without either a working rocket pack's heat shows.
+TEST_F(MenuHudTest, ItemsCountTheirRoundsAndShowTheirWork)
+{
+    halvo::test::runConsole("ObjectTemplate.create Item MedPack\nObjectTemplate.create Item Detonator");
+    world::IObjectTemplate* medPack = world::objectTemplateManager->getTemplateByName("MedPack");
+    world::IObjectTemplate* detonator = world::objectTemplateManager->getTemplateByName("Detonator");
+    ASSERT_NE(medPack, nullptr);
+    ASSERT_NE(detonator, nullptr);
+    struct Case {
+        int templateId;
+        float heal, repair, kitPart;
+        const char* ammo;   // PrimaryAmmo MaxPrimaryAmmo PrimaryMag
+        const char* recover;   // ShowRecover Recover
+    };
+    const Case cases[] = {
+        {medPack->getId(), 0.25f, -1, -1, "3 5 0", "1 0.25"},
+        {medPack->getId(), -1, 0.5f, -1, "3 5 0", "2 0.5"},
+        {medPack->getId(), -1, -1, -1, "3 5 0", "0 0.5"},
+        {detonator->getId(), -1, -1, 0.75f, "2 4 0", "3 0.75"},
+        {-1, -1, -1, -1, "12 30 2", "0 0.75"},   // a fire arm
+    };
+    for (const Case& c : cases) {
+        HudFrame frame = livingSoldier();
+        frame.weapon.kind = HWKHandFireArm;
+        frame.weapon.templateId = c.templateId;
+        frame.weapon.magazineRounds = {12, 30, 30};
+        frame.weapon.magazineSize = c.templateId == -1 ? 30 : 5;
+        frame.weapon.itemCount = 3;
+        frame.hasExplosivePack = true;
+        frame.explosivePackCount = 2;
+        frame.explosivePackMagazineSize = 4;
+        frame.healProgress = c.heal;
+        frame.repairProgress = c.repair;
+        frame.kitPartRecover = c.kitPart;
+        if (c.templateId == -1)
+            frame.kitPartRecover = -1;
+        m_menu.levelStarted();
+        update(frame);
+        EXPECT_EQ(get("Ammo/PrimaryAmmo") + " " + get("Ammo/MaxPrimaryAmmo") + " " + get("Ammo/PrimaryMag"), c.ammo)
+            << c.templateId;
+        const Overheat& overheat = inGame().hudElements().overheat;
+        char recover[32];
+        std::snprintf(recover, sizeof recover, "%d %g", overheat.m_showRecover, overheat.m_recover);
+        EXPECT_STREQ(recover, c.recover) << c.templateId;
+    }
+    world::objectTemplateManager->deleteTemplateByName("MedPack");
+    world::objectTemplateManager->deleteTemplateByName("Detonator");
+}
+
+// The teams' skins give the map its team icons and the HUD its ticket and
+// team flags (team 2 the Allied ones); a skin without a template is skipped.
+TEST_F(MenuHudTest, TheTeamSkinsGiveTheTicketAndTeamFlags)
+{
+    halvo::test::runConsole("ObjectTemplate.create TWSoldier BlueSkin\nObjectTemplate.ticketIcon blue_ticket.tga\n"
+                            "ObjectTemplate.teamFlagIcon blue_flag.tga\nObjectTemplate.controlPointIcon blue_cp.tga");
+    m_app.skins = {{2, "BlueSkin"}, {1, "NoSuchSkin"}};
+    update(livingSoldier());
+    EXPECT_EQ(get("AlliedTicketFlag"), "blue_ticket.tga");
+    EXPECT_EQ(get("AlliedTicketFlagLoad"), "blue_ticket.tga");
+    EXPECT_EQ(get("AlliedCtfFlag"), "blue_flag.tga");
+    EXPECT_EQ(get("ChangeTeam/AlliedTeamFlag"), "blue_flag.tga");
+    EXPECT_EQ(get("AxisTicketFlag"), "");
+    world::objectTemplateManager->deleteTemplateByName("BlueSkin");
+}
+
+// The radio shows while the player lives and counts its rate limit every frame.
+TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
+{
+    HudFrame frame = livingSoldier();
+    update(frame);
+    EXPECT_TRUE(inGame().radio().showRadioIcons);
+    frame.alive = false;
+    update(frame);
+    EXPECT_FALSE(inGame().radio().showRadioIcons);
 }
 
 TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)

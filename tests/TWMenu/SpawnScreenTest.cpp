@@ -213,4 +213,21 @@ TEST_F(SpawnScreenTest, TheHudOpensTheScreenOncePerRoundAndSpawningEndsTheCountd
     EXPECT_TRUE(hud.spawnScreenOpen());
 }
 
+// A spawn the screen did not ask for (the server's console, a script) still
+// closes it in the first frame the player is alive; later frames leave a
+// screen opened while alive alone.
+TEST_F(SpawnScreenTest, TheScreenClosesWhenThePlayerGetsASoldierWhateverMadeTheSpawn)
+{
+    HudScreenHooks& hud = m_menu.hudScreenHooks();
+    HudFrame frame;
+    hud.setAlive(false);
+    hud.updateDead(frame, 0.1f, true);
+    ASSERT_TRUE(spawn().isShown());
+    hud.setAlive(true);   // spawned without Done
+    EXPECT_FALSE(spawn().isShown());
+    spawn().show(true);   // the in-game menu key while alive
+    hud.setAlive(true);
+    EXPECT_TRUE(spawn().isShown());
+}
+
 } // namespace
