@@ -56,6 +56,15 @@ LEXICON = [
     ("DEBRIEFING_BATTLESHIPS_DESTROYED", "Battleships"),
     ("DEBRIEFING_SUBMARINES_DESTROYED", "Submarines"),
     ("TOOLTIP_CLOSE_TO_CONTROLPOINT", "Stay near the control point to take it"),
+    ("TOOLTIP_CLOSE_TO_CONTROLPOINT_HEADING", "Control point"),
+    ("TOOLTIP_CLOSE_TO_HEAL", "Stay here to heal"),
+    ("TOOLTIP_CLOSE_TO_HEAL_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_RELOAD", "Stay here to take rounds"),
+    ("TOOLTIP_CLOSE_TO_RELOAD_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_REPAIR", "Stay here to repair your vehicle"),
+    ("TOOLTIP_CLOSE_TO_REPAIR_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_VEHICLE", "Press the use key to get in"),
+    ("TOOLTIP_CLOSE_TO_VEHICLE_HEADING", "Vehicle"),
 ] + [("DEBRIEFING_%s_%s_%s" % (side, size, result), "%s %s %s" % (side.title(), size.lower(), result.lower()))
      for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
 

@@ -49,6 +49,8 @@ struct MapNodeHooks {
     std::function<void(int)> hideTooltip;
     // The HUD's near-control-point indicator.
     std::function<void(bool)> nearControlPoint;
+    // The HUD's repair, reload and heal indicators: a supply depot of each kind in reach.
+    std::function<void(bool, bool, bool)> depotIndicators;
     // The host's input-blocking flags: a click then picks nothing.
     std::function<bool()> inputBlocked;
     // The buddy list's test.
@@ -72,6 +74,9 @@ public:
     static constexpr const char* c_neutralControlPoint = "conp_neutral.tga";
     static constexpr const char* c_medicCall = "Minimap/map_medic.tga";
     static constexpr const char* c_engineerCall = "Minimap/map_engineer.tga";
+    static constexpr const char* c_sonar = "Submarine/sonar.tga";
+    // The map's tool tips (ids 23 to 28), each shown once per approach.
+    static constexpr int c_firstTip = 23, c_tipCount = 6;
     // A call older than this (game seconds) is over.
     static constexpr float c_callSeconds = 25.0f;
     // By completion: number trunc((1 - state) x 8 + 0.5).
@@ -155,6 +160,9 @@ public:
     float getRotation() const { return m_rotation; }
     float getZoom() const { return m_zoom; }
     bool isBlinkOn() const { return m_blinkPhase; }
+    // The sonar's sweep: radians per draw (its contacts fade over pi / speed draws).
+    void setSonarRotationSpeed(float speed) { m_sonarSpeed = speed, m_sonarFadeStep = speed / 3.14159265f; }
+    float getSonarAngle() const { return m_sonarAngle; }
 
     // The framework's operations: the node draws at its own placement.
     bool draw(lumo::System* system, lumo::NodeState* state, lumo::Rect* area, lumo::Rect* clip,
@@ -174,6 +182,10 @@ private:
     void gatherVehicles(const struct MenuPlayer& local);
     void gatherControlPoints(const struct MenuPlayer& local);
     void gatherObjectives();
+    void gatherSupplyDepots(const struct MenuPlayer& local);
+    void drawSonar(lumo::System* system, const Transform& t, const struct MenuPlayer& local);
+    // A map tool tip while the condition holds, hidden in the first draw it no longer does.
+    void tipWhile(int id, const char* key, float seconds, bool condition);
     void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const;
     void drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const;
     void clampIcon(float& s, float& t, bool own) const;
@@ -206,7 +218,13 @@ private:
     bool m_blinkPhase = false;
     std::vector<Marker> m_markers;
     int m_selectedSpawnGroup = 0, m_pendingSpawnGroup = 0;
-    bool m_nearControlPointTip = false;
+    std::array<bool, c_tipCount> m_tipShown{};
+    struct SonarContact {
+        int objectId;
+        float fade;
+    };
+    float m_sonarAngle = 0, m_sonarSpeed = 0.05f, m_sonarFadeStep = 0.05f / 3.14159265f;
+    std::vector<SonarContact> m_sonarContacts;
     // The layers of the draw in progress.
     std::array<std::vector<Item>, c_layerCount> m_layers;
 };
