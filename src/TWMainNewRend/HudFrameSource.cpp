@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Engine/Geom/ITerrain.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -122,6 +123,32 @@ void gatherKit(world::TWSoldier& soldier, HudFrame& frame)
     frame.weaponIcons = kitTemplate->m_weaponIcons;
 }
 
+// A submarine's seat: the boat (the root position) dives, breathes and keeps the limits.
+void gatherDepth(world::PlayerControlObject& seat, HudFrame& frame)
+{
+    if (!seat.isSubPos())
+        return;
+    auto* boat = dynamic_cast<world::PlayerControlObject*>(world::getRootParent(&seat));
+    if (boat == nullptr)
+        boat = &seat;
+    auto* boatTemplate = dynamic_cast<world::PlayerControlObjectTemplate*>(boat->getTemplate());
+    if (boatTemplate == nullptr)
+        return;
+    frame.hasDepthDisplay = true;
+    const Mat4& matrix = boat->getAbsoluteMatrix();
+    const Vec3 ahead = matrix.getRow(2), right = matrix.getRow(0), at = matrix.getTranslation();
+    frame.vehicleForward[0] = ahead.x, frame.vehicleForward[1] = ahead.y, frame.vehicleForward[2] = ahead.z;
+    frame.vehicleRight[0] = right.x, frame.vehicleRight[1] = right.y, frame.vehicleRight[2] = right.z;
+    frame.depth = boat->getDepth();
+    frame.vehicleMaxDepth = boatTemplate->m_maxDepth;
+    frame.periscopeDepth = boatTemplate->m_periscopeMaxDepth;
+    frame.oxygen = boat->getOxygen();
+    frame.depthOffset = boatTemplate->m_submarineHudDepthModifier;
+    frame.angleOffset = boatTemplate->m_submarineHudDirModifier;
+    if (geom::terrainBase != nullptr)
+        frame.waterDepth = geom::terrainBase->getWaterLevel(at.x, at.z) - geom::terrainBase->getHeight(at.x, at.z);
+}
+
 // The seat the player sits in: its vehicle's positions in id order (their
 // occupants, icon places) and its fire arms.
 void gatherVehicle(world::IObject* position, HudFrame& frame)
@@ -134,6 +161,7 @@ void gatherVehicle(world::IObject* position, HudFrame& frame)
         frame.vehicleCategory = int(seatTemplate->m_vehicleCategory);
         frame.hasTurretIcon = seatTemplate->m_hasTurretIcon;
     }
+    gatherDepth(*seat, frame);
     for (const auto& [id, place] : seat->getPositions()) {
         auto* object = dynamic_cast<world::PlayerControlObject*>(place);
         if (object == nullptr)

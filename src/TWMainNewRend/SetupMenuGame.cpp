@@ -60,6 +60,10 @@ MenuPlayer describe(world::IPlayer* player)
     if (isSoldier(body))
         out.soldierKit = game->getKit();
     out.onFoot = controlled != nullptr && controlled == body && isSoldier(body);
+    if (auto* vehicle = controlled != nullptr && !out.onFoot
+                            ? dynamic_cast<world::PlayerControlObjectTemplate*>(controlled->getTemplate())
+                            : nullptr)
+        out.inApc = vehicle->m_vehicleType == world::VTApc;
     if (controlled != nullptr) {
         const Vec3& position = controlled->getAbsolutePosition();
         const Vec3 forward = controlled->getAbsoluteMatrix().getRow(2);

@@ -1,5 +1,7 @@
 #include "TWMenu/HudElementData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -175,6 +177,43 @@ bool Submarine::showDepthHudDone()
 {
     m_mapWanted = true;
     return true;
+}
+
+bool Submarine::update(const HudFrame& frame, const float f[3])
+{
+    const float* w = frame.vehicleForward;
+    const float* r = frame.vehicleRight;
+    // Over the squared horizontal length, not its root.
+    const float horizontal = w[0] * w[0] + w[2] * w[2];
+    m_diveAngle = std::asin(std::clamp(horizontal > 0 ? w[1] / horizontal : (w[1] < 0 ? -1.0f : 1.0f), -1.0f, 1.0f));
+    m_directionAngle = -std::atan2(-(r[0] * f[0] + r[1] * f[1] + r[2] * f[2]), f[0] * w[0] + f[1] * w[1] + f[2] * w[2]);
+    m_wantedDepth = frame.wantedDepth;
+    show();
+    const float water = frame.waterDepth;
+    m_maximumDepth = int(water);
+    float h = frame.depth;
+    float m = frame.vehicleMaxDepth == -1.0f ? float(m_maximumDepth) : frame.vehicleMaxDepth;
+    bool surfaced = false;
+    m_showPeriscope = h <= frame.periscopeDepth;
+    if (h > frame.periscopeDepth) {
+        if (!m_dived)
+            m_divedDepth = h;
+        m_dived = true;
+    } else if (m_dived && m_divedDepth - h > 0.5f) {
+        m_dived = false;
+        surfaced = true;
+    }
+    m_wantedDepth = std::min(m_wantedDepth, float(m_maximumDepth) * 0.75f);
+    if (float(m_maximumDepth) < m)
+        m = 9999.0f;
+    h -= frame.depthOffset;
+    m -= frame.depthOffset;
+    m_directionAngle -= frame.angleOffset;
+    m_oxygen = int(frame.oxygen * 100.0f);
+    m_depth = std::max(h, 0.0f);
+    m_maxDepth = m;
+    m_waterDepth = water;
+    return surfaced;
 }
 
 bool WeaponSelect::registerData()

@@ -136,12 +136,18 @@ public:
     void show() override { m_show = true; }
     void hide() override { m_show = m_showPeriscope = m_showDepthHud = false; }
     bool showDepthHudDone();
+    // The depth display of a frame with the view's forward vector; true when
+    // the boat has come back up to its periscope (the full-screen map goes off).
+    bool update(const HudFrame& frame, const float cameraForward[3]);
     bool m_show = false, m_showPeriscope = false;
     float m_diveAngle = 0, m_directionAngle = 0, m_depth = 0, m_maxDepth = 0, m_waterDepth = 0, m_wantedDepth = 0;
     int m_maximumDepth = 100, m_oxygen = 0;
     bool m_showDepthHud = false;
     // Set by the done action: the full-screen map goes on.
     bool m_mapWanted = false;
+    // Below the periscope since the depth recorded then.
+    bool m_dived = false;
+    float m_divedDepth = 0;
 };
 
 class WeaponSelect : public HudElement {

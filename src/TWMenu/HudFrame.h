@@ -143,6 +143,14 @@ struct HudFrame {
     bool hasTurretIcon = false;
     // The vehicle template's category (0 land, 1 sea, 2 air, else none).
     int vehicleCategory = -1;
+    // A seat with a depth display (a submarine's): the vehicle's forward and
+    // right rows, its depth in the water, its greatest depth (-1 none), the
+    // periscope's depth, its oxygen (0..1), the water's depth under it, the
+    // depth its floats hold and the display's depth and angle offsets.
+    bool hasDepthDisplay = false;
+    float vehicleForward[3] = {0, 0, 1}, vehicleRight[3] = {1, 0, 0};
+    float depth = 0, vehicleMaxDepth = -1, periscopeDepth = 0, oxygen = 0, waterDepth = 0, wantedDepth = 0;
+    float depthOffset = 0, angleOffset = 0;
     float iconLookRotation = 0.0f;
     // The engine's heat bar: -1 without a hot engine, else its bar type with the shown value.
     int heatBarType = -1;

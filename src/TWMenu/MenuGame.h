@@ -39,6 +39,8 @@ struct MenuPlayer {
     // The team of the flag he carries (capture the flag), 0 none; where his soldier is.
     int carriedFlagTeam = 0;
     float soldierX = 0, soldierZ = 0;
+    // What he controls is an armoured personnel carrier (a kit supply point of its own).
+    bool inApc = false;
 };
 
 // A kit template's texts for one kit index of a team.

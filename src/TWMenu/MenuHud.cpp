@@ -413,6 +413,9 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     }
     if (frame.alive)
         vehicleChanged(frame);
+    // 15: the kit change is offered only at a supply point.
+    if (m_hudHooks.checkKitChange)
+        m_hudHooks.checkKitChange();
     // 16, 17: the map node and the grid square.
     float sx = 0.0f, sz = 0.0f, dx = frame.posX, dz = frame.posZ;
     if (frame.hasMapRect && frame.mapWidth > 0.0f && frame.mapHeight > 0.0f) {
@@ -443,6 +446,8 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         elements.crossHair.hide();
     m_iconLookRotation = 0.0f;
     if (frame.inVehicle && !frame.controlsSoldier) {
+        if (frame.hasDepthDisplay && elements.vehicle.m_submarine.update(frame, cameraForward))
+            m_fullScreenMap = false;
         applyVehicleMouseSettings(frame, spawnOpen);
         elements.vehicle.m_showTurretIcon = frame.cameraViewMode == c_viewTurret && frame.hasTurretIcon;
         m_iconLookRotation = frame.iconLookRotation;

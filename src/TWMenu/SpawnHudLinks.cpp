@@ -46,6 +46,7 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
         }
         m_spawnInterface->updateSpawnState(dt);
     };
+    hooks.checkKitChange = [this] { m_spawnInterface->checkKitChange(); };
     hooks.reopenSpawnScreen = [this] {
         if (!m_spawnInterface->getReopenAfterMessage())
             return false;

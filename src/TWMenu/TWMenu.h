@@ -57,6 +57,8 @@ struct HudScreenHooks {
     std::function<void(int)> setGameKit;
     std::function<void(const HudFrame&, float, bool)> updateDead;
     std::function<void(bool)> setAlive;
+    // The kit change offered at a supply point goes once the player has left it.
+    std::function<void()> checkKitChange;
     // A spawn screen reopen pending after a restart: opens it and answers true.
     std::function<bool()> reopenSpawnScreen;
     // The in-game map: the player's position (x, y, heading), zoom, display, expand and the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -258,6 +259,44 @@ TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
     frame.alive = false;
     update(frame);
     EXPECT_FALSE(inGame().radio().showRadioIcons);
+}
+
+// A submarine's depth display: the dive angle over the squared horizontal
+// length, the depths with the display's offset, the periscope, and the
+// full-screen map switched off once the boat is back up at its periscope.
+TEST_F(MenuHudTest, TheDepthDisplayOfASubmarine)
+{
+    HudFrame frame = livingSoldier();
+    frame.controlsSoldier = false;
+    frame.inVehicle = true;
+    frame.vehicleId = 9;
+    frame.hasDepthDisplay = true;
+    frame.vehicleForward[0] = 0, frame.vehicleForward[1] = 0.5f, frame.vehicleForward[2] = 0.866f;
+    frame.periscopeDepth = 2;
+    frame.waterDepth = 40.7f;
+    frame.wantedDepth = 35;
+    frame.depth = 12;
+    frame.depthOffset = 1;
+    frame.oxygen = 0.456f;
+    update(frame);
+    const Submarine& sub = inGame().hudElements().vehicle.m_submarine;
+    EXPECT_TRUE(sub.m_show);
+    EXPECT_NEAR(sub.m_diveAngle, std::asin(0.5f / 0.75f), 1e-4f);
+    EXPECT_NEAR(sub.m_directionAngle, 0.0f, 1e-5f);   // the view looks ahead
+    EXPECT_EQ(sub.m_maximumDepth, 40);
+    EXPECT_FLOAT_EQ(sub.m_wantedDepth, 30.0f);   // at most 0.75 of the water's depth
+    EXPECT_FLOAT_EQ(sub.m_depth, 11.0f);
+    EXPECT_FLOAT_EQ(sub.m_maxDepth, 39.0f);   // none of its own: the water's, less the offset
+    EXPECT_EQ(sub.m_oxygen, 45);
+    EXPECT_FALSE(sub.m_showPeriscope);
+    EXPECT_TRUE(m_menu.toggleFullScreenMap());
+    frame.depth = 2;   // surfaced to the periscope, 10 above the dive
+    update(frame);
+    EXPECT_TRUE(sub.m_showPeriscope);
+    EXPECT_FALSE(m_menu.isFullScreenMap());
+    frame.vehicleMaxDepth = 20;
+    update(frame);
+    EXPECT_FLOAT_EQ(sub.m_maxDepth, 19.0f);
 }
 
 TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)
