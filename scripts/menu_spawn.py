@@ -65,6 +65,8 @@ LEXICON = [
     ("TOOLTIP_CLOSE_TO_REPAIR_HEADING", "Supplies"),
     ("TOOLTIP_CLOSE_TO_VEHICLE", "Press the use key to get in"),
     ("TOOLTIP_CLOSE_TO_VEHICLE_HEADING", "Vehicle"),
+    ("TOOLTIP_CLOSE_TO_FLAG", "Stay near the flag to take it"),
+    ("TOOLTIP_CLOSE_TO_FLAG_HEADING", "Flag"),
 ] + [("DEBRIEFING_%s_%s_%s" % (side, size, result), "%s %s %s" % (side.title(), size.lower(), result.lower()))
      for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
 

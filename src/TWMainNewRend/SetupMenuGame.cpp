@@ -73,7 +73,7 @@ MenuPlayer describe(world::IPlayer* player)
     const Vec3 soldierAt = body != nullptr ? body->getAbsolutePosition() : Vec3(out.x, 0.0f, out.z);
     out.soldierX = soldierAt.x, out.soldierZ = soldierAt.z;
     if (world::Flag* flag = world::Flag::carriedBy(player))
-        out.carriedFlagTeam = flag->getTeam();
+        out.carriedFlagTeam = flag->getItemTeam();
     float playStart = 0;
     game->getRankingKeys(out.score, out.kills, out.deaths, playStart);
     const double now = world::gameTime();
@@ -219,6 +219,18 @@ public:
                               depot->worksOnSoldiers() && depot->healsSoldiers()});
         }
         return depots;
+    }
+    // A carried flag shows at its carrier.
+    std::vector<MenuFlag> getFlags() override
+    {
+        std::vector<MenuFlag> flags;
+        for (world::Flag* flag : world::Flag::all()) {
+            if (flag == nullptr || flag->isRemoved())
+                continue;
+            const Vec3& position = flag->getAbsolutePosition();
+            flags.push_back({flag->getItemTeam(), position.x, position.z, flag->flagTemplate()->m_radius, flag->isCarried()});
+        }
+        return flags;
     }
     int getGamePlayMode() override
     {

@@ -347,6 +347,10 @@ void InGameComponents::addSpawnComponents()
         m_toolTip->request({id, key, 2, false, false, seconds, 0});
     };
     map.hideTooltip = [this](int id) { m_toolTip->close(id); };
+    map.nearFlag = [this](bool near) {
+        if (m_score != nullptr)
+            m_score->m_showFlagIcon = near;
+    };
     map.depotIndicators = [this](bool repair, bool reload, bool heal) {
         if (m_score != nullptr)
             m_score->m_showRepairIcon = repair, m_score->m_showReloadIcon = reload, m_score->m_showHealIcon = heal;

@@ -93,6 +93,13 @@ struct MenuSupplyDepot {
     bool repairs = false, reloads = false, heals = false;
 };
 
+// A capture-the-flag flag: its team, place and reach; hidden while carried.
+struct MenuFlag {
+    int team = 0;
+    float x = 0, z = 0, radius = 0;
+    bool hidden = false;
+};
+
 // An object the local control object's sonar reports.
 struct MenuSonarContact {
     int objectId = 0;
@@ -152,6 +159,7 @@ public:
     virtual std::vector<MenuControlPoint> getControlPoints() { return {}; }
     virtual std::vector<MenuObjective> getObjectives() { return {}; }
     virtual std::vector<MenuSupplyDepot> getSupplyDepots() { return {}; }
+    virtual std::vector<MenuFlag> getFlags() { return {}; }
     // 1 capture the flag, 2 conquest, 3 team deathmatch, 4 co-op, 5 objectives; 0 without a game.
     virtual int getGamePlayMode() { return 0; }
     // The local control object's sonar and what it reports (the control object

@@ -372,6 +372,31 @@ void MenuMapNode::tipWhile(int id, const char* key, float seconds, bool conditio
     }
 }
 
+// A team's flag shows its team's flag picture; the last enemy flag in the
+// list decides whether a living player is near one.
+void MenuMapNode::gatherFlags(const MenuPlayer& local)
+{
+    bool near = false;
+    for (const MenuFlag& flag : m_game.getFlags()) {
+        if (flag.hidden)
+            continue;
+        if (flag.team == 1 || flag.team == 2) {
+            Item item;
+            mapPosition(flag.x, flag.z, item.u, item.v);
+            item.texture = m_flags[flag.team - 1];
+            item.colour = {1, 1, 1, (m_interactive ? 0.3f : 0.6f) * m_visibility};
+            m_layers[4].push_back(item);
+        }
+        if (flag.team != local.team && local.alive) {
+            const float dx = local.x - flag.x, dz = local.z - flag.z;
+            near = dx * dx + dz * dz <= flag.radius * flag.radius;
+        }
+    }
+    if (m_hooks.nearFlag)
+        m_hooks.nearFlag(near);
+    tipWhile(24, "TOOLTIP_CLOSE_TO_FLAG", 10.0f, near);
+}
+
 // The depots in reach of a living player raise their indicators and tips.
 void MenuMapNode::gatherSupplyDepots(const MenuPlayer& local)
 {
@@ -510,6 +535,7 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     drawBackground(system, t, &rect);
     gatherPlayers(local);
     gatherVehicles(local);
+    gatherFlags(local);
     gatherControlPoints(local);
     gatherObjectives();
     gatherSupplyDepots(local);

@@ -49,6 +49,8 @@ struct MapNodeHooks {
     std::function<void(int)> hideTooltip;
     // The HUD's near-control-point indicator.
     std::function<void(bool)> nearControlPoint;
+    // The HUD's near-flag indicator: an enemy flag within its reach.
+    std::function<void(bool)> nearFlag;
     // The HUD's repair, reload and heal indicators: a supply depot of each kind in reach.
     std::function<void(bool, bool, bool)> depotIndicators;
     // The host's input-blocking flags: a click then picks nothing.
@@ -183,6 +185,7 @@ private:
     void gatherControlPoints(const struct MenuPlayer& local);
     void gatherObjectives();
     void gatherSupplyDepots(const struct MenuPlayer& local);
+    void gatherFlags(const struct MenuPlayer& local);
     void drawSonar(lumo::System* system, const Transform& t, const struct MenuPlayer& local);
     // A map tool tip while the condition holds, hidden in the first draw it no longer does.
     void tipWhile(int id, const char* key, float seconds, bool condition);

@@ -37,6 +37,7 @@ struct MapGame final : IMenuGame {
     std::vector<MenuControlPoint> getControlPoints() override { return points; }
     std::vector<MenuObjective> getObjectives() override { return objectives; }
     std::vector<MenuSupplyDepot> getSupplyDepots() override { return depots; }
+    std::vector<MenuFlag> getFlags() override { return flags; }
     int getGamePlayMode() override { return mode; }
     bool getSonarContacts(std::vector<MenuSonarContact>& out) override
     {
@@ -68,6 +69,7 @@ struct MapGame final : IMenuGame {
     std::vector<MenuControlPoint> points;
     std::vector<MenuObjective> objectives;
     std::vector<MenuSupplyDepot> depots;
+    std::vector<MenuFlag> flags;
     int mode = 2;
     bool hasSonar = false;
     std::vector<MenuSonarContact> contacts;
@@ -86,6 +88,7 @@ protected:
         hooks.tooltipsOn = [] { return true; };
         hooks.showTooltip = [this](int id, const char*, float) { tips.push_back(id); };
         hooks.hideTooltip = [this](int id) { tips.push_back(-id); };
+        hooks.nearFlag = [this](bool near) { nearFlag = near; };
         hooks.depotIndicators = [this](bool repair, bool reload, bool heal) {
             indicators = std::string(repair ? "R" : "-") + (reload ? "A" : "-") + (heal ? "H" : "-");
         };
@@ -121,6 +124,7 @@ protected:
     int spawnSelection = -1;
     int kit = 1;
     std::vector<int> tips;   // shown ids, hidden ones negative
+    bool nearFlag = false;
     std::string indicators;
     std::unique_ptr<MenuMapNode> node;
 };
@@ -200,6 +204,30 @@ TEST_F(MapNodeTest, AFlagCarrierShowsTheOtherTeamsFlagInCaptureTheFlag)
     EXPECT_TRUE(drawn("flag1.tga").empty());
     game.mode = 2;
     EXPECT_TRUE(drawn("flag2.tga").empty());
+}
+
+// Each team's flag shows its team's picture; a carried one (hidden) and one
+// of no team show nothing. Ann (team 2) near the enemy's flag: the
+// indicator and the tip, once; walking off hides it.
+TEST_F(MapNodeTest, FlagsShowTheirTeamsPictureAndAnEnemyFlagNearByItsTip)
+{
+    node->setFlagIcon(1, "flag1.tga");
+    node->setFlagIcon(2, "flag2.tga");
+    game.flags = {{1, 2, 0, 3, false}, {2, 100, 0, 3, false}, {1, 200, 0, 3, true}, {0, 300, 0, 3, false}};
+    EXPECT_EQ(drawn("flag1.tga").size(), 1u);
+    EXPECT_EQ(drawn("flag2.tga").size(), 1u);
+    EXPECT_FALSE(nearFlag);   // the last flag not of her team (of no team) lies far off
+    game.flags.pop_back();
+    game.flags.pop_back();
+    game.flags.push_back({1, 1, 1, 3, false});
+    drawn("");
+    drawn("");
+    EXPECT_TRUE(nearFlag);
+    EXPECT_EQ(tips, (std::vector<int>{24}));
+    game.players.front().x = 50;
+    drawn("");
+    EXPECT_FALSE(nearFlag);
+    EXPECT_EQ(tips, (std::vector<int>{24, -24}));
 }
 
 TEST_F(MapNodeTest, BlendsFromTheCornerMinimapToTheBigMapWithinHalfASecond)
