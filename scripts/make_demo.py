@@ -4395,6 +4395,8 @@ def soldier_lines(name):
         "ObjectTemplate.create TWSoldier " + name,
         "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
+        # The team's pictures on the in-game map.
+        *menu_spawn.team_icon_lines([team for team, _, _ in SOLDIER_TEAMS].index(name) + 1),
         # One set per movement state: stand, walk, run, jump, landing.
         *["ObjectTemplate.loadSoundScript sound/soldier_" + state + ".ssc"
           for state in ("steps", "steps", "steps", "jump", "landing")],

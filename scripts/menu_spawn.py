@@ -30,6 +30,20 @@ MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 32),
              ("Minimap/map_engineer.tga", (255, 255, 255), 16),
              ("conp_neutral.tga", (200, 200, 200), 16)]
 MAP_SIDE = 128
+# Each team's map pictures, as its soldier template names them (team 1
+# red, team 2 blue): its control points (a base's at twice the size) and
+# its flag.
+TEAM_MAP_ICONS = {1: ("conp_axis.tga", "Minimap/flag_axis.tga", (230, 70, 70)),
+                  2: ("conp_allies.tga", "Minimap/flag_allies.tga", (70, 120, 240))}
+for _team, (_point, _flag, _colour) in TEAM_MAP_ICONS.items():
+    MAP_ICONS += [(_point, _colour, 16), (("Baseflag_" if _team == 1 else "baseflag_") + _point, _colour, 32),
+                  (_flag, _colour, 16)]
+
+
+def team_icon_lines(team):
+    """The team's soldier template's map pictures."""
+    point, flag, _ = TEAM_MAP_ICONS[team]
+    return ["ObjectTemplate.controlPointIcon " + point, "ObjectTemplate.minimapIcon " + flag]
 
 LEXICON = [
     ("RESPAWN_SPAWN_POINT_SELECTED", "Spawn point selected: press Done"),

@@ -193,11 +193,13 @@ public:
         if (world::objectManager == nullptr)
             return points;
         for (world::IObject* object : world::objectManager->getControlPoints()) {
-            auto* pointTemplate = object != nullptr ? dynamic_cast<world::ControlPointTemplate*>(object->getTemplate()) : nullptr;
-            if (pointTemplate == nullptr || object->isRemoved())
+            // The holder is the point's control team (a client's object team is not sent).
+            auto* point = dynamic_cast<world::ControlPoint*>(object);
+            if (point == nullptr || object->isRemoved())
                 continue;
+            const world::ControlPointTemplate* pointTemplate = point->controlPointTemplate();
             const Vec3& position = object->getAbsolutePosition();
-            points.push_back({object->getTeam(), pointTemplate->m_unableToChangeTeam, position.x, position.z,
+            points.push_back({point->getControlTeam(), pointTemplate->m_unableToChangeTeam, position.x, position.z,
                               pointTemplate->m_radius});
         }
         return points;

@@ -18,6 +18,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
@@ -331,7 +332,12 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         m_sounds->updateMusicVolume();
         return 0.0f;
     }
-    // 6: in game.
+    // 6: in game. A new level of the game starts here, its templates loaded: the set-up again.
+    if (IMenuGame* game = m_app.getMenuGame(); game != nullptr && game->getLevelPath() != m_hudLevelPath) {
+        m_hudLevelPath = game->getLevelPath();
+        levelStarted();
+        levelSetUp();
+    }
     if (frame.gameState == c_stateBeforeRound) {
         if (m_hudHooks.resetDebriefing)
             m_hudHooks.resetDebriefing();

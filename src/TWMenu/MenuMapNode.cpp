@@ -513,7 +513,8 @@ void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item&
     const float x = t.a * s + t.b * v + t.c, y = t.d * s + t.e * v + t.f;
     const float half = item.size / 2, c = std::cos(item.angle), sn = std::sin(item.angle);
     const float offsets[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
-    lumo::Quad quad(lumo::Rect(), nullptr, lumo::Color{item.colour.r, item.colour.g, item.colour.b, item.colour.a});
+    lumo::Rect clip = m_drawRect;
+    lumo::Quad quad(lumo::Rect(), &clip, lumo::Color{item.colour.r, item.colour.g, item.colour.b, item.colour.a});
     for (int i = 0; i < 4; ++i) {
         quad.corners[i].x = x + offsets[i][0] * c - offsets[i][1] * sn;
         quad.corners[i].y = y + offsets[i][0] * sn + offsets[i][1] * c;
@@ -528,6 +529,7 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
         return true;
     lumo::Rect rect = placement();
     rect.x -= 400, rect.y -= 300;
+    m_drawRect = rect;
     const Transform t = transform(rect);
     for (auto& layer : m_layers)
         layer.clear();

@@ -228,6 +228,8 @@ private:
     };
     float m_sonarAngle = 0, m_sonarSpeed = 0.05f, m_sonarFadeStep = 0.05f / 3.14159265f;
     std::vector<SonarContact> m_sonarContacts;
+    // The square of the draw in progress: icons past it are cut off there, as the map's tiles are.
+    lumo::Rect m_drawRect;
     // The layers of the draw in progress.
     std::array<std::vector<Item>, c_layerCount> m_layers;
 };

@@ -349,6 +349,8 @@ private:
     HudScreenHooks m_hudHooks;
     // "MedPack", "ExpPack", "LandmineProjectile", "RepairPack", "Detonator"; looked up once a run.
     std::array<int, 5> m_itemIds{-1, -1, -1, -1, -1};
+    // The game's level the HUD was last set up for.
+    std::string m_hudLevelPath;
     bool m_levelHudReady = false;
     bool m_restartShown = false;
     float m_restartTimer = 0.0f;

@@ -230,6 +230,20 @@ TEST_F(MapNodeTest, FlagsShowTheirTeamsPictureAndAnEnemyFlagNearByItsTip)
     EXPECT_EQ(tips, (std::vector<int>{24, -24}));
 }
 
+// Icons are cut off at the node's square as its tiles are: a team-mate far
+// off the minimap does not show beside it.
+TEST_F(MapNodeTest, IconsAreCutOffAtTheMapsSquare)
+{
+    game.players.push_back(MapGame::player(2, 2, true, 400, 0));
+    const auto soldiers = drawn(MenuMapNode::c_soldier);
+    ASSERT_EQ(soldiers.size(), 2u);
+    for (const Draw& d : soldiers) {
+        EXPECT_TRUE(d.clipped);
+        EXPECT_FLOAT_EQ(d.clip.x, 620 - 400);
+        EXPECT_FLOAT_EQ(d.clip.w, 175);
+    }
+}
+
 TEST_F(MapNodeTest, BlendsFromTheCornerMinimapToTheBigMapWithinHalfASecond)
 {
     const tovi::lumo::Rect mini = node->placement();

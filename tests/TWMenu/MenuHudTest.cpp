@@ -16,6 +16,7 @@
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuSounds.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
@@ -248,6 +249,39 @@ TEST_F(MenuHudTest, TheTeamSkinsGiveTheTicketAndTeamFlags)
     EXPECT_EQ(get("ChangeTeam/AlliedTeamFlag"), "blue_flag.tga");
     EXPECT_EQ(get("AxisTicketFlag"), "");
     world::objectTemplateManager->deleteTemplateByName("BlueSkin");
+}
+
+// The HUD sets the level up again when the game's level changes: the
+// pictures of the new level's team skins.
+TEST(MenuHudLevel, ANewLevelOfTheGameSetsTheTeamPicturesUpAgain)
+{
+    struct LevelGame final : IMenuGame {
+        std::string getLevelPath() override { return level; }
+        std::string level = "Levels/Demo/";
+    };
+    struct LevelApp final : IMenuApplication {
+        IMenuGame* getMenuGame() override { return &game; }
+        std::string getTeamSkinName(int team) override { return team == 2 ? skin : std::string(); }
+        LevelGame game;
+        std::string skin = "SkinA";
+    } app;
+    halvo::test::runConsole("ObjectTemplate.create TWSoldier SkinA\nObjectTemplate.ticketIcon a.tga\n"
+                            "ObjectTemplate.create TWSoldier SkinB\nObjectTemplate.ticketIcon b.tga");
+    TWMenu menu(app);
+    auto ticket = [&menu] {
+        std::string text;
+        return menu.getDataText("AlliedTicketFlag", text) ? text : "absent";
+    };
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "a.tga");
+    app.skin = "SkinB";
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "a.tga");   // once a level
+    app.game.level = "Levels/Ridge/";
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "b.tga");
+    world::objectTemplateManager->deleteTemplateByName("SkinA");
+    world::objectTemplateManager->deleteTemplateByName("SkinB");
 }
 
 // The radio shows while the player lives and counts its rate limit every frame.
