@@ -20,6 +20,7 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
+#include "TWMenu/OptionsHost.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/Data.h"
@@ -433,6 +434,14 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         sx = sz = 1.0f / frame.mapSize;
     }
     const bool spawnOpen = isSpawnOpen();
+    // The general options' map settings: the background's transparency, a minimap that does not turn.
+    if (IOptionsHost* host = m_app.optionsHost()) {
+        const GeneralOptionValues& general = host->optionValues().general;
+        MenuMapNode& map = inGame.mapNode();
+        map.setOpacity(1.0f - float(general.minimapTransparency) * 0.01f);
+        if (general.staticMinimap != map.isStaticMinimap())
+            map.setStaticMinimap(general.staticMinimap);
+    }
     if (m_hudHooks.updateMap) {
         const bool display = m_fullScreenMap || score.m_showMap || spawnOpen;
         const bool expand = m_fullScreenMap || !score.m_showMap || spawnOpen;

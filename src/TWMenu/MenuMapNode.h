@@ -134,7 +134,9 @@ public:
 
     bool isBigMap() const { return m_bigMap; }
     void setStaticMinimap(bool on) { m_staticMinimap = on, m_rotation = 0; }
+    bool isStaticMinimap() const { return m_staticMinimap; }
     void setOpacity(float opacity) { m_opacity = opacity; }
+    float getOpacity() const { return m_opacity; }
     bool toggleDebugMap() { return m_debugMap = !m_debugMap; }
     bool isDebugMap() const { return m_debugMap; }
     void setPlayerBlink(float onTime, float period) { m_blinkOn = onTime, m_blinkPeriod = period; }
