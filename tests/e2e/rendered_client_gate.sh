@@ -108,10 +108,13 @@ run_gate() {
     # Carl's player id comes from the server's trace of the events it sends.
     printf 'game.serverIP 127.0.0.1\ngame.serverPort %s\nDebug.turnOnDebug c_DTDebug ReceivedEvents\n' "$port" \
         >>"$server/mods/Halvo/Settings/ServerSettings.con"
-    # Carl's video profile: 640 x 480 in a window.
+    # Carl's video profile: 640 x 480 in a window, the mode the start opens
+    # the window in and the one the video options (still Custom's) choose.
     mkdir -p "$carl/mods/Halvo/Settings/Profiles/Player"
     printf 'game.setProfile "Player"\n' >"$carl/mods/Halvo/Settings/Profile.con"
     printf 'game.setDisplayMode %s %s 32\n' "$width" "$height" >"$carl/mods/Halvo/Settings/Profiles/Player/Video.con"
+    sed -i "s/^game.setGameDisplayMode .*/game.setGameDisplayMode $width $height 32 0/" \
+        "$carl/mods/Halvo/Settings/Profiles/Custom/Video.con" || check "$form: Carl's video options" written no
 
     start "$server" server "$halvo" +dedicated 1
     server_pid=$started
