@@ -21,6 +21,10 @@ demo_server_and_client || exit 1
 mkdir -p "$client/mods/Halvo/Settings/Profiles/Small"
 printf 'game.setProfile "Small"\n' >"$client/mods/Halvo/Settings/Profile.con"
 printf 'game.setDisplayMode 640 480 32\n' >"$client/mods/Halvo/Settings/Profiles/Small/Video.con"
+# The video options' chosen mode (the redirection still names Custom's file),
+# which the start applies once the menus have read it.
+sed -i 's/^game.setGameDisplayMode .*/game.setGameDisplayMode 640 480 32 0/' \
+    "$client/mods/Halvo/Settings/Profiles/Custom/Video.con"
 join_client_in_window Small || exit 1
 
 wait_until "Local Player named Small" "$demo/client.out" "$pid" || check "the client joins" yes no
