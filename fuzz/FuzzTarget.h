@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace halvo::fuzz {
 
@@ -13,6 +14,18 @@ using TargetEntry = int (*)(const uint8_t* data, size_t size);
 
 // Lists a target in the program's table; true, for a static's initialiser.
 bool addTarget(const char* name, TargetEntry entry);
+
+// A broken promise of the code under test: the run stops, naming the target
+// that runs, what failed and its detail, so libFuzzer keeps the input.
+void require(bool condition, const char* what);
+void require(bool condition, const char* what, const std::string& detail);
+void require(bool condition, const char* what, uint64_t detail);
+
+// A debug message handler for the messages a target expects by the thousand.
+inline void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
+                  const std::string&)
+{
+}
 
 } // namespace halvo::fuzz
 
