@@ -2080,6 +2080,8 @@ MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
 # the game looks up in the mod's lexicon.
 HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
+# In-game panels: the briefing's texts.
+MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
 
 
 def host_menu_files():

@@ -119,6 +119,8 @@ public:
     void updatePanels(float frameTime);
     void handlePanelKeys(const kov2::io::GameInput& input);
     void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
+    // A game has started under the menus: the briefing of its level shows.
+    void activateBriefing();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 

@@ -190,6 +190,7 @@ bool Setup::continueStartHost()
         menu->setRequestedMenuState(MSInGame);
         menu->requestScreen(MSInGame);
         m_clientShell.setMenuShown(false);
+        activateBriefing();
     }
     return true;
 }

@@ -19,6 +19,8 @@
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/SpawnInterface.h"
+// In-game panels.
+#include "TWMenu/BriefingMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -327,9 +329,11 @@ bool TWMenu::wantsPointer() const
         return m_introTimer <= 0.0f || m_introShown;
     case MSInGame:
     case MSMap:
-        // Spawn screen and debriefing: the pointer picks kits and spawn points.
+        // Spawn screen and debriefing: the pointer picks kits and spawn
+        // points; in-game panels: the briefing's button.
         return m_inGameComponents != nullptr &&
-               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown());
+               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
+                m_inGameComponents->briefing().isShown());
     case MSLoadMenu:
         // The load component decides once it exists.
         return false;
