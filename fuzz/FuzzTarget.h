@@ -2,6 +2,8 @@
 // the name it was started under (fuzz_<target>, a link the build makes beside
 // it) or else by HALVO_FUZZ_TARGET. A target's file defines its entry with
 //   HALVO_FUZZ_TARGET(<target>)(const uint8_t* data, size_t size) { ... }
+// The targets compile as one file: the names a target's file keeps at file
+// scope (anonymous namespace too) are its own, and its checks are require().
 #pragma once
 
 #include <cstddef>
