@@ -35,6 +35,7 @@ import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
 import menu_join  # noqa: E402  (the join, host and loading screens)
 import menu_hud  # noqa: E402  (the in-game screen's HUD)
 import menu_panels  # noqa: E402  (the in-game panels' overlays)
+import menu_single  # noqa: E402  (the single-player screens)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
@@ -2089,6 +2090,9 @@ HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 # In-game panels: the briefing's texts.
 MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
+# Single-player screens: the skirmish screen behind the main menu's "Skirmish".
+HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
+HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
 
 
 def host_menu_files():
@@ -2575,6 +2579,22 @@ def level_menu_files(name, seed):
     }
 
 
+KIT_TYPES = ["KTScout", "KTAssault", "KTAT", "KTMedic", "KTEngineer"]
+
+
+def level_kits():
+    """The levels' kits as (team, kit index, kit template), in the order the
+    level's script names them; the spawn screen offers a team these only.
+    In the duel only team 2 has the second kit: team 1's player takes the first."""
+    kits = [(1, 1, "DemoKit"), (2, 1, "DemoKit")]
+    if not DUEL:
+        kits.append((1, 0, "DemoSentryKit"))
+    kits.append((2, 0, "DemoSentryKit"))
+    if not DUEL:
+        kits += [(1, 3, "DemoMedicKit"), (2, 3, "DemoMedicKit")]
+    return kits
+
+
 def level_files(name, seed):
     """One level of the map list: its scripts, its terrain on the height map
     of its own seed, and the common layout of plateau, spawn groups, goals
@@ -2620,6 +2640,8 @@ def level_files(name, seed):
             "run AI/AISetup.con",
             "endIf",
             "run gametypes/conquest.con v_arg1"),
+        # Single-player screens: a skirmish on either side is the level's conquest.
+        **{level + "SinglePlayer" + side + ".con": lines("run conquest.con v_arg1") for side in ("Allied", "Axis")},
         level + "AI/AISetup.con": lines(
             "aiSettings.setNVehiclesTypes 4",
             "aiSettings.setVehicle 0 Infantry",
@@ -2805,12 +2827,7 @@ def level_files(name, seed):
             "Object.absolutePosition 110/30/120",
             "Object.rotation 180/0/0",
             *["game.setTeamSkin %d %s" % (team, name) for team, (name, _, _) in enumerate(SOLDIER_TEAMS, 1)],
-            "game.setKit 1 KTAssault DemoKit",
-            "game.setKit 2 KTAssault DemoKit",
-            # In the duel only team 2 has the second kit: team 1's player takes the first.
-            *([] if DUEL else ["game.setKit 1 KTScout DemoSentryKit"]),
-            "game.setKit 2 KTScout DemoSentryKit",
-            *([] if DUEL else ["game.setKit 1 KTMedic DemoMedicKit", "game.setKit 2 KTMedic DemoMedicKit"]),
+            *["game.setKit %d %s %s" % (team, KIT_TYPES[kit], name) for team, kit, name in level_kits()],
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
             f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
@@ -4393,6 +4410,8 @@ def soldier_lines(name):
         "ObjectTemplate.create TWSoldier " + name,
         "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
+        # The team's pictures on the in-game map.
+        *menu_spawn.team_icon_lines([team for team, _, _ in SOLDIER_TEAMS].index(name) + 1),
         # One set per movement state: stand, walk, run, jump, landing.
         *["ObjectTemplate.loadSoundScript sound/soldier_" + state + ".ssc"
           for state in ("steps", "steps", "steps", "jump", "landing")],

@@ -22,6 +22,7 @@
 #include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
+#include "TWMenu/CameraSelection.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
@@ -170,11 +171,16 @@ void MenuComponents::update(float dt)
 // Options, profiles and controls.
 void MenuComponents::reloadProfileOptions(bool atStart)
 {
+    if (!atStart)
+        m_profile->rememberApplied();
     m_generalOptions->loadGeneralOptions();
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();
     m_videoOptions->loadVideoOptions();
-    m_videoOptions->applyVideoOptions();
+    if (atStart)
+        m_videoOptions->applyAndMark();
+    else
+        m_videoOptions->applyVideoOptions();
     if (atStart)
         m_controls->loadTabs();
     else
@@ -214,6 +220,10 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
     m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
                                                  [this] { return m_panelGame.isSinglePlayerGame(); });
+    m_cameras = std::make_unique<CameraSelection>(m_panelGame, [](const std::u16string& text, int seconds) {
+        if (TWMenu* host = TWMenu::instance())
+            host->setCameraTimerText(text, seconds);
+    });
     addSpawnComponents();
 }
 
@@ -343,6 +353,26 @@ void InGameComponents::addSpawnComponents()
     map.setSpawnSelection = [this](int group) { m_spawnInterface->setSelectedSpawnGroup(group); };
     map.applySpawnSelection = [this](int group) { m_spawnInterface->applySelection(group); };
     map.isBuddy = [this](int id) { return buddyList().isBuddy(id); };
+    // HUD (M7.7): the map's tool tips, indicators and calls.
+    map.tooltipsOn = [this] { return m_toolTip != nullptr && m_toolTip->tips().isEnabled(); };
+    map.showTooltip = [this](int id, const char* key, float seconds) {
+        m_toolTip->request({id, key, 2, false, false, seconds, 0});
+    };
+    map.hideTooltip = [this](int id) { m_toolTip->close(id); };
+    map.nearFlag = [this](bool near) {
+        if (m_score != nullptr)
+            m_score->m_showFlagIcon = near;
+    };
+    map.depotIndicators = [this](bool repair, bool reload, bool heal) {
+        if (m_score != nullptr)
+            m_score->m_showRepairIcon = repair, m_score->m_showReloadIcon = reload, m_score->m_showHealIcon = heal;
+    };
+    map.callsShown = [this](bool medic, bool repair) {
+        if (m_score != nullptr) {
+            m_score->setMedicNeeded(medic);
+            m_score->setEngineerNeeded(repair);
+        }
+    };
     m_map = add<InGameMap>(*m_game, std::move(map));
 
     DebriefingHooks debriefing;

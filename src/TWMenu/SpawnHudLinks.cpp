@@ -26,7 +26,9 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
     hooks.setGameKit = [this](int kit) { m_spawnInterface->kits().m_gameKit = kit; };
     hooks.setAlive = [this](bool alive) {
         if (alive && !m_spawnInterface->getIsAlive()) {
-            // The first frame after spawning.
+            // The first frame after spawning, whatever made the spawn (the
+            // screen's Done, the server's console): the screen goes.
+            m_spawnInterface->show(false);
             m_spawnInterface->stopCountdown();
             m_spawnInterface->clearAllowTeamChange();
             m_spawnInterface->hideSpawnText();
@@ -40,12 +42,13 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
             m_spawnInterface->startCountdown();
         }
         // The briefing opens it when it closes.
-        if (!m_spawnOpenedThisRound && !m_briefing->isShown()) {
+        if (!m_spawnOpenedThisRound && !m_briefing->isPending()) {
             m_spawnOpenedThisRound = true;
             m_spawnInterface->show(true);
         }
         m_spawnInterface->updateSpawnState(dt);
     };
+    hooks.checkKitChange = [this] { m_spawnInterface->checkKitChange(); };
     hooks.reopenSpawnScreen = [this] {
         if (!m_spawnInterface->getReopenAfterMessage())
             return false;

@@ -141,6 +141,12 @@ bool GameServer::init()
     return true;
 }
 
+bool GameServer::changePlayerName(const std::string& name)
+{
+    IPlayer* local = firstLocalPlayer();
+    return local != nullptr && players().changePlayerName(local->getId(), name);
+}
+
 void GameServer::printMessage(const std::string& text)
 {
     DebugMessage(DTInfo, c_gameServerSource, __LINE__) << text;
