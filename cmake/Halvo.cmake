@@ -193,7 +193,8 @@ function(halvo_test_folder dir)
   # A global test environment (the engine started before the first test)
   # reaches every test of its program: a folder that registers its own runs
   # alone, and one that uses a shared one only beside folders that use the
-  # same.
+  # same. A folder's own environment made through support/FolderEnvironment.h
+  # starts with that folder's tests only, so such folders share a program.
   set(environment "")
   get_property(environment_headers GLOBAL PROPERTY HALVO_TEST_ENVIRONMENT_HEADERS)
   foreach(source IN LISTS sources)

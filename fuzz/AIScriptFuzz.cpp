@@ -34,19 +34,10 @@ using namespace tovi::tw;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "AI script fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Unknown words and refused values are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 template <class E>
 void readAndWrite(const std::string& word)

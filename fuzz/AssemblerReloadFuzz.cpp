@@ -59,21 +59,18 @@ using world::IObjectTemplate;
 
 namespace {
 
-const char* const c_folder = "Objects/Vehicles/Land/Fuzzer/";
+const char* const c_assemblerFolder = "Objects/Vehicles/Land/Fuzzer/";
 
 // Refused lines, missing scripts and lost templates are expected here.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
-void run(const std::string& line)
+void runAssemblerLine(const std::string& line)
 {
     std::string result;
     io::mainConsole->executeLine(line, result, c_totalAccess);
 }
 
-void registerOnce()
+void startAssemblerWorld()
 {
     static bool done = [] {
         halvo::fuzz::startToolWorld({createModule_Engine_World(), createModule_Engine_WorldObject(),
@@ -97,7 +94,7 @@ void buildWorld()
                              "ObjectTemplate.create Bundle Fuzzer", "ObjectTemplate.hasMobilePhysics 1",
                              "ObjectTemplate.addTemplate FuzzSeat", "ObjectTemplate.addTemplate FuzzArm",
                              "ObjectTemplate.addTemplate FuzzMast", "ObjectTemplate.setPosition 0/1/0"})
-        run(line);
+        runAssemblerLine(line);
     IObjectTemplate* fuzzer = world::objectTemplateManager->getTemplateByName("Fuzzer");
     for (float x : {-4.0f, 0.0f, 4.0f})
         world::createObjectAt(fuzzer, Vec3(x, 0.0f, 20.0f), Vec3(0.0f, 0.0f, 0.0f));
@@ -106,13 +103,7 @@ void buildWorld()
     objectTemplateAdm().setActiveTemplate(fuzzer);
 }
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "assembler reload fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Nothing may point at a template the manager let go.
 void checkTemplates()
@@ -157,7 +148,7 @@ HALVO_FUZZ_TARGET(assembler_reload)(const uint8_t* data, size_t size)
         return 0;
     for (int type : {DTDebug, DTInfo, DTWarning, DTAssert, DTError, DTLog})
         setDebugHandler(type, &quiet);
-    registerOnce();
+    startAssemblerWorld();
     buildWorld();
 
     std::string scripts[6];
@@ -181,7 +172,7 @@ HALVO_FUZZ_TARGET(assembler_reload)(const uint8_t* data, size_t size)
         return 0;
     RefPtr<halvo::test::MemoryFileSystem> files(new halvo::test::MemoryFileSystem());
     for (int i = 0; i < 6; ++i)
-        files->put(std::string(c_folder) + c_templateScripts[i], scripts[i]);
+        files->put(std::string(c_assemblerFolder) + c_templateScripts[i], scripts[i]);
     RefPtr<FileManager> manager(new FileManager());
     manager->setBaseSystem(files.get());
     IFileManager* previousFiles = io::fileManager;

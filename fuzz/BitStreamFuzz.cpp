@@ -21,13 +21,7 @@ using halvo::fuzz::InputReader;
 
 namespace {
 
-void require(bool condition, const char* what, uint32_t detail = 0)
-{
-    if (!condition) {
-        std::fprintf(stderr, "bit stream fuzz: %s (%u)\n", what, detail);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // What the stream must do, worked out one bit at a time.
 class Reference {
@@ -92,7 +86,7 @@ uint32_t rangeBits(uint32_t min, uint32_t max)
 
 bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finiteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Vec3 vec3(InputReader& in)
 {
@@ -211,7 +205,7 @@ void readField(BitStream& s, Reference& ref, InputReader& in, BitStreamPosition&
         ref.uint(n);
         ref.uint(n);
         float length = std::sqrt(got.x * got.x + got.y * got.y + got.z * got.z);
-        require(finite(got) && std::fabs(length - 1.0f) < 1e-3f, "normal not of unit length", n);
+        require(finiteVector(got) && std::fabs(length - 1.0f) < 1e-3f, "normal not of unit length", n);
         break;
     }
     case BitRead::Quaternion: {

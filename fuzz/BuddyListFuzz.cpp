@@ -15,13 +15,7 @@ using namespace tovi::tw;
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "buddy list fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 std::vector<std::string> loaded(const std::string& text)
 {
@@ -39,12 +33,12 @@ HALVO_FUZZ_TARGET(buddy_list)(const uint8_t* data, size_t size)
     const std::vector<std::string>& names = list.names();
     for (size_t i = 0; i < names.size(); ++i)
         for (size_t j = i + 1; j < names.size(); ++j)
-            check(names[i] != names[j], "a name is kept twice");
+            require(names[i] != names[j], "a name is kept twice");
     const std::string saved = list.fileText();
     std::vector<std::string> again = loaded(saved);
-    check(std::vector<std::string>(again.rbegin(), again.rend()) == names, "a saved name does not load back");
+    require(std::vector<std::string>(again.rbegin(), again.rend()) == names, "a saved name does not load back");
     BuddyList second(BuddyList::Players{}, [](const std::string&) {});
     second.load(saved);
-    check(loaded(second.fileText()) == names, "a second save changes the order");
+    require(loaded(second.fileText()) == names, "a second save changes the order");
     return 0;
 }

@@ -37,13 +37,7 @@ constexpr uint8_t c_hangUpAfter = 2;
 constexpr size_t c_maxText = 4096;
 constexpr int c_maxCount = 10000;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "chat lines fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 struct Watch {
     ChatClient* client = nullptr;

@@ -27,13 +27,7 @@ namespace {
 
 constexpr size_t c_keptActions = 4;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "client connection fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 std::unique_ptr<ClientConnection> connect(bool clientSide, TWPlayer* player)
 {

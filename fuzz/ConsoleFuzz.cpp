@@ -41,13 +41,7 @@ using namespace tovi::kov2;
 
 namespace {
 
-void require(bool condition, const char* what, const std::string& detail)
-{
-    if (!condition) {
-        std::fprintf(stderr, "console fuzz: %s \"%s\"\n", what, detail.c_str());
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // ---- test bindings ----
 

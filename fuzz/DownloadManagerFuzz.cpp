@@ -23,16 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* c_server = "127.0.0.1:14567";
-constexpr const char* c_folder = "Downloads/127.0.0.1_14567";
+constexpr const char* c_downloadServer = "127.0.0.1:14567";
+constexpr const char* c_downloadFolder = "Downloads/127.0.0.1_14567";
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "download manager fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Made once, removed at exit (the text outlives every exit handler).
 const std::string& userData()
@@ -49,12 +43,12 @@ const std::string& userData()
     return *root;
 }
 
-RefPtr<DownloadManager> freshManager(bool withFolder)
+RefPtr<DownloadManager> freshDownloadManager(bool withFolder)
 {
     RefPtr<DownloadManager> manager(new DownloadManager());
     manager->setConnection(7);
     if (withFolder)
-        require(manager->setDownloadFolder(userData(), c_server), "download folder refused");
+        require(manager->setDownloadFolder(userData(), c_downloadServer), "download folder refused");
     return manager;
 }
 
@@ -62,7 +56,7 @@ RefPtr<DownloadManager> freshManager(bool withFolder)
 void checkAndEmpty()
 {
     const fs::path root = userData();
-    const fs::path folder = root / c_folder;
+    const fs::path folder = root / c_downloadFolder;
     std::error_code error;
     for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
         const fs::path& path = entry.path();
@@ -82,7 +76,7 @@ HALVO_FUZZ_TARGET(download_manager)(const uint8_t* data, size_t size)
         return 0;
     halvo::fuzz::registerGameEvents();
     const bool withFolder = (data[0] & halvo::fuzz::c_streamOption) != 0;
-    RefPtr<DownloadManager> manager = freshManager(withFolder);
+    RefPtr<DownloadManager> manager = freshDownloadManager(withFolder);
     size_t at = 1;
     while (at + 2 <= size) {
         size_t length = size_t(data[at]) | (size_t(data[at + 1]) << 8);
@@ -104,7 +98,7 @@ HALVO_FUZZ_TARGET(download_manager)(const uint8_t* data, size_t size)
                     "data without its buffer");
         }
         if (!read)
-            manager = freshManager(withFolder);
+            manager = freshDownloadManager(withFolder);
     }
     checkAndEmpty();
     return 0;

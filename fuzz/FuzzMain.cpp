@@ -19,14 +19,43 @@ std::map<std::string, TargetEntry>& targets()
 }
 
 TargetEntry chosen = nullptr;
+std::string chosenName;
 
-TargetEntry find(const std::string& name)
+// Picks the target of that name when there is one.
+void choose(const std::string& name)
 {
     auto found = targets().find(name);
-    return found == targets().end() ? nullptr : found->second;
+    if (found != targets().end()) {
+        chosen = found->second;
+        chosenName = name;
+    }
+}
+
+[[noreturn]] void fail(const char* what, const std::string& detail)
+{
+    std::fprintf(stderr, "%s fuzz: %s%s\n", chosenName.c_str(), what, detail.c_str());
+    std::abort();
 }
 
 } // namespace
+
+void require(bool condition, const char* what)
+{
+    if (!condition)
+        fail(what, "");
+}
+
+void require(bool condition, const char* what, const std::string& detail)
+{
+    if (!condition)
+        fail(what, " \"" + detail + "\"");
+}
+
+void require(bool condition, const char* what, uint64_t detail)
+{
+    if (!condition)
+        fail(what, " (" + std::to_string(detail) + ")");
+}
 
 bool addTarget(const char* name, TargetEntry entry)
 {
@@ -47,10 +76,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char*** argv)
     std::string self = (*argv)[0];
     self = self.substr(self.find_last_of('/') + 1);
     if (self.rfind("fuzz_", 0) == 0)
-        chosen = find(self.substr(5));
+        choose(self.substr(5));
     const char* named = std::getenv("HALVO_FUZZ_TARGET");
     if (chosen == nullptr && named != nullptr)
-        chosen = find(named);
+        choose(named);
     if (chosen == nullptr) {
         std::fprintf(stderr, "no fuzz target named by '%s' or HALVO_FUZZ_TARGET='%s'; run it as fuzz_<target> "
                              "or set HALVO_FUZZ_TARGET to one of:\n", self.c_str(), named ? named : "");

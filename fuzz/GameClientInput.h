@@ -35,6 +35,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 namespace halvo::fuzz {
 
@@ -45,18 +46,9 @@ namespace gameClientInputLocal {
 
 constexpr int32_t c_port = 14567;
 
-inline void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "game client fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
-inline void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-                  const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 // The classes the client makes: its transport and its players.
 class ClientFuzzModule : public Module {

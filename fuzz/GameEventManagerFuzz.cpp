@@ -20,13 +20,7 @@ using namespace tovi::tw;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "game event manager fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 RefPtr<GameEventManager> freshManager(bool verbose)
 {

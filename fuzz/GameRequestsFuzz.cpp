@@ -31,14 +31,14 @@ using tovi::tw::TWPlayer;
 
 namespace {
 
-constexpr int32_t c_port = 14569;
-constexpr float c_frame = 1.0f / 30.0f;
+constexpr int32_t c_requestsPort = 14569;
+constexpr float c_requestsFrame = 1.0f / 30.0f;
 constexpr int32_t c_teams[4] = {-1, 0, 1, 2};
 constexpr size_t c_clients = 3;
 
 bool s_executed = false;
 
-void require(bool condition, const char* what) { halvo::fuzz::require(condition, "game requests", what); }
+using halvo::fuzz::require;
 
 // Refusals are expected by the thousand; the audit line of a remote command is noted.
 void listen(int, const std::string&, const std::string&, int, const std::string&, const std::string& text,
@@ -94,7 +94,7 @@ HALVO_FUZZ_TARGET(game_requests)(const uint8_t* data, size_t size)
     halvo::fuzz::registerGameEvents();
     setTransportThreadsEnabled(false);
     {
-        halvo::fuzz::InProcessServer host("game requests", c_port);
+        halvo::fuzz::InProcessServer host(c_requestsPort);
         GameServer* server = host.server;
         server->round().tkPunishMode = (data[0] & 0x40) != 0;
         if ((data[0] & 0x80) != 0)
@@ -136,7 +136,7 @@ HALVO_FUZZ_TARGET(game_requests)(const uint8_t* data, size_t size)
                 }
             }
             host.net.clock().advance(34);
-            server->update(1, c_frame);
+            server->update(1, c_requestsFrame);
             for (size_t i = 0; i < c_clients; ++i)
                 if (players[i] != nullptr && server->getPlayer(ids[i]) != players[i])
                     players[i] = nullptr; // kicked

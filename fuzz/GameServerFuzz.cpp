@@ -25,13 +25,10 @@ namespace {
 constexpr int32_t c_port = 14567;
 constexpr float c_frame = 1.0f / 30.0f;
 
-void require(bool condition, const char* what) { halvo::fuzz::require(condition, "game server", what); }
+using halvo::fuzz::require;
 
 // The server's refusals are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 } // namespace
 
@@ -44,7 +41,7 @@ HALVO_FUZZ_TARGET(game_server)(const uint8_t* data, size_t size)
     halvo::fuzz::registerGameEvents();
     setTransportThreadsEnabled(false);
     {
-        halvo::fuzz::InProcessServer host("game server", c_port);
+        halvo::fuzz::InProcessServer host(c_port);
         auto* server = host.server;
         NetClient* sender = host.connectClient();
         NetClient* bystander = host.connectClient();

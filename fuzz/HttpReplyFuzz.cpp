@@ -33,15 +33,9 @@ namespace {
 
 constexpr uint8_t c_hangUp = 1;
 constexpr uint8_t c_polled = 4;
-constexpr uint16_t c_port = 8080;
+constexpr uint16_t c_httpPort = 8080;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "http reply fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 int g_answers = 0;
 
@@ -96,7 +90,7 @@ HALVO_FUZZ_TARGET(http_reply)(const uint8_t* data, size_t size)
     halvo::fuzz::setListingSetting(c_settingDownloadSite, "http://127.0.0.1:8080/files/");
     TestNetwork net;
     SocketHandle listener = socketLayer->createSocket(tovi::platform::SocketType::Stream);
-    require(socketLayer->bind(listener, {0x7f000001, c_port}) && socketLayer->listen(listener, 8), "listen");
+    require(socketLayer->bind(listener, {0x7f000001, c_httpPort}) && socketLayer->listen(listener, 8), "listen");
     std::vector<SocketHandle> accepted;
     net.setConnectHook([&](const tovi::platform::SocketAddress&) {
         tovi::platform::SocketAddress peer;

@@ -21,28 +21,22 @@ using namespace tovi::tw;
 
 namespace {
 
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "hud messages fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void checkArea(HudMessages& messages)
 {
     const int sizes[] = {messages.getChatMessageSize(), messages.getGameInfoMessageSize(),
                          messages.getKillMessageSize()};
     for (int section = 0; section < 3; ++section)
-        check(messages.getLineCount(section) >= 0 && messages.getLineCount(section) <= sizes[section],
+        require(messages.getLineCount(section) >= 0 && messages.getLineCount(section) <= sizes[section],
               "a section outgrew its size");
     tovi::lumo::TwListBoxData& list = messages.list();
-    check(list.getRowCount() <= HudMessages::c_maxLines + 2, "the list outgrew its rows");
+    require(list.getRowCount() <= HudMessages::c_maxLines + 2, "the list outgrew its rows");
     for (int row = 0; row < list.getRowCount(); ++row) {
         const std::u16string text = list.getWideString(1, row);
-        check(text.size() <= HudMessages::c_textColumns, "a line outgrew its column");
+        require(text.size() <= HudMessages::c_textColumns, "a line outgrew its column");
         for (char16_t c : text)
-            check(c >= 0x20, "a control character reached a line");
+            require(c >= 0x20, "a control character reached a line");
     }
 }
 

@@ -23,20 +23,13 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "tests/support/TestNetwork.h"
+#include "FuzzTarget.h"
 
 namespace halvo::fuzz {
 
-inline void require(bool condition, const char* target, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "%s fuzz: %s\n", target, what);
-        std::abort();
-    }
-}
-
 class InProcessServer {
 public:
-    InProcessServer(const char* target, int32_t port) : m_target(target), m_port(port)
+    explicit InProcessServer(int32_t port) : m_port(port)
     {
         using namespace tovi::kov2;
         io::initTime();
@@ -45,7 +38,7 @@ public:
         server = new tovi::tw::GameServer();
         server->init();
         server->setMaxNrOfPlayers(8);
-        require(server->StartServer("127.0.0.1", m_port, "", 0), m_target, "server start");
+        require(server->StartServer("127.0.0.1", m_port, "", 0), "server start");
     }
     ~InProcessServer()
     {
@@ -69,14 +62,14 @@ public:
         using namespace tovi::kov2::io;
         auto* client = new NetClient();
         client->setGameVersion(1600);
-        require(client->init(false) == PROk, m_target, "client init");
+        require(client->init(false) == PROk, "client init");
         ProtocolResult result = PRConnecting;
         for (int i = 0; i < 50 && result == PRConnecting; ++i) {
             result = client->connect("127.0.0.1", m_port, false, "", 30000, "");
             net.clock().advance(10);
             server->connections().ProcessReceivedPackets();
         }
-        require(result == PROk, m_target, "client connect");
+        require(result == PROk, "client connect");
         server->connections().ProcessReceivedPackets();
         m_clients.push_back(client);
         m_ids.push_back(client->getConnectionId());
@@ -88,7 +81,7 @@ public:
     {
         using namespace tovi::kov2;
         tovi::tw::ClientConnection* connection = server->connections().getConnection(id);
-        require(connection != nullptr, m_target, "no connection for a client");
+        require(connection != nullptr, "no connection for a client");
         auto* player = new tovi::tw::TWPlayer();
         player->setName(name);
         player->setId(id);
@@ -105,7 +98,6 @@ public:
     tovi::tw::GameServer* server = nullptr;
 
 private:
-    const char* m_target;
     int32_t m_port;
     tovi::kov2::world::PlayerManager* m_players = nullptr;
     std::vector<tovi::kov2::io::NetClient*> m_clients;

@@ -40,13 +40,7 @@ void registerLexiconClass()
     (void)done;
 }
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "lexicon fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void lookUpKeys(ExcelLexicon& lexicon)
 {

@@ -118,13 +118,7 @@ namespace {
     tovi::lumo::TwVariableTimeoutActionNode2::classDescriptor(),
 };
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "lumo file fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Reads every registered data object's value and text, as menus do.
 void readData(tovi::lumo::System& system, const tovi::lumo::NodeTree::Entry* folder)

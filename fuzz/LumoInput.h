@@ -95,6 +95,7 @@ inline std::string lumoFileOf(tovi::lumo::System* system, tovi::lumo::Object* ro
 inline LumoFiles lumoSampleFiles()
 {
     using namespace tovi::lumo;
+    using tovi::lumo::Object;
     MemoryLumoSystem system({});
     system.init();
     auto named = [&](Object* object, const char* name, const char* folder) {

@@ -29,13 +29,7 @@ namespace {
 
 constexpr uint8_t c_rawBytes = 8;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "master list fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void ignore(ServerList*, int, void*, ListedServer*, int) {}
 

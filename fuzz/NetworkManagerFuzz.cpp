@@ -33,13 +33,7 @@ using io::NetworkManager;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "network manager fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // The hierarchies, made once and alive for the whole run; the object order
 // is the one NetworkManagerInput.h names.

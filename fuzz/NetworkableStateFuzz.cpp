@@ -29,13 +29,7 @@ using halvo::fuzz::NetworkableWorld;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "networkable state fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 int g_failedReads = 0;
 

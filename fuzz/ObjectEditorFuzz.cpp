@@ -52,19 +52,10 @@ using world::IObject;
 
 namespace {
 
-void require(bool condition, const char* what, const std::string& line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "object editor fuzz: %s after \"%s\"\n", what, line.c_str());
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Refused lines and unknown words are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 std::string run(const std::string& line)
 {

@@ -61,7 +61,7 @@ void checkTones()
 {
     unsigned playing = 0;
     for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index) {
-        ToneBuffer* pool = SoundEngine::getToneBuffer(index);
+        tovi::tw::sound::ToneBuffer* pool = SoundEngine::getToneBuffer(index);
         for (size_t i = 0; ToneStream* tone = pool->getToneAt(i); ++i) {
             sfx::BufferData* buffer = tone->getSampleBuffer();
             if (!std::isfinite(tone->getVolume()) || !std::isfinite(tone->getPitch()))

@@ -25,13 +25,7 @@ namespace {
 constexpr tovi::platform::SocketAddress c_reporter{0x7f000001, 22000};
 bool g_longTables = false;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "query reporter fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Three pages a part: short entries, or entries longer than a packet holds.
 void part(char* buffer, int size, void* user)

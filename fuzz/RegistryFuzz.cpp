@@ -19,13 +19,7 @@ using namespace tovi::platform;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "registry fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // A data folder of this process's own under the temporary folder.
 std::string registryFile()

@@ -27,13 +27,7 @@ using namespace tovi::kov2;
 
 namespace {
 
-void require(bool condition, const char* what, size_t detail = 0)
-{
-    if (!condition) {
-        std::fprintf(stderr, "remote console fuzz: %s (%zu)\n", what, detail);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 struct Call {
     bool withReply;

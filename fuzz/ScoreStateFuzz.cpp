@@ -15,19 +15,10 @@ using halvo::fuzz::InputReader;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "score state fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Read errors and buffer underruns are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 bool withinField(int32_t v) { return v >= -131071 && v <= 131071; }
 

@@ -23,16 +23,10 @@ using halvo::test::TestPeer;
 
 namespace {
 
-constexpr tovi::platform::SocketAddress c_reporter{0x7f000001, 14690};
+constexpr tovi::platform::SocketAddress c_secondReporter{0x7f000001, 14690};
 int g_rules = 2;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "second reporter fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void serverInfo() { second_add_serverinfo("Alpha", "conquest", "Demo", "v1", true, 2, 16); }
 void rules()
@@ -77,7 +71,7 @@ HALVO_FUZZ_TARGET(second_reporter)(const uint8_t* data, size_t size)
     halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         net.clock().advance(uint64_t(flags >> 2) * halvo::fuzz::c_transportStepMilliseconds);
         TestPeer& from = (flags & halvo::fuzz::c_fromConnectedPeer) ? local : stranger;
-        from.send(c_reporter, bytes, length);
+        from.send(c_secondReporter, bytes, length);
         require(second_poll(), "poll");
     });
     checkAnswers(local, true);

@@ -14,13 +14,7 @@ using namespace tovi::matchmaking;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "server list file fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void requireShown(const std::string& text, size_t maxLength)
 {

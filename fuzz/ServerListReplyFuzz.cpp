@@ -20,13 +20,7 @@ using halvo::test::TestPeer;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "server list fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 int g_reports = 0;
 void count(ServerList*, int message, void*, ListedServer*, int)

@@ -31,13 +31,7 @@ namespace {
 constexpr size_t c_longestCell = 129;
 constexpr int c_servers = 4;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "server row fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void requireShown(const RowList& list, int maxRows)
 {

@@ -20,13 +20,7 @@ using namespace tovi::kov2::rend;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "shader file fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Warnings and the assertion of a builder field without a slash are expected here.
 void quietShaderMessages(int, const std::string&, const std::string&, int, const std::string&, const std::string&,

@@ -20,13 +20,7 @@ using tovi::tw::SimpleParser;
 
 namespace {
 
-void require(bool condition, const char* what, const std::string& text)
-{
-    if (!condition) {
-        std::fprintf(stderr, "simple parser fuzz: %s in \"%s\"\n", what, text.c_str());
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 bool isSecret(int id) { return id == Setup::CLPassword || id == Setup::CLReconnectPassword; }
 

@@ -16,19 +16,10 @@ using halvo::fuzz::InputReader;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "spawn state fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Out-of-range group numbers and read errors are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 } // namespace
 

@@ -134,7 +134,7 @@ void skinAnimated(bool software)
     forceSwSkinning = false;
 }
 
-void setUp()
+void setUpStandardMesh()
 {
     static bool done = [] {
         halvo::fuzz::registerStreamClasses();
@@ -150,7 +150,7 @@ void setUp()
 
 HALVO_FUZZ_TARGET(standard_mesh)(const uint8_t* data, size_t size)
 {
-    setUp();
+    setUpStandardMesh();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
     disk->putBytes("StandardMesh/fuzz.sm", data, size);
     static const std::string skin = boxSkin();

@@ -15,21 +15,12 @@ using tovi::tw::TWPlayer;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "player state fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 bool within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // Read errors and the action buffer's debug line are expected here, by the thousand.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 void checkPlayer(TWPlayer& player)
 {

@@ -49,20 +49,11 @@ constexpr int c_side = 64;
 constexpr size_t c_maxLines = 200;
 constexpr size_t c_maxBrushBytes = 2 * 32 * 32;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "terrain editor fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // Refused names and brushes are expected here, by the thousand; shown with
 // HALVO_FUZZ_VERBOSE set.
-void quiet(int, const std::string&, const std::string&, int, const std::string&, const std::string&,
-           const std::string&)
-{
-}
+using halvo::fuzz::quiet;
 
 void shown(int type, const std::string&, const std::string&, int, const std::string&, const std::string& text,
            const std::string&)

@@ -47,13 +47,7 @@ namespace {
 constexpr uint64_t c_maxTexelBytes = 4u << 20;
 constexpr int c_maxOperations = 48;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "texture upload fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 // What a driver takes per texel (0 for 4 x 4 blocks) and per block.
 struct DeviceFormat {

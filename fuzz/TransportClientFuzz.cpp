@@ -26,17 +26,11 @@ using halvo::test::TestPeer;
 
 namespace {
 
-constexpr SocketAddress c_server{0x7f000001, 14567};
+constexpr SocketAddress c_clientsServer{0x7f000001, 14567};
 // The accept's proof, which c_givenProof stands for.
 constexpr uint32_t c_proof = 0x5eed1234;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "transport client fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void pump(NetClient& client)
 {
@@ -71,15 +65,15 @@ HALVO_FUZZ_TARGET(transport_client)(const uint8_t* data, size_t size)
         return 0;
     setTransportThreadsEnabled(false);
     TestNetwork net;
-    TestPeer server(c_server.ip, c_server.port), stranger(0x7f000009, 7000);
+    TestPeer server(c_clientsServer.ip, c_clientsServer.port), stranger(0x7f000009, 7000);
     auto* client = new NetClient();
     client->setGameVersion(1600);
     require(client->init(true) == PROk, "init");
-    require(client->connect("127.0.0.1", c_server.port, false, "", 30000, "") == PRConnecting, "request");
+    require(client->connect("127.0.0.1", c_clientsServer.port, false, "", 30000, "") == PRConnecting, "request");
     SocketAddress clientAddress;
     require(server.receive(&clientAddress).has_value(), "request sent");
     server.send(clientAddress, makeConnectAccept(0, 3, 1000, c_proof));
-    require(client->connect("127.0.0.1", c_server.port, false, "", 30000, "") == PROk, "accept");
+    require(client->connect("127.0.0.1", c_clientsServer.port, false, "", 30000, "") == PROk, "accept");
     if (data[0] & halvo::fuzz::c_clientSendsFirst) {
         client->send("data", 4, 0);
         client->flush();

@@ -28,13 +28,7 @@ namespace {
 constexpr SocketAddress c_server{0x7f000001, 14567};
 constexpr uint32_t c_maxConnections = 4;
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "transport server fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 void poll(NetServer& server)
 {

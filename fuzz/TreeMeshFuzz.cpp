@@ -59,7 +59,7 @@ private:
     uint32_t m_indexCount = 0;
 };
 
-void setUp()
+void setUpTreeMesh()
 {
     static bool done = [] {
         halvo::fuzz::registerStreamClasses();
@@ -75,7 +75,7 @@ void setUp()
 
 HALVO_FUZZ_TARGET(tree_mesh)(const uint8_t* data, size_t size)
 {
-    setUp();
+    setUpTreeMesh();
     RefPtr<halvo::test::MemoryFileSystem> disk(new halvo::test::MemoryFileSystem());
     disk->putBytes("TreeMesh/fuzz.tm", data, size);
     RefPtr<FileManager> files(new FileManager());

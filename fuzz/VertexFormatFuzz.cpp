@@ -29,15 +29,9 @@ using namespace tovi::platform;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "vertex format fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
-uint32_t take32(const uint8_t*& data, size_t& size)
+uint32_t takeWord(const uint8_t*& data, size_t& size)
 {
     uint32_t value = 0;
     size_t n = size < 4 ? size : 4;
@@ -126,10 +120,10 @@ void checkLayout(uint32_t format)
 
 HALVO_FUZZ_TARGET(vertex_format)(const uint8_t* data, size_t size)
 {
-    const uint32_t format = take32(data, size);
+    const uint32_t format = takeWord(data, size);
     checkLayout(format);
-    const uint32_t shape = take32(data, size);
-    const uint32_t draw = take32(data, size);
+    const uint32_t shape = takeWord(data, size);
+    const uint32_t draw = takeWord(data, size);
     const uint32_t flagChoice[] = {BLStatic, BLSeparate, BLDynamic, BLSysMem};
     const uint32_t vertexFlags = flagChoice[shape & 3];
     const uint32_t indexFlags = flagChoice[(shape >> 2) & 3];

@@ -16,13 +16,7 @@ using namespace tovi::kov2::rend;
 
 namespace {
 
-void require(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "video mode fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using halvo::fuzz::require;
 
 int32_t take32(const uint8_t*& data, size_t& size)
 {

@@ -12,6 +12,7 @@
 #include "support/GeneratedDemo.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
@@ -39,7 +40,7 @@ public:
     }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
@@ -42,7 +43,7 @@ public:
     void TearDown() override { shutdownEngineModules(); }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 std::string fileBytes(const std::string& path)
 {

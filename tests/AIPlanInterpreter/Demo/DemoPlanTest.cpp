@@ -38,6 +38,7 @@
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
@@ -61,7 +62,7 @@ public:
     }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 class DemoPlanTest : public halvo::test::HostedRoundTest {
 protected:

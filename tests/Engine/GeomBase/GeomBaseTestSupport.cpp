@@ -17,6 +17,7 @@
 #include "Engine/Rend/IShader.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
@@ -51,7 +52,7 @@ public:
     }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 std::string readFile(const std::filesystem::path& path)
 {

@@ -8,6 +8,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
@@ -31,7 +32,7 @@ public:
     }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "support/DiskFiles.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
@@ -34,8 +35,7 @@ using halvo::test::TempDir;
 
 namespace {
 
-::testing::Environment* const g_engine =
-    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<halvo::test::StartedEngineOnDisk>(__FILE__);
 
 std::string heightMapBytes(int side, const std::function<uint16_t(int, int)>& sample)
 {

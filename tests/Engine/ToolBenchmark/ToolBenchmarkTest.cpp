@@ -24,6 +24,7 @@
 #include "support/RecordingDraws.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using halvo::test::DrawRecordingRenderer;
@@ -32,8 +33,8 @@ using halvo::test::RecordingFont;
 
 namespace {
 
-::testing::Environment* const g_toolBenchmarkEngine =
-    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngine);
+[[maybe_unused]] const bool g_toolBenchmarkEngine =
+    halvo::test::addFolderEnvironment<halvo::test::StartedEngine>(__FILE__);
 
 const std::vector<Vec3> c_path = {{10, 20, 30}, {20, 20, 30}, {30, 25, 40}, {40, 25, 60}};
 

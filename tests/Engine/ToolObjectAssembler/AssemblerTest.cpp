@@ -37,6 +37,7 @@
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
 #include "support/TypedKeys.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using halvo::test::DemoLevel;
@@ -47,7 +48,7 @@ using world::IObjectTemplate;
 
 namespace {
 
-::testing::Environment* const g_assemblerEngine = ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngine);
+[[maybe_unused]] const bool g_assemblerEngine = halvo::test::addFolderEnvironment<halvo::test::StartedEngine>(__FILE__);
 
 const char* const c_folder = "Objects/Vehicles/Land/Rover/";
 

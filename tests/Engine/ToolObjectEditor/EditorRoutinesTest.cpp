@@ -15,13 +15,14 @@
 #include "Engine/ToolObjectEditor/EditorRoutines.h"
 #include "support/StartedEngine.h"
 #include "EditorTestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using editortest::expectNear;
 
 namespace {
 
-::testing::Environment* const g_editorEngine = ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngine);
+[[maybe_unused]] const bool g_editorEngine = halvo::test::addFolderEnvironment<halvo::test::StartedEngine>(__FILE__);
 
 } // namespace
 

@@ -21,13 +21,13 @@
 #include "support/DiskFiles.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
 namespace {
 
-::testing::Environment* const g_engine =
-    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<halvo::test::StartedEngineOnDisk>(__FILE__);
 
 // Ground 4 units high with a ridge along z at x = 64, 36 high, its sides at
 // 45 degrees; 128 x 128 units, one sample a unit.

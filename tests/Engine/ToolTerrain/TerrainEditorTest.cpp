@@ -30,6 +30,7 @@
 #include "support/StartedEngine.h"
 #include "support/TerrainEditorDoubles.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using tool::TerrainEditor;
@@ -38,8 +39,7 @@ using halvo::test::runConsole;
 
 namespace {
 
-::testing::Environment* const g_engine =
-    ::testing::AddGlobalTestEnvironment(new halvo::test::StartedEngineOnDisk);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<halvo::test::StartedEngineOnDisk>(__FILE__);
 
 constexpr int c_side = 64;
 constexpr float c_tick = 0.1f;

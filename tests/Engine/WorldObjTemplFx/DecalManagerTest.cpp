@@ -13,6 +13,7 @@
 #include "support/ObjectWorldScope.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -26,7 +27,7 @@ public:
     void SetUp() override { tovi::kov2::registerEngineModules(); }
     void TearDown() override { tovi::kov2::shutdownEngineModules(); }
 };
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 double g_now = 0.0;
 double testClock() { return g_now; }

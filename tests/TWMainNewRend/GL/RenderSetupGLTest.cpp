@@ -19,6 +19,7 @@
 #include "TWMainNewRend/EngineStart.h"
 #include "support/TestFilm.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
@@ -30,7 +31,7 @@ public:
     void SetUp() override { registerEngineModules(); }
     void TearDown() override { shutdownEngineModules(); }
 };
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 // Keeps the centre pixel of every frame it presents, and lets a test look
 // at the frame before it goes.

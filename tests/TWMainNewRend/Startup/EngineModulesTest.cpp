@@ -30,6 +30,7 @@
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/ModuleArray.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 
@@ -57,7 +58,7 @@ public:
     }
 };
 
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 IModule* moduleAt(int index) { return getModuleArray()[index]; }
 

@@ -2,7 +2,8 @@
 // (tests/<folder>/); "--folder=<folder>" runs only the tests written in that
 // folder, not in its subfolders, so CTest still runs each folder on its own.
 // Without it every test of the program runs. Any --gtest_filter or
-// GTEST_FILTER still applies within the folder.
+// GTEST_FILTER still applies within the folder. A folder's own environment
+// (../FolderEnvironment.h) starts with that folder's tests only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +12,23 @@
 #include <string_view>
 #include <vector>
 
+#include "../FolderEnvironment.h"
+
 namespace {
+
+struct FolderEnvironment {
+    std::string file;
+    halvo::test::EnvironmentFactory make;
+};
+
+// Filled by the test files' static initialisers, so it must exist before any.
+std::vector<FolderEnvironment>& folderEnvironments()
+{
+    static std::vector<FolderEnvironment> list;
+    return list;
+}
+
+std::string folderOf(const std::string& file) { return file.substr(0, file.rfind('/') + 1); }
 
 // gtest's pattern: '*' any run of characters, '?' any one character.
 bool matchesPattern(std::string_view pattern, std::string_view name)
@@ -75,6 +92,12 @@ bool inFolder(std::string_view file, const std::string& folder)
 
 } // namespace
 
+bool halvo::test::addFolderEnvironment(const char* file, EnvironmentFactory make)
+{
+    folderEnvironments().push_back({file, make});
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -87,8 +110,19 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (folder.empty())
+    if (folder.empty()) {
+        // Two folders' environments would each start the engine.
+        for (const FolderEnvironment& environment : folderEnvironments()) {
+            if (folderOf(environment.file) != folderOf(folderEnvironments().front().file)) {
+                std::fprintf(stderr, "This program holds the tests of several folders that start the engine each "
+                                     "their own way: run one with --folder=<tests folder>\n");
+                return 2;
+            }
+        }
+        for (const FolderEnvironment& environment : folderEnvironments())
+            ::testing::AddGlobalTestEnvironment(environment.make());
         return RUN_ALL_TESTS();
+    }
 
     const std::string filter = GTEST_FLAG_GET(filter);
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
@@ -113,6 +147,10 @@ int main(int argc, char** argv)
     if (inFolderCount == 0) {
         std::fprintf(stderr, "No tests of folder '%s' in this program\n", folder.c_str());
         return 2;
+    }
+    for (const FolderEnvironment& environment : folderEnvironments()) {
+        if (inFolder(environment.file, folder))
+            ::testing::AddGlobalTestEnvironment(environment.make());
     }
     GTEST_FLAG_SET(filter, selected.empty() ? std::string("-*") : selected);
     return RUN_ALL_TESTS();

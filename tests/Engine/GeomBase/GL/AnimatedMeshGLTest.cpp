@@ -25,6 +25,7 @@
 #include "support/DiskFiles.h"
 #include "support/Generator.h"
 #include "support/TestSupport.h"
+#include "support/FolderEnvironment.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::geom;
@@ -38,7 +39,7 @@ public:
     void SetUp() override { registerEngineModules(); }
     void TearDown() override { shutdownEngineModules(); }
 };
-::testing::Environment* const g_engine = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+[[maybe_unused]] const bool g_engine = halvo::test::addFolderEnvironment<EngineEnvironment>(__FILE__);
 
 constexpr int c_width = 800;
 constexpr int c_height = 600;
