@@ -974,7 +974,10 @@ def settings_files():
             "game.serverNumberOfRounds 1",
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
-            "game.serverSpawnDelay 0"),
+            "game.serverSpawnDelay 0",
+            # The briefing's comments (M7.10 gate).
+            'game.setServerWelcomeMessage 0 "Welcome to the Halvo demo."',
+            'game.setServerWelcomeMessage 1 "Take the control points; the team out of tickets loses."'),
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
@@ -1039,8 +1042,11 @@ def settings_files():
         "game.setChannels 24", "game.setQuality 0", "game.setSoundDetail 1", "game.setHardware 0")
     files[MOD + "Settings/Sound.con"] = lines("rem ** Custom **", "run Profiles/Custom/Sound.con")
     # Players spawn as soon as their spawn delay has passed, not with waves;
-    # a round over moves on after three seconds.
-    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")
+    # a round over moves on after 15 seconds, time for the debriefing (shown
+    # 6 s after the end); players may vote for the next map. (A client runs
+    # the admin settings file too, where the admin object does not exist.)
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 15",
+                                                        "admin.enableMapVote 1")
     return files
 
 
@@ -2080,6 +2086,8 @@ MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
 # the game looks up in the mod's lexicon.
 HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
+# M7.10 gate: the vote feedback's and the map vote's texts.
+MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
 
 def host_menu_files():
@@ -4768,6 +4776,26 @@ def pack(halvo, files):
     return archives
 
 
+# M7.10: the client form (--client NAME). The server cuts a player's name
+# to this many bytes.
+CLIENT_NAME_CHARS = 23
+
+
+def client_name_fits(name):
+    return 0 < len(name) <= CLIENT_NAME_CHARS and all(32 <= ord(c) < 127 and c not in "\"\\" for c in name)
+
+
+def client_files(name):
+    """A player's own folder: the current profile's general options name the
+    player, and the per-user folder below data/ (XDG_DATA_HOME=ROOT/data)
+    sends the LAN search to 127.0.0.1, where the demo server announces
+    itself, instead of broadcasting."""
+    general = MOD + "Settings/Profiles/Custom/GeneralOptions.con"
+    rows = [('game.setPlayerName "%s"' % name) if row.startswith("game.setPlayerName ") else row
+            for row in menu_options.GENERAL]
+    return {general: lines(*rows), "data/Tidewar Halvo/registry.cfg": lines("ListingLanTarget=127.0.0.1")}
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the demo mod below ROOT.")
     parser.add_argument("root", help="the game folder to write (made when missing)")
@@ -4778,7 +4806,14 @@ def main(argv):
                         help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     parser.add_argument("--no-bots", action="store_true",
                         help="the battle layout without the strategic AI and the bots that fill the round")
+    # M7.10: a player's own folder.
+    parser.add_argument("--client", metavar="NAME",
+                        help="a player's folder: the current profile names the player NAME, and data/ (the "
+                             "per-user folder of XDG_DATA_HOME=ROOT/data) sends the LAN search to 127.0.0.1")
     args = parser.parse_args(argv)
+    if args.client is not None and not client_name_fits(args.client):
+        parser.error("--client needs a name of 1 to %d printable ASCII characters without quotes or backslashes"
+                     % CLIENT_NAME_CHARS)
     global DUEL, NO_BOTS
     DUEL = args.duel
     NO_BOTS = args.no_bots
@@ -4793,6 +4828,8 @@ def main(argv):
             files.update({name: content[name] for name in LOOSE_ALWAYS})
         else:
             files.update(content)
+        if args.client is not None:
+            files.update(client_files(args.client))
         folders = [MOD + "Logs"]
         os.makedirs(args.root, exist_ok=True)
         check_existing(args.root, files, folders)

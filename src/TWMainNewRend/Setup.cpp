@@ -472,7 +472,7 @@ void Setup::runPendingJoin()
     if (!m_launch.m_joinPending)
         return;
     m_launch.m_joinPending = false;
-    const bool joined = startJoinGame(m_launch.m_start.joinAddress, m_launch.m_playerName, m_session.m_joinTeam,
+    const bool joined = startJoinGame(m_launch.m_start.joinAddress, localPlayerName(), m_session.m_joinTeam,
                                       m_launch.m_start.joinPassword);
     m_launch.m_start.joinPassword.clear();
     if (joined) {

@@ -119,6 +119,9 @@ public:
     void updatePanels(float frameTime);
     void handlePanelKeys(const kov2::io::GameInput& input);
     void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
+    // A round over: the debriefing shows once with the score manager's
+    // winner, over any panel the player latched open.
+    void showRoundEndDebriefing();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -329,6 +332,9 @@ public:
     void prepareLevel(const std::string& unused);
     // kind 1 skirmish, 2 campaign: a server without network; false when refused.
     bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
+    // The local player's name in a game this program starts or joins: the
+    // command line's +playerName, else the current profile's player name.
+    std::string localPlayerName() const;
     bool startJoinGame(const std::string& address, const std::string& playerName, int team,
                        const std::string& password);
     // Connects the game client to "host[:port]" (port 14567 by default); the

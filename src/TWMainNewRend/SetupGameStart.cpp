@@ -14,6 +14,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -211,7 +212,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
     if (m_launch.m_dedicated)
         m_clientShell.m_showFPS = true;
     else
-        createLocalPlayer(m_launch.m_playerName, m_session.m_defaultTeam, c_playerControlMap);
+        createLocalPlayer(localPlayerName(), m_session.m_defaultTeam, c_playerControlMap);
     m_clientShell.setMenuShown(false);
     m_session.m_gameStarted = true;
     if (m_serverShell.m_remoteConsoleRequested &&
@@ -278,7 +279,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         // A single-player game accepts no connections: there is no transport to shut down.
         logGameStart(*server, nullptr);
     }
-    createLocalPlayer(m_launch.m_playerName, team, c_playerControlMap);
+    createLocalPlayer(localPlayerName(), team, c_playerControlMap);
     if (world::objectManager != nullptr)
         world::objectManager->refreshTerrainSampling();
     if (!m_clientShell.m_rendering)
@@ -302,6 +303,14 @@ std::string defaultPlayerName()
 }
 
 } // namespace
+
+std::string Setup::localPlayerName() const
+{
+    // A game started from the menus plays under the name the options show.
+    if (!m_launch.m_playerName.empty() || !m_menuOptions)
+        return m_launch.m_playerName;
+    return m_menuOptions->values.general.playerName;
+}
 
 void Setup::configureClient(GameClient& client)
 {

@@ -208,6 +208,8 @@ void Setup::handleGameKeys(io::GameInput& input)
     else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive() &&
              !tool::TerrainEditor::isEnabled())
         handleLocalPlayerKeys(input);
+    if (m_game != nullptr)
+        showRoundEndDebriefing();
     io::mainConsole->handleScriptKeys(input);
     if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {
         setConsoleShown(!isConsoleShown());

@@ -18,6 +18,7 @@
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
+#include "TWMenu/MapVote.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
@@ -327,9 +328,12 @@ bool TWMenu::wantsPointer() const
         return m_introTimer <= 0.0f || m_introShown;
     case MSInGame:
     case MSMap:
-        // Spawn screen and debriefing: the pointer picks kits and spawn points.
+        // Spawn screen and debriefing: the pointer picks kits and spawn
+        // points. So does a map vote panel with the cursor (its list and
+        // "Vote" are clicked; M7.10: without it the clicks never landed).
         return m_inGameComponents != nullptr &&
-               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown());
+               (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
+                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
         // The load component decides once it exists.
         return false;

@@ -191,3 +191,14 @@ TEST_F(OptionSettersTest, ADedicatedServerHasNoOptionSetters)
 }
 
 } // namespace
+
+// M7.10: a game joined or hosted from the menus plays under the options'
+// player name (the profile's); +playerName on the command line wins.
+TEST_F(OptionSettersTest, TheLocalPlayerTakesTheProfilesNameUnlessTheCommandLineNamesOne)
+{
+    AppSetup setup;
+    runQuiet("game.setPlayerName Alice");
+    EXPECT_EQ(setup.localPlayerName(), "Alice");
+    setup.launchOptions().m_playerName = "Bob";
+    EXPECT_EQ(setup.localPlayerName(), "Bob");
+}
