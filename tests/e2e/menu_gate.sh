@@ -182,6 +182,18 @@ check "the Allies' tickets fall below 10" yes "$fell"
 ask chat 'Menu.set Chat/ChatBox hello' 'Menu.call Chat/SayAll' 'Menu.rows Chat/ChatMessages'
 check "hello after her name in the chat list" yes \
     "$(answer chat 'Menu.rows Chat/ChatMessages' | grep -q 'Alice.*hello' && echo yes || answer chat 'Menu.rows Chat/ChatMessages')"
+# A hostile peer on the wire: a name of 300 letters (the request holds 32
+# bytes, the server keeps 23) and a chat line of control characters, which
+# the server drops. Alice's chat list shows neither more of the name nor
+# any control character.
+long_name=$(printf 'M%.0s' {1..300})
+python3 "$here/wire_client.py" "$port" "$long_name" hostile-chat >"$e2e_temp/wire.out" 2>&1
+check "the hostile peer's chat line" "sent the chat line" "$(tail -n 1 "$e2e_temp/wire.out")"
+wait_until "Chat of conn:2 dropped: not printable" "$server/server.err" "$server_pid" ||
+    check "the server drops the line of control characters" yes no
+ask hostile 'Menu.rows Chat/ChatMessages'
+check "Alice's chat list after the hostile peer" "" \
+    "$(answer hostile 'Menu.rows Chat/ChatMessages' | tr -d '\t' | LC_ALL=C grep -aE '[[:cntrl:]]|M{24}')"
 printf 'admin.serverMessage hi\n' >&"$s"
 xdotool keydown --window "$window" F1
 check "the scoreboard marker" 0 "$(marker_off scoreboard)"
