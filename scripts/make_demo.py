@@ -1022,6 +1022,9 @@ def settings_files():
         # In-game panels: F1 holds the scoreboard open, F2 the map vote.
         "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
+        # The chat line (M7.10): J to all, K to the team; Enter sends.
+        "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_J c_CMNonRepetive",
+        "ControlMap.addKeyToTriggerMapping c_GISayTeam IDFKeyboard IDKey_K c_CMNonRepetive",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds

@@ -12,6 +12,7 @@ SCOREBOARD_AXIS = (40, 60, 350, 440)
 SCOREBOARD_ALLIED = (410, 60, 350, 440)
 MAP_LIST = (60, 60, 680, 400)
 FEEDBACK_LINE = (200, 480, 400, 80)
+CHAT_LINE = (16, 404, 440, 24)
 
 
 def _list(demo, data_path, box, select=None):
@@ -48,7 +49,10 @@ def overlays(demo):
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
     feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
                         demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
-    return [scoreboard, map_vote, feedback]
+    # M7.10 gate: the chat line above the chat list while it is open.
+    chat_line = _overlay(demo, "Chat/ShowIngameChat",
+                         demo.host_label(None, *CHAT_LINE, make("StringData", "Chat/ChatBox")))
+    return [scoreboard, map_vote, feedback, chat_line]
 
 
 def screens(file, demo):

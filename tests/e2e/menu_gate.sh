@@ -179,7 +179,16 @@ done
 check "the Allies' tickets fall below 10" yes "$fell"
 
 # ---- Chat, scoreboard and map vote while she holds the point ----
-ask chat 'Menu.set Chat/ChatBox hello' 'Menu.call Chat/SayAll' 'Menu.rows Chat/ChatMessages'
+# The chat key (J), typed "hello" and Enter.
+xdotool key --window "$window" j
+sleep 0.3
+xdotool type --window "$window" --delay 60 hello
+sleep 0.2
+ask typed 'Menu.get Chat/ChatBox'
+check "the chat line holds what she typed" hello "$(answer typed 'Menu.get Chat/ChatBox')"
+xdotool key --window "$window" Return
+sleep 0.5
+ask chat 'Menu.rows Chat/ChatMessages'
 check "hello after her name in the chat list" yes \
     "$(answer chat 'Menu.rows Chat/ChatMessages' | grep -q 'Alice.*hello' && echo yes || answer chat 'Menu.rows Chat/ChatMessages')"
 # A hostile peer on the wire: a name of 300 letters (the request holds 32
