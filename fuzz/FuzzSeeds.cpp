@@ -33,6 +33,7 @@
 //                               <directory>/game_server/*, <directory>/ghost_manager/*,
 //                               <directory>/ai_script/*, <directory>/query_reporter/*,
 //                               <directory>/second_reporter/*, <directory>/server_list/*,
+//                               <directory>/server_row/*,
 //                               <directory>/master_list/*, <directory>/game_requests/*,
 //                               <directory>/chat_lines/*, <directory>/http_reply/*,
 //                               <directory>/cell_map/*, <directory>/strategic_map/*,
@@ -1274,9 +1275,8 @@ void writeSecondReporterSeeds(const std::string& dir)
     save(dir + "/long_status.bin", status.str());
 }
 
-// Our reporter's replies to our queries, as a queried server sends them.
-// The list files as the internet browser writes them: none, one and two servers.
-void writeServerListFileSeeds(const std::string& dir)
+// Two kept servers of the internet browser, the second with a name past its field.
+std::vector<tovi::matchmaking::ServerRow> seedServerRows()
 {
     using namespace tovi::matchmaking;
     ServerRow server;
@@ -1290,6 +1290,16 @@ void writeServerListFileSeeds(const std::string& dir)
     ServerRow other = server;
     other.hostName = std::string(140, 'n');
     other.multiMod = "1";
+    return {server, other};
+}
+
+// The list files as the internet browser writes them: none, one and two servers.
+void writeServerListFileSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    const std::vector<ServerRow> rows = seedServerRows();
+    const ServerRow& server = rows[0];
+    const ServerRow& other = rows[1];
     const std::vector<std::vector<ServerRow>> files = {{}, {server}, {server, other}};
     for (size_t i = 0; i < files.size(); ++i) {
         const std::vector<uint8_t> bytes = writeServerListFile(files[i]);
@@ -1297,6 +1307,35 @@ void writeServerListFileSeeds(const std::string& dir)
     }
 }
 
+// Server answers as the browser's rows are made of: a kept server's values
+// (what a list delivery hands the service), with players and rules behind,
+// for both services and the setups of the browser (ServerRowFuzz.cpp).
+void writeServerRowSeeds(const std::string& dir)
+{
+    using namespace tovi::matchmaking;
+    using halvo::fuzz::TransportStream;
+    std::string players = "\\numplayers\\3";
+    for (int n = 0; n < 3; ++n)
+        players += "\\playername_" + std::to_string(n) + "\\P" + std::to_string(n) + "\\kills_" +
+                   std::to_string(n) + "\\" + std::to_string(n * 2);
+    const std::string rules = "\\active_mods\\Halvo Extra\\time_limit\\unlimited\\password\\1\\final\\";
+    const std::vector<ServerRow> rows = seedServerRows();
+    // Setups: LAN, internet with the panel and selection, favourites with a
+    // sort, an awaited server through the filters.
+    const uint8_t setups[] = {0x44, 0x45, 0x86, 0x39};
+    for (uint8_t setup : setups) {
+        TransportStream answers(setup);
+        const uint8_t lan = (setup & 1) != 0 ? 0 : 1;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const uint8_t server = uint8_t(i);
+            answers.datagram(serverKeyText(rows[i]) + players + rules, lan, uint8_t(server | (3 << 2)));
+            answers.datagram(serverKeyText(rows[i]) + rules, lan, uint8_t(server | (15 << 2)));
+        }
+        save(dir + "/answers_" + std::to_string(setup) + ".bin", answers.str());
+    }
+}
+
+// Our reporter's replies to our queries, as a queried server sends them.
 void writeServerListSeeds(const std::string& dir)
 {
     using namespace tovi::matchmaking;
@@ -1756,7 +1795,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(root + "/game_server");
     std::filesystem::create_directories(root + "/game_requests");
     for (const char* listing : {"query_reporter", "second_reporter", "server_list", "master_list", "chat_lines",
-                                "http_reply", "server_list_file"})
+                                "http_reply", "server_list_file", "server_row"})
         std::filesystem::create_directories(root + "/" + listing);
     std::filesystem::create_directories(root + "/cell_map");
     std::filesystem::create_directories(root + "/strategic_map");
@@ -1816,6 +1855,7 @@ int main(int argc, char** argv)
     writeSecondReporterSeeds(root + "/second_reporter");
     writeServerListSeeds(root + "/server_list");
     writeServerListFileSeeds(root + "/server_list_file");
+    writeServerRowSeeds(root + "/server_row");
     writeMasterListSeeds(root + "/master_list");
     writeChatLinesSeeds(root + "/chat_lines");
     writeHttpReplySeeds(root + "/http_reply");

@@ -1668,14 +1668,17 @@ def menu_table_font():
 
 def menu_dif_font():
     """The ".dif" font: the header, the kerning pair and one record per code
-    (before, width, after, y offset, the glyph's texel rectangle)."""
+    (before, width, after, y offset, the glyph's texel rectangle). The y
+    offset is the glyph's height: each glyph stands on the pen's line, as
+    the list boxes need, which draw a row's text on the row's bottom line."""
     glyph_width = 5 * MENU_FONT_SCALE
+    glyph_height = 7 * MENU_FONT_SCALE
     records = []
     for c, left, top in menu_font_cells():
         for code in menu_font_codes(c):
             width = 4 if c == " " else glyph_width
-            records.append("%d 1 %d 1 0 %d %d %d %d" % (code, width, left + 1, top + 1, left + 1 + glyph_width,
-                                                          top + 1 + 7 * MENU_FONT_SCALE))
+            records.append("%d 1 %d 1 %d %d %d %d %d" % (code, width, glyph_height, left + 1, top + 1,
+                                                           left + 1 + glyph_width, top + 1 + glyph_height))
     kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING]
     return lines("header", "1", "Halvo Menu", str(MENU_FONT_HEIGHT), "%.1f" % MENU_FONT_HEIGHT,
                  "kerning", str(len(kerning)), *kerning, "glyphs", str(len(records)), *records)
@@ -2021,6 +2024,10 @@ HOST_PICTURES = [("mouse_s2.tga", (250, 250, 250)), ("MenuButton.tga", (52, 72, 
                  ("Menu/serverInfo/unknown_game.tga", (120, 120, 120))]
 HOST_BACKGROUND = (22, 30, 40)
 HOST_FONT = "Halvo.font"
+# The list boxes' font. A list box draws each row's text on the row's
+# bottom line; the table font's glyphs hang below their line (its metrics
+# have no y offset), so its rows would show one row below their bands.
+LIST_FONT = "Menu.dif"
 # What each main-menu button calls after the click sound: "Exit" is the
 # host's; the others belong to screens still to come, whose functions the
 # file makes (they only log their call).
@@ -2089,6 +2096,8 @@ MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
 # the game looks up in the mod's lexicon.
 HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
+# In-game panels: the briefing's texts.
+MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
 # M7.10 gate: the vote feedback's and the map vote's texts.
 MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 

@@ -29,7 +29,7 @@ def _centre(rect):
 def _list(demo, data_path, rect, select=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.HOST_FONT, "Row height": ROW_HEIGHT,
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": ROW_HEIGHT,
               "Background color red": r, "Background color green": g, "Background color blue": b,
               "Background color alpha": 1.0}
     if select:

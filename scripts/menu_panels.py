@@ -1,8 +1,11 @@
 """The in-game panels' screens of the demo menus: the scoreboard (marker
 "scoreboard": both teams' lists), the map vote (marker "map-vote": the map
-list and "Vote") and the vote feedback line. Each overlays the in-game
-screen while its component's shown value is set; the markers sit on the
-in-game marker's square, so a screenshot tells which panel is open."""
+list and "Vote"), the vote feedback line and the briefing (marker
+"briefing": the level's name, game type and objectives, the server's
+settings, the server's welcome lines and "Continue", which closes it into
+the spawn screen). Each overlays the in-game screen while its component's
+shown value is set; the markers sit on the in-game marker's square, so a
+screenshot tells which panel is open."""
 
 PANEL_BACKGROUND = (18, 24, 34)
 PANEL_LIST_BACK = (30, 44, 60)
@@ -13,6 +16,30 @@ SCOREBOARD_ALLIED = (410, 60, 350, 440)
 MAP_LIST = (60, 60, 680, 400)
 FEEDBACK_LINE = (200, 480, 400, 80)
 CHAT_LINE = (16, 404, 440, 24)
+# The briefing: heading, game type, objectives, the three settings lines
+# (label, value) and the ten comment lines, from the top.
+BRIEFING_HEADING = (40, 24, 720, 40)
+BRIEFING_GAME_TYPE = (40, 70, 720, 30)
+BRIEFING_OBJECTIVES = (40, 104, 720, 60)
+BRIEFING_SETTINGS_TOP = 176
+BRIEFING_COMMENTS_TOP = 268
+BRIEFING_LINE = 24
+BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score limit")
+# The briefing shows while the loading menu is in this state.
+BRIEFING_LOAD_STATE = 5
+# The briefing's texts, looked up in the mod's lexicon.
+LEXICON = [
+    ("INFO_MENU_ON", "On"),
+    ("INFO_MENU_OFF", "Off"),
+    ("CONQUEST", "Conquest"),
+    ("CTF", "Capture the flag"),
+    ("TDM", "Team deathmatch"),
+    ("COOP", "Cooperative"),
+    ("OBJECTIVEMODE", "Objectives"),
+    ("MULTIPLAYER_BRIEFING_CAPTURE_THE_FLAG", "Bring the enemy's flag to your base."),
+    ("MULTIPLAYER_BRIEFING_TEAM_DEATH_MATCH", "The team with the most kills wins."),
+    ("MULTIPLAYER_BRIEFING_OBJECTIVEMODE", "Take or hold the objectives."),
+]
 
 
 def _list(demo, data_path, box, select=None):
@@ -27,11 +54,33 @@ def _list(demo, data_path, box, select=None):
     return demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
 
 
-def _overlay(demo, shown_path, *nodes):
-    """The nodes drawn over the whole screen while the bool data at the path is set."""
+def _overlay(demo, shown, *nodes):
+    """The nodes drawn over the whole screen while the bool data at the path
+    (or the data node given) is set."""
     make = demo.lumo_writer.make
-    culled = make("CullNode", None, {"Data": make("BoolData", shown_path), "Next node": demo.menu_chain(*nodes)})
+    data = make("BoolData", shown) if isinstance(shown, str) else shown
+    culled = make("CullNode", None, {"Data": data, "Next node": demo.menu_chain(*nodes)})
     return demo.menu_placed(0, 0, 800, 600, culled)
+
+
+def _briefing(demo):
+    make = demo.lumo_writer.make
+    label = demo.host_label
+    shown = make("EqualData", None, {"Data 1": make("IntData", "Load/LoadState"),
+                                     "Data 2": demo.menu_value(BRIEFING_LOAD_STATE)})
+    nodes = [demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)), demo.menu_marker("briefing"),
+             label(None, *BRIEFING_HEADING, make("WstringData", "InfoMenu/InfoMenuHeading")),
+             label(None, *BRIEFING_GAME_TYPE, make("WstringData", "InfoMenu/InfoMenuGameType")),
+             label(None, *BRIEFING_OBJECTIVES, make("WstringData", "InfoMenu/InfoMenuObjectives"))]
+    for row, name in enumerate(BRIEFING_SETTINGS):
+        y = BRIEFING_SETTINGS_TOP + row * BRIEFING_LINE
+        nodes.append(label(name, 40, y, 220, BRIEFING_LINE))
+        nodes.append(label(None, 280, y, 400, BRIEFING_LINE, make("WstringData", f"InfoMenu/InfoMenuGeneralInfo{row + 1}")))
+    for row in range(10):
+        y = BRIEFING_COMMENTS_TOP + row * BRIEFING_LINE
+        nodes.append(label(None, 40, y, 720, BRIEFING_LINE, make("StringData", f"InfoMenu/InfoMenuComments{row + 1}")))
+    nodes.append(demo.host_button("Continue", "InfoMenu/DeActivateInfoMenu", demo.menu_markers.PANEL_BUTTONS["Continue"]))
+    return _overlay(demo, shown, *nodes)
 
 
 def overlays(demo):
@@ -52,7 +101,7 @@ def overlays(demo):
     # M7.10 gate: the chat line above the chat list while it is open.
     chat_line = _overlay(demo, "Chat/ShowIngameChat",
                          demo.host_label(None, *CHAT_LINE, make("StringData", "Chat/ChatBox")))
-    return [scoreboard, map_vote, feedback, chat_line]
+    return [scoreboard, map_vote, feedback, _briefing(demo), chat_line]
 
 
 def screens(file, demo):
@@ -77,7 +126,7 @@ TEXTS = [
     ("VOTE_NO", "No "),
     ("VOTE_TIME_LEFT", "time left"),
     ("VOTEMSG_MAP_PROGRESS", "A map vote is under way."),
-    ("VOTEMSG_MAP_SUCCESS", "The map vote passed: map #MAPNAME# is next."),
+    ("VOTEMSG_MAP_SUCCESS", "The map vote passed: map #MAPNAME#."),
     ("VOTEMSG_MAP_NONCONCLUSIVE", "The map vote found no majority."),
     ("VOTEMSG_MAP_INACTIVE", "Map votes are off on this server."),
     ("VOTEMSG_KICK_PROGRESS", "A kick vote is under way."),

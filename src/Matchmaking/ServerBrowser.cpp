@@ -142,6 +142,8 @@ bool ServerBrowser::addFavorite()
     favourites[key] = kept->second;
     if (saveFavorites)
         saveFavorites();
+    if (recolourRow)
+        recolourRow(kept->second);
     return true;
 }
 

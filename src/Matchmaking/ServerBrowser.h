@@ -140,14 +140,16 @@ struct ServerBrowser {
     std::function<void()> showSelectedServer;
     // The lobby shows a kept internet server as a row (after the filters).
     std::function<void(ServerRow&)> addInternetRow;
+    // The lobby writes a kept internet server's row again from column 6 on (it became or left a favourite).
+    std::function<void(ServerRow&)> recolourRow;
 
     RowList& currentList() { return internetMode ? internetList : lanList; }
     RowList& currentPlayerList() { return internetMode ? playerList : lanPlayerList; }
     RowList& currentRulesList() { return internetMode ? rulesList : lanRulesList; }
     ServerMap& currentServerMap() { return favouritesShown ? favourites : allServers; }
     bool isFavorite(const std::string& address, const std::string& portText) const;
-    // The selected internet row's kept server becomes a favourite; false
-    // when it is one already or no kept server matches.
+    // The selected internet row's kept server becomes a favourite, and its
+    // row shows it; false when it is one already or no kept server matches.
     bool addFavorite();
 };
 

@@ -483,6 +483,7 @@ void Setup::runPendingJoin()
             menu->setRequestedMenuState(1);
             menu->requestScreen(MSInGame);
             m_clientShell.setMenuShown(false);
+            activateBriefing();
         }
         return;
     }

@@ -119,6 +119,8 @@ public:
     void updatePanels(float frameTime);
     void handlePanelKeys(const kov2::io::GameInput& input);
     void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
+    // A game has started under the menus: the briefing of its level shows.
+    void activateBriefing();
     // A round over: the debriefing shows once with the score manager's
     // winner, over any panel the player latched open.
     void showRoundEndDebriefing();

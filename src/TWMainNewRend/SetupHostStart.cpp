@@ -49,7 +49,7 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     // A hosted internet game would end the process at its start: the menu says so instead.
     if (request.internet) {
         DebugMessage(DTWarning, c_setupHostSource, __LINE__) << "This executable doesn't support internet games.";
-        return refuse("ERROR_INTERNET_GAMES");
+        return refuse(IMenuApplication::c_internetGamesError);
     }
     // The password goes into the settings file between double quotes.
     if (!request.passwordSaved &&
@@ -190,6 +190,7 @@ bool Setup::continueStartHost()
         menu->setRequestedMenuState(MSInGame);
         menu->requestScreen(MSInGame);
         m_clientShell.setMenuShown(false);
+        activateBriefing();
     }
     return true;
 }

@@ -256,8 +256,10 @@ matchmaking::JoinMatchmaking* Setup::makeJoinLobby(matchmaking::ServerBrowser* b
         m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
     TWMultiplayerLobby* lobby = m_lobby.get();
     lobby->setBrowser(browser);
-    if (browser != nullptr)
+    if (browser != nullptr) {
         browser->addInternetRow = [lobby](matchmaking::ServerRow& row) { lobby->addServerRow(false, row, false, -1); };
+        browser->recolourRow = [lobby](matchmaking::ServerRow& row) { lobby->recolourRow(row); };
+    }
     lobby->initJoinServices();
     return lobby->getJoinObject();
 }

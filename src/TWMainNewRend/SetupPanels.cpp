@@ -11,10 +11,13 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/Debriefing.h"
+#include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
@@ -129,6 +132,27 @@ public:
         }
         return false;
     }
+    // The briefing: a level still loading waits; a server in this process tells its settings.
+    bool isLoading() override
+    {
+        return m_setup.getRenderSetup() != nullptr && m_setup.getRenderSetup()->loadProgress().isLoading();
+    }
+    bool serverSettings(PanelServerSettings& out) override
+    {
+        auto* server = dynamic_cast<GameServer*>(world::getCurrentGame());
+        if (server == nullptr)
+            return false;
+        out.friendlyFire = server->round().soldierFriendlyFire;
+        out.scoreLimit = server->round().scoreLimit;
+        out.ticketRatio = server->round().ticketRatio;
+        out.allowNoseCam = server->getAllowNoseCam();
+        return true;
+    }
+    int gamePlayMode() override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        return game != nullptr ? game->getGamePlayMode() : 0;
+    }
     int vehicleCategory(int id) override
     {
         TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr);
@@ -151,13 +175,25 @@ public:
                 else
                     panels.radio().showLocalRadioMessage(r.sender, r.id);
             });
-            // The server's welcome lines are the briefing's comments (an index past ten is ignored there).
+            // The server's settings and welcome lines are the briefing's (a comment index past ten is ignored there).
+            if (views.roundStatusCount != m_roundStatusTaken) {
+                m_roundStatusTaken = views.roundStatusCount;
+                const ClientViews::RoundStatus& round = views.roundStatus;
+                const int mode = gamePlayMode();
+                // The server sends a ticket ratio as a factor, a score limit as it is.
+                const int score = mode == GPM_CQ || mode == GPM_COOP ? int(round.ratioValue * 100.0f) : int(round.ratioValue);
+                panels.briefing().setGeneralInfo(round.friendlyFire, score, !round.allowNoseCam, false, mode);
+            }
             if (views.welcomeLines != m_welcomeLines) {
                 m_welcomeLines = views.welcomeLines;
                 for (const auto& [index, text] : m_welcomeLines)
                     panels.briefing().setComment(index, text);
             }
         }
+        // A briefing that waited for its level shows once the level is loaded.
+        if (LoadMenu* load = LoadMenu::instance();
+            load != nullptr && load->loadState == BriefingMenu::c_loadStateWaiting && !isLoading())
+            m_setup.activateBriefing();
         // The radio shows messages once the level's control points are known.
         if (world::getCurrentGame() != nullptr)
             panels.radio().buildControlPointList();
@@ -238,6 +274,7 @@ private:
     Setup& m_setup;
     int64_t m_votesTaken = 0;
     int64_t m_radioTaken = 0;
+    int64_t m_roundStatusTaken = 0;
     std::map<int32_t, std::string> m_welcomeLines;
     float m_refreshTimer = 0.0f;
     bool m_scoreboardHeld = false;
@@ -249,6 +286,25 @@ IPanelGame* Setup::panelGame()
     if (!m_panels)
         m_panels = std::make_shared<SetupPanels>(*this);
     return m_panels.get();
+}
+
+void Setup::activateBriefing()
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (menu == nullptr || menu->inGameComponents() == nullptr)
+        return;
+    // The level being played is the one the briefing tells of (a joined
+    // client's level manager still points at the last level it listed).
+    world::IGame* game = world::getCurrentGame();
+    if (LevelManager* levels = LevelManager::instance(); levels != nullptr && game != nullptr) {
+        std::string folder = game->getGameLevelPath();
+        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
+            folder.pop_back();
+        folder = folder.substr(folder.find_last_of("/\\") + 1);
+        if (MenuLevelRecord* level = levels->findLevel(folder))
+            levels->setCurrentLevel(level);
+    }
+    menu->inGameComponents()->briefing().activate();
 }
 
 void Setup::updatePanels(float frameTime)

@@ -120,6 +120,7 @@ TWMultiplayerLobby* currentLobby() { return g_currentLobby; }
 TWMultiplayerLobby::TWMultiplayerLobby(void* owner, Setup* setup) : m_owner(owner), m_setup(setup)
 {
     g_currentLobby = this;
+    initRowWriter();
 }
 
 TWMultiplayerLobby::~TWMultiplayerLobby()

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "Matchmaking/ServerBrowser.h"
+#include "Matchmaking/ServerRowWriter.h"
 
 namespace tovi::matchmaking {
 class HostMatchmaking;
@@ -74,35 +74,23 @@ public:
     static int reportPlayers(void* context, int unused);
     static int reportTeams(void* context, int unused);
     static int reportRules(void* context, int unused);
-    // The join side's server report: a new internet server becomes a row of
-    // the internet list, any other answer refreshes its row (a LAN server's
-    // first answer appends it) and, for the selected server, the panel's
-    // player and rules lists. Nothing happens without a browser.
+    // The join side's server report: the row writer's rows (Matchmaking/ServerRowWriter.h).
     static void onServerUpdate(matchmaking::ServerRecord* record, int progress, bool isNew, void* context);
     static void onListFinished(int state, void* context);
 
     // The join screens' rows and lists, which the lobby fills; null: none.
-    void setBrowser(matchmaking::ServerBrowser* browser) { m_browser = browser; }
-    matchmaking::ServerBrowser* getBrowser() const { return m_browser; }
-    // The record's info values, cut to their fields, into the row.
+    void setBrowser(matchmaking::ServerBrowser* browser) { m_rows.setBrowser(browser); }
+    matchmaking::ServerBrowser* getBrowser() const { return m_rows.getBrowser(); }
+    // The row writer's operations, as the lobby's.
     static void fillServerRow(matchmaking::ServerRow& row, const matchmaking::ServerRecord& record);
-    // Shows the row: appended (internet rows after the filters) or written
-    // over the cells of rowIndex. False when the filters keep it out.
     bool addServerRow(bool lan, matchmaking::ServerRow& row, bool replace, int rowIndex);
-    // The option boxes and the custom game of the applied filter.
     bool passesFilters(const matchmaking::ServerRow& row) const;
-    // Light yellow for a favourite, the row colour for a joinable server, else grey.
     matchmaking::RowColour getRowColor(const matchmaking::ServerRow& row) const;
     void updateServerInfo(const matchmaking::ServerRecord& record);
-    // "12/32", "12/32(4)" with reserved slots.
     static std::string formatPlayerCount(const matchmaking::ServerRow& row);
-    // One row per word of value: the label on the first, the words in column 2.
     void addWordRows(int& rowCounter, matchmaking::RowList& list, const std::string& label, const std::string& value,
                      const matchmaking::RowColour& colour);
-    // Writes the row's cells from column 6 on again (its colour changed).
     void recolourRow(matchmaking::ServerRow& row);
-
-    float m_rowColour[4] = {0.6796f, 0.7109f, 0.5195f, 1.0f};
 
 private:
     Setup* setup() const;
@@ -115,14 +103,12 @@ private:
     void fillTeams();
     void fillRules();
     float averageFrameRate();
-    matchmaking::RowColour rowColour() const { return {m_rowColour[0], m_rowColour[1], m_rowColour[2], m_rowColour[3]}; }
-    std::vector<matchmaking::RowCell> rowCells(const matchmaking::ServerRow& row);
-    void fillPlayerList(const matchmaking::ServerRecord& record, matchmaking::RowList& list);
-    void fillRulesList(const matchmaking::ServerRecord& record, matchmaking::RowList& list);
+    // The row writer's hooks into the application.
+    void initRowWriter();
 
     void* m_owner;
     Setup* m_setup;
-    matchmaking::ServerBrowser* m_browser = nullptr;
+    matchmaking::ServerRowWriter m_rows;
     std::unique_ptr<matchmaking::JoinMatchmaking> m_join;
     std::unique_ptr<matchmaking::HostMatchmaking> m_host;
     // The frame rate is read once a frame, so every page of one reply sees the same values.

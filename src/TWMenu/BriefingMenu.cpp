@@ -4,6 +4,11 @@
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/PanelGame.h"
+#include "TWMenu/SingleplayerMenu.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -21,6 +26,13 @@ std::u16string briefingText(const std::string& key) { return Locale::instance().
 } // namespace
 
 using namespace briefingLocal;
+
+BriefingMenu::BriefingMenu(IPanelGame* game)
+    : m_noGame(game == nullptr ? std::make_unique<IPanelGame>() : nullptr), m_game(game != nullptr ? *game : *m_noGame)
+{
+}
+
+BriefingMenu::~BriefingMenu() = default;
 
 bool BriefingMenu::registerData()
 {
@@ -117,9 +129,54 @@ void BriefingMenu::showLevel(const MenuLevelRecord* level, int mode)
     setWide(m_objectives, m_objectivesShown);
 }
 
+bool BriefingMenu::activate()
+{
+    TWMenu* host = TWMenu::instance();
+    const int kind = host != nullptr ? host->getStartingGame() : SGNone;
+    DebugMessage(DTDebug, c_briefingSource, __LINE__) << "activateInfoMenu: " << kind;
+    if (kind == SGNone)
+        return false;
+    LoadMenu* load = LoadMenu::instance();
+    if (m_game.isLoading()) {
+        host->setRequestedMenuState(MSLoadMenu);
+        if (load != nullptr)
+            load->loadState = c_loadStateWaiting;
+        return false;
+    }
+    showGeneralInfo(kind);
+    m_shown = true;
+    if (load != nullptr)
+        load->loadState = c_loadStateShown;
+    LevelManager* levels = LevelManager::instance();
+    showLevel(levels != nullptr ? levels->getCurrentLevel() : nullptr, m_game.gamePlayMode());
+    return true;
+}
+
+// Only a server in this process tells its settings here; a joined game's
+// arrive with the server's round status.
+void BriefingMenu::showGeneralInfo(int kind)
+{
+    PanelServerSettings server;
+    if ((kind != SGHosted && kind != SGSkirmish) || !m_game.serverSettings(server))
+        return;
+    const int mode = m_game.gamePlayMode();
+    int score = 0;
+    if (kind == SGSkirmish) {
+        MenuComponents* menus = MenuComponents::instance();
+        SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
+        score = singlePlayer != nullptr ? singlePlayer->choices().skirmish.lives : 0;
+    } else if (mode == 1 || mode == 3) {
+        score = server.scoreLimit;
+    } else if (mode == 2 || mode == 4) {
+        score = int(server.ticketRatio * 100.0f);
+    }
+    setGeneralInfo(server.friendlyFire, score, !server.allowNoseCam, kind == SGSkirmish, mode);
+}
+
 bool BriefingMenu::deActivateInfoMenu()
 {
     DebugMessage(DTDebug, c_briefingSource, __LINE__) << "deActivateInfoMenu";
+    m_shown = false;
     if (m_closer)
         m_closer();
     return true;

@@ -9,13 +9,16 @@
  *     briefing.setComment(0, "Welcome");             // index 0..9, others ignored
  *     briefing.setGeneralInfo(1.0f, 50, false, false, 2);   // "100%", "INFO_MENU_ON", "50%"
  *     briefing.showLevel(level, 2);                  // heading, game type, objectives
+ *     briefing.activate();                           // a level has loaded: the briefing shows
  *
- * Main thread only.
+ * It shows while the loading menu's state is 5 (the in-game screen's
+ * overlay tests that state). Main thread only.
  */
 #pragma once
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "TWMenu/MenuComponent.h"
@@ -23,10 +26,19 @@
 namespace tovi::tw {
 
 struct MenuLevelRecord;
+class IPanelGame;
 
 class BriefingMenu : public MenuComponent {
 public:
     static constexpr int c_commentLines = 10;
+    // The loading menu's states: the level still loads, the briefing shows, done.
+    static constexpr int c_loadStateWaiting = 6;
+    static constexpr int c_loadStateShown = 5;
+    static constexpr int c_loadStateDone = 3;
+
+    // The game answers the load, the server's settings and the mode; without one there is no game.
+    explicit BriefingMenu(IPanelGame* game = nullptr);
+    ~BriefingMenu() override;
 
     void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
@@ -53,6 +65,15 @@ public:
     void setCloser(std::function<void()> closer) { m_closer = std::move(closer); }
     bool deActivateInfoMenu();
 
+    // A game of the menus' kind has started (joined, hosted, skirmish): the
+    // general info from a server in this process, the current level's texts,
+    // and the briefing shown. While the level still loads it waits (the
+    // loading menu's state 6) for the host to call again. False when
+    // nothing shows.
+    bool activate();
+    // The host's info-menu flag: the briefing is up.
+    bool isShown() const { return m_shown; }
+
     // The texts as shown (for checks without a System).
     const std::u16string& generalInfo(int line) const { return m_generalInfoText[size_t(line)]; }
     const std::u16string& heading() const { return m_headingText; }
@@ -61,6 +82,11 @@ public:
 
 private:
     void setWide(lumo::Data* data, const std::u16string& text);
+    void showGeneralInfo(int kind);
+
+    std::unique_ptr<IPanelGame> m_noGame;
+    IPanelGame& m_game;
+    bool m_shown = false;
 
     std::array<std::string, c_commentLines> m_comments;
     int m_commentCount = 0;

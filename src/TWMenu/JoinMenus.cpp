@@ -607,12 +607,16 @@ bool InternetMenu::joinInternetGame()
     const std::string port = list.getSelectedString(SCPort);
     if (address.empty() || host() == nullptr)
         return true;
-    // Internet games are refused by this program at their start; the
-    // restarted process says so and ends with exit code 1.
-    host()->setStartingGame(SGJoined);
-    host()->application().restart("+joinServer " + address + ":" + port + " +isInternet 1",
-                                  list.getSelectedString(SCMod));
+    refuseInternetGame();
     return true;
+}
+
+void InternetMenu::refuseInternetGame()
+{
+    // This program ends an internet game at its start (exit code 1): the
+    // menu says so instead of restarting into that.
+    DebugMessage(DTWarning, c_joinSource, __LINE__) << "This executable doesn't support internet games.";
+    host()->showErrorText(IMenuApplication::c_internetGamesError);
 }
 
 bool InternetMenu::joinAddServer()
@@ -626,8 +630,7 @@ bool InternetMenu::joinAddServer()
     if (hostAddress(address) == 0 || portNumber(std::to_string(typedPort)) == 0 || host() == nullptr)
         return true;
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining: " << address;
-    host()->setStartingGame(SGJoined);
-    host()->application().restart("+joinServer " + address + ":" + std::to_string(typedPort) + " +isInternet 1", "");
+    refuseInternetGame();
     return true;
 }
 
@@ -658,13 +661,16 @@ bool InternetMenu::remFavorite()
     const RowList& list = browser.internetList;
     if (list.getSelectedRow() < 0 || list.getSelectedRow() >= list.getRowCount())
         return false;
-    const auto it = browser.favourites.find(
-        {list.getSelectedString(SCAddress), portNumber(list.getSelectedString(SCPort))});
+    const ServerBrowser::ServerKey key{list.getSelectedString(SCAddress), portNumber(list.getSelectedString(SCPort))};
+    const auto it = browser.favourites.find(key);
     if (it == browser.favourites.end())
         return false;
     browser.favourites.erase(it);
-    if (browser.favouritesShown)
+    if (browser.favouritesShown) {
         showServers(true);
+    } else if (const auto kept = browser.allServers.find(key); kept != browser.allServers.end() && browser.recolourRow) {
+        browser.recolourRow(kept->second);
+    }
     saveServerFile(profilePath(c_favouritesFile), browser.favourites);
     enableAddFavorite = true;
     return true;

@@ -188,6 +188,8 @@ private:
     bool sortMapAsc() { return sortBy(true, "mapname", 3); }
     bool sortMapDesc() { return sortBy(false, "mapname", 3); }
     void stopDelivery() { m_delivering = false; }
+    // An internet game: this program refuses them, and the menu says so.
+    void refuseInternetGame();
     // The list box emptied for an answer of the master that replaces it.
     void clearForServiceDelivery();
 

@@ -39,6 +39,9 @@ struct MenuCustomGame {
 
 class IMenuApplication {
 public:
+    // The error the menus show for an internet game, which this program refuses.
+    static constexpr const char* c_internetGamesError = "ERROR_INTERNET_GAMES";
+
     virtual ~IMenuApplication() = default;
 
     // Sets the quit flag: the frame loop ends the program.

@@ -207,7 +207,7 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     // In-game panels: the radio and the briefing, then the feedback, to
     // which the two panels hand their votes.
     m_radio = add<Radio>(m_panelGame, m_hudMessages);
-    m_briefing = add<BriefingMenu>();
+    m_briefing = add<BriefingMenu>(&m_panelGame);
     m_briefing->setCloser([this] { closeBriefing(); });
     m_voteFeedback = add<VoteFeedback>(m_panelGame);
     m_scoreboard = add<Scoreboard>(m_panelGame, *m_voteFeedback, [this] { return &buddyList(); });
@@ -234,6 +234,8 @@ void InGameComponents::closeBriefing()
         load->loadState = 3;
     if (m_spawnScreen != nullptr)
         m_spawnScreen->showSpawnScreen(true);
+    // The round's first opening of the spawn screen was this one.
+    m_spawnOpenedThisRound = true;
 }
 void InGameComponents::showScoreboard(int source, int mode) { m_switches->showScoreboard(source, mode); }
 void InGameComponents::showMapVote(int source, int mode) { m_switches->showMapVote(source, mode); }

@@ -85,6 +85,15 @@ struct PanelCamera {
     float timeLeft = 0.0f;
 };
 
+// The settings of a game server in this process, as the briefing shows
+// them: friendly fire and the ticket ratio as factors (1.0 is 100 %).
+struct PanelServerSettings {
+    float friendlyFire = 1.0f;
+    int scoreLimit = 0;
+    float ticketRatio = 1.0f;
+    bool allowNoseCam = true;
+};
+
 class IPanelGame {
 public:
     virtual ~IPanelGame() = default;
@@ -147,8 +156,12 @@ public:
     // The game settings "ignoreRadioText" and "ignoreRadioAudio".
     virtual bool ignoreRadioText() { return false; }
     virtual bool ignoreRadioAudio() { return false; }
-    // The loading menu is up (the radio keys are ignored).
+    // The loading menu is up (the radio keys are ignored, the briefing waits).
     virtual bool isLoading() { return false; }
+    // The game server's settings; false without a server in this process.
+    virtual bool serverSettings(PanelServerSettings& /*out*/) { return false; }
+    // The running game's play mode (1 CTF, 2 CQ, 3 TDM, 4 COOP, 5 objective mode); 0 without a game.
+    virtual int gamePlayMode() { return 0; }
 
     // The lexicon's text of a key (the key itself when missing).
     virtual std::u16string lexiconText(const std::string& key);

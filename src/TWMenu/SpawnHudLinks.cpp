@@ -1,5 +1,6 @@
 // The HUD update's calls into the spawn screen, the debriefing and the
 // in-game map: the host's screen hooks answered by the in-game components.
+#include "TWMenu/BriefingMenu.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/InGameMap.h"
@@ -38,7 +39,8 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
             m_spawnInterface->clearClosedByUser();
             m_spawnInterface->startCountdown();
         }
-        if (!m_spawnOpenedThisRound) {
+        // The briefing opens it when it closes.
+        if (!m_spawnOpenedThisRound && !m_briefing->isShown()) {
             m_spawnOpenedThisRound = true;
             m_spawnInterface->show(true);
         }

@@ -20,6 +20,8 @@
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/SpawnInterface.h"
+// In-game panels.
+#include "TWMenu/BriefingMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -329,10 +331,12 @@ bool TWMenu::wantsPointer() const
     case MSInGame:
     case MSMap:
         // Spawn screen and debriefing: the pointer picks kits and spawn
-        // points. So does a map vote panel with the cursor (its list and
-        // "Vote" are clicked; M7.10: without it the clicks never landed).
+        // points; in-game panels: the briefing's button, and a map vote
+        // panel with the cursor (its list and "Vote" are clicked; M7.10:
+        // without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
+                m_inGameComponents->briefing().isShown() ||
                 (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
         // The load component decides once it exists.

@@ -122,6 +122,8 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
         auto* status = static_cast<GERoundStatus*>(event);
         m_host.setViewOptions(status->externalViews, status->allowNoseCam);
         m_host.game().setTimeLimit(int32_t(status->timeLimit));
+        m_host.views().roundStatus = {status->friendlyFireRatio, status->ratioValue, status->allowNoseCam};
+        ++m_host.views().roundStatusCount;
         break;
     }
     case T::GEWelcomeLine: {

@@ -97,6 +97,15 @@ struct ClientViews {
     std::string restartMod;
     // The briefing screen's welcome lines by index.
     std::map<int32_t, std::string> welcomeLines;
+    // The briefing's server settings, counted as they arrive: friendly fire
+    // and the score or ticket value as the server sent them.
+    struct RoundStatus {
+        float friendlyFire = 1.0f;
+        float ratioValue = 0.0f;
+        bool allowNoseCam = true;
+    };
+    RoundStatus roundStatus;
+    int64_t roundStatusCount = 0;
     // The HUD's game-event icons (player, kind), kill lines, personal line,
     // radio lines, hit directions (index, strength) and vote displays; the
     // spawn screen's openings.

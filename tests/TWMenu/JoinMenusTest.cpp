@@ -3,9 +3,12 @@
 // application and which errors they show.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "Matchmaking/Matchmaking.h"
+#include "Matchmaking/ServerRowWriter.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/Filter.h"
 #include "TWMenu/JoinMenus.h"
@@ -14,10 +17,12 @@
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
+#include "TwLumo/Effect.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwEdit.h"
 #include "Engine/Io/FakeInput.h"
 #include "support/DiskFiles.h"
+#include "support/RecordingLumoSystem.h"
 #include "support/TestSupport.h"
 #include "RecordingApp.h"
 
@@ -293,6 +298,117 @@ TEST_F(JoinMenus, MovingRotationRowsPastTheirEndsChangesNothing)
     create.moveDownLevel(); // the second-to-last row goes to the end
     EXPECT_EQ(rotation.getString(3, 1), "SECOND");
     EXPECT_EQ(rotation.getRowCount(), 2);
+}
+
+// This program refuses internet games: joining a listed or a typed internet
+// server shows the error and restarts nothing.
+TEST_F(JoinMenus, InternetJoinsAreRefusedInTheMenu)
+{
+    RowList::Row cells(16);
+    cells[SCName].text = "> Seven";
+    cells[SCAddress].text = "10.0.0.7";
+    cells[SCPort].text = "14567";
+    components.serverInfo()->browser.internetList.appendRow(cells);
+    components.serverInfo()->show();
+    InternetMenu& internet = *components.internetMenu();
+    EXPECT_TRUE(internet.joinInternetGame());
+    EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
+    menu.setDataText("InfoErrorMessage/ErrorText", "");
+    menu.setDataText("Join/AddServer/IP1", "10.0.0.8");
+    EXPECT_TRUE(internet.joinAddServer());
+    EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
+    EXPECT_TRUE(app.restarts.empty());
+    EXPECT_TRUE(app.joins.empty());
+}
+
+// Marking a listed internet server as a favourite turns its row light
+// yellow at once, and unmarking it (all servers shown) turns it back.
+TEST_F(JoinMenus, AFavouritesRowChangesItsColourAtOnce)
+{
+    ServerBrowser& browser = components.serverInfo()->browser;
+    ServerRowWriter rows; // the application's lobby, which writes the rows
+    rows.setBrowser(&browser);
+    browser.recolourRow = [&rows](ServerRow& row) { rows.recolourRow(row); };
+    browser.internetMode = true;
+    ServerRecord record(nullptr, "internet", 1, "10.0.0.7", 23000, nullptr);
+    record.setValue(ServerRecord::TInfo, "hostname", "Seven");
+    record.setValue(ServerRecord::TInfo, "hostport", "14567");
+    rows.onServerUpdate(&record, 50, true);
+    RowList& list = browser.internetList;
+    ASSERT_EQ(list.getRowCount(), 1);
+    const RowColour plain = list.cellAt(SCName, 0)->colour;
+    components.serverInfo()->show();
+
+    EXPECT_TRUE(components.internetMenu()->addFavorite());
+    const RowColour favourite = {1.0f, 1.0f, 0.8f, 1.0f};
+    EXPECT_EQ(list.cellAt(SCName, 0)->colour, favourite);
+    EXPECT_EQ(list.cellAt(SCMap, 0)->colour, favourite);
+    EXPECT_EQ(list.cellAt(SCAddress, 0)->colour, c_white);
+    EXPECT_TRUE(components.internetMenu()->remFavorite());
+    EXPECT_EQ(list.cellAt(SCName, 0)->colour, plain);
+    EXPECT_EQ(list.getString(SCName, 0), "> Seven");
+}
+
+// Two LAN answers become rows of the LAN list box as the join screen shows
+// them; drawn with glyphs that stand on their line (the demo's list font,
+// Menu.dif), each row's text and icons sit in the row's band, the selection
+// bar's place, not in the next row's.
+TEST(ServerRowsDrawn, TextAndIconsOfEachRowSitInTheRowsBand)
+{
+    halvo::test::RecordingLumoSystem system{"."};
+    system.init();
+    system.glyphMetrics = {1, 10, 1, 14, 14};
+    ServerBrowser browser;
+    ServerRowWriter rows;
+    rows.setBrowser(&browser);
+    for (int n = 0; n < 2; ++n) {
+        ServerRecord record(nullptr, "lan", n + 1, "127.0.0.1", 22000 + n, nullptr);
+        record.setValue(ServerRecord::TInfo, "hostname", n == 0 ? "Alpha" : "Bravo");
+        record.setValue(ServerRecord::TInfo, "hostport", std::to_string(14567 + n));
+        record.setValue(ServerRecord::TInfo, "password", "1");
+        rows.onServerUpdate(&record, 100, false);
+    }
+    ASSERT_EQ(browser.lanList.getRowCount(), 2);
+    browser.lanList.setSelectedRow(1);
+    auto* box = registerServerListBox(&system, "LanServerList", "Join/Lan");
+    BoundList bound;
+    bound.bind(&browser.lanList, box);
+    bound.show(&system);
+    tovi::lumo::Object* object = nullptr;
+    tovi::lumo::createObject(&system, &object, tovi::lumo::TwNewListBoxNode::classDescriptor());
+    auto* node = static_cast<tovi::lumo::TwNewListBoxNode*>(object);
+    node->font = system.getFont("Menu.dif");
+    node->rowHeight = 20;
+    node->setData(box);
+    tovi::lumo::Rect area(20, 60, 440, 300);
+    tovi::lumo::EffectLink root;
+    node->draw(&system, system.getRootState(), &area, nullptr, &root);
+
+    // Row n's band: from its baseline one row up, as the selection bar.
+    auto rowOf = [&](const tovi::lumo::Rect& r) {
+        const float middle = r.y + r.h / 2;
+        return int(std::floor((middle - area.y - 2) / node->rowHeight)) - 1;
+    };
+    int glyphs[2] = {}, icons[2] = {};
+    for (const auto& draw : system.draws) {
+        const bool icon = draw.kind == halvo::test::RecordingLumoSystem::Draw::Picture &&
+                          draw.picture.find("menu_icon_password") != std::string::npos;
+        if (draw.kind != halvo::test::RecordingLumoSystem::Draw::Glyph && !icon)
+            continue;
+        // The names' capitals tell the rows apart.
+        const int row = rowOf(draw.rect);
+        EXPECT_TRUE(row == 0 || row == 1) << "a cell outside the rows' bands at y " << draw.rect.y;
+        if (row == 0 || row == 1)
+            (icon ? icons : glyphs)[row] += 1;
+        if (draw.kind == halvo::test::RecordingLumoSystem::Draw::Glyph && (draw.glyph == 'A' || draw.glyph == 'B'))
+            EXPECT_EQ(row, draw.glyph == 'A' ? 0 : 1) << "a row's name in another row's band";
+    }
+    EXPECT_EQ(icons[0], 1);
+    EXPECT_EQ(icons[1], 1);
+    EXPECT_GT(glyphs[0], 0);
+    EXPECT_EQ(glyphs[0], glyphs[1]);
+    tovi::lumo::release(&system, &node);
+    system.shutdown();
 }
 
 TEST(GameTypeKeys, MapByNameIgnoringCaseAndFallBackToConquest)

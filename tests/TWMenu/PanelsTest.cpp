@@ -10,6 +10,7 @@
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CameraSelection.h"
 #include "TWMenu/HudMessages.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/MenuApplication.h"
@@ -637,5 +638,70 @@ TEST(InGamePanels, HostUtilitiesAndTheBriefingsClose)
     menu.inGameComponents()->setSpawnScreen(&spawn);
     menu.inGameComponents()->briefing().deActivateInfoMenu();
     EXPECT_TRUE(spawn.open);
+    EXPECT_EQ(menu.getRequestedMenuState(), 1);
+}
+
+// A started game shows the briefing once its level has loaded: the server's
+// settings (hosted by mode, a skirmish its lives), the loading menu's state
+// 5 while it shows, 3 once it closed into the spawn screen.
+TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
+{
+    struct Game : PanelTestGame {
+        bool isLoading() override { return loading; }
+        bool serverSettings(PanelServerSettings& out) override { return out = server, hosted; }
+        int gamePlayMode() override { return mode; }
+        bool loading = true, hosted = true;
+        PanelServerSettings server{0.5f, 40, 1.5f, false};
+        int mode = 2;
+    };
+    struct App : IMenuApplication {
+        IPanelGame* panelGame() override { return &game; }
+        Game game;
+    } app;
+    TWMenu menu(app);
+    BriefingMenu& briefing = menu.inGameComponents()->briefing();
+    LoadMenu& load = *LoadMenu::instance();
+    Spawn spawn;
+    spawn.open = false;
+    menu.inGameComponents()->setSpawnScreen(&spawn);
+
+    EXPECT_FALSE(briefing.activate()); // no game kind: nothing
+    EXPECT_EQ(load.loadState, 0);
+    menu.setStartingGame(SGHosted);
+    menu.setRequestedMenuState(1);
+    EXPECT_FALSE(briefing.activate()); // still loading: it waits
+    EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateWaiting);
+    EXPECT_EQ(menu.getRequestedMenuState(), 3);
+    EXPECT_FALSE(briefing.isShown());
+
+    app.game.loading = false;
+    struct {
+        int kind, mode;
+        bool hosted;
+        const char* third;
+    } cases[] = {{SGHosted, 2, true, "150%"}, {SGHosted, 1, true, "40"}, {SGSkirmish, 2, true, "2"},
+                 {SGJoined, 2, true, ""}, {SGHosted, 2, false, ""}};
+    for (const auto& c : cases) {
+        BriefingMenu fresh(&app.game);
+        menu.setStartingGame(c.kind);
+        app.game.mode = c.mode, app.game.hosted = c.hosted;
+        EXPECT_TRUE(fresh.activate()) << c.kind;
+        EXPECT_TRUE(fresh.isShown());
+        EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateShown);
+        EXPECT_EQ(narrow(fresh.generalInfo(0)), c.third[0] != 0 ? "50%" : "") << c.kind << c.mode;
+        EXPECT_EQ(narrow(fresh.generalInfo(1)), c.third[0] != 0 ? "INFO_MENU_OFF" : "");
+        EXPECT_EQ(narrow(fresh.generalInfo(2)), c.third);
+    }
+
+    menu.setStartingGame(SGJoined);
+    EXPECT_TRUE(briefing.activate());
+    EXPECT_FALSE(spawn.open);
+    std::string state;
+    ASSERT_TRUE(menu.getDataText("Load/LoadState", state));
+    EXPECT_EQ(state, "5"); // the in-game overlay's test
+    EXPECT_TRUE(menu.callAction("InfoMenu/DeActivateInfoMenu") == "true");
+    EXPECT_FALSE(briefing.isShown());
+    EXPECT_TRUE(spawn.open);
+    EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateDone);
     EXPECT_EQ(menu.getRequestedMenuState(), 1);
 }

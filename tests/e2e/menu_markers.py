@@ -23,6 +23,9 @@ MARKERS = {
     # In-game panels.
     "scoreboard": (128, 128, 128),
     "map-vote": (240, 90, 150),
+    # Briefing, skirmish and campaign (M7.8).
+    "briefing": (160, 250, 230),
+    "skirmish": (90, 130, 20),
     # Spawn screen and debriefing.
     "spawn": (0, 90, 40),
     "debriefing": (60, 20, 90),
@@ -38,6 +41,8 @@ BUTTONS = {
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
     "Vote": (240, 170, 120, 30),
+    # Briefing, skirmish and campaign (M7.8): the briefing's close.
+    "Continue": (240, 244, 140, 36),
 }
 # Join and host screens: the buttons of the LAN join, internet join and
 # create-game screens, by screen, in the same units as BUTTONS.

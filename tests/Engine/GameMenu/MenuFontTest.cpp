@@ -249,6 +249,10 @@ TEST_F(MenuFontFiles, TheDemosRendererFontAndMenuFontsAllLoad)
         EXPECT_GT(space.before + space.width + space.after, 0.0f) << font->getName();
     }
     EXPECT_FLOAT_EQ(dif->getKerning('A', 'V'), -1.0f);
+    // The list boxes' font: a row's text stands on the row's line, in its band.
+    lumo::GlyphMetrics onLine;
+    ASSERT_TRUE(dif->getGlyphMetrics('A', &onLine));
+    EXPECT_FLOAT_EQ(onLine.yOffset, onLine.height);
 }
 
 } // namespace

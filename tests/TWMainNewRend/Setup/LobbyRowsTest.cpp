@@ -279,4 +279,17 @@ TEST_F(LobbyRowsTest, TheSelectedServersPanelListsItsPlayersAndRules)
     EXPECT_TRUE(m_browser.playerList.getRowCount() == 0 && m_browser.rulesList.getRowCount() == 0);
 }
 
+TEST_F(LobbyRowsTest, TheJoinScreensLobbyRecoloursANewFavouritesRow)
+{
+    // The lobby the application makes for the join screens' browser.
+    ServerBrowser browser;
+    browser.internetMode = true;
+    m_setup.makeJoinLobby(&browser);
+    TWMultiplayerLobby::onServerUpdate(record("internet", "10.0.0.7", 23000, {{"hostname", "Seven"}, {"hostport", "14567"}}),
+                                       50, true, m_setup.getLobby());
+    ASSERT_EQ(browser.internetList.getRowCount(), 1);
+    EXPECT_TRUE(browser.addFavorite());
+    EXPECT_EQ(browser.internetList.cellAt(SCName, 0)->colour, (RowColour{1.0f, 1.0f, 0.8f, 1.0f}));
+}
+
 } // namespace
