@@ -2,7 +2,8 @@
 // single-player settings from random bytes: map names are whole names
 // without line ends or trailing blanks; every line the filter passes is a
 // known setter with plain arguments and passes the filter again unchanged;
-// settings read and written read back as the same text.
+// settings read and written read back as the same text; a level's
+// statistics sum to no negative count.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,11 @@ HALVO_FUZZ_TARGET(campaign_files)(const uint8_t* data, size_t size)
     for (const std::string& line : filterCampaignScript(joined, &skipped))
         again += line + "\n";
     if (again != joined || skipped != 0)
+        std::abort();
+
+    // A played level's statistics: read, never run; sums never negative.
+    const CampaignLevelStatistics stats = readLevelStatistics(text);
+    if (stats.shotsFired < 0 || stats.hits < 0 || stats.vehiclesDestroyed < 0)
         std::abort();
 
     SinglePlayerChoices choices;

@@ -35,6 +35,7 @@ import menu_markers  # noqa: E402  (the checks' copy of the screens' landmarks)
 import menu_join  # noqa: E402  (the join, host and loading screens)
 import menu_hud  # noqa: E402  (the in-game screen's HUD)
 import menu_panels  # noqa: E402  (the in-game panels' overlays)
+import menu_single  # noqa: E402  (the single-player screens)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
@@ -2098,6 +2099,9 @@ HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 # In-game panels: the briefing's texts.
 MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
+# Single-player screens: the skirmish screen behind the main menu's "Skirmish".
+HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
+HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
 # M7.10 gate: the vote feedback's and the map vote's texts.
 MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
@@ -2631,6 +2635,8 @@ def level_files(name, seed):
             "run AI/AISetup.con",
             "endIf",
             "run gametypes/conquest.con v_arg1"),
+        # Single-player screens: a skirmish on either side is the level's conquest.
+        **{level + "SinglePlayer" + side + ".con": lines("run conquest.con v_arg1") for side in ("Allied", "Axis")},
         level + "AI/AISetup.con": lines(
             "aiSettings.setNVehiclesTypes 4",
             "aiSettings.setVehicle 0 Infantry",

@@ -10,6 +10,8 @@ Registered in make_demo.py: screens(file, demo) gives the menu file's named
 screens, profile_files(demo) the settings files, open_options(demo) the
 main menu's "Options" button's actions."""
 
+import menu_join
+
 SCREENS = [
     # (page name, marker, title)
     ("General", "options-general", "General options"),
@@ -61,6 +63,12 @@ VALUES = {
 
 # The values typed into an edit field.
 EDITED = {"Options/General/PlayerName", "Profile/ProfileName"}
+
+# The lists a screen shows below its values: label, list data, the action a
+# row's selection calls. The video page's display modes: the row selected
+# when "Save" is clicked is the mode the window and the renderer take.
+LISTS = {"Video": [("Display mode", "Options/Video/DisplayModeList", "Options/Video/SelectDisplayModeList")]}
+LIST_RECT = (0, -40, 240, 120)  # centred coordinates
 
 
 def value_rect(row):
@@ -138,6 +146,10 @@ def page(demo, index, name, marker, title):
             nodes.append(demo.menu_placed(x, y, w, h, field))
         else:
             nodes.append(demo.host_label(None, x, y, w, h, make(kind, path)))
+    for label, path, select in LISTS.get(name, ()):
+        nodes.append(demo.host_label(label, 120, LIST_RECT[1] + 300, 260, 30))
+        # The join screens' list box.
+        nodes.append(menu_join._list(demo, path, LIST_RECT, select))
     for column, (label, function) in enumerate(ACTIONS[name]):
         nodes.append(demo.host_button(label, function, action_rect(column)))
     for column, (label, slot, tab) in enumerate(BINDINGS.get(name, ()), len(ACTIONS[name])):
@@ -262,7 +274,9 @@ COMMON = [
     ("c_GIRightShift", "IDKey_RightShift", PH), ("c_GILeftShift", "IDKey_LeftShift", PH),
     ("c_GIRightCtrl", "IDKey_RightCtrl", NR), ("c_GILeftCtrl", "IDKey_LeftCtrl", PH),
     ("c_GIRightAlt", "IDKey_RightAlt", PH), ("c_GILeftAlt", "IDKey_LeftAlt", PH)]] + [
-    "", "rem *** Additional variables***", "game.setCommonMouseSensitivity 0.200000",
+    # The mouse at the scale the demo's start-up script gives it (0.1, the
+    # lowest: a sensitivity of s scales by s x 5 + 0.1).
+    "", "rem *** Additional variables***", "game.setCommonMouseSensitivity 0.000000",
     "", "rem *** Common Player Input ***", "ControlMap.create defaultPlayerInputControlMap",
 ] + COMMON_PLAYER_BLOCK + ["", "rem *** Run User defined control map file ***", "run User.con"]
 
@@ -280,17 +294,18 @@ def vehicle_controls(map_name, table, settings, infantry=False):
 DRIVE = ["ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
          key_trigger("c_PIFire", "IDKey_LeftCtrl", PH)]
 
+# The vehicles' mouse sensitivities are the lowest too, the scale of 0.1.
 CONTROLS = {
     "Controls/Common.con": COMMON,
     "Controls/Infantry.con": vehicle_controls("defaultPlayerInputControlMap", DRIVE,
-                                              ["game.setInfMouseSensitivity 0.500000", "game.setInfMouseInvert 0"],
+                                              ["game.setInfMouseSensitivity 0.000000", "game.setInfMouseInvert 0"],
                                               infantry=True),
     "Controls/Land.con": vehicle_controls("LandSeaPlayerInputControlMap", DRIVE,
                                           ["game.setLandSeaKeyboardSensitivity 0.500000",
-                                           "game.setLandSeaMouseSensitivity 0.500000", "game.setLandSeaMouseInvert 0"]),
+                                           "game.setLandSeaMouseSensitivity 0.000000", "game.setLandSeaMouseInvert 0"]),
     "Controls/Air.con": vehicle_controls("AirPlayerInputControlMap", DRIVE,
                                          ["game.setAirKeyboardSensitivity 0.500000",
-                                          "game.setAirMouseSensitivity 0.500000", "game.setAirMouseInvert 0"]),
+                                          "game.setAirMouseSensitivity 0.000000", "game.setAirMouseInvert 0"]),
 }
 
 SINGLE_PLAYER = ["game.setSkirmishAiSkill 2", "game.setSkirmishBotRatio 2", "game.setSkirmishNrOfLives 2",

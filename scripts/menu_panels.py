@@ -22,8 +22,10 @@ BRIEFING_HEADING = (40, 24, 720, 40)
 BRIEFING_GAME_TYPE = (40, 70, 720, 30)
 BRIEFING_OBJECTIVES = (40, 104, 720, 60)
 BRIEFING_SETTINGS_TOP = 176
-BRIEFING_COMMENTS_TOP = 268
-BRIEFING_LINE = 24
+BRIEFING_COMMENTS_TOP = 252
+BRIEFING_LINE = 20
+# Its panel: the level shows below it, where "Continue" sits.
+BRIEFING_PANEL = (0, 0, 800, 470)
 BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score limit")
 # The briefing shows while the loading menu is in this state.
 BRIEFING_LOAD_STATE = 5
@@ -68,7 +70,7 @@ def _briefing(demo):
     label = demo.host_label
     shown = make("EqualData", None, {"Data 1": make("IntData", "Load/LoadState"),
                                      "Data 2": demo.menu_value(BRIEFING_LOAD_STATE)})
-    nodes = [demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)), demo.menu_marker("briefing"),
+    nodes = [demo.menu_placed(*BRIEFING_PANEL, demo.menu_square(PANEL_BACKGROUND)), demo.menu_marker("briefing"),
              label(None, *BRIEFING_HEADING, make("WstringData", "InfoMenu/InfoMenuHeading")),
              label(None, *BRIEFING_GAME_TYPE, make("WstringData", "InfoMenu/InfoMenuGameType")),
              label(None, *BRIEFING_OBJECTIVES, make("WstringData", "InfoMenu/InfoMenuObjectives"))]

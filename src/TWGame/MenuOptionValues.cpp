@@ -4,36 +4,6 @@
 
 namespace tovi::tw {
 
-float FontRatios::get(int width) const
-{
-    switch (width) {
-    case 640:
-        return ratio640;
-    case 1024:
-        return ratio1024;
-    case 1152:
-    case 1920:
-    case 2048:
-        return ratio1152;
-    case 1280:
-        return ratio1280;
-    default:
-        return 1.0f;
-    }
-}
-
-bool FontRatios::set(int width, float value)
-{
-    // The shared ratio of the wide modes is set at 1152 alone.
-    float* ratio = width == 640 ? &ratio640 : width == 1024 ? &ratio1024 : width == 1152 ? &ratio1152
-                                          : width == 1280 ? &ratio1280
-                                                          : nullptr;
-    if (ratio == nullptr)
-        return false;
-    *ratio = value;
-    return true;
-}
-
 bool ControlTabValues::setMouseSensitivity(float value)
 {
     mouseSensitivitySaved = value;

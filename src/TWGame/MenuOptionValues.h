@@ -8,7 +8,6 @@
  *
  *     MenuOptionValues& options = ...;          // held by the application
  *     options.video.target().viewDistance = 80;  // the preset being read, else the current settings
- *     float ratio = options.fontRatios.get(options.video.current.displayWidth);
  *
  * Plain records: a value is stored as given unless its setter says
  * otherwise (the few clamps are the helpers below).
@@ -93,19 +92,6 @@ struct VideoOptionValues {
     bool isReadingPreset() const { return readingPreset >= 0 && readingPreset < c_presetCount; }
 };
 
-// The font ratio of each display width the fonts are laid out for; other
-// widths read 1 and cannot be set.
-struct FontRatios {
-    float ratio640 = 0.95f;
-    float ratio1024 = 1.25f;
-    float ratio1152 = 1.5f; // shared by 1152, 1920 and 2048
-    float ratio1280 = 1.5f;
-
-    float get(int width) const;
-    // False (nothing changes) for a width without a settable ratio.
-    bool set(int width, float value);
-};
-
 // The mouse and keyboard settings of one control tab.
 struct ControlTabValues {
     float mouseSensitivitySaved = 0.5f; // applied
@@ -163,7 +149,6 @@ struct FilterValues {
 struct MenuOptionValues {
     GeneralOptionValues general;
     VideoOptionValues video;
-    FontRatios fontRatios;
     ControlOptionValues controls;
     SinglePlayerValues singlePlayer;
     FilterValues filter;

@@ -170,6 +170,7 @@ void Profiles::applyProfile()
     writeRedirectionFiles();
     m_host.reloadProfileOptions();
     m_host.setPlayerName(playerName);
+    m_host.saveGeneralOptions();
     m_applying = wasApplying;
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void setPlayerName(const std::string&) {}
     // The option pages load the current profile's files (after a switch).
     virtual void reloadProfileOptions() {}
+    // The general options page writes its file (the player name kept over a switch).
+    virtual void saveGeneralOptions() {}
 
 protected:
     ~IProfileHost() = default;

@@ -67,12 +67,8 @@ auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& 
     else if (auto* client = dynamic_cast<GameClient*>(&g))
         client->requestPlayerState(c_punishTeamKiller);
 });
-auto s_changePlayerName =
-    consoleInstanceCommand(endUser(), "changePlayerName", &game, [](Game& g, const std::string& name) {
-        if (auto* server = dynamic_cast<GameServer*>(&g))
-            return server->players().changePlayerName(name);
-        return g.changePlayerName(name);
-    });
+auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
+                                                 [](Game& g, const std::string& name) { return g.changePlayerName(name); });
 
 ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 

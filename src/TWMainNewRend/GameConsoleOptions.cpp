@@ -11,6 +11,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
+#include "Engine/GameMenu/DifFont.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWMainNewRend/ClientShell.h"
@@ -18,6 +19,8 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWSoundEngine/SoundEngine.h"
 
@@ -91,9 +94,13 @@ auto s_setCrossHairColor = consoleInstanceCommand(
 auto s_setStaticMinimap = generalValue<bool, &General::staticMinimap>("setStaticMinimap", "setStaticMinimap: ");
 auto s_setMinimapTransparency =
     generalValue<int, &General::minimapTransparency>("setMinimapTransparency", "setmMinimapTransparency: ");
-auto s_setRadioToolTipColor = consoleInstanceCommand(
-    methods(), "setRadioToolTipColor", &options,
-    [](MenuOptionValues& o, float red, float green, float blue) { o.general.radioToolTipColor = {red, green, blue}; });
+// While a game runs the colour is saved at once (the file's own run saves nothing).
+auto s_setRadioToolTipColor = consoleInstanceCommand(methods(), "setRadioToolTipColor", &options,
+                                                     [](MenuOptionValues& o, float red, float green, float blue) {
+                                                         o.general.radioToolTipColor = {red, green, blue};
+                                                         if (world::getCurrentGame() != nullptr)
+                                                             saveGeneralSettings();
+                                                     });
 
 auto s_setSkirmishPercentageOfBots = generalValue<int, &General::skirmishPercentageOfBots>(
     "setSkirmishPercentageOfBots", "setSkirmishPercentageOfBots: ");
@@ -184,9 +191,17 @@ auto s_setGameDisplayMode = consoleInstanceCommand(
         o.video.displayBits = bits;
         o.video.displayRefresh = storedRefreshRate(refresh, theSetup->clientShell().m_allowAllRefreshRates);
     });
+// The menus' fonts are laid out again at once with a new ratio.
 auto s_fontRatio = consoleInstanceProperty(
-    methods(), "fontRatio", &options, [](MenuOptionValues& o) { return o.fontRatios.get(o.video.displayWidth); },
-    [](MenuOptionValues& o, float ratio) { o.fontRatios.set(o.video.displayWidth, ratio); });
+    methods(), "fontRatio", &options,
+    [](MenuOptionValues& o) { return menu::fontSizeFactorAt(menu::difFontSizeFactors(), o.video.displayWidth); },
+    [](MenuOptionValues& o, float ratio) {
+        if (!menu::setFontSizeFactorAt(menu::difFontSizeFactors(), o.video.displayWidth, ratio))
+            return;
+        MenuComponents* menus = MenuComponents::instance();
+        if (menus != nullptr && menus->videoOptions() != nullptr)
+            menus->videoOptions()->updateFontResolutions();
+    });
 
 // ---- control tabs ----
 template <ControlTabValues ControlOptionValues::*Tab>

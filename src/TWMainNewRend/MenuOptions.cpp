@@ -1,6 +1,7 @@
 #include "TWMainNewRend/MenuOptions.h"
 
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 
 #include "Engine/Core/Locale.h"
 #include "TWMainNewRend/Setup.h"
@@ -18,10 +19,25 @@ std::string MenuOptions::localize(const std::string& key) { return kov2::Locale:
 // At the end of the frame: the script that named the missing profile is still running.
 void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_setup.getCurrentModName()); }
 
+void MenuOptions::setPlayerName(const std::string& name)
+{
+    values.general.playerName = name;
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->setPlayerName(name);
+}
+
 void MenuOptions::reloadProfileOptions()
 {
     if (MenuComponents* menus = MenuComponents::instance())
         menus->reloadProfileOptions();
+}
+
+void MenuOptions::saveGeneralOptions()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->saveSettings();
 }
 
 } // namespace tovi::tw

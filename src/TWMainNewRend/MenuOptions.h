@@ -28,9 +28,11 @@ public:
     std::string localize(const std::string& key) override;
     void restartProgram() override;
     std::string getPlayerName() override { return values.general.playerName; }
-    void setPlayerName(const std::string& name) override { values.general.playerName = name; }
+    // Also the general page's field, when the menus exist.
+    void setPlayerName(const std::string& name) override;
     // The menus' pages and controls, when the menus exist.
     void reloadProfileOptions() override;
+    void saveGeneralOptions() override;
 
     MenuOptionValues values;
     Profiles profiles{*this};

@@ -203,6 +203,7 @@ int Setup::run(const std::string& commandLine)
             runStartupScript();
             runPendingJoin();
             runPendingHost();
+            runPendingSinglePlayer();
             mainLoop();
             deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
@@ -472,7 +473,7 @@ void Setup::runPendingJoin()
     if (!m_launch.m_joinPending)
         return;
     m_launch.m_joinPending = false;
-    const bool joined = startJoinGame(m_launch.m_start.joinAddress, localPlayerName(), m_session.m_joinTeam,
+    const bool joined = startJoinGame(m_launch.m_start.joinAddress, playerNameForGame(), m_session.m_joinTeam,
                                       m_launch.m_start.joinPassword);
     m_launch.m_start.joinPassword.clear();
     if (joined) {
@@ -596,9 +597,8 @@ bool Setup::start(const std::string&)
 
 void Setup::startClient()
 {
-    // Only the first request that applies. The menu host opens a requested
-    // interface or hosts; the menus that would continue a game do not exist
-    // yet, so those requests are taken and dropped.
+    // Only the first request that applies: the menu host opens a requested
+    // interface, hosts, or continues a skirmish or a campaign.
     if (m_session.m_gameRunning)
         return;
     // Taking the interface request clears its number.
@@ -622,6 +622,12 @@ void Setup::startClient()
         // The create-game screen's restart: the menus host after the start-up script.
         if (m_clientShell.getMenuHost() != nullptr)
             m_launch.m_hostPending = true;
+        break;
+    case StartRequests::ContinueSkirmish:
+        continueSkirmish();
+        break;
+    case StartRequests::ContinueCampaign:
+        continueCampaign();
         break;
     case StartRequests::Interface:
         if (TWMenu* menu = m_clientShell.getMenuHost())

@@ -77,6 +77,7 @@ class TWMultiplayerLobby;
 class IPanelGame;
 class SetupPanels;
 struct HostGameRequest;
+struct SinglePlayerStart;
 class MenuOptions;
 class GameClient;
 
@@ -117,10 +118,25 @@ public:
     // radio ask of the game, their keys and their part of the frame.
     IPanelGame* panelGame();
     void updatePanels(float frameTime);
+    // The menus' mouse settings while the menu shows.
+    void updateMenuMouse();
     void handlePanelKeys(const kov2::io::GameInput& input);
-    void handlePanelPlayerKeys(const kov2::io::PlayerInput& input);
+    // The camera keys take the item keys out of the input they handle.
+    void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
     // A game has started under the menus: the briefing of its level shows.
     void activateBriefing();
+    // Single-player screens (SetupSinglePlayer.cpp): the skirmish or
+    // campaign the menus asked for starts in the next frame, outside their
+    // update; "+continueSkirmish 1" starts the saved skirmish.
+    bool requestSinglePlayer(const SinglePlayerStart& start);
+    void runPendingSinglePlayer();
+    void continueSkirmish();
+    void continueCampaign();
+    // The campaign's map list, its slot's files, the server's campaign file and map restart.
+    void setCampaignMapList(const std::vector<std::string>& maps);
+    void removeGameFiles(const std::string& folder);
+    bool saveCampaign(const std::string& profile);
+    bool restartMap();
     // A round over: the debriefing shows once with the score manager's
     // winner, over any panel the player latched open.
     void showRoundEndDebriefing();
@@ -135,6 +151,9 @@ public:
     const ClientShell& clientShell() const { return m_clientShell; }
     // The player's options and profiles that the settings files restore.
     MenuOptions& menuOptions() { return *m_menuOptions; }
+    // The local player's name for a game this program starts or joins: the
+    // command line's "+playerName", else the profile's (the general options').
+    std::string playerNameForGame();
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -334,9 +353,6 @@ public:
     void prepareLevel(const std::string& unused);
     // kind 1 skirmish, 2 campaign: a server without network; false when refused.
     bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
-    // The local player's name in a game this program starts or joins: the
-    // command line's +playerName, else the current profile's player name.
-    std::string localPlayerName() const;
     bool startJoinGame(const std::string& address, const std::string& playerName, int team,
                        const std::string& password);
     // Connects the game client to "host[:port]" (port 14567 by default); the
@@ -533,6 +549,8 @@ private:
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
     // In-game panels: shared, as their type is SetupPanels.cpp's own.
     std::shared_ptr<SetupPanels> m_panels;
+    // Single-player screens: the start asked for (shared, as the type is the menus').
+    std::shared_ptr<SinglePlayerStart> m_pendingSinglePlayer;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -558,6 +576,9 @@ private:
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
     bool m_quit = false;
+    // The menu showed in the last frame, with the common tab's sensitivity then.
+    bool m_menuMouseShown = false;
+    float m_menuMouseSensitivity = -1.0f;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

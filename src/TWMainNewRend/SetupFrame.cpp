@@ -21,6 +21,7 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
@@ -146,6 +147,7 @@ bool Setup::runFrameBody()
     // A join the menus asked for runs here, outside their update.
     runPendingJoin();
     runPendingHost();
+    runPendingSinglePlayer();
     forwardJoinReports();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
@@ -213,6 +215,7 @@ bool Setup::runFrameBody()
     }
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
+    updateMenuMouse();
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
@@ -262,6 +265,26 @@ bool Setup::runFrameBody()
     if (headless)
         m_pacer.sleepOutFrame();
     return !m_quit;
+}
+
+// After the frame's HUD update: while the menu shows, the pointer moves by
+// the common tab's sensitivity, given to the mouse when the menu opens
+// (after a reset) and when the sensitivity changes; a scale set through the
+// console in between stays.
+void Setup::updateMenuMouse()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    Controls* controls = menus != nullptr ? menus->controls() : nullptr;
+    const bool shown = m_clientShell.isMenuShown();
+    const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;
+    if (controls != nullptr && shown) {
+        if (!m_menuMouseShown)
+            controls->resetMenuMouse();
+        if (!m_menuMouseShown || sensitivity != m_menuMouseSensitivity)
+            controls->applyMenuMouse();
+    }
+    m_menuMouseShown = shown;
+    m_menuMouseSensitivity = sensitivity;
 }
 
 } // namespace tovi::tw

@@ -14,7 +14,6 @@
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
-#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -205,14 +204,16 @@ void Setup::hostGame(const GameStartArguments& arguments)
                              arguments.password, 0))
         endProcessAfterFailedStart(*this);
     applyServerSettings(*this, *server, arguments);
-    // A dedicated server lists itself, and so does a game the menus host.
-    if (m_launch.m_dedicated || m_clientShell.getMenuHost() != nullptr)
+    // A dedicated server lists itself, and so does a game the menus host
+    // (but a single-player game).
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (m_launch.m_dedicated || (menu != nullptr && !menu->isSinglePlayerGame()))
         startListingServices(server->getPort());
 
     if (m_launch.m_dedicated)
         m_clientShell.m_showFPS = true;
     else
-        createLocalPlayer(localPlayerName(), m_session.m_defaultTeam, c_playerControlMap);
+        createLocalPlayer(playerNameForGame(), m_session.m_defaultTeam, c_playerControlMap);
     m_clientShell.setMenuShown(false);
     m_session.m_gameStarted = true;
     if (m_serverShell.m_remoteConsoleRequested &&
@@ -279,7 +280,7 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         // A single-player game accepts no connections: there is no transport to shut down.
         logGameStart(*server, nullptr);
     }
-    createLocalPlayer(localPlayerName(), team, c_playerControlMap);
+    createLocalPlayer(playerNameForGame(), team, c_playerControlMap);
     if (world::objectManager != nullptr)
         world::objectManager->refreshTerrainSampling();
     if (!m_clientShell.m_rendering)
@@ -303,14 +304,6 @@ std::string defaultPlayerName()
 }
 
 } // namespace
-
-std::string Setup::localPlayerName() const
-{
-    // A game started from the menus plays under the name the options show.
-    if (!m_launch.m_playerName.empty() || !m_menuOptions)
-        return m_launch.m_playerName;
-    return m_menuOptions->values.general.playerName;
-}
 
 void Setup::configureClient(GameClient& client)
 {
@@ -346,6 +339,13 @@ void Setup::showJoinFailure(int result, bool reconnecting)
         m_session.m_joinMenuError = result == 4 ? c_joinErrorOldVersion
             : result == 6                       ? c_joinErrorServerFull
                                                 : c_joinErrorGeneral;
+}
+
+std::string Setup::playerNameForGame()
+{
+    if (!m_launch.m_playerName.empty() || m_clientShell.getMenuHost() == nullptr)
+        return m_launch.m_playerName;
+    return menuOptions().values.general.playerName;
 }
 
 bool Setup::startJoinGame(const std::string& address, const std::string& playerName, int team,

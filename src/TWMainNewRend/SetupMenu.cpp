@@ -19,6 +19,7 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/TWMenu.h"
+#include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -170,6 +171,11 @@ public:
         m_setup.requestMenuJoin(address, password);
     }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
+    bool renameLocalPlayer(const std::string& name) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        return game != nullptr && game->changePlayerName(name);
+    }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
     // Spawn screen, debriefing and map.
@@ -186,6 +192,11 @@ public:
         io::mainConsole->executeLine(line, result, c_fullAccess);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.requestSinglePlayer(start); }
+    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.setCampaignMapList(maps); }
+    void removeGameFiles(const std::string& folder) override { m_setup.removeGameFiles(folder); }
+    bool saveCampaign(const std::string& profile) override { return m_setup.saveCampaign(profile); }
+    bool restartMap() override { return m_setup.restartMap(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -6,7 +6,13 @@
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
+#include "Engine/World/IPlayer.h"
+#include "Engine/World/WorldManagers.h"
+#include "Platform/Video/PlatformVideo.h"
+#include "TWGame/TWPlayer.h"
 #include "TWGame/GameApplication.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/MenuOptions.h"
@@ -76,6 +82,52 @@ public:
     {
         m_setup.clientShell().m_shadows = values.shadows;
         m_setup.setEnvironmentMaps(values.environmentMapping);
+    }
+    void applyTextureDetail(int skipLevels, float mipMapBias) override
+    {
+        if (RenderSetup* render = m_setup.getRenderSetup())
+            render->m_mipMapBias = mipMapBias;
+        if (rend::textureManager == nullptr || rend::textureManager->getSkipMipmaps() == skipLevels)
+            return;
+        rend::textureManager->setSkipMipmaps(skipLevels);
+        rend::textureManager->reloadAll();
+    }
+    bool currentDisplayMode(OptionsDisplayMode& mode) override
+    {
+        const rend::DisplayMode* current = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
+        if (current == nullptr || current->width <= 0)
+            return false;
+        mode = {current->width, current->height, current->bitsPerPixel, current->refreshRate};
+        return true;
+    }
+    bool switchDisplayMode(const OptionsDisplayMode& mode) override
+    {
+        const rend::DisplayMode* current = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
+        if (current == nullptr || mode.width <= 0 || mode.height <= 0)
+            return false;
+        // A windowed game stays windowed.
+        const rend::DisplayMode wanted{mode.width, mode.height, mode.bits, mode.refresh,
+                                       uint8_t(current->flags & rend::c_displayModeWindowed)};
+        const int oldWidth = current->width, oldHeight = current->height;
+        // The frame draws into the window's whole client area: it takes the
+        // mode's size first (a full-screen window keeps the desktop's).
+        rend::IWindow* window = m_setup.getWindow();
+        auto* native = window != nullptr ? static_cast<platform::NativeWindow*>(window->getHandle()) : nullptr;
+        platform::setWindowClientSize(native, mode.width, mode.height);
+        if (!rend::renderer->setDisplayMode(wanted)) {
+            platform::setWindowClientSize(native, oldWidth, oldHeight);
+            return false;
+        }
+        const float aspect = float(mode.height) / float(mode.width);
+        if (rend::renderView != nullptr)
+            rend::renderView->setAspect(aspect);
+        for (int id : m_setup.localPlayerIds()) {
+            world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr;
+            TWPlayer* own = player != nullptr ? TWPlayer::from(player) : nullptr;
+            if (own != nullptr && own->getRenderView() != nullptr)
+                own->getRenderView()->setAspect(aspect);
+        }
+        return true;
     }
 
     void setMasterVolume(float volume) override

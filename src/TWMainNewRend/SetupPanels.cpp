@@ -220,8 +220,23 @@ public:
         m_scoreboardHeld = scoreboard;
         m_mapVoteHeld = mapVote;
     }
-    void handlePlayerKeys(InGameComponents& panels, const io::PlayerInput& input)
+    void handlePlayerKeys(InGameComponents& panels, io::PlayerInput& input)
     {
+        // With a camera view the item keys step through the team's cameras
+        // instead of the weapons, and a press of alternate fire toggles the view.
+        TWMenu* menu = TWMenu::instance();
+        const bool altFire = input.isActive(io::PIAltFire);
+        if (menu != nullptr && menu->isCameraViewAvailable()) {
+            if (input.isActive(io::PINextItem))
+                menu->nextCamera();
+            if (input.isActive(io::PIPrevItem))
+                menu->previousCamera();
+            if (altFire && !m_altFireHeld)
+                menu->toggleCamera();
+            for (int item : {io::PINextItem, io::PIPrevItem, io::PIAltFire})
+                input.setInput(item, false);
+        }
+        m_altFireHeld = altFire;
         VoteFeedback& feedback = panels.voteFeedback();
         if (feedback.anyVoteOpen() && input.isActive(io::PIVoteYes))
             feedback.answer(false);
@@ -279,6 +294,7 @@ private:
     float m_refreshTimer = 0.0f;
     bool m_scoreboardHeld = false;
     bool m_mapVoteHeld = false;
+    bool m_altFireHeld = false;
 };
 
 IPanelGame* Setup::panelGame()
@@ -321,7 +337,7 @@ void Setup::handlePanelKeys(const io::GameInput& input)
         m_panels->handleKeys(*menu->inGameComponents(), input);
 }
 
-void Setup::handlePanelPlayerKeys(const io::PlayerInput& input)
+void Setup::handlePanelPlayerKeys(io::PlayerInput& input)
 {
     TWMenu* menu = m_clientShell.getMenuHost();
     if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)

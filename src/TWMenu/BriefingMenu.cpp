@@ -138,6 +138,7 @@ bool BriefingMenu::activate()
         return false;
     LoadMenu* load = LoadMenu::instance();
     if (m_game.isLoading()) {
+        m_waiting = true;
         host->setRequestedMenuState(MSLoadMenu);
         if (load != nullptr)
             load->loadState = c_loadStateWaiting;
@@ -145,6 +146,7 @@ bool BriefingMenu::activate()
     }
     showGeneralInfo(kind);
     m_shown = true;
+    m_waiting = false;
     if (load != nullptr)
         load->loadState = c_loadStateShown;
     LevelManager* levels = LevelManager::instance();
@@ -176,7 +178,7 @@ void BriefingMenu::showGeneralInfo(int kind)
 bool BriefingMenu::deActivateInfoMenu()
 {
     DebugMessage(DTDebug, c_briefingSource, __LINE__) << "deActivateInfoMenu";
-    m_shown = false;
+    m_shown = m_waiting = false;
     if (m_closer)
         m_closer();
     return true;

@@ -73,6 +73,8 @@ public:
     bool activate();
     // The host's info-menu flag: the briefing is up.
     bool isShown() const { return m_shown; }
+    // Up, or waiting for its level: the spawn screen stays closed.
+    bool isPending() const { return m_shown || m_waiting; }
 
     // The texts as shown (for checks without a System).
     const std::u16string& generalInfo(int line) const { return m_generalInfoText[size_t(line)]; }
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<IPanelGame> m_noGame;
     IPanelGame& m_game;
     bool m_shown = false;
+    bool m_waiting = false;
 
     std::array<std::string, c_commentLines> m_comments;
     int m_commentCount = 0;

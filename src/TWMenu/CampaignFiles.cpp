@@ -1,6 +1,8 @@
 #include "TWMenu/CampaignFiles.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
@@ -148,6 +150,71 @@ std::vector<std::string> filterCampaignScript(const std::string& text, int* skip
     if (skipped != nullptr)
         *skipped = dropped;
     return accepted;
+}
+
+namespace {
+namespace campaignFilesLocal {
+
+// A count of the file: digits with an optional sign, kept within int.
+bool statisticsNumber(const std::string& word, int& out)
+{
+    if (word.empty() || word.size() > 10)
+        return false;
+    char* end = nullptr;
+    const long long value = std::strtoll(word.c_str(), &end, 10);
+    if (*end != 0 || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    out = int(value);
+    return true;
+}
+
+} // namespace campaignFilesLocal
+} // namespace
+
+CampaignLevelStatistics readLevelStatistics(const std::string& text)
+{
+    CampaignLevelStatistics out;
+    struct Field {
+        const char* name;
+        int* value;
+        bool summed; // one line per template: "<name> <template> <count>"
+    };
+    const Field fields[] = {{"playerStats.setWinner", &out.winner, false},
+                            {"playerStats.setVictoryType", &out.victoryType, false},
+                            {"playerStats.setScore", &out.score, false},
+                            {"playerStats.setKills", &out.kills, false},
+                            {"playerStats.setDeaths", &out.deaths, false},
+                            {"playerStats.setBulletsFired", &out.shotsFired, true},
+                            {"playerStats.setBulletsGivingDamage", &out.hits, true},
+                            {"playerStats.setVehicleDestroyed", &out.vehiclesDestroyed, true}};
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> parts;
+        for (std::string word; words >> word;)
+            parts.push_back(word);
+        int value = 0;
+        for (const Field& field : fields)
+            if (!parts.empty() && equalsNoCase(parts[0], field.name) && parts.size() == (field.summed ? 3u : 2u) &&
+                statisticsNumber(parts.back(), value)) {
+                // A sum past int's range stays at its last value.
+                if (!field.summed)
+                    *field.value = value;
+                else if (value >= 0 && *field.value <= INT32_MAX - value)
+                    *field.value += value;
+            }
+    }
+    return out;
+}
+
+bool levelStatisticsPath(const std::string& profile, int id, const std::string& level, std::string& out)
+{
+    if (!isSafeCampaignName(level) || !campaignFolder(profile, id, out)) {
+        out.clear();
+        return false;
+    }
+    out += level + ".con";
+    return true;
 }
 
 } // namespace tovi::tw

@@ -31,4 +31,23 @@ bool campaignFilePath(const std::string& profile, int id, std::string& out);
 // The lines of a campaign script that may run, in order; skipped counts the others.
 std::vector<std::string> filterCampaignScript(const std::string& text, int* skipped = nullptr);
 
+// A played level's statistics, "save/<profile>/<id>/<level>.con" as the
+// game server writes it ("playerStats.setKills 4" ...). Read for their
+// values only, never run: the winner (1 Axis, 2 Allied, 0 none), the victory
+// type (0 draw, 1 minor, 2 major, 3 total) and the player's counts, the
+// shots, hits and vehicles summed over the templates.
+struct CampaignLevelStatistics {
+    int winner = -1;
+    int victoryType = -1;
+    int score = 0;
+    int kills = 0;
+    int deaths = 0;
+    int shotsFired = 0;
+    int hits = 0;
+    int vehiclesDestroyed = 0;
+};
+CampaignLevelStatistics readLevelStatistics(const std::string& text);
+// "save/<profile>/<id>/<level>.con"; false (and empty) for a refused name.
+bool levelStatisticsPath(const std::string& profile, int id, const std::string& level, std::string& out);
+
 } // namespace tovi::tw

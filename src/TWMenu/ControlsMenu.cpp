@@ -684,4 +684,14 @@ void Controls::forceMouseSettings(bool invert, float sensitivity)
     applyMouseSettings(invert, sensitivity);
 }
 
+void Controls::applyMenuMouse() { forceMouseSettings(false, values().controls.common.mouseSensitivitySaved); }
+
+void Controls::resetMenuMouse()
+{
+    if (m_host == nullptr)
+        return;
+    m_host->setMouseInvert(false);
+    m_host->setMouseScale(1.0f);
+}
+
 } // namespace tovi::tw

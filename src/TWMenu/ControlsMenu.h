@@ -102,6 +102,10 @@ public:
     void refreshTabSensitivities();
     void applyMouseSettings(bool invert, float sensitivity);
     void forceMouseSettings(bool invert, float sensitivity);
+    // The menus' pointer: not inverted, the common tab's applied sensitivity.
+    void applyMenuMouse();
+    // Axis 1 not inverted, scale 1 on both axes; what was last given stays remembered.
+    void resetMenuMouse();
     // The primary shown name of a slot (the radio's key labels).
     std::string shownName(int slot) const { return m_bindings.binding(slot, false).shown; }
     // The shown names into the screen's data.

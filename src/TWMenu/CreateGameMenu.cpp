@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwEdit.h"
@@ -337,6 +338,7 @@ bool CreateGameMenu::hostGame()
         playSound(9);
         return false;
     }
+    saveGeneralSettings(); // options: the player's name outlives a restart
     request.gamePlayMode = gameTypeOf(m_gameTypes->getSelectedString(c_gameTypeKey));
     request.gamePlayModeName = gamePlayModeName(request.gamePlayMode);
     if (LevelManager* manager = LevelManager::instance())

@@ -8,6 +8,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMenu/BuddyList.h"
+#include "TWMenu/CameraSelection.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
@@ -156,7 +157,12 @@ HudSinkTargets menuHostTargets()
     if (components == nullptr)
         return {};
     return {&components->hudMessages(), &components->gamePlay(), &components->buddyList(),
-            [components](bool on) { components->setScope(on); },
+            [components](bool on) {
+                components->setScope(on);
+                // In-game panels: a scope switched on ends a camera's view.
+                if (on)
+                    components->cameras().clearCameraSelected();
+            },
             [](int sector, float alpha) { TWMenu::instance()->setHitDirection(sector, alpha); }};
 }
 

@@ -13,6 +13,7 @@
 #include "TWGame/Profiles.h"
 #include "TWMenu/OptionsHost.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 
@@ -331,6 +332,7 @@ bool LanMenu::joinLanGame()
     const std::string port = list.getSelectedString(SCPort);
     if (address.empty() || host() == nullptr)
         return true;
+    saveGeneralSettings(); // options: the player's name outlives a restart
     IMenuApplication& app = host()->application();
     const std::string mod = list.getSelectedString(SCMod);
     if (!app.hasGame() && (mod.empty() || sameModName(mod, app.getCurrentModName()))) {
@@ -607,6 +609,7 @@ bool InternetMenu::joinInternetGame()
     const std::string port = list.getSelectedString(SCPort);
     if (address.empty() || host() == nullptr)
         return true;
+    saveGeneralSettings(); // options: what the page holds is kept
     refuseInternetGame();
     return true;
 }
@@ -630,6 +633,7 @@ bool InternetMenu::joinAddServer()
     if (hostAddress(address) == 0 || portNumber(std::to_string(typedPort)) == 0 || host() == nullptr)
         return true;
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining: " << address;
+    saveGeneralSettings(); // options: what the page holds is kept
     refuseInternetGame();
     return true;
 }
@@ -686,6 +690,14 @@ bool InternetMenu::postHideInternetServers()
     if (!m_info->browser.allServers.empty() && m_info->joinObject() != nullptr)
         saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
     return true;
+}
+
+// Options, profiles and controls.
+bool InternetMenu::reloadServers()
+{
+    m_info->browser.favourites.clear();
+    loadInternetServers();
+    return startInternetJoin();
 }
 
 bool InternetMenu::loadInternetServers()

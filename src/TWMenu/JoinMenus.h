@@ -164,6 +164,10 @@ public:
     bool sortBy(bool ascending, const char* key, int keyType);
     // The master's list again (an applied filter's refresh).
     bool refresh();
+    // Options, profiles and controls: after a profile switch, the new
+    // profile's lists, once the screen has been started.
+    bool reloadServers();
+    bool isStarted() const { return m_started; }
 
     bool updating = false;
     bool enableAddFavorite = true;

@@ -23,6 +23,7 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 struct HostGameRequest;
+struct SinglePlayerStart;
 class IMenuGame;
 class IPanelGame;
 class IOptionsHost;
@@ -125,9 +126,22 @@ public:
     virtual std::string getProfileName() { return "Custom"; }
     // Runs one checked console line ("game.setCampaignScores 12").
     virtual void runConsoleLine(const std::string& /*line*/) {}
+    // Starts the single-player game in the next frame, outside the menus' update; false when refused.
+    virtual bool startSinglePlayer(const SinglePlayerStart& /*start*/) { return false; }
+    // The campaign's maps as the game's map list (conquest, the running mod).
+    virtual void setCampaignMapList(const std::vector<std::string>& /*maps*/) {}
+    // Deletes the files of a folder below the write path ("save/<profile>/<id>/").
+    virtual void removeGameFiles(const std::string& /*folder*/) {}
+    // The game server of this process writes the profile's campaign file; false without one.
+    virtual bool saveCampaign(const std::string& /*profile*/) { return false; }
+    // The game server of this process starts the map again; false without one.
+    virtual bool restartMap() { return false; }
     // Options, profiles and controls: the option records, the settings
     // paths and the engine values the pages apply; null without them.
     virtual IOptionsHost* optionsHost() { return nullptr; }
+    // The running game's local player takes the name (a client asks its
+    // server); false without a game or for the name it has.
+    virtual bool renameLocalPlayer(const std::string& /*name*/) { return false; }
 };
 
 } // namespace tovi::tw

@@ -22,6 +22,7 @@
 #include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
+#include "TWMenu/CameraSelection.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
@@ -170,11 +171,16 @@ void MenuComponents::update(float dt)
 // Options, profiles and controls.
 void MenuComponents::reloadProfileOptions(bool atStart)
 {
+    if (!atStart)
+        m_profile->rememberApplied();
     m_generalOptions->loadGeneralOptions();
     m_soundOptions->loadSoundOptions();
     m_soundOptions->applySoundOptions();
     m_videoOptions->loadVideoOptions();
-    m_videoOptions->applyVideoOptions();
+    if (atStart)
+        m_videoOptions->applyAndMark();
+    else
+        m_videoOptions->applyVideoOptions();
     if (atStart)
         m_controls->loadTabs();
     else
@@ -214,6 +220,10 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
     m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
                                                  [this] { return m_panelGame.isSinglePlayerGame(); });
+    m_cameras = std::make_unique<CameraSelection>(m_panelGame, [](const std::u16string& text, int seconds) {
+        if (TWMenu* host = TWMenu::instance())
+            host->setCameraTimerText(text, seconds);
+    });
     addSpawnComponents();
 }
 

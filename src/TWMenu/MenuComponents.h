@@ -52,6 +52,7 @@ class SingleplayerMenu;
 class IPanelGame;
 class ISpawnScreen;
 class BriefingMenu;
+class CameraSelection;
 class MapVoteInterface;
 class PanelSwitches;
 class Radio;
@@ -165,6 +166,7 @@ public:
     VoteFeedback& voteFeedback() const { return *m_voteFeedback; }
     Radio& radio() const { return *m_radio; }
     BriefingMenu& briefing() const { return *m_briefing; }
+    CameraSelection& cameras() const { return *m_cameras; }
     // The host's paint while in game: the open panels.
     void paintPanels();
     void closeBriefing();
@@ -227,6 +229,7 @@ private:
     Scoreboard* m_scoreboard = nullptr;
     MapVoteInterface* m_mapVote = nullptr;
     std::unique_ptr<PanelSwitches> m_switches;
+    std::unique_ptr<CameraSelection> m_cameras;
     ISpawnScreen* m_spawnScreen = nullptr;
 };
 

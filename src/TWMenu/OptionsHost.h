@@ -68,6 +68,14 @@ public:
     virtual bool allowAllRefreshRates() { return false; }
     // The shadows and environment-mapping switches, the effects detail.
     virtual void applyVideo(const VideoSettingValues& /*values*/, float /*effectsDetail*/) {}
+    // Textures load without their first levels (0..3) and are loaded again;
+    // the mip-map bias of the frame's texture stages.
+    virtual void applyTextureDetail(int /*skipLevels*/, float /*mipMapBias*/) {}
+    // The renderer's mode now; false without one.
+    virtual bool currentDisplayMode(OptionsDisplayMode& /*mode*/) { return false; }
+    // The window takes the mode's size and the renderer switches to it
+    // (its views take the new aspect); false when the renderer has no such mode.
+    virtual bool switchDisplayMode(const OptionsDisplayMode& /*mode*/) { return false; }
 
     // Sound: the master volume heard (0..1), the voice count, the detail
     // name handed to the voice layer, and the driver's hardware buffers.

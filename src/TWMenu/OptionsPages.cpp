@@ -200,6 +200,15 @@ float effectsDetail(int quality)
     }
 }
 
+bool textureDetail(int detail, int& skipLevels, float& mipMapBias)
+{
+    if (detail < 1 || detail > 5)
+        return false;
+    skipLevels = detail <= 3 ? 4 - detail : 0;
+    mipMapBias = detail == 5 ? -1.5f : 0.0f;
+    return true;
+}
+
 // ---- the shared part ----
 
 OptionsPage::OptionsPage()
@@ -321,7 +330,12 @@ bool GeneralOptions::saveGeneralOptions()
     log(c_generalSource, __LINE__, "saveGeneralOptions");
     const std::string profile = writableProfile();
     const std::string file = profileFile("GeneralOptions.con");
-    getPlayerName();
+    const std::string before = values().general.playerName;
+    // A name changed while a game runs reaches the game's local player too.
+    TWMenu* menu = TWMenu::instance();
+    if (getPlayerName() != before && menu != nullptr && menu->getStartingGame() != SGNone &&
+        menu->application().hasGame())
+        menu->application().renameLocalPlayer(values().general.playerName);
     setPlayerName(values().general.playerName);
     ChatOptionLines chat;
     const ChatOptionLines* chatLines = nullptr;
@@ -344,6 +358,13 @@ bool GeneralOptions::defaultGeneralOptions()
 {
     return fromDefaultProfile(this, "defaultGeneralOptions", "GeneralOptions.con", &GeneralOptions::loadGeneralOptions,
                               &GeneralOptions::saveGeneralOptions);
+}
+
+void saveGeneralSettings()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->saveSettings();
 }
 
 void GeneralOptions::saveSettings()
@@ -509,10 +530,57 @@ bool VideoOptions::applyVideoOptions()
         if (TWMenu* menu = TWMenu::instance())
             menu->showInfoText2("INFO_MESSAGE_PLEASE_WAIT");
     host()->applyVideo(v.current, effectsDetail(v.current.effectsQuality));
-    DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << v.displayWidth << " "
-                                                   << v.displayHeight << " " << v.displayBits << " "
-                                                   << v.displayRefresh;
+    // The chosen mode is the one to apply; the menus' System learns its size.
+    const OptionsDisplayMode wanted{v.displayWidth, v.displayHeight, v.displayBits, v.displayRefresh};
+    if (m_system != nullptr)
+        m_system->setSize(float(wanted.width), float(wanted.height));
+    DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << wanted.width << " "
+                                                   << wanted.height << " " << wanted.bits << " " << wanted.refresh;
+    switchDisplayMode(wanted);
+    updateFontResolutions();
     return true;
+}
+
+void VideoOptions::applyAndMark()
+{
+    applyVideoOptions();
+    m_pending = 2 | 4;
+}
+
+void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
+{
+    OptionsDisplayMode now;
+    if (!host()->currentDisplayMode(now))
+        return;
+    const bool allRates = host()->allowAllRefreshRates();
+    const bool width = now.width != wanted.width, height = now.height != wanted.height, bits = now.bits != wanted.bits;
+    const bool refresh = allRates && now.refresh != wanted.refresh;
+    if (!width && !height && !bits && !refresh)
+        return;
+    DebugMessage(DTDebug, c_videoSource, __LINE__)
+        << "Applyvidmode if: " << width << " " << height << " " << bits << " " << refresh;
+    if (!host()->switchDisplayMode(wanted)) {
+        DebugMessage(DTWarning, c_videoSource, __LINE__) << "The renderer has no mode " << wanted.width << "x"
+                                                         << wanted.height << "x" << wanted.bits << "; the mode stays "
+                                                         << now.width << "x" << now.height;
+        return;
+    }
+    OptionsDisplayMode set = wanted;
+    host()->currentDisplayMode(set);
+    DebugMessage(DTDebug, c_videoSource, __LINE__)
+        << "Video mode set to: " << set.width << " " << set.height << " " << set.bits << " " << set.refresh;
+    if (allRates)
+        values().video.displayRefresh = set.refresh;
+}
+
+void VideoOptions::updateFontResolutions()
+{
+    log(c_videoSource, __LINE__, "Updating font resolutions.");
+    // The fonts are the mod's: every ".dif" font the menus hold follows the width.
+    if (auto* system = dynamic_cast<menu::Kov2System*>(m_system)) {
+        system->setFontResolutions(values().video.displayWidth);
+        system->refreshLayout();
+    }
 }
 
 void VideoOptions::update()
@@ -520,6 +588,10 @@ void VideoOptions::update()
     if (m_pending == 0)
         return;
     VideoOptionValues& v = values().video;
+    int skipLevels = 0;
+    float mipMapBias = 0.0f;
+    if ((m_pending & 2) != 0 && host() != nullptr && textureDetail(v.current.detailTexture, skipLevels, mipMapBias))
+        host()->applyTextureDetail(skipLevels, mipMapBias);
     if (TWMenu* menu = TWMenu::instance())
         menu->setDataText("InfoErrorMessage/ShowInfoText", "0");
     m_pending = 0;

@@ -54,6 +54,9 @@ OptionsDisplayMode parseDisplayModeRow(const std::string& row);
 const char* soundDetailName(int detail);
 // 0.3, 0.5, 1.0 for effects quality 1, 2, 3; 0 (unchanged) otherwise.
 float effectsDetail(int quality);
+// The levels textures skip and the mip-map bias of texture detail 1..5
+// (3, 2, 1, 0, 0 and 0, 0, 0, 0, -1.5); false for any other detail.
+bool textureDetail(int detail, int& skipLevels, float& mipMapBias);
 
 // The shared part of the pages: the host (or records of their own), the
 // confirmation value and the current profile's paths.
@@ -129,13 +132,22 @@ public:
     bool defaultVideoOptions();
     bool changeVideoPerformance();
     bool applyVideoOptions();
+    // At the start: applied, and the texture detail and light maps made
+    // pending, so that the next update gives them to the engine.
+    void applyAndMark();
     bool loadAndApply();
     // Every front-end frame: the presets are read once; a value that
     // leaves the chosen preset makes the set custom (Performance 0).
     void checkPerformance();
     const std::vector<std::string>& rows() const { return m_rows; }
+    // Every menu font snaps to the chosen width (with its size factor) and
+    // the menus' texts are laid out again.
+    void updateFontResolutions();
+    bool& lightmapsInEffect() { return m_lightmapsInEffect; }
 
 private:
+    // The window and the renderer take the mode unless they have it.
+    void switchDisplayMode(const OptionsDisplayMode& wanted);
     bool selectDisplayMode();
     bool scrollUp();
     bool scrollDown();
@@ -175,6 +187,10 @@ private:
     int m_state = SNeverApplied;
     bool m_restartPending = false;
 };
+
+// The general options' file written again (a join, a hosted game): what the
+// page holds, the player name first, outlives the restart that may follow.
+void saveGeneralSettings();
 
 // A float member of a record shown as float data.
 lumo::Data* registerFloatRefData(lumo::System* system, float* member, const char* name, const char* path);

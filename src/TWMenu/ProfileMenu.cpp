@@ -8,6 +8,7 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsHost.h"
 #include "TWMenu/OptionsPages.h"
+#include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 
@@ -129,10 +130,41 @@ void Profile::loadProfile()
     initProfile();
 }
 
+void Profile::rememberApplied()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus == nullptr || menus->soundOptions() == nullptr || menus->videoOptions() == nullptr)
+        return;
+    SoundOptionValues& sound = menus->soundOptions()->sound();
+    const int inEffect[4] = {sound.soundDetailInEffect, sound.qualityInEffect,
+                             menus->videoOptions()->lightmapsInEffect() ? 1 : 0,
+                             m_host != nullptr ? m_host->optionValues().video.detailTextureInEffect : -1};
+    for (size_t i = 0; i < m_applied.size(); ++i)
+        if (m_applied[i] == -1)
+            m_applied[i] = inEffect[i];
+}
+
+void Profile::restoreApplied()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus == nullptr || menus->soundOptions() == nullptr || menus->videoOptions() == nullptr || m_host == nullptr)
+        return;
+    SoundOptionValues& sound = menus->soundOptions()->sound();
+    if (m_applied[0] != -1)
+        sound.soundDetailInEffect = m_applied[0];
+    if (m_applied[1] != -1)
+        sound.qualityInEffect = m_applied[1];
+    if (m_applied[2] != -1)
+        menus->videoOptions()->lightmapsInEffect() = m_applied[2] != 0;
+    if (m_applied[3] != -1)
+        m_host->optionValues().video.detailTextureInEffect = m_applied[3];
+}
+
 bool Profile::initProfile()
 {
     if (m_host == nullptr)
         return true;
+    m_applied.fill(-1);
     m_host->profiles().initProfile();
     fillList();
     showCurrent();
@@ -160,6 +192,8 @@ bool Profile::useProfile()
     const std::string typed = m_nameField != nullptr ? getDataText(m_system, m_nameField) : std::string();
     if (!m_host->profiles().useProfile(typed))
         return true;
+    restoreApplied();
+    m_applied.fill(-1);
     fillList();
     showCurrent();
     if (MenuComponents* menus = MenuComponents::instance()) {
@@ -169,6 +203,13 @@ bool Profile::useProfile()
         if (menus->videoOptions() != nullptr)
             menus->videoOptions()->saveVideoOptions();
         clearConfirmText();
+        // The campaign and the server lists of the new profile.
+        if (SingleplayerMenu* single = menus->singlePlayer()) {
+            single->initCampaign();
+            single->selectCampaign();
+        }
+        if (menus->internetMenu() != nullptr && menus->internetMenu()->isStarted())
+            menus->internetMenu()->reloadServers();
     }
     playSound(&MenuSounds::playMenuOk);
     return true;

@@ -14,6 +14,8 @@
  */
 #pragma once
 
+#include <array>
+
 #include "TWMenu/MenuComponent.h"
 
 namespace tovi::lumo {
@@ -41,18 +43,26 @@ public:
     bool deleteProfile();
     // The shown texts follow the profiles (after a switch made elsewhere).
     void showCurrent();
+    // Before a switch reloads the pages: the values the running program uses
+    // (sound detail and quality, light maps, detail texture), each kept once.
+    void rememberApplied();
 
 private:
     bool scrollUp();
     bool scrollDown();
     void takeFocus();
     void fillList();
+    // The kept values become the pages' values in effect again: a new
+    // profile's file does not hide a change that needs a restart.
+    void restoreApplied();
 
     IOptionsHost* m_host = nullptr;
     bool m_loaded = false;
     lumo::Data* m_current = nullptr;
     lumo::Data* m_nameField = nullptr;
     lumo::TwListBoxData* m_list = nullptr;
+    // Sound detail, sound quality, light maps, detail texture in effect; -1 when none is kept.
+    std::array<int, 4> m_applied{-1, -1, -1, -1};
     // Stand-ins while there is no host.
     int m_showProfileError = 0;
     bool m_showProfile = false;

@@ -43,6 +43,25 @@ struct GameSettings {
     int ratioB = 1;
     int lives = 5;
     float aiSkill = 0.5f;
+    // A campaign's slot (its side) and its choices, which its file keeps.
+    int campaignId = 0;
+    SinglePlayerSkill choices;
+};
+
+// A single-player game the menus ask the application to start: the level
+// folder ("Levels/Demo/"), kind 1 skirmish or 2 campaign, the player's team,
+// the bots-to-players ratio as the game takes it, lives and the AI skill factor.
+struct SinglePlayerStart {
+    std::string levelPath;
+    int kind = 1;
+    int team = 2;
+    int ratioA = 1;
+    int ratioB = 1;
+    int lives = 5;
+    float aiSkill = 0.5f;
+    // A campaign's slot (its side) and its choices, which its file keeps.
+    int campaignId = 0;
+    SinglePlayerSkill choices;
 };
 
 // (skill + ratio + lives) times a third (single precision) times 25, truncated.

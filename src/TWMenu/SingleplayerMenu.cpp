@@ -1,11 +1,16 @@
 #include "TWMenu/SingleplayerMenu.h"
 
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
@@ -19,6 +24,9 @@ namespace singleplayerMenuLocal {
 
 constexpr const char* c_singleplayerSource = "TWMenu\\SingleplayerMenu";
 constexpr int c_nameColumn = 3;
+// The menu sounds of a confirmation and of a start.
+constexpr int c_soundOk = 5;
+constexpr int c_soundCancel = 6;
 
 std::u16string blanksForUnderscores(std::u16string text)
 {
@@ -55,6 +63,11 @@ bool SingleplayerMenu::registerData()
     registerBoolData(m_system, &newCampaignFlag, "NewCampaignFlag", "Campaign");
     registerBoolData(m_system, &disableContinueCampaign, "DisableContinueCampaign", "Campaign");
     registerBoolData(m_system, &finishedCampaign, "FinishedCampaign", "Campaign");
+    registerIntData(m_system, &campaignTicketRatio, "CampaignTicketRatio", "Campaign");
+    registerIntData(m_system, &showCampaignDisconnectConfirm, "ShowCampaignDisconnectConfirm", "Campaign");
+    registerIntData(m_system, &showCampaignConfirm, "ShowCampaignConfirm", "Campaign");
+    m_campaignStatistics = registerListBox(m_system, "CampaignStatisticsList", "Campaign", {120, 300}, 0);
+    registerIntData(m_system, &campaignVictory, "CampaignVictory", "");
 
     SinglePlayerSkill& skirmish = m_choices.skirmish;
     m_skirmishMap = registerStringData(m_system, "", "SkirmishMap", "Skirmish");
@@ -76,11 +89,23 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::initCampaign, "InitCampaign", "Campaign");
     registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "SelectCampaign", "Campaign");
     registerAction(m_system, this, &SingleplayerMenu::selectCampaign, "ContinueCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::selectCampaignLevel, "SelectCampaignLevel", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::newCampaign, "NewCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::startCampaignAction, "StartCampaign", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::doneCampaign, "DoneCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::nextCampaign, "NextCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::replayCampaign, "ReplayCampaign", "");
+    registerAction(m_system, this, &SingleplayerMenu::loadSinglePlayer, "LoadSinglePlayer", "");
+    registerAction(m_system, this, &SingleplayerMenu::startSinglePlayerAction, "StartSinglePlayer", "");
+    registerAction(m_system, this, &SingleplayerMenu::cancelSinglePlayer, "CancelSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::scrollUpLevels, "ScrollUpSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::scrollDownLevels, "ScrollDownSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::initSkirmish, "InitSkirmish", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::startSkirmish, "StartSkirmish", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::selectSkirmishLevel, "SelectSkirmishLevel", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "DoneSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::doneSkirmish, "NextSkirmish", "Skirmish");
+    registerAction(m_system, this, &SingleplayerMenu::replaySkirmish, "ReplaySkirmish", "Skirmish");
     return true;
 }
 
@@ -178,9 +203,61 @@ bool SingleplayerMenu::startSkirmish()
     LevelManager* levels = LevelManager::instance();
     if (levels == nullptr || levels->getCurrentLevel() == nullptr)
         return false;
+    TWMenu* menu = TWMenu::instance();
+    // A running single-player game is left only once the player confirmed.
+    if (menu != nullptr && menu->getStartingGame() != SGNone && app().hasGame() && showSkirmishDisconnectConfirm == 0) {
+        showSkirmishDisconnectConfirm = 1;
+        menu->sounds().playMenuSound(c_soundCancel);
+        return true;
+    }
     if (showSkirmishDisconnectConfirm == 2)
         showSkirmishDisconnectConfirm = 0;
     saveSinglePlayerSettings();
+    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->saveSettings();
+    if (menu != nullptr)
+        menu->sounds().playMenuSound(c_soundOk);
+    // The running game holds the level's world: a new process starts the skirmish.
+    if (app().hasGame()) {
+        app().restart("+continueSkirmish 1", "");
+        return true;
+    }
+    return startSkirmishGame();
+}
+
+bool SingleplayerMenu::startSkirmishGame()
+{
+    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->loadGeneralOptions();
+    LevelManager* levels = LevelManager::instance();
+    MenuLevelRecord* level = levels != nullptr ? levels->findLevel(m_choices.savedSkirmishMap) : nullptr;
+    if (level == nullptr || !equalsNoCase(level->folderName, m_choices.savedSkirmishMap))
+        return false;
+    levels->setCurrentLevel(level);
+    DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "startSkirmish: " << level->displayName;
+    if (LoadMenu* load = LoadMenu::instance())
+        load->startHostLoading(level->folderName);
+    if (TWMenu* menu = TWMenu::instance())
+        menu->setStartingGame(SGSkirmish);
+    return app().startSinglePlayer(skirmishStart(level->root + level->folderName + "/"));
+}
+
+SinglePlayerStart SingleplayerMenu::skirmishStart(const std::string& levelPath) const
+{
+    const GameSettings game = getGameSettings(false);
+    SinglePlayerStart start;
+    start.levelPath = levelPath;
+    start.kind = 1;
+    start.team = m_choices.team;
+    botRatioForTeam(game, m_choices.team, start.ratioA, start.ratioB);
+    start.lives = game.lives;
+    start.aiSkill = game.aiSkill;
+    return start;
+}
+
+bool SingleplayerMenu::doneSkirmish()
+{
+    app().restart("+goToInterface 0", "");
     return true;
 }
 
@@ -197,6 +274,7 @@ bool SingleplayerMenu::initCampaign()
     for (const std::string& map : m_campaignMaps)
         DebugMessage(DTDebug, c_singleplayerSource, __LINE__)
             << "vuq: hack-adding map '" << map << "' to maplist for campaign";
+    app().setCampaignMapList(m_campaignMaps);
     selectCampaign();
     disableContinueCampaign = m_campaignLevels != nullptr && m_campaignLevels->getRowCount() == 1;
     return true;
@@ -205,7 +283,7 @@ bool SingleplayerMenu::initCampaign()
 bool SingleplayerMenu::selectCampaign()
 {
     std::string path, text;
-    const bool named = campaignFilePath(app().getProfileName(), campaignId, path);
+    const bool named = campaignFilePath(campaignProfile(), campaignId, path);
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "loading campaign: " << path;
     const bool ran = named && app().readGameFile(path, text);
     std::string campaignMap;
@@ -233,8 +311,11 @@ bool SingleplayerMenu::selectCampaign()
     for (const std::string& map : m_campaignMaps) {
         const std::u16string shown = blanksForUnderscores(Locale::instance().getWString(map));
         const int row = m_campaignLevels->getRowCount();
+        // The hidden column names the level (blanks for its underscores, as its display name reads).
         m_campaignLevels->setWideString(0, row, shown, 1, 1, 1, alpha);
-        m_campaignLevels->setWideString(1, row, blanksForUnderscores(widenString(map)), 1, 1, 1, alpha);
+        std::string name = map;
+        std::replace(name.begin(), name.end(), '_', ' ');
+        m_campaignLevels->setString(2, row, name, 1, 1, 1, alpha);
         if (equalsNoCase(map, campaignMap))
             break;
     }
@@ -245,6 +326,9 @@ bool SingleplayerMenu::selectCampaign()
             setDataText(m_system, m_campaignMap, level->thumbnail);
     }
     m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
+    m_campaignLevels->setTopRow(m_campaignLevels->getRowCount() - 1);
+    if (!ran)
+        selectCampaignLevel();
     return true;
 }
 

@@ -28,6 +28,7 @@ class TwListBoxData;
 namespace tovi::tw {
 
 class IMenuApplication;
+struct CampaignLevelStatistics;
 
 class SingleplayerMenu : public MenuComponent {
 public:
@@ -47,8 +48,18 @@ public:
 
     bool initSkirmish();
     bool selectSkirmishLevel();
-    // Saves the choices; the game itself is started by the application.
+    // "StartSkirmish": asks to confirm leaving a running game first, saves
+    // the choices and starts the skirmish, in this process or, with a game
+    // object, by restarting the program ("+continueSkirmish 1").
     bool startSkirmish();
+    // The start itself (also the restarted program's): the saved skirmish
+    // map's level behind the loading screen, the application asked to start
+    // it with the choices. False when the saved map names no level.
+    bool startSkirmishGame();
+    // The application's single-player values of the skirmish.
+    SinglePlayerStart skirmishStart(const std::string& levelPath) const;
+    // "DoneSkirmish" and "NextSkirmish": back to the skirmish screen by a restart.
+    bool doneSkirmish();
     bool scrollUpLevels();
     bool scrollDownLevels();
 
@@ -57,6 +68,38 @@ public:
     bool selectCampaign();
     const std::vector<std::string>& campaignMaps() const { return m_campaignMaps; }
     int campaignId = 2;
+    // The selected row's level, its picture and its statistics list.
+    bool selectCampaignLevel();
+    // "NewCampaign": asks first when the slot holds a saved campaign, then
+    // deletes the slot's files and starts over (at once when it had finished).
+    bool newCampaign();
+    // "StartCampaign": asks to confirm leaving a running game or a finished
+    // campaign first; starts in this process or, with a game object, by a
+    // restart ("+continueCampaign 1 +campaignProfile <p> +campaignId <id> +newCampaign 1").
+    bool startCampaignAction();
+    // The start itself (also the restarted program's): the slot's file, the
+    // level's briefing of the side, the loading screen and the game. False
+    // for a refused profile name or without a level.
+    bool startCampaign(const std::string& profile, int id, bool fresh);
+    // The end of a map: "DoneCampaign" back to the campaign screen, "NextCampaign"
+    // on to the next map (both by a restart, after the server wrote the slot's
+    // file; a final result shows first), "ReplayCampaign" the same map again.
+    bool doneCampaign();
+    bool nextCampaign();
+    bool replayCampaign();
+    // "ReplaySkirmish": the server starts the map again, the spawn screen opens.
+    bool replaySkirmish();
+    // "LoadSinglePlayer": a campaign's game starts through the application;
+    // "StartSinglePlayer": the loaded game's spawn screen; "CancelSinglePlayer": back to the menus.
+    bool loadSinglePlayer();
+    bool startSinglePlayerAction();
+    bool cancelSinglePlayer();
+    int showCampaignConfirm = 0;
+    int showCampaignDisconnectConfirm = 0;
+    int campaignTicketRatio = 2;
+    // The result code (1-12) the debriefing set.
+    int campaignVictory = 0;
+    lumo::TwListBoxData* campaignStatistics() const { return m_campaignStatistics; }
 
     // Data objects.
     int skirmishOverallDifficulty = 0;
@@ -80,6 +123,15 @@ private:
     lumo::Data* m_skirmishMap = nullptr;
     lumo::Data* m_campaignMap = nullptr;
     std::vector<std::string> m_campaignMaps;
+    // The campaign's side (its id), the profile it belongs to (empty: the current one).
+    lumo::TwListBoxData* m_campaignStatistics = nullptr;
+    std::string m_campaignProfile;
+    std::string campaignProfile();
+    void showFinalResult();
+    void showLevelStatistics(const CampaignLevelStatistics& stats);
+    bool saveCampaignAndRestart(const std::string& arguments, bool save);
+    bool leaveRunningGame(int& confirm);
+    std::string continueArguments(bool fresh);
 };
 
 } // namespace tovi::tw

@@ -40,7 +40,7 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
             m_spawnInterface->startCountdown();
         }
         // The briefing opens it when it closes.
-        if (!m_spawnOpenedThisRound && !m_briefing->isShown()) {
+        if (!m_spawnOpenedThisRound && !m_briefing->isPending()) {
             m_spawnOpenedThisRound = true;
             m_spawnInterface->show(true);
         }

@@ -170,6 +170,17 @@ public:
     void setOutsideTime(int value) { m_outsideTime = value; }
     void setCameraTimerText(const std::u16string& text, int value);
     void setCameraTimer(int value) { m_cameraTimer = value; }
+    // In-game panels: the placed cameras (MenuCameras.cpp). The toggle shows
+    // the selected camera or hides a shown one; next and previous step
+    // through the team's cameras; each fades the camera view in.
+    bool toggleCamera();
+    bool nextCamera();
+    bool previousCamera();
+    bool isCameraViewAvailable();
+    // A scope was switched on: the next toggle shows the camera again.
+    void clearCameraSelected();
+    // The local player placed a camera: his team hears his call for artillery.
+    void playerCalledForArtillery();
 
     // The chat list's blend factors by name ("SRC_ALPHA", any case); an
     // unknown name gives 0, which reads back as an empty name.

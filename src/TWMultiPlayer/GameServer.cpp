@@ -141,6 +141,8 @@ bool GameServer::init()
     return true;
 }
 
+bool GameServer::changePlayerName(const std::string& name) { return players().changePlayerName(name); }
+
 void GameServer::printMessage(const std::string& text)
 {
     DebugMessage(DTInfo, c_gameServerSource, __LINE__) << text;

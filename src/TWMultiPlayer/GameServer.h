@@ -117,6 +117,8 @@ public:
 
     // Game: what the world, the console and the game base ask of the game itself.
     std::string getGameLevelPath() override { return m_mapName; }
+    // The local player's rename (the console's, the menus').
+    bool changePlayerName(const std::string& name) override;
     void printMessage(const std::string& text) override;
     void update(int32_t ticks, float tickLength) override;
     int32_t setMaxNrOfPlayers(int32_t count) override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     bool runSettingsScript(const std::string& name) override
     {
         ran.push_back(name);
+        if (onRun)
+            onRun(name);
         return fs::exists(root + name);
     }
     bool readSettingsFile(const std::string& name, std::string& text) override
@@ -59,6 +62,28 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
     void setMaxVoices(int voices) override { maxVoices = voices; }
     void setMouseScale(float scale) override { mouseScale = scale; }
+    void setMouseInvert(bool on) override { mouseInvert = on; }
+    void applyTextureDetail(int levels, float bias) override
+    {
+        skipLevels = levels;
+        mipMapBias = bias;
+    }
+    bool currentDisplayMode(OptionsDisplayMode& mode) override
+    {
+        mode = current;
+        return true;
+    }
+    // As the renderer: only a mode of its table.
+    bool switchDisplayMode(const OptionsDisplayMode& mode) override
+    {
+        switches.push_back(mode);
+        for (const OptionsDisplayMode& listed : modes)
+            if (listed.width == mode.width && listed.height == mode.height && listed.bits == mode.bits) {
+                current = listed;
+                return true;
+            }
+        return false;
+    }
     int hardwareBuffers() override { return buffers; }
 
     std::string getReadPath(const std::string& name) override { return root + name; }
@@ -67,9 +92,28 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     std::string localize(const std::string& key) override { return key; }
     void restartProgram() override { ++restarts; }
     std::string getPlayerName() override { return values.general.playerName; }
-    void setPlayerName(const std::string& name) override { values.general.playerName = name; }
+    void setPlayerName(const std::string& name) override
+    {
+        values.general.playerName = name;
+        if (onReload)
+            if (GeneralOptions* general = MenuComponents::instance()->generalOptions())
+                general->setPlayerName(name);
+    }
+    // As the application's: the pages reload and save through the menus.
+    void reloadProfileOptions() override
+    {
+        if (onReload)
+            onReload();
+    }
+    void saveGeneralOptions() override
+    {
+        if (onReload)
+            saveGeneralSettings();
+    }
 
     std::string root;
+    std::function<void()> onReload;
+    std::function<void(const std::string&)> onRun;
     MenuOptionValues values;
     SoundOptionValues sound;
     Profiles profileSet{*this};
@@ -82,6 +126,11 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     std::string detailLevel;
     int maxVoices = -1;
     float mouseScale = -1.0f;
+    bool mouseInvert = true;
+    int skipLevels = -1;
+    float mipMapBias = 0.0f;
+    OptionsDisplayMode current{800, 600, 32, 60};
+    std::vector<OptionsDisplayMode> switches;
     int buffers = 0;
     int restarts = 0;
 };
@@ -89,7 +138,15 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
 struct OptionsApp final : IMenuApplication {
     explicit OptionsApp(IOptionsHost& host) : host(host) {}
     IOptionsHost* optionsHost() override { return &host; }
+    bool hasGame() override { return game; }
+    bool renameLocalPlayer(const std::string& name) override
+    {
+        renames.push_back(name);
+        return true;
+    }
     IOptionsHost& host;
+    bool game = false;
+    std::vector<std::string> renames;
 };
 
 class OptionsPagesTest : public ::testing::Test {
@@ -142,6 +199,21 @@ TEST_F(OptionsPagesTest, TheGeneralPageWritesItsFileIntoTheProfileAndConfirms)
     EXPECT_EQ(data("Options/ShowConfirmText"), "0");
 }
 
+// A name changed while a game runs renames the game's local player, once.
+TEST_F(OptionsPagesTest, ANewNameSavedInGameRenamesTheLocalPlayer)
+{
+    GeneralOptions& general = *components.generalOptions();
+    menu.setDataText("Options/General/PlayerName", "Bob");
+    general.saveGeneralOptions();
+    EXPECT_TRUE(app.renames.empty()) << "no game";
+    app.game = true;
+    menu.setStartingGame(SGJoined);
+    menu.setDataText("Options/General/PlayerName", "Bob \"Two\"");
+    general.saveGeneralOptions();
+    general.saveGeneralOptions();
+    EXPECT_EQ(app.renames, std::vector<std::string>{"Bob Two"});
+}
+
 TEST_F(OptionsPagesTest, SavingUnderDefaultWritesCustomAndMakesItCurrent)
 {
     host.profileSet.setProfile("Default");
@@ -184,6 +256,52 @@ TEST_F(OptionsPagesTest, TheVideoPageListsTheRenderersModesAndSavesTheChosenRow)
     EXPECT_NE(text.find("game.setMenuViewdistance 100\n"), std::string::npos);
     EXPECT_FALSE(host.shadows);
     EXPECT_FLOAT_EQ(host.effectsDetail, 0.5f);
+}
+
+// The saved row reaches the window and the renderer, once; a mode the
+// renderer lacks leaves the one it has.
+TEST_F(OptionsPagesTest, SavingAnotherRowSwitchesTheDisplayMode)
+{
+    host.modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    ASSERT_EQ(menu.callAction("Options/Video/LoadVideoOptions"), "true");
+    auto* list = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Options/Video/DisplayModeList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getSelectedRow(), 1);
+    list->setSelectedRowQuiet(2);
+    ASSERT_EQ(menu.callAction("Options/Video/SaveVideoOptions"), "true");
+    ASSERT_EQ(host.switches.size(), 1u);
+    EXPECT_EQ(host.current.width * 10000 + host.current.height, 640 * 10000 + 480);
+    EXPECT_EQ(file("Settings/Profiles/Custom/Video.con").find("game.setGameDisplayMode 640 480 32 0\n"), 23u);
+    VideoOptions& video = *components.videoOptions();
+    video.applyVideoOptions();
+    EXPECT_EQ(host.switches.size(), 1u) << "the mode in effect is not set again";
+    host.values.video.displayWidth = 1280;
+    host.values.video.displayHeight = 1024;
+    video.applyVideoOptions();
+    EXPECT_EQ(host.switches.size(), 2u);
+    EXPECT_EQ(host.current.width, 640);
+    // A texture detail saved takes effect at the next frame: 5 loads whole
+    // textures with a bias of -1.5; the one in effect loads nothing again.
+    host.values.video.current.detailTexture = 5;
+    host.values.video.detailTextureInEffect = 2;
+    video.saveVideoOptions();
+    video.update();
+    EXPECT_EQ(host.skipLevels, 0);
+    EXPECT_FLOAT_EQ(host.mipMapBias, -1.5f);
+    host.skipLevels = -1;
+    video.saveVideoOptions();
+    video.update();
+    EXPECT_EQ(host.skipLevels, -1);
+    // At the start the profile's detail is given to the engine all the same.
+    host.values.video.current.detailTexture = 2;
+    components.reloadProfileOptions(true);
+    video.update();
+    EXPECT_EQ(host.skipLevels, 2);
+    int levels = -1;
+    float bias = 1.0f;
+    EXPECT_TRUE(textureDetail(1, levels, bias));
+    EXPECT_EQ(levels * 10 + int(bias), 30);
+    EXPECT_FALSE(textureDetail(6, levels, bias));
 }
 
 TEST_F(OptionsPagesTest, APresetLeftBecomesTheCustomSet)
@@ -267,6 +385,27 @@ TEST_F(OptionsPagesTest, TheProfileScreen)
     EXPECT_EQ(list->getRowCount(), 2);
 }
 
+// A profile switch keeps what the running program uses: the new profile's
+// other sound quality still asks for a restart at its save; the name typed
+// for the new profile is saved into it.
+TEST_F(OptionsPagesTest, AProfileSwitchKeepsTheValuesInEffectAndTheName)
+{
+    host.onReload = [this] { components.reloadProfileOptions(); };
+    host.onRun = [this](const std::string& name) {
+        if (name == "Settings/Sound.con") // its "game.setQuality 2"
+            host.sound.quality = host.sound.qualityInEffect = 2;
+    };
+    host.sound.quality = host.sound.qualityInEffect = 1;
+    menu.setDataText("Options/General/PlayerName", "Dana");
+    menu.setDataText("Profile/ProfileName", "Second");
+    ASSERT_EQ(menu.callAction("Profile/UseProfile"), "true");
+    EXPECT_EQ(data("Options/Profile"), "Second");
+    EXPECT_NE(file("Settings/Profiles/Second/GeneralOptions.con").find("game.setPlayerName \"Dana\"\n"),
+              std::string::npos);
+    components.soundOptions()->update();
+    EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATioN_SAVE_RESTART_GAME");
+}
+
 class ControlsTest : public OptionsPagesTest {
 protected:
     Controls& controls = *components.controls();
@@ -321,6 +460,22 @@ TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
     host.mouseScale = -1.0f;
     controls.applyMouseSettings(false, 1.0f); // unchanged: not set again
     EXPECT_FLOAT_EQ(host.mouseScale, -1.0f);
+    // The menus: not inverted, the common tab's applied sensitivity.
+    controls.applyMouseSettings(true, 1.0f);
+    EXPECT_TRUE(host.mouseInvert);
+    controls.applyMenuMouse();
+    EXPECT_FALSE(host.mouseInvert);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5.0f + 0.1f);
+    host.values.controls.common.mouseSensitivitySaved = 0.18f;
+    controls.applyMenuMouse();
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+    // The reset leaves what was last given remembered.
+    controls.applyMouseSettings(true, 0.5f);
+    controls.resetMenuMouse();
+    EXPECT_FALSE(host.mouseInvert);
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+    controls.applyMouseSettings(true, 0.5f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
 }
 
 TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)

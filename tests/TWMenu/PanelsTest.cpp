@@ -673,6 +673,7 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
     EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateWaiting);
     EXPECT_EQ(menu.getRequestedMenuState(), 3);
     EXPECT_FALSE(briefing.isShown());
+    EXPECT_TRUE(briefing.isPending()); // the spawn screen waits for it
 
     app.game.loading = false;
     struct {
@@ -700,8 +701,42 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
     ASSERT_TRUE(menu.getDataText("Load/LoadState", state));
     EXPECT_EQ(state, "5"); // the in-game overlay's test
     EXPECT_TRUE(menu.callAction("InfoMenu/DeActivateInfoMenu") == "true");
-    EXPECT_FALSE(briefing.isShown());
+    EXPECT_FALSE(briefing.isPending());
     EXPECT_TRUE(spawn.open);
     EXPECT_EQ(load.loadState, BriefingMenu::c_loadStateDone);
     EXPECT_EQ(menu.getRequestedMenuState(), 1);
+}
+
+// The host's camera operations reach the in-game selection: the fade and
+// the HUD's timer text; a placed camera of the local player calls for artillery.
+TEST(InGamePanels, TheHostStepsThroughTheTeamsCameras)
+{
+    struct Game : PanelTestGame {
+        bool hasCameraView() override { return view; }
+        bool view = true;
+    };
+    struct App : IMenuApplication {
+        IPanelGame* panelGame() override { return &game; }
+        Game game;
+    } app;
+    app.game.players = {player(1, "Me", 1, 0), player(2, "Scout", 1, 0)};
+    app.game.cameraList = {{11, 1, 2, 12.0f}};
+    TWMenu menu(app);
+    EXPECT_TRUE(menu.isCameraViewAvailable());
+    EXPECT_TRUE(menu.nextCamera());
+    std::string value;
+    ASSERT_TRUE(menu.getDataText("Camera/CameraFade", value));
+    EXPECT_EQ(value, "1");
+    ASSERT_TRUE(menu.getDataText("Camera/CameraTimerText", value));
+    EXPECT_EQ(value, "SCOUT Scout: ");
+    EXPECT_EQ(app.game.target, 11);
+    EXPECT_FALSE(menu.toggleCamera()); // shown: the toggle hides it
+    EXPECT_EQ(app.game.target, -1);
+    menu.clearCameraSelected();
+    EXPECT_TRUE(menu.toggleCamera()); // the first of the team again
+    app.game.view = false;
+    EXPECT_FALSE(menu.isCameraViewAvailable());
+
+    menu.playerCalledForArtillery();
+    EXPECT_EQ(app.game.radio, std::vector<std::string>{"team 59"});
 }

@@ -7,10 +7,17 @@
 
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CampaignFiles.h"
+#include "TWMenu/Debriefing.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
+#include "TWMenu/TWMenu.h"
+#include "TwLumo/ListBox.h"
+#include "support/DiskFiles.h"
+#include "support/TestSupport.h"
 
 using namespace tovi::tw;
 
@@ -97,6 +104,30 @@ TEST(CampaignFiles, MapListNamesAndTheFilteredScript)
     EXPECT_EQ(lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setCampaignScores 12",
                                                "playerStats.setTotBulletsFired Rifle 40"}));
     EXPECT_EQ(skipped, 3);
+}
+
+TEST(CampaignFiles, LevelStatisticsAreReadNotRun)
+{
+    const CampaignLevelStatistics stats = readLevelStatistics(
+        "playerStats.setCurrentLevel Demo\nplayerStats.setVictoryType 2\nplayerStats.setWinner 2\n"
+        "playerStats.setDeaths 3\nplayerStats.setKills 7\nplayerStats.setScore 21\n"
+        "playerStats.setBulletsFired Rifle 40\nplayerStats.setBulletsFired Pistol 10\n"
+        "playerStats.setBulletsGivingDamage Rifle 20\nplayerStats.setVehicleDestroyed DemoCar 2\n"
+        "playerStats.setKills 7 8\nplayerStats.setScore x\nplayerStats.setDeaths 99999999999\ngame.quit\n"
+        "playerStats.setBulletsFired Rifle 2147483647\n");
+    EXPECT_EQ(stats.winner * 10 + stats.victoryType, 22);
+    EXPECT_EQ(stats.deaths, 3); // a count past int's range is not taken
+    EXPECT_EQ(stats.kills, 7);
+    EXPECT_EQ(stats.score, 21);
+    EXPECT_EQ(stats.shotsFired, 50); // a sum past int's range stays
+    EXPECT_EQ(stats.hits, 20);
+    EXPECT_EQ(stats.vehiclesDestroyed, 2);
+    EXPECT_EQ(readLevelStatistics("").winner, -1);
+    std::string path;
+    EXPECT_TRUE(levelStatisticsPath("Custom", 1, "Demo", path));
+    EXPECT_EQ(path, "save/Custom/1/Demo.con");
+    EXPECT_FALSE(levelStatisticsPath("Custom", 1, "../Demo", path));
+    EXPECT_EQ(path, "");
 }
 
 TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
@@ -192,4 +223,196 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     again.loadSinglePlayerSettings();
     EXPECT_EQ(again.choices().skirmish.lives, 4);
     EXPECT_TRUE(again.skirmishCustom);
+}
+
+namespace {
+struct SkirmishApp : FileApp {
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return started.push_back(start), true; }
+    bool hasGame() override { return game; }
+    void restart(const std::string& arguments, const std::string&) override { restarts.push_back(arguments); }
+    std::vector<SinglePlayerStart> started;
+    std::vector<std::string> restarts;
+    bool game = false;
+};
+} // namespace
+
+// "StartSkirmish" starts the saved level with the ratio for the player's
+// team, asks first while a game runs and then restarts into the skirmish.
+TEST(SingleplayerMenu, TheSkirmishStartsOnTheSavedLevel)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    dir.writeFile("Levels/Ridge/GameTypes/Conquest.con", "rem\n"); // no single play
+    SkirmishApp app;
+    TWMenu host(app);
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    ASSERT_TRUE(menu.initSkirmish());
+    EXPECT_EQ(menu.levels()->getRowCount(), 1);
+    ASSERT_TRUE(menu.startSkirmish());
+    ASSERT_EQ(app.started.size(), 1u);
+    const SinglePlayerStart& start = app.started.back();
+    EXPECT_EQ(start.levelPath, "Levels/Demo/");
+    EXPECT_EQ(start.team * 100 + start.ratioA * 10 + start.ratioB, 243); // team 2 is handed 4 : 3
+    EXPECT_EQ(start.lives, 5);
+    EXPECT_EQ(start.aiSkill, 0.5f);
+    EXPECT_EQ(host.getStartingGame(), SGSkirmish);
+    EXPECT_EQ(host.getRequestedScreen(), MSLoadMenu);
+    EXPECT_NE(app.files["profile/SinglePlayerSettings.con"].find("Game.setSavedSkirmishMap Demo\n"), std::string::npos);
+
+    app.game = true;
+    EXPECT_TRUE(menu.startSkirmish());
+    EXPECT_EQ(menu.showSkirmishDisconnectConfirm, 1); // asked, nothing started
+    EXPECT_TRUE(app.restarts.empty());
+    menu.showSkirmishDisconnectConfirm = 2;
+    EXPECT_TRUE(menu.startSkirmish());
+    EXPECT_EQ(menu.showSkirmishDisconnectConfirm, 0);
+    EXPECT_EQ(app.restarts, std::vector<std::string>{"+continueSkirmish 1"});
+    EXPECT_EQ(app.started.size(), 1u);
+
+    menu.choices().savedSkirmishMap = "Gone";
+    EXPECT_FALSE(menu.startSkirmishGame());
+    EXPECT_EQ(app.started.size(), 1u);
+}
+
+namespace {
+struct CampaignApp : SkirmishApp {
+    void removeGameFiles(const std::string& folder) override
+    {
+        removed.push_back(folder);
+        for (auto file = files.begin(); file != files.end();)
+            file = file->first.rfind(folder, 0) == 0 ? files.erase(file) : std::next(file);
+    }
+    bool saveCampaign(const std::string& profile) override { return saved.push_back(profile), true; }
+    bool restartMap() override { return ++restartedMaps, true; }
+    std::vector<std::string> removed, saved;
+    int restartedMaps = 0;
+};
+} // namespace
+
+// The campaign through its restarts: a fresh start, the confirmations, the
+// end of a map (on, back, again), the final result and a finished slot.
+TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
+    CampaignApp app;
+    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
+    TWMenu host(app);
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    levels.findLevel("Ridge")->allied.campaign = "Hold the ridge";
+    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    Debriefing& debriefing = InGameComponents::instance()->debriefing();
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_TRUE(menu.disableContinueCampaign); // one row: the first map
+
+    // The slot's file names the second map: it is started, for the Allies.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\n";
+    menu.selectCampaign();
+    ASSERT_TRUE(menu.startCampaignAction());
+    ASSERT_EQ(app.started.size(), 1u);
+    EXPECT_EQ(app.started[0].levelPath, "Levels/Ridge/");
+    EXPECT_EQ(app.started[0].kind * 10 + app.started[0].campaignId, 22);
+    EXPECT_EQ(app.started[0].team, 2);
+    EXPECT_EQ(host.getStartingGame(), SGCampaign);
+    std::string text;
+    ASSERT_TRUE(host.getDataText("Briefing/BriefingText", text));
+    EXPECT_EQ(text, "Hold the ridge");
+
+    // A level played before lists its saved statistics, the result from the campaign's side.
+    app.files["save/Custom/2/Demo.con"] = "playerStats.setWinner 1\nplayerStats.setVictoryType 3\n"
+                                          "playerStats.setBulletsFired Rifle 8\nplayerStats.setBulletsGivingDamage Rifle 2\n";
+    menu.campaignLevels()->setSelectedRowQuiet(0);
+    menu.selectCampaignLevel();
+    tovi::lumo::TwListBoxData& stats = *menu.campaignStatistics();
+    ASSERT_EQ(stats.getRowCount(), 8);
+    EXPECT_EQ(spNarrow(stats.getWideString(0, 0)), "DEBRIEFING_TOTAL_DEFEAT");
+    EXPECT_EQ(spNarrow(stats.getWideString(0, 6)), "STATISTICS_HITRATIO");
+    EXPECT_EQ(stats.getString(1, 6), "25%");
+    menu.campaignLevels()->setSelectedRowQuiet(1);
+    menu.selectCampaignLevel();
+
+    // With a game running the start asks first, then restarts into the campaign.
+    app.game = true;
+    LoadMenu::instance()->loadState = 3;
+    menu.startCampaignAction();
+    EXPECT_EQ(menu.showCampaignDisconnectConfirm, 1);
+    menu.showCampaignDisconnectConfirm = 2;
+    menu.startCampaignAction();
+    EXPECT_EQ(app.restarts.back(), "+continueCampaign 1 +campaignProfile Custom +campaignId 2 +newCampaign 1");
+
+    // The end of a map by the debriefing's state.
+    struct {
+        int state, victory;
+        bool next;
+        const char* restart; // null: no restart
+        size_t saves;
+        int stateAfter;
+    } ends[] = {
+        {0, 0, true, "+continueCampaign 1 +campaignProfile Custom +campaignId 2 +newCampaign 0", 1, 0},
+        {2, 1, true, nullptr, 1, 3},                  // the final result shows first
+        {3, 8, false, "+goToInterface 1", 1, 3},      // a final defeat is not kept
+        {3, 2, false, "+goToInterface 1", 2, 3},      // a final victory is
+        {0, 0, false, "+goToInterface 1", 3, 0},
+    };
+    for (const auto& e : ends) {
+        app.restarts.clear();
+        debriefing.setState(e.state);
+        menu.campaignVictory = e.victory;
+        EXPECT_TRUE(e.next ? menu.nextCampaign() : menu.doneCampaign());
+        EXPECT_EQ(app.restarts, e.restart ? std::vector<std::string>{e.restart} : std::vector<std::string>{})
+            << e.state << " " << e.victory;
+        EXPECT_EQ(app.saved.size(), e.saves) << e.state << " " << e.victory;
+        EXPECT_EQ(debriefing.getState(), e.stateAfter);
+    }
+    debriefing.setState(2);
+    menu.campaignVictory = 1;
+    menu.nextCampaign();
+    EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_VICTORY");
+    EXPECT_EQ(spNarrow(debriefing.getText()), "DEBRIEFING_ALLIED_TOTAL_VICTORY");
+    menu.replayCampaign();
+    EXPECT_EQ(app.restartedMaps, 1);
+    EXPECT_EQ(debriefing.getState(), 0);
+
+    // After the last map the file names no level: finished, shown faded, not started.
+    app.game = false;
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.finishedCampaign);
+    float r = 0, g = 0, b = 0, a = 0;
+    menu.campaignLevels()->getCellStyle(0, 1, &r, &g, &b, &a);
+    EXPECT_EQ(a, 0.5f);
+    const size_t starts = app.started.size();
+    menu.startCampaignAction();
+    EXPECT_EQ(menu.showCampaignConfirm, 1);
+    EXPECT_EQ(app.started.size(), starts);
+    // "NewCampaign" on the saved slot asks (the confirmation is up), then deletes the slot and starts.
+    menu.showCampaignConfirm = 0;
+    menu.newCampaign();
+    EXPECT_EQ(menu.showCampaignConfirm, 1);
+    EXPECT_TRUE(app.removed.empty());
+    menu.newCampaign();
+    EXPECT_EQ(app.removed, std::vector<std::string>{"save/Custom/2/"});
+    EXPECT_TRUE(menu.newCampaignFlag);
+    EXPECT_EQ(app.started.size(), starts + 1);
+    EXPECT_EQ(app.started.back().levelPath, "Levels/Demo/");
+
+    EXPECT_FALSE(menu.startCampaign("../Custom", 2, false));
+    EXPECT_FALSE(menu.startCampaign("Custom", 3, false));
+
+    // The loading screen's actions: into the loaded game, or back to the menus.
+    EXPECT_EQ(host.callAction("StartSinglePlayer"), "true");
+    EXPECT_EQ(host.getRequestedMenuState(), 1);
+    EXPECT_EQ(LoadMenu::instance()->loadState, 3);
+    EXPECT_EQ(host.callAction("CancelSinglePlayer"), "true");
+    EXPECT_EQ(host.getRequestedMenuState(), 0);
+    EXPECT_EQ(host.getStartingGame(), SGNone);
 }

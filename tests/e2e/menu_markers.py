@@ -32,6 +32,8 @@ MARKERS = {
 }
 
 BUTTONS = {
+    # Briefing, skirmish and campaign (M7.8).
+    "Skirmish": (-110, -140, 220, 40),
     "LAN": (-110, -80, 220, 40),
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
@@ -41,8 +43,9 @@ BUTTONS = {
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
     "Vote": (240, 170, 120, 30),
-    # Briefing, skirmish and campaign (M7.8): the briefing's close.
-    "Continue": (240, 244, 140, 36),
+    # Briefing, skirmish and campaign (M7.8): the briefing's close (clear of
+    # the spawn screen's buttons, which show where it was).
+    "Continue": (-70, 244, 140, 36),
 }
 # Join and host screens: the buttons of the LAN join, internet join and
 # create-game screens, by screen, in the same units as BUTTONS.
@@ -71,3 +74,9 @@ SPAWN_BUTTONS = {
     "Suicide": (130, 250, 120, 36),
     "Done": (260, 250, 120, 36),
 }
+# Briefing, skirmish and campaign (M7.8): the skirmish screen's buttons and
+# its level list (the first row is row 0), in the same units as BUTTONS.
+SINGLE_BUTTONS = {
+    "skirmish": {"Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+}
+SINGLE_LISTS = {"skirmish-levels": (-380, -240, 380, 300)}

@@ -10,8 +10,10 @@
 # "Use": the folder "Test_Two" is made and "Settings/Profile.con" names
 # it; the pointer opens the controls page and clicks "Bind fire", the
 # scripted keyboard's Space binds it and a click on "Save" writes
-# IDKey_Space into the profile's "Controls/Infantry.con". Nothing logs an Error or an
-# Assert. Runs itself under xvfb-run.
+# IDKey_Space into the profile's "Controls/Infantry.con". The second run
+# starts from a profile whose video file names 640 x 480 (as the video
+# page saves it): the window and the renderer's frames take that size.
+# Nothing logs an Error or an Assert. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -130,10 +132,21 @@ rm -f "$demo/client.in"
     printf '%s\n' "560 620 IDKey_Space"
     move 650 bind save; click 670
 } >"$demo/keys_input.txt"
+# The video page's choice of another mode (its row saved).
+sed -i 's/^game.setGameDisplayMode .*/game.setGameDisplayMode 640 480 32 0/' "$settings/Profiles/Custom/Video.con"
 start "$demo" client env HALVO_INPUT_SCRIPT="$demo/keys_input.txt" "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
+window_size() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/^ *Geometry: //p'; }
+window_is() { [ "$(window_size)" = "$1" ]; }
+e2e_poll 20 "the window at 640 x 480" "$demo/client.out" "$pid" window_is 640x480
+check "the profile's mode sizes the window" 640x480 "$(window_size)"
+printf '%s\n' 'Menu.rows Options/Video/DisplayModeList' 'echo rows' >&"$feed"
+wait_for "Echo: rows" "$demo/client.out" "$pid" || check "the rows answer" yes no
+check "the video page lists it" 1 "$(grep -c '^640x480x32' "$demo/client.out")"
+check "the frame is drawn at that size" 640x480 "$(python3 -c 'import struct, sys
+w, h = struct.unpack("<HH", open(sys.argv[1], "rb").read()[12:16]); print("%dx%d" % (w, h))' "$(menu_shot)")"
 # The console may answer before the menus have read the profile.
 named=no
 for ((i = 0; i < 40; i++)); do

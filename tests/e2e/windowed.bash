@@ -74,3 +74,41 @@ menu_shot() {
     sleep 0.2
     printf '%s\n' "$demo/ScreenShots/ScreenShot$n.tga"
 }
+
+# Briefing, skirmish and campaign (M7.8): clicks on the menus and their
+# markers. menu_scale_mouse makes a pixel of the mouse move the pointer 12
+# menu units; menu_click clicks at a point in menu units (origin at the
+# centre) in $window; menu_marker_off prints how many pixels of the
+# screen's marker square are off the colour R/G/B, over up to n shots
+# (the last shot copied to the file named third, when one is).
+menu_scale_mouse() {
+    printf '%s\n' 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' \
+        'echo mouse-scaled' >&"$feed"
+    wait_for "Echo: mouse-scaled" "$demo/client.out" "$pid" || check "the console answers" yes no
+}
+menu_click() { # x,y
+    local x=${1%,*} y=${1#*,}
+    xdotool mousemove --window "$window" 0 0
+    sleep 0.3
+    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
+        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
+    sleep 0.3
+    # Held over a few frames: a slow frame (a level with its bots) takes the
+    # input of a quick click's press and release together.
+    xdotool mousedown --window "$window" 1
+    sleep 0.4
+    xdotool mouseup --window "$window" 1
+    sleep 0.3
+}
+menu_marker_off() { # R/G/B tries [copy]
+    local i off shot
+    for ((i = 0; i < $2; i++)); do
+        shot=$(menu_shot)
+        off=$(python3 "$(dirname "${BASH_SOURCE[0]}")/image_regions.py" "$shot" --expect "$1" \
+            marker=0.005,0.007,0.015,0.02 | sed -n 's/^marker .* off=\([0-9]*\) .*/\1/p')
+        [ "$off" = 0 ] && break
+        sleep 0.25
+    done
+    [ -z "${3:-}" ] || cp "$shot" "$3"
+    printf '%s\n' "$off"
+}

@@ -48,6 +48,33 @@ DifFontSizeFactors& difFontSizeFactors()
     return factors;
 }
 
+float fontSizeFactorAt(const DifFontSizeFactors& factors, int width)
+{
+    switch (width) {
+    case 640: return factors.at640;
+    case 1024: return factors.at1024;
+    case 1152:
+    case 1920:
+    case 2048: return factors.at1152;
+    case 1280: return factors.at1280;
+    default: return 1.0f;
+    }
+}
+
+bool setFontSizeFactorAt(DifFontSizeFactors& factors, int width, float value)
+{
+    // The wide modes share the factor of 1152, set there alone.
+    float* factor = width == 640    ? &factors.at640
+                    : width == 1024 ? &factors.at1024
+                    : width == 1152 ? &factors.at1152
+                    : width == 1280 ? &factors.at1280
+                                    : nullptr;
+    if (factor == nullptr)
+        return false;
+    *factor = value;
+    return true;
+}
+
 std::string menuFontLanguage()
 {
     int language = Locale::instance().getLanguage();

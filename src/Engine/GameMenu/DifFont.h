@@ -41,6 +41,12 @@ struct DifFontSizeFactors {
     float at1280 = 1.5f;
 };
 DifFontSizeFactors& difFontSizeFactors();
+// The factor a display width reads: 640, 1024 and 1280 their own, 1152,
+// 1920 and 2048 the shared one, any other width 1.
+float fontSizeFactorAt(const DifFontSizeFactors& factors, int width);
+// Sets the factor of 640, 1024, 1152 (the shared one) or 1280; false, and
+// nothing changes, for any other width.
+bool setFontSizeFactorAt(DifFontSizeFactors& factors, int width, float value);
 
 class DifFont {
 public:

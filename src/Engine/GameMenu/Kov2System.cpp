@@ -1,5 +1,6 @@
 #include "Engine/GameMenu/Kov2System.h"
 
+#include <functional>
 #include <string>
 #include <unordered_set>
 
@@ -19,9 +20,11 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
 #include "TwLumo/FieldStream.h"
+#include "TwLumo/ListBox.h"
 #include "TwLumo/NodeListNode.h"
 #include "TwLumo/ObjectList.h"
 #include "TwLumo/Pointer.h"
+#include "TwLumo/TwText.h"
 
 namespace tovi::kov2::menu {
 
@@ -63,9 +66,11 @@ const ButtonRow c_buttonRows[Kov2System::c_menuButtons] = {
 };
 
 // Every object reachable from the name tree, each named one once, the
-// unnamed ones through the fields that hold them.
-class LocaleInvalidator : public lumo::ObjectVisitor {
+// unnamed ones through the fields that hold them; each is handed to the
+// callback, which counts what it changed.
+class ObjectWalker : public lumo::ObjectVisitor {
 public:
+    explicit ObjectWalker(std::function<bool(lumo::Object*)> each) : m_each(std::move(each)) {}
     bool object(lumo::System* system, lumo::Object** value, const char*, const lumo::ClassDescriptor*) override
     {
         lumo::Object* object = *value;
@@ -73,13 +78,8 @@ public:
             return true;
         if (object->getName() != nullptr && !m_visitedNamed.insert(object).second)
             return true;
-        if (auto* data = lumo::lumoCast<lumo::LocaleStringData>(object)) {
-            data->invalidate();
+        if (m_each(object))
             ++count;
-        } else if (auto* text = dynamic_cast<LocaleStringSource*>(object)) {
-            text->invalidate();
-            ++count;
-        }
         return object->visitRelink(system, this);
     }
     bool list(lumo::System* system, lumo::ObjectList* value, const char* label) override
@@ -94,6 +94,7 @@ public:
     int count = 0;
 
 private:
+    std::function<bool(lumo::Object*)> m_each;
     std::unordered_set<lumo::Object*> m_visitedNamed;
 };
 
@@ -475,15 +476,60 @@ bool Kov2System::isPointerButtonDown(int button)
 
 void Kov2System::setLexicon(ILexicon* lexicon) { m_lexicon = RefPtr<ILexicon>::share(lexicon); }
 
-bool Kov2System::invalidateLocaleStrings()
+int Kov2System::walkObjects(const std::function<bool(lumo::Object*)>& each)
 {
     lumo::NodeTree* tree = getNodeTree();
     if (tree == nullptr)
+        return -1;
+    ObjectWalker walker(each);
+    tree->visitAll(this, &walker);
+    return walker.count;
+}
+
+bool Kov2System::invalidateLocaleStrings()
+{
+    const int count = walkObjects([](lumo::Object* object) {
+        if (auto* data = lumo::lumoCast<lumo::LocaleStringData>(object)) {
+            data->invalidate();
+            return true;
+        }
+        if (auto* text = dynamic_cast<LocaleStringSource*>(object)) {
+            text->invalidate();
+            return true;
+        }
         return false;
-    LocaleInvalidator visitor;
-    tree->visitAll(this, &visitor);
-    log("%i LocaleStringData invalidated...\r\n", visitor.count);
+    });
+    if (count < 0)
+        return false;
+    log("%i LocaleStringData invalidated...\r\n", count);
     return true;
+}
+
+int Kov2System::setFontResolutions(int screenWidth)
+{
+    int count = 0;
+    for (auto& [name, font] : m_fonts)
+        if (auto* dif = dynamic_cast<DifMenuFont*>(font)) {
+            dif->getDif().setResolution(screenWidth, true);
+            ++count;
+        }
+    return count;
+}
+
+void Kov2System::refreshLayout()
+{
+    // Texts captured with the fonts' old metrics are laid out again.
+    walkObjects([](lumo::Object* object) {
+        if (auto* text = lumo::lumoCast<lumo::TwTextNode>(object)) {
+            text->reset();
+            return true;
+        }
+        if (auto* list = lumo::lumoCast<lumo::TwListBoxData>(object)) {
+            list->invalidateCache();
+            return true;
+        }
+        return false;
+    });
 }
 
 } // namespace tovi::kov2::menu

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -141,6 +142,10 @@ public:
     // Every data object reachable from the name tree that shows a lexicon
     // text fetches it again; false without a name tree.
     bool invalidateLocaleStrings();
+    // Every ".dif" font this System holds snaps to the screen width; the count of them.
+    int setFontResolutions(int screenWidth);
+    // Captured texts and lists are laid out again at their next draw.
+    void refreshLayout();
 
     float getScreenWidth() const { return m_screenWidth; }
     float getScreenHeight() const { return m_screenHeight; }
@@ -148,6 +153,9 @@ public:
     const std::map<std::string, MenuFont*>& getFonts() const { return m_fonts; }
 
 private:
+    // The callback sees every object of the name tree once; the count of its
+    // true answers, -1 without a name tree.
+    int walkObjects(const std::function<bool(lumo::Object*)>& each);
     MenuFont* fontOrFirst(lumo::MenuFont* font) const;
     void releaseFonts();
     void sendButtons(int player, float dt);

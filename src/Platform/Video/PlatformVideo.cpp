@@ -272,6 +272,15 @@ void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height)
         SDL_GetWindowSize(window->window, &width, &height);
 }
 
+bool setWindowClientSize(NativeWindow* window, int32_t width, int32_t height)
+{
+    if (window == nullptr || width <= 0 || height <= 0 ||
+        (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN) != 0)
+        return false;
+    SDL_SetWindowSize(window->window, width, height);
+    return true;
+}
+
 void* getSdlWindow(NativeWindow* window) { return window != nullptr ? window->window : nullptr; }
 
 void setWindowDestroyHook(NativeWindow* window, WindowDestroyHook hook, void* user)

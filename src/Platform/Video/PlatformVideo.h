@@ -48,6 +48,9 @@ void setCursorHidden(bool hidden);
 // A modal error box with an OK button, once video runs; false otherwise.
 bool showErrorBox(const std::string& title, const std::string& text);
 void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height);
+// A framed window takes the client size (its frame stays); false for a
+// full-screen window, which keeps covering the desktop, and for a bad size.
+bool setWindowClientSize(NativeWindow* window, int32_t width, int32_t height);
 // The SDL_Window behind the record, for the graphics device.
 void* getSdlWindow(NativeWindow* window);
 // Called by destroyWindow while the window still exists, so that a device

@@ -538,14 +538,15 @@ TEST_F(EngineSystem, FrameworkTextsUseTheEnginesFontsAndLexicon)
     system.init();
     lumo::MenuFont* dif = system.getFont("Menu.dif");
     ASSERT_NE(dif, nullptr);
-    static_cast<DifMenuFont*>(dif)->getDif().setResolution(1024, true);
+    // Only the ".dif" font of the two snaps to a width.
+    EXPECT_EQ(system.setFontResolutions(1024), 1);
     lumo::Style snapping("Snapping", dif);
     snapping.updateScale(&system);
     EXPECT_FLOAT_EQ(snapping.getScale(), 1.28f);
     lumo::Style table("Table", system.getFont("Halvo.font"));
     table.updateScale(&system);
     EXPECT_EQ(table.getScale(), 1.0f);
-    static_cast<DifMenuFont*>(dif)->getDif().setResolution(800, true);
+    system.setFontResolutions(800);
 
     class Lexicon : public RefCounted<ILexicon> {
     public:

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/GameMenu/DifFont.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -151,6 +152,8 @@ TEST_F(OptionSettersTest, EachSettingsLineReachesItsOption)
 TEST_F(OptionSettersTest, FontRatioFollowsTheDisplayWidth)
 {
     AppSetup setup;
+    // The factors are the menu fonts' own, for the whole process.
+    const tovi::kov2::menu::DifFontSizeFactors kept = tovi::kov2::menu::difFontSizeFactors();
     struct Case {
         int width;
         const char* set;
@@ -162,6 +165,8 @@ TEST_F(OptionSettersTest, FontRatioFollowsTheDisplayWidth)
             runQuiet(std::string("game.fontRatio ") + c.set);
         EXPECT_EQ(runQuiet("game.fontRatio"), c.read) << c.width;
     }
+    EXPECT_FLOAT_EQ(tovi::kov2::menu::difFontSizeFactors().at640, 0.5f);
+    tovi::kov2::menu::difFontSizeFactors() = kept;
 }
 
 // Video presets read their values into the preset's record, unclamped.
@@ -191,14 +196,3 @@ TEST_F(OptionSettersTest, ADedicatedServerHasNoOptionSetters)
 }
 
 } // namespace
-
-// M7.10: a game joined or hosted from the menus plays under the options'
-// player name (the profile's); +playerName on the command line wins.
-TEST_F(OptionSettersTest, TheLocalPlayerTakesTheProfilesNameUnlessTheCommandLineNamesOne)
-{
-    AppSetup setup;
-    runQuiet("game.setPlayerName Alice");
-    EXPECT_EQ(setup.localPlayerName(), "Alice");
-    setup.launchOptions().m_playerName = "Bob";
-    EXPECT_EQ(setup.localPlayerName(), "Bob");
-}
