@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # The menus' walk-through under Xvfb, as a person plays it: the demo server
-# (the duel layout), a headless Bob on team 2 who holds his fire key, and
-# Alice in a window, in a folder made by make_demo.py --client Alice, who
-# starts at the main menu. With the mouse she clicks "LAN", the server's
-# row and "Join"; passes the load menu and the briefing ("Continue"); picks
-# Axis, the assault kit, the spawn point on the map and "Done"; takes the
-# point (the Allies' tickets fall), chats "hello", holds the scoreboard key
-# (her name in the Axis list, Bob's in the Allied one), votes Ridge on the
-# map vote that Bob started (the vote passes), and dies by Bob's fire (the
-# spawn screen again). The round ends by tickets and the debriefing shows
-# before the server restarts. Each screen is told by its marker colour
-# (tests/e2e/menu_markers.py), each value by the menus' console rows. No
-# faults and no password in any log. Runs itself under xvfb-run.
+# (the duel layout, loose), a headless Bob on team 2 who holds his fire
+# key, and Alice in a window, in a folder made by make_demo.py --client
+# Alice (packed; its data/ folder sends the LAN search to 127.0.0.1), who
+# starts at the main menu. With the mouse she clicks "LAN", the server's row
+# and "Join"; passes the load menu and the briefing ("Continue", the
+# server's welcome lines); picks Axis, the assault kit, the spawn point on
+# the map and "Done"; takes the point (the Allies' tickets fall), types
+# "hello" on the chat line (J, Enter), holds the scoreboard key (her name in
+# the Axis list, Bob's in the Allied one), sees the vote feedback of the map
+# vote Bob started, holds the map vote key, double-clicks Ridge and "Vote"
+# (the vote passes), and dies by Bob's fire (the spawn screen again). A
+# hostile peer on the wire (a 300-letter name, a chat line of control
+# characters) changes nothing she sees. The round ends by tickets and the
+# debriefing shows her result before the server restarts. Each screen is
+# told by its marker colour (tests/e2e/menu_markers.py), each value by the
+# menus' console rows. "quit" ends all three with 0; no faults and no
+# password in any log. Every wait stops after 20 s. Runs itself under
+# xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -253,6 +259,25 @@ quit_fed Bob "$b" "$bob_pid"
 quit_fed server "$s" "$server_pid"
 everything=("$server"/server.{out,err} "$alice"/client.{out,err} "$bob"/bob.{out,err} "$server"/mods/Halvo/Logs/*
     "$alice"/mods/Halvo/Logs/* "$bob"/mods/Halvo/Logs/*)
+# The round in the server's event log: Alice's capture, team 1 the winner.
+check "the event log: Alice's capture and team 1's win" "FlagCapture Alice; winner 1" "$(python3 - "$server"/mods/Halvo/Logs/ev_*.xml <<'PY'
+import re, sys
+text = open(sys.argv[1], encoding="latin-1").read()
+names = {}
+for event in re.findall(r'<tw:event name="createPlayer".*?</tw:event>', text, re.S):
+    ids = re.search(r'name="player_id">(\d+)<', event)
+    name = re.search(r'name="name">([^<]*)<', event)
+    if ids and name:
+        names[ids.group(1)] = name.group(1)
+capture = ""
+for event in re.findall(r'<tw:event name="scoreEvent".*?</tw:event>', text, re.S):
+    if "FlagCapture" in event:
+        capture = names.get(re.search(r'name="player_id">(\d+)<', event).group(1), "?")
+        break
+winner = re.search(r"<tw:winningteam>(\d+)<", text)
+print("FlagCapture %s; winner %s" % (capture, winner.group(1) if winner else "none"))
+PY
+)"
 check "no faults" "" "$(faults "${everything[@]}" | head -5)"
 # The round's end made a reconnect password (four digits) for the next
 # map's join: every line that names a password shows it masked or not at all.
