@@ -141,7 +141,8 @@ server_row() { # tag
     answer "rows$1" 'Menu.rows Join/Lan/LanServerList' | awk -v name="$server_name" 'index($0, name) { print NR; exit }'
 }
 listed=no
-for ((i = 0; i < 40; i++)); do
+until=$((SECONDS + 10))
+for ((i = 0; SECONDS < until; i++)); do
     row=$(server_row "$i")
     [ -n "$row" ] && { listed=yes; break; }
     sleep 0.25
