@@ -4,11 +4,11 @@
 // manager's frame update). With the menus, the same frame also gathers the
 // HUD's values for the first player, runs the menu host's HUD update and
 // paints the in-game screen (the demo's HUD file) over the recording
-// device, with 12 chat lines in the message area. Both sides are timed by
-// the wall clock in alternation (each side first in every other run), 20
-// runs of 1,000 frames. Goal: the frame with the HUD at most 1.25 times the
-// frame without the menus. The big map is not drawn: the in-game map node
-// is not built yet.
+// device, with 12 chat lines in the message area and the big map open (the
+// first player is the local one, whom the map shows with his team). Both
+// sides are timed by the wall clock in alternation (each side first in
+// every other run), 20 runs of 1,000 frames. Goal: the frame with the HUD
+// at most 1.25 times the frame without the menus.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,9 +25,11 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/HudFrameSource.h"
+#include "TWMainNewRend/SetupMenuGame.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuMapNode.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
@@ -45,10 +47,12 @@ constexpr int c_players = 32;
 constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_goal = 1.25;
 
-// The menus ask nothing of the game but the players and the mod's folder.
+// The menus ask the game what the program's menus ask it, and the mod's folder.
 struct BenchApp final : tovi::tw::IMenuApplication {
     std::string getModPath() override { return "mods/Halvo/"; }
     bool hasLocalPlayer() override { return true; }
+    tovi::tw::IMenuGame* getMenuGame() override { return game.get(); }
+    std::unique_ptr<tovi::tw::IMenuGame> game = tovi::tw::makeSetupMenuGame();
 };
 
 class HudLevel {
@@ -73,10 +77,12 @@ public:
             control->enter(player, 0);
             m_players.push_back(id);
         }
+        playerManager->setLocalPlayer(playerManager->getPlayerById(m_players.front()));
         m_menu = std::make_unique<tovi::tw::TWMenu>(m_app);
         m_menu->start();
         m_menu->loadMenus(1);
         m_menu->requestScreen(tovi::tw::MSInGame);
+        m_menu->toggleFullScreenMap();
         tovi::tw::HudMessages& messages = m_menu->inGameComponents()->hudMessages();
         messages.setChatHistory(4, 4, 4);
         for (int i = 0; i < 4; ++i) {
@@ -92,6 +98,7 @@ public:
     ~HudLevel()
     {
         m_menu.reset();
+        playerManager->setLocalPlayer(nullptr);
         for (int32_t id : m_players)
             m_server->players().removeLocalPlayer(id);
     }
@@ -126,6 +133,11 @@ public:
     {
         return m_menu->getCurrentScreen() == tovi::tw::MSInGame && m_menu->getSystem()->findObject("Hud") != nullptr;
     }
+    bool showsBigMap() const
+    {
+        const tovi::tw::MenuMapNode& map = m_menu->inGameComponents()->mapNode();
+        return map.isBigMap() && map.getBlend() > 0.99f && map.isVisible();
+    }
 
 private:
     BenchApp m_app;
@@ -147,8 +159,9 @@ double report(const char* what, std::vector<double> values, const char* unit, do
 int main()
 {
     HudLevel level;
-    std::printf("message area rows: %d, the HUD painted: %s\n", level.chatRows(), level.showsHud() ? "yes" : "no");
-    if (!level.showsHud())
+    std::printf("message area rows: %d, the HUD painted: %s, the big map: %s\n", level.chatRows(),
+                level.showsHud() ? "yes" : "no", level.showsBigMap() ? "yes" : "no");
+    if (!level.showsHud() || !level.showsBigMap())
         return 1;
     std::vector<double> with, without, ratios;
     for (int run = 0; run < c_runs; ++run) {

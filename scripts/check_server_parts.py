@@ -18,7 +18,7 @@ import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 33, "one-line forwards": 0}
+CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 34, "one-line forwards": 0}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

@@ -2590,6 +2590,22 @@ def level_menu_files(name, seed):
     }
 
 
+KIT_TYPES = ["KTScout", "KTAssault", "KTAT", "KTMedic", "KTEngineer"]
+
+
+def level_kits():
+    """The levels' kits as (team, kit index, kit template), in the order the
+    level's script names them; the spawn screen offers a team these only.
+    In the duel only team 2 has the second kit: team 1's player takes the first."""
+    kits = [(1, 1, "DemoKit"), (2, 1, "DemoKit")]
+    if not DUEL:
+        kits.append((1, 0, "DemoSentryKit"))
+    kits.append((2, 0, "DemoSentryKit"))
+    if not DUEL:
+        kits += [(1, 3, "DemoMedicKit"), (2, 3, "DemoMedicKit")]
+    return kits
+
+
 def level_files(name, seed):
     """One level of the map list: its scripts, its terrain on the height map
     of its own seed, and the common layout of plateau, spawn groups, goals
@@ -2822,12 +2838,7 @@ def level_files(name, seed):
             "Object.absolutePosition 110/30/120",
             "Object.rotation 180/0/0",
             *["game.setTeamSkin %d %s" % (team, name) for team, (name, _, _) in enumerate(SOLDIER_TEAMS, 1)],
-            "game.setKit 1 KTAssault DemoKit",
-            "game.setKit 2 KTAssault DemoKit",
-            # In the duel only team 2 has the second kit: team 1's player takes the first.
-            *([] if DUEL else ["game.setKit 1 KTScout DemoSentryKit"]),
-            "game.setKit 2 KTScout DemoSentryKit",
-            *([] if DUEL else ["game.setKit 1 KTMedic DemoMedicKit", "game.setKit 2 KTMedic DemoMedicKit"]),
+            *["game.setKit %d %s %s" % (team, KIT_TYPES[kit], name) for team, kit, name in level_kits()],
             "if v_arg1 == host",
             f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
             f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
@@ -4410,6 +4421,8 @@ def soldier_lines(name):
         "ObjectTemplate.create TWSoldier " + name,
         "ObjectTemplate.aiTemplate DemoSoldierAI",
         "ObjectTemplate.networkableInfo SoldierInfo",
+        # The team's pictures on the in-game map.
+        *menu_spawn.team_icon_lines([team for team, _, _ in SOLDIER_TEAMS].index(name) + 1),
         # One set per movement state: stand, walk, run, jump, landing.
         *["ObjectTemplate.loadSoundScript sound/soldier_" + state + ".ssc"
           for state in ("steps", "steps", "steps", "jump", "landing")],

@@ -1,8 +1,9 @@
 """The HUD of the demo's in-game screen: tickets and round time at the top,
-the minimap's area at the top right, the chat and message lines at the left,
+the chat and message lines at the left,
 the crosshair in the middle, the health and ammunition bars at the bottom,
 the vehicle's seat dots, the single-line messages and the tool-tip panel.
-Every value is a data object the program registers (the HUD's components);
+The minimap at the top right is the game's map node, which menu_spawn
+places after the spawn screen (one node serves both). Every value is a data object the program registers (the HUD's components);
 the file only names them. The screen carries the "hud" marker.
 
     HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, demo))
@@ -14,7 +15,6 @@ import lumo_writer
 HUD_AXIS_TICKETS = (300, 8, 70, 24)
 HUD_TIME = (370, 8, 60, 24)
 HUD_ALLIED_TICKETS = (430, 8, 70, 24)
-HUD_MINIMAP = (640, 16, 144, 144)
 HUD_CHAT = (16, 430, 440, 112)
 HUD_MESSAGES = (200, 56, 400, 20)
 HUD_CROSSHAIR = (370, 270, 60, 60)
@@ -22,11 +22,10 @@ HUD_HEALTH = (16, 568, 160, 16)
 HUD_AMMO = (624, 568, 160, 16)
 HUD_AMMO_TEXT = (624, 540, 160, 20)
 HUD_SEATS = (16, 540, 16, 16)
-HUD_TOOL_TIP = (520, 180, 264, 110)
+HUD_TOOL_TIP = (520, 214, 264, 110)
 
 HUD_AXIS = (170, 60, 50)
 HUD_ALLIED = (60, 90, 170)
-HUD_MAP = (36, 60, 40)
 HUD_HEALTH_FILL = (200, 50, 40)
 HUD_AMMO_FILL = (220, 190, 60)
 HUD_BAR_BACK = (50, 50, 50)
@@ -150,8 +149,7 @@ def screens(file, demo):
                           text((x + 8, y + 6, w - 16, 20), "ToolTip/ToolTipHeading"),
                           text((x + 8, y + 30, w - 16, 50), "ToolTip/ToolTipKeyString"),
                           text((x + 8, y + 84, w - 16, 20), "ToolTip/ToolTipFooter"))
-    minimap = at(HUD_MINIMAP, square(HUD_MAP))
     hud = make("NameNode", "Hud")
-    hud.values["Next node"] = chain(demo.menu_marker("hud"), minimap, *tickets, chat, *messages, crosshair,
+    hud.values["Next node"] = chain(demo.menu_marker("hud"), *tickets, chat, *messages, crosshair,
                                     *bars, dots, tool_tip)
     return [hud]

@@ -38,7 +38,7 @@ def skirmish(demo):
                            demo.host_label("Leave the running game?", 220, 240, 360, 60), "OK",
                            [confirm, "Skirmish/StartSkirmish"])
     return menu_join._screen(
-        demo, "Skirmish", "skirmish",
+        demo, "SkirmishMenu", "skirmish",
         demo.host_label("Skirmish", 40, 16, 300, 30),
         menu_join._list(demo, "Skirmish/SkirmishLevelsList", menu_markers.SINGLE_LISTS["skirmish-levels"],
                         "Skirmish/SelectSkirmishLevel"),
@@ -50,7 +50,7 @@ def skirmish(demo):
 
 def open_skirmish(demo):
     """The main menu's "Skirmish": the level list and choices, then the screen."""
-    return [demo.host_call("Skirmish/InitSkirmish"), menu_join._switch(demo, "Skirmish")]
+    return [demo.host_call("Skirmish/InitSkirmish"), menu_join._switch(demo, "SkirmishMenu")]
 
 
 def screens(file, demo):

@@ -1,9 +1,11 @@
 """The demo menus' spawn screen and debriefing, and what they show: the
-in-game file's "SpawnScreen" (marker "spawn": the five kit buttons with the
-team's kit names and counts, the spawn hint, the map node, "Done",
-"Suicide" and the two team buttons), shown while the spawn screen shows a
-team's kits, and "DebriefingScreen" (marker "debriefing": heading, text and
-the best players' rows), shown once the round's result is filled in. Also
+in-game file's "SpawnScreen" (marker "spawn": the buttons of the kits the
+level gives the player's team, with their names and counts, the spawn
+hint, "Done", "Suicide" and the two team buttons), shown while the spawn
+screen shows a team's kits, then the game's map node (the HUD's minimap,
+the spawn screen's big map), and "DebriefingScreen" (marker "debriefing":
+heading, text and the best players' rows), shown once the round's result
+is filled in. Also
 the levels' map pictures (from the generator's height maps), the map's and
 the kits' icons and the lexicon texts the two screens' code looks up.
 
@@ -18,7 +20,7 @@ KITS = [("Scout", "Kits/kit_scout.tga", (90, 150, 90)), ("Assault", "Kits/kit_as
         ("AT", "Kits/kit_at.tga", (150, 70, 70)), ("Medic", "Kits/kit_medic.tga", (220, 220, 220)),
         ("Engineer", "Kits/kit_engineer.tga", (70, 110, 170))]
 # The map node's icons: name, colour, side.
-MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 16),
+MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 32),
              ("Minimap/map_dot.tga", (255, 255, 255), 8),
              ("Minimap/minimap_icon_ring_32x32.tga", (255, 255, 255), 32),
              ("Minimap/minimap_icon_soldier_16x16.tga", (255, 255, 255), 16),
@@ -28,6 +30,20 @@ MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 16),
              ("Minimap/map_engineer.tga", (255, 255, 255), 16),
              ("conp_neutral.tga", (200, 200, 200), 16)]
 MAP_SIDE = 128
+# Each team's map pictures, as its soldier template names them (team 1
+# red, team 2 blue): its control points (a base's at twice the size) and
+# its flag.
+TEAM_MAP_ICONS = {1: ("conp_axis.tga", "Minimap/flag_axis.tga", (230, 70, 70)),
+                  2: ("conp_allies.tga", "Minimap/flag_allies.tga", (70, 120, 240))}
+for _team, (_point, _flag, _colour) in TEAM_MAP_ICONS.items():
+    MAP_ICONS += [(_point, _colour, 16), (("Baseflag_" if _team == 1 else "baseflag_") + _point, _colour, 32),
+                  (_flag, _colour, 16)]
+
+
+def team_icon_lines(team):
+    """The team's soldier template's map pictures."""
+    point, flag, _ = TEAM_MAP_ICONS[team]
+    return ["ObjectTemplate.controlPointIcon " + point, "ObjectTemplate.minimapIcon " + flag]
 
 LEXICON = [
     ("RESPAWN_SPAWN_POINT_SELECTED", "Spawn point selected: press Done"),
@@ -54,6 +70,17 @@ LEXICON = [
     ("DEBRIEFING_BATTLESHIPS_DESTROYED", "Battleships"),
     ("DEBRIEFING_SUBMARINES_DESTROYED", "Submarines"),
     ("TOOLTIP_CLOSE_TO_CONTROLPOINT", "Stay near the control point to take it"),
+    ("TOOLTIP_CLOSE_TO_CONTROLPOINT_HEADING", "Control point"),
+    ("TOOLTIP_CLOSE_TO_HEAL", "Stay here to heal"),
+    ("TOOLTIP_CLOSE_TO_HEAL_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_RELOAD", "Stay here to take rounds"),
+    ("TOOLTIP_CLOSE_TO_RELOAD_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_REPAIR", "Stay here to repair your vehicle"),
+    ("TOOLTIP_CLOSE_TO_REPAIR_HEADING", "Supplies"),
+    ("TOOLTIP_CLOSE_TO_VEHICLE", "Press the use key to get in"),
+    ("TOOLTIP_CLOSE_TO_VEHICLE_HEADING", "Vehicle"),
+    ("TOOLTIP_CLOSE_TO_FLAG", "Stay near the flag to take it"),
+    ("TOOLTIP_CLOSE_TO_FLAG_HEADING", "Flag"),
 ] + [("DEBRIEFING_%s_%s_%s" % (side, size, result), "%s %s %s" % (side.title(), size.lower(), result.lower()))
      for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
 
@@ -86,38 +113,62 @@ def _button(demo, name, action):
     return demo.menu_placed(x + 400, y + 300, w, h, demo.menu_chain(face, demo.host_label(name, 0, -2, w, h)))
 
 
-def _kit_button(demo, index):
+def _kit_button(demo, index, data):
+    """Kit index's button; data keeps one name and count object a kit for
+    the teams' copies of the button."""
     make = demo.lumo_writer.make
     name, icon, _ = KITS[index]
     x, y, w, h = menu_markers.SPAWN_BUTTONS["Kit" + name]
+    if index not in data:
+        data[index] = (make("StringData", "Kit/Strings/KitName%d" % (index + 1)), make("IntData", "Kit/NrOf%s" % name))
+    kit_name, kit_count = data[index]
     action = _action(demo, _set(demo, "Kit/SelectedKit", index), demo.host_call("Kit/OnKitSelect"))
     face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
                                        "Action": action, "Width": float(w), "Height": float(h)})
     picture = demo.menu_placed(4, 4, h - 8, h - 8, make("PictureNode", None, {"Picture": icon}))
-    label = demo.host_label(None, h + 2, 2, w - h - 40, h - 4,
-                            make("StringData", "Kit/Strings/KitName%d" % (index + 1)))
-    count = demo.host_label(None, w - 34, 2, 30, h - 4, make("IntData", "Kit/NrOf%s" % name))
+    label = demo.host_label(None, h + 2, 2, w - h - 40, h - 4, kit_name)
+    count = demo.host_label(None, w - 34, 2, 30, h - 4, kit_count)
     return demo.menu_placed(x + 400, y + 300, w, h, demo.menu_chain(face, picture, label, count))
+
+
+def _team_kits(demo, shown):
+    """Each team's kit buttons, shown while the screen shows that team's
+    kits (ShowKit): a kit the team has no template for has no button."""
+    make = demo.lumo_writer.make
+    data = {}
+    layers = []
+    for team in (1, 2):
+        kits = sorted({kit for owner, kit, _ in demo.level_kits() if owner == team})
+        if not kits:
+            continue
+        same = make("EqualData", None, {"Data 1": shown, "Data 2": demo.menu_value(team)})
+        buttons = demo.menu_chain(*[_kit_button(demo, index, data) for index in kits])
+        layers.append(demo.menu_placed(0, 0, 800, 600, make("CullNode", None, {"Data": same, "Next node": buttons})))
+    return layers
 
 
 def spawn_screen(demo):
     make = demo.lumo_writer.make
     shown = make("IntData", "Kit/ShowKit")
     hint = demo.host_label(None, 20, 40, 360, 24, make("WstringData", "SpawnText"))
-    # The map node draws itself at its own place (the big map while the screen shows).
-    map_node = demo.menu_placed(0, 0, 800, 600, make("NameNode", "InGameMap/MenuMapNode"))
     body = demo.menu_chain(
         demo.menu_placed(0, 0, 800, 600, demo.menu_coloured(PANEL, make("PictureNode"), 0.85)),
         demo.menu_marker("spawn"), demo.host_label("Choose a kit and a spawn point", 20, 8, 360, 28), hint,
-        *[_kit_button(demo, index) for index in range(len(KITS))], map_node,
+        *_team_kits(demo, shown),
         _button(demo, "Done", demo.host_call("Kit/DoneSpawnInterface")),
         _button(demo, "Suicide", demo.host_call("Suicide/Suicide")),
         _button(demo, "Axis", _action(demo, _set(demo, "ChangeTeam/NewTeam", 1),
                                       demo.host_call("ChangeTeam/ChangeTeam"))),
         _button(demo, "Allies", _action(demo, _set(demo, "ChangeTeam/NewTeam", 2),
                                         demo.host_call("ChangeTeam/ChangeTeam"))))
+    # The game's map node draws itself where its state puts it: the HUD's
+    # minimap in the corner, the big map while the screen shows. It comes
+    # after the screen, so the big map lies over the screen's panel, and
+    # before the debriefing and the panels, which cover it.
+    map_node = demo.menu_placed(0, 0, 800, 600, make("NameNode", "InGameMap/MenuMapNode"))
     screen = make("NameNode", "SpawnScreen")
-    screen.values["Next node"] = make("CullNode", None, {"Data": shown, "Next node": body})
+    screen.values["Next node"] = demo.menu_placed(0, 0, 800, 600, make("CullNode", None, {"Data": shown,
+                                                                                       "Next node": body}), map_node)
     return screen
 
 
@@ -148,6 +199,12 @@ def _flat(colour, side):
     return [[colour + (255,)] * side for _ in range(side)]
 
 
+def _frame(colour, side):
+    """A frame two texels wide, clear inside: the map bar over the minimap."""
+    return [[colour + (255 if min(x, y, side - 1 - x, side - 1 - y) < 2 else 0,) for x in range(side)]
+            for y in range(side)]
+
+
 def _ring(colour, side):
     """A ring: opaque between 0.7 and 1 of the radius, clear elsewhere."""
     half = (side - 1) / 2.0
@@ -171,7 +228,8 @@ def files(demo):
         out["Levels/%s/Textures/InGameMap.tga" % name] = demo.targa(demo.level_map_picture(values, MAP_SIDE),
                                                                    depth=24)
     for icon, colour, side in MAP_ICONS:
-        picture = _ring(colour, side) if "ring" in icon or "circle" in icon else _flat(colour, side)
+        picture = (_ring(colour, side) if "ring" in icon or "circle" in icon
+                   else _frame(colour, side) if "mapbar" in icon else _flat(colour, side))
         out["menu/Texture/" + icon] = demo.targa(picture)
     for _, icon, colour in KITS:
         out["menu/Texture/" + icon] = demo.targa(_flat(colour, 16))

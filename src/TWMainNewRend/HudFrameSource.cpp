@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Engine/Geom/ITerrain.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IObjectManager.h"
@@ -15,6 +16,9 @@
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/HandFireArms.h"
+#include "WorldObjTemplTW/Kit.h"
+#include "WorldObjTemplTW/KitPart.h"
+#include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
@@ -26,6 +30,15 @@ using namespace kov2;
 namespace {
 namespace hudFrameSourceLocal {
 
+// The explosive pack's slot beside a detonator.
+constexpr int32_t c_explosivePackSlot = 4;
+
+int firstMagazine(world::FireArms& arms)
+{
+    const std::vector<int32_t>& magazines = arms.getMagazines();
+    return magazines.empty() ? 0 : magazines.front();
+}
+
 void gatherWeapon(world::TWSoldier& soldier, HudFrame& frame)
 {
     const int32_t slot = soldier.getActiveItemIndex();
@@ -34,10 +47,18 @@ void gatherWeapon(world::TWSoldier& soldier, HudFrame& frame)
     if (item == nullptr)
         return;
     frame.weapon.kind = HWKOther;
+    if (item->getTemplate() != nullptr)
+        frame.weapon.templateId = item->getTemplate()->getId();
+    if (auto* pack = dynamic_cast<world::FireArms*>(soldier.getItem(c_explosivePackSlot))) {
+        frame.hasExplosivePack = true;
+        frame.explosivePackCount = firstMagazine(*pack);
+        frame.explosivePackMagazineSize = pack->fireArmsTemplate()->m_magSize;
+    }
     if (arms == nullptr)
         return;
     const world::FireArmsTemplate* t = arms->fireArmsTemplate();
     HudWeapon& w = frame.weapon;
+    w.itemCount = firstMagazine(*arms);
     w.kind = world::hasTemplateClass(item, world::HandFireArmsTemplate::c_classId) ? HWKHandFireArm : HWKOther;
     w.magazineRounds.assign(arms->getMagazines().begin(), arms->getMagazines().end());
     w.magazineSize = t->m_magSize;
@@ -78,6 +99,100 @@ void gatherScores(HudFrame& frame, Game* game)
     for (world::IObject* object : world::objectManager->getControlPoints())
         if (auto* point = dynamic_cast<world::ControlPoint*>(object))
             frame.controlPoints.push_back({point->getControlTeam(), point->controlPointTemplate()->m_unableToChangeTeam});
+}
+
+// The kit's health bar pictures and its weapons' icons; the soldier's
+// medpack and repair work; the first working active kit part's heat.
+void gatherKit(world::TWSoldier& soldier, HudFrame& frame)
+{
+    frame.healProgress = soldier.getHealProgress();
+    frame.repairProgress = soldier.getRepairProgress();
+    for (world::ActiveKitPart* part : soldier.getActiveKitParts())
+        if (part != nullptr && part->getState() != world::ActiveKitPart::APSOff) {
+            frame.kitPartRecover = part->getHeat();
+            break;
+        }
+    world::IObject* kit = world::objectManager != nullptr && soldier.getKitId() >= 0
+                              ? world::objectManager->getObjectById(uint32_t(soldier.getKitId()))
+                              : nullptr;
+    auto* kitTemplate = kit != nullptr ? dynamic_cast<world::KitTemplate*>(kit->getTemplate()) : nullptr;
+    if (kitTemplate == nullptr)
+        return;
+    frame.healthBarIcon = kitTemplate->m_healthBarIcon;
+    frame.healthBarFullIcon = kitTemplate->m_healthBarFullIcon;
+    frame.weaponIcons = kitTemplate->m_weaponIcons;
+}
+
+// A submarine's seat: the boat (the root position) dives, breathes and keeps the limits.
+void gatherDepth(world::PlayerControlObject& seat, HudFrame& frame)
+{
+    if (!seat.isSubPos())
+        return;
+    auto* boat = dynamic_cast<world::PlayerControlObject*>(world::getRootParent(&seat));
+    if (boat == nullptr)
+        boat = &seat;
+    auto* boatTemplate = dynamic_cast<world::PlayerControlObjectTemplate*>(boat->getTemplate());
+    if (boatTemplate == nullptr)
+        return;
+    frame.hasDepthDisplay = true;
+    const Mat4& matrix = boat->getAbsoluteMatrix();
+    const Vec3 ahead = matrix.getRow(2), right = matrix.getRow(0), at = matrix.getTranslation();
+    frame.vehicleForward[0] = ahead.x, frame.vehicleForward[1] = ahead.y, frame.vehicleForward[2] = ahead.z;
+    frame.vehicleRight[0] = right.x, frame.vehicleRight[1] = right.y, frame.vehicleRight[2] = right.z;
+    frame.depth = boat->getDepth();
+    frame.vehicleMaxDepth = boatTemplate->m_maxDepth;
+    frame.periscopeDepth = boatTemplate->m_periscopeMaxDepth;
+    frame.oxygen = boat->getOxygen();
+    frame.depthOffset = boatTemplate->m_submarineHudDepthModifier;
+    frame.angleOffset = boatTemplate->m_submarineHudDirModifier;
+    if (geom::terrainBase != nullptr)
+        frame.waterDepth = geom::terrainBase->getWaterLevel(at.x, at.z) - geom::terrainBase->getHeight(at.x, at.z);
+}
+
+// The seat the player sits in: its vehicle's positions in id order (their
+// occupants, icon places) and its fire arms.
+void gatherVehicle(world::IObject* position, HudFrame& frame)
+{
+    auto* seat = dynamic_cast<world::PlayerControlObject*>(position);
+    if (seat == nullptr)
+        return;
+    auto* seatTemplate = dynamic_cast<world::PlayerControlObjectTemplate*>(seat->getTemplate());
+    if (seatTemplate != nullptr) {
+        frame.vehicleCategory = int(seatTemplate->m_vehicleCategory);
+        frame.hasTurretIcon = seatTemplate->m_hasTurretIcon;
+    }
+    gatherDepth(*seat, frame);
+    for (const auto& [id, place] : seat->getPositions()) {
+        auto* object = dynamic_cast<world::PlayerControlObject*>(place);
+        if (object == nullptr)
+            continue;
+        HudSeat hudSeat;
+        if (auto* t = dynamic_cast<world::PlayerControlObjectTemplate*>(object->getTemplate())) {
+            hudSeat.iconX = int(t->m_vehicleIconPos.x);
+            hudSeat.iconY = int(t->m_vehicleIconPos.y);
+        }
+        if (world::IPlayer* occupant = object->getPlayer()) {
+            hudSeat.occupant = occupant->getId();
+            hudSeat.occupantName = occupant->getName();
+            TWPlayer* game = TWPlayer::from(occupant);
+            hudSeat.occupantTeam = game != nullptr ? game->getTeam() : 0;
+        }
+        frame.seats.push_back(std::move(hudSeat));
+    }
+    for (world::IObject* weapon : seat->getWeapons()) {
+        auto* arms = dynamic_cast<world::FireArms*>(weapon);
+        if (arms == nullptr)
+            continue;
+        HudVehicleWeapon w;
+        w.templateName = arms->getTemplate() != nullptr ? arms->getTemplate()->getName() : std::string();
+        w.magazineRounds.assign(arms->getMagazines().begin(), arms->getMagazines().end());
+        w.magazineSize = arms->fireArmsTemplate()->m_magSize;
+        w.heat = arms->getHeat();
+        w.deviation = arms->getDeviation();
+        w.reloadTimer = arms->getReloadTimer();
+        w.reloadTime = arms->fireArmsTemplate()->m_reloadTime;
+        frame.vehicleWeapons.push_back(std::move(w));
+    }
 }
 
 } // namespace hudFrameSourceLocal
@@ -155,7 +270,10 @@ bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, floa
             frame.proneIcon = t->m_soldierProneIcon;
         }
         gatherWeapon(*soldier, frame);
+        gatherKit(*soldier, frame);
     }
+    if (frame.inVehicle)
+        gatherVehicle(vehicle, frame);
     return true;
 }
 

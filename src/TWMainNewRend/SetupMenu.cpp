@@ -79,6 +79,15 @@ public:
     }
     std::string getLevelName() override { return m_setup.getCurrentLevel().map; }
     std::string getServerName() override { return m_setup.getServerSettings().serverName; }
+    // HUD (M7.7): the game's team skin (the soldier template the team's pictures and voices come from).
+    std::string getTeamSkinName(int team) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        if (game == nullptr)
+            return {};
+        const auto skin = game->getTeamSkins().find(team);
+        return skin != game->getTeamSkins().end() ? skin->second : std::string();
+    }
     bool getLocalPlayer(int& id, std::string& name, int& team) override
     {
         world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;

@@ -19,7 +19,12 @@
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
 #include "TWMenu/Debriefing.h"
+#include "Engine/World/IPlayerControlObject.h"
+#include "Engine/WorldObject/ObjectArmor.h"
 #include "WorldObjTemplTW/ControlPoint.h"
+#include "WorldObjTemplTW/Flag.h"
+#include "WorldObjTemplTW/SonarObject.h"
+#include "WorldObjTemplTW/SupplyDepot.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
@@ -55,11 +60,20 @@ MenuPlayer describe(world::IPlayer* player)
     if (isSoldier(body))
         out.soldierKit = game->getKit();
     out.onFoot = controlled != nullptr && controlled == body && isSoldier(body);
+    if (auto* vehicle = controlled != nullptr && !out.onFoot
+                            ? dynamic_cast<world::PlayerControlObjectTemplate*>(controlled->getTemplate())
+                            : nullptr)
+        out.inApc = vehicle->m_vehicleType == world::VTApc;
     if (controlled != nullptr) {
         const Vec3& position = controlled->getAbsolutePosition();
         const Vec3 forward = controlled->getAbsoluteMatrix().getRow(2);
         out.x = position.x, out.z = position.z, out.forwardX = forward.x, out.forwardZ = forward.z;
     }
+    // The soldier's place, the control object's without one.
+    const Vec3 soldierAt = body != nullptr ? body->getAbsolutePosition() : Vec3(out.x, 0.0f, out.z);
+    out.soldierX = soldierAt.x, out.soldierZ = soldierAt.z;
+    if (world::Flag* flag = world::Flag::carriedBy(player))
+        out.carriedFlagTeam = flag->getItemTeam();
     float playStart = 0;
     game->getRankingKeys(out.score, out.kills, out.deaths, playStart);
     const double now = world::gameTime();
@@ -136,12 +150,18 @@ public:
         std::vector<MenuVehicle> vehicles;
         if (world::objectManager == nullptr)
             return vehicles;
+        TWPlayer* local = TWPlayer::from(localPlayer());
+        const int32_t localTeam = local != nullptr ? local->getTeam() : 0;
         for (const auto& entry : world::objectManager->getControllableObjects()) {
             world::IObject* object = entry.second;
             auto* vehicleTemplate = object != nullptr && !object->isRemoved()
                                         ? dynamic_cast<world::PlayerControlObjectTemplate*>(object->getTemplate())
                                         : nullptr;
             if (vehicleTemplate == nullptr || isSoldier(object))
+                continue;
+            // A wreck is off the map.
+            world::IArmor* armor = world::armorOf(object);
+            if (armor == nullptr || armor->getHitPoints() <= 0.0f)
                 continue;
             MenuVehicle vehicle;
             vehicle.objectId = int(object->getId());
@@ -159,6 +179,9 @@ public:
             std::sort(seated.begin(), seated.end());
             for (const auto& [seat, id] : seated)
                 vehicle.occupants.push_back(id);
+            if (local != nullptr && world::vehicleServices().findNearestEntryPoint != nullptr)
+                vehicle.freeEntryNear =
+                    world::vehicleServices().findNearestEntryPoint(position, localTeam, 5.0f, 0, nullptr) != nullptr;
             vehicles.push_back(std::move(vehicle));
         }
         return vehicles;
@@ -170,14 +193,80 @@ public:
         if (world::objectManager == nullptr)
             return points;
         for (world::IObject* object : world::objectManager->getControlPoints()) {
-            auto* pointTemplate = object != nullptr ? dynamic_cast<world::ControlPointTemplate*>(object->getTemplate()) : nullptr;
-            if (pointTemplate == nullptr || object->isRemoved())
+            // The holder is the point's control team (a client's object team is not sent).
+            auto* point = dynamic_cast<world::ControlPoint*>(object);
+            if (point == nullptr || object->isRemoved())
                 continue;
+            const world::ControlPointTemplate* pointTemplate = point->controlPointTemplate();
             const Vec3& position = object->getAbsolutePosition();
-            points.push_back({object->getTeam(), pointTemplate->m_unableToChangeTeam, position.x, position.z,
+            points.push_back({point->getControlTeam(), pointTemplate->m_unableToChangeTeam, position.x, position.z,
                               pointTemplate->m_radius});
         }
         return points;
+    }
+    // A repair depot works on vehicles, a reload depot hands out rounds, a heal depot health.
+    std::vector<MenuSupplyDepot> getSupplyDepots() override
+    {
+        std::vector<MenuSupplyDepot> depots;
+        if (world::objectManager == nullptr)
+            return depots;
+        for (const auto& entry : world::objectManager->getSupplyDepots()) {
+            auto* depot = dynamic_cast<world::SupplyDepot*>(entry.second);
+            if (depot == nullptr || depot->isRemoved())
+                continue;
+            const Vec3& position = depot->getAbsolutePosition();
+            depots.push_back({position.x, position.z, depot->depotTemplate()->m_radius,
+                              depot->worksOnVehicles() && depot->hasVehicleSupplies(),
+                              depot->worksOnSoldiers() && depot->hasSupplies(),
+                              depot->worksOnSoldiers() && depot->healsSoldiers()});
+        }
+        return depots;
+    }
+    // A carried flag shows at its carrier.
+    std::vector<MenuFlag> getFlags() override
+    {
+        std::vector<MenuFlag> flags;
+        for (world::Flag* flag : world::Flag::all()) {
+            if (flag == nullptr || flag->isRemoved())
+                continue;
+            const Vec3& position = flag->getAbsolutePosition();
+            flags.push_back({flag->getItemTeam(), position.x, position.z, flag->flagTemplate()->m_radius, flag->isCarried()});
+        }
+        return flags;
+    }
+    int getGamePlayMode() override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        return game != nullptr ? game->getGamePlayMode() : 0;
+    }
+    // The sonar below the vehicle the local player sits in.
+    bool getSonarContacts(std::vector<MenuSonarContact>& out) override
+    {
+        TWPlayer* local = TWPlayer::from(localPlayer());
+        world::IObject* controlled = local != nullptr ? local->getVehicle() : nullptr;
+        world::IObject* root = controlled != nullptr ? world::getRootParent(controlled) : nullptr;
+        auto* sonar = dynamic_cast<world::SonarObject*>(world::findSonarObject(root != nullptr ? root : controlled));
+        if (sonar == nullptr)
+            return false;
+        std::vector<world::SonarContact> contacts;
+        sonar->collectContacts(contacts);
+        for (const world::SonarContact& contact : contacts) {
+            if (contact.object == nullptr || contact.object->isRemoved() || contact.object == controlled ||
+                contact.object == root)
+                continue;
+            const Vec3& position = contact.object->getAbsolutePosition();
+            out.push_back({int(contact.object->getId()), position.x, position.z});
+        }
+        return true;
+    }
+    bool getObjectPosition(int id, float& x, float& z) override
+    {
+        world::IObject* object = world::objectManager != nullptr ? world::objectManager->getObjectById(uint32_t(id)) : nullptr;
+        if (object == nullptr || object->isRemoved())
+            return false;
+        x = object->getAbsolutePosition().x;
+        z = object->getAbsolutePosition().z;
+        return true;
     }
     // The game's level: a client's is the one the server named, not the set-up's.
     std::string getLevelPath() override

@@ -1,5 +1,7 @@
 #include "TWMenu/HudElementData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -177,6 +179,43 @@ bool Submarine::showDepthHudDone()
     return true;
 }
 
+bool Submarine::update(const HudFrame& frame, const float f[3])
+{
+    const float* w = frame.vehicleForward;
+    const float* r = frame.vehicleRight;
+    // Over the squared horizontal length, not its root.
+    const float horizontal = w[0] * w[0] + w[2] * w[2];
+    m_diveAngle = std::asin(std::clamp(horizontal > 0 ? w[1] / horizontal : (w[1] < 0 ? -1.0f : 1.0f), -1.0f, 1.0f));
+    m_directionAngle = -std::atan2(-(r[0] * f[0] + r[1] * f[1] + r[2] * f[2]), f[0] * w[0] + f[1] * w[1] + f[2] * w[2]);
+    m_wantedDepth = frame.wantedDepth;
+    show();
+    const float water = frame.waterDepth;
+    m_maximumDepth = int(water);
+    float h = frame.depth;
+    float m = frame.vehicleMaxDepth == -1.0f ? float(m_maximumDepth) : frame.vehicleMaxDepth;
+    bool surfaced = false;
+    m_showPeriscope = h <= frame.periscopeDepth;
+    if (h > frame.periscopeDepth) {
+        if (!m_dived)
+            m_divedDepth = h;
+        m_dived = true;
+    } else if (m_dived && m_divedDepth - h > 0.5f) {
+        m_dived = false;
+        surfaced = true;
+    }
+    m_wantedDepth = std::min(m_wantedDepth, float(m_maximumDepth) * 0.75f);
+    if (float(m_maximumDepth) < m)
+        m = 9999.0f;
+    h -= frame.depthOffset;
+    m -= frame.depthOffset;
+    m_directionAngle -= frame.angleOffset;
+    m_oxygen = int(frame.oxygen * 100.0f);
+    m_depth = std::max(h, 0.0f);
+    m_maxDepth = m;
+    m_waterDepth = water;
+    return surfaced;
+}
+
 bool WeaponSelect::registerData()
 {
     const char* p = "Weapon";
@@ -232,17 +271,21 @@ void SoldierHud::setHealthBarIcons(const std::string& bar, const std::string& fu
     setText(m_healthBarFull, full);
 }
 
-void SoldierHud::update(const HudFrame& frame)
+void SoldierHud::update(const HudFrame& frame, const HudItemIds& items)
 {
     const HudWeapon& weapon = frame.weapon;
     if (weapon.kind == HWKNone)
         return;
     m_ammo.set(weapon);
     m_crossHair.setWeapon(weapon);
-    if (weapon.kind == HWKItem) {
+    if (weapon.kind == HWKItem || items.isItem(weapon.templateId)) {
         m_overheat.hide();
         m_overheat.m_overHeat = weapon.heat;
-        m_primary.set({weapon.itemCount, weapon.magazineSize, 0});
+        // A detonator counts the explosive packs it sets off.
+        if (items.isDetonator(weapon.templateId) && frame.hasExplosivePack)
+            m_primary.set({frame.explosivePackCount, frame.explosivePackMagazineSize, 0});
+        else
+            m_primary.set({weapon.itemCount, weapon.magazineSize, 0});
         if (frame.healProgress >= 0.0f) {
             m_overheat.m_showRecover = 1;
             m_overheat.m_recover = frame.healProgress;
@@ -259,6 +302,10 @@ void SoldierHud::update(const HudFrame& frame)
         m_crossHair.setDeviation(weapon.deviation);
     } else {
         m_overheat.hide();
+    }
+    if (m_overheat.m_showRecover == 0 && frame.kitPartRecover >= 0.0f) {
+        m_overheat.m_showRecover = 3;
+        m_overheat.m_recover = frame.kitPartRecover;
     }
 }
 

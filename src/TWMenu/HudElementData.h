@@ -136,12 +136,18 @@ public:
     void show() override { m_show = true; }
     void hide() override { m_show = m_showPeriscope = m_showDepthHud = false; }
     bool showDepthHudDone();
+    // The depth display of a frame with the view's forward vector; true when
+    // the boat has come back up to its periscope (the full-screen map goes off).
+    bool update(const HudFrame& frame, const float cameraForward[3]);
     bool m_show = false, m_showPeriscope = false;
     float m_diveAngle = 0, m_directionAngle = 0, m_depth = 0, m_maxDepth = 0, m_waterDepth = 0, m_wantedDepth = 0;
     int m_maximumDepth = 100, m_oxygen = 0;
     bool m_showDepthHud = false;
     // Set by the done action: the full-screen map goes on.
     bool m_mapWanted = false;
+    // Below the periscope since the depth recorded then.
+    bool m_dived = false;
+    float m_divedDepth = 0;
 };
 
 class WeaponSelect : public HudElement {
@@ -160,6 +166,21 @@ public:
     std::array<HudText, c_icons> m_iconTexts;
 };
 
+// The template ids of the five items whose rounds are counted as items;
+// -1 until looked up (-2: no "MedPack", not looked up again).
+struct HudItemIds {
+    static constexpr const char* c_names[5] = {"MedPack", "ExpPack", "LandmineProjectile", "RepairPack", "Detonator"};
+    std::array<int, 5> ids{-1, -1, -1, -1, -1};
+    bool isItem(int templateId) const
+    {
+        for (int id : ids)
+            if (id >= 0 && id == templateId)
+                return true;
+        return false;
+    }
+    bool isDetonator(int templateId) const { return ids[4] >= 0 && ids[4] == templateId; }
+};
+
 // The soldier display: pose, health and the held weapon's ammunition.
 class SoldierHud : public HudElement {
 public:
@@ -174,7 +195,7 @@ public:
     void resetPose() { setPose(0, m_standingIcon); }
     void setHealthBarIcons(const std::string& bar, const std::string& full);
     void setHitPoints(float current, float maximum) { m_hitPoints = current, m_maxHitPoints = maximum; }
-    void update(const HudFrame& frame);
+    void update(const HudFrame& frame, const HudItemIds& items = HudItemIds{});
     const std::string& icon() const { return m_icon.value; }
 
     int m_pose = 0;

@@ -44,6 +44,8 @@ struct HudWeapon {
     bool sniperSight = false;
     // An item's count.
     int itemCount = 0;
+    // The held item's template id (-1 none): the HUD tells the five counted items by it.
+    int templateId = -1;
 };
 
 // One fire arm of a vehicle's weapon list.
@@ -126,6 +128,11 @@ struct HudFrame {
     float soldierHitPoints = 1, soldierMaxHitPoints = 1;
     HudWeapon weapon;
     float healProgress = -1.0f, repairProgress = -1.0f;
+    // The first working active kit part's heat (a rocket pack's); -1 without one.
+    float kitPartRecover = -1.0f;
+    // The explosive pack (weapon slot 4) beside a held detonator.
+    bool hasExplosivePack = false;
+    int explosivePackCount = 0, explosivePackMagazineSize = 0;
 
     bool inVehicle = false;
     int vehicleId = -1;
@@ -134,6 +141,16 @@ struct HudFrame {
     std::vector<HudVehicleWeapon> vehicleWeapons;
     std::vector<HudSeat> seats;
     bool hasTurretIcon = false;
+    // The vehicle template's category (0 land, 1 sea, 2 air, else none).
+    int vehicleCategory = -1;
+    // A seat with a depth display (a submarine's): the vehicle's forward and
+    // right rows, its depth in the water, its greatest depth (-1 none), the
+    // periscope's depth, its oxygen (0..1), the water's depth under it, the
+    // depth its floats hold and the display's depth and angle offsets.
+    bool hasDepthDisplay = false;
+    float vehicleForward[3] = {0, 0, 1}, vehicleRight[3] = {1, 0, 0};
+    float depth = 0, vehicleMaxDepth = -1, periscopeDepth = 0, oxygen = 0, waterDepth = 0, wantedDepth = 0;
+    float depthOffset = 0, angleOffset = 0;
     float iconLookRotation = 0.0f;
     // The engine's heat bar: -1 without a hot engine, else its bar type with the shown value.
     int heatBarType = -1;

@@ -23,6 +23,12 @@ ConsoleObjectScope s_hudScope("Hud", c_fullAccess);
 auto s_toggleDebugMap =
     consoleInstanceCommand(gameConsoleBindings(), "toggleDebugMap", &mapNode, [](MenuMapNode& map) { return map.toggleDebugMap(); });
 
+// The sonar's sweep on the map, radians per draw.
+ConsoleObjectScope s_gameScope("Game", c_fullAccess);
+
+auto s_setSonarRotationSpeed = consoleInstanceCommand(gameConsoleBindings(), "setSonarRotationSpeed", &mapNode,
+                                                      [](MenuMapNode& map, float speed) { map.setSonarRotationSpeed(speed); });
+
 } // namespace mapConsoleLocal
 } // namespace
 

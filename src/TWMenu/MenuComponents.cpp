@@ -353,6 +353,26 @@ void InGameComponents::addSpawnComponents()
     map.setSpawnSelection = [this](int group) { m_spawnInterface->setSelectedSpawnGroup(group); };
     map.applySpawnSelection = [this](int group) { m_spawnInterface->applySelection(group); };
     map.isBuddy = [this](int id) { return buddyList().isBuddy(id); };
+    // HUD (M7.7): the map's tool tips, indicators and calls.
+    map.tooltipsOn = [this] { return m_toolTip != nullptr && m_toolTip->tips().isEnabled(); };
+    map.showTooltip = [this](int id, const char* key, float seconds) {
+        m_toolTip->request({id, key, 2, false, false, seconds, 0});
+    };
+    map.hideTooltip = [this](int id) { m_toolTip->close(id); };
+    map.nearFlag = [this](bool near) {
+        if (m_score != nullptr)
+            m_score->m_showFlagIcon = near;
+    };
+    map.depotIndicators = [this](bool repair, bool reload, bool heal) {
+        if (m_score != nullptr)
+            m_score->m_showRepairIcon = repair, m_score->m_showReloadIcon = reload, m_score->m_showHealIcon = heal;
+    };
+    map.callsShown = [this](bool medic, bool repair) {
+        if (m_score != nullptr) {
+            m_score->setMedicNeeded(medic);
+            m_score->setEngineerNeeded(repair);
+        }
+    };
     m_map = add<InGameMap>(*m_game, std::move(map));
 
     DebriefingHooks debriefing;

@@ -36,6 +36,11 @@ struct MenuPlayer {
     int score = 0, kills = 0, deaths = 0, ping = 0;
     // Seconds of game time since his medic and repair calls; -1 none.
     float medicCallAge = -1, repairCallAge = -1;
+    // The team of the flag he carries (capture the flag), 0 none; where his soldier is.
+    int carriedFlagTeam = 0;
+    float soldierX = 0, soldierZ = 0;
+    // What he controls is an armoured personnel carrier (a kit supply point of its own).
+    bool inApc = false;
 };
 
 // A kit template's texts for one kit index of a team.
@@ -68,6 +73,8 @@ struct MenuVehicle {
     float iconSize = 16;
     // Player ids in seat order; -1 an empty seat.
     std::vector<int> occupants;
+    // A free entry point for the local player's team lies within 5 world units of it.
+    bool freeEntryNear = false;
 };
 
 // A control point: its holder (0 neutral), whether it is a base.
@@ -77,6 +84,26 @@ struct MenuControlPoint {
     float x = 0, z = 0;
     // The template's radius, within which an enemy is near it.
     float radius = 0;
+};
+
+// A supply depot: its place, its reach and what it gives (vehicles
+// repaired, rounds, health).
+struct MenuSupplyDepot {
+    float x = 0, z = 0, radius = 0;
+    bool repairs = false, reloads = false, heals = false;
+};
+
+// A capture-the-flag flag: its team, place and reach; hidden while carried.
+struct MenuFlag {
+    int team = 0;
+    float x = 0, z = 0, radius = 0;
+    bool hidden = false;
+};
+
+// An object the local control object's sonar reports.
+struct MenuSonarContact {
+    int objectId = 0;
+    float x = 0, z = 0;
 };
 
 // An objective of objective mode: its team, place and state (0 to 1).
@@ -131,6 +158,15 @@ public:
     virtual std::vector<MenuVehicle> getVehicles() { return {}; }
     virtual std::vector<MenuControlPoint> getControlPoints() { return {}; }
     virtual std::vector<MenuObjective> getObjectives() { return {}; }
+    virtual std::vector<MenuSupplyDepot> getSupplyDepots() { return {}; }
+    virtual std::vector<MenuFlag> getFlags() { return {}; }
+    // 1 capture the flag, 2 conquest, 3 team deathmatch, 4 co-op, 5 objectives; 0 without a game.
+    virtual int getGamePlayMode() { return 0; }
+    // The local control object's sonar and what it reports (the control object
+    // itself and removed objects left out); false without a sonar.
+    virtual bool getSonarContacts(std::vector<MenuSonarContact>& /*out*/) { return false; }
+    // Where an object is now; false when it is gone.
+    virtual bool getObjectPosition(int /*id*/, float& /*x*/, float& /*z*/) { return false; }
     virtual bool getRoundResult(MenuRoundResult& /*out*/) { return false; }
     virtual bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) { return false; }
 

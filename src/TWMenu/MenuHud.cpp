@@ -14,9 +14,17 @@
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LoadMenu.h"
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuMapNode.h"
+#include "TWMenu/OptionsHost.h"
+#include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/Data.h"
+#include "WorldObjTemplTW/TWSoldierTemplate.h"
 
 namespace tovi::tw {
 
@@ -117,13 +125,75 @@ std::string TWMenu::gridReference(const HudFrame& frame)
     return reference;
 }
 
+// The teams' pictures come from their skins' soldier templates: the map's
+// flag and control-point icons, the ticket and team flags (team 2 Allied).
+void TWMenu::setTeamPictures()
+{
+    if (world::objectTemplateManager == nullptr)
+        return;
+    for (int team : {2, 1}) {
+        auto* soldier = dynamic_cast<world::TWSoldierTemplate*>(
+            world::objectTemplateManager->getTemplateByName(m_app.getTeamSkinName(team)));
+        if (soldier == nullptr)
+            continue;
+        MenuMapNode& map = m_inGameComponents->mapNode();
+        map.setFlagIcon(team, soldier->m_minimapIcon);
+        map.setControlPointIcon(team, soldier->m_controlPointIcon);
+        const std::string side = team == 2 ? "Allied" : "Axis";
+        setDataText(side + "TicketFlag", soldier->m_ticketIcon);
+        setDataText(side + "TicketFlagLoad", soldier->m_ticketIcon);
+        setDataText(side + "CtfFlag", soldier->m_teamFlagIcon);
+        setDataText("ChangeTeam/" + side + "TeamFlag", soldier->m_teamFlagIcon);
+    }
+}
+
 void TWMenu::levelSetUp()
 {
-    // The team pictures come from the team skins' soldier templates, which
-    // the in-game map holds; the voices follow the local player's team.
+    setTeamPictures();
     m_sounds->setVoiceLanguage();
     m_sounds->setVoiceLanguageOfAllPlayers();
+    if (m_itemIds[0] == -1 && world::objectTemplateManager != nullptr) {
+        for (size_t i = 0; i < m_itemIds.size(); ++i)
+            if (world::IObjectTemplate* item = world::objectTemplateManager->getTemplateByName(HudItemIds::c_names[i]))
+                m_itemIds[i] = int(item->getId());
+        if (m_itemIds[0] == -1)
+            m_itemIds[0] = -2;
+    }
     m_levelHudReady = true;
+}
+
+void TWMenu::applyMouseSettings(bool invert, float sensitivity)
+{
+    if (Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr)
+        controls->applyMouseSettings(invert, sensitivity);
+}
+
+void TWMenu::applyCommonMouseSettings()
+{
+    if (Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr)
+        controls->applyMouseSettings(false, controls->values().controls.common.mouseSensitivitySaved);
+}
+
+// In a vehicle the mouse follows the page of its category; a screen over
+// the game takes the common page.
+void TWMenu::applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen)
+{
+    Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+    if (controls == nullptr || !frame.alive)
+        return;
+    const ControlOptionValues& pages = controls->values().controls;
+    bool invert = false;
+    float sensitivity = 0.5f;
+    if (spawnOpen) {
+        sensitivity = pages.common.mouseSensitivitySaved;
+    } else if (frame.vehicleCategory == 2) {
+        invert = pages.air.mouseInvert;
+        sensitivity = pages.air.mouseSensitivitySaved;
+    } else if (frame.vehicleCategory == 0 || frame.vehicleCategory == 1) {
+        invert = pages.landSea.mouseInvert;
+        sensitivity = pages.landSea.mouseSensitivitySaved;
+    }
+    controls->applyMouseSettings(invert, sensitivity);
 }
 
 void TWMenu::queueSpawnToolTips(int kit)
@@ -147,6 +217,7 @@ void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
         if (m_hudHooks.setAlive)
             m_hudHooks.setAlive(true);
         m_showChaseCamera = false;
+        m_inGameComponents->radio().show();
         if (!m_wasAlive) {
             elements.vehicleAmmo.redraw();
             m_inGameComponents->hudMessages().clearKillMessage();
@@ -167,6 +238,8 @@ void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
     setWideText(m_timerText, m_timerTextValue,
                 hudText(frame.gameState == c_stateBeforeRound ? "TIME_TO_START" : "TIME_TO_SPAWN"));
     m_timer = int(frame.secondsToSpawn);
+    applyCommonMouseSettings();
+    m_inGameComponents->radio().hide();
     const bool firstDead = m_wasAlive;
     if (m_wasAlive) {
         elements.overheat.m_recover = 0.0f;
@@ -247,6 +320,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     }
     if (frame.gameState == c_stateRoundOver || loadingText) {
         closeChatBox();
+        applyCommonMouseSettings();
         if (m_hudHooks.updateDebriefing)
             m_hudHooks.updateDebriefing(frameTime, timeScale);
         return 0.0f;
@@ -259,7 +333,12 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         m_sounds->updateMusicVolume();
         return 0.0f;
     }
-    // 6: in game.
+    // 6: in game. A new level of the game starts here, its templates loaded: the set-up again.
+    if (IMenuGame* game = m_app.getMenuGame(); game != nullptr && game->getLevelPath() != m_hudLevelPath) {
+        m_hudLevelPath = game->getLevelPath();
+        levelStarted();
+        levelSetUp();
+    }
     if (frame.gameState == c_stateBeforeRound) {
         if (m_hudHooks.resetDebriefing)
             m_hudHooks.resetDebriefing();
@@ -320,7 +399,13 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         const int pose = frame.stance == 1 ? 1 : frame.stance == 2 ? 2 : 0;
         elements.soldier.setPose(pose, pose == 1 ? frame.crouchIcon : pose == 2 ? frame.proneIcon : frame.standingIcon);
         score.m_mineFlag = frame.mineWarning;
-        elements.soldier.update(frame);
+        if (frame.alive)
+            if (Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr)
+                applyMouseSettings(controls->values().controls.infantry.mouseInvert,
+                                   controls->values().controls.infantry.mouseSensitivitySaved);
+        HudItemIds items;
+        items.ids = m_itemIds;
+        elements.soldier.update(frame, items);
     } else {
         elements.soldier.resetPose();
     }
@@ -335,6 +420,9 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     }
     if (frame.alive)
         vehicleChanged(frame);
+    // 15: the kit change is offered only at a supply point.
+    if (m_hudHooks.checkKitChange)
+        m_hudHooks.checkKitChange();
     // 16, 17: the map node and the grid square.
     float sx = 0.0f, sz = 0.0f, dx = frame.posX, dz = frame.posZ;
     if (frame.hasMapRect && frame.mapWidth > 0.0f && frame.mapHeight > 0.0f) {
@@ -346,6 +434,14 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         sx = sz = 1.0f / frame.mapSize;
     }
     const bool spawnOpen = isSpawnOpen();
+    // The general options' map settings: the background's transparency, a minimap that does not turn.
+    if (IOptionsHost* host = m_app.optionsHost()) {
+        const GeneralOptionValues& general = host->optionValues().general;
+        MenuMapNode& map = inGame.mapNode();
+        map.setOpacity(1.0f - float(general.minimapTransparency) * 0.01f);
+        if (general.staticMinimap != map.isStaticMinimap())
+            map.setStaticMinimap(general.staticMinimap);
+    }
     if (m_hudHooks.updateMap) {
         const bool display = m_fullScreenMap || score.m_showMap || spawnOpen;
         const bool expand = m_fullScreenMap || !score.m_showMap || spawnOpen;
@@ -365,6 +461,9 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         elements.crossHair.hide();
     m_iconLookRotation = 0.0f;
     if (frame.inVehicle && !frame.controlsSoldier) {
+        if (frame.hasDepthDisplay && elements.vehicle.m_submarine.update(frame, cameraForward))
+            m_fullScreenMap = false;
+        applyVehicleMouseSettings(frame, spawnOpen);
         elements.vehicle.m_showTurretIcon = frame.cameraViewMode == c_viewTurret && frame.hasTurretIcon;
         m_iconLookRotation = frame.iconLookRotation;
         if (score.m_artilleryFlag && frame.cameraViewMode == c_viewArtillery && !frame.vehicleWeapons.empty())
@@ -378,8 +477,9 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         elements.vehicle.m_directionBar.hide();
         inGame.setScopeIndex(0);
     }
-    // 24-26: hit indication (the chat timers run in the components' update), waiting tips, texts.
+    // 24-26: hit indication, the radio (the chat timers run in the components' update), waiting tips, texts.
     setFloatData("CrossHair/HitIndicationTime", frame.hitIndicationTime);
+    inGame.radio().updateRateLimit(frameTime);
     ToolTipDisplay& tips = inGame.toolTip();
     ToolTipRequest waiting;
     if (tips.tips().isEnabled() && !tips.tips().isShown() && tips.tips().takeWaiting(waiting))

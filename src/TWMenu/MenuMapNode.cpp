@@ -80,7 +80,8 @@ void MenuMapNode::setControlPointIcon(int team, const std::string& name)
     if (team != 1 && team != 2)
         return;
     m_controlPoints[team - 1] = texture(name);
-    m_baseControlPoints[team - 1] = texture((team == 1 ? "Baseflag_" : "baseflag_") + name);
+    // A team without a picture has no base picture either (and no warning for one).
+    m_baseControlPoints[team - 1] = name.empty() ? nullptr : texture((team == 1 ? "Baseflag_" : "baseflag_") + name);
 }
 
 void MenuMapNode::setMapTexture(TextureSource source, const std::string& name)
@@ -226,6 +227,7 @@ void MenuMapNode::gatherPlayers(const MenuPlayer& local)
     const int kit = m_hooks.selectedKit ? m_hooks.selectedKit() : -1;
     const bool soldier = local.soldierKit >= 0;
     bool medicShown = false, repairShown = false;
+    const bool ctf = m_game.getGamePlayMode() == 1;
     for (MenuPlayer player : m_game.getPlayers()) {
         if (!player.alive)
             continue;
@@ -240,7 +242,18 @@ void MenuMapNode::gatherPlayers(const MenuPlayer& local)
         item.texture = texture(c_soldier);
         int layer = 0;
         const bool isLocal = player.id == local.id;
+        // Flags and calls sit where the player's soldier is.
+        Item atSoldier = item;
+        mapPosition(player.soldierX, player.soldierZ, atSoldier.u, atSoldier.v);
+        atSoldier.colour = {1, 1, 1, alpha};
+        if (ctf && player.carriedFlagTeam != 0 && (player.team == 1 || player.team == 2)) {
+            // A carrier shows the other team's flag.
+            atSoldier.texture = m_flags[player.team == 1 ? 1 : 0];
+            add(0, atSoldier, false, 0, 1);
+            continue;
+        }
         if (!isLocal && player.medicCallAge >= 0 && soldier && kit == 3) {
+            item = atSoldier;
             item.texture = texture(c_medicCall);
             item.colour = {1, 1, 1, alpha};
             medicShown = true;
@@ -248,6 +261,7 @@ void MenuMapNode::gatherPlayers(const MenuPlayer& local)
             continue;
         }
         if (!isLocal && player.repairCallAge >= 0 && soldier && kit == 4) {
+            item = atSoldier;
             item.texture = texture(c_engineerCall);
             item.colour = {1, 1, 1, alpha};
             repairShown = true;
@@ -278,7 +292,10 @@ void MenuMapNode::gatherVehicles(const MenuPlayer& local)
                 return &player;
         return nullptr;
     };
+    bool nearVehicle = false;
     for (const MenuVehicle& vehicle : m_game.getVehicles()) {
+        const float dx = local.x - vehicle.x, dz = local.z - vehicle.z;
+        nearVehicle = nearVehicle || (vehicle.freeEntryNear && dx * dx + dz * dz <= 25.0f);
         Item item;
         mapPosition(vehicle.x, vehicle.z, item.u, item.v);
         item.texture = texture(vehicle.mapIcon);
@@ -309,6 +326,7 @@ void MenuMapNode::gatherVehicles(const MenuPlayer& local)
             item.colour = c_highlight;
         add(layer, item, true, vehicle.forwardX, vehicle.forwardZ);
     }
+    tipWhile(23, "TOOLTIP_CLOSE_TO_VEHICLE", 10.0f, nearVehicle);
 }
 
 void MenuMapNode::gatherControlPoints(const MenuPlayer& local)
@@ -337,14 +355,113 @@ void MenuMapNode::gatherControlPoints(const MenuPlayer& local)
     }
     if (m_hooks.nearControlPoint)
         m_hooks.nearControlPoint(near);
-    const bool tips = m_hooks.tooltipsOn && m_hooks.tooltipsOn();
-    if (near && tips && !m_nearControlPointTip && m_hooks.showTooltip) {
-        m_hooks.showTooltip(25, "TOOLTIP_CLOSE_TO_CONTROLPOINT", 15.0f);
-        m_nearControlPointTip = true;
-    } else if (!near && m_nearControlPointTip) {
-        m_nearControlPointTip = false;
+    tipWhile(25, "TOOLTIP_CLOSE_TO_CONTROLPOINT", 15.0f, near);
+}
+
+void MenuMapNode::tipWhile(int id, const char* key, float seconds, bool condition)
+{
+    bool& shown = m_tipShown[size_t(id - c_firstTip)];
+    condition = condition && m_hooks.tooltipsOn && m_hooks.tooltipsOn();
+    if (condition && !shown && m_hooks.showTooltip) {
+        m_hooks.showTooltip(id, key, seconds);
+        shown = true;
+    } else if (!condition && shown) {
+        shown = false;
         if (m_hooks.hideTooltip)
-            m_hooks.hideTooltip(25);
+            m_hooks.hideTooltip(id);
+    }
+}
+
+// A team's flag shows its team's flag picture; the last enemy flag in the
+// list decides whether a living player is near one.
+void MenuMapNode::gatherFlags(const MenuPlayer& local)
+{
+    bool near = false;
+    for (const MenuFlag& flag : m_game.getFlags()) {
+        if (flag.hidden)
+            continue;
+        if (flag.team == 1 || flag.team == 2) {
+            Item item;
+            mapPosition(flag.x, flag.z, item.u, item.v);
+            item.texture = m_flags[flag.team - 1];
+            item.colour = {1, 1, 1, (m_interactive ? 0.3f : 0.6f) * m_visibility};
+            m_layers[4].push_back(item);
+        }
+        if (flag.team != local.team && local.alive) {
+            const float dx = local.x - flag.x, dz = local.z - flag.z;
+            near = dx * dx + dz * dz <= flag.radius * flag.radius;
+        }
+    }
+    if (m_hooks.nearFlag)
+        m_hooks.nearFlag(near);
+    tipWhile(24, "TOOLTIP_CLOSE_TO_FLAG", 10.0f, near);
+}
+
+// The depots in reach of a living player raise their indicators and tips.
+void MenuMapNode::gatherSupplyDepots(const MenuPlayer& local)
+{
+    bool repair = false, reload = false, heal = false;
+    if (local.alive)
+        for (const MenuSupplyDepot& depot : m_game.getSupplyDepots()) {
+            const float dx = local.x - depot.x, dz = local.z - depot.z;
+            if (dx * dx + dz * dz > depot.radius * depot.radius)
+                continue;
+            repair = repair || depot.repairs;
+            reload = reload || depot.reloads;
+            heal = heal || depot.heals;
+        }
+    if (m_hooks.depotIndicators)
+        m_hooks.depotIndicators(repair, reload, heal);
+    tipWhile(27, "TOOLTIP_CLOSE_TO_REPAIR", 10.0f, repair);
+    tipWhile(28, "TOOLTIP_CLOSE_TO_RELOAD", 10.0f, reload);
+    tipWhile(26, "TOOLTIP_CLOSE_TO_HEAL", 10.0f, heal);
+}
+
+// The sweep turns by its speed each draw; a reported object the sweep
+// passes over becomes a contact, which fades out over pi / speed draws.
+void MenuMapNode::drawSonar(lumo::System* system, const Transform& t, const MenuPlayer& local)
+{
+    std::vector<MenuSonarContact> reported;
+    if (!m_game.getSonarContacts(reported))
+        return;
+    if (std::fabs(m_sonarAngle) >= 2 * c_twoPiHalf)
+        m_sonarAngle = 0;
+    else
+        m_sonarAngle -= m_sonarSpeed;
+    Item sweep;
+    mapPosition(local.x, local.z, sweep.u, sweep.v);
+    sweep.texture = texture(c_sonar);
+    sweep.size = m_bigMap || m_zoom == 1.5f ? 128.0f : 128.0f * m_targetZoom;
+    sweep.colour = {c_grey, c_grey, c_grey, 1};
+    sweep.angle = m_sonarAngle;
+    drawItem(system, t, sweep, false);
+    for (const MenuSonarContact& contact : reported) {
+        const float dx = contact.x - local.x, dz = contact.z - local.z;
+        if (dx == 0 || dz == 0)
+            continue;
+        const float ax = std::fabs(dx), az = std::fabs(dz), half = c_twoPiHalf / 2;
+        const float bearing = dx < 0 && dz > 0   ? std::atan(az / ax)
+                              : dx > 0 && dz > 0 ? std::atan(ax / az) + half
+                              : dx > 0           ? std::atan(az / ax) + c_twoPiHalf
+                                                 : std::atan(ax / az) + 3 * half;
+        const float sweepAngle = std::fabs(m_sonarAngle);
+        const bool known = std::any_of(m_sonarContacts.begin(), m_sonarContacts.end(),
+                                       [&contact](const SonarContact& c) { return c.objectId == contact.objectId; });
+        if (!known && bearing - m_sonarSpeed < sweepAngle && sweepAngle < bearing + m_sonarSpeed)
+            m_sonarContacts.push_back({contact.objectId, 1.0f});
+    }
+    for (auto it = m_sonarContacts.begin(); it != m_sonarContacts.end();) {
+        it->fade -= m_sonarFadeStep;
+        Item dot;
+        if (it->fade <= 0 || !m_game.getObjectPosition(it->objectId, dot.u, dot.v)) {
+            it = m_sonarContacts.erase(it);
+            continue;
+        }
+        mapPosition(dot.u, dot.v, dot.u, dot.v);
+        dot.texture = texture(c_dot);
+        dot.colour = {c_grey, c_grey, c_grey, it->fade};
+        m_layers[10].push_back(dot);
+        ++it;
     }
 }
 
@@ -396,7 +513,8 @@ void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item&
     const float x = t.a * s + t.b * v + t.c, y = t.d * s + t.e * v + t.f;
     const float half = item.size / 2, c = std::cos(item.angle), sn = std::sin(item.angle);
     const float offsets[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
-    lumo::Quad quad(lumo::Rect(), nullptr, lumo::Color{item.colour.r, item.colour.g, item.colour.b, item.colour.a});
+    lumo::Rect clip = m_drawRect;
+    lumo::Quad quad(lumo::Rect(), &clip, lumo::Color{item.colour.r, item.colour.g, item.colour.b, item.colour.a});
     for (int i = 0; i < 4; ++i) {
         quad.corners[i].x = x + offsets[i][0] * c - offsets[i][1] * sn;
         quad.corners[i].y = y + offsets[i][0] * sn + offsets[i][1] * c;
@@ -411,6 +529,7 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
         return true;
     lumo::Rect rect = placement();
     rect.x -= 400, rect.y -= 300;
+    m_drawRect = rect;
     const Transform t = transform(rect);
     for (auto& layer : m_layers)
         layer.clear();
@@ -418,8 +537,10 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     drawBackground(system, t, &rect);
     gatherPlayers(local);
     gatherVehicles(local);
+    gatherFlags(local);
     gatherControlPoints(local);
     gatherObjectives();
+    gatherSupplyDepots(local);
     // Own ring: the control object's place, above the layers below it.
     Item ring;
     mapPosition(local.x, local.z, ring.u, ring.v);
@@ -428,6 +549,7 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     const Colour own = local.team == 1 ? c_ring1 : local.team == 2 ? c_ring2 : Colour{};
     ring.colour = m_blinkPhase && hasMarker(local.id) ? c_highlight : own;
     ring.colour.a = (m_interactive ? 0.5f : 1.0f) * m_visibility;
+    drawSonar(system, t, local);
     add(1, ring, true, local.forwardX, local.forwardZ);
     for (int layer = 0; layer < c_layerCount; ++layer)
         for (const Item& item : m_layers[size_t(layer)])

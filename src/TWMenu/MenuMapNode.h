@@ -49,6 +49,10 @@ struct MapNodeHooks {
     std::function<void(int)> hideTooltip;
     // The HUD's near-control-point indicator.
     std::function<void(bool)> nearControlPoint;
+    // The HUD's near-flag indicator: an enemy flag within its reach.
+    std::function<void(bool)> nearFlag;
+    // The HUD's repair, reload and heal indicators: a supply depot of each kind in reach.
+    std::function<void(bool, bool, bool)> depotIndicators;
     // The host's input-blocking flags: a click then picks nothing.
     std::function<bool()> inputBlocked;
     // The buddy list's test.
@@ -72,6 +76,9 @@ public:
     static constexpr const char* c_neutralControlPoint = "conp_neutral.tga";
     static constexpr const char* c_medicCall = "Minimap/map_medic.tga";
     static constexpr const char* c_engineerCall = "Minimap/map_engineer.tga";
+    static constexpr const char* c_sonar = "Submarine/sonar.tga";
+    // The map's tool tips (ids 23 to 28), each shown once per approach.
+    static constexpr int c_firstTip = 23, c_tipCount = 6;
     // A call older than this (game seconds) is over.
     static constexpr float c_callSeconds = 25.0f;
     // By completion: number trunc((1 - state) x 8 + 0.5).
@@ -127,7 +134,9 @@ public:
 
     bool isBigMap() const { return m_bigMap; }
     void setStaticMinimap(bool on) { m_staticMinimap = on, m_rotation = 0; }
+    bool isStaticMinimap() const { return m_staticMinimap; }
     void setOpacity(float opacity) { m_opacity = opacity; }
+    float getOpacity() const { return m_opacity; }
     bool toggleDebugMap() { return m_debugMap = !m_debugMap; }
     bool isDebugMap() const { return m_debugMap; }
     void setPlayerBlink(float onTime, float period) { m_blinkOn = onTime, m_blinkPeriod = period; }
@@ -155,6 +164,9 @@ public:
     float getRotation() const { return m_rotation; }
     float getZoom() const { return m_zoom; }
     bool isBlinkOn() const { return m_blinkPhase; }
+    // The sonar's sweep: radians per draw (its contacts fade over pi / speed draws).
+    void setSonarRotationSpeed(float speed) { m_sonarSpeed = speed, m_sonarFadeStep = speed / 3.14159265f; }
+    float getSonarAngle() const { return m_sonarAngle; }
 
     // The framework's operations: the node draws at its own placement.
     bool draw(lumo::System* system, lumo::NodeState* state, lumo::Rect* area, lumo::Rect* clip,
@@ -174,6 +186,11 @@ private:
     void gatherVehicles(const struct MenuPlayer& local);
     void gatherControlPoints(const struct MenuPlayer& local);
     void gatherObjectives();
+    void gatherSupplyDepots(const struct MenuPlayer& local);
+    void gatherFlags(const struct MenuPlayer& local);
+    void drawSonar(lumo::System* system, const Transform& t, const struct MenuPlayer& local);
+    // A map tool tip while the condition holds, hidden in the first draw it no longer does.
+    void tipWhile(int id, const char* key, float seconds, bool condition);
     void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const;
     void drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const;
     void clampIcon(float& s, float& t, bool own) const;
@@ -206,7 +223,15 @@ private:
     bool m_blinkPhase = false;
     std::vector<Marker> m_markers;
     int m_selectedSpawnGroup = 0, m_pendingSpawnGroup = 0;
-    bool m_nearControlPointTip = false;
+    std::array<bool, c_tipCount> m_tipShown{};
+    struct SonarContact {
+        int objectId;
+        float fade;
+    };
+    float m_sonarAngle = 0, m_sonarSpeed = 0.05f, m_sonarFadeStep = 0.05f / 3.14159265f;
+    std::vector<SonarContact> m_sonarContacts;
+    // The square of the draw in progress: icons past it are cut off there, as the map's tiles are.
+    lumo::Rect m_drawRect;
     // The layers of the draw in progress.
     std::array<std::vector<Item>, c_layerCount> m_layers;
 };

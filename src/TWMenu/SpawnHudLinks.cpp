@@ -26,7 +26,9 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
     hooks.setGameKit = [this](int kit) { m_spawnInterface->kits().m_gameKit = kit; };
     hooks.setAlive = [this](bool alive) {
         if (alive && !m_spawnInterface->getIsAlive()) {
-            // The first frame after spawning.
+            // The first frame after spawning, whatever made the spawn (the
+            // screen's Done, the server's console): the screen goes.
+            m_spawnInterface->show(false);
             m_spawnInterface->stopCountdown();
             m_spawnInterface->clearAllowTeamChange();
             m_spawnInterface->hideSpawnText();
@@ -46,6 +48,7 @@ void InGameComponents::linkSpawnScreens(HudScreenHooks& hooks)
         }
         m_spawnInterface->updateSpawnState(dt);
     };
+    hooks.checkKitChange = [this] { m_spawnInterface->checkKitChange(); };
     hooks.reopenSpawnScreen = [this] {
         if (!m_spawnInterface->getReopenAfterMessage())
             return false;

@@ -27,6 +27,19 @@ std::string kitDataName(const char* stem, int kit) { return stem + std::to_strin
 
 using namespace spawnInterfaceLocal;
 
+bool isLocalPlayerAtSupplyPoint(IMenuGame& game)
+{
+    MenuPlayer local;
+    if (!game.getLocalPlayer(local))
+        return false;
+    for (const MenuSupplyDepot& depot : game.getSupplyDepots()) {
+        const float dx = local.x - depot.x, dz = local.z - depot.z;
+        if (depot.reloads && dx * dx + dz * dz <= depot.radius * depot.radius)
+            return true;
+    }
+    return local.inApc;
+}
+
 bool SpawnInterface::registerData()
 {
     lumo::System* s = m_system;

@@ -31,6 +31,10 @@ namespace tovi::tw {
 
 class IMenuGame;
 
+// The local player stands within reach of a supply depot that has
+// supplies, or controls an armoured personnel carrier: where the kit may change.
+bool isLocalPlayerAtSupplyPoint(IMenuGame& game);
+
 struct SpawnHooks {
     // Menu sound n of the menu set.
     std::function<void(int)> playSound;
@@ -97,6 +101,12 @@ public:
     void previousKit();
     void changeKit();
     void hideKitChange() { m_kits.m_showChangeKit = false; }
+    // The HUD's check: the offer goes once the player has left the supply point.
+    void checkKitChange()
+    {
+        if (m_kits.m_showChangeKit && !isLocalPlayerAtSupplyPoint(m_game))
+            hideKitChange();
+    }
 
     // The HUD update's part: the player died (the countdown starts at 5 s).
     void startCountdown() { m_countdown = c_respawnCountdown, m_countdownActive = true; }

@@ -57,6 +57,8 @@ struct HudScreenHooks {
     std::function<void(int)> setGameKit;
     std::function<void(const HudFrame&, float, bool)> updateDead;
     std::function<void(bool)> setAlive;
+    // The kit change offered at a supply point goes once the player has left it.
+    std::function<void()> checkKitChange;
     // A spawn screen reopen pending after a restart: opens it and answers true.
     std::function<bool()> reopenSpawnScreen;
     // The in-game map: the player's position (x, y, heading), zoom, display, expand and the
@@ -351,12 +353,21 @@ private:
 
     // HUD.
     void levelSetUp();
+    void setTeamPictures();
+    // The controls' mouse: the common page's sensitivity, not inverted, while a screen covers the game.
+    void applyMouseSettings(bool invert, float sensitivity);
+    void applyCommonMouseSettings();
+    void applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen);
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
     void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
     void setFloatData(const char* path, float value);
     void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
     HudScreenHooks m_hudHooks;
+    // "MedPack", "ExpPack", "LandmineProjectile", "RepairPack", "Detonator"; looked up once a run.
+    std::array<int, 5> m_itemIds{-1, -1, -1, -1, -1};
+    // The game's level the HUD was last set up for.
+    std::string m_hudLevelPath;
     bool m_levelHudReady = false;
     bool m_restartShown = false;
     float m_restartTimer = 0.0f;

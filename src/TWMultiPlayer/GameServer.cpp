@@ -141,7 +141,11 @@ bool GameServer::init()
     return true;
 }
 
-bool GameServer::changePlayerName(const std::string& name) { return players().changePlayerName(name); }
+bool GameServer::changePlayerName(const std::string& name)
+{
+    IPlayer* local = firstLocalPlayer();
+    return local != nullptr && players().changePlayerName(local->getId(), name);
+}
 
 void GameServer::printMessage(const std::string& text)
 {

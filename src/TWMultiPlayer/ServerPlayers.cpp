@@ -320,12 +320,6 @@ bool ServerPlayers::changePlayerName(int32_t playerId, const std::string& reques
     return true;
 }
 
-bool ServerPlayers::changePlayerName(const std::string& name)
-{
-    IPlayer* local = firstLocalPlayer();
-    return local != nullptr && changePlayerName(local->getId(), name);
-}
-
 void ServerPlayers::setTeam(IPlayer* player, int32_t team)
 {
     TWPlayer* game = TWPlayer::from(player);

@@ -82,8 +82,6 @@ public:
     void createRemotePlayer(int32_t connectionId, const std::string& name, int32_t team);
     bool destroyPlayer(IPlayer* player);
     bool changePlayerName(int32_t playerId, const std::string& name);
-    // The console's rename of the local player.
-    bool changePlayerName(const std::string& name);
     void setTeam(IPlayer* player, int32_t team);
     int32_t getHumanPlayers() const { return m_humanPlayers; }
     int32_t getAllPlayers() const { return m_allPlayers; }

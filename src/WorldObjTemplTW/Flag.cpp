@@ -83,6 +83,8 @@ Flag::Flag(FlagTemplate* objectTemplate) : Item(objectTemplate), m_returnCountdo
 
 Flag::~Flag() { std::erase(allFlags(), this); }
 
+const std::vector<Flag*>& Flag::all() { return allFlags(); }
+
 Flag* Flag::carriedBy(IPlayer* player)
 {
     if (player == nullptr)

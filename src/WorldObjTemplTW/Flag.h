@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/ClassIds.h"
 #include "Engine/WorldObjTemplBase/SimpleObject.h"
@@ -74,6 +75,8 @@ public:
 
     // The flag the player carries; null when he carries none.
     static Flag* carriedBy(IPlayer* player);
+    // Every flag there is, in the order they were made (the in-game map's list).
+    static const std::vector<Flag*>& all();
 
 protected:
     ~Flag() override;

@@ -265,6 +265,9 @@ public:
     // consider, in the object manager's order.
     virtual void collectToolCandidates(float radius, std::vector<IObject*>& out);
     const std::vector<uint32_t>& getKitPartIds() const { return m_kitPartIds; }
+    // The medpack's and the repair pack's work shown on the HUD (0..1); -1 while none runs.
+    float getHealProgress() const { return m_healProgress; }
+    float getRepairProgress() const { return m_repairProgress; }
 
     // ---- projectiles and replication (SoldierReplication.cpp) ----
     // A projectile of the team hit the soldier: the friendly-fire voice when

@@ -36,6 +36,21 @@ struct MapGame final : IMenuGame {
     std::vector<MenuVehicle> getVehicles() override { return vehicles; }
     std::vector<MenuControlPoint> getControlPoints() override { return points; }
     std::vector<MenuObjective> getObjectives() override { return objectives; }
+    std::vector<MenuSupplyDepot> getSupplyDepots() override { return depots; }
+    std::vector<MenuFlag> getFlags() override { return flags; }
+    int getGamePlayMode() override { return mode; }
+    bool getSonarContacts(std::vector<MenuSonarContact>& out) override
+    {
+        out = contacts;
+        return hasSonar;
+    }
+    bool getObjectPosition(int id, float& x, float& z) override
+    {
+        for (const MenuSonarContact& c : contacts)
+            if (c.objectId == id)
+                return x = c.x, z = c.z, true;
+        return false;
+    }
     void clearCall(int id, bool medic) override { cleared.push_back(medic ? id : -id); }
     bool chooseSpawnGroup(int group, int kit) override
     {
@@ -53,6 +68,11 @@ struct MapGame final : IMenuGame {
     std::vector<MenuVehicle> vehicles;
     std::vector<MenuControlPoint> points;
     std::vector<MenuObjective> objectives;
+    std::vector<MenuSupplyDepot> depots;
+    std::vector<MenuFlag> flags;
+    int mode = 2;
+    bool hasSonar = false;
+    std::vector<MenuSonarContact> contacts;
     std::vector<int> chosen;
     std::vector<int> cleared;
 };
@@ -65,6 +85,13 @@ protected:
         hooks.selectedKit = [this] { return kit; };
         hooks.setSpawnSelection = [this](int group) { spawnSelection = group; };
         hooks.isBuddy = [this](int id) { return buddies.count(id) != 0; };
+        hooks.tooltipsOn = [] { return true; };
+        hooks.showTooltip = [this](int id, const char*, float) { tips.push_back(id); };
+        hooks.hideTooltip = [this](int id) { tips.push_back(-id); };
+        hooks.nearFlag = [this](bool near) { nearFlag = near; };
+        hooks.depotIndicators = [this](bool repair, bool reload, bool heal) {
+            indicators = std::string(repair ? "R" : "-") + (reload ? "A" : "-") + (heal ? "H" : "-");
+        };
         node = std::make_unique<MenuMapNode>(
             [this](const std::string& name) {
                 return missing.count(name) != 0 ? nullptr : system.getPicture(name.c_str());
@@ -96,8 +123,126 @@ protected:
     std::set<int> buddies;
     int spawnSelection = -1;
     int kit = 1;
+    std::vector<int> tips;   // shown ids, hidden ones negative
+    bool nearFlag = false;
+    std::string indicators;
     std::unique_ptr<MenuMapNode> node;
 };
+
+// Walking into a depot's reach raises its indicator and its tip once;
+// leaving hides the tip, and coming back raises it again. A dead player
+// is near no depot.
+TEST_F(MapNodeTest, SupplyDepotsInReachRaiseTheirIndicatorsAndTipsOncePerApproach)
+{
+    game.depots = {{2, 0, 3, false, false, true}, {100, 0, 3, true, true, false}};
+    drawn("");
+    EXPECT_EQ(indicators, "--H");
+    drawn("");
+    EXPECT_EQ(tips, (std::vector<int>{26}));
+    game.players.front().x = 50;
+    drawn("");
+    EXPECT_EQ(indicators, "---");
+    game.players.front().x = 99;
+    drawn("");
+    EXPECT_EQ(indicators, "RA-");
+    EXPECT_EQ(tips, (std::vector<int>{26, -26, 27, 28}));
+    game.players.front().alive = false;
+    tips.clear();
+    drawn("");
+    EXPECT_EQ(indicators, "---");
+    EXPECT_EQ(tips, (std::vector<int>{-27, -28}));
+    // A free seat within 5 of a vehicle next to the player: its tip.
+    game.players.front().alive = true;
+    MenuVehicle car;
+    car.x = 101, car.freeEntryNear = true;
+    game.vehicles = {car};
+    tips.clear();
+    drawn("");
+    EXPECT_EQ(tips, (std::vector<int>{23, 27, 28}));
+}
+
+// The sweep turns by its speed each draw; an object it passes becomes a
+// dot that fades out over pi / speed draws.
+TEST_F(MapNodeTest, TheSonarSweepFindsAContactThatFadesOut)
+{
+    game.hasSonar = true;
+    game.contacts = {{7, -10, 10}};   // bearing pi / 4
+    node->setSonarRotationSpeed(0.1f);
+    int found = -1, gone = -1;
+    for (int drawNumber = 1; drawNumber <= 60 && gone < 0; ++drawNumber) {
+        system.draws.clear();
+        node->draw(&system, nullptr, nullptr, nullptr, nullptr);
+        int sweeps = 0, dots = 0;
+        for (const Draw& d : system.draws) {
+            sweeps += d.picture == MenuMapNode::c_sonar ? 1 : 0;
+            dots += d.picture == MenuMapNode::c_dot ? 1 : 0;
+        }
+        EXPECT_EQ(sweeps, 1);
+        if (dots != 0 && found < 0)
+            found = drawNumber;
+        if (dots == 0 && found > 0)
+            gone = drawNumber;
+    }
+    EXPECT_EQ(found, 7);   // |sweep| 0.7 lies within 0.1 of pi / 4
+    EXPECT_EQ(gone - found, 31);   // 1 / (0.1 / pi) draws
+    game.hasSonar = false;
+    EXPECT_TRUE(drawn(MenuMapNode::c_sonar).empty());
+}
+
+// In capture the flag a carrier shows the other team's flag at his soldier,
+// an enemy's too; in other modes the enemy is not on the map.
+TEST_F(MapNodeTest, AFlagCarrierShowsTheOtherTeamsFlagInCaptureTheFlag)
+{
+    node->setFlagIcon(1, "flag1.tga");
+    node->setFlagIcon(2, "flag2.tga");
+    MenuPlayer bob = MapGame::player(2, 1, true, 300, 0);
+    bob.carriedFlagTeam = 2;
+    bob.soldierX = 10, bob.soldierZ = 0;
+    game.players.push_back(bob);
+    game.mode = 1;
+    EXPECT_EQ(drawn("flag2.tga").size(), 1u);
+    EXPECT_TRUE(drawn("flag1.tga").empty());
+    game.mode = 2;
+    EXPECT_TRUE(drawn("flag2.tga").empty());
+}
+
+// Each team's flag shows its team's picture; a carried one (hidden) and one
+// of no team show nothing. Ann (team 2) near the enemy's flag: the
+// indicator and the tip, once; walking off hides it.
+TEST_F(MapNodeTest, FlagsShowTheirTeamsPictureAndAnEnemyFlagNearByItsTip)
+{
+    node->setFlagIcon(1, "flag1.tga");
+    node->setFlagIcon(2, "flag2.tga");
+    game.flags = {{1, 2, 0, 3, false}, {2, 100, 0, 3, false}, {1, 200, 0, 3, true}, {0, 300, 0, 3, false}};
+    EXPECT_EQ(drawn("flag1.tga").size(), 1u);
+    EXPECT_EQ(drawn("flag2.tga").size(), 1u);
+    EXPECT_FALSE(nearFlag);   // the last flag not of her team (of no team) lies far off
+    game.flags.pop_back();
+    game.flags.pop_back();
+    game.flags.push_back({1, 1, 1, 3, false});
+    drawn("");
+    drawn("");
+    EXPECT_TRUE(nearFlag);
+    EXPECT_EQ(tips, (std::vector<int>{24}));
+    game.players.front().x = 50;
+    drawn("");
+    EXPECT_FALSE(nearFlag);
+    EXPECT_EQ(tips, (std::vector<int>{24, -24}));
+}
+
+// Icons are cut off at the node's square as its tiles are: a team-mate far
+// off the minimap does not show beside it.
+TEST_F(MapNodeTest, IconsAreCutOffAtTheMapsSquare)
+{
+    game.players.push_back(MapGame::player(2, 2, true, 400, 0));
+    const auto soldiers = drawn(MenuMapNode::c_soldier);
+    ASSERT_EQ(soldiers.size(), 2u);
+    for (const Draw& d : soldiers) {
+        EXPECT_TRUE(d.clipped);
+        EXPECT_FLOAT_EQ(d.clip.x, 620 - 400);
+        EXPECT_FLOAT_EQ(d.clip.w, 175);
+    }
+}
 
 TEST_F(MapNodeTest, BlendsFromTheCornerMinimapToTheBigMapWithinHalfASecond)
 {

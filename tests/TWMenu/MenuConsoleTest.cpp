@@ -21,21 +21,22 @@ using halvo::test::runConsole;
 TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGameWithFullAccess)
 {
     // The level texts, the crosshair's properties, then the host's rows;
-    // the HUD's "chat" object and buddy list commands aside.
+    // the HUD's "chat" object, buddy list and map commands aside.
     std::vector<ConsoleMethod*> bindings;
     std::vector<std::string> hud;
     std::vector<std::string> filters; // the internet screen's filter setters
     for (ConsoleMethod* m : gameConsoleBindings().methods()) {
         const std::string name = m->getName();
         const std::string object = m->getObjectName();
-        if (object == "chat" || object == "hud" || name == "addPlayerToBuddyListByName" || name == "buddyList")
+        if (object == "chat" || object == "hud" || name == "addPlayerToBuddyListByName" || name == "buddyList" ||
+            name == "setSonarRotationSpeed")
             hud.push_back(std::string(m->getObjectName()) + "." + name);
         else if (name.size() > 6 && name.compare(name.size() - 6, 6, "Filter") == 0)
             filters.push_back(name);
         else
             bindings.push_back(m);
     }
-    EXPECT_EQ(hud.size(), 18u);   // with Hud.toggleDebugMap
+    EXPECT_EQ(hud.size(), 19u);   // with Hud.toggleDebugMap and the map's sonar speed
     EXPECT_EQ(filters.size(), 12u);
     EXPECT_NE(std::find(hud.begin(), hud.end(), "game.addPlayerToBuddyListByName"), hud.end());
     ASSERT_EQ(bindings.size(), 35u);

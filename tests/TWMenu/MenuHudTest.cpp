@@ -4,21 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "Engine/World/IObjectTemplateManager.h"
+#include "Engine/World/WorldManagers.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuSounds.h"
+#include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
 #include "RecordingApp.h"
+#include "support/StartedEngine.h"
 
 namespace {
 
 using namespace tovi::tw;
+using namespace tovi::kov2;
 using halvo::test::RecordingApp;
 
 constexpr float c_forward[3] = {0.0f, 0.0f, 1.0f};
@@ -174,6 +182,155 @@ TEST_F(MenuHudTest, TheSoldiersPoseAndHeldWeaponFillTheElements)
     frame.controlsSoldier = false;   // a vehicle: the pose goes back to the standing icon
     update(frame);
     EXPECT_EQ(get("Soldier/SoldierIcon"), "stand.tga");
+}
+
+// The five items count their rounds as items (a detonator its explosive
+// packs), with the medpack's or repair pack's work as the recovery bar;
+// without either a working rocket pack's heat shows.
+TEST_F(MenuHudTest, ItemsCountTheirRoundsAndShowTheirWork)
+{
+    halvo::test::runConsole("ObjectTemplate.create Item MedPack\nObjectTemplate.create Item Detonator");
+    world::IObjectTemplate* medPack = world::objectTemplateManager->getTemplateByName("MedPack");
+    world::IObjectTemplate* detonator = world::objectTemplateManager->getTemplateByName("Detonator");
+    ASSERT_NE(medPack, nullptr);
+    ASSERT_NE(detonator, nullptr);
+    struct Case {
+        int templateId;
+        float heal, repair, kitPart;
+        const char* ammo;   // PrimaryAmmo MaxPrimaryAmmo PrimaryMag
+        const char* recover;   // ShowRecover Recover
+    };
+    const Case cases[] = {
+        {medPack->getId(), 0.25f, -1, -1, "3 5 0", "1 0.25"},
+        {medPack->getId(), -1, 0.5f, -1, "3 5 0", "2 0.5"},
+        {medPack->getId(), -1, -1, -1, "3 5 0", "0 0.5"},
+        {detonator->getId(), -1, -1, 0.75f, "2 4 0", "3 0.75"},
+        {-1, -1, -1, -1, "12 30 2", "0 0.75"},   // a fire arm
+    };
+    for (const Case& c : cases) {
+        HudFrame frame = livingSoldier();
+        frame.weapon.kind = HWKHandFireArm;
+        frame.weapon.templateId = c.templateId;
+        frame.weapon.magazineRounds = {12, 30, 30};
+        frame.weapon.magazineSize = c.templateId == -1 ? 30 : 5;
+        frame.weapon.itemCount = 3;
+        frame.hasExplosivePack = true;
+        frame.explosivePackCount = 2;
+        frame.explosivePackMagazineSize = 4;
+        frame.healProgress = c.heal;
+        frame.repairProgress = c.repair;
+        frame.kitPartRecover = c.kitPart;
+        if (c.templateId == -1)
+            frame.kitPartRecover = -1;
+        m_menu.levelStarted();
+        update(frame);
+        EXPECT_EQ(get("Ammo/PrimaryAmmo") + " " + get("Ammo/MaxPrimaryAmmo") + " " + get("Ammo/PrimaryMag"), c.ammo)
+            << c.templateId;
+        const Overheat& overheat = inGame().hudElements().overheat;
+        char recover[32];
+        std::snprintf(recover, sizeof recover, "%d %g", overheat.m_showRecover, overheat.m_recover);
+        EXPECT_STREQ(recover, c.recover) << c.templateId;
+    }
+    world::objectTemplateManager->deleteTemplateByName("MedPack");
+    world::objectTemplateManager->deleteTemplateByName("Detonator");
+}
+
+// The teams' skins give the map its team icons and the HUD its ticket and
+// team flags (team 2 the Allied ones); a skin without a template is skipped.
+TEST_F(MenuHudTest, TheTeamSkinsGiveTheTicketAndTeamFlags)
+{
+    halvo::test::runConsole("ObjectTemplate.create TWSoldier BlueSkin\nObjectTemplate.ticketIcon blue_ticket.tga\n"
+                            "ObjectTemplate.teamFlagIcon blue_flag.tga\nObjectTemplate.controlPointIcon blue_cp.tga");
+    m_app.skins = {{2, "BlueSkin"}, {1, "NoSuchSkin"}};
+    update(livingSoldier());
+    EXPECT_EQ(get("AlliedTicketFlag"), "blue_ticket.tga");
+    EXPECT_EQ(get("AlliedTicketFlagLoad"), "blue_ticket.tga");
+    EXPECT_EQ(get("AlliedCtfFlag"), "blue_flag.tga");
+    EXPECT_EQ(get("ChangeTeam/AlliedTeamFlag"), "blue_flag.tga");
+    EXPECT_EQ(get("AxisTicketFlag"), "");
+    world::objectTemplateManager->deleteTemplateByName("BlueSkin");
+}
+
+// The HUD sets the level up again when the game's level changes: the
+// pictures of the new level's team skins.
+TEST(MenuHudLevel, ANewLevelOfTheGameSetsTheTeamPicturesUpAgain)
+{
+    struct LevelGame final : IMenuGame {
+        std::string getLevelPath() override { return level; }
+        std::string level = "Levels/Demo/";
+    };
+    struct LevelApp final : IMenuApplication {
+        IMenuGame* getMenuGame() override { return &game; }
+        std::string getTeamSkinName(int team) override { return team == 2 ? skin : std::string(); }
+        LevelGame game;
+        std::string skin = "SkinA";
+    } app;
+    halvo::test::runConsole("ObjectTemplate.create TWSoldier SkinA\nObjectTemplate.ticketIcon a.tga\n"
+                            "ObjectTemplate.create TWSoldier SkinB\nObjectTemplate.ticketIcon b.tga");
+    TWMenu menu(app);
+    auto ticket = [&menu] {
+        std::string text;
+        return menu.getDataText("AlliedTicketFlag", text) ? text : "absent";
+    };
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "a.tga");
+    app.skin = "SkinB";
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "a.tga");   // once a level
+    app.game.level = "Levels/Ridge/";
+    menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+    EXPECT_EQ(ticket(), "b.tga");
+    world::objectTemplateManager->deleteTemplateByName("SkinA");
+    world::objectTemplateManager->deleteTemplateByName("SkinB");
+}
+
+// The radio shows while the player lives and counts its rate limit every frame.
+TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
+{
+    HudFrame frame = livingSoldier();
+    update(frame);
+    EXPECT_TRUE(inGame().radio().showRadioIcons);
+    frame.alive = false;
+    update(frame);
+    EXPECT_FALSE(inGame().radio().showRadioIcons);
+}
+
+// A submarine's depth display: the dive angle over the squared horizontal
+// length, the depths with the display's offset, the periscope, and the
+// full-screen map switched off once the boat is back up at its periscope.
+TEST_F(MenuHudTest, TheDepthDisplayOfASubmarine)
+{
+    HudFrame frame = livingSoldier();
+    frame.controlsSoldier = false;
+    frame.inVehicle = true;
+    frame.vehicleId = 9;
+    frame.hasDepthDisplay = true;
+    frame.vehicleForward[0] = 0, frame.vehicleForward[1] = 0.5f, frame.vehicleForward[2] = 0.866f;
+    frame.periscopeDepth = 2;
+    frame.waterDepth = 40.7f;
+    frame.wantedDepth = 35;
+    frame.depth = 12;
+    frame.depthOffset = 1;
+    frame.oxygen = 0.456f;
+    update(frame);
+    const Submarine& sub = inGame().hudElements().vehicle.m_submarine;
+    EXPECT_TRUE(sub.m_show);
+    EXPECT_NEAR(sub.m_diveAngle, std::asin(0.5f / 0.75f), 1e-4f);
+    EXPECT_NEAR(sub.m_directionAngle, 0.0f, 1e-5f);   // the view looks ahead
+    EXPECT_EQ(sub.m_maximumDepth, 40);
+    EXPECT_FLOAT_EQ(sub.m_wantedDepth, 30.0f);   // at most 0.75 of the water's depth
+    EXPECT_FLOAT_EQ(sub.m_depth, 11.0f);
+    EXPECT_FLOAT_EQ(sub.m_maxDepth, 39.0f);   // none of its own: the water's, less the offset
+    EXPECT_EQ(sub.m_oxygen, 45);
+    EXPECT_FALSE(sub.m_showPeriscope);
+    EXPECT_TRUE(m_menu.toggleFullScreenMap());
+    frame.depth = 2;   // surfaced to the periscope, 10 above the dive
+    update(frame);
+    EXPECT_TRUE(sub.m_showPeriscope);
+    EXPECT_FALSE(m_menu.isFullScreenMap());
+    frame.vehicleMaxDepth = 20;
+    update(frame);
+    EXPECT_FLOAT_EQ(sub.m_maxDepth, 19.0f);
 }
 
 TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)

@@ -13,8 +13,10 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "TWGame/Profiles.h"
 #include "TWMenu/ControlsMenu.h"
+#include "TWMenu/HudFrame.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuMapNode.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/TWMenu.h"
@@ -222,6 +224,29 @@ TEST_F(OptionsPagesTest, SavingUnderDefaultWritesCustomAndMakesItCurrent)
     EXPECT_EQ(host.profileSet.getProfileName(), "Custom");
     EXPECT_EQ(file("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
     EXPECT_FALSE(fs::exists(m_dir.path() + "/Settings/Profiles/Default/Sound.con"));
+}
+
+// The HUD applies the options in game: the controls' mouse by the page of
+// what the player does (the common page's sensitivity while dead, the
+// infantry page's on foot), the general page's minimap settings.
+TEST_F(OptionsPagesTest, TheHudAppliesTheMousePagesAndTheMinimapSettings)
+{
+    ControlOptionValues& pages = host.values.controls;
+    pages.common.mouseSensitivitySaved = 0.2f;
+    pages.infantry.mouseSensitivitySaved = 0.6f;
+    host.values.general.staticMinimap = false;
+    host.values.general.minimapTransparency = 40;
+    HudFrame frame;
+    frame.hasPlayer = frame.hasGame = true;
+    const float forward[3] = {0, 0, 1};
+    menu.updateHud(0.1f, 1.0f, frame, forward);   // dead
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5 + 0.1f);
+    frame.alive = frame.controlsSoldier = frame.hasSoldier = true;
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.6f * 5 + 0.1f);
+    const MenuMapNode& map = menu.inGameComponents()->mapNode();
+    EXPECT_FLOAT_EQ(map.getOpacity(), 0.6f);
+    EXPECT_FALSE(map.isStaticMinimap());
 }
 
 TEST(OptionsPagesRows, DisplayModesAreFourByThreeOrSpansOfThreeScreens)

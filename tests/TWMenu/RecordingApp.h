@@ -27,6 +27,11 @@ struct RecordingApp final : tovi::tw::IMenuApplication {
     }
     std::string getBuildStamp() override { return "Stamp"; }
     std::string getCurrentModName() override { return modName; }
+    std::string getTeamSkinName(int team) override
+    {
+        const auto it = skins.find(team);
+        return it != skins.end() ? it->second : std::string();
+    }
     std::vector<tovi::tw::MenuCustomGame> getCustomGames() override { return games; }
     void openWebPage(const std::string& address) override { pages.push_back(address); }
     void requestJoin(const std::string& address, const std::string& password) override
@@ -58,6 +63,7 @@ struct RecordingApp final : tovi::tw::IMenuApplication {
     std::vector<std::string> pages, joins, restarts;
     std::vector<tovi::tw::HostGameRequest> hosted;
     std::map<std::string, std::string> profileFiles;
+    std::map<int, std::string> skins;
     bool passwordSaved = false;
     int quits = 0;
     int disconnects = 0;

@@ -26,6 +26,7 @@ struct SpawnGame final : IMenuGame {
         return true;
     }
     std::vector<MenuPlayer> getPlayers() override { return players; }
+    std::vector<MenuSupplyDepot> getSupplyDepots() override { return depots; }
     bool getKitTexts(int team, int kit, MenuKitTexts& out) override
     {
         if (team != 2 || kit == 4)
@@ -55,6 +56,7 @@ struct SpawnGame final : IMenuGame {
     std::vector<MenuPlayer> players = {player(1, 2, 1), player(2, 2, 1), player(3, 2, 1), player(4, 2, 3),
                                        player(5, 2, -1), player(6, 1, 0)};
     std::vector<std::string> sent;
+    std::vector<MenuSupplyDepot> depots;
     int state = 1;
 };
 
@@ -156,6 +158,25 @@ TEST_F(SpawnScreenTest, KitChangeAtASupplyPointSkipsTheCarriedKit)
     EXPECT_EQ(m_app.game.sent.back(), "kit 3");
 }
 
+// The HUD's frame takes the kit change back once the player has left the
+// reach of a depot with supplies (a heal-only depot has none); in an
+// armoured personnel carrier it stays.
+TEST_F(SpawnScreenTest, TheKitChangeGoesWhenThePlayerLeavesTheSupplyPoint)
+{
+    struct Case {
+        float x;
+        bool reloads, inApc, kept;
+    } cases[] = {{2, true, false, true}, {4, true, false, false}, {2, false, false, false}, {40, true, true, true}};
+    for (const Case& c : cases) {
+        m_app.game.depots = {{0, 0, 3, false, c.reloads, true}};
+        m_app.game.players.front().x = c.x;
+        m_app.game.players.front().inApc = c.inApc;
+        spawn().kits().m_showChangeKit = true;
+        m_menu.hudScreenHooks().checkKitChange();
+        EXPECT_EQ(spawn().kits().m_showChangeKit, c.kept) << c.x << " " << c.reloads << " " << c.inApc;
+    }
+}
+
 TEST_F(SpawnScreenTest, CountdownAndLostSpawnPointReopenTheScreen)
 {
     spawn().startCountdown();
@@ -211,6 +232,23 @@ TEST_F(SpawnScreenTest, TheHudOpensTheScreenOncePerRoundAndSpawningEndsTheCountd
     hud.updateDead(frame, 0.1f, false);
     EXPECT_TRUE(spawn().isShown());
     EXPECT_TRUE(hud.spawnScreenOpen());
+}
+
+// A spawn the screen did not ask for (the server's console, a script) still
+// closes it in the first frame the player is alive; later frames leave a
+// screen opened while alive alone.
+TEST_F(SpawnScreenTest, TheScreenClosesWhenThePlayerGetsASoldierWhateverMadeTheSpawn)
+{
+    HudScreenHooks& hud = m_menu.hudScreenHooks();
+    HudFrame frame;
+    hud.setAlive(false);
+    hud.updateDead(frame, 0.1f, true);
+    ASSERT_TRUE(spawn().isShown());
+    hud.setAlive(true);   // spawned without Done
+    EXPECT_FALSE(spawn().isShown());
+    spawn().show(true);   // the in-game menu key while alive
+    hud.setAlive(true);
+    EXPECT_TRUE(spawn().isShown());
 }
 
 } // namespace

@@ -13,10 +13,11 @@ namespace lumotest {
 
 namespace {
 
-// The generator's menu files below the folder.
-void generateMenus(const Folder& folder)
+// The generator's menu files below the folder; duel: those of a duel demo.
+void generateMenus(const Folder& folder, bool duel = false)
 {
-    std::string command = "python3 -B -c \"import sys; sys.path.insert(0, sys.argv[1]); import make_demo, os\n"
+    std::string command = "python3 -B -c \"import sys; sys.path.insert(0, sys.argv[1]); import make_demo, os\n" +
+                          std::string(duel ? "make_demo.DUEL = True\n" : "") +
                           "for name, data in make_demo.menu_files().items():\n"
                           "    path = os.path.join(sys.argv[2], name)\n"
                           "    os.makedirs(os.path.dirname(path), exist_ok=True)\n"
@@ -56,6 +57,42 @@ TEST(LumoGeneratedMenus, LoadAndSaveAgainByteForByte)
         EXPECT_EQ(saved.readFile(name), generated.readFile("menu/" + name)) << name;
         system.shutdown();
     }
+}
+
+// The spawn screen offers a team the kits the level gives it: in the duel
+// team 1 has the assault kit only, team 2 the scout's too; no team has an
+// anti-tank or engineer kit, and a hidden screen (ShowKit 0) shows none.
+TEST(LumoGeneratedMenus, TheSpawnScreenShowsTheButtonsOfTheTeamsKitsOnly)
+{
+    Folder generated;
+    generateMenus(generated, true);
+    halvo::test::RecordingLumoSystem system(generated.path() + "/menu");
+    system.init();
+    auto* mapNode = new NameNode();
+    mapNode->setName("MenuMapNode");
+    system.registerObject(mapNode, "InGameMap");
+    ASSERT_TRUE(system.load("SpawnScreen", nullptr));
+    auto* shown = lumoCast<Data>(system.findObject("Kit/ShowKit"));
+    ASSERT_NE(shown, nullptr);
+    auto kits = [&](int team) {
+        shown->setFloat(&system, float(team));
+        system.update(0.1f);
+        system.draws.clear();
+        system.draw();
+        std::string seen;
+        for (const char* kit : {"scout", "assault", "at", "medic", "engineer"})
+            for (const auto& d : system.draws)
+                if (d.kind == halvo::test::RecordingLumoSystem::Draw::Picture &&
+                    d.picture.find(std::string("kit_") + kit + ".") != std::string::npos) {
+                    seen += std::string(seen.empty() ? "" : " ") + kit;
+                    break;
+                }
+        return seen;
+    };
+    EXPECT_EQ(kits(1), "assault");
+    EXPECT_EQ(kits(2), "scout assault");
+    EXPECT_EQ(kits(0), "");
+    system.shutdown();
 }
 
 // The gallery's second screen, reached on its timer, lights its square
