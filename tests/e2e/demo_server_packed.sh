@@ -101,6 +101,7 @@ menu/Preview
 menu/Sample
 menu/SampleA
 menu/SampleB
+menu/SkirmishMenu
 menu/SpawnScreen
 menu/Texture: pictures
 menu/Tidewar
