@@ -975,7 +975,10 @@ def settings_files():
             "game.serverNumberOfRounds 1",
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
-            "game.serverSpawnDelay 0"),
+            "game.serverSpawnDelay 0",
+            # The briefing's comments (M7.10 gate).
+            'game.setServerWelcomeMessage 0 "Welcome to the Halvo demo."',
+            'game.setServerWelcomeMessage 1 "Take the control points; the team out of tickets loses."'),
     }
     for name in ("Profile.con", "AdminSettings.con", "banlist.con"):
         files[MOD + "Settings/" + name] = b""
@@ -1020,6 +1023,9 @@ def settings_files():
         # In-game panels: F1 holds the scoreboard open, F2 the map vote.
         "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
         "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
+        # The chat line (M7.10): J to all, K to the team; Enter sends.
+        "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_J c_CMNonRepetive",
+        "ControlMap.addKeyToTriggerMapping c_GISayTeam IDFKeyboard IDKey_K c_CMNonRepetive",
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -1040,8 +1046,11 @@ def settings_files():
         "game.setChannels 24", "game.setQuality 0", "game.setSoundDetail 1", "game.setHardware 0")
     files[MOD + "Settings/Sound.con"] = lines("rem ** Custom **", "run Profiles/Custom/Sound.con")
     # Players spawn as soon as their spawn delay has passed, not with waves;
-    # a round over moves on after three seconds.
-    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 3")
+    # a round over moves on after 15 seconds, time for the debriefing (shown
+    # 6 s after the end); players may vote for the next map. (A client runs
+    # the admin settings file too, where the admin object does not exist.)
+    files[MOD + "Settings/ServerAutoexec.con"] = lines("game.spawnWaves 0", "game.timeBeforeRestartMap 15",
+                                                        "admin.enableMapVote 1")
     return files
 
 
@@ -2093,6 +2102,8 @@ MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
 # Single-player screens: the skirmish screen behind the main menu's "Skirmish".
 HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
+# M7.10 gate: the vote feedback's and the map vote's texts.
+MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
 
 def host_menu_files():
@@ -4796,6 +4807,26 @@ def pack(halvo, files):
     return archives
 
 
+# M7.10: the client form (--client NAME). The server cuts a player's name
+# to this many bytes.
+CLIENT_NAME_CHARS = 23
+
+
+def client_name_fits(name):
+    return 0 < len(name) <= CLIENT_NAME_CHARS and all(32 <= ord(c) < 127 and c not in "\"\\" for c in name)
+
+
+def client_files(name):
+    """A player's own folder: the current profile's general options name the
+    player, and the per-user folder below data/ (XDG_DATA_HOME=ROOT/data)
+    sends the LAN search to 127.0.0.1, where the demo server announces
+    itself, instead of broadcasting."""
+    general = MOD + "Settings/Profiles/Custom/GeneralOptions.con"
+    rows = [('game.setPlayerName "%s"' % name) if row.startswith("game.setPlayerName ") else row
+            for row in menu_options.GENERAL]
+    return {general: lines(*rows), "data/Tidewar Halvo/registry.cfg": lines("ListingLanTarget=127.0.0.1")}
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the demo mod below ROOT.")
     parser.add_argument("root", help="the game folder to write (made when missing)")
@@ -4806,7 +4837,14 @@ def main(argv):
                         help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     parser.add_argument("--no-bots", action="store_true",
                         help="the battle layout without the strategic AI and the bots that fill the round")
+    # M7.10: a player's own folder.
+    parser.add_argument("--client", metavar="NAME",
+                        help="a player's folder: the current profile names the player NAME, and data/ (the "
+                             "per-user folder of XDG_DATA_HOME=ROOT/data) sends the LAN search to 127.0.0.1")
     args = parser.parse_args(argv)
+    if args.client is not None and not client_name_fits(args.client):
+        parser.error("--client needs a name of 1 to %d printable ASCII characters without quotes or backslashes"
+                     % CLIENT_NAME_CHARS)
     global DUEL, NO_BOTS
     DUEL = args.duel
     NO_BOTS = args.no_bots
@@ -4821,6 +4859,8 @@ def main(argv):
             files.update({name: content[name] for name in LOOSE_ALWAYS})
         else:
             files.update(content)
+        if args.client is not None:
+            files.update(client_files(args.client))
         folders = [MOD + "Logs"]
         os.makedirs(args.root, exist_ok=True)
         check_existing(args.root, files, folders)

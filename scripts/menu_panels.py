@@ -15,6 +15,7 @@ SCOREBOARD_AXIS = (40, 60, 350, 440)
 SCOREBOARD_ALLIED = (410, 60, 350, 440)
 MAP_LIST = (60, 60, 680, 400)
 FEEDBACK_LINE = (200, 480, 400, 80)
+CHAT_LINE = (16, 404, 440, 24)
 # The briefing: heading, game type, objectives, the three settings lines
 # (label, value) and the ten comment lines, from the top.
 BRIEFING_HEADING = (40, 24, 720, 40)
@@ -43,14 +44,16 @@ LEXICON = [
 ]
 
 
-def _list(demo, data_path, box):
+def _list(demo, data_path, box, select=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(PANEL_LIST_BACK)
-    node = make("TwNewListBoxNode", None, {
-        "Listbox data": make("TwListBoxData", data_path), "Font": demo.HOST_FONT, "Row height": 20.0,
-        "Background color red": r, "Background color green": g, "Background color blue": b,
-        "Background color alpha": 1.0})
-    return demo.menu_placed(*box, node)
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.HOST_FONT, "Row height": 20.0,
+              "Background color red": r, "Background color green": g, "Background color blue": b,
+              "Background color alpha": 1.0}
+    # M7.10 gate: a clicked row tells its component (the map vote's choice).
+    if select:
+        values["Select action"] = demo.host_call(select)
+    return demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
 
 
 def _overlay(demo, shown, *nodes):
@@ -93,11 +96,14 @@ def overlays(demo):
     map_vote = _overlay(demo, "ScoreboardMapVote/MapVoteActive",
                         demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                         demo.menu_marker("map-vote"),
-                        _list(demo, "ScoreboardMapVote/MapList22", MAP_LIST),
+                        _list(demo, "ScoreboardMapVote/MapList22", MAP_LIST, "ScoreboardMapVote/SelectMap"),
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
     feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
                         demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
-    return [scoreboard, map_vote, feedback, _briefing(demo)]
+    # M7.10 gate: the chat line above the chat list while it is open.
+    chat_line = _overlay(demo, "Chat/ShowIngameChat",
+                         demo.host_label(None, *CHAT_LINE, make("StringData", "Chat/ChatBox")))
+    return [scoreboard, map_vote, feedback, _briefing(demo), chat_line]
 
 
 def screens(file, demo):
@@ -108,3 +114,25 @@ def screens(file, demo):
 def content_files():
     """The campaign's maps, in order."""
     return {"Common/CampaignMapList.con": b"1 Demo\n2 Ridge\n"}
+
+
+# M7.10 gate: the texts the vote feedback line and the map vote's status
+# look up in the mod's lexicon (the walk-through showed their keys).
+TEXTS = [
+    ("VOTEFEEDBACK_MAP", "Map vote: #MAPNAME#"),
+    ("VOTEFEEDBACK_KICK", "Kick vote: #PLAYERNAME#"),
+    ("VOTEFEEDBACK_TEAMKICK", "Team kick vote: #PLAYERNAME#"),
+    ("VOTE_CAST", "cast"),
+    ("VOTE_NEEDED", "needed"),
+    ("VOTE_YES", "Yes "),
+    ("VOTE_NO", "No "),
+    ("VOTE_TIME_LEFT", "time left"),
+    ("VOTEMSG_MAP_PROGRESS", "A map vote is under way."),
+    ("VOTEMSG_MAP_SUCCESS", "The map vote passed: map #MAPNAME#."),
+    ("VOTEMSG_MAP_NONCONCLUSIVE", "The map vote found no majority."),
+    ("VOTEMSG_MAP_INACTIVE", "Map votes are off on this server."),
+    ("VOTEMSG_KICK_PROGRESS", "A kick vote is under way."),
+    ("VOTEMSG_KICK_SUCCESS", "The kick vote passed."),
+    ("VOTEMSG_KICK_NONCONCLUSIVE", "The kick vote found no majority."),
+    ("VOTEMSG_KICK_INACTIVE", "Kick votes are off on this server."),
+]

@@ -137,6 +137,9 @@ public:
     void removeGameFiles(const std::string& folder);
     bool saveCampaign(const std::string& profile);
     bool restartMap();
+    // A round over: the debriefing shows once with the score manager's
+    // winner, over any panel the player latched open.
+    void showRoundEndDebriefing();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -540,6 +543,9 @@ private:
     kov2::MessageRepeatFilter m_repeatedMessages;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
+    // The say key opened the HUD's chat line on this input sample: its own
+    // character is not typed into it.
+    bool m_chatOpenedThisSample = false;
     std::unique_ptr<TWMultiplayerLobby> m_lobby;
     // In-game panels: shared, as their type is SetupPanels.cpp's own.
     std::shared_ptr<SetupPanels> m_panels;

@@ -21,6 +21,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/ToolManager.h"
+#include "TWMainNewRend/TypedChars.h"
 #include "TWThreadedInput/ThreadedInput.h"
 
 namespace tovi::tw {
@@ -54,6 +55,15 @@ void clearValues(Record& record)
 {
     for (float& value : record.values)
         value = 0.0f;
+}
+
+// The window's typed characters since the last call.
+std::string takeChatCharacters()
+{
+    std::string typed;
+    for (char c = readTypedChar(); c != 0; c = readTypedChar())
+        typed += c;
+    return typed;
 }
 
 } // namespace
@@ -203,11 +213,32 @@ void Setup::handleGameKeys(io::GameInput& input)
                 clearValues(input);
                 return;
             }
-    if (isConsoleShown())
+    TWMenu* menu = m_clientShell.getMenuHost();
+    if (isConsoleShown()) {
         io::mainConsole->handleNavigationInput(input);
-    else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive() &&
-             !tool::TerrainEditor::isEnabled())
+    } else if (menu != nullptr && menu->isChatBoxOpen()) {
+        // The chat line takes the typed characters; the Enter that sends it
+        // acts on nothing for the next 5 samples.
+        // The window types only printable characters: Backspace and Enter
+        // are the keys' game inputs.
+        std::string typed = m_chatOpenedThisSample ? std::string() : takeChatCharacters();
+        if (input.isActive(io::GIBack))
+            typed += '\b';
+        if (input.isActive(io::GIEnter))
+            typed += '\r';
+        if (m_chatOpenedThisSample)
+            discardTypedChars();
+        m_chatOpenedThisSample = false;
+        clearValues(input);
+        if (menu->typeChat(typed))
+            m_inputState.m_suppressionCounter = 5;
+        return;
+    } else if (!m_clientShell.isMenuShown() && hasLocalPlayer() && !toolManager().isAnyToolActive() &&
+               !tool::TerrainEditor::isEnabled()) {
         handleLocalPlayerKeys(input);
+    }
+    if (m_game != nullptr)
+        showRoundEndDebriefing();
     io::mainConsole->handleScriptKeys(input);
     if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {
         setConsoleShown(!isConsoleShown());
@@ -226,6 +257,12 @@ bool Setup::hasLocalPlayer() const
 void Setup::handleLocalPlayerKeys(const io::GameInput& input)
 {
     // The chat, scoreboard, map vote and tooltip keys come with the HUD.
+    if (TWMenu* menu = m_clientShell.getMenuHost(); menu != nullptr && menu->inGameComponents() != nullptr &&
+        (input.isActive(io::GISayAll) || input.isActive(io::GISayTeam))) {
+        menu->openChatBox(!input.isActive(io::GISayAll));
+        m_chatOpenedThisSample = true;
+        return;
+    }
     handlePanelKeys(input);
     if (input.isActive(io::GIScreenShot)) {
         DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
@@ -243,6 +280,13 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
         clearValues(input);
         --m_inputState.m_suppressionCounter;
         return;
+    }
+    // While the chat line is open the soldier only looks around.
+    if (TWMenu* menu = m_clientShell.getMenuHost(); menu != nullptr && menu->isChatBoxOpen()) {
+        const float lookX = input.getInput(io::PIMouseLookX), lookY = input.getInput(io::PIMouseLookY);
+        clearValues(input);
+        input.setInput(io::PIMouseLookX, lookX);
+        input.setInput(io::PIMouseLookY, lookY);
     }
     if (m_game != nullptr)
         m_game->addPlayerInput(playerId, input);

@@ -7,6 +7,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/System.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
@@ -14,6 +15,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/BriefingMenu.h"
+#include "TWMenu/Debriefing.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/PanelGame.h"
@@ -212,6 +214,9 @@ public:
             panels.showScoreboard(1, scoreboard ? 1 : 0);
         if (mapVote || m_mapVoteHeld)
             panels.showMapVote(1, mapVote ? 1 : 0);
+        // The map vote is clicked: its key opens it with the cursor.
+        if (mapVote && !m_mapVoteHeld)
+            panels.showMapVote(1, 2);
         m_scoreboardHeld = scoreboard;
         m_mapVoteHeld = mapVote;
     }
@@ -337,6 +342,25 @@ void Setup::handlePanelPlayerKeys(io::PlayerInput& input)
     TWMenu* menu = m_clientShell.getMenuHost();
     if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
         m_panels->handlePlayerKeys(*menu->inGameComponents(), input);
+}
+
+} // namespace tovi::tw
+
+namespace tovi::tw {
+
+void Setup::showRoundEndDebriefing()
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    auto* game = dynamic_cast<Game*>(m_game);
+    if (menu == nullptr || menu->inGameComponents() == nullptr || game == nullptr || world::scoreManager == nullptr ||
+        game->getState() != 2)
+        return;
+    Debriefing& debriefing = menu->inGameComponents()->debriefing();
+    // Filled once a round: the HUD's update takes it on from there.
+    if (debriefing.getState() != 0)
+        return;
+    setConsoleShown(false);
+    debriefing.fill(world::scoreManager->getWinningTeam());
 }
 
 } // namespace tovi::tw

@@ -392,6 +392,13 @@ void InGameComponents::addSpawnComponents()
         if (TWMenu* menu = TWMenu::instance())
             menu->sounds().updateMusicVolume();
     };
+    // M7.10 gate: the round's end closes the panels a player latched open,
+    // so the debriefing shows; its end-of-round scoreboard comes forced.
+    debriefing.hideDisplays = [this] {
+        showScoreboard(0, 0);
+        showMapVote(0, 0);
+    };
+    debriefing.showScoreboard = [this] { forceScoreboard(4); };
     m_debriefing = add<Debriefing>(*m_game, *m_spawnInterface, std::move(debriefing));
 }
 

@@ -18,6 +18,7 @@
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
+#include "TWMenu/MapVote.h"
 #include "TWMenu/SpawnInterface.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
@@ -330,10 +331,13 @@ bool TWMenu::wantsPointer() const
     case MSInGame:
     case MSMap:
         // Spawn screen and debriefing: the pointer picks kits and spawn
-        // points; in-game panels: the briefing's button.
+        // points; in-game panels: the briefing's button, and a map vote
+        // panel with the cursor (its list and "Vote" are clicked; M7.10:
+        // without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
-                m_inGameComponents->briefing().isShown());
+                m_inGameComponents->briefing().isShown() ||
+                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
         // The load component decides once it exists.
         return false;

@@ -232,6 +232,12 @@ public:
     void levelStarted() { m_levelHudReady = false, m_restartShown = false; }
     void setHitDirection(int sector, float alpha);
     void closeChatBox();
+    // The HUD's chat line (HudChatLine.cpp): the say keys open it to all or
+    // to the team; typed characters go into "Chat/ChatBox" (control
+    // characters skipped, backspace deletes); Enter sends it and closes it (true).
+    void openChatBox(bool team);
+    bool isChatBoxOpen() const { return m_chatBoxSayAll || m_chatBoxSayTeam; }
+    bool typeChat(const std::string& typed);
     bool toggleFullScreenMap();
     bool isFullScreenMap() const { return m_fullScreenMap; }
     // The grid square ("A1".."H8") of a position.

@@ -123,6 +123,32 @@ TEST_F(DebriefingTest, HeadingAndTextFollowTheResultAndThePlayersTeam)
     EXPECT_EQ(text(), "AXIS_LOSS");
 }
 
+// M7.10: a round that ends while the player latched the scoreboard or the
+// map vote open still shows the debriefing; the end-of-round scoreboard
+// comes forced after it.
+TEST_F(DebriefingTest, TheRoundsEndClosesLatchedPanelsAndLaterForcesTheEndOfRoundScoreboard)
+{
+    m_menu.setStartingGame(SGJoined);
+    m_app.game.round = {3, 2};
+    InGameComponents& panels = *m_menu.inGameComponents();
+    panels.showScoreboard(1, 3);   // latched by its toggle
+    ASSERT_TRUE(panels.isScoreboardShown());
+    debriefing().fill(2);
+    EXPECT_FALSE(panels.isScoreboardShown());
+    EXPECT_EQ(debriefing().getState(), 1);
+
+    panels.showMapVote(1, 3);
+    ASSERT_TRUE(panels.isMapVoteShown());
+    debriefing().setState(0);   // the next round's end
+    debriefing().fill(2);
+    EXPECT_FALSE(panels.isMapVoteShown());
+
+    for (int i = 0; i < 70; ++i)   // past the 6 s before the scoreboard
+        debriefing().update(0.1f, 1.0f);
+    EXPECT_TRUE(panels.isScoreboardShown());
+    EXPECT_EQ(data("Scoreboard/GameStatusEndGame"), "true");
+}
+
 TEST_F(DebriefingTest, StatisticsAndGradesOfSinglePlayerGames)
 {
     m_menu.setStartingGame(SGSkirmish);

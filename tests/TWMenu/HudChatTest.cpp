@@ -106,6 +106,25 @@ TEST_F(HudChatTest, TheBoxSendsToAllOrTheTeamAndAClientEchoesItsOwnLine)
     EXPECT_EQ(m_app.sent.size(), 4u);
 }
 
+// M7.10: the chat line the say keys open takes typed characters (control
+// characters left out, backspace deleting) and Enter sends it and closes it.
+TEST_F(HudChatTest, TheChatLineTakesTypedCharactersAndEnterSendsAndClosesIt)
+{
+    EXPECT_FALSE(m_menu.typeChat("x\r"));   // closed: nothing typed, nothing sent
+    m_menu.openChatBox(false);
+    ASSERT_TRUE(m_menu.isChatBoxOpen());
+    EXPECT_FALSE(m_menu.typeChat("helx\bl\x1b\to"));
+    std::string box;
+    ASSERT_TRUE(m_menu.getDataText("Chat/ChatBox", box));
+    EXPECT_EQ(box, "hello");
+    EXPECT_TRUE(m_menu.typeChat("\r"));
+    EXPECT_FALSE(m_menu.isChatBoxOpen());
+    m_menu.openChatBox(true);
+    EXPECT_TRUE(m_menu.typeChat("gg\rnot typed"));
+    EXPECT_EQ(m_app.sent, (std::vector<std::string>{"all:hello", "team:gg"}));
+    EXPECT_NE(rows().find("Ann: hello"), std::string::npos);
+}
+
 TEST_F(HudChatTest, TheBoxesEditDataExistAndClosingEmptiesTheBox)
 {
     for (const char* path : {"Chat/SayAllData", "Chat/SayTeamData"})

@@ -106,6 +106,27 @@ TEST_F(TWMenuTest, SwitchesInPaintAndARequestOfTheCurrentScreenChangesNothing)
     EXPECT_EQ(m_menu.getCurrentScreen(), MSMap);
 }
 
+// M7.10: in a round the pointer stays away from the view until a screen
+// that is clicked opens: the map vote panel with its cursor is one.
+TEST_F(TWMenuTest, AnOpenMapVotePanelInGameTakesThePointerAndGivesItBackWhenClosed)
+{
+    addScreenNodes();
+    m_menu.requestScreen(MSInGame);
+    m_menu.paint();
+    m_menu.paint();
+    EXPECT_FALSE(m_menu.hasPointer());
+    InGameComponents& panels = *m_menu.inGameComponents();
+    panels.showMapVote(1, 1);   // the key held: shown, no cursor
+    m_menu.paint();
+    EXPECT_FALSE(m_menu.hasPointer());
+    panels.showMapVote(1, 2);   // with the cursor, as the key opens it
+    m_menu.paint();
+    EXPECT_TRUE(m_menu.hasPointer());
+    panels.showMapVote(1, 0);   // released
+    m_menu.paint();
+    EXPECT_FALSE(m_menu.hasPointer());
+}
+
 TEST_F(TWMenuTest, ThePointerMovesBy40TimesTheMouseAxesWithinTheScreen)
 {
     addScreenNodes();

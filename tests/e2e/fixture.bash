@@ -67,12 +67,13 @@ new_mod_root() {
     printf '%s\n' "$root"
 }
 
-# new_demo_root [--packed] [--duel] [--bots] [--as-made]: a fresh working
+# new_demo_root [--packed] [--duel] [--bots] [--as-made] [--client=NAME]: a fresh working
 # folder holding the demo mod that scripts/make_demo.py writes, its server
 # on a free port of its own (--as-made: the generator's bytes, left on the
 # default port); --packed puts its content
 # into the mod's archives, made by $halvo; --duel gives the level the
-# one-point duel layout instead of the bases and the middle. Without --bots
+# one-point duel layout instead of the bases and the middle; --client=NAME
+# makes it that player's folder (make_demo.py --client). Without --bots
 # the level has no strategic AI and no bots fill the round (most tests drive
 # their own bots or none); --bots gives the demo as it ships. Fails (and says
 # why) when the generator does.
@@ -86,6 +87,8 @@ new_demo_root() {
             --duel) options+=(--duel) ;;
             --bots) bots=1 ;;
             --as-made) own_port=0 ;;
+            # A player's folder of that name (the menu gate).
+            --client=*) options+=(--client "${option#--client=}") ;;
         esac
     done
     [ "$bots" = 1 ] || options+=(--no-bots)

@@ -85,6 +85,9 @@ gate() {
     printf 'game.serverPort %s\ngame.gameSpyLANPort %s\nDebug.turnOnDebug c_DTDebug ReceivedEvents\n' "$port" "$query" \
         >>"$server/mods/Halvo/Settings/ServerSettings.con"
     printf '1 1000000 IDKey_LeftCtrl\n' >"$bob/keys.txt"
+    # The round's end restarts the map after 3 s here, not the demo's 15 s
+    # (time for the debriefing, which no one here looks at).
+    printf 'game.timeBeforeRestartMap 3\n' >>"$server/mods/Halvo/Settings/ServerAutoexec.con"
 
     start "$server" server "$halvo" +dedicated 1
     server_pid=$started

@@ -41,6 +41,9 @@ within_30s grep -qsaF "Levels/Ridge/Init.con" "$demo/client.err" || check "the c
 check "the client's restart" "cmd:+game Halvo +restart 1 +joinServer 127.0.0.1:$port +playerName Rover" \
     "$(grep '^cmd:' "$demo/client.out" | sed -n 2p)"
 within_30s e2e_has_count 2 "player is connected" "$server/server.err" || check "the client joins again" yes no
+# The restarted program has its menus back: the world's pictures alone
+# again (the briefing of the new level would cover them).
+printf '%s\n' 'game.useHud 0' >&"$feed"
 
 # The new process's window draws Ridge: ground in the bottom band (its
 # first frames may still be blank), and not the picture Demo showed.

@@ -5,13 +5,17 @@ first) to a server on 127.0.0.1, reads the welcome, answers the content
 check, asks for its player, acknowledges the databases and reads its own
 player's creation; then it leaves.
 
-    wire_client.py [--from <address>] <port> <name> [long-chat | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
+    wire_client.py [--from <address>] <port> <name> [long-chat | hostile-chat | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
 
 It sends from 127.0.0.1 unless given another loopback address.
 
 With "long-chat" it stays instead and sends the first fragment of a chat
 message claiming 200 characters, more than a message holds, then waits for
 the server to close the connection and prints the close reason.
+
+With "hostile-chat" it sends a whole chat line of control characters
+around a few letters (one fragment), stays two seconds and leaves. A name
+longer than the request's 32 bytes fills them without an ending zero.
 
 With "kit-flood" it stays too: it asks to spawn in its team's base (a kit
 change needs a soldier), waits a few seconds for him, then for the given
@@ -28,6 +32,7 @@ if sys.argv[1:2] == ["--from"]:
     del sys.argv[1:3]
 port, name = int(sys.argv[1]), sys.argv[2].encode()
 long_chat = sys.argv[3:] == ["long-chat"]
+hostile_chat = sys.argv[3:] == ["hostile-chat"]
 kit_flood = sys.argv[3:4] == ["kit-flood"]
 server = ("127.0.0.1", port)
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -284,7 +289,7 @@ while time.time() < deadline and link.closed is None:
         if type_id == 52 and not asked:
             print("databases complete")
             request = [(1, 3), (0, 4), (0, 1), (0, 8), (0, 16), (0, 16), (0, 16), (0, 16), (0, 1)]
-            request += [(b, 8) for b in name.ljust(32, b"\0")]
+            request += [(b, 8) for b in name[:32].ljust(32, b"\0")]
             link.send([(8, request), (53, [])])
             asked = True
         elif type_id == 8 and not fields["remote"]:
@@ -293,6 +298,18 @@ while time.time() < deadline and link.closed is None:
                 flood_kits(link, float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 255,
                            float(sys.argv[6]) if len(sys.argv) > 6 else 0)
                 link.leave()
+                sys.exit(0)
+            if hostile_chat:
+                text = b"\x1b[2J\x07hi\x08\x7f\x01\r\nyo!"
+                link.send([(40, [(1, 1), (1, 1), (0, 1), (0, 1), (0, 8), (len(text), 8), (len(text), 4)] +
+                            [(b, 8) for b in text])])
+                deadline = time.time() + 2
+                while time.time() < deadline and link.closed is None:
+                    link.receive()
+                    link.send()
+                    time.sleep(0.02)
+                link.leave()
+                print("sent the chat line")
                 sys.exit(0)
             if not long_chat:
                 link.leave()
