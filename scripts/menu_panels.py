@@ -47,7 +47,7 @@ LEXICON = [
 def _list(demo, data_path, box, select=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(PANEL_LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.HOST_FONT, "Row height": 20.0,
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": 20.0,
               "Background color red": r, "Background color green": g, "Background color blue": b,
               "Background color alpha": 1.0}
     # M7.10 gate: a clicked row tells its component (the map vote's choice).

@@ -175,7 +175,7 @@ def spawn_screen(demo):
 def debriefing_screen(demo):
     make = demo.lumo_writer.make
     rows = make("TwNewListBoxNode", None, {
-        "Listbox data": make("TwListBoxData", "Debriefing/DebriefingList"), "Font": demo.HOST_FONT,
+        "Listbox data": make("TwListBoxData", "Debriefing/DebriefingList"), "Font": demo.LIST_FONT,
         "Row height": 34.0, "Background color red": 0.1, "Background color green": 0.12,
         "Background color blue": 0.16, "Background color alpha": 1.0})
     body = demo.menu_chain(
