@@ -122,28 +122,61 @@ std::string Game::getTeamSkin(int32_t team)
     return skin->second;
 }
 
+namespace {
+
+ArtilleryCallHandler s_artilleryCall = nullptr;
+
+// Drops the entries of freed objects and of the object given (null: none).
+void dropFromList(std::list<world::ObjectRef>& list, world::IObject* object)
+{
+    list.remove_if([object](const world::ObjectRef& entry) {
+        world::IObject* live = entry.get();
+        return live == nullptr || live == object;
+    });
+}
+
+std::list<world::IObject*> liveObjects(const std::list<world::ObjectRef>& list)
+{
+    std::list<world::IObject*> live;
+    for (const world::ObjectRef& entry : list)
+        if (world::IObject* object = entry.get())
+            live.push_back(object);
+    return live;
+}
+
+} // namespace
+
+void setArtilleryCallHandler(ArtilleryCallHandler handler) { s_artilleryCall = handler; }
+
 void Game::addProjectile(IObject* projectile)
 {
     removeProjectile(projectile);
     m_projectiles.push_front(projectile);
 }
 
-void Game::removeProjectile(IObject* projectile)
+// Entries of freed projectiles go too.
+void Game::removeProjectile(IObject* projectile) { dropFromList(m_projectiles, projectile); }
+
+std::list<Game::IObject*> Game::getProjectiles() { return liveObjects(m_projectiles); }
+
+void Game::addCamera(IObject* camera, int32_t ownerPlayerId)
 {
-    // Entries of freed projectiles go too.
-    m_projectiles.remove_if([projectile](const world::ObjectRef& entry) {
-        world::IObject* live = entry.get();
-        return live == nullptr || live == projectile;
-    });
+    const world::ObjectRef entry(camera);
+    auto listed = [camera](const world::ObjectRef& e) { return e.refersTo(camera); };
+    // One not in the world is no camera; one already listed is no new placement.
+    if (entry.get() == nullptr || std::any_of(m_cameras.begin(), m_cameras.end(), listed))
+        return;
+    dropFromList(m_cameras, nullptr);
+    m_cameras.push_back(entry);
+    IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local != nullptr && local->getId() == ownerPlayerId && s_artilleryCall != nullptr)
+        s_artilleryCall();
 }
 
-std::list<Game::IObject*> Game::getProjectiles()
+std::list<Game::IObject*> Game::getCameras()
 {
-    std::list<IObject*> live;
-    for (const world::ObjectRef& entry : m_projectiles)
-        if (IObject* projectile = entry.get())
-            live.push_back(projectile);
-    return live;
+    dropFromList(m_cameras, nullptr);
+    return liveObjects(m_cameras);
 }
 
 std::string Game::listPlayers()

@@ -91,6 +91,15 @@ public:
     virtual void addProjectile(IObject* projectile);
     virtual void removeProjectile(IObject* projectile);
     virtual std::list<IObject*> getProjectiles();
+    // A placed camera joins the list once, in the order placed; one the local
+    // player placed is his call for artillery, which the installed handler
+    // announces. The owner is the id of the player who placed it.
+    virtual void addCamera(IObject* camera, int32_t ownerPlayerId);
+    // The live placed cameras in the order added; freed ones drop out.
+    std::list<IObject*> getCameras();
+    // The placed camera the local view looks through: its object id, -1 for none.
+    void setCameraTarget(int32_t cameraId) { m_cameraTargetId = cameraId; }
+    int32_t getCameraTarget() const { return m_cameraTargetId; }
     virtual const std::map<uint32_t, std::string>& getKits() { return m_kits; }
     virtual std::string listPlayers();
     virtual void enableScope(int32_t);
@@ -212,7 +221,7 @@ protected:
     bool isPlayerNameUsed(const std::string& name);
     std::string pickListedName(int32_t team);
 
-    int32_t m_followedProjectileId = -1;
+    int32_t m_cameraTargetId = -1;
     int32_t m_gamePlayMode = 1;
     int32_t m_maxNrOfPlayers = 0;
     float m_levelLoadStartTime = 0.0f;
@@ -220,6 +229,7 @@ protected:
     std::map<int32_t, std::string> m_teamSkins;
     std::map<uint32_t, std::string> m_kits;
     std::list<kov2::world::ObjectRef> m_projectiles;
+    std::list<kov2::world::ObjectRef> m_cameras;
     bool m_aiLevel = false;
     bool m_spawnAtCameraPosition = false;
     bool m_debugFreeCameraEnter = false;
@@ -246,6 +256,11 @@ protected:
     std::array<uint8_t, c_voteTableSize> m_playerVotesB{};
     GameClock m_clock;
 };
+
+// The menus' announcement of a call for artillery (the local player placed a
+// camera). The application installs it; without one nothing is announced.
+using ArtilleryCallHandler = void (*)();
+void setArtilleryCallHandler(ArtilleryCallHandler handler);
 
 // The statistics view of the game; null between games and for a game without one.
 inline GameStatistics* statisticsOf(kov2::world::IGame* game)

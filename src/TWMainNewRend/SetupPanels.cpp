@@ -7,8 +7,10 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/System.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -27,6 +29,7 @@
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerChat.h"
+#include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::tw {
 
@@ -35,7 +38,17 @@ using namespace kov2;
 // The running game as the panels see it, and the panels' frame state.
 class SetupPanels final : public IPanelGame {
 public:
-    explicit SetupPanels(Setup& setup) : m_setup(setup) {}
+    // The game announces the local player's placed camera through the menu host.
+    explicit SetupPanels(Setup& setup) : m_setup(setup)
+    {
+        setArtilleryCallHandler([] {
+            if (TWMenu* menu = TWMenu::instance())
+                menu->playerCalledForArtillery();
+        });
+    }
+    ~SetupPanels() override { setArtilleryCallHandler(nullptr); }
+    SetupPanels(const SetupPanels&) = delete;
+    SetupPanels& operator=(const SetupPanels&) = delete;
 
     bool hasScores() override { return world::playerManager != nullptr && world::getCurrentGame() != nullptr; }
     std::vector<PanelPlayer> rankedPlayers() override
@@ -75,6 +88,31 @@ public:
             return false;
         id = local->getId();
         team = player->getTeam();
+        return true;
+    }
+    std::vector<PanelCamera> cameras() override
+    {
+        std::vector<PanelCamera> out;
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        if (game == nullptr)
+            return out;
+        for (world::IObject* camera : game->getCameras())
+            if (auto* placed = dynamic_cast<world::Projectile*>(camera))
+                out.push_back({int(camera->getId()), placed->getShooterTeam(), placed->getOwnerPlayer(),
+                               placed->getTimeLeft()});
+        return out;
+    }
+    // Only a controlled object with a camera of its own can be steered to a placed camera.
+    bool setCameraTarget(int cameraId) override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+        world::IObject* controlled = local != nullptr ? local->getVehicle() : nullptr;
+        auto* control = static_cast<world::IPlayerControlObject*>(
+            controlled != nullptr ? world::findPlayerControlObject(controlled) : nullptr);
+        if (game == nullptr || control == nullptr || control->getCurrentCamera() == nullptr)
+            return false;
+        game->setCameraTarget(cameraId);
         return true;
     }
     bool isLocalPlayerAlive() override

@@ -34,6 +34,12 @@ protected:
         m_players->addPlayer(player);
         return player;
     }
+    static world::IObjectTemplate* simpleTemplate(const std::string& name)
+    {
+        std::string result;
+        io::mainConsole->execute("ObjectTemplate.create SimpleObject " + name + "\n", result, EFNone);
+        return world::objectTemplateManager->getTemplateByName(name);
+    }
 
     world::IPlayerManager* m_previousPlayers = world::playerManager;
     world::PlayerManager* m_players = new world::PlayerManager;
@@ -172,9 +178,7 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
     EXPECT_FLOAT_EQ(area.width, 20.0f);
     EXPECT_FLOAT_EQ(area.depth, 20.0f);
 
-    std::string result;
-    io::mainConsole->execute("ObjectTemplate.create SimpleObject GameBaseMine\n", result, EFNone);
-    world::IObjectTemplate* mine = world::objectTemplateManager->getTemplateByName("GameBaseMine");
+    world::IObjectTemplate* mine = simpleTemplate("GameBaseMine");
     ASSERT_NE(mine, nullptr);
     world::IObject* first = mine->createObject();
     world::IObject* second = mine->createObject();
@@ -201,6 +205,56 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
               (std::vector<std::string>{"createPlayer in Game are not in use any more, use client or Server version!",
                                         "Game::update should NOT be called!",
                                         "This function is outdated, look in GameServer instead."}));
+}
+
+int s_artilleryCalls = 0;
+
+TEST_F(GameBaseTest, PlacedCamerasListInOrderAndOnlyTheLocalPlayersCallsForArtillery)
+{
+    TestGame game;
+    m_players->setLocalPlayer(addPlayer(7, "Scout"));
+    addPlayer(8, "Other");
+    tovi::tw::setArtilleryCallHandler([] { ++s_artilleryCalls; });
+    world::IObjectTemplate* cameraTemplate = simpleTemplate("GameBaseCamera");
+    ASSERT_NE(cameraTemplate, nullptr);
+    world::IObject* local = cameraTemplate->createObject();
+    world::IObject* remote = cameraTemplate->createObject();
+    world::IObject* third = cameraTemplate->createObject();
+    struct Case {
+        world::IObject* camera;
+        int32_t owner;
+        int artilleryCalls;
+        std::list<world::IObject*> listed;
+    };
+    const Case cases[] = {
+        {local, 7, 1, {local}},                 // the local player's camera: a call for artillery
+        {remote, 8, 1, {local, remote}},        // another player's: listed, no call
+        {local, 7, 1, {local, remote}},         // placed once: no second entry or call
+        {nullptr, 7, 1, {local, remote}},       // nothing to add
+        {third, 8, 1, {local, remote, third}},
+    };
+    s_artilleryCalls = 0;
+    for (const Case& c : cases) {
+        game.addCamera(c.camera, c.owner);
+        EXPECT_EQ(s_artilleryCalls, c.artilleryCalls);
+        EXPECT_EQ(game.getCameras(), c.listed);
+    }
+    // A camera that goes leaves the list; a later one joins at its end.
+    remote->destroy();
+    EXPECT_EQ(game.getCameras(), (std::list<world::IObject*>{local, third}));
+    world::IObject* fourth = cameraTemplate->createObject();
+    game.addCamera(fourth, 7);
+    EXPECT_EQ(game.getCameras(), (std::list<world::IObject*>{local, third, fourth}));
+    EXPECT_EQ(s_artilleryCalls, 2);
+    EXPECT_EQ(game.getCameraTarget(), -1);
+    game.setCameraTarget(int32_t(third->getId()));
+    EXPECT_EQ(game.getCameraTarget(), int32_t(third->getId()));
+    tovi::tw::setArtilleryCallHandler(nullptr);
+    game.addCamera(cameraTemplate->createObject(), 7); // without a handler nothing is announced
+    EXPECT_EQ(s_artilleryCalls, 2);
+    for (world::IObject* camera : game.getCameras())
+        camera->destroy();
+    m_players->setLocalPlayer(nullptr);
 }
 
 TEST_F(GameBaseTest, ConsoleRowsReachTheRunningGame)
