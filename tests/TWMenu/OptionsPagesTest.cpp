@@ -234,6 +234,7 @@ TEST_F(OptionsPagesTest, SavingUnderDefaultWritesCustomAndMakesItCurrent)
 TEST_F(OptionsPagesTest, TheJoinScreensReadOrWriteTheGeneralOptions)
 {
     const std::string profileFile = "Settings/Profiles/Custom/GeneralOptions.con";
+    const halvo::test::WorkingFolder here(m_dir.path()); // the server list is written by the engine's files
     tovi::matchmaking::ServerBrowser& browser = components.serverInfo()->browser;
     browser.allServers[{"127.0.0.1", 14567}];
     tovi::matchmaking::RowList::Row cells(16);
@@ -264,6 +265,7 @@ TEST_F(OptionsPagesTest, TheJoinScreensReadOrWriteTheGeneralOptions)
         EXPECT_EQ(file(profileFile).find("game.setPlayerName \"Bob\"\n") != std::string::npos, c.writes) << c.what;
     }
     EXPECT_TRUE(browser.addPending);
+    EXPECT_TRUE(fs::exists(m_dir.path() + "/Settings/Profiles/Custom/ServerList.dat"));
 }
 
 // The HUD applies the options in game: the controls' mouse by the page of
