@@ -33,11 +33,6 @@ void MenuOptions::reloadProfileOptions()
         menus->reloadProfileOptions();
 }
 
-void MenuOptions::saveGeneralOptions()
-{
-    MenuComponents* menus = MenuComponents::instance();
-    if (menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->saveSettings();
-}
+void MenuOptions::saveGeneralOptions() { saveGeneralSettings(); }
 
 } // namespace tovi::tw

@@ -10,6 +10,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
@@ -150,6 +151,7 @@ bool Setup::restartStartHost()
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "restartStartHost";
     ServerSettings settings;
     loadServerSettings(settings);
+    loadGeneralSettings(); // the host's player name is the profile's
     reloadMapList();
     const std::string level = m_serverShell.m_maps.current.map;
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);

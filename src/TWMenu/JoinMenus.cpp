@@ -356,6 +356,7 @@ void LanMenu::continueLanJoin(const std::string& address)
     menu->requestScreen(MSLoadMenu);
     m_info->browser.internetMode = false;
     menu->setStartingGame(SGJoined);
+    loadGeneralSettings(); // the join takes the profile's player name
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining LAN game!";
     LoadMenu* load = loadMenu();
     std::string password;
@@ -645,6 +646,9 @@ bool InternetMenu::addServer()
         m_info->browser.addServer(m_info->joinObject(), address, std::to_string(typedPort));
     if (result == ServerBrowser::ARExistsLocal && host() != nullptr)
         host()->showErrorText("ADD_SERVER_ALREADY_EXISTS_LOCAL");
+    // The typed address is one of the general options' values.
+    if (result != ServerBrowser::ARBusy && result != ServerBrowser::ARExistsLocal)
+        saveGeneralSettings();
     if (result == ServerBrowser::ARProbing)
         saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
     return true;

@@ -367,6 +367,13 @@ void saveGeneralSettings()
         menus->generalOptions()->saveSettings();
 }
 
+void loadGeneralSettings()
+{
+    MenuComponents* menus = MenuComponents::instance();
+    if (menus != nullptr && menus->generalOptions() != nullptr)
+        menus->generalOptions()->loadGeneralOptions();
+}
+
 void GeneralOptions::saveSettings()
 {
     if (m_saving)

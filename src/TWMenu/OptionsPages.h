@@ -188,9 +188,13 @@ private:
     bool m_restartPending = false;
 };
 
-// The general options' file written again (a join, a hosted game): what the
-// page holds, the player name first, outlives the restart that may follow.
+// The general options' file written again (a join, a hosted game, a typed
+// server, a single-player start): what the page holds, the player name
+// first, outlives the restart that may follow.
 void saveGeneralSettings();
+// The general options read back from the profile (a join or a game start):
+// what the game takes, the player name first, is what the file holds.
+void loadGeneralSettings();
 
 // A float member of a record shown as float data.
 lumo::Data* registerFloatRefData(lumo::System* system, float* member, const char* name, const char* path);

@@ -15,7 +15,6 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
-#include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SpawnInterface.h"
@@ -43,12 +42,6 @@ void campaignSound(int n)
 {
     if (TWMenu* menu = TWMenu::instance())
         menu->sounds().playMenuSound(n);
-}
-
-void campaignSaveOptions()
-{
-    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->saveSettings();
 }
 
 Debriefing* campaignDebriefing()
@@ -163,7 +156,7 @@ bool SingleplayerMenu::newCampaign()
     const bool wasFinished = finishedCampaign;
     app().removeGameFiles(folder);
     m_choices.campaign = SinglePlayerChoices().campaign;
-    campaignSaveOptions();
+    saveGeneralSettings();
     selectCampaign();
     if (wasFinished)
         startCampaignAction();
@@ -204,7 +197,7 @@ bool SingleplayerMenu::startCampaignAction()
     }
     updateOverallDifficulties();
     saveSinglePlayerSettings();
-    campaignSaveOptions();
+    saveGeneralSettings();
     campaignSound(c_campaignSoundOk);
     // The profile's name goes on the command line only as a checked name.
     if (!isSafeCampaignName(campaignProfile()))
@@ -230,7 +223,7 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
     selectCampaign();
     if (fresh) {
         initCampaign();
-        campaignSaveOptions();
+        saveGeneralSettings();
     }
     if (m_campaignLevels != nullptr && m_campaignLevels->getRowCount() > 0)
         m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);

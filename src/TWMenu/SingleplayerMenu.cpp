@@ -9,7 +9,6 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
-#include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/TWMenu.h"
@@ -213,8 +212,7 @@ bool SingleplayerMenu::startSkirmish()
     if (showSkirmishDisconnectConfirm == 2)
         showSkirmishDisconnectConfirm = 0;
     saveSinglePlayerSettings();
-    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->saveSettings();
+    saveGeneralSettings();
     if (menu != nullptr)
         menu->sounds().playMenuSound(c_soundOk);
     // The running game holds the level's world: a new process starts the skirmish.
@@ -227,8 +225,7 @@ bool SingleplayerMenu::startSkirmish()
 
 bool SingleplayerMenu::startSkirmishGame()
 {
-    if (MenuComponents* menus = MenuComponents::instance(); menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->loadGeneralOptions();
+    loadGeneralSettings();
     LevelManager* levels = LevelManager::instance();
     MenuLevelRecord* level = levels != nullptr ? levels->findLevel(m_choices.savedSkirmishMap) : nullptr;
     if (level == nullptr || !equalsNoCase(level->folderName, m_choices.savedSkirmishMap))

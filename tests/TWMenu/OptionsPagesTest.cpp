@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "Matchmaking/ServerBrowser.h"
 #include "TWGame/Profiles.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
+#include "TWMenu/JoinMenus.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuMapNode.h"
@@ -224,6 +226,46 @@ TEST_F(OptionsPagesTest, SavingUnderDefaultWritesCustomAndMakesItCurrent)
     EXPECT_EQ(host.profileSet.getProfileName(), "Custom");
     EXPECT_EQ(file("Settings/Sound.con"), "rem ** Custom **\nrun Profiles/Custom/Sound.con\n");
     EXPECT_FALSE(fs::exists(m_dir.path() + "/Settings/Profiles/Default/Sound.con"));
+}
+
+// A LAN join reads the profile's general options back before it starts; adding
+// a typed server keeps them, unless an add is pending or the LAN list has it.
+// An old-style name line in the file marks a read, the page's name in it a write.
+TEST_F(OptionsPagesTest, TheJoinScreensReadOrWriteTheGeneralOptions)
+{
+    const std::string profileFile = "Settings/Profiles/Custom/GeneralOptions.con";
+    const halvo::test::WorkingFolder here(m_dir.path()); // the server list is written by the engine's files
+    tovi::matchmaking::ServerBrowser& browser = components.serverInfo()->browser;
+    browser.allServers[{"127.0.0.1", 14567}];
+    tovi::matchmaking::RowList::Row cells(16);
+    cells[tovi::matchmaking::SCAddress].text = "127.0.0.3";
+    browser.lanList.appendRow(cells);
+    const auto add = [&](const char* address) {
+        menu.setDataText("Join/AddServer/IP1", address);
+        components.internetMenu()->addServer();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool reads, writes;
+    };
+    const Case cases[] = {
+        {"LAN join", [&] { components.lanMenu()->continueLanJoin("127.0.0.1:14567"); }, true, false},
+        {"listed server", [&] { add("127.0.0.1"); }, false, true},
+        {"LAN server", [&] { add("127.0.0.3"); }, false, false},
+        {"no address", [&] { add(""); }, false, true},
+        {"new server", [&] { add("127.0.0.2"); }, false, true},
+        {"add pending", [&] { add("127.0.0.4"); }, false, false},
+    };
+    for (const Case& c : cases) {
+        m_dir.writeFile(profileFile, "PlayerName=Zed\n");
+        menu.setDataText("Options/General/PlayerName", "Bob");
+        c.act();
+        EXPECT_EQ(data("Options/General/PlayerName"), c.reads ? "Zed" : "Bob") << c.what;
+        EXPECT_EQ(file(profileFile).find("game.setPlayerName \"Bob\"\n") != std::string::npos, c.writes) << c.what;
+    }
+    EXPECT_TRUE(browser.addPending);
+    EXPECT_TRUE(fs::exists(m_dir.path() + "/Settings/Profiles/Custom/ServerList.dat"));
 }
 
 // The HUD applies the options in game: the controls' mouse by the page of

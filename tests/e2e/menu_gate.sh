@@ -217,8 +217,13 @@ ask scores 'Menu.rows Scoreboard/AxisScoreboardList' 'Menu.rows Scoreboard/Allie
 xdotool keyup --window "$window" F1
 check "Alice in the Axis list" yes "$(answer scores 'Menu.rows Scoreboard/AxisScoreboardList' | grep -q Alice && echo yes)"
 check "Bob in the Allied list" yes "$(answer scores 'Menu.rows Scoreboard/AlliedScoreboardList' | grep -q Bob && echo yes)"
-ask message 'Menu.get ServerMessage/ServerMessage'
-check "the server's message" hi "$(answer message 'Menu.get ServerMessage/ServerMessage')"
+# The message comes over the wire: on a loaded machine it may come later.
+for ((i = 0; i < 20; i++)); do
+    ask "message$i" 'Menu.get ServerMessage/ServerMessage'
+    [ "$(answer "message$i" 'Menu.get ServerMessage/ServerMessage')" = hi ] && break
+    sleep 0.5
+done
+check "the server's message" hi "$(answer "message$i" 'Menu.get ServerMessage/ServerMessage')"
 # The server's trace of a vote received from connection n.
 received_vote() { e2e_poll "$e2e_cap" "a vote of conn:$1" "$server/server.err" "$server_pid" \
     grep -qaE "conn:$1 R_GE:[0-9]+ GEVote VoteType:0 voteItem 1" "$server/server.err"; }
