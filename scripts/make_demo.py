@@ -2541,7 +2541,7 @@ LEVEL_MENU_TEXTS = [
     ("setAxisSkirmish", "AXIS_SKIRMISH", "Drive the Allies off the middle before your tickets run out."),
     ("setAxisObjectives", "AXIS_OBJECTIVES", "Capture the middle point; keep your base."),
     ("setAxisHints", "AXIS_HINTS", "The crates on the plateau give cover."),
-    ("setMultiplayerBriefingObjectives", "MP_OBJECTIVES", "Hold more points than the enemy to drain his tickets."),
+    ("setMultiplayerBriefingObjectives", "MP_OBJECTIVES", "Hold more points than the enemy."),
     ("setMultiplayerBriefingMapType", "MP_MAP_TYPE", "Conquest"),
     ("setAlliedDebriefingMajorVictory", "ALLIED_MAJOR_VICTORY", "The Allies swept the field."),
     ("setAlliedDebriefingMinorVictory", "ALLIED_MINOR_VICTORY", "The Allies won a close fight."),
