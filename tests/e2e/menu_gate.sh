@@ -17,7 +17,7 @@
 # told by its marker colour (tests/e2e/menu_markers.py), each value by the
 # menus' console rows. "quit" ends all three with 0; no faults and no
 # password in any log. Every wait stops after 20 s. Runs itself under
-# xvfb-run.
+# xvfb-run. With "packed" after the program the server serves the packed demo.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -25,6 +25,9 @@ if [ -z "${HALVO_E2E_XVFB:-}" ]; then
 fi
 display=$DISPLAY
 halvo=$(realpath "$1")
+# "packed": the server serves the packed demo as well (the players' folders
+# are packed in both forms).
+form=${2:-loose}
 here=$(dirname "$0")
 source "$here/check.bash"
 source "$here/fixture.bash"
@@ -100,7 +103,7 @@ wait_state() { # pattern seconds
 
 server_pid="" pid="" bob_pid=""
 trap 'kill $server_pid $pid $bob_pid 2>/dev/null; [ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
-server=$(new_demo_root --duel) || exit 1
+if [ "$form" = packed ]; then server=$(new_demo_root --packed --duel); else server=$(new_demo_root --duel); fi || exit 1
 # A client finds the level by its archive: the players' folders are packed.
 alice=$(new_demo_root --packed --duel --client=Alice) || exit 1
 bob=$(new_demo_root --packed --duel) || exit 1
