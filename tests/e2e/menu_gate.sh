@@ -75,7 +75,7 @@ answer() { # tag line
         $0 == end { printf "%s", out; exit } on { out = out $0 "\n" }' "$alice/client.out"
 }
 # The marker's distance from its colour, over shots up to the seconds given
-# (default 5); the last shot's path goes to $alice/shot.
+# (default 5).
 marker_off() { # marker name [seconds]
     local until=$((SECONDS + ${2:-5})) off
     while :; do
@@ -85,7 +85,6 @@ marker_off() { # marker name [seconds]
         [ "$off" = 0 ] || [ "$SECONDS" -ge "$until" ] && break
         sleep 0.2
     done
-    printf '%s\n' "$shot" >"$alice/shot"
     [ -z "${MENU_GATE_SHOTS:-}" ] || cp "$shot" "$MENU_GATE_SHOTS/$(printf "%02d" "$(ls "$MENU_GATE_SHOTS" | wc -l)")-$1.tga"
     printf '%s\n' "$off"
 }
