@@ -63,4 +63,6 @@ cmake --build build/shipped -j "$jobs" --target halvo_release_tests
 # The long end-to-end runs mostly wait while bots walk and rounds count
 # down: two run per core, and what draws or hosts several programs counts
 # as two (PROCESSORS).
-(cd build/shipped && ctest -j "$(( jobs * 2 ))" --output-on-failure --timeout 300 -L "long|gl|pooled")
+# One rasterizer thread a drawing program: llvmpipe's threads cost these
+# small windows a quarter more CPU for the same wall time.
+(cd build/shipped && LP_NUM_THREADS=${LP_NUM_THREADS:-1} ctest -j "$(( jobs * 2 ))" --output-on-failure --timeout 300 -L "long|gl|pooled")

@@ -172,7 +172,11 @@ void BAPFlowCIf::getDebugText(int32_t, std::string& text) const
     if (m_running == nullptr)
         text = "If, now about to test condition...";
     else
-        text = std::string("If, currently executing ") + (m_running == m_then ? "Then" : "Else") + " block...";
+    {
+        text = "If, currently executing ";
+        text += m_running == m_then ? "Then" : "Else";
+        text += " block...";
+    }
 }
 
 // ---- while ----

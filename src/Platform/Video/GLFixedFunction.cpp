@@ -237,8 +237,11 @@ std::string wrapVertexProgram(const std::string& source)
             out += source[i++];
         }
     }
-    out += std::string("\nuniform float ") + c_targetFlipUniform + ";\nvoid main()\n{\n    " + c_programMainName +
-           "();\n    gl_Position.y *= " + c_targetFlipUniform + ";\n}\n";
+    // Appended piece by piece: g++ 12 at -O2 warns falsely on a chain of
+    // temporaries here.
+    for (const char* piece : {"\nuniform float ", c_targetFlipUniform, ";\nvoid main()\n{\n    ", c_programMainName,
+                              "();\n    gl_Position.y *= ", c_targetFlipUniform, ";\n}\n"})
+        out += piece;
     return out;
 }
 
