@@ -414,25 +414,19 @@ void AIMain::showStrategic(bool on)
     m_showStrategicAreas = on;
 }
 
-void AIMain::setSAIMapXDimension(int32_t cells)
+void AIMain::setSAIMapDimension(int32_t& dimension, int32_t cells, const char* setting)
 {
-    if (!AI::isValidSAIMapDimension(cells, c_maxSAIMapDimension, "saiMapXDimension"))
+    if (!AI::isValidSAIMapDimension(cells, c_maxSAIMapDimension, setting))
         return;
-    m_saiMapXDimension = cells;
+    dimension = cells;
     for (int32_t side = 1; side <= 2; ++side)
         if (SAI* sai = getSAI(side))
             sai->setMapDimensions(m_saiMapXDimension, m_saiMapYDimension);
 }
 
-void AIMain::setSAIMapYDimension(int32_t cells)
-{
-    if (!AI::isValidSAIMapDimension(cells, c_maxSAIMapDimension, "saiMapYDimension"))
-        return;
-    m_saiMapYDimension = cells;
-    for (int32_t side = 1; side <= 2; ++side)
-        if (SAI* sai = getSAI(side))
-            sai->setMapDimensions(m_saiMapXDimension, m_saiMapYDimension);
-}
+void AIMain::setSAIMapXDimension(int32_t cells) { setSAIMapDimension(m_saiMapXDimension, cells, "saiMapXDimension"); }
+
+void AIMain::setSAIMapYDimension(int32_t cells) { setSAIMapDimension(m_saiMapYDimension, cells, "saiMapYDimension"); }
 
 bool AIMain::resetForMapRestart()
 {

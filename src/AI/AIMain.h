@@ -235,6 +235,8 @@ private:
     void renderStrategicAreaTexts(kov2::fx::IFont& drawer);
     // Drops the shapes older than 10 s and posts the others' line strips.
     void renderDebugShapes();
+    // Sets one side of the strategic map (when valid) and resizes both sides' maps.
+    void setSAIMapDimension(int32_t& dimension, int32_t cells, const char* setting);
 
     static AIMain* s_instance;
     float m_time = 0.0f;

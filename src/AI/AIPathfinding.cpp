@@ -323,35 +323,30 @@ void AIPathfinding::setSearchMapMaxSlope(uint32_t mapNumber, float slope)
     }
 }
 
-float AIPathfinding::getSearchMapMaxSlope(uint32_t mapNumber)
+float AIPathfinding::mapSetting(uint32_t mapNumber, float (LocalMap::*get)() const)
 {
     const SearchMap* map = mapOf(mapNumber);
-    return map != nullptr ? map->map->getMaxSlope() : 0.0f;
+    return map != nullptr ? (map->map.get()->*get)() : 0.0f;
 }
 
-void AIPathfinding::setWaterDepth(uint32_t mapNumber, float depth)
+void AIPathfinding::setMapSetting(uint32_t mapNumber, void (LocalMap::*set)(float), float value)
 {
     if (SearchMap* map = mapOf(mapNumber))
-        map->map->setWaterDepth(depth);
+        (map->map.get()->*set)(value);
 }
 
-float AIPathfinding::getWaterDepth(uint32_t mapNumber)
-{
-    const SearchMap* map = mapOf(mapNumber);
-    return map != nullptr ? map->map->getWaterDepth() : 0.0f;
-}
+float AIPathfinding::getSearchMapMaxSlope(uint32_t mapNumber) { return mapSetting(mapNumber, &LocalMap::getMaxSlope); }
+
+void AIPathfinding::setWaterDepth(uint32_t mapNumber, float depth) { setMapSetting(mapNumber, &LocalMap::setWaterDepth, depth); }
+
+float AIPathfinding::getWaterDepth(uint32_t mapNumber) { return mapSetting(mapNumber, &LocalMap::getWaterDepth); }
 
 void AIPathfinding::setWaterCutOffDepth(uint32_t mapNumber, float depth)
 {
-    if (SearchMap* map = mapOf(mapNumber))
-        map->map->setWaterCutOffDepth(depth);
+    setMapSetting(mapNumber, &LocalMap::setWaterCutOffDepth, depth);
 }
 
-float AIPathfinding::getWaterCutOffDepth(uint32_t mapNumber)
-{
-    const SearchMap* map = mapOf(mapNumber);
-    return map != nullptr ? map->map->getWaterCutOffDepth() : 0.0f;
-}
+float AIPathfinding::getWaterCutOffDepth(uint32_t mapNumber) { return mapSetting(mapNumber, &LocalMap::getWaterCutOffDepth); }
 
 void AIPathfinding::setBrush(uint32_t mapNumber, float brush)
 {

@@ -176,6 +176,9 @@ private:
     // The search type of a used vehicle; null (reported) otherwise.
     MapInfo* typeOf(int32_t vehicle);
     SearchMap* mapOf(uint32_t mapNumber);
+    // A setting of a map's LocalMap; 0 (reported) for an invalid map number.
+    float mapSetting(uint32_t mapNumber, float (LocalMap::*get)() const);
+    void setMapSetting(uint32_t mapNumber, void (LocalMap::*set)(float), float value);
     std::string generateSearchMap(SearchMap& map);
     std::string generateStrategicMap(MapInfo& type);
     bool validate(MapInfo& type);

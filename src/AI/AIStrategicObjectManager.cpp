@@ -320,34 +320,39 @@ bool AIStrategicObjectManager::setAreaObjectiveRelation(const std::string& objec
     return true;
 }
 
-void AIStrategicObjectManager::attachObjective(const std::string& objective)
+const std::pair<float, std::string>* AIStrategicObjectManager::objectiveRelation(const std::string& objective) const
 {
     auto relation = m_objectiveRelations.find(objective);
     if (relation == m_objectiveRelations.end()) {
         DebugMessage(DTDebug, c_objectManagerSource, __LINE__)
             << "Objective " << objective << " is not added to the strategic object manager.";
-        return;
+        return nullptr;
     }
-    auto area = m_areasByName.find(relation->second.second);
+    return &relation->second;
+}
+
+void AIStrategicObjectManager::attachObjective(const std::string& objective)
+{
+    const auto* relation = objectiveRelation(objective);
+    if (relation == nullptr)
+        return;
+    auto area = m_areasByName.find(relation->second);
     if (area == m_areasByName.end()) {
         DebugMessage(DTAssert, c_objectManagerSource, __LINE__, "sa != 0")
-            << "Objective " << objective << " tied to nonexisting area " << relation->second.second << ".";
+            << "Objective " << objective << " tied to nonexisting area " << relation->second << ".";
         return;
     }
-    area->second->addObjectiveTemperature(relation->second.first);
+    area->second->addObjectiveTemperature(relation->first);
 }
 
 void AIStrategicObjectManager::updateObjective(const std::string& objective)
 {
-    auto relation = m_objectiveRelations.find(objective);
-    if (relation == m_objectiveRelations.end()) {
-        DebugMessage(DTDebug, c_objectManagerSource, __LINE__)
-            << "Objective " << objective << " is not added to the strategic object manager.";
+    const auto* relation = objectiveRelation(objective);
+    if (relation == nullptr)
         return;
-    }
-    auto area = m_areasByName.find(relation->second.second);
+    auto area = m_areasByName.find(relation->second);
     if (area != m_areasByName.end())
-        area->second->removeObjectiveTemperature(relation->second.first);
+        area->second->removeObjectiveTemperature(relation->first);
 }
 
 void AIStrategicObjectManager::listObjectTypes(std::string& out) const

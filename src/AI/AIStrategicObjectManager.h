@@ -175,6 +175,9 @@ public:
     void listObjectTypes(std::string& out) const;
 
 private:
+    // An objective's value and area name; null (logged) for an unknown objective.
+    const std::pair<float, std::string>* objectiveRelation(const std::string& objective) const;
+
     static AIStrategicObjectManager* s_instance;
     std::vector<std::unique_ptr<IAIStrategicArea>> m_areas;
     std::vector<IAIStrategicArea*> m_areaList;

@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "AIBotBehaviour/BotBehaviour.h"
 #include "AIBotBehaviour/UrgencyCurve.h"
+#include "AIUtils/CheckPointer.h"
 
 namespace tovi::tw {
 
@@ -50,6 +52,24 @@ void installPatternMaker(const std::string& patternName, PatternMaker maker);
 // The installed pattern of that name for the behaviour id; null where none
 // is installed (the behaviour then gets a pattern that plans nothing).
 std::unique_ptr<BotBehaviourPattern> makeInstalledPattern(const std::string& patternName, int32_t behaviourId);
+
+// Installs the maker of a behaviour class whose constructor takes all that a maker gets.
+template <class Behaviour>
+void installBehaviourClass(const char* name)
+{
+    installBehaviourMaker(name, [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
+                                   std::vector<uint8_t> bits, const UrgencyCurve* curve,
+                                   const float* modifiers) -> BotBehaviour* {
+        return checkPointer(
+            new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
+    });
+}
+
+template <class Pattern>
+void installPatternClass(const char* name)
+{
+    installPatternMaker(name, [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) Pattern(id); });
+}
 } // namespace AI
 
 class BotBehaviourManager {

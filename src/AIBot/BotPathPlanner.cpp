@@ -124,6 +124,15 @@ void BotPathPlanner::releaseSearch()
     m_searchHandle = -1;
 }
 
+bool BotPathPlanner::claimSearch(bool& noFreeSearch)
+{
+    if (m_queries.requireResource(m_searchHandle))
+        return true;
+    m_searchHandle = -1;
+    noFreeSearch = true;
+    return false;
+}
+
 bool BotPathPlanner::dropPath(PathCache& c)
 {
     c.state = PathCache::SNone;
@@ -444,11 +453,8 @@ bool BotPathPlanner::strategicStep(PathCache& c, int32_t vehicle, bool& searchin
             c.state = PathCache::SLocal;
             return true;
         }
-        if (!m_queries.requireResource(m_searchHandle)) {
-            m_searchHandle = -1;
-            noFreeSearch = true;
+        if (!claimSearch(noFreeSearch))
             return true;
-        }
         continues = false;
     }
     if (!m_queries.strategicSearch(m_searchHandle, vehicle, c.validStart, c.validGoal, 0.01f, c.budget, c, searching,
@@ -476,11 +482,8 @@ bool BotPathPlanner::localStep(PathCache& c, int32_t vehicle, bool& searching, b
         // Enough points ahead: the next search waits until the bot used some.
         if (c.mLocal.size() > 1 && int32_t(c.mLocal.size()) >= m_queries.getLookAheadLength(vehicle))
             return true;
-        if (!m_queries.requireResource(m_searchHandle)) {
-            m_searchHandle = -1;
-            noFreeSearch = true;
+        if (!claimSearch(noFreeSearch))
             return true;
-        }
         continues = false;
         m_obstacleChanged = false;
         c.flags &= ~uint32_t(PathCache::FReplan);

@@ -235,6 +235,8 @@ private:
     bool startPath(PathCache& cache, const std::vector<kov2::Vec3>& starts, const kov2::Vec3& goal, int32_t kind,
                    float radius);
     bool isPathCompatible(PathCache& cache, const ai::MapPos& validGoal, const kov2::Vec3& goal);
+    // Takes a free search; false, with noFreeSearch set, when none is free.
+    bool claimSearch(bool& noFreeSearch);
     bool strategicStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     bool localStep(PathCache& cache, int32_t vehicle, bool& searching, bool& noFreeSearch);
     void switchBackFromAvoid();

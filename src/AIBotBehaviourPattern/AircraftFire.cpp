@@ -104,10 +104,10 @@ bool air_occupied(const Information& info)
 struct InstallAircraft {
     InstallAircraft()
     {
-        installCrewBehaviour<BBFire3d>("BBFire3d");
-        installCrewBehaviour<BBTakeCover3d>("BBTakeCover3d");
-        installCrewPattern<BBPFire3d>("BBPFire3d");
-        installCrewPattern<BBPTakeCover3d>("BBPTakeCover3d");
+        AI::installBehaviourClass<BBFire3d>("BBFire3d");
+        AI::installBehaviourClass<BBTakeCover3d>("BBTakeCover3d");
+        AI::installPatternClass<BBPFire3d>("BBPFire3d");
+        AI::installPatternClass<BBPTakeCover3d>("BBPTakeCover3d");
     }
 };
 const InstallAircraft s_installAircraft;

@@ -603,19 +603,9 @@ namespace {
 struct InstallAvoid {
     InstallAvoid()
     {
-        AI::installBehaviourMaker("BBAvoid", [](int32_t id, int32_t parameter,
-                                                std::unique_ptr<BotBehaviourPattern> pattern,
-                                                std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                                const float* inhibitors) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBAvoid(id, parameter, std::move(pattern), std::move(bits),
-                                                               curve, inhibitors));
-        });
-        AI::installPatternMaker("BBPAvoidCollisionInfantery", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPAvoidCollisionInfantery(id);
-        });
-        AI::installPatternMaker("BBPAvoidCollision2d", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPAvoidCollision2d(id);
-        });
+        AI::installBehaviourClass<BBAvoid>("BBAvoid");
+        AI::installPatternClass<BBPAvoidCollisionInfantery>("BBPAvoidCollisionInfantery");
+        AI::installPatternClass<BBPAvoidCollision2d>("BBPAvoidCollision2d");
     }
 };
 const InstallAvoid s_installAvoid;

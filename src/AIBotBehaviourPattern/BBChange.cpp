@@ -67,8 +67,7 @@ struct InstallChange {
                                                  const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
             return AI::checkPointer(new (std::nothrow) BBChange(id, parameter, std::move(pattern), curve, modifiers));
         });
-        AI::installPatternMaker("BBPChange",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPChange(id); });
+        AI::installPatternClass<BBPChange>("BBPChange");
         AI::installBehaviourMaker("BBChangeTeleport",
                                   [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
                                      std::vector<uint8_t>, const UrgencyCurve* curve,
@@ -76,9 +75,7 @@ struct InstallChange {
                                       return AI::checkPointer(new (std::nothrow) BBChangeTeleport(
                                           id, parameter, std::move(pattern), curve, modifiers));
                                   });
-        AI::installPatternMaker("BBPChangeTeleport", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPChangeTeleport(id);
-        });
+        AI::installPatternClass<BBPChangeTeleport>("BBPChangeTeleport");
         AI::installBehaviourMaker("BBChangeLandingCraft",
                                   [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
                                      std::vector<uint8_t>, const UrgencyCurve* curve,
@@ -86,9 +83,7 @@ struct InstallChange {
                                       return AI::checkPointer(new (std::nothrow) BBChangeLandingCraft(
                                           id, parameter, std::move(pattern), curve, modifiers));
                                   });
-        AI::installPatternMaker("BBPChangeLandingCraft", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPChangeLandingCraft(id);
-        });
+        AI::installPatternClass<BBPChangeLandingCraft>("BBPChangeLandingCraft");
     }
 };
 const InstallChange s_installChange;

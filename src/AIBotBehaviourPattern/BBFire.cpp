@@ -414,19 +414,8 @@ namespace {
 struct InstallFire {
     InstallFire()
     {
-        AI::installBehaviourMaker("BBFire", [](int32_t id, int32_t parameter,
-                                               std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
-                                               const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(
-                new (std::nothrow) BBFire(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-        });
-        AI::installBehaviourMaker("BBFireInfantery",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBFireInfantery(
-                                          id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-                                  });
+        AI::installBehaviourClass<BBFire>("BBFire");
+        AI::installBehaviourClass<BBFireInfantery>("BBFireInfantery");
     }
 };
 const InstallFire s_installFire;

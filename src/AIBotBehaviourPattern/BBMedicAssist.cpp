@@ -295,15 +295,7 @@ int32_t BBPMedicAssist::getHealWeapon(int32_t bot) const
     return bot >= 0 && size_t(bot) < m_entries.size() ? m_entries[size_t(bot)].weapon : -1;
 }
 
-void BBPMedicAssist::dropPlan(Bot* bot)
-{
-    if (auto* main = dynamic_cast<BotMain*>(bot))
-        main->getOwnedList().clear();
-    if (BAPStatement* plan = bot->getPlan()) {
-        plan->destroy(this);
-        bot->setPlan(nullptr);
-    }
-}
+void BBPMedicAssist::dropPlan(Bot* bot) { pattern::dropOwnedPlan(bot, this); }
 
 namespace {
 
@@ -500,9 +492,7 @@ struct InstallMedicAssist {
             return AI::checkPointer(new (std::nothrow)
                                         BBMedicAssist(id, parameter, std::move(pattern), curve, modifiers));
         });
-        AI::installPatternMaker("BBPMedicAssist", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPMedicAssist(id);
-        });
+        AI::installPatternClass<BBPMedicAssist>("BBPMedicAssist");
     }
 };
 const InstallMedicAssist s_installMedicAssist;

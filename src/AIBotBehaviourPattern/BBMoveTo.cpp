@@ -382,25 +382,11 @@ namespace {
 struct InstallMoveTo {
     InstallMoveTo()
     {
-        AI::installBehaviourMaker("BBMoveTo", [](int32_t id, int32_t parameter,
-                                                 std::unique_ptr<BotBehaviourPattern> pattern,
-                                                 std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                                 const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBMoveTo(id, parameter, std::move(pattern), std::move(bits),
-                                                                curve, modifiers));
-        });
-        AI::installPatternMaker("BBPGotoWaypointInfantery", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPGotoWaypointsInfantery(id);
-        });
-        AI::installPatternMaker("BBPGotoWaypoint2d", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPGotoWaypoints2d(id);
-        });
-        AI::installPatternMaker("BBPGotoWaypointBoat", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPGotoWaypointsBoat(id);
-        });
-        AI::installPatternMaker("BBPGotoWaypoint3d", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPGotoWaypoints3d(id);
-        });
+        AI::installBehaviourClass<BBMoveTo>("BBMoveTo");
+        AI::installPatternClass<BBPGotoWaypointsInfantery>("BBPGotoWaypointInfantery");
+        AI::installPatternClass<BBPGotoWaypoints2d>("BBPGotoWaypoint2d");
+        AI::installPatternClass<BBPGotoWaypointsBoat>("BBPGotoWaypointBoat");
+        AI::installPatternClass<BBPGotoWaypoints3d>("BBPGotoWaypoint3d");
     }
 };
 const InstallMoveTo s_installMoveTo;

@@ -130,9 +130,7 @@ bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 
 struct InstallFirePatterns {
     InstallFirePatterns()
     {
-        AI::installPatternMaker("BBPFireInfantery", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPFireInfantery(id);
-        });
+        AI::installPatternClass<BBPFireInfantery>("BBPFireInfantery");
     }
 };
 const InstallFirePatterns s_installFirePatterns;

@@ -44,14 +44,10 @@ BAPStatement* makeFallbackPlan(Bot* bot)
 struct InstallPatterns {
     InstallPatterns()
     {
-        AI::installPatternMaker("BBPIdleInfantery",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdleInfantery(id); });
-        AI::installPatternMaker("BBPIdle2d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdle2d(id); });
-        AI::installPatternMaker("BBPIdle3d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPIdle3d(id); });
-        AI::installPatternMaker("BBPBailOut",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPBailOut(id); });
+        AI::installPatternClass<BBPIdleInfantery>("BBPIdleInfantery");
+        AI::installPatternClass<BBPIdle2d>("BBPIdle2d");
+        AI::installPatternClass<BBPIdle3d>("BBPIdle3d");
+        AI::installPatternClass<BBPBailOut>("BBPBailOut");
         AI::setFallbackPlanMaker(&makeFallbackPlan);
     }
 };

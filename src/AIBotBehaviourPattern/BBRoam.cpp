@@ -284,16 +284,9 @@ namespace {
 struct InstallRoam {
     InstallRoam()
     {
-        AI::installBehaviourMaker("BBRoam", [](int32_t id, int32_t parameter,
-                                               std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t> bits,
-                                               const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(
-                new (std::nothrow) BBRoam(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-        });
-        AI::installPatternMaker("BBPRoam2d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPRoam2d(id); });
-        AI::installPatternMaker("BBPRoam3d",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPRoam3d(id); });
+        AI::installBehaviourClass<BBRoam>("BBRoam");
+        AI::installPatternClass<BBPRoam2d>("BBPRoam2d");
+        AI::installPatternClass<BBPRoam3d>("BBPRoam3d");
     }
 };
 const InstallRoam s_installRoam;

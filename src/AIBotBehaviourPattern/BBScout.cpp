@@ -445,15 +445,7 @@ Vec3 BBPScout::getDirection(int32_t bot) const
     return bot >= 0 && size_t(bot) < m_directions.size() ? m_directions[size_t(bot)] : Vec3(0.0f, 0.0f, 1.0f);
 }
 
-void BBPScout::dropPlan(Bot* bot)
-{
-    if (auto* main = dynamic_cast<BotMain*>(bot))
-        main->getOwnedList().clear();
-    if (BAPStatement* plan = bot->getPlan()) {
-        plan->destroy(this);
-        bot->setPlan(nullptr);
-    }
-}
+void BBPScout::dropPlan(Bot* bot) { pattern::dropOwnedPlan(bot, this); }
 
 namespace {
 
@@ -564,19 +556,9 @@ namespace {
 struct InstallScout {
     InstallScout()
     {
-        AI::installBehaviourMaker("BBScout", [](int32_t id, int32_t parameter,
-                                                std::unique_ptr<BotBehaviourPattern> pattern,
-                                                std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                                const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(
-                new (std::nothrow) BBScout(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-        });
-        AI::installPatternMaker("BBPScout", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPScout(id);
-        });
-        AI::installPatternMaker("BBPScoutInfantery", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPScoutInfantery(id);
-        });
+        AI::installBehaviourClass<BBScout>("BBScout");
+        AI::installPatternClass<BBPScout>("BBPScout");
+        AI::installPatternClass<BBPScoutInfantery>("BBPScoutInfantery");
     }
 };
 const InstallScout s_installScout;

@@ -1024,11 +1024,8 @@ struct InstallTakeCover {
     {
         AI::installBehaviourMaker("BBTakeCover", makeCover<BBTakeCover>);
         AI::installBehaviourMaker("BBTakeCoverInfantry", makeCover<BBTakeCoverInfantry>);
-        AI::installPatternMaker("BBPTakeCover",
-                                [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) BBPTakeCover(id); });
-        AI::installPatternMaker("BBPTakeCoverInfantry", [](int32_t id) -> BotBehaviourPattern* {
-            return new (std::nothrow) BBPTakeCoverInfantry(id);
-        });
+        AI::installPatternClass<BBPTakeCover>("BBPTakeCover");
+        AI::installPatternClass<BBPTakeCoverInfantry>("BBPTakeCoverInfantry");
     }
 };
 const InstallTakeCover s_installTakeCover;

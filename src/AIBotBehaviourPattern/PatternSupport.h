@@ -12,6 +12,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/BotMain.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
@@ -74,6 +75,18 @@ inline uint64_t driveMaskOf(const Information* info)
 {
     const AITemplateControlInfo* controls = controlsOf(info);
     return controls != nullptr ? uint64_t(uint32_t(controls->getDriveControls())) : 0;
+}
+
+// Destroys the plan the owner made for the bot, leaving the bot without one,
+// and forgets what a main bot owned for it.
+inline void dropOwnedPlan(Bot* bot, const void* owner)
+{
+    if (auto* main = dynamic_cast<BotMain*>(bot))
+        main->getOwnedList().clear();
+    if (BAPStatement* plan = bot->getPlan()) {
+        plan->destroy(owner);
+        bot->setPlan(nullptr);
+    }
 }
 
 } // namespace tovi::tw::pattern

@@ -149,12 +149,12 @@ void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& v
 struct InstallVehicleFire {
     InstallVehicleFire()
     {
-        installCrewBehaviour<BBFireLargeBore>("BBFireLargeBore");
-        installCrewBehaviour<BBFireGuided>("BBFireGuided");
-        installCrewBehaviour<BBFireArtilleryDriver>("BBFireDriver");
-        installCrewPattern<BBPFire2d>("BBPFire2d");
-        installCrewPattern<BBPFireGuided>("BBPFireGuided");
-        installCrewPattern<BBPFire2dDriver>("BBPFire2dDriver");
+        AI::installBehaviourClass<BBFireLargeBore>("BBFireLargeBore");
+        AI::installBehaviourClass<BBFireGuided>("BBFireGuided");
+        AI::installBehaviourClass<BBFireArtilleryDriver>("BBFireDriver");
+        AI::installPatternClass<BBPFire2d>("BBPFire2d");
+        AI::installPatternClass<BBPFireGuided>("BBPFireGuided");
+        AI::installPatternClass<BBPFire2dDriver>("BBPFire2dDriver");
     }
 };
 const InstallVehicleFire s_installVehicleFire;

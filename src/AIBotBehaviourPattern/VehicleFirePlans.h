@@ -60,24 +60,6 @@ BAPStatement* keepPlan(BotBehaviourPattern& pattern, BotMain& bot, uint32_t targ
 
 } // namespace fireplan
 
-// Installs the makers of a crew behaviour class and a pattern under their console words.
-template <class Behaviour>
-void installCrewBehaviour(const char* name)
-{
-    AI::installBehaviourMaker(name, [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                       std::vector<uint8_t> bits, const UrgencyCurve* curve,
-                                       const float* modifiers) -> BotBehaviour* {
-        return AI::checkPointer(
-            new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-    });
-}
-
-template <class Pattern>
-void installCrewPattern(const char* name)
-{
-    AI::installPatternMaker(name, [](int32_t id) -> BotBehaviourPattern* { return new (std::nothrow) Pattern(id); });
-}
-
 // Drops the bot's plan (the pattern owning it) and the values it kept.
 void dropPlanOf(BotBehaviourPattern& pattern, BotMain& bot);
 // The bot's sight record of the target, made when missing, marks it given

@@ -6,6 +6,7 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
+#include "AIBotActionPlan/BotScript.h"
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "Engine/Core/DebugMessage.h"
@@ -14,6 +15,15 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::tw {
+
+bool BAPEntryBase::endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished)
+{
+    if (end == nullptr || !end->test(bot))
+        return false;
+    success = true;
+    finished = true;
+    return true;
+}
 
 bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
 {

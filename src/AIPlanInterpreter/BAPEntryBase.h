@@ -20,6 +20,7 @@ class PlayerInput;
 
 namespace tovi::tw {
 
+class BAPCondition;
 class BAPMoveToAccess;
 class Information;
 
@@ -31,6 +32,9 @@ public:
 protected:
     // Reports a bot that is not a BotMain; true when it is one.
     static bool checkBotMain(Bot* bot, const char* source, int line);
+    // Whether a statement's end condition holds for the bot: the step then
+    // succeeded and is finished.
+    static bool endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished);
     // The record of the bot's current equipment; null when it does not resolve.
     static Information* getBotInformation(Bot* bot);
     // Reports a record whose object is not physical; true when it is.

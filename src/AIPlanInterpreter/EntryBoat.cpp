@@ -47,11 +47,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
         boatWrongStatement(m_source, __LINE__, success, finished);
         return true;
     }
-    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
-        success = true;
-        finished = true;
+    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    }
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;

@@ -44,11 +44,8 @@ bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success
         finished = true;
         return true;
     }
-    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
-        finished = true;
-        success = true;
+    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    }
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;

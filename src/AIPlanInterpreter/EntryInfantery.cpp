@@ -45,11 +45,8 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
     if (move == nullptr)
         return wrongStatement(source, __LINE__, success, finished);
-    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
-        finished = true;
-        success = true;
+    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    }
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;

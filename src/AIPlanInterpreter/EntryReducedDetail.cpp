@@ -176,11 +176,8 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
         report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
         return failStep(success, finished);
     }
-    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
-        success = true;
-        finished = true;
+    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    }
     finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)
@@ -285,11 +282,8 @@ bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool& success,
         report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
         return failStep(success, finished);
     }
-    if (BAPCondition* end = move->getEndCondition(); end != nullptr && end->test(bot)) {
-        success = true;
-        finished = true;
+    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    }
     finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)

@@ -62,11 +62,8 @@ bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
         finished = true;
         return true;
     }
-    if (BAPCondition* end = turn->getEndCondition(); end != nullptr && end->test(bot)) {
-        success = true;
-        finished = true;
+    if (endConditionMet(turn->getEndCondition(), bot, success, finished))
         return true;
-    }
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr) {
