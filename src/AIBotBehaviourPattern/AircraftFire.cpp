@@ -392,13 +392,9 @@ float BBFire3d::computeUrgency(int32_t index, bool full, float weight)
 {
     if (index < 0)
         return 0.0f;
-    ensure(index);
-    BotMain* bot = botAt(index);
-    if (bot == nullptr) {
-        kov2::DebugMessage(kov2::DTError, c_fire3dSource, __LINE__, "pRawBot->getBotType() == Bot::BotMain")
-            << "Bot has not BotMain implementation";
+    BotMain* bot = mainBotAt(index, c_fire3dSource, __LINE__);
+    if (bot == nullptr)
         return dropTarget(nullptr, index);
-    }
     return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
 }
 

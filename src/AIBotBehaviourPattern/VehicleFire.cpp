@@ -632,6 +632,16 @@ void VehicleFireBehaviour::ensure(int32_t index)
     }
 }
 
+BotMain* VehicleFireBehaviour::mainBotAt(int32_t index, const char* source, int line)
+{
+    ensure(index);
+    BotMain* bot = botAt(index);
+    if (bot == nullptr)
+        kov2::DebugMessage(kov2::DTError, source, line, "pRawBot->getBotType() == Bot::BotMain")
+            << "Bot has not BotMain implementation";
+    return bot;
+}
+
 uint32_t VehicleFireBehaviour::getTarget(int32_t bot) const
 {
     return bot >= 0 && size_t(bot) < m_targets.size() ? m_targets[size_t(bot)] : c_vfNone;
@@ -774,13 +784,9 @@ float BBFireLargeBore::computeUrgency(int32_t index, bool full, float weight)
 {
     if (index < 0)
         return 0.0f;
-    ensure(index);
-    BotMain* bot = botAt(index);
-    if (bot == nullptr) {
-        kov2::DebugMessage(kov2::DTError, c_largeBoreSource, __LINE__, "pRawBot->getBotType() == Bot::BotMain")
-            << "Bot has not BotMain implementation";
+    BotMain* bot = mainBotAt(index, c_largeBoreSource, __LINE__);
+    if (bot == nullptr)
         return dropTarget(nullptr, index);
-    }
     if (!full)
         return cheapUpdate(*bot, index);
     Information* vehicle = vf_lookUp(equipmentOf(*bot));
@@ -933,13 +939,9 @@ float BBFireGuided::computeUrgency(int32_t index, bool full, float weight)
 {
     if (index < 0)
         return 0.0f;
-    ensure(index);
-    BotMain* bot = botAt(index);
-    if (bot == nullptr) {
-        kov2::DebugMessage(kov2::DTError, c_guidedSource, __LINE__, "pRawBot->getBotType() == Bot::BotMain")
-            << "Bot has not BotMain implementation";
+    BotMain* bot = mainBotAt(index, c_guidedSource, __LINE__);
+    if (bot == nullptr)
         return dropTarget(nullptr, index);
-    }
     return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
 }
 

@@ -191,6 +191,9 @@ protected:
     virtual uint32_t equipmentOf(const BotMain& bot) const;
     BBPFireBase* firePattern() const;
     void ensure(int32_t index);
+    // Sizes the per-bot records for the index and gives its bot; null, reported
+    // at the caller's source and line, when that is no main bot.
+    BotMain* mainBotAt(int32_t index, const char* source, int line);
     // The cheap update every fire behaviour shares.
     float cheapUpdate(BotMain& bot, int32_t index);
     float dropTarget(BotMain* bot, int32_t index);

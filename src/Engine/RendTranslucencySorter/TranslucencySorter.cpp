@@ -112,6 +112,23 @@ void spriteTexCoords(const SpriteItem& sprite, float cell, TexCoord coords[4])
     coords[3] = {u, v + s, 0.0f};
 }
 
+// A sprite's four corners about its centre, their texture coordinates and its turn.
+struct SpriteQuad {
+    Corner corners[4];
+    TexCoord coords[4];
+    float sine, cosine;
+};
+
+SpriteQuad spriteQuad(const SpriteItem& sprite, uint32_t kind, float cell)
+{
+    SpriteQuad quad;
+    spriteCorners(sprite, kind, quad.corners);
+    spriteTexCoords(sprite, cell, quad.coords);
+    quad.sine = std::sin(sprite.rotation);
+    quad.cosine = std::cos(sprite.rotation);
+    return quad;
+}
+
 void transposed(const Mat4& m, float out[16])
 {
     for (int row = 0; row < 4; ++row)
@@ -484,16 +501,12 @@ bool TranslucencySorter::writeSpriteVertices(const SpriteItem& owner)
         return false;
     const uint32_t kind = owner.material->kind;
     for (const SpriteItem* sprite : m_pendingSprites) {
-        Corner corners[4];
-        TexCoord coords[4];
-        spriteCorners(*sprite, kind, corners);
-        spriteTexCoords(*sprite, owner.frameSize, coords);
-        const float sine = std::sin(sprite->rotation), cosine = std::cos(sprite->rotation);
+        const SpriteQuad quad = spriteQuad(*sprite, kind, owner.frameSize);
         for (int i = 0; i < 4; ++i) {
+            const Corner& corner = quad.corners[i];
+            const TexCoord& uvw = quad.coords[i];
             *out++ = SpriteVertex{sprite->position.x, sprite->position.y, sprite->position.z, sprite->colour,
-                                  corners[i].x,       corners[i].y,       sine,
-                                  cosine,             coords[i].u,        coords[i].v,
-                                  coords[i].w};
+                                  corner.x, corner.y, quad.sine, quad.cosine, uvw.u, uvw.v, uvw.w};
         }
     }
     return unlockSorterVertices(m_spriteVertices);
@@ -529,17 +542,15 @@ bool TranslucencySorter::writeFallbackVertices(const SpriteItem& owner)
         return false;
     const uint32_t kind = owner.material->kind;
     for (const SpriteItem* sprite : m_pendingSprites) {
-        Corner corners[4];
-        TexCoord coords[4];
-        spriteCorners(*sprite, kind, corners);
-        spriteTexCoords(*sprite, owner.frameSize, coords);
-        const float sine = std::sin(sprite->rotation), cosine = std::cos(sprite->rotation);
+        const SpriteQuad quad = spriteQuad(*sprite, kind, owner.frameSize);
         for (int i = 0; i < 4; ++i) {
             // The corner turned about the view axis, then laid along the camera's axes.
-            const float x = corners[i].x * cosine - corners[i].y * sine;
-            const float y = corners[i].x * sine + corners[i].y * cosine;
+            const Corner& corner = quad.corners[i];
+            const float x = corner.x * quad.cosine - corner.y * quad.sine;
+            const float y = corner.x * quad.sine + corner.y * quad.cosine;
             const Vec3 p = sprite->position + m_cameraRight * x + m_cameraUp * y;
-            *out++ = FallbackVertex{p.x, p.y, p.z, sprite->colour, coords[i].u, coords[i].v, coords[i].w};
+            const TexCoord& uvw = quad.coords[i];
+            *out++ = FallbackVertex{p.x, p.y, p.z, sprite->colour, uvw.u, uvw.v, uvw.w};
         }
     }
     if (!unlockSorterVertices(m_fallbackVertices))
