@@ -57,6 +57,13 @@ int16_t copyPath(AStar& engine, int32_t maxPoints, ai::MapPos* points)
     return int16_t(std::clamp(engine.getPath(points, std::min(maxPoints, 32767)), 0, 32767));
 }
 
+// Runs the search to its end in one call; false when it fails or would need another.
+bool searchToEnd(AStar& engine, AStarSearch& search)
+{
+    bool pending = false;
+    return engine.search(&search, false, pending, c_blockingBudget) && !pending;
+}
+
 } // namespace
 
 IAIPathfindingSetup* IAIPathfindingSetup::s_instance = nullptr;
@@ -1058,20 +1065,27 @@ bool AIPathfinding::strategicSearch(int32_t handle, int32_t vehicle, const ai::M
     return true;
 }
 
+AStar* AIPathfinding::blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
+                                     MapInfo*& type)
+{
+    type = typeOf(vehicle);
+    AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
+    return from.isValid() && to.isValid() ? engine : nullptr;
+}
+
 bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                         float goalRadius, int32_t maxPoints, ai::MapPos* points, int16_t& count)
 {
     DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
     DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch begin2";
     count = 0;
-    MapInfo* type = typeOf(vehicle);
-    AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
-    if (engine == nullptr || !from.isValid() || !to.isValid())
+    MapInfo* type = nullptr;
+    AStar* engine = blockingEngine(handle, vehicle, from, to, type);
+    if (engine == nullptr)
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    bool pending = false;
-    if (!engine->search(&search, false, pending, c_blockingBudget) || pending) {
+    if (!searchToEnd(*engine, search)) {
         DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: failed";
         return false;
     }
@@ -1097,14 +1111,13 @@ bool AIPathfinding::localSearchBlockingByPoints(int32_t handle, int32_t vehicle,
     DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
     count = 0;
     done = true;
-    MapInfo* type = typeOf(vehicle);
-    AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
-    if (engine == nullptr || !from.isValid() || !to.isValid())
+    MapInfo* type = nullptr;
+    AStar* engine = blockingEngine(handle, vehicle, from, to, type);
+    if (engine == nullptr)
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    bool pending = false;
-    if (!engine->search(&search, false, pending, c_blockingBudget) || pending)
+    if (!searchToEnd(*engine, search))
         return false;
     count = copyPath(*engine, maxPoints, points);
     return true;
@@ -1117,14 +1130,13 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
     DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "false") << "Dont use this function";
     DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch begin2";
     count = 0;
-    MapInfo* type = typeOf(vehicle);
-    AStar* engine = type != nullptr ? engineOf(handle) : nullptr;
-    if (engine == nullptr || !from.isValid() || !to.isValid())
+    MapInfo* type = nullptr;
+    AStar* engine = blockingEngine(handle, vehicle, from, to, type);
+    if (engine == nullptr)
         return false;
     AStarStrategicSearch& search = type->searchMap->strategicSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
-    bool pending = false;
-    if (!engine->search(&search, false, pending, c_blockingBudget) || pending) {
+    if (!searchToEnd(*engine, search)) {
         DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: failed";
         return false;
     }

@@ -186,6 +186,9 @@ private:
     void exportAIMesh(const std::string& fileName);
     // The engine of a required handle; null (reported) otherwise.
     AStar* engineOf(int32_t handle);
+    // The engine of the handle and the vehicle's search type for a search
+    // between two valid cells done in one call; null otherwise.
+    AStar* blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, MapInfo*& type);
     void dropResources();
 
     std::vector<std::unique_ptr<SearchMap>> m_searchMaps;

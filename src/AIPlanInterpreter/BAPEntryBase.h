@@ -32,6 +32,13 @@ public:
 protected:
     // Reports a bot that is not a BotMain; true when it is one.
     static bool checkBotMain(Bot* bot, const char* source, int line);
+    // Ends the step as failed; true, the answer execute then gives.
+    static bool failStep(bool& success, bool& finished)
+    {
+        success = false;
+        finished = true;
+        return true;
+    }
     // Whether a statement's end condition holds for the bot: the step then
     // succeeded and is finished.
     static bool endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished);

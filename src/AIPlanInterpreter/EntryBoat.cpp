@@ -52,11 +52,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    if (info == nullptr || input == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (info == nullptr || input == nullptr)
+        return failStep(success, finished);
     if (m_followObject) {
         const uint32_t target = move->getTargetHandle();
         if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
@@ -65,11 +62,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
             return true;
         }
     }
-    if (!hasBoatPlugIns(*info)) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (!hasBoatPlugIns(*info))
+        return failStep(success, finished);
     checkPhysical(*info, m_source, __LINE__);
     wakePhysics(*info);
     AI::GroundSteeringState state;

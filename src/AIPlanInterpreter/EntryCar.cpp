@@ -49,11 +49,8 @@ bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    if (info == nullptr || input == nullptr) {
-        finished = true;
-        success = false;
-        return true;
-    }
+    if (info == nullptr || input == nullptr)
+        return failStep(success, finished);
     checkPhysical(*info, source, __LINE__);
     wakePhysics(*info);
     AIObject* object = info->getAIObject();
@@ -69,21 +66,15 @@ bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success
         if (!hasPhysical)
             reportCar(source, __LINE__, "botPhysical", "Has no physical information");
     }
-    if (controls == nullptr || !hasMobile || !hasPhysical) {
-        finished = true;
-        success = false;
-        return true;
-    }
+    if (controls == nullptr || !hasMobile || !hasPhysical)
+        return failStep(success, finished);
     if (m_followObject) {
         const uint32_t target = move->getTargetHandle();
         Information* targetInfo = target != 0 && informationManager != nullptr
                                       ? informationManager->getInformation(target)
                                       : nullptr;
-        if (targetInfo == nullptr) {
-            finished = true;
-            success = false;
-            return true;
-        }
+        if (targetInfo == nullptr)
+            return failStep(success, finished);
         if (targetInfo->getPlugIn(IPIIndexPhysical) == nullptr)
             reportCar(source, __LINE__, "objectPhysical", "Object has no physical");
     }

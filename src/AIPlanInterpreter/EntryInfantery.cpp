@@ -50,18 +50,12 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr) {
-        finished = true;
-        success = false;
-        return true;
-    }
+    if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr)
+        return failStep(success, finished);
     if (m_followObject) {
         const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
-            finished = true;
-            success = false;
-            return true;
-        }
+        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr)
+            return failStep(success, finished);
     }
     checkPhysical(*info, source, __LINE__);
     wakePhysics(*info);
@@ -99,11 +93,8 @@ bool EntrySoldierPose::execute(BAPStatement* statement, Bot* bot, bool& success,
                            "static_cast<BAPStatement*>(script)->getId() == BAPSTSoldierPose")
             << "Wrong type of BAPStatement";
     auto* pose = dynamic_cast<BAPSoldierPoseAccess*>(statement);
-    if (pose == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (pose == nullptr)
+        return failStep(success, finished);
     Information* info = getBotInformation(bot);
     if (info == nullptr) {
         success = false;

@@ -96,22 +96,16 @@ bool rollSimulatedHit(bool hasSighting, float skill, float damage, float vulnera
 
 bool EntryInfoWrapper::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    if (statement == nullptr || statement->getId() != ai::BAPSTInfoWrapper) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (statement == nullptr || statement->getId() != ai::BAPSTInfoWrapper)
+        return failStep(success, finished);
     auto* wrapper = static_cast<BAPInfoWrapper*>(statement);
     if (wrapper->getInfoKind() != BAPInfoWrapper::Target)
         return AI::interpret(wrapper->getWrapped(), bot, success, finished);
 
     const uint32_t targetHandle = wrapper->getTarget();
     Information* target = informationManager != nullptr ? informationManager->getInformation(targetHandle) : nullptr;
-    if (target == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (target == nullptr)
+        return failStep(success, finished);
     IBotManager* bots = IBotManager::getInstance();
     Bot* targetBot = bots != nullptr && target->getAIObject() != nullptr
                          ? bots->getBotOfObject(target->getAIObject())

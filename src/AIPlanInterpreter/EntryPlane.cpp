@@ -125,11 +125,8 @@ bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool& su
     const uint32_t handle = move->getTargetHandle();
     Information* target =
         handle != 0 && informationManager != nullptr ? informationManager->getInformation(handle) : nullptr;
-    if (target == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (target == nullptr)
+        return failStep(success, finished);
     const float ownSpeed = planeSpeedOf(*info);
     float throttle = 1.0f;
     if ((target->getTypes() & (1 << ai::ITAir)) != 0) {
@@ -233,11 +230,8 @@ bool EntryPlaneAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, 
     WeaponFireArm* weapon = planeWeapon(*info);
     if (mobile == nullptr)
         reportPlaneAim(__LINE__, "botMobile");
-    if (weapon == nullptr || mobile == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (weapon == nullptr || mobile == nullptr)
+        return failStep(success, finished);
     Information* target = nullptr;
     if (aim->isObjectAim() == 1 && objectAim != nullptr && informationManager != nullptr)
         target = informationManager->getInformation(objectAim->getTargetHandle());
@@ -251,11 +245,8 @@ bool EntryPlaneAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, 
                                  weaponTemplate.m_indirect, bot);
     float throttle = 1.0f;
     if (air) {
-        if (!solved && !aim->getTargetOffset(m.getRow(3), g)) {
-            success = false;
-            finished = true;
-            return true;
-        }
+        if (!solved && !aim->getTargetOffset(m.getRow(3), g))
+            return failStep(success, finished);
         if (AI::dot3(g, g) > 1.0f)
             g = g * (1.0f / std::sqrt(AI::dot3(g, g)));
     } else {

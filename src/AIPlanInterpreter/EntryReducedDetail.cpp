@@ -43,13 +43,6 @@ void report(const char* source, int line, const char* expression, const char* te
     kov2::DebugMessage(kov2::DTAssert, source, line, expression) << text;
 }
 
-bool failStep(bool& success, bool& finished)
-{
-    success = false;
-    finished = true;
-    return true;
-}
-
 const AITemplateMobile* mobileTemplateOf(const Information& info)
 {
     AIObject* object = info.getAIObject();

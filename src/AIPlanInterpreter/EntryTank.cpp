@@ -66,20 +66,14 @@ bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
         return true;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
-    if (info == nullptr || input == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+    if (info == nullptr || input == nullptr)
+        return failStep(success, finished);
     checkPhysical(*info, c_tankTurnSource, __LINE__);
     AIObject* object = info->getAIObject();
     const AITemplateControlInfo* controls = AI::getControlInfoTemplate(object);
     if (controls == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr ||
-        info->getPlugIn(IPIIndexPhysical) == nullptr) {
-        success = false;
-        finished = true;
-        return true;
-    }
+        info->getPlugIn(IPIIndexPhysical) == nullptr)
+        return failStep(success, finished);
     kov2::Vec3 wanted;
     turn->getTargetDirection(wanted, success);
     const kov2::Vec3 t = AI::unitXZ(wanted);
