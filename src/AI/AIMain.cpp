@@ -76,12 +76,7 @@ AIMain::AIMain()
 AIMain::~AIMain()
 {
     m_debugPass.reset();
-    for (auto& sai : m_strategicAI)
-        sai.reset();
-    m_collisionHandler.reset();
-    m_botManager.reset();
-    m_debugRenderer.reset();
-    m_pathfinding.reset();
+    dropParts();
     m_environment.reset();
     AI::destroyInformationGrids();
     if (kov2::world::aiMain == this)
@@ -149,7 +144,7 @@ double AIMain::getElapsedTime()
     return double(platform::performanceCounter() - m_frameStart) / double(m_frequency);
 }
 
-bool AIMain::restart()
+void AIMain::dropParts()
 {
     for (auto& sai : m_strategicAI)
         sai.reset();
@@ -157,6 +152,11 @@ bool AIMain::restart()
     m_botManager.reset();
     m_debugRenderer.reset();
     m_pathfinding.reset();
+}
+
+bool AIMain::restart()
+{
+    dropParts();
     m_active = false;
     m_saiEnabled = false;
     m_showBotUrgencies = false;

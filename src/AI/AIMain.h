@@ -235,6 +235,9 @@ private:
     void renderStrategicAreaTexts(kov2::fx::IFont& drawer);
     // Drops the shapes older than 10 s and posts the others' line strips.
     void renderDebugShapes();
+    // Drops the strategic AIs, the collision handler, the bot manager, the
+    // debug renderer and the pathfinding, in that order.
+    void dropParts();
     // Sets one side of the strategic map (when valid) and resizes both sides' maps.
     void setSAIMapDimension(int32_t& dimension, int32_t cells, const char* setting);
 
