@@ -129,6 +129,18 @@ SpriteQuad spriteQuad(const SpriteItem& sprite, uint32_t kind, float cell)
     return quad;
 }
 
+// Calls emit(sprite, quad, corner) for the four corners of each sprite of the batch, in order.
+template <class Sprites, class Emit>
+void forEachCorner(const Sprites& sprites, const SpriteItem& owner, Emit emit)
+{
+    const uint32_t kind = owner.material->kind;
+    for (const SpriteItem* sprite : sprites) {
+        const SpriteQuad quad = spriteQuad(*sprite, kind, owner.frameSize);
+        for (int i = 0; i < 4; ++i)
+            emit(*sprite, quad, i);
+    }
+}
+
 void transposed(const Mat4& m, float out[16])
 {
     for (int row = 0; row < 4; ++row)
@@ -499,16 +511,12 @@ bool TranslucencySorter::writeSpriteVertices(const SpriteItem& owner)
     auto* out = static_cast<SpriteVertex*>(lockSorterVertices(m_spriteVertices, m_pendingQuads * 4 * 44));
     if (out == nullptr)
         return false;
-    const uint32_t kind = owner.material->kind;
-    for (const SpriteItem* sprite : m_pendingSprites) {
-        const SpriteQuad quad = spriteQuad(*sprite, kind, owner.frameSize);
-        for (int i = 0; i < 4; ++i) {
-            const Corner& corner = quad.corners[i];
-            const TexCoord& uvw = quad.coords[i];
-            *out++ = SpriteVertex{sprite->position.x, sprite->position.y, sprite->position.z, sprite->colour,
-                                  corner.x, corner.y, quad.sine, quad.cosine, uvw.u, uvw.v, uvw.w};
-        }
-    }
+    forEachCorner(m_pendingSprites, owner, [&](const SpriteItem& sprite, const SpriteQuad& quad, int i) {
+        const Corner& corner = quad.corners[i];
+        const TexCoord& uvw = quad.coords[i];
+        *out++ = SpriteVertex{sprite.position.x, sprite.position.y, sprite.position.z, sprite.colour, corner.x, corner.y,
+                              quad.sine,         quad.cosine,       uvw.u,             uvw.v,         uvw.w};
+    });
     return unlockSorterVertices(m_spriteVertices);
 }
 
@@ -540,19 +548,15 @@ bool TranslucencySorter::writeFallbackVertices(const SpriteItem& owner)
     auto* out = static_cast<FallbackVertex*>(lockSorterVertices(m_fallbackVertices, m_pendingQuads * 4 * 28));
     if (out == nullptr)
         return false;
-    const uint32_t kind = owner.material->kind;
-    for (const SpriteItem* sprite : m_pendingSprites) {
-        const SpriteQuad quad = spriteQuad(*sprite, kind, owner.frameSize);
-        for (int i = 0; i < 4; ++i) {
-            // The corner turned about the view axis, then laid along the camera's axes.
-            const Corner& corner = quad.corners[i];
-            const float x = corner.x * quad.cosine - corner.y * quad.sine;
-            const float y = corner.x * quad.sine + corner.y * quad.cosine;
-            const Vec3 p = sprite->position + m_cameraRight * x + m_cameraUp * y;
-            const TexCoord& uvw = quad.coords[i];
-            *out++ = FallbackVertex{p.x, p.y, p.z, sprite->colour, uvw.u, uvw.v, uvw.w};
-        }
-    }
+    forEachCorner(m_pendingSprites, owner, [&](const SpriteItem& sprite, const SpriteQuad& quad, int i) {
+        // The corner turned about the view axis, then laid along the camera's axes.
+        const Corner& corner = quad.corners[i];
+        const float x = corner.x * quad.cosine - corner.y * quad.sine;
+        const float y = corner.x * quad.sine + corner.y * quad.cosine;
+        const Vec3 p = sprite.position + m_cameraRight * x + m_cameraUp * y;
+        const TexCoord& uvw = quad.coords[i];
+        *out++ = FallbackVertex{p.x, p.y, p.z, sprite.colour, uvw.u, uvw.v, uvw.w};
+    });
     if (!unlockSorterVertices(m_fallbackVertices))
         return false;
     // The fixed-function path places world-space corners with the view's own matrices.
