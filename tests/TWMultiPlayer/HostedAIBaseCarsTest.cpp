@@ -30,9 +30,9 @@ namespace {
 
 class HostedAIBaseCarsTest : public halvo::test::HostedRoundTest {
 protected:
-    HostedAIBaseCarsTest() : HostedRoundTest(halvo::test::DemoLayout::Battle)
+    HostedAIBaseCarsTest()
+        : HostedRoundTest(halvo::test::DemoLayout::Battle, halvo::test::Hosting::AILevelWithSpawnWaves)
     {
-        hostAsAILevel(false);
     }
     ~HostedAIBaseCarsTest() override
     {

@@ -162,6 +162,9 @@ TEST_F(HostedAIScoutTest, ABotWithAnEnemyInSightFightsRatherThanLooksAround)
 {
     ASSERT_NE(m_server, nullptr);
     ASSERT_TRUE(spawnAlphaAndStandingBravo());
+    // Killed, Bravo stays dead: without a delay he would spawn again in the
+    // update that killed him and seem to live on while Alpha looks around.
+    m_server->round().spawnDelay = 60.0f;
     BotMain* alpha = m_alpha;
     TWPlayer* bravoPlayer = m_bravoPlayer;
     Mat4 view;

@@ -65,7 +65,8 @@ TEST_F(HostedAISightTest, ABotRemembersAnEnemyStandingInFrontOfHim)
     ASSERT_GT(ahead.length(), 0.1f);
     ahead = ahead * (15.0f / ahead.length());
     world::IObject* bravoBody = bravoPlayer->getVehicle();
-    bravoBody->setPosition(alphaPlayer->getVehicle()->getAbsolutePosition() + ahead + Vec3(0.0f, 0.5f, 0.0f));
+    // (setPosition would not move him: it places an object relative to its parent, and he has none.)
+    bravoBody->setAbsolutePosition(alphaPlayer->getVehicle()->getAbsolutePosition() + ahead + Vec3(0.0f, 0.5f, 0.0f));
     tick();
 
     // What side 1 knows of Bravo.

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "support/DemoLevel.h"
@@ -25,6 +28,7 @@
 #include "AI/IBotManager.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Io/System.h"
+#include "Engine/Math/Random.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPlayer.h"
@@ -67,13 +71,77 @@ struct ServedLevelGlobals {
     bool ownNetwork = false;
 };
 
+// How the fixture hosts the level: as the demo ships it, or as the AI level
+// it is (its AI/AISetup.con starts the AI; the AI's console rows and
+// managers made first), with or without the round's spawn waves and delay.
+enum class Hosting { Plain, AILevel, AILevelWithSpawnWaves };
+
+// Making the AI level's pathfinding maps is most of its hosting: the first
+// AI hosting of a layout in a program keeps the maps it wrote, and the later
+// ones start from a copy. Without the program's set-up the maps go to the
+// working folder's "Pathfinding"; the level's Pathfinding.con loads them
+// instead of making them when its own folder has them too.
+class PathfindingMapCache {
+public:
+    static void restore(DemoLayout layout, const std::string& root)
+    {
+        auto found = folders().find(layout);
+        if (found == folders().end())
+            return;
+        for (const char* folder : {"/Pathfinding", "/Levels/Demo/Pathfinding"}) {
+            std::error_code error;
+            std::filesystem::copy(found->second->path(), root + folder, std::filesystem::copy_options::recursive,
+                                  error);
+        }
+    }
+    static void keep(DemoLayout layout, const std::string& root)
+    {
+        const std::string written = root + "/Pathfinding";
+        if (folders().count(layout) != 0 || !std::filesystem::is_directory(written))
+            return;
+        auto folder = std::make_unique<TempDir>();
+        std::error_code error;
+        std::filesystem::copy(written, folder->path(), std::filesystem::copy_options::recursive, error);
+        if (!error)
+            folders().emplace(layout, std::move(folder));
+    }
+
+private:
+    static std::map<DemoLayout, std::unique_ptr<TempDir>>& folders()
+    {
+        static std::map<DemoLayout, std::unique_ptr<TempDir>> kept;
+        return kept;
+    }
+};
+
 class HostedRoundTest : public ::testing::Test {
 protected:
-    explicit HostedRoundTest(DemoLayout layout = DemoLayout::Duel) : m_demo{HALVO_SOURCE_DIR, layout}
+    // m_server stays null when the level could not be hosted. Spawn waves
+    // and delay are off but with AILevelWithSpawnWaves.
+    explicit HostedRoundTest(DemoLayout layout = DemoLayout::Duel, Hosting hosting = Hosting::Plain)
+        : m_demo{HALVO_SOURCE_DIR, layout}
     {
         namespace world = tovi::kov2::world;
-        if (!m_demo.ok() || !m_demo.host())
+        if (!m_demo.ok())
             return;
+        // The same random draws whatever ran before: the C library's (spawn
+        // points) and the engine's shared generator (the bots' fire, looks
+        // and poses), which the engine never reseeds.
+        std::srand(1);
+        tovi::kov2::sharedRandom.setState(tovi::kov2::c_randomDefaultState);
+        if (hosting != Hosting::Plain) {
+            tovi::tw::AI::registerAIConsoleMethods();
+            tovi::tw::AI::reset();
+            const std::string aiLevel =
+                "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
+            if (std::system(aiLevel.c_str()) != 0)
+                return;
+            PathfindingMapCache::restore(layout, m_demo.root());
+        }
+        if (!m_demo.host())
+            return;
+        if (hosting != Hosting::Plain)
+            PathfindingMapCache::keep(layout, m_demo.root());
         if (world::scoreManager == nullptr) {
             world::scoreManager = static_cast<world::IScoreManager*>(tovi::kov2::classManager->createInstance(
                 world::IScoreManager::c_classId, world::IScoreManager::c_iid, nullptr));
@@ -84,27 +152,7 @@ protected:
         m_server = m_demo.server();
         m_server->setGamePlayMode(tovi::tw::GPM_CQ);
         m_server->setMaxNrOfPlayers(16);
-        m_server->round().spawnWaves = false;
-        m_server->round().spawnDelay = 0.0f;
-    }
-    // The level hosted again as the AI level it is (its AI/AISetup.con starts
-    // the AI), the AI's console rows and managers made first; m_server stays
-    // null when that fails. quickSpawns: no spawn waves or delay, as above.
-    void hostAsAILevel(bool quickSpawns = true)
-    {
-        tovi::tw::AI::registerAIConsoleMethods();
-        tovi::tw::AI::reset();
-        if (m_server == nullptr)
-            return;
-        m_server = nullptr;
-        const std::string aiLevel =
-            "sed -i 's/^game.isAiLevel 0$/game.isAiLevel 1/' '" + m_demo.root() + "/Levels/Demo/Init.con'";
-        if (std::system(aiLevel.c_str()) != 0 || !m_demo.host())
-            return;
-        m_server = m_demo.server();
-        m_server->setGamePlayMode(tovi::tw::GPM_CQ);
-        m_server->setMaxNrOfPlayers(16);
-        if (quickSpawns) {
+        if (hosting != Hosting::AILevelWithSpawnWaves) {
             m_server->round().spawnWaves = false;
             m_server->round().spawnDelay = 0.0f;
         }
@@ -155,9 +203,14 @@ protected:
 // the AI gone with the fixture: its players, the world's objects (their AI
 // objects read their templates as they go), the AI main object and the AI's
 // managers.
-class HostedAIRoundTest : public HostedRoundTest {
+// A base class, so that the capture starts before the level is hosted.
+struct CapturedFromTheStart {
+    MessageCapture capture;
+};
+
+class HostedAIRoundTest : protected CapturedFromTheStart, public HostedRoundTest {
 protected:
-    explicit HostedAIRoundTest(DemoLayout layout = DemoLayout::Duel) : HostedRoundTest(layout) { hostAsAILevel(); }
+    explicit HostedAIRoundTest(DemoLayout layout = DemoLayout::Duel) : HostedRoundTest(layout, Hosting::AILevel) {}
     ~HostedAIRoundTest() override
     {
         namespace world = tovi::kov2::world;
@@ -179,8 +232,6 @@ protected:
             tick();
         return player != nullptr && player->isAlive() ? bot : nullptr;
     }
-
-    MessageCapture capture;
 };
 
 } // namespace halvo::test
