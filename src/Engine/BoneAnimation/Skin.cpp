@@ -73,14 +73,10 @@ void Skin::load(const std::string& fileName, bool& ok, IStream* stream)
     makeEmpty();
     ok = false;
     RefPtr<IStream> opened;
+    stream = io::givenOrOpened(stream, fileName, opened);
     if (stream == nullptr) {
-        if (io::fileManager != nullptr)
-            opened.reset(io::fileManager->open(fileName, OMOpenExisting, OARead, 0));
-        if (opened.get() == nullptr) {
-            DebugMessage(DTWarning, c_skinSource, __LINE__) << "skin file not found\"" << fileName << "\"";
-            return;
-        }
-        stream = opened.get();
+        DebugMessage(DTWarning, c_skinSource, __LINE__) << "skin file not found\"" << fileName << "\"";
+        return;
     }
     m_fileName = fileName;
     int32_t count = 0;

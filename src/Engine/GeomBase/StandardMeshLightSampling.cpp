@@ -50,13 +50,9 @@ bool StandardMeshLightSampling::load(const std::string& baseName, const std::str
     m_lightmapName = lightmapName;
     std::string path = baseName + ".samples";
     RefPtr<IStream> opened;
-    if (stream == nullptr) {
-        if (io::fileManager != nullptr)
-            opened.reset(io::fileManager->open(path, OMOpenExisting, OARead, 0));
-        if (opened.get() == nullptr)
-            return refuse(path, "");
-        stream = opened.get();
-    }
+    stream = io::givenOrOpened(stream, path, opened);
+    if (stream == nullptr)
+        return refuse(path, "");
     int32_t width = 0;
     int32_t height = 0;
     if (!SafeStreamUtil::safeRead(stream, width) || !SafeStreamUtil::safeRead(stream, height))

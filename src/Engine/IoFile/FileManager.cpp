@@ -11,6 +11,15 @@ namespace tovi::kov2 {
 namespace io {
 IFileManager* fileManager = nullptr;
 bool wasOpenedFromArchive = false;
+
+IStream* givenOrOpened(IStream* given, const std::string& name, RefPtr<IStream>& holder)
+{
+    if (given != nullptr)
+        return given;
+    if (fileManager != nullptr)
+        holder.reset(fileManager->open(name, OMOpenExisting, OARead, 0));
+    return holder.get();
+}
 } // namespace io
 
 namespace {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IArchive.h"
 #include "Engine/IoFile/IFileSystem.h"
 
@@ -62,6 +63,9 @@ extern IFileManager* fileManager;
 // Whether the stream that fileManager->open last returned came from a
 // mounted archive.
 extern bool wasOpenedFromArchive;
+// The stream a loader reads from: the one it was given, else the named
+// existing file opened for reading and held by holder; null when neither.
+IStream* givenOrOpened(IStream* given, const std::string& name, RefPtr<IStream>& holder);
 } // namespace io
 
 } // namespace tovi::kov2
