@@ -10,7 +10,10 @@
 
 namespace tovi::kov2::geom {
 
-RoamTerrainTemplate::RoamTerrainTemplate() : m_worldMatrix(Mat4::identity()) {}
+RoamTerrainTemplate::RoamTerrainTemplate()
+    : TerrainTemplateBase("material.map", 0, ""), m_worldMatrix(Mat4::identity())
+{
+}
 
 RoamTerrainTemplate::~RoamTerrainTemplate() = default;
 
