@@ -21,6 +21,7 @@
 
 #include "Engine/Core/IBase.h"
 #include "Engine/Core/RefPtr.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
@@ -51,7 +52,7 @@ struct Particle {
     uint32_t birthUpdate = 0;
 };
 
-class ParticleSystem final : public RefCounted<IGeometryInstance> {
+class ParticleSystem final : public RefCounted<PlainGeometryInstance> {
 public:
     static constexpr uint32_t c_maxSystemParticles = 5000;
     static constexpr uint32_t c_maxLiveParticles = 10000;
@@ -68,13 +69,6 @@ public:
     const BoundingBox* getBoundingBox() override { return &m_box; }
     float getRadius() override { return m_radius; }
     void setTransform(const Mat4*) override {}
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     // One particle at the absolute position (the anchor with anchoring on).
     void emit(const Vec3& position, const Vec3& velocity, float colourPosition);

@@ -24,6 +24,7 @@
 
 #include "Engine/Core/ConsoleTypes.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObject.h"
@@ -146,7 +147,7 @@ private:
     Tessellation m_tessellation{40, 40};
 };
 
-class SimpleGeom final : public RefCounted<IGeometryInstance, ISimpleGeom, IScalable, world::ObjectSaver> {
+class SimpleGeom final : public RefCounted<PlainGeometryInstance, ISimpleGeom, IScalable, world::ObjectSaver> {
 public:
     static constexpr uint32_t c_classId = 1407848702;
     static constexpr const char* c_classIdentifier = "tovi.kov2.geom.Geometry.SimpleGeom";
@@ -164,13 +165,6 @@ public:
     const BoundingBox* getBoundingBox() override;
     float getRadius() override;
     void setTransform(const Mat4* matrix) override;
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     void setType(SimpleGeomType type) override { m_type = type; }
     SimpleGeomType getType() override { return m_type; }

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/Math/BoundingBox.h"
 #include "Engine/World/IGeometryInstance.h"
@@ -79,7 +80,7 @@ private:
 };
 
 class SkeletonCollisionMesh final
-    : public RefCounted<IGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods> {
+    : public RefCounted<PlainGeometryInstance, ISkeletonCollisionMesh, IVectorCollider, ISegmentReach, ICollisionLods> {
 public:
     // Geometries come from the module's pool of skeleton collision geometries.
     static void* operator new(size_t size) noexcept;
@@ -96,13 +97,6 @@ public:
     const BoundingBox* getBoundingBox() override { return &m_template->getBoundingBox(); }
     float getRadius() override { return m_template->getRadius(); }
     void setTransform(const Mat4*) override {}
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     void setSkeleton(const Skeleton* skeleton) override { m_skeleton = skeleton; }
     void unused() override {}

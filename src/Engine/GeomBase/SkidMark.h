@@ -29,6 +29,7 @@
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/IGeometryTemplate.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/Math/Vector.h"
 #include "Engine/World/IGeometryInstance.h"
 
@@ -141,7 +142,7 @@ private:
     Vec3 m_sunDirection{0.0f, 1.0f, 0.0f};
 };
 
-class SkidMarkInstance final : public RefCounted<IGeometryInstance> {
+class SkidMarkInstance final : public RefCounted<PlainGeometryInstance> {
 public:
     static constexpr uint32_t c_iidSkidMarkInstance = 0x047f7400;
     static constexpr uint32_t c_iidGeometry = c_iidGeometryBase;
@@ -158,13 +159,6 @@ public:
     const BoundingBox* getBoundingBox() override { return &m_box; }
     float getRadius() override;
     void setTransform(const Mat4* matrix) override;
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     void addFirstPoint(const Vec3& origin, const Vec3& left, const Vec3& right, int32_t material, float alpha);
     // False when the strip is full (or lost to a newer track): the caller

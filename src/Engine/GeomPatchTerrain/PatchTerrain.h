@@ -16,6 +16,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/GeomPatchTerrain/PatchCellCache.h"
 #include "Engine/GeomPatchTerrain/PatchCellGeometry.h"
@@ -55,7 +56,7 @@ struct Patch {
     ShadowBits shadowBits;
 };
 
-class PatchTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider, ILightSamplingSource> {
+class PatchTerrain final : public RefCounted<ITerrain, PlainGeometryInstance, IVectorCollider, ILightSamplingSource> {
 public:
     // The ids the render set-up and the template use for the geometry interface.
     static constexpr uint32_t c_iidGeometry = kov2::world::c_iidGeometry;
@@ -121,13 +122,6 @@ public:
     const BoundingBox* getBoundingBox() override { return &m_bounds; }
     float getRadius() override { return static_cast<float>(m_worldSize) * 0.5f; }
     void setTransform(const Mat4*) override {}
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     // The ground collider: the first hit of the segment with the ground seen
     // from above; the depth is measured from the segment's end less the

@@ -20,6 +20,7 @@
 #include "Engine/Geom/IHeightMap.h"
 #include "Engine/Geom/ILightSampling.h"
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/GeomPatchTerrain/TerrainViewPasses.h"
 #include "Engine/GeomRoamTerrain/Water.h"
@@ -133,7 +134,7 @@ struct RoamTreeOutput {
     float detailScale = 0.0f;
 };
 
-class RoamTerrain final : public RefCounted<ITerrain, IGeometryInstance, IVectorCollider, IHeightMapFile,
+class RoamTerrain final : public RefCounted<ITerrain, PlainGeometryInstance, IVectorCollider, IHeightMapFile,
                                             ILightSamplingSource, world::ObjectSaver> {
 public:
     static constexpr int32_t c_patchSize = 65;
@@ -200,13 +201,6 @@ public:
     const BoundingBox* getBoundingBox() override { return &m_bounds; }
     float getRadius() override { return m_worldSize * 0.5f; }
     void setTransform(const Mat4*) override {}
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 
     bool collide(int32_t flag, const Mat4& world, const Vec3& start, const Vec3& direction, Vec3& normal,
                  Vec3& position, float& auxiliary, float& penetration, float& distance, int32_t* material) override;
