@@ -57,6 +57,18 @@ void fold(uint64_t value, uint64_t& sum, uint64_t& minimum, uint64_t& maximum)
 // CPU time used since a start; a clock that went back counts as nothing.
 uint64_t since(uint64_t now, uint64_t start) { return now >= start ? now - start : 0; }
 
+// The process's or a thread's sums and extremes, ready for a new run of frames.
+template <class Times>
+void restartTimes(Times& times)
+{
+    times.m_sumKernelTime = 0;
+    times.m_sumUserTime = 0;
+    times.m_minKernelTime = c_processInitialKernelMinimum;
+    times.m_minUserTime = c_processInitialUserMinimum;
+    times.m_maxKernelTime = 0;
+    times.m_maxUserTime = 0;
+}
+
 void resetNode(ProfilerNode& node)
 {
     node.m_totalTime = 0;
@@ -346,12 +358,7 @@ void Profiler::reset()
     resetNode(m_root);
     m_frameCount = 0;
 
-    m_process.m_sumKernelTime = 0;
-    m_process.m_sumUserTime = 0;
-    m_process.m_minKernelTime = c_processInitialKernelMinimum;
-    m_process.m_minUserTime = c_processInitialUserMinimum;
-    m_process.m_maxKernelTime = 0;
-    m_process.m_maxUserTime = 0;
+    restartTimes(m_process);
 
     for (auto it = m_threads.begin(); it != m_threads.end();) {
         bool active = false;
@@ -359,13 +366,7 @@ void Profiler::reset()
             it = m_threads.erase(it);
             continue;
         }
-        ThreadTimes& thread = it->second;
-        thread.m_sumKernelTime = 0;
-        thread.m_sumUserTime = 0;
-        thread.m_minKernelTime = c_processInitialKernelMinimum;
-        thread.m_minUserTime = c_processInitialUserMinimum;
-        thread.m_maxKernelTime = 0;
-        thread.m_maxUserTime = 0;
+        restartTimes(it->second);
         ++it;
     }
 }
