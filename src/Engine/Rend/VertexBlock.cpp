@@ -68,17 +68,25 @@ VertexFormatInfo getVertexFormatInfo(uint32_t vertexFormat)
     }
     uint32_t sets = 0;
     for (uint32_t set = 0; set < 4; ++set) {
-        for (uint32_t floats = 0; floats < 4; ++floats) {
-            if (vertexFormat & c_texCoordBits[set][floats]) {
-                fvf |= c_texCoordSizeCode[floats] << (16 + 2 * set);
-                bytes += 4 * (floats + 1);
-                ++sets;
-                break;
-            }
-        }
+        uint32_t floats = texCoordFloats(vertexFormat, set);
+        if (floats == 0)
+            continue;
+        fvf |= c_texCoordSizeCode[floats - 1] << (16 + 2 * set);
+        bytes += 4 * floats;
+        ++sets;
     }
     fvf |= sets << c_fvfTexCountShift;
     return {fvf, bytes, bytes};
+}
+
+uint32_t texCoordFloats(uint32_t vertexFormat, uint32_t set)
+{
+    if (set >= 4)
+        return 0;
+    for (uint32_t floats = 0; floats < 4; ++floats)
+        if (vertexFormat & c_texCoordBits[set][floats])
+            return floats + 1;
+    return 0;
 }
 
 } // namespace tovi::kov2::rend

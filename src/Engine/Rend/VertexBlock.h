@@ -45,6 +45,9 @@ struct VertexFormatInfo {
 };
 
 VertexFormatInfo getVertexFormatInfo(uint32_t vertexFormat);
+// The floats (1 to 4) of texture coordinate set 0 to 3 in an engine vertex
+// format; 0 when the format has no such set.
+uint32_t texCoordFloats(uint32_t vertexFormat, uint32_t set);
 // Bits 0x2 and 0x8 mark components the device can't take as they are.
 inline bool isDirectFormat(uint32_t vertexFormat) { return (vertexFormat & (0x2 | 0x8)) == 0; }
 

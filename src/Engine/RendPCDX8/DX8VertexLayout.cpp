@@ -14,13 +14,6 @@ constexpr uint32_t c_specular = 0x100;
 constexpr uint32_t c_blendWeightBits[] = {0x200000, 0x400000, 0x800000, 0x1000000, 0x20000000};
 constexpr uint32_t c_blendWeightFloats[] = {1, 2, 3, 4, 1};
 constexpr uint32_t c_anyBlendWeights = 0x200000 | 0x400000 | 0x800000 | 0x1000000 | 0x20000000;
-// Per texture coordinate set, the bits of 1, 2, 3 and 4 floats.
-constexpr uint32_t c_texCoordBits[4][4] = {
-    {0x200, 0x400, 0x800, 0x2000000},
-    {0x1000, 0x2000, 0x4000, 0x4000000},
-    {0x8000, 0x10000, 0x20000, 0x8000000},
-    {0x40000, 0x80000, 0x100000, 0x10000000},
-};
 
 void add(platform::DeviceVertexLayout& layout, uint32_t slot, uint32_t components, uint8_t type, uint32_t offset)
 {
@@ -83,13 +76,11 @@ bool describeVertexLayout(uint32_t vertexFormat, platform::DeviceVertexLayout& l
         offset += 4;
     }
     for (uint32_t set = 0; set < 4; ++set) {
-        for (uint32_t floats = 0; floats < 4; ++floats) {
-            if (vertexFormat & c_texCoordBits[set][floats]) {
-                add(layout, platform::DATexCoord0 + set, floats + 1, platform::DVFloat, offset);
-                offset += 4 * (floats + 1);
-                break;
-            }
-        }
+        uint32_t floats = texCoordFloats(vertexFormat, set);
+        if (floats == 0)
+            continue;
+        add(layout, platform::DATexCoord0 + set, floats, platform::DVFloat, offset);
+        offset += 4 * floats;
     }
     layout.stride = offset;
     layout.fvf = getVertexFormatInfo(vertexFormat).fvf;
