@@ -147,6 +147,20 @@ bool sameSize(ITextureVolume* texture, const RtxHeader& header)
            texture->getDepth() == header.depth;
 }
 
+// A load or a save needs both; a missing one is the caller's fault.
+bool haveStreamAndTexture(IStream* stream, ITexture* texture)
+{
+    if (stream == nullptr) {
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
+        return false;
+    }
+    if (texture == nullptr) {
+        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texture != 0");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
@@ -170,14 +184,8 @@ ITextureDesc* TextureHandlerRTX::getInfo(IStream* stream)
 
 bool TextureHandlerRTX::load(IStream* stream, ITexture* texture)
 {
-    if (stream == nullptr) {
-        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
+    if (!haveStreamAndTexture(stream, texture))
         return false;
-    }
-    if (texture == nullptr) {
-        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texture != 0");
-        return false;
-    }
     RtxHeader header;
     if (!readKindAndFormat(stream, header))
         return false;
@@ -211,14 +219,8 @@ bool TextureHandlerRTX::load(IStream* stream, ITexture* texture)
 
 bool TextureHandlerRTX::save(IStream* stream, ITexture* texture)
 {
-    if (stream == nullptr) {
-        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "stream != 0");
+    if (!haveStreamAndTexture(stream, texture))
         return false;
-    }
-    if (texture == nullptr) {
-        DebugMessage(DTAssert, c_textureHandlerRTXSource, __LINE__, "texture != 0");
-        return false;
-    }
     RtxHeader header;
     header.kind = texture->getKind();
     header.format = texture->getFormat();
