@@ -429,10 +429,8 @@ ProtocolResult NetClient::handleDisconnectPacket(uint32_t size)
 ProtocolResult NetClient::handlePingRequest(uint32_t size)
 {
     padShortPacket(size, c_pingRequestSize, "size == sizeof(PingRequestPacket)");
-    const PacketHeader header = readHeader(m_receiveBuffer);
-    if (m_receiveBuffer[c_pingRequestFlagOffset] == 1)
-        m_connection->skipTo(header.serial);
-    bool consistent = m_connection->processAck(header.ackSerial, header.ackMask);
+    bool consistent =
+        m_connection->takePingHeader(readHeader(m_receiveBuffer), m_receiveBuffer[c_pingRequestFlagOffset] == 1);
     PingResponsePacket response =
         makePingResponse(m_connectionId, readLE32(m_receiveBuffer + c_pingTimeOffset), m_clock.now());
     if (m_connection->sendPingResponse(response, m_socket.get()) != PROk) {
@@ -448,10 +446,8 @@ ProtocolResult NetClient::handlePingRequest(uint32_t size)
 void NetClient::handlePingResponse(uint32_t size)
 {
     padShortPacket(size, c_pingResponseSize, "size == sizeof(PingResponsePacket)");
-    const PacketHeader header = readHeader(m_receiveBuffer);
-    if (m_receiveBuffer[c_pingResponseFlagOffset] == 1)
-        m_connection->skipTo(header.serial);
-    bool consistent = m_connection->processAck(header.ackSerial, header.ackMask);
+    bool consistent =
+        m_connection->takePingHeader(readHeader(m_receiveBuffer), m_receiveBuffer[c_pingResponseFlagOffset] == 1);
     uint32_t roundTrip = m_clock.elapsed() - readLE32(m_receiveBuffer + c_pingTimeOffset);
     m_connection->addLatencySample(roundTrip);
     if (m_sync.isSynchronising())

@@ -727,9 +727,7 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
     case PTPingRequest: {
         if (size != c_pingRequestSize || !connection.ackFits(header.ackSerial))
             break;
-        if (packet[c_pingRequestFlagOffset] == 1)
-            connection.skipTo(header.serial);
-        bool consistent = connection.processAck(header.ackSerial, header.ackMask);
+        bool consistent = connection.takePingHeader(header, packet[c_pingRequestFlagOffset] == 1);
         PingResponsePacket response = makePingResponse(m_serverId, readLE32(packet + c_pingTimeOffset), now);
         if (connection.sendPingResponse(response, m_socket.get()) != PROk) {
             DebugMessage(DTWarning, c_netServerSource, __LINE__) << "Failed to send ping response, closing connection";
@@ -742,9 +740,7 @@ void NetServer::handleConnectedPacket(Entry& entry, const PacketHeader& header, 
     case PTPingResponse: {
         if (size != c_pingResponseSize || !connection.ackFits(header.ackSerial))
             break;
-        if (packet[c_pingResponseFlagOffset] == 1)
-            connection.skipTo(header.serial);
-        bool consistent = connection.processAck(header.ackSerial, header.ackMask);
+        bool consistent = connection.takePingHeader(header, packet[c_pingResponseFlagOffset] == 1);
         connection.addLatencySample(now - readLE32(packet + c_pingTimeOffset));
         if (!consistent)
             connection.postResult(PRDisconnect);

@@ -262,6 +262,13 @@ void SWConnection::skipTo(uint32_t serial)
     m_lastReceivedSerial = int32_t(serial);
 }
 
+bool SWConnection::takePingHeader(const PacketHeader& header, bool skipToSerial)
+{
+    if (skipToSerial)
+        skipTo(header.serial);
+    return processAck(header.ackSerial, header.ackMask);
+}
+
 bool SWConnection::queueReceived(const PacketRecord& record) { return m_receiveQueue.insert(record); }
 
 bool SWConnection::postResult(int32_t result)

@@ -117,6 +117,9 @@ public:
     ProtocolResult takeDataPacket(const uint8_t* datagram, uint32_t size, uint32_t now, bool& consistent);
     // The peer's last sent serial from a ping: what is missing up to it was lost.
     void skipTo(uint32_t serial);
+    // A ping's header: skips to its serial when the ping's flag asks so, then
+    // takes its acknowledgements as processAck does.
+    bool takePingHeader(const PacketHeader& header, bool skipToSerial);
     bool queueReceived(const PacketRecord& record);
     // Appends a result entry (a new connection, a time-out ...); false when full.
     bool postResult(int32_t result);
