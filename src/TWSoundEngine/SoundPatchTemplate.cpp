@@ -82,50 +82,42 @@ void SoundPatchTemplate::load(const std::string& name)
 
 void SoundPatchTemplate::setStreaming()
 {
-    if (auto* data = active("setStreaming"))
-        data->streaming = true;
+    setActive("setStreaming", &SoundPatchTemplateData::streaming, true);
 }
 
 void SoundPatchTemplate::setStereo()
 {
-    if (auto* data = active("setStereo"))
-        data->positional = false;
+    setActive("setStereo", &SoundPatchTemplateData::positional, false);
 }
 
 void SoundPatchTemplate::setLoop()
 {
-    if (auto* data = active("setLoop"))
-        data->loop = true;
+    setActive("setLoop", &SoundPatchTemplateData::loop, true);
 }
 
 void SoundPatchTemplate::setStopMode(int mode)
 {
-    if (auto* data = active("setStopMode"))
-        data->stopMode = mode;
+    setActive("setStopMode", &SoundPatchTemplateData::stopMode, mode);
 }
 
 void SoundPatchTemplate::setVolume(float volume)
 {
-    if (auto* data = active("setVolume"))
-        data->volume = volume;
+    setActive("setVolume", &SoundPatchTemplateData::volume, volume);
 }
 
 void SoundPatchTemplate::setPan(float pan)
 {
-    if (auto* data = active("setPan"))
-        data->pan = pan;
+    setActive("setPan", &SoundPatchTemplateData::pan, pan);
 }
 
 void SoundPatchTemplate::setMinDistance(float distance)
 {
-    if (auto* data = active("setMinDistance"))
-        data->minDistance = distance;
+    setActive("setMinDistance", &SoundPatchTemplateData::minDistance, distance);
 }
 
 void SoundPatchTemplate::setPriority(int priority)
 {
-    if (auto* data = active("setPriority"))
-        data->priority = priority;
+    setActive("setPriority", &SoundPatchTemplateData::priority, priority);
 }
 
 void SoundPatchTemplate::setTrigger(int trigger)
@@ -144,20 +136,17 @@ void SoundPatchTemplate::setRandomStartPitch(float low, float high)
 
 void SoundPatchTemplate::setRandomPlay(int setting)
 {
-    if (auto* data = active("setRandomPlay"))
-        data->randomPlay = setting;
+    setActive("setRandomPlay", &SoundPatchTemplateData::randomPlay, setting);
 }
 
 void SoundPatchTemplate::setRelativePosition(float x, float y, float z)
 {
-    if (auto* data = active("setRelativePosition"))
-        data->relativePosition = Vec3(x, y, z);
+    setActive("setRelativePosition", &SoundPatchTemplateData::relativePosition, Vec3(x, y, z));
 }
 
 void SoundPatchTemplate::setDopplerOff()
 {
-    if (auto* data = active("setDopplerOff"))
-        data->doppler = false;
+    setActive("setDopplerOff", &SoundPatchTemplateData::doppler, false);
 }
 
 bool SoundPatchTemplate::beginEffect()
@@ -173,38 +162,32 @@ bool SoundPatchTemplate::beginEffect()
 
 bool SoundPatchTemplate::endEffect()
 {
-    auto* effect = activeEffect("endEffect");
-    return effect != nullptr ? effect->endEffect() : true;
+    return onActiveEffect("endEffect", &SoundScriptTemplateEffect::endEffect);
 }
 
 bool SoundPatchTemplate::controlDestination(int destination, const std::string& text)
 {
-    auto* effect = activeEffect("controlDestination");
-    return effect != nullptr ? effect->controlDestination(destination, text) : true;
+    return onActiveEffect("controlDestination", &SoundScriptTemplateEffect::controlDestination, destination, text);
 }
 
 bool SoundPatchTemplate::controlSource(int source, const std::string& text)
 {
-    auto* effect = activeEffect("controlSource");
-    return effect != nullptr ? effect->controlSource(source, text) : true;
+    return onActiveEffect("controlSource", &SoundScriptTemplateEffect::controlSource, source, text);
 }
 
 bool SoundPatchTemplate::envelope(int type)
 {
-    auto* effect = activeEffect("envelope");
-    return effect != nullptr ? effect->envelope(type) : true;
+    return onActiveEffect("envelope", &SoundScriptTemplateEffect::envelope, type);
 }
 
 bool SoundPatchTemplate::param(float value)
 {
-    auto* effect = activeEffect("param");
-    return effect != nullptr ? effect->param(value) : true;
+    return onActiveEffect("param", &SoundScriptTemplateEffect::param, value);
 }
 
 bool SoundPatchTemplate::paramController(unsigned number)
 {
-    auto* effect = activeEffect("paramController");
-    return effect != nullptr ? effect->paramController(number) : true;
+    return onActiveEffect("paramController", &SoundScriptTemplateEffect::paramController, number);
 }
 
 bool SoundPatchTemplate::addGroup(const std::string& name)

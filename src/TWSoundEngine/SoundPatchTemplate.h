@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Math/Vector.h"
@@ -119,6 +120,21 @@ private:
     // The active record's effect object for an effect operation; null after
     // its report.
     SoundScriptTemplateEffect* activeEffect(const char* operation);
+    // One field of the active record; without one, the Debug line only.
+    template <class Field, class Value>
+    void setActive(const char* operation, Field SoundPatchTemplateData::*field, Value value)
+    {
+        if (auto* data = active(operation))
+            data->*field = value;
+    }
+    // An effect operation on the active record's effect; true (nothing done)
+    // without one.
+    template <class... Params, class... Args>
+    bool onActiveEffect(const char* operation, bool (SoundScriptTemplateEffect::*call)(Params...), Args&&... args)
+    {
+        auto* effect = activeEffect(operation);
+        return effect != nullptr ? (effect->*call)(std::forward<Args>(args)...) : true;
+    }
 
     SoundPatchTemplateData* m_activeData = nullptr;
     std::vector<std::unique_ptr<SoundPatchTemplateData>> m_datas;
