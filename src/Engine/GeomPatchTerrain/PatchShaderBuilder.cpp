@@ -178,7 +178,7 @@ Mat4 PatchShaderBuilder::beginWater(rend::IRenderView* view, float waterLevel, b
 void PatchShaderBuilder::setLayerStates()
 {
     using rend::States;
-    States::setBlendMode(c_blendSourceAlpha, c_blendInverseSourceAlpha);
+    States::setBlendMode(c_blendSourceAlpha, c_blendInvSourceAlpha);
     States::setColorCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
     States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
     const uint32_t second = addBlendEnable ? c_opAdd : c_opModulate;

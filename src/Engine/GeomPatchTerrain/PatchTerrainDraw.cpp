@@ -284,7 +284,7 @@ void PatchTerrain::setLandStates()
     States::setTextureFactor(0xFFFFFFFFu);
     States::setAlphaCombine(0, c_opSelectArg1, c_argFactor, c_argCurrent);
     States::setAlphaCombine(1, c_opSelectArg1, c_argFactor, c_argCurrent);
-    States::setBlendMode(c_blendSourceAlpha, c_blendInverseSourceAlpha);
+    States::setBlendMode(c_blendSourceAlpha, c_blendInvSourceAlpha);
     States::setAlphaBlendEnable(false);
     States::setAlphaTestEnable(false);
     States::setColorCombine(0, c_opSelectArg1, c_argTexture, c_argCurrent);

@@ -5,16 +5,15 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 
 namespace tovi::kov2::rend {
 
+using namespace stage;
+
 namespace {
 const char* const c_defaultShaderSource = "Engine\\RendShader\\DefaultShader";
-// Device values of the cache: no culling, the first argument alone, the stage's texture.
-constexpr uint32_t c_cullNone = 1;
-constexpr uint32_t c_selectArg1 = 2;
-constexpr uint32_t c_argTexture = 2;
 }
 
 DefaultShader::DefaultShader() { DebugMessage(DTDebug, c_defaultShaderSource, __LINE__) << "DefaultShader constructor"; }
@@ -31,7 +30,7 @@ void DefaultShader::beginPass(int)
     States::setPixelShader(nullptr);
     States::setCullMode(c_cullNone);
     States::setTexture(0, m_texture);
-    States::setColorCombine(0, c_selectArg1, c_argTexture, c_argTexture);
+    States::setColorCombine(0, c_opSelectArg1, c_argTexture, c_argTexture);
 }
 
 void DefaultShader::endPass(int) { States::popStates(); }

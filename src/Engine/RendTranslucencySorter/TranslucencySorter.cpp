@@ -8,24 +8,18 @@
 #include "Engine/Rend/IDeviceShader.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 
 namespace tovi::kov2::rend {
 
+using namespace stage;
+
 namespace {
 
 const char* const c_translucencySorterSource = "Engine\\RendTranslucencySorter\\TranslucencySorter";
 
-// Device values of the states the sorter sets.
-constexpr uint32_t c_cullNone = 1;
-constexpr uint32_t c_compareGreater = 5;
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_opSelectArg1 = 2;
-constexpr uint32_t c_opModulate = 4;
-constexpr uint32_t c_argDiffuse = 0;
-constexpr uint32_t c_argCurrent = 1;
-constexpr uint32_t c_argTexture = 2;
 
 constexpr uint32_t c_pointSpriteKind = 8;
 constexpr uint32_t c_gradientRegister = 17;

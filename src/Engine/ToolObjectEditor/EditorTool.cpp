@@ -3,6 +3,7 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Io/InputDevice.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/ToolObjectEditor/EditorGizmos.h"
 #include "Engine/World/IGeometryInstance.h"
@@ -10,15 +11,7 @@
 
 namespace tovi::kov2 {
 
-namespace {
-
-// Direct3D values of the editors' states.
-constexpr uint32_t c_cullNone = 1;
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_argDiffuse = 0;
-
-} // namespace
+using namespace rend::stage;
 
 // ---- ObjectSelection ----
 

@@ -6,9 +6,12 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 
 namespace tovi::kov2 {
+
+using namespace rend::stage;
 
 namespace {
 
@@ -16,15 +19,6 @@ const char* const c_visibilityTilesSource = "Engine\\ToolRayTracer\\VisibilityTi
 // Creation flags: a render target; a texture the processor reads.
 constexpr uint32_t c_targetFlags = 0x28;
 constexpr uint32_t c_systemMemoryFlags = 0x44;
-// Stage operations and arguments, compare function and blend factors.
-constexpr uint32_t c_opDisable = 1;
-constexpr uint32_t c_opSelectArg1 = 2;
-constexpr uint32_t c_argTexture = 2;
-constexpr uint32_t c_argFactor = 3;
-constexpr uint32_t c_compareGreater = 5;
-constexpr uint32_t c_blendSourceAlpha = 5;
-constexpr uint32_t c_blendInverseSourceAlpha = 6;
-constexpr uint32_t c_cullNone = 1;
 constexpr uint32_t c_white = 0xFFFFFFu;
 
 } // namespace
@@ -102,7 +96,7 @@ bool VisibilityTiles::beginTile(int32_t tile, rend::IRenderView& view)
     States::setAlphaCombine(0, c_opSelectArg1, c_argTexture, 0);
     States::setColorCombine(1, c_opDisable, c_argTexture, 0);
     States::setAlphaCombine(1, c_opDisable, c_argTexture, 0);
-    States::setBlendMode(c_blendSourceAlpha, c_blendInverseSourceAlpha);
+    States::setBlendMode(c_blendSourceAlpha, c_blendInvSourceAlpha);
     States::setTextureFactor(c_occluderColour);
     return true;
 }

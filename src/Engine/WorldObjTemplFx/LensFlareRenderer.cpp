@@ -6,6 +6,7 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -13,6 +14,8 @@
 #include "Platform/GraphicsDevice.h"
 
 namespace tovi::kov2::world {
+
+using namespace rend::stage;
 
 namespace {
 
@@ -25,15 +28,8 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 28, "the screen vertex is 28 bytes");
 
-// Direct3D values of the states the passes set.
-constexpr uint32_t c_blendOne = 2;
-constexpr uint32_t c_blendSourceAlpha = 5;
-constexpr uint32_t c_opModulate = 4;
-constexpr uint32_t c_opSelectArg2 = 3;
-constexpr uint32_t c_argDiffuse = 0;
-constexpr uint32_t c_argTexture = 2;
+// The depth test on, as the depth-buffer state takes it.
 constexpr uint32_t c_depthTest = 1;
-constexpr uint32_t c_compareLessEqual = 4;
 // The depth of a sun's quad: behind whatever the scene drew, before the cleared depth (1).
 constexpr float c_sunDepth = 0.9999f;
 // Frames a query may stay unread before its flare counts as hidden.
