@@ -10,10 +10,13 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 
 namespace tovi::kov2::fx {
+
+using namespace rend::stage;
 
 namespace {
 
@@ -21,14 +24,7 @@ const char* const c_newRendFontSource = "Engine\\FxVisual\\NewRendFont";
 
 static_assert(sizeof(FontVertex) == 28, "a font vertex is x, y, z, rhw, colour, u, v");
 
-// Direct3D values of the font's states.
-constexpr uint32_t c_fontOpDisable = 1;
-constexpr uint32_t c_fontOpModulate = 4;
-constexpr uint32_t c_fontArgDiffuse = 0;
-constexpr uint32_t c_fontArgTexture = 2;
-constexpr uint32_t c_fontBlendSourceAlpha = 5;
-constexpr uint32_t c_fontBlendInvSourceAlpha = 6;
-constexpr uint32_t c_fontCompareGreater = 5;
+// The alpha test keeps texels above half coverage.
 constexpr uint32_t c_fontAlphaRef = 127;
 
 // The block all fonts share, and how many fonts hold it.
@@ -366,17 +362,17 @@ void NewRendFont::setDrawStates()
 {
     using rend::States;
     States::setDepthBufferMode(0);
-    States::setColorCombine(0, c_fontOpModulate, c_fontArgTexture, c_fontArgDiffuse);
-    States::setAlphaCombine(0, c_fontOpModulate, c_fontArgTexture, c_fontArgDiffuse);
+    States::setColorCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
+    States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argDiffuse);
     States::setTexture(0, m_texture);
     States::setAlphaBlendEnable(m_description.alphaBlend);
     States::setAlphaTestEnable(m_description.alphaTest);
     if (m_description.alphaBlend) {
-        States::setBlendMode(c_fontBlendSourceAlpha, c_fontBlendInvSourceAlpha);
+        States::setBlendMode(c_blendSourceAlpha, c_blendInvSourceAlpha);
     } else if (!m_description.alphaTest) {
-        States::setAlphaCombine(0, c_fontOpDisable, c_fontArgTexture, c_fontArgDiffuse);
+        States::setAlphaCombine(0, c_opDisable, c_argTexture, c_argDiffuse);
     } else {
-        States::setAlphaTestFunc(c_fontCompareGreater);
+        States::setAlphaTestFunc(c_compareGreater);
         States::setAlphaTestRef(c_fontAlphaRef);
     }
 }

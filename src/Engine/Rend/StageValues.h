@@ -11,6 +11,7 @@ namespace tovi::kov2::rend::stage {
 inline constexpr uint32_t c_cullNone = 1;
 inline constexpr uint32_t c_compareLessEqual = 4;
 inline constexpr uint32_t c_compareGreater = 5;
+inline constexpr uint32_t c_compareAlways = 8;
 inline constexpr uint32_t c_opDisable = 1;
 inline constexpr uint32_t c_opSelectArg1 = 2;
 inline constexpr uint32_t c_opSelectArg2 = 3;
@@ -28,6 +29,7 @@ inline constexpr uint32_t c_blendSourceAlpha = 5;
 inline constexpr uint32_t c_blendInvSourceAlpha = 6;
 inline constexpr uint32_t c_addressWrap = 1;
 inline constexpr uint32_t c_addressClamp = 3;
+inline constexpr uint32_t c_filterPoint = 1;
 inline constexpr uint32_t c_filterLinear = 2;
 
 } // namespace tovi::kov2::rend::stage

@@ -6,10 +6,13 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 
 namespace tovi::kov2::rend {
+
+using namespace stage;
 
 namespace {
 
@@ -17,13 +20,6 @@ const char* const c_lineRendererSource = "Engine\\RendMisc\\LineRenderer";
 
 static_assert(sizeof(ScreenLineVertex) == 20, "a screen vertex is four floats and a colour");
 static_assert(sizeof(WorldLineVertex) == 16, "a line vertex is three floats and a colour");
-
-// Direct3D values of the lines' states.
-constexpr uint32_t c_lineOpDisable = 1;
-constexpr uint32_t c_lineOpSelectArg1 = 2;
-constexpr uint32_t c_lineArgDiffuse = 0;
-constexpr uint32_t c_lineArgTexture = 2;
-constexpr uint32_t c_lineCompareAlways = 8;
 
 VertexBlock* createBlock(uint32_t vertexCount)
 {
@@ -57,12 +53,12 @@ void drawWorldLineStrip(VertexBlock* block, uint32_t count, const Vec3* points, 
     if (framed) {
         States::pushStates();
         States::setWorldMatrix(Mat4::identity());
-        States::setColorCombine(0, c_lineOpSelectArg1, c_lineArgDiffuse, 0);
-        States::setColorCombine(1, c_lineOpDisable, c_lineArgTexture, 0);
+        States::setColorCombine(0, c_opSelectArg1, c_argDiffuse, 0);
+        States::setColorCombine(1, c_opDisable, c_argTexture, 0);
         States::setLightingEnable(false);
         States::setDepthBufferMode(depthTest ? 1 : 0);
         if (depthAlways)
-            States::setDepthFunc(c_lineCompareAlways);
+            States::setDepthFunc(c_compareAlways);
     }
     renderer->setVertexBlock(block, 0);
     renderer->drawPrimitive(PTLineStrip, 0, int32_t(count - 1));

@@ -6,24 +6,19 @@
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/BlendMode.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/Rend/VertexBlock.h"
 
 namespace tovi::kov2::rend {
+
+using namespace stage;
 
 namespace {
 
 const char* const c_overlayTextureSource = "Engine\\RendMisc\\OverlayTexture";
 constexpr uint32_t c_overlayVertices = 6;
 static_assert(sizeof(OverlayVertex) == 24, "a pre-transformed vertex with one texture pair");
-
-// Direct3D stage values of the overlay's states.
-constexpr uint32_t c_overlayOpDisable = 1;
-constexpr uint32_t c_overlayOpSelectArg1 = 2;
-constexpr uint32_t c_overlayOpModulate = 4;
-constexpr uint32_t c_overlayArgTexture = 2;
-constexpr uint32_t c_overlayArgFactor = 3;
-constexpr uint32_t c_overlayFilterPoint = 1;
 
 } // namespace
 
@@ -104,22 +99,22 @@ void OverlayTexture::draw()
         States::setDepthBufferMode(0);
         States::setAlphaBlendEnable(true);
         States::setTextureMatrix(0, Mat4::identity());
-        States::setTextureFilter(0, c_overlayFilterPoint, c_overlayFilterPoint, c_overlayFilterPoint);
+        States::setTextureFilter(0, c_filterPoint, c_filterPoint, c_filterPoint);
         States::setTexture(0, m_texture);
         States::setTextureFactor(uint32_t(m_alpha * 255.0f) << 24);
         switch (m_blendMode) {
         case OBAdditive:
-            States::setAlphaCombine(0, c_overlayOpDisable, c_overlayArgTexture, 0);
+            States::setAlphaCombine(0, c_opDisable, c_argTexture, 0);
             States::setBlendMode(BMOne, BMOne);
             break;
         case OBConstantAlpha:
-            States::setAlphaCombine(0, c_overlayOpSelectArg1, c_overlayArgFactor, 0);
-            States::setAlphaCombine(1, c_overlayOpDisable, c_overlayArgTexture, 0);
+            States::setAlphaCombine(0, c_opSelectArg1, c_argFactor, 0);
+            States::setAlphaCombine(1, c_opDisable, c_argTexture, 0);
             States::setBlendMode(BMSourceAlpha, BMInvSourceAlpha);
             break;
         case OBTextureAlpha:
-            States::setAlphaCombine(0, c_overlayOpModulate, c_overlayArgTexture, c_overlayArgFactor);
-            States::setAlphaCombine(1, c_overlayOpDisable, c_overlayArgTexture, 0);
+            States::setAlphaCombine(0, c_opModulate, c_argTexture, c_argFactor);
+            States::setAlphaCombine(1, c_opDisable, c_argTexture, 0);
             States::setBlendMode(BMSourceAlpha, BMInvSourceAlpha);
             break;
         default:

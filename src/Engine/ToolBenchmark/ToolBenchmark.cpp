@@ -9,10 +9,13 @@
 #include "Engine/Io/FileUtil.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/StageValues.h"
 #include "Engine/Rend/States.h"
 #include "Engine/World/IObject.h"
 
 namespace tovi::kov2 {
+
+using namespace rend::stage;
 
 namespace {
 
@@ -31,11 +34,6 @@ constexpr float c_unsetWorst = 999999.0f;
 constexpr uint32_t c_pathSegments = 1000;
 constexpr uint32_t c_pathColour = 0xff000000u;
 constexpr uint32_t c_pathVertexFormat = 0x41;
-// Direct3D values of the path's stage states.
-constexpr uint32_t c_pathOpDisable = 1;
-constexpr uint32_t c_pathOpSelectArg1 = 2;
-constexpr uint32_t c_pathArgDiffuse = 0;
-constexpr uint32_t c_pathArgTexture = 2;
 
 } // namespace
 
@@ -197,8 +195,8 @@ void ToolBenchmark::drawPath()
         States::pushStates();
         States::setWorldMatrix(Mat4::identity());
         States::setTexture(0, nullptr);
-        States::setColorCombine(0, c_pathOpSelectArg1, c_pathArgDiffuse, 0);
-        States::setColorCombine(1, c_pathOpDisable, c_pathArgTexture, 0);
+        States::setColorCombine(0, c_opSelectArg1, c_argDiffuse, 0);
+        States::setColorCombine(1, c_opDisable, c_argTexture, 0);
         States::setLightingEnable(false);
     }
     rend::renderer->drawPrimitiveUser(rend::PTLineList, int32_t(c_pathSegments), c_pathVertexFormat,
