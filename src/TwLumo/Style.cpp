@@ -99,6 +99,13 @@ void Style::snapToPixels(float out[2], const GlyphMetrics* metrics, float* x, fl
     }
 }
 
+Rect Style::glyphBox(const GlyphMetrics& metrics, float* x, float* y, float z) const
+{
+    float at[2];
+    snapToPixels(at, &metrics, x, y);
+    return Rect(at[0], at[1], metrics.width, metrics.height, z);
+}
+
 void Style::snapToPixelsInt(System*, const GlyphMetrics* metrics, int* x, int* y) const
 {
     float fx = static_cast<float>(*x);
@@ -138,9 +145,7 @@ bool Style::wrapText(System* system, Data* text, int index, const Rect* area, Re
         } else {
             GlyphMetrics m = metricsOf(system, c);
             x += m.before;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x += m.width + m.after;
             if (x < right)
@@ -205,9 +210,7 @@ bool CenterAlignedStyle::drawText(System* system, Data* text, int index, const R
                 continue;
             GlyphMetrics m = metricsOf(system, c);
             x += m.before;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x += m.width + m.after;
         }
@@ -241,9 +244,7 @@ bool RightAlignedStyle::drawText(System* system, Data* text, int index, const Re
         if (c != c_lineFeed) {
             GlyphMetrics m = metricsOf(system, c);
             x -= m.width + m.after;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x -= m.before;
             if (x >= area->x)
