@@ -193,6 +193,9 @@ public:
     Node* getNext() const { return m_next; }
 
 protected:
+    // Resets a side branch first, then this chain; for nodes with one.
+    void resetBranchAndChain(Node* branch);
+
     // Owned unless named.
     Node* m_next = nullptr;
 };

@@ -80,15 +80,7 @@ bool TransformNode::updateChain(System* system, NodeState* state, Rect* rect, fl
     return Node::updateChain(system, state, rect, dt);
 }
 
-void TransformNode::resetChain()
-{
-    ChainWalk walk(nullptr);
-    if (walk.tooDeep())
-        return;
-    if (transformedNode != nullptr)
-        transformedNode->resetChain();
-    Node::resetChain();
-}
+void TransformNode::resetChain() { resetBranchAndChain(transformedNode); }
 
 bool TransformNode::streamFields(System* system, FieldStream* stream)
 {
