@@ -804,13 +804,7 @@ struct RowPen {
 
     float snap(float v) const { return scale != 1.0f ? std::floor(v * scale + 0.5f) / scale : v; }
 
-    GlyphMetrics metrics(int code, MenuFont* font) const
-    {
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(code, font, &m))
-            m = GlyphMetrics();
-        return m;
-    }
+    GlyphMetrics metrics(int code, MenuFont* font) const { return glyphMetrics(system, code, font); }
 
     void glyph(int code, MenuFont* font, int position, float x, float y, const GlyphMetrics& m, const Color& color,
                float depth, const TwListBoxData& list, int mode) const

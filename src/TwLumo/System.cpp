@@ -124,6 +124,14 @@ void System::closeOutputFile(OStream* stream)
 bool System::adjustPointerPosition(float*, float*) { return true; }
 bool System::drawGlyph(int, MenuFont*, Quad*) { return false; }
 bool System::getGlyphMetrics(int, MenuFont*, GlyphMetrics*) { return false; }
+
+GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font)
+{
+    GlyphMetrics metrics;
+    if (system == nullptr || !system->getGlyphMetrics(code, font, &metrics))
+        metrics = GlyphMetrics();
+    return metrics;
+}
 float System::getKerning(int, int, MenuFont*) { return 0; }
 float System::getFontHeight(MenuFont*) { return 0; }
 MenuFont* System::getFont(const char*) { return nullptr; }
