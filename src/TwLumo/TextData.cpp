@@ -153,17 +153,7 @@ bool WstringData::setFloat(System* system, float v)
     return setString(system, text);
 }
 
-float WstringData::getFloat(System*)
-{
-    if (m_text == nullptr)
-        return 0.0f;
-    char narrow[64];
-    int i = 0;
-    for (; i < 63 && m_text[i] != 0; ++i)
-        narrow[i] = static_cast<char>(m_text[i] & 0xff);
-    narrow[i] = 0;
-    return static_cast<float>(std::atof(narrow));
-}
+float WstringData::getFloat(System*) { return wideToFloat(m_text); }
 
 int WstringData::getChar(System*, int position) { return charOfText(m_text, position); }
 
