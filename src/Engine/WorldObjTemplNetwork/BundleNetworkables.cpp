@@ -191,10 +191,8 @@ bool RotationalBundleNetworkable::writeBaseline(BaselineRecord* record)
     if (entry == nullptr)
         return false;
     const RotationalBundleState& state = m_history.isAllocated() ? m_history.newest() : RotationalBundleState();
-    const float values[6] = {state.rotationSpeed.x, state.rotationSpeed.y, state.rotationSpeed.z,
-                             state.rotation.x,      state.rotation.y,      state.rotation.z};
-    for (int i = 0; i < 6; ++i)
-        storeBaselineFloat(entry + 4 * i, values[i]);
+    storeBaselineVector(entry, state.rotationSpeed);
+    storeBaselineVector(entry + 12, state.rotation);
     record->position = uint16_t(record->position + c_baselineEntryBytes);
     return true;
 }
