@@ -89,16 +89,12 @@ State loadBaseline(const uint8_t* entry)
     return state;
 }
 
-bool isFiniteState(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool isFiniteState(const State& state)
 {
-    const Quat& q = state.rotation;
-    if (!isFiniteState(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
-        !std::isfinite(q.w))
+    if (!isFiniteVector(state.position) || !isFiniteRotation(state.rotation))
         return false;
     return std::all_of(std::begin(c_motionParts), std::end(c_motionParts),
-                       [&state](const MotionPart& part) { return isFiniteState(state.*part.field); });
+                       [&state](const MotionPart& part) { return isFiniteVector(state.*part.field); });
 }
 
 // Hit points as the history keeps them: rounded up, within int32.
