@@ -269,6 +269,9 @@ TEST_F(LumoData, ListsAndViews)
     EXPECT_EQ(element.getFloat(&system), 7.0f);
     element.setFloat(&system, 9.0f);
     EXPECT_EQ(b.value, 9.0f);
+    element.setString(&system, "4");
+    EXPECT_EQ(b.value, 4.0f);
+    EXPECT_EQ(textOf(element), "4.000000000");
     element.index = nullptr;
     EXPECT_EQ(element.getFloat(&system), 0.0f);
 
