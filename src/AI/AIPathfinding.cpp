@@ -57,11 +57,21 @@ int16_t copyPath(AStar& engine, int32_t maxPoints, ai::MapPos* points)
     return int16_t(std::clamp(engine.getPath(points, std::min(maxPoints, 32767)), 0, 32767));
 }
 
-// Runs the search to its end in one call; false when it fails or would need another.
-bool searchToEnd(AStar& engine, AStarSearch& search)
+// Runs the search to its end in one call and copies its path; false when it
+// fails or would need another. The texts, where given, are logged on either end.
+bool searchToEnd(AStar& engine, AStarSearch& search, int32_t maxPoints, ai::MapPos* points, int16_t& count,
+                 const char* failed = nullptr, const char* succeeded = nullptr)
 {
     bool pending = false;
-    return engine.search(&search, false, pending, c_blockingBudget) && !pending;
+    if (!engine.search(&search, false, pending, c_blockingBudget) || pending) {
+        if (failed != nullptr)
+            DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << failed;
+        return false;
+    }
+    if (succeeded != nullptr)
+        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << succeeded;
+    count = copyPath(engine, maxPoints, points);
+    return true;
 }
 
 } // namespace
@@ -1085,13 +1095,8 @@ bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const a
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    if (!searchToEnd(*engine, search)) {
-        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: failed";
-        return false;
-    }
-    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: succeded";
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count, "LocalSearch end2: failed",
+                       "LocalSearch end2: succeded");
 }
 
 bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& worldFrom, const Vec3& worldTo,
@@ -1117,10 +1122,7 @@ bool AIPathfinding::localSearchBlockingByPoints(int32_t handle, int32_t vehicle,
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    if (!searchToEnd(*engine, search))
-        return false;
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count);
 }
 
 bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from,
@@ -1136,13 +1138,8 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
         return false;
     AStarStrategicSearch& search = type->searchMap->strategicSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
-    if (!searchToEnd(*engine, search)) {
-        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: failed";
-        return false;
-    }
-    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: success";
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count, "StrategicSearch end2: failed",
+                       "StrategicSearch end2: success");
 }
 
 bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& from, const Vec3& to,
