@@ -34,6 +34,12 @@ bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
     return false;
 }
 
+bool BAPEntryBase::wrongStatement(const char* source, int line, bool& success, bool& finished)
+{
+    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
+    return failStep(success, finished);
+}
+
 Information* BAPEntryBase::getBotInformation(Bot* bot)
 {
     if (bot == nullptr || informationManager == nullptr)

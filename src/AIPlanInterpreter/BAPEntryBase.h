@@ -39,6 +39,21 @@ protected:
         finished = true;
         return true;
     }
+    // Reports a statement of another kind than the entry's and ends the step
+    // as failed; true, the answer execute then gives.
+    static bool wrongStatement(const char* source, int line, bool& success, bool& finished);
+    // Checks the bot's kind and gives the statement as the entry's kind; null,
+    // reported and the step failed, when it is another.
+    template <class Step>
+    static Step* stepOf(BAPStatement* statement, Bot* bot, const char* source, int line, bool& success,
+                        bool& finished)
+    {
+        checkBotMain(bot, source, line);
+        auto* step = dynamic_cast<Step*>(statement);
+        if (step == nullptr)
+            wrongStatement(source, line, success, finished);
+        return step;
+    }
     // Whether a statement's end condition holds for the bot: the step then
     // succeeded and is finished.
     static bool endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished);

@@ -28,23 +28,14 @@ constexpr const char* c_poseSource = "AIPlanInterpreter\\EntrySoldierPose";
 constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetControls";
 
 // A statement that is not what the entry serves ends its plan step with a failure.
-bool wrongStatement(const char* source, int line, bool& success, bool& finished)
-{
-    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
-    success = false;
-    finished = true;
-    return true;
-}
-
 } // namespace
 
 bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* source = m_followObject ? c_moveToObjectSource : c_moveToSource;
-    checkBotMain(bot, source, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
+    auto* move = stepOf<BAPMoveToAccess>(statement, bot, source, __LINE__, success, finished);
     if (move == nullptr)
-        return wrongStatement(source, __LINE__, success, finished);
+        return true;
     if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
     finished = false;

@@ -163,12 +163,10 @@ const char* EntryMoveToMedium::source() const
 bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* src = source();
-    checkBotMain(bot, src, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr || bot == nullptr) {
-        report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
-        return failStep(success, finished);
-    }
+    // Without a bot the step fails as for a statement of another kind.
+    auto* move = stepOf<BAPMoveToAccess>(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    if (move == nullptr)
+        return true;
     if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
     finished = false;
@@ -269,12 +267,9 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
 bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* src = m_soldier ? c_lightSoldierSource : c_lightSource;
-    checkBotMain(bot, src, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr || bot == nullptr) {
-        report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
-        return failStep(success, finished);
-    }
+    auto* move = stepOf<BAPMoveToAccess>(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    if (move == nullptr)
+        return true;
     if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
     finished = false;
