@@ -390,12 +390,8 @@ BBFire3d::BBFire3d(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPatter
 
 float BBFire3d::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_fire3dSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
+    return urgencyOf(index, full, c_fire3dSource, __LINE__,
+                     [&](BotMain& bot) { return fullUpdate(bot, index, weight); });
 }
 
 float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)

@@ -782,15 +782,10 @@ BBFireLargeBore::BBFireLargeBore(int32_t id, int32_t level, std::unique_ptr<BotB
 
 float BBFireLargeBore::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_largeBoreSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    if (!full)
-        return cheapUpdate(*bot, index);
-    Information* vehicle = vf_lookUp(equipmentOf(*bot));
-    return evaluate(*bot, index, weight, vehicle, vehicle != nullptr && vehicle->getPlugIn(IPIIndexMobile) != nullptr);
+    return urgencyOf(index, full, c_largeBoreSource, __LINE__, [&](BotMain& bot) {
+        Information* vehicle = vf_lookUp(equipmentOf(bot));
+        return evaluate(bot, index, weight, vehicle, vehicle != nullptr && vehicle->getPlugIn(IPIIndexMobile) != nullptr);
+    });
 }
 
 float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const Information* vehicle, bool mobile)
@@ -937,12 +932,8 @@ BBFireGuided::BBFireGuided(int32_t id, int32_t level, std::unique_ptr<BotBehavio
 
 float BBFireGuided::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_guidedSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
+    return urgencyOf(index, full, c_guidedSource, __LINE__,
+                     [&](BotMain& bot) { return fullUpdate(bot, index, weight); });
 }
 
 float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
