@@ -722,23 +722,14 @@ bool BBChange::startSeatChange(int32_t botIndex, SeatChange& out) const
     return true;
 }
 
-float BBChange::chooseSeat(int32_t botIndex, BBPChangeSeat& pattern, uint32_t seat, float urgency)
+float BBChange::commitChange(int32_t botIndex, BBPChangeSeat& pattern, uint32_t handle, bool sameVehicle,
+                             float urgency)
 {
     uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, seat != target);
-    target = seat;
-    pattern.setChangeTarget(seat, true, botIndex);
-    setUrgency(botIndex, urgency);
-    return urgency;
-}
-
-float BBChangeTeleport::leave(int32_t botIndex, uint32_t equipment, float urgency)
-{
-    uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, target != 0);
-    target = 0;
-    if (auto* pattern = dynamic_cast<BBPChangeTeleport*>(getPattern()))
-        pattern->setChangeTarget(equipment, false, botIndex);
+    const uint32_t next = sameVehicle ? handle : 0;
+    setReselectable(botIndex, next != target);
+    target = next;
+    pattern.setChangeTarget(handle, sameVehicle, botIndex);
     setUrgency(botIndex, urgency);
     return urgency;
 }
@@ -787,12 +778,12 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
         bot->clearTeammateContact();
     if (best == equipment) {
         if (bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment)
-            return leave(botIndex, equipment, 6.0f);
+            return commitChange(botIndex, *pattern, equipment, false, 6.0f);
         if (context.weights.combat < 0.05f && bot->getLodLevel() != 0)
-            return leave(botIndex, equipment, 2.0f);
+            return commitChange(botIndex, *pattern, equipment, false, 2.0f);
         return stopSeatChange(botIndex, pattern);
     }
-    return chooseSeat(botIndex, *pattern, best,
+    return commitChange(botIndex, *pattern, best, true,
                       AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);
 }
 
@@ -966,17 +957,12 @@ float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
         }
     }
     if (leaveNow) {
-        uint32_t& target = entry(m_targets, botIndex);
-        setReselectable(botIndex, target != 0);
-        target = 0;
-        pattern->setChangeTarget(best != 0 ? best : equipment, false, botIndex);
         bot->resetControls(true, true, true);
-        setUrgency(botIndex, 4.0f);
-        return 4.0f;
+        return commitChange(botIndex, *pattern, best != 0 ? best : equipment, false, 4.0f);
     }
     if (best == 0 || best == equipment)
         return stopSeatChange(botIndex, pattern);
-    return chooseSeat(botIndex, *pattern, best,
+    return commitChange(botIndex, *pattern, best, true,
                       bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment
                           ? 6.0f
                           : AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);
