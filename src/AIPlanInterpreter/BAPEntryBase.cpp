@@ -25,6 +25,16 @@ bool BAPEntryBase::endConditionMet(BAPCondition* end, Bot* bot, bool& success, b
     return true;
 }
 
+BAPMoveToAccess* BAPEntryBase::startMove(BAPStatement* statement, Bot* bot, const char* source, int line,
+                                         bool& success, bool& finished)
+{
+    auto* move = stepOf<BAPMoveToAccess>(statement, bot, source, line, success, finished);
+    if (move == nullptr || endConditionMet(move->getEndCondition(), bot, success, finished))
+        return nullptr;
+    finished = false;
+    return move;
+}
+
 bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
 {
     if (bot != nullptr && bot->getBotType() == Bot::BotMain)

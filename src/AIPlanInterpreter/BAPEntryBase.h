@@ -57,6 +57,11 @@ protected:
     // Whether a statement's end condition holds for the bot: the step then
     // succeeded and is finished.
     static bool endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished);
+    // A move step's start: the statement as a move whose end condition does
+    // not hold yet, the step not finished; null when the step already has its
+    // answer (a wrong statement or the end condition met).
+    static BAPMoveToAccess* startMove(BAPStatement* statement, Bot* bot, const char* source, int line, bool& success,
+                                      bool& finished);
     // The record of the bot's current equipment; null when it does not resolve.
     static Information* getBotInformation(Bot* bot);
     // Reports a record whose object is not physical; true when it is.

@@ -34,12 +34,9 @@ bool hasBoatPlugIns(const Information& info)
 
 bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    auto* move = stepOf<BAPMoveToAccess>(statement, bot, m_source, __LINE__, success, finished);
+    auto* move = startMove(statement, bot, m_source, __LINE__, success, finished);
     if (move == nullptr)
         return true;
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr)

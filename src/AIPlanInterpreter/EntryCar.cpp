@@ -36,12 +36,9 @@ void reportCar(const char* source, int line, const char* expression, const char*
 bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* source = m_source;
-    auto* move = stepOf<BAPMoveToAccess>(statement, bot, source, __LINE__, success, finished);
+    auto* move = startMove(statement, bot, source, __LINE__, success, finished);
     if (move == nullptr)
         return true;
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr)

@@ -33,12 +33,9 @@ constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetCon
 bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* source = m_followObject ? c_moveToObjectSource : c_moveToSource;
-    auto* move = stepOf<BAPMoveToAccess>(statement, bot, source, __LINE__, success, finished);
+    auto* move = startMove(statement, bot, source, __LINE__, success, finished);
     if (move == nullptr)
         return true;
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr)

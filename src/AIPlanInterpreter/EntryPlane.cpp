@@ -93,11 +93,9 @@ bool startPlaneFlight(Statement& move, Bot* bot, bool& success, bool& finished, 
 bool EntryPlaneMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     auto* move = stepOf<BAPAMoveTo3d>(statement, bot, c_planeMoveSource, __LINE__, success, finished);
-    if (move == nullptr)
-        return true;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     success = AI::flyToPoint(*bot, *info, move->getTarget(), move->getFurtherValue(), 1.0f, *input);
     move->recordFlight(info->getTransform(), planeSpeedOf(*info));
@@ -107,11 +105,9 @@ bool EntryPlaneMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success,
 bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     auto* move = stepOf<BAPAMoveTo3dObject>(statement, bot, c_planeObjectSource, __LINE__, success, finished);
-    if (move == nullptr)
-        return true;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     const uint32_t handle = move->getTargetHandle();
     Information* target =
@@ -136,11 +132,9 @@ bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool& su
 bool EntryPlaneMoveToDirection::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     auto* move = stepOf<BAPAMoveTo3dDirection>(statement, bot, c_planeLineSource, __LINE__, success, finished);
-    if (move == nullptr)
-        return true;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     // No other step runs the statement's own execute, which places the line of its distance form.
     move->resolveDistanceForm(bot);

@@ -164,12 +164,9 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
 {
     const char* src = source();
     // Without a bot the step fails as for a statement of another kind.
-    auto* move = stepOf<BAPMoveToAccess>(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    auto* move = startMove(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
     if (move == nullptr)
         return true;
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)
         return failStep(success, finished);
@@ -267,12 +264,9 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
 bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* src = m_soldier ? c_lightSoldierSource : c_lightSource;
-    auto* move = stepOf<BAPMoveToAccess>(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    auto* move = startMove(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
     if (move == nullptr)
         return true;
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)
         return failStep(success, finished);
