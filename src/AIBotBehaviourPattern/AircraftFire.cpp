@@ -221,13 +221,10 @@ BAPStatement* air_firePart(BotMain& bot, uint32_t equipment, uint32_t targetHand
                                             raw)));
     serial->add(start);
     if (weapon.getMagazineCount() != 1) {
-        auto weaponHolder = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
-        weaponHolder->value = BAPWeaponRef{equipment, weaponIndex};
-        auto noRounds = std::make_shared<BAPValueHolder<int32_t>>();
-        bot.getOwnedList().push_back(weaponHolder);
-        bot.getOwnedList().push_back(noRounds);
+        BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{equipment, weaponIndex});
+        BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
         serial->add(air_made(new BAPFlowCIf(
-            air_made(new BAPConWeaponMagAmmo(weaponHolder.get(), noRounds.get(), false)),
+            air_made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)),
             air_made(new BAPATrigger(kov2::io::PIReload, air_made(new BAPConTrue()), air_made(new BAPConFalse()),
                                      AI::inputBit(kov2::io::PIReload), raw)),
             nullptr, raw, false)));
@@ -320,10 +317,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     keepOn->add(air_made(new BAPConNot(air_made(new BAPConObjectHealth(targetHandle, 0.0f)))));
     // A weapon that heats up keeps the run going only while it has cooled enough.
     if (!data.m_isThrown) {
-        auto heatOf = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
-        heatOf->value = BAPWeaponRef{equipmentOf(bot), weaponIndex};
-        bot.getOwnedList().push_back(heatOf);
-        keepOn->add(air_made(new BAPConHysteresis(heatOf.get(), mode == AI::AAMAir ? 0.5f : 0.8f)));
+        BAPValueHolder<BAPWeaponRef>* heatOf = pattern::keep(bot, BAPWeaponRef{equipmentOf(bot), weaponIndex});
+        keepOn->add(air_made(new BAPConHysteresis(heatOf, mode == AI::AAMAir ? 0.5f : 0.8f)));
     }
 
     BAPStatement* inZone = nullptr;

@@ -55,16 +55,6 @@ T* made(T* node)
     return AI::checkPointer(node);
 }
 
-// A holder the plan reads, kept alive by the bot's owned list while the plan lives.
-template <class T>
-BAPValueHolder<T>* keep(BotMain& bot, T value)
-{
-    auto holder = std::make_shared<BAPValueHolder<T>>();
-    holder->value = value;
-    bot.getOwnedList().push_back(holder);
-    return holder.get();
-}
-
 const AIObjectControlInfo* patternControl(const Information& info)
 {
     AIObject* object = info.getAIObject();
@@ -907,8 +897,8 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
     const uint64_t driveMask = control != nullptr ? uint64_t(uint32_t(control->getDriveControls())) : 0;
     Bot* raw = &bot;
     const uint32_t soldierHandle = equipmentOf(bot);
-    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{soldierHandle, parameters.weapon});
-    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{soldierHandle, parameters.weapon});
+    BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
     auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
     auto reloadTrigger = [&] {
         return made(new BAPATrigger(kov2::io::PIReload, made(new BAPConTrue()), made(new BAPConFalse()),
@@ -982,12 +972,12 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
         tactics.shots = std::make_shared<BAPValueHolder<int32_t>>();
     bot.getOwnedList().push_back(tactics.shots);
     BAPValueHolder<int32_t>* shots = tactics.shots.get();
-    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{equipmentOf(bot), parameters.weapon});
-    BAPValueHolder<uint32_t>* targetHolder = keep(bot, target);
-    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* roundsBefore = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* kind = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* one = keep(bot, int32_t(1));
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{equipmentOf(bot), parameters.weapon});
+    BAPValueHolder<uint32_t>* targetHolder = pattern::keep(bot, target);
+    BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* roundsBefore = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* kind = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* one = pattern::keep(bot, int32_t(1));
     auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
     const int32_t fireInput = int32_t(data.m_weaponFire);
 

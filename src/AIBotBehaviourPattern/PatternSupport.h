@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-
+#include <memory>
 #include <vector>
 
 #include "AI/AIObject.h"
@@ -17,6 +17,7 @@
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BotScript.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 
@@ -87,6 +88,16 @@ inline void dropOwnedPlan(Bot* bot, const void* owner)
         plan->destroy(owner);
         bot->setPlan(nullptr);
     }
+}
+
+// A holder the plan reads, kept alive by the bot's owned list while the plan lives.
+template <class T>
+BAPValueHolder<T>* keep(BotMain& bot, T value)
+{
+    auto holder = std::make_shared<BAPValueHolder<T>>();
+    holder->value = value;
+    bot.getOwnedList().push_back(holder);
+    return holder.get();
 }
 
 } // namespace tovi::tw::pattern
