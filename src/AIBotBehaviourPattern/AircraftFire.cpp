@@ -31,6 +31,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/BoundingBox.h"
@@ -101,16 +102,12 @@ bool air_occupied(const Information& info)
     return false;
 }
 
-struct InstallAircraft {
-    InstallAircraft()
-    {
-        AI::installBehaviourClass<BBFire3d>("BBFire3d");
-        AI::installBehaviourClass<BBTakeCover3d>("BBTakeCover3d");
-        AI::installPatternClass<BBPFire3d>("BBPFire3d");
-        AI::installPatternClass<BBPTakeCover3d>("BBPTakeCover3d");
-    }
-};
-const InstallAircraft s_installAircraft;
+const AI::InstallAtStart s_installAircraft([] {
+    AI::installBehaviourClass<BBFire3d>("BBFire3d");
+    AI::installBehaviourClass<BBTakeCover3d>("BBTakeCover3d");
+    AI::installPatternClass<BBPFire3d>("BBPFire3d");
+    AI::installPatternClass<BBPTakeCover3d>("BBPTakeCover3d");
+});
 
 // Whether something besides the two blocks the line from own's position to the enemy's.
 bool air_lineBlocked(const Information& own, const Information& enemy, const Vec3& from, const Vec3& to)

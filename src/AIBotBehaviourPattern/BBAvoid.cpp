@@ -27,6 +27,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/AIVector.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/BoundingBox.h"
 
@@ -600,15 +601,11 @@ BAPStatement* BBPAvoidCollision2d::buildPlan(Bot* bot, const Threat& threat)
 namespace {
 
 // Linking this library installs the behaviour class and its patterns.
-struct InstallAvoid {
-    InstallAvoid()
-    {
-        AI::installBehaviourClass<BBAvoid>("BBAvoid");
-        AI::installPatternClass<BBPAvoidCollisionInfantery>("BBPAvoidCollisionInfantery");
-        AI::installPatternClass<BBPAvoidCollision2d>("BBPAvoidCollision2d");
-    }
-};
-const InstallAvoid s_installAvoid;
+const AI::InstallAtStart s_installAvoid([] {
+    AI::installBehaviourClass<BBAvoid>("BBAvoid");
+    AI::installPatternClass<BBPAvoidCollisionInfantery>("BBPAvoidCollisionInfantery");
+    AI::installPatternClass<BBPAvoidCollision2d>("BBPAvoidCollision2d");
+});
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -59,34 +60,14 @@ T* withCreator(T* statement, int32_t creator)
     return statement;
 }
 
-struct InstallChange {
-    InstallChange()
-    {
-        AI::installBehaviourMaker("BBChange", [](int32_t id, int32_t parameter,
-                                                 std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t>,
-                                                 const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBChange(id, parameter, std::move(pattern), curve, modifiers));
-        });
-        AI::installPatternClass<BBPChange>("BBPChange");
-        AI::installBehaviourMaker("BBChangeTeleport",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t>, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBChangeTeleport(
-                                          id, parameter, std::move(pattern), curve, modifiers));
-                                  });
-        AI::installPatternClass<BBPChangeTeleport>("BBPChangeTeleport");
-        AI::installBehaviourMaker("BBChangeLandingCraft",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t>, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBChangeLandingCraft(
-                                          id, parameter, std::move(pattern), curve, modifiers));
-                                  });
-        AI::installPatternClass<BBPChangeLandingCraft>("BBPChangeLandingCraft");
-    }
-};
-const InstallChange s_installChange;
+const AI::InstallAtStart s_installChange([] {
+    AI::installBehaviourClass<BBChange>("BBChange");
+    AI::installPatternClass<BBPChange>("BBPChange");
+    AI::installBehaviourClass<BBChangeTeleport>("BBChangeTeleport");
+    AI::installPatternClass<BBPChangeTeleport>("BBPChangeTeleport");
+    AI::installBehaviourClass<BBChangeLandingCraft>("BBChangeLandingCraft");
+    AI::installPatternClass<BBPChangeLandingCraft>("BBPChangeLandingCraft");
+});
 
 } // namespace
 

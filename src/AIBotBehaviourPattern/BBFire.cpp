@@ -22,6 +22,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -411,14 +412,10 @@ BBFireInfantery::BBFireInfantery(int32_t id, int32_t level, std::unique_ptr<BotB
 
 namespace {
 
-struct InstallFire {
-    InstallFire()
-    {
-        AI::installBehaviourClass<BBFire>("BBFire");
-        AI::installBehaviourClass<BBFireInfantery>("BBFireInfantery");
-    }
-};
-const InstallFire s_installFire;
+const AI::InstallAtStart s_installFire([] {
+    AI::installBehaviourClass<BBFire>("BBFire");
+    AI::installBehaviourClass<BBFireInfantery>("BBFireInfantery");
+});
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -196,17 +197,9 @@ void BBFireUnarmed::fullUpdate(BotMain& bot, int32_t index, float weight)
 
 namespace {
 
-struct InstallFireUnarmed {
-    InstallFireUnarmed()
-    {
-        AI::installBehaviourMaker("BBFireUnarmed", [](int32_t id, int32_t parameter,
-                                                      std::unique_ptr<BotBehaviourPattern>, std::vector<uint8_t>,
-                                                      const UrgencyCurve*, const float*) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBFireUnarmed(id, parameter));
-        });
-    }
-};
-const InstallFireUnarmed s_installFireUnarmed;
+const AI::InstallAtStart s_installFireUnarmed([] {
+    AI::installBehaviourClass<BBFireUnarmed>("BBFireUnarmed");
+});
 
 } // namespace
 

@@ -27,6 +27,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -482,20 +483,10 @@ BAPStatement* BBPMedicAssist::buildSteps(Bot* bot, Information* own, Information
 
 namespace {
 
-struct InstallMedicAssist {
-    InstallMedicAssist()
-    {
-        AI::installBehaviourMaker("BBMedicAssist", [](int32_t id, int32_t parameter,
-                                                      std::unique_ptr<BotBehaviourPattern> pattern,
-                                                      std::vector<uint8_t>, const UrgencyCurve* curve,
-                                                      const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow)
-                                        BBMedicAssist(id, parameter, std::move(pattern), curve, modifiers));
-        });
-        AI::installPatternClass<BBPMedicAssist>("BBPMedicAssist");
-    }
-};
-const InstallMedicAssist s_installMedicAssist;
+const AI::InstallAtStart s_installMedicAssist([] {
+    AI::installBehaviourClass<BBMedicAssist>("BBMedicAssist");
+    AI::installPatternClass<BBPMedicAssist>("BBPMedicAssist");
+});
 
 } // namespace
 

@@ -24,6 +24,7 @@
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -379,17 +380,13 @@ BAPStatement* BBPGotoWaypoints3d::buildPlan(Bot* bot, Waypoint& waypoint, float 
 namespace {
 
 // Linking this library installs the behaviour class and its patterns.
-struct InstallMoveTo {
-    InstallMoveTo()
-    {
-        AI::installBehaviourClass<BBMoveTo>("BBMoveTo");
-        AI::installPatternClass<BBPGotoWaypointsInfantery>("BBPGotoWaypointInfantery");
-        AI::installPatternClass<BBPGotoWaypoints2d>("BBPGotoWaypoint2d");
-        AI::installPatternClass<BBPGotoWaypointsBoat>("BBPGotoWaypointBoat");
-        AI::installPatternClass<BBPGotoWaypoints3d>("BBPGotoWaypoint3d");
-    }
-};
-const InstallMoveTo s_installMoveTo;
+const AI::InstallAtStart s_installMoveTo([] {
+    AI::installBehaviourClass<BBMoveTo>("BBMoveTo");
+    AI::installPatternClass<BBPGotoWaypointsInfantery>("BBPGotoWaypointInfantery");
+    AI::installPatternClass<BBPGotoWaypoints2d>("BBPGotoWaypoint2d");
+    AI::installPatternClass<BBPGotoWaypointsBoat>("BBPGotoWaypointBoat");
+    AI::installPatternClass<BBPGotoWaypoints3d>("BBPGotoWaypoint3d");
+});
 
 } // namespace
 

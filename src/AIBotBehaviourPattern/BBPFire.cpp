@@ -28,6 +28,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
@@ -117,13 +118,9 @@ std::array<Vec3, 3> poseViewPoints(const Information& soldier)
 
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 
-struct InstallFirePatterns {
-    InstallFirePatterns()
-    {
-        AI::installPatternClass<BBPFireInfantery>("BBPFireInfantery");
-    }
-};
-const InstallFirePatterns s_installFirePatterns;
+const AI::InstallAtStart s_installFirePatterns([] {
+    AI::installPatternClass<BBPFireInfantery>("BBPFireInfantery");
+});
 
 } // namespace
 

@@ -28,6 +28,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -553,15 +554,11 @@ BAPStatement* BBPScout::createPlan(Bot* bot)
 
 namespace {
 
-struct InstallScout {
-    InstallScout()
-    {
-        AI::installBehaviourClass<BBScout>("BBScout");
-        AI::installPatternClass<BBPScout>("BBPScout");
-        AI::installPatternClass<BBPScoutInfantery>("BBPScoutInfantery");
-    }
-};
-const InstallScout s_installScout;
+const AI::InstallAtStart s_installScout([] {
+    AI::installBehaviourClass<BBScout>("BBScout");
+    AI::installPatternClass<BBPScout>("BBPScout");
+    AI::installPatternClass<BBPScoutInfantery>("BBPScoutInfantery");
+});
 
 } // namespace
 

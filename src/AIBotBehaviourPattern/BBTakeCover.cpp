@@ -23,6 +23,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Mat4.h"
 
@@ -1011,24 +1012,12 @@ BAPStatement* BBPTakeCoverInfantry::createPlan(Bot* bot)
 
 namespace {
 
-template <class Behaviour>
-BotBehaviour* makeCover(int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                        std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers)
-{
-    return AI::checkPointer(
-        new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-}
-
-struct InstallTakeCover {
-    InstallTakeCover()
-    {
-        AI::installBehaviourMaker("BBTakeCover", makeCover<BBTakeCover>);
-        AI::installBehaviourMaker("BBTakeCoverInfantry", makeCover<BBTakeCoverInfantry>);
-        AI::installPatternClass<BBPTakeCover>("BBPTakeCover");
-        AI::installPatternClass<BBPTakeCoverInfantry>("BBPTakeCoverInfantry");
-    }
-};
-const InstallTakeCover s_installTakeCover;
+const AI::InstallAtStart s_installTakeCover([] {
+    AI::installBehaviourClass<BBTakeCover>("BBTakeCover");
+    AI::installBehaviourClass<BBTakeCoverInfantry>("BBTakeCoverInfantry");
+    AI::installPatternClass<BBPTakeCover>("BBPTakeCover");
+    AI::installPatternClass<BBPTakeCoverInfantry>("BBPTakeCoverInfantry");
+});
 
 } // namespace
 

@@ -32,6 +32,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -146,18 +147,14 @@ void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& v
         value *= bot.getCurrentBehaviourFactor();
 }
 
-struct InstallVehicleFire {
-    InstallVehicleFire()
-    {
-        AI::installBehaviourClass<BBFireLargeBore>("BBFireLargeBore");
-        AI::installBehaviourClass<BBFireGuided>("BBFireGuided");
-        AI::installBehaviourClass<BBFireArtilleryDriver>("BBFireDriver");
-        AI::installPatternClass<BBPFire2d>("BBPFire2d");
-        AI::installPatternClass<BBPFireGuided>("BBPFireGuided");
-        AI::installPatternClass<BBPFire2dDriver>("BBPFire2dDriver");
-    }
-};
-const InstallVehicleFire s_installVehicleFire;
+const AI::InstallAtStart s_installVehicleFire([] {
+    AI::installBehaviourClass<BBFireLargeBore>("BBFireLargeBore");
+    AI::installBehaviourClass<BBFireGuided>("BBFireGuided");
+    AI::installBehaviourClass<BBFireArtilleryDriver>("BBFireDriver");
+    AI::installPatternClass<BBPFire2d>("BBPFire2d");
+    AI::installPatternClass<BBPFireGuided>("BBPFireGuided");
+    AI::installPatternClass<BBPFire2dDriver>("BBPFire2dDriver");
+});
 
 } // namespace
 
