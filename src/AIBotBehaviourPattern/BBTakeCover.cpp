@@ -325,12 +325,8 @@ BAPAMoveToFinding* moveToGoal(const Vec3& goal, float speed, float radius, uint6
     auto* end = AI::checkPointer(new BAPConAnd);
     auto* last = AI::checkPointer(new BAPConPathEnd);
     auto* near = AI::checkPointer(new BAPConPosition(Vec2(goal.x, goal.z), radius));
-    if (end == nullptr || last == nullptr || near == nullptr) {
-        delete end;
-        delete last;
-        delete near;
+    if (!AI::allMade(end, last, near))
         return nullptr;
-    }
     end->add(last);
     end->add(near);
     return AI::checkPointer(new BAPAMoveToFinding(bot, goal, speed, speed, end, mask, bot, false, radius));
@@ -398,14 +394,8 @@ BAPStatement* BBPTakeCover::createPlan(Bot* bot)
     BAPAMoveToFinding* move = moveToGoal(goal, speed, arrivalRadius(speed), AI::driveMaskOf(self), bot);
     BAPALook* look = lookAtDanger(d, danger, self->getPosition(), 0.314f, AI::checkPointer(new BAPConFalse),
                                   AI::lookMaskOf(self), bot);
-    if (steps == nullptr || reset == nullptr || both == nullptr || move == nullptr || look == nullptr) {
-        delete steps;
-        delete reset;
-        delete both;
-        delete move;
-        delete look;
+    if (!AI::allMade(steps, reset, both, move, look))
         return nullptr;
-    }
     both->add(move);
     both->add(look);
     steps->add(reset);
