@@ -18,11 +18,13 @@ namespace tovi::tw {
 
 bool BAPEntryBase::endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished)
 {
-    if (end == nullptr || !end->test(bot))
-        return false;
-    success = true;
-    finished = true;
-    return true;
+    return end != nullptr && end->test(bot) && succeedStep(success, finished);
+}
+
+bool BAPEntryBase::followedObjectGone(const BAPMoveToAccess& move)
+{
+    const uint32_t target = move.getTargetHandle();
+    return target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr;
 }
 
 BAPMoveToAccess* BAPEntryBase::startMove(BAPStatement* statement, Bot* bot, const char* source, int line,

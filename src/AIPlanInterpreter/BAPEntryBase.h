@@ -39,6 +39,15 @@ protected:
         finished = true;
         return true;
     }
+    // Ends the step as succeeded; true, the answer execute then gives.
+    static bool succeedStep(bool& success, bool& finished)
+    {
+        success = true;
+        finished = true;
+        return true;
+    }
+    // Whether the object a move follows is gone: no handle, or no record of it.
+    static bool followedObjectGone(const BAPMoveToAccess& move);
     // Reports a statement of another kind than the entry's and ends the step
     // as failed; true, the answer execute then gives.
     static bool wrongStatement(const char* source, int line, bool& success, bool& finished);

@@ -41,14 +41,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr)
         return failStep(success, finished);
-    if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
-            success = true;
-            finished = true;
-            return true;
-        }
-    }
+    if (m_followObject && followedObjectGone(*move))
+        return succeedStep(success, finished);
     if (!hasBoatPlugIns(*info))
         return failStep(success, finished);
     checkPhysical(*info, m_source, __LINE__);

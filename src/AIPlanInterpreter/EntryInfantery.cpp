@@ -40,11 +40,8 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr)
         return failStep(success, finished);
-    if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr)
-            return failStep(success, finished);
-    }
+    if (m_followObject && followedObjectGone(*move))
+        return failStep(success, finished);
     checkPhysical(*info, source, __LINE__);
     wakePhysics(*info);
 
@@ -114,9 +111,7 @@ bool EntryInfanteryResetControls::execute(BAPStatement* statement, Bot* bot, boo
         else
             AI::resetInfantryControls(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
     }
-    success = true;
-    finished = true;
-    return true;
+    return succeedStep(success, finished);
 }
 
 namespace AI {

@@ -172,13 +172,9 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
         return failStep(success, finished);
     AIObject* object = info->getAIObject();
     if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
-            // The object is gone: the chase is over.
-            success = true;
-            finished = true;
-            return true;
-        }
+        // The object is gone: the chase is over.
+        if (followedObjectGone(*move))
+            return succeedStep(success, finished);
         if (object == nullptr || !object->isMobile())
             report(src, __LINE__, "botObject->isMobile()", "No mobile bot");
         if (object == nullptr || !object->isPhysical())

@@ -56,9 +56,7 @@ bool EntryTriggerContinously::execute(BAPStatement* statement, Bot* bot, bool& s
     auto* trigger = static_cast<BAPATriggerContinously*>(statement);
     if (holds(trigger->getThirdCondition(), bot)) {
         // The channel stays as it is: the next reset of controls lets go.
-        success = true;
-        finished = true;
-        return true;
+        return succeedStep(success, finished);
     }
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     bool on = false;
