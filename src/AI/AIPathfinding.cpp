@@ -74,6 +74,17 @@ bool searchToEnd(AStar& engine, AStarSearch& search, int32_t maxPoints, ai::MapP
     return true;
 }
 
+// Runs the search within the budget; a path it found goes to the receiver.
+bool searchWithin(AStar& engine, AStarSearch& search, bool continueSearch, bool& pending, double budget,
+                  PathVisitor& receiver)
+{
+    if (!engine.search(&search, continueSearch, pending, budget))
+        return false;
+    if (!pending)
+        engine.visitPath(receiver);
+    return true;
+}
+
 } // namespace
 
 IAIPathfindingSetup* IAIPathfindingSetup::s_instance = nullptr;
@@ -1031,12 +1042,8 @@ bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPo
                                 float goalRadius, double budget, PathVisitor& receiver, bool& pending,
                                 bool continueSearch, const std::vector<Vec3>* obstacles)
 {
-    if (!from.isValid() || !to.isValid())
-        return false;
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
-        return false;
-    AStar* engine = engineOf(handle);
+    MapInfo* type = nullptr;
+    AStar* engine = searchEngine(handle, vehicle, from, to, type);
     if (engine == nullptr)
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
@@ -1047,32 +1054,31 @@ bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPo
         else if (!search.setUpWithObstacles(type->vehicle.get(), start, to, *obstacles, goalRadius, -1.0f))
             return false;
     }
-    if (!engine->search(&search, continueSearch, pending, budget))
-        return false;
-    if (!pending)
-        engine->visitPath(receiver);
-    return true;
+    return searchWithin(*engine, search, continueSearch, pending, budget, receiver);
 }
 
 bool AIPathfinding::strategicSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                     float goalRadius, double budget, PathVisitor& receiver, bool& pending,
                                     bool continueSearch)
 {
-    if (!from.isValid() || !to.isValid())
-        return false;
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
-        return false;
-    AStar* engine = engineOf(handle);
+    MapInfo* type = nullptr;
+    AStar* engine = searchEngine(handle, vehicle, from, to, type);
     if (engine == nullptr)
         return false;
     AStarStrategicSearch& search = type->searchMap->strategicSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
-    if (!engine->search(&search, continueSearch, pending, budget))
-        return false;
-    if (!pending)
-        engine->visitPath(receiver);
-    return true;
+    return searchWithin(*engine, search, continueSearch, pending, budget, receiver);
+}
+
+AStar* AIPathfinding::searchEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
+                                   MapInfo*& type)
+{
+    if (!from.isValid() || !to.isValid())
+        return nullptr;
+    type = typeOf(vehicle);
+    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
+        return nullptr;
+    return engineOf(handle);
 }
 
 AStar* AIPathfinding::blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,

@@ -189,6 +189,9 @@ private:
     // The engine of the handle and the vehicle's search type for a search
     // between two valid cells done in one call; null otherwise.
     AStar* blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, MapInfo*& type);
+    // The same for a search over updates, whose cells must also be valid
+    // positions of the vehicle's map.
+    AStar* searchEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, MapInfo*& type);
     void dropResources();
 
     std::vector<std::unique_ptr<SearchMap>> m_searchMaps;
