@@ -47,23 +47,10 @@ constexpr const char* c_fire3dSource = "AIBotBehaviourPattern\\BBFire3d";
 constexpr const char* c_cover3dSource = "AIBotBehaviourPattern\\BBTakeCover3d";
 constexpr uint32_t c_airNone = pattern::c_noTarget;
 
-Information* air_lookUp(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_airNone ? informationManager->getInformation(handle) : nullptr;
-}
-
-bool air_hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
-
 template <class T>
 T* air_made(T* node)
 {
     return AI::checkPointer(node);
-}
-
-float air_targetWeight(int32_t type)
-{
-    IAISettings* settings = IAISettings::getInstance();
-    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
 }
 
 Vec3 air_forwardOf(const Information& info) { return info.getTransform().getRow(2); }
@@ -97,7 +84,8 @@ bool air_occupied(const Information& info)
     int32_t iterator = 0;
     for (int32_t part = AI::getFirstSecondaryInfo(info, iterator, info.getOwnerSide()); part != -1;
          part = AI::getNextSecondaryInfo(info, iterator, info.getOwnerSide()))
-        if (Information* occupant = air_lookUp(uint32_t(part)); occupant != nullptr && AI::getUnitValue(*occupant))
+        if (Information* occupant = pattern::targetRecordOf(uint32_t(part));
+            occupant != nullptr && AI::getUnitValue(*occupant))
             return true;
     return false;
 }
@@ -259,8 +247,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     if (BAPStatement* kept = fireplan::keepPlan(*this, bot, targetHandle, float(m_fireOption1)))
         return kept;
     dropPlanOf(*this, bot);
-    Information* own = air_lookUp(equipmentOf(bot));
-    Information* target = air_lookUp(targetHandle);
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
+    Information* target = pattern::targetRecordOf(targetHandle);
     if (own == nullptr || target == nullptr || target->getPlugIn(IPIIndexPhysical) == nullptr ||
         AI::armamentOf(own) == nullptr || pattern::controlsOf(own) == nullptr ||
         own->getPlugIn(IPIIndexPhysical) == nullptr)
@@ -281,8 +269,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     m_context.weapon = weaponIndex;
     m_context.safetyDistance =
         2.0f * (air_objectRadius(*own) + (target->getPlugIn(IPIIndexMobile) != nullptr ? air_objectRadius(*target) : 0.0f));
-    AI::aircraftAttack(mobile, air_hasType(*target, ai::ITGround), data.m_indirect, air_extentsOf(*target), m_context.mode,
-                       m_context.precisionRadius);
+    AI::aircraftAttack(mobile, pattern::hasType(*target, ai::ITGround), data.m_indirect, air_extentsOf(*target),
+                       m_context.mode, m_context.precisionRadius);
     if (!(data.m_maxRange > 0.0f))
         return nullptr;
 
@@ -388,7 +376,7 @@ float BBFire3d::computeUrgency(int32_t index, bool full, float weight)
 
 float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
-    Information* own = air_lookUp(equipmentOf(bot));
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_fire3dSource, __LINE__, "botEquipment") << "Bot equipment missing";
         return dropTarget(&bot, index);
@@ -448,12 +436,12 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
             return;
         }
         const float facing = AI::aircraftFacing(towards, forward);
-        const bool air = air_hasType(enemy, ai::ITAir);
+        const bool air = pattern::hasType(enemy, ai::ITAir);
         const float fade = AI::aircraftDistanceTerm(distance, maxRange, air);
         const float doubling = air && antiAircraft ? 2.0f : 1.0f;
-        if (air_hasType(enemy, ai::ITTargetTemperature)) {
-            const float heatValue = AI::battleStrengthAgainst(*own, enemyType) * air_targetWeight(enemyType) *
-                            enemy.getTemperature() * doubling;
+        if (pattern::hasType(enemy, ai::ITTargetTemperature)) {
+            const float heatValue = AI::battleStrengthAgainst(*own, enemyType) *
+                                    pattern::combatStrengthWeight(enemyType) * enemy.getTemperature() * doubling;
             scan.primary(handle, facing * fade * 0.5f * heatValue * hit * time * value * fresh, weapon, 0);
             return;
         }
@@ -464,7 +452,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
             int32_t iterator = 0;
             for (int32_t part = AI::getFirstSecondaryInfo(enemy, iterator, own->getOwnerSide()); part != -1;
                  part = AI::getNextSecondaryInfo(enemy, iterator, own->getOwnerSide())) {
-                Information* occupant = air_lookUp(uint32_t(part));
+                Information* occupant = pattern::targetRecordOf(uint32_t(part));
                 if (occupant == nullptr)
                     continue;
                 const float against = AI::battleStrengthAgainst(*occupant, ownType);
@@ -473,7 +461,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                     crew += 1.0f;
                 else
                     crew += (AI::battleStrengthAgainst(*own, enemyType) + against + occupant->getTemperature()) *
-                         air_targetWeight(enemyType);
+                         pattern::combatStrengthWeight(enemyType);
             }
             float score = facing * fade * 0.5f * crew * doubling * hit * time * value * fresh;
             if (!pass2 && level >= threat)
@@ -484,7 +472,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                 scan.primary(handle, score, weapon, 0);
             return;
         }
-        if (pass2 && (air_hasType(enemy, ai::ITStructure) || unit)) {
+        if (pass2 && (pattern::hasType(enemy, ai::ITStructure) || unit)) {
             const float term = AI::aircraftDistanceTerm(distance, maxRange, false) * facing * 0.5f *
                                enemy.getTemperature() * value;
             groundSum += term;
@@ -497,7 +485,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
     };
 
     for (uint32_t handle : bot.getSightMemory().getEnemies()) {
-        Information* enemy = air_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         const SightEntry* entry = bot.getSightMemory().find(handle);
         if (enemy == nullptr || entry == nullptr)
             continue;
@@ -511,7 +499,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
         for (uint32_t handle : nearby) {
             if (bot.getSightMemory().find(handle) != nullptr)
                 continue;
-            if (Information* enemy = air_lookUp(handle))
+            if (Information* enemy = pattern::targetRecordOf(handle))
                 consider(handle, *enemy, enemy->getPosition(), 1.0f, true);
         }
     }
@@ -555,7 +543,7 @@ float BBTakeCover3d::computeUrgency(int32_t index, bool full, float weight)
         return 0.0f;
     }
     BotMain* bot = botAt(index);
-    Information* own = bot != nullptr ? air_lookUp(equipmentOf(*bot)) : nullptr;
+    Information* own = bot != nullptr ? pattern::targetRecordOf(equipmentOf(*bot)) : nullptr;
     auto withdrawn = [&] {
         if (pattern != nullptr)
             pattern->withdraw(index);
@@ -586,7 +574,7 @@ float BBTakeCover3d::computeUrgency(int32_t index, bool full, float weight)
         checkSum();
     }
     for (uint32_t handle : enemies) {
-        Information* enemy = air_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         if (enemy == nullptr || enemy->getOwnerSide() == own->getOwnerSide() ||
             enemy->getPlugIn(IPIIndexUnit) == nullptr || AI::armamentOf(enemy) == nullptr)
             continue;

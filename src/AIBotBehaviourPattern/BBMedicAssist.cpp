@@ -44,11 +44,6 @@ const char* const c_medicSource = "AIBotBehaviourPattern\\BBMedicAssist";
 constexpr float c_healedHealth = 0.95f;
 constexpr float c_uprightCosine = 0.7071f;
 
-bool medicHasType(const Information& info, int32_t type)
-{
-    return (info.getTypes() & (1 << type)) != 0;
-}
-
 float medicRadioLevel(int32_t kind, int32_t bot)
 {
     const AIRadio* radio = AIRadio::getInstance();
@@ -193,7 +188,8 @@ float BBMedicAssist::fullUpdate(int32_t botIndex, float weight)
     Information* own = equipmentOf(bot);
     // On foot or in a ground vehicle, deep water stops the healing.
     IAIEnvironment* environment = IAIEnvironment::getInstance();
-    if (own != nullptr && environment != nullptr && !medicHasType(*own, ai::ITNaval) && !medicHasType(*own, ai::ITAir)) {
+    if (own != nullptr && environment != nullptr && !pattern::hasType(*own, ai::ITNaval) &&
+        !pattern::hasType(*own, ai::ITAir)) {
         const Vec3 p = own->getPosition();
         if (environment->getWaterLevel(p.x, p.z) - environment->getTerrainHeight(p.x, p.z) > 0.75f) {
             setReselectable(botIndex, true);
@@ -268,7 +264,7 @@ bool BBMedicAssist::gatherCandidates(Bot* bot, std::vector<MedicCandidate>& out)
         if (squared > entry.rangeSquared)
             c.reachable = mobile && pathfinding != nullptr &&
                           pathfinding->isValidPosition(vehicle, Vec2(position.x, position.z));
-        c.soldier = medicHasType(*info, ai::ITSoldier);
+        c.soldier = pattern::hasType(*info, ai::ITSoldier);
         out.push_back(c);
     }
     return true;

@@ -44,12 +44,6 @@ namespace {
 constexpr const char* c_firePatternSource = "AIBotBehaviourPattern\\BBPFireInfantery";
 constexpr uint32_t c_noPatternTarget = uint32_t(-1);
 
-Information* patternInformation(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_noPatternTarget ? informationManager->getInformation(handle)
-                                                                         : nullptr;
-}
-
 template <class T>
 T* made(T* node)
 {
@@ -438,13 +432,13 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
     auto& bot = static_cast<BotMain&>(*rawBot);
     const int32_t index = bot.getBotNumber();
     ensure(index);
-    Information* soldier = patternInformation(equipmentOf(bot));
+    Information* soldier = pattern::targetRecordOf(equipmentOf(bot));
     if (soldier == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_firePatternSource, __LINE__, "botEquipment") << "No equipment available";
         withdraw(index);
         return bot.getPlan();
     }
-    Information* target = patternInformation(m_targets[size_t(index)]);
+    Information* target = pattern::targetRecordOf(m_targets[size_t(index)]);
     SightRecord sighting;
     if (AI::armamentOf(soldier) == nullptr || soldier->getPlugIn(IPIIndexPhysical) == nullptr ||
         patternControl(*soldier) == nullptr || target == nullptr || target->getPlugIn(IPIIndexPhysical) == nullptr ||
@@ -882,7 +876,7 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
 {
     dropPlan(bot);
     bot.setEngageTime(AI::aiTimeNow());
-    Information* target = patternInformation(parameters.target);
+    Information* target = pattern::targetRecordOf(parameters.target);
     AIObjectArmament* armament = AI::armamentOf(&soldier);
     WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(parameters.weapon) : nullptr;
     if (target == nullptr || weapon == nullptr || weapon->getTemplate() == nullptr)
@@ -986,7 +980,7 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
         aim = made(new BAPAAimAtObject(raw, target, Vec3(), made(new BAPConFalse()), aimMask, false, raw));
     float radius = 0.4f;
     if (const auto* physical = dynamic_cast<const PhysicalInformation*>(
-            patternInformation(target)->getPlugIn(IPIIndexPhysical)))
+            pattern::targetRecordOf(target)->getPlugIn(IPIIndexPhysical)))
         radius = std::max(0.4f, physical->getBoundingRadius() * 0.5f);
     auto* precise = made(new BAPCConPrecision(target, aim, radius, !data.m_burst));
     auto* stop = made(new BAPConOr());
