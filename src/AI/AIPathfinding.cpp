@@ -868,22 +868,28 @@ bool AIPathfinding::findValidOnLine(int32_t vehicle, const Vec2& worldFrom, cons
 
 // --- strategic positions -------------------------------------------------------------
 
-int32_t AIPathfinding::getStrategicAreaCount(int32_t vehicle, const ai::MapPos& pos, bool& cellFlag)
+StrategicMap* AIPathfinding::strategicMapAt(int32_t vehicle, const ai::MapPos& pos)
 {
     MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    return type != nullptr && pos.isValid() ? type->strategicMap.get() : nullptr;
+}
+
+int32_t AIPathfinding::getStrategicAreaCount(int32_t vehicle, const ai::MapPos& pos, bool& cellFlag)
+{
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return 0;
-    const StrategicCell& cell = type->strategicMap->constCellInMap(pos);
+    const StrategicCell& cell = map->constCellInMap(pos);
     cellFlag = cell.hasOverflow();
     return cell.getAreaCount();
 }
 
 int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, const ai::MapPos& pos)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return -1;
-    const StrategicCell& cell = type->strategicMap->constCellInMap(pos);
+    const StrategicCell& cell = map->constCellInMap(pos);
     if (areaIndex < 0 || areaIndex >= cell.getAreaCount()) {
         DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "index < getAreaCount()");
         return -1;
@@ -896,35 +902,35 @@ int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, 
 
 bool AIPathfinding::getStrategicPosition(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return false;
-    const int32_t slot = type->strategicMap->getStrategicCellInfoNo(pos);
+    const int32_t slot = map->getStrategicCellInfoNo(pos);
     if (slot < 0)
         return false;
-    if (!type->strategicMap->isUsed(pos, slot)) {
+    if (!map->isUsed(pos, slot)) {
         DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "sMap.isUsed(pos,cellInfo)")
             << "AIPathfinding::getStrategicPosition";
         return false;
     }
-    out = type->strategicMap->getAreaPosition(pos, slot);
+    out = map->getAreaPosition(pos, slot);
     return true;
 }
 
 ai::MapPos AIPathfinding::getStrategicAreaPosition(int32_t vehicle, const ai::MapPos& pos, int32_t slot)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return pos;
-    return type->strategicMap->getAreaPosition(pos, slot);
+    return map->getAreaPosition(pos, slot);
 }
 
 bool AIPathfinding::getStrategicArea(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return false;
-    const int32_t slot = type->strategicMap->getStrategicCellInfoNo(pos);
+    const int32_t slot = map->getStrategicCellInfoNo(pos);
     if (slot < 0)
         return false;
     out = pos;
@@ -951,9 +957,8 @@ bool AIPathfinding::checkStrategicPositionForAll(const ai::MapPos& pos)
 
 void AIPathfinding::getAreaPositionOfSlot(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type != nullptr && pos.isValid())
-        out = type->strategicMap->getAreaPosition(pos, pos.y);
+    if (StrategicMap* map = strategicMapAt(vehicle, pos))
+        out = map->getAreaPosition(pos, pos.y);
 }
 
 bool AIPathfinding::getClosestStrategicPosition(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)

@@ -175,6 +175,8 @@ private:
 
     // The search type of a used vehicle; null (reported) otherwise.
     MapInfo* typeOf(int32_t vehicle);
+    // The strategic map of a used vehicle's type at a valid position; null otherwise.
+    StrategicMap* strategicMapAt(int32_t vehicle, const ai::MapPos& pos);
     SearchMap* mapOf(uint32_t mapNumber);
     // A setting of a map's LocalMap; 0 (reported) for an invalid map number.
     float mapSetting(uint32_t mapNumber, float (LocalMap::*get)() const);
