@@ -31,7 +31,11 @@ public:
     Text() { imbue(std::locale::classic()); }
 };
 
-void writeTimestamp(std::ostream& out) { out << "timestamp=\"" << g_clock() << "\""; }
+// A start tag stamped with the time: "<tw:round timestamp="12.5">".
+void startTag(std::ostream& out, const std::string& element)
+{
+    out << "<tw:" << element << " timestamp=\"" << g_clock() << "\">\n";
+}
 
 const char* gamePlayModeText(int mode)
 {
@@ -155,9 +159,8 @@ void EventLogger::beginRound()
         contentCheck = app->getServerContentCheck();
     }
     Text out;
-    out << "<tw:round ";
-    writeTimestamp(out);
-    out << ">\n<tw:server>\n";
+    startTag(out, "round");
+    out << "<tw:server>\n";
     setting(out, "server name", escape(s.serverName));
     setting(out, "port", s.serverPort);
     setting(out, "dedicated", int(s.dedicated));
@@ -208,9 +211,7 @@ void EventLogger::beginEvent(const std::string& name, IPlayer* player)
     if (!checkOpen("beginEvent"))
         return;
     Text out;
-    out << "<tw:event name=\"" << name << "\" ";
-    writeTimestamp(out);
-    out << ">\n";
+    startTag(out, "event name=\"" + name + "\"");
     m_eventOpen = writeCapped(out.str());
     m_eventDropped = !m_eventOpen;
     if (player == nullptr || m_eventDropped)
@@ -227,26 +228,23 @@ void EventLogger::beginEvent(const std::string& name, IPlayer* player)
 
 void EventLogger::addEventParam(const std::string& name, const std::string& value)
 {
-    if (!checkOpen("addEventParam") || m_eventDropped)
-        return;
-    writeCapped("    <tw:param type=\"string\" name=\"" + name + "\">" + escape(value) + "</tw:param>\n");
+    writeParam("string", name, escape(value));
 }
 
-void EventLogger::addEventParam(const std::string& name, int value)
-{
-    if (!checkOpen("addEventParam") || m_eventDropped)
-        return;
-    writeCapped("    <tw:param type=\"int\" name=\"" + name + "\">" + std::to_string(value) + "</tw:param>\n");
-}
+void EventLogger::addEventParam(const std::string& name, int value) { writeParam("int", name, std::to_string(value)); }
 
 void EventLogger::addEventParam(const std::string& name, const Vec3& value)
 {
+    Text out;
+    out << value.x << "/" << value.y << "/" << value.z;
+    writeParam("vec3", name, out.str());
+}
+
+void EventLogger::writeParam(const char* type, const std::string& name, const std::string& value)
+{
     if (!checkOpen("addEventParam") || m_eventDropped)
         return;
-    Text out;
-    out << "    <tw:param type=\"vec3\" name=\"" << name << "\">" << value.x << "/" << value.y << "/" << value.z
-        << "</tw:param>\n";
-    writeCapped(out.str());
+    writeCapped(std::string("    <tw:param type=\"") + type + "\" name=\"" + name + "\">" + value + "</tw:param>\n");
 }
 
 void EventLogger::endEvent()
@@ -257,11 +255,7 @@ void EventLogger::endEvent()
         m_eventDropped = false;
         return;
     }
-    if (m_eventOpen)
-        write("</tw:event>\n");
-    else
-        writeCapped("</tw:event>\n");
-    m_eventOpen = false;
+    writeEndTag(m_eventOpen, "</tw:event>\n");
 }
 
 void EventLogger::logRoundStats(IPlayerManager* players)
@@ -269,9 +263,7 @@ void EventLogger::logRoundStats(IPlayerManager* players)
     if (!checkOpen("logRoundStats"))
         return;
     Text out;
-    out << "<tw:roundstats ";
-    writeTimestamp(out);
-    out << ">\n";
+    startTag(out, "roundstats");
     IRoundScoreSource* score = g_scoreSource;
     out << "  <tw:winningteam>" << (score != nullptr ? score->getWinningTeam() : 0) << "</tw:winningteam>\n";
     out << "  <tw:victorytype>" << (score != nullptr ? score->getVictoryType() : 0) << "</tw:victorytype>\n";
@@ -309,11 +301,7 @@ void EventLogger::endRound()
 {
     if (!checkOpen("endRound"))
         return;
-    if (m_roundOpen)
-        write("</tw:round>\n");
-    else
-        writeCapped("</tw:round>\n");
-    m_roundOpen = false;
+    writeEndTag(m_roundOpen, "</tw:round>\n");
 }
 
 void EventLogger::endLog()
@@ -322,11 +310,7 @@ void EventLogger::endLog()
         return;
     if (m_roundOpen)
         endRound();
-    if (m_logOpen)
-        write("</tw:log>\n");
-    else
-        writeCapped("</tw:log>\n");
-    m_logOpen = false;
+    writeEndTag(m_logOpen, "</tw:log>\n");
 }
 
 void EventLogger::close()
@@ -364,6 +348,16 @@ bool EventLogger::writeCapped(const std::string& text)
         DebugMessage(DTWarning, c_eventLoggerSource, __LINE__) << "Event log full: its events are dropped until the next start";
     }
     return false;
+}
+
+void EventLogger::writeEndTag(bool& open, const char* tag)
+{
+    // The start went in under the cap, which kept room for its end.
+    if (open)
+        write(tag);
+    else
+        writeCapped(tag);
+    open = false;
 }
 
 void EventLogger::write(const std::string& text)

@@ -128,6 +128,10 @@ private:
     // Writes the text when it fits under the cap, leaving room for the note
     // and the end tags; false (and the note, the first time) when it does not.
     bool writeCapped(const std::string& text);
+    // An element's end tag, closing it: past the cap when its start was written.
+    void writeEndTag(bool& open, const char* tag);
+    // One value of the open event: "<tw:param type=... name=...>value</tw:param>".
+    void writeParam(const char* type, const std::string& name, const std::string& value);
     void write(const std::string& text);
     void writeToFile(const void* data, uint32_t size);
     void finishStream();

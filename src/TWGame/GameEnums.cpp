@@ -1,5 +1,7 @@
 #include "TWGame/GameEnums.h"
 
+#include <iterator>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 
@@ -12,8 +14,31 @@ namespace {
 constexpr const char* c_gameEnumsSource = "TWMainNewRend\\Module";
 
 const char* const c_gamePlayModeNames[] = {"GPM_CTF", "GPM_CQ", "GPM_TDM", "GPM_COOP", "GPM_OBJECTIVEMODE"};
+const char* const c_gameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
 const char* const c_connectionTypeNames[] = {"CTConnecting",   "CTModem28Kbps", "CTModem56Kbps",
                                              "CTCable128Kbps", "CTCable256Kbps", "CTLanT1"};
+static_assert(std::size(c_gamePlayModeNames) == GPM_OBJECTIVEMODE - GPM_CTF + 1);
+static_assert(std::size(c_gameModeNames) == GMClientServer - GMSingle + 1);
+static_assert(std::size(c_connectionTypeNames) == CTLanT1 - CTConnecting + 1);
+
+// The name of a value in a table of names from the value first on; the
+// fallback for a value outside it.
+template <size_t N>
+std::string nameIn(const char* const (&names)[N], int first, int value, const char* fallback)
+{
+    return value >= first && value < first + int(N) ? names[value - first] : fallback;
+}
+
+// The value the text's first word names in the table; the fallback for any other word.
+template <class E, size_t N>
+E valueIn(const char* const (&names)[N], E first, const std::string& text, E fallback)
+{
+    const std::string word = firstWord(text);
+    for (size_t i = 0; i < N; ++i)
+        if (word == names[i])
+            return static_cast<E>(first + int(i));
+    return fallback;
+}
 
 } // namespace
 
@@ -23,56 +48,22 @@ const char* gamePlayModeScript(int mode)
     return mode >= GPM_CTF && mode <= GPM_OBJECTIVEMODE ? scripts[mode - GPM_CTF] : nullptr;
 }
 
-std::string gamePlayModeName(int mode)
-{
-    if (mode < GPM_CTF || mode > GPM_OBJECTIVEMODE)
-        return "GPM_CQ";
-    return c_gamePlayModeNames[mode - GPM_CTF];
-}
+std::string gamePlayModeName(int mode) { return nameIn(c_gamePlayModeNames, GPM_CTF, mode, "GPM_CQ"); }
 
 GamePlayMode readGamePlayMode(const std::string& text)
 {
-    const std::string word = firstWord(text);
-    for (int mode = GPM_CTF; mode <= GPM_OBJECTIVEMODE; ++mode)
-        if (word == c_gamePlayModeNames[mode - GPM_CTF])
-            return static_cast<GamePlayMode>(mode);
-    return GPM_CQ;
+    return valueIn(c_gamePlayModeNames, GPM_CTF, text, GPM_CQ);
 }
 
-namespace {
-const char* const c_gameModeNames[] = {"GMSingle", "GMClient", "GMServer", "GMClientServer"};
-} // namespace
+std::string gameModeName(int mode) { return nameIn(c_gameModeNames, GMSingle, mode, "GMInvalid"); }
 
-std::string gameModeName(int mode)
-{
-    if (mode < GMSingle || mode > GMClientServer)
-        return "GMInvalid";
-    return c_gameModeNames[mode];
-}
+TWGameMode readGameMode(const std::string& text) { return valueIn(c_gameModeNames, GMSingle, text, GMInvalid); }
 
-TWGameMode readGameMode(const std::string& text)
-{
-    const std::string word = firstWord(text);
-    for (int mode = GMSingle; mode <= GMClientServer; ++mode)
-        if (word == c_gameModeNames[mode])
-            return static_cast<TWGameMode>(mode);
-    return GMInvalid;
-}
-
-std::string connectionTypeName(int type)
-{
-    if (type < CTConnecting || type > CTLanT1)
-        return "CTNumTypes";
-    return c_connectionTypeNames[type];
-}
+std::string connectionTypeName(int type) { return nameIn(c_connectionTypeNames, CTConnecting, type, "CTNumTypes"); }
 
 ConnectionType readConnectionType(const std::string& text)
 {
-    const std::string word = firstWord(text);
-    for (int type = CTConnecting; type <= CTLanT1; ++type)
-        if (word == c_connectionTypeNames[type])
-            return static_cast<ConnectionType>(type);
-    return CTNumTypes;
+    return valueIn(c_connectionTypeNames, CTConnecting, text, CTNumTypes);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/NetworkIds.h"
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -375,31 +376,13 @@ void ClientEvents::giveRemoteKit(TWPlayer& player, uint16_t kitId)
     player.setKit(int32_t(kitId));
 }
 
-namespace {
-
-// The object's children go with it (a soldier's kit and its weapons): the
-// network ids of their own networkables are given up too, so no table
-// keeps a networkable that the removal frees.
-void forgetNetworkIdsBelow(world::IObject* object)
-{
-    for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (world::Networkable* networkable = world::networkableOf(child);
-            networkable != nullptr && networkable->getNetworkId() != 0 &&
-            io::networkManager->getObject(uint16_t(networkable->getNetworkId())) == child)
-            io::networkManager->removeObject(uint16_t(networkable->getNetworkId()));
-        forgetNetworkIdsBelow(child);
-    }
-}
-
-} // namespace
-
 bool ClientEvents::destroyNetworkObject(uint16_t networkId)
 {
     IObject* object = io::networkManager != nullptr ? io::networkManager->getObject(networkId) : nullptr;
     if (object == nullptr)
         return false;
     io::networkManager->removeObject(networkId);
-    forgetNetworkIdsBelow(object);
+    releaseNetworkIdsBelow(object);
     if (world::objectManager != nullptr)
         world::objectManager->addToRemovalList(object);
     return true;

@@ -13,6 +13,7 @@
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/NetworkIds.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/GhostManager.h"
@@ -34,20 +35,6 @@ void collectNetworkIds(world::IObject* object, std::vector<uint16_t>& ids)
         ids.push_back(uint16_t(networkable->getNetworkId()));
     for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling())
         collectNetworkIds(child, ids);
-}
-
-// The ids registered for parts below the object on their own (a kit's
-// weapons): the client forgets them with the object, so they go now and
-// their parts' deaths tell nobody again.
-void releaseNetworkIdsBelow(world::IObject* object)
-{
-    for (world::IObject* child = object->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (world::Networkable* networkable = world::networkableOf(child);
-            networkable != nullptr && networkable->getNetworkId() != 0 &&
-            io::networkManager->getObject(uint16_t(networkable->getNetworkId())) == child)
-            io::networkManager->removeObject(uint16_t(networkable->getNetworkId()));
-        releaseNetworkIdsBelow(child);
-    }
 }
 
 } // namespace
@@ -133,6 +120,8 @@ bool ServerObjects::destroyObject(IObject* object)
         }
         if (io::networkManager != nullptr) {
             io::networkManager->removeObject(id);
+            // The client forgets the parts below with the object, so their
+            // ids go now and their parts' deaths tell nobody again.
             releaseNetworkIdsBelow(object);
         }
     }

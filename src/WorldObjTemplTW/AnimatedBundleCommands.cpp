@@ -3,9 +3,9 @@
 // (fire arms and control points are); none has a get form.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/AnimatedBundle.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 
 namespace tovi::kov2 {
 
@@ -20,18 +20,7 @@ namespace animatedBundleCommandsLocal {
 
 using world::AnimatedBundleTemplate;
 
-AnimatedBundleTemplate* activeAnimatedBundleTemplate()
-{
-    return dynamic_cast<AnimatedBundleTemplate*>(world::getActiveTemplate(AnimatedBundleTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return animatedBundleTemplateCommands(); }
-
-template <class Fn>
-auto command(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeAnimatedBundleTemplate, fn);
-}
+constexpr TemplateCommand<AnimatedBundleTemplate, animatedBundleTemplateCommands> command{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_createSkeleton = command("createSkeleton", &AnimatedBundleTemplate::createSkeleton);

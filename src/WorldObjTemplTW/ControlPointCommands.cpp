@@ -2,9 +2,9 @@
 // order. The animated bundle commands, registered earlier, reach control
 // point templates too (they answer as animated bundles).
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 
 namespace tovi::kov2 {
 
@@ -19,24 +19,8 @@ namespace controlPointCommandsLocal {
 
 using world::ControlPointTemplate;
 
-ControlPointTemplate* activeControlPointTemplate()
-{
-    return dynamic_cast<ControlPointTemplate*>(world::getActiveTemplate(ControlPointTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return controlPointTemplateCommands(); }
-
-template <class V>
-auto field(const char* name, V ControlPointTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeControlPointTemplate, member);
-}
-
-template <class Fn>
-auto command(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeControlPointTemplate, fn);
-}
+constexpr TemplateField<ControlPointTemplate, controlPointTemplateCommands> field{};
+constexpr TemplateCommand<ControlPointTemplate, controlPointTemplateCommands> command{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_radius = field("radius", &ControlPointTemplate::m_radius);

@@ -4,12 +4,12 @@
 // arm (hand fire arms are).
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/FireArms.h"
 #include "WorldObjTemplTW/FireArmsBundle.h"
 #include "WorldObjTemplTW/HandFireArms.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 
 namespace tovi::kov2 {
 
@@ -36,24 +36,9 @@ namespace fireArmsCommandsLocal {
 
 using world::FireArmsTemplate;
 
-FireArmsTemplate* activeFireArmsTemplate()
-{
-    return dynamic_cast<FireArmsTemplate*>(world::getActiveTemplate(FireArmsTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return fireArmsTemplateCommands(); }
-
-template <class V>
-auto field(const char* name, V FireArmsTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeFireArmsTemplate, member);
-}
-
-template <class Fn>
-auto command(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeFireArmsTemplate, fn);
-}
+constexpr TemplateField<FireArmsTemplate, fireArmsTemplateCommands> field{};
+constexpr TemplateCommand<FireArmsTemplate, fireArmsTemplateCommands> command{};
+constexpr TemplateProperty<FireArmsTemplate, fireArmsTemplateCommands> property{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 
@@ -92,9 +77,8 @@ auto s_soldierZoomPosition = field("soldierZoomPosition", &FireArmsTemplate::m_s
 auto s_soldierCameraPosition = field("soldierCameraPosition", &FireArmsTemplate::m_soldierCameraPosition);
 auto s_useScope = field("useScope", &FireArmsTemplate::m_useScope);
 // Read back as a switch: 1 when set at all.
-auto s_unZoomBetweenFireTime = consoleInstanceProperty(
-    templates(), "unZoomBetweenFireTime", &activeFireArmsTemplate,
-    [](FireArmsTemplate& t) { return t.m_unZoomBetweenFireTime != 0.0f ? 1.0f : 0.0f; },
+auto s_unZoomBetweenFireTime = property(
+    "unZoomBetweenFireTime", [](FireArmsTemplate& t) { return t.m_unZoomBetweenFireTime != 0.0f ? 1.0f : 0.0f; },
     [](FireArmsTemplate& t, float value) { t.m_unZoomBetweenFireTime = value; });
 auto s_guiIndex = field("GUIIndex", &FireArmsTemplate::m_guiIndex);
 auto s_crossHairIcon = field("crossHairIcon", &FireArmsTemplate::m_crossHairIcon);
@@ -121,8 +105,7 @@ auto s_hideDuringFireTime = field("hideDuringFireTime", &FireArmsTemplate::m_hid
 auto s_fireDelay = field("fireDelay", &FireArmsTemplate::m_fireDelay);
 auto s_heatAddWhenFire = field("heatAddWhenFire", &FireArmsTemplate::m_heatAddWhenFire);
 auto s_coolDownPerSec =
-    consoleInstanceProperty(templates(), "coolDownPerSec", &activeFireArmsTemplate,
-                            &FireArmsTemplate::getCoolDownPerSec, &FireArmsTemplate::setCoolDownPerSec);
+    property("coolDownPerSec", &FireArmsTemplate::getCoolDownPerSec, &FireArmsTemplate::setCoolDownPerSec);
 auto s_fireOnce = field("fireOnce", &FireArmsTemplate::m_fireOnce);
 auto s_altFireOnce = field("altFireOnce", &FireArmsTemplate::m_altFireOnce);
 auto s_delayToUse = field("delayToUse", &FireArmsTemplate::m_delayToUse);
@@ -165,16 +148,7 @@ namespace fireArmsCommandsLocal {
 
 using world::FireArmsBundleTemplate;
 
-FireArmsBundleTemplate* activeFireArmsBundleTemplate()
-{
-    return dynamic_cast<FireArmsBundleTemplate*>(world::getActiveTemplate(FireArmsBundleTemplate::c_classId));
-}
-
-template <class V>
-auto bundleField(const char* name, V FireArmsBundleTemplate::*member)
-{
-    return consoleInstanceVariable(fireArmsBundleTemplateCommands(), name, &activeFireArmsBundleTemplate, member);
-}
+constexpr TemplateField<FireArmsBundleTemplate, fireArmsBundleTemplateCommands> bundleField{};
 
 ConsoleObjectScope s_bundleScope("ObjectTemplate", c_fullAccess);
 
@@ -195,33 +169,22 @@ namespace fireArmsCommandsLocal {
 
 using world::HandFireArmsTemplate;
 
-HandFireArmsTemplate* activeHandFireArmsTemplate()
-{
-    return dynamic_cast<HandFireArmsTemplate*>(world::getActiveTemplate(HandFireArmsTemplate::c_classId));
-}
-
-ConsoleMethodList& handTemplates() { return handFireArmsTemplateCommands(); }
-
-template <class Fn>
-auto handCommand(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(handTemplates(), name, &activeHandFireArmsTemplate, fn);
-}
+constexpr TemplateField<HandFireArmsTemplate, handFireArmsTemplateCommands> handField{};
+constexpr TemplateCommand<HandFireArmsTemplate, handFireArmsTemplateCommands> handCommand{};
+constexpr TemplateProperty<HandFireArmsTemplate, handFireArmsTemplateCommands> handProperty{};
 
 ConsoleObjectScope s_handScope("ObjectTemplate", c_fullAccess);
 
 // The item's slot and type live behind the template's item interface.
-auto s_handItemIndex = consoleInstanceProperty(
-    handTemplates(), "itemIndex", &activeHandFireArmsTemplate,
+auto s_handItemIndex = handProperty(
+    "itemIndex",
     [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemIndex(); },
     [](HandFireArmsTemplate& t, int index) { static_cast<world::IItemTemplate&>(t).setItemIndex(index); });
-auto s_handItemType = consoleInstanceProperty(
-    handTemplates(), "itemType", &activeHandFireArmsTemplate,
+auto s_handItemType = handProperty(
+    "itemType",
     [](HandFireArmsTemplate& t) { return static_cast<world::IItemTemplate&>(t).getItemType(); },
     [](HandFireArmsTemplate& t, int type) { static_cast<world::IItemTemplate&>(t).setItemType(type); });
-auto s_handCantSelectWhenNoAmmo = consoleInstanceVariable(handTemplates(), "cantSelectWhenNoAmmo",
-                                                          &activeHandFireArmsTemplate,
-                                                          &HandFireArmsTemplate::m_cantSelectWhenNoAmmo);
+auto s_handCantSelectWhenNoAmmo = handField("cantSelectWhenNoAmmo", &HandFireArmsTemplate::m_cantSelectWhenNoAmmo);
 auto s_handSetTurnDev = handCommand("setTurnDev", &HandFireArmsTemplate::setTurnDev);
 auto s_handSetSpeedDev = handCommand("setSpeedDev", &HandFireArmsTemplate::setSpeedDev);
 auto s_handSetMiscDev = handCommand("setMiscDev", &HandFireArmsTemplate::setMiscDev);

@@ -2,9 +2,9 @@
 // first, in registration order.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/Flag.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 
 namespace tovi::kov2 {
 
@@ -20,19 +20,8 @@ namespace flagCommandsLocal {
 using world::FlagBaseTemplate;
 using world::FlagTemplate;
 
-template <class T>
-T* activeTemplateOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
-
-ConsoleMethodList& templates() { return flagTemplateCommands(); }
-
-template <class T, class V>
-auto field(const char* name, V T::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeTemplateOf<T>, member);
-}
+constexpr TemplateMemberField<flagTemplateCommands> field{};
+constexpr TemplateCommand<FlagBaseTemplate, flagTemplateCommands> baseCommand{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_flagRadius = field("radius", &FlagTemplate::m_radius);
@@ -40,8 +29,7 @@ auto s_timeToReSpawn = field("timeToReSpawn", &FlagTemplate::m_timeToReSpawn);
 auto s_flagTemplate = field("flagTemplate", &FlagBaseTemplate::m_flagTemplate);
 auto s_baseRadius = field("radius", &FlagBaseTemplate::m_radius);
 auto s_team = field("team", &FlagBaseTemplate::m_team);
-auto s_setFlagLocation = consoleInstanceCommand(templates(), "setFlagLocation", &activeTemplateOf<FlagBaseTemplate>,
-                                                &FlagBaseTemplate::setFlagLocation);
+auto s_setFlagLocation = baseCommand("setFlagLocation", &FlagBaseTemplate::setFlagLocation);
 
 } // namespace flagCommandsLocal
 } // namespace

@@ -2,12 +2,12 @@
 // properties and the game-wide "Admin" and "Soldier" settings. Within a list
 // the declaration order is the registration order.
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/TemplateClassIds.h"
-#include "Engine/World/WorldLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/SoldierSettings.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -70,53 +70,35 @@ auto s_showAnimationStateInfo = consoleInstanceCommand(objects(), "showAnimation
 
 // ---- ObjectTemplate: the active template when it is a soldier template ----
 
-TWSoldierTemplate* activeSoldierTemplate()
-{
-    return dynamic_cast<TWSoldierTemplate*>(world::getActiveTemplate(TWSoldierTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return soldierTemplateCommands(); }
-
-template <class V>
-auto soldierField(const char* name, V TWSoldierTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeSoldierTemplate, member);
-}
+constexpr TemplateField<TWSoldierTemplate, soldierTemplateCommands> soldierField{};
+constexpr TemplateCommand<TWSoldierTemplate, soldierTemplateCommands> soldierCommand{};
+constexpr TemplateProperty<TWSoldierTemplate, soldierTemplateCommands> soldierProperty{};
 
 template <class V>
 auto soldierSetter(const char* name, V TWSoldierTemplate::*member)
 {
-    return consoleInstanceCommand(templates(), name, &activeSoldierTemplate,
-                                  [member](TWSoldierTemplate& t, const V& value) { t.*member = value; });
+    return soldierCommand(name, [member](TWSoldierTemplate& t, const V& value) { t.*member = value; });
 }
 
 // A pair of limits, set together.
 auto anglePair(const char* name, float (TWSoldierTemplate::*pair)[2])
 {
-    return consoleInstanceCommand(templates(), name, &activeSoldierTemplate,
-                                  [pair](TWSoldierTemplate& t, float first, float second) {
-                                      (t.*pair)[0] = first;
-                                      (t.*pair)[1] = second;
-                                  });
+    return soldierCommand(name, [pair](TWSoldierTemplate& t, float first, float second) {
+        (t.*pair)[0] = first;
+        (t.*pair)[1] = second;
+    });
 }
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
-auto s_createSkeleton = consoleInstanceCommand(templates(), "createSkeleton", &activeSoldierTemplate,
-                                               &TWSoldierTemplate::createSkeleton);
-auto s_bindToSkeletonPart = consoleInstanceCommand(templates(), "bindToSkeletonPart", &activeSoldierTemplate,
-                                                   &TWSoldierTemplate::bindToSkeletonPart);
-auto s_setPoseCameraPos = consoleInstanceCommand(templates(), "setPoseCameraPos", &activeSoldierTemplate,
-                                                 &TWSoldierTemplate::setPoseCameraPos);
-auto s_setSkeletonCollisionBone = consoleInstanceCommand(templates(), "setSkeletonCollisionBone",
-                                                         &activeSoldierTemplate,
-                                                         &TWSoldierTemplate::setSkeletonCollisionBone);
-auto s_setIsFirstPersonPart = consoleInstanceCommand(templates(), "setIsFirstPersonPart", &activeSoldierTemplate,
-                                                     &TWSoldierTemplate::setIsFirstPersonPart);
+auto s_createSkeleton = soldierCommand("createSkeleton", &TWSoldierTemplate::createSkeleton);
+auto s_bindToSkeletonPart = soldierCommand("bindToSkeletonPart", &TWSoldierTemplate::bindToSkeletonPart);
+auto s_setPoseCameraPos = soldierCommand("setPoseCameraPos", &TWSoldierTemplate::setPoseCameraPos);
+auto s_setSkeletonCollisionBone =
+    soldierCommand("setSkeletonCollisionBone", &TWSoldierTemplate::setSkeletonCollisionBone);
+auto s_setIsFirstPersonPart = soldierCommand("setIsFirstPersonPart", &TWSoldierTemplate::setIsFirstPersonPart);
 auto s_setLodDistance = soldierSetter("setLodDistance", &TWSoldierTemplate::m_lodDistance);
-auto s_setLodValue = consoleInstanceCommand(templates(), "setLodValue", &activeSoldierTemplate,
-                                            &TWSoldierTemplate::setLodValue);
-auto s_setAnimationStateDefault = consoleInstanceCommand(templates(), "setAnimationState", &activeSoldierTemplate,
-                                                         &TWSoldierTemplate::setAnimationState);
+auto s_setLodValue = soldierCommand("setLodValue", &TWSoldierTemplate::setLodValue);
+auto s_setAnimationStateDefault = soldierCommand("setAnimationState", &TWSoldierTemplate::setAnimationState);
 auto s_setTurnLeftRightAngle = anglePair("setTurnLeftRightAngle", &TWSoldierTemplate::m_turnLeftRightAngle);
 auto s_setPointUpDownAngle = anglePair("setPointUpDownAngle", &TWSoldierTemplate::m_pointUpDownAngle);
 auto s_setLiePointUpDownAngle = anglePair("setLiePointUpDownAngle", &TWSoldierTemplate::m_liePointUpDownAngle);
@@ -131,9 +113,8 @@ auto s_repairFactor = soldierField("repairFactor", &TWSoldierTemplate::m_repairF
 auto s_repairDistance = soldierField("repairDistance", &TWSoldierTemplate::m_repairDistance);
 auto s_disarmMinesDistance = soldierField("disarmMinesDistance", &TWSoldierTemplate::m_disarmMinesDistance);
 auto s_healDistance = soldierField("healDistance", &TWSoldierTemplate::m_healDistance);
-auto s_id = consoleInstanceProperty(
-    templates(), "id", &activeSoldierTemplate, [](TWSoldierTemplate& t) { return int(t.getId()); },
-    [](TWSoldierTemplate& t, int id) { t.setId(id); });
+auto s_id = soldierProperty(
+    "id", [](TWSoldierTemplate& t) { return int(t.getId()); }, [](TWSoldierTemplate& t, int id) { t.setId(id); });
 auto s_soldierStandingIcon = soldierField("soldierStandingIcon", &TWSoldierTemplate::m_soldierStandingIcon);
 auto s_soldierCrouchIcon = soldierField("soldierCrouchIcon", &TWSoldierTemplate::m_soldierCrouchIcon);
 auto s_soldierProneIcon = soldierField("soldierProneIcon", &TWSoldierTemplate::m_soldierProneIcon);

@@ -2,8 +2,8 @@
 // order: the item commands (any template answering the item class, so kits
 // and flags too), then the kit commands.
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "TWGame/GameEnums.h"
 #include "WorldObjTemplTW/Kit.h"
 
@@ -21,48 +21,26 @@ namespace itemCommandsLocal {
 using world::ItemTemplate;
 using world::KitTemplate;
 
-ItemTemplate* activeItemTemplate()
-{
-    return dynamic_cast<ItemTemplate*>(world::getActiveTemplate(ItemTemplate::c_classId));
-}
-
-KitTemplate* activeKitTemplate()
-{
-    return dynamic_cast<KitTemplate*>(world::getActiveTemplate(KitTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return itemTemplateCommands(); }
-
-template <class V>
-auto kitField(const char* name, V KitTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeKitTemplate, member);
-}
-
-template <class Fn>
-auto kitCommand(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeKitTemplate, fn);
-}
+constexpr TemplateField<ItemTemplate, itemTemplateCommands> itemField{};
+constexpr TemplateProperty<ItemTemplate, itemTemplateCommands> itemProperty{};
+constexpr TemplateField<KitTemplate, itemTemplateCommands> kitField{};
+constexpr TemplateCommand<KitTemplate, itemTemplateCommands> kitCommand{};
+constexpr TemplateProperty<KitTemplate, itemTemplateCommands> kitProperty{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 
 // ---- items ----
-auto s_itemType = consoleInstanceProperty(
-    templates(), "itemType", &activeItemTemplate, [](ItemTemplate& t) { return t.getItemType(); },
+auto s_itemType = itemProperty("itemType", [](ItemTemplate& t) { return t.getItemType(); },
     [](ItemTemplate& t, int type) { t.setItemType(type); });
-auto s_yawSpeed = consoleInstanceVariable(templates(), "yawSpeed", &activeItemTemplate, &ItemTemplate::m_yawSpeed);
-auto s_team = consoleInstanceProperty(
-    templates(), "team", &activeItemTemplate, [](ItemTemplate& t) { return t.getTeam(); },
+auto s_yawSpeed = itemField("yawSpeed", &ItemTemplate::m_yawSpeed);
+auto s_team = itemProperty("team", [](ItemTemplate& t) { return t.getTeam(); },
     [](ItemTemplate& t, int team) { t.setTeam(team); });
-auto s_teamChange = consoleInstanceProperty(
-    templates(), "teamChange", &activeItemTemplate, [](ItemTemplate& t) { return t.getTeamChange(); },
+auto s_teamChange = itemProperty("teamChange", [](ItemTemplate& t) { return t.getTeamChange(); },
     [](ItemTemplate& t, bool on) { t.setTeamChange(on); });
 
 // ---- kits ----
 auto s_timeToLiveAftherDeath = kitField("timeToLiveAftherDeath", &KitTemplate::m_timeToLiveAftherDeath);
-auto s_type = consoleInstanceProperty(
-    templates(), "type", &activeKitTemplate, [](KitTemplate& t) { return tw::KitType(t.m_type); },
+auto s_type = kitProperty("type", [](KitTemplate& t) { return tw::KitType(t.m_type); },
     [](KitTemplate& t, tw::KitType type) { t.m_type = type; });
 auto s_kitTeam = kitField("kitTeam", &KitTemplate::m_kitTeam);
 auto s_healthBarIcon = kitField("healthBarIcon", &KitTemplate::m_healthBarIcon);

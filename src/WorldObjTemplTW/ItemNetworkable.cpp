@@ -1,9 +1,7 @@
 #include "WorldObjTemplTW/ItemNetworkable.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "Engine/Core/DebugMessage.h"
 #include "WorldObjTemplTW/Item.h"
 
 namespace tovi::kov2::world {
@@ -113,11 +111,8 @@ void ItemNetworkableBase::readState(BitStream* stream, float timeStampMs, bool a
     }
     readOwnerAndTeam(stream, state, mask);
     // A peer's position that is no number would carry the item out of every grid.
-    const bool finite =
-        std::isfinite(state.position.x) && std::isfinite(state.position.y) && std::isfinite(state.position.z);
-    if (stream->isError() || !finite) {
-        DebugMessage(DTWarning, c_itemNetworkableSource, __LINE__) << "error reading data";
-        stream->clearError();
+    if (stream->isError() || !isFiniteVector(state.position)) {
+        readFailed(c_itemNetworkableSource, stream);
         return;
     }
     keepRead(m_history, state, applyNow, stream, start);

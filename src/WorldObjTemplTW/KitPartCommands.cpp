@@ -3,10 +3,10 @@
 // parts too.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/WorldLookup.h"
 #include "Engine/WorldObjTemplBase/PlayerInputNames.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/KitPart.h"
 
 namespace tovi::kov2 {
@@ -25,40 +25,12 @@ using world::KitPartSituation;
 using world::KitPartTemplate;
 using world::ObstacleTemplate;
 
-KitPartTemplate* activeKitPartTemplate()
-{
-    return dynamic_cast<KitPartTemplate*>(world::getActiveTemplate(KitPartTemplate::c_classId));
-}
-
-ActiveKitPartTemplate* activeActiveKitPartTemplate()
-{
-    return dynamic_cast<ActiveKitPartTemplate*>(world::getActiveTemplate(ActiveKitPartTemplate::c_classId));
-}
-
-ObstacleTemplate* activeObstacleTemplate()
-{
-    return dynamic_cast<ObstacleTemplate*>(world::getActiveTemplate(ObstacleTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return kitPartTemplateCommands(); }
-
-template <class Fn>
-auto active(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeActiveKitPartTemplate, fn);
-}
-
-template <class V>
-auto activeField(const char* name, V ActiveKitPartTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeActiveKitPartTemplate, member);
-}
-
-template <class Get, class Set>
-auto activeProperty(const char* name, Get get, Set set)
-{
-    return consoleInstanceProperty(templates(), name, &activeActiveKitPartTemplate, get, set);
-}
+constexpr TemplateProperty<KitPartTemplate, kitPartTemplateCommands> kitPartProperty{};
+constexpr TemplateCommand<KitPartTemplate, kitPartTemplateCommands> kitPartCommand{};
+constexpr TemplateCommand<ActiveKitPartTemplate, kitPartTemplateCommands> active{};
+constexpr TemplateField<ActiveKitPartTemplate, kitPartTemplateCommands> activeField{};
+constexpr TemplateProperty<ActiveKitPartTemplate, kitPartTemplateCommands> activeProperty{};
+constexpr TemplateField<ObstacleTemplate, kitPartTemplateCommands> obstacleField{};
 
 auto fallback(KitPartSituation situation)
 {
@@ -75,13 +47,11 @@ auto anims(KitPartSituation situation)
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 
 // ---- kit parts ----
-auto s_boneName = consoleInstanceProperty(
-    templates(), "boneName", &activeKitPartTemplate, [](KitPartTemplate& t) { return t.getBoneName(); },
+auto s_boneName = kitPartProperty("boneName", [](KitPartTemplate& t) { return t.getBoneName(); },
     [](KitPartTemplate& t, const std::string& name) { t.setBoneName(name); });
-auto s_copyLinksCount = consoleInstanceProperty(templates(), "copyLinksCount", &activeKitPartTemplate,
-                                                &KitPartTemplate::getCopyCount, &KitPartTemplate::setCopyCount);
-auto s_setTeamGeometry =
-    consoleInstanceCommand(templates(), "setTeamGeometry", &activeKitPartTemplate, &KitPartTemplate::setTeamGeometry);
+auto s_copyLinksCount =
+    kitPartProperty("copyLinksCount", &KitPartTemplate::getCopyCount, &KitPartTemplate::setCopyCount);
+auto s_setTeamGeometry = kitPartCommand("setTeamGeometry", &KitPartTemplate::setTeamGeometry);
 
 // ---- active kit parts ----
 auto s_setActiveAcceleration =
@@ -125,7 +95,7 @@ auto s_activeEffectPersistance =
 auto s_defaultEffectTemplate = activeField("defaultEffectTemplate", &ActiveKitPartTemplate::m_defaultEffectTemplate);
 
 // ---- obstacles ----
-auto s_damage = consoleInstanceVariable(templates(), "damage", &activeObstacleTemplate, &ObstacleTemplate::m_damage);
+auto s_damage = obstacleField("damage", &ObstacleTemplate::m_damage);
 
 } // namespace kitPartCommandsLocal
 } // namespace

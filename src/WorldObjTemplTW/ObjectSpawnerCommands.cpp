@@ -4,9 +4,9 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/TemplateClassIds.h"
-#include "Engine/World/WorldLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/ObjectSpawner.h"
 
 namespace tovi::kov2 {
@@ -31,24 +31,9 @@ using world::ObjectSpawnerTemplate;
 
 // ---- ObjectTemplate: the active template when it is an object spawner's ----
 
-ObjectSpawnerTemplate* activeSpawnerTemplate()
-{
-    return dynamic_cast<ObjectSpawnerTemplate*>(world::getActiveTemplate(ObjectSpawnerTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return objectSpawnerTemplateCommands(); }
-
-template <class V>
-auto field(const char* name, V ObjectSpawnerTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeSpawnerTemplate, member);
-}
-
-template <class Fn>
-auto command(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeSpawnerTemplate, fn);
-}
+constexpr TemplateField<ObjectSpawnerTemplate, objectSpawnerTemplateCommands> field{};
+constexpr TemplateCommand<ObjectSpawnerTemplate, objectSpawnerTemplateCommands> command{};
+constexpr TemplateProperty<ObjectSpawnerTemplate, objectSpawnerTemplateCommands> property{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_setObjectTemplate = command("setObjectTemplate", &ObjectSpawnerTemplate::setObjectTemplate);
@@ -58,9 +43,8 @@ auto s_spawnDelayAtStart = field("spawnDelayAtStart", &ObjectSpawnerTemplate::m_
 auto s_timeToLive = field("timeToLive", &ObjectSpawnerTemplate::m_timeToLive);
 auto s_distance = field("distance", &ObjectSpawnerTemplate::m_distance);
 auto s_team = field("team", &ObjectSpawnerTemplate::m_team);
-auto s_objectTemplate = consoleInstanceProperty(
-    templates(), "objectTemplate", &activeSpawnerTemplate,
-    [](ObjectSpawnerTemplate& t) { return t.objectTemplateNames(); },
+auto s_objectTemplate = property(
+    "objectTemplate", [](ObjectSpawnerTemplate& t) { return t.objectTemplateNames(); },
     [](ObjectSpawnerTemplate& t, const std::string& name) { t.setObjectTemplate(0, name); });
 auto s_nrOfObjectToSpawn = field("nrOfObjectToSpawn", &ObjectSpawnerTemplate::m_nrOfObjectToSpawn);
 auto s_maxNrOfObjectSpawned = field("maxNrOfObjectSpawned", &ObjectSpawnerTemplate::m_maxNrOfObjectSpawned);

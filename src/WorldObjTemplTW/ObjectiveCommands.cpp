@@ -1,8 +1,8 @@
 // The objective templates' "ObjectTemplate" properties and the console
 // object "objectiveManager", each list in registration order.
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/Objective.h"
 
 namespace tovi::kov2 {
@@ -28,19 +28,10 @@ using world::ObjectiveManager;
 using world::ObjectiveTemplate;
 using world::TimerCompositeObjectiveTemplate;
 
-template <class T>
-T* activeTemplateOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
-
 ConsoleMethodList& templates() { return objectiveTemplateCommands(); }
 
-template <class T, class V>
-auto field(const char* name, V T::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeTemplateOf<T>, member);
-}
+constexpr TemplateMemberField<objectiveTemplateCommands> field{};
+constexpr TemplateCommand<ANDCompositeObjectiveTemplate, objectiveTemplateCommands> compositeCommand{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_objectiveDelay = field("objectiveDelay", &ObjectiveTemplate::m_objectiveDelay);
@@ -54,8 +45,7 @@ auto s_setObjectiveCompletetionString1 =
 auto s_timeLimit = field("timeLimit", &TimerCompositeObjectiveTemplate::m_timeLimit);
 auto s_targetName = field("targetName", &DestroyTargetObjectiveTemplate::m_targetName);
 auto s_addObjectiveSpawnerToComposite =
-    consoleInstanceCommand(templates(), "addObjectiveSpawnerToComposite", &activeTemplateOf<ANDCompositeObjectiveTemplate>,
-                           &ANDCompositeObjectiveTemplate::addObjectiveSpawnerToComposite);
+    compositeCommand("addObjectiveSpawnerToComposite", &ANDCompositeObjectiveTemplate::addObjectiveSpawnerToComposite);
 
 // ---- objectiveManager: while level loading has made one ----
 

@@ -3,8 +3,8 @@
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/MathConsoleTypes.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2 {
@@ -22,23 +22,12 @@ using world::ProjectileTemplate;
 
 const char* const c_projectileCommandsSource = "WorldObjTemplTW\\ProjectileCommands";
 
-ProjectileTemplate* activeProjectileTemplate()
-{
-    return dynamic_cast<ProjectileTemplate*>(world::getActiveTemplate(ProjectileTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return projectileTemplateCommands(); }
-
-template <class V>
-auto field(const char* name, V ProjectileTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeProjectileTemplate, member);
-}
+constexpr TemplateField<ProjectileTemplate, projectileTemplateCommands> field{};
+constexpr TemplateProperty<ProjectileTemplate, projectileTemplateCommands> property{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 // A text that is no distribution leaves the time to live as it was.
-auto s_timeToLive = consoleInstanceProperty(
-    templates(), "timeToLive", &activeProjectileTemplate, [](ProjectileTemplate& t) { return t.m_timeToLive; },
+auto s_timeToLive = property("timeToLive", [](ProjectileTemplate& t) { return t.m_timeToLive; },
     [](ProjectileTemplate& t, const RandomDistribution& value) {
         if (!value.isFinite()) {
             DebugMessage(DTWarning, c_projectileCommandsSource, __LINE__) << "ObjectTemplate.timeToLive: not a distribution; unchanged";
@@ -60,8 +49,7 @@ auto s_stopAtEndEffect = field("stopAtEndEffect", &ProjectileTemplate::m_stopAtE
 auto s_invisible = field("invisible", &ProjectileTemplate::m_invisible);
 auto s_material2 = field("material2", &ProjectileTemplate::m_material2);
 // An integer on the console, a float in the template.
-auto s_radius = consoleInstanceProperty(
-    templates(), "radius", &activeProjectileTemplate, [](ProjectileTemplate& t) { return int(t.m_radius); },
+auto s_radius = property("radius", [](ProjectileTemplate& t) { return int(t.m_radius); },
     [](ProjectileTemplate& t, int radius) { t.m_radius = float(radius); });
 auto s_minDamage = field("minDamage", &ProjectileTemplate::m_minDamage);
 auto s_distToStartLoseDamage = field("distToStartLoseDamage", &ProjectileTemplate::m_distToStartLoseDamage);

@@ -1,7 +1,7 @@
 // The supply depot template's "ObjectTemplate" properties, in registration order.
 #include "Engine/Core/ConsoleBinding.h"
-#include "Engine/World/WorldLookup.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/SupplyDepot.h"
 
 namespace tovi::kov2 {
@@ -17,24 +17,8 @@ namespace supplyDepotCommandsLocal {
 
 using world::SupplyDepotTemplate;
 
-SupplyDepotTemplate* activeDepotTemplate()
-{
-    return dynamic_cast<SupplyDepotTemplate*>(world::getActiveTemplate(SupplyDepotTemplate::c_classId));
-}
-
-ConsoleMethodList& templates() { return supplyDepotTemplateCommands(); }
-
-template <class V>
-auto field(const char* name, V SupplyDepotTemplate::*member)
-{
-    return consoleInstanceVariable(templates(), name, &activeDepotTemplate, member);
-}
-
-template <class Fn>
-auto command(const char* name, Fn fn)
-{
-    return consoleInstanceCommand(templates(), name, &activeDepotTemplate, fn);
-}
+constexpr TemplateField<SupplyDepotTemplate, supplyDepotTemplateCommands> field{};
+constexpr TemplateCommand<SupplyDepotTemplate, supplyDepotTemplateCommands> command{};
 
 ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_radius = field("radius", &SupplyDepotTemplate::m_radius);

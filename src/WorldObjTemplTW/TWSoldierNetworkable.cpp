@@ -1,12 +1,10 @@
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
-#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IArmor.h"
@@ -38,11 +36,7 @@ constexpr uint32_t c_estimates[N::c_maskBits] = {36, 96, 36, 36, 36, 16, 16, 8, 
 
 // The baseline entry's vectors at their byte offsets; the rotation follows
 // at 48, the point and turn angles at 64 and 68.
-struct BaselineVector {
-    Vec3 State::*field;
-    uint32_t offset;
-};
-const BaselineVector c_baselineVectors[] = {
+const BaselineVector<State> c_baselineVectors[] = {
     {&State::position, 0},
     {&State::velocity, 12},
     {&State::positionalAcceleration, 24},
@@ -51,8 +45,6 @@ const BaselineVector c_baselineVectors[] = {
 constexpr uint32_t c_rotationOffset = 48;
 constexpr uint32_t c_pointAngleOffset = 64;
 constexpr uint32_t c_turnAngleOffset = 68;
-
-float loadFloat(const uint8_t* p) { return std::bit_cast<float>(readLE32(p)); }
 
 // The record's entry at its position; null when 72 bytes would pass the record's end.
 const uint8_t* baselineEntry(const BaselineRecord& record)
@@ -216,9 +208,7 @@ bool TWSoldierNetworkable::baselineOrigin(BaselineRecord* baseline, State& origi
     const uint8_t* entry = baselineEntry(*baseline);
     if (entry == nullptr)
         return false;
-    for (const BaselineVector& v : c_baselineVectors)
-        origin.*v.field =
-            Vec3(loadFloat(entry + v.offset), loadFloat(entry + v.offset + 4), loadFloat(entry + v.offset + 8));
+    loadBaselineVectors(entry, origin, c_baselineVectors);
     return true;
 }
 
@@ -295,15 +285,8 @@ bool TWSoldierNetworkable::writeBaseline(BaselineRecord* record)
         return false;
     if (m_history.isAllocated()) {
         const State& state = m_history.newest();
-        for (const BaselineVector& v : c_baselineVectors) {
-            const Vec3& value = state.*v.field;
-            storeBaselineFloat(entry + v.offset, value.x);
-            storeBaselineFloat(entry + v.offset + 4, value.y);
-            storeBaselineFloat(entry + v.offset + 8, value.z);
-        }
-        const float rotation[4] = {state.rotation.x, state.rotation.y, state.rotation.z, state.rotation.w};
-        for (int i = 0; i < 4; ++i)
-            storeBaselineFloat(entry + c_rotationOffset + 4 * i, rotation[i]);
+        storeBaselineVectors(entry, state, c_baselineVectors);
+        storeBaselineRotation(entry + c_rotationOffset, state.rotation);
         storeBaselineFloat(entry + c_pointAngleOffset, state.pointAngle);
         storeBaselineFloat(entry + c_turnAngleOffset, state.turnAngle);
     }

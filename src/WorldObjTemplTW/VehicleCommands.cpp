@@ -6,11 +6,11 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/TemplateClassIds.h"
-#include "Engine/World/WorldLookup.h"
 #include "Engine/World/WorldManagers.h"
 #include "WorldObjTemplTW/AreaObject.h"
 #include "WorldObjTemplTW/GameEnumerations.h"
 #include "WorldObjTemplTW/GameObjectConsole.h"
+#include "WorldObjTemplTW/TemplateBindings.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
 #include "WorldObjTemplTW/SeatObject.h"
 #include "WorldObjTemplTW/SonarObject.h"
@@ -44,22 +44,17 @@ using world::PlayerControlObjectTemplate;
 using world::SeatObjectTemplate;
 using world::SonarObjectTemplate;
 
-template <class T>
-T* activeOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
-
 template <class T, class V>
 auto field(ConsoleMethodList& list, const char* name, V T::*member)
 {
-    return consoleInstanceVariable(list, name, &activeOf<T>, member);
+    return consoleInstanceVariable(list, name, &activeTemplateOf<T>, member);
 }
 
 template <class T, class V>
 auto setter(ConsoleMethodList& list, const char* name, V T::*member)
 {
-    return consoleInstanceCommand(list, name, &activeOf<T>, [member](T& t, const V& value) { t.*member = value; });
+    return consoleInstanceCommand(list, name, &activeTemplateOf<T>,
+                                  [member](T& t, const V& value) { t.*member = value; });
 }
 
 // A flag word that setting ORs into.
@@ -67,7 +62,7 @@ template <class T>
 auto orFlags(ConsoleMethodList& list, const char* name, int32_t T::*member)
 {
     return consoleInstanceProperty(
-        list, name, &activeOf<T>, [member](T& t) { return t.*member; },
+        list, name, &activeTemplateOf<T>, [member](T& t) { return t.*member; },
         [member](T& t, int32_t bits) { t.*member |= bits; });
 }
 
@@ -80,7 +75,7 @@ ConsoleObjectScope s_templateScope("ObjectTemplate", c_fullAccess);
 auto s_pcoId = field(vehicles(), "pcoId", &Pco::m_pcoId);
 auto s_pcoFlags = orFlags(vehicles(), "pcoFlags", &Pco::m_pcoFlags);
 auto s_setSoldierExitLocation =
-    consoleInstanceCommand(vehicles(), "setSoldierExitLocation", &activeOf<Pco>, &Pco::setSoldierExitLocation);
+    consoleInstanceCommand(vehicles(), "setSoldierExitLocation", &activeTemplateOf<Pco>, &Pco::setSoldierExitLocation);
 auto s_guiIndex = field(vehicles(), "GUIIndex", &Pco::m_guiIndex);
 auto s_vehicleIcon = field(vehicles(), "vehicleIcon", &Pco::m_vehicleIcon);
 auto s_vehicleIconPos = field(vehicles(), "vehicleIconPos", &Pco::m_vehicleIconPos);
@@ -107,11 +102,12 @@ auto s_dirBarYScaleMax = field(vehicles(), "dirBarYScaleMax", &Pco::m_dirBarYSca
 auto s_nameTagOffset = field(vehicles(), "nameTagOffset", &Pco::m_nameTagOffset);
 auto s_hasRestrictedExit = field(vehicles(), "hasRestrictedExit", &Pco::m_hasRestrictedExit);
 auto s_altSoldierExitPosition = field(vehicles(), "altSoldierExitPosition", &Pco::m_altSoldierExitPosition);
-auto s_addPcoPosId = consoleInstanceCommand(vehicles(), "addPcoPosId", &activeOf<Pco>,
+auto s_addPcoPosId = consoleInstanceCommand(vehicles(), "addPcoPosId", &activeTemplateOf<Pco>,
                                             [](Pco& t, int id) { t.m_pcoPosIds.push_back(id); });
 auto s_subPos = field(vehicles(), "subPos", &Pco::m_subPos);
 auto s_sonarPos = field(vehicles(), "sonarPos", &Pco::m_sonarPos);
-auto s_submarineData = consoleInstanceCommand(vehicles(), "submarineData", &activeOf<Pco>, &Pco::setSubmarineData);
+auto s_submarineData =
+    consoleInstanceCommand(vehicles(), "submarineData", &activeTemplateOf<Pco>, &Pco::setSubmarineData);
 auto s_submarineHudDepthModifier =
     field(vehicles(), "submarineHudDepthModifier", &Pco::m_submarineHudDepthModifier);
 auto s_submarineHudDirModifier = field(vehicles(), "submarineHudDirModifier", &Pco::m_submarineHudDirModifier);
@@ -149,8 +145,9 @@ auto s_detectionRadius = field(mapObjects(), "detectionRadius", &SonarObjectTemp
 auto s_scanForEnemySonars = field(mapObjects(), "scanForEnemySonars", &SonarObjectTemplate::m_scanForEnemySonars);
 auto s_enableRadarMode = field(mapObjects(), "enableRadarMode", &SonarObjectTemplate::m_enableRadarMode);
 auto s_addLinePoint =
-    consoleInstanceCommand(mapObjects(), "addLinePoint", &activeOf<AreaObjectTemplate>, &AreaObjectTemplate::addLinePoint);
-auto s_triggerRadius = consoleInstanceProperty(mapObjects(), "triggerRadius", &activeOf<AreaObjectTemplate>,
+    consoleInstanceCommand(mapObjects(), "addLinePoint", &activeTemplateOf<AreaObjectTemplate>,
+                           &AreaObjectTemplate::addLinePoint);
+auto s_triggerRadius = consoleInstanceProperty(mapObjects(), "triggerRadius", &activeTemplateOf<AreaObjectTemplate>,
                                                &AreaObjectTemplate::getTriggerRadius,
                                                &AreaObjectTemplate::setTriggerRadius);
 

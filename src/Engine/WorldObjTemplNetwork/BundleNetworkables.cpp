@@ -33,8 +33,6 @@ constexpr int32_t c_maxFollowedId = 127;
 float& axisOf(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 float axisOf(const Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
-bool isFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 float wrapAngle(float angle)
 {
     if (angle > 180.0f)
@@ -191,10 +189,8 @@ bool RotationalBundleNetworkable::writeBaseline(BaselineRecord* record)
     if (entry == nullptr)
         return false;
     const RotationalBundleState& state = m_history.isAllocated() ? m_history.newest() : RotationalBundleState();
-    const float values[6] = {state.rotationSpeed.x, state.rotationSpeed.y, state.rotationSpeed.z,
-                             state.rotation.x,      state.rotation.y,      state.rotation.z};
-    for (int i = 0; i < 6; ++i)
-        storeBaselineFloat(entry + 4 * i, values[i]);
+    storeBaselineVector(entry, state.rotationSpeed);
+    storeBaselineVector(entry + 12, state.rotation);
     record->position = uint16_t(record->position + c_baselineEntryBytes);
     return true;
 }
@@ -202,7 +198,7 @@ bool RotationalBundleNetworkable::writeBaseline(BaselineRecord* record)
 void RotationalBundleNetworkable::apply(const Vec3& speed, const Vec3& rotation)
 {
     // Extrapolating far over a tiny time step overflows: the newest state holds instead.
-    if (!isFinite(speed) || !isFinite(rotation)) {
+    if (!isFiniteVector(speed) || !isFiniteVector(rotation)) {
         const RotationalBundleState& head = m_history.newest();
         if (!(speed == head.rotationSpeed && rotation == head.rotation))
             apply(head.rotationSpeed, head.rotation);
@@ -336,9 +332,7 @@ void FreeCameraNetworkable::readState(BitStream* stream, float timeStampMs, bool
         state.followedObjectId = stream->readSignedInt(c_followedIdBits);
     if ((mask & FCPGameFlag) != 0)
         state.gameFlag = stream->readBool() ? 1 : 0;
-    const Quat& q = state.rotation;
-    bool finite = isFinite(state.position) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
-                  std::isfinite(q.w) && std::isfinite(timeStampMs);
+    bool finite = isFiniteVector(state.position) && isFiniteRotation(state.rotation) && std::isfinite(timeStampMs);
     if (stream->isError() || !finite) {
         readFailed(c_cameraSource, stream);
         return;

@@ -33,6 +33,32 @@ uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t l
 }
 
 void storeBaselineFloat(uint8_t* p, float value) { writeLE32(p, std::bit_cast<uint32_t>(value)); }
+float loadBaselineFloat(const uint8_t* p) { return std::bit_cast<float>(readLE32(p)); }
+
+void storeBaselineVector(uint8_t* p, const Vec3& value)
+{
+    storeBaselineFloat(p, value.x);
+    storeBaselineFloat(p + 4, value.y);
+    storeBaselineFloat(p + 8, value.z);
+}
+
+Vec3 loadBaselineVector(const uint8_t* p)
+{
+    return Vec3(loadBaselineFloat(p), loadBaselineFloat(p + 4), loadBaselineFloat(p + 8));
+}
+
+void storeBaselineRotation(uint8_t* p, const Quat& value)
+{
+    storeBaselineFloat(p, value.x);
+    storeBaselineFloat(p + 4, value.y);
+    storeBaselineFloat(p + 8, value.z);
+    storeBaselineFloat(p + 12, value.w);
+}
+
+Quat loadBaselineRotation(const uint8_t* p)
+{
+    return Quat(loadBaselineFloat(p), loadBaselineFloat(p + 4), loadBaselineFloat(p + 8), loadBaselineFloat(p + 12));
+}
 
 bool isFiniteVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -7,6 +7,7 @@
  */
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Engine/Core/DebugMessage.h"
@@ -29,7 +30,36 @@ float readRangedFloat(BitStream& stream, uint32_t bits, float range);
 // The record's entry of the size at the current position, or null with the
 // out-of-bounds message when it would reach the limit (a position, in words).
 uint8_t* baselineEntryOf(BaselineRecord& record, uint16_t entryBytes, uint16_t limit, const char* source);
+// Baseline entries hold little-endian floats: a vector as three, a rotation
+// as four (x, y, z, w).
 void storeBaselineFloat(uint8_t* p, float value);
+float loadBaselineFloat(const uint8_t* p);
+void storeBaselineVector(uint8_t* p, const Vec3& value);
+Vec3 loadBaselineVector(const uint8_t* p);
+void storeBaselineRotation(uint8_t* p, const Quat& value);
+Quat loadBaselineRotation(const uint8_t* p);
+
+// A vector of a state's baseline entry at its byte offset; a class lists its
+// entry's vectors once for both directions.
+template <class State>
+struct BaselineVector {
+    Vec3 State::*field;
+    uint32_t offset;
+};
+
+template <class State, size_t N>
+void storeBaselineVectors(uint8_t* entry, const State& state, const BaselineVector<State> (&vectors)[N])
+{
+    for (const BaselineVector<State>& v : vectors)
+        storeBaselineVector(entry + v.offset, state.*v.field);
+}
+
+template <class State, size_t N>
+void loadBaselineVectors(const uint8_t* entry, State& state, const BaselineVector<State> (&vectors)[N])
+{
+    for (const BaselineVector<State>& v : vectors)
+        state.*v.field = loadBaselineVector(entry + v.offset);
+}
 
 // Whether every component is a finite number: what a read state must hold.
 bool isFiniteVector(const Vec3& v);

@@ -1,11 +1,9 @@
 #include "Engine/WorldObjTemplNetwork/SimpleObjectNetworkable.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "Engine/Core/ByteOrder.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/Io/System.h"
@@ -58,11 +56,7 @@ constexpr uint32_t c_motionBits = SimpleObjectNetworkable::SPVelocity | SimpleOb
                                   SimpleObjectNetworkable::SPRotationalFriction | SimpleObjectNetworkable::SPAtRest;
 
 // The vectors of a baseline entry at their byte offsets; the rotation follows at 84.
-struct BaselineVector {
-    Vec3 State::*field;
-    uint32_t offset;
-};
-const BaselineVector c_baselineVectors[] = {
+const BaselineVector<State> c_baselineVectors[] = {
     {&State::position, 0},
     {&State::velocity, 12},
     {&State::positionalAcceleration, 24},
@@ -81,43 +75,26 @@ uint8_t* baselineEntry(BaselineRecord& record)
     return record.data + 2 * size_t(record.position);
 }
 
-void storeFloat(uint8_t* p, float value) { writeLE32(p, std::bit_cast<uint32_t>(value)); }
-float loadFloat(const uint8_t* p) { return std::bit_cast<float>(readLE32(p)); }
-
 void storeBaseline(uint8_t* entry, const State& state)
 {
-    for (const BaselineVector& v : c_baselineVectors) {
-        const Vec3& value = state.*v.field;
-        storeFloat(entry + v.offset, value.x);
-        storeFloat(entry + v.offset + 4, value.y);
-        storeFloat(entry + v.offset + 8, value.z);
-    }
-    const Quat& q = state.rotation;
-    const float rotation[4] = {q.x, q.y, q.z, q.w};
-    for (int i = 0; i < 4; ++i)
-        storeFloat(entry + c_baselineRotationOffset + 4 * i, rotation[i]);
+    storeBaselineVectors(entry, state, c_baselineVectors);
+    storeBaselineRotation(entry + c_baselineRotationOffset, state.rotation);
 }
 
 State loadBaseline(const uint8_t* entry)
 {
     State state;
-    for (const BaselineVector& v : c_baselineVectors)
-        state.*v.field = Vec3(loadFloat(entry + v.offset), loadFloat(entry + v.offset + 4), loadFloat(entry + v.offset + 8));
-    const uint8_t* r = entry + c_baselineRotationOffset;
-    state.rotation = Quat(loadFloat(r), loadFloat(r + 4), loadFloat(r + 8), loadFloat(r + 12));
+    loadBaselineVectors(entry, state, c_baselineVectors);
+    state.rotation = loadBaselineRotation(entry + c_baselineRotationOffset);
     return state;
 }
 
-bool isFiniteState(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool isFiniteState(const State& state)
 {
-    const Quat& q = state.rotation;
-    if (!isFiniteState(state.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
-        !std::isfinite(q.w))
+    if (!isFiniteVector(state.position) || !isFiniteRotation(state.rotation))
         return false;
     return std::all_of(std::begin(c_motionParts), std::end(c_motionParts),
-                       [&state](const MotionPart& part) { return isFiniteState(state.*part.field); });
+                       [&state](const MotionPart& part) { return isFiniteVector(state.*part.field); });
 }
 
 // Hit points as the history keeps them: rounded up, within int32.
@@ -420,12 +397,11 @@ void SimpleObjectNetworkable::applyRead(const State& state, uint32_t mask, bool 
 
 bool SimpleObjectNetworkable::writeBaseline(BaselineRecord* record)
 {
-    uint8_t* entry = baselineEntry(*record);
-    if (entry == nullptr) {
-        DebugMessage(DTDebug, c_simpleObjectNetworkableSource, __LINE__) << "baseLine offset out of bounds " << record->position
-                                                  << " baseLinedatasize " << c_baselineEntryBytes;
+    // The first position whose entry would pass the record's end.
+    constexpr uint16_t c_limit = BaselineRecord::c_words - c_baselineEntryBytes + 1;
+    uint8_t* entry = baselineEntryOf(*record, c_baselineEntryBytes, c_limit, c_simpleObjectNetworkableSource);
+    if (entry == nullptr)
         return false;
-    }
     if (m_history.isAllocated())
         storeBaseline(entry, m_history.newest());
     record->position = uint16_t(record->position + c_baselineEntryBytes);

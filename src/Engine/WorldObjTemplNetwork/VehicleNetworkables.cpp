@@ -26,8 +26,6 @@ constexpr uint16_t c_engineBaselineLimit = 497;
 constexpr float c_springPrecision = 0.002f;
 constexpr uint32_t c_springPart = 0x1;
 
-bool isFiniteSpringVector(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 } // namespace
 
 // ---- Engine ----
@@ -324,8 +322,8 @@ void SpringNetworkable::readState(BitStream* stream, float timeStampMs, bool app
         state.childPosition = stream->readVec3NearFine(Vec3::zero(), c_springPrecision);
         state.previousSpringLength = stream->readVec3NearFine(Vec3::zero(), c_springPrecision);
     }
-    if (stream->isError() || !std::isfinite(timeStampMs) || !isFiniteSpringVector(state.childPosition) ||
-        !isFiniteSpringVector(state.previousSpringLength)) {
+    if (stream->isError() || !std::isfinite(timeStampMs) || !isFiniteVector(state.childPosition) ||
+        !isFiniteVector(state.previousSpringLength)) {
         readFailed(c_springSource, stream);
         return;
     }
