@@ -903,9 +903,7 @@ int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, 
 bool AIPathfinding::getStrategicPosition(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
     StrategicMap* map = strategicMapAt(vehicle, pos);
-    if (map == nullptr)
-        return false;
-    const int32_t slot = map->getStrategicCellInfoNo(pos);
+    const int32_t slot = map != nullptr ? map->getStrategicCellInfoNo(pos) : -1;
     if (slot < 0)
         return false;
     if (!map->isUsed(pos, slot)) {
@@ -928,9 +926,7 @@ ai::MapPos AIPathfinding::getStrategicAreaPosition(int32_t vehicle, const ai::Ma
 bool AIPathfinding::getStrategicArea(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
     StrategicMap* map = strategicMapAt(vehicle, pos);
-    if (map == nullptr)
-        return false;
-    const int32_t slot = map->getStrategicCellInfoNo(pos);
+    const int32_t slot = map != nullptr ? map->getStrategicCellInfoNo(pos) : -1;
     if (slot < 0)
         return false;
     out = pos;
