@@ -28,11 +28,7 @@ auto s_doNotDisplayErrorWindow =
                             &LogSwitches::m_doNotDisplayErrorWindow);
 
 // The in-game components' debriefing: the row is missing without them.
-Debriefing* debriefing()
-{
-    InGameComponents* inGame = InGameComponents::instance();
-    return inGame != nullptr ? &inGame->debriefing() : nullptr;
-}
+Debriefing* debriefing() { return InGameComponents::instancePart(&InGameComponents::debriefing); }
 
 // Fills the debriefing as the round's end does, with that team the winner.
 auto s_debriefing = consoleInstanceCommand(twMainConsoleMethods(GCGDebugEndUser), "debriefing", &debriefing,

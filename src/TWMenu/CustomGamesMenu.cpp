@@ -4,6 +4,7 @@
 
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
+#include "TWMenu/JoinMenus.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 
@@ -158,18 +159,8 @@ bool CustomGamesMenu::visitWebPage()
     return true;
 }
 
-bool CustomGamesMenu::scrollUpCustomGameList()
-{
-    if (m_list != nullptr)
-        m_list->scrollUp();
-    return true;
-}
+bool CustomGamesMenu::scrollUpCustomGameList() { return scrollListBox(m_list, true); }
 
-bool CustomGamesMenu::scrollDownCustomGameList()
-{
-    if (m_list != nullptr)
-        m_list->scrollDown();
-    return true;
-}
+bool CustomGamesMenu::scrollDownCustomGameList() { return scrollListBox(m_list, false); }
 
 } // namespace tovi::tw

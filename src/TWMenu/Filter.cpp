@@ -106,19 +106,9 @@ bool Filter::registerActions()
     return true;
 }
 
-bool Filter::scrollUp()
-{
-    if (m_customGames != nullptr)
-        m_customGames->scrollUp();
-    return true;
-}
+bool Filter::scrollUp() { return scrollListBox(m_customGames, true); }
 
-bool Filter::scrollDown()
-{
-    if (m_customGames != nullptr)
-        m_customGames->scrollDown();
-    return true;
-}
+bool Filter::scrollDown() { return scrollListBox(m_customGames, false); }
 
 void Filter::collectTexts()
 {

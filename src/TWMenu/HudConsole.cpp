@@ -14,11 +14,7 @@ namespace hudConsoleLocal {
 
 using namespace kov2;
 
-HudMessages* messages()
-{
-    InGameComponents* inGame = InGameComponents::instance();
-    return inGame != nullptr ? &inGame->hudMessages() : nullptr;
-}
+HudMessages* messages() { return InGameComponents::instancePart(&InGameComponents::hudMessages); }
 InGameComponents* inGame() { return InGameComponents::instance(); }
 
 ConsoleMethodList& list() { return gameConsoleBindings(); }

@@ -36,18 +36,17 @@ LoadMenu* loadMenu() { return LoadMenu::instance(); }
 
 bool sameModName(const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; }
 
-// The list's scroll actions need its node; without one nothing moves.
-bool scrollList(BoundList& list, bool up)
-{
-    if (list.box() != nullptr)
-        up ? list.box()->scrollUp() : list.box()->scrollDown();
-    return true;
-}
-
 } // namespace joinMenusLocal
 } // namespace
 
 using namespace joinMenusLocal;
+
+bool scrollListBox(lumo::TwListBoxData* box, bool up)
+{
+    if (box != nullptr)
+        up ? box->scrollUp() : box->scrollDown();
+    return true;
+}
 
 lumo::TwListBoxData* registerListBox(lumo::System* system, const char* name, const char* path,
                                      std::initializer_list<int> columns, int hidden)
@@ -252,8 +251,8 @@ bool LanMenu::registerActions()
     return true;
 }
 
-bool LanMenu::scrollUp() { return scrollList(m_info->m_lanList, true); }
-bool LanMenu::scrollDown() { return scrollList(m_info->m_lanList, false); }
+bool LanMenu::scrollUp() { return scrollListBox(m_info->m_lanList.box(), true); }
+bool LanMenu::scrollDown() { return scrollListBox(m_info->m_lanList.box(), false); }
 
 void LanMenu::update(float dt)
 {
@@ -415,8 +414,8 @@ bool InternetMenu::registerActions()
     return true;
 }
 
-bool InternetMenu::scrollUp() { return scrollList(m_info->m_internetList, true); }
-bool InternetMenu::scrollDown() { return scrollList(m_info->m_internetList, false); }
+bool InternetMenu::scrollUp() { return scrollListBox(m_info->m_internetList.box(), true); }
+bool InternetMenu::scrollDown() { return scrollListBox(m_info->m_internetList.box(), false); }
 
 // Options, profiles and controls: the current profile's folder once the profiles exist.
 std::string InternetMenu::profilePath(const char* file) const

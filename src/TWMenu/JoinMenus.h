@@ -55,6 +55,9 @@ private:
 // A list box with visible columns at the places and hidden ones after them.
 lumo::TwListBoxData* registerListBox(lumo::System* system, const char* name, const char* path,
                                      std::initializer_list<int> columns, int hidden);
+// A menu's scroll action on a list box: without one nothing moves; handled
+// either way.
+bool scrollListBox(lumo::TwListBoxData* box, bool up);
 // A server list box: columns 1-11 visible at the server columns' places,
 // 12-15 hidden.
 lumo::TwListBoxData* registerServerListBox(lumo::System* system, const char* name, const char* path);

@@ -11,11 +11,7 @@ namespace mapConsoleLocal {
 
 using namespace kov2;
 
-MenuMapNode* mapNode()
-{
-    InGameComponents* inGame = InGameComponents::instance();
-    return inGame != nullptr ? &inGame->mapNode() : nullptr;
-}
+MenuMapNode* mapNode() { return InGameComponents::instancePart(&InGameComponents::mapNode); }
 
 ConsoleObjectScope s_hudScope("Hud", c_fullAccess);
 

@@ -43,35 +43,7 @@ namespace menuComponentsLocal {
 MenuComponents* g_menuComponents = nullptr;
 InGameComponents* g_inGameComponents = nullptr;
 
-void setAll(const std::vector<MenuComponent*>& components, lumo::System* system)
-{
-    for (MenuComponent* component : components)
-        component->setSystem(system);
-}
-
-void registerAllData(const std::vector<MenuComponent*>& components)
-{
-    for (MenuComponent* component : components)
-        component->registerData();
-}
-
-void registerAllActions(const std::vector<MenuComponent*>& components)
-{
-    for (MenuComponent* component : components)
-        component->registerActions();
-}
-
 void printToConsole(const std::string& line) { kov2::io::mainConsole->print(line); }
-
-template <class C, class... Args>
-C* addTo(std::vector<std::unique_ptr<MenuComponent>>& components, std::vector<MenuComponent*>& order, Args&&... args)
-{
-    auto component = std::make_unique<C>(std::forward<Args>(args)...);
-    C* made = component.get();
-    order.push_back(made);
-    components.push_back(std::move(component));
-    return made;
-}
 
 } // namespace menuComponentsLocal
 } // namespace
@@ -79,15 +51,34 @@ C* addTo(std::vector<std::unique_ptr<MenuComponent>>& components, std::vector<Me
 using namespace menuComponentsLocal;
 
 template <class C, class... Args>
-C* MenuComponents::add(Args&&... args)
+C* ComponentHolder::add(Args&&... args)
 {
-    return addTo<C>(m_components, m_order, std::forward<Args>(args)...);
+    auto component = std::make_unique<C>(std::forward<Args>(args)...);
+    C* made = component.get();
+    m_order.push_back(made);
+    m_components.push_back(std::move(component));
+    return made;
 }
 
-template <class C, class... Args>
-C* InGameComponents::add(Args&&... args)
+void ComponentHolder::setSystem(lumo::System* system)
 {
-    return addTo<C>(m_components, m_order, std::forward<Args>(args)...);
+    m_system = system;
+    for (MenuComponent* component : m_order)
+        component->setSystem(system);
+}
+
+bool ComponentHolder::registerData()
+{
+    for (MenuComponent* component : m_order)
+        component->registerData();
+    return true;
+}
+
+bool ComponentHolder::registerActions()
+{
+    for (MenuComponent* component : m_order)
+        component->registerActions();
+    return true;
 }
 
 // The profile, options, controls, create-game, server and single-player
@@ -134,24 +125,6 @@ MenuComponents::~MenuComponents()
 }
 
 MenuComponents* MenuComponents::instance() { return g_menuComponents; }
-
-void MenuComponents::setSystem(lumo::System* system)
-{
-    m_system = system;
-    setAll(m_order, system);
-}
-
-bool MenuComponents::registerData()
-{
-    registerAllData(m_order);
-    return true;
-}
-
-bool MenuComponents::registerActions()
-{
-    registerAllActions(m_order);
-    return true;
-}
 
 // The server details component comes with the join menus.
 void MenuComponents::linkComponents() {}
@@ -414,24 +387,6 @@ InGameComponents::~InGameComponents()
 }
 
 InGameComponents* InGameComponents::instance() { return g_inGameComponents; }
-
-void InGameComponents::setSystem(lumo::System* system)
-{
-    m_system = system;
-    setAll(m_order, system);
-}
-
-bool InGameComponents::registerData()
-{
-    registerAllData(m_order);
-    return true;
-}
-
-bool InGameComponents::registerActions()
-{
-    registerAllActions(m_order);
-    return true;
-}
 
 void InGameComponents::update(float dt)
 {

@@ -66,7 +66,27 @@ class Profile;
 class SoundOptions;
 class VideoOptions;
 
-class MenuComponents : public MenuComponent {
+// What both holders share: the components they own, in member order, and
+// each step passed on to every one of them.
+class ComponentHolder : public MenuComponent {
+public:
+    void setSystem(lumo::System* system) override;
+    // Each component's; the results are ignored.
+    bool registerData() override;
+    bool registerActions() override;
+
+    // In member order, absent ones left out.
+    const std::vector<MenuComponent*>& components() const { return m_order; }
+
+protected:
+    template <class C, class... Args>
+    C* add(Args&&... args);
+
+    std::vector<std::unique_ptr<MenuComponent>> m_components;
+    std::vector<MenuComponent*> m_order;
+};
+
+class MenuComponents : public ComponentHolder {
 public:
     // Becomes the program-wide instance.
     MenuComponents();
@@ -74,16 +94,10 @@ public:
     ~MenuComponents() override;
     static MenuComponents* instance();
 
-    void setSystem(lumo::System* system) override;
-    // Each component's; the results are ignored.
-    bool registerData() override;
-    bool registerActions() override;
     // Hands the join menus' server lists to the server details.
     void linkComponents();
     void update(float dt);
 
-    // In member order, absent ones left out.
-    const std::vector<MenuComponent*>& components() const { return m_order; }
     CreateGameMenu* createGameMenu() const { return m_createGame; }
     ServerInfo* serverInfo() const { return m_serverInfo; }
     LanMenu* lanMenu() const { return m_lanMenu; }
@@ -105,11 +119,6 @@ public:
     void reloadProfileOptions(bool atStart = false);
 
 private:
-    template <class C, class... Args>
-    C* add(Args&&... args);
-
-    std::vector<std::unique_ptr<MenuComponent>> m_components;
-    std::vector<MenuComponent*> m_order;
     CreateGameMenu* m_createGame = nullptr;
     ServerInfo* m_serverInfo = nullptr;
     LanMenu* m_lanMenu = nullptr;
@@ -130,21 +139,24 @@ private:
 // The HUD's message area, its chat box and the buddy list ask the
 // application for the game's players, the chat's sending and the profile's
 // files; without one (tests of other parts) they see no game.
-class InGameComponents : public MenuComponent {
+class InGameComponents : public ComponentHolder {
 public:
     explicit InGameComponents(IMenuApplication* application = nullptr);
     ~InGameComponents() override;
     static InGameComponents* instance();
+    // A part of the instance; null while there is none.
+    template <class Part>
+    static Part* instancePart(Part& (InGameComponents::*part)() const)
+    {
+        InGameComponents* inGame = instance();
+        return inGame != nullptr ? &(inGame->*part)() : nullptr;
+    }
 
-    void setSystem(lumo::System* system) override;
-    bool registerData() override;
-    bool registerActions() override;
     virtual void showElement() {}
     virtual void hideElement() {}
     // The message area's expiry and the tool tip's time.
     virtual void update(float dt);
 
-    const std::vector<MenuComponent*>& components() const { return m_order; }
     HudMessages& hudMessages() const { return *m_hudMessages; }
     HudChat& hudChat() const { return *m_hudChat; }
     // Loaded from the profile's "BuddyList.con" on first use; saved there on every change.
@@ -195,13 +207,8 @@ public:
     void setScope(bool on) { setScopeIndex(on ? 1 : 0); }
 
 private:
-    template <class C, class... Args>
-    C* add(Args&&... args);
-
     std::unique_ptr<IMenuApplication> m_noApplication;
     IMenuApplication& m_app;
-    std::vector<std::unique_ptr<MenuComponent>> m_components;
-    std::vector<MenuComponent*> m_order;
     HudMessages* m_hudMessages = nullptr;
     HudChat* m_hudChat = nullptr;
     std::unique_ptr<BuddyList> m_buddyList;

@@ -424,19 +424,9 @@ bool VideoOptions::selectDisplayMode()
     return true;
 }
 
-bool VideoOptions::scrollUp()
-{
-    if (m_list != nullptr)
-        m_list->scrollUp();
-    return true;
-}
+bool VideoOptions::scrollUp() { return scrollListBox(m_list, true); }
 
-bool VideoOptions::scrollDown()
-{
-    if (m_list != nullptr)
-        m_list->scrollDown();
-    return true;
-}
+bool VideoOptions::scrollDown() { return scrollListBox(m_list, false); }
 
 std::string VideoOptions::selectedRow() const
 {

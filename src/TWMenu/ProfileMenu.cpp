@@ -249,18 +249,8 @@ bool Profile::deleteProfile()
     return true;
 }
 
-bool Profile::scrollUp()
-{
-    if (m_list != nullptr)
-        m_list->scrollUp();
-    return true;
-}
+bool Profile::scrollUp() { return scrollListBox(m_list, true); }
 
-bool Profile::scrollDown()
-{
-    if (m_list != nullptr)
-        m_list->scrollDown();
-    return true;
-}
+bool Profile::scrollDown() { return scrollListBox(m_list, false); }
 
 } // namespace tovi::tw

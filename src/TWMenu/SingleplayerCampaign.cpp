@@ -44,11 +44,7 @@ void campaignSound(int n)
         menu->sounds().playMenuSound(n);
 }
 
-Debriefing* campaignDebriefing()
-{
-    InGameComponents* inGame = InGameComponents::instance();
-    return inGame != nullptr ? &inGame->debriefing() : nullptr;
-}
+Debriefing* campaignDebriefing() { return InGameComponents::instancePart(&InGameComponents::debriefing); }
 
 // The result texts by code (1-12): Allied total, major, minor victory, the
 // Axis' victories, then the Allied and the Axis defeats.

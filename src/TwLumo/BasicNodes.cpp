@@ -72,15 +72,7 @@ bool SplitNode::updateChain(System* system, NodeState* state, Rect* rect, float 
     return Node::updateChain(system, state, rect, dt);
 }
 
-void SplitNode::resetChain()
-{
-    ChainWalk walk(nullptr);
-    if (walk.tooDeep())
-        return;
-    if (splitNode != nullptr)
-        splitNode->resetChain();
-    Node::resetChain();
-}
+void SplitNode::resetChain() { resetBranchAndChain(splitNode); }
 
 bool SplitNode::streamFields(System* system, FieldStream* stream)
 {

@@ -123,13 +123,7 @@ int clampedTo(int value, int high) { return value < 0 ? 0 : (value > high ? high
 
 } // namespace
 
-float EditNode::advance(System* system, int code)
-{
-    GlyphMetrics m;
-    if (!system->getGlyphMetrics(code, font, &m))
-        return 0;
-    return m.before + m.width + m.after;
-}
+float EditNode::advance(System* system, int code) { return glyphAdvance(glyphMetrics(system, code, font)); }
 
 void EditNode::adjustScroll(System* system, const Rect* rect)
 {
@@ -260,9 +254,7 @@ bool EditNode::draw(System* system, NodeState*, Rect* area, Rect*, EffectLink* l
     };
     for (int i = m_scroll; i < length; ++i) {
         int c = static_cast<unsigned char>(text[i]);
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(c, font, &m))
-            m = GlyphMetrics();
+        GlyphMetrics m = glyphMetrics(system, c, font);
         if (pen >= area->x + area->w)
             return true;
         Quad quad(Rect(pen, baseline - m.yOffset, m.width, m.height, area->z), &clip);

@@ -78,10 +78,18 @@ int Data::getChar(System*, int) { return 0; }
 int Data::getCount(System*) { return 1; }
 Data* Data::getElement(int index) { return index == 0 ? this : nullptr; }
 
-int Data::getString(System* system, char* buffer, int size)
+namespace {
+
+// The characters into a buffer of size units, cut and terminated when they
+// fill it: the count before the terminator, or size when cut. A buffer of
+// no units gets nothing (the terminator would land before it).
+template <class Unit>
+int copyChars(Data* data, System* system, Unit* buffer, int size)
 {
+    if (size <= 0)
+        return 0;
     for (int i = 0; i < size; ++i) {
-        buffer[i] = static_cast<char>(getChar(system, i));
+        buffer[i] = static_cast<Unit>(data->getChar(system, i));
         if (buffer[i] == 0)
             return i;
     }
@@ -89,16 +97,11 @@ int Data::getString(System* system, char* buffer, int size)
     return size;
 }
 
-int Data::getWstring(System* system, wchar16* buffer, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        buffer[i] = static_cast<wchar16>(getChar(system, i));
-        if (buffer[i] == 0)
-            return i;
-    }
-    buffer[count - 1] = 0;
-    return count;
-}
+} // namespace
+
+int Data::getString(System* system, char* buffer, int size) { return copyChars(this, system, buffer, size); }
+
+int Data::getWstring(System* system, wchar16* buffer, int count) { return copyChars(this, system, buffer, count); }
 
 int Data::getLength(System* system)
 {

@@ -1,6 +1,8 @@
 #include "TwLumo/FieldStream.h"
 
+#include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "TwLumo/Data.h"
 #include "TwLumo/Effect.h"
@@ -29,91 +31,69 @@ bool FieldStream::tree(System* s, Tree** v, const char* l, const ClassDescriptor
 
 namespace {
 
-// Little-endian whatever the host.
-uint32_t fromLittleEndian(const uint8_t* bytes, int count)
+// A value in another of the stream's types: a float as its bits, the rest converted.
+template <class To, class From>
+To converted(From from)
 {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+    if constexpr (std::is_same_v<To, float> || std::is_same_v<From, float>)
+        return std::bit_cast<To>(from);
+    else
+        return static_cast<To>(from);
 }
 
-void toLittleEndian(uint32_t value, uint8_t* bytes, int count)
+// A value read as another of the stream's values.
+template <class Wire, class T>
+bool readAs(IStream* stream, bool (IStream::*read)(Wire*, const char*), T* value, const char* label)
 {
-    for (int i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    Wire bits;
+    if (!(stream->*read)(&bits, label))
+        return false;
+    *value = converted<T>(bits);
+    return true;
+}
+
+// A value written as another of the stream's values.
+template <class Wire, class T>
+bool writeAs(OStream* stream, bool (OStream::*write)(Wire*, const char*), const T* value, const char* label)
+{
+    Wire bits = converted<Wire>(*value);
+    return (stream->*write)(&bits, label);
 }
 
 } // namespace
 
 // IStream: every typed value is read through top's raw operations.
 
+template <class T>
+bool IStream::littleEndian(T* value)
+{
+    uint8_t bytes[sizeof(T)];
+    if (!raw(bytes, static_cast<int>(sizeof(T))))
+        return false;
+    uint32_t bits = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        bits = (bits << 8) | bytes[i];
+    *value = static_cast<T>(bits);
+    return true;
+}
+
 bool IStream::ubyte(uint8_t* value, const char*) { return raw(value, 1); }
 
 bool IStream::byte(int8_t* value, const char*) { return raw(value, 1); }
 
-bool IStream::ushort(uint16_t* value, const char*)
-{
-    uint8_t bytes[2];
-    if (!raw(bytes, 2))
-        return false;
-    *value = static_cast<uint16_t>(fromLittleEndian(bytes, 2));
-    return true;
-}
+bool IStream::ushort(uint16_t* value, const char*) { return littleEndian(value); }
 
-bool IStream::short_(int16_t* value, const char* label)
-{
-    uint16_t bits;
-    if (!ushort(&bits, label))
-        return false;
-    *value = static_cast<int16_t>(bits);
-    return true;
-}
+bool IStream::short_(int16_t* value, const char* label) { return readAs(this, &IStream::ushort, value, label); }
 
-bool IStream::ulong(uint32_t* value, const char*)
-{
-    uint8_t bytes[4];
-    if (!raw(bytes, 4))
-        return false;
-    *value = fromLittleEndian(bytes, 4);
-    return true;
-}
+bool IStream::ulong(uint32_t* value, const char*) { return littleEndian(value); }
 
-bool IStream::long_(int32_t* value, const char* label)
-{
-    uint32_t bits;
-    if (!ulong(&bits, label))
-        return false;
-    *value = static_cast<int32_t>(bits);
-    return true;
-}
+bool IStream::long_(int32_t* value, const char* label) { return readAs(this, &IStream::ulong, value, label); }
 
-bool IStream::float_(float* value, const char* label)
-{
-    uint32_t bits;
-    if (!ulong(&bits, label))
-        return false;
-    std::memcpy(value, &bits, 4);
-    return true;
-}
+bool IStream::float_(float* value, const char* label) { return readAs(this, &IStream::ulong, value, label); }
 
-bool IStream::boolean(bool* value, const char* label)
-{
-    uint8_t byte;
-    if (!ubyte(&byte, label))
-        return false;
-    *value = byte != 0;
-    return true;
-}
+bool IStream::boolean(bool* value, const char* label) { return readAs(this, &IStream::ubyte, value, label); }
 
-bool IStream::int_(int* value, const char* label)
-{
-    int32_t v;
-    if (!long_(&v, label))
-        return false;
-    *value = v;
-    return true;
-}
+bool IStream::int_(int* value, const char* label) { return readAs(this, &IStream::long_, value, label); }
 
 bool IStream::cstring(char** value, const char* label)
 {
@@ -152,26 +132,18 @@ bool IStream::wstring(wchar16** value, const char* label)
     if (text == nullptr)
         return false;
     for (int i = 0; i < count; ++i) {
-        uint8_t bytes[2];
-        if (!raw(bytes, 2)) {
+        if (!littleEndian(&text[i])) {
             delete[] text;
             return false;
         }
-        text[i] = static_cast<wchar16>(fromLittleEndian(bytes, 2));
     }
     text[count] = 0;
     *value = text;
     return true;
 }
 
-bool IStream::wchar(uint16_t* value, const char* label)
-{
-    int unit;
-    if (!int_(&unit, label))
-        return false;
-    *value = static_cast<uint16_t>(unit & 0xffff);
-    return true;
-}
+// The low 16 bits of an int.
+bool IStream::wchar(uint16_t* value, const char* label) { return readAs(this, &IStream::int_, value, label); }
 
 bool IStream::resourceName(char* buffer)
 {
@@ -182,32 +154,24 @@ bool IStream::resourceName(char* buffer)
     return true;
 }
 
+template <class R>
+bool IStream::resource(System* system, R** value, R* (System::*find)(const char*))
+{
+    char name[256];
+    if (!resourceName(name))
+        return false;
+    *value = system != nullptr && name[0] != 0 ? (system->*find)(name) : nullptr;
+    return true;
+}
+
 bool IStream::picture(System* system, MenuTexture** value, const char*)
 {
-    char name[256];
-    if (!resourceName(name))
-        return false;
-    *value = system != nullptr && name[0] != 0 ? system->getPicture(name) : nullptr;
-    return true;
+    return resource(system, value, &System::getPicture);
 }
 
-bool IStream::font(System* system, MenuFont** value, const char*)
-{
-    char name[256];
-    if (!resourceName(name))
-        return false;
-    *value = system != nullptr && name[0] != 0 ? system->getFont(name) : nullptr;
-    return true;
-}
+bool IStream::font(System* system, MenuFont** value, const char*) { return resource(system, value, &System::getFont); }
 
-bool IStream::sound(System* system, Sound** value, const char*)
-{
-    char name[256];
-    if (!resourceName(name))
-        return false;
-    *value = system != nullptr && name[0] != 0 ? system->getSound(name) : nullptr;
-    return true;
-}
+bool IStream::sound(System* system, Sound** value, const char*) { return resource(system, value, &System::getSound); }
 
 bool IStream::list(System* system, ObjectList* value, const char*) { return value->readFrom(system, this); }
 
@@ -233,54 +197,32 @@ bool IStream::staticString(System*, char* buffer, int size, const char*)
 
 // OStream: every typed value is written through top's raw operations.
 
+template <class T>
+bool OStream::littleEndian(const T* value)
+{
+    uint8_t bytes[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(*value) >> (8 * i));
+    return raw(bytes, static_cast<int>(sizeof(T)));
+}
+
 bool OStream::ubyte(uint8_t* value, const char*) { return raw(value, 1); }
 
 bool OStream::byte(int8_t* value, const char*) { return raw(value, 1); }
 
-bool OStream::ushort(uint16_t* value, const char*)
-{
-    uint8_t bytes[2];
-    toLittleEndian(*value, bytes, 2);
-    return raw(bytes, 2);
-}
+bool OStream::ushort(uint16_t* value, const char*) { return littleEndian(value); }
 
-bool OStream::short_(int16_t* value, const char* label)
-{
-    uint16_t bits = static_cast<uint16_t>(*value);
-    return ushort(&bits, label);
-}
+bool OStream::short_(int16_t* value, const char* label) { return writeAs(this, &OStream::ushort, value, label); }
 
-bool OStream::ulong(uint32_t* value, const char*)
-{
-    uint8_t bytes[4];
-    toLittleEndian(*value, bytes, 4);
-    return raw(bytes, 4);
-}
+bool OStream::ulong(uint32_t* value, const char*) { return littleEndian(value); }
 
-bool OStream::long_(int32_t* value, const char* label)
-{
-    uint32_t bits = static_cast<uint32_t>(*value);
-    return ulong(&bits, label);
-}
+bool OStream::long_(int32_t* value, const char* label) { return writeAs(this, &OStream::ulong, value, label); }
 
-bool OStream::float_(float* value, const char* label)
-{
-    uint32_t bits;
-    std::memcpy(&bits, value, 4);
-    return ulong(&bits, label);
-}
+bool OStream::float_(float* value, const char* label) { return writeAs(this, &OStream::ulong, value, label); }
 
-bool OStream::boolean(bool* value, const char* label)
-{
-    uint8_t byte = *value ? 1 : 0;
-    return ubyte(&byte, label);
-}
+bool OStream::boolean(bool* value, const char* label) { return writeAs(this, &OStream::ubyte, value, label); }
 
-bool OStream::int_(int* value, const char* label)
-{
-    int32_t v = *value;
-    return long_(&v, label);
-}
+bool OStream::int_(int* value, const char* label) { return writeAs(this, &OStream::long_, value, label); }
 
 bool OStream::cstring(char** value, const char* label)
 {
@@ -293,20 +235,13 @@ bool OStream::wstring(wchar16** value, const char* label)
     int count = wideLength(*value);
     if (!int_(&count, label))
         return false;
-    for (int i = 0; i < count; ++i) {
-        uint8_t bytes[2];
-        toLittleEndian((*value)[i], bytes, 2);
-        if (!raw(bytes, 2))
+    for (int i = 0; i < count; ++i)
+        if (!littleEndian(&(*value)[i]))
             return false;
-    }
     return true;
 }
 
-bool OStream::wchar(uint16_t* value, const char* label)
-{
-    int unit = *value;
-    return int_(&unit, label);
-}
+bool OStream::wchar(uint16_t* value, const char* label) { return writeAs(this, &OStream::int_, value, label); }
 
 bool OStream::resourceName(const char* name)
 {

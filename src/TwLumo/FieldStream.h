@@ -127,8 +127,14 @@ public:
 
 private:
     bool raw(void* value, int count) { return top->readBytes(value, count) == count; }
+    // sizeof(T) bytes, least significant first whatever the host.
+    template <class T>
+    bool littleEndian(T* value);
     // A name of a picture, font or sound, read inline.
     bool resourceName(char* buffer);
+    // The picture, font or sound the System finds by that name; null for none.
+    template <class R>
+    bool resource(System* system, R** value, R* (System::*find)(const char*));
 };
 
 class OStream : public FieldStream {
@@ -165,6 +171,8 @@ public:
 
 private:
     bool raw(const void* value, int count) { return top->writeBytes(value, count) == count; }
+    template <class T>
+    bool littleEndian(const T* value);
     bool resourceName(const char* name);
 };
 

@@ -100,12 +100,7 @@ bool StickyNode::drawChain(System* system, NodeState*, Rect* area, Rect* clip, E
 
 bool StickyNode::updateChain(System* system, NodeState* state, Rect* rect, float dt)
 {
-    NodeState::UpdateArgs args{.system = system,
-                               .node = &m_next,
-                               .rect = rect,
-                               .dt = dt,
-                               .pointerInside = state->isPointerInside(),
-                               .parentEnabled = state->isEnabled()};
+    NodeState::UpdateArgs args = NodeState::UpdateArgs::within(*state, system, &m_next, rect, dt);
     if (variable != nullptr && value != nullptr && variable->getFloat(system) == value->getFloat(system))
         m_ownState.updateSticky(args, c_stickyLevel);
     else

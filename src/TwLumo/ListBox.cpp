@@ -56,6 +56,13 @@ TwListBoxData::Cell pictureCell(MenuTexture* picture, float width, float height,
 // What a peer's text draws as: codes below 32 are blanks.
 int drawnCode(int code) { return code >= 0 && code < 32 ? ' ' : code; }
 
+// A field of a picture cell; empty (null, 0, false) for any other cell.
+template <class T>
+T pictureField(const TwListBoxData::Cell* cell, T TwListBoxData::CellContent::*field)
+{
+    return cell != nullptr && cell->isPicture ? cell->*field : T{};
+}
+
 // The characters of a cell as drawn: its wide or narrow text, none for a
 // picture cell.
 int cellLength(const TwListBoxData::Cell& cell)
@@ -226,14 +233,7 @@ void TwListBoxData::replaceCell(int column, int row, const Cell& cell)
     giveSlotBack(target);
     Cell replaced = cell;
     replaced.hasBand = target->hasBand;
-    replaced.bandR = target->bandR;
-    replaced.bandG = target->bandG;
-    replaced.bandB = target->bandB;
-    replaced.bandA = target->bandA;
-    replaced.bandHeight = target->bandHeight;
-    replaced.bandX = target->bandX;
-    replaced.bandY = target->bandY;
-    replaced.bandWidthAdjust = target->bandWidthAdjust;
+    replaced.band = target->band;
     *target = replaced;
 }
 
@@ -302,19 +302,8 @@ void TwListBoxData::copyRow(int from, int to)
         if (source == nullptr || target == nullptr)
             continue;
         giveSlotBack(target);
-        target->text = source->text;
-        target->wideText = source->wideText;
-        target->r = source->r;
-        target->g = source->g;
-        target->b = source->b;
-        target->a = source->a;
-        target->picture = source->picture;
-        target->pictureWidth = source->pictureWidth;
-        target->pictureHeight = source->pictureHeight;
-        target->pictureX = source->pictureX;
-        target->pictureY = source->pictureY;
-        target->isWide = source->isWide;
-        target->isPicture = source->isPicture;
+        // The band's switch moves, its box stays the target's.
+        static_cast<CellContent&>(*target) = *source;
         target->hasBand = source->hasBand;
     }
 }
@@ -349,14 +338,7 @@ void TwListBoxData::setRowBand(int row, float r, float g, float b, float a, floa
         if (cell == nullptr)
             continue;
         cell->hasBand = true;
-        cell->bandR = r;
-        cell->bandG = g;
-        cell->bandB = b;
-        cell->bandA = a;
-        cell->bandX = x;
-        cell->bandY = y;
-        cell->bandHeight = height;
-        cell->bandWidthAdjust = widthAdjust;
+        cell->band = Band{r, g, b, a, height, x, y, widthAdjust};
         return;
     }
 }
@@ -373,15 +355,16 @@ void TwListBoxData::getRowBand(int row, float* r, float* g, float* b, float* a, 
     const Cell* cell = cellAt(0, row);
     if (cell == nullptr)
         return;
-    *r = cell->bandR;
-    *g = cell->bandG;
-    *b = cell->bandB;
-    *a = cell->bandA;
-    *x = cell->bandX;
-    *y = cell->bandY;
-    *height = cell->bandHeight;
+    const Band& band = cell->band;
+    *r = band.r;
+    *g = band.g;
+    *b = band.b;
+    *a = band.a;
+    *x = band.x;
+    *y = band.y;
+    *height = band.height;
     if (widthAdjust != nullptr)
-        *widthAdjust = cell->bandWidthAdjust;
+        *widthAdjust = band.widthAdjust;
 }
 
 int TwListBoxData::getRowCount() const
@@ -414,38 +397,32 @@ void TwListBoxData::getCellStyle(int column, int row, float* r, float* g, float*
 
 bool TwListBoxData::isPictureCell(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::isPicture);
 }
 
 MenuTexture* TwListBoxData::getPicture(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture ? cell->picture : nullptr;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::picture);
 }
 
 float TwListBoxData::getPictureXOffset(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture ? cell->pictureX : 0.0f;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::pictureX);
 }
 
 float TwListBoxData::getPictureYOffset(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture ? cell->pictureY : 0.0f;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::pictureY);
 }
 
 float TwListBoxData::getPictureWidth(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture ? cell->pictureWidth : 0.0f;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::pictureWidth);
 }
 
 float TwListBoxData::getPictureHeight(int column, int row) const
 {
-    const Cell* cell = cellAt(column, row);
-    return cell != nullptr && cell->isPicture ? cell->pictureHeight : 0.0f;
+    return listBoxLocal::pictureField(cellAt(column, row), &CellContent::pictureHeight);
 }
 
 bool TwListBoxData::isColumnVisible(int column) const
@@ -827,13 +804,7 @@ struct RowPen {
 
     float snap(float v) const { return scale != 1.0f ? std::floor(v * scale + 0.5f) / scale : v; }
 
-    GlyphMetrics metrics(int code, MenuFont* font) const
-    {
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(code, font, &m))
-            m = GlyphMetrics();
-        return m;
-    }
+    GlyphMetrics metrics(int code, MenuFont* font) const { return glyphMetrics(system, code, font); }
 
     void glyph(int code, MenuFont* font, int position, float x, float y, const GlyphMetrics& m, const Color& color,
                float depth, const TwListBoxData& list, int mode) const
@@ -901,9 +872,10 @@ bool TwNewListBoxNode::draw(System* system, NodeState*, Rect* area, Rect* clip, 
                 continue;
             if (cell->hasBand && !banded[static_cast<size_t>(n)]) {
                 banded[static_cast<size_t>(n)] = true;
-                listBoxLocal::drawBox(system, link, nullptr, Rect(x + cell->bandX, baseline + cell->bandY, w + cell->bandWidthAdjust,
-                                                    cell->bandHeight, z),
-                        clip, Color{cell->bandR, cell->bandG, cell->bandB, cell->bandA});
+                const TwListBoxData::Band& band = cell->band;
+                listBoxLocal::drawBox(system, link, nullptr,
+                                      Rect(x + band.x, baseline + band.y, w + band.widthAdjust, band.height, z), clip,
+                                      Color{band.r, band.g, band.b, band.a});
             }
             // The cut: the character that crosses the column's edge is the last drawn.
             int length = listBoxLocal::cellLength(*cell);

@@ -70,7 +70,8 @@ public:
     // The vertices of one slot of the row cache.
     static constexpr int c_cacheSlotVertices = 8100;
 
-    struct Cell {
+    // What a cell shows: copying a row copies this and the band's switch.
+    struct CellContent {
         std::string text;
         std::u16string wideText;
         bool isWide = false;
@@ -79,11 +80,17 @@ public:
         float pictureWidth = 0, pictureHeight = 0;
         float pictureX = 0, pictureY = 0;
         bool isPicture = false;
+    };
+    // The box drawn behind a row; it belongs to the row, not to the content.
+    struct Band {
+        float r = 0, g = 0, b = 0, a = 0;
+        float height = 0;
+        float x = 0, y = 0;
+        float widthAdjust = 0;
+    };
+    struct Cell : CellContent {
         bool hasBand = false;
-        float bandR = 0, bandG = 0, bandB = 0, bandA = 0;
-        float bandHeight = 0;
-        float bandX = 0, bandY = 0;
-        float bandWidthAdjust = 0;
+        Band band;
         // The cache slot holding the cell's captured text; -1 for none.
         int slot = -1;
     };

@@ -25,6 +25,16 @@ void freeString(char** slot)
     *slot = nullptr;
 }
 
+bool replaceString(char** slot, const char* text)
+{
+    char* copy = copyString(text);
+    if (text != nullptr && copy == nullptr)
+        return false;
+    freeString(slot);
+    *slot = copy;
+    return true;
+}
+
 int wideLength(const wchar16* text)
 {
     int length = 0;

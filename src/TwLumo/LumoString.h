@@ -13,6 +13,9 @@ namespace tovi::lumo {
 // Heap copy with its terminator; null stays null.
 char* copyString(const char* text);
 void freeString(char** slot);
+// The slot's text becomes a copy of text; false, the old text kept, only
+// when memory ran out.
+bool replaceString(char** slot, const char* text);
 // Heap copy; null and the empty text give null.
 wchar16* copyWideString(const wchar16* text);
 void freeWideString(wchar16** slot);

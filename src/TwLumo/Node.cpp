@@ -96,6 +96,16 @@ void Node::resetChain()
         m_next->resetChain();
 }
 
+void Node::resetBranchAndChain(Node* branch)
+{
+    ChainWalk walk(nullptr);
+    if (walk.tooDeep())
+        return;
+    if (branch != nullptr)
+        branch->resetChain();
+    Node::resetChain();
+}
+
 bool Node::update(System*, NodeState*, Rect*, float) { return true; }
 
 bool Node::draw(System*, NodeState*, Rect*, Rect*, EffectLink*) { return false; }

@@ -112,6 +112,12 @@ struct NodeState {
         float dt = 0;
         bool pointerInside = false;
         bool parentEnabled = true;
+
+        // For a state kept inside parent: its pointer and its enable.
+        static UpdateArgs within(const NodeState& parent, System* system, Node** node, Rect* rect, float dt)
+        {
+            return UpdateArgs{system, node, rect, dt, parent.isPointerInside(), parent.isEnabled()};
+        }
     };
 
     static float level(float value) { return value >= 0 ? value : -(value + 1); }
@@ -193,6 +199,9 @@ public:
     Node* getNext() const { return m_next; }
 
 protected:
+    // Resets a side branch first, then this chain; for nodes with one.
+    void resetBranchAndChain(Node* branch);
+
     // Owned unless named.
     Node* m_next = nullptr;
 };

@@ -74,15 +74,7 @@ const char* NodeTree::Entry::getName() const
     return m_object != nullptr ? m_object->getName() : nullptr;
 }
 
-bool NodeTree::Entry::setName(const char* name)
-{
-    char* copy = copyString(name);
-    if (name != nullptr && copy == nullptr)
-        return false;
-    freeString(&m_name);
-    m_name = copy;
-    return true;
-}
+bool NodeTree::Entry::setName(const char* name) { return replaceString(&m_name, name); }
 
 NodeTree::NodeTree() : m_root(new Entry)
 {

@@ -17,14 +17,6 @@ bool Object::visitRelink(System* system, FieldStream* stream) { return streamFie
 
 ObjectName::~ObjectName() { freeString(&m_name); }
 
-bool ObjectName::set(const char* name)
-{
-    char* copy = copyString(name);
-    if (name != nullptr && copy == nullptr)
-        return false;
-    freeString(&m_name);
-    m_name = copy;
-    return true;
-}
+bool ObjectName::set(const char* name) { return replaceString(&m_name, name); }
 
 } // namespace tovi::lumo

@@ -38,11 +38,8 @@ int ObjectList::count() const
 
 int ObjectList::stepsTo(const Element* element) const
 {
-    int steps = 0;
-    for (const Element* e = m_first; e != nullptr; e = e->next, ++steps)
-        if (e == element)
-            return steps;
-    return 0;
+    int index = indexOf(element);
+    return index >= 0 ? index : 0;
 }
 
 int ObjectList::countAfter(const Element* element) const

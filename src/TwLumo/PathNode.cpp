@@ -200,12 +200,7 @@ bool PathNode::updateChain(System* system, NodeState* state, Rect* rect, float d
         m_out = nullptr;
     advance(system, rect, dt, false);
 
-    NodeState::UpdateArgs args{.system = system,
-                               .node = &m_next,
-                               .rect = rect,
-                               .dt = dt,
-                               .pointerInside = state->isPointerInside(),
-                               .parentEnabled = state->isEnabled()};
+    NodeState::UpdateArgs args = NodeState::UpdateArgs::within(*state, system, &m_next, rect, dt);
     m_inState.update(args);
     if (m_out != nullptr) {
         args.pointerInside = false;

@@ -4,6 +4,19 @@
 
 namespace tovi::lumo {
 
+namespace {
+
+// A position inside the bytes or at their end; any other is refused.
+bool moveTo(int* at, int position, size_t size)
+{
+    if (position < 0 || position > static_cast<int>(size))
+        return false;
+    *at = position;
+    return true;
+}
+
+} // namespace
+
 ForwardingIStream::ForwardingIStream(IStream* inner, bool ownsInner)
     : m_inner(inner), m_innerTop(inner->top), m_ownsInner(ownsInner)
 {
@@ -73,13 +86,7 @@ int MemoryIStream::readBytes(void* buffer, int count)
     return copied;
 }
 
-bool MemoryIStream::setPosition(int position)
-{
-    if (position < 0 || position > static_cast<int>(m_bytes.size()))
-        return false;
-    m_position = position;
-    return true;
-}
+bool MemoryIStream::setPosition(int position) { return moveTo(&m_position, position, m_bytes.size()); }
 
 int GrowingOStream::writeBytes(const void* buffer, int count)
 {
@@ -93,12 +100,6 @@ int GrowingOStream::writeBytes(const void* buffer, int count)
     return count;
 }
 
-bool GrowingOStream::setPosition(int position)
-{
-    if (position < 0 || position > static_cast<int>(m_bytes.size()))
-        return false;
-    m_position = position;
-    return true;
-}
+bool GrowingOStream::setPosition(int position) { return moveTo(&m_position, position, m_bytes.size()); }
 
 } // namespace tovi::lumo

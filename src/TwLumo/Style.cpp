@@ -26,8 +26,6 @@ namespace {
 constexpr int c_carriageReturn = 13;
 constexpr int c_lineFeed = 10;
 
-float advanceOf(const GlyphMetrics& m) { return m.before + m.width + m.after; }
-
 // Halves round up, as the pixel grid wants.
 float roundHalfUp(float v) { return std::floor(v + 0.5f); }
 
@@ -40,13 +38,7 @@ bool Style::streamFields(System* system, FieldStream* stream)
     return Object::streamFields(system, stream) && stream->font(system, &m_font, "Font handle");
 }
 
-GlyphMetrics Style::metricsOf(System* system, int code) const
-{
-    GlyphMetrics metrics;
-    if (system == nullptr || !system->getGlyphMetrics(code, m_font, &metrics))
-        metrics = GlyphMetrics();
-    return metrics;
-}
+GlyphMetrics Style::metricsOf(System* system, int code) const { return glyphMetrics(system, code, m_font); }
 
 bool Style::drawGlyph(System* system, int code, int position, const Rect& box, Rect* clip, EffectLink* effects) const
 {
@@ -54,7 +46,7 @@ bool Style::drawGlyph(System* system, int code, int position, const Rect& box, R
     return drawGlyphThroughEffects(effects, system, code, m_font, position, &quad);
 }
 
-float Style::measureChar(System* system, int code) { return advanceOf(metricsOf(system, code)); }
+float Style::measureChar(System* system, int code) { return glyphAdvance(metricsOf(system, code)); }
 
 float Style::measureDataAt(System* system, Data* text, int index)
 {
@@ -99,6 +91,13 @@ void Style::snapToPixels(float out[2], const GlyphMetrics* metrics, float* x, fl
     }
 }
 
+Rect Style::glyphBox(const GlyphMetrics& metrics, float* x, float* y, float z) const
+{
+    float at[2];
+    snapToPixels(at, &metrics, x, y);
+    return Rect(at[0], at[1], metrics.width, metrics.height, z);
+}
+
 void Style::snapToPixelsInt(System*, const GlyphMetrics* metrics, int* x, int* y) const
 {
     float fx = static_cast<float>(*x);
@@ -138,9 +137,7 @@ bool Style::wrapText(System* system, Data* text, int index, const Rect* area, Re
         } else {
             GlyphMetrics m = metricsOf(system, c);
             x += m.before;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x += m.width + m.after;
             if (x < right)
@@ -174,7 +171,7 @@ bool SingleLineStyle::drawText(System* system, Data* text, int index, const Rect
         GlyphMetrics m = metricsOf(system, c);
         if (!drawGlyph(system, c, i, Rect(x + m.before, y - m.yOffset, m.width, m.height, area->z), clip, effects))
             return false;
-        x += advanceOf(m);
+        x += glyphAdvance(m);
         if (x >= area->x + area->w) {
             x = area->x;
             y += h;
@@ -205,9 +202,7 @@ bool CenterAlignedStyle::drawText(System* system, Data* text, int index, const R
                 continue;
             GlyphMetrics m = metricsOf(system, c);
             x += m.before;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x += m.width + m.after;
         }
@@ -241,9 +236,7 @@ bool RightAlignedStyle::drawText(System* system, Data* text, int index, const Re
         if (c != c_lineFeed) {
             GlyphMetrics m = metricsOf(system, c);
             x -= m.width + m.after;
-            float at[2];
-            snapToPixels(at, &m, &x, &y);
-            if (!drawGlyph(system, c, i, Rect(at[0], at[1], m.width, m.height, area->z), clip, effects))
+            if (!drawGlyph(system, c, i, glyphBox(m, &x, &y, area->z), clip, effects))
                 return false;
             x -= m.before;
             if (x >= area->x)

@@ -55,6 +55,8 @@ protected:
     // that reaches the right edge by the font's height.
     bool wrapText(System* system, Data* text, int index, const Rect* area, Rect* clip, EffectLink* effects,
                   float lineFeedStep);
+    // The snapped box of a glyph for a pen at (*x, *y); *x becomes the snapped x.
+    Rect glyphBox(const GlyphMetrics& metrics, float* x, float* y, float z) const;
     // Draws one glyph quad at (x, y) of the given size through the effects.
     bool drawGlyph(System* system, int code, int position, const Rect& box, Rect* clip, EffectLink* effects) const;
 

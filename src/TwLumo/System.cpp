@@ -124,6 +124,14 @@ void System::closeOutputFile(OStream* stream)
 bool System::adjustPointerPosition(float*, float*) { return true; }
 bool System::drawGlyph(int, MenuFont*, Quad*) { return false; }
 bool System::getGlyphMetrics(int, MenuFont*, GlyphMetrics*) { return false; }
+
+GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font)
+{
+    GlyphMetrics metrics;
+    if (system == nullptr || !system->getGlyphMetrics(code, font, &metrics))
+        metrics = GlyphMetrics();
+    return metrics;
+}
 float System::getKerning(int, int, MenuFont*) { return 0; }
 float System::getFontHeight(MenuFont*) { return 0; }
 MenuFont* System::getFont(const char*) { return nullptr; }
@@ -168,23 +176,31 @@ namespace {
 
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
+// The checks before an object joins the tree: a named object whose onCreate
+// agrees. What fails is logged with the caller's words.
+bool mayRegister(System* system, Object* obj, const char* path, const char* verb, const char* onCreateCaller)
+{
+    if (obj == nullptr) {
+        system->log("Lumo: Error: Cannot %s null pointers\r\n", verb);
+        return false;
+    }
+    if (obj->getName() == nullptr) {
+        system->log("Lumo: Error: Cannot %s objects without name\r\n", verb);
+        return false;
+    }
+    if (!obj->onCreate(system)) {
+        system->log("Lumo: Error: %s onCreate returned false (%s %s)\r\n", onCreateCaller, obj->getName(),
+                    orEmpty(path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Object* System::registerObject(Object* obj, const char* path)
 {
-    if (obj == nullptr) {
-        log("Lumo: Error: Cannot register null pointers\r\n");
-        return nullptr;
-    }
-    if (obj->getName() == nullptr) {
-        log("Lumo: Error: Cannot register objects without name\r\n");
-        return nullptr;
-    }
-    if (!obj->onCreate(this)) {
-        log("Lumo: Error: register onCreate returned false (%s %s)\r\n", obj->getName(), orEmpty(path));
-        return nullptr;
-    }
-    if (!addObject(obj, path))
+    if (!mayRegister(this, obj, path, "register", "register") || !addObject(obj, path))
         return nullptr;
     obj->getClassDescriptor()->instanceCreated();
     return obj;
@@ -239,18 +255,8 @@ bool System::callFunction(const char* path)
 
 Object* System::reregisterObject(Object* obj, const char* folderPath, bool releaseOld)
 {
-    if (obj == nullptr) {
-        log("Lumo: Error: Cannot reregister null pointers\r\n");
+    if (!mayRegister(this, obj, folderPath, "reregister", "reRegister"))
         return nullptr;
-    }
-    if (obj->getName() == nullptr) {
-        log("Lumo: Error: Cannot reregister objects without name\r\n");
-        return nullptr;
-    }
-    if (!obj->onCreate(this)) {
-        log("Lumo: Error: reRegister onCreate returned false (%s %s)\r\n", obj->getName(), orEmpty(folderPath));
-        return nullptr;
-    }
     obj->getClassDescriptor()->instanceCreated();
     std::string fullPath = folderPath != nullptr && folderPath[0] != 0 ? std::string(folderPath) + "/" + obj->getName()
                                                                        : std::string(obj->getName());

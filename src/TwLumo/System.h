@@ -177,4 +177,9 @@ private:
     bool m_deepChainLogged = false;
 };
 
+// A glyph's metrics, all 0 when the System has none (or there is no System).
+GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font);
+// How far a glyph moves the pen.
+inline float glyphAdvance(const GlyphMetrics& m) { return m.before + m.width + m.after; }
+
 } // namespace tovi::lumo

@@ -153,17 +153,7 @@ bool WstringData::setFloat(System* system, float v)
     return setString(system, text);
 }
 
-float WstringData::getFloat(System*)
-{
-    if (m_text == nullptr)
-        return 0.0f;
-    char narrow[64];
-    int i = 0;
-    for (; i < 63 && m_text[i] != 0; ++i)
-        narrow[i] = static_cast<char>(m_text[i] & 0xff);
-    narrow[i] = 0;
-    return static_cast<float>(std::atof(narrow));
-}
+float WstringData::getFloat(System*) { return wideToFloat(m_text); }
 
 int WstringData::getChar(System*, int position) { return charOfText(m_text, position); }
 
@@ -254,53 +244,41 @@ bool ConcatenateListData::streamFields(System* system, FieldStream* stream)
 
 // IndexDataData
 
-bool IndexDataData::elementIndex(System* system, int* out)
+template <class T, class Use>
+T IndexDataData::atElement(System* system, T fallback, Use use)
 {
-    if (data == nullptr || index == nullptr)
-        return false;
-    *out = truncateToInt(index->getFloat(system));
-    return true;
+    DataDepth depth;
+    if (depth.tooDeep() || data == nullptr || index == nullptr)
+        return fallback;
+    return use(truncateToInt(index->getFloat(system)));
 }
 
 bool IndexDataData::setFloat(System* system, float value)
 {
-    DataDepth depth;
-    int i;
-    if (!depth.tooDeep() && elementIndex(system, &i))
-        data->setFloatAt(system, i, value);
+    atElement(system, false, [&](int i) { return data->setFloatAt(system, i, value); });
     return true;
 }
 
 bool IndexDataData::setString(System* system, const char* text)
 {
-    DataDepth depth;
-    int i;
-    if (!depth.tooDeep() && elementIndex(system, &i))
-        data->setStringAt(system, i, text);
+    atElement(system, false, [&](int i) { return data->setStringAt(system, i, text); });
     return true;
 }
 
 bool IndexDataData::setWstring(System* system, const wchar16* text)
 {
-    DataDepth depth;
-    int i;
-    if (!depth.tooDeep() && elementIndex(system, &i))
-        data->setWstringAt(system, i, text);
+    atElement(system, false, [&](int i) { return data->setWstringAt(system, i, text); });
     return true;
 }
 
 float IndexDataData::getFloat(System* system)
 {
-    DataDepth depth;
-    int i;
-    return !depth.tooDeep() && elementIndex(system, &i) ? data->getFloatAt(system, i) : 0.0f;
+    return atElement(system, 0.0f, [&](int i) { return data->getFloatAt(system, i); });
 }
 
 int IndexDataData::getChar(System* system, int position)
 {
-    DataDepth depth;
-    int i;
-    return !depth.tooDeep() && elementIndex(system, &i) ? data->getCharAt(system, i, position) : 0;
+    return atElement(system, 0, [&](int i) { return data->getCharAt(system, i, position); });
 }
 
 bool IndexDataData::streamFields(System* system, FieldStream* stream)

@@ -177,8 +177,10 @@ public:
     Data* index = nullptr;
 
 private:
-    // False when a reference is missing or the read is too deep.
-    bool elementIndex(System* system, int* out);
+    // What use answers for the element "Index" names, under one depth
+    // guard; fallback when a reference is missing or the read is too deep.
+    template <class T, class Use>
+    T atElement(System* system, T fallback, Use use);
 };
 
 // The number of elements of "Data".

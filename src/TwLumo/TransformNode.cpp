@@ -80,15 +80,7 @@ bool TransformNode::updateChain(System* system, NodeState* state, Rect* rect, fl
     return Node::updateChain(system, state, rect, dt);
 }
 
-void TransformNode::resetChain()
-{
-    ChainWalk walk(nullptr);
-    if (walk.tooDeep())
-        return;
-    if (transformedNode != nullptr)
-        transformedNode->resetChain();
-    Node::resetChain();
-}
+void TransformNode::resetChain() { resetBranchAndChain(transformedNode); }
 
 bool TransformNode::streamFields(System* system, FieldStream* stream)
 {
@@ -274,12 +266,7 @@ bool NavigateViewNode::draw(System* system, NodeState*, Rect* area, Rect* clip, 
 
     float height = system->getFontHeight(font);
     float baseline = area->y + height;
-    auto metricsOf = [&](int c) {
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(c, font, &m))
-            m = GlyphMetrics();
-        return m;
-    };
+    auto metricsOf = [&](int c) { return glyphMetrics(system, c, font); };
     for (int start = 0; start <= length;) {
         int end = start;
         float lineWidth = 0;

@@ -316,43 +316,29 @@ bool NavigateTree::moveToChild()
     return true;
 }
 
-bool NavigateTree::selectNext()
+bool NavigateTree::selectSibling(TreeEntry* (*pick)(TreeEntry* selected))
 {
     TreeEntry* selected = m_current != nullptr ? m_current->child : nullptr;
-    if (selected == nullptr || selected->next == nullptr)
+    TreeEntry* target = pick(selected);
+    if (target == nullptr || target == selected)
         return false;
-    select(selected->next);
+    select(target);
     return true;
+}
+
+bool NavigateTree::selectNext()
+{
+    return selectSibling([](TreeEntry* selected) { return selected != nullptr ? selected->next : nullptr; });
 }
 
 bool NavigateTree::selectPrevious()
 {
-    TreeEntry* selected = m_current != nullptr ? m_current->child : nullptr;
-    if (selected == nullptr || selected->previous == nullptr)
-        return false;
-    select(selected->previous);
-    return true;
+    return selectSibling([](TreeEntry* selected) { return selected != nullptr ? selected->previous : nullptr; });
 }
 
-bool NavigateTree::selectFirst()
-{
-    TreeEntry* selected = m_current != nullptr ? m_current->child : nullptr;
-    TreeEntry* first = firstSibling(selected);
-    if (first == selected)
-        return false;
-    select(first);
-    return true;
-}
+bool NavigateTree::selectFirst() { return selectSibling(&firstSibling); }
 
-bool NavigateTree::selectLast()
-{
-    TreeEntry* selected = m_current != nullptr ? m_current->child : nullptr;
-    TreeEntry* last = lastSibling(selected);
-    if (last == selected)
-        return false;
-    select(last);
-    return true;
-}
+bool NavigateTree::selectLast() { return selectSibling(&lastSibling); }
 
 bool NavigateTree::selectIndex(int n)
 {

@@ -120,6 +120,10 @@ protected:
     bool streamEntryFields(System* system, FieldStream* stream, TreeEntry* entry) override;
 
 private:
+    // Selects the sibling pick gives for the selected child (null without
+    // one); false when that is none or the selected child itself.
+    bool selectSibling(TreeEntry* (*pick)(TreeEntry* selected));
+
     TreeEntry* m_current = nullptr;
 };
 

@@ -157,13 +157,7 @@ std::string TwEditNode::textOf(System* system) const
     return text;
 }
 
-float TwEditNode::advance(System* system, int code) const
-{
-    GlyphMetrics m;
-    if (!system->getGlyphMetrics(code, font, &m))
-        return 0;
-    return m.before + m.width + m.after;
-}
+float TwEditNode::advance(System* system, int code) const { return glyphAdvance(glyphMetrics(system, code, font)); }
 
 bool TwEditNode::pointerInside(System* system, const Rect* rect) const
 {
@@ -453,9 +447,7 @@ bool TwEditNode::drawField(System* system, Rect* area, EffectLink* link, bool sn
                 drawCursor();
             return true;
         }
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(c, font, &m))
-            m = GlyphMetrics();
+        GlyphMetrics m = glyphMetrics(system, c, font);
         float top = baseline - m.yOffset;
         if (scale != 1.0f) {
             pen = twEditLocal::snapped(pen, scale);

@@ -249,12 +249,7 @@ bool TwVerticalScrollNode::draw(System* system, NodeState*, Rect* area, Rect* cl
     MenuFont* used = drawingFont();
     if (text == nullptr || used == nullptr)
         return false;
-    auto metricsOf = [&](int c) {
-        GlyphMetrics m;
-        if (!system->getGlyphMetrics(c, used, &m))
-            m = GlyphMetrics();
-        return m;
-    };
+    auto metricsOf = [&](int c) { return glyphMetrics(system, c, used); };
     float h = system->getFontHeight(used);
     float baseline = area->y + area->h + m_scrollOffset + h;
     bool drawnAny = false;

@@ -206,10 +206,8 @@ bool TwCenterStyle::drawText(System* system, Data* text, int index, const Rect* 
             GlyphMetrics m = metricsOf(system, c);
             pen += m.before;
             float y = line;
-            float at[2];
-            snapToPixels(at, &m, &pen, &y);
-            if (!twTextLocal::drawTwGlyph(system, c, m_font, position, Rect(at[0], at[1], m.width, m.height, area->z), clip,
-                             effects, testedGlyphs()))
+            if (!twTextLocal::drawTwGlyph(system, c, m_font, position, glyphBox(m, &pen, &y, area->z), clip, effects,
+                                          testedGlyphs()))
                 return false;
             pen += m.width + m.after;
         }

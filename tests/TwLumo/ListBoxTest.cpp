@@ -80,6 +80,33 @@ TEST(LumoListBoxData, CellsChangeAndMoveByRow)
     list.setRowBand(0, 0.5f, 0.5f, 0.5f, 1, 2, 3, 12, 4);
     EXPECT_TRUE(list.hasRowBand(0));
     EXPECT_FALSE(list.hasRowBand(1));
+    auto bandOf = [&](int row) {
+        std::vector<float> band(8, -1.0f);
+        list.getRowBand(row, &band[0], &band[1], &band[2], &band[3], &band[4], &band[5], &band[6], &band[7]);
+        return band;
+    };
+    const std::vector<float> set = {0.5f, 0.5f, 0.5f, 1, 2, 3, 12, 4};
+    EXPECT_EQ(bandOf(0), set);
+    list.setString(0, 0, "new", 1, 1, 1, 1);
+    EXPECT_TRUE(list.hasRowBand(0));
+    EXPECT_EQ(bandOf(0), set) << "a new content keeps the row's band";
+}
+
+TEST(LumoListBoxData, PictureFieldsReadOnlyFromPictureCells)
+{
+    TwListBoxData list;
+    MenuTexture picture;
+    list.addPicture(0, &picture, 16, 8, 2, 3);
+    list.addString(0, "text", 1, 1, 1, 1);
+    EXPECT_TRUE(list.isPictureCell(0, 0));
+    EXPECT_EQ(list.getPicture(0, 0), &picture);
+    EXPECT_EQ(list.getPictureWidth(0, 0), 16.0f);
+    EXPECT_EQ(list.getPictureHeight(0, 0), 8.0f);
+    EXPECT_EQ(list.getPictureXOffset(0, 0), 2.0f);
+    EXPECT_EQ(list.getPictureYOffset(0, 0), 3.0f);
+    EXPECT_FALSE(list.isPictureCell(0, 1));
+    EXPECT_EQ(list.getPicture(0, 1), nullptr);
+    EXPECT_EQ(list.getPictureXOffset(0, 1), 0.0f);
 }
 
 TEST(LumoListBoxData, TheChildRepeatsMirroredOperations)

@@ -25,6 +25,13 @@ public:
     int created = 0;
 };
 
+// Refuses to be created.
+class RefusingFunction : public Function {
+public:
+    explicit RefusingFunction(const char* name) : Function(name) {}
+    bool onCreate(System*) override { return false; }
+};
+
 class LumoSystem : public SystemFixture {};
 
 TEST(LumoSystemArea, IsCentredOnTheOrigin)
@@ -67,6 +74,7 @@ TEST_F(LumoSystem, RegistrationsThatFailAreRefusedWithTheirMessages)
     Function blocked("Start");
     Function longComponent("Fine");
     Function dots("Fine");
+    RefusingFunction refusing("No");
     const std::string longFolder(128, 'c');
     struct Case {
         Object* object;
@@ -75,6 +83,7 @@ TEST_F(LumoSystem, RegistrationsThatFailAreRefusedWithTheirMessages)
     } cases[] = {
         {nullptr, "Join", "Lumo: Error: Cannot register null pointers\r\n"},
         {&unnamed, "Join", "Lumo: Error: Cannot register objects without name\r\n"},
+        {&refusing, "Join", "Lumo: Error: register onCreate returned false (No Join)\r\n"},
         // A component that names a leaf cannot become a folder.
         {&blocked, "Join/Lan", "Lumo: Error: Adding named object to nodetree (Start Join/Lan)\r\n"},
         {&longComponent, longFolder.c_str(), "Lumo: Error: Adding named object to nodetree"},
@@ -83,6 +92,16 @@ TEST_F(LumoSystem, RegistrationsThatFailAreRefusedWithTheirMessages)
     for (const Case& c : cases) {
         system.logLines.clear();
         EXPECT_EQ(system.registerObject(c.object, c.path), nullptr) << c.message;
+        EXPECT_TRUE(system.logged(c.message)) << c.message;
+    }
+    const Case again[] = {
+        {nullptr, "Join", "Lumo: Error: Cannot reregister null pointers\r\n"},
+        {&unnamed, "Join", "Lumo: Error: Cannot reregister objects without name\r\n"},
+        {&refusing, "Join", "Lumo: Error: reRegister onCreate returned false (No Join)\r\n"},
+    };
+    for (const Case& c : again) {
+        system.logLines.clear();
+        EXPECT_EQ(system.reregisterObject(c.object, c.path, false), nullptr) << c.message;
         EXPECT_TRUE(system.logged(c.message)) << c.message;
     }
     // Paths over 255 characters or with components over 127 name nothing.
