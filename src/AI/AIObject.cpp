@@ -45,14 +45,10 @@ const std::string c_noName;
 
 } // namespace
 
-#define HALVO_AI_POOL_OPERATORS(Name, pool)                                                   \
-    void* Name::operator new(size_t size) noexcept { return pool.allocate(size); }                     \
-    void Name::operator delete(void* block, size_t size) { pool.deallocate(block, size); }
 HALVO_AI_POOL_OPERATORS(AIObjectPrimaryReal, s_primaryRealPool)
 HALVO_AI_POOL_OPERATORS(AIObjectSecondaryReal, s_secondaryRealPool)
 HALVO_AI_POOL_OPERATORS(AIObjectPrimaryShared, s_primarySharedPool)
 HALVO_AI_POOL_OPERATORS(AIObjectSecondaryShared, s_secondarySharedPool)
-#undef HALVO_AI_POOL_OPERATORS
 
 int32_t AI::sideCount()
 {

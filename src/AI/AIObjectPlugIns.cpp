@@ -88,16 +88,12 @@ std::vector<WeaponFireArm*> weaponsOf(kov2::world::IObject* object)
 
 } // namespace
 
-#define HALVO_AI_POOL_OPERATORS(Name, pool)                                                   \
-    void* Name::operator new(size_t size) noexcept { return pool.allocate(size); }                     \
-    void Name::operator delete(void* block, size_t size) { pool.deallocate(block, size); }
 HALVO_AI_POOL_OPERATORS(AIObjectPhysical, s_physicalPool)
 HALVO_AI_POOL_OPERATORS(AIObjectMobile, s_mobilePool)
 HALVO_AI_POOL_OPERATORS(AIObjectUnit, s_unitPool)
 HALVO_AI_POOL_OPERATORS(AIObjectArmament, s_armamentPool)
 HALVO_AI_POOL_OPERATORS(AIObjectControlInfo, s_controlInfoPool)
 HALVO_AI_POOL_OPERATORS(WeaponFireArm, s_weaponFireArmPool)
-#undef HALVO_AI_POOL_OPERATORS
 
 IAIGameQueries* AI::gameQueries() { return s_gameQueries; }
 void AI::setGameQueries(IAIGameQueries* queries) { s_gameQueries = queries; }

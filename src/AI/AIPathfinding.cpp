@@ -57,11 +57,32 @@ int16_t copyPath(AStar& engine, int32_t maxPoints, ai::MapPos* points)
     return int16_t(std::clamp(engine.getPath(points, std::min(maxPoints, 32767)), 0, 32767));
 }
 
-// Runs the search to its end in one call; false when it fails or would need another.
-bool searchToEnd(AStar& engine, AStarSearch& search)
+// Runs the search to its end in one call and copies its path; false when it
+// fails or would need another. The texts, where given, are logged on either end.
+bool searchToEnd(AStar& engine, AStarSearch& search, int32_t maxPoints, ai::MapPos* points, int16_t& count,
+                 const char* failed = nullptr, const char* succeeded = nullptr)
 {
     bool pending = false;
-    return engine.search(&search, false, pending, c_blockingBudget) && !pending;
+    if (!engine.search(&search, false, pending, c_blockingBudget) || pending) {
+        if (failed != nullptr)
+            DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << failed;
+        return false;
+    }
+    if (succeeded != nullptr)
+        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << succeeded;
+    count = copyPath(engine, maxPoints, points);
+    return true;
+}
+
+// Runs the search within the budget; a path it found goes to the receiver.
+bool searchWithin(AStar& engine, AStarSearch& search, bool continueSearch, bool& pending, double budget,
+                  PathVisitor& receiver)
+{
+    if (!engine.search(&search, continueSearch, pending, budget))
+        return false;
+    if (!pending)
+        engine.visitPath(receiver);
+    return true;
 }
 
 } // namespace
@@ -847,22 +868,28 @@ bool AIPathfinding::findValidOnLine(int32_t vehicle, const Vec2& worldFrom, cons
 
 // --- strategic positions -------------------------------------------------------------
 
-int32_t AIPathfinding::getStrategicAreaCount(int32_t vehicle, const ai::MapPos& pos, bool& cellFlag)
+StrategicMap* AIPathfinding::strategicMapAt(int32_t vehicle, const ai::MapPos& pos)
 {
     MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    return type != nullptr && pos.isValid() ? type->strategicMap.get() : nullptr;
+}
+
+int32_t AIPathfinding::getStrategicAreaCount(int32_t vehicle, const ai::MapPos& pos, bool& cellFlag)
+{
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return 0;
-    const StrategicCell& cell = type->strategicMap->constCellInMap(pos);
+    const StrategicCell& cell = map->constCellInMap(pos);
     cellFlag = cell.hasOverflow();
     return cell.getAreaCount();
 }
 
 int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, const ai::MapPos& pos)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return -1;
-    const StrategicCell& cell = type->strategicMap->constCellInMap(pos);
+    const StrategicCell& cell = map->constCellInMap(pos);
     if (areaIndex < 0 || areaIndex >= cell.getAreaCount()) {
         DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "index < getAreaCount()");
         return -1;
@@ -875,35 +902,31 @@ int32_t AIPathfinding::getStrategicAreaSlot(int32_t vehicle, int32_t areaIndex, 
 
 bool AIPathfinding::getStrategicPosition(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
-        return false;
-    const int32_t slot = type->strategicMap->getStrategicCellInfoNo(pos);
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    const int32_t slot = map != nullptr ? map->getStrategicCellInfoNo(pos) : -1;
     if (slot < 0)
         return false;
-    if (!type->strategicMap->isUsed(pos, slot)) {
+    if (!map->isUsed(pos, slot)) {
         DebugMessage(kov2::DTAssert, c_aiPathfindingSource, __LINE__, "sMap.isUsed(pos,cellInfo)")
             << "AIPathfinding::getStrategicPosition";
         return false;
     }
-    out = type->strategicMap->getAreaPosition(pos, slot);
+    out = map->getAreaPosition(pos, slot);
     return true;
 }
 
 ai::MapPos AIPathfinding::getStrategicAreaPosition(int32_t vehicle, const ai::MapPos& pos, int32_t slot)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    if (map == nullptr)
         return pos;
-    return type->strategicMap->getAreaPosition(pos, slot);
+    return map->getAreaPosition(pos, slot);
 }
 
 bool AIPathfinding::getStrategicArea(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !pos.isValid())
-        return false;
-    const int32_t slot = type->strategicMap->getStrategicCellInfoNo(pos);
+    StrategicMap* map = strategicMapAt(vehicle, pos);
+    const int32_t slot = map != nullptr ? map->getStrategicCellInfoNo(pos) : -1;
     if (slot < 0)
         return false;
     out = pos;
@@ -930,9 +953,8 @@ bool AIPathfinding::checkStrategicPositionForAll(const ai::MapPos& pos)
 
 void AIPathfinding::getAreaPositionOfSlot(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
 {
-    MapInfo* type = typeOf(vehicle);
-    if (type != nullptr && pos.isValid())
-        out = type->strategicMap->getAreaPosition(pos, pos.y);
+    if (StrategicMap* map = strategicMapAt(vehicle, pos))
+        out = map->getAreaPosition(pos, pos.y);
 }
 
 bool AIPathfinding::getClosestStrategicPosition(int32_t vehicle, const ai::MapPos& pos, ai::MapPos& out)
@@ -1021,12 +1043,8 @@ bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPo
                                 float goalRadius, double budget, PathVisitor& receiver, bool& pending,
                                 bool continueSearch, const std::vector<Vec3>* obstacles)
 {
-    if (!from.isValid() || !to.isValid())
-        return false;
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
-        return false;
-    AStar* engine = engineOf(handle);
+    MapInfo* type = nullptr;
+    AStar* engine = searchEngine(handle, vehicle, from, to, type);
     if (engine == nullptr)
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
@@ -1037,32 +1055,31 @@ bool AIPathfinding::localSearch(int32_t handle, int32_t vehicle, const ai::MapPo
         else if (!search.setUpWithObstacles(type->vehicle.get(), start, to, *obstacles, goalRadius, -1.0f))
             return false;
     }
-    if (!engine->search(&search, continueSearch, pending, budget))
-        return false;
-    if (!pending)
-        engine->visitPath(receiver);
-    return true;
+    return searchWithin(*engine, search, continueSearch, pending, budget, receiver);
 }
 
 bool AIPathfinding::strategicSearch(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
                                     float goalRadius, double budget, PathVisitor& receiver, bool& pending,
                                     bool continueSearch)
 {
-    if (!from.isValid() || !to.isValid())
-        return false;
-    MapInfo* type = typeOf(vehicle);
-    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
-        return false;
-    AStar* engine = engineOf(handle);
+    MapInfo* type = nullptr;
+    AStar* engine = searchEngine(handle, vehicle, from, to, type);
     if (engine == nullptr)
         return false;
     AStarStrategicSearch& search = type->searchMap->strategicSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
-    if (!engine->search(&search, continueSearch, pending, budget))
-        return false;
-    if (!pending)
-        engine->visitPath(receiver);
-    return true;
+    return searchWithin(*engine, search, continueSearch, pending, budget, receiver);
+}
+
+AStar* AIPathfinding::searchEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
+                                   MapInfo*& type)
+{
+    if (!from.isValid() || !to.isValid())
+        return nullptr;
+    type = typeOf(vehicle);
+    if (type == nullptr || !isValidPosition(vehicle, from) || !isValidPosition(vehicle, to))
+        return nullptr;
+    return engineOf(handle);
 }
 
 AStar* AIPathfinding::blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to,
@@ -1085,13 +1102,8 @@ bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const a
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    if (!searchToEnd(*engine, search)) {
-        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: failed";
-        return false;
-    }
-    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "LocalSearch end2: succeded";
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count, "LocalSearch end2: failed",
+                       "LocalSearch end2: succeded");
 }
 
 bool AIPathfinding::localSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& worldFrom, const Vec3& worldTo,
@@ -1117,10 +1129,7 @@ bool AIPathfinding::localSearchBlockingByPoints(int32_t handle, int32_t vehicle,
         return false;
     AStarLocalSearch& search = type->searchMap->localSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, -1.0f);
-    if (!searchToEnd(*engine, search))
-        return false;
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count);
 }
 
 bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, const ai::MapPos& from,
@@ -1136,13 +1145,8 @@ bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, con
         return false;
     AStarStrategicSearch& search = type->searchMap->strategicSearch;
     search.setUp(type->vehicle.get(), from, to, goalRadius, ai::MapPos(), ai::MapPos());
-    if (!searchToEnd(*engine, search)) {
-        DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: failed";
-        return false;
-    }
-    DebugMessage(kov2::DTDebug, c_aiPathfindingSource, __LINE__) << "StrategicSearch end2: success";
-    count = copyPath(*engine, maxPoints, points);
-    return true;
+    return searchToEnd(*engine, search, maxPoints, points, count, "StrategicSearch end2: failed",
+                       "StrategicSearch end2: success");
 }
 
 bool AIPathfinding::strategicSearchBlocking(int32_t handle, int32_t vehicle, const Vec3& from, const Vec3& to,

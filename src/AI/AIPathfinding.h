@@ -175,6 +175,8 @@ private:
 
     // The search type of a used vehicle; null (reported) otherwise.
     MapInfo* typeOf(int32_t vehicle);
+    // The strategic map of a used vehicle's type at a valid position; null otherwise.
+    StrategicMap* strategicMapAt(int32_t vehicle, const ai::MapPos& pos);
     SearchMap* mapOf(uint32_t mapNumber);
     // A setting of a map's LocalMap; 0 (reported) for an invalid map number.
     float mapSetting(uint32_t mapNumber, float (LocalMap::*get)() const);
@@ -189,6 +191,9 @@ private:
     // The engine of the handle and the vehicle's search type for a search
     // between two valid cells done in one call; null otherwise.
     AStar* blockingEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, MapInfo*& type);
+    // The same for a search over updates, whose cells must also be valid
+    // positions of the vehicle's map.
+    AStar* searchEngine(int32_t handle, int32_t vehicle, const ai::MapPos& from, const ai::MapPos& to, MapInfo*& type);
     void dropResources();
 
     std::vector<std::unique_ptr<SearchMap>> m_searchMaps;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "AIBotBehaviour/BotBehaviour.h"
@@ -53,15 +54,24 @@ void installPatternMaker(const std::string& patternName, PatternMaker maker);
 // is installed (the behaviour then gets a pattern that plans nothing).
 std::unique_ptr<BotBehaviourPattern> makeInstalledPattern(const std::string& patternName, int32_t behaviourId);
 
-// Installs the maker of a behaviour class whose constructor takes all that a maker gets.
+// Installs the maker of a behaviour class. Its constructor takes all that a
+// maker gets, or all but the bit positions, or the id and parameter alone.
 template <class Behaviour>
 void installBehaviourClass(const char* name)
 {
     installBehaviourMaker(name, [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
                                    std::vector<uint8_t> bits, const UrgencyCurve* curve,
                                    const float* modifiers) -> BotBehaviour* {
-        return checkPointer(
-            new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
+        using Pattern = std::unique_ptr<BotBehaviourPattern>;
+        if constexpr (std::is_constructible_v<Behaviour, int32_t, int32_t, Pattern, std::vector<uint8_t>,
+                                              const UrgencyCurve*, const float*>)
+            return checkPointer(
+                new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
+        else if constexpr (std::is_constructible_v<Behaviour, int32_t, int32_t, Pattern, const UrgencyCurve*,
+                                                   const float*>)
+            return checkPointer(new (std::nothrow) Behaviour(id, parameter, std::move(pattern), curve, modifiers));
+        else
+            return checkPointer(new (std::nothrow) Behaviour(id, parameter));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AIBotActionPlan/BotScript.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -16,15 +17,11 @@ namespace {
 constexpr const char* c_debuggerSource = "AIBotActionPlan\\BAPDebugger";
 
 // Linking the plan classes lets bots make their debugger.
-struct InstallDebugger {
-    InstallDebugger()
-    {
-        AI::setScriptDebuggerFactory([]() -> std::unique_ptr<BotScriptDebugger> {
-            return std::make_unique<BAPDebugger>();
-        });
-    }
-};
-const InstallDebugger s_installDebugger;
+const AI::InstallAtStart s_installDebugger([] {
+    AI::setScriptDebuggerFactory([]() -> std::unique_ptr<BotScriptDebugger> {
+        return std::make_unique<BAPDebugger>();
+    });
+});
 
 bool knownPlace(int32_t place)
 {

@@ -1,6 +1,7 @@
 #include "AIBotActionPlan/BotScript.h"
 
 #include "AI/IPlanInterpreter.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -12,18 +13,14 @@ namespace {
 constexpr const char* c_ownerStatementSource = "AIBotActionPlan\\BotScript.h";
 
 // Linking the plan classes lets the AI hand plans on and delete them.
-struct InstallOwnership {
-    InstallOwnership()
-    {
-        AI::PlanOwnership ownership;
-        ownership.changeOwner = [](BAPStatement* plan, const void* oldOwner, const void* newOwner) {
-            plan->changeOwner(oldOwner, newOwner);
-        };
-        ownership.destroy = [](BAPStatement* plan, const void* destroyer) { plan->destroy(destroyer); };
-        AI::setPlanOwnership(ownership);
-    }
-};
-const InstallOwnership s_installOwnership;
+const AI::InstallAtStart s_installOwnership([] {
+    AI::PlanOwnership ownership;
+    ownership.changeOwner = [](BAPStatement* plan, const void* oldOwner, const void* newOwner) {
+        plan->changeOwner(oldOwner, newOwner);
+    };
+    ownership.destroy = [](BAPStatement* plan, const void* destroyer) { plan->destroy(destroyer); };
+    AI::setPlanOwnership(ownership);
+});
 constexpr const char* c_ownerConditionSource = "AIBotActionPlan\\BAPCondition.h";
 } // namespace
 

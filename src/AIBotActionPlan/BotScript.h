@@ -36,8 +36,7 @@
     namespace {                                                                                                       \
     constinit ::tovi::tw::AI::MemoryPool s_pool##Class(int32_t(sizeof(Class)), blocksPerChunk, -1, true);                  \
     }                                                                                                                 \
-    void* Class::operator new(size_t size) noexcept { return s_pool##Class.allocate(size); }                          \
-    void Class::operator delete(void* block, size_t size) { s_pool##Class.deallocate(block, size); }
+    HALVO_AI_POOL_OPERATORS(Class, s_pool##Class)
 
 namespace tovi::tw {
 

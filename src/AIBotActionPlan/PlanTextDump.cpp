@@ -8,6 +8,7 @@
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotActionPlan/BAPCombiners.h"
 #include "AIBotActionPlan/BAPWrappers.h"
+#include "AIUtils/InstallAtStart.h"
 
 namespace tovi::tw {
 
@@ -30,28 +31,24 @@ std::string triggerText(const std::string& name, bool triggered, BAPCondition* f
 }
 
 // Linking the plan classes lets the AI's statistics display show plans.
-struct InstallPlanText {
-    InstallPlanText()
-    {
-        AI::setPlanTextWriter([](BAPStatement* plan, Bot* bot, std::vector<std::string>& lines) {
-            // Drawn every frame: testing the triggers' start conditions
-            // here would move their state (periods, the best miss so far)
-            // and change when the bot acts.
-            const PlanTextDump dump(plan, bot, false);
-            std::vector<std::string> texts;
-            std::vector<int32_t> depths;
-            std::vector<int32_t> running;
-            dump.getTexts(texts);
-            dump.getDepths(depths);
-            dump.getRunning(running);
-            // Two blanks a level; a running statement is marked with "> ".
-            for (size_t i = 0; i < texts.size() && i < depths.size() && i < running.size(); ++i)
-                lines.push_back(std::string(size_t(std::max(depths[i], 0)) * 2, ' ') + (running[i] != 0 ? "> " : "") +
-                                texts[i]);
-        });
-    }
-};
-const InstallPlanText s_installPlanText;
+const AI::InstallAtStart s_installPlanText([] {
+    AI::setPlanTextWriter([](BAPStatement* plan, Bot* bot, std::vector<std::string>& lines) {
+        // Drawn every frame: testing the triggers' start conditions
+        // here would move their state (periods, the best miss so far)
+        // and change when the bot acts.
+        const PlanTextDump dump(plan, bot, false);
+        std::vector<std::string> texts;
+        std::vector<int32_t> depths;
+        std::vector<int32_t> running;
+        dump.getTexts(texts);
+        dump.getDepths(depths);
+        dump.getRunning(running);
+        // Two blanks a level; a running statement is marked with "> ".
+        for (size_t i = 0; i < texts.size() && i < depths.size() && i < running.size(); ++i)
+            lines.push_back(std::string(size_t(std::max(depths[i], 0)) * 2, ' ') + (running[i] != 0 ? "> " : "") +
+                            texts[i]);
+    });
+});
 
 } // namespace
 

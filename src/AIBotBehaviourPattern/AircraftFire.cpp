@@ -31,6 +31,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/BoundingBox.h"
@@ -46,23 +47,10 @@ constexpr const char* c_fire3dSource = "AIBotBehaviourPattern\\BBFire3d";
 constexpr const char* c_cover3dSource = "AIBotBehaviourPattern\\BBTakeCover3d";
 constexpr uint32_t c_airNone = pattern::c_noTarget;
 
-Information* air_lookUp(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_airNone ? informationManager->getInformation(handle) : nullptr;
-}
-
-bool air_hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
-
 template <class T>
 T* air_made(T* node)
 {
     return AI::checkPointer(node);
-}
-
-float air_targetWeight(int32_t type)
-{
-    IAISettings* settings = IAISettings::getInstance();
-    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
 }
 
 Vec3 air_forwardOf(const Information& info) { return info.getTransform().getRow(2); }
@@ -96,21 +84,18 @@ bool air_occupied(const Information& info)
     int32_t iterator = 0;
     for (int32_t part = AI::getFirstSecondaryInfo(info, iterator, info.getOwnerSide()); part != -1;
          part = AI::getNextSecondaryInfo(info, iterator, info.getOwnerSide()))
-        if (Information* occupant = air_lookUp(uint32_t(part)); occupant != nullptr && AI::getUnitValue(*occupant))
+        if (Information* occupant = pattern::targetRecordOf(uint32_t(part));
+            occupant != nullptr && AI::getUnitValue(*occupant))
             return true;
     return false;
 }
 
-struct InstallAircraft {
-    InstallAircraft()
-    {
-        AI::installBehaviourClass<BBFire3d>("BBFire3d");
-        AI::installBehaviourClass<BBTakeCover3d>("BBTakeCover3d");
-        AI::installPatternClass<BBPFire3d>("BBPFire3d");
-        AI::installPatternClass<BBPTakeCover3d>("BBPTakeCover3d");
-    }
-};
-const InstallAircraft s_installAircraft;
+const AI::InstallAtStart s_installAircraft([] {
+    AI::installBehaviourClass<BBFire3d>("BBFire3d");
+    AI::installBehaviourClass<BBTakeCover3d>("BBTakeCover3d");
+    AI::installPatternClass<BBPFire3d>("BBPFire3d");
+    AI::installPatternClass<BBPTakeCover3d>("BBPTakeCover3d");
+});
 
 // Whether something besides the two blocks the line from own's position to the enemy's.
 bool air_lineBlocked(const Information& own, const Information& enemy, const Vec3& from, const Vec3& to)
@@ -221,13 +206,10 @@ BAPStatement* air_firePart(BotMain& bot, uint32_t equipment, uint32_t targetHand
                                             raw)));
     serial->add(start);
     if (weapon.getMagazineCount() != 1) {
-        auto weaponHolder = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
-        weaponHolder->value = BAPWeaponRef{equipment, weaponIndex};
-        auto noRounds = std::make_shared<BAPValueHolder<int32_t>>();
-        bot.getOwnedList().push_back(weaponHolder);
-        bot.getOwnedList().push_back(noRounds);
+        BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{equipment, weaponIndex});
+        BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
         serial->add(air_made(new BAPFlowCIf(
-            air_made(new BAPConWeaponMagAmmo(weaponHolder.get(), noRounds.get(), false)),
+            air_made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)),
             air_made(new BAPATrigger(kov2::io::PIReload, air_made(new BAPConTrue()), air_made(new BAPConFalse()),
                                      AI::inputBit(kov2::io::PIReload), raw)),
             nullptr, raw, false)));
@@ -265,8 +247,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     if (BAPStatement* kept = fireplan::keepPlan(*this, bot, targetHandle, float(m_fireOption1)))
         return kept;
     dropPlanOf(*this, bot);
-    Information* own = air_lookUp(equipmentOf(bot));
-    Information* target = air_lookUp(targetHandle);
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
+    Information* target = pattern::targetRecordOf(targetHandle);
     if (own == nullptr || target == nullptr || target->getPlugIn(IPIIndexPhysical) == nullptr ||
         AI::armamentOf(own) == nullptr || pattern::controlsOf(own) == nullptr ||
         own->getPlugIn(IPIIndexPhysical) == nullptr)
@@ -287,8 +269,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     m_context.weapon = weaponIndex;
     m_context.safetyDistance =
         2.0f * (air_objectRadius(*own) + (target->getPlugIn(IPIIndexMobile) != nullptr ? air_objectRadius(*target) : 0.0f));
-    AI::aircraftAttack(mobile, air_hasType(*target, ai::ITGround), data.m_indirect, air_extentsOf(*target), m_context.mode,
-                       m_context.precisionRadius);
+    AI::aircraftAttack(mobile, pattern::hasType(*target, ai::ITGround), data.m_indirect, air_extentsOf(*target),
+                       m_context.mode, m_context.precisionRadius);
     if (!(data.m_maxRange > 0.0f))
         return nullptr;
 
@@ -320,10 +302,8 @@ BAPStatement* BBPFire3d::createPlan(Bot* rawBot)
     keepOn->add(air_made(new BAPConNot(air_made(new BAPConObjectHealth(targetHandle, 0.0f)))));
     // A weapon that heats up keeps the run going only while it has cooled enough.
     if (!data.m_isThrown) {
-        auto heatOf = std::make_shared<BAPValueHolder<BAPWeaponRef>>();
-        heatOf->value = BAPWeaponRef{equipmentOf(bot), weaponIndex};
-        bot.getOwnedList().push_back(heatOf);
-        keepOn->add(air_made(new BAPConHysteresis(heatOf.get(), mode == AI::AAMAir ? 0.5f : 0.8f)));
+        BAPValueHolder<BAPWeaponRef>* heatOf = pattern::keep(bot, BAPWeaponRef{equipmentOf(bot), weaponIndex});
+        keepOn->add(air_made(new BAPConHysteresis(heatOf, mode == AI::AAMAir ? 0.5f : 0.8f)));
     }
 
     BAPStatement* inZone = nullptr;
@@ -390,17 +370,13 @@ BBFire3d::BBFire3d(int32_t id, int32_t level, std::unique_ptr<BotBehaviourPatter
 
 float BBFire3d::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_fire3dSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
+    return urgencyOf(index, full, c_fire3dSource, __LINE__,
+                     [&](BotMain& bot) { return fullUpdate(bot, index, weight); });
 }
 
 float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
-    Information* own = air_lookUp(equipmentOf(bot));
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_fire3dSource, __LINE__, "botEquipment") << "Bot equipment missing";
         return dropTarget(&bot, index);
@@ -460,12 +436,12 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
             return;
         }
         const float facing = AI::aircraftFacing(towards, forward);
-        const bool air = air_hasType(enemy, ai::ITAir);
+        const bool air = pattern::hasType(enemy, ai::ITAir);
         const float fade = AI::aircraftDistanceTerm(distance, maxRange, air);
         const float doubling = air && antiAircraft ? 2.0f : 1.0f;
-        if (air_hasType(enemy, ai::ITTargetTemperature)) {
-            const float heatValue = AI::battleStrengthAgainst(*own, enemyType) * air_targetWeight(enemyType) *
-                            enemy.getTemperature() * doubling;
+        if (pattern::hasType(enemy, ai::ITTargetTemperature)) {
+            const float heatValue = AI::battleStrengthAgainst(*own, enemyType) *
+                                    pattern::combatStrengthWeight(enemyType) * enemy.getTemperature() * doubling;
             scan.primary(handle, facing * fade * 0.5f * heatValue * hit * time * value * fresh, weapon, 0);
             return;
         }
@@ -476,7 +452,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
             int32_t iterator = 0;
             for (int32_t part = AI::getFirstSecondaryInfo(enemy, iterator, own->getOwnerSide()); part != -1;
                  part = AI::getNextSecondaryInfo(enemy, iterator, own->getOwnerSide())) {
-                Information* occupant = air_lookUp(uint32_t(part));
+                Information* occupant = pattern::targetRecordOf(uint32_t(part));
                 if (occupant == nullptr)
                     continue;
                 const float against = AI::battleStrengthAgainst(*occupant, ownType);
@@ -485,7 +461,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                     crew += 1.0f;
                 else
                     crew += (AI::battleStrengthAgainst(*own, enemyType) + against + occupant->getTemperature()) *
-                         air_targetWeight(enemyType);
+                         pattern::combatStrengthWeight(enemyType);
             }
             float score = facing * fade * 0.5f * crew * doubling * hit * time * value * fresh;
             if (!pass2 && level >= threat)
@@ -496,7 +472,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
                 scan.primary(handle, score, weapon, 0);
             return;
         }
-        if (pass2 && (air_hasType(enemy, ai::ITStructure) || unit)) {
+        if (pass2 && (pattern::hasType(enemy, ai::ITStructure) || unit)) {
             const float term = AI::aircraftDistanceTerm(distance, maxRange, false) * facing * 0.5f *
                                enemy.getTemperature() * value;
             groundSum += term;
@@ -509,7 +485,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
     };
 
     for (uint32_t handle : bot.getSightMemory().getEnemies()) {
-        Information* enemy = air_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         const SightEntry* entry = bot.getSightMemory().find(handle);
         if (enemy == nullptr || entry == nullptr)
             continue;
@@ -523,7 +499,7 @@ float BBFire3d::fullUpdate(BotMain& bot, int32_t index, float weight)
         for (uint32_t handle : nearby) {
             if (bot.getSightMemory().find(handle) != nullptr)
                 continue;
-            if (Information* enemy = air_lookUp(handle))
+            if (Information* enemy = pattern::targetRecordOf(handle))
                 consider(handle, *enemy, enemy->getPosition(), 1.0f, true);
         }
     }
@@ -567,7 +543,7 @@ float BBTakeCover3d::computeUrgency(int32_t index, bool full, float weight)
         return 0.0f;
     }
     BotMain* bot = botAt(index);
-    Information* own = bot != nullptr ? air_lookUp(equipmentOf(*bot)) : nullptr;
+    Information* own = bot != nullptr ? pattern::targetRecordOf(equipmentOf(*bot)) : nullptr;
     auto withdrawn = [&] {
         if (pattern != nullptr)
             pattern->withdraw(index);
@@ -598,7 +574,7 @@ float BBTakeCover3d::computeUrgency(int32_t index, bool full, float weight)
         checkSum();
     }
     for (uint32_t handle : enemies) {
-        Information* enemy = air_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         if (enemy == nullptr || enemy->getOwnerSide() == own->getOwnerSide() ||
             enemy->getPlugIn(IPIIndexUnit) == nullptr || AI::armamentOf(enemy) == nullptr)
             continue;

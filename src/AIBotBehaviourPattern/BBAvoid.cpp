@@ -27,6 +27,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/AIVector.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/BoundingBox.h"
 
@@ -502,12 +503,8 @@ BAPStatement* blockedStep(Bot* bot, const Information& own, const Information& d
     BAPAMoveToDirect* hold = moveDirect(bot, w, 0.0f, still, mask, false);
     BAPAMoveToDirect* round = toRear();
     auto* both = AI::checkPointer(new BAPCombinerSerial(bot));
-    if (hold == nullptr || round == nullptr || both == nullptr) {
-        delete hold;
-        delete round;
-        delete both;
+    if (!AI::allMade(hold, round, both))
         return nullptr;
-    }
     both->add(hold);
     both->add(round);
     return both;
@@ -550,12 +547,8 @@ BAPStatement* BBPAvoidCollisionInfantery::buildPlan(Bot* bot, const Threat& thre
         return nullptr;
     auto* steps = AI::checkPointer(new BAPCombinerSerial(bot));
     auto* stand = AI::checkPointer(new BAPASoldierPose(1, AI::checkPointer(new BAPConTrue), bot));
-    if (steps == nullptr || stand == nullptr) {
-        delete steps;
-        delete stand;
-        delete move;
+    if (!AI::allMade(steps, stand, move))
         return nullptr;
-    }
     steps->add(stand);
     steps->add(move);
     return steps;
@@ -600,15 +593,11 @@ BAPStatement* BBPAvoidCollision2d::buildPlan(Bot* bot, const Threat& threat)
 namespace {
 
 // Linking this library installs the behaviour class and its patterns.
-struct InstallAvoid {
-    InstallAvoid()
-    {
-        AI::installBehaviourClass<BBAvoid>("BBAvoid");
-        AI::installPatternClass<BBPAvoidCollisionInfantery>("BBPAvoidCollisionInfantery");
-        AI::installPatternClass<BBPAvoidCollision2d>("BBPAvoidCollision2d");
-    }
-};
-const InstallAvoid s_installAvoid;
+const AI::InstallAtStart s_installAvoid([] {
+    AI::installBehaviourClass<BBAvoid>("BBAvoid");
+    AI::installPatternClass<BBPAvoidCollisionInfantery>("BBPAvoidCollisionInfantery");
+    AI::installPatternClass<BBPAvoidCollision2d>("BBPAvoidCollision2d");
+});
 
 } // namespace
 

@@ -25,6 +25,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -59,34 +60,14 @@ T* withCreator(T* statement, int32_t creator)
     return statement;
 }
 
-struct InstallChange {
-    InstallChange()
-    {
-        AI::installBehaviourMaker("BBChange", [](int32_t id, int32_t parameter,
-                                                 std::unique_ptr<BotBehaviourPattern> pattern, std::vector<uint8_t>,
-                                                 const UrgencyCurve* curve, const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBChange(id, parameter, std::move(pattern), curve, modifiers));
-        });
-        AI::installPatternClass<BBPChange>("BBPChange");
-        AI::installBehaviourMaker("BBChangeTeleport",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t>, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBChangeTeleport(
-                                          id, parameter, std::move(pattern), curve, modifiers));
-                                  });
-        AI::installPatternClass<BBPChangeTeleport>("BBPChangeTeleport");
-        AI::installBehaviourMaker("BBChangeLandingCraft",
-                                  [](int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                                     std::vector<uint8_t>, const UrgencyCurve* curve,
-                                     const float* modifiers) -> BotBehaviour* {
-                                      return AI::checkPointer(new (std::nothrow) BBChangeLandingCraft(
-                                          id, parameter, std::move(pattern), curve, modifiers));
-                                  });
-        AI::installPatternClass<BBPChangeLandingCraft>("BBPChangeLandingCraft");
-    }
-};
-const InstallChange s_installChange;
+const AI::InstallAtStart s_installChange([] {
+    AI::installBehaviourClass<BBChange>("BBChange");
+    AI::installPatternClass<BBPChange>("BBPChange");
+    AI::installBehaviourClass<BBChangeTeleport>("BBChangeTeleport");
+    AI::installPatternClass<BBPChangeTeleport>("BBPChangeTeleport");
+    AI::installBehaviourClass<BBChangeLandingCraft>("BBChangeLandingCraft");
+    AI::installPatternClass<BBPChangeLandingCraft>("BBPChangeLandingCraft");
+});
 
 } // namespace
 
@@ -722,23 +703,14 @@ bool BBChange::startSeatChange(int32_t botIndex, SeatChange& out) const
     return true;
 }
 
-float BBChange::chooseSeat(int32_t botIndex, BBPChangeSeat& pattern, uint32_t seat, float urgency)
+float BBChange::commitChange(int32_t botIndex, BBPChangeSeat& pattern, uint32_t handle, bool sameVehicle,
+                             float urgency)
 {
     uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, seat != target);
-    target = seat;
-    pattern.setChangeTarget(seat, true, botIndex);
-    setUrgency(botIndex, urgency);
-    return urgency;
-}
-
-float BBChangeTeleport::leave(int32_t botIndex, uint32_t equipment, float urgency)
-{
-    uint32_t& target = entry(m_targets, botIndex);
-    setReselectable(botIndex, target != 0);
-    target = 0;
-    if (auto* pattern = dynamic_cast<BBPChangeTeleport*>(getPattern()))
-        pattern->setChangeTarget(equipment, false, botIndex);
+    const uint32_t next = sameVehicle ? handle : 0;
+    setReselectable(botIndex, next != target);
+    target = next;
+    pattern.setChangeTarget(handle, sameVehicle, botIndex);
     setUrgency(botIndex, urgency);
     return urgency;
 }
@@ -787,12 +759,12 @@ float BBChangeTeleport::computeUrgency(int32_t botIndex, bool full, float)
         bot->clearTeammateContact();
     if (best == equipment) {
         if (bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment)
-            return leave(botIndex, equipment, 6.0f);
+            return commitChange(botIndex, *pattern, equipment, false, 6.0f);
         if (context.weights.combat < 0.05f && bot->getLodLevel() != 0)
-            return leave(botIndex, equipment, 2.0f);
+            return commitChange(botIndex, *pattern, equipment, false, 2.0f);
         return stopSeatChange(botIndex, pattern);
     }
-    return chooseSeat(botIndex, *pattern, best,
+    return commitChange(botIndex, *pattern, best, true,
                       AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);
 }
 
@@ -966,17 +938,12 @@ float BBChangeLandingCraft::computeUrgency(int32_t botIndex, bool full, float)
         }
     }
     if (leaveNow) {
-        uint32_t& target = entry(m_targets, botIndex);
-        setReselectable(botIndex, target != 0);
-        target = 0;
-        pattern->setChangeTarget(best != 0 ? best : equipment, false, botIndex);
         bot->resetControls(true, true, true);
-        setUrgency(botIndex, 4.0f);
-        return 4.0f;
+        return commitChange(botIndex, *pattern, best != 0 ? best : equipment, false, 4.0f);
     }
     if (best == 0 || best == equipment)
         return stopSeatChange(botIndex, pattern);
-    return chooseSeat(botIndex, *pattern, best,
+    return commitChange(botIndex, *pattern, best, true,
                       bot->getTeammateContact() != 0 && bot->getTeammateContact() == equipment
                           ? 6.0f
                           : AI::curveLookup((ownScore > 0.0f ? bestScore / ownScore : bestScore) * 0.5f) * 4.0f);

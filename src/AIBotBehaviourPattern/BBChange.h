@@ -138,8 +138,10 @@ protected:
     // False when the bot has no seat to change from (asserted where its
     // records are missing); the caller then stops.
     bool startSeatChange(int32_t botIndex, SeatChange& out) const;
-    // The seat chosen in the same vehicle; reselectable when it is new.
-    float chooseSeat(int32_t botIndex, BBPChangeSeat& pattern, uint32_t seat, float urgency);
+    // Hands the change on to the pattern: a seat of the same vehicle, which
+    // becomes the target, or getting out of the handle's seat (no target);
+    // reselectable when the target is new.
+    float commitChange(int32_t botIndex, BBPChangeSeat& pattern, uint32_t handle, bool sameVehicle, float urgency);
 
     // The world as the behaviour sees it; tests give their own.
     virtual BotMain* botOf(int32_t bot) const;
@@ -220,9 +222,6 @@ public:
                      const UrgencyCurve* curve, const float* modifiers);
     // Ignores the weight the bot passes.
     float computeUrgency(int32_t bot, bool full, float weight) override;
-
-private:
-    float leave(int32_t botIndex, uint32_t equipment, float urgency);
 };
 
 // For bots riding a craft to a shore or landing zone: it picks the best

@@ -16,12 +16,14 @@
 #include "AIBotActionPlan/BAPActions.h"
 #include "AIBotBehaviourPattern/BBPFire.h"
 #include "AIBotBehaviourPattern/FireTargets.h"
+#include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIKnowledge/WeaponTemplate.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -32,21 +34,7 @@ using kov2::Vec3;
 namespace {
 
 constexpr const char* c_fireSource = "AIBotBehaviourPattern\\BBFire";
-constexpr uint32_t c_noFireTarget = uint32_t(-1);
-
-Information* fireInformation(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_noFireTarget ? informationManager->getInformation(handle)
-                                                                      : nullptr;
-}
-
-float targetWeight(int32_t type)
-{
-    IAISettings* settings = IAISettings::getInstance();
-    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
-}
-
-bool hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
+constexpr uint32_t c_noFireTarget = pattern::c_noTarget;
 
 Vec3 velocityOfRecord(const Information& info)
 {
@@ -172,7 +160,7 @@ float BBFire::computeUrgency(int32_t index, bool full, float weight)
         return fullUpdate(*bot, index, weight);
     BotBehaviourPattern* pattern = getPattern();
     if (pattern != nullptr && pattern->isInitiated(index)) {
-        if (fireInformation(m_targets[size_t(index)]) != nullptr) {
+        if (pattern::targetRecordOf(m_targets[size_t(index)]) != nullptr) {
             setReselectable(index, false);
             const float urgency = getUrgency(index);
             bot->addDamageB(urgency);
@@ -190,10 +178,10 @@ float BBFire::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
     const float now = AI::aiTimeNow();
     if (now - m_lastCleanUpTime > 60.0f) {
-        std::erase_if(m_objectTimes, [](const auto& entry) { return fireInformation(entry.first) == nullptr; });
+        std::erase_if(m_objectTimes, [](const auto& entry) { return pattern::targetRecordOf(entry.first) == nullptr; });
         m_lastCleanUpTime = now;
     }
-    Information* own = fireInformation(equipmentOf(bot));
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_fireSource, __LINE__, "botEquipment") << "Bot equipment missing";
         setReselectable(index, true);
@@ -201,7 +189,7 @@ float BBFire::fullUpdate(BotMain& bot, int32_t index, float weight)
     }
     const Vec3 position = own->getPosition();
     IAIEnvironment* environment = IAIEnvironment::getInstance();
-    if (!hasType(*own, ai::ITNaval) && !hasType(*own, ai::ITAir) && environment != nullptr &&
+    if (!pattern::hasType(*own, ai::ITNaval) && !pattern::hasType(*own, ai::ITAir) && environment != nullptr &&
         environment->getWaterLevel(position.x, position.z) - environment->getTerrainHeight(position.x, position.z) >
             0.75f) {
         setReselectable(index, true);
@@ -260,7 +248,7 @@ float BBFire::fullUpdate(BotMain& bot, int32_t index, float weight)
 
 bool BBFire::scoreCandidate(BotMain& bot, const Information& own, uint32_t handle, float now, Candidate& out)
 {
-    Information* enemy = fireInformation(handle);
+    Information* enemy = pattern::targetRecordOf(handle);
     SightMemory& memory = bot.getSightMemory();
     const SightEntry* entry = memory.find(handle);
     if (enemy == nullptr || entry == nullptr)
@@ -331,7 +319,7 @@ bool BBFire::scoreCandidate(BotMain& bot, const Information& own, uint32_t handl
     // No strategic area is assigned to bots yet: the area factor stays 1.
     float area = 1.0f;
     float approach = -1.0f;
-    if (hasType(*enemy, ai::ITAir)) {
+    if (pattern::hasType(*enemy, ai::ITAir)) {
         const AITemplateArmament* armamentTemplate = armament->getTemplate();
         if (armamentTemplate != nullptr && armamentTemplate->m_isAntiAircraft) {
             if (distance < 0.9f * maxRange)
@@ -370,9 +358,10 @@ bool BBFire::scoreCandidate(BotMain& bot, const Information& own, uint32_t handl
     const int32_t ownType = AI::combatStrengthType(own);
     float value = 0.0f;
     float threat = 0.0f;
-    const bool vehicle = !hasType(*enemy, ai::ITTargetTemperature);
+    const bool vehicle = !pattern::hasType(*enemy, ai::ITTargetTemperature);
     if (!vehicle) {
-        value = AI::battleStrengthAgainst(own, enemyType) * enemy->getTemperature() * targetWeight(enemyType) * area;
+        value = AI::battleStrengthAgainst(own, enemyType) * enemy->getTemperature() *
+                pattern::combatStrengthWeight(enemyType) * area;
     } else {
         if (enemy->getPlugIn(IPIIndexUnit) == nullptr || !AI::findVehicle(handle, own.getOwnerSide()))
             return false;
@@ -380,13 +369,13 @@ bool BBFire::scoreCandidate(BotMain& bot, const Information& own, uint32_t handl
             const float against = AI::battleStrengthAgainst(part, ownType);
             threat += against;
             value += (AI::battleStrengthAgainst(own, enemyType) + part.getTemperature() + std::trunc(against)) * area *
-                     targetWeight(enemyType);
+                     pattern::combatStrengthWeight(enemyType);
         };
         occupant(*enemy);
         int32_t iterator = 0;
         for (int32_t part = AI::getFirstSecondaryInfo(*enemy, iterator, own.getOwnerSide()); part != -1;
              part = AI::getNextSecondaryInfo(*enemy, iterator, own.getOwnerSide()))
-            if (Information* info = fireInformation(uint32_t(part)))
+            if (Information* info = pattern::targetRecordOf(uint32_t(part)))
                 occupant(*info);
     }
     float score = std::max(0.0f, 1.0f - distance / (1.5f * maxRange)) * value * approach * area * bestEffect *
@@ -411,14 +400,10 @@ BBFireInfantery::BBFireInfantery(int32_t id, int32_t level, std::unique_ptr<BotB
 
 namespace {
 
-struct InstallFire {
-    InstallFire()
-    {
-        AI::installBehaviourClass<BBFire>("BBFire");
-        AI::installBehaviourClass<BBFireInfantery>("BBFireInfantery");
-    }
-};
-const InstallFire s_installFire;
+const AI::InstallAtStart s_installFire([] {
+    AI::installBehaviourClass<BBFire>("BBFire");
+    AI::installBehaviourClass<BBFireInfantery>("BBFireInfantery");
+});
 
 } // namespace
 

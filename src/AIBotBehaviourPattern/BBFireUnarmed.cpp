@@ -16,6 +16,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -25,23 +26,11 @@ namespace {
 constexpr const char* c_unarmedSource = "AIBotBehaviourPattern\\BBFireUnarmed";
 using pattern::c_noTarget;
 
-Information* unarmedInformation(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_noTarget ? informationManager->getInformation(handle)
-                                                                  : nullptr;
-}
-
-float strengthWeight(int32_t type)
-{
-    IAISettings* settings = IAISettings::getInstance();
-    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
-}
-
 // What a unit and its secondary objects pose against the bot's type: their
 // summed strengths and their weighted value as a target.
 void unitValue(const Information& enemy, int32_t side, int32_t ownType, float factor, float& strength, float& value)
 {
-    const float weight = strengthWeight(AI::combatStrengthType(enemy));
+    const float weight = pattern::combatStrengthWeight(AI::combatStrengthType(enemy));
     auto add = [&](const Information& part) {
         const float against = AI::battleStrengthAgainst(part, ownType);
         strength += against;
@@ -51,7 +40,7 @@ void unitValue(const Information& enemy, int32_t side, int32_t ownType, float fa
     int32_t iterator = 0;
     for (int32_t handle = AI::getFirstSecondaryInfo(enemy, iterator, side); handle != -1;
          handle = AI::getNextSecondaryInfo(enemy, iterator, side))
-        if (Information* part = unarmedInformation(uint32_t(handle)))
+        if (Information* part = pattern::targetRecordOf(uint32_t(handle)))
             add(*part);
 }
 
@@ -100,7 +89,7 @@ float BBFireUnarmed::computeUrgency(int32_t index, bool full, float weight)
         fullUpdate(*bot, index, weight);
         return 0.0f;
     }
-    if (unarmedInformation(m_targets[size_t(index)]) != nullptr) {
+    if (pattern::targetRecordOf(m_targets[size_t(index)]) != nullptr) {
         setReselectable(index, false);
         bot->addDamageB(m_value[size_t(index)]);
     } else {
@@ -115,7 +104,7 @@ void BBFireUnarmed::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
     float& value = m_value[size_t(index)];
     uint32_t& target = m_targets[size_t(index)];
-    Information* own = unarmedInformation(equipmentOf(bot));
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTAssert, c_unarmedSource, __LINE__, "botEquipment") << "Bot equipment missing";
         value = 0.0f;
@@ -141,7 +130,7 @@ void BBFireUnarmed::fullUpdate(BotMain& bot, int32_t index, float weight)
     bool previousSeen = false;
     SightMemory& memory = bot.getSightMemory();
     for (uint32_t handle : memory.getEnemies()) {
-        Information* enemy = unarmedInformation(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         const SightEntry* entry = memory.find(handle);
         if (enemy == nullptr || entry == nullptr || enemy->getOwnerSide() == side ||
             enemy->getPlugIn(IPIIndexPhysical) == nullptr || AI::isIgnoredTarget(*enemy) || !AI::isAliveTarget(*enemy))
@@ -154,8 +143,8 @@ void BBFireUnarmed::fullUpdate(BotMain& bot, int32_t index, float weight)
         const float nearness = std::max(0.1f, distance * 0.3f);
         float score = 0.0f;
         if ((enemy->getTypes() & (1 << ai::ITTargetTemperature)) != 0) {
-            score = enemy->getBasicTemp() * strengthWeight(AI::combatStrengthType(*enemy)) * areaFactor / nearness *
-                    freshness;
+            score = enemy->getBasicTemp() * pattern::combatStrengthWeight(AI::combatStrengthType(*enemy)) * areaFactor /
+                    nearness * freshness;
         } else {
             if (enemy->getPlugIn(IPIIndexUnit) == nullptr || !AI::findVehicle(handle, side))
                 continue;
@@ -196,17 +185,9 @@ void BBFireUnarmed::fullUpdate(BotMain& bot, int32_t index, float weight)
 
 namespace {
 
-struct InstallFireUnarmed {
-    InstallFireUnarmed()
-    {
-        AI::installBehaviourMaker("BBFireUnarmed", [](int32_t id, int32_t parameter,
-                                                      std::unique_ptr<BotBehaviourPattern>, std::vector<uint8_t>,
-                                                      const UrgencyCurve*, const float*) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBFireUnarmed(id, parameter));
-        });
-    }
-};
-const InstallFireUnarmed s_installFireUnarmed;
+const AI::InstallAtStart s_installFireUnarmed([] {
+    AI::installBehaviourClass<BBFireUnarmed>("BBFireUnarmed");
+});
 
 } // namespace
 

@@ -27,6 +27,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 
 namespace tovi::tw {
@@ -42,11 +43,6 @@ namespace {
 const char* const c_medicSource = "AIBotBehaviourPattern\\BBMedicAssist";
 constexpr float c_healedHealth = 0.95f;
 constexpr float c_uprightCosine = 0.7071f;
-
-bool medicHasType(const Information& info, int32_t type)
-{
-    return (info.getTypes() & (1 << type)) != 0;
-}
 
 float medicRadioLevel(int32_t kind, int32_t bot)
 {
@@ -192,7 +188,8 @@ float BBMedicAssist::fullUpdate(int32_t botIndex, float weight)
     Information* own = equipmentOf(bot);
     // On foot or in a ground vehicle, deep water stops the healing.
     IAIEnvironment* environment = IAIEnvironment::getInstance();
-    if (own != nullptr && environment != nullptr && !medicHasType(*own, ai::ITNaval) && !medicHasType(*own, ai::ITAir)) {
+    if (own != nullptr && environment != nullptr && !pattern::hasType(*own, ai::ITNaval) &&
+        !pattern::hasType(*own, ai::ITAir)) {
         const Vec3 p = own->getPosition();
         if (environment->getWaterLevel(p.x, p.z) - environment->getTerrainHeight(p.x, p.z) > 0.75f) {
             setReselectable(botIndex, true);
@@ -267,7 +264,7 @@ bool BBMedicAssist::gatherCandidates(Bot* bot, std::vector<MedicCandidate>& out)
         if (squared > entry.rangeSquared)
             c.reachable = mobile && pathfinding != nullptr &&
                           pathfinding->isValidPosition(vehicle, Vec2(position.x, position.z));
-        c.soldier = medicHasType(*info, ai::ITSoldier);
+        c.soldier = pattern::hasType(*info, ai::ITSoldier);
         out.push_back(c);
     }
     return true;
@@ -482,20 +479,10 @@ BAPStatement* BBPMedicAssist::buildSteps(Bot* bot, Information* own, Information
 
 namespace {
 
-struct InstallMedicAssist {
-    InstallMedicAssist()
-    {
-        AI::installBehaviourMaker("BBMedicAssist", [](int32_t id, int32_t parameter,
-                                                      std::unique_ptr<BotBehaviourPattern> pattern,
-                                                      std::vector<uint8_t>, const UrgencyCurve* curve,
-                                                      const float* modifiers) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow)
-                                        BBMedicAssist(id, parameter, std::move(pattern), curve, modifiers));
-        });
-        AI::installPatternClass<BBPMedicAssist>("BBPMedicAssist");
-    }
-};
-const InstallMedicAssist s_installMedicAssist;
+const AI::InstallAtStart s_installMedicAssist([] {
+    AI::installBehaviourClass<BBMedicAssist>("BBMedicAssist");
+    AI::installPatternClass<BBPMedicAssist>("BBPMedicAssist");
+});
 
 } // namespace
 

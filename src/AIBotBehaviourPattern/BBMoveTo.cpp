@@ -24,6 +24,7 @@
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -99,12 +100,8 @@ BAPStatement* lookingAhead(Bot* bot, const Information* info, BAPStatement* move
     auto* look = AI::checkPointer(new BAPALookAhead(bot, 5.0f * 3.14159265f / 180.0f,
                                                     AI::checkPointer(new BAPConFalse),
                                                     uint64_t(uint32_t(controls->getLookControls())), bot));
-    if (both == nullptr || look == nullptr) {
-        delete both;
-        delete look;
-        delete move;
+    if (!AI::allMade(both, look, move))
         return nullptr;
-    }
     both->add(move);
     both->add(look);
     return both;
@@ -257,12 +254,8 @@ BAPStatement* BBPGotoWaypointsInfantery::buildPlan(Bot* bot, Waypoint& waypoint,
     BAPAMoveToFinding* move = moveFor(bot, waypoint, goal, speed, driveMaskOf(equipmentOf(bot)), 50.0f);
     auto* steps = AI::checkPointer(new BAPCombinerSerial(bot));
     auto* stand = AI::checkPointer(new BAPASoldierPose(1, AI::checkPointer(new BAPConTrue), bot));
-    if (move == nullptr || steps == nullptr || stand == nullptr) {
-        delete move;
-        delete steps;
-        delete stand;
+    if (!AI::allMade(move, steps, stand))
         return nullptr;
-    }
     steps->add(stand);
     steps->add(move);
     return AI::checkPointer(new BAPInfoWrapper(BAPInfoWrapper::Waypoint, goal, steps, bot));
@@ -300,12 +293,8 @@ BAPStatement* BBPGotoWaypointsBoat::buildPlan(Bot* bot, Waypoint& waypoint, floa
         BAPStatement* move = lookingAhead(bot, info, moveFor(bot, waypoint, goal, speed, drive, reachOf(info)));
         auto* steps = AI::checkPointer(new BAPCombinerSerial(bot));
         auto* release = AI::checkPointer(new BAPAResetControls(true, true, true, bot));
-        if (move == nullptr || steps == nullptr || release == nullptr) {
-            delete move;
-            delete steps;
-            delete release;
+        if (!AI::allMade(move, steps, release))
             return nullptr;
-        }
         steps->add(stamp(move, id));
         steps->add(stamp(release, id));
         return wrapGoal(bot, goal, steps);
@@ -330,12 +319,8 @@ BAPStatement* BBPGotoWaypointsBoat::buildPlan(Bot* bot, Waypoint& waypoint, floa
     auto* hold = AI::checkPointer(new BAPATriggerContinously(
         kov2::io::PIPitch, AI::checkPointer(new BAPConTrue), AI::checkPointer(new BAPConFalse),
         AI::checkPointer(new BAPConFalse), AI::inputBit(kov2::io::PIPitch), bot));
-    if (together == nullptr || straight == nullptr || hold == nullptr) {
-        delete together;
-        delete straight;
-        delete hold;
+    if (!AI::allMade(together, straight, hold))
         return nullptr;
-    }
     together->add(stamp(straight, id));
     if (BAPStatement* look = lookAheadOnly(bot, info))
         together->add(stamp(look, id));
@@ -379,17 +364,13 @@ BAPStatement* BBPGotoWaypoints3d::buildPlan(Bot* bot, Waypoint& waypoint, float 
 namespace {
 
 // Linking this library installs the behaviour class and its patterns.
-struct InstallMoveTo {
-    InstallMoveTo()
-    {
-        AI::installBehaviourClass<BBMoveTo>("BBMoveTo");
-        AI::installPatternClass<BBPGotoWaypointsInfantery>("BBPGotoWaypointInfantery");
-        AI::installPatternClass<BBPGotoWaypoints2d>("BBPGotoWaypoint2d");
-        AI::installPatternClass<BBPGotoWaypointsBoat>("BBPGotoWaypointBoat");
-        AI::installPatternClass<BBPGotoWaypoints3d>("BBPGotoWaypoint3d");
-    }
-};
-const InstallMoveTo s_installMoveTo;
+const AI::InstallAtStart s_installMoveTo([] {
+    AI::installBehaviourClass<BBMoveTo>("BBMoveTo");
+    AI::installPatternClass<BBPGotoWaypointsInfantery>("BBPGotoWaypointInfantery");
+    AI::installPatternClass<BBPGotoWaypoints2d>("BBPGotoWaypoint2d");
+    AI::installPatternClass<BBPGotoWaypointsBoat>("BBPGotoWaypointBoat");
+    AI::installPatternClass<BBPGotoWaypoints3d>("BBPGotoWaypoint3d");
+});
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "AIBot/Waypoint.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 
 namespace tovi::tw {
 
@@ -79,17 +80,9 @@ float BBMoveToFixed::computeUrgency(int32_t botIndex, bool full, float weight)
 
 namespace {
 
-struct InstallMoveToFixed {
-    InstallMoveToFixed()
-    {
-        AI::installBehaviourMaker("BBMoveToFixed", [](int32_t id, int32_t parameter,
-                                                      std::unique_ptr<BotBehaviourPattern>, std::vector<uint8_t>,
-                                                      const UrgencyCurve*, const float*) -> BotBehaviour* {
-            return AI::checkPointer(new (std::nothrow) BBMoveToFixed(id, parameter));
-        });
-    }
-};
-const InstallMoveToFixed s_installMoveToFixed;
+const AI::InstallAtStart s_installMoveToFixed([] {
+    AI::installBehaviourClass<BBMoveToFixed>("BBMoveToFixed");
+});
 
 } // namespace
 

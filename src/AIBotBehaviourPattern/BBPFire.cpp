@@ -28,6 +28,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
@@ -43,26 +44,10 @@ namespace {
 constexpr const char* c_firePatternSource = "AIBotBehaviourPattern\\BBPFireInfantery";
 constexpr uint32_t c_noPatternTarget = uint32_t(-1);
 
-Information* patternInformation(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_noPatternTarget ? informationManager->getInformation(handle)
-                                                                         : nullptr;
-}
-
 template <class T>
 T* made(T* node)
 {
     return AI::checkPointer(node);
-}
-
-// A holder the plan reads, kept alive by the bot's owned list while the plan lives.
-template <class T>
-BAPValueHolder<T>* keep(BotMain& bot, T value)
-{
-    auto holder = std::make_shared<BAPValueHolder<T>>();
-    holder->value = value;
-    bot.getOwnedList().push_back(holder);
-    return holder.get();
 }
 
 const AIObjectControlInfo* patternControl(const Information& info)
@@ -127,13 +112,9 @@ std::array<Vec3, 3> poseViewPoints(const Information& soldier)
 
 bool reloads(const WeaponFireArm& weapon) { return weapon.getMagazineCount() != 1; }
 
-struct InstallFirePatterns {
-    InstallFirePatterns()
-    {
-        AI::installPatternClass<BBPFireInfantery>("BBPFireInfantery");
-    }
-};
-const InstallFirePatterns s_installFirePatterns;
+const AI::InstallAtStart s_installFirePatterns([] {
+    AI::installPatternClass<BBPFireInfantery>("BBPFireInfantery");
+});
 
 } // namespace
 
@@ -451,13 +432,13 @@ BAPStatement* BBPFireInfantery::createPlan(Bot* rawBot)
     auto& bot = static_cast<BotMain&>(*rawBot);
     const int32_t index = bot.getBotNumber();
     ensure(index);
-    Information* soldier = patternInformation(equipmentOf(bot));
+    Information* soldier = pattern::targetRecordOf(equipmentOf(bot));
     if (soldier == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_firePatternSource, __LINE__, "botEquipment") << "No equipment available";
         withdraw(index);
         return bot.getPlan();
     }
-    Information* target = patternInformation(m_targets[size_t(index)]);
+    Information* target = pattern::targetRecordOf(m_targets[size_t(index)]);
     SightRecord sighting;
     if (AI::armamentOf(soldier) == nullptr || soldier->getPlugIn(IPIIndexPhysical) == nullptr ||
         patternControl(*soldier) == nullptr || target == nullptr || target->getPlugIn(IPIIndexPhysical) == nullptr ||
@@ -895,7 +876,7 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
 {
     dropPlan(bot);
     bot.setEngageTime(AI::aiTimeNow());
-    Information* target = patternInformation(parameters.target);
+    Information* target = pattern::targetRecordOf(parameters.target);
     AIObjectArmament* armament = AI::armamentOf(&soldier);
     WeaponFireArm* weapon = armament != nullptr ? armament->getWeapon(parameters.weapon) : nullptr;
     if (target == nullptr || weapon == nullptr || weapon->getTemplate() == nullptr)
@@ -907,8 +888,8 @@ BAPStatement* BBPFireInfantery::buildPlan(BotMain& bot, int32_t index, const Inf
     const uint64_t driveMask = control != nullptr ? uint64_t(uint32_t(control->getDriveControls())) : 0;
     Bot* raw = &bot;
     const uint32_t soldierHandle = equipmentOf(bot);
-    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{soldierHandle, parameters.weapon});
-    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{soldierHandle, parameters.weapon});
+    BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
     auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
     auto reloadTrigger = [&] {
         return made(new BAPATrigger(kov2::io::PIReload, made(new BAPConTrue()), made(new BAPConFalse()),
@@ -982,12 +963,12 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
         tactics.shots = std::make_shared<BAPValueHolder<int32_t>>();
     bot.getOwnedList().push_back(tactics.shots);
     BAPValueHolder<int32_t>* shots = tactics.shots.get();
-    BAPValueHolder<BAPWeaponRef>* weaponHolder = keep(bot, BAPWeaponRef{equipmentOf(bot), parameters.weapon});
-    BAPValueHolder<uint32_t>* targetHolder = keep(bot, target);
-    BAPValueHolder<int32_t>* noRounds = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* roundsBefore = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* kind = keep(bot, int32_t(0));
-    BAPValueHolder<int32_t>* one = keep(bot, int32_t(1));
+    BAPValueHolder<BAPWeaponRef>* weaponHolder = pattern::keep(bot, BAPWeaponRef{equipmentOf(bot), parameters.weapon});
+    BAPValueHolder<uint32_t>* targetHolder = pattern::keep(bot, target);
+    BAPValueHolder<int32_t>* noRounds = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* roundsBefore = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* kind = pattern::keep(bot, int32_t(0));
+    BAPValueHolder<int32_t>* one = pattern::keep(bot, int32_t(1));
     auto emptyMagazine = [&] { return made(new BAPConWeaponMagAmmo(weaponHolder, noRounds, false)); };
     const int32_t fireInput = int32_t(data.m_weaponFire);
 
@@ -999,7 +980,7 @@ BAPStatement* BBPFireInfantery::buildFirePart(BotMain& bot, int32_t index, const
         aim = made(new BAPAAimAtObject(raw, target, Vec3(), made(new BAPConFalse()), aimMask, false, raw));
     float radius = 0.4f;
     if (const auto* physical = dynamic_cast<const PhysicalInformation*>(
-            patternInformation(target)->getPlugIn(IPIIndexPhysical)))
+            pattern::targetRecordOf(target)->getPlugIn(IPIIndexPhysical)))
         radius = std::max(0.4f, physical->getBoundingRadius() * 0.5f);
     auto* precise = made(new BAPCConPrecision(target, aim, radius, !data.m_burst));
     auto* stop = made(new BAPConOr());

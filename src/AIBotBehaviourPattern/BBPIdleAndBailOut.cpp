@@ -12,6 +12,7 @@
 #include "AIBotActionPlan/BAPWrappers.h"
 #include "AIBotBehaviourPattern/PatternSupport.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -41,17 +42,13 @@ BAPStatement* makeFallbackPlan(Bot* bot)
 }
 
 // Linking the patterns gives the behaviour manager their plans.
-struct InstallPatterns {
-    InstallPatterns()
-    {
-        AI::installPatternClass<BBPIdleInfantery>("BBPIdleInfantery");
-        AI::installPatternClass<BBPIdle2d>("BBPIdle2d");
-        AI::installPatternClass<BBPIdle3d>("BBPIdle3d");
-        AI::installPatternClass<BBPBailOut>("BBPBailOut");
-        AI::setFallbackPlanMaker(&makeFallbackPlan);
-    }
-};
-const InstallPatterns s_installPatterns;
+const AI::InstallAtStart s_installPatterns([] {
+    AI::installPatternClass<BBPIdleInfantery>("BBPIdleInfantery");
+    AI::installPatternClass<BBPIdle2d>("BBPIdle2d");
+    AI::installPatternClass<BBPIdle3d>("BBPIdle3d");
+    AI::installPatternClass<BBPBailOut>("BBPBailOut");
+    AI::setFallbackPlanMaker(&makeFallbackPlan);
+});
 
 } // namespace
 

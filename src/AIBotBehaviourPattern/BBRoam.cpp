@@ -13,6 +13,7 @@
 #include "AIBotBehaviourPattern/BehaviourFacts.h"
 #include "AIKnowledge/IAIEnvironment.h"
 #include "AIUtils/CheckPointer.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -281,15 +282,11 @@ BAPStatement* BBPRoam3d::createPlan(Bot* bot)
 
 namespace {
 
-struct InstallRoam {
-    InstallRoam()
-    {
-        AI::installBehaviourClass<BBRoam>("BBRoam");
-        AI::installPatternClass<BBPRoam2d>("BBPRoam2d");
-        AI::installPatternClass<BBPRoam3d>("BBPRoam3d");
-    }
-};
-const InstallRoam s_installRoam;
+const AI::InstallAtStart s_installRoam([] {
+    AI::installBehaviourClass<BBRoam>("BBRoam");
+    AI::installPatternClass<BBPRoam2d>("BBPRoam2d");
+    AI::installPatternClass<BBPRoam3d>("BBPRoam3d");
+});
 
 } // namespace
 

@@ -28,6 +28,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -483,11 +484,8 @@ BAPStatement* BBPScout::buildRoot(Bot* bot, const Vec3& direction)
     const Information* info = equipmentOf(bot);
     BAPCombinerParallel* look = scoutLook(bot, direction, lookMaskOf(info), nullptr);
     auto* root = AI::checkPointer(new BAPCombinerParallel(bot));
-    if (look == nullptr || root == nullptr) {
-        delete look;
-        delete root;
+    if (!AI::allMade(look, root))
         return nullptr;
-    }
     root->add(AI::checkPointer(new BAPAResetControls(true, false, false, bot)));
     root->add(look);
     return root;
@@ -507,11 +505,8 @@ BAPStatement* BBPScoutInfantery::buildRoot(Bot* bot, const Vec3& direction)
     }
     BAPCombinerParallel* look = scoutLook(bot, direction, lookMaskOf(info), pose);
     auto* root = AI::checkPointer(new BAPCombinerSerial(bot));
-    if (look == nullptr || root == nullptr) {
-        delete look;
-        delete root;
+    if (!AI::allMade(look, root))
         return nullptr;
-    }
     root->add(AI::checkPointer(new BAPAResetControls(true, false, true, bot)));
     root->add(look);
     return root;
@@ -553,15 +548,11 @@ BAPStatement* BBPScout::createPlan(Bot* bot)
 
 namespace {
 
-struct InstallScout {
-    InstallScout()
-    {
-        AI::installBehaviourClass<BBScout>("BBScout");
-        AI::installPatternClass<BBPScout>("BBPScout");
-        AI::installPatternClass<BBPScoutInfantery>("BBPScoutInfantery");
-    }
-};
-const InstallScout s_installScout;
+const AI::InstallAtStart s_installScout([] {
+    AI::installBehaviourClass<BBScout>("BBScout");
+    AI::installPatternClass<BBPScout>("BBPScout");
+    AI::installPatternClass<BBPScoutInfantery>("BBPScoutInfantery");
+});
 
 } // namespace
 

@@ -23,6 +23,7 @@
 #include "AIPathFinding/AIInterfaces.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Mat4.h"
 
@@ -324,12 +325,8 @@ BAPAMoveToFinding* moveToGoal(const Vec3& goal, float speed, float radius, uint6
     auto* end = AI::checkPointer(new BAPConAnd);
     auto* last = AI::checkPointer(new BAPConPathEnd);
     auto* near = AI::checkPointer(new BAPConPosition(Vec2(goal.x, goal.z), radius));
-    if (end == nullptr || last == nullptr || near == nullptr) {
-        delete end;
-        delete last;
-        delete near;
+    if (!AI::allMade(end, last, near))
         return nullptr;
-    }
     end->add(last);
     end->add(near);
     return AI::checkPointer(new BAPAMoveToFinding(bot, goal, speed, speed, end, mask, bot, false, radius));
@@ -397,14 +394,8 @@ BAPStatement* BBPTakeCover::createPlan(Bot* bot)
     BAPAMoveToFinding* move = moveToGoal(goal, speed, arrivalRadius(speed), AI::driveMaskOf(self), bot);
     BAPALook* look = lookAtDanger(d, danger, self->getPosition(), 0.314f, AI::checkPointer(new BAPConFalse),
                                   AI::lookMaskOf(self), bot);
-    if (steps == nullptr || reset == nullptr || both == nullptr || move == nullptr || look == nullptr) {
-        delete steps;
-        delete reset;
-        delete both;
-        delete move;
-        delete look;
+    if (!AI::allMade(steps, reset, both, move, look))
         return nullptr;
-    }
     both->add(move);
     both->add(look);
     steps->add(reset);
@@ -1011,24 +1002,12 @@ BAPStatement* BBPTakeCoverInfantry::createPlan(Bot* bot)
 
 namespace {
 
-template <class Behaviour>
-BotBehaviour* makeCover(int32_t id, int32_t parameter, std::unique_ptr<BotBehaviourPattern> pattern,
-                        std::vector<uint8_t> bits, const UrgencyCurve* curve, const float* modifiers)
-{
-    return AI::checkPointer(
-        new (std::nothrow) Behaviour(id, parameter, std::move(pattern), std::move(bits), curve, modifiers));
-}
-
-struct InstallTakeCover {
-    InstallTakeCover()
-    {
-        AI::installBehaviourMaker("BBTakeCover", makeCover<BBTakeCover>);
-        AI::installBehaviourMaker("BBTakeCoverInfantry", makeCover<BBTakeCoverInfantry>);
-        AI::installPatternClass<BBPTakeCover>("BBPTakeCover");
-        AI::installPatternClass<BBPTakeCoverInfantry>("BBPTakeCoverInfantry");
-    }
-};
-const InstallTakeCover s_installTakeCover;
+const AI::InstallAtStart s_installTakeCover([] {
+    AI::installBehaviourClass<BBTakeCover>("BBTakeCover");
+    AI::installBehaviourClass<BBTakeCoverInfantry>("BBTakeCoverInfantry");
+    AI::installPatternClass<BBPTakeCover>("BBPTakeCover");
+    AI::installPatternClass<BBPTakeCoverInfantry>("BBPTakeCoverInfantry");
+});
 
 } // namespace
 

@@ -7,16 +7,18 @@
 #pragma once
 
 #include <cstdint>
-
+#include <memory>
 #include <vector>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
 #include "AI/BotMain.h"
+#include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BotScript.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
 #include "AIUtils/AIEnums.h"
 
@@ -24,6 +26,22 @@ namespace tovi::tw::pattern {
 
 // The handle a behaviour keeps for a bot without a target.
 inline constexpr uint32_t c_noTarget = 0xffffffffu;
+
+// The record of a target; null for none (c_noTarget) or a handle without one.
+inline Information* targetRecordOf(uint32_t handle)
+{
+    return informationManager != nullptr && handle != c_noTarget ? informationManager->getInformation(handle) : nullptr;
+}
+
+// Whether the record is of the type (its bit in the record's types).
+inline bool hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
+
+// The settings' weight of a combat strength type; 1 without settings.
+inline float combatStrengthWeight(int32_t type)
+{
+    IAISettings* settings = IAISettings::getInstance();
+    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
+}
 
 // The armament as the weapon choice sees it: each slot's weapon and rounds.
 inline std::vector<WeaponSlot> slotsOf(const AIObjectArmament& armament)
@@ -87,6 +105,16 @@ inline void dropOwnedPlan(Bot* bot, const void* owner)
         plan->destroy(owner);
         bot->setPlan(nullptr);
     }
+}
+
+// A holder the plan reads, kept alive by the bot's owned list while the plan lives.
+template <class T>
+BAPValueHolder<T>* keep(BotMain& bot, T value)
+{
+    auto holder = std::make_shared<BAPValueHolder<T>>();
+    holder->value = value;
+    bot.getOwnedList().push_back(holder);
+    return holder.get();
 }
 
 } // namespace tovi::tw::pattern

@@ -32,6 +32,7 @@
 #include "AIUtils/AIEnums.h"
 #include "AIUtils/CheckPointer.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -50,23 +51,10 @@ constexpr const char* c_guidedSource = "AIBotBehaviourPattern\\BBFireGuided";
 constexpr const char* c_driverSource = "AIBotBehaviourPattern\\BBFireArtilleryDriver";
 constexpr uint32_t c_vfNone = pattern::c_noTarget;
 
-Information* vf_lookUp(uint32_t handle)
-{
-    return informationManager != nullptr && handle != c_vfNone ? informationManager->getInformation(handle) : nullptr;
-}
-
-bool vf_hasType(const Information& info, int32_t type) { return (info.getTypes() & (1 << type)) != 0; }
-
 Vec3 vf_velocityOf(const Information& info)
 {
     const auto* mobile = dynamic_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));
     return mobile != nullptr ? mobile->getVelocity() : Vec3(0.0f, 0.0f, 0.0f);
-}
-
-float vf_targetWeight(int32_t type)
-{
-    IAISettings* settings = IAISettings::getInstance();
-    return settings != nullptr ? settings->getCombatStrengthWeight(type) : 1.0f;
 }
 
 bool vf_validForVehicle(const Information& own, const Vec3& at)
@@ -91,7 +79,7 @@ Information* vf_firstSecondary(const Information& info, int32_t side)
 {
     int32_t iterator = 0;
     const int32_t handle = AI::getFirstSecondaryInfo(info, iterator, side);
-    return handle != -1 ? vf_lookUp(uint32_t(handle)) : nullptr;
+    return handle != -1 ? pattern::targetRecordOf(uint32_t(handle)) : nullptr;
 }
 
 // Value and threat of a vehicle's crew against the bot: the vehicle and its occupants.
@@ -109,13 +97,13 @@ vf_CrewValue vf_crewValue(const Information& own, const Information& vehicle, fl
         const float against = AI::battleStrengthAgainst(part, ownType);
         out.threat += against;
         out.value += (AI::battleStrengthAgainst(own, vehicleType) + against + part.getTemperature()) * area *
-                     vf_targetWeight(vehicleType);
+                     pattern::combatStrengthWeight(vehicleType);
     };
     occupant(vehicle);
     int32_t iterator = 0;
     for (int32_t part = AI::getFirstSecondaryInfo(vehicle, iterator, own.getOwnerSide()); part != -1;
          part = AI::getNextSecondaryInfo(vehicle, iterator, own.getOwnerSide()))
-        if (Information* info = vf_lookUp(uint32_t(part)))
+        if (Information* info = pattern::targetRecordOf(uint32_t(part)))
             occupant(*info);
     return out;
 }
@@ -146,18 +134,14 @@ void vf_orderFactorInPlace(const BotBehaviour& behaviour, BotMain& bot, float& v
         value *= bot.getCurrentBehaviourFactor();
 }
 
-struct InstallVehicleFire {
-    InstallVehicleFire()
-    {
-        AI::installBehaviourClass<BBFireLargeBore>("BBFireLargeBore");
-        AI::installBehaviourClass<BBFireGuided>("BBFireGuided");
-        AI::installBehaviourClass<BBFireArtilleryDriver>("BBFireDriver");
-        AI::installPatternClass<BBPFire2d>("BBPFire2d");
-        AI::installPatternClass<BBPFireGuided>("BBPFireGuided");
-        AI::installPatternClass<BBPFire2dDriver>("BBPFire2dDriver");
-    }
-};
-const InstallVehicleFire s_installVehicleFire;
+const AI::InstallAtStart s_installVehicleFire([] {
+    AI::installBehaviourClass<BBFireLargeBore>("BBFireLargeBore");
+    AI::installBehaviourClass<BBFireGuided>("BBFireGuided");
+    AI::installBehaviourClass<BBFireArtilleryDriver>("BBFireDriver");
+    AI::installPatternClass<BBPFire2d>("BBPFire2d");
+    AI::installPatternClass<BBPFireGuided>("BBPFireGuided");
+    AI::installPatternClass<BBPFire2dDriver>("BBPFire2dDriver");
+});
 
 } // namespace
 
@@ -192,8 +176,8 @@ HitFactorInputs hitInputs(const Information& own, const Information& enemy, cons
                           float distance, float maxRange, const Vec3& direction)
 {
     HitFactorInputs in;
-    in.ownAir = vf_hasType(own, ai::ITAir);
-    in.targetAir = vf_hasType(enemy, ai::ITAir);
+    in.ownAir = pattern::hasType(own, ai::ITAir);
+    in.targetAir = pattern::hasType(enemy, ai::ITAir);
     in.antiAircraft = armament.getTemplate() != nullptr && armament.getTemplate()->m_isAntiAircraft;
     in.targetMobile = enemy.getPlugIn(IPIIndexMobile) != nullptr;
     in.distance = distance;
@@ -206,7 +190,6 @@ HitFactorInputs hitInputs(const Information& own, const Information& enemy, cons
     in.direction = direction;
     return in;
 }
-
 
 int32_t groundFireState(float distance, float maxRange, bool mobile, bool visible, bool ballisticClear)
 {
@@ -376,8 +359,8 @@ bool BBPFire2d::beginRequest(Bot* rawBot, bool releaseLook, const char* source, 
     out.index = out.bot->getBotNumber();
     out.bot->resetControls(true, releaseLook, true);
     out.targetHandle = getTarget(out.index);
-    out.vehicle = vf_lookUp(equipmentOf(*out.bot));
-    out.target = vf_lookUp(out.targetHandle);
+    out.vehicle = pattern::targetRecordOf(equipmentOf(*out.bot));
+    out.target = pattern::targetRecordOf(out.targetHandle);
     if (out.target == nullptr || out.vehicle == nullptr) {
         kov2::DebugMessage(kov2::DTDebug, source, __LINE__) << "No target";
         return false;
@@ -468,7 +451,7 @@ BAPStatement* BBPFire2d::createPlan(Bot* rawBot)
         body = fireplan::closeIn(context, distance, true);
     } else {
         const float radius = AI::vehicleMissRadius(distance, data.m_minRange, data.m_maxRange,
-                                                   fireplan::targetSize(*target), vf_hasType(*target, ai::ITAir),
+                                                   fireplan::targetSize(*target), pattern::hasType(*target, ai::ITAir),
                                                    isStrongTarget(index));
         if (!(radius > 0.0f)) {
             kov2::DebugMessage(kov2::DTDebug, c_groundSource, __LINE__) << "No adequate weapon!";
@@ -674,7 +657,7 @@ float VehicleFireBehaviour::cheapUpdate(BotMain& bot, int32_t index)
 {
     BBPFireBase* fire = firePattern();
     if (fire != nullptr && fire->isInitiated(index)) {
-        if (vf_lookUp(m_targets[size_t(index)]) != nullptr) {
+        if (pattern::targetRecordOf(m_targets[size_t(index)]) != nullptr) {
             setReselectable(index, false);
             const float urgency = getUrgency(index);
             bot.addDamageB(urgency);
@@ -782,15 +765,10 @@ BBFireLargeBore::BBFireLargeBore(int32_t id, int32_t level, std::unique_ptr<BotB
 
 float BBFireLargeBore::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_largeBoreSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    if (!full)
-        return cheapUpdate(*bot, index);
-    Information* vehicle = vf_lookUp(equipmentOf(*bot));
-    return evaluate(*bot, index, weight, vehicle, vehicle != nullptr && vehicle->getPlugIn(IPIIndexMobile) != nullptr);
+    return urgencyOf(index, full, c_largeBoreSource, __LINE__, [&](BotMain& bot) {
+        Information* vehicle = pattern::targetRecordOf(equipmentOf(bot));
+        return evaluate(bot, index, weight, vehicle, vehicle != nullptr && vehicle->getPlugIn(IPIIndexMobile) != nullptr);
+    });
 }
 
 float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const Information* vehicle, bool mobile)
@@ -798,7 +776,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     ensure(index);
     const float now = AI::aiTimeNow();
     if (now - m_lastCleanUpTime > 60.0f) {
-        std::erase_if(m_objectTimes, [](const auto& entry) { return vf_lookUp(entry.first) == nullptr; });
+        std::erase_if(m_objectTimes, [](const auto& entry) { return pattern::targetRecordOf(entry.first) == nullptr; });
         m_lastCleanUpTime = now;
     }
     if (vehicle == nullptr) {
@@ -814,7 +792,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         return dropTarget(&bot, index);
     }
     const Vec3 position = vehicle->getPosition();
-    const bool ownAir = vf_hasType(*vehicle, ai::ITAir);
+    const bool ownAir = pattern::hasType(*vehicle, ai::ITAir);
     const AIObjectControlInfo* control = pattern::plugInOf<AIObjectControlInfo>(vehicle, PKControlInfo);
     Scan scan = startScan(index);
     auto marked = [&](uint32_t handle) {
@@ -847,12 +825,12 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         if (bot.getFireMemory().getLastFireTimeFrom(int32_t(handle), fired))
             fresh = 1.5f - 0.5f * std::clamp((now - fired) / 30.0f, 0.0f, 1.0f);
         weaponOut = choice.weapon;
-        if (vf_hasType(enemy, ai::ITTargetTemperature)) {
+        if (pattern::hasType(enemy, ai::ITTargetTemperature)) {
             if (!sighted)
                 return 0.0f;
             const int32_t type = AI::combatStrengthType(enemy);
-            return fade * AI::battleStrengthAgainst(*vehicle, type) * vf_targetWeight(type) * enemy.getTemperature() *
-                   hit * choice.value * fresh;
+            return fade * AI::battleStrengthAgainst(*vehicle, type) * pattern::combatStrengthWeight(type) *
+                   enemy.getTemperature() * hit * choice.value * fresh;
         }
         if (enemy.getPlugIn(IPIIndexUnit) == nullptr || !AI::findVehicle(handle, vehicle->getOwnerSide()))
             return 0.0f;
@@ -866,7 +844,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
     // Bots are made at level 0.
     const float level = 0.0f;
     for (uint32_t handle : bot.getSightMemory().getEnemies()) {
-        Information* enemy = vf_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         const SightEntry* entry = bot.getSightMemory().find(handle);
         if (enemy == nullptr || entry == nullptr)
             continue;
@@ -885,7 +863,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         int32_t weapon = -1;
         float threat = 0.0f;
         float s = score(handle, *enemy, AI::rememberedPosition(*enemy, *entry), true, weapon, threat);
-        if (!vf_hasType(*enemy, ai::ITTargetTemperature) && level >= threat)
+        if (!pattern::hasType(*enemy, ai::ITTargetTemperature) && level >= threat)
             s *= 0.33f;
         scan.second(handle, s, weapon, 0);
     }
@@ -895,7 +873,7 @@ float BBFireLargeBore::evaluate(BotMain& bot, int32_t index, float weight, const
         std::vector<uint32_t> nearby;
         environment->findEnemyUnitsNear(nearby, vehicle->getAIObject(), 850.0f);
         for (uint32_t handle : nearby) {
-            Information* enemy = vf_lookUp(handle);
+            Information* enemy = pattern::targetRecordOf(handle);
             if (enemy == nullptr)
                 continue;
             if (enemy->getOwnerSide() == vehicle->getOwnerSide()) {
@@ -937,17 +915,13 @@ BBFireGuided::BBFireGuided(int32_t id, int32_t level, std::unique_ptr<BotBehavio
 
 float BBFireGuided::computeUrgency(int32_t index, bool full, float weight)
 {
-    if (index < 0)
-        return 0.0f;
-    BotMain* bot = mainBotAt(index, c_guidedSource, __LINE__);
-    if (bot == nullptr)
-        return dropTarget(nullptr, index);
-    return full ? fullUpdate(*bot, index, weight) : cheapUpdate(*bot, index);
+    return urgencyOf(index, full, c_guidedSource, __LINE__,
+                     [&](BotMain& bot) { return fullUpdate(bot, index, weight); });
 }
 
 float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
 {
-    Information* own = vf_lookUp(equipmentOf(bot));
+    Information* own = pattern::targetRecordOf(equipmentOf(bot));
     if (own == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_guidedSource, __LINE__, "botEquipment") << "Bot equipment missing";
         return dropTarget(&bot, index);
@@ -964,7 +938,7 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
     Scan scan = startScan(index);
     const float level = 0.0f;
     for (uint32_t handle : nearby) {
-        Information* enemy = vf_lookUp(handle);
+        Information* enemy = pattern::targetRecordOf(handle);
         if (enemy == nullptr)
             continue;
         if (enemy->getOwnerSide() == own->getOwnerSide()) {
@@ -991,10 +965,10 @@ float BBFireGuided::fullUpdate(BotMain& bot, int32_t index, float weight)
         const float fade = 1.0f - std::min(1.0f, std::max(0.1f, distance / (1.5f * choice.maxRange)));
         float s = 0.0f;
         bool primary = true;
-        if (vf_hasType(*enemy, ai::ITTargetTemperature)) {
+        if (pattern::hasType(*enemy, ai::ITTargetTemperature)) {
             const int32_t type = AI::combatStrengthType(*enemy);
-            s = fade * AI::battleStrengthAgainst(*own, type) * vf_targetWeight(type) * enemy->getTemperature() * hit *
-                choice.value * fresh * 0.75f;
+            s = fade * AI::battleStrengthAgainst(*own, type) * pattern::combatStrengthWeight(type) *
+                enemy->getTemperature() * hit * choice.value * fresh * 0.75f;
         } else if (enemy->getPlugIn(IPIIndexUnit) != nullptr && AI::getUnitValue(*enemy)) {
             const vf_CrewValue crew = vf_crewValue(*own, *enemy, 1.0f);
             s = fade * crew.value * hit * choice.value * fresh * 0.75f;
@@ -1039,7 +1013,7 @@ float BBFireArtilleryDriver::computeUrgency(int32_t index, bool full, float weig
         return 0.0f;
     ensure(index);
     BotMain* bot = botAt(index);
-    Information* info = bot != nullptr ? vf_lookUp(equipmentOf(*bot)) : nullptr;
+    Information* info = bot != nullptr ? pattern::targetRecordOf(equipmentOf(*bot)) : nullptr;
     if (info == nullptr) {
         kov2::DebugMessage(kov2::DTAssert, c_driverSource, __LINE__, "botInfo")
             << "No info, shouldn't be calculating urgencies.";

@@ -196,6 +196,19 @@ protected:
     BotMain* mainBotAt(int32_t index, const char* source, int line);
     // The cheap update every fire behaviour shares.
     float cheapUpdate(BotMain& bot, int32_t index);
+    // The urgency of a fire behaviour with a full update of its own: none for
+    // a negative index, the target dropped without a main bot (reported at the
+    // caller's source and line), else the full update or the cheap one.
+    template <class FullUpdate>
+    float urgencyOf(int32_t index, bool full, const char* source, int line, FullUpdate fullUpdate)
+    {
+        if (index < 0)
+            return 0.0f;
+        BotMain* bot = mainBotAt(index, source, line);
+        if (bot == nullptr)
+            return dropTarget(nullptr, index);
+        return full ? fullUpdate(*bot) : cheapUpdate(*bot, index);
+    }
     float dropTarget(BotMain* bot, int32_t index);
     // Hands target and weapon on; strong reaches the ground pattern only.
     void commitTarget(BotMain& bot, int32_t index, int32_t weapon, int32_t a, int32_t b, uint8_t strong);

@@ -37,15 +37,6 @@ T* plan_made(T* node)
     return AI::checkPointer(node);
 }
 
-template <class T>
-BAPValueHolder<T>* plan_keep(BotMain& bot, T value)
-{
-    auto holder = std::make_shared<BAPValueHolder<T>>();
-    holder->value = value;
-    bot.getOwnedList().push_back(holder);
-    return holder.get();
-}
-
 uint64_t plan_maskOf(int32_t controls) { return uint64_t(uint32_t(controls)); }
 
 // The heat rest of a weapon that cannot fire on: thrown weapons only here.
@@ -121,13 +112,13 @@ BAPStatement* fire(const Context& c, float radius, bool strong, bool parallelRoo
     const AITemplateControlInfo* controls = pattern::controlsOf(&c.vehicle);
     const uint64_t aimMask = controls != nullptr ? plan_maskOf(controls->getAimControls()) : 0;
     const uint64_t lookMask = controls != nullptr ? plan_maskOf(controls->getLookControls()) : 0;
-    BAPValueHolder<BAPWeaponRef>* weapon = plan_keep(c.bot, BAPWeaponRef{c.equipment, c.weaponIndex});
-    BAPValueHolder<int32_t>* none = plan_keep(c.bot, int32_t(0));
-    BAPValueHolder<int32_t>* rounds = plan_keep(c.bot, int32_t(0));
-    BAPValueHolder<float>* heat = plan_keep(c.bot, 0.0f);
-    BAPValueHolder<uint32_t>* target = plan_keep(c.bot, c.targetHandle);
-    BAPValueHolder<int32_t>* kind = plan_keep(c.bot, int32_t(0));
-    BAPValueHolder<int32_t>* one = plan_keep(c.bot, int32_t(1));
+    BAPValueHolder<BAPWeaponRef>* weapon = pattern::keep(c.bot, BAPWeaponRef{c.equipment, c.weaponIndex});
+    BAPValueHolder<int32_t>* none = pattern::keep(c.bot, int32_t(0));
+    BAPValueHolder<int32_t>* rounds = pattern::keep(c.bot, int32_t(0));
+    BAPValueHolder<float>* heat = pattern::keep(c.bot, 0.0f);
+    BAPValueHolder<uint32_t>* target = pattern::keep(c.bot, c.targetHandle);
+    BAPValueHolder<int32_t>* kind = pattern::keep(c.bot, int32_t(0));
+    BAPValueHolder<int32_t>* one = pattern::keep(c.bot, int32_t(1));
     auto empty = [&] { return plan_made(new BAPConWeaponMagAmmo(weapon, none, false)); };
     auto reload = [&] {
         return plan_made(new BAPATrigger(kov2::io::PIReload, plan_made(new BAPConTrue()), plan_made(new BAPConFalse()),
@@ -205,8 +196,8 @@ BAPStatement* holdForGunner(const Context& c, uint32_t gun)
 {
     Bot* raw = &c.bot;
     const WeaponTemplate& data = *c.weapon.getTemplate();
-    BAPValueHolder<Vec3>* direction = plan_keep(c.bot, Vec3(0.0f, 1.0f, 0.0f));
-    BAPValueHolder<bool>* valid = plan_keep(c.bot, false);
+    BAPValueHolder<Vec3>* direction = pattern::keep(c.bot, Vec3(0.0f, 1.0f, 0.0f));
+    BAPValueHolder<bool>* valid = pattern::keep(c.bot, false);
     const float distance = (c.target.getPosition() - c.vehicle.getPosition()).length();
     auto* tooClose = plan_made(new BAPConObjectDistance(c.targetHandle, data.m_minRange + 0.5f, true, true));
     auto* outOfReach = plan_made(new BAPConOr());

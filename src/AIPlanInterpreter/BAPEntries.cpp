@@ -14,6 +14,7 @@
 #include "AIPlanInterpreter/EntryReducedDetail.h"
 #include "AIPlanInterpreter/EntryTrigger.h"
 #include "AIPlanInterpreter/EntryTurret.h"
+#include "AIUtils/InstallAtStart.h"
 
 namespace tovi::tw {
 
@@ -67,14 +68,10 @@ constexpr EntryName c_entries[] = {
 };
 
 // Linking the interpreter makes the AI settings and console use it.
-struct InstallFactories {
-    InstallFactories()
-    {
-        AI::setPlanInterpreterFactory(&BAPInterpreter::create);
-        AI::setInterpreterEntryFactory(&AI::makeInterpreterEntries);
-    }
-};
-const InstallFactories s_installFactories;
+const AI::InstallAtStart s_installFactories([] {
+    AI::setPlanInterpreterFactory(&BAPInterpreter::create);
+    AI::setInterpreterEntryFactory(&AI::makeInterpreterEntries);
+});
 
 std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
 {

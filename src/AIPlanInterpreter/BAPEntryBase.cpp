@@ -18,11 +18,23 @@ namespace tovi::tw {
 
 bool BAPEntryBase::endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished)
 {
-    if (end == nullptr || !end->test(bot))
-        return false;
-    success = true;
-    finished = true;
-    return true;
+    return end != nullptr && end->test(bot) && succeedStep(success, finished);
+}
+
+bool BAPEntryBase::followedObjectGone(const BAPMoveToAccess& move)
+{
+    const uint32_t target = move.getTargetHandle();
+    return target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr;
+}
+
+BAPMoveToAccess* BAPEntryBase::startMove(BAPStatement* statement, Bot* bot, const char* source, int line,
+                                         bool& success, bool& finished)
+{
+    auto* move = stepOf<BAPMoveToAccess>(statement, bot, source, line, success, finished);
+    if (move == nullptr || endConditionMet(move->getEndCondition(), bot, success, finished))
+        return nullptr;
+    finished = false;
+    return move;
 }
 
 bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
@@ -32,6 +44,12 @@ bool BAPEntryBase::checkBotMain(Bot* bot, const char* source, int line)
     kov2::DebugMessage(kov2::DTAssert, source, line, "pRawBot->getBotType() == Bot::BotMain")
         << "Bot has not BotMain implementation";
     return false;
+}
+
+bool BAPEntryBase::wrongStatement(const char* source, int line, bool& success, bool& finished)
+{
+    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
+    return failStep(success, finished);
 }
 
 Information* BAPEntryBase::getBotInformation(Bot* bot)

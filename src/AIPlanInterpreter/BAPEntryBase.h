@@ -39,9 +39,38 @@ protected:
         finished = true;
         return true;
     }
+    // Ends the step as succeeded; true, the answer execute then gives.
+    static bool succeedStep(bool& success, bool& finished)
+    {
+        success = true;
+        finished = true;
+        return true;
+    }
+    // Whether the object a move follows is gone: no handle, or no record of it.
+    static bool followedObjectGone(const BAPMoveToAccess& move);
+    // Reports a statement of another kind than the entry's and ends the step
+    // as failed; true, the answer execute then gives.
+    static bool wrongStatement(const char* source, int line, bool& success, bool& finished);
+    // Checks the bot's kind and gives the statement as the entry's kind; null,
+    // reported and the step failed, when it is another.
+    template <class Step>
+    static Step* stepOf(BAPStatement* statement, Bot* bot, const char* source, int line, bool& success,
+                        bool& finished)
+    {
+        checkBotMain(bot, source, line);
+        auto* step = dynamic_cast<Step*>(statement);
+        if (step == nullptr)
+            wrongStatement(source, line, success, finished);
+        return step;
+    }
     // Whether a statement's end condition holds for the bot: the step then
     // succeeded and is finished.
     static bool endConditionMet(BAPCondition* end, Bot* bot, bool& success, bool& finished);
+    // A move step's start: the statement as a move whose end condition does
+    // not hold yet, the step not finished; null when the step already has its
+    // answer (a wrong statement or the end condition met).
+    static BAPMoveToAccess* startMove(BAPStatement* statement, Bot* bot, const char* source, int line, bool& success,
+                                      bool& finished);
     // The record of the bot's current equipment; null when it does not resolve.
     static Information* getBotInformation(Bot* bot);
     // Reports a record whose object is not physical; true when it is.

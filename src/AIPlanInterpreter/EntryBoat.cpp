@@ -21,13 +21,6 @@ namespace {
 
 constexpr const char* c_boatResetSource = "AIPlanInterpreter\\EntryBoatResetControls";
 
-void boatWrongStatement(const char* source, int line, bool& success, bool& finished)
-{
-    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
-    success = false;
-    finished = true;
-}
-
 // The boat brakes itself on arrival: the shared leg step only measures.
 bool boatKeepsControls(kov2::io::PlayerInput&, bool, bool, bool) { return true; }
 
@@ -41,27 +34,15 @@ bool hasBoatPlugIns(const Information& info)
 
 bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, m_source, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr) {
-        boatWrongStatement(m_source, __LINE__, success, finished);
+    auto* move = startMove(statement, bot, m_source, __LINE__, success, finished);
+    if (move == nullptr)
         return true;
-    }
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr)
         return failStep(success, finished);
-    if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
-            success = true;
-            finished = true;
-            return true;
-        }
-    }
+    if (m_followObject && followedObjectGone(*move))
+        return succeedStep(success, finished);
     if (!hasBoatPlugIns(*info))
         return failStep(success, finished);
     checkPhysical(*info, m_source, __LINE__);
@@ -97,10 +78,8 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
 
 bool EntryBoatResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls) {
-        boatWrongStatement(c_boatResetSource, __LINE__, success, finished);
-        return true;
-    }
+    if (statement == nullptr || statement->getId() != ai::BAPSTResetControls)
+        return wrongStatement(c_boatResetSource, __LINE__, success, finished);
     const auto* reset = static_cast<const BAPAResetControls*>(statement);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     finished = true;

@@ -36,17 +36,9 @@ void reportCar(const char* source, int line, const char* expression, const char*
 bool EntryGroundMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* source = m_source;
-    checkBotMain(bot, source, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr) {
-        reportCar(source, __LINE__, "statement type", "Wrong type of BAPStatement");
-        success = false;
-        finished = true;
+    auto* move = startMove(statement, bot, source, __LINE__, success, finished);
+    if (move == nullptr)
         return true;
-    }
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
-        return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || input == nullptr)
@@ -135,10 +127,8 @@ bool resetVehicleStep(BAPStatement* statement, Bot* bot,
 bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     finished = true;
-    if (!resetVehicleStep(statement, bot, &AI::resetPlaneControlsAll, success)) {
-        reportCar(c_carResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
-        success = false;
-    }
+    if (!resetVehicleStep(statement, bot, &AI::resetPlaneControlsAll, success))
+        return wrongStatement(c_carResetSource, __LINE__, success, finished);
     return true;
 }
 

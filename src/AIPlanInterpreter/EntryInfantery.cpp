@@ -28,35 +28,20 @@ constexpr const char* c_poseSource = "AIPlanInterpreter\\EntrySoldierPose";
 constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetControls";
 
 // A statement that is not what the entry serves ends its plan step with a failure.
-bool wrongStatement(const char* source, int line, bool& success, bool& finished)
-{
-    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
-    success = false;
-    finished = true;
-    return true;
-}
-
 } // namespace
 
 bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* source = m_followObject ? c_moveToObjectSource : c_moveToSource;
-    checkBotMain(bot, source, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
+    auto* move = startMove(statement, bot, source, __LINE__, success, finished);
     if (move == nullptr)
-        return wrongStatement(source, __LINE__, success, finished);
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
         return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     if (info == nullptr || info->getPlugIn(IPIIndexMobile) == nullptr || input == nullptr)
         return failStep(success, finished);
-    if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr)
-            return failStep(success, finished);
-    }
+    if (m_followObject && followedObjectGone(*move))
+        return failStep(success, finished);
     checkPhysical(*info, source, __LINE__);
     wakePhysics(*info);
 
@@ -126,9 +111,7 @@ bool EntryInfanteryResetControls::execute(BAPStatement* statement, Bot* bot, boo
         else
             AI::resetInfantryControls(*input, reset->getFlag(0), reset->getFlag(1), reset->getFlag(2));
     }
-    success = true;
-    finished = true;
-    return true;
+    return succeedStep(success, finished);
 }
 
 namespace AI {

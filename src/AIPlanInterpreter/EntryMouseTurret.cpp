@@ -80,15 +80,10 @@ bool aimDirection(BAPAAimAt& aim, Bot* bot, const Information& info, WeaponFireA
 
 bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_aimSource, __LINE__);
-    auto* aim = dynamic_cast<BAPAAimAt*>(statement);
-    if (aim == nullptr) {
-        // The aircraft's aims are not turned through the look channels.
-        kov2::DebugMessage(kov2::DTAssert, c_aimSource, __LINE__, "statement type") << "Wrong type of BAPStatement";
-        success = false;
-        finished = true;
+    // The aircraft's aims are not turned through the look channels.
+    auto* aim = stepOf<BAPAAimAt>(statement, bot, c_aimSource, __LINE__, success, finished);
+    if (aim == nullptr)
         return true;
-    }
     if (BAPCondition* end = aim->getEndCondition(); end != nullptr && end->test(bot)) {
         success = true;
         finished = true;
@@ -139,14 +134,9 @@ bool EntryMouseTurretAimAt::execute(BAPStatement* statement, Bot* bot, bool& suc
 
 bool EntryMouseTurretLookAt::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_lookSource, __LINE__);
-    auto* look = dynamic_cast<BAPAView*>(statement);
-    if (look == nullptr) {
-        kov2::DebugMessage(kov2::DTAssert, c_lookSource, __LINE__, "statement type") << "Wrong type of BAPStatement";
-        success = false;
-        finished = true;
+    auto* look = stepOf<BAPAView>(statement, bot, c_lookSource, __LINE__, success, finished);
+    if (look == nullptr)
         return true;
-    }
     if (BAPCondition* end = look->getEndCondition(); end != nullptr && end->test(bot)) {
         success = true;
         finished = true;

@@ -62,13 +62,6 @@ kov2::Vec3 muzzleOffset(const WeaponFireArm& weapon, const kov2::Mat4& aircraft)
     return kov2::Vec3(AI::dot3(d, aircraft.getRow(0)), AI::dot3(d, aircraft.getRow(1)), AI::dot3(d, aircraft.getRow(2)));
 }
 
-bool planeWrongStatement(const char* source, int line, bool& success, bool& finished)
-{
-    kov2::DebugMessage(kov2::DTAssert, source, line, "statement type") << "Wrong type of BAPStatement";
-    success = false;
-    finished = true;
-    return true;
-}
 
 float planeSpeedOf(const Information& info)
 {
@@ -99,13 +92,10 @@ bool startPlaneFlight(Statement& move, Bot* bot, bool& success, bool& finished, 
 
 bool EntryPlaneMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_planeMoveSource, __LINE__);
-    auto* move = dynamic_cast<BAPAMoveTo3d*>(statement);
-    if (move == nullptr)
-        return planeWrongStatement(c_planeMoveSource, __LINE__, success, finished);
+    auto* move = stepOf<BAPAMoveTo3d>(statement, bot, c_planeMoveSource, __LINE__, success, finished);
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     success = AI::flyToPoint(*bot, *info, move->getTarget(), move->getFurtherValue(), 1.0f, *input);
     move->recordFlight(info->getTransform(), planeSpeedOf(*info));
@@ -114,13 +104,10 @@ bool EntryPlaneMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success,
 
 bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_planeObjectSource, __LINE__);
-    auto* move = dynamic_cast<BAPAMoveTo3dObject*>(statement);
-    if (move == nullptr)
-        return planeWrongStatement(c_planeObjectSource, __LINE__, success, finished);
+    auto* move = stepOf<BAPAMoveTo3dObject>(statement, bot, c_planeObjectSource, __LINE__, success, finished);
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     const uint32_t handle = move->getTargetHandle();
     Information* target =
@@ -144,13 +131,10 @@ bool EntryPlaneMoveToObject::execute(BAPStatement* statement, Bot* bot, bool& su
 
 bool EntryPlaneMoveToDirection::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_planeLineSource, __LINE__);
-    auto* move = dynamic_cast<BAPAMoveTo3dDirection*>(statement);
-    if (move == nullptr)
-        return planeWrongStatement(c_planeLineSource, __LINE__, success, finished);
+    auto* move = stepOf<BAPAMoveTo3dDirection>(statement, bot, c_planeLineSource, __LINE__, success, finished);
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = nullptr;
-    if (!startPlaneFlight(*move, bot, success, finished, info, input))
+    if (move == nullptr || !startPlaneFlight(*move, bot, success, finished, info, input))
         return true;
     // No other step runs the statement's own execute, which places the line of its distance form.
     move->resolveDistanceForm(bot);
@@ -186,7 +170,7 @@ bool EntryPlaneResetControls::execute(BAPStatement* statement, Bot* bot, bool& s
 {
     finished = true;
     if (statement == nullptr || statement->getId() != ai::BAPSTResetControls)
-        return planeWrongStatement(c_planeResetSource, __LINE__, success, finished);
+        return wrongStatement(c_planeResetSource, __LINE__, success, finished);
     const auto* reset = static_cast<const BAPAResetControls*>(statement);
     Information* info = getBotInformation(bot);
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;

@@ -163,27 +163,18 @@ const char* EntryMoveToMedium::source() const
 bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* src = source();
-    checkBotMain(bot, src, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr || bot == nullptr) {
-        report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
-        return failStep(success, finished);
-    }
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
+    // Without a bot the step fails as for a statement of another kind.
+    auto* move = startMove(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    if (move == nullptr)
         return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)
         return failStep(success, finished);
     AIObject* object = info->getAIObject();
     if (m_followObject) {
-        const uint32_t target = move->getTargetHandle();
-        if (target == 0 || informationManager == nullptr || informationManager->getInformation(target) == nullptr) {
-            // The object is gone: the chase is over.
-            success = true;
-            finished = true;
-            return true;
-        }
+        // The object is gone: the chase is over.
+        if (followedObjectGone(*move))
+            return succeedStep(success, finished);
         if (object == nullptr || !object->isMobile())
             report(src, __LINE__, "botObject->isMobile()", "No mobile bot");
         if (object == nullptr || !object->isPhysical())
@@ -269,15 +260,9 @@ bool EntryMoveToMedium::execute(BAPStatement* statement, Bot* bot, bool& success
 bool EntryMoveToLight::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     const char* src = m_soldier ? c_lightSoldierSource : c_lightSource;
-    checkBotMain(bot, src, __LINE__);
-    auto* move = dynamic_cast<BAPMoveToAccess*>(statement);
-    if (move == nullptr || bot == nullptr) {
-        report(src, __LINE__, "statement type", "Wrong type of BAPStatement");
-        return failStep(success, finished);
-    }
-    if (endConditionMet(move->getEndCondition(), bot, success, finished))
+    auto* move = startMove(bot != nullptr ? statement : nullptr, bot, src, __LINE__, success, finished);
+    if (move == nullptr)
         return true;
-    finished = false;
     Information* info = getBotInformation(bot);
     if (info == nullptr)
         return failStep(success, finished);

@@ -24,11 +24,6 @@ namespace {
 constexpr const char* c_tankTurnSource = "AIPlanInterpreter\\EntryTankTurnTo";
 constexpr const char* c_tankResetSource = "AIPlanInterpreter\\EntryTankResetControls";
 
-void reportTank(const char* source, int line, const char* expression, const char* text)
-{
-    kov2::DebugMessage(kov2::DTAssert, source, line, expression) << text;
-}
-
 bool isSpecialMove(BAPStatement* statement)
 {
     const auto* move = dynamic_cast<const BAPAMoveTo*>(statement);
@@ -54,14 +49,9 @@ bool EntryTankMoveTo::drive(BAPStatement* statement, const AI::GroundVehicleMoti
 
 bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
-    checkBotMain(bot, c_tankTurnSource, __LINE__);
-    auto* turn = dynamic_cast<BAPATurn*>(statement);
-    if (turn == nullptr) {
-        reportTank(c_tankTurnSource, __LINE__, "statement type", "Wrong type of BAPStatement");
-        success = false;
-        finished = true;
+    auto* turn = stepOf<BAPATurn>(statement, bot, c_tankTurnSource, __LINE__, success, finished);
+    if (turn == nullptr)
         return true;
-    }
     if (endConditionMet(turn->getEndCondition(), bot, success, finished))
         return true;
     Information* info = getBotInformation(bot);
@@ -101,10 +91,8 @@ bool EntryTankTurnTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
 bool EntryTankResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     finished = true;
-    if (!resetVehicleStep(statement, bot, &AI::resetVehicleControls, success)) {
-        reportTank(c_tankResetSource, __LINE__, "statement type", "Wrong type of BAPStatement");
-        success = false;
-    }
+    if (!resetVehicleStep(statement, bot, &AI::resetVehicleControls, success))
+        return wrongStatement(c_tankResetSource, __LINE__, success, finished);
     return true;
 }
 

@@ -12,14 +12,6 @@ namespace {
 
 const char* const c_triggerSource = "EntryTrigger.cpp";
 
-bool triggerWrongStatement(int line, bool& success, bool& finished)
-{
-    kov2::DebugMessage(kov2::DTAssert, c_triggerSource, line, "statement type") << "Wrong type of BAPStatement";
-    success = false;
-    finished = true;
-    return true;
-}
-
 bool holds(BAPCondition* condition, Bot* bot) { return condition != nullptr && condition->test(bot); }
 
 void setChannel(Bot* bot, int32_t channel, float value)
@@ -33,7 +25,7 @@ void setChannel(Bot* bot, int32_t channel, float value)
 bool EntryTrigger::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     if (statement == nullptr || statement->getId() != ai::BAPSTTrigger)
-        return triggerWrongStatement(__LINE__, success, finished);
+        return wrongStatement(c_triggerSource, __LINE__, success, finished);
     auto* trigger = static_cast<BAPATrigger*>(statement);
     const int32_t channel = trigger->getControl();
     if (holds(trigger->getSecondCondition(), bot)) {
@@ -60,13 +52,11 @@ bool EntryTrigger::execute(BAPStatement* statement, Bot* bot, bool& success, boo
 bool EntryTriggerContinously::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     if (statement == nullptr || statement->getId() != ai::BAPSTTriggerContinously)
-        return triggerWrongStatement(__LINE__, success, finished);
+        return wrongStatement(c_triggerSource, __LINE__, success, finished);
     auto* trigger = static_cast<BAPATriggerContinously*>(statement);
     if (holds(trigger->getThirdCondition(), bot)) {
         // The channel stays as it is: the next reset of controls lets go.
-        success = true;
-        finished = true;
-        return true;
+        return succeedStep(success, finished);
     }
     kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
     bool on = false;
@@ -87,7 +77,7 @@ bool EntryTriggerContinously::execute(BAPStatement* statement, Bot* bot, bool& s
 bool EntrySense::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     if (statement == nullptr || statement->getId() != ai::BAPSTSense)
-        return triggerWrongStatement(__LINE__, success, finished);
+        return wrongStatement(c_triggerSource, __LINE__, success, finished);
     auto* sense = static_cast<BAPASense*>(statement);
     success = true;
     finished = true;

@@ -13,6 +13,7 @@
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 #include "AIUtils/BoxTools.h"
 #include "AIUtils/Curves.h"
+#include "AIUtils/InstallAtStart.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Math/Random.h"
 
@@ -841,10 +842,7 @@ void installStrategicAreas()
 
 namespace {
 // Linking the library installs the factory.
-struct InstallAreas {
-    InstallAreas() { AI::installStrategicAreas(); }
-};
-const InstallAreas s_installAreas;
+const AI::InstallAtStart s_installAreas([] { AI::installStrategicAreas(); });
 } // namespace
 
 } // namespace tovi::tw

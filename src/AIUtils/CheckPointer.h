@@ -22,4 +22,15 @@ T* checkPointer(T* pointer)
     return pointer;
 }
 
+// Whether every one of the objects made for one whole was made; when one is
+// null, all of them are deleted (in order) and the answer is false.
+template <class... T>
+bool allMade(T*... pointers)
+{
+    if (((pointers != nullptr) && ...))
+        return true;
+    (delete pointers, ...);
+    return false;
+}
+
 } // namespace tovi::tw::AI

@@ -18,6 +18,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Defines the class's new and delete (declared in the class) on the pool.
+#define HALVO_AI_POOL_OPERATORS(Name, pool)                                                                           \
+    void* Name::operator new(size_t size) noexcept { return pool.allocate(size); }                                    \
+    void Name::operator delete(void* block, size_t size) { pool.deallocate(block, size); }
+
 namespace tovi::tw::AI {
 
 class MemoryPool {

@@ -81,10 +81,13 @@ Data* Data::getElement(int index) { return index == 0 ? this : nullptr; }
 namespace {
 
 // The characters into a buffer of size units, cut and terminated when they
-// fill it: the count before the terminator, or size when cut.
+// fill it: the count before the terminator, or size when cut. A buffer of
+// no units gets nothing (the terminator would land before it).
 template <class Unit>
 int copyChars(Data* data, System* system, Unit* buffer, int size)
 {
+    if (size <= 0)
+        return 0;
     for (int i = 0; i < size; ++i) {
         buffer[i] = static_cast<Unit>(data->getChar(system, i));
         if (buffer[i] == 0)

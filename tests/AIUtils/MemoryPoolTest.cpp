@@ -1,6 +1,6 @@
 // The AI's block pools and allocation check: chunks by the pool's count,
 // reuse of freed blocks oldest first, the chunk limit, blocks of another
-// size, and the "AI::Allocation failed" report.
+// size, the "AI::Allocation failed" report, and the all-or-none check.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -124,6 +124,23 @@ TEST(AICheckPointer, ReportsANullPointerOnly)
     EXPECT_EQ(capture.messages()[0].type, DTError);
     EXPECT_EQ(capture.messages()[0].text, "AI::Allocation failed");
     EXPECT_EQ(capture.messages()[0].sourcePath, "AIUtils\\checkPointer");
+}
+
+// The parts of one plan: kept when all were made, all deleted when one is missing.
+TEST(AICheckPointer, AllMadeKeepsAllOrDeletesAll)
+{
+    struct Part {
+        int* deleted;
+        ~Part() { ++*deleted; }
+    };
+    int deleted = 0;
+    Part* a = new Part{&deleted};
+    Part* b = new Part{&deleted};
+    EXPECT_TRUE(AI::allMade(a, b));
+    EXPECT_EQ(deleted, 0);
+    Part* missing = nullptr;
+    EXPECT_FALSE(AI::allMade(a, missing, b));
+    EXPECT_EQ(deleted, 2);
 }
 
 } // namespace

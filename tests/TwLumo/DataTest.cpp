@@ -238,6 +238,15 @@ TEST(LumoTexts, GetStringCutsAtTheBuffer)
     EXPECT_STREQ(buffer, "hel");
     EXPECT_EQ(hi.getString(nullptr, buffer, sizeof(buffer)), 2);
     EXPECT_STREQ(buffer, "hi");
+    // A buffer of no units is left alone, and so is what lies before it.
+    char guarded[2] = {'x', 'x'};
+    wchar16 wideGuarded[2] = {u'x', u'x'};
+    for (int size : {0, -1}) {
+        EXPECT_EQ(hello.getString(nullptr, guarded + 1, size), 0);
+        EXPECT_EQ(hello.getWstring(nullptr, wideGuarded + 1, size), 0);
+        EXPECT_EQ(guarded[0], 'x');
+        EXPECT_EQ(wideGuarded[0], u'x');
+    }
 }
 
 TEST_F(LumoData, ListsAndViews)
