@@ -16,12 +16,7 @@
 
 namespace tovi::kov2 {
 
-// The active template while it is a T; else null.
-template <class T>
-T* activeTemplateOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
+using world::activeTemplateOf;
 
 // A data member of T as a read-write property.
 template <class T, ConsoleMethodList& (&List)()>

@@ -38,4 +38,12 @@ IObjectTemplate* findObjectTemplate(const std::string& name);
 IPlayer* findPlayer(const std::string& name);
 IObjectTemplate* getActiveTemplate(uint32_t classId);
 
+// The active template while it is a T (or derives from it); else null. The
+// binding of a template class's console fields and commands.
+template <class T>
+T* activeTemplateOf()
+{
+    return dynamic_cast<T*>(getActiveTemplate(T::c_classId));
+}
+
 } // namespace tovi::kov2::world

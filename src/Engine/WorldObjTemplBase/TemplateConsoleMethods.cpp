@@ -240,37 +240,31 @@ using world::PlayerInputIndex;
 using world::RotationalBundleTemplate;
 using world::SpawnPointTemplate;
 
-// Only templates of the class itself have its fields.
-template <class T>
-T* activeOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
 
 const auto c_noIndex = consoleDefaults(BundleChildIndex());
 
 template <class F>
 auto bundleCommand(const char* name, F fn)
 {
-    return consoleInstanceCommand(methods(), name, &activeOf<BundleTemplate>, fn);
+    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<BundleTemplate>, fn);
 }
 
 template <class F>
 auto bundleIndexCommand(const char* name, F fn)
 {
-    return consoleInstanceCommand(methods(), name, &activeOf<BundleTemplate>, fn, c_noIndex);
+    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<BundleTemplate>, fn, c_noIndex);
 }
 
 template <class T, class V>
 auto fieldOf(const char* name, V T::*member)
 {
-    return consoleInstanceVariable(methods(), name, &activeOf<T>, member);
+    return consoleInstanceVariable(methods(), name, &world::activeTemplateOf<T>, member);
 }
 
 auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
 {
     return consoleInstanceProperty(
-        methods(), name, &activeOf<RotationalBundleTemplate>,
+        methods(), name, &world::activeTemplateOf<RotationalBundleTemplate>,
         [member](RotationalBundleTemplate& t) { return PlayerInputIndex{t.*member}; },
         [member](RotationalBundleTemplate& t, PlayerInputIndex input) { t.*member = input.value; });
 }
@@ -278,7 +272,7 @@ auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
 template <class T, class V>
 auto setterOf(const char* name, V T::*member)
 {
-    return consoleInstanceCommand(methods(), name, &activeOf<T>, [member](T& t, const V& value) { t.*member = value; });
+    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>, [member](T& t, const V& value) { t.*member = value; });
 }
 
 auto s_listTemplates = bundleCommand("listTemplates", [](BundleTemplate& t) { return t.listChildren(); });
@@ -322,7 +316,7 @@ auto s_inputToRoll = inputField("inputToRoll", &RotationalBundleTemplate::m_inpu
 auto s_automaticReset = fieldOf("automaticReset", &RotationalBundleTemplate::m_automaticReset);
 auto s_rememberExcessInput = fieldOf("rememberExcessInput", &RotationalBundleTemplate::m_rememberExcessInput);
 auto s_lesserYawAtSpeed = consoleInstanceProperty(
-    methods(), "lesserYawAtSpeed", &activeOf<RotationalBundleTemplate>,
+    methods(), "lesserYawAtSpeed", &world::activeTemplateOf<RotationalBundleTemplate>,
     [](RotationalBundleTemplate& t) { return t.m_lesserYawAtSpeed; }, &RotationalBundleTemplate::setLesserYawAtSpeed);
 auto s_automaticYawStabilization =
     fieldOf("automaticYawStabilization", &RotationalBundleTemplate::m_automaticYawStabilization);

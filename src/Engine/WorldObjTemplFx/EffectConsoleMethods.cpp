@@ -44,24 +44,19 @@ void store(RandomDistribution& field, const RandomDistribution& value, const cha
     field = value;
 }
 
-template <class T>
-T* activeTemplate()
-{
-    return dynamic_cast<T*>(getActiveTemplate(T::c_classId));
-}
 
 // Properties on a data member of the active template of class T.
 template <class T, class V>
 auto member(const char* name, V T::*field)
 {
-    return consoleInstanceVariable(methods(), name, &activeTemplate<T>, field);
+    return consoleInstanceVariable(methods(), name, &activeTemplateOf<T>, field);
 }
 
 template <class T>
 auto distribution(const char* name, RandomDistribution T::*field)
 {
     return consoleInstanceProperty(
-        methods(), name, &activeTemplate<T>, [field](T& t) { return t.*field; },
+        methods(), name, &activeTemplateOf<T>, [field](T& t) { return t.*field; },
         [field, name](T& t, const RandomDistribution& value) { store(t.*field, value, name); });
 }
 
@@ -70,7 +65,7 @@ template <class V>
 auto spriteParameter(const char* name, V geom::ParticleParameters::*field)
 {
     return consoleInstanceProperty(
-        methods(), name, &activeTemplate<SpriteParticleTemplate>,
+        methods(), name, &activeTemplateOf<SpriteParticleTemplate>,
         [field](SpriteParticleTemplate& t) { return t.parameters().*field; },
         [field](SpriteParticleTemplate& t, const V& value) { t.parameters().*field = value; });
 }
@@ -78,7 +73,7 @@ auto spriteParameter(const char* name, V geom::ParticleParameters::*field)
 auto spriteDistribution(const char* name, RandomDistribution geom::ParticleParameters::*field)
 {
     return consoleInstanceProperty(
-        methods(), name, &activeTemplate<SpriteParticleTemplate>,
+        methods(), name, &activeTemplateOf<SpriteParticleTemplate>,
         [field](SpriteParticleTemplate& t) { return t.parameters().*field; },
         [field, name](SpriteParticleTemplate& t, const RandomDistribution& value) {
             store(t.parameters().*field, value, name);
@@ -94,7 +89,7 @@ int32_t childIndex(EffectBundleTemplate&, int32_t index)
 template <class V, class Apply>
 auto flareCommand(const char* name, FlareSprite* (LensFlareTemplate::*select)(int32_t), Apply apply)
 {
-    return consoleInstanceCommand(methods(), name, &activeTemplate<LensFlareTemplate>,
+    return consoleInstanceCommand(methods(), name, &activeTemplateOf<LensFlareTemplate>,
                                   [select, apply](LensFlareTemplate& t, const V& value, int index) {
                                       if (FlareSprite* sprite = (t.*select)(index))
                                           apply(*sprite, value);
@@ -118,7 +113,7 @@ auto flareTexture(const char* name, FlareSprite* (LensFlareTemplate::*select)(in
 auto sizeModifierAxis(const char* name, float Vec3::*axis)
 {
     return consoleInstanceProperty(
-        methods(), name, &activeTemplate<ParticleTemplate>,
+        methods(), name, &activeTemplateOf<ParticleTemplate>,
         [axis](ParticleTemplate& t) { return t.m_sizeModifier.*axis; },
         [axis](ParticleTemplate& t, float v) { t.m_sizeModifier.*axis = v; });
 }
@@ -137,7 +132,7 @@ auto s_intensityAtSpeed = member("intensityAtSpeed", &EmitterTemplate::m_intensi
 auto s_addEmitterSpeed = member("addEmitterSpeed", &EmitterTemplate::m_addEmitterSpeed);
 auto s_emitterSpeedScale = member("emitterSpeedScale", &EmitterTemplate::m_emitterSpeedScale);
 auto s_startProbability = consoleInstanceProperty(
-    methods(), "startProbability", &activeTemplate<EmitterTemplate>,
+    methods(), "startProbability", &activeTemplateOf<EmitterTemplate>,
     [](EmitterTemplate& t) { return t.m_startProbability; },
     [](EmitterTemplate& t, float p) { t.setStartProbability(p); });
 auto s_lodDistance = member("lodDistance", &EmitterTemplate::m_lodDistance);
@@ -166,12 +161,12 @@ auto s_isSpawnEffect = member("isSpawnEffect", &EmitterTemplate::m_isSpawnEffect
 // ---- ObjectTemplate: mesh particles ----
 
 auto s_mesh = consoleInstanceProperty(
-    methods(), "mesh", &activeTemplate<ParticleTemplate>, [](ParticleTemplate& t) { return t.m_geometryName; },
+    methods(), "mesh", &activeTemplateOf<ParticleTemplate>, [](ParticleTemplate& t) { return t.m_geometryName; },
     [](ParticleTemplate& t, const std::string& name) { t.m_geometryName = "MRMMesh:" + name; });
 auto s_geometry = member("geometry", &ParticleTemplate::m_geometryName);
 auto s_meshHasCollisionPhysics = member("hasCollisionPhysics", &ParticleTemplate::m_hasCollisionPhysics);
 auto s_meshHasResponsePhysics = consoleInstanceProperty(
-    methods(), "hasResponsePhysics", &activeTemplate<ParticleTemplate>, [](ParticleTemplate&) { return true; },
+    methods(), "hasResponsePhysics", &activeTemplateOf<ParticleTemplate>, [](ParticleTemplate&) { return true; },
     [](ParticleTemplate&, bool) {});
 auto s_meshTimeToLive = distribution("timeToLive", &ParticleTemplate::m_timeToLive);
 auto s_meshSize = distribution("size", &ParticleTemplate::m_size);
@@ -200,27 +195,27 @@ auto s_spriteGravityModifierOverTime =
     spriteParameter("gravityModifierOverTime", &ParticleParameters::gravityModifierOverTime);
 auto s_spriteDragOverTime = spriteParameter("dragOverTime", &ParticleParameters::dragOverTime);
 auto s_texture = consoleInstanceProperty(
-    methods(), "texture", &activeTemplate<SpriteParticleTemplate>,
+    methods(), "texture", &activeTemplateOf<SpriteParticleTemplate>,
     [](SpriteParticleTemplate& t) { return t.system().getTextureName(); },
     [](SpriteParticleTemplate& t, const std::string& name) { t.setTexture(name); });
 auto s_useMipMaps = member("useMipMaps", &SpriteParticleTemplate::m_useMipMaps);
 auto s_turnsInMovingDirection = spriteParameter("turnsInMovingDirection", &ParticleParameters::turnsInMovingDirection);
 auto s_useUVRotation = consoleInstanceProperty(
-    methods(), "useUVRotation", &activeTemplate<SpriteParticleTemplate>,
+    methods(), "useUVRotation", &activeTemplateOf<SpriteParticleTemplate>,
     [](SpriteParticleTemplate& t) { return t.system().getUseUVRotation(); },
     [](SpriteParticleTemplate& t, bool on) { t.system().setUseUVRotation(on); });
 auto s_initRotation = spriteDistribution("initRotation", &ParticleParameters::initRotation);
 auto s_srcBlendMode = consoleInstanceProperty(
-    methods(), "srcBlendMode", &activeTemplate<SpriteParticleTemplate>,
+    methods(), "srcBlendMode", &activeTemplateOf<SpriteParticleTemplate>,
     [](SpriteParticleTemplate& t) { return t.system().getSrcBlendMode(); },
     [](SpriteParticleTemplate& t, rend::BlendMode mode) { t.system().setSrcBlendMode(mode); });
 auto s_destBlendMode = consoleInstanceProperty(
-    methods(), "destBlendMode", &activeTemplate<SpriteParticleTemplate>,
+    methods(), "destBlendMode", &activeTemplateOf<SpriteParticleTemplate>,
     [](SpriteParticleTemplate& t) { return t.system().getDestBlendMode(); },
     [](SpriteParticleTemplate& t, rend::BlendMode mode) { t.system().setDestBlendMode(mode); });
 auto s_initAnimationFrame = spriteDistribution("initAnimationFrame", &ParticleParameters::initAnimationFrame);
 auto s_numAnimationFrames = consoleInstanceProperty(
-    methods(), "numAnimationFrames", &activeTemplate<SpriteParticleTemplate>,
+    methods(), "numAnimationFrames", &activeTemplateOf<SpriteParticleTemplate>,
     [](SpriteParticleTemplate& t) { return static_cast<int>(t.system().getNumAnimationFrames()); },
     [](SpriteParticleTemplate& t, int count) { t.system().setNumAnimationFrames(static_cast<uint32_t>(count)); });
 auto s_animationSpeed = spriteDistribution("animationSpeed", &ParticleParameters::animationSpeed);
@@ -237,19 +232,19 @@ auto s_hasStaticColor = spriteParameter("hasStaticColor", &ParticleParameters::h
 // ---- ObjectTemplate: effect bundles and lights ----
 
 auto s_setStartOnEffects = consoleInstanceCommand(
-    methods(), "setStartOnEffects", &activeTemplate<EffectBundleTemplate>,
+    methods(), "setStartOnEffects", &activeTemplateOf<EffectBundleTemplate>,
     [](EffectBundleTemplate& t, int mask, int index) { t.setStartOnEffects(mask, childIndex(t, index)); },
     consoleDefaults(c_currentChild));
 auto s_setStopOnEffects = consoleInstanceCommand(
-    methods(), "setStopOnEffects", &activeTemplate<EffectBundleTemplate>,
+    methods(), "setStopOnEffects", &activeTemplateOf<EffectBundleTemplate>,
     [](EffectBundleTemplate& t, int mask, int index) { t.setStopOnEffects(mask, childIndex(t, index)); },
     consoleDefaults(c_currentChild));
 auto s_getStartOnEffects = consoleInstanceCommand(
-    methods(), "getStartOnEffects", &activeTemplate<EffectBundleTemplate>,
+    methods(), "getStartOnEffects", &activeTemplateOf<EffectBundleTemplate>,
     [](EffectBundleTemplate& t, int index) { return t.getStartOnEffects(childIndex(t, index)); },
     consoleDefaults(c_currentChild));
 auto s_getStopOnEffects = consoleInstanceCommand(
-    methods(), "getStopOnEffects", &activeTemplate<EffectBundleTemplate>,
+    methods(), "getStopOnEffects", &activeTemplateOf<EffectBundleTemplate>,
     [](EffectBundleTemplate& t, int index) { return t.getStopOnEffects(childIndex(t, index)); },
     consoleDefaults(c_currentChild));
 auto s_bundleTimeToLive = distribution("timeToLive", &EffectBundleTemplate::m_timeToLive);
@@ -258,9 +253,9 @@ auto s_minDistanceUnderWaterSurface =
 auto s_maxDistanceUnderWaterSurface =
     member("maxDistanceUnderWaterSurface", &EffectBundleTemplate::m_maxDistanceUnderWaterSurface);
 auto s_addWorkOnMaterial =
-    consoleInstanceCommand(methods(), "addWorkOnMaterial", &activeTemplate<EffectBundleTemplate>,
+    consoleInstanceCommand(methods(), "addWorkOnMaterial", &activeTemplateOf<EffectBundleTemplate>,
                            [](EffectBundleTemplate& t, int material) { t.m_workOnMaterial.push_back(material); });
-auto s_setAmbient = consoleInstanceCommand(methods(), "setAmbient", &activeTemplate<LightTemplate>,
+auto s_setAmbient = consoleInstanceCommand(methods(), "setAmbient", &activeTemplateOf<LightTemplate>,
                                            [](LightTemplate& t, const Vec3& colour) { t.m_ambient = colour; });
 
 // ---- ObjectTemplate: lens flares ----
@@ -281,19 +276,19 @@ auto s_setCoronaColor = flareField("setCoronaColor", &LensFlareTemplate::corona,
 auto s_setCoronaColor2 = flareField("setCoronaColor2", &LensFlareTemplate::corona, &FlareSprite::colour2);
 auto s_setCoronaFadeAngleFactor =
     flareField("setCoronaFadeAngleFactor", &LensFlareTemplate::corona, &FlareSprite::fadeAngleFactor);
-auto s_setLensFlareCount = consoleInstanceCommand(methods(), "setLensFlareCount", &activeTemplate<LensFlareTemplate>,
+auto s_setLensFlareCount = consoleInstanceCommand(methods(), "setLensFlareCount", &activeTemplateOf<LensFlareTemplate>,
                                                   [](LensFlareTemplate& t, int n) { t.setLensFlareCount(n); });
-auto s_setCoronaCount = consoleInstanceCommand(methods(), "setCoronaCount", &activeTemplate<LensFlareTemplate>,
+auto s_setCoronaCount = consoleInstanceCommand(methods(), "setCoronaCount", &activeTemplateOf<LensFlareTemplate>,
                                                [](LensFlareTemplate& t, int n) { t.setCoronaCount(n); });
-auto s_setIsSun = consoleInstanceCommand(methods(), "setIsSun", &activeTemplate<LensFlareTemplate>,
+auto s_setIsSun = consoleInstanceCommand(methods(), "setIsSun", &activeTemplateOf<LensFlareTemplate>,
                                          [](LensFlareTemplate& t, bool on) { t.m_isSun = on; });
-auto s_getNumFlares = consoleInstanceCommand(methods(), "getNumFlares", &activeTemplate<LensFlareTemplate>,
+auto s_getNumFlares = consoleInstanceCommand(methods(), "getNumFlares", &activeTemplateOf<LensFlareTemplate>,
                                              [](LensFlareTemplate& t) { return t.m_numFlares; });
-auto s_getNumCoronas = consoleInstanceCommand(methods(), "getNumCoronas", &activeTemplate<LensFlareTemplate>,
+auto s_getNumCoronas = consoleInstanceCommand(methods(), "getNumCoronas", &activeTemplateOf<LensFlareTemplate>,
                                               [](LensFlareTemplate& t) { return t.m_numCoronas; });
-auto s_getTotSprites = consoleInstanceCommand(methods(), "getTotSprites", &activeTemplate<LensFlareTemplate>,
+auto s_getTotSprites = consoleInstanceCommand(methods(), "getTotSprites", &activeTemplateOf<LensFlareTemplate>,
                                               [](LensFlareTemplate& t) { return t.m_totSprites; });
-auto s_initLensFlares = consoleInstanceCommand(methods(), "initLensFlares", &activeTemplate<LensFlareTemplate>,
+auto s_initLensFlares = consoleInstanceCommand(methods(), "initLensFlares", &activeTemplateOf<LensFlareTemplate>,
                                                [](LensFlareTemplate& t) { t.initLensFlares(); });
 auto s_flareScaleDistance = member("flareScaleDistance", &LensFlareTemplate::m_flareScaleDistance);
 auto s_flareEnable = member("enable", &LensFlareTemplate::m_enable);

@@ -76,34 +76,28 @@ using world::WingTemplate;
 
 ConsoleMethodList& methods() { return vehicleConsoleMethods(); }
 
-// Only templates of the class (or derived from it) have its fields.
-template <class T>
-T* activeOf()
-{
-    return dynamic_cast<T*>(world::getActiveTemplate(T::c_classId));
-}
 
 template <class T, class V>
 auto fieldOf(const char* name, V T::*member)
 {
-    return consoleInstanceVariable(methods(), name, &activeOf<T>, member);
+    return consoleInstanceVariable(methods(), name, &world::activeTemplateOf<T>, member);
 }
 
 template <class T, class V>
 auto setterOf(const char* name, V T::*member)
 {
-    return consoleInstanceCommand(methods(), name, &activeOf<T>, [member](T& t, const V& value) { t.*member = value; });
+    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>, [member](T& t, const V& value) { t.*member = value; });
 }
 
 ConsoleObjectScope s_objectTemplateScope("ObjectTemplate", c_fullAccess);
 
 auto s_engineType = consoleInstanceProperty(
-    methods(), "engineType", &activeOf<EngineTemplate>, [](EngineTemplate& t) { return t.getEngineType(); },
+    methods(), "engineType", &world::activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.getEngineType(); },
     [](EngineTemplate& t, int type) { t.setEngineType(type); });
 auto s_torque = fieldOf("torque", &EngineTemplate::m_torque);
 auto s_differential = fieldOf("differential", &EngineTemplate::m_differential);
 auto s_numberOfGears = consoleInstanceProperty(
-    methods(), "numberOfGears", &activeOf<EngineTemplate>, [](EngineTemplate& t) { return t.m_numberOfGears; },
+    methods(), "numberOfGears", &world::activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.m_numberOfGears; },
     [](EngineTemplate& t, int gears) { t.setNumberOfGears(gears); });
 auto s_gearUp = fieldOf("gearUp", &EngineTemplate::m_gearUp);
 auto s_gearDown = fieldOf("gearDown", &EngineTemplate::m_gearDown);
@@ -112,10 +106,10 @@ auto s_noPropellerEffectAtSpeed = fieldOf("noPropellerEffectAtSpeed", &EngineTem
 auto s_heatIncrement = fieldOf("heatIncrement", &EngineTemplate::m_heatIncrement);
 auto s_coolingFactor = fieldOf("coolingFactor", &EngineTemplate::m_coolingFactor);
 auto s_inverseHeatBar = fieldOf("inverseHeatBar", &EngineTemplate::m_inverseHeatBar);
-auto s_setHeatBarType = consoleInstanceCommand(methods(), "setHeatBarType", &activeOf<EngineTemplate>,
+auto s_setHeatBarType = consoleInstanceCommand(methods(), "setHeatBarType", &world::activeTemplateOf<EngineTemplate>,
                                                [](EngineTemplate& t, world::HeatBarType type) { t.m_heatBarType = type.value; });
 // Prints the stored value as its number.
-auto s_getHeatBarType = consoleInstanceCommand(methods(), "getHeatBarType", &activeOf<EngineTemplate>,
+auto s_getHeatBarType = consoleInstanceCommand(methods(), "getHeatBarType", &world::activeTemplateOf<EngineTemplate>,
                                                [](EngineTemplate& t) { return static_cast<int>(t.m_heatBarType); });
 
 auto s_setPositionalFixation = setterOf("setPositionalFixation", &SpringTemplate::m_positionalFixation);
@@ -134,13 +128,13 @@ auto s_gearUpHeight = fieldOf("gearUpHeight", &LandingGearTemplate::m_gearUpHeig
 auto s_gearDownEngineInput = fieldOf("gearDownEngineInput", &LandingGearTemplate::m_gearDownEngineInput);
 auto s_gearUpEngineInput = fieldOf("gearUpEngineInput", &LandingGearTemplate::m_gearUpEngineInput);
 
-auto s_listTemplates = consoleInstanceCommand(methods(), "listTemplates", &activeOf<WingTemplate>,
+auto s_listTemplates = consoleInstanceCommand(methods(), "listTemplates", &world::activeTemplateOf<WingTemplate>,
                                               [](WingTemplate& t) { return t.listChildren(); });
 auto s_setPitchOffset = setterOf("setPitchOffset", &WingTemplate::m_pitchOffset);
 auto s_setPositionOffset = setterOf("setPositionOffset", &WingTemplate::m_positionOffset);
 auto s_setWingLift = setterOf("setWingLift", &WingTemplate::m_wingLift);
 auto s_setFlapLift = setterOf("setFlapLift", &WingTemplate::m_flapLift);
-auto s_setRegulateToLift = consoleInstanceCommand(methods(), "setRegulateToLift", &activeOf<WingTemplate>,
+auto s_setRegulateToLift = consoleInstanceCommand(methods(), "setRegulateToLift", &world::activeTemplateOf<WingTemplate>,
                                                   [](WingTemplate& t, float lift) {
                                                       t.m_regulateToLift = lift;
                                                       t.m_regulate = true;
