@@ -17,7 +17,7 @@
 #include "Engine/GeomCollision/IVectorCollider.h"
 #include "Engine/RendMisc/RenderView.h"
 #include "Engine/IoFile/IStream.h"
-#include "Engine/World/IGeometryInstance.h"
+#include "Engine/Geom/PlainGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/ICuller.h"
 #include "Engine/WorldObject/PlayerObject.h"
@@ -185,7 +185,7 @@ inline std::vector<std::string>& drawnGeometries()
 // The operations of a geometry that tests never draw; the geometry answers
 // IGeometryInstance and the further interfaces given.
 template <class... Interfaces>
-class UndrawnGeometry : public RefCounted<geom::IGeometryInstance, Interfaces...> {
+class UndrawnGeometry : public RefCounted<geom::PlainGeometryInstance, Interfaces...> {
 public:
     // As an object takes it; the creation reference stays the caller's.
     IBase* asComponent() { return static_cast<geom::IGeometryInstance*>(this); }
@@ -194,13 +194,6 @@ public:
     int32_t getRenderType() override { return 1; }
     bool acceptsContext(geom::IDrawContext*) override { return true; }
     geom::IGeometryTemplate* getTemplate() override { return nullptr; }
-    void setFrozen(int32_t) override {}
-    void fadeBrightness(float, float) override {}
-    void reload() override {}
-    void setAlpha(uint8_t) override {}
-    uint8_t getAlpha() override { return 255; }
-    void loadLightmap() override {}
-    void unloadLightmap() override {}
 };
 
 // A geometry with a radius and a box that saves one line, takes priorities,
