@@ -20,6 +20,13 @@ if [ -x "$real_python" ] && [ "$(command -v python3)" != "$real_python" ]; then
   export PATH="$PWD/build/bin:$PATH"
 fi
 
+# Both builds take about 5 GiB from a clean checkout: say so before a full
+# disk fails a link halfway.
+free_kib=$(df -Pk . | awk 'NR == 2 { print $4 }')
+if [ "${free_kib:-0}" -lt $(( 6 * 1024 * 1024 )) ]; then
+  echo "test.sh: only $(( free_kib / 1024 )) MiB free here; a clean run of both builds writes about 5 GiB" >&2
+fi
+
 # A job per core, and no more than the memory holds (a sanitizer compile
 # takes up to about 1 GiB).
 cores=$(nproc)
@@ -43,9 +50,12 @@ fi
 # as unity batches: a clean build parses the shared headers far less often.
 # Here each library is one batch, which also keeps every folder's file-scope
 # names unique (a clash fails the build).
+# The test programs are linked position-dependent: each holds most of the
+# engine, and a position-independent one carries a quarter more of its size
+# in relocations (a gigabyte over the build).
 flags="-gline-tables-only"
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
+  -DCMAKE_C_FLAGS_DEBUG="$flags" -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" \
   -DHALVO_SANITIZE=ON -DHALVO_FUZZ=ON -DHALVO_FUZZ_OPT=-O0 -DHALVO_WERROR=ON -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 \
   "${launcher[@]}" >/dev/null
 cmake --build build/ci -j "$jobs"
