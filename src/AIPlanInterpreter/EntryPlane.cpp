@@ -62,7 +62,6 @@ kov2::Vec3 muzzleOffset(const WeaponFireArm& weapon, const kov2::Mat4& aircraft)
     return kov2::Vec3(AI::dot3(d, aircraft.getRow(0)), AI::dot3(d, aircraft.getRow(1)), AI::dot3(d, aircraft.getRow(2)));
 }
 
-
 float planeSpeedOf(const Information& info)
 {
     const auto* mobile = static_cast<const MobileInformation*>(info.getPlugIn(IPIIndexMobile));

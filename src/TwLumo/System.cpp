@@ -124,14 +124,6 @@ void System::closeOutputFile(OStream* stream)
 bool System::adjustPointerPosition(float*, float*) { return true; }
 bool System::drawGlyph(int, MenuFont*, Quad*) { return false; }
 bool System::getGlyphMetrics(int, MenuFont*, GlyphMetrics*) { return false; }
-
-GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font)
-{
-    GlyphMetrics metrics;
-    if (system == nullptr || !system->getGlyphMetrics(code, font, &metrics))
-        metrics = GlyphMetrics();
-    return metrics;
-}
 float System::getKerning(int, int, MenuFont*) { return 0; }
 float System::getFontHeight(MenuFont*) { return 0; }
 MenuFont* System::getFont(const char*) { return nullptr; }
@@ -154,6 +146,14 @@ Lexicon* System::loadLexicon(const char*, const char*) { return nullptr; }
 std::string System::takeClipboardText() { return std::string(); }
 bool System::isPointerButtonDown(int) { return false; }
 std::string System::getModPath() { return std::string(); }
+
+GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font)
+{
+    GlyphMetrics metrics;
+    if (system == nullptr || !system->getGlyphMetrics(code, font, &metrics))
+        metrics = GlyphMetrics();
+    return metrics;
+}
 
 int System::getFileSize(const char* name)
 {

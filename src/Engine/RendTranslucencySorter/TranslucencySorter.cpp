@@ -20,7 +20,6 @@ namespace {
 
 const char* const c_translucencySorterSource = "Engine\\RendTranslucencySorter\\TranslucencySorter";
 
-
 constexpr uint32_t c_pointSpriteKind = 8;
 constexpr uint32_t c_gradientRegister = 17;
 constexpr uint32_t c_secondStageRegister = 26;

@@ -240,7 +240,6 @@ using world::PlayerInputIndex;
 using world::RotationalBundleTemplate;
 using world::SpawnPointTemplate;
 
-
 const auto c_noIndex = consoleDefaults(BundleChildIndex());
 
 template <class F>
@@ -272,7 +271,8 @@ auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
 template <class T, class V>
 auto setterOf(const char* name, V T::*member)
 {
-    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>, [member](T& t, const V& value) { t.*member = value; });
+    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>,
+                                  [member](T& t, const V& value) { t.*member = value; });
 }
 
 auto s_listTemplates = bundleCommand("listTemplates", [](BundleTemplate& t) { return t.listChildren(); });

@@ -44,7 +44,6 @@ void store(RandomDistribution& field, const RandomDistribution& value, const cha
     field = value;
 }
 
-
 // Properties on a data member of the active template of class T.
 template <class T, class V>
 auto member(const char* name, V T::*field)

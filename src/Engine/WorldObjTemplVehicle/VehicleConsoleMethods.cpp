@@ -76,7 +76,6 @@ using world::WingTemplate;
 
 ConsoleMethodList& methods() { return vehicleConsoleMethods(); }
 
-
 template <class T, class V>
 auto fieldOf(const char* name, V T::*member)
 {
