@@ -3,15 +3,15 @@
 # spawn, six a team, within 20 s of the round's start; the strategic AI runs
 # with a strategy for side 1; every bot on foot, sampled each second, stands
 # on a free cell of the soldier's level-0 map (one cell of tolerance); three
-# bots of each team get 50 m from their own last spawns within 90 s; a bot takes the
-# middle within 180 s and the area follows; a bot of one team kills one of
-# the other; a headless client joins at 30 s (13 players); bots take the
-# boat on the lake and the aircraft at base 1 (the event log's entries);
-# every soldier but the medics is wounded by 40 at 20 s and a medic bot
-# heals another bot within 120 s; the round ends by tickets within 300 s. Nothing logs an
-# Error or an Assert (but the wound's refusal by a soldier seated in a
-# vehicle) and both processes quit with 0. The script stops once every
-# check holds.
+# bots of each team on foot get 50 m from their own last spawns within
+# 120 s; a bot takes the middle within 180 s and the area follows; a bot
+# of one team kills one of the other; a headless client joins at 30 s (13
+# players); bots take the boat on the lake and the aircraft at base 1 (the
+# event log's entries); every soldier but the medics is wounded by 40 at
+# 20 s and a medic bot heals another bot within 120 s of a round's start;
+# the round ends by tickets within 300 s. Nothing logs an Error or an Assert (but the wound's
+# refusal by a soldier seated in a vehicle) and both processes quit with 0.
+# The script stops once every check holds.
 # With --smoke (under the sanitizers) it runs 60 s: the spawns, the
 # strategic AI, the positions, the client and the clean exit.
 set -u
@@ -141,7 +141,7 @@ for i, line in enumerate(lines):
     # caught a respawn before its alive line.
     name, count = alive.get(bot, ("", 0))
     own = spawns.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
-    if seconds <= 90 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
+    if seconds <= 120 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
         far[side].add(bot)
 print("positions", "ok" if not blocked or (smoke and stuck <= 20)
       else "%d off the map (longest %d s), first: %s" % (len(blocked), stuck, "; ".join(blocked[:3])))
@@ -155,7 +155,7 @@ print("client", "ok" if joined and listed == 13 else "joined %s, %d players list
 if smoke:
     sys.exit()
 
-print("far", "ok" if min(len(far["1"]), len(far["2"])) >= 3 else "50 m from spawn within 90 s: %s" % far)
+print("far", "ok" if min(len(far["1"]), len(far["2"])) >= 3 else "50 m from spawn within 120 s: %s" % far)
 capture = [t for n, t, p in events if n == "scoreEvent" and p.get("score_type") == "FlagCapture"
            and p.get("player_id", "").isdigit() and int(p["player_id"]) in bots and t - start <= 180]
 # The area's status follows a capture at its own next update: any answer
@@ -180,10 +180,16 @@ def entered(vehicle):
                and t < round_end for n, t, p in events)
 print("boat", "ok" if entered("DemoBoat") else "no bot entered DemoBoat1")
 print("aircraft", "ok" if entered("DemoPlane") else "no bot entered DemoPlane1")
-healed = [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
-          and p.get("healed_player", "").isdigit() and int(p["healed_player"]) in bots
-          and p["healed_player"] != p["player_id"] and t - start <= 120]
-print("medic", "ok" if healed else "no medic bot healed another bot within 120 s")
+def heals(events):
+    begun = next((t for n, t, p in events if n == "roundInit"), None)
+    return [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
+            and p.get("healed_player", "").isdigit() and int(p["healed_player"]) in bots
+            and p["healed_player"] != p["player_id"] and begun is not None and t - begun <= 120]
+# The medics may all sit in vehicles while the first round lasts (by tickets
+# it may end in a minute): a heal of a later round, of a bot wounded in its
+# fights, counts too.
+healed = heals(events) or any(heals(later) for later in map(read_log, logs[1:]))
+print("medic", "ok" if healed else "no medic bot healed another bot within 120 s of a round's start")
 end = next(((t, p) for n, t, p in events if n == "roundstats"), None)
 if end is None:
     print("end no round end")

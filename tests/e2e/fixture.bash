@@ -41,7 +41,10 @@ e2e_sleep() { read -rt "$1" -u "$e2e_nap" _; }
 # "Settings/"), and in the folder itself "Common/Init.con" (which restores the
 # dedicated flag that loading the server settings clears) and the level's
 # "Levels/Demo/Init.con". The server gets a free port: one that another
-# server holds would end its start.
+# server holds would end its start. Its LAN query port is a free one too:
+# the servers of runs side by side would fill the eleven a LAN search asks
+# (22000 to 22010), and one that a search must find (which sets
+# game.gameSpyLANPort 22000) would bind past them.
 make_mod_root() {
     local root=$1 mod=${2:-Halvo}
     mkdir -p "$root/mods/$mod"
@@ -52,8 +55,8 @@ make_mod_root() {
     [ -f "$dir/Settings/maplist.con" ] ||
         printf 'game.addLevel Demo GPM_CQ Halvo\ngame.setCurrentLevel Demo GPM_CQ Halvo\n' >"$dir/Settings/maplist.con"
     [ -f "$dir/Settings/ServerSettings.con" ] ||
-        printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverPort %s\n' "$(free_ports)" \
-            >"$dir/Settings/ServerSettings.con"
+        printf 'game.serverInternet 0\ngame.serverDedicated 1\ngame.serverPort %s\ngame.gameSpyLANPort %s\n' \
+            $(free_ports 2) >"$dir/Settings/ServerSettings.con"
     [ -f "$root/Common/Init.con" ] ||
         printf 'game.serverDedicated -> v_d\nif v_d == 1\ngame.dedicatedServer 1\nendIf\n' >"$root/Common/Init.con"
     [ -f "$root/Levels/Demo/Init.con" ] || printf 'rem the demo level of the end-to-end tests\n' >"$root/Levels/Demo/Init.con"
@@ -107,9 +110,11 @@ new_demo_root() {
         mv -T "$made" "$cache" 2>/dev/null || rm -rf "$made"
     fi
     cp -a "$cache/." "$root/" || return 1
-    # A port of its own: runs side by side must not meet on the default one.
+    # A port of its own: runs side by side must not meet on the default one;
+    # and a LAN query port of its own (see make_mod_root).
     [ "$own_port" = 0 ] ||
-        printf 'game.serverPort %s\n' "$(free_ports)" >>"$root/mods/Halvo/Settings/ServerSettings.con" || return 1
+        printf 'game.serverPort %s\ngame.gameSpyLANPort %s\n' $(free_ports 2) \
+            >>"$root/mods/Halvo/Settings/ServerSettings.con" || return 1
     printf '%s\n' "$root"
 }
 

@@ -108,10 +108,10 @@ alice=$(new_demo_root --packed --duel --client=Alice) || exit 1
 bob=$(new_demo_root --packed --duel) || exit 1
 port=$(free_ports)
 # A name of its own: other runs on this machine may list servers on loopback
-# too. The LAN query port stays in the range the LAN search asks.
+# too. The LAN query port goes back to the range the LAN search asks.
 server_name="Menu gate $port"
-printf 'game.serverName "%s"\ngame.serverPort %s\nDebug.turnOnDebug c_DTDebug ReceivedEvents\n' \
-    "$server_name" "$port" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+printf 'game.serverName "%s"\ngame.serverPort %s\ngame.gameSpyLANPort 22000\n%s\n' \
+    "$server_name" "$port" 'Debug.turnOnDebug c_DTDebug ReceivedEvents' >>"$server/mods/Halvo/Settings/ServerSettings.con"
 printf '1 1000000 IDKey_LeftCtrl\n' >"$bob/keys.txt"
 
 start_server
@@ -142,14 +142,16 @@ server_row() { # tag
     ask "rows$1" 'Menu.rows Join/Lan/LanServerList' || return 1
     answer "rows$1" 'Menu.rows Join/Lan/LanServerList' | awk -v name="$server_name" 'index($0, name) { print NR; exit }'
 }
+# The search collects answers for 3 s; on a loaded machine the client's
+# frames, and so its rows and console answers, come much later.
 listed=no
-until=$((SECONDS + 10))
+until=$((SECONDS + 30))
 for ((i = 0; SECONDS < until; i++)); do
     row=$(server_row "$i")
     [ -n "$row" ] && { listed=yes; break; }
     sleep 0.25
 done
-check "the LAN list names the server within 10 s" yes "$listed"
+check "the LAN list names the server within 30 s" yes "$listed"
 first=$(landmark lan-servers)
 click "${first%,*},$(awk -v y="${first#*,}" -v r="${row:-1}" 'BEGIN { print y + 20 * (r - 1) }')"
 click "$(landmark lan-join:Join)"

@@ -81,9 +81,10 @@ wait_state() { # pattern tries
 server_pid="" pid=""
 trap 'kill $server_pid $pid 2>/dev/null; [ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
 demo_server_and_client || exit 1
-# A name of its own: other runs on this machine may list servers on loopback too.
+# A name of its own: other runs on this machine may list servers on loopback
+# too. Its LAN query port goes back to the range the LAN search asks.
 server_name="Menu join $port"
-printf 'game.serverName "%s"\n' "$server_name" >>"$server/mods/Halvo/Settings/ServerSettings.con"
+printf 'game.serverName "%s"\ngame.gameSpyLANPort 22000\n' "$server_name" >>"$server/mods/Halvo/Settings/ServerSettings.con"
 # The hosting client's folder, before any run writes logs into the others.
 host=$(mktemp -d "$e2e_temp/demo.XXXXXX") || exit 1
 cp -a "$client/." "$host/"

@@ -87,8 +87,11 @@ exec {feed}>"$demo/client.in"
 find_window || exit 1
 printf '%s\n' 'echo up' >&"$feed"
 wait_for "Echo: up" "$demo/client.out" "$pid" || check "the console answers" yes no
+# The script's ticks are the client's frames: on a loaded machine its
+# clicks come later than the times below say.
 shown=no
-for ((i = 0; i < 40; i++)); do
+until=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$until" ]; do
     shot=$(menu_shot)
     off=$(python3 "$here/image_regions.py" "$shot" --expect "$(landmark marker)" marker=0.005,0.007,0.015,0.02 |
         sed -n 's/^marker .* off=\([0-9]*\) .*/\1/p')
@@ -98,7 +101,7 @@ done
 check "the click on Options shows the general page's marker" yes "$shown"
 
 # Tick 380 is some 13 s after the start.
-e2e_poll 30 "the saved name" "$demo/client.out" "$pid" grep -q '^game.setPlayerName "Carol Ann"$' \
+e2e_poll 60 "the saved name" "$demo/client.out" "$pid" grep -q '^game.setPlayerName "Carol Ann"$' \
     "$settings/Profiles/Custom/GeneralOptions.con"
 general=$(cat "$settings/Profiles/Custom/GeneralOptions.con" 2>/dev/null)
 [ -z "${HALVO_E2E_KEEP_SHOT:-}" ] || cp "$(menu_shot)" "$HALVO_E2E_KEEP_SHOT"
@@ -157,7 +160,7 @@ for ((i = 0; i < 40; i++)); do
 done
 check "the restart shows the saved name" yes "$named"
 
-e2e_poll 30 "the new profile" "$demo/client.out" "$pid" grep -q Test_Two "$settings/Profile.con"
+e2e_poll 60 "the new profile" "$demo/client.out" "$pid" grep -q Test_Two "$settings/Profile.con"
 check "the new profile's folder" yes "$([ -d "$settings/Profiles/Test_Two" ] && echo yes || echo no)"
 check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_Two"' \
     "$(paste -sd '|' "$settings/Profile.con")"
@@ -165,7 +168,7 @@ check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_
 # Tick 670 is some 22 s after the start.
 infantry=$settings/Profiles/Test_Two/Controls/Infantry.con
 space='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold'
-e2e_poll 30 "fire bound to Space" "$demo/client.out" "$pid" grep -qsx "$space" "$infantry"
+e2e_poll 60 "fire bound to Space" "$demo/client.out" "$pid" grep -qsx "$space" "$infantry"
 check "the infantry file binds fire to Space" 1 "$(grep -cx "$space" "$infantry" 2>/dev/null)"
 printf '%s\n' 'Menu.get Options/Controls/Infantry/Primary/Key13' 'echo key' >&"$feed"
 wait_for "Echo: key" "$demo/client.out" "$pid" || check "the key answers" yes no

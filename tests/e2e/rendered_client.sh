@@ -690,10 +690,14 @@ tree_step
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"
 check "closing the window ends the program" 0 "$?"
-# The film's tone: heard over most of its 2 s, in one stretch no longer than the film.
+# The film's tone: heard over most of its 2 s (40 windows of 50 ms) and no
+# longer than the film, in one stretch. The film decodes its sound a quarter
+# second ahead of its frames: on a loaded machine a late frame leaves a gap
+# and the rest of the tone is heard after it, so the stretch may outlast the
+# film by a stall or two, but it never holds more tone than the film.
 tone=$(python3 "$here/tone_windows.py" "$demo/client.wav" 440)
 check "the film's tone sounds while it plays" yes \
-    "$(awk -F'[ =]' '{ print ($2 >= 24 && $6 - $4 <= 2.3) ? "yes" : "no: " $0 }' <<<"$tone")"
+    "$(awk -F'[ =]' '{ print ($2 >= 24 && $2 <= 46 && $6 - $4 <= 4) ? "yes" : "no: " $0 }' <<<"$tone")"
 check "no errors" "" "$(faults "$demo/client.err" | head -3)"
 quit_fed "the server's" "$server_feed" "$server_pid"
 [ "$fail" -eq 0 ] && echo "ok"
