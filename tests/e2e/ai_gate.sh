@@ -172,7 +172,8 @@ def sides_of(events):
             if n == "spawnEvent" and p.get("player_id", "").isdigit()}
 # A round may end by tickets before the bots meet: a kill of a later round
 # within the time counts too, its sides from that round's spawns.
-kill = kills(events, team) or any(kills(later, sides_of(later)) for later in map(read_log, logs[1:]))
+later_rounds = [read_log(name) for name in logs[1:]]
+kill = kills(events, team) or any(kills(later, sides_of(later)) for later in later_rounds)
 print("kill", "ok" if kill else "no kill between the teams")
 round_end = next((t for n, t, p in events if n == "roundstats"), float("inf"))
 def entered(vehicle):
@@ -188,7 +189,7 @@ def heals(events):
 # The medics may all sit in vehicles while the first round lasts (by tickets
 # it may end in a minute): a heal of a later round, of a bot wounded in its
 # fights, counts too.
-healed = heals(events) or any(heals(later) for later in map(read_log, logs[1:]))
+healed = heals(events) or any(heals(later) for later in later_rounds)
 print("medic", "ok" if healed else "no medic bot healed another bot within 120 s of a round's start")
 end = next(((t, p) for n, t, p in events if n == "roundstats"), None)
 if end is None:

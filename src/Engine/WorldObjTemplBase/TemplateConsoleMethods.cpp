@@ -232,6 +232,7 @@ auto s_portalPassingPosition = field("portalPassingPosition", &SimpleObjectTempl
 
 // ---- Bundles, cameras, entry and spawn points ----
 
+using world::activeTemplateOf;
 using world::BundleChildIndex;
 using world::BundleTemplate;
 using world::CameraTemplate;
@@ -245,25 +246,25 @@ const auto c_noIndex = consoleDefaults(BundleChildIndex());
 template <class F>
 auto bundleCommand(const char* name, F fn)
 {
-    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<BundleTemplate>, fn);
+    return consoleInstanceCommand(methods(), name, &activeTemplateOf<BundleTemplate>, fn);
 }
 
 template <class F>
 auto bundleIndexCommand(const char* name, F fn)
 {
-    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<BundleTemplate>, fn, c_noIndex);
+    return consoleInstanceCommand(methods(), name, &activeTemplateOf<BundleTemplate>, fn, c_noIndex);
 }
 
 template <class T, class V>
 auto fieldOf(const char* name, V T::*member)
 {
-    return consoleInstanceVariable(methods(), name, &world::activeTemplateOf<T>, member);
+    return consoleInstanceVariable(methods(), name, &activeTemplateOf<T>, member);
 }
 
 auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
 {
     return consoleInstanceProperty(
-        methods(), name, &world::activeTemplateOf<RotationalBundleTemplate>,
+        methods(), name, &activeTemplateOf<RotationalBundleTemplate>,
         [member](RotationalBundleTemplate& t) { return PlayerInputIndex{t.*member}; },
         [member](RotationalBundleTemplate& t, PlayerInputIndex input) { t.*member = input.value; });
 }
@@ -271,7 +272,7 @@ auto inputField(const char* name, int32_t RotationalBundleTemplate::*member)
 template <class T, class V>
 auto setterOf(const char* name, V T::*member)
 {
-    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>,
+    return consoleInstanceCommand(methods(), name, &activeTemplateOf<T>,
                                   [member](T& t, const V& value) { t.*member = value; });
 }
 
@@ -316,7 +317,7 @@ auto s_inputToRoll = inputField("inputToRoll", &RotationalBundleTemplate::m_inpu
 auto s_automaticReset = fieldOf("automaticReset", &RotationalBundleTemplate::m_automaticReset);
 auto s_rememberExcessInput = fieldOf("rememberExcessInput", &RotationalBundleTemplate::m_rememberExcessInput);
 auto s_lesserYawAtSpeed = consoleInstanceProperty(
-    methods(), "lesserYawAtSpeed", &world::activeTemplateOf<RotationalBundleTemplate>,
+    methods(), "lesserYawAtSpeed", &activeTemplateOf<RotationalBundleTemplate>,
     [](RotationalBundleTemplate& t) { return t.m_lesserYawAtSpeed; }, &RotationalBundleTemplate::setLesserYawAtSpeed);
 auto s_automaticYawStabilization =
     fieldOf("automaticYawStabilization", &RotationalBundleTemplate::m_automaticYawStabilization);

@@ -68,6 +68,7 @@ ConsoleMethodList& vehicleConsoleMethods()
 
 namespace {
 
+using world::activeTemplateOf;
 using world::EngineTemplate;
 using world::FloatingBundleTemplate;
 using world::LandingGearTemplate;
@@ -79,24 +80,25 @@ ConsoleMethodList& methods() { return vehicleConsoleMethods(); }
 template <class T, class V>
 auto fieldOf(const char* name, V T::*member)
 {
-    return consoleInstanceVariable(methods(), name, &world::activeTemplateOf<T>, member);
+    return consoleInstanceVariable(methods(), name, &activeTemplateOf<T>, member);
 }
 
 template <class T, class V>
 auto setterOf(const char* name, V T::*member)
 {
-    return consoleInstanceCommand(methods(), name, &world::activeTemplateOf<T>, [member](T& t, const V& value) { t.*member = value; });
+    return consoleInstanceCommand(methods(), name, &activeTemplateOf<T>,
+                                  [member](T& t, const V& value) { t.*member = value; });
 }
 
 ConsoleObjectScope s_objectTemplateScope("ObjectTemplate", c_fullAccess);
 
 auto s_engineType = consoleInstanceProperty(
-    methods(), "engineType", &world::activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.getEngineType(); },
+    methods(), "engineType", &activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.getEngineType(); },
     [](EngineTemplate& t, int type) { t.setEngineType(type); });
 auto s_torque = fieldOf("torque", &EngineTemplate::m_torque);
 auto s_differential = fieldOf("differential", &EngineTemplate::m_differential);
 auto s_numberOfGears = consoleInstanceProperty(
-    methods(), "numberOfGears", &world::activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.m_numberOfGears; },
+    methods(), "numberOfGears", &activeTemplateOf<EngineTemplate>, [](EngineTemplate& t) { return t.m_numberOfGears; },
     [](EngineTemplate& t, int gears) { t.setNumberOfGears(gears); });
 auto s_gearUp = fieldOf("gearUp", &EngineTemplate::m_gearUp);
 auto s_gearDown = fieldOf("gearDown", &EngineTemplate::m_gearDown);
@@ -105,10 +107,10 @@ auto s_noPropellerEffectAtSpeed = fieldOf("noPropellerEffectAtSpeed", &EngineTem
 auto s_heatIncrement = fieldOf("heatIncrement", &EngineTemplate::m_heatIncrement);
 auto s_coolingFactor = fieldOf("coolingFactor", &EngineTemplate::m_coolingFactor);
 auto s_inverseHeatBar = fieldOf("inverseHeatBar", &EngineTemplate::m_inverseHeatBar);
-auto s_setHeatBarType = consoleInstanceCommand(methods(), "setHeatBarType", &world::activeTemplateOf<EngineTemplate>,
+auto s_setHeatBarType = consoleInstanceCommand(methods(), "setHeatBarType", &activeTemplateOf<EngineTemplate>,
                                                [](EngineTemplate& t, world::HeatBarType type) { t.m_heatBarType = type.value; });
 // Prints the stored value as its number.
-auto s_getHeatBarType = consoleInstanceCommand(methods(), "getHeatBarType", &world::activeTemplateOf<EngineTemplate>,
+auto s_getHeatBarType = consoleInstanceCommand(methods(), "getHeatBarType", &activeTemplateOf<EngineTemplate>,
                                                [](EngineTemplate& t) { return static_cast<int>(t.m_heatBarType); });
 
 auto s_setPositionalFixation = setterOf("setPositionalFixation", &SpringTemplate::m_positionalFixation);
@@ -127,13 +129,13 @@ auto s_gearUpHeight = fieldOf("gearUpHeight", &LandingGearTemplate::m_gearUpHeig
 auto s_gearDownEngineInput = fieldOf("gearDownEngineInput", &LandingGearTemplate::m_gearDownEngineInput);
 auto s_gearUpEngineInput = fieldOf("gearUpEngineInput", &LandingGearTemplate::m_gearUpEngineInput);
 
-auto s_listTemplates = consoleInstanceCommand(methods(), "listTemplates", &world::activeTemplateOf<WingTemplate>,
+auto s_listTemplates = consoleInstanceCommand(methods(), "listTemplates", &activeTemplateOf<WingTemplate>,
                                               [](WingTemplate& t) { return t.listChildren(); });
 auto s_setPitchOffset = setterOf("setPitchOffset", &WingTemplate::m_pitchOffset);
 auto s_setPositionOffset = setterOf("setPositionOffset", &WingTemplate::m_positionOffset);
 auto s_setWingLift = setterOf("setWingLift", &WingTemplate::m_wingLift);
 auto s_setFlapLift = setterOf("setFlapLift", &WingTemplate::m_flapLift);
-auto s_setRegulateToLift = consoleInstanceCommand(methods(), "setRegulateToLift", &world::activeTemplateOf<WingTemplate>,
+auto s_setRegulateToLift = consoleInstanceCommand(methods(), "setRegulateToLift", &activeTemplateOf<WingTemplate>,
                                                   [](WingTemplate& t, float lift) {
                                                       t.m_regulateToLift = lift;
                                                       t.m_regulate = true;
