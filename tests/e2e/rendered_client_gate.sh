@@ -298,8 +298,9 @@ run_gate() {
         # view, each rock starts a short track, and 20 would soon reuse those of the drive. The view placed
         # above the lane, shadows off, shows dark track pixels on the wheels' lines: a spot there darker by
         # 20 or more (the sum of its channels over three) than before the drive, counted where the braking
-        # car's wheels ran (2 units either side of its way from braking to its farthest point) but not
-        # within 3 units of where it rested for the pictures (its body).
+        # car's wheels ran (2 units either side of its way from braking to its farthest point). Once at
+        # rest the server puts the car off the lane (a car that rolled back after braking covers its
+        # tracks), and spots within 3 units of where it stands for the pictures are still left out.
         local cars car_id carl_id track_eye track_look wheels before_ground after_ground z x driven darkest=0
         local brake_z=114 braked farthest at last
         for ((i = 0; i < 40; i++)); do
@@ -436,10 +437,14 @@ print(int(max((sum(a[k]) / 3 - sum(b[k]) / 3 for k in keys), default=0)))' "$@"
             sleep 0.3
         done
         driven=$at
+        # A jump this far lays no track.
+        printf '%s\n' "Object.active id$car_id" 'Object.absolutePosition 145/31/100' 'echo aside' >&"$s"
+        wait_for "Echo: aside" "$server/server.out" "$server_pid" || check "$form: the car is put aside" yes no
+        sleep 1
         for ((i = 0; i < 10; i++)); do
             after_ground=$(track_shot "1$i")
             at=$(car_at "shot$i")
-            darkest=$(darker "$before_ground" "$after_ground" "$braked" "$farthest" "$driven" "$at")
+            darkest=$(darker "$before_ground" "$after_ground" "$braked" "$farthest" "$at")
             [ "$darkest" -ge 20 ] && break
         done
         check "$form: dark tracks where the car braked" yes "$([ "$darkest" -ge 20 ] && echo yes ||
