@@ -8,7 +8,8 @@
 # of one team kills one of the other; a headless client joins at 30 s (13
 # players); bots take the boat on the lake and the aircraft at base 1 (the
 # event log's entries); every soldier but the medics is wounded by 40 at
-# 20 s and a medic bot heals another bot within 120 s of a round's start;
+# 20 s of each round and a medic bot heals another bot within 120 s of a
+# round's start;
 # the round ends by tickets within 300 s. Nothing logs an Error or an Assert (but the wound's
 # refusal by a soldier seated in a vehicle) and both processes quit with 0.
 # The script stops once every check holds.
@@ -186,9 +187,9 @@ def heals(events):
     return [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
             and p.get("healed_player", "").isdigit() and int(p["healed_player"]) in bots
             and p["healed_player"] != p["player_id"] and begun is not None and t - begun <= 120]
-# The medics may all sit in vehicles while the first round lasts (by tickets
-# it may end in a minute): a heal of a later round, of a bot wounded in its
-# fights, counts too.
+# The medics may all sit in vehicles, or walk far from the wounded, while the
+# first round lasts (by tickets it may end in a minute): a heal of a later
+# round, whose soldiers are wounded at its 20 s too, counts.
 healed = heals(events) or any(heals(later) for later in later_rounds)
 print("medic", "ok" if healed else "no medic bot healed another bot within 120 s of a round's start")
 end = next(((t, p) for n, t, p in events if n == "roundstats"), None)
@@ -207,19 +208,24 @@ answer() { # command marker
     wait_for "Echo: $2" "$server/server.out" "$server_pid" || return 1
     grep -A1 -xF "> $1" "$server/server.out" | grep -v -e '^--$' -e '^>' | tail -1
 }
-wound_all_but_medics() {
+wound_all_but_medics() { # round
     local i name medics=" " id soldier
     for ((i = 0; i < 12; ++i)); do
-        [ "$(answer "AI.getBotKit $i" "kit$i")" = KTMedic ] || continue
+        [ "$(answer "AI.getBotKit $i" "kit$1_$i")" = KTMedic ] || continue
         name=$(grep -aoE ": Bot $i alive '.*'$" "$server/server.err" | tail -1 | sed "s/^: Bot $i alive '\(.*\)'$/\1/")
         medics+="${name}DemoSoldier ${name}DemoSoldier2 "
     done
     printf '%s\n' 'Object.listObjectsOfTemplate DemoSoldier' 'Object.listObjectsOfTemplate DemoSoldier2' \
-        'echo soldiers' >&"$server_feed"
-    wait_for 'Echo: soldiers' "$server/server.out" "$server_pid"
+        "echo soldiers$1" >&"$server_feed"
+    wait_for "Echo: soldiers$1" "$server/server.out" "$server_pid"
+    # The round's soldiers: the last lists only, as those of a round before are gone.
     while read -r soldier id; do
         [[ $medics == *" $soldier "* ]] || printf 'Object.active id%s\nObject.handleDamage 40\n' "$id" >&"$server_feed"
-    done < <(sed -n 's/^"\([^"]*\)" with ID \([0-9]*\) of template "DemoSoldier2*".*/\1 \2/p' "$server/server.out" | sort -u)
+    done < <(awk -v e="Echo: soldiers$1" '$0 == "> Object.listObjectsOfTemplate DemoSoldier" { n = 0 }
+        $0 == e { for (i = 0; i < n; i++) print found[i]; exit }
+        match($0, /^"[^"]*" with ID [0-9]+ of template "DemoSoldier2?"/) {
+            split(substr($0, 2), f, "\""); id = f[2]; sub(/^ with ID /, "", id); sub(/ .*/, "", id)
+            found[n++] = f[1] " " id }' "$server/server.out" | sort -u)
 }
 spawned() { [ "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c 'name="spawnEvent"')" -ge 12 ]; }
 
@@ -232,14 +238,17 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
     printf '%s\n' 'AI.getBotCount' 'AI.saiEnable' 'AI.getActiveStrategy 1' 'AI.getActiveStrategy 2' \
         'echo asked' >&"$server_feed"
     limit=$((smoke ? 60 : 300))
-    captured=0 bob_pid= wounded=0
+    captured=0 bob_pid= wounded=0 rounds=0 round_began=0
     while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
         now=$((SECONDS - began))
         # Every soldier then standing but the medics loses 40 of his 100:
         # a medic's first heal is of another bot, which the log names.
-        if ((smoke == 0 && wounded == 0 && now >= 20)); then
-            wounded=1
-            wound_all_but_medics
+        # Each round's log comes with its start.
+        logs=$(ls "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | wc -l)
+        ((logs > rounds)) && rounds=$logs round_began=$now
+        if ((smoke == 0 && wounded < rounds && now - round_began >= 20)); then
+            wounded=$rounds
+            wound_all_but_medics "$rounds"
         fi
         if [ -z "$bob_pid" ] && ((now >= 30)); then
             start "$client" bob "$halvo" +joinServer "127.0.0.1:$port" +playerName Bob
