@@ -9,10 +9,10 @@
 # players); bots take the boat on the lake and the aircraft at base 1 (the
 # event log's entries); every soldier but the medics is wounded by 40 at
 # 20 s of each round and a medic bot heals another bot within 120 s of a
-# round's start;
-# the round ends by tickets within 300 s. Nothing logs an Error or an Assert (but the wound's
-# refusal by a soldier seated in a vehicle) and both processes quit with 0.
-# The script stops once every check holds.
+# round's start; the round ends by tickets within 300 s. Nothing logs an
+# Error or an Assert (but the wound's refusal by a soldier seated in a
+# vehicle) and both processes quit with 0. The script stops once every
+# check holds.
 # With --smoke (under the sanitizers) it runs 60 s: the spawns, the
 # strategic AI, the positions, the client and the clean exit.
 set -u
@@ -222,10 +222,8 @@ wound_all_but_medics() { # round
     while read -r soldier id; do
         [[ $medics == *" $soldier "* ]] || printf 'Object.active id%s\nObject.handleDamage 40\n' "$id" >&"$server_feed"
     done < <(awk -v e="Echo: soldiers$1" '$0 == "> Object.listObjectsOfTemplate DemoSoldier" { n = 0 }
-        $0 == e { for (i = 0; i < n; i++) print found[i]; exit }
-        match($0, /^"[^"]*" with ID [0-9]+ of template "DemoSoldier2?"/) {
-            split(substr($0, 2), f, "\""); id = f[2]; sub(/^ with ID /, "", id); sub(/ .*/, "", id)
-            found[n++] = f[1] " " id }' "$server/server.out" | sort -u)
+        $0 == e { for (i = 0; i < n; i++) print found[i]; exit } { found[n++] = $0 }' "$server/server.out" |
+        sed -n 's/^"\([^"]*\)" with ID \([0-9]*\) of template "DemoSoldier2*".*/\1 \2/p' | sort -u)
 }
 spawned() { [ "$(cat "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | grep -c 'name="spawnEvent"')" -ge 12 ]; }
 
@@ -241,11 +239,11 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
     captured=0 bob_pid= wounded=0 rounds=0 round_began=0
     while kill -0 "$server_pid" 2>/dev/null && ((SECONDS - began < limit)); do
         now=$((SECONDS - began))
-        # Every soldier then standing but the medics loses 40 of his 100:
-        # a medic's first heal is of another bot, which the log names.
         # Each round's log comes with its start.
         logs=$(ls "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null | wc -l)
         ((logs > rounds)) && rounds=$logs round_began=$now
+        # Every soldier then standing but the medics loses 40 of his 100:
+        # a medic's first heal is of another bot, which the log names.
         if ((smoke == 0 && wounded < rounds && now - round_began >= 20)); then
             wounded=$rounds
             wound_all_but_medics "$rounds"
