@@ -64,6 +64,17 @@ cmake --build build/ci -j "$jobs"
 # not ours.
 (cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
 
+# The builds batch sources and share a precompiled header, which hides a file
+# that leans on what another file included: the sources the latest commits
+# touched are compiled once more one by one, syntax only, as the default
+# configure would meet them (the whole tree takes too long for every run).
+if git rev-parse --git-dir >/dev/null 2>&1; then
+  CC=gcc CXX=g++ cmake -S . -B build/syntax -G Ninja -DHALVO_UNITY=OFF -DHALVO_UNITY_SOURCES=OFF -DHALVO_PCH=OFF \
+    -DHALVO_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  since=$(git rev-list -n 1 --skip 40 HEAD)
+  python3 scripts/check_syntax.py build/syntax --jobs "$jobs" --since "${since:-$(git rev-list --max-parents=0 HEAD | tail -1)}"
+fi
+
 # The shipped build's compiler, type and options (scripts/run.sh): each
 # library one batch too, which costs a clean build a tenth less than
 # batches of eight.

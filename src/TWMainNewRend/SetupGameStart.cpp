@@ -24,6 +24,7 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWThreadedInput/ThreadedInput.h"
+#include "TWMainNewRend/MenuOptions.h"
 
 namespace tovi::tw {
 

@@ -11,6 +11,8 @@
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/TWMenu.h"
+#include "TWMultiPlayer/ServerScore.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 

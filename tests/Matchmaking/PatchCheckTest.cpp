@@ -9,6 +9,8 @@
 #include "ListingFixture.h"
 #include "Matchmaking/HttpClient.h"
 #include "Matchmaking/PatchCheck.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Matchmaking/ListingKit.h"
 
 using namespace tovi::matchmaking;
 using namespace listingtest;
@@ -212,8 +214,9 @@ TEST(HttpReplyParser, RepliesInAnyPieces)
                 parser.finish();
             EXPECT_EQ(parser.state(), c.state) << c.name << " in pieces of " << piece;
             EXPECT_EQ(parser.status(), c.status) << c.name;
-            if (c.state == HttpReplyParser::HPDone && !parser.headOnly())
+            if (c.state == HttpReplyParser::HPDone && !parser.headOnly()) {
                 EXPECT_EQ(parser.body(), c.body) << c.name << " in pieces of " << piece;
+            }
         }
     }
 }

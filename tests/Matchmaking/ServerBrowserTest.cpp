@@ -58,10 +58,12 @@ TEST(ServerFilter, TextsBecomeTheMastersExpression)
         std::string expression = "stale";
         EXPECT_EQ(filter.buildExpression(expression), c.valid) << c.server << "|" << c.players << "|" << c.ping;
         EXPECT_TRUE(filter.wasJustApplied());
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(expression, c.expression);
-        else
+        }
+        else {
             EXPECT_EQ(filter.error(), "ERROR_INVALID_FILTER");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "TwLumo/NodeListNode.h"
 #include "TwLumo/NumberData.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/Effect.h"
 
 namespace lumotest {
 

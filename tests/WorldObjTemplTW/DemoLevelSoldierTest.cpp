@@ -35,6 +35,7 @@
 #include "support/SoundSignal.h"
 
 #include <algorithm>
+#include "Engine/Core/DebugMessage.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;

@@ -26,6 +26,7 @@
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "Engine/World/ICamera.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;

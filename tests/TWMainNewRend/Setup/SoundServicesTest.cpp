@@ -31,6 +31,7 @@
 #include "support/SetupFixture.h"
 #include "support/SoundSignal.h"
 #include "support/WaveFile.h"
+#include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 
 using namespace tovi::kov2;
 using halvo::test::runQuiet;
