@@ -2083,6 +2083,7 @@ HOST_BUTTON_ACTIONS = {}
 # Options, profiles and controls.
 HOST_SCREEN_AREAS.append(lambda f: menu_options.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Options"] = lambda: menu_options.open_options(sys.modules[__name__])
+MENU_TEXTS.extend(menu_options.LEXICON)
 
 
 def host_area_screens(file):

@@ -61,14 +61,21 @@ VALUES = {
 }
 
 
-# The values typed into an edit field.
-EDITED = {"Options/General/PlayerName", "Profile/ProfileName"}
+# The values typed into an edit field, and the edit data through which
+# the game ends a field's editing (when it shows a message).
+EDITED = {"Options/General/PlayerName": "ConfirmEdit/ConfirmEditPlayerName",
+          "Profile/ProfileName": "ConfirmEdit/ConfirmEditProfileName"}
 
-# The lists a screen shows below its values: label, list data, the action a
-# row's selection calls. The video page's display modes: the row selected
-# when "Save" is clicked is the mode the window and the renderer take.
-LISTS = {"Video": [("Display mode", "Options/Video/DisplayModeList", "Options/Video/SelectDisplayModeList")]}
 LIST_RECT = (0, -40, 240, 120)  # centred coordinates
+# The profiles' list: player name, then the profile from 250 on.
+PROFILE_LIST_RECT = (-100, -120, 440, 200)
+# The lists a screen shows below its values: label, list data, the action a
+# row's selection calls, where it lies. The video page's display modes: the
+# row selected when "Save" is clicked is the mode the window and the
+# renderer take. The profile page's profiles: a selected row's profile
+# becomes current with its own files.
+LISTS = {"Video": [("Display mode", "Options/Video/DisplayModeList", "Options/Video/SelectDisplayModeList", LIST_RECT)],
+         "Profile": [("Profiles", "Profile/ProfileList", "Profile/SelectProfile", PROFILE_LIST_RECT)]}
 
 
 def value_rect(row):
@@ -141,15 +148,17 @@ def page(demo, index, name, marker, title):
         x, y, w, h = value_rect(row)
         nodes.append(demo.host_label(label, 120, y, 260, 30))
         if path in EDITED:
-            # Selected (clicked) it takes the typed characters; selected again it stops.
-            field = make("EditNode", None, {"Font": demo.HOST_FONT, "String": make(kind, path)})
+            # A click inside puts the cursor there and takes the typed
+            # characters and the editing keys; a click outside ends it.
+            field = make("TwEditNode", None, {"Font": demo.HOST_FONT, "String": make(kind, path),
+                                              "Editbox data": make("TwEditData", EDITED[path])})
             nodes.append(demo.menu_placed(x, y, w, h, field))
         else:
             nodes.append(demo.host_label(None, x, y, w, h, make(kind, path)))
-    for label, path, select in LISTS.get(name, ()):
-        nodes.append(demo.host_label(label, 120, LIST_RECT[1] + 300, 260, 30))
+    for label, path, select, rect in LISTS.get(name, ()):
+        nodes.append(demo.host_label(label, 120, rect[1] + 300, min(260, rect[0] + 400 - 130), 30))
         # The join screens' list box.
-        nodes.append(menu_join._list(demo, path, LIST_RECT, select))
+        nodes.append(menu_join._list(demo, path, rect, select))
     for column, (label, function) in enumerate(ACTIONS[name]):
         nodes.append(demo.host_button(label, function, action_rect(column)))
     for column, (label, slot, tab) in enumerate(BINDINGS.get(name, ()), len(ACTIONS[name])):
@@ -182,6 +191,11 @@ def screens(file, demo):
                                                                             demo.host_call(load)]))
     nodes.append(demo.host_button("Back", None, tab_rect(len(TABS)), actions=[set_path(demo, "TidewarMenu")]))
     return [demo.lumo_writer.make("NameNode", "OptionsScreen", {"Next node": grouped(demo, nodes)})]
+
+
+# The game's texts the options and profiles use: the name a player without
+# one gets (the profile list shows it for a profile that names nobody).
+LEXICON = [("DEFAULT_PLAYER_NAME", "Player")]
 
 
 # ---- the settings files ----

@@ -26,6 +26,7 @@
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/Node.h"
 #include "TwLumo/PathNode.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
@@ -564,11 +565,22 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     }
 }
 
+int typedKeyButton(char character)
+{
+    switch (character) {
+    case TKBackspace: return lumo::BTBackspace;
+    case TKHome: return lumo::BTHome;
+    case TKEnd: return lumo::BTEnd;
+    default: return 0;
+    }
+}
+
 void TWMenu::feedTypedCharacters()
 {
     for (unsigned char c : m_app.takeTypedCharacters()) {
-        if (c == c_backspace || c == c_tab) {
-            const int button = c == c_backspace ? c_backspaceButton : c_tabButton;
+        const int key = typedKeyButton(static_cast<char>(c));
+        if (c == c_backspace || c == c_tab || key != 0) {
+            const int button = key != 0 ? key : c == c_backspace ? c_backspaceButton : c_tabButton;
             m_system->buttonPress(button, 1, 1);
             m_system->buttonRelease(button, 1);
         } else {

@@ -473,6 +473,45 @@ TEST_F(OptionsPagesTest, AProfileSwitchKeepsTheValuesInEffectAndTheName)
     EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATioN_SAVE_RESTART_GAME");
 }
 
+// "New" asks for a profile name only: the new profile starts from the
+// current player name. Going back to another profile, by typing its name
+// or by its row, gives it its own player name and leaves its file alone.
+TEST_F(OptionsPagesTest, EachProfileKeepsItsOwnPlayerName)
+{
+    host.onReload = [this] { components.reloadProfileOptions(); };
+    ASSERT_EQ(menu.callAction("Profile/InitProfile"), "true");
+    auto newProfile = [this](const char* name) {
+        menu.callAction("Profile/NewProfile");
+        EXPECT_EQ(data("Profile/ProfileName"), "");
+        menu.setDataText("Profile/ProfileName", name);
+        menu.callAction("Profile/UseProfile");
+    };
+    const std::string bobFile = "Settings/Profiles/Bob/GeneralOptions.con";
+    const std::string customFile = "Settings/Profiles/Custom/GeneralOptions.con";
+    newProfile("Bob");
+    EXPECT_EQ(data("Options/Profile"), "Bob");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Alan");
+    EXPECT_NE(file(bobFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(bobFile);
+    menu.setDataText("Options/General/PlayerName", "Bobby");
+    menu.callAction("Options/General/SaveGeneralOptions");
+
+    newProfile("Custom");
+    EXPECT_EQ(data("Options/Profile"), "Custom");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Alan");
+    EXPECT_NE(file(customFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(customFile);
+    EXPECT_NE(file(bobFile).find("game.setPlayerName \"Bobby\"\n"), std::string::npos) << file(bobFile);
+    EXPECT_EQ(menu.listRows("Profile/ProfileList"), "Bobby\tBob\t\nAlan\tCustom\t");
+
+    // Bob's row chosen.
+    auto* list = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Profile/ProfileList"));
+    ASSERT_NE(list, nullptr);
+    list->setSelectedRowQuiet(list->findRowInColumn(1, "Bob"));
+    menu.callAction("Profile/SelectProfile");
+    EXPECT_EQ(data("Options/Profile"), "Bob");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Bobby");
+    EXPECT_NE(file(customFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(customFile);
+}
+
 class ControlsTest : public OptionsPagesTest {
 protected:
     Controls& controls = *components.controls();

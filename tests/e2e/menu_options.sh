@@ -2,7 +2,8 @@
 # The options, profile and controls screens under Xvfb, on a fresh demo
 # folder. First run: a scripted pointer clicks the main menu's "Options",
 # which shows the general page (its marker in the program's screenshot),
-# clicks its name field, clears it with Delete, types "Carol Ann", and
+# clicks its name field, moves the cursor to the start with the arrows,
+# clears the field with Delete, types "Carol Ann", and
 # clicks "Save": "Settings/Profiles/Custom/GeneralOptions.con" begins with the
 # generated header and holds game.setPlayerName "Carol Ann". Second run
 # (a restart): the field shows "Carol Ann"; on the profile page the
@@ -68,14 +69,16 @@ move() { # tick, from, to
 }
 click() { printf '%s\n' "$1 $(($1 + 1)) IDButton_0"; }
 home() { printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000"; }
-# "Options" clicked at tick 150, the name field at 200 (editing), six
-# Deletes clear "Player", the name typed from tick 290, a click at 330 ends
-# the editing, "Save" clicked at 380.
+# "Options" clicked at tick 150, the name field at 200 (editing, the
+# cursor after the text), six Leftwards put it before "Player" and six
+# Deletes clear it, the name typed from tick 290, a click at 330 keeps the
+# field editing, "Save" clicked at 380 ends it and saves.
 {
     home
     move 100 home options; click 150
     move 180 options name; click 200
-    for t in 230 236 242 248 254 260; do printf '%s\n' "$t $t IDKey_Delete"; done
+    for t in 206 212 218 224 230 236; do printf '%s\n' "$t $t IDKey_ArrowLeft"; done
+    for t in 242 248 254 260 266 272; do printf '%s\n' "$t $t IDKey_Delete"; done
     printf '%s\n' "290 290 TEXT Carol Ann"
     click 330
     move 360 name save; click 380
@@ -118,8 +121,9 @@ rm -f "$demo/client.in"
 
 # ---- The restart: the name back, a new profile, a key bound ----
 # "Options" clicked at tick 150; the "Profile" page at 200, "New" at 250,
-# the name field at 300, "Test Two" typed from 330, the editing ended at
-# 370 and "Use" at 420; the "Controls" page at 480, its "Bind fire" at 530;
+# the name field at 300, "Test Two" typed from 330, a click inside at 370
+# (the field goes on editing), "Use" at 420 ends the editing and uses the
+# name; the "Controls" page at 480, its "Bind fire" at 530;
 # Space held from 560 to 620 binds fire; "Save" at 670.
 {
     home

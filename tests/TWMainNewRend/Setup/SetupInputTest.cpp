@@ -17,6 +17,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
+#include "TWMenu/MenuApplication.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
@@ -281,6 +282,34 @@ TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
     setup.updateConsole(); // taken once
     EXPECT_STREQ(secondaryConsole->getInputLine(), "typed");
     secondaryConsole->setInputLine("");
+}
+
+// Backspace, Home and End type no character: the window puts their keys
+// among the typed characters, in the order pressed, for the menus' text
+// fields; the console passes them by.
+TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
+{
+    // The window's key codes (the keyboard usage numbers): Backspace, Home, End, A.
+    constexpr uintptr_t c_backspace = 42, c_home = 74, c_end = 77, c_a = 4;
+    discardTypedChars();
+    type("ab");
+    for (uintptr_t key : {c_backspace, c_backspace, c_home, c_a, c_end})
+        setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
+    type("c");
+    std::string typed;
+    for (char c = readTypedChar(); c != 0; c = readTypedChar())
+        typed += c;
+    using namespace tovi::tw;
+    EXPECT_EQ(typed, (std::string{'a', 'b', TKBackspace, TKBackspace, TKHome, TKEnd, 'c'}));
+
+    setup.setConsoleShown(true);
+    type("x");
+    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
+    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
+    type("y");
+    setup.updateConsole();
+    EXPECT_STREQ(mainConsole->getInputLine(), "xy");
+    mainConsole->setInputLine("");
 }
 
 TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
