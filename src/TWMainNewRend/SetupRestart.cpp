@@ -14,6 +14,7 @@
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
+#include "TWMainNewRend/SoundSetup.h"
 
 namespace tovi::tw {
 
@@ -158,6 +159,9 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     }
 
     writeProcessIdFile(true);
+    // Before sound shuts down: the new process needs the capture's start.
+    if (ISoundServices* sound = getSoundServices())
+        sound->handOnCapture();
     m_serverShell.saveAdminSettings();
     deleteAllRegisteredObjects();
     closeEventLog();

@@ -1,11 +1,15 @@
 #include "TWMainNewRend/SoundServices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "Engine/Core/Profiler.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Listener3d.h"
+#include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -27,6 +31,14 @@ namespace {
 // Periods a late tick may catch up at once; the rest waits for the next tick.
 constexpr int c_captureCatchUpSteps = 40;
 
+// A counter that has passed, in decimal digits; anything else starts a capture of its own.
+bool handedCaptureOrigin(const std::string& text, uint64_t& origin)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, failed] = std::from_chars(text.data(), end, origin);
+    return !text.empty() && failed == std::errc() && stop == end && origin <= platform::performanceCounter();
+}
+
 } // namespace
 
 bool SoundServices::wantsDevice(bool dedicated, bool headlessClient)
@@ -47,9 +59,16 @@ bool SoundServices::initDriver(void* windowHandle)
     if (driver == nullptr)
         return false;
     driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
+    // Taken in any case: no later process may read it as its own.
+    const std::string handed = platform::takeEnvironmentValue(c_captureOriginVariable);
     if (driver->init(windowHandle, &m_files)) {
-        // The capture spans the whole run: silence until sound starts.
-        driver->setCaptureOrigin(platform::processStartCounter());
+        // The capture spans the whole run: silence until sound starts. After
+        // a restart the run began in the process before.
+        uint64_t origin = 0;
+        if (handedCaptureOrigin(handed, origin))
+            driver->continueCapture(origin);
+        else
+            driver->setCaptureOrigin(platform::processStartCounter());
         return true;
     }
     // Sound stays off for the run: nothing keeps the driver.
@@ -209,6 +228,13 @@ bool SoundServices::readSoundSources(std::vector<kov2::Vec3>& positions)
         return false;
     positions = SoundEngine::playingSourcePositions();
     return true;
+}
+
+void SoundServices::handOnCapture()
+{
+    const IDriver* driver = IDriver::getDriver();
+    if (driver != nullptr && driver->isCapturing())
+        platform::setEnvironmentValue(c_captureOriginVariable, std::to_string(driver->getCaptureOrigin()));
 }
 
 void SoundServices::shutdown()

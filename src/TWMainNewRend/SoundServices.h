@@ -40,6 +40,7 @@ public:
     void createVoiceManagerMutex() override;
     bool initVoiceManager(int quality) override;
     void shutdown() override;
+    void handOnCapture() override;
     bool readSoundInfo(SoundInfoValues& values) override;
     bool readSoundSources(std::vector<kov2::Vec3>& positions) override;
     void drawVoiceStatistics() override;
@@ -51,6 +52,10 @@ public:
     // Whether a process of this kind opens a sound device: never a dedicated
     // server; a client without a display only to write a capture file.
     static bool wantsDevice(bool dedicated, bool headlessClient);
+
+    // Where a restart leaves the counter its capture file began at, for the
+    // process it re-executes; that process takes it out of the environment.
+    static constexpr const char* c_captureOriginVariable = "HALVO_SOUND_CAPTURE_ORIGIN";
 
 private:
     // The set-up's values into the voice manager's settings.

@@ -72,6 +72,9 @@ public:
     virtual void setMaxVoices(int count) = 0;
     // Sound engine, listener and driver.
     virtual void shutdown() = 0;
+    // Before a restart re-executes the program: the new process goes on
+    // with this one's capture file, if it writes one.
+    virtual void handOnCapture() {}
     // The sound info view's values; false without a driver.
     virtual bool readSoundInfo(SoundInfoValues&) { return false; }
     // Where the playing 3D sounds are; false without a 3D listener.

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -166,6 +168,48 @@ TEST_F(SoundServicesTest, OptionQualityChoosesThePrimaryRate)
         EXPECT_TRUE(m_setup.initVoiceManager());
         EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), rate);
     }
+}
+
+// A restart leaves its capture's start in the environment; the process it
+// re-executes takes it out and goes on from it. Anything but a counter that
+// has passed starts a capture of the process's own.
+TEST_F(SoundServicesTest, ARestartHandsTheCaptureOn)
+{
+    const char* variable = SoundServices::c_captureOriginVariable;
+    ASSERT_TRUE(start());
+    const uint64_t origin = IDriver::getDriver()->getCaptureOrigin();
+    EXPECT_EQ(origin, tovi::platform::processStartCounter());
+    {
+        halvo::test::ScopedEnvironment handed(variable, std::nullopt);
+        m_services.handOnCapture();
+        ASSERT_NE(std::getenv(variable), nullptr);
+        EXPECT_EQ(std::string(std::getenv(variable)), std::to_string(origin));
+    }
+    m_setup.shutdownSound();
+
+    const uint64_t earlier = origin - 5000000000ull;
+    const std::pair<std::string, uint64_t> cases[] = {
+        {std::to_string(earlier), earlier},
+        {std::to_string(earlier) + "x", origin},
+        {"-1", origin},
+        {std::to_string(tovi::platform::performanceCounter() + 3600000000000ull), origin},
+        {"", origin},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        halvo::test::ScopedEnvironment handed(variable, text);
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", capturePath().c_str());
+        // Sound starts once a run: the driver alone stands for the new process's.
+        ASSERT_TRUE(m_services.createDriver());
+        ASSERT_TRUE(m_services.initDriver(nullptr));
+        EXPECT_EQ(IDriver::getDriver()->getCaptureOrigin(), expected);
+        EXPECT_EQ(std::getenv(variable), nullptr);
+        IDriver::destroyDriver();
+    }
+    // A process that writes no capture hands none on.
+    halvo::test::ScopedEnvironment handed(variable, std::nullopt);
+    m_services.handOnCapture();
+    EXPECT_EQ(std::getenv(variable), nullptr);
 }
 
 TEST_F(SoundServicesTest, WithoutStartNothingIsMade)
