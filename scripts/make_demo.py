@@ -2492,17 +2492,107 @@ def wave_file(samples, rate):
             + u32(2 * rate) + u16(2) + u16(16) + b"data" + u32(len(data)) + data)
 
 
-def wind_wave(rate=11025, seconds=2.0):
-    """A loop of wind: noise from a fixed-seed generator, smoothed into a low
-    rumble whose strength swells once per loop, so that the loop joins."""
-    state, smooth, out = 20261216, 0.0, []
+def noise_source(seed):
+    """White noise in -1..1 from a fixed-seed generator."""
+    state = [seed]
+
+    def value():
+        state[0] = (state[0] * 1103515245 + 12345) & 0x7FFFFFFF
+        return state[0] / 0x3FFFFFFF - 1.0
+    return value
+
+
+def low_pass(samples, share):
+    """A one-pole low pass: a small share of each new sample is a dull sound."""
+    out, value = [], 0.0
+    for v in samples:
+        value += share * (v - value)
+        out.append(value)
+    return out
+
+
+def band_pass(samples, upper, lower):
+    """What a low pass of the upper share keeps and one of the lower share does not."""
+    return [a - b for a, b in zip(low_pass(samples, upper), low_pass(samples, lower))]
+
+
+def joined_loop(samples, count):
+    """The first count samples of a longer run, made to loop: the run's
+    samples past count fade (at equal power) into its start, so the last
+    sample leads into the first as it led into the next."""
+    out = list(samples[:count])
+    fade = len(samples) - count
+    for i in range(fade):
+        turn = 0.5 * math.pi * i / fade
+        out[i] = samples[i] * math.sin(turn) + samples[count + i] * math.cos(turn)
+    return out
+
+
+def at_level(samples, level_db):
+    """The samples scaled to an RMS of level_db dBFS."""
+    rms = math.sqrt(sum(v * v for v in samples) / len(samples))
+    gain = 10.0 ** (level_db / 20.0) / rms
+    return [v * gain for v in samples]
+
+
+def ambient_layer(seed, seconds, colour, swells, level_db, rate=11025):
+    """One looping layer of a level's ambient sound: noise from its own seed,
+    coloured (a list of noise -> noise steps), that swells by whole cycles
+    per loop ((cycles, depth, phase) each), so that the loop joins."""
     count = int(rate * seconds)
+    noise = noise_source(seed)
+    # A second before the loop lets the filters settle; a quarter second after it is the join's fade.
+    run = [noise() for _ in range(count + rate + rate // 4)]
+    for step in colour:
+        run = step(run)
+    out = joined_loop(run[rate:], count)
     for i in range(count):
-        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-        smooth += 0.08 * ((state / 0x3FFFFFFF - 1.0) - smooth)
-        swell = 0.75 + 0.25 * math.sin(2.0 * math.pi * i / count)
-        out.append(1.6 * smooth * swell)
-    return wave_file(out, rate)
+        out[i] *= max(0.0, 1.0 + sum(depth * math.sin(2.0 * math.pi * cycles * i / count + phase)
+                                     for cycles, depth, phase in swells))
+    return at_level(out, level_db)
+
+
+def rain_drops(seed, seconds, level_db, rate=11025):
+    """A loop of drops: short bright pings at random moments and pitches."""
+    count = int(rate * seconds)
+    noise = noise_source(seed)
+    out = [0.0] * count
+    for _ in range(int(14 * seconds)):
+        start = int((noise() + 1.0) * 0.5 * (count - 1))
+        frequency = 2600.0 + 900.0 * noise()
+        strength = 0.4 + 0.3 * noise()
+        for i in range(int(0.03 * rate)):
+            # Wrapped round the loop's end: a drop may fall across the join.
+            out[(start + i) % count] += (strength * math.sin(2.0 * math.pi * frequency * i / rate)
+                                         * math.exp(-180.0 * i / rate))
+    return at_level(out, level_db)
+
+
+# The levels' ambient sounds: two looping layers each, of lengths whose
+# common multiple is minutes long, so the mix never comes round again within
+# a listen (a single loop of a few seconds is heard as one). Quiet: about
+# -55 dBFS RMS in a capture, some 14 dB under running steps (-40 in 50 ms
+# windows) and near 40 under a shot (-16). Their levels are in the samples,
+# as the steps' and the shots' are; the script plays them at 0.8.
+def wind_layers(rate=11025):
+    """The Demo's wind: a low rumble swelling over seven seconds, and a
+    thinner moan that rises in two gusts every 4.6 seconds."""
+    return {
+        "wind.wav": ambient_layer(20261216, 7.0, [lambda run: low_pass(low_pass(run, 0.08), 0.08)],
+                                  [(1, 0.3, 0.0), (3, 0.15, 1.3)], -50.0, rate),
+        "gust.wav": ambient_layer(5309, 4.6, [lambda run: low_pass(band_pass(run, 0.3, 0.05), 0.5)],
+                                  [(2, 0.6, 0.4), (5, 0.2, 2.1)], -56.0, rate),
+    }
+
+
+def rain_layers(rate=11025):
+    """The Ridge's rain: a soft hiss over six seconds, and drops that come
+    round every 4.4 seconds."""
+    return {
+        "rain.wav": ambient_layer(7741, 6.0, [lambda run: band_pass(run, 1.0, 0.2)],
+                                  [(1, 0.15, 0.7), (4, 0.08, 0.0)], -50.0, rate),
+        "drops.wav": rain_drops(90210, 4.4, -57.0, rate),
+    }
 
 
 def speech_wave(rate=11025, seconds=0.6):
@@ -2518,18 +2608,16 @@ def speech_wave(rate=11025, seconds=0.6):
     return wave_file(out, rate)
 
 
-def ambient_sound_files(level):
+def ambient_sound_files(level, layers):
     """The level's ambient sound ("EnvironmentSound.load Sound/ambient.ssc"
-    from a script of the level) and a wave soldiers can speak."""
-    return {
-        level + "Sound/ambient.ssc": lines(
-            "newPatch",
-            "load " + level + "Sound/wind.wav",
-            "loop",
-            "volume 0.8"),
-        level + "Sound/wind.wav": wind_wave(),
-        level + "Sound/call.wav": speech_wave(),
-    }
+    from a script of the level): one patch whose looping layers sound
+    together."""
+    script = ["newPatch"]
+    for name in layers:
+        script += ["load " + level + "Sound/" + name, "loop", "volume 0.8"]
+    files = {level + "Sound/ambient.ssc": lines(*script)}
+    files.update({level + "Sound/" + name: wave_file(samples, 11025) for name, samples in layers.items()})
+    return files
 
 
 # What each level's menu script tells the menus: (command, lexicon key
@@ -2630,14 +2718,16 @@ def level_files(name, seed):
             # The ground sounds like grass under a soldier's steps.
             "SoldierSound.addMaterialToSound 0 DemoGrass",
             # Its ambient sound, at the listener of every client with sound.
-            *(["EnvironmentSound.load Sound/ambient.ssc"] if name == "Demo" else []),
+            "EnvironmentSound.load Sound/ambient.ssc",
             *(["run Sky.con"] if name == "Demo" else []),
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
         **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
-        **(ambient_sound_files(level) if name == "Demo" else {}),
+        **ambient_sound_files(level, wind_layers() if name == "Demo" else rain_layers()),
+        # A call soldiers can speak.
+        **({level + "Sound/call.wav": speech_wave()} if name == "Demo" else {}),
         **({level + "Weather.con": rain_lines()} if name == "Ridge" else {}),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.

@@ -69,6 +69,28 @@ for index in (2, 3, 4):
     seconds, peak = sample(patches[index])
     print(index, "yes" if seconds <= 1.0 and peak <= shot / 10.0 else "no (%.2f s, %.3f of %.3f)" % (seconds, peak, shot),
           end=" ")' "$a" | sed 's/ $//')"
+# Each level's ambient sound: looping layers of 4 s or more whose mix comes
+# round again only after a minute or more, each joining its end to its
+# start without a click (no step there larger than its steps within).
+check "the levels' ambient layers" "Demo 2 yes Ridge 2 yes" "$(python3 -c '
+import math, struct, sys, wave
+root = sys.argv[1]
+for level in ("Demo", "Ridge"):
+    script = open(root + "/Levels/" + level + "/Sound/ambient.ssc").read().split("load ")[1:]
+    lengths, faults = [], []
+    for part in script:
+        name = part.split()[0]
+        with wave.open(root + "/" + name) as w:
+            v = struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
+        steps = sorted(abs(b - a) for a, b in zip(v, v[1:]))
+        if "loop" not in part.split() or len(v) < 4 * 11025 or abs(v[0] - v[-1]) > steps[-1]:
+            faults.append(name)
+        lengths.append(len(v))
+    common = lengths[0]
+    for n in lengths[1:]:
+        common = common * n // math.gcd(common, n)
+    ok = not faults and common >= 60 * 11025
+    print(level, len(lengths), "yes" if ok else "no (%s, %.0f s)" % (faults, common / 11025.0), end=" ")' "$a" | sed 's/ $//')"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 
