@@ -4,8 +4,8 @@ level gives the player's team, with their names and counts, the spawn
 hint, "Done", "Suicide" and the two team buttons), shown while the spawn
 screen shows a team's kits, then the game's map node (the HUD's minimap,
 the spawn screen's big map), and "DebriefingScreen" (marker "debriefing":
-heading, text and the best players' rows), shown once the round's result
-is filled in. Also
+heading, text and the best players' rows, and in a skirmish its "Replay",
+"Next" and "Done"), shown once the round's result is filled in. Also
 the levels' map pictures (from the generator's height maps), the map's and
 the kits' icons and the lexicon texts the two screens' code looks up.
 
@@ -172,6 +172,23 @@ def spawn_screen(demo):
     return screen
 
 
+def _skirmish_end(demo):
+    """A skirmish's way on from its result (menu_markers.DEBRIEFING_BUTTONS):
+    the same level again, or back to the skirmish screen."""
+    make = demo.lumo_writer.make
+    calls = {"Replay": "Skirmish/ReplaySkirmish", "Next": "Skirmish/NextSkirmish", "Done": "Skirmish/DoneSkirmish"}
+    buttons = []
+    for name, (x, y, w, h) in menu_markers.DEBRIEFING_BUTTONS.items():
+        action = _action(demo, demo.host_call("Sound/PlayMenuOk"), demo.host_call(calls[name]))
+        face = make("TwButtonNode", None, {"Picture": "MenuButton.tga", "Mouse over picture": "MenuButtonLit.tga",
+                                           "Action": action, "Width": float(w), "Height": float(h)})
+        buttons.append(demo.menu_placed(x + 400, y + 300, w, h,
+                                        demo.menu_chain(face, demo.host_label(name, 0, -2, w, h))))
+    skirmish = make("EqualData", None, {"Data 1": make("IntData", "StartingGame"), "Data 2": demo.menu_value(0)})
+    return demo.menu_placed(0, 0, 800, 600, make("CullNode", None, {"Data": skirmish,
+                                                                     "Next node": demo.menu_chain(*buttons)}))
+
+
 def debriefing_screen(demo):
     make = demo.lumo_writer.make
     rows = make("TwNewListBoxNode", None, {
@@ -183,7 +200,8 @@ def debriefing_screen(demo):
         demo.menu_marker("debriefing"),
         demo.host_label(None, 150, 60, 500, 40, make("WstringData", "Debriefing/DebriefingHeading")),
         demo.host_label(None, 150, 110, 500, 30, make("WstringData", "Debriefing/DebriefingText")),
-        demo.menu_placed(150, 160, 500, 140, rows))
+        demo.menu_placed(150, 160, 500, 140, rows),
+        _skirmish_end(demo))
     screen = make("NameNode", "DebriefingScreen")
     screen.values["Next node"] = make("CullNode", None, {"Data": make("IntData", "ShowDebriefing"), "Next node": body})
     return screen

@@ -402,8 +402,9 @@ public:
     // the level after this one) and hosts the current level behind the
     // loading screen.
     bool restartStartHost();
-    // Hosts with the loaded server settings; the "lan" listing starts with it.
-    bool continueStartHost();
+    // Hosts with the loaded server settings; the "lan" listing starts with
+    // it, but for a single-player game (which has no network).
+    bool continueStartHost(bool singlePlayer = false);
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();

@@ -151,6 +151,8 @@ bool Debriefing::takeEndMusic()
     return on;
 }
 
+bool Debriefing::waitsForChoice() const { return m_state != 0 && debriefingSinglePlayer(kind()); }
+
 bool Debriefing::toggleDebriefing()
 {
     if (debriefingMultiplayer(kind())) {

@@ -19,6 +19,7 @@
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/MapVote.h"
+#include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SpawnInterface.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
@@ -337,6 +338,7 @@ bool TWMenu::wantsPointer() const
         // without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
+                m_inGameComponents->debriefing().waitsForChoice() ||
                 m_inGameComponents->briefing().isShown() ||
                 (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
@@ -405,6 +407,7 @@ void TWMenu::paint()
     m_firstPaint = false;
     if (m_requestedScreen != m_currentScreen && m_requestedScreen >= 0 && m_requestedScreen < MSCount)
         switchScreen();
+    showInterfaceScreen();
     if (m_currentScreen < 0)
         return;
     if (m_introTimer > 0.0f)
@@ -484,8 +487,29 @@ void TWMenu::goToInterface(int id)
     }
     m_pointerState = 2;
     m_startInterface = id;
-    // The screens' entry operations come with their components.
+    // The other screens' entry operations come with their components.
+    if (id == 0 && m_menuComponents && m_menuComponents->singlePlayer() != nullptr)
+        m_menuComponents->singlePlayer()->initSkirmish();
+    if (const char* screen = getInterfaceScreen(id))
+        m_interfaceScreen = screen;
     m_pointerDelay = c_pointerDelay;
+}
+
+const char* TWMenu::getInterfaceScreen(int id) { return id == 0 ? "SkirmishMenu" : nullptr; }
+
+// The front end opens on its main menu first: the interface's screen
+// replaces it there. A file without that screen keeps the main menu.
+void TWMenu::showInterfaceScreen()
+{
+    if (m_interfaceScreen.empty() || m_currentScreen != MSMainMenu)
+        return;
+    const std::string screen = std::move(m_interfaceScreen);
+    m_interfaceScreen.clear();
+    if (lumo::lumoCast<lumo::Node>(m_system->findObject(screen.c_str())) == nullptr) {
+        DebugMessage(DTWarning, c_menuSource, __LINE__) << "goToInterface: the menus have no screen " << screen;
+        return;
+    }
+    path("Path", screen);
 }
 
 bool TWMenu::disconnect()

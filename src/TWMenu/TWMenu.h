@@ -144,8 +144,11 @@ public:
     // "screen <n> target <node> group <g> pointer <x> <y>".
     std::string stateLine() const;
 
-    // Interfaces and leaving a game.
+    // Interfaces and leaving a game. goToInterface runs the interface's
+    // entry operation and shows its screen (the front-end file's node of
+    // that name) once the front end shows; only the skirmish (0) has both yet.
     void goToInterface(int id);
+    static const char* getInterfaceScreen(int id);
     bool disconnect();
     bool playIntro();
     int getStartingGame() const { return m_startingGame; }
@@ -267,6 +270,7 @@ private:
     bool registerHostActions();
     void showMessage(int& state, lumo::Data* text, int style, const std::string& key);
     void switchScreen();
+    void showInterfaceScreen();
     bool wantsPointer() const;
     void attachPointer();
     void detachPointer();
@@ -305,6 +309,8 @@ private:
 
     int m_startingGame = SGNone;
     int m_startInterface = -1;
+    // The screen node goToInterface asked for, shown by the next paint of the front end.
+    std::string m_interfaceScreen;
     int m_requestedMenuState = 0;
     int m_pointerState = -1;
     float m_pointerDelay = 0.0f;

@@ -3,11 +3,13 @@
 // actions by path and the chat list's blend factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Debriefing.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
@@ -205,6 +207,55 @@ TEST_F(TWMenuTest, GoToInterfaceArmsThePointerDelayAndAnUnknownIdKeepsTheHostVal
         m_menu.goToInterface(id);
         EXPECT_EQ(m_menu.getStartInterface(), 6) << id;
         EXPECT_FLOAT_EQ(m_menu.getPointerDelay(), 0.0f) << id;
+    }
+}
+
+// "+goToInterface 0" comes back on the skirmish screen: its level list is
+// made and the front end shows it in place of the main menu. Menus
+// without that screen keep the main menu.
+TEST_F(TWMenuTest, TheSkirmishInterfaceShowsItsScreenInPlaceOfTheMainMenu)
+{
+    addScreenNodes();
+    lumo::System* system = m_menu.getSystem();
+    MessageCapture capture;
+    m_menu.goToInterface(0);
+    m_menu.requestScreen(MSMainMenu);
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), system->findObject("TidewarMenu"));
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "goToInterface: the menus have no screen SkirmishMenu"));
+
+    auto* screen = new lumo::NameNode;
+    screen->setName("SkirmishMenu");
+    ASSERT_NE(system->registerObject(screen, nullptr), nullptr);
+    m_menu.goToInterface(0);
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), screen);
+    const std::vector<std::string> debug = capture.texts(tovi::kov2::DTDebug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "initSkirmish"), 2);
+    // Shown once: the player's own way on stays.
+    m_menu.path("Path", "TidewarMenu");
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), system->findObject("TidewarMenu"));
+}
+
+// A single-player game's result waits for the player's click, so it takes
+// the pointer at once; a multiplayer one only once it is shown.
+TEST_F(TWMenuTest, ASinglePlayerGamesResultTakesThePointer)
+{
+    addScreenNodes();
+    m_menu.requestScreen(MSInGame);
+    m_menu.paint();
+    Debriefing& debriefing = m_menu.inGameComponents()->debriefing();
+    const struct {
+        int kind, state;
+        bool pointer;
+    } cases[] = {{SGSkirmish, 1, true}, {SGCampaign, 2, true}, {SGSkirmish, 0, false}, {SGJoined, 1, false},
+                 {SGHosted, 1, false}};
+    for (const auto& c : cases) {
+        m_menu.setStartingGame(c.kind);
+        debriefing.setState(c.state);
+        m_menu.paint();
+        EXPECT_EQ(m_menu.hasPointer(), c.pointer) << c.kind << " " << c.state;
     }
 }
 
