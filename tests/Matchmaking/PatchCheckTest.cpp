@@ -212,8 +212,9 @@ TEST(HttpReplyParser, RepliesInAnyPieces)
                 parser.finish();
             EXPECT_EQ(parser.state(), c.state) << c.name << " in pieces of " << piece;
             EXPECT_EQ(parser.status(), c.status) << c.name;
-            if (c.state == HttpReplyParser::HPDone && !parser.headOnly())
+            if (c.state == HttpReplyParser::HPDone && !parser.headOnly()) {
                 EXPECT_EQ(parser.body(), c.body) << c.name << " in pieces of " << piece;
+            }
         }
     }
 }
