@@ -1,5 +1,6 @@
 """The HUD of the demo's in-game screen: tickets and round time at the top,
-the chat and message lines at the left,
+the chat and message lines at the left (hidden while the spawn screen
+shows, which has its own, and while the briefing shows, which has none),
 the crosshair in the middle, the health and ammunition bars at the bottom,
 the vehicle's seat dots, the single-line messages and the tool-tip panel.
 The minimap at the top right is the game's map node, which menu_spawn
@@ -15,7 +16,13 @@ import lumo_writer
 HUD_AXIS_TICKETS = (300, 8, 70, 24)
 HUD_TIME = (370, 8, 60, 24)
 HUD_ALLIED_TICKETS = (430, 8, 70, 24)
-HUD_CHAT = (16, 430, 440, 112)
+# The list draws its first row two rows below its top and none in its last
+# row: this holds every row of the largest sections (12 lines and the two
+# rows between them). Its text column ends 600 units right of the list's
+# left edge. The chat line (the prompt, then the typed text) sits above it.
+HUD_CHAT = (10, 340, 600, 224)
+HUD_CHAT_LINE = (10, 314, 600, 24)
+HUD_CHAT_PROMPT = 56
 HUD_MESSAGES = (200, 56, 400, 20)
 HUD_CROSSHAIR = (370, 270, 60, 60)
 HUD_HEALTH = (16, 568, 160, 16)
@@ -81,6 +88,29 @@ TEXTS = [
      for kit in ("SCOUT", "ASSAULT", "AT", "MEDIC", "ENGINEER") for n in range(1, 7)]
 
 
+def chat_nodes(demo, box, line_box, clipped=False):
+    """The chat list ("Chat/ChatMessages") at box, cut at its edge when
+    clipped, and the chat line at line_box: while the chat box is open, its
+    prompt ("Say:" or "Team:") and the text typed so far."""
+    make = lumo_writer.make
+    placed, label = demo.menu_placed, demo.host_label
+    x, y, w, h = box
+    rows = make("TwNewListBoxNode", None, {
+        "Listbox data": make("TwListBoxData", "Chat/ChatMessages"), "Font": demo.HOST_FONT, "Row height": 14.0,
+        "IsSelectable": False, "Border or not": False, "Scrollbar width": 0.0, "Select color alpha": 0.0,
+        "Background color red": 0.0, "Background color green": 0.0, "Background color blue": 0.0,
+        "Background color alpha": 0.12})
+    listed = placed(x, y, w, h, make("ClipNode", None, {"Next node": placed(0, 0, w, h, rows)}) if clipped else rows)
+    x, y, w, h = line_box
+
+    def prompt(flag, words):
+        return placed(0, 0, 800, 600, make("CullNode", None, {
+            "Data": make("BoolData", flag), "Next node": label(words, x, y, HUD_CHAT_PROMPT, h)}))
+
+    line = label(None, x + HUD_CHAT_PROMPT, y, w - HUD_CHAT_PROMPT, h, make("StringData", "Chat/ChatBox"))
+    return [listed, prompt("Chat/ChatBoxSayAll", "Say:"), prompt("Chat/ChatBoxSayTeam", "Team:"), line]
+
+
 def screens(file, demo):
     """The HUD's named node of the "InGame" file; none for the others."""
     if file != "InGame":
@@ -121,11 +151,12 @@ def screens(file, demo):
     tickets = [at(HUD_AXIS_TICKETS, square(HUD_AXIS)), text(HUD_AXIS_TICKETS, "AxisTicket"),
                at(HUD_ALLIED_TICKETS, square(HUD_ALLIED)), text(HUD_ALLIED_TICKETS, "AlliedTicket"),
                shown_when("Time/ShowTime", text(HUD_TIME, "Time/Time"))]
-    chat = at(HUD_CHAT, make("TwNewListBoxNode", None, {
-        "Listbox data": named("TwListBoxData", "Chat/ChatMessages"), "Font": demo.HOST_FONT, "Row height": 14.0,
-        "IsSelectable": False, "Border or not": False, "Scrollbar width": 0.0, "Select color alpha": 0.0,
-        "Background color red": 0.0, "Background color green": 0.0, "Background color blue": 0.0,
-        "Background color alpha": 0.12}))
+    # The game's in-game chat flag is clear while the spawn screen shows.
+    chat_shown = make("AndData", None, {"Data 1": named("BoolData", "Chat/ShowIngameChat"), "Data 2": make(
+        "NotEqualData", None, {"Data 1": make("IntData", "Load/LoadState"),
+                               "Data 2": demo.menu_value(demo.menu_panels.BRIEFING_LOAD_STATE)})})
+    chat = placed(0, 0, 800, 600, make("CullNode", None, {
+        "Data": chat_shown, "Next node": chain(*chat_nodes(demo, HUD_CHAT, HUD_CHAT_LINE))}))
     x, y, w, h = HUD_MESSAGES
     messages = [shown_when("StatusMessage/ShowStatusMessage", text((x, y, w, h), "StatusMessage/StatusMessage")),
                 shown_when("Pause/ShowPauseMessage", text((x, y + 24, w, h), "Pause/PauseStatusMessage")),

@@ -15,7 +15,6 @@ SCOREBOARD_AXIS = (40, 60, 350, 440)
 SCOREBOARD_ALLIED = (410, 60, 350, 440)
 MAP_LIST = (60, 60, 680, 400)
 FEEDBACK_LINE = (200, 480, 400, 80)
-CHAT_LINE = (16, 404, 440, 24)
 # The briefing: heading, game type, objectives, the three settings lines
 # (label, value) and the ten comment lines, from the top.
 BRIEFING_HEADING = (40, 24, 720, 40)
@@ -100,10 +99,7 @@ def overlays(demo):
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
     feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
                         demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
-    # M7.10 gate: the chat line above the chat list while it is open.
-    chat_line = _overlay(demo, "Chat/ShowIngameChat",
-                         demo.host_label(None, *CHAT_LINE, make("StringData", "Chat/ChatBox")))
-    return [scoreboard, map_vote, feedback, _briefing(demo), chat_line]
+    return [scoreboard, map_vote, feedback, _briefing(demo)]
 
 
 def screens(file, demo):

@@ -1,11 +1,12 @@
 """The demo menus' spawn screen and debriefing, and what they show: the
 in-game file's "SpawnScreen" (marker "spawn": the buttons of the kits the
 level gives the player's team, with their names and counts, the spawn
-hint, "Done", "Suicide" and the two team buttons), shown while the spawn
-screen shows a team's kits, then the game's map node (the HUD's minimap,
-the spawn screen's big map), and "DebriefingScreen" (marker "debriefing":
-heading, text and the best players' rows, and in a skirmish its "Replay",
-"Next" and "Done"), shown once the round's result is filled in. Also
+hint, "Done", "Suicide", the two team buttons and the chat list and line),
+shown while the spawn screen shows a team's kits, then the game's map node
+(the HUD's minimap, the spawn screen's big map), and "DebriefingScreen"
+(marker "debriefing": heading, text and the best players' rows, and in a
+skirmish its "Replay", "Next" and "Done"), shown once the round's result is
+filled in. Also
 the levels' map pictures (from the generator's height maps), the map's and
 the kits' icons and the lexicon texts the two screens' code looks up.
 
@@ -85,6 +86,11 @@ LEXICON = [
      for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
 
 PANEL = (18, 24, 32)
+# The screen's chat list, left of the map and below the kits (its lines cut
+# at its right edge), and its chat line between the team buttons and
+# "Suicide".
+SPAWN_CHAT = (10, 338, 264, 224)
+SPAWN_CHAT_LINE = (246, 552, 278, 34)
 
 
 def kit_template_lines(kit_index):
@@ -160,7 +166,8 @@ def spawn_screen(demo):
         _button(demo, "Axis", _action(demo, _set(demo, "ChangeTeam/NewTeam", 1),
                                       demo.host_call("ChangeTeam/ChangeTeam"))),
         _button(demo, "Allies", _action(demo, _set(demo, "ChangeTeam/NewTeam", 2),
-                                        demo.host_call("ChangeTeam/ChangeTeam"))))
+                                        demo.host_call("ChangeTeam/ChangeTeam"))),
+        *demo.menu_hud.chat_nodes(demo, SPAWN_CHAT, SPAWN_CHAT_LINE, clipped=True))
     # The game's map node draws itself where its state puts it: the HUD's
     # minimap in the corner, the big map while the screen shows. It comes
     # after the screen, so the big map lies over the screen's panel, and

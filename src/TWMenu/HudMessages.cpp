@@ -51,7 +51,9 @@ using namespace hudMessagesLocal;
 HudMessages::HudMessages() : m_ownedList(std::make_unique<lumo::TwListBoxData>(c_listName))
 {
     m_list = m_ownedList.get();
-    m_list->addColumn(c_iconSize + c_iconOffset);
+    // Column 0, the icon, is the list's own; an empty column ends the text's.
+    m_list->addColumn(c_textColumnX);
+    m_list->addColumn(c_textColumnEnd);
     m_console = [](const std::string&) {};
     layout();
 }
@@ -355,8 +357,8 @@ void HudMessages::clear()
 
 void HudMessages::reset()
 {
+    // The rows go; the columns stay.
     m_list->clear();
-    m_list->addColumn(c_iconSize + c_iconOffset);
     m_lines = {};
     m_timers = {};
     m_removalTime = 5.0f;

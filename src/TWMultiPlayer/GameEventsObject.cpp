@@ -94,13 +94,14 @@ bool decodeUtf8(const std::string& text, size_t at, uint32_t& code, size_t& leng
     return true;
 }
 
-// Characters a name never keeps: controls (C0, DEL, C1), the quote and
-// backslash that console lines and settings files take apart, and format
+// Characters a peer's text never keeps: controls (C0, DEL, C1), and format
 // characters, which show nothing themselves but reorder or hide the text
 // around them, so one player could pose as another or turn a log line.
-bool isDroppedNameCharacter(uint32_t code)
+// Names also lose the quote and backslash that console lines and settings
+// files take apart.
+bool isDroppedCharacter(uint32_t code, bool name)
 {
-    if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == '"' || code == '\\')
+    if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || (name && (code == '"' || code == '\\')))
         return true;
     struct Range {
         uint32_t first, last;
@@ -116,22 +117,38 @@ bool isDroppedNameCharacter(uint32_t code)
                        [code](const Range& range) { return code >= range.first && code <= range.last; });
 }
 
-} // namespace
-
-std::string cleanNameCharacters(const std::string& name)
+// Each ill-formed sequence becomes U+FFFD; the dropped characters go.
+std::string cleanCharacters(const std::string& text, bool name)
 {
     static constexpr const char* c_replacement = "\xef\xbf\xbd"; // U+FFFD
     std::string clean;
-    for (size_t at = 0; at < name.size();) {
+    for (size_t at = 0; at < text.size();) {
         uint32_t code = 0;
         size_t length = 1;
-        if (!decodeUtf8(name, at, code, length))
+        if (!decodeUtf8(text, at, code, length))
             clean += c_replacement;
-        else if (!isDroppedNameCharacter(code))
-            clean.append(name, at, length);
+        else if (!isDroppedCharacter(code, name))
+            clean.append(text, at, length);
         at += length;
     }
     return clean;
+}
+
+} // namespace
+
+std::string cleanNameCharacters(const std::string& name) { return cleanCharacters(name, true); }
+
+std::string cleanChatCharacters(const std::string& text) { return cleanCharacters(text, false); }
+
+std::string cutAtCharacter(const std::string& text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
+    size_t length = maxBytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+        --length;
+    return text.substr(0, length);
 }
 
 uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars)
@@ -146,11 +163,7 @@ std::string cutPlayerNameTo(const std::string& name, size_t maxChars, const char
 {
     if (name.size() <= maxChars)
         return name;
-    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
-    size_t length = maxChars;
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
-        --length;
-    const std::string cut = name.substr(0, length);
+    const std::string cut = cutAtCharacter(name, maxChars);
     DebugMessage(kov2::DTWarning, source, line) << "Player name '" << kov2::printableText(name) << "' is longer than "
                                                 << maxChars << " characters: cut to '" << kov2::printableText(cut)
                                                 << "'";

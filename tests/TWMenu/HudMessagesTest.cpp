@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "TWMenu/HudMessages.h"
+#include "TwLumo/Effect.h"
 #include "TwLumo/ListBox.h"
+#include "support/RecordingLumoSystem.h"
 
 using namespace tovi::tw;
 
@@ -158,4 +160,41 @@ TEST(HudMessages, OldStyleWritesEveryKindIntoOneSection)
     EXPECT_EQ(m.hud.list().getRowCount(), 8);
     m.hud.gameInfoMessage(u"bad type", 7);
     EXPECT_EQ(m.hud.getLineCount(2), 3);
+}
+
+// The HUD and the spawn screen each draw the list, in boxes of their own
+// widths: a line's text has the same room in both, before and after the
+// message area is reset.
+TEST(HudMessagesDrawn, TheTextColumnHoldsTheLineInAnyBoxAndAfterAReset)
+{
+    halvo::test::RecordingLumoSystem system{"."};
+    system.init();
+    Messages m;
+    const std::u16string line = u"Ann: " + std::u16string(40, u'x');
+    auto glyphsDrawn = [&](float width) {
+        tovi::lumo::Object* object = nullptr;
+        tovi::lumo::createObject(&system, &object, tovi::lumo::TwNewListBoxNode::classDescriptor());
+        auto* node = static_cast<tovi::lumo::TwNewListBoxNode*>(object);
+        node->font = system.getFont("Halvo.font");
+        node->rowHeight = HudMessages::c_rowHeight;
+        node->setData(&m.hud.list());
+        tovi::lumo::Rect area(10, 340, width, 224);
+        tovi::lumo::EffectLink root;
+        node->onPreShow(&system, &area, system.getRootState());
+        system.draws.clear();
+        node->draw(&system, system.getRootState(), &area, nullptr, &root);
+        tovi::lumo::release(&system, &node);
+        int glyphs = 0;
+        for (const auto& draw : system.draws)
+            glyphs += draw.kind == halvo::test::RecordingLumoSystem::Draw::Glyph ? 1 : 0;
+        return glyphs;
+    };
+    m.hud.chatMessage(line, 0, 1);
+    const int wide = glyphsDrawn(600);
+    EXPECT_GE(wide, int(line.size()) - 1) << "the spaces may draw nothing";
+    EXPECT_EQ(glyphsDrawn(264), wide);
+    m.hud.reset();
+    m.hud.chatMessage(line, 0, 1);
+    EXPECT_EQ(glyphsDrawn(600), wide);
+    system.shutdown();
 }

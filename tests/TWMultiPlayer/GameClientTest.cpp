@@ -745,13 +745,15 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     m_client->chatMessage(false, "go", 2, 9, false, false);
     m_client->chatMessage(true, "notice", 6, 9, true, false);
     m_client->chatMessage(true, "to all", 6, -1, true, true);
+    // The server is a peer: what it relays shows without controls or reordering marks.
+    m_client->chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
     const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
-                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice"};
+                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice", "Ann: ringgnir"};
     EXPECT_EQ(m_client->views().messageLines, lines);
     EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
-    EXPECT_EQ(m_client->getMessages().getLine(4), "notice");
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Ann: ringgnir");
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"joined 9 2", "joined 9 2", "chat hello 9 all", "chat go 9 team",
-                                                    "chat notice 9 all server", "server to all"}));
+                                                    "chat notice 9 all server", "server to all", "chat ringgnir 9 all"}));
     m_client->views().setSink(nullptr);
 
     m_client->setRegisteredMods({"Halvo", "VIrev2"});

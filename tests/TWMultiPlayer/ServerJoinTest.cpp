@@ -32,6 +32,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -807,6 +808,117 @@ TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)
         EXPECT_EQ(fragment->senderId, 1);
     }
     EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 dropped: too many messages"));
+}
+
+namespace {
+
+// A chat line as a client's string manager sends it: fragments of 15 bytes.
+void sendChat(WireClient& client, const std::string& text, bool toAll)
+{
+    ChatMessage line;
+    line.toAll = toAll ? 1 : 0;
+    line.length = int32_t(copyEventText(line.text, sizeof line.text, text, c_chatMessageChars));
+    for (int32_t at = 0; at == 0 || at < line.length; at += int32_t(c_chatFragmentBytes))
+        client.send(GEChatFragment(line, at, std::min(line.length - at, int32_t(c_chatFragmentBytes)), at == 0));
+}
+
+// The chat the client heard, one text a message.
+std::vector<std::string> chatHeard(const WireClient& client)
+{
+    std::vector<std::string> lines;
+    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment)) {
+        if (fragment->first)
+            lines.emplace_back();
+        if (!lines.empty())
+            lines.back().append(fragment->text, fragment->length);
+    }
+    return lines;
+}
+
+// The listen server's own HUD, one line a notice.
+struct HostHud final : IClientViewSink {
+    void chatLine(const std::string& text, int32_t sender, bool toAll, bool fromServer) override
+    {
+        lines.push_back(std::to_string(sender) + (toAll ? " all " : " team ") + (fromServer ? "server " : "") + text);
+    }
+    void serverMessage(const std::string& text) override { lines.push_back("message " + text); }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+// Players who never spawned talk on the briefing and the spawn screen: each
+// line reaches the others it is meant for, the server's terminal and log
+// with its speaker, and the host's own HUD when the host may hear it.
+TEST_F(ServerJoinTest, ChatReachesPlayersTheTerminalAndTheHostsHud)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 2);
+    const int32_t host = m_server->players().addLocalPlayer("Host", 1);
+    world::playerManager->setLocalPlayer(m_server->getPlayer(host));
+    HostHud hud;
+    localViewSink() = &hud;
+    MessageCapture capture;
+    sendChat(ben, "hello from the spawn screen", true);
+    sendChat(ben, "allies only", false);
+    run(30);
+    sendChat(ann, "axis only", false);
+    run(30);
+    m_server->chat().serverMessage("round starts");
+    run(30);
+    localViewSink() = nullptr;
+    world::playerManager->setLocalPlayer(nullptr);
+
+    EXPECT_EQ(chatHeard(ann), (std::vector<std::string>{"hello from the spawn screen", "round starts"}));
+    EXPECT_EQ(chatHeard(ben), (std::vector<std::string>{"round starts"})) << "Ann's team line stays with team 1";
+    EXPECT_EQ(hud.lines, (std::vector<std::string>{"1 all hello from the spawn screen", "0 team axis only",
+                                                   "message round starts"}))
+        << "the host of team 1 hears all lines and team 1's";
+    const std::vector<std::string> info = capture.texts(DTInfo);
+    for (const char* line : {"Ben: hello from the spawn screen", "Ben [TEAM_CHAT_ALLIES]: allies only",
+                             "Ann [TEAM_CHAT_AXIS]: axis only", "round starts"})
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
+}
+
+// A client's line keeps what it says and loses what it could hide or turn:
+// controls, reordering marks and ill-formed bytes, and a line that grew
+// past a message by its replacements is cut between characters.
+TEST_F(ServerJoinTest, ChatFromAClientIsCleanedBeforeAnyoneSeesIt)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    const std::string fffd = "\xef\xbf\xbd";
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += fffd;
+    const std::pair<std::string, std::string> lines[] = {
+        {"\x1b[2J\x07hi\x08\x7f\x01\r\nyo!", "[2Jhiyo!"},
+        {"say \"go\" \\ now", "say \"go\" \\ now"},
+        {"\xe2\x80\xae" "evil\xe2\x81\xa6 x\xff", "evil x" + fffd},
+        // 2 + 30 x 3 bytes once cleaned: 20 replacements fit behind "xx".
+        {"xx" + std::string(30, '\xff'), "xx" + twenty},
+    };
+    MessageCapture capture;
+    std::vector<std::string> kept;
+    for (const auto& [said, shown] : lines) {
+        sendChat(ben, said, true);
+        run(30); // a second: two lines a second are let through
+        kept.push_back(shown);
+    }
+    sendChat(ben, "\x01\x02\xe2\x80\x8b", true);
+    run(360); // the server hands each client two fragments a second
+    EXPECT_EQ(chatHeard(ann), kept) << "a line of nothing to show is not sent";
+    // The log writes the bytes past ASCII as '?': the plain lines are read back.
+    const std::vector<std::string> info = capture.texts(DTInfo);
+    for (const std::string& shown : {kept[0], kept[1]})
+        EXPECT_NE(std::find(info.begin(), info.end(), "Ben: " + shown), info.end()) << shown;
+    EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 cleaned of characters it may not show"));
 }
 
 GERemoteCommand remoteCommand(const std::string& password, const std::string& text)
