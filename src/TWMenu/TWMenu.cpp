@@ -10,6 +10,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -135,7 +136,13 @@ std::string TWMenu::makeBuildText(int version)
     return text;
 }
 
-TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
+TWMenu::TWMenu(IMenuApplication& application)
+    : TWMenu(application, std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight))
+{
+}
+
+TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
+    : m_app(application), m_system(std::move(system))
 {
     g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
@@ -144,7 +151,6 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
 
     // The System, then the host's own names, then the holders: every data
     // object and action exists before the first menu file shows.
-    m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
@@ -174,6 +180,12 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
+    // The tool tips' key lines name the keys the controls bind.
+    m_inGameComponents->toolTip().setKeyNames([this](int entry) {
+        Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+        return controls != nullptr && entry >= 0 && entry < ControlBindings::c_slotCount ? controls->shownName(entry)
+                                                                                      : std::string();
+    });
     m_startSteps.push_back("linkComponents");
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
