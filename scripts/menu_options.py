@@ -206,7 +206,7 @@ GENERAL = [
     GENERATED, "",
     'game.setPlayerName "Player"',
     "game.setConnection 4",
-    "game.setToolTip 0",
+    "game.setToolTip 1",
     "game.setRadioToolTip 0",
     "game.setCrossHairColor 255.000000 255.000000 255.000000",
     "game.setStaticMinimap 1",
@@ -271,6 +271,8 @@ COMMON = [
     "rem *** Game Input ***",
     "ControlMap.create defaultGameControlMap",
     key_trigger("c_GIScreenShot", "IDKey_F12", NR),
+    # T closes the shown tool tip, else switches the tool tips off and on.
+    key_trigger("c_GIToolTip", "IDKey_T", NR),
     "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
     "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
     "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
