@@ -2459,17 +2459,39 @@ def ground_colour(values, x, z):
 
 
 def patch_texture_files(name, seed):
-    """The level's patch textures "Textures/txXXxZZ.dds", one per patch."""
+    """The level's patch textures "Textures/txXXxZZ.dds", one per patch, with
+    the 24-bit Targa of each that the light-map tool's merge lights
+    (+mergeTerrainShadows; the game loads the .dds) and the merge's palette,
+    a grey ramp: light value i gives i / 255 of the colour."""
     samples = level_heightmap(name, seed)
     values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), samples)
     per_side = HEIGHTMAP_SIDE // PATCH_TEXELS
-    files = {}
+    folder = "Levels/%s/Textures/" % name
+    files = {folder + "TerrainPalette.act": bytes(i for i in range(256) for _ in range(3))}
     for pz in range(per_side):
         for px in range(per_side):
             picture = [[ground_colour(values, px * PATCH_TEXELS + i, pz * PATCH_TEXELS + j) + (255,)
                         for i in range(PATCH_TEXELS)] for j in range(PATCH_TEXELS)]
-            files["Levels/%s/Textures/tx%02dx%02d.dds" % (name, px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.dds" % (px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.tga" % (px, pz)] = targa(picture, depth=24)
     return files
+
+
+# The light-map tool's scripts (+traceTerrainShadows, +traceObjectShadows,
+# which traces the terrain's object too). A trace on the renderer takes its
+# lights from them: the sky's sun and the ambient light that a trace on the
+# processor takes (0.3, full sun 1.0). The terrain's light maps get the size
+# of the patch colour textures, a texel a height sample, which the merge
+# needs at least.
+PATCH_WORLD_UNITS = 512 // (HEIGHTMAP_SIDE // PATCH_TEXELS)
+LIGHTMAP_LINES = ("GeometryTemplate.active DemoTerrain",
+                  "GeometryTemplate.shadowPrecision %g" % (PATCH_TEXELS / PATCH_WORLD_UNITS),
+                  "RayTracer.ambientIntensity 0.3", "RayTracer.light.create",
+                  "RayTracer.light.direction 0/0.707/0.707", "RayTracer.light.intensity 0.7")
+
+
+def lightmap_files(level):
+    return {level + script: lines(*LIGHTMAP_LINES) for script in ("terrainLightmap.con", "objectsLightmap.con")}
 
 
 def water_texture_files():
@@ -2722,6 +2744,7 @@ def level_files(name, seed):
             *(["run Sky.con"] if name == "Demo" else []),
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
+        **lightmap_files(level),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
         **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
@@ -2963,7 +2986,15 @@ def level_files(name, seed):
             "Object.absolutePosition 150/30/175",
             "Object.name DemoArea1",
             *tree_level_lines(),
+            # The mode script's AI set-up gives the AI its sides; a load
+            # without it (the light-map tool's) has no AI to hand these to.
+            # One if around the runs: each if and each script takes one of
+            # the console's ten levels, and the map scripts nest deep.
             "game.isAiLevel -> v_ai",
+            "aiSettings.getNSides -> v_sides",
+            "if v_sides == 0",
+            "v_ai = 0",
+            "endIf",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "run AI/Strategies.con",
