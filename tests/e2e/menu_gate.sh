@@ -10,7 +10,7 @@
 # "hello" on the chat line (J, Enter: the line shows in her HUD's chat area,
 # the server's terminal names her, Bob hears it), holds the scoreboard key (her name in
 # the Axis list, Bob's in the Allied one), sees the vote feedback of the map
-# vote Bob started, holds the map vote key, double-clicks Ridge and "Vote"
+# vote Bob started, holds the map vote key, clicks Ridge once and "Vote"
 # (the vote passes), and dies by Bob's fire (the spawn screen again). A
 # hostile peer on the wire (a 300-letter name, a chat line of control
 # characters, which the server cleans) changes nothing she sees. The round ends by tickets and the
@@ -253,8 +253,9 @@ xdotool keydown --window "$window" F2
 check "the map-vote marker" 0 "$(marker_off map-vote)"
 ask maps 'Menu.rows ScoreboardMapVote/MapList22'
 check "both maps in the map vote" "Demo Ridge" "$(answer maps 'Menu.rows ScoreboardMapVote/MapList22' | grep -oE 'Demo|Ridge' | xargs)"
-# A double click on Ridge's row chooses it (its band lies a row above its text).
-click -300,-188 2
+# One click on Ridge's row chooses it, no double click (its band lies a
+# row above its text).
+click -300,-188
 click "$(landmark Vote)"
 xdotool keyup --window "$window" F2
 received_vote 1 || check "Alice's vote reaches the server" yes no
