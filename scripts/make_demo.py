@@ -937,7 +937,7 @@ MENU_TEXTS = [
 MOD_MENU_TEXTS = [
     ("GAMEGALLERY_MOD_TEXT", "Mod text"),
     ("MENU_QUIT", "Leave"),
-]
+] + menu_options.KEY_TEXTS  # the controls' key names, which the game looks up in the mod's lexicon
 
 
 def lexicon(rows):
@@ -993,39 +993,14 @@ def settings_files():
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
-    # the start-up script): W and S drive, the mouse looks, LeftCtrl fires;
-    # F12 saves a screenshot. At a mouse scale of 1 a pixel turns a soldier
-    # by about 5 degrees; at 0.1 a full turn takes some 700 pixels.
+    # the start-up script): the menus' common and infantry bindings
+    # (menu_options.KEYS), which a client without menus has alone. At a
+    # mouse scale of 1 a pixel turns a soldier by about 5 degrees; at 0.1 a
+    # full turn takes some 700 pixels.
     files[MOD + "Settings/Default.con"] = lines(
         "InputDevices.setAxisScale IDFMouse IDAxis_0 0.1",
         "InputDevices.setAxisScale IDFMouse IDAxis_1 0.1",
-        "ControlMap.create defaultPlayerInputControlMap",
-        "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
-        "ControlMap.create defaultGameControlMap",
-        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
-        # The menus: the mouse moves the pointer and its first button (or
-        # Enter) is Ok; Escape is Cancel; arrows, Tab and the page keys step.
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold 1",
-        "ControlMap.addKeyToTriggerMapping c_GICancel IDFKeyboard IDKey_Escape c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIUp IDFKeyboard IDKey_ArrowUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIDown IDFKeyboard IDKey_ArrowDown c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GILeft IDFKeyboard IDKey_ArrowLeft c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIRight IDFKeyboard IDKey_ArrowRight c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
-        # In-game panels: F1 holds the scoreboard open, F2 the map vote.
-        "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
-        # The chat line (M7.10): J to all, K to the team; Enter sends.
-        "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_J c_CMNonRepetive",
-        "ControlMap.addKeyToTriggerMapping c_GISayTeam IDFKeyboard IDKey_K c_CMNonRepetive",
+        *menu_options.default_controls(),
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -2072,6 +2047,47 @@ def host_button(name, function=None, rect=None, actions=None):
     return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
 
 
+# Keyboard walks through a screen's buttons: each screen's navigation tree,
+# a file of its own, by name.
+NAVIGATION_TREES = {}
+# The menu buttons that step (as the game's inputs send them).
+STEP_BUTTONS = {"Downwards": 8, "Tab": 16, "Upwards": 6}
+
+
+def menu_navigation(name, points):
+    """The nodes that let the arrow keys and Tab walk a screen's buttons:
+    Down and Tab step to the next of the points (the buttons' centres in
+    menu units, origin at the centre, in order), Up to the one before, by
+    putting the pointer there, which lights the button; Enter then clicks
+    it as the first mouse button does. The steps go through a navigation
+    tree whose first entry (where a shown screen starts) moves nothing. They
+    go before the screen's buttons in its chain."""
+    make = lumo_writer.make
+    entries = [(None, None, [])] + [(None, make("SetFocusAction", None, {"x": menu_value(x), "y": menu_value(y)}), [])
+                                    for x, y in points]
+    tree = make("NavigateTree", name + "Keys", {"Entries": [(None, None, entries)]})
+    NAVIGATION_TREES[tree.path] = tree
+
+    def step(button, move):
+        # Move the choice, enter it (its action puts the pointer there), come back up.
+        walk = [make(action, None, {"Action tree": tree})
+                for action in (move, "NavigateChildAndRunAction", "NavigateParentAction")]
+        return make("CullEventActionNode", None, {
+            "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": STEP_BUTTONS[button]}),
+            "Action": make("ActionListAction", None, {"Action list": walk})})
+    # A focused button takes every button press: the steps come first, in a
+    # frame over the whole screen, whose subtree the presses reach before
+    # the nodes after it.
+    return [menu_placed(0, 0, 800, 600, menu_chain(step("Downwards", "NavigateNextSiblingAction"),
+                                                   step("Tab", "NavigateNextSiblingAction"),
+                                                   step("Upwards", "NavigatePreviousSiblingAction")))]
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w / 2, y + h / 2
+
+
 # Each menu area adds its own screens: a function returning the named
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
@@ -2119,6 +2135,7 @@ def host_menu_files():
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")
     main.values["Next node"] = chain(host_background(), menu_marker("main-menu"),
+                                     *menu_navigation("TidewarMenu", [centre(r) for r in menu_markers.BUTTONS.values()]),
                                      *[host_button(name) for name in menu_markers.BUTTONS],
                                      host_label(None, 16, 560, 776, 30, version),
                                      *menu_join.main_menu_parts(sys.modules[__name__]))
@@ -2139,8 +2156,9 @@ def host_menu_files():
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
                                                                  *menu_join.load_menu_parts(sys.modules[__name__]))})
-    return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
-                                   *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
+    screens = [tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map, *in_game_screens, load_menu,
+               *host_area_screens("LoadMenu")]
+    return lumo_writer.menu_files(screens + list(NAVIGATION_TREES.values()))
 
 
 def content_files():
