@@ -176,6 +176,8 @@ texture/demo/flare.tga
 texture/demo/marker.tga
 texture/demo/plane.tga
 texture/demo/rain.tga
+texture/demo/rifle.tga
+texture/demo/riflewood.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga
