@@ -642,13 +642,16 @@ def mesh_files():
 # a flat cloud layer whose white texture is mostly see-through. Both are
 # unlit, so a screenshot reads the sky's blue as it is.
 SKY_BOX_SIZE = 20.0
-SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud"}
-SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga"}
+# Ridge's rain falls from an overcast sky: its own box, in greys.
+SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud", "overcast": "/Shaders/demo/overcast"}
+SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga",
+                "overcast": "texture/demo/overcast.tga"}
+OVERCAST_TOP, OVERCAST_BOTTOM = (96, 104, 116), (168, 174, 182)
 
 
-def sky_gradient_picture(side=16):
-    """Deep blue at the top row to pale blue at the bottom; blue leads by at least 60 everywhere."""
-    top, bottom = (50, 110, 230), (130, 175, 245)
+def sky_gradient_picture(side=16, top=(50, 110, 230), bottom=(130, 175, 245)):
+    """From the top row's colour to the bottom row's: by default deep blue to
+    pale blue, blue leading by at least 60 everywhere."""
     return [[tuple(t + (b - t) * y // (side - 1) for t, b in zip(top, bottom)) + (255,) for _ in range(side)]
             for y in range(side)]
 
@@ -689,13 +692,21 @@ def glow_picture(side, falloff):
     return rows
 
 
-def rain_picture():
-    """A thin vertical streak, brightest in its middle column."""
-    return [[(255, 255, 255, (160, 255, 160)[x - 1] if 1 <= x <= 3 else 0) for x in range(5)] for _ in range(16)]
+def rain_picture(width=8, height=32):
+    """A thin vertical streak, brightest in its two middle columns and
+    fading at both ends. Its sides are powers of two: the texture manager
+    refuses other sizes and draws its default checker instead."""
+    columns = {2: 90, 3: 255, 4: 255, 5: 90}
+    rows = []
+    for y in range(height):
+        fade = min(1.0, min(y + 1, height - y) / 6.0)
+        rows.append([(255, 255, 255, int(columns.get(x, 0) * fade)) for x in range(width)])
+    return rows
 
 
 def sky_texture_files():
     return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
+            SKY_TEXTURES["overcast"]: targa(sky_gradient_picture(top=OVERCAST_TOP, bottom=OVERCAST_BOTTOM), depth=24),
             SKY_TEXTURES["cloud"]: targa(cloud_picture()),
             FLARE_TEXTURES["flare"]: targa(glow_picture(32, 1.5)),
             FLARE_TEXTURES["corona"]: targa(glow_picture(64, 2.0)),
@@ -802,20 +813,27 @@ def sky_mesh_files():
     cloud_size = (100.0, 1.0, 100.0)
     cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
     return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+            "StandardMesh/skybox_overcast.sm":
+                standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["overcast"], (SKY_BOX_SIZE,) * 3)]]),
             "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
 
 
-def sky_geometry_lines():
-    """The geometry templates the sky draws: "SkyBox" and "Cloud"."""
-    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file skybox",
+def sky_geometry_lines(box="skybox"):
+    """The geometry templates the sky draws: "SkyBox" (from the box's mesh) and "Cloud"."""
+    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file " + box,
             "GeometryTemplate.create StandardMesh Cloud", "GeometryTemplate.file cloud")
 
 
-def sky_level_lines():
-    """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
-    before the object scripts), then the sky with one slowly drifting cloud layer."""
-    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005",
-                 *sun_flare_lines())
+def sky_level_lines(name):
+    """Levels/<level>/Sky.con: the sky's geometry templates (the level's init
+    runs before the object scripts), then the sky with its cloud layer: on
+    Demo a blue sky with one slowly drifting layer and the sun's flare, on
+    Ridge an overcast one whose clouds drive by faster with the rain."""
+    if name == "Demo":
+        return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                     "Cloud.setSpeed 0.01 0.005", *sun_flare_lines())
+    return lines(*sky_geometry_lines("skybox_overcast"), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                 "Cloud.setSpeed 0.03 0.012")
 
 
 # Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
@@ -2668,12 +2686,12 @@ def level_files(name, seed):
             "SoldierSound.addMaterialToSound 0 DemoGrass",
             # Its ambient sound, at the listener of every client with sound.
             *(["EnvironmentSound.load Sound/ambient.ssc"] if name == "Demo" else []),
-            *(["run Sky.con"] if name == "Demo" else []),
+            "run Sky.con",
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
-        **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
+        level + "Sky.con": sky_level_lines(name),
         **(ambient_sound_files(level) if name == "Demo" else {}),
         **({level + "Weather.con": rain_lines()} if name == "Ridge" else {}),
         # A client runs the mode scripts with "join": the game server's own

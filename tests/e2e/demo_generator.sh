@@ -69,6 +69,18 @@ for index in (2, 3, 4):
     seconds, peak = sample(patches[index])
     print(index, "yes" if seconds <= 1.0 and peak <= shot / 10.0 else "no (%.2f s, %.3f of %.3f)" % (seconds, peak, shot),
           end=" ")' "$a" | sed 's/ $//')"
+# Every Targa picture has sides that are powers of two: the texture manager
+# refuses any other size and draws its default checker in its place (once
+# Ridge's rain fell in magenta streaks).
+check "Targa sides are powers of two" "" "$(python3 -c '
+import os, struct, sys
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in sorted(names):
+        if name.lower().endswith(".tga"):
+            with open(os.path.join(folder, name), "rb") as tga:
+                width, height = struct.unpack("<2H", tga.read(18)[12:16])
+            if width & (width - 1) or height & (height - 1) or not width or not height:
+                print(os.path.relpath(os.path.join(folder, name), sys.argv[1]), width, height)' "$a")"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 

@@ -174,6 +174,7 @@ texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
 texture/demo/marker.tga
+texture/demo/overcast.tga
 texture/demo/plane.tga
 texture/demo/rain.tga
 texture/demo/rifle.tga
