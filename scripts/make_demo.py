@@ -488,7 +488,7 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
                          "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60),
-                         "marker": (255, 60, 200)}
+                         "marker": (255, 60, 200), "rifle": (40, 42, 48), "riflewood": (105, 70, 38)}
 MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
@@ -513,6 +513,43 @@ def mesh_material_blocks():
             out.append("    lighting false;")
         out.append("}")
     return out
+
+
+def boxes_render_block(material, boxes):
+    """Boxes of (size, centre) as one block: each box's 24 vertices moved to its centre."""
+    vertices = b""
+    indexes = []
+    for size, centre in boxes:
+        block = box_render_block(material, size)
+        raw = bytearray(block["vertices"])
+        for at in range(0, len(raw), MESH_VERTEX_STRIDE):
+            position = struct.unpack_from("<3f", raw, at)
+            struct.pack_into("<3f", raw, at, *(p + c for p, c in zip(position, centre)))
+        base = len(vertices) // MESH_VERTEX_STRIDE
+        vertices += bytes(raw)
+        indexes += [base + i for i in block["indexes"]]
+    return {"material": material, "vertices": vertices, "indexes": indexes}
+
+
+# The demo rifle, in its own frame (+z the barrel, +y up), its origin at the
+# grip: (size, centre) of the metal boxes and of the wooden ones. The muzzle
+# lies at z 0.66; the flash burns a little ahead of it, where the barrel
+# hides none of it.
+RIFLE_METAL = [((0.06, 0.09, 0.42), (0.0, 0.0, 0.05)),      # receiver
+               ((0.026, 0.026, 0.4), (0.0, 0.02, 0.45)),    # barrel
+               ((0.04, 0.14, 0.07), (0.0, -0.1, 0.12)),     # magazine
+               ((0.04, 0.1, 0.045), (0.0, -0.09, -0.07)),   # grip
+               ((0.012, 0.05, 0.012), (0.0, 0.06, 0.6))]    # front sight
+RIFLE_WOOD = [((0.05, 0.1, 0.26), (0.0, -0.02, -0.27)),     # stock
+              ((0.07, 0.06, 0.2), (0.0, -0.02, 0.34))]      # fore-end
+RIFLE_FLASH = (0.0, 0.02, 0.74)
+
+
+def rifle_mesh():
+    """StandardMesh/demorifle.sm: the rifle's two materials, no collision."""
+    box = ((-0.05, -0.2, -0.41), (0.05, 0.1, 0.66))
+    return standard_mesh(box, [], [[boxes_render_block(MESH_MATERIALS["rifle"], RIFLE_METAL),
+                                    boxes_render_block(MESH_MATERIALS["riflewood"], RIFLE_WOOD)]], version=9)
 
 
 def car_body_mesh():
@@ -596,7 +633,7 @@ def marker_mesh():
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
-            "StandardMesh/terrainmarker.sm": marker_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(), "StandardMesh/demorifle.sm": rifle_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files(),
             **vehicle_mesh_files()}
 
@@ -605,13 +642,16 @@ def mesh_files():
 # a flat cloud layer whose white texture is mostly see-through. Both are
 # unlit, so a screenshot reads the sky's blue as it is.
 SKY_BOX_SIZE = 20.0
-SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud"}
-SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga"}
+# Ridge's rain falls from an overcast sky: its own box, in greys.
+SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud", "overcast": "/Shaders/demo/overcast"}
+SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga",
+                "overcast": "texture/demo/overcast.tga"}
+OVERCAST_TOP, OVERCAST_BOTTOM = (96, 104, 116), (168, 174, 182)
 
 
-def sky_gradient_picture(side=16):
-    """Deep blue at the top row to pale blue at the bottom; blue leads by at least 60 everywhere."""
-    top, bottom = (50, 110, 230), (130, 175, 245)
+def sky_gradient_picture(side=16, top=(50, 110, 230), bottom=(130, 175, 245)):
+    """From the top row's colour to the bottom row's: by default deep blue to
+    pale blue, blue leading by at least 60 everywhere."""
     return [[tuple(t + (b - t) * y // (side - 1) for t, b in zip(top, bottom)) + (255,) for _ in range(side)]
             for y in range(side)]
 
@@ -652,13 +692,21 @@ def glow_picture(side, falloff):
     return rows
 
 
-def rain_picture():
-    """A thin vertical streak, brightest in its middle column."""
-    return [[(255, 255, 255, (160, 255, 160)[x - 1] if 1 <= x <= 3 else 0) for x in range(5)] for _ in range(16)]
+def rain_picture(width=8, height=32):
+    """A thin vertical streak, brightest in its two middle columns and
+    fading at both ends. Its sides are powers of two: the texture manager
+    refuses other sizes and draws its default checker instead."""
+    columns = {2: 90, 3: 255, 4: 255, 5: 90}
+    rows = []
+    for y in range(height):
+        fade = min(1.0, min(y + 1, height - y) / 6.0)
+        rows.append([(255, 255, 255, int(columns.get(x, 0) * fade)) for x in range(width)])
+    return rows
 
 
 def sky_texture_files():
     return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
+            SKY_TEXTURES["overcast"]: targa(sky_gradient_picture(top=OVERCAST_TOP, bottom=OVERCAST_BOTTOM), depth=24),
             SKY_TEXTURES["cloud"]: targa(cloud_picture()),
             FLARE_TEXTURES["flare"]: targa(glow_picture(32, 1.5)),
             FLARE_TEXTURES["corona"]: targa(glow_picture(64, 2.0)),
@@ -765,20 +813,27 @@ def sky_mesh_files():
     cloud_size = (100.0, 1.0, 100.0)
     cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
     return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+            "StandardMesh/skybox_overcast.sm":
+                standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["overcast"], (SKY_BOX_SIZE,) * 3)]]),
             "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
 
 
-def sky_geometry_lines():
-    """The geometry templates the sky draws: "SkyBox" and "Cloud"."""
-    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file skybox",
+def sky_geometry_lines(box="skybox"):
+    """The geometry templates the sky draws: "SkyBox" (from the box's mesh) and "Cloud"."""
+    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file " + box,
             "GeometryTemplate.create StandardMesh Cloud", "GeometryTemplate.file cloud")
 
 
-def sky_level_lines():
-    """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
-    before the object scripts), then the sky with one slowly drifting cloud layer."""
-    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005",
-                 *sun_flare_lines())
+def sky_level_lines(name):
+    """Levels/<level>/Sky.con: the sky's geometry templates (the level's init
+    runs before the object scripts), then the sky with its cloud layer: on
+    Demo a blue sky with one slowly drifting layer and the sun's flare, on
+    Ridge an overcast one whose clouds drive by faster with the rain."""
+    if name == "Demo":
+        return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                     "Cloud.setSpeed 0.01 0.005", *sun_flare_lines())
+    return lines(*sky_geometry_lines("skybox_overcast"), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                 "Cloud.setSpeed 0.03 0.012")
 
 
 # Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
@@ -2759,13 +2814,13 @@ def level_files(name, seed):
             "SoldierSound.addMaterialToSound 0 DemoGrass",
             # Its ambient sound, at the listener of every client with sound.
             "EnvironmentSound.load Sound/ambient.ssc",
-            *(["run Sky.con"] if name == "Demo" else []),
+            "run Sky.con",
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
         **lightmap_files(level),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
-        **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
+        level + "Sky.con": sky_level_lines(name),
         **ambient_sound_files(level, wind_layers() if name == "Demo" else rain_layers()),
         # A call soldiers can speak.
         **({level + "Sound/call.wav": speech_wave()} if name == "Demo" else {}),
@@ -3822,11 +3877,52 @@ def menu_sample_files():
     return samples
 
 
+# Where the rifle hangs in the weapon's frame, which seen through the
+# soldier's own eyes is the eye's: right of and below it, the barrel ahead.
+RIFLE_PLACE = (0.2, -0.22, 0.34)
+
+
+def rifle_part_template_lines():
+    """What the demo rifles are made of: the rifle's mesh and its muzzle
+    flash, a bundle whose emitter the shot starts (every child of a fire arm
+    gets the shot's event) and which sprays a few short-lived yellow stars."""
+    return [
+        "GeometryTemplate.create StandardMesh demorifle",
+        "GeometryTemplate.file demorifle",
+        "ObjectTemplate.create SimpleObject DemoRifleMesh",
+        "ObjectTemplate.geometry demorifle",
+        "ObjectTemplate.create SpriteParticle DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.07/0/0",
+        "ObjectTemplate.size CRD_UNIFORM/0.1/0.16/0",
+        "ObjectTemplate.texture effects/spark",
+        "ObjectTemplate.srcBlendMode BMSourceAlpha",
+        "ObjectTemplate.destBlendMode BMOne",
+        "ObjectTemplate.create Emitter DemoMuzzleFlashEmitter",
+        "ObjectTemplate.template DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.03/0/0",
+        "ObjectTemplate.intensity CRD_NONE/100/0/0",
+        "ObjectTemplate.create EffectBundle DemoMuzzleFlash",
+        "ObjectTemplate.addTemplate DemoMuzzleFlashEmitter",
+        # A part of the rifle for as long as the rifle lives.
+        "ObjectTemplate.timeToLive CRD_NONE/0/0/0",
+    ]
+
+
+def rifle_part_lines():
+    """A demo rifle's children: the mesh at its place, the flash at its muzzle."""
+    muzzle = tuple(p + m for p, m in zip(RIFLE_PLACE, RIFLE_FLASH))
+    return ["ObjectTemplate.addTemplate DemoRifleMesh",
+            "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE,
+            "ObjectTemplate.addTemplate DemoMuzzleFlash",
+            "ObjectTemplate.setPosition %g/%g/%g" % muzzle]
+
+
 def rifle_lines():
     """A replicated rifle that a soldier carries in item slot 3, firing the
     demo bullet: three magazines of 30, ten rounds a second, a two-second
     reload and a spread that grows with sustained fire."""
     return lines(
+        *rifle_part_template_lines(),
         "NetworkableInfo.createNewInfo RifleInfo",
         # Carried in kits, below the root: the weapon keeps its own id.
         "NetworkableInfo.setForceNetworkableId 1",
@@ -3845,7 +3941,8 @@ def rifle_lines():
         "ObjectTemplate.coolDownPerSec 3",
         # Its own player hears it at his ears while he looks through them.
         "ObjectTemplate.attachToListener 1",
-        "ObjectTemplate.loadSoundScript sound/rifle.ssc")
+        "ObjectTemplate.loadSoundScript sound/rifle.ssc",
+        *rifle_part_lines())
 
 
 def kit_lines():
@@ -3870,6 +3967,7 @@ def kit_lines():
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 10",
         "ObjectTemplate.reloadTime 2",
+        *rifle_part_lines(),
         "NetworkableInfo.createNewInfo KitInfo",
         "ObjectTemplate.create Kit DemoKit",
         "ObjectTemplate.type KTAssault",
@@ -4581,6 +4679,10 @@ def soldier_lines(name):
         *["ObjectTemplate.setSkeletonCollisionBone %s %s %s 41" % bone for bone in SOLDIER_COLLISION_BONES],
         "ObjectTemplate.setAnimationState 0 Lb_Stand",
         "ObjectTemplate.setAnimationState 1 Ub_StandAim",
+        # What a player sees of his own soldier (the rifle he holds) is drawn
+        # over the world with the view's own field of view (60 degrees): the
+        # muzzle flash, drawn with the world, burns at the drawn muzzle.
+        "ObjectTemplate.set1pFov 1.0472",
         "ObjectTemplate.setTurnLeftRightAngle 0.6 0.6",
         "ObjectTemplate.setPointUpDownAngle 0.5 0.5",
         "ObjectTemplate.setLiePointUpDownAngle 10 -10",
