@@ -583,7 +583,8 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
-    sound::SoundEngine::setMasterVolume(volume);
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(volume);
     m_filmPlaying = m_app.getFilmCount() > 0;
     if (m_pointerState == -1 && !m_filmPlaying)
         m_pointerState = 0;
