@@ -489,7 +489,7 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
                          "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60),
-                         "marker": (255, 60, 200)}
+                         "marker": (255, 60, 200), "rifle": (40, 42, 48), "riflewood": (105, 70, 38)}
 MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
@@ -514,6 +514,43 @@ def mesh_material_blocks():
             out.append("    lighting false;")
         out.append("}")
     return out
+
+
+def boxes_render_block(material, boxes):
+    """Boxes of (size, centre) as one block: each box's 24 vertices moved to its centre."""
+    vertices = b""
+    indexes = []
+    for size, centre in boxes:
+        block = box_render_block(material, size)
+        raw = bytearray(block["vertices"])
+        for at in range(0, len(raw), MESH_VERTEX_STRIDE):
+            position = struct.unpack_from("<3f", raw, at)
+            struct.pack_into("<3f", raw, at, *(p + c for p, c in zip(position, centre)))
+        base = len(vertices) // MESH_VERTEX_STRIDE
+        vertices += bytes(raw)
+        indexes += [base + i for i in block["indexes"]]
+    return {"material": material, "vertices": vertices, "indexes": indexes}
+
+
+# The demo rifle, in its own frame (+z the barrel, +y up), its origin at the
+# grip: (size, centre) of the metal boxes and of the wooden ones. The muzzle
+# lies at z 0.66; the flash burns a little ahead of it, where the barrel
+# hides none of it.
+RIFLE_METAL = [((0.06, 0.09, 0.42), (0.0, 0.0, 0.05)),      # receiver
+               ((0.026, 0.026, 0.4), (0.0, 0.02, 0.45)),    # barrel
+               ((0.04, 0.14, 0.07), (0.0, -0.1, 0.12)),     # magazine
+               ((0.04, 0.1, 0.045), (0.0, -0.09, -0.07)),   # grip
+               ((0.012, 0.05, 0.012), (0.0, 0.06, 0.6))]    # front sight
+RIFLE_WOOD = [((0.05, 0.1, 0.26), (0.0, -0.02, -0.27)),     # stock
+              ((0.07, 0.06, 0.2), (0.0, -0.02, 0.34))]      # fore-end
+RIFLE_FLASH = (0.0, 0.02, 0.74)
+
+
+def rifle_mesh():
+    """StandardMesh/demorifle.sm: the rifle's two materials, no collision."""
+    box = ((-0.05, -0.2, -0.41), (0.05, 0.1, 0.66))
+    return standard_mesh(box, [], [[boxes_render_block(MESH_MATERIALS["rifle"], RIFLE_METAL),
+                                    boxes_render_block(MESH_MATERIALS["riflewood"], RIFLE_WOOD)]], version=9)
 
 
 def car_body_mesh():
@@ -597,7 +634,7 @@ def marker_mesh():
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
-            "StandardMesh/terrainmarker.sm": marker_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(), "StandardMesh/demorifle.sm": rifle_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files(),
             **vehicle_mesh_files()}
 
@@ -606,13 +643,16 @@ def mesh_files():
 # a flat cloud layer whose white texture is mostly see-through. Both are
 # unlit, so a screenshot reads the sky's blue as it is.
 SKY_BOX_SIZE = 20.0
-SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud"}
-SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga"}
+# Ridge's rain falls from an overcast sky: its own box, in greys.
+SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud", "overcast": "/Shaders/demo/overcast"}
+SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga",
+                "overcast": "texture/demo/overcast.tga"}
+OVERCAST_TOP, OVERCAST_BOTTOM = (96, 104, 116), (168, 174, 182)
 
 
-def sky_gradient_picture(side=16):
-    """Deep blue at the top row to pale blue at the bottom; blue leads by at least 60 everywhere."""
-    top, bottom = (50, 110, 230), (130, 175, 245)
+def sky_gradient_picture(side=16, top=(50, 110, 230), bottom=(130, 175, 245)):
+    """From the top row's colour to the bottom row's: by default deep blue to
+    pale blue, blue leading by at least 60 everywhere."""
     return [[tuple(t + (b - t) * y // (side - 1) for t, b in zip(top, bottom)) + (255,) for _ in range(side)]
             for y in range(side)]
 
@@ -653,13 +693,21 @@ def glow_picture(side, falloff):
     return rows
 
 
-def rain_picture():
-    """A thin vertical streak, brightest in its middle column."""
-    return [[(255, 255, 255, (160, 255, 160)[x - 1] if 1 <= x <= 3 else 0) for x in range(5)] for _ in range(16)]
+def rain_picture(width=8, height=32):
+    """A thin vertical streak, brightest in its two middle columns and
+    fading at both ends. Its sides are powers of two: the texture manager
+    refuses other sizes and draws its default checker instead."""
+    columns = {2: 90, 3: 255, 4: 255, 5: 90}
+    rows = []
+    for y in range(height):
+        fade = min(1.0, min(y + 1, height - y) / 6.0)
+        rows.append([(255, 255, 255, int(columns.get(x, 0) * fade)) for x in range(width)])
+    return rows
 
 
 def sky_texture_files():
     return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
+            SKY_TEXTURES["overcast"]: targa(sky_gradient_picture(top=OVERCAST_TOP, bottom=OVERCAST_BOTTOM), depth=24),
             SKY_TEXTURES["cloud"]: targa(cloud_picture()),
             FLARE_TEXTURES["flare"]: targa(glow_picture(32, 1.5)),
             FLARE_TEXTURES["corona"]: targa(glow_picture(64, 2.0)),
@@ -766,20 +814,27 @@ def sky_mesh_files():
     cloud_size = (100.0, 1.0, 100.0)
     cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
     return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+            "StandardMesh/skybox_overcast.sm":
+                standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["overcast"], (SKY_BOX_SIZE,) * 3)]]),
             "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
 
 
-def sky_geometry_lines():
-    """The geometry templates the sky draws: "SkyBox" and "Cloud"."""
-    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file skybox",
+def sky_geometry_lines(box="skybox"):
+    """The geometry templates the sky draws: "SkyBox" (from the box's mesh) and "Cloud"."""
+    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file " + box,
             "GeometryTemplate.create StandardMesh Cloud", "GeometryTemplate.file cloud")
 
 
-def sky_level_lines():
-    """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
-    before the object scripts), then the sky with one slowly drifting cloud layer."""
-    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005",
-                 *sun_flare_lines())
+def sky_level_lines(name):
+    """Levels/<level>/Sky.con: the sky's geometry templates (the level's init
+    runs before the object scripts), then the sky with its cloud layer: on
+    Demo a blue sky with one slowly drifting layer and the sun's flare, on
+    Ridge an overcast one whose clouds drive by faster with the rain."""
+    if name == "Demo":
+        return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                     "Cloud.setSpeed 0.01 0.005", *sun_flare_lines())
+    return lines(*sky_geometry_lines("skybox_overcast"), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                 "Cloud.setSpeed 0.03 0.012")
 
 
 # Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
@@ -938,7 +993,7 @@ MENU_TEXTS = [
 MOD_MENU_TEXTS = [
     ("GAMEGALLERY_MOD_TEXT", "Mod text"),
     ("MENU_QUIT", "Leave"),
-]
+] + menu_options.KEY_TEXTS  # the controls' key names, which the game looks up in the mod's lexicon
 
 
 def lexicon(rows):
@@ -994,39 +1049,14 @@ def settings_files():
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
-    # the start-up script): W and S drive, the mouse looks, LeftCtrl fires;
-    # F12 saves a screenshot. At a mouse scale of 1 a pixel turns a soldier
-    # by about 5 degrees; at 0.1 a full turn takes some 700 pixels.
+    # the start-up script): the menus' common and infantry bindings
+    # (menu_options.KEYS), which a client without menus has alone. At a
+    # mouse scale of 1 a pixel turns a soldier by about 5 degrees; at 0.1 a
+    # full turn takes some 700 pixels.
     files[MOD + "Settings/Default.con"] = lines(
         "InputDevices.setAxisScale IDFMouse IDAxis_0 0.1",
         "InputDevices.setAxisScale IDFMouse IDAxis_1 0.1",
-        "ControlMap.create defaultPlayerInputControlMap",
-        "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
-        "ControlMap.create defaultGameControlMap",
-        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
-        # The menus: the mouse moves the pointer and its first button (or
-        # Enter) is Ok; Escape is Cancel; arrows, Tab and the page keys step.
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold 1",
-        "ControlMap.addKeyToTriggerMapping c_GICancel IDFKeyboard IDKey_Escape c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIUp IDFKeyboard IDKey_ArrowUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIDown IDFKeyboard IDKey_ArrowDown c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GILeft IDFKeyboard IDKey_ArrowLeft c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIRight IDFKeyboard IDKey_ArrowRight c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
-        # In-game panels: F1 holds the scoreboard open, F2 the map vote.
-        "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
-        # The chat line (M7.10): J to all, K to the team; Enter sends.
-        "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_J c_CMNonRepetive",
-        "ControlMap.addKeyToTriggerMapping c_GISayTeam IDFKeyboard IDKey_K c_CMNonRepetive",
+        *menu_options.default_controls(),
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -2137,6 +2167,47 @@ def host_button(name, function=None, rect=None, actions=None):
     return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
 
 
+# Keyboard walks through a screen's buttons: each screen's navigation tree,
+# a file of its own, by name.
+NAVIGATION_TREES = {}
+# The menu buttons that step (as the game's inputs send them).
+STEP_BUTTONS = {"Downwards": 8, "Tab": 16, "Upwards": 6}
+
+
+def menu_navigation(name, points):
+    """The nodes that let the arrow keys and Tab walk a screen's buttons:
+    Down and Tab step to the next of the points (the buttons' centres in
+    menu units, origin at the centre, in order), Up to the one before, by
+    putting the pointer there, which lights the button; Enter then clicks
+    it as the first mouse button does. The steps go through a navigation
+    tree whose first entry (where a shown screen starts) moves nothing. They
+    go before the screen's buttons in its chain."""
+    make = lumo_writer.make
+    entries = [(None, None, [])] + [(None, make("SetFocusAction", None, {"x": menu_value(x), "y": menu_value(y)}), [])
+                                    for x, y in points]
+    tree = make("NavigateTree", name + "Keys", {"Entries": [(None, None, entries)]})
+    NAVIGATION_TREES[tree.path] = tree
+
+    def step(button, move):
+        # Move the choice, enter it (its action puts the pointer there), come back up.
+        walk = [make(action, None, {"Action tree": tree})
+                for action in (move, "NavigateChildAndRunAction", "NavigateParentAction")]
+        return make("CullEventActionNode", None, {
+            "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": STEP_BUTTONS[button]}),
+            "Action": make("ActionListAction", None, {"Action list": walk})})
+    # A focused button takes every button press: the steps come first, in a
+    # frame over the whole screen, whose subtree the presses reach before
+    # the nodes after it.
+    return [menu_placed(0, 0, 800, 600, menu_chain(step("Downwards", "NavigateNextSiblingAction"),
+                                                   step("Tab", "NavigateNextSiblingAction"),
+                                                   step("Upwards", "NavigatePreviousSiblingAction")))]
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w / 2, y + h / 2
+
+
 # Each menu area adds its own screens: a function returning the named
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
@@ -2184,6 +2255,7 @@ def host_menu_files():
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")
     main.values["Next node"] = chain(host_background(), menu_marker("main-menu"),
+                                     *menu_navigation("TidewarMenu", [centre(r) for r in menu_markers.BUTTONS.values()]),
                                      *[host_button(name) for name in menu_markers.BUTTONS],
                                      host_label(None, 16, 560, 776, 30, version),
                                      *menu_join.main_menu_parts(sys.modules[__name__]))
@@ -2204,8 +2276,9 @@ def host_menu_files():
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
                                                                  *menu_join.load_menu_parts(sys.modules[__name__]))})
-    return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
-                                   *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
+    screens = [tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map, *in_game_screens, load_menu,
+               *host_area_screens("LoadMenu")]
+    return lumo_writer.menu_files(screens + list(NAVIGATION_TREES.values()))
 
 
 def content_files():
@@ -2524,17 +2597,39 @@ def ground_colour(values, x, z):
 
 
 def patch_texture_files(name, seed):
-    """The level's patch textures "Textures/txXXxZZ.dds", one per patch."""
+    """The level's patch textures "Textures/txXXxZZ.dds", one per patch, with
+    the 24-bit Targa of each that the light-map tool's merge lights
+    (+mergeTerrainShadows; the game loads the .dds) and the merge's palette,
+    a grey ramp: light value i gives i / 255 of the colour."""
     samples = level_heightmap(name, seed)
     values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), samples)
     per_side = HEIGHTMAP_SIDE // PATCH_TEXELS
-    files = {}
+    folder = "Levels/%s/Textures/" % name
+    files = {folder + "TerrainPalette.act": bytes(i for i in range(256) for _ in range(3))}
     for pz in range(per_side):
         for px in range(per_side):
             picture = [[ground_colour(values, px * PATCH_TEXELS + i, pz * PATCH_TEXELS + j) + (255,)
                         for i in range(PATCH_TEXELS)] for j in range(PATCH_TEXELS)]
-            files["Levels/%s/Textures/tx%02dx%02d.dds" % (name, px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.dds" % (px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.tga" % (px, pz)] = targa(picture, depth=24)
     return files
+
+
+# The light-map tool's scripts (+traceTerrainShadows, +traceObjectShadows,
+# which traces the terrain's object too). A trace on the renderer takes its
+# lights from them: the sky's sun and the ambient light that a trace on the
+# processor takes (0.3, full sun 1.0). The terrain's light maps get the size
+# of the patch colour textures, a texel a height sample, which the merge
+# needs at least.
+PATCH_WORLD_UNITS = 512 // (HEIGHTMAP_SIDE // PATCH_TEXELS)
+LIGHTMAP_LINES = ("GeometryTemplate.active DemoTerrain",
+                  "GeometryTemplate.shadowPrecision %g" % (PATCH_TEXELS / PATCH_WORLD_UNITS),
+                  "RayTracer.ambientIntensity 0.3", "RayTracer.light.create",
+                  "RayTracer.light.direction 0/0.707/0.707", "RayTracer.light.intensity 0.7")
+
+
+def lightmap_files(level):
+    return {level + script: lines(*LIGHTMAP_LINES) for script in ("terrainLightmap.con", "objectsLightmap.con")}
 
 
 def water_texture_files():
@@ -2819,12 +2914,13 @@ def level_files(name, seed):
             "SoldierSound.addMaterialToSound 0 DemoGrass",
             # Its ambient sound, at the listener of every client with sound.
             "EnvironmentSound.load Sound/ambient.ssc",
-            *(["run Sky.con"] if name == "Demo" else []),
+            "run Sky.con",
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
+        **lightmap_files(level),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
-        **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
+        level + "Sky.con": sky_level_lines(name),
         **ambient_sound_files(level, wind_layers() if name == "Demo" else rain_layers()),
         # A call soldiers can speak.
         **({level + "Sound/call.wav": speech_wave()} if name == "Demo" else {}),
@@ -3063,7 +3159,15 @@ def level_files(name, seed):
             "Object.absolutePosition 150/30/175",
             "Object.name DemoArea1",
             *tree_level_lines(),
+            # The mode script's AI set-up gives the AI its sides; a load
+            # without it (the light-map tool's) has no AI to hand these to.
+            # One if around the runs: each if and each script takes one of
+            # the console's ten levels, and the map scripts nest deep.
             "game.isAiLevel -> v_ai",
+            "aiSettings.getNSides -> v_sides",
+            "if v_sides == 0",
+            "v_ai = 0",
+            "endIf",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "run AI/Strategies.con",
@@ -3873,11 +3977,52 @@ def menu_sample_files():
     return samples
 
 
+# Where the rifle hangs in the weapon's frame, which seen through the
+# soldier's own eyes is the eye's: right of and below it, the barrel ahead.
+RIFLE_PLACE = (0.2, -0.22, 0.34)
+
+
+def rifle_part_template_lines():
+    """What the demo rifles are made of: the rifle's mesh and its muzzle
+    flash, a bundle whose emitter the shot starts (every child of a fire arm
+    gets the shot's event) and which sprays a few short-lived yellow stars."""
+    return [
+        "GeometryTemplate.create StandardMesh demorifle",
+        "GeometryTemplate.file demorifle",
+        "ObjectTemplate.create SimpleObject DemoRifleMesh",
+        "ObjectTemplate.geometry demorifle",
+        "ObjectTemplate.create SpriteParticle DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.07/0/0",
+        "ObjectTemplate.size CRD_UNIFORM/0.1/0.16/0",
+        "ObjectTemplate.texture effects/spark",
+        "ObjectTemplate.srcBlendMode BMSourceAlpha",
+        "ObjectTemplate.destBlendMode BMOne",
+        "ObjectTemplate.create Emitter DemoMuzzleFlashEmitter",
+        "ObjectTemplate.template DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.03/0/0",
+        "ObjectTemplate.intensity CRD_NONE/100/0/0",
+        "ObjectTemplate.create EffectBundle DemoMuzzleFlash",
+        "ObjectTemplate.addTemplate DemoMuzzleFlashEmitter",
+        # A part of the rifle for as long as the rifle lives.
+        "ObjectTemplate.timeToLive CRD_NONE/0/0/0",
+    ]
+
+
+def rifle_part_lines():
+    """A demo rifle's children: the mesh at its place, the flash at its muzzle."""
+    muzzle = tuple(p + m for p, m in zip(RIFLE_PLACE, RIFLE_FLASH))
+    return ["ObjectTemplate.addTemplate DemoRifleMesh",
+            "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE,
+            "ObjectTemplate.addTemplate DemoMuzzleFlash",
+            "ObjectTemplate.setPosition %g/%g/%g" % muzzle]
+
+
 def rifle_lines():
     """A replicated rifle that a soldier carries in item slot 3, firing the
     demo bullet: three magazines of 30, ten rounds a second, a two-second
     reload and a spread that grows with sustained fire."""
     return lines(
+        *rifle_part_template_lines(),
         "NetworkableInfo.createNewInfo RifleInfo",
         # Carried in kits, below the root: the weapon keeps its own id.
         "NetworkableInfo.setForceNetworkableId 1",
@@ -3896,7 +4041,8 @@ def rifle_lines():
         "ObjectTemplate.coolDownPerSec 3",
         # Its own player hears it at his ears while he looks through them.
         "ObjectTemplate.attachToListener 1",
-        "ObjectTemplate.loadSoundScript sound/rifle.ssc")
+        "ObjectTemplate.loadSoundScript sound/rifle.ssc",
+        *rifle_part_lines())
 
 
 def kit_lines():
@@ -3921,6 +4067,7 @@ def kit_lines():
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 10",
         "ObjectTemplate.reloadTime 2",
+        *rifle_part_lines(),
         "NetworkableInfo.createNewInfo KitInfo",
         "ObjectTemplate.create Kit DemoKit",
         "ObjectTemplate.type KTAssault",
@@ -4632,6 +4779,10 @@ def soldier_lines(name):
         *["ObjectTemplate.setSkeletonCollisionBone %s %s %s 41" % bone for bone in SOLDIER_COLLISION_BONES],
         "ObjectTemplate.setAnimationState 0 Lb_Stand",
         "ObjectTemplate.setAnimationState 1 Ub_StandAim",
+        # What a player sees of his own soldier (the rifle he holds) is drawn
+        # over the world with the view's own field of view (60 degrees): the
+        # muzzle flash, drawn with the world, burns at the drawn muzzle.
+        "ObjectTemplate.set1pFov 1.0472",
         "ObjectTemplate.setTurnLeftRightAngle 0.6 0.6",
         "ObjectTemplate.setPointUpDownAngle 0.5 0.5",
         "ObjectTemplate.setLiePointUpDownAngle 10 -10",

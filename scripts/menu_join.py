@@ -102,10 +102,13 @@ def _error_box(demo):
     return _box(demo, "InfoErrorMessage/ShowErrorText", text, "OK", [hide])
 
 
-def _screen(demo, name, marker, *parts):
-    """A screen: background, marker, its parts and the error box."""
+def _screen(demo, name, marker, *parts, keys=()):
+    """A screen: background, marker, its parts, the keys' walk through the
+    buttons named (of menu_markers.JOIN_BUTTONS) and the error box."""
     node = demo.lumo_writer.make("NameNode", name)
-    node.values["Next node"] = demo.menu_chain(demo.host_background(), demo.menu_marker(marker), *parts,
+    points = [demo.centre(menu_markers.JOIN_BUTTONS[marker][key]) for key in keys]
+    node.values["Next node"] = demo.menu_chain(demo.host_background(), demo.menu_marker(marker),
+                                               *(demo.menu_navigation(name, points) if points else ()), *parts,
                                                _error_box(demo))
     return node
 
@@ -144,7 +147,8 @@ def lan_join(demo):
         _button(demo, screen, "Internet", ["Join/Lan/PostHideLanServers", "Join/Internet/StartInternetJoin"],
                 "InternetJoin"),
         _button(demo, screen, "Join", ["Join/Lan/JoinLanGame"]),
-        _button(demo, screen, "Back", ["Join/Lan/PostHideLanServers"], "TidewarMenu"))
+        _button(demo, screen, "Back", ["Join/Lan/PostHideLanServers"], "TidewarMenu"),
+        keys=("Join", "Refresh", "Internet", "Back"))
 
 
 def internet_join(demo):
@@ -165,7 +169,8 @@ def internet_join(demo):
         _button(demo, screen, "Apply", ["Filter/ApplyFilter"]),
         _button(demo, screen, "Clear", ["Filter/ClearFilter"]),
         _button(demo, screen, "Update", ["Join/Internet/UpdateInternetServers"]),
-        _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"))
+        _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"),
+        keys=("Update", "Apply", "Clear", "Back"))
 
 
 def host_game(demo):
@@ -191,7 +196,8 @@ def host_game(demo):
         _field(demo, "Password", _edit(demo, make("StringData", "Host/Create/Password"), 200, 408, 300,
                                        "Host/Create/PasswordEditData", 30), 40, 408),
         _button(demo, screen, "Host LAN", ["Host/Lan/HostLanGame"]),
-        _button(demo, screen, "Back", [], "TidewarMenu"))
+        _button(demo, screen, "Back", [], "TidewarMenu"),
+        keys=("Add", "Remove", "Host LAN", "Back"))
 
 
 def load_menu_parts(demo):

@@ -2,8 +2,8 @@
 "scoreboard": both teams' lists), the map vote (marker "map-vote": the map
 list and "Vote"), the vote feedback line and the briefing (marker
 "briefing": the level's name, game type and objectives, the server's
-settings, the server's welcome lines and "Continue", which closes it into
-the spawn screen). Each overlays the in-game screen while its component's
+settings, the server's welcome lines and "Continue", which, as Enter does,
+closes it into the spawn screen). Each overlays the in-game screen while its component's
 shown value is set; the markers sit on the in-game marker's square, so a
 screenshot tells which panel is open."""
 
@@ -17,7 +17,8 @@ SCOREBOARD_ALLIED = (403, 60, 392, 440)
 # Their headings over the columns the program fills (name, score, kills, deaths, ping).
 SCOREBOARD_HEADINGS = [(25, "Player"), (175, "Score"), (210, "Kills"), (245, "Death"), (280, "Ping")]
 MAP_LIST = (60, 60, 680, 400)
-FEEDBACK_LINE = (200, 480, 400, 80)
+# Four lines: the vote, its counts, a gap, the keys and the time left.
+FEEDBACK_LINE = (100, 440, 600, 110)
 # The briefing: heading, game type, objectives, the three settings lines
 # (label, value) and the ten comment lines, from the top.
 BRIEFING_HEADING = (40, 24, 720, 40)
@@ -31,6 +32,8 @@ BRIEFING_PANEL = (0, 0, 800, 470)
 BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score limit")
 # The briefing shows while the loading menu is in this state.
 BRIEFING_LOAD_STATE = 5
+# The framework's button type of the Enter key (c_GIEnter).
+BUTTON_ENTER = 18
 # The briefing's texts, looked up in the mod's lexicon.
 LEXICON = [
     ("INFO_MENU_ON", "On"),
@@ -84,6 +87,13 @@ def _briefing(demo):
         y = BRIEFING_COMMENTS_TOP + row * BRIEFING_LINE
         nodes.append(label(None, 40, y, 720, BRIEFING_LINE, make("StringData", f"InfoMenu/InfoMenuComments{row + 1}")))
     nodes.append(demo.host_button("Continue", "InfoMenu/DeActivateInfoMenu", demo.menu_markers.PANEL_BUTTONS["Continue"]))
+    # Enter is Continue wherever the pointer rests (the Enter key's click
+    # lands on Continue only while the pointer is on it).
+    enter = make("IfElseEventActionNode", None, {
+        "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": BUTTON_ENTER}),
+        "Action": make("ActionListAction", None, {"Action list": [demo.host_call("Sound/PlayMenuOk"),
+                                                                   demo.host_call("InfoMenu/DeActivateInfoMenu")]})})
+    nodes.append(demo.menu_placed(0, 0, 800, 600, enter))
     return _overlay(demo, shown, *nodes)
 
 
@@ -102,8 +112,11 @@ def overlays(demo):
                         demo.menu_marker("map-vote"),
                         _list(demo, "ScoreboardMapVote/MapList22", MAP_LIST, "ScoreboardMapVote/SelectMap"),
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
-    feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
-                        demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
+    # The game's left style: each of the text's lines starts at the left
+    # edge (the plain style goes on from where the line before ended).
+    feedback_text = make("TextNode", None, {"String": make("WstringData", "Scoreboard/VoteMessageIngame"),
+                                            "Style": make("TwStyle", None, {"Font handle": demo.HOST_FONT})})
+    feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame", demo.menu_placed(*FEEDBACK_LINE, feedback_text))
     return [scoreboard, map_vote, feedback, _briefing(demo)]
 
 

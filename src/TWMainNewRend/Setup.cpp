@@ -767,35 +767,25 @@ void Setup::runTypedLines()
         return;
     std::string line;
     std::string result;
+    ExecuteFlags flags = EFEchoInput | EFPrintResults | EFAddToHistory;
     // At most a full queue per frame: a steady flood still lets the frame end.
     for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_inputState.m_input->takeLine(line); ++taken) {
+        // A terminal shows each line as it is typed: the console's echo of
+        // it stays in the console's own display.
+        if (taken == 0 && m_inputState.m_input->echoesTyping())
+            flags |= EFEchoOffListener;
         line += '\n';
         result.clear();
-        io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
+        io::mainConsole->execute(line, result, flags);
         std::fflush(stdout);
     }
 }
 
-namespace {
-
-// Set while this thread prints a line that stays off the terminal; the
-// console's listener runs on the printing thread.
-thread_local bool t_printingOffTerminal = false;
-
-} // namespace
-
-void Setup::printOffTerminal(const std::string& text)
-{
-    t_printingOffTerminal = true;
-    io::mainConsole->print(text);
-    t_printingOffTerminal = false;
-}
+void Setup::printOffTerminal(const std::string& text) { io::mainConsole->printOffListener(text); }
 
 void Setup::startTextConsole()
 {
     io::mainConsole->setOutputListener([](const std::string& line) {
-        if (t_printingOffTerminal)
-            return;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         // A pipe is fully buffered: whoever reads the console sees each line as it comes.

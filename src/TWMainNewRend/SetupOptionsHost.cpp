@@ -132,7 +132,8 @@ public:
 
     void setMasterVolume(float volume) override
     {
-        sound::SoundEngine::setMasterVolume(volume);
+        if (SoundSetup* sound = m_setup.getSoundSetup())
+            sound->soundEngine().setMasterVolume(volume);
         m_setup.clientShell().m_soundOptionsVolume = volume * 100.0f;
     }
     void setMaxVoices(int voices) override

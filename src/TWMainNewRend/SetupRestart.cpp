@@ -106,6 +106,9 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
         out = {"+restart", "1", "+dedicated", "1"};
     else
         out = {"+game", mod, "+restart", "1"};
+    // The new process reads the settings file this one was started with.
+    if (m_serverShell.m_serverSettingsFile != ServerShell::c_defaultSettingsFile)
+        out.insert(out.end(), {"+config", m_serverShell.m_serverSettingsFile});
 
     std::vector<std::string> words;
     size_t pos = 0;
@@ -163,6 +166,9 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     if (ISoundServices* sound = getSoundServices())
         sound->handOnCapture();
     m_serverShell.saveAdminSettings();
+    // A new process follows: it takes over what was typed on the console.
+    if (!m_launch.m_exitAtRestart)
+        keepServerSettingsForRestart();
     deleteAllRegisteredObjects();
     closeEventLog();
     stopRemoteConsole();

@@ -436,7 +436,11 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         const int pose = frame.stance == 1 ? 1 : frame.stance == 2 ? 2 : 0;
         elements.soldier.setPose(pose, pose == 1 ? frame.crouchIcon : pose == 2 ? frame.proneIcon : frame.standingIcon);
         score.m_mineFlag = frame.mineWarning;
-        if (frame.alive)
+        // A panel that shows the pointer (the map vote, the briefing) moves
+        // it as the menus do; the soldier's look has the infantry page's.
+        if (frame.alive && hasPointer())
+            applyCommonMouseSettings();
+        else if (frame.alive)
             if (Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr)
                 applyMouseSettings(controls->values().controls.infantry.mouseInvert,
                                    controls->values().controls.infantry.mouseSensitivitySaved);
@@ -500,7 +504,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     if (frame.inVehicle && !frame.controlsSoldier) {
         if (frame.hasDepthDisplay && elements.vehicle.m_submarine.update(frame, cameraForward))
             m_fullScreenMap = false;
-        applyVehicleMouseSettings(frame, spawnOpen);
+        applyVehicleMouseSettings(frame, spawnOpen || hasPointer());
         elements.vehicle.m_showTurretIcon = frame.cameraViewMode == c_viewTurret && frame.hasTurretIcon;
         m_iconLookRotation = frame.iconLookRotation;
         if (score.m_artilleryFlag && frame.cameraViewMode == c_viewArtillery && !frame.vehicleWeapons.empty())

@@ -1,6 +1,8 @@
 #include "TWMenu/TWMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -430,6 +432,12 @@ void TWMenu::paint()
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
     m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);
+    // A menu's own move of the pointer (a key stepping to the next button)
+    // is where the mouse goes on from.
+    if (m_cursor != nullptr) {
+        m_pointer[0] = m_system->getPointerPosition()[0];
+        m_pointer[1] = m_system->getPointerPosition()[1];
+    }
     m_system->draw();
 }
 
@@ -454,6 +462,18 @@ void TWMenu::handleMouse(const io::GameInput& input)
     m_pointer[0] = std::clamp(m_pointer[0] + c_pointerSpeed * input.getInput(io::GIMouseLookX), -halfWidth, halfWidth);
     m_pointer[1] = std::clamp(m_pointer[1] + c_pointerSpeed * input.getInput(io::GIMouseLookY), -halfHeight, halfHeight);
     m_system->pointerMove(m_pointer[0], m_pointer[1]);
+}
+
+bool TWMenu::pointerPixel(int32_t width, int32_t height, int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (m_cursor == nullptr || width <= 0 || height <= 0)
+        return false;
+    const float left = m_pointer[0] / c_virtualWidth + 0.5f;
+    const float top = m_pointer[1] / c_virtualHeight + 0.5f;
+    x = std::clamp(int32_t(std::lround(left * float(width))), 0, width - 1);
+    y = std::clamp(int32_t(std::lround(top * float(height))), 0, height - 1);
+    return true;
 }
 
 void TWMenu::setGameInput(const io::GameInput& input) { m_ticks.add(input); }
@@ -575,7 +595,8 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
-    sound::SoundEngine::setMasterVolume(volume);
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(volume);
     m_filmPlaying = m_app.getFilmCount() > 0;
     if (m_pointerState == -1 && !m_filmPlaying)
         m_pointerState = 0;

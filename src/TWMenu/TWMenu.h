@@ -143,6 +143,9 @@ public:
     float getPointerX() const { return m_pointer[0]; }
     float getPointerY() const { return m_pointer[1]; }
     bool hasPointer() const { return m_cursor != nullptr; }
+    // The pixel of a client area of that size under the pointer (the menus'
+    // screen stretched over it); false without a pointer or area.
+    bool pointerPixel(int32_t width, int32_t height, int32_t& x, int32_t& y) const;
     // "screen <n> target <node> group <g> pointer <x> <y>".
     std::string stateLine() const;
 

@@ -178,6 +178,38 @@ TEST(LumoGeneratedMenus, TheGallerysSelectLightsItsSquare)
     system.shutdown();
 }
 
+// The briefing overlays the in-game screen while the loading menu's state
+// is 5. A level that has just loaded shows it under a pointer already
+// resting on "Continue": the first Select closes it. Enter closes it
+// wherever the pointer is.
+TEST_F(LumoGeneratedScreen, TheBriefingClosesOnTheFirstClickOrOnEnter)
+{
+    show("InGame");
+    Data* loadState = data("Load/LoadState");
+    ASSERT_NE(loadState, nullptr);
+    const auto centres = buttonCentres(generated, "{'Continue': m.PANEL_BUTTONS['Continue']}");
+    ASSERT_EQ(centres.size(), 1u);
+    const auto [x, y] = centres.at("Continue");
+    auto closes = [&](int button, float px, float py) {
+        system->pointerMove(px, py);
+        loadState->setFloat(system.get(), 6); // the level still loading
+        for (int i = 0; i < 3; ++i)
+            system->update(0.1f);
+        loadState->setFloat(system.get(), 5);
+        system->update(0.1f);
+        system->logLines.clear();
+        system->buttonPress(button, 1, 1);
+        system->update(0.1f);
+        system->buttonRelease(button, 1);
+        system->update(0.1f);
+        return system->loggedCount("FunctionCall: DeActivateInfoMenu");
+    };
+    EXPECT_EQ(closes(BTSelect, x, y), 1);
+    EXPECT_EQ(closes(BTSelect, x, y - 100), 0) << "a click beside Continue";
+    EXPECT_EQ(closes(BTEnter, x, y - 100), 1);
+    EXPECT_EQ(closes(BTEnter, -390, -290), 1);
+}
+
 // The skirmish screen's "-" and "+" step each choice by one, never out of
 // its range.
 TEST_F(LumoGeneratedScreen, TheSkirmishChoicesStepWithinTheirRange)

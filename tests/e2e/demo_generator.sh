@@ -91,6 +91,18 @@ for level in ("Demo", "Ridge"):
         common = common * n // math.gcd(common, n)
     ok = not faults and common >= 60 * 11025
     print(level, len(lengths), "yes" if ok else "no (%s, %.0f s)" % (faults, common / 11025.0), end=" ")' "$a" | sed 's/ $//')"
+# Every Targa picture has sides that are powers of two: the texture manager
+# refuses any other size and draws its default checker in its place (once
+# Ridge's rain fell in magenta streaks).
+check "Targa sides are powers of two" "" "$(python3 -c '
+import os, struct, sys
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in sorted(names):
+        if name.lower().endswith(".tga"):
+            with open(os.path.join(folder, name), "rb") as tga:
+                width, height = struct.unpack("<2H", tga.read(18)[12:16])
+            if width & (width - 1) or height & (height - 1) or not width or not height:
+                print(os.path.relpath(os.path.join(folder, name), sys.argv[1]), width, height)' "$a")"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 

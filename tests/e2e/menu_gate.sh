@@ -10,7 +10,7 @@
 # "hello" on the chat line (J, Enter: the line shows in her HUD's chat area,
 # the server's terminal names her, Bob hears it), holds the scoreboard key (her name in
 # the Axis list, Bob's in the Allied one), sees the vote feedback of the map
-# vote Bob started, holds the map vote key, double-clicks Ridge and "Vote"
+# vote Bob started, holds the map vote key, clicks Ridge once and "Vote"
 # (the vote passes), and dies by Bob's fire (the spawn screen again). A
 # hostile peer on the wire (a 300-letter name, a chat line of control
 # characters, which the server cleans) changes nothing she sees. The round ends by tickets and the
@@ -51,18 +51,8 @@ print('lan-servers=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 # A click (or n clicks in a row) at a point in menu units (origin at the
-# centre): SDL's mouse, scaled so that a pixel moves the pointer 12 units
-# (see main_menu.sh).
-click() { # point [n]
-    local x=${1%,*} y=${1#*,}
-    xdotool mousemove --window "$window" 0 0
-    sleep 0.2
-    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
-    sleep 0.2
-    xdotool click --repeat "${2:-1}" --delay 150 --window "$window" 1
-    sleep 0.2
-}
+# centre), with the window's mouse (windowed.bash).
+click() { menu_click "$@"; }
 # Console lines to Alice and their echo answered.
 ask() { # tag lines...
     local tag=$1
@@ -130,8 +120,7 @@ mkfifo "$alice/client.in"
 pid=$!
 exec {feed}>"$alice/client.in"
 find_window || exit 1
-ask scaled 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' Menu.state ||
-    check "Alice's console answers" yes no
+ask scaled Menu.state || check "Alice's console answers" yes no
 check "the main menu's state" "screen 0 target TidewarMenu group 1" "$(answer scaled Menu.state | sed 's/ pointer .*//')"
 check "the main-menu marker" 0 "$(marker_off main-menu)"
 
@@ -253,8 +242,9 @@ xdotool keydown --window "$window" F2
 check "the map-vote marker" 0 "$(marker_off map-vote)"
 ask maps 'Menu.rows ScoreboardMapVote/MapList22'
 check "both maps in the map vote" "Demo Ridge" "$(answer maps 'Menu.rows ScoreboardMapVote/MapList22' | grep -oE 'Demo|Ridge' | xargs)"
-# A double click on Ridge's row chooses it (its band lies a row above its text).
-click -300,-188 2
+# One click on Ridge's row chooses it, no double click (its band lies a
+# row above its text).
+click -300,-188
 click "$(landmark Vote)"
 xdotool keyup --window "$window" F2
 received_vote 1 || check "Alice's vote reaches the server" yes no

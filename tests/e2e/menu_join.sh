@@ -39,21 +39,12 @@ x, y, w, h = m.JOIN_LISTS['lan-servers']
 print('lan-edge=%g,%g,%g,%g' % ((x + w + 397) / 800, (y + 320) / 600, min(x + w + 440, 800) / 800, (y + h + 300) / 600))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
-# A click at a point in menu units (origin at the centre): SDL's mouse,
-# scaled so that a pixel moves the pointer 12 units (see main_menu.sh).
-click() {
-    local x=${1%,*} y=${1#*,}
-    xdotool mousemove --window "$window" 0 0
-    sleep 0.3
-    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
-    sleep 0.3
-    xdotool click --window "$window" 1
-    sleep 0.3
-}
-scale_mouse() {
-    printf '%s\n' 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' \
-        "echo $1" >&"$feed"
+# A click at a point in menu units (origin at the centre), with the
+# window's mouse (windowed.bash).
+click() { menu_click "$@"; }
+# The console answers once the client runs.
+console_up() {
+    printf '%s\n' "echo $1" >&"$feed"
     wait_for "Echo: $1" "$demo/client.out" "$pid" || check "the console answers ($1)" yes no
 }
 # The marker's distance from its colour, over a few shots while the click
@@ -102,7 +93,7 @@ start "$client" client "$halvo"
 pid=$started
 exec {feed}>"$client/client.in"
 find_window || exit 1
-scale_mouse up
+console_up up
 click "$(landmark LAN)"
 check "the lan-join marker" 0 "$(marker_off lan-join)"
 # The row number (from 1) of the server in the list now; empty when absent.
@@ -169,7 +160,7 @@ start "$host" client "$halvo"
 pid=$started
 exec {feed}>"$host/client.in"
 find_window || exit 1
-scale_mouse up2
+console_up up2
 click "$(landmark Host)"
 check "the host marker" 0 "$(marker_off host)"
 cp "$(cat "$demo/shot")" "${MENU_JOIN_SHOTS:-$e2e_temp}/host.tga"

@@ -64,6 +64,21 @@ shows_ridge() {
 picture="no window"
 within_30s shows_ridge
 check "within 30 s of the server's restart the window shows the new level's ground" yes "$picture"
+# Ridge's sky is overcast: the top band grey (no channel off the others by
+# more than 40, none white), and its rain falls in its own streaks: every
+# texture of the demo's loads, none falls back to the default checker.
+overcast() {
+    xwd -id "$window" -silent >"$demo/ridge.xwd" 2>/dev/null || return 1
+    sky=$(python3 "$here/image_regions.py" "$demo/ridge.xwd" top=0,0,1,0.2 |
+        awk '{ sub("mean=", "", $2); split($2, c, "/"); lo = c[1]; hi = c[1]
+            for (i = 2; i <= 3; i++) { if (c[i] < lo) lo = c[i]; if (c[i] > hi) hi = c[i] }
+            print (hi - lo <= 40 && hi <= 200 && lo >= 60 ? "yes" : "no: " $0) }')
+    [ "$sky" = yes ]
+}
+sky="no picture"
+within_30s overcast
+check "Ridge's sky is an overcast grey" yes "$sky"
+check "the demo's textures load" "" "$(grep -ah 'Error loading texture: "texture/demo/' "$demo/client.out" "$demo/client.err" | head -3)"
 
 quit_fed "the client's" "$feed" "$pid"
 check "no errors" "" "$(faults "$demo/client.err" "$server/server.err" | head -3)"

@@ -67,6 +67,7 @@ enum ExecuteFlag : uint32_t {
     EFAddToHistory = 4,  // keep non-empty lines in the command history
     EFQuietErrors = 8,   // no full error report, echo lines only with EFPrintResults
     EFFromFile = 16,     // lines of a script file: full access, counted for error reports
+    EFEchoOffListener = 32, // the echo stays off the output listener: a terminal showed the line as typed
 };
 using ExecuteFlags = uint32_t;
 
@@ -91,6 +92,9 @@ public:
     virtual LineOutcome executeLine(const std::string& line, std::string& result, int access) = 0;
     // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
     virtual void print(const std::string& text) = 0;
+    // As print, but the output listener (a text console) is not called: text
+    // for the console's own display, such as the blank lines that scroll it clear.
+    virtual void printOffListener(const std::string& text) = 0;
     // Edits the input line, browses the command history or scrolls the output.
     virtual void handleKey(unsigned char code) = 0;
     // Up, down, page up and page down of the game input, as keys 16, 14, 2, 6.
@@ -235,6 +239,7 @@ public:
                       ExecuteFlags flags) override;
     LineOutcome executeLine(const std::string& line, std::string& result, int access) override;
     void print(const std::string& text) override;
+    void printOffListener(const std::string& text) override;
     void handleKey(unsigned char code) override;
     void handleNavigationInput(const io::GameInput& input) override;
     void handleScriptKeys(const io::GameInput& input) override;
@@ -422,6 +427,8 @@ private:
     bool m_scriptRunsReported = false;
     bool m_scriptDepthReported = false;
     std::function<void(const std::string&)> m_outputListener;
+    // Set under the output lock while printOffListener prints.
+    bool m_listenerMuted = false;
 };
 
 namespace io {
