@@ -264,8 +264,6 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
         return;
     }
     handlePanelKeys(input);
-    if (TWMenu* menu = m_clientShell.getMenuHost(); menu != nullptr && input.isActive(io::GIToolTip))
-        menu->pressToolTipKey();
     if (input.isActive(io::GIScreenShot)) {
         DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
         // The render set-up takes the picture at the end of the next drawn frame.

@@ -238,6 +238,11 @@ bool TWMenu::pressToolTipKey()
 {
     if (!m_inGameComponents || (m_hudHooks.spawnScreenOpen && m_hudHooks.spawnScreenOpen()))
         return false;
+    // One press a quarter second: a key that two control maps bind reports
+    // its press twice, which would close the tip and switch the tips off.
+    if (m_toolTipKeyWait > 0.0f)
+        return false;
+    m_toolTipKeyWait = c_toolTipKeyWait;
     const bool on = m_inGameComponents->toolTip().toggleKey();
     if (IOptionsHost* host = m_app.optionsHost(); host != nullptr && host->optionValues().general.toolTip != on) {
         host->optionValues().general.toolTip = on;

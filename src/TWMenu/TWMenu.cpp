@@ -414,6 +414,7 @@ void TWMenu::switchScreen()
 
 void TWMenu::paint()
 {
+    m_toolTipKeyWait = std::max(0.0f, m_toolTipKeyWait - m_frameTime);
     if (wantsPointer())
         attachPointer();
     else

@@ -324,6 +324,9 @@ private:
     bool m_pointerReleased = false;
     bool m_filmPlaying = false;
     float m_frameTime = 0.0f;
+    // Seconds before the tool-tip key counts again.
+    static constexpr float c_toolTipKeyWait = 0.25f;
+    float m_toolTipKeyWait = 0.0f;
 
     int m_chatSrcBlend = 7;
     int m_chatDstBlend = 8;

@@ -467,7 +467,7 @@ struct TipApp final : IMenuApplication {
 // closed; tips waiting in the queue (the respawn tip of the round's start
 // among them) only with the radio tool-tip option; a tip's time runs out
 // whatever shows; the tool-tip key closes the shown tip, then switches the
-// option off and saves it.
+// option off and saves it, a press that comes twice counting once.
 TEST(MenuHudToolTips, FollowThePlayersOptionsTheSpawnScreenAndTheKey)
 {
     TipApp app;
@@ -499,8 +499,11 @@ TEST(MenuHudToolTips, FollowThePlayersOptionsTheSpawnScreenAndTheKey)
     ASSERT_TRUE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));
     EXPECT_TRUE(menu.pressToolTipKey());
     EXPECT_FALSE(tips.m_show);
+    EXPECT_FALSE(menu.pressToolTipKey()) << "a press reported twice counts once";
     EXPECT_TRUE(general.toolTip) << "the first press only closes the tip";
     EXPECT_TRUE(app.host.written.empty());
+    menu.setFrameTime(0.3f);
+    menu.paint();
     EXPECT_TRUE(menu.pressToolTipKey());
     EXPECT_FALSE(general.toolTip);
     EXPECT_EQ(app.host.written.count("Settings/Profiles/Custom/GeneralOptions.con"), 1u);
