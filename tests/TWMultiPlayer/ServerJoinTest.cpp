@@ -513,28 +513,47 @@ TEST_F(ServerJoinTest, AConnectionWithoutAPlayerIsClosedAfterTenSeconds)
     EXPECT_EQ(player.closedWith, 0);
 }
 
-// A churn of complete handshakes, 300 a second from 64 addresses that never
-// ask for a player, keeps the server full while an honest client joins: he
-// gets his player all the same.
+// A churn of complete handshakes from many addresses that never ask for a
+// player: each frame it acknowledges the accepts its requests of the frame
+// before got, and sends new ones from the next of its addresses.
+class HandshakeChurn {
+public:
+    HandshakeChurn(uint32_t blocks, uint32_t perBlock) : m_blocks(blocks), m_perBlock(perBlock) {}
+
+    void frame(uint32_t requests)
+    {
+        for (auto& peer : m_waiting)
+            while (auto reply = peer->receive())
+                if (reply->size() == c_connectAcceptSize && packetType(reply->data()) == PTConnectAccept)
+                    peer->send(c_server, makeConnectAcceptAck((*reply)[c_acceptIdOffset], readProof(reply->data())));
+        m_waiting.clear();
+        for (uint32_t i = 0; i < requests; ++i, ++m_sent) {
+            const uint32_t address = m_sent % (m_blocks * m_perBlock);
+            const uint32_t ip = 0x0a010001 + ((address % m_blocks) << 8) + address / m_blocks;
+            m_waiting.push_back(std::make_unique<halvo::test::TestPeer>(ip, uint16_t(10000 + m_sent / 64)));
+            m_waiting.back()->send(c_server, makeConnectRequest(1600, "", ""));
+        }
+    }
+
+private:
+    static constexpr SocketAddress c_server{0x7f000001, c_port};
+    uint32_t m_blocks, m_perBlock;
+    uint32_t m_sent = 0;
+    std::vector<std::unique_ptr<halvo::test::TestPeer>> m_waiting;
+};
+
+// A churn of complete handshakes, 300 a second from 64 addresses of one
+// block that never ask for a player, keeps the server full while an honest
+// client joins: he gets his player all the same, though he takes a second
+// and a half to ask for it.
 TEST_F(ServerJoinTest, AHandshakeChurnKeepsNoJoinerOut)
 {
     ASSERT_TRUE(m_started);
     m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
-    std::vector<std::unique_ptr<halvo::test::TestPeer>> waiting;
-    uint32_t churned = 0;
+    HandshakeChurn churn(1, 64);
     auto frames = [&](int count) {
         for (int frame = 0; frame < count; ++frame) {
-            for (auto& peer : waiting)
-                while (auto reply = peer->receive())
-                    if (reply->size() == c_connectAcceptSize && packetType(reply->data()) == PTConnectAccept)
-                        peer->send(SocketAddress{0x7f000001, c_port},
-                                   makeConnectAcceptAck((*reply)[c_acceptIdOffset], readProof(reply->data())));
-            waiting.clear();
-            for (int i = 0; i < 10; ++i, ++churned) { // 10 a frame of 34 ms
-                waiting.push_back(std::make_unique<halvo::test::TestPeer>(0x0a010001 + churned % 64,
-                                                                          uint16_t(10000 + churned / 64)));
-                waiting.back()->send(SocketAddress{0x7f000001, c_port}, makeConnectRequest(1600, "", ""));
-            }
+            churn.frame(10); // 10 a frame of 34 ms
             pumpClients();
             clock().advance(34);
             m_server->update(1, c_frame);
@@ -556,6 +575,51 @@ TEST_F(ServerJoinTest, AHandshakeChurnKeepsNoJoinerOut)
     EXPECT_EQ(honest.closedWith, 0);
     EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     EXPECT_EQ(honest.all<GECreatePlayer>(GameEventType::GECreatePlayer).size(), 1u);
+}
+
+// The same from 64 blocks, 50 handshakes a second: the churn cannot spend
+// the room a client from another block needs, and he has his player within
+// two seconds of asking to connect; so do three more from his address.
+TEST_F(ServerJoinTest, AHandshakeChurnFromManyBlocksKeepsNoJoinerOut)
+{
+    ASSERT_TRUE(m_started);
+    m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
+    HandshakeChurn churn(64, 1);
+    int frame = 0;
+    auto step = [&] {
+        churn.frame(frame % 3 == 2 ? 1 : 2); // 5 in 3 frames of 34 ms
+        pumpClients();
+        clock().advance(34);
+        m_server->update(1, c_frame);
+        ++frame;
+    };
+    for (int i = 0; i < 90; ++i) // three seconds: full long before
+        step();
+    // Full but for a place the churn is turning over.
+    EXPECT_GE(m_server->connections().getConnections().size(), 7u);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const uint64_t asked = clock().milliseconds();
+        m_clients.push_back(std::make_unique<WireClient>(clock()));
+        WireClient& honest = *m_clients.back();
+        ASSERT_TRUE(honest.connect(*m_server, c_port)) << "refused at once";
+        honest.send(GEConnectionType(CTLanT1));
+        honest.send(GEAckEvent(0));
+        GECreatePlayer request;
+        request.setName("Honest" + std::to_string(attempt));
+        request.team = 1;
+        honest.send(request);
+        honest.send(GEDatabaseCompleteAck());
+        const int32_t id = honest.id();
+        while (m_server->connections().playerOf(id) == nullptr && clock().milliseconds() - asked < 2000)
+            step();
+        EXPECT_NE(m_server->connections().playerOf(id), nullptr);
+        EXPECT_LT(clock().milliseconds() - asked, 2000u);
+        for (int i = 0; i < 60; ++i) // two seconds more: he stays
+            step();
+        EXPECT_EQ(honest.closedWith, 0);
+    }
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 4);
 }
 
 TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
