@@ -189,6 +189,19 @@ protected:
         run();
     }
 
+    // Joined players, each from an address of its own from the first one on, named prefix0, prefix1...
+    std::vector<WireClient*> joinedFrom(uint32_t firstIp, uint32_t count, const std::string& prefix)
+    {
+        std::vector<WireClient*> players;
+        for (uint32_t n = 0; n < count; ++n) {
+            m_transport->network.setAnyAddress(firstIp + n);
+            players.push_back(&addClient());
+            join(*players.back(), prefix + std::to_string(n));
+        }
+        m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+        return players;
+    }
+
     std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
     GameServer* m_server = nullptr;
     bool m_started = false;
@@ -1005,22 +1018,19 @@ TEST_F(ServerJoinTest, ACommandFloodOfAConnectionThatHasNotJoinedNeverShutsRemot
     EXPECT_EQ(bare.closedWith, 0);
 }
 
-// Joined players on three addresses stay below each address's limit, but
-// their tenth wrong password blocks the whole server: the right one is not
-// even compared until the block ends.
+// Joined players on five addresses stay below each address's limit, but
+// their tenth wrong password blocks the server for those who failed: a
+// guesser's right password is not even compared until the block ends, while
+// the admin, on an address without failures, is heard all along.
 TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
 {
     ASSERT_TRUE(m_started);
     ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
-    std::vector<WireClient*> players;
-    for (uint32_t n = 0; n < 3; ++n) {
-        m_transport->network.setAnyAddress(0x7f000010 + n);
-        players.push_back(&addClient());
-        join(*players.back(), "P" + std::to_string(n));
-    }
-    m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+    std::vector<WireClient*> players = joinedFrom(0x7f000010, 6, "P");
+    WireClient* admin = players.back();
+    players.pop_back();
     MessageCapture capture;
-    for (int guess = 0; guess < 4; ++guess)
+    for (int guess = 0; guess < 2; ++guess)
         for (WireClient* player : players)
             player->send(remoteCommand("guess" + std::to_string(guess), "admin.timeLimit 66"));
     run();
@@ -1028,8 +1038,10 @@ TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
     EXPECT_EQ(countWarnings(capture, "ignored: too many wrong passwords"), 0u) << "no address reached five";
     EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
     players[0]->send(remoteCommand("rcpass", "admin.timeLimit 67"));
+    admin->send(remoteCommand("rcpass", "admin.timeLimit 69"));
     run();
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 69"));
     for (int i = 0; i < 61; ++i) {
         clock().advance(1000);
         run(1);
@@ -1037,6 +1049,35 @@ TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
     players[0]->send(remoteCommand("rcpass", "admin.timeLimit 68"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+}
+
+// Two joined players guessing, one ten times (five count before his address
+// is silenced), the other five: remote administration stays open, and the
+// admin's right password runs at once and twenty and forty seconds on.
+TEST_F(ServerJoinTest, TwoGuessersNeverShutRemoteAdministration)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    std::vector<WireClient*> players = joinedFrom(0x7f000020, 3, "G");
+    MessageCapture capture;
+    for (int guess = 0; guess < 10; ++guess)
+        players[0]->send(remoteCommand("guess" + std::to_string(guess), "admin.timeLimit 66"));
+    for (int guess = 0; guess < 5; ++guess)
+        players[1]->send(remoteCommand("other" + std::to_string(guess), "admin.timeLimit 66"));
+    run();
+    EXPECT_EQ(countWarnings(capture, "Wrong remote command password"), 10u);
+    for (int at : {0, 21, 40}) {
+        SCOPED_TRACE(at);
+        const std::string line = "admin.timeLimit " + std::to_string(70 + at);
+        players[2]->send(remoteCommand("rcpass", line));
+        run();
+        EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line));
+        for (int i = 0; i < (at == 0 ? 21 : 19); ++i) {
+            clock().advance(1000);
+            run(1);
+        }
+    }
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 0u);
 }
 
 // A connection without a player, or whose content failed the check, gets no
