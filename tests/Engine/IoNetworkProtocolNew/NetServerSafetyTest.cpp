@@ -563,8 +563,9 @@ TEST_F(IdleConnectionsTest, AFullServerPushesOutNoneThatSentData)
 }
 
 // Joined connections count too: sixteen players from one address that only
-// ping hold four slots and an honest seventeenth joins. Loopback stays
-// uncapped, and so does any address with the cap lifted.
+// ping hold four slots and an honest seventeenth joins. Loopback (all of
+// 127/8, and nothing next to it) stays uncapped, and so does any address
+// with the cap lifted.
 TEST_F(IdleConnectionsTest, OneAddressHoldsAtMostFourConnectionsJoinedOrNot)
 {
     struct Case {
@@ -572,8 +573,9 @@ TEST_F(IdleConnectionsTest, OneAddressHoldsAtMostFourConnectionsJoinedOrNot)
         uint32_t cap;
         uint32_t admitted;
     };
-    for (const Case& c : {Case{0x0a000001, NetServer::c_defaultMaxConnectionsPerAddress, 4},
-                          Case{0x7f000009, NetServer::c_defaultMaxConnectionsPerAddress, 15}, Case{0x0a000001, 0, 15}}) {
+    constexpr uint32_t c_cap = NetServer::c_defaultMaxConnectionsPerAddress;
+    for (const Case& c : {Case{0x0a000001, c_cap, 4}, Case{0x7effffff, c_cap, 4}, Case{0x80000001, c_cap, 4},
+                          Case{0x7f000009, c_cap, 15}, Case{0x7fffff01, c_cap, 15}, Case{0x0a000001, 0, 15}}) {
         SCOPED_TRACE(c.ip);
         server->setMaxConnectionsPerAddress(c.cap);
         std::vector<std::unique_ptr<TestPeer>> holders;
