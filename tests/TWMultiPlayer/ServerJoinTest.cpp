@@ -782,6 +782,7 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
         const char* kind;
         std::function<void(WireClient&, int)> send;
         T heard; // what the other clients hear of each one that passes, GENone for nothing
+        T echoed = T::GENone; // what the sender hears back of each one that passes
     };
     const Row rows[] = {
         {T::GESetPlayerName, "Rename",
@@ -799,6 +800,10 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
          [](WireClient& c, int i) { c.send(GETriggerObjectSpawner(uint8_t(i))); }, T::GENone},
         {T::GEScope, "Scope", [](WireClient& c, int i) { c.send(GEScope(c.id(), uint16_t(i % 2))); }, T::GENone},
         {T::GESuicide, "Suicide", [](WireClient& c, int) { c.send(GESuicide()); }, T::GENone},
+        {T::GEConnectionType, "Connection type",
+         [](WireClient& c, int i) { c.send(GEConnectionType(i % 2 == 0 ? CTLanT1 : CTCable256Kbps)); }, T::GENone},
+        {T::GEPlayerStateCode, "Player state code", [](WireClient& c, int) { c.send(GEPlayerStateCode(0)); }, T::GENone,
+         T::GESimulation},
     };
     constexpr int c_seconds = 5;
     constexpr int c_framesPerSecond = 30; // frames of 34 ms
@@ -814,6 +819,7 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
             return row.heard == T::GENone ? size_t(0) : client.all<GameEvent>(row.heard).size();
         };
         const size_t heardBefore[2] = {heard(a), heard(b)};
+        const size_t echoedBefore = row.echoed == T::GENone ? 0 : flooder.all<GameEvent>(row.echoed).size();
         // Only the server's frames are captured: the wire clients log through the same handlers.
         size_t logBytes = 0;
         std::vector<std::string> warnings;
@@ -841,6 +847,9 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
                 EXPECT_GE(passed[0], size_t(std::max(1, limit->count * windows - 1)))
                     << "events within the rate still go through";
             }
+        }
+        if (row.echoed != T::GENone) {
+            EXPECT_LE(flooder.all<GameEvent>(row.echoed).size() - echoedBefore, size_t(limit->count * (windows + 2)));
         }
         // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
         // comes, most of it the per-datagram lines of the event streams; unlimited, renames made near 280 KB).
