@@ -34,6 +34,7 @@
 #include "Platform/PlatformSystem.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -655,11 +656,12 @@ bool Setup::loadSettings()
     makeSettingsFilesWritable();
     std::string result;
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
-    // The player's profile is the menus' business: a dedicated server has neither.
+    // The player's profile is the menus' business: a dedicated server has
+    // neither. Profiles are shared: they may set settings only.
     if (!m_launch.m_dedicated)
-        io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
+        runSettingsFile(getReadPath("Settings/Profile.con"), result);
     // The current profile's sound options, which its Sound.con names.
-    io::mainConsole->run(getReadPath("Settings/Sound.con"), {}, result);
+    runSettingsFile(getReadPath("Settings/Sound.con"), result);
     // The menus that take the settings over do not exist yet.
     if (m_inputState.m_threadedInput != nullptr)
         m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
