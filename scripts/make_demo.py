@@ -1546,8 +1546,8 @@ def texture_files():
 
 # The text font: a 5 x 7 pixel font kept here as rows of bits (bit 4 the
 # left column), drawn white into a Targa glyph texture whose alpha marks the
-# glyph's pixels, and its font description. Lower-case letters are drawn
-# with the capitals' glyphs.
+# glyph's pixels, and its font description: every printable ASCII
+# character, lower-case letters drawn with the capitals' glyphs.
 PIXEL_FONT = {
     "0": "0E 11 13 15 19 11 0E", "1": "04 0C 04 04 04 04 0E", "2": "0E 11 01 02 04 08 1F",
     "3": "1F 02 04 02 01 11 0E", "4": "02 06 0A 12 1F 02 02", "5": "1F 10 1E 01 01 11 0E",
@@ -1569,7 +1569,9 @@ PIXEL_FONT = {
     "_": "00 00 00 00 00 00 1F", "*": "00 04 15 0E 15 04 00", "#": "0A 0A 1F 0A 1F 0A 0A",
     "<": "02 04 08 10 08 04 02", ">": "08 04 02 01 02 04 08", "[": "0E 08 08 08 08 08 0E",
     "]": "0E 02 02 02 02 02 0E", "|": "04 04 04 04 04 04 04", "&": "0C 12 14 08 15 12 0D",
-    "@": "0E 11 01 0D 15 15 0E",
+    "@": "0E 11 01 0D 15 15 0E", "\\": "00 10 08 04 02 01 00", "{": "02 04 04 08 04 04 02",
+    "}": "08 04 04 02 04 04 08", "~": "00 00 08 15 02 00 00", "$": "04 0F 14 0E 05 1E 04",
+    "^": "04 0A 11 00 00 00 00", "`": "08 04 02 00 00 00 00",
 }
 FONT_TEXTURE = "font/Halvo.tga"
 FONT_SIZE = (256, 32)
