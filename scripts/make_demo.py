@@ -1694,7 +1694,8 @@ def menu_font_files():
 
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
-# top-left corner (-400, -300), where screenshot checks look for it.
+# top-left corner (-400, -300), where screenshot checks look for it; only
+# while the program runs for them (HALVO_SCREEN_MARKERS set).
 MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
                   "game-gallery": (153, 204, 51), **menu_markers.MARKERS}
 # The preview card: a dark background, the marker, a flat picture in each
@@ -1856,8 +1857,16 @@ def menu_chain(*nodes):
     return nodes[0]
 
 
+# The program sets this data only for screenshot checks (HALVO_SCREEN_MARKERS).
+SCREEN_MARKERS_SHOWN = "Checks/ShowScreenMarkers"
+
+
 def menu_marker(name):
-    return menu_placed(0, 0, 16, 16, menu_square(MARKER_COLOURS[name]))
+    """The screen's marker square, drawn only while the checks ask for it."""
+    make = lumo_writer.make
+    shown = make("CullNode", None, {"Data": make("BoolData", SCREEN_MARKERS_SHOWN),
+                                    "Next node": menu_square(MARKER_COLOURS[name])})
+    return menu_placed(0, 0, 16, 16, shown)
 
 
 def menu_fading(node):
