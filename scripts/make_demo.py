@@ -39,6 +39,7 @@ import menu_single  # noqa: E402  (the single-player screens)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
+import menu_texts  # noqa: E402  (the game's messages no screen words)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -921,8 +922,10 @@ LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Ja
 
 
 # The game's base lexicon, below every mod, and the texts of the keys the
-# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
-# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# demo's menu files look up; MOD_MENU_TEXTS, the mod's lexicon, holds the
+# texts the program's code looks up (its lookup reads the mods' and the
+# levels' lexicons, not the base) and the mod's own wording of a few of the
+# menus' texts (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
 # On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
 # there, as it resolves every path without regard to case.
 BASE_LEXICON = "mods/LexiconAll.dat"
@@ -984,10 +987,11 @@ def settings_files():
         files[MOD + "Settings/" + name] = b""
     # Options, profiles and controls: the two profiles and the files that name "Custom".
     files.update(menu_options.profile_files(sys.modules[__name__]))
-    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
-    # read at every start: the levels' menu texts and the few menu texts
-    # the mod words in its own way.
-    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    # The game's texts ("Mods/LexiconAll.dat") and the mod's, read at every
+    # start: the texts the code looks up, the levels' menu texts and the few
+    # menu texts the mod words in its own way. Both in English in every
+    # language's column: a lexicon without the chosen language is not loaded.
+    files[BASE_LEXICON] = lexicon([LANGUAGES] + [[key] + [text] * len(LANGUAGES) for key, text in MENU_TEXTS])
     files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
                                             [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
@@ -2094,7 +2098,8 @@ HOST_BUTTON_ACTIONS = {}
 # Options, profiles and controls.
 HOST_SCREEN_AREAS.append(lambda f: menu_options.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Options"] = lambda: menu_options.open_options(sys.modules[__name__])
-MENU_TEXTS.extend(menu_options.LEXICON)
+MOD_MENU_TEXTS.extend(menu_options.LEXICON)
+MOD_MENU_TEXTS.extend(menu_texts.TEXTS)
 
 
 def host_area_screens(file):
@@ -2681,10 +2686,12 @@ def level_text_key(level, suffix):
 
 
 def level_lexicon_rows():
-    """The level texts' rows of the mod's lexicon: the English text in every
-    language's column."""
+    """The level texts' rows of the mod's lexicon, and the levels' names (the
+    menus look a level's name up as its display name): the English text in
+    every language's column."""
     return [[level_text_key(name, suffix)] + [text] * len(LANGUAGES)
-            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS]
+            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS] + \
+        [[name] + [name] * len(LANGUAGES) for name, _ in LEVELS]
 
 
 def level_map_picture(values, side):
