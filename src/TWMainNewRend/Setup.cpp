@@ -202,6 +202,9 @@ int Setup::run(const std::string& commandLine)
     if (init()) {
         if (start(commandLine)) {
             runStartupScript();
+            // The loads below draw their progress through the menus, which
+            // the frame's inputs name: the first frame has not filled them.
+            fillFrameInputs();
             runPendingJoin();
             runPendingHost();
             runPendingSinglePlayer();
@@ -614,9 +617,11 @@ void Setup::startClient()
             closeLogFiles();
             platform::exitProcess(1);
         }
-        // The LAN menu would join in its next frame, after the start-up
-        // script (which may define the player's control map).
-        m_launch.m_joinPending = true;
+        // The LAN menu joins in its next frame, after the start-up script
+        // (which may define the player's control map); without menus the
+        // join runs there too.
+        if (!joinThroughMenus(m_launch.m_start.joinAddress, m_launch.m_start.joinPassword))
+            m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
