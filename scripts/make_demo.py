@@ -40,6 +40,7 @@ import menu_single  # noqa: E402  (the single-player screens)
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
 import menu_icons  # noqa: E402  (the lists' and panels' icons)
+import menu_texts  # noqa: E402  (the game's messages no screen words)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -977,8 +978,10 @@ LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Ja
 
 
 # The game's base lexicon, below every mod, and the texts of the keys the
-# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
-# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# demo's menu files look up; MOD_MENU_TEXTS, the mod's lexicon, holds the
+# texts the program's code looks up (its lookup reads the mods' and the
+# levels' lexicons, not the base) and the mod's own wording of a few of the
+# menus' texts (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
 # On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
 # there, as it resolves every path without regard to case.
 BASE_LEXICON = "mods/LexiconAll.dat"
@@ -1040,10 +1043,11 @@ def settings_files():
         files[MOD + "Settings/" + name] = b""
     # Options, profiles and controls: the two profiles and the files that name "Custom".
     files.update(menu_options.profile_files(sys.modules[__name__]))
-    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
-    # read at every start: the levels' menu texts and the few menu texts
-    # the mod words in its own way.
-    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    # The game's texts ("Mods/LexiconAll.dat") and the mod's, read at every
+    # start: the texts the code looks up, the levels' menu texts and the few
+    # menu texts the mod words in its own way. Both in English in every
+    # language's column: a lexicon without the chosen language is not loaded.
+    files[BASE_LEXICON] = lexicon([LANGUAGES] + [[key] + [text] * len(LANGUAGES) for key, text in MENU_TEXTS])
     files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
                                             [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
@@ -1577,8 +1581,8 @@ def texture_files():
 
 # The text font: a 5 x 7 pixel font kept here as rows of bits (bit 4 the
 # left column), drawn white into a Targa glyph texture whose alpha marks the
-# glyph's pixels, and its font description. Lower-case letters are drawn
-# with the capitals' glyphs.
+# glyph's pixels, and its font description: every printable ASCII
+# character, lower-case letters drawn with the capitals' glyphs.
 PIXEL_FONT = {
     "0": "0E 11 13 15 19 11 0E", "1": "04 0C 04 04 04 04 0E", "2": "0E 11 01 02 04 08 1F",
     "3": "1F 02 04 02 01 11 0E", "4": "02 06 0A 12 1F 02 02", "5": "1F 10 1E 01 01 11 0E",
@@ -1600,7 +1604,9 @@ PIXEL_FONT = {
     "_": "00 00 00 00 00 00 1F", "*": "00 04 15 0E 15 04 00", "#": "0A 0A 1F 0A 1F 0A 0A",
     "<": "02 04 08 10 08 04 02", ">": "08 04 02 01 02 04 08", "[": "0E 08 08 08 08 08 0E",
     "]": "0E 02 02 02 02 02 0E", "|": "04 04 04 04 04 04 04", "&": "0C 12 14 08 15 12 0D",
-    "@": "0E 11 01 0D 15 15 0E",
+    "@": "0E 11 01 0D 15 15 0E", "\\": "00 10 08 04 02 01 00", "{": "02 04 04 08 04 04 02",
+    "}": "08 04 04 02 04 04 08", "~": "00 00 08 15 02 00 00", "$": "04 0F 14 0E 05 1E 04",
+    "^": "04 0A 11 00 00 00 00", "`": "08 04 02 00 00 00 00",
 }
 FONT_TEXTURE = "font/Halvo.tga"
 FONT_SIZE = (256, 32)
@@ -1740,7 +1746,8 @@ def menu_font_files():
 
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
-# top-left corner (-400, -300), where screenshot checks look for it.
+# top-left corner (-400, -300), where screenshot checks look for it; only
+# while the program runs for them (HALVO_SCREEN_MARKERS set).
 MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
                   "game-gallery": (153, 204, 51), **menu_markers.MARKERS}
 # The preview card: a dark background, the marker, a flat picture in each
@@ -1913,8 +1920,16 @@ def menu_chain(*nodes):
     return nodes[0]
 
 
+# The program sets this data only for screenshot checks (HALVO_SCREEN_MARKERS).
+SCREEN_MARKERS_SHOWN = "Checks/ShowScreenMarkers"
+
+
 def menu_marker(name):
-    return menu_placed(0, 0, 16, 16, menu_square(MARKER_COLOURS[name]))
+    """The screen's marker square, drawn only while the checks ask for it."""
+    make = lumo_writer.make
+    shown = make("CullNode", None, {"Data": make("BoolData", SCREEN_MARKERS_SHOWN),
+                                    "Next node": menu_square(MARKER_COLOURS[name])})
+    return menu_placed(0, 0, 16, 16, shown)
 
 
 def menu_fading(node):
@@ -2219,7 +2234,8 @@ HOST_BUTTON_ACTIONS = {}
 # Options, profiles and controls.
 HOST_SCREEN_AREAS.append(lambda f: menu_options.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Options"] = lambda: menu_options.open_options(sys.modules[__name__])
-MENU_TEXTS.extend(menu_options.LEXICON)
+MOD_MENU_TEXTS.extend(menu_options.LEXICON)
+MOD_MENU_TEXTS.extend(menu_texts.TEXTS)
 
 
 def host_area_screens(file):
@@ -2808,10 +2824,12 @@ def level_text_key(level, suffix):
 
 
 def level_lexicon_rows():
-    """The level texts' rows of the mod's lexicon: the English text in every
-    language's column."""
+    """The level texts' rows of the mod's lexicon, and the levels' names (the
+    menus look a level's name up as its display name): the English text in
+    every language's column."""
     return [[level_text_key(name, suffix)] + [text] * len(LANGUAGES)
-            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS]
+            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS] + \
+        [[name] + [name] * len(LANGUAGES) for name, _ in LEVELS]
 
 
 # The maps' relief: the light comes from the north-west; contour lines

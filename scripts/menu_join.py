@@ -202,10 +202,11 @@ def host_game(demo):
 
 def load_menu_parts(demo):
     """What the load menu shows over its background: the level name, the
-    progress bar, the password box, the failed-join box and the error box
-    of a disconnect."""
+    progress bar and the hint how to cancel, the password box, the
+    failed-join box and the error box of a disconnect."""
     make = demo.lumo_writer.make
     level = demo.host_label(None, 40, 440, 720, 30, make("WstringData", "Load/LevelName"))
+    hint = demo.host_label(None, 40, 512, 720, 30, make("WstringData", "Briefing/EscapeToCancel"))
     gauge = demo.menu_placed(40, 480, 720, 24, make("TwGaugeNode", None, {
         "color": _colour(demo, GAUGE_FILL), "background color": _colour(demo, GAUGE_BACK),
         "Data": make("FloatData", "Load/LoadPercent"), "Maximum value": demo.menu_value(1),
@@ -217,7 +218,7 @@ def load_menu_parts(demo):
                     "Join", ["Password/JoinPassword"])
     failed = _box(demo, "Join/ShowFailedToJoin", demo.host_label("Failed to join", 220, 240, 360, 60), "OK",
                   ["Join/FailedToJoin", "CancelLoading"])
-    return [level, gauge, password, failed, _error_box(demo)]
+    return [level, gauge, hint, password, failed, _error_box(demo)]
 
 
 def _colour(demo, rgb):

@@ -29,7 +29,9 @@ BRIEFING_COMMENTS_TOP = 252
 BRIEFING_LINE = 20
 # Its panel: the level shows below it, where "Continue" sits.
 BRIEFING_PANEL = (0, 0, 800, 470)
-BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score limit")
+# The third line is the score limit in capture the flag and team deathmatch,
+# the ticket ratio (a percentage) in conquest and cooperative games.
+BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score or tickets")
 # The briefing shows while the loading menu is in this state.
 BRIEFING_LOAD_STATE = 5
 # The framework's button type of the Enter key (c_GIEnter).
