@@ -274,7 +274,7 @@ bool Setup::runFrameBody()
 // console in between stays.
 void Setup::updateMenuMouse()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_clientShell.getMenuComponents();
     Controls* controls = menus != nullptr ? menus->controls() : nullptr;
     const bool shown = m_clientShell.isMenuShown();
     const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;

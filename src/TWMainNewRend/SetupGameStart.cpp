@@ -318,7 +318,7 @@ std::string defaultPlayerName()
 void Setup::configureClient(GameClient& client)
 {
     // A windowed client's HUD hears of every notice as it arrives.
-    if (TWMenu::instance() != nullptr)
+    if (m_clientShell.getMenuHost() != nullptr)
         client.views().setSink(hudViewSink());
     client.setModPaths(m_mods.m_modPaths);
     std::vector<std::string> mods{m_mods.m_currentModName};

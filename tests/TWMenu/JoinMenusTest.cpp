@@ -236,8 +236,7 @@ TEST_F(JoinMenus, TheSavedPasswordStaysUntilTheBoxIsEdited)
     halvo::test::WorkingFolder folder{dir.path()};
     halvo::test::DiskFileManager files;
     dir.writeFile("Levels/Coast/GameTypes/Conquest.con", "rem\n");
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    menu.start();
     app.passwordSaved = true;
     CreateGameMenu& create = *components.createGameMenu();
     create.initCreateGame();

@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
@@ -407,6 +408,7 @@ TEST(MapNodeConsole, HudToggleDebugMapFlipsTheMenusMapNode)
 {
     tovi::tw::IMenuApplication app;
     tovi::tw::TWMenu menu(app);
+    tovi::tw::MenuBinding binding(menu);
     std::string result;
     tovi::kov2::io::mainConsole->execute("Hud.toggleDebugMap\n", result, tovi::kov2::EFNone);
     EXPECT_EQ(result, "1");

@@ -120,7 +120,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     {
         values.general.playerName = name;
         if (onReload)
-            if (GeneralOptions* general = MenuComponents::instance()->generalOptions())
+            if (GeneralOptions* general = menu->menuComponents()->generalOptions())
                 general->setPlayerName(name);
     }
     // As the application's: the pages reload and save through the menus.
@@ -132,10 +132,12 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void saveGeneralOptions() override
     {
         if (onReload)
-            saveGeneralSettings();
+            saveGeneralSettings(menu);
     }
 
     std::string root;
+    // The host the pages reload and save through, with onReload.
+    tovi::tw::TWMenu* menu = nullptr;
     std::function<void()> onReload;
     std::function<void(const std::string&)> onRun;
     MenuOptionValues values;
@@ -177,6 +179,7 @@ class OptionsPagesTest : public ::testing::Test {
 protected:
     OptionsPagesTest()
     {
+        host.menu = &menu;
         for (const char* profile : {"Custom", "Default"})
             m_dir.writeFile(std::string("Settings/Profiles/") + profile + "/GeneralOptions.con",
                             "rem *** Generated ***\n\ngame.setPlayerName \"Alan\"\n");
