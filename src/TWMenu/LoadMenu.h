@@ -5,7 +5,7 @@
  * server connection ended. Join and host flows fill its texts; the render
  * set-up hands it the progress while a level loads:
  *
- *     LoadMenu* load = LoadMenu::instance();
+ *     LoadMenu* load = menu->loadMenu();             // the host's, through MenuHost
  *     load->startLoading();                          // load state 1, transition 2
  *     load->onLevelLoading(0.4f, dt);                // 40 percent
  *     load->showDisconnectMessage(4, "");            // "ERROR_KICKED_FROM_SERVER"
