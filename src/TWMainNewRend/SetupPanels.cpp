@@ -198,6 +198,23 @@ public:
         TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr);
         return player != nullptr && player->getVehicle() != nullptr ? 0 : -1;
     }
+    std::u16string lexiconText(const std::string& key) override { return lexiconTextOf(key); }
+    // The game gives the radio no voices, grid texts, control points, kit,
+    // marks or camera view yet: the panels hear the answers of no game.
+    std::u16string keyName(int) override { return {}; }
+    std::string gridTextOfPlayer(int) override { return {}; }
+    void playRadioVoice(int) override {}
+    void playSoldierRadio(int, int, int, const std::string&) override {}
+    std::string teamSkinName(int) override { return {}; }
+    std::vector<PanelControlPoint> controlPoints() override { return {}; }
+    std::string gridTextOfControlPoint(int) override { return {}; }
+    int nearestControlPoint() override { return -1; }
+    int localKit() override { return -1; }
+    void markPlayerNeeds(int, bool) override {}
+    void blinkPlayer(int) override {}
+    bool ignoreRadioText() override { return false; }
+    bool ignoreRadioAudio() override { return false; }
+    bool hasCameraView() override { return false; }
 
     // The frame: vote messages the client received since the last frame,
     // the radio's limiter and the feedback's 0.2 s refresh.

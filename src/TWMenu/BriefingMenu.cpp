@@ -26,7 +26,7 @@ std::u16string briefingText(const std::string& key) { return Locale::instance().
 using namespace briefingLocal;
 
 BriefingMenu::BriefingMenu(IPanelGame* game)
-    : m_noGame(game == nullptr ? std::make_unique<IPanelGame>() : nullptr), m_game(game != nullptr ? *game : *m_noGame)
+    : m_noGame(game == nullptr ? std::make_unique<NoPanelGame>() : nullptr), m_game(game != nullptr ? *game : *m_noGame)
 {
 }
 

@@ -165,9 +165,9 @@ void MenuComponents::reloadProfileOptions(bool atStart)
 }
 
 InGameComponents::InGameComponents(IMenuApplication* application)
-    : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
+    : m_noApplication(application == nullptr ? std::make_unique<NoMenuApplication>() : nullptr),
       m_app(application != nullptr ? *application : *m_noApplication),
-      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<IPanelGame>() : nullptr),
+      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<NoPanelGame>() : nullptr),
       m_panelGame(m_app.panelGame() != nullptr ? *m_app.panelGame() : *m_noPanelGame)
 {
     m_hudMessages = add<HudMessages>();
@@ -281,7 +281,7 @@ void InGameComponents::addSpawnComponents()
 {
     m_game = m_app.getMenuGame();
     if (m_game == nullptr) {
-        m_noGame = std::make_unique<IMenuGame>();
+        m_noGame = std::make_unique<NoMenuGame>();
         m_game = m_noGame.get();
     }
     auto startingGame = [this] { return m_menu != nullptr ? m_menu->getStartingGame() : -1; };

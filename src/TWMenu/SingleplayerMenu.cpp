@@ -43,7 +43,7 @@ using namespace singleplayerMenuLocal;
 
 IMenuApplication& SingleplayerMenu::app()
 {
-    static IMenuApplication none;
+    static NoMenuApplication none;
     if (m_fixedApp != nullptr)
         return *m_fixedApp;
     return m_menu != nullptr ? m_menu->application() : none;

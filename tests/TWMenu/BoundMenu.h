@@ -5,7 +5,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuBinding.h"
 #include "TWMenu/TWMenu.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 namespace halvo::test {
 

@@ -23,7 +23,7 @@ namespace {
 using namespace tovi::tw;
 namespace world = tovi::kov2::world;
 
-struct RoundGame final : IMenuGame {
+struct RoundGame final : NoMenuGame {
     bool getLocalPlayer(MenuPlayer& out) override
     {
         for (const MenuPlayer& player : players)
@@ -56,7 +56,7 @@ struct RoundGame final : IMenuGame {
     MenuPlayerStatistics stats;
 };
 
-struct RoundApp final : IMenuApplication {
+struct RoundApp final : NoMenuApplication {
     IMenuGame* getMenuGame() override { return &game; }
     RoundGame game;
 };

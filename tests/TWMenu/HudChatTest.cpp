@@ -22,7 +22,7 @@ using namespace tovi::tw;
 namespace io = tovi::kov2::io;
 
 // A game of two players: Ann (1, team 2, local) and Bob (2, team 1).
-struct GameApp final : IMenuApplication {
+struct GameApp final : NoMenuApplication {
     bool getLocalPlayer(int& id, std::string& name, int& team) override
     {
         id = 1;

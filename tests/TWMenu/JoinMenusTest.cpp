@@ -24,7 +24,7 @@
 #include "support/DiskFiles.h"
 #include "support/RecordingLumoSystem.h"
 #include "support/TestSupport.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 using namespace tovi::tw;
 using namespace tovi::matchmaking;

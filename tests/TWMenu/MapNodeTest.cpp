@@ -25,7 +25,7 @@ using namespace tovi::tw;
 using Draw = halvo::test::RecordingLumoSystem::Draw;
 
 // A world of 1000 units: Ann (1, team 2, local) on foot at the centre.
-struct MapGame final : IMenuGame {
+struct MapGame final : NoMenuGame {
     bool getLocalPlayer(MenuPlayer& out) override
     {
         out = players.front();
@@ -406,7 +406,7 @@ namespace {
 
 TEST(MapNodeConsole, HudToggleDebugMapFlipsTheMenusMapNode)
 {
-    tovi::tw::IMenuApplication app;
+    tovi::tw::NoMenuApplication app;
     tovi::tw::TWMenu menu(app);
     tovi::tw::MenuBinding binding(menu);
     std::string result;

@@ -161,7 +161,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     int restarts = 0;
 };
 
-struct OptionsApp final : IMenuApplication {
+struct OptionsApp final : NoMenuApplication {
     explicit OptionsApp(IOptionsHost& host) : host(host) {}
     IOptionsHost* optionsHost() override { return &host; }
     bool hasGame() override { return game; }

@@ -29,7 +29,7 @@ using tovi::kov2::widenString;
 
 namespace {
 
-struct PanelTestGame : IPanelGame {
+struct PanelTestGame : NoPanelGame {
     bool hasScores() override { return true; }
     std::vector<PanelPlayer> rankedPlayers() override { return players; }
     bool findPanelPlayer(int id, PanelPlayer& out) override
@@ -632,7 +632,7 @@ TEST(Cameras, StepToggleAndExpiry)
 
 TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
 {
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         PanelTestGame game;
     } app;
@@ -661,7 +661,7 @@ TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
 
 TEST(InGamePanels, HostUtilitiesAndTheBriefingsClose)
 {
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         PanelTestGame game;
     } app;
@@ -708,7 +708,7 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
         PanelServerSettings server{0.5f, 40, 1.5f, false};
         int mode = 2;
     };
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         Game game;
     } app;
@@ -771,7 +771,7 @@ TEST(InGamePanels, TheHostStepsThroughTheTeamsCameras)
         bool hasCameraView() override { return view; }
         bool view = true;
     };
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         Game game;
     } app;

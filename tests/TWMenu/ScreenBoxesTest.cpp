@@ -244,7 +244,7 @@ std::string longName(int n)
     return name.substr(0, 23);
 }
 
-struct SampleGame : IMenuGame, IPanelGame {
+struct SampleGame : NoMenuGame, NoPanelGame {
     int getGameState() override { return 1; }
     bool getLocalPlayer(MenuPlayer& out) override
     {
@@ -332,7 +332,7 @@ struct SampleGame : IMenuGame, IPanelGame {
     }
 };
 
-struct ScreenApp : IMenuApplication {
+struct ScreenApp : NoMenuApplication {
     IMenuGame* getMenuGame() override { return &game; }
     IPanelGame* panelGame() override { return &game; }
     std::string getCurrentModName() override { return "Halvo"; }

@@ -168,7 +168,7 @@ TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
 }
 
 namespace {
-struct FileApp : IMenuApplication {
+struct FileApp : NoMenuApplication {
     bool readGameFile(const std::string& path, std::string& text) override
     {
         reads.push_back(path);

@@ -17,7 +17,7 @@
 #include "TwLumo/PathNode.h"
 #include "TwLumo/System.h"
 #include "support/TestSupport.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 namespace {
 
