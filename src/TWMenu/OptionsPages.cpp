@@ -7,8 +7,10 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
+#include "Engine/GameMenu/Kov2System.h"
 #include "TWGame/Profiles.h"
 #include "TWMenu/HudMessages.h"
+#include "TWMenu/JoinMenus.h"
 #include "TWMenu/MenuHost.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuSounds.h"
