@@ -1,11 +1,13 @@
 // The AI's debug tools on the OpenGL device, seen from 5 units above the
 // origin looking down (+z at the top): the pathfinding tool's path and
-// picked points, the sensing tool's ray and its circles around AI objects.
+// picked points, the sensing tool's ray, its circles around AI objects and
+// its lines from bots to the enemies they remember.
 #include <gtest/gtest.h>
 
 #include "Engine/RendPCOpenGL/GLWindowFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "../../AI/AITestSupport.h"
@@ -13,8 +15,14 @@
 #include "../../AI/GL/TopView.h"
 #include "../DebugToolWorld.h"
 #include "AI/AIDebugRenderer.h"
+#include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/AITemplateManagers.h"
+#include "AI/BotMain.h"
+#include "AI/BotManager.h"
+#include "AI/BotMemory.h"
+#include "AI/Information.h"
+#include "AI/InformationManager.h"
 #include "AIPathFinding/AStar.h"
 #include "AITools/ToolDebugPathfinding.h"
 #include "AITools/ToolDebugSensing.h"
@@ -23,6 +31,7 @@
 
 using namespace tovi::kov2;
 using namespace tovi::tw;
+using halvo::test::c_diagonal;
 using halvo::test::DebugToolWorld;
 using halvo::test::RecordingFont;
 
@@ -147,4 +156,63 @@ TEST_F(AIDebugToolsGLTest, TheSensingToolDrawsItsRayAndCirclesItsAIObjects)
     tool->draw(&font, nullptr);
     EXPECT_GT(pixelsOf(0x00ffffu), 30) << "the circle, seen edge on";
     EXPECT_EQ(pixelsOf(0xffffffu), 0) << "the ray is the ray test's";
+}
+
+// In the bot mode a side-1 bot at (-3, 1, 0) that remembers a side-2 enemy
+// at (3, 1, 0) gets a red line to it across the middle and a blue ring
+// where it saw it; forgotten, the enemy gets neither.
+TEST_F(AIDebugToolsGLTest, TheSensingToolsBotModeLinksABotToTheEnemyItRemembers)
+{
+    ASSERT_TRUE(m_ready);
+    for (const char* line : {"aiSettings.setMaxNBots 4", "aiSettings.setNSides 2", "AITemplate.create Sensed"})
+        halvo::test::runAI(line);
+    auto main = std::make_unique<AIMain>();
+    main->init();
+    auto soldier = [&](const Vec3& at, int32_t side) {
+        halvo::test::Placed placed = halvo::test::placeObject(at, 0.5f);
+        AIObject* made = AI::createAIObject(*AITemplateManager::getInstance()->getTemplate("Sensed"), placed.object);
+        placed.object->setComponent(world::c_iidAIObject, static_cast<IAIObject*>(made));
+        made->release();
+        made->setSide(side);
+        m_objects.push_back(placed.object);
+        return placed.object;
+    };
+    auto* player = static_cast<halvo::test::StandInPlayer*>(
+        world.m_players.manager.createPlayerByClassName("Player", "Bot", -1));
+    player->vehicle = soldier(Vec3(-3, 1, 0), 1);
+    player->alive = true;
+    world::IObject* enemy = soldier(Vec3(3, 1, 0), 2);
+    auto made = std::make_unique<BotMain>(player->getId(), 1, "default", "Bot");
+    BotMain* bot = made.get();
+    main->getBotManager()->createBot(std::move(made));
+    ASSERT_NE(informationManager->getInformation(bot->getCurrentEquipment()), nullptr);
+    const uint32_t seen = AI::aiObjectOf(enemy)->getInformation(1);
+    SightMemory& sight = bot->getSightMemory();
+    auto sideOf = [](uint32_t handle, int32_t& side) {
+        Information* info = informationManager->getInformation(handle);
+        side = info != nullptr && info->getAIObject() != nullptr ? info->getAIObject()->getSide() : 0;
+        return info != nullptr;
+    };
+    sight.recordSighting(seen, Vec3(0, 0, 0), -1, Vec3(3, 1, 0), 0.0f);
+    sight.rebuildLists(1, sideOf);
+    ASSERT_EQ(sight.getEnemies().size(), 1u);
+
+    RefPtr<ToolDebugSensing> tool(new ToolDebugSensing());
+    tool->setActive(true);
+    tool->setPlayer(world.host);
+    tool->setMode(ToolDebugSensing::BotSensing);
+    world.look(Vec3(0, 5, -1), Vec3(0, -c_diagonal, c_diagonal));
+    RecordingFont font;
+    tool->draw(&font, nullptr);
+    EXPECT_TRUE(halvo::test::nearColour(pixel(400, 300), 0xff0000u)) << "the line under the eye";
+    EXPECT_GT(pixelsOf(0xff0000u), 300);
+    EXPECT_GT(pixelsOf(0x0000ffu), 5) << "the ring where the enemy was seen";
+
+    sight.forget(seen);
+    sight.rebuildLists(1, sideOf);
+    m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
+    tool->draw(&font, nullptr);
+    EXPECT_EQ(pixelsOf(0xff0000u), 0);
+    EXPECT_EQ(pixelsOf(0x0000ffu), 0);
+    main.reset();
 }
