@@ -8,9 +8,6 @@
 
 #include "Engine/Math/Vector.h"
 
-namespace tovi::kov2 {
-class Mat4;
-}
 namespace tovi::kov2::io {
 class PlayerInput;
 }
