@@ -70,26 +70,18 @@ hold_key() { # key seconds
     sleep "$2"
     xdotool keyup --window "$window" "$1"
 }
-# Console lines to Alice, and what her console printed between the first
-# line and the echo of the tag.
-alice_says() { # tag lines...
-    local tag=$1
-    shift
-    printf '%s\n' "$@" "echo $tag" >&"$feed"
-    wait_for "Echo: $tag" "$alice/client.out" "$pid" || return 1
+# Console lines to a program, and what its console printed between the
+# first line and the echo of the tag: Alice's and the server's.
+says() { # output file, fd, pid, tag, lines...
+    local out=$1 fd=$2 who=$3 tag=$4
+    shift 4
+    printf '%s\n' "$@" "echo $tag" >&"$fd"
+    wait_for "Echo: $tag" "$out" "$who" || return 1
     awk -v first="> $1" -v end="Echo: $tag" '$0 == first { on = 1; out = ""; next } /^> / { next }
-        $0 == end { printf "%s", out; exit } on { out = out $0 "\n" }' "$alice/client.out"
+        $0 == end { printf "%s", out; exit } on { out = out $0 "\n" }' "$out"
 }
-# The same on the server's console.
-server_says() { # tag lines...
-    local tag=$1
-    shift
-    printf '%s\n' "$@" "echo $tag" >&"$server_feed"
-    wait_for "Echo: $tag" "$server/server.out" "$server_pid" || return 1
-    awk -v first="> $1" -v end="Echo: $tag" '$0 == first { on = 1; out = ""; next } /^> / { next }
-        $0 == end { printf "%s", out; exit } on { out = out $0 "\n" }' "$server/server.out"
-}
-
+alice_says() { says "$alice/client.out" "$feed" "$pid" "$@"; }
+server_says() { says "$server/server.out" "$server_feed" "$server_pid" "$@"; }
 # The screen's marker, over shots for up to 10 s (a window that draws no
 # more writes no shot either).
 marker_off() { # marker name
