@@ -330,6 +330,10 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
             m_hudHooks.setDebriefingState(0);
         m_requestedMenuState = 3;
         closeChatBox();
+        // The briefing shows over the load's tail: its pointer moves as the
+        // menus' does, not at the look's scale a client joined from its
+        // command line (or a level change) would otherwise keep.
+        applyCommonMouseSettings();
         m_sounds->updateMusicVolume();
         return 0.0f;
     }

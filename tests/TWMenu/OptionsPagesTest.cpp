@@ -19,6 +19,7 @@
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/JoinMenus.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuMapNode.h"
@@ -606,6 +607,21 @@ TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
     EXPECT_FALSE(host.mouseInvert);
     EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
     controls.applyMouseSettings(true, 0.5f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+}
+
+// The briefing over the load's tail, the first screen of a client that
+// joined from its command line, moves the pointer as the menus do and not
+// at the scale the soldier's look left.
+TEST_F(ControlsTest, TheBriefingOverTheLoadsTailMovesThePointerAsTheMenusDo)
+{
+    host.values.controls.common.mouseSensitivitySaved = 0.18f;
+    controls.forceMouseSettings(false, 0.0f);
+    menu.menuComponents()->loadMenu()->loadState = 5;
+    HudFrame frame;
+    frame.hasGame = frame.hasPlayer = true;
+    const float forward[3] = {0.0f, 0.0f, 1.0f};
+    menu.updateHud(0.1f, 1.0f, frame, forward);
     EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
 }
 
