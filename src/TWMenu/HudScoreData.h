@@ -119,11 +119,14 @@ public:
     bool m_small = false;
     bool m_showRadioToolTip = false;
     bool m_showText = false, m_fadeText = false;
-    // The name of the key that closes a tip and switches the option (the controls' tool-tip key).
+    // The name of the key that closes a tip and switches the option; empty:
+    // the key names' one for the controls' tool-tip slot.
     std::string m_toolTipKey;
+    static constexpr int c_toolTipSlot = 65;
 
 private:
     std::string keyName(int entry) const { return m_keyName ? m_keyName(entry) : std::string(); }
+    std::string toolTipKey() const { return m_toolTipKey.empty() ? keyName(c_toolTipSlot) : m_toolTipKey; }
     void publish();
 
     ToolTip m_tips;

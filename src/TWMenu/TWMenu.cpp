@@ -25,6 +25,7 @@
 #include "TWMenu/SpawnInterface.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -177,6 +178,12 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
     m_startSteps.push_back("linkComponents");
+    // The tips name the keys of the controls' bindings, as the controls page shows them.
+    m_inGameComponents->toolTip().setKeyNames([this](int slot) {
+        Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+        return controls != nullptr && slot >= 0 && slot < ControlBindings::c_slotCount ? controls->shownName(slot)
+                                                                                     : std::string();
+    });
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
 }

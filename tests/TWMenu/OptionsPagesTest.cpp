@@ -18,6 +18,7 @@
 #include "TWGame/Profiles.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
+#include "TWMenu/HudScoreData.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
@@ -711,6 +712,20 @@ protected:
     }
     std::string shipped(const char* name) { return file(std::string("Settings/Profiles/Custom/Controls/") + name); }
 };
+
+// The HUD's tips name the keys the profile binds: the tool-tip key in the
+// footer, and the key of each line a tip lists.
+TEST_F(DemoControlsTest, TheTipsNameTheProfilesKeys)
+{
+    controls.loadAllControls();
+    ToolTipDisplay& tips = menu.inGameComponents()->toolTip();
+    tips.setKeyTextFromControl(40, 0, 18);
+    tips.setKeyTextFromControl(40, 1, 24);
+    ASSERT_TRUE(tips.request({40, "TOOLTIP_SOLDIER_ASSAULT", 2, false, false, 15.0f, 2}));
+    EXPECT_EQ(data("ToolTip/ToolTipFooter").substr(0, 3), "X: ");
+    EXPECT_EQ(data("ToolTip/Key/ToolTipKey0"), "1: ");
+    EXPECT_EQ(data("ToolTip/Key/ToolTipKey1"), "C: ");
+}
 
 // A shooter's keys, each shown by a readable name, no two controls on one
 // input on any tab; the menus' pointer moves a unit (a pixel of the 800 x
