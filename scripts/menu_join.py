@@ -26,7 +26,9 @@ def _centre(rect):
     return x + 400, y + 300, w, h
 
 
-def _list(demo, data_path, rect, select=None):
+def _list(demo, data_path, rect, select=None, focus=None):
+    """A list box; select runs on a double click on a row, focus on each
+    row chosen (a click or the arrow keys)."""
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(LIST_BACK)
     values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": ROW_HEIGHT,
@@ -34,6 +36,8 @@ def _list(demo, data_path, rect, select=None):
               "Background color alpha": 1.0}
     if select:
         values["Select action"] = demo.host_call(select)
+    if focus:
+        values["Focus action"] = demo.host_call(focus)
     return demo.menu_placed(*_centre(rect), make("TwNewListBoxNode", None, values))
 
 
@@ -110,10 +114,12 @@ def lan_join(demo):
     panel = _group(demo,
         demo.host_label(None, 480, 60, 300, 24, make("StringData", "ServerInfo/ServerInfoName")),
         demo.host_label(None, 480, 86, 300, 24, make("StringData", "ServerInfo/ServerIpPort")),
-        _list(demo, "ServerInfo/LanPlayerInfoList", (80, -210, 300, 200)))
+        _list(demo, "ServerInfo/LanPlayerInfoList", (80, -160, 300, 200)))
     return _screen(
         demo, "LanJoin", screen,
-        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer"),
+        # The details panel beside the list shows the row chosen.
+        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer",
+              "ServerInfo/ShowServerInfo"),
         panel,
         _button(demo, screen, "Refresh", ["Join/Lan/UpdateLanServers"]),
         _button(demo, screen, "Internet", ["Join/Lan/PostHideLanServers", "Join/Internet/StartInternetJoin"],

@@ -5,9 +5,9 @@
 # server (no bots) and Alice in a window, in a folder made by make_demo.py
 # --client Alice, who starts at the main menu. With plain mouse motion and
 # clicks, no console line at all, she looks at "Host" and goes "Back", then
-# clicks "LAN", the server's row and "Join" (after the host screen, which
-# loads the server settings, the join still draws: it used to stop at the
-# loading screen). Enter closes the briefing; on the spawn screen she picks
+# clicks "LAN", the server's row (the details beside the list show it) and
+# "Join" (after the host screen, which loads the server settings, the join
+# still draws: it used to stop at the loading screen). Enter closes the briefing; on the spawn screen she picks
 # Axis, the assault kit, the plateau's spawn point and "Done". In the round W
 # walks her forward, A and D strafe her sideways and back (her position on
 # the server moves across her walk), the left button fires (the HUD's
@@ -140,6 +140,9 @@ done
 check "the LAN list names the server within 30 s" yes "$([ -n "$row" ] && echo yes)"
 first=$(landmark lan-servers)
 hand_click "${first%,*},$(awk -v y="${first#*,}" -v r="${row:-1}" 'BEGIN { print y + 20 * (r - 1) }')"
+# One click on a row shows it in the details beside the list.
+check "the details show the row clicked" "127.0.0.1:$port" \
+    "$(alice_says "details$RANDOM$RANDOM" 'Menu.get ServerInfo/ServerIpPort' | tail -1)"
 hand_click "$(landmark lan-join:Join)"
 wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || check "the server logs Alice" connected no
 
