@@ -7,11 +7,13 @@
 # clicks, no console line at all, she looks at "Host" and goes "Back", then
 # clicks "LAN", the server's row (the details beside the list show it) and
 # "Join" (after the host screen, which loads the server settings, the join
-# still draws: it used to stop at the loading screen). Enter closes the briefing; on the spawn screen she picks
-# Axis, the assault kit, the plateau's spawn point and "Done". In the round W
-# walks her forward, A and D strafe her sideways and back (her position on
-# the server moves across her walk), the left button fires (the HUD's
-# ammunition falls), R reloads it, and E beside the demo car puts her in it.
+# still draws: it used to stop at the loading screen). Enter closes the
+# briefing; on the spawn screen she picks Axis, the assault kit, the
+# plateau's spawn point and "Done". In the round W walks her forward, A and
+# D strafe her sideways and back (her position on the server moves across
+# her walk), the click on "Done" has fired nothing (a full magazine), the
+# left button fires (the HUD's ammunition falls), R reloads it, and E
+# beside the demo car puts her in it.
 # Held F2, a slow double click on Ridge's row (1.5 s between the clicks, no
 # double click for the list) and "Vote": the vote passes, hers being the
 # only player. No faults in any log. Runs itself under xvfb-run.
@@ -153,6 +155,14 @@ check "the briefing marker" 0 "$(marker_off briefing)"
 xdotool key --window "$window" Return
 check "the spawn marker" 0 "$(marker_off spawn)"
 hand_click "$(landmark Axis)"
+# The map offers her team's points once the server has her in it.
+team=""
+for ((i = 0; i < 40; i++)); do
+    team=$(server_says "team$RANDOM$RANDOM" 'Player.active Alice' 'Player.team' | tail -1)
+    [ "$team" = 1 ] && break
+    sleep 0.2
+done
+check "Axis puts her in team 1" 1 "$team"
 hand_click "$(landmark KitAssault)"
 # Team 1's plateau point (group 3, at 110/100) on the big map, which shows
 # the 512 units of the world a unit a unit from (-376, 242) up; the car's
@@ -186,6 +196,8 @@ check "W, A and D move her forward, sideways and back" "sideways and back" "$(aw
 
 # ---- The left button fires, R reloads ----
 full=$(ammo)
+size=$(ammo Max)
+check "the click on Done fires nothing: a full magazine" "$size" "$full"
 xdotool mousedown --window "$window" 1
 sleep 0.3
 xdotool mouseup --window "$window" 1
@@ -198,7 +210,6 @@ done
 check "the left button fires: the rounds fall from $full" yes \
     "$([[ $fired =~ ^[0-9]+$ && $full =~ ^[0-9]+$ ]] && [ "$fired" -lt "$full" ] && echo yes || echo "$fired")"
 hold_key r 0.3
-size=$(ammo Max)
 reloaded=""
 for ((i = 0; i < 40; i++)); do
     reloaded=$(ammo)
