@@ -2116,6 +2116,8 @@ HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 # In-game panels: the briefing's texts.
 MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
+# The loading screen's line.
+MOD_MENU_TEXTS.extend(menu_join.LEXICON)
 # Single-player screens: the skirmish screen behind the main menu's "Skirmish".
 HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])

@@ -8,6 +8,14 @@ carries its marker square (menu_markers.MARKERS)."""
 
 import menu_markers
 
+# The loading screen's texts, which the game looks up in the mod's lexicon:
+# its line before the level (or the server it connects to).
+LEXICON = [
+    ("BRIEFING_CONNECT", "Connecting to"),
+    ("BRIEFING_LOADING", "Loading"),
+    ("LOADING_PRESS_ESCAPE_TO_CANCEL", "Press Escape to cancel"),
+]
+
 ROW_HEIGHT = 20.0
 LIST_BACK = (30, 44, 64)
 BOX_BACK = (60, 24, 24)

@@ -727,6 +727,13 @@ TEST_F(DemoControlsTest, TheTipsNameTheProfilesKeys)
     EXPECT_EQ(data("ToolTip/Key/ToolTipKey1"), "C: ");
 }
 
+// The loading screen of a LAN join names the server in the lexicon's words.
+TEST_F(DemoControlsTest, TheLoadingScreenSaysWhereItConnects)
+{
+    components.lanMenu()->continueLanJoin("127.0.0.1:14567");
+    EXPECT_EQ(data("Load/LevelName"), "Connecting to 127.0.0.1:14567");
+}
+
 // A shooter's keys, each shown by a readable name, no two controls on one
 // input on any tab; the menus' pointer moves a unit (a pixel of the 800 x
 // 600 window) per pixel of the mouse; saving writes the same files back, as
