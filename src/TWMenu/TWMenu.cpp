@@ -12,6 +12,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -25,7 +26,6 @@
 #include "TWMenu/SpawnInterface.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
-#include "TWMenu/ControlsMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
@@ -138,7 +138,13 @@ std::string TWMenu::makeBuildText(int version)
     return text;
 }
 
-TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
+TWMenu::TWMenu(IMenuApplication& application)
+    : TWMenu(application, std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight))
+{
+}
+
+TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
+    : m_app(application), m_system(std::move(system))
 {
     g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
@@ -147,7 +153,6 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
 
     // The System, then the host's own names, then the holders: every data
     // object and action exists before the first menu file shows.
-    m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
@@ -177,13 +182,13 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
-    m_startSteps.push_back("linkComponents");
-    // The tips name the keys of the controls' bindings, as the controls page shows them.
-    m_inGameComponents->toolTip().setKeyNames([this](int slot) {
+    // The tool tips' key lines name the keys the controls bind.
+    m_inGameComponents->toolTip().setKeyNames([this](int entry) {
         Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
-        return controls != nullptr && slot >= 0 && slot < ControlBindings::c_slotCount ? controls->shownName(slot)
-                                                                                     : std::string();
+        return controls != nullptr && entry >= 0 && entry < ControlBindings::c_slotCount ? controls->shownName(entry)
+                                                                                      : std::string();
     });
+    m_startSteps.push_back("linkComponents");
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
 }
@@ -409,6 +414,7 @@ void TWMenu::switchScreen()
 
 void TWMenu::paint()
 {
+    m_toolTipKeyWait = std::max(0.0f, m_toolTipKeyWait - m_frameTime);
     if (wantsPointer())
         attachPointer();
     else
@@ -590,7 +596,8 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
-    sound::SoundEngine::setMasterVolume(volume);
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(volume);
     m_filmPlaying = m_app.getFilmCount() > 0;
     if (m_pointerState == -1 && !m_filmPlaying)
         m_pointerState = 0;

@@ -179,8 +179,11 @@ texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
 texture/demo/marker.tga
+texture/demo/overcast.tga
 texture/demo/plane.tga
 texture/demo/rain.tga
+texture/demo/rifle.tga
+texture/demo/riflewood.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga
