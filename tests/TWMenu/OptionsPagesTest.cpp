@@ -193,6 +193,20 @@ protected:
         menu.getDataText(path, text);
         return text;
     }
+    // The in-game screen with the map vote panel, which shows the pointer.
+    void showMapVoteWithPointer()
+    {
+        auto* path = new tovi::lumo::PathNode;
+        path->setName("Path");
+        ASSERT_NE(menu.getSystem()->registerObject(path, nullptr), nullptr);
+        auto* screen = new tovi::lumo::NameNode;
+        screen->setName("InGame");
+        ASSERT_NE(menu.getSystem()->registerObject(screen, nullptr), nullptr);
+        menu.requestScreen(MSInGame);
+        menu.inGameComponents()->showMapVote(1, 2);
+        menu.paint();
+        menu.paint();
+    }
 
     halvo::test::TempDir m_dir;
     FileManagerScope m_files{new tovi::kov2::Win32FileSystem};
@@ -314,16 +328,7 @@ TEST_F(OptionsPagesTest, TheHudAppliesTheMousePagesAndTheMinimapSettings)
 
     // A panel that shows the pointer (the map vote its key opens) moves it
     // as the menus do, and the view has the infantry page's again after it.
-    auto* path = new tovi::lumo::PathNode;
-    path->setName("Path");
-    ASSERT_NE(menu.getSystem()->registerObject(path, nullptr), nullptr);
-    auto* screen = new tovi::lumo::NameNode;
-    screen->setName("InGame");
-    ASSERT_NE(menu.getSystem()->registerObject(screen, nullptr), nullptr);
-    menu.requestScreen(MSInGame);
-    menu.inGameComponents()->showMapVote(1, 2);
-    menu.paint();
-    menu.paint();
+    showMapVoteWithPointer();
     ASSERT_TRUE(menu.hasPointer());
     menu.updateHud(0.1f, 1.0f, frame, forward);
     EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5 + 0.1f);
@@ -642,10 +647,11 @@ TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
     EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
 }
 
-// The briefing over the load's tail, the first screen of a client that
-// joined from its command line, moves the pointer as the menus do and not
-// at the scale the soldier's look left.
-TEST_F(ControlsTest, TheBriefingOverTheLoadsTailMovesThePointerAsTheMenusDo)
+// A panel over the load's tail (the briefing, the first screen of a client
+// that joined from its command line) moves the pointer as the menus do and
+// not at the scale the soldier's look left; with no pointer shown (no HUD
+// drawn) the mouse keeps the look's scale.
+TEST_F(ControlsTest, APanelOverTheLoadsTailMovesThePointerAsTheMenusDo)
 {
     host.values.controls.common.mouseSensitivitySaved = 0.18f;
     controls.forceMouseSettings(false, 0.0f);
@@ -654,7 +660,11 @@ TEST_F(ControlsTest, TheBriefingOverTheLoadsTailMovesThePointerAsTheMenusDo)
     frame.hasGame = frame.hasPlayer = true;
     const float forward[3] = {0.0f, 0.0f, 1.0f};
     menu.updateHud(0.1f, 1.0f, frame, forward);
-    EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.1f);
+    showMapVoteWithPointer();
+    ASSERT_TRUE(menu.hasPointer());
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.18f * 5 + 0.1f);
 }
 
 TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)
