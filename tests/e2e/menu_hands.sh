@@ -4,22 +4,30 @@
 # state, but for one that stands the soldier beside the car. The demo
 # server (no bots) and Alice in a window, in a folder made by make_demo.py
 # --client Alice, who starts at the main menu. With plain mouse motion and
-# clicks, no console line at all, she looks at "Host" and goes "Back", then
-# clicks "LAN", the server's row (the details beside the list show it) and
-# "Join" (after the host screen, which loads the server settings, the join
-# still draws: it used to stop at the loading screen). Enter closes the
-# briefing; on the spawn screen she picks Axis, the assault kit, the
-# plateau's spawn point and "Done". In the round W walks her forward, A and
-# D strafe her sideways and back (her position on the server moves across
-# her walk), the click on "Done" has fired nothing (a full magazine), the
-# left button fires (the HUD's ammunition falls), R reloads it, and E
-# beside the demo car puts her in it.
+# clicks (console rows read where the pointer is before each press), she
+# looks at "Host" and goes "Back", then
+# clicks "LAN" and the server's row (the details below the list show it)
+# and goes "Back". Then the keys alone: Down twice and Enter open the LAN
+# screen again, the arrow keys step the list's row to the server's (the
+# pointer stays on the list: the arrows once stepped the buttons too and
+# took the row chosen away on the way to "Join"), Tab steps onto "Join" and
+# Enter joins (after the host screen, which loads the server settings, the
+# join still draws: it used to stop at the loading screen). Enter closes
+# the briefing; on the spawn screen she picks Axis, the assault kit, the
+# plateau's spawn point and "Done" (a second player's visit meanwhile
+# starts the round afresh). In the round his chat line (a client on the
+# wire) shows in her HUD's chat area and the server's log names him; W walks her forward, A and D strafe her sideways
+# and back (her position on the server moves across her walk), the click
+# on "Done" has fired nothing (a full magazine), the left button fires (the
+# HUD's ammunition falls), R reloads it, and E beside the demo car puts her
+# in it.
 # Held F2, a slow double click on Ridge's row (1.5 s between the clicks, no
 # double click for the list) and "Vote": the vote passes, hers being the
 # only player. No faults in any log. Runs itself under xvfb-run.
 #
 # The rest of the walk-through is elsewhere: main_menu.sh (the arrow keys
-# and relative motion on the main menu), window_mouse_look.sh (the view
+# and relative motion on the main menu), menu_gate.sh (a click on "Join"),
+# window_mouse_look.sh (the view
 # turns a full circle with motion to one side), menu_gate.sh (briefing's
 # "Continue", team button, chat on the HUD and in the server's terminal,
 # scoreboard, the map vote by one click, the debriefing), menu_skirmish.sh
@@ -53,24 +61,24 @@ r = m.JOIN_LISTS['lan-servers']
 print('lan-servers=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
-# A person's click at a point in menu units: the desktop pointer moved onto
-# its pixel (through the one beside it, so that a pointer already there
-# moves too), the button held over a few frames. No console line.
-hand_click() { # x,y
-    local px py
-    read -r px py <<<"$(menu_pixel "${1%,*}" "${1#*,}")"
-    xdotool mousemove --window "$window" $((px + 1)) "$py" mousemove --window "$window" "$px" "$py"
-    sleep 0.3
-    xdotool mousedown --window "$window" 1
-    sleep 0.4
-    xdotool mouseup --window "$window" 1
-    sleep 0.3
-}
 # A key held over a few frames.
 hold_key() { # key seconds
     xdotool keydown --window "$window" "$1"
     sleep "$2"
     xdotool keyup --window "$window" "$1"
+}
+# A key of the menus' walk, and the pointer awaited at the point it steps
+# to (a busy machine's slow frames take a while); the pointer's place.
+step_key() { # key x,y
+    local i at want
+    want=$(tr , ' ' <<<"$2")
+    hold_key "$1" 0.2
+    for ((i = 0; i < 20; i++)); do
+        at=$(menu_pointer)
+        [ "$at" = "$want" ] && break
+        sleep 0.15
+    done
+    printf '%s\n' "$at"
 }
 # Console lines to a program, and what its console printed between the
 # first line and the echo of the tag: Alice's and the server's.
@@ -125,12 +133,12 @@ exec {feed}>"$alice/client.in"
 find_window || exit 1
 check "the main-menu marker" 0 "$(marker_off main-menu)"
 
-# ---- Host and Back, then LAN, the row and Join: the mouse alone ----
-hand_click "$(landmark Host)"
+# ---- Host and Back, then LAN, the row and Back: the mouse alone ----
+menu_click "$(landmark Host)"
 check "the host marker" 0 "$(marker_off host)"
-hand_click "$(landmark host:Back)"
+menu_click "$(landmark host:Back)"
 check "the main-menu marker again" 0 "$(marker_off main-menu)"
-hand_click "$(landmark LAN)"
+menu_click "$(landmark LAN)"
 check "the lan-join marker" 0 "$(marker_off lan-join)"
 row=""
 until=$((SECONDS + 30))
@@ -141,11 +149,34 @@ while [ -z "$row" ] && [ "$SECONDS" -lt "$until" ]; do
 done
 check "the LAN list names the server within 30 s" yes "$([ -n "$row" ] && echo yes)"
 first=$(landmark lan-servers)
-hand_click "${first%,*},$(awk -v y="${first#*,}" -v r="${row:-1}" 'BEGIN { print y + 20 * (r - 1) }')"
+menu_click "${first%,*},$(awk -v y="${first#*,}" -v r="${row:-1}" 'BEGIN { print y + 20 * (r - 1) }')"
 # One click on a row shows it in the details beside the list.
 check "the details show the row clicked" "127.0.0.1:$port" \
     "$(alice_says "details$RANDOM$RANDOM" 'Menu.get ServerInfo/ServerIpPort' | tail -1)"
-hand_click "$(landmark lan-join:Join)"
+menu_click "$(landmark lan-join:Back)"
+check "the main-menu marker after Back" 0 "$(marker_off main-menu)"
+
+# ---- LAN, the row and Join: the keys alone ----
+check "Down steps onto Skirmish" "$(landmark Skirmish | tr , ' ')" "$(step_key Down "$(landmark Skirmish)")"
+check "Down again onto LAN" "$(landmark LAN | tr , ' ')" "$(step_key Down "$(landmark LAN)")"
+hold_key Return 0.2
+check "Enter opens the LAN screen" 0 "$(marker_off lan-join)"
+# Where Enter left the pointer, on the list: the arrow keys step its row.
+on_list=$(menu_pointer)
+address() { alice_says "details$RANDOM$RANDOM" 'Menu.get ServerInfo/ServerIpPort' | tail -1; }
+rows=$(alice_says "count$RANDOM$RANDOM" 'Menu.rows Join/Lan/LanServerList' | grep -c .)
+# Down to the last row first: each arrow steps one row and no button.
+for ((i = 0; i < rows; i++)); do hold_key Down 0.2; done
+for ((i = 0; i < 2 * rows + 4; i++)); do
+    [ "$(address)" = "127.0.0.1:$port" ] && break
+    hold_key Up 0.2
+done
+check "the arrow keys step the row to the server's" "127.0.0.1:$port" "$(address)"
+check "the arrow keys leave the pointer on the list" "$on_list" "$(menu_pointer)"
+check "Tab steps onto Join" "$(landmark lan-join:Join | tr , ' ')" "$(step_key Tab "$(landmark lan-join:Join)")"
+# Another row's server is another run's: no join there.
+[ "$fail" -eq 0 ] || exit 1
+hold_key Return 0.2
 wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" || check "the server logs Alice" connected no
 
 # ---- Enter on the briefing; kit, point and Done on the spawn screen ----
@@ -154,7 +185,12 @@ check "the briefing marker" 0 "$(marker_off briefing)"
 [ "$fail" -eq 0 ] || exit 1
 xdotool key --window "$window" Return
 check "the spawn marker" 0 "$(marker_off spawn)"
-hand_click "$(landmark Axis)"
+# A second player on the wire comes and goes: with two players on it the
+# server starts the round afresh, under her spawn screen here (in the round
+# it would take her soldier), so that his chat line later leaves her be.
+python3 "$here/wire_client.py" "$port" Bob >"$e2e_temp/bob.out" 2>&1
+check "Bob's first visit" 0 "$?"
+menu_click "$(landmark Axis)"
 # The map offers her team's points once the server has her in it.
 team=""
 for ((i = 0; i < 40; i++)); do
@@ -163,18 +199,32 @@ for ((i = 0; i < 40; i++)); do
     sleep 0.2
 done
 check "Axis puts her in team 1" 1 "$team"
-hand_click "$(landmark KitAssault)"
+menu_click "$(landmark KitAssault)"
 # Team 1's plateau point (group 3, at 110/100) on the big map, which shows
 # the 512 units of the world a unit a unit from (-376, 242) up; the car's
 # point lies 18 to the right of it.
-hand_click -10,142
-hand_click "$(landmark Done)"
+menu_click -10,142
+menu_click "$(landmark Done)"
 wait_until "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
     check "Alice spawns" yes no
 check "the hud marker" 0 "$(marker_off hud)"
 soldier=$(vehicle)
 check "she spawns on foot" AliceDemoSoldier "$soldier"
 [ "$fail" -eq 0 ] || exit 1
+
+# ---- A second player's chat line: her HUD shows it, the server logs it ----
+# Lines stay 10 s, so that the screenshot comes in time on a loaded machine.
+alice_says "removal$RANDOM" 'Chat.timeUntilMessageRemoved 10' >/dev/null
+python3 "$here/wire_client.py" "$port" Bob chat "hi from Bob" >"$e2e_temp/bob.out" 2>&1
+check "Bob's chat line" "sent the chat line" "$(tail -n 1 "$e2e_temp/bob.out")"
+wait_for "Bob: hi from Bob" "$server/server.out" "$server_pid" || check "the server's log names Bob" yes no
+# The chat section's first row (row 7 of the list at 10,340 in menu units)
+# holds white glyphs, whatever the world behind them.
+light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.764,0.24,0.778 |
+    sed -n 's/.* bright=\([0-9]*\)\/\([0-9]*\)\/\([0-9]*\).*/\1 \2 \3/p')
+check "Bob's line in her HUD's chat area" yes "$(awk '{ print ($1 > 180 && $2 > 180 && $3 > 180) ? "yes" : $0 }' <<<"$light")"
+check "her chat list names him" yes \
+    "$(alice_says "chat$RANDOM" 'Menu.rows Chat/ChatMessages' | grep -q 'Bob.*hi from Bob' && echo yes)"
 
 # ---- W, A and D: forward, then sideways each way ----
 sleep 1
@@ -219,7 +269,9 @@ done
 check "R reloads the magazine" "$size" "$reloaded"
 
 # ---- E beside the car gets her in ----
-car=$(server_says "car$RANDOM$RANDOM" 'Object.active DemoCar1' 'Object.absolutePosition' | tail -1)
+# The round's fresh start took the level's own car: the car that team 1's
+# pad spawns stands where the pad is.
+car=$(server_says "car$RANDOM$RANDOM" 'Object.active DemoBaseCarSpawner1' 'Object.absolutePosition' | tail -1)
 beside=$(awk -F/ '{ printf "%g/%g/%g\n", $1 - 2, $2 + 0.5, $3 }' <<<"$car")
 server_says "beside$RANDOM$RANDOM" "Object.active $soldier" "Object.absolutePosition $beside" >/dev/null
 sleep 0.5
@@ -227,19 +279,19 @@ hold_key e 0.3
 seat=""
 for ((i = 0; i < 20; i++)); do
     seat=$(vehicle)
-    [ "$seat" = DemoCar1 ] && break
+    [ -n "$seat" ] && [ "$seat" != "$soldier" ] && break
     sleep 0.2
 done
-check "E beside the car puts her in it" DemoCar1 "$seat"
+check "E beside the car puts her in it" yes "$([ -n "$seat" ] && [ "$seat" != "$soldier" ] && echo yes || echo "$seat")"
 
 # ---- The map vote: a slow double click on Ridge, then Vote ----
 xdotool keydown --window "$window" F2
 check "the map-vote marker" 0 "$(marker_off map-vote)"
 # Ridge's row (its band lies a row above its text), clicked twice 1.5 s apart.
-hand_click -300,-188
+menu_click -300,-188
 sleep 1.5
-hand_click -300,-188
-hand_click "$(landmark Vote)"
+menu_click -300,-188
+menu_click "$(landmark Vote)"
 xdotool keyup --window "$window" F2
 wait_until "GEVote VoteType:0 voteItem 1" "$server/server.err" "$server_pid" || check "her vote for Ridge" yes no
 wait_until "Players voted for map #1, Ridge." "$alice/client.err" "$pid" || check "the vote passes" yes no
