@@ -4,35 +4,35 @@
 # state, but for one that stands the soldier beside the car. The demo
 # server (no bots) and Alice in a window, in a folder made by make_demo.py
 # --client Alice, who starts at the main menu. With plain mouse motion and
-# clicks (console rows read where the pointer is before each press), she
-# looks at "Host" and goes "Back", then
-# clicks "LAN" and the server's row (the details below the list show it)
-# and goes "Back". Then the keys alone: Down twice and Enter open the LAN
-# screen again, the arrow keys step the list's row to the server's (the
-# pointer stays on the list: the arrows once stepped the buttons too and
-# took the row chosen away on the way to "Join"), Tab steps onto "Join" and
-# Enter joins (after the host screen, which loads the server settings, the
-# join still draws: it used to stop at the loading screen). Enter closes
-# the briefing; on the spawn screen she picks Axis, the assault kit, the
-# plateau's spawn point and "Done" (a second player's visit meanwhile
-# starts the round afresh). In the round his chat line (a client on the
-# wire) shows in her HUD's chat area and the server's log names him; W walks her forward, A and D strafe her sideways
-# and back (her position on the server moves across her walk), the click
-# on "Done" has fired nothing (a full magazine), the left button fires (the
-# HUD's ammunition falls), R reloads it, and E beside the demo car puts her
-# in it.
-# Held F2, a slow double click on Ridge's row (1.5 s between the clicks, no
-# double click for the list) and "Vote": the vote passes, hers being the
-# only player. No faults in any log. Runs itself under xvfb-run.
+# clicks (console rows read where the pointer is before each press) she
+# looks at "Host" and goes "Back", clicks "LAN" and the server's row (the
+# details below the list show it) and goes "Back". Then the keys alone:
+# Down twice and Enter open the LAN screen again, the arrow keys step the
+# list's row to the server's (the pointer stays on the list: the arrows
+# once stepped the buttons too and took the row chosen away on the way to
+# "Join"), Tab steps onto "Join" and Enter joins (after the host screen,
+# which loads the server settings, the join still draws: it used to stop
+# at the loading screen). Enter closes the briefing; on the spawn screen
+# she picks Axis, the assault kit, the plateau's spawn point and "Done" (a
+# second player's visit meanwhile starts the round afresh). In the round
+# his chat line (a client on the wire) shows in her HUD's chat area and
+# the server's log names him; W walks her forward, A and D strafe her
+# sideways and back (her position on the server moves across her walk),
+# the click on "Done" has fired nothing (a full magazine), the left button
+# fires (the HUD's ammunition falls), R reloads it, the mouse moved on to
+# one side turns her a full circle (the HUD gives it the infantry page's
+# scale), and E beside team 1's car puts her in it. Held F2, a slow double
+# click on Ridge's row (1.5 s between the clicks, no double click for the
+# list) and "Vote": the vote passes, hers being the only player. No faults
+# in any log. Runs itself under xvfb-run.
 #
-# The rest of the walk-through is elsewhere: main_menu.sh (the arrow keys
-# and relative motion on the main menu), menu_gate.sh (a click on "Join"),
-# window_mouse_look.sh (the view
-# turns a full circle with motion to one side), menu_gate.sh (briefing's
-# "Continue", team button, chat on the HUD and in the server's terminal,
-# scoreboard, the map vote by one click, the debriefing), menu_skirmish.sh
-# (a skirmish beside a program on the server port, Replay and Done),
-# menu_text_fields.sh and menu_options.sh (text fields, profiles, controls).
+# The rest of the walk-through is elsewhere: main_menu.sh (relative motion
+# on the main menu), menu_gate.sh (a click on "Join", the briefing's
+# "Continue", the team button, her own chat line, the scoreboard, the map
+# vote by one click, the debriefing), window_mouse_look.sh (small moves turn
+# the view by small angles), menu_skirmish.sh (a skirmish beside a program
+# on the server port, Replay and Done), menu_text_fields.sh and
+# menu_options.sh (text fields, profiles, controls).
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -267,6 +267,28 @@ for ((i = 0; i < 40; i++)); do
     sleep 0.2
 done
 check "R reloads the magazine" "$size" "$reloaded"
+
+# ---- The mouse to one side turns her a full circle ----
+# Her body's heading on the server (the rotation's first angle). W held
+# keeps her walking, so that the body takes every turn (standing, the head
+# turns first, up to its limit); the window keeps the mouse far past its
+# edge (one that let it go would stop her turn there); a busy server may
+# drop a move's sample, so the moves go on up to 1440 pixels.
+heading() { server_says "turn$RANDOM$RANDOM" "Object.active $soldier" 'Object.rotation' | tail -1 | cut -d/ -f1; }
+xdotool keydown --window "$window" w
+previous=$(heading)
+circle=0
+for ((i = 0; i < 24; i++)); do
+    awk -v c="$circle" 'BEGIN { exit !(c >= 360) }' && break
+    xdotool mousemove_relative -- 60 0
+    sleep 0.3
+    now=$(heading)
+    circle=$(awk -v c="$circle" -v a="$previous" -v b="$now" 'BEGIN { d = b - a; while (d > 180) d -= 360
+        while (d < -180) d += 360; print c + (d < 0 ? -d : d) }')
+    previous=$now
+done
+xdotool keyup --window "$window" w
+check "motion to one side turns her a full circle" yes "$(awk -v c="$circle" 'BEGIN { print (c >= 360 ? "yes" : "no: " c) }')"
 
 # ---- E beside the car gets her in ----
 # The round's fresh start took the level's own car: the car that team 1's
