@@ -2189,14 +2189,16 @@ NAVIGATION_TREES = {}
 STEP_BUTTONS = {"Downwards": 8, "Tab": 16, "Upwards": 6}
 
 
-def menu_navigation(name, points):
+def menu_navigation(name, points, arrows=True):
     """The nodes that let the arrow keys and Tab walk a screen's buttons:
     Down and Tab step to the next of the points (the buttons' centres in
     menu units, origin at the centre, in order), Up to the one before, by
     putting the pointer there, which lights the button; Enter then clicks
     it as the first mouse button does. The steps go through a navigation
     tree whose first entry (where a shown screen starts) moves nothing. They
-    go before the screen's buttons in its chain."""
+    go before the screen's buttons in its chain. Without arrows only Tab
+    steps: on a screen with a list the arrow keys choose its row, and a key
+    that did both would step the row chosen away on the way to "Join"."""
     make = lumo_writer.make
     entries = [(None, None, [])] + [(None, make("SetFocusAction", None, {"x": menu_value(x), "y": menu_value(y)}), [])
                                     for x, y in points]
@@ -2213,9 +2215,10 @@ def menu_navigation(name, points):
     # A focused button takes every button press: the steps come first, in a
     # frame over the whole screen, whose subtree the presses reach before
     # the nodes after it.
-    return [menu_placed(0, 0, 800, 600, menu_chain(step("Downwards", "NavigateNextSiblingAction"),
-                                                   step("Tab", "NavigateNextSiblingAction"),
-                                                   step("Upwards", "NavigatePreviousSiblingAction")))]
+    steps = [step("Tab", "NavigateNextSiblingAction")]
+    if arrows:
+        steps += [step("Downwards", "NavigateNextSiblingAction"), step("Upwards", "NavigatePreviousSiblingAction")]
+    return [menu_placed(0, 0, 800, 600, menu_chain(*steps))]
 
 
 def centre(rect):

@@ -284,6 +284,16 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
 
 bool Setup::isConsoleToggleAllowed() const { return m_launch.m_dedicated && m_game != nullptr; }
 
+void filterPanelClicks(io::PlayerInput& input, bool pointerShown, bool& held)
+{
+    const bool pressed = input.getInput(io::PIFire) != 0.0f || input.getInput(io::PIAltFire) != 0.0f;
+    held = pressed && (pointerShown || held);
+    if (pointerShown || held) {
+        input.setInput(io::PIFire, 0.0f);
+        input.setInput(io::PIAltFire, 0.0f);
+    }
+}
+
 void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
 {
     if (m_inputState.m_suppressionCounter > 0) {
@@ -300,9 +310,11 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
     }
     // A panel showing the menus' pointer has the mouse: moving to its
     // buttons turns no view and clicking them fires no weapon.
-    if (menuPointerShown())
-        for (int channel : {io::PIMouseLookX, io::PIMouseLookY, io::PIFire, io::PIAltFire})
+    const bool pointerShown = menuPointerShown();
+    if (pointerShown)
+        for (int channel : {io::PIMouseLookX, io::PIMouseLookY})
             input.setInput(channel, 0.0f);
+    filterPanelClicks(input, pointerShown, m_inputState.m_panelClickHeld);
     if (m_game != nullptr)
         m_game->addPlayerInput(playerId, input);
 }
