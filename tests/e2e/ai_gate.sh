@@ -7,9 +7,11 @@
 # 120 s; a bot takes the middle within 180 s and the area follows; a bot
 # of one team kills one of the other; a headless client joins at 30 s (13
 # players); bots take the boat on the lake and the aircraft at base 1 (the
-# event log's entries); every soldier but the medics is wounded by 40 at
-# 20 s of each round and a medic bot heals another bot within 120 s of a
-# round's start; the round ends by tickets within 300 s. Nothing logs an
+# event log's entries), whose pilot flies for 60 s and passes over the
+# middle's control point (the samples); every soldier but the medics is
+# wounded by 40 at 20 s of each round and a medic bot heals another bot
+# within 120 s of a round's start; the round ends by tickets within 300 s.
+# Nothing logs an
 # Error or an Assert (but the wound's refusal by a soldier seated in a
 # vehicle) and both processes quit with 0. The script stops once every
 # check holds.
@@ -102,6 +104,8 @@ blocked, far = [], {"1": set(), "2": set()}
 # in a row: one that slides off the ramp east of base 1 finds a new way in
 # about 14 s (the whole round stays strict).
 off_since, stuck = {}, 0
+# A pilot's samples in DemoPlane1: (seconds, x, y, z).
+flights = {}
 seconds = None
 alive = {}
 for i, line in enumerate(lines):
@@ -127,6 +131,8 @@ for i, line in enumerate(lines):
     side, vehicle, dead = (last("AI.getBotSide " + bot, r"[0-9]"), last("AI.getBotVehicle " + bot, r"\S+"),
                            last("AI.getBotVitals " + bot, r"[01]"))
     where = next((l for l in lines[i + 1:i + 30] if re.fullmatch(number + "/" + number + "/" + number, l)), "")
+    if vehicle == "DemoPlane1" and dead == "0" and where:
+        flights.setdefault(bot, []).append((seconds,) + tuple(map(float, where.split("/"))))
     if vehicle != "NoVehicle" or dead != "0" or not where:
         continue
     x, _, z = map(float, where.split("/"))
@@ -182,6 +188,24 @@ def entered(vehicle):
                and t < round_end for n, t, p in events)
 print("boat", "ok" if entered("DemoBoat") else "no bot entered DemoBoat1")
 print("aircraft", "ok" if entered("DemoPlane") else "no bot entered DemoPlane1")
+# In the air: 45 and up, over every hill of the demo (38 at most). A flight
+# goes on across samples the loaded server answered late (up to 10 s: a
+# plane that came down would not be up again so soon). The pilot takes part
+# by passing within 50 of the middle's control point (248/248).
+def flown(samples):
+    longest, begun, last, over = 0, None, None, False
+    for t, x, y, z in samples:
+        if y < 45:
+            begun = None
+            continue
+        if begun is None or t - last > 10:
+            begun = t
+        last = t
+        longest = max(longest, t - begun)
+        over = over or math.hypot(x - 248, z - 248) <= 50
+    return longest, over
+flight = max((flown(samples) for samples in flights.values()), default=(0, False))
+print("flight", "ok" if flight[0] >= 60 and flight[1] else "airborne %d s, over the control point %s" % flight)
 def heals(events):
     begun = next((t for n, t, p in events if n == "roundInit"), None)
     return [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
