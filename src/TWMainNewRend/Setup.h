@@ -394,6 +394,10 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // The command line's join (a restart after the server changed its map,
+    // or into another mod) as the LAN menu joins: the loading screen shows
+    // the server and the progress. False without menus.
+    bool joinThroughMenus(const std::string& address, const std::string& password);
     // The loading screen's answers and the client's reports each frame: a
     // typed password joins the same server again; a disconnect or cancelled
     // join shows its message there.

@@ -16,6 +16,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Matchmaking/ServerBrowser.h"
 #include "TWGame/Profiles.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/JoinMenus.h"
@@ -34,6 +35,18 @@ using namespace tovi::tw;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The lines of a settings file that do something are settings, "rem" or "run".
+void expectOnlySettings(const std::string& name, const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string word = line.substr(0, line.find(' '));
+        if (!word.empty() && word != "rem" && word != "run") {
+            EXPECT_TRUE(isSettingsCommand(word)) << name << ": " << line;
+        }
+    }
+}
 
 // The application's settings folder is the test's folder; scripts are
 // recorded, not run (the "game" setters of these tests have no application).
@@ -56,6 +69,8 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     }
     bool writeSettingsFile(const std::string& name, const std::string& text) override
     {
+        // What a page writes, the application runs as settings: each of its commands must be one.
+        expectOnlySettings(name, text);
         // The application's paths are relative ones, whose folders the writer makes.
         fs::create_directories(fs::path(root + name).parent_path());
         return !readOnly && writeWholeFile(root + name, text, 0600);
@@ -535,6 +550,22 @@ TEST_F(OptionsPagesTest, EachProfileKeepsItsOwnPlayerName)
     EXPECT_EQ(data("Options/Profile"), "Bob");
     EXPECT_EQ(data("Options/General/PlayerName"), "Bobby");
     EXPECT_NE(file(customFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(customFile);
+}
+
+// The profile's own files are settings too, and the allow-list holds the
+// settings and nothing beside them.
+TEST(SettingsFiles, TheProfileWritersWriteSettingsAndTheListHoldsNothingElse)
+{
+    expectOnlySettings("Profile.con", profileScriptText("Custom"));
+    expectOnlySettings("Controls.con", controlsRedirectionText("Custom"));
+    expectOnlySettings("Sound.con", redirectionText("Custom", "Sound.con"));
+    for (const char* setting : {"game.setPlayerName", "GAME.SETPROFILE", "ControlMap.create", "chat.setKillMessageSize",
+                                "Sound.setDopplerFactor", "renderer.forceSwSkinning"})
+        EXPECT_TRUE(isSettingsCommand(setting)) << setting;
+    for (const char* other : {"game.serverPassword", "admin.enableRemoteAdmin", "Console.access", "game.setProfileX",
+                              "ControlMap.", "ControlMap", "setPlayerName", "Renderer.setViewDistance",
+                              "fileManager.deleteFile", "Sound.setMasterVolume"})
+        EXPECT_FALSE(isSettingsCommand(other)) << other;
 }
 
 class ControlsTest : public OptionsPagesTest {

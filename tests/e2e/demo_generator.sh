@@ -46,6 +46,20 @@ for colour in colours:
     print("yes" if not near else "no: %s near %s" % (colour, sorted(near)[:3]), end=" ")
 print("yes" if len(colours) == 2 and far(*colours) else "no: %s" % colours)' "$(dirname "$generator")" \
     "$a" "$a/Levels/Demo/Heightmap.raw")"
+# The text font (the overlays' texts: paths with both separators, the load
+# statistics' brackets) and the menus' fonts draw every printable character.
+check "every printable character in the fonts" "none none none" "$(python3 -c '
+import sys
+root = sys.argv[1]
+printable = {chr(c) for c in range(33, 127)}
+text = open(root + "/font/Halvo.font", encoding="latin-1").read().splitlines()[9:]
+table = open(root + "/font/English/Halvo.font", encoding="latin-1").read().splitlines()
+dif = open(root + "/font/Menu.dif", encoding="latin-1").read().split("glyphs\n", 1)[1].splitlines()[1:]
+def shown(found):
+    return "".join(sorted(printable - found)) or "none"
+print(shown({line[0] for line in text if line}),
+      shown({chr(int(line.split()[0], 16)) for line in table if line.startswith("0x")}),
+      shown({chr(int(line.split()[0])) for line in dif if line}))' "$a")"
 # The rifle at rest after a shot (patches 2 to 4 of its sound script): each
 # loads a sample the generator wrote, over within a second and at its
 # volume 20 dB or more below the shot, which stays the loudest thing.

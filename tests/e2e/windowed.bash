@@ -22,6 +22,9 @@
 # The software rasterizer's threads: a few suffice for an 800 x 600 window,
 # and one per core only contend with the server on a busy machine.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# The screens' marker squares, which players never see, are drawn for the
+# screenshot checks.
+export HALVO_SCREEN_MARKERS=1
 
 join_in_window() { # player name
     demo_server_and_client || return 1
