@@ -4403,7 +4403,11 @@ def boat_lines():
 def plane_lines():
     """DemoPlane: a fuselage on three sprung wheels, pulled by a propeller
     at its nose, held up by its wing, pitched by the elevator of its tail
-    plane and turned by its fin; the throttle, pitch and yaw drive them."""
+    plane, rolled by its ailerons and turned by its fin; the throttle,
+    pitch, roll and yaw drive them (positive roll and yaw to the right).
+    Full throttle and the stick pulled take it off after some 35 units;
+    at neutral stick and full throttle it climbs gently at about 24 units
+    a second."""
     return lines(
         *vehicle_body_lines("DemoPlane", "planebody"),
         "ObjectTemplate.create Spring DemoPlaneWheel",
@@ -4416,30 +4420,36 @@ def plane_lines():
         "ObjectTemplate.grip c_PGFRollGripWhenOccupied",
         "ObjectTemplate.create Engine DemoPlaneEngine",
         "ObjectTemplate.setEngineType c_ETPlane",
-        "ObjectTemplate.differential 2",
+        # Its pull falls away with speed: a short take-off, a slow top speed.
+        "ObjectTemplate.differential 4",
+        "ObjectTemplate.setNoPropellerEffectAtSpeed 40",
         "ObjectTemplate.setInputToRoll c_PIThrottle",
         "ObjectTemplate.setMinRotation 0/0/-0.2",
         "ObjectTemplate.setMaxRotation 0/0/1",
         "ObjectTemplate.setMaxSpeed 0/0/1",
         "ObjectTemplate.setAcceleration 0/0/2",
-        # Each half of the wing lifts at 3 degrees of incidence; their
-        # dihedral and their distance from the middle keep the aircraft level.
+        # Each half of the wing lifts at 5 degrees of incidence, just behind
+        # the middle; their dihedral keeps the aircraft level.
         "ObjectTemplate.create Wing DemoPlaneWing",
-        "ObjectTemplate.setWingLift 8",
-        "ObjectTemplate.setPitchOffset 3",
-        # The elevator's and the fin's lift is mostly their flaps'. A
-        # negative flap lift turns the flap against its lever at the same
-        # lift: the elevator's pushed stick (a positive pitch) lowers the nose.
+        "ObjectTemplate.setWingLift 16",
+        "ObjectTemplate.setPitchOffset 2.5",
+        # The elevator's lift is mostly its flap's. A negative flap lift
+        # turns the flap against its lever at the same lift: the elevator's
+        # pushed stick (a positive pitch) lowers the nose. Trimmed 3 degrees
+        # down it balances the wing behind the middle at neutral stick; its
+        # 12 degrees either way stop short of pulling the wing past its
+        # greatest lift.
         "ObjectTemplate.create Wing DemoPlaneElevator",
         "ObjectTemplate.setWingLift 6.2",
         "ObjectTemplate.setFlapLift -3",
+        "ObjectTemplate.setPitchOffset -3",
         "ObjectTemplate.setInputToPitch c_PIPitch",
-        "ObjectTemplate.setMinRotation 0/-20/0",
-        "ObjectTemplate.setMaxRotation 0/20/0",
+        "ObjectTemplate.setMinRotation 0/-12/0",
+        "ObjectTemplate.setMaxRotation 0/12/0",
         "ObjectTemplate.setMaxSpeed 0/60/0",
         "ObjectTemplate.setAcceleration 0/600/0",
         "ObjectTemplate.setAutomaticReset 1",
-        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 0.1, 1), ("DemoPlaneAileronRight", 2.1, -1))
+        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 12.6, -6), ("DemoPlaneAileronRight", 0.6, 6))
           for line in (f"ObjectTemplate.create Wing {name}",
                        f"ObjectTemplate.setWingLift {wing:g}",
                        f"ObjectTemplate.setFlapLift {flap:g}",
@@ -4449,9 +4459,10 @@ def plane_lines():
                        "ObjectTemplate.setMaxSpeed 0/60/0",
                        "ObjectTemplate.setAcceleration 0/600/0",
                        "ObjectTemplate.setAutomaticReset 1")],
+        # Most of the fin stands fixed: it keeps the nose into the wind.
         "ObjectTemplate.create Wing DemoPlaneFin",
-        "ObjectTemplate.setWingLift 0.1",
-        "ObjectTemplate.setFlapLift 0.4",
+        "ObjectTemplate.setWingLift 2",
+        "ObjectTemplate.setFlapLift 0.6",
         "ObjectTemplate.setInputToPitch c_PIYaw",
         "ObjectTemplate.setMinRotation 0/-20/0",
         "ObjectTemplate.setMaxRotation 0/20/0",
@@ -4461,28 +4472,31 @@ def plane_lines():
         *vehicle_root_lines("DemoPlane", "planebody", 10, 100),
         "ObjectTemplate.drag 0.01",
         "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
-        *[line for wheel in ("-1/-0.9/1.5", "1/-0.9/1.5", "0/-0.9/-2") for line in (
+        # The short tail wheel holds it 6 degrees nose up on the ground,
+        # where the wing lifts it at take-off speed.
+        *[line for wheel in ("-1/-0.9/1.5", "1/-0.9/1.5", "0/-0.55/-2") for line in (
             "ObjectTemplate.addTemplate DemoPlaneWheel", "ObjectTemplate.setPosition " + wheel)],
         "ObjectTemplate.addTemplate DemoPlaneEngine",
         "ObjectTemplate.setPosition 0/0/2.5",
         "ObjectTemplate.addTemplate DemoPlaneWing",
-        "ObjectTemplate.setPosition -2.5/0/-0.8",
-        "ObjectTemplate.setRotation 0/0/-4",
+        "ObjectTemplate.setPosition -2.5/0/-0.2",
+        "ObjectTemplate.setRotation 0/0/-2",
         "ObjectTemplate.addTemplate DemoPlaneWing",
-        "ObjectTemplate.setPosition 2.5/0/-0.8",
-        "ObjectTemplate.setRotation 0/0/4",
-        # The ailerons at the wing tips, the right one's flap against its
-        # lever: a roll lifts one tip and lowers the other.
+        "ObjectTemplate.setPosition 2.5/0/-0.2",
+        "ObjectTemplate.setRotation 0/0/2",
+        # The ailerons at the wing tips, the left one's flap against its
+        # lever: a positive roll lifts the left tip and lowers the right.
         "ObjectTemplate.addTemplate DemoPlaneAileronLeft",
         "ObjectTemplate.setPosition -3.8/0/-0.8",
         "ObjectTemplate.addTemplate DemoPlaneAileronRight",
         "ObjectTemplate.setPosition 3.8/0/-0.8",
         "ObjectTemplate.addTemplate DemoPlaneElevator",
         "ObjectTemplate.setPosition 0/0/-2.2",
-        # The fin stands on the tail: its lift is sideways.
+        # The fin stands on the tail: its lift is sideways, a positive yaw
+        # turning the nose right.
         "ObjectTemplate.addTemplate DemoPlaneFin",
         "ObjectTemplate.setPosition 0/0.5/-2.2",
-        "ObjectTemplate.setRotation 0/0/90",
+        "ObjectTemplate.setRotation 0/0/-90",
         "ObjectTemplate.addTemplate DemoPlaneEntry",
         "ObjectTemplate.setPosition -1.5/0/0",
         "ObjectTemplate.addTemplate DemoPlaneCamera",
@@ -4532,17 +4546,21 @@ def ai_boat_lines():
 
 def ai_plane_lines():
     """The aircraft as the AI sees it: an air unit of vehicle 3 (Plane),
-    flown with the throttle, pitch and yaw (it has no ailerons, so the roll
-    channel moves nothing)."""
+    flown with the throttle, pitch, roll and yaw. The pilot's climb and roll
+    limits are sines: 0.3 (17 degrees) and 0.7 (44 degrees)."""
     return lines(*ai_vehicle_lines("DemoPlane", 3, "ITAir", 28, 2, [
+        # Its circle at top speed and the pilot's roll limit: twice it ahead
+        # of the map's edge the pilot turns back.
+        "AITemplatePlugIn.active DemoPlaneMobile",
+        "AITemplatePlugIn.turnRadius 80",
         "AITemplatePlugIn.create ControlInfo3d DemoPlaneControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIYaw",
         "AITemplatePlugIn.drivePitchControl PIPitch",
         "AITemplatePlugIn.driveRollControl PIRoll",
         "AITemplatePlugIn.lookHorizontalControl PIYaw",
-        "AITemplatePlugIn.maxClimbAngle 20",
-        "AITemplatePlugIn.maxRollAngle 30"]))
+        "AITemplatePlugIn.maxClimbAngle 0.3",
+        "AITemplatePlugIn.maxRollAngle 0.7"]))
 
 
 def vehicle_level_lines(name):
