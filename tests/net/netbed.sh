@@ -155,6 +155,7 @@ follow_bob() {
     ask vehicle srv "$name_pattern" 'Player.active Bob' 'Player.vehicle'
     if [[ $vehicle != *Soldier* ]]; then
         say_srv 'Player.active Bob' 'Player.kit 1' "Player.spawnGroup $((bob_team == 2 ? 4 : 3))"
+        printf '%s %s\n' "$sample" "$phase" >>"$bed/deaths"
         [ "$bob_cli" = - ] || bob_old_cli=$bob_cli
         bob_cli=- bob_waits=0
         return
