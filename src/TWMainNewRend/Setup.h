@@ -120,6 +120,15 @@ public:
     void updatePanels(float frameTime);
     // The menus' mouse settings while the menu shows.
     void updateMenuMouse();
+    // The desktop's pointer (SetupPointer.cpp): the window keeps the mouse
+    // while it turns the player's view, and else keeps the desktop's pointer
+    // under the menus' own.
+    void updatePointerCapture();
+    // A living local player's view follows the mouse: no menu, panel,
+    // console or editor takes it.
+    bool mouseTurnsView();
+    // The menus' pointer is on the picture (a menu or an in-game panel wants it).
+    bool menuPointerShown();
     void handlePanelKeys(const kov2::io::GameInput& input);
     // The camera keys take the item keys out of the input they handle.
     void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
@@ -385,6 +394,10 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // The command line's join (a restart after the server changed its map,
+    // or into another mod) as the LAN menu joins: the loading screen shows
+    // the server and the progress. False without menus.
+    bool joinThroughMenus(const std::string& address, const std::string& password);
     // The loading screen's answers and the client's reports each frame: a
     // typed password joins the same server again; a disconnect or cancelled
     // join shows its message there.
@@ -588,6 +601,8 @@ private:
     // The menu showed in the last frame, with the common tab's sensitivity then.
     bool m_menuMouseShown = false;
     float m_menuMouseSensitivity = -1.0f;
+    // The window holds the mouse in relative mode.
+    bool m_mouseKept = false;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

@@ -1,6 +1,8 @@
 #include "TWMenu/TWMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -135,7 +138,13 @@ std::string TWMenu::makeBuildText(int version)
     return text;
 }
 
-TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
+TWMenu::TWMenu(IMenuApplication& application)
+    : TWMenu(application, std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight))
+{
+}
+
+TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
+    : m_app(application), m_system(std::move(system))
 {
     g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
@@ -144,7 +153,6 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
 
     // The System, then the host's own names, then the holders: every data
     // object and action exists before the first menu file shows.
-    m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
@@ -174,6 +182,12 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
+    // The tool tips' key lines name the keys the controls bind.
+    m_inGameComponents->toolTip().setKeyNames([this](int entry) {
+        Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+        return controls != nullptr && entry >= 0 && entry < ControlBindings::c_slotCount ? controls->shownName(entry)
+                                                                                      : std::string();
+    });
     m_startSteps.push_back("linkComponents");
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
@@ -400,6 +414,7 @@ void TWMenu::switchScreen()
 
 void TWMenu::paint()
 {
+    m_toolTipKeyWait = std::max(0.0f, m_toolTipKeyWait - m_frameTime);
     if (wantsPointer())
         attachPointer();
     else
@@ -418,6 +433,12 @@ void TWMenu::paint()
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
     m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);
+    // A menu's own move of the pointer (a key stepping to the next button)
+    // is where the mouse goes on from.
+    if (m_cursor != nullptr) {
+        m_pointer[0] = m_system->getPointerPosition()[0];
+        m_pointer[1] = m_system->getPointerPosition()[1];
+    }
     m_system->draw();
 }
 
@@ -442,6 +463,18 @@ void TWMenu::handleMouse(const io::GameInput& input)
     m_pointer[0] = std::clamp(m_pointer[0] + c_pointerSpeed * input.getInput(io::GIMouseLookX), -halfWidth, halfWidth);
     m_pointer[1] = std::clamp(m_pointer[1] + c_pointerSpeed * input.getInput(io::GIMouseLookY), -halfHeight, halfHeight);
     m_system->pointerMove(m_pointer[0], m_pointer[1]);
+}
+
+bool TWMenu::pointerPixel(int32_t width, int32_t height, int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (m_cursor == nullptr || width <= 0 || height <= 0)
+        return false;
+    const float left = m_pointer[0] / c_virtualWidth + 0.5f;
+    const float top = m_pointer[1] / c_virtualHeight + 0.5f;
+    x = std::clamp(int32_t(std::lround(left * float(width))), 0, width - 1);
+    y = std::clamp(int32_t(std::lround(top * float(height))), 0, height - 1);
+    return true;
 }
 
 void TWMenu::setGameInput(const io::GameInput& input) { m_ticks.add(input); }
@@ -563,7 +596,8 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
-    sound::SoundEngine::setMasterVolume(volume);
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(volume);
     m_filmPlaying = m_app.getFilmCount() > 0;
     if (m_pointerState == -1 && !m_filmPlaying)
         m_pointerState = 0;

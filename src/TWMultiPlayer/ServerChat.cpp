@@ -167,6 +167,8 @@ const ServerChat::FloodLimit* ServerChat::floodLimit(GameEventType type)
         {T::GETriggerObjectSpawner, c_spawnerTriggersPerSecond, 1.0, "Spawner trigger"},
         {T::GEScope, c_scopesPerSecond, 1.0, "Scope"},
         {T::GESuicide, c_suicidesPerSecond, 1.0, "Suicide"},
+        {T::GEConnectionType, c_connectionTypesPerSecond, 1.0, "Connection type"},
+        {T::GEPlayerStateCode, c_playerStateCodesPerSecond, 1.0, "Player state code"},
     };
     for (const FloodLimit& limit : limits)
         if (limit.type == type)

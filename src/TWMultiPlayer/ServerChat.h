@@ -48,6 +48,10 @@ public:
     static constexpr int32_t c_spawnerTriggersPerSecond = 2;
     static constexpr int32_t c_scopesPerSecond = 5;
     static constexpr int32_t c_suicidesPerSecond = 1;
+    // A connection type is logged and checks the bandwidth; a player state
+    // code answers with the simulation or judges a team kill.
+    static constexpr int32_t c_connectionTypesPerSecond = 2; // the one sent at the connect and a change
+    static constexpr int32_t c_playerStateCodesPerSecond = 2;
 
     // How many events of a kind a client may send within a window of seconds.
     struct FloodLimit {

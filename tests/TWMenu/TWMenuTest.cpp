@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,39 @@ TEST_F(TWMenuTest, ThePointerMovesBy40TimesTheMouseAxesWithinTheScreen)
         EXPECT_FLOAT_EQ(m_menu.getPointerY(), move.expectedY) << move.x << " " << move.y;
         EXPECT_FLOAT_EQ(m_menu.getSystem()->getPointerPosition()[0], move.expectedX);
     }
+}
+
+// A menu's own move (a key stepping to a button) is where the mouse goes on
+// from; the window's pixel under the pointer stretches the screen over it.
+TEST_F(TWMenuTest, TheMouseGoesOnFromAMenusOwnMoveAndThePointerHasItsPixel)
+{
+    addScreenNodes();
+    m_menu.requestScreen(MSMainMenu);
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(m_menu.pointerPixel(800, 600, x, y));
+    m_menu.paint();
+    m_menu.paint();
+    ASSERT_TRUE(m_menu.hasPointer());
+    m_menu.getSystem()->pointerMove(100.0f, -50.0f);
+    m_menu.paint();
+    m_menu.handleMouse(mouse(1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(m_menu.getPointerX(), 140.0f);
+    EXPECT_FLOAT_EQ(m_menu.getPointerY(), -50.0f);
+    struct Case {
+        float x, y;
+        int32_t width, height;
+        int32_t pixelX, pixelY;
+    };
+    const Case cases[] = {{140, -50, 800, 600, 540, 250}, {140, -50, 1024, 768, 691, 320},
+                          {-1000, -1000, 800, 600, 0, 0}, {1000, 1000, 640, 480, 639, 479}};
+    for (const Case& c : cases) {
+        m_menu.getSystem()->pointerMove(c.x, c.y);
+        m_menu.paint();
+        ASSERT_TRUE(m_menu.pointerPixel(c.width, c.height, x, y));
+        EXPECT_EQ(x, c.pixelX) << c.x << " in " << c.width;
+        EXPECT_EQ(y, c.pixelY) << c.y << " in " << c.height;
+    }
+    EXPECT_FALSE(m_menu.pointerPixel(0, 600, x, y));
 }
 
 TEST_F(TWMenuTest, WithoutAScreenTheMouseMovesNothing)

@@ -80,6 +80,8 @@ font/Halvo.font
 font/Halvo.tga
 font/Menu.dif
 font/Menu.tga
+font/Small.dif
+font/Small.tga
 level/brush8.raw
 menu/DebriefingScreen
 menu/Gallery
@@ -87,15 +89,19 @@ menu/GalleryA
 menu/GalleryB
 menu/GameGallery
 menu/HostGame
+menu/HostGameKeys
 menu/Hud
 menu/InGame
 menu/InternetJoin
+menu/InternetJoinKeys
 menu/LanJoin
+menu/LanJoinKeys
 menu/LoadMenu
 menu/Map
 menu/MenuRadioSound.ssc
 menu/MenuSound.ssc
 menu/OptionsScreen
+menu/OptionsScreenKeys
 menu/Path
 menu/Preview
 menu/Sample
@@ -106,6 +112,7 @@ menu/SpawnScreen
 menu/Texture: pictures
 menu/Tidewar
 menu/TidewarMenu
+menu/TidewarMenuKeys
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
@@ -165,6 +172,7 @@ mods/Halvo/StandardMesh.rfa
 mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
+mods/Halvo/serverInfo.tga
 mods/LexiconAll.dat
 texture/defaultTexture.tga
 texture/demo/boat.tga
@@ -174,8 +182,11 @@ texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
 texture/demo/marker.tga
+texture/demo/overcast.tga
 texture/demo/plane.tga
 texture/demo/rain.tga
+texture/demo/rifle.tga
+texture/demo/riflewood.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga

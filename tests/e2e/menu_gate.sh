@@ -51,18 +51,8 @@ print('lan-servers=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 # A click (or n clicks in a row) at a point in menu units (origin at the
-# centre): SDL's mouse, scaled so that a pixel moves the pointer 12 units
-# (see main_menu.sh).
-click() { # point [n]
-    local x=${1%,*} y=${1#*,}
-    xdotool mousemove --window "$window" 0 0
-    sleep 0.2
-    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
-    sleep 0.2
-    xdotool click --repeat "${2:-1}" --delay 150 --window "$window" 1
-    sleep 0.2
-}
+# centre), with the window's mouse (windowed.bash).
+click() { menu_click "$@"; }
 # Console lines to Alice and their echo answered.
 ask() { # tag lines...
     local tag=$1
@@ -130,8 +120,7 @@ mkfifo "$alice/client.in"
 pid=$!
 exec {feed}>"$alice/client.in"
 find_window || exit 1
-ask scaled 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' Menu.state ||
-    check "Alice's console answers" yes no
+ask scaled Menu.state || check "Alice's console answers" yes no
 check "the main menu's state" "screen 0 target TidewarMenu group 1" "$(answer scaled Menu.state | sed 's/ pointer .*//')"
 check "the main-menu marker" 0 "$(marker_off main-menu)"
 
@@ -206,9 +195,9 @@ ask chat 'Menu.rows Chat/ChatMessages'
 check "hello after her name in the chat list" yes \
     "$(answer chat 'Menu.rows Chat/ChatMessages' | grep -q 'Alice.*hello' && echo yes || answer chat 'Menu.rows Chat/ChatMessages')"
 # The HUD draws it: the chat section's first row (row 7 of the list at 10,340
-# in menu units: its glyphs 466 to 480 down) holds white glyphs, whatever the
-# world behind them.
-light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.78,0.24,0.797 |
+# in menu units: its glyphs stand 459 to 466 down) holds white glyphs,
+# whatever the world behind them.
+light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.764,0.24,0.778 |
     sed -n 's/.* bright=\([0-9]*\)\/\([0-9]*\)\/\([0-9]*\).*/\1 \2 \3/p')
 check "her line in the HUD's chat area" yes "$(awk '{ print ($1 > 180 && $2 > 180 && $3 > 180) ? "yes" : $0 }' <<<"$light")"
 wait_for "Alice: hello" "$server/server.out" "$server_pid" || check "the server's terminal names the speaker" yes no

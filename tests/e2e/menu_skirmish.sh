@@ -61,7 +61,6 @@ start "$demo" client "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
-menu_scale_mouse
 
 menu_click "$(landmark Skirmish)"
 check "the skirmish marker" 0 "$(marker_off skirmish 8)"
@@ -91,7 +90,6 @@ wait_until "arguments: +game Halvo +restart 1 +goToInterface 0" "$demo/client.er
 printf 'echo restarted\n' >&"$feed"
 wait_for "Echo: restarted" "$demo/client.out" "$pid" || check "the restarted console" yes no
 find_window || exit 1
-menu_scale_mouse
 check "back on the skirmish marker" 0 "$(marker_off skirmish 20)"
 check "the AI skill kept" 3 "$(menu_get Skirmish/SkirmishAiSkill 2)"
 

@@ -55,7 +55,6 @@ start "$demo" client "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
-menu_scale_mouse
 
 menu_click "$(landmark Options)"
 check "the general page's marker" 0 "$(menu_marker_off "$(landmark options-general)" 8)"

@@ -248,6 +248,12 @@ LineOutcome Console::executeWords(std::string_view line, std::string_view word, 
     if (blockLine(line, word, result, blockOutcome))
         return blockOutcome;
 
+    // A settings script's lines set settings, or run further settings scripts.
+    if (m_settingsFilter != nullptr && !equalsNoCase(word, "run") && !(*m_settingsFilter)(word)) {
+        result = "Not a setting!";
+        return LOError;
+    }
+
     if (equalsNoCase(word, "quit") || equalsNoCase(word, "exit")) {
         if (m_quitCallback)
             m_quitCallback();

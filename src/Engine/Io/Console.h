@@ -109,6 +109,13 @@ public:
     // Runs an ".inc" script in the caller's level.
     virtual bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                          std::string& result) = 0;
+    // Runs a ".con" script of settings, one a player may have been handed:
+    // a line that does something must be a command that isSetting takes
+    // (by its "object.method" word) or "run" of another script, read the
+    // same way; any other line (variables, aliases, "quit", other
+    // commands) is refused as an error of its line.
+    virtual bool runSettingsScript(const std::string& fileName, const std::function<bool(std::string_view)>& isSetting,
+                                   std::string& result) = 0;
     // Binds script key 1..12; false for other keys.
     virtual bool bindKeyToConsoleScript(int key, const std::string& script) = 0;
     // Whether a script named on a console line may run: the name as written
@@ -245,6 +252,8 @@ public:
     void handleScriptKeys(const io::GameInput& input) override;
     void getDisplayLines(int rows, std::vector<std::string>& lines) override;
     bool run(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result) override;
+    bool runSettingsScript(const std::string& fileName, const std::function<bool(std::string_view)>& isSetting,
+                           std::string& result) override;
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
@@ -422,6 +431,8 @@ private:
     // most: the starting line's access, so a typed include gives its script
     // no more than the typist had.
     int m_scriptAccessLimit = c_totalAccess;
+    // While a settings script runs: the commands its lines may be.
+    const std::function<bool(std::string_view)>* m_settingsFilter = nullptr;
     int m_scriptNesting = 0;
     int m_scriptRunsBelowTop = 0;
     bool m_scriptRunsReported = false;

@@ -402,6 +402,51 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     player->release();
 }
 
+// The window keeps the mouse for the view only while a living local player
+// looks through it: a menu, the console, an editor tool, no window or a
+// dead player give it back.
+TEST_F(SetupInputTest, TheMouseTurnsTheViewOfALivingLocalPlayerAlone)
+{
+    ASSERT_TRUE(tovi::tw::createEditorTools());
+    auto* player = tovi::tw::TWPlayer::from(world::playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "Looker", 7));
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        const char* name;
+        bool window, alive, menu, console, tool;
+        std::vector<int> localIds;
+        bool turns;
+    };
+    const std::vector<Case> cases = {
+        {"a living local player", true, true, false, false, false, {7}, true},
+        {"no window", false, true, false, false, false, {7}, false},
+        {"dead", true, false, false, false, false, {7}, false},
+        {"menu shown", true, true, true, false, false, {7}, false},
+        {"console shown", true, true, false, true, false, {7}, false},
+        {"editor tool active", true, true, false, false, true, {7}, false},
+        {"no local player", true, true, false, false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSetup client;
+        if (c.window) {
+            ASSERT_TRUE(client.openWindow(800, 600, false));
+        }
+        player->setAlive(c.alive);
+        client.localPlayerIds() = c.localIds;
+        client.clientShell().setMenuShown(c.menu);
+        client.setConsoleShown(c.console);
+        tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
+        EXPECT_EQ(client.mouseTurnsView(), c.turns);
+        tovi::tw::toolManager().unactivateAllTools();
+        if (c.window)
+            client.getWindow()->close();
+        tovi::platform::clearEvents();
+    }
+    tovi::tw::toolManager().clear();
+    world::playerManager->removePlayer(player);
+    player->release();
+}
+
 TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAndTexts)
 {
     InputGame& game = installGame();
