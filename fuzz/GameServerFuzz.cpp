@@ -20,11 +20,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ClientConnectionInput.h"
+#include "Engine/Core/ClassManager.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/IModule.h"
 #include "Engine/Io/System.h"
 #include "InProcessServer.h"
 #include "StreamPartsInput.h"
+#include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerHost.h"
 #include "TWMultiPlayer/ServerVotes.h"
@@ -50,6 +55,7 @@ constexpr int32_t c_visitorId = 3;
 constexpr uint8_t c_joins = 1;
 constexpr uint8_t c_packetsLost = 2;
 constexpr uint8_t c_beforeRound = 4;
+constexpr uint8_t c_traced = 8;
 // The rounds spawn every third tick: a visit takes three, so each has one spawn pass.
 constexpr int c_visitTicks = 3;
 // A client sends a packet a frame; the longest window the server keeps is a minute.
@@ -82,6 +88,10 @@ public:
     void arrive(uint8_t setup)
     {
         server().clock().setTicks(m_ticks);
+        if ((setup & c_traced) != 0)
+            turnOnDebug(DTDebug, tovi::tw::c_eventTraceDirectory);
+        else
+            turnOffDebug(DTDebug, tovi::tw::c_eventTraceDirectory);
         if ((setup & c_beforeRound) != 0)
             server().setRoundState(ServerHost::c_roundStatePreRound);
         connections().newConnection(c_visitorId);
@@ -191,12 +201,22 @@ private:
     uint32_t m_ticks = 0;
 };
 
-// The server's refusals come by the thousand: with no debug handler (none is
-// installed) they are not even formatted.
+// The players a joining client asks for: the program's module registers
+// their class, which the server makes them by. Without it every request
+// failed, after a thousand names tried.
+class ServerFuzzModule : public Module {
+public:
+    ServerFuzzModule() : Module("GameServerFuzz") {}
+    void getClasses(std::vector<ClassInfo>& classes) override { addClass<TWPlayer>(classes); }
+};
+
+// The server's refusals come by the thousand: no debug handler is installed,
+// so they go nowhere.
 std::unique_ptr<VisitedServer>& visitedServer()
 {
     static std::unique_ptr<VisitedServer>* server = [] {
         halvo::fuzz::registerGameEvents();
+        classManager->registerModule(new ServerFuzzModule());
         setTransportThreadsEnabled(false);
         return new std::unique_ptr<VisitedServer>();
     }();
