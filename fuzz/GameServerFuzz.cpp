@@ -29,6 +29,7 @@
 #include "Engine/Io/System.h"
 #include "InProcessServer.h"
 #include "StreamPartsInput.h"
+#include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/ServerGhosts.h"
 #include "TWMultiPlayer/ServerHost.h"
