@@ -39,6 +39,12 @@ MemorySoundFileSource& files()
     return source;
 }
 
+SoundEngine& soundEngine()
+{
+    static SoundEngine engine;
+    return engine;
+}
+
 const std::vector<int16_t>& loopSamples()
 {
     static const std::vector<int16_t> samples = tovi::test::makeTone(c_rate, 440.0, 2.0, 0.02);
@@ -65,10 +71,10 @@ void startSound()
     for (int i = 0; i < 3; ++i)
         settings.reserve2dMono[i] = settings.reserve2dStereo[i] = settings.relaxHwReservations[i] = 0.0f;
     settings.options = VoiceOptions{1, 100, false};
-    VoiceManager::setSettings(settings);
-    VoiceManager::createMutex();
-    VoiceManager::setMaxVoices(c_sounds);
-    GroupVolumeManager::addGroup("Default");
+    soundEngine().voices().setSettings(settings);
+    soundEngine().voices().createMutex();
+    soundEngine().voices().setMaxVoices(c_sounds);
+    soundEngine().groups().addGroup("Default");
 }
 
 // One line of the sample with a Volume and a Pitch block, both over an
@@ -106,33 +112,33 @@ void Engine(benchmark::State& state)
     std::unique_ptr<SoundPatchContainer> shots(container("shot.wav", false));
     std::vector<std::unique_ptr<PatchPlayerSet>> sets;
     for (int i = 0; i < 2 * c_sounds; ++i) {
-        sets.push_back(std::make_unique<PatchPlayerSet>());
+        sets.push_back(std::make_unique<PatchPlayerSet>(soundEngine()));
         sets.back()->build(i < c_sounds ? loops.get() : shots.get());
         sets.back()->setExternAll(0, c_extern);
     }
-    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
-        SoundEngine::getToneBuffer(index)->setMaxTones(c_sounds);
+    for (int index = 1; index < soundEngine().getToneBufferCount(); ++index)
+        soundEngine().getToneBuffer(index)->setMaxTones(c_sounds);
     std::vector<int16_t> out(size_t(c_updateFrames) * 2);
     for (auto _ : state) {
         for (auto& set : sets)
             set->playAll(); // loops keep playing; one-shots start again
         for (int update = 0; update < c_updates; ++update) {
-            SoundEngine::update(c_seconds);
-            SoundEngine::updateVoices(c_seconds);
+            soundEngine().update(c_seconds);
+            soundEngine().updateVoices(c_seconds);
             // The sound thread's ticks at 20 Hz over the update's span.
             for (int tick = 0; tick < 2; ++tick)
-                VoiceManager::threadUpdate();
+                soundEngine().voices().threadUpdate();
             soundDevice()->render(out.data(), c_updateFrames);
         }
         benchmark::DoNotOptimize(out.data());
     }
     int playing = 0;
-    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
-        playing += SoundEngine::getToneBuffer(index)->getPlayingCount();
+    for (int index = 1; index < soundEngine().getToneBufferCount(); ++index)
+        playing += soundEngine().getToneBuffer(index)->getPlayingCount();
     state.counters["tones"] = double(playing); // sounding at the end of the last second
     sets.clear();
-    SoundEngine::update(0.0f);
-    SoundEngine::releaseToneBuffers();
+    soundEngine().update(0.0f);
+    soundEngine().releaseToneBuffers();
 }
 
 void Direct(benchmark::State& state)

@@ -47,6 +47,14 @@ constexpr float c_spacing = 4.0f;
 
 bool s_sound = false;
 
+// The process's sound engine once the sound starts; never deleted: the
+// level's objects may go as late as the process's end.
+tovi::tw::sound::SoundEngine& soundEngine()
+{
+    static auto* engine = new tovi::tw::sound::SoundEngine();
+    return *engine;
+}
+
 // Templates keep the scripts of the level's first load: both runs load them.
 // The engine's start (as a dedicated server's) installs no loader, so it
 // comes after it.
@@ -68,10 +76,11 @@ void startSound()
     sfx::IDriver::getDriver()->setPrimaryBufferFormat(1);
     VoiceManagerSettings settings;
     settings.options = VoiceOptions{1, 100, false};
-    VoiceManager::setSettings(settings);
-    VoiceManager::createMutex();
-    VoiceManager::setMaxVoices(c_voices);
-    GroupVolumeManager::addGroup("Default");
+    soundEngine().voices().setSettings(settings);
+    soundEngine().voices().createMutex();
+    soundEngine().voices().setMaxVoices(c_voices);
+    soundEngine().groups().addGroup("Default");
+    setSoundEngine(&soundEngine());
     createSoundObjectPool();
     installSoundObjectMakers();
     s_sound = true;
@@ -135,9 +144,9 @@ private:
     {
         using namespace tovi::tw::sound;
         static std::vector<int16_t> mix(2 * 22050 / 15);
-        SoundEngine::update(2.0f * c_tickLength);
-        SoundEngine::updateVoices(2.0f * c_tickLength);
-        VoiceManager::threadUpdate();
+        soundEngine().update(2.0f * c_tickLength);
+        soundEngine().updateVoices(2.0f * c_tickLength);
+        soundEngine().voices().threadUpdate();
         sfx::soundDevice()->render(mix.data(), mix.size() / 2);
     }
     static Vec3 place(int i)
@@ -177,7 +186,7 @@ void BM_SoundOn(benchmark::State& state)
     size_t tones = 0;
     for (int i = 0; i < 30; ++i) {
         level.tick();
-        const std::string listed = tovi::tw::sound::SoundEngine::listPlaying();
+        const std::string listed = soundEngine().listPlaying();
         tones += size_t(std::count(listed.begin(), listed.end(), '\n')) + (listed.empty() ? 0 : 1);
     }
     state.counters["tones"] = double(tones) / 30.0;

@@ -33,6 +33,13 @@ using namespace tovi::tw::sound;
 
 namespace {
 
+// The sound engine of the runs; never deleted, as the driver.
+SoundEngine& engine()
+{
+    static SoundEngine* made = new SoundEngine();
+    return *made;
+}
+
 // The loopback device with three samples the seeds name; made once.
 void startSound()
 {
@@ -46,10 +53,10 @@ void startSound()
         sfx::IDriver::createDriver();
         sfx::IDriver::getDriver()->init(nullptr, samples);
         sfx::IDriver::getDriver()->setPrimaryBufferFormat(0);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
-        GroupVolumeManager::addGroup("Default");
-        GroupVolumeManager::addGroup("Menu");
+        engine().voices().createMutex();
+        engine().voices().setMaxVoices(8);
+        engine().groups().addGroup("Default");
+        engine().groups().addGroup("Menu");
         return true;
     }();
     (void)started;
@@ -60,8 +67,8 @@ void startSound()
 void checkTones()
 {
     unsigned playing = 0;
-    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index) {
-        tovi::tw::sound::ToneBuffer* pool = SoundEngine::getToneBuffer(index);
+    for (int index = 1; index < engine().getToneBufferCount(); ++index) {
+        tovi::tw::sound::ToneBuffer* pool = engine().getToneBuffer(index);
         for (size_t i = 0; ToneStream* tone = pool->getToneAt(i); ++i) {
             sfx::BufferData* buffer = tone->getSampleBuffer();
             if (!std::isfinite(tone->getVolume()) || !std::isfinite(tone->getPitch()))
@@ -73,7 +80,7 @@ void checkTones()
             playing += tone->isPlaying() ? 1 : 0;
         }
     }
-    if (playing > VoiceManager::getVoiceCount() - VoiceManager::getFreeVoiceCount())
+    if (playing > engine().voices().getVoiceCount() - engine().voices().getFreeVoiceCount())
         __builtin_trap();
 }
 
@@ -81,9 +88,9 @@ void checkTones()
 void update()
 {
     static std::vector<int16_t> mix(2 * 551);
-    SoundEngine::update(0.05f);
-    SoundEngine::updateVoices(0.05f);
-    VoiceManager::threadUpdate();
+    engine().update(0.05f);
+    engine().updateVoices(0.05f);
+    engine().voices().threadUpdate();
     sfx::soundDevice()->render(mix.data(), 551);
 }
 
@@ -102,7 +109,7 @@ HALVO_FUZZ_TARGET(patch_player)(const uint8_t* data, size_t size)
     SoundPatchContainer container;
     SoundScriptParser::parseSoundScript("sound/fuzz.ssc", &container);
     {
-        PatchPlayerSet set;
+        PatchPlayerSet set(engine());
         if (set.build(&container)) {
             set.setExternAll(0, 0.5f);
             set.playAll();
@@ -119,9 +126,9 @@ HALVO_FUZZ_TARGET(patch_player)(const uint8_t* data, size_t size)
     for (int i = 0; i < 8; ++i)
         update();
     checkTones();
-    if (SoundEngine::getActivePatchCount() != 0)
+    if (engine().getActivePatchCount() != 0)
         __builtin_trap();
-    SoundEngine::releaseToneBuffers();
+    engine().releaseToneBuffers();
     io::fileManager = nullptr;
     return 0;
 }

@@ -208,6 +208,8 @@ def _declare_general():
                  "RunAndChild", "ChildAndRun", "ParentAndRun"):
         declare("Navigate%sAction" % name, "NavigateAction")
     declare("NavigateSiblingIndexAction", "NavigateAction", [("Index", "int", 0)])
+    # The entries of a navigation tree: (description data, action, children).
+    declare("NavigateTree", "Tree", [("Entries", "navtree", [])])
 
 
 def _declare_game():
@@ -381,6 +383,8 @@ class _Body:
             self.inline(value)
         elif kind == "object":
             self.record(value)
+        elif kind == "navtree":
+            self.subtree(value)
         elif kind == "list":
             for item in value:
                 if item is None:
@@ -389,6 +393,20 @@ class _Body:
             self.record(None)
         else:
             raise Refused("unknown field kind %r" % kind)
+
+    def subtree(self, entries):
+        """Sibling entries as a tree file holds them: a flag before each
+        entry, its description and action, its own children, then (none of)
+        the first entry's earlier siblings and the chain of the later ones,
+        each chain ended by a false flag."""
+        for index, (description, action, children) in enumerate(entries):
+            self.value("boolean", True)
+            self.record(description)
+            self.record(action)
+            self.subtree(children)
+            if index == 0:
+                self.value("boolean", False)
+        self.value("boolean", False)
 
     def fields(self, obj):
         for label, kind, _ in obj.cls.fields:

@@ -40,6 +40,8 @@ import menu_single  # noqa: E402  (the single-player screens)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
+import menu_icons  # noqa: E402  (the lists' and panels' icons)
+import menu_texts  # noqa: E402  (the game's messages no screen words)
 
 MOD = "mods/Halvo/"
 # The levels of the map list, in order, each with the seed of its height map.
@@ -556,7 +558,7 @@ def box_render_block(material, size=(1.0, 1.0, 1.0)):
 # reads their colours as they are; the rock and the car take the sun.
 MESH_MATERIAL_COLOURS = {"crate": (150, 100, 50), "slab": (128, 128, 128), "rock": (60, 55, 50),
                          "car": (200, 40, 40), "boat": (230, 230, 235), "plane": (90, 110, 60),
-                         "marker": (255, 60, 200)}
+                         "marker": (255, 60, 200), "rifle": (40, 42, 48), "riflewood": (105, 70, 38)}
 MESH_UNLIT = ("crate", "slab", "marker")
 MESH_MATERIALS = {name: "/Shaders/demo/" + name for name in MESH_MATERIAL_COLOURS}
 
@@ -581,6 +583,43 @@ def mesh_material_blocks():
             out.append("    lighting false;")
         out.append("}")
     return out
+
+
+def boxes_render_block(material, boxes):
+    """Boxes of (size, centre) as one block: each box's 24 vertices moved to its centre."""
+    vertices = b""
+    indexes = []
+    for size, centre in boxes:
+        block = box_render_block(material, size)
+        raw = bytearray(block["vertices"])
+        for at in range(0, len(raw), MESH_VERTEX_STRIDE):
+            position = struct.unpack_from("<3f", raw, at)
+            struct.pack_into("<3f", raw, at, *(p + c for p, c in zip(position, centre)))
+        base = len(vertices) // MESH_VERTEX_STRIDE
+        vertices += bytes(raw)
+        indexes += [base + i for i in block["indexes"]]
+    return {"material": material, "vertices": vertices, "indexes": indexes}
+
+
+# The demo rifle, in its own frame (+z the barrel, +y up), its origin at the
+# grip: (size, centre) of the metal boxes and of the wooden ones. The muzzle
+# lies at z 0.66; the flash burns a little ahead of it, where the barrel
+# hides none of it.
+RIFLE_METAL = [((0.06, 0.09, 0.42), (0.0, 0.0, 0.05)),      # receiver
+               ((0.026, 0.026, 0.4), (0.0, 0.02, 0.45)),    # barrel
+               ((0.04, 0.14, 0.07), (0.0, -0.1, 0.12)),     # magazine
+               ((0.04, 0.1, 0.045), (0.0, -0.09, -0.07)),   # grip
+               ((0.012, 0.05, 0.012), (0.0, 0.06, 0.6))]    # front sight
+RIFLE_WOOD = [((0.05, 0.1, 0.26), (0.0, -0.02, -0.27)),     # stock
+              ((0.07, 0.06, 0.2), (0.0, -0.02, 0.34))]      # fore-end
+RIFLE_FLASH = (0.0, 0.02, 0.74)
+
+
+def rifle_mesh():
+    """StandardMesh/demorifle.sm: the rifle's two materials, no collision."""
+    box = ((-0.05, -0.2, -0.41), (0.05, 0.1, 0.66))
+    return standard_mesh(box, [], [[boxes_render_block(MESH_MATERIALS["rifle"], RIFLE_METAL),
+                                    boxes_render_block(MESH_MATERIALS["riflewood"], RIFLE_WOOD)]], version=9)
 
 
 def car_body_mesh():
@@ -664,7 +703,7 @@ def marker_mesh():
 def mesh_files():
     """The standard meshes of the demo, and the AI's."""
     return {"StandardMesh/crate.sm": crate_mesh(), "StandardMesh/slab.sm": slab_mesh(),
-            "StandardMesh/terrainmarker.sm": marker_mesh(),
+            "StandardMesh/terrainmarker.sm": marker_mesh(), "StandardMesh/demorifle.sm": rifle_mesh(),
             "StandardMesh/carbody.sm": car_body_mesh(), "AIMeshes/rock_a1.sm": rock_ai_mesh(), **sky_mesh_files(),
             **vehicle_mesh_files()}
 
@@ -673,13 +712,16 @@ def mesh_files():
 # a flat cloud layer whose white texture is mostly see-through. Both are
 # unlit, so a screenshot reads the sky's blue as it is.
 SKY_BOX_SIZE = 20.0
-SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud"}
-SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga"}
+# Ridge's rain falls from an overcast sky: its own box, in greys.
+SKY_MATERIALS = {"sky": "/Shaders/demo/sky", "cloud": "/Shaders/demo/cloud", "overcast": "/Shaders/demo/overcast"}
+SKY_TEXTURES = {"sky": "texture/demo/sky.tga", "cloud": "texture/demo/cloud.tga",
+                "overcast": "texture/demo/overcast.tga"}
+OVERCAST_TOP, OVERCAST_BOTTOM = (96, 104, 116), (168, 174, 182)
 
 
-def sky_gradient_picture(side=16):
-    """Deep blue at the top row to pale blue at the bottom; blue leads by at least 60 everywhere."""
-    top, bottom = (50, 110, 230), (130, 175, 245)
+def sky_gradient_picture(side=16, top=(50, 110, 230), bottom=(130, 175, 245)):
+    """From the top row's colour to the bottom row's: by default deep blue to
+    pale blue, blue leading by at least 60 everywhere."""
     return [[tuple(t + (b - t) * y // (side - 1) for t, b in zip(top, bottom)) + (255,) for _ in range(side)]
             for y in range(side)]
 
@@ -720,13 +762,21 @@ def glow_picture(side, falloff):
     return rows
 
 
-def rain_picture():
-    """A thin vertical streak, brightest in its middle column."""
-    return [[(255, 255, 255, (160, 255, 160)[x - 1] if 1 <= x <= 3 else 0) for x in range(5)] for _ in range(16)]
+def rain_picture(width=8, height=32):
+    """A thin vertical streak, brightest in its two middle columns and
+    fading at both ends. Its sides are powers of two: the texture manager
+    refuses other sizes and draws its default checker instead."""
+    columns = {2: 90, 3: 255, 4: 255, 5: 90}
+    rows = []
+    for y in range(height):
+        fade = min(1.0, min(y + 1, height - y) / 6.0)
+        rows.append([(255, 255, 255, int(columns.get(x, 0) * fade)) for x in range(width)])
+    return rows
 
 
 def sky_texture_files():
     return {SKY_TEXTURES["sky"]: targa(sky_gradient_picture(), depth=24),
+            SKY_TEXTURES["overcast"]: targa(sky_gradient_picture(top=OVERCAST_TOP, bottom=OVERCAST_BOTTOM), depth=24),
             SKY_TEXTURES["cloud"]: targa(cloud_picture()),
             FLARE_TEXTURES["flare"]: targa(glow_picture(32, 1.5)),
             FLARE_TEXTURES["corona"]: targa(glow_picture(64, 2.0)),
@@ -833,20 +883,27 @@ def sky_mesh_files():
     cloud_size = (100.0, 1.0, 100.0)
     cloud_box = ((-50.0, -0.5, -50.0), (50.0, 0.5, 50.0))
     return {"StandardMesh/skybox.sm": standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["sky"], (SKY_BOX_SIZE,) * 3)]]),
+            "StandardMesh/skybox_overcast.sm":
+                standard_mesh(sky_box, [], [[sky_box_block(SKY_MATERIALS["overcast"], (SKY_BOX_SIZE,) * 3)]]),
             "StandardMesh/cloud.sm": standard_mesh(cloud_box, [], [[box_render_block(SKY_MATERIALS["cloud"], cloud_size)]])}
 
 
-def sky_geometry_lines():
-    """The geometry templates the sky draws: "SkyBox" and "Cloud"."""
-    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file skybox",
+def sky_geometry_lines(box="skybox"):
+    """The geometry templates the sky draws: "SkyBox" (from the box's mesh) and "Cloud"."""
+    return ("GeometryTemplate.create StandardMesh SkyBox", "GeometryTemplate.file " + box,
             "GeometryTemplate.create StandardMesh Cloud", "GeometryTemplate.file cloud")
 
 
-def sky_level_lines():
-    """Levels/Demo/Sky.con: the sky's geometry templates (the level's init runs
-    before the object scripts), then the sky with one slowly drifting cloud layer."""
-    return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4", "Cloud.setSpeed 0.01 0.005",
-                 *sun_flare_lines())
+def sky_level_lines(name):
+    """Levels/<level>/Sky.con: the sky's geometry templates (the level's init
+    runs before the object scripts), then the sky with its cloud layer: on
+    Demo a blue sky with one slowly drifting layer and the sun's flare, on
+    Ridge an overcast one whose clouds drive by faster with the rain."""
+    if name == "Demo":
+        return lines(*sky_geometry_lines(), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                     "Cloud.setSpeed 0.01 0.005", *sun_flare_lines())
+    return lines(*sky_geometry_lines("skybox_overcast"), "Sky.initSky", "Sky.addCloud", "Cloud.setTexScale 4",
+                 "Cloud.setSpeed 0.03 0.012")
 
 
 # Trees: "TreeMesh/demotree.tm" (version 3), a trunk box and a crown of two
@@ -989,8 +1046,10 @@ LANGUAGES = ["English", "German", "French", "Italian", "Spanish", "Swedish", "Ja
 
 
 # The game's base lexicon, below every mod, and the texts of the keys the
-# demo's menus use; MOD_MENU_TEXTS are the mod's own wording of a few of
-# them (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
+# demo's menu files look up; MOD_MENU_TEXTS, the mod's lexicon, holds the
+# texts the program's code looks up (its lookup reads the mods' and the
+# levels' lexicons, not the base) and the mod's own wording of a few of the
+# menus' texts (GAMEGALLERY_MOD_TEXT shows whose lexicon won).
 # On disk in the lower-case folder the mods share; the game finds "Mods/LexiconAll.dat"
 # there, as it resolves every path without regard to case.
 BASE_LEXICON = "mods/LexiconAll.dat"
@@ -1005,7 +1064,7 @@ MENU_TEXTS = [
 MOD_MENU_TEXTS = [
     ("GAMEGALLERY_MOD_TEXT", "Mod text"),
     ("MENU_QUIT", "Leave"),
-]
+] + menu_options.KEY_TEXTS  # the controls' key names, which the game looks up in the mod's lexicon
 
 
 def lexicon(rows):
@@ -1059,48 +1118,24 @@ def settings_files():
         files[MOD + "Settings/" + name] = b""
     # Options, profiles and controls: the two profiles and the files that name "Custom".
     files.update(menu_options.profile_files(sys.modules[__name__]))
-    # The game's texts ("Mods/LexiconAll.dat", English only) and the mod's,
-    # read at every start: the levels' menu texts and the few menu texts
-    # the mod words in its own way.
-    files[BASE_LEXICON] = lexicon([["English"]] + [[key, text] for key, text in MENU_TEXTS])
+    # The game's texts ("Mods/LexiconAll.dat") and the mod's, read at every
+    # start: the texts the code looks up, the levels' menu texts and the few
+    # menu texts the mod words in its own way. Both in English in every
+    # language's column: a lexicon without the chosen language is not loaded.
+    files[BASE_LEXICON] = lexicon([LANGUAGES] + [[key] + [text] * len(LANGUAGES) for key, text in MENU_TEXTS])
     files[MOD + "lexiconAll.dat"] = lexicon([LANGUAGES] + level_lexicon_rows() +
                                             [[key] + [text] * len(LANGUAGES) for key, text in MOD_MENU_TEXTS])
     # The demo ships no vertex programs: skinned meshes are skinned on the CPU.
     files[MOD + "Settings/VideoDefault.con"] = lines("Renderer.forceSwSkinning 1")
     # The player's controls, read at every start (a restarted client skips
-    # the start-up script): W and S drive, the mouse looks, LeftCtrl fires;
-    # F12 saves a screenshot. At a mouse scale of 1 a pixel turns a soldier
-    # by about 5 degrees; at 0.1 a full turn takes some 700 pixels.
+    # the start-up script): the menus' common and infantry bindings
+    # (menu_options.KEYS), which a client without menus has alone. At a
+    # mouse scale of 1 a pixel turns a soldier by about 5 degrees; at 0.1 a
+    # full turn takes some 700 pixels.
     files[MOD + "Settings/Default.con"] = lines(
         "InputDevices.setAxisScale IDFMouse IDAxis_0 0.1",
         "InputDevices.setAxisScale IDFMouse IDAxis_1 0.1",
-        "ControlMap.create defaultPlayerInputControlMap",
-        "ControlMap.addKeysToAxisMapping c_PIThrottle IDFKeyboard IDKey_W IDKey_S",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_PIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_LeftCtrl c_CMPushAndHold",
-        "ControlMap.create defaultGameControlMap",
-        "ControlMap.addKeyToTriggerMapping c_GIScreenShot IDFKeyboard IDKey_F12 c_CMNonRepetive",
-        # The menus: the mouse moves the pointer and its first button (or
-        # Enter) is Ok; Escape is Cancel; arrows, Tab and the page keys step.
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookX IDFMouse IDAxis_0 0",
-        "ControlMap.addAxisToAxisMapping c_GIMouseLookY IDFMouse IDAxis_1 0",
-        "ControlMap.addButtonToTriggerMapping c_GIOk IDFMouse IDButton_0 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIOk IDFKeyboard IDKey_Enter c_CMPushAndHold 1",
-        "ControlMap.addKeyToTriggerMapping c_GICancel IDFKeyboard IDKey_Escape c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIUp IDFKeyboard IDKey_ArrowUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIDown IDFKeyboard IDKey_ArrowDown c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GILeft IDFKeyboard IDKey_ArrowLeft c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIRight IDFKeyboard IDKey_ArrowRight c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GITab IDFKeyboard IDKey_Tab c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageUp IDFKeyboard IDKey_PageUp c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIPageDown IDFKeyboard IDKey_PageDown c_CMPushAndHold",
-        # In-game panels: F1 holds the scoreboard open, F2 the map vote.
-        "ControlMap.addKeyToTriggerMapping c_GIShowScoreBoard IDFKeyboard IDKey_F1 c_CMPushAndHold",
-        "ControlMap.addKeyToTriggerMapping c_GIShowMapVote IDFKeyboard IDKey_F2 c_CMPushAndHold",
-        # The chat line (M7.10): J to all, K to the team; Enter sends.
-        "ControlMap.addKeyToTriggerMapping c_GISayAll IDFKeyboard IDKey_J c_CMNonRepetive",
-        "ControlMap.addKeyToTriggerMapping c_GISayTeam IDFKeyboard IDKey_K c_CMNonRepetive",
+        *menu_options.default_controls(),
         # Each voice streams through a ring of 100 ms.
         "sound.soundBufferCacheSize 100",
         # Two mono and two stereo voices of each quality kept for sounds
@@ -1621,8 +1656,8 @@ def texture_files():
 
 # The text font: a 5 x 7 pixel font kept here as rows of bits (bit 4 the
 # left column), drawn white into a Targa glyph texture whose alpha marks the
-# glyph's pixels, and its font description. Lower-case letters are drawn
-# with the capitals' glyphs.
+# glyph's pixels, and its font description: every printable ASCII
+# character, lower-case letters drawn with the capitals' glyphs.
 PIXEL_FONT = {
     "0": "0E 11 13 15 19 11 0E", "1": "04 0C 04 04 04 04 0E", "2": "0E 11 01 02 04 08 1F",
     "3": "1F 02 04 02 01 11 0E", "4": "02 06 0A 12 1F 02 02", "5": "1F 10 1E 01 01 11 0E",
@@ -1644,7 +1679,9 @@ PIXEL_FONT = {
     "_": "00 00 00 00 00 00 1F", "*": "00 04 15 0E 15 04 00", "#": "0A 0A 1F 0A 1F 0A 0A",
     "<": "02 04 08 10 08 04 02", ">": "08 04 02 01 02 04 08", "[": "0E 08 08 08 08 08 0E",
     "]": "0E 02 02 02 02 02 0E", "|": "04 04 04 04 04 04 04", "&": "0C 12 14 08 15 12 0D",
-    "@": "0E 11 01 0D 15 15 0E",
+    "@": "0E 11 01 0D 15 15 0E", "\\": "00 10 08 04 02 01 00", "{": "02 04 04 08 04 04 02",
+    "}": "08 04 04 02 04 04 08", "~": "00 00 08 15 02 00 00", "$": "04 0F 14 0E 05 1E 04",
+    "^": "04 0A 11 00 00 00 00", "`": "08 04 02 00 00 00 00",
 }
 FONT_TEXTURE = "font/Halvo.tga"
 FONT_SIZE = (256, 32)
@@ -1703,28 +1740,38 @@ MENU_FONT_SCALE = 2
 MENU_FONT_HEIGHT = 16
 # One kerning pair of the ".dif" font: "A" then "V" moves one unit closer.
 MENU_FONT_KERNING = [("A", "V", -1.0)]
+# The small ".dif" font: the pixel font at its own size, six units a
+# character, for the lists' many columns, the HUD's message lines and the
+# tool tips' texts; its glyphs stand on the pen's line too.
+MENU_FONT_SMALL = "font/Small.dif"
+MENU_FONT_SMALL_TEXTURE = "font/Small.tga"
+SMALL_FONT = "Small.dif"
+# Each font's texture size, cell, texels a pixel of the pixel font and line height.
+MENU_FONT_FORMS = {"menu": (MENU_FONT_SIZE, MENU_FONT_CELL, MENU_FONT_SCALE, MENU_FONT_HEIGHT),
+                   "small": ((128, 32), (6, 8), 1, 10)}
 
 
-def menu_font_cells():
+def menu_font_cells(form="menu"):
     """Each character of the menu fonts and the top-left corner of its cell."""
-    per_row = MENU_FONT_SIZE[0] // MENU_FONT_CELL[0]
-    return [(c, (i % per_row) * MENU_FONT_CELL[0], (i // per_row) * MENU_FONT_CELL[1])
-            for i, c in enumerate([" "] + list(PIXEL_FONT))]
+    size, cell, _, _ = MENU_FONT_FORMS[form]
+    per_row = size[0] // cell[0]
+    return [(c, (i % per_row) * cell[0], (i // per_row) * cell[1]) for i, c in enumerate([" "] + list(PIXEL_FONT))]
 
 
-def menu_font_picture():
-    width, height = MENU_FONT_SIZE
+def menu_font_picture(form="menu"):
+    (width, height), _, scale, _ = MENU_FONT_FORMS[form]
     rows = [[(255, 255, 255, 0)] * width for _ in range(height)]
-    for c, left, top in menu_font_cells():
+    # The big font's pixels start one texel into their cell, the small one's at its corner.
+    inset = 1 if scale > 1 else 0
+    for c, left, top in menu_font_cells(form):
         if c == " ":
             continue
         for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
             for x in range(5):
                 if bits & (0x10 >> x):
-                    for dy in range(MENU_FONT_SCALE):
-                        for dx in range(MENU_FONT_SCALE):
-                            rows[top + 1 + MENU_FONT_SCALE * y + dy][left + 1 + MENU_FONT_SCALE * x + dx] = \
-                                (255, 255, 255, 255)
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            rows[top + inset + scale * y + dy][left + inset + scale * x + dx] = (255, 255, 255, 255)
     return rows
 
 
@@ -1742,32 +1789,40 @@ def menu_table_font():
                  "# code, x, y, width", *glyphs)
 
 
-def menu_dif_font():
-    """The ".dif" font: the header, the kerning pair and one record per code
+def menu_dif_font(form="menu"):
+    """A ".dif" font: the header, the kerning pair and one record per code
     (before, width, after, y offset, the glyph's texel rectangle). The y
     offset is the glyph's height: each glyph stands on the pen's line, as
     the list boxes need, which draw a row's text on the row's bottom line."""
-    glyph_width = 5 * MENU_FONT_SCALE
-    glyph_height = 7 * MENU_FONT_SCALE
+    _, _, scale, height = MENU_FONT_FORMS[form]
+    glyph_width = 5 * scale
+    glyph_height = 7 * scale
+    # The big font keeps a unit before and after each glyph, the small one a unit after.
+    before = 1 if scale > 1 else 0
+    inset = 1 if scale > 1 else 0
+    space = 4 if scale > 1 else 3
     records = []
-    for c, left, top in menu_font_cells():
+    for c, left, top in menu_font_cells(form):
         for code in menu_font_codes(c):
-            width = 4 if c == " " else glyph_width
-            records.append("%d 1 %d 1 %d %d %d %d %d" % (code, width, glyph_height, left + 1, top + 1,
-                                                           left + 1 + glyph_width, top + 1 + glyph_height))
-    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING]
-    return lines("header", "1", "Halvo Menu", str(MENU_FONT_HEIGHT), "%.1f" % MENU_FONT_HEIGHT,
+            width = space if c == " " else glyph_width
+            records.append("%d %d %d 1 %d %d %d %d %d" % (code, before, width, glyph_height, left + inset, top + inset,
+                                                          left + inset + glyph_width, top + inset + glyph_height))
+    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING if form == "menu"]
+    name = "Halvo Menu" if form == "menu" else "Halvo Small"
+    return lines("header", "1", name, str(height), "%.1f" % height,
                  "kerning", str(len(kerning)), *kerning, "glyphs", str(len(records)), *records)
 
 
 def menu_font_files():
     picture = targa(menu_font_picture())
     return {MENU_FONT_TABLE: menu_table_font(), MENU_FONT_TABLE_TEXTURE: picture,
-            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture}
+            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture,
+            MENU_FONT_SMALL: menu_dif_font("small"), MENU_FONT_SMALL_TEXTURE: targa(menu_font_picture("small"))}
 
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
-# top-left corner (-400, -300), where screenshot checks look for it.
+# top-left corner (-400, -300), where screenshot checks look for it; only
+# while the program runs for them (HALVO_SCREEN_MARKERS set).
 MARKER_COLOURS = {"preview": (40, 220, 200), "gallery-a": (204, 51, 153), "gallery-b": (51, 153, 204),
                   "game-gallery": (153, 204, 51), **menu_markers.MARKERS}
 # The preview card: a dark background, the marker, a flat picture in each
@@ -1842,12 +1897,23 @@ def menu_texture_files():
     # The pointer and the pictures the menu host preloads: tiny flat ones,
     # but for those the game gallery colours (its seat dots by state).
     flat = [[(128, 128, 128, 255)] * 4 for _ in range(4)]
-    for name in hud_icon_names():
-        files["menu/Texture/" + name] = dds_dxt1(flat) if name.lower().endswith(".dds") else targa(flat)
+    for name in hud_icon_names() + MENU_ICON_EXTRAS:
+        picture = menu_icons.picture(name, PIXEL_FONT) or flat
+        files["menu/Texture/" + name] = dds_dxt1(picture) if name.lower().endswith(".dds") else targa(picture)
+    # The mod's own picture in the server lists' rows.
+    files[MOD + "serverInfo.tga"] = targa(menu_icons.mod_picture(PIXEL_FONT))
     files.update(game_gallery_texture_files())
     for name, colour in HOST_PICTURES:
         files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
     return files
+
+
+# Pictures the lists and panels ask for beyond those the menu host
+# preloads: the places of the scoreboard and the debriefing, the tool tip's
+# key cap, the server lists' content-check mark and the rocket pack's class.
+MENU_ICON_EXTRAS = (["ToolTip/%d_16x16.tga" % n for n in range(1, 11)] +
+                    ["ToolTip/key_16x16.tga", "Menu/serverinfo/menu_icon_pure_16x16.tga",
+                     "Debriefing/classes/class_jetpack_16x16.dds", "Debriefing/classes/class_bot_jetpack_16x16.dds"])
 
 
 def hud_icon_names():
@@ -1929,8 +1995,16 @@ def menu_chain(*nodes):
     return nodes[0]
 
 
+# The program sets this data only for screenshot checks (HALVO_SCREEN_MARKERS).
+SCREEN_MARKERS_SHOWN = "Checks/ShowScreenMarkers"
+
+
 def menu_marker(name):
-    return menu_placed(0, 0, 16, 16, menu_square(MARKER_COLOURS[name]))
+    """The screen's marker square, drawn only while the checks ask for it."""
+    make = lumo_writer.make
+    shown = make("CullNode", None, {"Data": make("BoolData", SCREEN_MARKERS_SHOWN),
+                                    "Next node": menu_square(MARKER_COLOURS[name])})
+    return menu_placed(0, 0, 16, 16, shown)
 
 
 def menu_fading(node):
@@ -2115,11 +2189,47 @@ def host_background():
     return menu_placed(0, 0, 800, 600, menu_square(HOST_BACKGROUND))
 
 
-def host_label(words, x, y, w, h, data=None):
-    """A text at (x, y, w, h): centred words, or the text of a data object."""
+# The labels' fonts stand their glyphs on the pen's line, one line height
+# below the top of a text's box: each font's line height and glyph height.
+LABEL_FONT = "Menu.dif"
+LABEL_FONT_LINES = {LABEL_FONT: (MENU_FONT_HEIGHT, 14), SMALL_FONT: (MENU_FONT_FORMS["small"][3], 7)}
+
+
+def label_lines(font, h):
+    """How many lines of the font a box of height h holds: the game's
+    styles step 1.5 line heights from line to line and draw a line only
+    while it lies above the box's bottom."""
+    line, _ = LABEL_FONT_LINES[font]
+    count = 0
+    while line + 1.5 * line * count < h:
+        count += 1
+    return count
+
+
+def host_label(words, x, y, w, h, data=None, font=LABEL_FONT, centred=None):
+    """A text inside (x, y, w, h): words centred, or the text of a data
+    object from the box's left, wrapped at words (centred with centred).
+    A box of one line holds its line in its middle, a taller one its lines
+    from its top; what does not fit the box is left out."""
     make = lumo_writer.make
-    style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
+    centred = data is None if centred is None else centred
+    style = make("TwCenterStyle" if centred else "TwStyle", None, {"Font handle": font})
+    line, glyph = LABEL_FONT_LINES[font]
+    if data is None or label_lines(font, h) <= 1:
+        # The line's glyphs, line - glyph below the text's top, in the box's middle.
+        y, h = y + (h - glyph) / 2.0 - (line - glyph), line
     return menu_placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
+
+
+def list_headings(box, row_height, columns, font=SMALL_FONT):
+    """Column headings in a list's first row, which the list leaves free: a
+    (column x, words) pair a column, each over its column up to the next
+    one (a list's text starts 10 units in; the last heading ends before the
+    scroll bar)."""
+    x, y, w, _ = box
+    ends = [cx for cx, _ in columns[1:]] + [w - 30]
+    return [host_label(words, x + 10 + cx, y, end - cx - 2, row_height, font=font, centred=False)
+            for (cx, words), end in zip(columns, ends)]
 
 
 def host_call(path):
@@ -2147,6 +2257,47 @@ def host_button(name, function=None, rect=None, actions=None):
     return menu_placed(x + 400, y + 300, w, h, menu_chain(face, host_label(name, 0, -2, w, h)))
 
 
+# Keyboard walks through a screen's buttons: each screen's navigation tree,
+# a file of its own, by name.
+NAVIGATION_TREES = {}
+# The menu buttons that step (as the game's inputs send them).
+STEP_BUTTONS = {"Downwards": 8, "Tab": 16, "Upwards": 6}
+
+
+def menu_navigation(name, points):
+    """The nodes that let the arrow keys and Tab walk a screen's buttons:
+    Down and Tab step to the next of the points (the buttons' centres in
+    menu units, origin at the centre, in order), Up to the one before, by
+    putting the pointer there, which lights the button; Enter then clicks
+    it as the first mouse button does. The steps go through a navigation
+    tree whose first entry (where a shown screen starts) moves nothing. They
+    go before the screen's buttons in its chain."""
+    make = lumo_writer.make
+    entries = [(None, None, [])] + [(None, make("SetFocusAction", None, {"x": menu_value(x), "y": menu_value(y)}), [])
+                                    for x, y in points]
+    tree = make("NavigateTree", name + "Keys", {"Entries": [(None, None, entries)]})
+    NAVIGATION_TREES[tree.path] = tree
+
+    def step(button, move):
+        # Move the choice, enter it (its action puts the pointer there), come back up.
+        walk = [make(action, None, {"Action tree": tree})
+                for action in (move, "NavigateChildAndRunAction", "NavigateParentAction")]
+        return make("CullEventActionNode", None, {
+            "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": STEP_BUTTONS[button]}),
+            "Action": make("ActionListAction", None, {"Action list": walk})})
+    # A focused button takes every button press: the steps come first, in a
+    # frame over the whole screen, whose subtree the presses reach before
+    # the nodes after it.
+    return [menu_placed(0, 0, 800, 600, menu_chain(step("Downwards", "NavigateNextSiblingAction"),
+                                                   step("Tab", "NavigateNextSiblingAction"),
+                                                   step("Upwards", "NavigatePreviousSiblingAction")))]
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w / 2, y + h / 2
+
+
 # Each menu area adds its own screens: a function returning the named
 # screen nodes of a file ("Tidewar", "InGame" or "LoadMenu"). The Tidewar
 # screens hang below the main menu's path; the host switches "Path" to them.
@@ -2158,6 +2309,8 @@ HOST_BUTTON_ACTIONS = {}
 # Options, profiles and controls.
 HOST_SCREEN_AREAS.append(lambda f: menu_options.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Options"] = lambda: menu_options.open_options(sys.modules[__name__])
+MOD_MENU_TEXTS.extend(menu_options.LEXICON)
+MOD_MENU_TEXTS.extend(menu_texts.TEXTS)
 
 
 def host_area_screens(file):
@@ -2193,6 +2346,7 @@ def host_menu_files():
     version = make("StringData", "Version")
     main = make("NameNode", "TidewarMenu")
     main.values["Next node"] = chain(host_background(), menu_marker("main-menu"),
+                                     *menu_navigation("TidewarMenu", [centre(r) for r in menu_markers.BUTTONS.values()]),
                                      *[host_button(name) for name in menu_markers.BUTTONS],
                                      host_label(None, 16, 560, 776, 30, version),
                                      *menu_join.main_menu_parts(sys.modules[__name__]))
@@ -2213,8 +2367,9 @@ def host_menu_files():
                                                             hidden_map)})
     load_menu = make("NameNode", "LoadMenu", {"Next node": chain(host_background(), menu_marker("load-menu"),
                                                                  *menu_join.load_menu_parts(sys.modules[__name__]))})
-    return lumo_writer.menu_files([tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map,
-                                   *in_game_screens, load_menu, *host_area_screens("LoadMenu")])
+    screens = [tidewar, path, main, *host_area_screens("Tidewar"), in_game, game_map, *in_game_screens, load_menu,
+               *host_area_screens("LoadMenu")]
+    return lumo_writer.menu_files(screens + list(NAVIGATION_TREES.values()))
 
 
 def content_files():
@@ -2547,17 +2702,39 @@ def ground_colour(values, x, z):
 
 
 def patch_texture_files(name, seed):
-    """The level's patch textures "Textures/txXXxZZ.dds", one per patch."""
+    """The level's patch textures "Textures/txXXxZZ.dds", one per patch, with
+    the 24-bit Targa of each that the light-map tool's merge lights
+    (+mergeTerrainShadows; the game loads the .dds) and the merge's palette,
+    a grey ramp: light value i gives i / 255 of the colour."""
     samples = level_heightmap(name, seed)
     values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), samples)
     per_side = HEIGHTMAP_SIDE // PATCH_TEXELS
-    files = {}
+    folder = "Levels/%s/Textures/" % name
+    files = {folder + "TerrainPalette.act": bytes(i for i in range(256) for _ in range(3))}
     for pz in range(per_side):
         for px in range(per_side):
             picture = [[ground_colour(values, px * PATCH_TEXELS + i, pz * PATCH_TEXELS + j) + (255,)
                         for i in range(PATCH_TEXELS)] for j in range(PATCH_TEXELS)]
-            files["Levels/%s/Textures/tx%02dx%02d.dds" % (name, px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.dds" % (px, pz)] = dds_dxt1(picture)
+            files[folder + "tx%02dx%02d.tga" % (px, pz)] = targa(picture, depth=24)
     return files
+
+
+# The light-map tool's scripts (+traceTerrainShadows, +traceObjectShadows,
+# which traces the terrain's object too). A trace on the renderer takes its
+# lights from them: the sky's sun and the ambient light that a trace on the
+# processor takes (0.3, full sun 1.0). The terrain's light maps get the size
+# of the patch colour textures, a texel a height sample, which the merge
+# needs at least.
+PATCH_WORLD_UNITS = 512 // (HEIGHTMAP_SIDE // PATCH_TEXELS)
+LIGHTMAP_LINES = ("GeometryTemplate.active DemoTerrain",
+                  "GeometryTemplate.shadowPrecision %g" % (PATCH_TEXELS / PATCH_WORLD_UNITS),
+                  "RayTracer.ambientIntensity 0.3", "RayTracer.light.create",
+                  "RayTracer.light.direction 0/0.707/0.707", "RayTracer.light.intensity 0.7")
+
+
+def lightmap_files(level):
+    return {level + script: lines(*LIGHTMAP_LINES) for script in ("terrainLightmap.con", "objectsLightmap.con")}
 
 
 def water_texture_files():
@@ -2580,17 +2757,107 @@ def wave_file(samples, rate):
             + u32(2 * rate) + u16(2) + u16(16) + b"data" + u32(len(data)) + data)
 
 
-def wind_wave(rate=11025, seconds=2.0):
-    """A loop of wind: noise from a fixed-seed generator, smoothed into a low
-    rumble whose strength swells once per loop, so that the loop joins."""
-    state, smooth, out = 20261216, 0.0, []
+def noise_source(seed):
+    """White noise in -1..1 from a fixed-seed generator."""
+    state = [seed]
+
+    def value():
+        state[0] = (state[0] * 1103515245 + 12345) & 0x7FFFFFFF
+        return state[0] / 0x3FFFFFFF - 1.0
+    return value
+
+
+def low_pass(samples, share):
+    """A one-pole low pass: a small share of each new sample is a dull sound."""
+    out, value = [], 0.0
+    for v in samples:
+        value += share * (v - value)
+        out.append(value)
+    return out
+
+
+def band_pass(samples, upper, lower):
+    """What a low pass of the upper share keeps and one of the lower share does not."""
+    return [a - b for a, b in zip(low_pass(samples, upper), low_pass(samples, lower))]
+
+
+def joined_loop(samples, count):
+    """The first count samples of a longer run, made to loop: the run's
+    samples past count fade (at equal power) into its start, so the last
+    sample leads into the first as it led into the next."""
+    out = list(samples[:count])
+    fade = len(samples) - count
+    for i in range(fade):
+        turn = 0.5 * math.pi * i / fade
+        out[i] = samples[i] * math.sin(turn) + samples[count + i] * math.cos(turn)
+    return out
+
+
+def at_level(samples, level_db):
+    """The samples scaled to an RMS of level_db dBFS."""
+    rms = math.sqrt(sum(v * v for v in samples) / len(samples))
+    gain = 10.0 ** (level_db / 20.0) / rms
+    return [v * gain for v in samples]
+
+
+def ambient_layer(seed, seconds, colour, swells, level_db, rate=11025):
+    """One looping layer of a level's ambient sound: noise from its own seed,
+    coloured (a list of noise -> noise steps), that swells by whole cycles
+    per loop ((cycles, depth, phase) each), so that the loop joins."""
     count = int(rate * seconds)
+    noise = noise_source(seed)
+    # A second before the loop lets the filters settle; a quarter second after it is the join's fade.
+    run = [noise() for _ in range(count + rate + rate // 4)]
+    for step in colour:
+        run = step(run)
+    out = joined_loop(run[rate:], count)
     for i in range(count):
-        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
-        smooth += 0.08 * ((state / 0x3FFFFFFF - 1.0) - smooth)
-        swell = 0.75 + 0.25 * math.sin(2.0 * math.pi * i / count)
-        out.append(1.6 * smooth * swell)
-    return wave_file(out, rate)
+        out[i] *= max(0.0, 1.0 + sum(depth * math.sin(2.0 * math.pi * cycles * i / count + phase)
+                                     for cycles, depth, phase in swells))
+    return at_level(out, level_db)
+
+
+def rain_drops(seed, seconds, level_db, rate=11025):
+    """A loop of drops: short bright pings at random moments and pitches."""
+    count = int(rate * seconds)
+    noise = noise_source(seed)
+    out = [0.0] * count
+    for _ in range(int(14 * seconds)):
+        start = int((noise() + 1.0) * 0.5 * (count - 1))
+        frequency = 2600.0 + 900.0 * noise()
+        strength = 0.4 + 0.3 * noise()
+        for i in range(int(0.03 * rate)):
+            # Wrapped round the loop's end: a drop may fall across the join.
+            out[(start + i) % count] += (strength * math.sin(2.0 * math.pi * frequency * i / rate)
+                                         * math.exp(-180.0 * i / rate))
+    return at_level(out, level_db)
+
+
+# The levels' ambient sounds: two looping layers each, of lengths whose
+# common multiple is minutes long, so the mix never comes round again within
+# a listen (a single loop of a few seconds is heard as one). Quiet: about
+# -55 dBFS RMS in a capture, some 14 dB under running steps (-40 in 50 ms
+# windows) and near 40 under a shot (-16). Their levels are in the samples,
+# as the steps' and the shots' are; the script plays them at 0.8.
+def wind_layers(rate=11025):
+    """The Demo's wind: a low rumble swelling over seven seconds, and a
+    thinner moan that rises in two gusts every 4.6 seconds."""
+    return {
+        "wind.wav": ambient_layer(20261216, 7.0, [lambda run: low_pass(low_pass(run, 0.08), 0.08)],
+                                  [(1, 0.3, 0.0), (3, 0.15, 1.3)], -50.0, rate),
+        "gust.wav": ambient_layer(5309, 4.6, [lambda run: low_pass(band_pass(run, 0.3, 0.05), 0.5)],
+                                  [(2, 0.6, 0.4), (5, 0.2, 2.1)], -56.0, rate),
+    }
+
+
+def rain_layers(rate=11025):
+    """The Ridge's rain: a soft hiss over six seconds, and drops that come
+    round every 4.4 seconds."""
+    return {
+        "rain.wav": ambient_layer(7741, 6.0, [lambda run: band_pass(run, 1.0, 0.2)],
+                                  [(1, 0.15, 0.7), (4, 0.08, 0.0)], -50.0, rate),
+        "drops.wav": rain_drops(90210, 4.4, -57.0, rate),
+    }
 
 
 def speech_wave(rate=11025, seconds=0.6):
@@ -2606,18 +2873,16 @@ def speech_wave(rate=11025, seconds=0.6):
     return wave_file(out, rate)
 
 
-def ambient_sound_files(level):
+def ambient_sound_files(level, layers):
     """The level's ambient sound ("EnvironmentSound.load Sound/ambient.ssc"
-    from a script of the level) and a wave soldiers can speak."""
-    return {
-        level + "Sound/ambient.ssc": lines(
-            "newPatch",
-            "load " + level + "Sound/wind.wav",
-            "loop",
-            "volume 0.8"),
-        level + "Sound/wind.wav": wind_wave(),
-        level + "Sound/call.wav": speech_wave(),
-    }
+    from a script of the level): one patch whose looping layers sound
+    together."""
+    script = ["newPatch"]
+    for name in layers:
+        script += ["load " + level + "Sound/" + name, "loop", "volume 0.8"]
+    files = {level + "Sound/ambient.ssc": lines(*script)}
+    files.update({level + "Sound/" + name: wave_file(samples, 11025) for name, samples in layers.items()})
+    return files
 
 
 # What each level's menu script tells the menus: (command, lexicon key
@@ -2648,16 +2913,53 @@ def level_text_key(level, suffix):
 
 
 def level_lexicon_rows():
-    """The level texts' rows of the mod's lexicon: the English text in every
-    language's column."""
+    """The level texts' rows of the mod's lexicon, and the levels' names (the
+    menus look a level's name up as its display name): the English text in
+    every language's column."""
     return [[level_text_key(name, suffix)] + [text] * len(LANGUAGES)
-            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS]
+            for name, _ in LEVELS for _, suffix, text in LEVEL_MENU_TEXTS] + \
+        [[name] + [name] * len(LANGUAGES) for name, _ in LEVELS]
 
 
-def level_map_picture(values, side):
-    """The level seen from above: its ground colours, side x side."""
-    step = HEIGHTMAP_SIDE // side
-    return [[ground_colour(values, x * step, z * step) + (255,) for x in range(side)] for z in range(side)]
+# The maps' relief: the light comes from the north-west; contour lines
+# every MAP_CONTOUR units of height; the lake's water below its level.
+MAP_CONTOUR = 12.0
+MAP_WATER = (40, 84, 150)
+
+
+def level_map_picture(values, side, water_level=None):
+    """The level seen from above, side x side: its ground colours, lighter
+    the higher they lie, shaded by their slopes and ringed by contour
+    lines; water below the water level."""
+    n = HEIGHTMAP_SIDE
+    step = n // side
+    scale = 0.6 / 256.0
+
+    def at(i, j):
+        return values[(min(max(j, 0), n - 1)) * n + min(max(i, 0), n - 1)] * scale
+
+    heights = [at(i, j) for j in range(0, n, step) for i in range(0, n, step)]
+    low, high = min(heights), max(heights)
+    rows = []
+    for z in range(side):
+        row = []
+        for x in range(side):
+            i, j = x * step, z * step
+            h = at(i, j)
+            if water_level is not None and h < water_level:
+                depth = min(1.0, (water_level - h) / 8.0)
+                row.append(tuple(int(c * (1.0 - 0.4 * depth)) for c in MAP_WATER) + (255,))
+                continue
+            gx = (at(i + step, j) - at(i - step, j)) / (2.0 * step)
+            gz = (at(i, j + step) - at(i, j - step)) / (2.0 * step)
+            shade = min(1.35, max(0.45, 1.0 - 1.6 * (gx + gz)))
+            lift = 0.8 + 0.4 * ((h - low) / (high - low) if high > low else 0.5)
+            contour = int(h // MAP_CONTOUR) != int(at(i + step, j) // MAP_CONTOUR) or \
+                int(h // MAP_CONTOUR) != int(at(i, j + step) // MAP_CONTOUR)
+            factor = shade * lift * (0.7 if contour else 1.0)
+            row.append(tuple(min(255, int(c * factor)) for c in ground_colour(values, i, j)) + (255,))
+        rows.append(row)
+    return rows
 
 
 def level_menu_files(name, seed):
@@ -2731,14 +3033,17 @@ def level_files(name, seed):
             # The ground sounds like grass under a soldier's steps.
             "SoldierSound.addMaterialToSound 0 DemoGrass",
             # Its ambient sound, at the listener of every client with sound.
-            *(["EnvironmentSound.load Sound/ambient.ssc"] if name == "Demo" else []),
-            *(["run Sky.con"] if name == "Demo" else []),
+            "EnvironmentSound.load Sound/ambient.ssc",
+            "run Sky.con",
             *(["run Weather.con"] if name == "Ridge" else [])),
         level + "Terrain.con": terrain_script(name),
+        **lightmap_files(level),
         level + "Heightmap.raw": level_heightmap(name, seed),
         **patch_texture_files(name, seed),
-        **({level + "Sky.con": sky_level_lines()} if name == "Demo" else {}),
-        **(ambient_sound_files(level) if name == "Demo" else {}),
+        level + "Sky.con": sky_level_lines(name),
+        **ambient_sound_files(level, wind_layers() if name == "Demo" else rain_layers()),
+        # A call soldiers can speak.
+        **({level + "Sound/call.wav": speech_wave()} if name == "Demo" else {}),
         **({level + "Weather.con": rain_lines()} if name == "Ridge" else {}),
         # A client runs the mode scripts with "join": the game server's own
         # rows stay on the "host" side, where they exist.
@@ -2959,7 +3264,15 @@ def level_files(name, seed):
             "Object.absolutePosition 150/30/175",
             "Object.name DemoArea1",
             *tree_level_lines(),
+            # The mode script's AI set-up gives the AI its sides; a load
+            # without it (the light-map tool's) has no AI to hand these to.
+            # One if around the runs: each if and each script takes one of
+            # the console's ten levels, and the map scripts nest deep.
             "game.isAiLevel -> v_ai",
+            "aiSettings.getNSides -> v_sides",
+            "if v_sides == 0",
+            "v_ai = 0",
+            "endIf",
             "if v_ai == 1",
             "run AI/Pathfinding.con",
             "run AI/Strategies.con",
@@ -3795,11 +4108,52 @@ def menu_sample_files():
     return samples
 
 
+# Where the rifle hangs in the weapon's frame, which seen through the
+# soldier's own eyes is the eye's: right of and below it, the barrel ahead.
+RIFLE_PLACE = (0.2, -0.22, 0.34)
+
+
+def rifle_part_template_lines():
+    """What the demo rifles are made of: the rifle's mesh and its muzzle
+    flash, a bundle whose emitter the shot starts (every child of a fire arm
+    gets the shot's event) and which sprays a few short-lived yellow stars."""
+    return [
+        "GeometryTemplate.create StandardMesh demorifle",
+        "GeometryTemplate.file demorifle",
+        "ObjectTemplate.create SimpleObject DemoRifleMesh",
+        "ObjectTemplate.geometry demorifle",
+        "ObjectTemplate.create SpriteParticle DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.07/0/0",
+        "ObjectTemplate.size CRD_UNIFORM/0.1/0.16/0",
+        "ObjectTemplate.texture effects/spark",
+        "ObjectTemplate.srcBlendMode BMSourceAlpha",
+        "ObjectTemplate.destBlendMode BMOne",
+        "ObjectTemplate.create Emitter DemoMuzzleFlashEmitter",
+        "ObjectTemplate.template DemoMuzzleFlare",
+        "ObjectTemplate.timeToLive CRD_NONE/0.03/0/0",
+        "ObjectTemplate.intensity CRD_NONE/100/0/0",
+        "ObjectTemplate.create EffectBundle DemoMuzzleFlash",
+        "ObjectTemplate.addTemplate DemoMuzzleFlashEmitter",
+        # A part of the rifle for as long as the rifle lives.
+        "ObjectTemplate.timeToLive CRD_NONE/0/0/0",
+    ]
+
+
+def rifle_part_lines():
+    """A demo rifle's children: the mesh at its place, the flash at its muzzle."""
+    muzzle = tuple(p + m for p, m in zip(RIFLE_PLACE, RIFLE_FLASH))
+    return ["ObjectTemplate.addTemplate DemoRifleMesh",
+            "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE,
+            "ObjectTemplate.addTemplate DemoMuzzleFlash",
+            "ObjectTemplate.setPosition %g/%g/%g" % muzzle]
+
+
 def rifle_lines():
     """A replicated rifle that a soldier carries in item slot 3, firing the
     demo bullet: three magazines of 30, ten rounds a second, a two-second
     reload and a spread that grows with sustained fire."""
     return lines(
+        *rifle_part_template_lines(),
         "NetworkableInfo.createNewInfo RifleInfo",
         # Carried in kits, below the root: the weapon keeps its own id.
         "NetworkableInfo.setForceNetworkableId 1",
@@ -3818,7 +4172,8 @@ def rifle_lines():
         "ObjectTemplate.coolDownPerSec 3",
         # Its own player hears it at his ears while he looks through them.
         "ObjectTemplate.attachToListener 1",
-        "ObjectTemplate.loadSoundScript sound/rifle.ssc")
+        "ObjectTemplate.loadSoundScript sound/rifle.ssc",
+        *rifle_part_lines())
 
 
 def kit_lines():
@@ -3843,6 +4198,7 @@ def kit_lines():
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 10",
         "ObjectTemplate.reloadTime 2",
+        *rifle_part_lines(),
         "NetworkableInfo.createNewInfo KitInfo",
         "ObjectTemplate.create Kit DemoKit",
         "ObjectTemplate.type KTAssault",
@@ -4573,6 +4929,10 @@ def soldier_lines(name):
         *["ObjectTemplate.setSkeletonCollisionBone %s %s %s 41" % bone for bone in SOLDIER_COLLISION_BONES],
         "ObjectTemplate.setAnimationState 0 Lb_Stand",
         "ObjectTemplate.setAnimationState 1 Ub_StandAim",
+        # What a player sees of his own soldier (the rifle he holds) is drawn
+        # over the world with the view's own field of view (60 degrees): the
+        # muzzle flash, drawn with the world, burns at the drawn muzzle.
+        "ObjectTemplate.set1pFov 1.0472",
         "ObjectTemplate.setTurnLeftRightAngle 0.6 0.6",
         "ObjectTemplate.setPointUpDownAngle 0.5 0.5",
         "ObjectTemplate.setLiePointUpDownAngle 10 -10",

@@ -26,15 +26,24 @@ def _centre(rect):
     return x + 400, y + 300, w, h
 
 
-def _list(demo, data_path, rect, select=None):
+def _list(demo, data_path, rect, select=None, focus=None, headings=(), font=None):
+    """A list box at rect (from the centre), with the column headings
+    (column x, words) in its first row; select runs on a double click,
+    focus on every click of a row."""
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": ROW_HEIGHT,
-              "Background color red": r, "Background color green": g, "Background color blue": b,
-              "Background color alpha": 1.0}
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT,
+              "Row height": ROW_HEIGHT, "Background color red": r, "Background color green": g,
+              "Background color blue": b, "Background color alpha": 1.0}
     if select:
         values["Select action"] = demo.host_call(select)
-    return demo.menu_placed(*_centre(rect), make("TwNewListBoxNode", None, values))
+    if focus:
+        values["Focus action"] = demo.host_call(focus)
+    box = _centre(rect)
+    listed = demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
+    if not headings:
+        return listed
+    return _group(demo, listed, *demo.list_headings(box, ROW_HEIGHT, list(headings)))
 
 
 def _switch(demo, screen):
@@ -93,30 +102,53 @@ def _error_box(demo):
     return _box(demo, "InfoErrorMessage/ShowErrorText", text, "OK", [hide])
 
 
-def _screen(demo, name, marker, *parts):
-    """A screen: background, marker, its parts and the error box."""
+def _screen(demo, name, marker, *parts, keys=()):
+    """A screen: background, marker, its parts, the keys' walk through the
+    buttons named (of menu_markers.JOIN_BUTTONS) and the error box."""
     node = demo.lumo_writer.make("NameNode", name)
-    node.values["Next node"] = demo.menu_chain(demo.host_background(), demo.menu_marker(marker), *parts,
+    points = [demo.centre(menu_markers.JOIN_BUTTONS[marker][key]) for key in keys]
+    node.values["Next node"] = demo.menu_chain(demo.host_background(), demo.menu_marker(marker),
+                                               *(demo.menu_navigation(name, points) if points else ()), *parts,
                                                _error_box(demo))
     return node
 
 
+# The server lists' headings over the columns the program gives their rows
+# (name, players, ping, game type, map) and those of the details panel's
+# players and rules.
+SERVER_HEADINGS = [(69, "Server"), (223, "Players"), (283, "Ping"), (323, "Game"), (419, "Map")]
+PLAYER_HEADINGS = [(0, "Player"), (132, "Score"), (172, "Kills"), (215, "Deaths"), (257, "Ping")]
+RULE_HEADINGS = [(0, "Rule"), (112, "Value")]
+# The details panel below the LAN list: the server's name and address, its
+# players and its rules (from the top left).
+PANEL_NAME = (20, 308, 760, 20)
+PANEL_ADDRESS = (20, 330, 760, 20)
+PANEL_PLAYERS = (-380, 56, 390, 166)
+PANEL_RULES = (20, 56, 360, 166)
+
+
 def lan_join(demo):
+    """The LAN list over the whole width (its rows' columns reach 540
+    units), and the details panel of the clicked row below it."""
     make = demo.lumo_writer.make
     screen = "lan-join"
+    small = demo.SMALL_FONT
     panel = _group(demo,
-        demo.host_label(None, 480, 60, 300, 24, make("StringData", "ServerInfo/ServerInfoName")),
-        demo.host_label(None, 480, 86, 300, 24, make("StringData", "ServerInfo/ServerIpPort")),
-        _list(demo, "ServerInfo/LanPlayerInfoList", (80, -210, 300, 200)))
+        demo.host_label(None, *PANEL_NAME, make("StringData", "ServerInfo/ServerInfoName")),
+        demo.host_label(None, *PANEL_ADDRESS, make("StringData", "ServerInfo/ServerIpPort")),
+        _list(demo, "ServerInfo/LanPlayerInfoList", PANEL_PLAYERS, headings=PLAYER_HEADINGS, font=small),
+        _list(demo, "ServerInfo/LanRulesList", PANEL_RULES, headings=RULE_HEADINGS, font=small))
     return _screen(
         demo, "LanJoin", screen,
-        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer"),
+        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer",
+              "ServerInfo/ShowServerInfo", SERVER_HEADINGS, small),
         panel,
         _button(demo, screen, "Refresh", ["Join/Lan/UpdateLanServers"]),
         _button(demo, screen, "Internet", ["Join/Lan/PostHideLanServers", "Join/Internet/StartInternetJoin"],
                 "InternetJoin"),
         _button(demo, screen, "Join", ["Join/Lan/JoinLanGame"]),
-        _button(demo, screen, "Back", ["Join/Lan/PostHideLanServers"], "TidewarMenu"))
+        _button(demo, screen, "Back", ["Join/Lan/PostHideLanServers"], "TidewarMenu"),
+        keys=("Join", "Refresh", "Internet", "Back"))
 
 
 def internet_join(demo):
@@ -125,17 +157,20 @@ def internet_join(demo):
     fields = [("Name", "ServerFilter", "FilterServerEditData"), ("Players", "PlayersFilter", "FilterPlayersEditData"),
               ("Ping", "PingFilter", "FilterPingEditData"), ("Game type", "GameFilter", "FilterGameTypeEditData"),
               ("Map", "MapFilter", "FilterMapEditData")]
-    rows = [_field(demo, label, _edit(demo, make("StringData", "Filter/" + data), 580, 60 + 34 * i, 200,
-                                      "Filter/" + edit), 420, 60 + 34 * i)
+    # The filter fields below the list, in two columns.
+    rows = [_field(demo, label, _edit(demo, make("StringData", "Filter/" + data), 200 + 380 * (i % 2),
+                                      320 + 40 * (i // 2), 170, "Filter/" + edit), 40 + 380 * (i % 2), 320 + 40 * (i // 2))
             for i, (label, data, edit) in enumerate(fields)]
     return _screen(
         demo, "InternetJoin", screen,
-        _list(demo, "Join/Internet/InternetServerList", (-380, -240, 380, 300), "Join/Internet/SelectInternetServer"),
+        _list(demo, "Join/Internet/InternetServerList", (-380, -240, 760, 240), "Join/Internet/SelectInternetServer",
+              headings=SERVER_HEADINGS, font=demo.SMALL_FONT),
         *rows,
         _button(demo, screen, "Apply", ["Filter/ApplyFilter"]),
         _button(demo, screen, "Clear", ["Filter/ClearFilter"]),
         _button(demo, screen, "Update", ["Join/Internet/UpdateInternetServers"]),
-        _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"))
+        _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"),
+        keys=("Update", "Apply", "Clear", "Back"))
 
 
 def host_game(demo):
@@ -148,8 +183,10 @@ def host_game(demo):
         "Max value (-1 = no limit)": 64})
     return _screen(
         demo, "HostGame", screen,
-        _list(demo, "Host/Create/LevelsList", lists["host-levels"], "Host/Create/SelectLevel"),
-        _list(demo, "Host/Create/SelectedLevelsList", lists["host-rotation"], "Host/Create/SelectSelectedLevel"),
+        _list(demo, "Host/Create/LevelsList", lists["host-levels"], "Host/Create/SelectLevel",
+              headings=[(8, "Levels")]),
+        _list(demo, "Host/Create/SelectedLevelsList", lists["host-rotation"], "Host/Create/SelectSelectedLevel",
+              headings=[(8, "Rotation")]),
         _button(demo, screen, "Add", ["Host/Create/AddLevel"]),
         _button(demo, screen, "Remove", ["Host/Create/RemoveLevel"]),
         _field(demo, "Server name", _edit(demo, make("StringData", "Host/Create/ServerName"), 200, 340, 300),
@@ -159,15 +196,17 @@ def host_game(demo):
         _field(demo, "Password", _edit(demo, make("StringData", "Host/Create/Password"), 200, 408, 300,
                                        "Host/Create/PasswordEditData", 30), 40, 408),
         _button(demo, screen, "Host LAN", ["Host/Lan/HostLanGame"]),
-        _button(demo, screen, "Back", [], "TidewarMenu"))
+        _button(demo, screen, "Back", [], "TidewarMenu"),
+        keys=("Add", "Remove", "Host LAN", "Back"))
 
 
 def load_menu_parts(demo):
     """What the load menu shows over its background: the level name, the
-    progress bar, the password box, the failed-join box and the error box
-    of a disconnect."""
+    progress bar and the hint how to cancel, the password box, the
+    failed-join box and the error box of a disconnect."""
     make = demo.lumo_writer.make
     level = demo.host_label(None, 40, 440, 720, 30, make("WstringData", "Load/LevelName"))
+    hint = demo.host_label(None, 40, 512, 720, 30, make("WstringData", "Briefing/EscapeToCancel"))
     gauge = demo.menu_placed(40, 480, 720, 24, make("TwGaugeNode", None, {
         "color": _colour(demo, GAUGE_FILL), "background color": _colour(demo, GAUGE_BACK),
         "Data": make("FloatData", "Load/LoadPercent"), "Maximum value": demo.menu_value(1),
@@ -179,7 +218,7 @@ def load_menu_parts(demo):
                     "Join", ["Password/JoinPassword"])
     failed = _box(demo, "Join/ShowFailedToJoin", demo.host_label("Failed to join", 220, 240, 360, 60), "OK",
                   ["Join/FailedToJoin", "CancelLoading"])
-    return [level, gauge, password, failed, _error_box(demo)]
+    return [level, gauge, hint, password, failed, _error_box(demo)]
 
 
 def _colour(demo, rgb):

@@ -2,8 +2,8 @@
 "scoreboard": both teams' lists), the map vote (marker "map-vote": the map
 list and "Vote"), the vote feedback line and the briefing (marker
 "briefing": the level's name, game type and objectives, the server's
-settings, the server's welcome lines and "Continue", which closes it into
-the spawn screen). Each overlays the in-game screen while its component's
+settings, the server's welcome lines and "Continue", which, as Enter does,
+closes it into the spawn screen). Each overlays the in-game screen while its component's
 shown value is set; the markers sit on the in-game marker's square, so a
 screenshot tells which panel is open."""
 
@@ -11,11 +11,14 @@ PANEL_BACKGROUND = (18, 24, 34)
 PANEL_LIST_BACK = (30, 44, 60)
 # Virtual units from the top left: the scoreboard's two lists, the map
 # list, the feedback line.
-SCOREBOARD_AXIS = (40, 60, 350, 440)
-SCOREBOARD_ALLIED = (410, 60, 350, 440)
+# The scoreboard's rows reach 380 units (the medals): two lists of 392.
+SCOREBOARD_AXIS = (5, 60, 392, 440)
+SCOREBOARD_ALLIED = (403, 60, 392, 440)
+# Their headings over the columns the program fills (name, score, kills, deaths, ping).
+SCOREBOARD_HEADINGS = [(25, "Player"), (175, "Score"), (210, "Kills"), (245, "Death"), (280, "Ping")]
 MAP_LIST = (60, 60, 680, 400)
-FEEDBACK_LINE = (200, 480, 400, 80)
-CHAT_LINE = (16, 404, 440, 24)
+# Four lines: the vote, its counts, a gap, the keys and the time left.
+FEEDBACK_LINE = (100, 440, 600, 110)
 # The briefing: heading, game type, objectives, the three settings lines
 # (label, value) and the ten comment lines, from the top.
 BRIEFING_HEADING = (40, 24, 720, 40)
@@ -26,9 +29,13 @@ BRIEFING_COMMENTS_TOP = 252
 BRIEFING_LINE = 20
 # Its panel: the level shows below it, where "Continue" sits.
 BRIEFING_PANEL = (0, 0, 800, 470)
-BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score limit")
+# The third line is the score limit in capture the flag and team deathmatch,
+# the ticket ratio (a percentage) in conquest and cooperative games.
+BRIEFING_SETTINGS = ("Friendly fire", "Nose camera", "Score or tickets")
 # The briefing shows while the loading menu is in this state.
 BRIEFING_LOAD_STATE = 5
+# The framework's button type of the Enter key (c_GIEnter).
+BUTTON_ENTER = 18
 # The briefing's texts, looked up in the mod's lexicon.
 LEXICON = [
     ("INFO_MENU_ON", "On"),
@@ -44,10 +51,10 @@ LEXICON = [
 ]
 
 
-def _list(demo, data_path, box, select=None):
+def _list(demo, data_path, box, select=None, font=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(PANEL_LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": 20.0,
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT, "Row height": 20.0,
               "Background color red": r, "Background color green": g, "Background color blue": b,
               "Background color alpha": 1.0}
     # M7.10 gate: a clicked row tells its component (the map vote's choice).
@@ -82,6 +89,13 @@ def _briefing(demo):
         y = BRIEFING_COMMENTS_TOP + row * BRIEFING_LINE
         nodes.append(label(None, 40, y, 720, BRIEFING_LINE, make("StringData", f"InfoMenu/InfoMenuComments{row + 1}")))
     nodes.append(demo.host_button("Continue", "InfoMenu/DeActivateInfoMenu", demo.menu_markers.PANEL_BUTTONS["Continue"]))
+    # Enter is Continue wherever the pointer rests (the Enter key's click
+    # lands on Continue only while the pointer is on it).
+    enter = make("IfElseEventActionNode", None, {
+        "Event": make("ButtonEvent", None, {"Event type": 1, "Button type": BUTTON_ENTER}),
+        "Action": make("ActionListAction", None, {"Action list": [demo.host_call("Sound/PlayMenuOk"),
+                                                                   demo.host_call("InfoMenu/DeActivateInfoMenu")]})})
+    nodes.append(demo.menu_placed(0, 0, 800, 600, enter))
     return _overlay(demo, shown, *nodes)
 
 
@@ -91,19 +105,21 @@ def overlays(demo):
     scoreboard = _overlay(demo, "Scoreboard/SpawnScoreBoard",
                           demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                           demo.menu_marker("scoreboard"),
-                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS),
-                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED))
+                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS, font=demo.SMALL_FONT),
+                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED, font=demo.SMALL_FONT),
+                          *demo.list_headings(SCOREBOARD_AXIS, 20, SCOREBOARD_HEADINGS),
+                          *demo.list_headings(SCOREBOARD_ALLIED, 20, SCOREBOARD_HEADINGS))
     map_vote = _overlay(demo, "ScoreboardMapVote/MapVoteActive",
                         demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                         demo.menu_marker("map-vote"),
                         _list(demo, "ScoreboardMapVote/MapList22", MAP_LIST, "ScoreboardMapVote/SelectMap"),
                         demo.host_button("Vote", "ScoreboardMapVote/VoteMap", demo.menu_markers.PANEL_BUTTONS["Vote"]))
-    feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame",
-                        demo.host_label(None, *FEEDBACK_LINE, make("WstringData", "Scoreboard/VoteMessageIngame")))
-    # M7.10 gate: the chat line above the chat list while it is open.
-    chat_line = _overlay(demo, "Chat/ShowIngameChat",
-                         demo.host_label(None, *CHAT_LINE, make("StringData", "Chat/ChatBox")))
-    return [scoreboard, map_vote, feedback, _briefing(demo), chat_line]
+    # The game's left style: each of the text's lines starts at the left
+    # edge (the plain style goes on from where the line before ended).
+    feedback_text = make("TextNode", None, {"String": make("WstringData", "Scoreboard/VoteMessageIngame"),
+                                            "Style": make("TwStyle", None, {"Font handle": demo.HOST_FONT})})
+    feedback = _overlay(demo, "Scoreboard/ShowVoteMessageIngame", demo.menu_placed(*FEEDBACK_LINE, feedback_text))
+    return [scoreboard, map_vote, feedback, _briefing(demo)]
 
 
 def screens(file, demo):

@@ -157,11 +157,12 @@ bool HttpReplyParser::takeLine(std::string& line, size_t limit)
 // replies (1xx) are passed over; the head as a whole stays within c_maxHead.
 bool HttpReplyParser::readHead()
 {
+    // The count lives across feeds: a head that comes a line at a time is
+    // bounded as one that comes whole.
     std::string line;
-    size_t headBytes = 0;
-    while (takeLine(line, c_maxHead)) {
-        headBytes += line.size() + 2;
-        if (headBytes > c_maxHead) {
+    while (takeLine(line, c_maxHead - m_headBytes)) {
+        m_headBytes += line.size() + 2;
+        if (m_headBytes > c_maxHead) {
             fail();
             return false;
         }
@@ -318,7 +319,7 @@ std::unique_ptr<HttpRequest> HttpRequest::start(const std::string& url, Completi
 }
 
 HttpRequest::HttpRequest(const HttpAddress& address, Completion completion, void* param)
-    : m_address(address), m_completion(completion), m_param(param), m_socket(c_invalidSocket)
+    : m_address(address), m_completion(completion), m_param(param), m_socket(c_invalidSocket), m_startedAt(kitTicks())
 {
 }
 
@@ -362,8 +363,12 @@ bool HttpRequest::think()
         return true;
     }
     exchange();
-    if (!m_done && kitTicks() - m_lastProgress > c_timeout)
-        complete(false, "no answer from " + server() + " in " + std::to_string(c_timeout / 1000) + " s");
+    // A server that drips its reply makes progress for ever: the whole exchange has a deadline too.
+    const uint32_t now = kitTicks();
+    const bool silent = now - m_lastProgress > c_timeout;
+    if (!m_done && (silent || now - m_startedAt > c_deadline))
+        complete(false, "no answer from " + server() + " in " + std::to_string((silent ? c_timeout : c_deadline) / 1000) +
+                            " s");
     return m_done;
 }
 

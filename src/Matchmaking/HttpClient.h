@@ -9,10 +9,11 @@
  *     auto request = HttpRequest::start("http://127.0.0.1:8080/motd/vercheck.asp?x=1", &onDone, this);
  *     if (request) request->runToEnd();        // or request->think() once a frame until it returns true
  *
- * Everything of the reply is bounded: its head (c_maxHead), its body
- * (c_maxBody; more fails the request), chunk-size lines, the redirections,
- * and the time a server may go without sending (c_timeout). Nothing of the
- * reply is run or saved; a redirection's address is checked as a given one.
+ * Everything of the reply is bounded: its head (c_maxHead, interim replies
+ * included), its body (c_maxBody; more fails the request), chunk-size
+ * lines, the redirections, the time a server may go without sending
+ * (c_timeout) and the time of the whole exchange (c_deadline). Nothing of
+ * the reply is run or saved; a redirection's address is checked as a given one.
  */
 #pragma once
 
@@ -70,6 +71,7 @@ private:
     State m_state = HPReading;
     Part m_part = PHead;
     std::string m_pending;
+    size_t m_headBytes = 0; // of every head line taken so far
     int m_status = 0;
     bool m_chunked = false;
     bool m_sized = false;
@@ -86,6 +88,8 @@ public:
     static constexpr int c_maxRedirections = 5;
     // Milliseconds a request may wait without the server sending a byte.
     static constexpr uint32_t c_timeout = 30000;
+    // Milliseconds the whole request may take, redirections included.
+    static constexpr uint32_t c_deadline = 30000;
     static constexpr const char* c_userAgent = "HalvoHTTP/1.0";
 
     // Null when the address is not one it can ask (parseHttpAddress).
@@ -116,6 +120,7 @@ private:
     HttpReplyParser m_parser;
     int m_redirections = 0;
     uint32_t m_lastProgress = 0;
+    uint32_t m_startedAt;
     bool m_done = false;
 };
 

@@ -689,6 +689,21 @@ int ServerList::scanLan(bool async, int firstPort, int lastPort, int portStep)
     return SLOk;
 }
 
+// One host answering from many ports would fill the list: it is heard from
+// a few of them.
+bool ServerList::isNewLanAnswer(const SocketAddress& from) const
+{
+    int fromAddress = 0;
+    for (int i = 0; i < count(); ++i) {
+        const ListedServer* server = serverAt(i);
+        if (server->address() != from.ip)
+            continue;
+        if (server->port() == from.port || ++fromAddress >= c_maxLanServersPerAddress)
+            return false;
+    }
+    return true;
+}
+
 void ServerList::pollLan()
 {
     char datagram[c_maxDatagram + 1];
@@ -697,7 +712,7 @@ void ServerList::pollLan()
         const int got = socketLayer->receiveFrom(m_socket, datagram, c_maxDatagram, from);
         if (got < 0)
             break;
-        if (contains(datagram, size_t(got), c_final) && findServer(from.ip, from.port, count()) < 0)
+        if (contains(datagram, size_t(got), c_final) && isNewLanAnswer(from))
             insertServer(from.ip, from.port, LTStatus, count());
     }
     if (kitTicks() - m_lanStartTick > c_lanWait) {

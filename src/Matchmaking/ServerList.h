@@ -17,8 +17,9 @@
  *
  * What arrives is read with bounds: datagrams of at most 1499 bytes, a
  * 2048-byte list buffer, replies only from the queried address and port,
- * at most c_maxServers servers, c_maxKeyNames key names, c_maxValues
- * values a server and c_maxFields fields of a text list.
+ * at most c_maxServers servers (c_maxLanServersPerAddress of one address
+ * from a LAN search), c_maxKeyNames key names, c_maxValues values a server
+ * and c_maxFields fields of a text list.
  */
 #pragma once
 
@@ -131,6 +132,8 @@ public:
     static constexpr uint32_t c_queryTimeout = 3000;
     static constexpr uint32_t c_lanWait = 3000;
     static constexpr int c_maxServers = 20000;
+    // Servers one address may answer a LAN search with (each from its own port).
+    static constexpr int c_maxLanServersPerAddress = 8;
     static constexpr int c_maxKeyNames = 4096;
     static constexpr int c_maxValues = 1024;
     static constexpr int c_maxFields = 20;
@@ -181,6 +184,8 @@ private:
     void closeSlots();
     void closeSocket();
     int findServer(uint32_t address, uint16_t port, int last) const;
+    // A LAN answer from a port not yet listed, of an address below its share.
+    bool isNewLanAnswer(const platform::SocketAddress& from) const;
     ListedServer* insertServer(uint32_t address, uint16_t port, int queryType, int index);
     void freeSlotOf(const ListedServer* server);
 

@@ -325,7 +325,9 @@ void ServerRowWriter::updateServerInfo(const ServerRecord& record)
         }
         row = &kept->second;
     } else {
-        lanRow.rowIndex = browser.lanList.findRow(SCAddress, address, SCPort, port);
+        lanRow.rowIndex = findLanRow(address, record.getPort(), port);
+        if (lanRow.rowIndex < 0 && lanRowsOf(address) >= c_maxLanRowsPerAddress)
+            return;
     }
     row->address = address;
     row->port = port;
@@ -343,6 +345,42 @@ void ServerRowWriter::updateServerInfo(const ServerRecord& record)
     // answering LAN server would age out of the list.
     browser.info.recount(list);
     addServerRow(lanRecord, *row, row->rowIndex >= 0, row->rowIndex);
+    if (lanRecord)
+        rememberLanRow(address, record.getPort(), port);
+}
+
+int ServerRowWriter::findLanRow(const std::string& address, int answeredPort, const std::string& gamePort) const
+{
+    const RowList& list = m_browser->lanList;
+    const auto mapped = m_lanRowPorts.find({address, answeredPort});
+    if (mapped != m_lanRowPorts.end())
+        return list.findRow(SCAddress, address, SCPort, mapped->second);
+    // Heard from this port first: the row of its game port, unless another port's answers own it.
+    for (const auto& [key, shownPort] : m_lanRowPorts)
+        if (key.first == address && shownPort == gamePort && list.findRow(SCAddress, address, SCPort, shownPort) >= 0)
+            return -1;
+    return list.findRow(SCAddress, address, SCPort, gamePort);
+}
+
+int ServerRowWriter::lanRowsOf(const std::string& address) const
+{
+    const RowList& list = m_browser->lanList;
+    int rows = 0;
+    for (int row = 0; row < list.getRowCount(); ++row)
+        rows += list.getString(SCAddress, row) == address;
+    return rows;
+}
+
+void ServerRowWriter::rememberLanRow(const std::string& address, int answeredPort, const std::string& gamePort)
+{
+    m_lanRowPorts[{address, answeredPort}] = gamePort;
+    // Rows age out of the list; what they were keyed by goes when the table grows.
+    if (m_lanRowPorts.size() <= c_maxLanRowKeys)
+        return;
+    const RowList& list = m_browser->lanList;
+    std::erase_if(m_lanRowPorts, [&](const auto& entry) {
+        return list.findRow(SCAddress, entry.first.first, SCPort, entry.second) < 0;
+    });
 }
 
 void ServerRowWriter::onServerUpdate(ServerRecord* record, int progress, bool isNew, void* context)

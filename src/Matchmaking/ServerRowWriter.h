@@ -14,13 +14,17 @@
  *     JoinMatchmaking join(&ServerRowWriter::onServerUpdate, nullptr, &rows, ...);
  *     ... each answer of a join service: rows.onServerUpdate(record, progress, isNew)
  *
- * Texts from peers are cut to their fields and lose their control
- * characters before they reach a row. Without a browser nothing happens.
+ * Texts from peers are cleaned and cut to their fields before they reach a
+ * row (peerText). A LAN row is the answer of one address and port: a host
+ * that answers again with another game port keeps its row, and one address
+ * has at most c_maxLanRowsPerAddress rows. Without a browser nothing happens.
  */
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Matchmaking/ServerBrowser.h"
@@ -64,6 +68,8 @@ public:
     // Writes the row's cells from column 6 on again (its colour changed).
     void recolourRow(ServerRow& row);
 
+    static constexpr int c_maxLanRowsPerAddress = 8;
+
     Application application;
     // Ordinary rows and the panel's values.
     RowColour rowColour = {0.6796f, 0.7109f, 0.5195f, 1.0f};
@@ -73,7 +79,16 @@ private:
     void fillPlayerList(const ServerRecord& record, RowList& list);
     void fillRulesList(const ServerRecord& record, RowList& list);
 
+    // The LAN row of the address and answering port; -1 when it has none.
+    int findLanRow(const std::string& address, int answeredPort, const std::string& gamePort) const;
+    int lanRowsOf(const std::string& address) const;
+    void rememberLanRow(const std::string& address, int answeredPort, const std::string& gamePort);
+
+    static constexpr size_t c_maxLanRowKeys = 256;
+
     ServerBrowser* m_browser = nullptr;
+    // The game port each LAN row shows, by the address and port that answered.
+    std::map<std::pair<std::string, int>, std::string> m_lanRowPorts;
 };
 
 } // namespace tovi::matchmaking

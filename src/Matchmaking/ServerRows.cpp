@@ -1,5 +1,7 @@
 #include "Matchmaking/ServerRows.h"
 
+#include "Engine/Core/StringUtil.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -7,13 +9,7 @@ namespace tovi::matchmaking {
 
 std::string peerText(const std::string& text, size_t maxLength)
 {
-    std::string shown = text.substr(0, maxLength);
-    for (char& c : shown) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f)
-            c = ' ';
-    }
-    return shown;
+    return kov2::cutUtf8(kov2::cleanShownText(text, ' '), maxLength);
 }
 
 int leadingNumber(const std::string& text)

@@ -12,9 +12,10 @@
  *     std::vector<ServerRow> servers;
  *     if (readServerListFile(bytes, servers)) ...      // false: the size is no multiple of 334
  *
- * Server names, rules and mod names come from peers: peerText cuts them to
- * their field and shows control characters as blanks before they reach a
- * row; the file reader never reads past a field.
+ * Server names, rules and mod names come from peers: peerText cleans them
+ * (ill-formed UTF-8 shown as U+FFFD, text-reordering and hidden characters
+ * dropped, control characters as blanks) and cuts them to their field
+ * before they reach a row; the file reader never reads past a field.
  */
 #pragma once
 
@@ -29,8 +30,8 @@ namespace tovi::matchmaking {
 using RowColour = std::array<float, 4>;
 constexpr RowColour c_white = {1.0f, 1.0f, 1.0f, 1.0f};
 
-// A peer's text as a row may show it: at most maxLength bytes, control
-// characters (and DEL) as blanks.
+// A peer's text as a row may show it (cleanShownText, control characters as
+// blanks): at most maxLength bytes, never a split character.
 std::string peerText(const std::string& text, size_t maxLength);
 // The text's leading decimal number ("12/32" gives 12); 0 without one.
 int leadingNumber(const std::string& text);

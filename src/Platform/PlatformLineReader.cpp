@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,12 @@ void LineReader::stop()
     if (m_thread.joinable())
         m_thread.join();
     closeWakePipe();
+}
+
+bool LineReader::echoesTyping() const
+{
+    struct termios modes = {};
+    return m_descriptor >= 0 && ::tcgetattr(m_descriptor, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
 }
 
 void LineReader::closeWakePipe()

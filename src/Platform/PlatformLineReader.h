@@ -43,6 +43,9 @@ public:
     bool isAtEnd();
     // Ends the reader thread and waits for it; queued lines stay.
     void stop();
+    // Whether the descriptor is a terminal that shows what is typed on it
+    // (its echo is on).
+    bool echoesTyping() const;
 
 private:
     void readLoop();

@@ -186,7 +186,7 @@ bool setOwnerReadWrite(const std::string& path)
 {
     std::string base, name;
     splitBelowBase(path, base, name);
-    return setFileModeBelow(base, name, 0600);
+    return addFileModeBelow(base, name, 0600);
 }
 
 bool openWebPage(const std::string& address)

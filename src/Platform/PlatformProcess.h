@@ -73,8 +73,9 @@ bool rewriteLockedProcessIdFile(const std::string& content);
 // passes it on; empty when it cannot be read.
 std::string currentProgramName();
 
-// Read and write for the owner alone (mode 0600); false when refused, and
-// for a link (at the name, or a linked folder of a relative path).
+// Read and write for the owner added to the file's mode, the rest of it
+// kept (the operator's); false when refused, and for a link (at the name, or
+// a linked folder of a relative path).
 bool setOwnerReadWrite(const std::string& path);
 
 // A value for the process and what it starts (only its own user can read a

@@ -172,6 +172,20 @@ bool writeFileBelow(const std::string& base, const std::string& name, const std:
     return fd >= 0 && ::close(fd) == 0;
 }
 
+bool rewriteFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode,
+                      unsigned resetBits)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return false;
+    struct stat info = {};
+    if (::fstatat(folder.get(), parts.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > 0 && (info.st_mode & resetBits) == 0)
+        mode = unsigned(info.st_mode & 0777);
+    return writeFileBelow(base, name, content, mode);
+}
+
 bool writeNewFileBelow(const std::string& base, const std::string& name, const void* data, size_t size, unsigned mode)
 {
     std::vector<std::string> parts;
@@ -343,6 +357,20 @@ bool setFileModeBelow(const std::string& base, const std::string& name, unsigned
         return false;
     // A link at the name fails (EOPNOTSUPP) instead of passing the mode on.
     return ::fchmodat(folder.get(), parts.back().c_str(), mode_t(mode), AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool addFileModeBelow(const std::string& base, const std::string& name, unsigned bits)
+{
+    std::vector<std::string> parts;
+    Folder folder;
+    if (!splitName(name, parts) || !openFolders(base, parts, false, false, folder))
+        return false;
+    struct stat info = {};
+    if (::fstatat(folder.get(), parts.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const mode_t mode = (info.st_mode & 07777) | mode_t(bits & 0777);
+    return mode == (info.st_mode & 07777) ||
+           ::fchmodat(folder.get(), parts.back().c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool hasNoLinkedFolder(const std::string& base, const std::string& name)

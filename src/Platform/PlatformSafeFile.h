@@ -30,6 +30,12 @@ namespace tovi::platform {
 
 // Replaces the file's content whole.
 bool writeFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode);
+// The same, but a regular file at the name that holds something keeps its
+// permission bits (the operator's choice) unless they hold one of resetBits;
+// that one, a new one and an empty one (what a probe for a writable folder
+// leaves) get mode.
+bool rewriteFileBelow(const std::string& base, const std::string& name, const std::string& content, unsigned mode,
+                      unsigned resetBits);
 // A new file with the bytes, made under a temporary name and linked in
 // place only when nothing (no file, folder or link) holds the name: never
 // overwrites. False when the name is taken or the write fails, with nothing
@@ -65,6 +71,9 @@ bool removeFolderBelow(const std::string& base, const std::string& name, int dep
                        void* context);
 // Sets the mode of an existing file; a link at the name is refused.
 bool setFileModeBelow(const std::string& base, const std::string& name, unsigned mode);
+// Adds the permission bits to an existing regular file's mode, the others
+// kept; a link at the name is refused.
+bool addFileModeBelow(const std::string& base, const std::string& name, unsigned bits);
 // Whether every folder of the name below the base is a real folder (or
 // missing); what the calls above refuse.
 bool hasNoLinkedFolder(const std::string& base, const std::string& name);

@@ -64,16 +64,38 @@ bool makeOwnFolders(const std::string& path)
     return makeFoldersBelow(base, name);
 }
 
-bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
+namespace {
+
+// Writes through the write function after making the file's folders.
+template <class Write>
+bool writeOwnFile(const std::string& path, Write write)
 {
     std::string base, name;
     splitOwnFilePath(path, base, name);
     size_t slash = name.rfind('/');
-    bool written = (slash == std::string::npos || makeFoldersBelow(base, name.substr(0, slash))) &&
-                   platform::writeFileBelow(base, name, text, mode);
+    bool written = (slash == std::string::npos || makeFoldersBelow(base, name.substr(0, slash))) && write(base, name);
     if (!written)
         DebugMessage(DTWarning, c_gameApplicationSource, __LINE__) << "Couldn't write " << path;
     return written;
+}
+
+} // namespace
+
+bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode)
+{
+    return writeOwnFile(path, [&](const std::string& base, const std::string& name) {
+        return platform::writeFileBelow(base, name, text, mode);
+    });
+}
+
+bool writeSettingsFile(const std::string& path, const std::string& text, unsigned mode, bool holdsSecret)
+{
+    // Every user may read a secret in such a file: its mode was no choice
+    // to keep it. The owner's group is.
+    const unsigned resetBits = holdsSecret ? 0007 : 0;
+    return writeOwnFile(path, [&](const std::string& base, const std::string& name) {
+        return platform::rewriteFileBelow(base, name, text, mode, resetBits);
+    });
 }
 
 bool readWholeFile(const std::string& path, std::string& content)

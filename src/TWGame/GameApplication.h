@@ -91,11 +91,11 @@ public:
 
     // The end of a server's last round. The game mode (TWGameMode) says
     // whether rounds are played over the network; the next level's mod
-    // names the restart; the settings are saved before it. The restart runs
-    // at the end of the frame: the game that asks for it is torn down by it.
+    // names the restart, which carries the server settings over. The
+    // restart runs at the end of the frame: the game that asks for it is torn
+    // down by it.
     virtual int getGameMode() const { return GMServer; }
     virtual LevelRecord getFollowingLevel() const { return getCurrentLevel(); }
-    virtual void saveCurrentServerSettings() {}
     virtual void requestRestart(const std::string& /*arguments*/, const std::string& /*mod*/) {}
 
 protected:
@@ -119,6 +119,10 @@ bool makeOwnFolders(const std::string& path);
 // it, with the given mode), making its folders; a Warning when it cannot be
 // written.
 bool writeWholeFile(const std::string& path, const std::string& text, unsigned mode);
+// The same for a settings file the operator may keep: a file that holds
+// something keeps its mode; a new or empty one gets mode, and so does one
+// that every user may read when the text holds a secret.
+bool writeSettingsFile(const std::string& path, const std::string& text, unsigned mode, bool holdsSecret);
 // An engine-named file's whole content through the file manager; false when
 // it is missing, a folder or larger than a script file may be.
 bool readWholeFile(const std::string& path, std::string& content);

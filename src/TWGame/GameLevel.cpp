@@ -52,8 +52,9 @@ void clearConsoleText()
     int limit = io::mainConsole->getMaxHistorySize();
     io::mainConsole->setMaxHistorySize(0);
     io::mainConsole->setMaxHistorySize(limit);
+    // They scroll the console's own display clear; a terminal keeps its lines.
     for (int i = 0; i < c_blankLinesAfterLoad; ++i)
-        io::mainConsole->print(" ");
+        io::mainConsole->printOffListener(" ");
 }
 
 void setContentChecksumRecording(bool on)

@@ -95,6 +95,28 @@ io::PlayerInput actionToInput(const PlayerAction& action)
     return input;
 }
 
+PlayerAction LookRemainder::take(const io::PlayerInput& input)
+{
+    constexpr int c_lookAxes[2] = {io::PIMouseLookX, io::PIMouseLookY};
+    // A remainder is below one step; anything larger is a clipped value, not carried.
+    constexpr float c_largestCarry = 0.02f;
+    io::PlayerInput carried = input;
+    for (int i = 0; i < 2; ++i) {
+        if (carried.testButton(uint32_t(c_lookAxes[i])))
+            carried.values[c_lookAxes[i]] += m_carried[i];
+        else
+            m_carried[i] = 0.0f;
+    }
+    const PlayerAction action = PlayerAction::fromInput(carried);
+    const io::PlayerInput sent = actionToInput(action);
+    for (int i = 0; i < 2; ++i) {
+        const float dropped = carried.values[c_lookAxes[i]] - sent.values[c_lookAxes[i]];
+        m_carried[i] = carried.testButton(uint32_t(c_lookAxes[i])) && std::fabs(dropped) <= c_largestCarry ? dropped
+                                                                                                            : 0.0f;
+    }
+    return action;
+}
+
 io::PlayerInput entryToInput(const ActionEntry& entry)
 {
     io::PlayerInput input = actionToInput(entry.action);

@@ -61,6 +61,18 @@ struct ActionEntry {
     float exactAxes[PlayerAction::c_axisCount] = {};
 };
 
+// A local player's look axes lose on the wire what lies below its step (about
+// a hundredth): slow mouse motion would not turn the view at all. What one
+// action drops of them is carried into the next, so the turns add up.
+class LookRemainder {
+public:
+    // The input's action, the look axes with the carried remainder added.
+    PlayerAction take(const kov2::io::PlayerInput& input);
+
+private:
+    float m_carried[2] = {};
+};
+
 // The action's input; an exact entry keeps its own axis values (clipped to the range).
 kov2::io::PlayerInput entryToInput(const ActionEntry& entry);
 

@@ -244,6 +244,11 @@ bool Profiles::useProfile(const std::string& typedName)
         std::string source = m_host.getReadPath(c_profilesFolder + m_current);
         if (!copyProfile(source, root + name))
             DebugMessage(DTWarning, c_profilesSource, __LINE__) << "Profile copied in part: " << root << name;
+    } else if (!equalsNoCase(name, m_current)) {
+        // Another existing profile keeps its own player name: the switch
+        // saves the player name it carries into that profile's file.
+        if (const std::string own = readPlayerName(name); !own.empty())
+            m_host.setPlayerName(own);
     }
     applyProfile();
     initProfile();

@@ -78,7 +78,9 @@ public:
     // Lists the profile folders into rows(); the current one takes the focus.
     void initProfile();
     // The typed name becomes current: a new profile is first made as a copy
-    // of the current one. False (ShowProfileError 1) for a refused name.
+    // of the current one (with the current player name); another existing
+    // one keeps its own player name. False (ShowProfileError 1) for a
+    // refused name.
     bool useProfile(const std::string& typedName);
     // The focused row becomes current.
     void selectProfile();

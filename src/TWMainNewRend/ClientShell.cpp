@@ -6,6 +6,7 @@
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMenu/TWMenu.h"
+#include "TWSoundEngine/SoundEngine.h"
 
 namespace tovi::tw {
 
@@ -13,6 +14,9 @@ ClientShell::ClientShell(bool headless)
     : m_menuPreview(std::make_unique<MenuPreview>()), m_renderSetup(std::make_unique<RenderSetup>(headless)),
       m_sound(std::make_unique<SoundSetup>())
 {
+    // The menus and the world's sound makers reach the engine by this.
+    if (sound::getSoundEngine() == nullptr)
+        sound::setSoundEngine(&m_sound->soundEngine());
 }
 
 // The preview and the drawer go first, then the sound and the render set-up.
@@ -22,6 +26,8 @@ ClientShell::~ClientShell()
     m_menuApplication.reset();
     m_menuPreview.reset();
     m_nameTagDrawer.reset();
+    if (sound::getSoundEngine() == &m_sound->soundEngine())
+        sound::setSoundEngine(nullptr);
     m_sound.reset();
     if (m_soundServices && getSoundServices() == m_soundServices.get())
         setSoundServices(nullptr);

@@ -35,6 +35,8 @@ public:
     ClientShell& operator=(const ClientShell&) = delete;
 
     RenderSetup* getRenderSetup() const { return m_renderSetup.get(); }
+    // Its sound engine is the process's (sound::getSoundEngine) unless
+    // another was set first.
     SoundSetup* getSoundSetup() const { return m_sound.get(); }
     // Puts the sound engine behind the sound set-up (once; not when a test
     // put its own there). A process without it runs silent.

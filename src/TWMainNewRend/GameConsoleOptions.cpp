@@ -133,7 +133,7 @@ auto s_setMasterVolume = consoleInstanceCommand(methods(), "setMasterVolume", &s
     logValue(c_soundSource, __LINE__, "setMasterVolume: ", percent);
     s.m_options.masterVolume = percent;
     const int heard = std::clamp(percent, 0, 100);
-    sound::SoundEngine::setMasterVolume(float(heard) / 100.0f);
+    s.soundEngine().setMasterVolume(float(heard) / 100.0f);
     theSetup->clientShell().m_soundOptionsVolume = float(heard);
 });
 auto s_setMenuMusicVolume = soundValue<int, &Sound::menuMusicVolume>("setMenuMusicVolume", "setMenuMusicVolume: ");

@@ -14,7 +14,6 @@
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
-#include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/ListenerTW.h"
 #include "WorldObjTemplSoundTW/SoldierSound.h"
 
@@ -26,6 +25,8 @@ namespace gameConsoleSoundLocal {
 using namespace kov2;
 
 SoundSetup* sound() { return theSetup != nullptr ? theSetup->getSoundSetup() : nullptr; }
+// The set-up's sound engine; the rows below do nothing without one.
+sound::SoundEngine* engine() { return sound() != nullptr ? &sound()->soundEngine() : nullptr; }
 ConsoleMethodList& methods() { return twMainConsoleMethods(GCGSound); }
 
 ConsoleObjectScope s_scope("Sound", c_fullAccess);
@@ -61,12 +62,10 @@ template <class F>
 void underVoiceMutex(F work)
 {
     SoundSetup* setup = sound();
-    if (setup == nullptr) {
-        work();
+    if (setup == nullptr)
         return;
-    }
     std::lock_guard<std::recursive_mutex> lock(setup->voiceManagerMutex());
-    work();
+    work(setup->soundEngine());
 }
 
 auto s_dopplerFactor = consoleProperty(
@@ -78,28 +77,34 @@ auto s_rolloffFactor = consoleProperty(
 auto s_distanceFactor = consoleProperty(
     methods(), "distanceFactor", [] { return sound::ListenerTW::getDistanceFactor(); },
     [](float factor) { sound::ListenerTW::setDistanceFactor(factor); });
-auto s_playInHardware =
-    consoleCommand(methods(), "playInHardware", [] { underVoiceMutex(&sound::SoundEngine::playInHardware); });
-auto s_playInSoftware =
-    consoleCommand(methods(), "playInSoftware", [] { underVoiceMutex(&sound::SoundEngine::playInSoftware); });
-auto s_playInAvailable =
-    consoleCommand(methods(), "playInAvailable", [] { underVoiceMutex(&sound::SoundEngine::playInAvailable); });
+auto s_playInHardware = consoleCommand(
+    methods(), "playInHardware", [] { underVoiceMutex([](sound::SoundEngine& e) { e.playInHardware(); }); });
+auto s_playInSoftware = consoleCommand(
+    methods(), "playInSoftware", [] { underVoiceMutex([](sound::SoundEngine& e) { e.playInSoftware(); }); });
+auto s_playInAvailable = consoleCommand(
+    methods(), "playInAvailable", [] { underVoiceMutex([](sound::SoundEngine& e) { e.playInAvailable(); }); });
 // Set: the pool's size before reservations; read: the voices made.
 auto s_maxVoices = consoleProperty(
-    methods(), "maxVoices", [] { return uint32_t(sound::VoiceManager::getVoiceCount()); },
+    methods(), "maxVoices", [] { return engine() != nullptr ? uint32_t(engine()->voices().getVoiceCount()) : 0u; },
     [](uint32_t count) {
         ISoundServices* services = getSoundServices();
         if (services != nullptr && sound() != nullptr && sound()->isStarted())
-            underVoiceMutex([&] { services->setMaxVoices(int(std::min<uint32_t>(count, 0x7fffffff))); });
-        else
-            sound::VoiceManager::setMaxVoices(count);
+            underVoiceMutex(
+                [&](sound::SoundEngine&) { services->setMaxVoices(int(std::min<uint32_t>(count, 0x7fffffff))); });
+        else if (engine() != nullptr)
+            engine()->voices().setMaxVoices(count);
     });
 // Rounded: 1 / (1 / 15) comes back a hair below 15 in floats.
 auto s_pitchChangeRate = consoleProperty(
-    methods(), "pitchChangeRate", [] { return uint32_t(std::lround(sound::SoundEngine::getPitchChangeRate())); },
-    [](uint32_t rate) { sound::SoundEngine::setPitchChangeRate(rate); });
+    methods(), "pitchChangeRate",
+    [] { return engine() != nullptr ? uint32_t(std::lround(engine()->getPitchChangeRate())) : 0u; },
+    [](uint32_t rate) {
+        if (engine() != nullptr)
+            engine()->setPitchChangeRate(rate);
+    });
 // Our check row: the tones sounding now, one line each.
-auto s_listPlaying = consoleCommand(methods(), "listPlaying", [] { return sound::SoundEngine::listPlaying(); });
+auto s_listPlaying = consoleCommand(
+    methods(), "listPlaying", [] { return engine() != nullptr ? engine()->listPlaying() : std::string(); });
 
 // Sound scripts: the quality level their "#templateLevel" sections are read
 // against, and the folders "@" + id stands for in sample names.

@@ -35,6 +35,9 @@ struct GameStartArguments {
     float spawnTime = 0.0f;
     std::string password;
     bool freeCamera = false;
+    // A skirmish or a campaign's map: the server takes any free port and
+    // then closes its transport, so it accepts no connections and is never listed.
+    bool singlePlayer = false;
 };
 
 struct GameSession {
@@ -61,6 +64,9 @@ struct GameSession {
     int32_t m_campaignScore = 0;
     float m_campaignDifficulty = 0.0f;
     uint32_t m_missionNr = 0;
+    // The lives the single-player game was started with (the skirmish's
+    // choice); kept for the game's rules, which do not count them yet.
+    int m_singlePlayerLives = 0;
     float m_timeScale = 1.0f;
     float m_engineSpeed = 1.0f;
     // Game.enableConFileCache: kept and printed only.

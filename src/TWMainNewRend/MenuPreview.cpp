@@ -6,6 +6,7 @@
 #include "Engine/GameMenu/MenuStreams.h"
 #include "Engine/Rend/IRenderer.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMenu/MenuApplication.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwHud.h"
 #include "TwLumo/TwLocale.h"
@@ -121,6 +122,12 @@ void MenuPreview::typeCharacter(int character)
 {
     if (!m_system)
         return;
+    // An editing key is the button player 0's keys press.
+    if (const int button = tw::typedKeyButton(static_cast<char>(character)); button != 0) {
+        m_system->buttonPress(button, 1, 1);
+        m_system->buttonRelease(button, 1);
+        return;
+    }
     m_system->unicodePress(character, 0, 1);
     m_system->unicodeRelease(character, 0);
 }

@@ -185,7 +185,7 @@ const LevelRecord& ServerShell::getNextLevel(bool wrap) const { return m_maps.fo
 bool ServerShell::saveMapList(const LevelRecord* next)
 {
     const std::string text = m_maps.fileText(next != nullptr ? *next : getNextLevel(true));
-    if (!writeWholeFile(m_app.getWritePath(c_mapListFile), text, 0644)) {
+    if (!writeSettingsFile(m_app.getWritePath(c_mapListFile), text, 0644, false)) {
         io::mainConsole->print("error: couldn't open maplist.con for writing\n");
         return false;
     }
@@ -288,7 +288,8 @@ bool ServerShell::saveAdminSettings()
     text += formatString("admin.voteKickPlayerMajority %f\n", double(server->getVoteMajority(world::VTKick, 1)));
     text += formatString("admin.voteKickTeamPlayerMajority %f\n", double(server->getVoteMajority(world::VTKickTeam, 1)));
     text += formatString("admin.votingTime %f\n", double(server->getVotingTime()));
-    return writeWholeFile(m_app.getWritePath(c_adminSettingsFile), text, 0600);
+    const bool secret = m_remoteAdminEnabled || m_remoteConsoleRequested;
+    return writeSettingsFile(m_app.getWritePath(c_adminSettingsFile), text, 0600, secret);
 }
 
 bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)

@@ -71,8 +71,14 @@ struct ServerShell {
     bool isConsoleInfoServerEnabled() const { return m_consoleInfoServerEnabled; }
 
     ServerSettings m_serverSettings;
+    static constexpr const char* c_defaultSettingsFile = "ServerSettings.con";
     // The settings file's name under the settings folder ("+config").
-    std::string m_serverSettingsFile = "ServerSettings.con";
+    std::string m_serverSettingsFile = c_defaultSettingsFile;
+    // The record as the settings file alone set it at the last load, tidied
+    // as a load tidies: what the record holds beyond it is carried over a
+    // restart.
+    ServerSettings m_fileServerSettings;
+    bool m_serverSettingsLoaded = false;
     // The remote console's ConsoleInfo service: while on, the server's chat
     // lines are queued for it.
     bool m_consoleInfoServerEnabled = false;

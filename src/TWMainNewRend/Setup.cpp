@@ -34,6 +34,7 @@
 #include "Platform/PlatformSystem.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -201,6 +202,9 @@ int Setup::run(const std::string& commandLine)
     if (init()) {
         if (start(commandLine)) {
             runStartupScript();
+            // The loads below draw their progress through the menus, which
+            // the frame's inputs name: the first frame has not filled them.
+            fillFrameInputs();
             runPendingJoin();
             runPendingHost();
             runPendingSinglePlayer();
@@ -613,9 +617,11 @@ void Setup::startClient()
             closeLogFiles();
             platform::exitProcess(1);
         }
-        // The LAN menu would join in its next frame, after the start-up
-        // script (which may define the player's control map).
-        m_launch.m_joinPending = true;
+        // The LAN menu joins in its next frame, after the start-up script
+        // (which may define the player's control map); without menus the
+        // join runs there too.
+        if (!joinThroughMenus(m_launch.m_start.joinAddress, m_launch.m_start.joinPassword))
+            m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
         DebugMessage(DTDebug, c_setupSource, __LINE__) << "Starting server: " << (m_launch.m_dedicated ? 1 : 0);
@@ -655,11 +661,12 @@ bool Setup::loadSettings()
     makeSettingsFilesWritable();
     std::string result;
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
-    // The player's profile is the menus' business: a dedicated server has neither.
+    // The player's profile is the menus' business: a dedicated server has
+    // neither. Profiles are shared: they may set settings only.
     if (!m_launch.m_dedicated)
-        io::mainConsole->run(getReadPath("Settings/Profile.con"), {}, result);
+        runSettingsFile(getReadPath("Settings/Profile.con"), result);
     // The current profile's sound options, which its Sound.con names.
-    io::mainConsole->run(getReadPath("Settings/Sound.con"), {}, result);
+    runSettingsFile(getReadPath("Settings/Sound.con"), result);
     // The menus that take the settings over do not exist yet.
     if (m_inputState.m_threadedInput != nullptr)
         m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
@@ -767,35 +774,25 @@ void Setup::runTypedLines()
         return;
     std::string line;
     std::string result;
+    ExecuteFlags flags = EFEchoInput | EFPrintResults | EFAddToHistory;
     // At most a full queue per frame: a steady flood still lets the frame end.
     for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_inputState.m_input->takeLine(line); ++taken) {
+        // A terminal shows each line as it is typed: the console's echo of
+        // it stays in the console's own display.
+        if (taken == 0 && m_inputState.m_input->echoesTyping())
+            flags |= EFEchoOffListener;
         line += '\n';
         result.clear();
-        io::mainConsole->execute(line, result, EFEchoInput | EFPrintResults | EFAddToHistory);
+        io::mainConsole->execute(line, result, flags);
         std::fflush(stdout);
     }
 }
 
-namespace {
-
-// Set while this thread prints a line that stays off the terminal; the
-// console's listener runs on the printing thread.
-thread_local bool t_printingOffTerminal = false;
-
-} // namespace
-
-void Setup::printOffTerminal(const std::string& text)
-{
-    t_printingOffTerminal = true;
-    io::mainConsole->print(text);
-    t_printingOffTerminal = false;
-}
+void Setup::printOffTerminal(const std::string& text) { io::mainConsole->printOffListener(text); }
 
 void Setup::startTextConsole()
 {
     io::mainConsole->setOutputListener([](const std::string& line) {
-        if (t_printingOffTerminal)
-            return;
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
         // A pipe is fully buffered: whoever reads the console sees each line as it comes.

@@ -120,6 +120,15 @@ public:
     void updatePanels(float frameTime);
     // The menus' mouse settings while the menu shows.
     void updateMenuMouse();
+    // The desktop's pointer (SetupPointer.cpp): the window keeps the mouse
+    // while it turns the player's view, and else keeps the desktop's pointer
+    // under the menus' own.
+    void updatePointerCapture();
+    // A living local player's view follows the mouse: no menu, panel,
+    // console or editor takes it.
+    bool mouseTurnsView();
+    // The menus' pointer is on the picture (a menu or an in-game panel wants it).
+    bool menuPointerShown();
     void handlePanelKeys(const kov2::io::GameInput& input);
     // The camera keys take the item keys out of the input they handle.
     void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
@@ -197,9 +206,6 @@ public:
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
-    // The save's reload clears the process's dedicated flag, which content
-    // sets only at start-up: the running server stays what it is.
-    void saveCurrentServerSettings() override;
 
     // The command line: a parser with every option registered, and the
     // action of one option. A tool option or a patch check finishes the run;
@@ -388,6 +394,10 @@ public:
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
+    // The command line's join (a restart after the server changed its map,
+    // or into another mod) as the LAN menu joins: the loading screen shows
+    // the server and the progress. False without menus.
+    bool joinThroughMenus(const std::string& address, const std::string& password);
     // The loading screen's answers and the client's reports each frame: a
     // typed password joins the same server again; a disconnect or cancelled
     // join shows its message there.
@@ -402,8 +412,9 @@ public:
     // the level after this one) and hosts the current level behind the
     // loading screen.
     bool restartStartHost();
-    // Hosts with the loaded server settings; the "lan" listing starts with it.
-    bool continueStartHost();
+    // Hosts with the loaded server settings; the "lan" listing starts with
+    // it, but for a single-player game (which has no network).
+    bool continueStartHost(bool singlePlayer = false);
     void startListingServices(int gamePort);
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
@@ -416,12 +427,19 @@ public:
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
 
     // Server settings and their file (SetupServerSettings.cpp).
-    // Resets the record, runs the settings file and tidies what it set; the
-    // record is copied to out.
+    // Resets the record, runs the settings file (in a restarted process
+    // then the settings the restart carried over) and tidies what it set;
+    // the record is copied to out.
     bool loadServerSettings(ServerSettings& out);
     // Writes the record as the settings file, then loads it again; nothing
-    // while a load runs.
+    // while a load runs. The only writer of the settings file: the operator
+    // edits it too.
     void saveServerSettings(ServerSettings settings);
+    // What a restart carries over to the new process: the settings the
+    // record holds unlike the settings file as last loaded (typed on the
+    // console meanwhile), written to "Settings/Restart/"; the file stays
+    // as the operator left it.
+    void keepServerSettingsForRestart();
     static bool isLoadingServerSettings();
     // Sets the record's value and the process's dedicated flag.
     void setServerDedicated(bool dedicated);
@@ -575,10 +593,16 @@ private:
     void sleepUntilNextSample();
     bool startDedicatedServer();
     void makeSettingsFilesWritable();
+    // The file a restart keeps the server settings in, and its removal
+    // (the per-user copy and the installed one).
+    std::string restartSettingsName() const;
+    void removeRestartSettings();
     bool m_quit = false;
     // The menu showed in the last frame, with the common tab's sensitivity then.
     bool m_menuMouseShown = false;
     float m_menuMouseSensitivity = -1.0f;
+    // The window holds the mouse in relative mode.
+    bool m_mouseKept = false;
     IGame* m_game = nullptr;
 
     TextLogs m_logs;

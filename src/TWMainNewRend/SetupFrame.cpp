@@ -216,6 +216,7 @@ bool Setup::runFrameBody()
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
     updateMenuMouse();
+    updatePointerCapture();
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);

@@ -14,6 +14,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -24,6 +25,7 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWThreadedInput/ThreadedInput.h"
+#include "TWMainNewRend/MenuOptions.h"
 
 namespace tovi::tw {
 
@@ -32,7 +34,8 @@ using namespace kov2;
 namespace {
 
 constexpr const char* c_setupGameStartSource = "TWMainNewRend\\SetupGameStart";
-constexpr int c_singlePlayerPort = 14567;
+// Port 0: the system binds a free one.
+constexpr int c_anyFreePort = 0;
 
 // A failed start must not look like a normal quit: the logs are closed so
 // the reason reaches the disk.
@@ -200,14 +203,19 @@ void Setup::hostGame(const GameStartArguments& arguments)
         return;
     }
     configureServer(*this, *server, arguments, m_serverShell.m_wallClock);
-    if (!server->StartServer(m_serverShell.m_serverSettings.serverIP, m_serverShell.m_serverSettings.serverPort,
-                             arguments.password, 0))
+    // A single-player game has no use for a port: one another program
+    // holds must not end it, so it takes whichever is free.
+    const int port = arguments.singlePlayer ? c_anyFreePort : m_serverShell.m_serverSettings.serverPort;
+    if (!server->StartServer(m_serverShell.m_serverSettings.serverIP, port, arguments.password, 0))
         endProcessAfterFailedStart(*this);
+    // Nobody joins a single-player game: its transport goes again at once.
+    if (arguments.singlePlayer)
+        server->stopServer();
     applyServerSettings(*this, *server, arguments);
     // A dedicated server lists itself, and so does a game the menus host
     // (but a single-player game).
     TWMenu* menu = m_clientShell.getMenuHost();
-    if (m_launch.m_dedicated || (menu != nullptr && !menu->isSinglePlayerGame()))
+    if (!arguments.singlePlayer && (m_launch.m_dedicated || (menu != nullptr && !menu->isSinglePlayerGame())))
         startListingServices(server->getPort());
 
     if (m_launch.m_dedicated)
@@ -243,7 +251,7 @@ void Setup::printPorts()
     io::mainConsole->print("Second listing query port: " + std::to_string(secondPort) + "\n");
 }
 
-bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int, float)
+bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float)
 {
     if (m_session.m_gameRunning)
         return false;
@@ -276,8 +284,10 @@ bool Setup::startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2
         server->round().teamRatio[1] = float(teamRatio2);
         server->round().soldierFriendlyFire = server->round().vehicleFriendlyFire = 1.0f;
         server->round().soldierFriendlyFireOnSplash = server->round().vehicleFriendlyFireOnSplash = 1.0f;
-        server->StartServer("", c_singlePlayerPort, "", kind);
-        // A single-player game accepts no connections: there is no transport to shut down.
+        m_session.m_singlePlayerLives = count;
+        server->StartServer("", c_anyFreePort, "", kind);
+        // A single-player game accepts no connections.
+        server->stopServer();
         logGameStart(*server, nullptr);
     }
     createLocalPlayer(playerNameForGame(), team, c_playerControlMap);

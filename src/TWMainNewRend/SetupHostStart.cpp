@@ -164,7 +164,7 @@ bool Setup::restartStartHost()
     return continueStartHost();
 }
 
-bool Setup::continueStartHost()
+bool Setup::continueStartHost(bool singlePlayer)
 {
     const ServerSettings& s = m_serverShell.m_serverSettings;
     DebugMessage(DTDebug, c_setupHostSource, __LINE__)
@@ -184,6 +184,7 @@ bool Setup::continueStartHost()
     arguments.spawnTime = float(s.spawnTime);
     arguments.password = s.password;
     arguments.freeCamera = s.freeCamera;
+    arguments.singlePlayer = singlePlayer;
     startGame(arguments);
     if (m_game == nullptr || !m_session.m_gameStarted)
         return false;

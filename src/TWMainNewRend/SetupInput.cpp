@@ -288,6 +288,11 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
         input.setInput(io::PIMouseLookX, lookX);
         input.setInput(io::PIMouseLookY, lookY);
     }
+    // A panel showing the menus' pointer has the mouse: moving to its
+    // buttons turns no view and clicking them fires no weapon.
+    if (menuPointerShown())
+        for (int channel : {io::PIMouseLookX, io::PIMouseLookY, io::PIFire, io::PIAltFire})
+            input.setInput(channel, 0.0f);
     if (m_game != nullptr)
         m_game->addPlayerInput(playerId, input);
 }

@@ -10,6 +10,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Rend/IRenderer.h"
+#include "Engine/Rend/ITextureManager.h"
 #include "Engine/ToolRayTracer/CpuRayTracer.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
 #include "Engine/World/IObjectManager.h"
@@ -108,6 +109,11 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
     const std::string levelPath = "Levels/" + level + "/";
     bool done = false;
     if (init()) {
+        // Traced on the processor nothing is drawn, and a renderer without a
+        // device holds no texture: the level's are not loaded (the merge
+        // reads and writes its pictures itself).
+        if (!tracesOnRenderer() && rend::textureManager != nullptr)
+            rend::textureManager->setDisabled(true);
         m_mods.m_levelPath = levelPath;
         prepareLevel("");
         m_session.m_gameKind = 2;

@@ -119,7 +119,7 @@ std::string messageLine(int type, const std::string& module, const std::string& 
 // form only for the debugger output, and its ended text serves both the
 // game log and the console.
 void writeMessageOutputs(Setup* setup, int type, const std::string& module, const std::string& file, int line,
-                         const std::string& expression, const std::string& text)
+                         const std::string& expression, const std::string& text, bool shownOnConsole = false)
 {
     const bool fatal = type == DTAssert || type == DTError;
     const bool toDebugger =
@@ -144,9 +144,10 @@ void writeMessageOutputs(Setup* setup, int type, const std::string& module, cons
         else
             setup->writeDebugLog(ended.c_str());
     }
-    if (type == DTWarning)
-        io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
-    else if (type == DTDebug)
+    if (type == DTWarning) {
+        if (!shownOnConsole)
+            io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
+    } else if (type == DTDebug)
         Setup::printOffTerminal(textEnded);
     else if (!fatal)
         io::mainConsole->print(textEnded);
@@ -183,7 +184,7 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
     if (!admitted)
         return;
     const std::string text = held > 0 ? message + MessageRepeatFilter::repeatNote(held) : message;
-    writeMessageOutputs(setup, type, module, file, line, expression, text);
+    writeMessageOutputs(setup, type, module, file, line, expression, text, isShownOnConsole());
 
     if (setup == nullptr)
         return;

@@ -16,8 +16,10 @@
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMenu/HudViewSink.h"
+#include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/Game.h"
 #include "TWGame/GameApplication.h"
@@ -290,6 +292,19 @@ void Setup::requestMenuJoin(const std::string& address, const std::string& passw
     m_launch.m_start.joinPassword = password;
     m_launch.m_joinPending = true;
     m_launch.m_menuJoin = true;
+}
+
+bool Setup::joinThroughMenus(const std::string& address, const std::string& password)
+{
+    TWMenu* menu = m_clientShell.getMenuHost();
+    MenuComponents* components = menu != nullptr ? menu->menuComponents() : nullptr;
+    LanMenu* lan = components != nullptr ? components->lanMenu() : nullptr;
+    LoadMenu* load = LoadMenu::instance();
+    if (lan == nullptr || load == nullptr)
+        return false;
+    load->setPassword(password);
+    lan->continueLanJoin(address);
+    return true;
 }
 
 void Setup::forwardJoinReports()

@@ -14,6 +14,7 @@
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/TWPlayer.h"
 #include "TWGame/GameApplication.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -50,13 +51,13 @@ public:
     Profiles& profiles() override { return m_setup.menuOptions().profiles; }
 
     // A profile may lack a file (one made by hand, an older one): that is no
-    // error of the console's, the file is not run.
+    // error of the console's, the file is not run. What is run may set
+    // settings only: profiles are shared.
     bool runSettingsScript(const std::string& name) override
     {
         const std::string path = m_setup.getReadPath(name);
         std::string result;
-        return io::mainConsole != nullptr && io::fileManager != nullptr && io::fileManager->exists(path) &&
-               io::mainConsole->run(path, {}, result);
+        return io::fileManager != nullptr && io::fileManager->exists(path) && runSettingsFile(path, result);
     }
     bool readSettingsFile(const std::string& name, std::string& text) override
     {
@@ -132,7 +133,8 @@ public:
 
     void setMasterVolume(float volume) override
     {
-        sound::SoundEngine::setMasterVolume(volume);
+        if (SoundSetup* sound = m_setup.getSoundSetup())
+            sound->soundEngine().setMasterVolume(volume);
         m_setup.clientShell().m_soundOptionsVolume = volume * 100.0f;
     }
     void setMaxVoices(int voices) override

@@ -102,13 +102,6 @@ int Setup::getGameMode() const
     return m_launch.m_dedicated && m_session.m_gameMode == GMSingle ? GMServer : m_session.m_gameMode;
 }
 
-void Setup::saveCurrentServerSettings()
-{
-    const bool dedicated = m_launch.m_dedicated;
-    saveServerSettings(m_serverShell.m_serverSettings);
-    m_launch.m_dedicated = dedicated;
-}
-
 bool Setup::changeLevel(const LevelRecord& level)
 {
     if (!m_serverShell.setNextLevelChecked(level))

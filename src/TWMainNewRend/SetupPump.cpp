@@ -3,12 +3,15 @@
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Io/Input.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
+#include "Platform/Video/PlatformInput.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMenu/MenuApplication.h"
 
 namespace tovi::tw {
 
@@ -37,6 +40,17 @@ TypedCharRing g_typed;
 
 // The characters that open and close the console are not typed into it.
 bool togglesConsole(char c) { return c == '`' || c == '~' || static_cast<unsigned char>(c) == 0xA7; }
+
+// The editing keys the window types for the menus' text fields.
+char typedKeyOf(int32_t engineScanCode)
+{
+    switch (engineScanCode) {
+    case io::IDKey_Backspace: return TKBackspace;
+    case io::IDKey_Home: return TKHome;
+    case io::IDKey_End: return TKEnd;
+    default: return 0;
+    }
+}
 
 int windowListener(void*, uint32_t message, uintptr_t wParam, intptr_t)
 {
@@ -165,6 +179,9 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
         return 1; // the keyboard layout stays
     case rend::WMKeyDown:
         g_keyPressed = true;
+        // Held, a key comes down again: Backspace deletes on.
+        if (const char key = typedKeyOf(platform::toEngineScanCode(int32_t(wParam))); key != 0)
+            writeTypedChar(key);
         break;
     case rend::WMChar:
         writeTypedChar(static_cast<char>(static_cast<signed char>(wParam & 0xff)));
@@ -184,7 +201,7 @@ bool Setup::updateConsole()
     }
     if (isConsoleShown()) {
         for (char c = readTypedChar(); c != 0; c = readTypedChar())
-            if (!togglesConsole(c))
+            if (!togglesConsole(c) && typedKeyButton(c) == 0)
                 io::mainConsole->handleKey(static_cast<unsigned char>(c));
     }
     return false;

@@ -14,6 +14,7 @@
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
+#include "TWMainNewRend/SoundSetup.h"
 
 namespace tovi::tw {
 
@@ -105,6 +106,9 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
         out = {"+restart", "1", "+dedicated", "1"};
     else
         out = {"+game", mod, "+restart", "1"};
+    // The new process reads the settings file this one was started with.
+    if (m_serverShell.m_serverSettingsFile != ServerShell::c_defaultSettingsFile)
+        out.insert(out.end(), {"+config", m_serverShell.m_serverSettingsFile});
 
     std::vector<std::string> words;
     size_t pos = 0;
@@ -158,7 +162,13 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     }
 
     writeProcessIdFile(true);
+    // Before sound shuts down: the new process needs the capture's start.
+    if (ISoundServices* sound = getSoundServices())
+        sound->handOnCapture();
     m_serverShell.saveAdminSettings();
+    // A new process follows: it takes over what was typed on the console.
+    if (!m_launch.m_exitAtRestart)
+        keepServerSettingsForRestart();
     deleteAllRegisteredObjects();
     closeEventLog();
     stopRemoteConsole();

@@ -1,9 +1,19 @@
 // The server settings file and the ban list file.
+//
+// The settings file is the operator's as much as the program's: only the
+// commands that save it write it. A restart carries what was typed on the
+// console since the file was loaded in a file of its own under
+// "Settings/Restart/", which the new process runs after the settings file;
+// a save, which writes all of it into the settings file, removes it.
+#include <algorithm>
 #include <cctype>
+#include <set>
+#include <string_view>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWMainNewRend/Setup.h"
@@ -16,6 +26,9 @@ namespace {
 
 constexpr const char* c_setupServerSettingsSource = "TWMainNewRend\\Setup";
 constexpr const char* c_banListFile = "Settings/banlist.con";
+constexpr const char* c_restartFolder = "Settings/Restart/";
+// New settings files: they hold passwords.
+constexpr unsigned c_serverSettingsMode = 0600;
 
 bool g_loadingServerSettings = false;
 
@@ -39,6 +52,36 @@ bool isSafeBanEntry(const std::string& entry)
     return true;
 }
 
+// The lines of text that other does not hold, in their order.
+std::string linesNotIn(const std::string& text, const std::string& other)
+{
+    std::set<std::string_view> known;
+    for (size_t at = 0; at < other.size();) {
+        const size_t end = std::min(other.find('\n', at), other.size());
+        known.insert(std::string_view(other).substr(at, end - at));
+        at = end + 1;
+    }
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = std::string_view(text).substr(at, end - at);
+        if (known.count(line) == 0) {
+            out += line;
+            out += '\n';
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+bool runExistingSettings(const std::string& path)
+{
+    if (io::fileManager == nullptr || !io::fileManager->exists(path))
+        return false;
+    std::string result;
+    return io::mainConsole->run(path, {}, result);
+}
+
 } // namespace
 
 bool Setup::isLoadingServerSettings() { return g_loadingServerSettings; }
@@ -52,15 +95,54 @@ bool Setup::loadServerSettings(ServerSettings& out)
     io::mainConsole->run(getReadPath("Settings/" + m_serverShell.m_serverSettingsFile), {}, result);
 
     ServerSettings& s = m_serverShell.m_serverSettings;
-    s.tidyLoaded(m_computerName);
-    if (m_launch.m_contentCrcRequest || m_launch.m_mapListForCrcRequest)
-        s.dedicated = false;
+    ServerSettings fileOnly = s;
+    const bool carried = m_launch.m_restart && runExistingSettings(getReadPath(restartSettingsName()));
+    auto settle = [this](ServerSettings& loaded) {
+        loaded.tidyLoaded(m_computerName);
+        if (m_launch.m_contentCrcRequest || m_launch.m_mapListForCrcRequest)
+            loaded.dedicated = false;
+        loaded.officialStatsReporting = false;
+    };
+    settle(s);
+    if (carried)
+        settle(fileOnly);
+    else
+        fileOnly = s;
+    m_serverShell.m_fileServerSettings = fileOnly;
+    m_serverShell.m_serverSettingsLoaded = true;
     // A "game.serverDedicated 1" line leaves only the record's value set.
     m_launch.m_dedicated = false;
-    s.officialStatsReporting = false;
     g_loadingServerSettings = false;
     out = s;
     return true;
+}
+
+std::string Setup::restartSettingsName() const { return c_restartFolder + m_serverShell.m_serverSettingsFile; }
+
+void Setup::removeRestartSettings()
+{
+    // The per-user copy first, then the installed file behind it.
+    for (int copies = 0; copies < 2 && io::fileManager != nullptr; ++copies) {
+        const std::string path = getReadPath(restartSettingsName());
+        if (!io::fileManager->exists(path) || !io::fileManager->deleteFile(path))
+            break;
+    }
+}
+
+void Setup::keepServerSettingsForRestart()
+{
+    removeRestartSettings();
+    if (!m_serverShell.m_serverSettingsLoaded)
+        return;
+    const std::string carried = linesNotIn(formatServerSettings(m_serverShell.m_serverSettings),
+                                           formatServerSettings(m_serverShell.m_fileServerSettings));
+    if (carried.empty())
+        return;
+    // The folder first: the write rule takes a missing one for a read-only installation.
+    makeOwnFolders(m_mods.m_settingsPath + c_restartFolder);
+    const std::string name = restartSettingsName();
+    DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Server settings kept for the restart in " << name;
+    writeWholeFile(getWritePath(name), carried, c_serverSettingsMode);
 }
 
 void Setup::saveServerSettings(ServerSettings settings)
@@ -73,8 +155,10 @@ void Setup::saveServerSettings(ServerSettings settings)
         DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Saving welcome message: " << settings.welcomeLineCount;
     DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__)
         << "game.serverMaxAllowedConnectionType " << connectionTypeName(settings.maxAllowedConnectionType);
-    writeWholeFile(getWritePath("Settings/" + m_serverShell.m_serverSettingsFile), formatServerSettings(settings),
-                   0600);
+    const bool secret = !settings.password.empty() || !settings.reservedPassword.empty();
+    if (writeSettingsFile(getWritePath("Settings/" + m_serverShell.m_serverSettingsFile),
+                          formatServerSettings(settings), c_serverSettingsMode, secret))
+        removeRestartSettings(); // the file holds all of it now
     ServerSettings reloaded;
     loadServerSettings(reloaded);
 }
@@ -104,7 +188,7 @@ bool Setup::saveBanList()
         }
         text += "admin.addAddressToBanList " + entry + "\n";
     }
-    return writeWholeFile(getWritePath(c_banListFile), text, 0600);
+    return writeSettingsFile(getWritePath(c_banListFile), text, 0600, false);
 }
 
 } // namespace tovi::tw

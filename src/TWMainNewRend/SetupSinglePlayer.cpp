@@ -7,10 +7,14 @@
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerRounds.h"
+#include "TWMultiPlayer/ServerScore.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/TWMenu.h"
+#include "TWMultiPlayer/ServerScore.h"
+#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -29,9 +33,9 @@ bool Setup::requestSinglePlayer(const SinglePlayerStart& start)
 }
 
 // A skirmish is a game hosted in this process on the saved server
-// settings, never listed on the internet: the bots-to-players ratio is its
-// team ratio, the player plays on the chosen team, the level's bots at the
-// chosen skill.
+// settings, without network and never listed: the bots-to-players ratio is
+// its team ratio, the player plays on the chosen team, the level's bots at
+// the chosen skill.
 void Setup::runPendingSinglePlayer()
 {
     if (!m_pendingSinglePlayer)
@@ -48,8 +52,12 @@ void Setup::runPendingSinglePlayer()
     settings.axisTeamRatio = start.ratioA;
     settings.alliedTeamRatio = start.ratioB;
     m_session.m_defaultTeam = start.team;
+    m_session.m_singlePlayerLives = start.lives;
+    DebugMessage(DTDebug, c_setupSinglePlayerSource, __LINE__)
+        << "single-player game: team " << start.team << " ratio " << start.ratioA << " : " << start.ratioB
+        << " lives " << start.lives << " bot skill " << start.aiSkill;
     openEventLog();
-    const bool started = continueStartHost();
+    const bool started = continueStartHost(true);
     // The game has taken its values: a later save of the settings (a round's
     // restart) writes the player's own, not the skirmish's.
     m_serverShell.m_serverSettings = saved;

@@ -1,11 +1,15 @@
 #include "TWMainNewRend/SoundServices.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <string>
+#include <system_error>
 
 #include "Engine/Core/Profiler.h"
 #include "Engine/SfxPc/BufferData.h"
 #include "Engine/SfxPc/Listener3d.h"
+#include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -17,15 +21,20 @@
 namespace tovi::tw {
 
 using kov2::sfx::IDriver;
-using sound::GroupVolumeManager;
 using sound::ListenerTW;
-using sound::SoundEngine;
-using sound::VoiceManager;
 
 namespace {
 
 // Periods a late tick may catch up at once; the rest waits for the next tick.
 constexpr int c_captureCatchUpSteps = 40;
+
+// A counter that has passed, in decimal digits; anything else starts a capture of its own.
+bool handedCaptureOrigin(const std::string& text, uint64_t& origin)
+{
+    const char* end = text.data() + text.size();
+    const auto [stop, failed] = std::from_chars(text.data(), end, origin);
+    return !text.empty() && failed == std::errc() && stop == end && origin <= platform::performanceCounter();
+}
 
 } // namespace
 
@@ -47,9 +56,16 @@ bool SoundServices::initDriver(void* windowHandle)
     if (driver == nullptr)
         return false;
     driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
+    // Taken in any case: no later process may read it as its own.
+    const std::string handed = platform::takeEnvironmentValue(c_captureOriginVariable);
     if (driver->init(windowHandle, &m_files)) {
-        // The capture spans the whole run: silence until sound starts.
-        driver->setCaptureOrigin(platform::processStartCounter());
+        // The capture spans the whole run: silence until sound starts. After
+        // a restart the run began in the process before.
+        uint64_t origin = 0;
+        if (handedCaptureOrigin(handed, origin))
+            driver->continueCapture(origin);
+        else
+            driver->setCaptureOrigin(platform::processStartCounter());
         return true;
     }
     // Sound stays off for the run: nothing keeps the driver.
@@ -61,7 +77,7 @@ bool SoundServices::initDriver(void* windowHandle)
 void SoundServices::createListener()
 {
     ListenerTW::init();
-    sound::StreamTone::install();
+    m_engine.streams().install();
 }
 
 void SoundServices::addRunTimeDirectory(const std::string& id, const std::string& path)
@@ -72,23 +88,23 @@ void SoundServices::addRunTimeDirectory(const std::string& id, const std::string
 
 void SoundServices::addVolumeGroup(const std::string& name, float volume)
 {
-    GroupVolumeManager::addGroup(name);
-    GroupVolumeManager::setVolume(name, volume);
+    m_engine.groups().addGroup(name);
+    m_engine.groups().setVolume(name, volume);
 }
 
-void SoundServices::setGroupVolume(const std::string& name, float volume) { GroupVolumeManager::setVolume(name, volume); }
+void SoundServices::setGroupVolume(const std::string& name, float volume) { m_engine.groups().setVolume(name, volume); }
 
 float SoundServices::getGroupVolume(const std::string& name) const
 {
-    const float* volume = GroupVolumeManager::getVolume(name);
+    const float* volume = m_engine.groups().getVolume(name);
     return volume != nullptr ? *volume : -1.0f;
 }
 
-void SoundServices::clearVolumeGroups() { GroupVolumeManager::clear(); }
+void SoundServices::clearVolumeGroups() { m_engine.groups().clear(); }
 
 void SoundServices::voiceThreadUpdate()
 {
-    VoiceManager::threadUpdate();
+    m_engine.voices().threadUpdate();
     IDriver* driver = IDriver::getDriver();
     if (driver == nullptr || !driver->isCapturing())
         return;
@@ -99,7 +115,7 @@ void SoundServices::voiceThreadUpdate()
     const size_t period = std::max<size_t>(1, driver->getPrimaryBufferFrequency() / unsigned(frequency));
     size_t due = driver->renderCapture(period);
     for (int step = 0; due > 0 && step < c_captureCatchUpSteps; ++step) {
-        VoiceManager::threadUpdate();
+        m_engine.voices().threadUpdate();
         due = driver->renderCapture(period);
     }
 }
@@ -117,11 +133,11 @@ void SoundServices::updateFrame(float seconds)
     }
     {
         KOV2_PROFILE_SCOPE("SoundPatchManager");
-        SoundEngine::update(seconds);
+        m_engine.update(seconds);
     }
     {
         KOV2_PROFILE_SCOPE("SoundManager");
-        SoundEngine::updateVoices(seconds);
+        m_engine.updateVoices(seconds);
     }
     KOV2_PROFILE_SCOPE("ListenerTW_updateBuffers");
     ListenerTW::commitSettings();
@@ -129,7 +145,8 @@ void SoundServices::updateFrame(float seconds)
 
 void SoundServices::applySettings()
 {
-    sound::VoiceManagerSettings settings = VoiceManager::getSettings();
+    sound::VoiceManager& voices = m_engine.voices();
+    sound::VoiceManagerSettings settings = voices.getSettings();
     const kov2::Vec3* tables[3] = {&m_setup.m_reserve2dMonoChans, &m_setup.m_reserve2dStereoChans,
                                    &m_setup.m_relaxHwReservations};
     float* targets[3] = {settings.reserve2dMono, settings.reserve2dStereo, settings.relaxHwReservations};
@@ -141,7 +158,7 @@ void SoundServices::applySettings()
     settings.soundDetail = m_setup.m_options.soundDetail;
     settings.options.hardware = m_setup.m_options.hardware;
     settings.options.cacheSizeMs = m_setup.getBufferCacheSize();
-    VoiceManager::setSettings(settings);
+    voices.setSettings(settings);
     if (IDriver* driver = IDriver::getDriver())
         driver->setHardwareVoiceLimit(m_setup.getHardwareVoiceLimit());
 }
@@ -149,17 +166,17 @@ void SoundServices::applySettings()
 void SoundServices::reallocateVoices()
 {
     applySettings();
-    VoiceManager::releaseAllVoices();
-    VoiceManager::allocateVoices();
+    m_engine.voices().releaseAllVoices();
+    m_engine.voices().allocateVoices();
 }
 
 void SoundServices::setMaxVoices(int count)
 {
     applySettings();
-    VoiceManager::setMaxVoices(unsigned(count < 0 ? 0 : count));
+    m_engine.voices().setMaxVoices(unsigned(count < 0 ? 0 : count));
 }
 
-void SoundServices::createVoiceManagerMutex() { VoiceManager::createMutex(); }
+void SoundServices::createVoiceManagerMutex() { m_engine.voices().createMutex(); }
 
 bool SoundServices::initVoiceManager(int quality)
 {
@@ -167,13 +184,14 @@ bool SoundServices::initVoiceManager(int quality)
     if (driver == nullptr)
         return false;
     applySettings();
-    sound::VoiceManagerSettings settings = VoiceManager::getSettings();
+    sound::VoiceManager& voices = m_engine.voices();
+    sound::VoiceManagerSettings settings = voices.getSettings();
     settings.options.quality = quality;
-    VoiceManager::setSettings(settings);
+    voices.setSettings(settings);
     if (!driver->setPrimaryBufferFormat(quality))
         return false;
-    VoiceManager::releaseAllVoices();
-    VoiceManager::allocateVoices();
+    voices.releaseAllVoices();
+    voices.allocateVoices();
     return true;
 }
 
@@ -182,13 +200,13 @@ bool SoundServices::readSoundInfo(SoundInfoValues& values)
     IDriver* driver = IDriver::getDriver();
     if (driver == nullptr)
         return false;
-    values.voices = int(VoiceManager::getVoiceCount());
-    values.freeVoices = int(VoiceManager::getFreeVoiceCount());
+    values.voices = int(m_engine.voices().getVoiceCount());
+    values.freeVoices = int(m_engine.voices().getFreeVoiceCount());
     values.hardwareVoices = driver->getMaxHardware3dBuffers();
     values.freeHardwareVoices = driver->getFreeHardware3dBuffers();
     values.primaryRate = int(driver->getPrimaryBufferFrequency());
     kov2::sfx::getSampleMemory(values.sample2dBytes, values.sample3dBytes);
-    values.activePatches = SoundEngine::getActivePatchCount();
+    values.activePatches = m_engine.getActivePatchCount();
     if (kov2::sfx::Listener3d* listener = kov2::sfx::Listener3d::getListener()) {
         values.listenerPosition = listener->getPosition();
         values.listenerVelocity = listener->getVelocity();
@@ -199,16 +217,23 @@ bool SoundServices::readSoundInfo(SoundInfoValues& values)
 void SoundServices::drawVoiceStatistics()
 {
     // The counts are the main thread's (the frame's voice pass), as is this.
-    if (VoiceManager::getStatisticsGraph(0) != nullptr)
-        VoiceManager::drawStatistics();
+    if (m_engine.voices().getStatisticsGraph(0) != nullptr)
+        m_engine.voices().drawStatistics();
 }
 
 bool SoundServices::readSoundSources(std::vector<kov2::Vec3>& positions)
 {
     if (kov2::sfx::Listener3d::getListener() == nullptr)
         return false;
-    positions = SoundEngine::playingSourcePositions();
+    positions = m_engine.playingSourcePositions();
     return true;
+}
+
+void SoundServices::handOnCapture()
+{
+    const IDriver* driver = IDriver::getDriver();
+    if (driver != nullptr && driver->isCapturing())
+        platform::setEnvironmentValue(c_captureOriginVariable, std::to_string(driver->getCaptureOrigin()));
 }
 
 void SoundServices::shutdown()
@@ -217,14 +242,14 @@ void SoundServices::shutdown()
     if (IDriver* driver = IDriver::getDriver())
         driver->renderCapture(driver->getPrimaryBufferFrequency());
     sound::EnvironmentSound::destroy();
-    sound::StreamTone::uninstall();
-    VoiceManager::setMaxVoices(0);
-    SoundEngine::releaseToneBuffers();
-    VoiceManager::destroyMutex();
+    m_engine.streams().uninstall();
+    m_engine.voices().setMaxVoices(0);
+    m_engine.releaseToneBuffers();
+    m_engine.voices().destroyMutex();
     ListenerTW::shutdown();
     IDriver::destroyDriver();
     m_directories.clear();
-    GroupVolumeManager::clear();
+    m_engine.groups().clear();
 }
 
 } // namespace tovi::tw

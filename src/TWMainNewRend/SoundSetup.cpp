@@ -10,6 +10,7 @@
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTimer.h"
+#include "TWSoundEngine/SoundEngine.h"
 
 namespace tovi::tw {
 
@@ -41,7 +42,8 @@ ISoundServices* getSoundServices() { return g_soundServices; }
 void setSoundServices(ISoundServices* services) { g_soundServices = services; }
 
 SoundSetup::SoundSetup()
-    : m_event(std::make_unique<platform::ManualResetEvent>()), m_timer(std::make_unique<platform::PeriodicTimer>())
+    : m_soundEngine(std::make_unique<sound::SoundEngine>()), m_event(std::make_unique<platform::ManualResetEvent>()),
+      m_timer(std::make_unique<platform::PeriodicTimer>())
 {
 }
 

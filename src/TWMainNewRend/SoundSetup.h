@@ -1,9 +1,11 @@
 /*
  * The application's side of sound: start-up, the per-frame update, the
  * sound thread that clocks the voice manager, the sound.* values and the
- * shutdown. The sound engine itself is reached through ISoundServices; a
- * process without one (no sound driver) runs silent and every call here
- * does nothing:
+ * shutdown. The set-up owns the process's sound engine (its tone pools,
+ * patches, voices, volume groups and streams), made with it and gone with
+ * it; the driver's side is reached through ISoundServices. A process
+ * without those (no sound driver) runs silent and every call here does
+ * nothing:
  *
  *     SoundSetup sound;
  *     if (sound.initSound(window))        // false: "Failed to create sound driver."
@@ -28,6 +30,10 @@ namespace tovi::platform {
 class ManualResetEvent;
 class PeriodicTimer;
 } // namespace tovi::platform
+
+namespace tovi::tw::sound {
+class SoundEngine;
+}
 
 namespace tovi::tw {
 
@@ -72,6 +78,9 @@ public:
     virtual void setMaxVoices(int count) = 0;
     // Sound engine, listener and driver.
     virtual void shutdown() = 0;
+    // Before a restart re-executes the program: the new process goes on
+    // with this one's capture file, if it writes one.
+    virtual void handOnCapture() {}
     // The sound info view's values; false without a driver.
     virtual bool readSoundInfo(SoundInfoValues&) { return false; }
     // Where the playing 3D sounds are; false without a 3D listener.
@@ -93,6 +102,9 @@ public:
     ~SoundSetup();
     SoundSetup(const SoundSetup&) = delete;
     SoundSetup& operator=(const SoundSetup&) = delete;
+
+    // The sound engine this set-up owns; it lives as long as the set-up.
+    sound::SoundEngine& soundEngine() const { return *m_soundEngine; }
 
     bool initSound(void* windowHandle);
     // After the settings files: the quality of the options (2 and 1 as they
@@ -162,6 +174,8 @@ private:
     void reallocateVoices();
     void stopSound();
 
+    // Outlives the sound thread, which the destructor joins first.
+    std::unique_ptr<sound::SoundEngine> m_soundEngine;
     bool m_started = false;
     kov2::Vec3 m_listenerPosition;
     // Read by the sound thread as it starts its timer and mixes the capture.

@@ -92,6 +92,9 @@ public:
     // The round waits to start: not shown, no timer, not toggled, state 0.
     void resetRound() { m_shown = false, m_timer = 0.0f, m_toggled = false, m_state = 0; }
     bool isShown() const { return m_shown; }
+    // A single-player game's result stays on until the player chooses how
+    // to go on (the screen's buttons: done, next or replay).
+    bool waitsForChoice() const;
     // Set by the HUD update while the round waits to start; the end music
     // plays once after it.
     void setEndMusic(bool on) { m_endMusic = on; }

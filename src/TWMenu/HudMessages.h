@@ -48,6 +48,8 @@ public:
     static constexpr int c_dividerOffset = 17;
     static constexpr int c_iconSize = 16;
     static constexpr int c_iconOffset = 11;
+    // The text column's left edge.
+    static constexpr int c_textColumnX = 30;
     // Characters of the text column a peer's line may fill.
     static constexpr size_t c_textColumns = 96;
     static constexpr const char* c_listPath = "Chat";

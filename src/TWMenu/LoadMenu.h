@@ -62,6 +62,8 @@ public:
     void showFailedToJoin() { failedToJoin = 1; }
     // The password typed for this join; empty when none was typed.
     std::string getPassword() const { return m_password; }
+    // The password the command line gave the join (never shown).
+    void setPassword(const std::string& password) { m_password = password; }
     // True once after "JoinPassword" asked the host to join again.
     bool takeJoinPending();
 

@@ -81,12 +81,17 @@ void MapVoteInterface::paint()
 {
     if (m_list == nullptr)
         return;
+    const std::vector<PanelMapEntry> maps = m_game.mapList();
+    // The server's map list can arrive, or change, while the panel is open.
+    if (m_list->getRowCount() != int(maps.size()))
+        redrawAll = true;
     if (redrawAll) {
         m_list->clear();
         if (m_voteStatus == 1 || m_voteStatus == 2 || m_voteStatus == -1)
             setStatusText(m_game.lexiconText("VOTEMSG_MAP_INACTIVE"));
     }
-    const std::vector<PanelMapEntry> maps = m_game.mapList();
+    // Counted against the map list: a redraw has just emptied the list.
+    const int chosen = followListSelection(int(maps.size()));
     for (int index = 0; index < int(maps.size()); ++index) {
         const PanelMapEntry& entry = maps[size_t(index)];
         float r = 1, g = 1, b = 1, a = 1;
@@ -106,7 +111,7 @@ void MapVoteInterface::paint()
             m_list->getCellStyle(2, index, &r, &g, &b, &a);
         }
         m_list->setString(c_votesColumn, index, votesCell(index), r, g, b, a);
-        if (index == m_selectedMap)
+        if (index == chosen)
             m_list->setRowBand(index, 0, 0.1875f, 0.539f, 0.8f, 10, -11, 16, -20);
         else if (index == 0)
             m_list->setRowBand(index, 0, 0, 0, 0.5f, 10, -11, 16, -20);
@@ -182,10 +187,22 @@ bool MapVoteInterface::selectMap()
     return true;
 }
 
+// A click on a row selects it; the double click's "SelectMap" may never
+// come (too slow, moved, the list without focus), so the highlighted row is
+// the map chosen.
+int MapVoteInterface::followListSelection(int rows)
+{
+    const int row = m_list != nullptr ? m_list->getSelectedRow() : -1;
+    if (row >= 0 && row < rows)
+        m_selectedMap = row;
+    return m_selectedMap;
+}
+
 bool MapVoteInterface::voteMap()
 {
     if (!isActive())
         return false;
+    followListSelection(m_list != nullptr ? m_list->getRowCount() : 0);
     m_game.voteMap(m_selectedMap);
     DebugMessage(DTDebug, c_mapVoteSource, __LINE__) << "Vote for map: " << m_selectedMap;
     return true;

@@ -1,10 +1,11 @@
 /*
  * MapVoteInterface: the in-game panel of the server's map list (its first
  * 256 maps as the client keeps them) with number, map, mod (red when not
- * installed), game play mode and the votes cast. A player picks a row and
- * votes for it; the game's map-vote messages become the panel's status
- * text, a server message and a vote feedback line. The holder's switches
- * open and close it; the menu host paints it while it is shown:
+ * installed), game play mode and the votes cast. A player picks a row (a
+ * click selects it and lights it) and votes for it; the game's map-vote
+ * messages become the panel's status text, a server message and a vote
+ * feedback line. The holder's switches open and close it; the menu host
+ * paints it while it is shown:
  *
  *     MapVoteInterface vote(game, feedback);
  *     vote.handleMapVote(record, counts);
@@ -69,6 +70,8 @@ public:
 
 private:
     void setStatusText(const std::u16string& text);
+    // The selected map index takes the list's selected row when it is one of the rows.
+    int followListSelection(int rows);
 
     IPanelGame& m_game;
     VoteFeedback& m_feedback;

@@ -28,6 +28,14 @@ class IMenuGame;
 class IPanelGame;
 class IOptionsHost;
 
+// The editing keys that type no character (Backspace, Home, End): the
+// application puts them among the typed characters, in the order pressed,
+// as these codes, which no typed character has. The console and the chat
+// line pass them over; the menus' text fields take them as their buttons.
+enum TypedKey : char { TKBackspace = 0x11, TKHome = 0x12, TKEnd = 0x13 };
+// The menu button of a typed editing key; 0 for any other character.
+int typedKeyButton(char character);
+
 // A custom game (a mod under "Mods/") as its "init.con" describes it.
 struct MenuCustomGame {
     std::string folder;

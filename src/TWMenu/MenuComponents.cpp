@@ -370,6 +370,11 @@ void InGameComponents::addSpawnComponents()
     debriefing.hideDisplays = [this] {
         showScoreboard(0, 0);
         showMapVote(0, 0);
+        // The HUD feeds the map no more while the round is over: the spawn
+        // screen's map stops taking clicks now, or it takes the result's.
+        m_map->node().setInteractive(false);
+        if (m_score != nullptr)
+            m_score->m_mapVisible = false;
     };
     debriefing.showScoreboard = [this] { forceScoreboard(4); };
     m_debriefing = add<Debriefing>(*m_game, *m_spawnInterface, std::move(debriefing));

@@ -8,6 +8,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWSoundEngine/PatchPlayer.h"
+#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
 #include "WorldObjTemplSoundTW/SoundObject.h"
 #include "WorldObjTemplTW/TWSoldier.h"
@@ -49,7 +50,8 @@ const char* MenuSounds::getSoundScript(MenuSoundSet set)
 void MenuSounds::createSet(MenuSoundSet set)
 {
     m_sets[set].reset();
-    std::unique_ptr<sound::SoundObject> made(sound::createSoundObject());
+    sound::SoundEngine* engine = sound::getSoundEngine();
+    std::unique_ptr<sound::SoundObject> made(engine != nullptr ? sound::createSoundObject(*engine) : nullptr);
     if (made == nullptr)
         return;
     made->load(getSoundScript(set));

@@ -175,11 +175,11 @@ bool Profile::newProfile()
 {
     if (gameInProgress() || m_host == nullptr)
         return true;
+    // Only the profile's name is asked for: the new profile starts from the
+    // current player name (an emptied one would be saved as the default).
     m_host->profiles().setProfileName(std::string());
     if (m_nameField != nullptr)
         setDataText(m_system, m_nameField, std::string());
-    if (GeneralOptions* options = general())
-        options->setPlayerName(std::string());
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
+#include "TWMenu/MenuComponents.h"
 
 namespace tovi::tw {
 

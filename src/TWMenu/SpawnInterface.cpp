@@ -96,6 +96,10 @@ void SpawnInterface::show(bool on)
     if (on && (call(m_hooks.scoreboardOpenByKey) || call(m_hooks.mapVoteOpenByKey)))
         return;
     m_shown = on;
+    // The kit panel goes at once: at a round's end no update follows that
+    // would take it away, and it would lie under the result's buttons.
+    if (!on)
+        m_showKit = 0;
     if (m_hooks.spawnScreenShown)
         m_hooks.spawnScreenShown(on);
 }

@@ -1,6 +1,8 @@
 #include "TWMenu/TWMenu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <thread>
 
@@ -10,6 +12,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -19,6 +22,7 @@
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/MapVote.h"
+#include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SpawnInterface.h"
 // In-game panels.
 #include "TWMenu/BriefingMenu.h"
@@ -26,6 +30,7 @@
 #include "TwLumo/BasicNodes.h"
 #include "TwLumo/Data.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/Node.h"
 #include "TwLumo/PathNode.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/RuntimeObject.h"
@@ -133,7 +138,13 @@ std::string TWMenu::makeBuildText(int version)
     return text;
 }
 
-TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
+TWMenu::TWMenu(IMenuApplication& application)
+    : TWMenu(application, std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight))
+{
+}
+
+TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
+    : m_app(application), m_system(std::move(system))
 {
     g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
@@ -142,7 +153,6 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
 
     // The System, then the host's own names, then the holders: every data
     // object and action exists before the first menu file shows.
-    m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
@@ -172,6 +182,12 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
+    // The tool tips' key lines name the keys the controls bind.
+    m_inGameComponents->toolTip().setKeyNames([this](int entry) {
+        Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+        return controls != nullptr && entry >= 0 && entry < ControlBindings::c_slotCount ? controls->shownName(entry)
+                                                                                      : std::string();
+    });
     m_startSteps.push_back("linkComponents");
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
@@ -336,6 +352,7 @@ bool TWMenu::wantsPointer() const
         // without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
+                m_inGameComponents->debriefing().waitsForChoice() ||
                 m_inGameComponents->briefing().isShown() ||
                 (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
@@ -397,6 +414,7 @@ void TWMenu::switchScreen()
 
 void TWMenu::paint()
 {
+    m_toolTipKeyWait = std::max(0.0f, m_toolTipKeyWait - m_frameTime);
     if (wantsPointer())
         attachPointer();
     else
@@ -404,6 +422,7 @@ void TWMenu::paint()
     m_firstPaint = false;
     if (m_requestedScreen != m_currentScreen && m_requestedScreen >= 0 && m_requestedScreen < MSCount)
         switchScreen();
+    showInterfaceScreen();
     if (m_currentScreen < 0)
         return;
     if (m_introTimer > 0.0f)
@@ -414,6 +433,12 @@ void TWMenu::paint()
     m_system->setPictureTag(getScreenGroup(m_currentScreen));
     m_system->setGameInput(m_ticks.take(), 0);
     m_system->update(m_frameTime);
+    // A menu's own move of the pointer (a key stepping to the next button)
+    // is where the mouse goes on from.
+    if (m_cursor != nullptr) {
+        m_pointer[0] = m_system->getPointerPosition()[0];
+        m_pointer[1] = m_system->getPointerPosition()[1];
+    }
     m_system->draw();
 }
 
@@ -438,6 +463,18 @@ void TWMenu::handleMouse(const io::GameInput& input)
     m_pointer[0] = std::clamp(m_pointer[0] + c_pointerSpeed * input.getInput(io::GIMouseLookX), -halfWidth, halfWidth);
     m_pointer[1] = std::clamp(m_pointer[1] + c_pointerSpeed * input.getInput(io::GIMouseLookY), -halfHeight, halfHeight);
     m_system->pointerMove(m_pointer[0], m_pointer[1]);
+}
+
+bool TWMenu::pointerPixel(int32_t width, int32_t height, int32_t& x, int32_t& y) const
+{
+    x = y = 0;
+    if (m_cursor == nullptr || width <= 0 || height <= 0)
+        return false;
+    const float left = m_pointer[0] / c_virtualWidth + 0.5f;
+    const float top = m_pointer[1] / c_virtualHeight + 0.5f;
+    x = std::clamp(int32_t(std::lround(left * float(width))), 0, width - 1);
+    y = std::clamp(int32_t(std::lround(top * float(height))), 0, height - 1);
+    return true;
 }
 
 void TWMenu::setGameInput(const io::GameInput& input) { m_ticks.add(input); }
@@ -483,8 +520,29 @@ void TWMenu::goToInterface(int id)
     }
     m_pointerState = 2;
     m_startInterface = id;
-    // The screens' entry operations come with their components.
+    // The other screens' entry operations come with their components.
+    if (id == 0 && m_menuComponents && m_menuComponents->singlePlayer() != nullptr)
+        m_menuComponents->singlePlayer()->initSkirmish();
+    if (const char* screen = getInterfaceScreen(id))
+        m_interfaceScreen = screen;
     m_pointerDelay = c_pointerDelay;
+}
+
+const char* TWMenu::getInterfaceScreen(int id) { return id == 0 ? "SkirmishMenu" : nullptr; }
+
+// The front end opens on its main menu first: the interface's screen
+// replaces it there. A file without that screen keeps the main menu.
+void TWMenu::showInterfaceScreen()
+{
+    if (m_interfaceScreen.empty() || m_currentScreen != MSMainMenu)
+        return;
+    const std::string screen = std::move(m_interfaceScreen);
+    m_interfaceScreen.clear();
+    if (lumo::lumoCast<lumo::Node>(m_system->findObject(screen.c_str())) == nullptr) {
+        DebugMessage(DTWarning, c_menuSource, __LINE__) << "goToInterface: the menus have no screen " << screen;
+        return;
+    }
+    path("Path", screen);
 }
 
 bool TWMenu::disconnect()
@@ -538,7 +596,8 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
-    sound::SoundEngine::setMasterVolume(volume);
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(volume);
     m_filmPlaying = m_app.getFilmCount() > 0;
     if (m_pointerState == -1 && !m_filmPlaying)
         m_pointerState = 0;
@@ -564,11 +623,22 @@ void TWMenu::updateFrontEnd(float tickLength, float tickCount)
     }
 }
 
+int typedKeyButton(char character)
+{
+    switch (character) {
+    case TKBackspace: return lumo::BTBackspace;
+    case TKHome: return lumo::BTHome;
+    case TKEnd: return lumo::BTEnd;
+    default: return 0;
+    }
+}
+
 void TWMenu::feedTypedCharacters()
 {
     for (unsigned char c : m_app.takeTypedCharacters()) {
-        if (c == c_backspace || c == c_tab) {
-            const int button = c == c_backspace ? c_backspaceButton : c_tabButton;
+        const int key = typedKeyButton(static_cast<char>(c));
+        if (c == c_backspace || c == c_tab || key != 0) {
+            const int button = key != 0 ? key : c == c_backspace ? c_backspaceButton : c_tabButton;
             m_system->buttonPress(button, 1, 1);
             m_system->buttonRelease(button, 1);
         } else {

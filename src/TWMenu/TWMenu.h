@@ -96,6 +96,8 @@ public:
 
     // The application outlives the host. Becomes the program-wide instance.
     explicit TWMenu(IMenuApplication& application);
+    // The same over a System of the caller's (a recording one in tests).
+    TWMenu(IMenuApplication& application, std::unique_ptr<kov2::menu::Kov2System> system);
     ~TWMenu() override;
     TWMenu(const TWMenu&) = delete;
     TWMenu& operator=(const TWMenu&) = delete;
@@ -141,11 +143,17 @@ public:
     float getPointerX() const { return m_pointer[0]; }
     float getPointerY() const { return m_pointer[1]; }
     bool hasPointer() const { return m_cursor != nullptr; }
+    // The pixel of a client area of that size under the pointer (the menus'
+    // screen stretched over it); false without a pointer or area.
+    bool pointerPixel(int32_t width, int32_t height, int32_t& x, int32_t& y) const;
     // "screen <n> target <node> group <g> pointer <x> <y>".
     std::string stateLine() const;
 
-    // Interfaces and leaving a game.
+    // Interfaces and leaving a game. goToInterface runs the interface's
+    // entry operation and shows its screen (the front-end file's node of
+    // that name) once the front end shows; only the skirmish (0) has both yet.
     void goToInterface(int id);
+    static const char* getInterfaceScreen(int id);
     bool disconnect();
     bool playIntro();
     int getStartingGame() const { return m_startingGame; }
@@ -235,6 +243,8 @@ public:
     // The HUD's chat line (HudChatLine.cpp): the say keys open it to all or
     // to the team; typed characters go into "Chat/ChatBox" (control
     // characters skipped, backspace deletes); Enter sends it and closes it (true).
+    // The tool-tip key: closes the shown tip, else switches the option (saved); false while the spawn screen shows.
+    bool pressToolTipKey();
     void openChatBox(bool team);
     bool isChatBoxOpen() const { return m_chatBoxSayAll || m_chatBoxSayTeam; }
     bool typeChat(const std::string& typed);
@@ -267,6 +277,7 @@ private:
     bool registerHostActions();
     void showMessage(int& state, lumo::Data* text, int style, const std::string& key);
     void switchScreen();
+    void showInterfaceScreen();
     bool wantsPointer() const;
     void attachPointer();
     void detachPointer();
@@ -305,12 +316,17 @@ private:
 
     int m_startingGame = SGNone;
     int m_startInterface = -1;
+    // The screen node goToInterface asked for, shown by the next paint of the front end.
+    std::string m_interfaceScreen;
     int m_requestedMenuState = 0;
     int m_pointerState = -1;
     float m_pointerDelay = 0.0f;
     bool m_pointerReleased = false;
     bool m_filmPlaying = false;
     float m_frameTime = 0.0f;
+    // Seconds before the tool-tip key counts again.
+    static constexpr float c_toolTipKeyWait = 0.25f;
+    float m_toolTipKeyWait = 0.0f;
 
     int m_chatSrcBlend = 7;
     int m_chatDstBlend = 8;
@@ -361,6 +377,10 @@ private:
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
     void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
+    // The player's tool-tip option, or (waiting) the radio tool-tip option
+    // that lets waiting tips show; both on without an options host.
+    bool toolTipOption(bool waiting) const;
+    void applyToolTipOptions(bool spawnOpen);
     void setFloatData(const char* path, float value);
     void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
     HudScreenHooks m_hudHooks;

@@ -23,6 +23,7 @@
 #include "TWUtils/InfoBuffer.h"
 #include "TWMultiPlayer/GameEvent.h"
 #include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEventSizes.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/NetworkIds.h"
 #include "WorldObjTemplTW/Kit.h"
@@ -567,11 +568,13 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
         io::networkManager->addNetworkable(game, event.netId);
 }
 
-void ClientEvents::chatMessage(bool toAll, const std::string& text, int32_t senderId, bool fromServer,
+void ClientEvents::chatMessage(bool toAll, const std::string& received, int32_t senderId, bool fromServer,
                                bool broadcast)
 {
     DebugMessage(DTWarning, c_clientEventsSource, __LINE__)
         << "handleChatMessage: " << (fromServer ? 1 : 0) << " " << (broadcast ? 1 : 0);
+    // The server is a peer too: its text reaches the HUD and the log only cleaned.
+    const std::string text = cleanChatCharacters(received);
     if (broadcast) {
         ClientViews::keep(m_host.views().serverMessages, text);
         m_host.views().notify(&IClientViewSink::serverMessage, text);

@@ -154,7 +154,7 @@ void ClientPrediction::stepLocalPlayers(float tickLength)
             std::fill(std::begin(m_stepInput.values), std::end(m_stepInput.values), 0.0f);
         else
             m_stepInput = queue.front();
-        const PlayerAction action = PlayerAction::fromInput(m_stepInput);
+        const PlayerAction action = m_lookRemainders[playerId].take(m_stepInput);
         // The local simulation uses exactly what the server will make of the action; the sample's mask stays.
         const io::PlayerInput quantised = actionToInput(action);
         std::copy(std::begin(quantised.values), std::end(quantised.values), std::begin(m_stepInput.values));

@@ -16,10 +16,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Vector.h"
+#include "TWGame/PlayerAction.h"
 
 namespace tovi::kov2::world {
 class IObject;
@@ -28,7 +30,6 @@ class IPlayer;
 
 namespace tovi::tw {
 
-class ActionBuffer;
 class ClientHost;
 
 class ClientPrediction {
@@ -99,6 +100,8 @@ private:
 
     ClientHost& m_host;
     kov2::io::PlayerInput m_stepInput;
+    // Per local player, what the wire dropped of his look so far.
+    std::map<int32_t, LookRemainder> m_lookRemainders;
     int32_t m_currentActionSequence = 0;
     int32_t m_lastCorrectionFrame = -1;
     int32_t m_lastActionSequence = -1;

@@ -56,6 +56,12 @@ uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, 
 // zero-width marks and joiners, the byte-order mark, tags, line and
 // paragraph separators) are dropped.
 std::string cleanNameCharacters(const std::string& name);
+// A peer's chat text cleaned as a name is, but for '"' and '\\', which a
+// line of chat may say.
+std::string cleanChatCharacters(const std::string& text);
+// The text's first maxBytes bytes, fewer where that would split a UTF-8
+// character.
+std::string cutAtCharacter(const std::string& text, size_t maxBytes);
 
 // A player name's first maxChars bytes, fewer where that would split a UTF-8
 // character; a longer name is cut with a Warning (from source and line) that

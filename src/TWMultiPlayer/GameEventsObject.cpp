@@ -2,9 +2,9 @@
 // the client's requests about its own player.
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/BitStream.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IObjectTemplateManager.h"
@@ -51,88 +51,17 @@ void forceInScope(int32_t connectionId, uint32_t objectId)
         scope->forceObjectInScope(connectionId, int32_t(objectId & 0xffffu));
 }
 
-// Decodes the character at text[at] into code; its length in bytes. An
-// ill-formed sequence gives false and the length of its longest prefix
-// that could begin a character (at least one byte), so that one
-// replacement stands for it and the next byte is read afresh.
-bool decodeUtf8(const std::string& text, size_t at, uint32_t& code, size_t& length)
-{
-    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byteAt(at);
-    length = 1;
-    if (lead < 0x80) {
-        code = lead;
-        return true;
-    }
-    // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
-    size_t trail = 0;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        trail = 1;
-        code = lead & 0x1fu;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        trail = 2;
-        code = lead & 0x0fu;
-        low = lead == 0xe0 ? 0xa0 : 0x80;
-        high = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        trail = 3;
-        code = lead & 0x07u;
-        low = lead == 0xf0 ? 0x90 : 0x80;
-        high = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return false;
-    }
-    for (; length <= trail; ++length) {
-        if (at + length >= text.size())
-            return false;
-        const unsigned char next = byteAt(at + length);
-        if (next < (length == 1 ? low : 0x80) || next > (length == 1 ? high : 0xbf))
-            return false;
-        code = (code << 6) | (next & 0x3fu);
-    }
-    return true;
-}
-
-// Characters a name never keeps: controls (C0, DEL, C1), the quote and
-// backslash that console lines and settings files take apart, and format
-// characters, which show nothing themselves but reorder or hide the text
-// around them, so one player could pose as another or turn a log line.
-bool isDroppedNameCharacter(uint32_t code)
-{
-    if (code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == '"' || code == '\\')
-        return true;
-    struct Range {
-        uint32_t first, last;
-    };
-    static constexpr Range c_format[] = {
-        {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
-        {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x2028, 0x202e},
-        {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
-        {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
-        {0xe0020, 0xe007f},
-    };
-    return std::any_of(std::begin(c_format), std::end(c_format),
-                       [code](const Range& range) { return code >= range.first && code <= range.last; });
-}
-
 } // namespace
 
 std::string cleanNameCharacters(const std::string& name)
 {
-    static constexpr const char* c_replacement = "\xef\xbf\xbd"; // U+FFFD
-    std::string clean;
-    for (size_t at = 0; at < name.size();) {
-        uint32_t code = 0;
-        size_t length = 1;
-        if (!decodeUtf8(name, at, code, length))
-            clean += c_replacement;
-        else if (!isDroppedNameCharacter(code))
-            clean.append(name, at, length);
-        at += length;
-    }
-    return clean;
+    // The quote and backslash besides: console lines and settings files take them apart.
+    return kov2::cleanShownText(name, '\0', "\"\\");
 }
+
+std::string cleanChatCharacters(const std::string& text) { return kov2::cleanShownText(text); }
+
+std::string cutAtCharacter(const std::string& text, size_t maxBytes) { return kov2::cutUtf8(text, maxBytes); }
 
 uint32_t copyEventText(char* field, size_t fieldBytes, const std::string& text, size_t maxChars)
 {
@@ -146,11 +75,8 @@ std::string cutPlayerNameTo(const std::string& name, size_t maxChars, const char
 {
     if (name.size() <= maxChars)
         return name;
-    // Back up to the lead byte of a character the limit splits: no partial UTF-8 sequence stays.
-    size_t length = maxChars;
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xc0) == 0x80)
-        --length;
-    const std::string cut = name.substr(0, length);
+    // No partial UTF-8 sequence stays.
+    const std::string cut = kov2::cutUtf8(name, maxChars);
     DebugMessage(kov2::DTWarning, source, line) << "Player name '" << kov2::printableText(name) << "' is longer than "
                                                 << maxChars << " characters: cut to '" << kov2::printableText(cut)
                                                 << "'";

@@ -1,6 +1,8 @@
 #include "TWMultiPlayer/RemoteAdminGuard.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 
 namespace tovi::tw {
 
@@ -16,21 +18,40 @@ void dropOlderThan(std::deque<double>& times, double oldest)
 
 RemoteAdminGuard::Admission RemoteAdminGuard::admit(const std::string& address, double now) const
 {
-    if (now < m_serverBlockedUntil)
-        return AServerBlocked;
     const auto found = m_addresses.find(address);
     if (found != m_addresses.end() && now < found->second.blockedUntil)
         return AAddressBlocked;
+    if (now < m_serverBlockedUntil && hasFailures(address, now))
+        return AServerBlocked;
     return AAdmitted;
+}
+
+bool RemoteAdminGuard::hasFailures(const std::string& address, double now) const
+{
+    const auto found = m_addresses.find(address);
+    return found != m_addresses.end() &&
+           (now < found->second.blockedUntil || now - found->second.last <= c_failureWindow);
+}
+
+size_t RemoteAdminGuard::refusingAddresses() const
+{
+    std::set<std::string_view> addresses;
+    for (const Refusal& refusal : m_serverRefusals)
+        addresses.insert(refusal.address);
+    return addresses.size();
 }
 
 bool RemoteAdminGuard::refuse(const std::string& address, double now, bool wrongPassword)
 {
     if (wrongPassword)
         failAddress(address, now);
-    dropOlderThan(m_serverRefusals, now - c_failureWindow);
-    m_serverRefusals.push_back(now);
-    if (int32_t(m_serverRefusals.size()) < c_maxServerRefusals)
+    while (!m_serverRefusals.empty() && m_serverRefusals.front().time < now - c_failureWindow)
+        m_serverRefusals.pop_front();
+    m_serverRefusals.push_back({now, address});
+    // Each address is silenced after five, so the window holds few; the cap is for refusals without a password.
+    if (m_serverRefusals.size() > c_maxAddresses * size_t(c_maxAddressFailures))
+        m_serverRefusals.pop_front();
+    if (int32_t(m_serverRefusals.size()) < c_maxServerRefusals || refusingAddresses() < c_minServerBlockAddresses)
         return false;
     m_serverRefusals.clear();
     m_serverBlockedUntil = now + c_serverBlockSeconds;

@@ -2,12 +2,14 @@
 // chat, renames, radio messages and the other events a flood of which costs
 // the server or every client, each to a few a second.
 #include <cmath>
+#include <string>
 
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Core/StringUtil.h"
+#include "Engine/Core/Locale.h"
 #include "Engine/Io/System.h"
 #include "Engine/IoNetwork/NetworkManager.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/Networkable.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObject/WorldServices.h"
@@ -15,7 +17,9 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/GameEventManager.h"
+#include "TWMultiPlayer/GameEventSizes.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/ServerChat.h"
 #include "TWMultiPlayer/ServerConnections.h"
@@ -45,7 +49,7 @@ world::IObject* controlledObject(world::IPlayer* player)
 bool ServerChat::say(int32_t senderId, const std::string& text, bool teamOnly, bool broadcast)
 {
     DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "say: " << teamOnly << " " << broadcast;
-    const std::string cut = text.substr(0, c_chatMessageChars);
+    const std::string cut = cutAtCharacter(text, c_chatMessageChars);
     if (cut.empty())
         return false;
     ChatMessage message;
@@ -81,7 +85,40 @@ void ServerChat::deliverChat(const ChatMessage& message)
         connection->getStringManager().queueMessage(text, message.toAll != 0, message.senderId, message.fromServer,
                                                     message.broadcast);
     }
-    // The local display is the HUD's; a dedicated server shows nothing.
+    showHere(message, sender, text);
+}
+
+std::string ServerChat::shownLine(const ChatMessage& message, IPlayer* sender, const std::string& text)
+{
+    if (message.fromServer || message.broadcast || sender == nullptr)
+        return text;
+    std::string line = sender->getName();
+    if (message.toAll == 0)
+        line += " [" + Locale::instance().getString(teamOfPlayer(sender) == 1 ? "TEAM_CHAT_AXIS" : "TEAM_CHAT_ALLIES") +
+                "]";
+    return line + ": " + text;
+}
+
+// The server's terminal and log name the speaker; a listen server's HUD
+// shows what its player may hear.
+void ServerChat::showHere(const ChatMessage& message, IPlayer* sender, const std::string& text)
+{
+    m_host.game().printMessage(shownLine(message, sender, text));
+    IClientViewSink* hud = localViewSink();
+    if (hud == nullptr)
+        return;
+    const bool toAll = message.toAll != 0;
+    if (message.broadcast) {
+        hud->serverMessage(text);
+        return;
+    }
+    if (message.fromServer) {
+        hud->chatLine(text, -1, toAll, true);
+        return;
+    }
+    IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local != nullptr && (toAll || teamOfPlayer(local) == teamOfPlayer(sender)))
+        hud->chatLine(text, message.senderId, toAll, false);
 }
 
 void ServerChat::sendMessageToPlayer(int32_t playerId, const std::string& text)
@@ -130,6 +167,8 @@ const ServerChat::FloodLimit* ServerChat::floodLimit(GameEventType type)
         {T::GETriggerObjectSpawner, c_spawnerTriggersPerSecond, 1.0, "Spawner trigger"},
         {T::GEScope, c_scopesPerSecond, 1.0, "Scope"},
         {T::GESuicide, c_suicidesPerSecond, 1.0, "Suicide"},
+        {T::GEConnectionType, c_connectionTypesPerSecond, 1.0, "Connection type"},
+        {T::GEPlayerStateCode, c_playerStateCodesPerSecond, 1.0, "Player state code"},
     };
     for (const FloodLimit& limit : limits)
         if (limit.type == type)
@@ -150,13 +189,15 @@ void ServerChat::chatMessage(bool toAll, const std::string& text, int32_t sender
     // A client speaks only for its own player: its server and broadcast flags are not taken.
     if (m_host.game().getPlayer(senderId) == nullptr || m_host.connections().getConnection(senderId) == nullptr)
         return;
-    if (!isPrintableText(text)) {
-        DebugMessage(DTWarning, c_serverChatSource, __LINE__) << "Chat of conn:" << senderId << " dropped: not printable";
-        return;
-    }
+    // What the others, the terminal and the log see of it: no controls, no
+    // reordering marks, well-formed text.
+    const std::string clean = cleanChatCharacters(text);
+    if (clean != text)
+        DebugMessage(DTWarning, c_serverChatSource, __LINE__)
+            << "Chat of conn:" << senderId << " cleaned of characters it may not show";
     if (!chatAllowed(senderId))
         return;
-    say(senderId, text, !toAll, false);
+    say(senderId, clean, !toAll, false);
 }
 
 // ---- radio ----

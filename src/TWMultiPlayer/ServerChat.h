@@ -1,6 +1,8 @@
 /*
  * ServerChat: the game server's chat and radio. Chat lines go to every
- * connected client or to the sender's team; radio messages reach the
+ * connected client or to the sender's team, to the server's terminal and
+ * log with their speaker, and to a listen server's own HUD; a client's
+ * text is cleaned before anyone sees it. Radio messages reach the
  * sender's team or the players within radio range. A client's chat,
  * renames and radio messages are each held to a few a second, and so are
  * the other events of his that make the server work, relay or log: kit and
@@ -46,6 +48,10 @@ public:
     static constexpr int32_t c_spawnerTriggersPerSecond = 2;
     static constexpr int32_t c_scopesPerSecond = 5;
     static constexpr int32_t c_suicidesPerSecond = 1;
+    // A connection type is logged and checks the bandwidth; a player state
+    // code answers with the simulation or judges a team kill.
+    static constexpr int32_t c_connectionTypesPerSecond = 2; // the one sent at the connect and a change
+    static constexpr int32_t c_playerStateCodesPerSecond = 2;
 
     // How many events of a kind a client may send within a window of seconds.
     struct FloodLimit {
@@ -93,6 +99,9 @@ private:
         std::map<GameEventType, EventRate> events;
     };
     void deliverChat(const ChatMessage& message);
+    // The line as a player's HUD shows it: the speaker (and team) before the text.
+    static std::string shownLine(const ChatMessage& message, IPlayer* sender, const std::string& text);
+    void showHere(const ChatMessage& message, IPlayer* sender, const std::string& text);
     bool chatAllowed(int32_t senderId);
     // Whether one more event fits the sender's window; a drop is reported at most once a second.
     static bool rateAllowed(EventRate& rate, int32_t count, double seconds, const char* kind, int32_t senderId);

@@ -346,8 +346,6 @@ void ServerRounds::restartProgram()
 {
     IGameApplication* app = getGameApplication();
     const bool dedicated = app != nullptr && app->isDedicatedServer();
-    if (app != nullptr)
-        app->saveCurrentServerSettings();
     const std::string password = m_host.game().getReconnectPassword();
     m_host.connections().sendGameStatus(c_gameStatusRestart, password, m_roundEnd.nextMod);
     std::vector<uint8_t> ids;

@@ -316,6 +316,10 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
         m_host.players().takePlayerOutOfVehicle(player, false);
     if (IObject* camera = game->getFreeCamera(); camera != nullptr && camera != player->getVehicle())
         seatInDefaultVehicle(player, camera);
+    // His dead soldier lets him go, as a client's does: no longer seen
+    // through his eyes, the body is drawn where it fell.
+    if (auto* body = dynamic_cast<world::TWSoldier*>(soldier); body != nullptr && body->getPlayer() == player)
+        body->releasePlayer();
     const int32_t state = m_host.getRoundState();
     const bool roundOver = state == ServerHost::c_roundStateOver || state == ServerHost::c_roundStateOverRestart;
     if (!roundOver)

@@ -203,6 +203,12 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     }
     soldier->setName(player->getName() + templateName);
     seatInDefaultVehicle(player, soldier);
+    // The listen server's own player takes his soldier as a client's player
+    // does: without him the soldier does not know whose eyes the view looks
+    // through, and draws its body about them.
+    if (auto* body = dynamic_cast<world::TWSoldier*>(soldier);
+        body != nullptr && !player->testFlags(world::c_playerIsAi) && !player->testFlags(world::c_playerIsNetwork))
+        body->enter(player, 0);
     // Seating is no entering: the soldier's AI object learns its side here.
     world::TWSoldier::tellAiSide(soldier, team);
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));

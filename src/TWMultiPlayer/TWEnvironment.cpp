@@ -781,7 +781,9 @@ bool randomMeshPoint(IObject* part, Vec3& point)
         point = vertices[randomIndex(vertexCount, true)].position;
         found = true;
     }
-    lods->setCollisionLod(kept);
+    // A mesh without collision levels (a weapon's drawn part) has none to go back to.
+    if (lods->getCollisionLodCount() > 0)
+        lods->setCollisionLod(kept);
     return found;
 }
 

@@ -1,24 +1,10 @@
 #include "TWSoundEngine/GroupVolumeManager.h"
 
-#include <map>
-#include <memory>
-
 namespace tovi::tw::sound {
-
-namespace {
-
-// Each volume on its own allocation: its address outlives map changes.
-std::map<std::string, std::unique_ptr<float>>& groups()
-{
-    static std::map<std::string, std::unique_ptr<float>> s_groups;
-    return s_groups;
-}
-
-} // namespace
 
 void GroupVolumeManager::addGroup(const std::string& name)
 {
-    auto& slot = groups()[name];
+    auto& slot = m_groups[name];
     if (!slot)
         slot = std::make_unique<float>(1.0f);
 }
@@ -32,12 +18,10 @@ bool GroupVolumeManager::setVolume(const std::string& name, float volume)
     return true;
 }
 
-float* GroupVolumeManager::getVolume(const std::string& name)
+float* GroupVolumeManager::getVolume(const std::string& name) const
 {
-    auto found = groups().find(name);
-    return found != groups().end() ? found->second.get() : nullptr;
+    auto found = m_groups.find(name);
+    return found != m_groups.end() ? found->second.get() : nullptr;
 }
-
-void GroupVolumeManager::clear() { groups().clear(); }
 
 } // namespace tovi::tw::sound

@@ -53,11 +53,11 @@ float SoundSettings::clampedVolume()
     return volume;
 }
 
-float SoundSettings::groupVolume() const
+float SoundSettings::groupVolume(const GroupVolumeManager& groups) const
 {
-    const float* value = GroupVolumeManager::getVolume(group);
+    const float* value = groups.getVolume(group);
     if (value == nullptr)
-        value = GroupVolumeManager::getVolume("Default");
+        value = groups.getVolume("Default");
     return value != nullptr ? *value : 1.0f;
 }
 
@@ -71,8 +71,8 @@ PatchPlayer::~PatchPlayer()
 {
     for (Slot& slot : m_slots)
         if (slot.settings && slot.settings->loop && slot.playing)
-            SoundEngine::stopToneHandle(slot.handle);
-    SoundEngine::unregisterPatchPlayerNow(m_registration);
+            m_engine.stopToneHandle(slot.handle);
+    m_engine.unregisterPatchPlayerNow(m_registration);
     m_registration = nullptr;
 }
 
@@ -96,7 +96,7 @@ bool PatchPlayer::addSlot(const SoundPatchTemplateData& data)
         m_slots.emplace_back();
         return true;
     }
-    const int index = SoundEngine::getToneBufferIndex({data.name, data.positional, data.loop, data.streaming});
+    const int index = m_engine.getToneBufferIndex({data.name, data.positional, data.loop, data.streaming});
     if (index == 0)
         return false;
     Slot& slot = m_slots.emplace_back();
@@ -153,7 +153,7 @@ void PatchPlayer::play()
     if (m_sustained)
         return;
     if (m_registration == nullptr)
-        m_registration = SoundEngine::registerPatchPlayer(this);
+        m_registration = m_engine.registerPatchPlayer(this);
     m_time = 0.0f;
     m_startPending = true;
     m_releaseTime = -1.0f;
@@ -186,7 +186,7 @@ void PatchPlayer::finish()
 {
     // Now, not later: the front keeps the entry to the end of its pass but
     // forgets the player, so the registration never outlives what we know.
-    SoundEngine::unregisterPatchPlayerNow(m_registration);
+    m_engine.unregisterPatchPlayerNow(m_registration);
     m_registration = nullptr;
 }
 
@@ -272,12 +272,12 @@ void PatchPlayer::updateSlot(int index)
 
 float PatchPlayer::currentVolume(Slot& slot) const
 {
-    if (!slot.settings || ToneStream::getVolumeFactor() == 0.0f)
+    if (!slot.settings || m_engine.getToneVolumeFactor() == 0.0f)
         return 0.0f;
     const float clamped = slot.settings->clampedVolume();
     if (clamped == 0.0f)
         return 0.0f;
-    float volume = clamped * slot.settings->groupVolume();
+    float volume = clamped * slot.settings->groupVolume(m_engine.groups());
     if (SoundEffect* effect = slot.settings->effect(CDVolume))
         effect->apply(volume);
     return volume;
@@ -292,25 +292,25 @@ void PatchPlayer::startTone(Slot& slot)
     if (slot.started && !(loop && !isReleased()))
         return;
     slot.started = true;
-    SoundEngine::makeToneHandle(slot.toneBufferIndex, slot.handle);
-    if (SoundEngine::refreshToneHandle(slot.handle))
-        SoundEngine::playToneHandle(slot.handle);
+    m_engine.makeToneHandle(slot.toneBufferIndex, slot.handle);
+    if (m_engine.refreshToneHandle(slot.handle))
+        m_engine.playToneHandle(slot.handle);
 }
 
 void PatchPlayer::stopTone(Slot& slot)
 {
     if (!slot.settings || !slot.settings->loop || !slot.playing)
         return;
-    SoundEngine::stopToneHandle(slot.handle);
+    m_engine.stopToneHandle(slot.handle);
     slot.playing = false;
 }
 
 void PatchPlayer::applyValues(int index, float volume)
 {
     Slot& slot = m_slots[size_t(index)];
-    if (!SoundEngine::refreshToneHandle(slot.handle))
+    if (!m_engine.refreshToneHandle(slot.handle))
         return;
-    ToneStream* tone = SoundEngine::getCachedTone(slot.handle);
+    ToneStream* tone = m_engine.getCachedTone(slot.handle);
     if (tone == nullptr)
         return;
     const SoundSettings& s = *slot.settings;
@@ -391,7 +391,7 @@ bool PatchPlayer::isActive()
     for (Slot& slot : m_slots) {
         if (!slot.settings)
             continue;
-        if (SoundEngine::refreshToneHandle(slot.handle))
+        if (m_engine.refreshToneHandle(slot.handle))
             any = true;
         else
             slot.playing = false;
@@ -413,7 +413,7 @@ bool PatchPlayerSet::build(ISoundPatchSource* container)
     container->rewind();
     int number = 0;
     while (ISoundPatchTemplate* patch = container->next()) {
-        auto player = std::unique_ptr<PatchPlayer>(new (std::nothrow) PatchPlayer());
+        auto player = std::unique_ptr<PatchPlayer>(new (std::nothrow) PatchPlayer(m_engine));
         if (player && player->init(patch))
             m_players.push_back(std::move(player));
         else

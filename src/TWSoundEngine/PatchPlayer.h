@@ -2,11 +2,12 @@
  * Patch players: the playing instance of one sound patch for one owner. A
  * player keeps a slot per sample line (its tone pool, tone handle, run-time
  * settings, control values and effects) and, once played, is driven by the
- * sound engine's active-patch list: each update it decides which samples
- * sound, starts and stops their tones and hands them volume, pitch source,
- * position and velocity. A set holds one player per patch of a container:
+ * active-patch list of the sound engine it plays through: each update it
+ * decides which samples sound, starts and stops their tones and hands them
+ * volume, pitch source, position and velocity. The engine outlives its
+ * players. A set holds one player per patch of a container:
  *
- *     PatchPlayerSet* set = SoundEngine::createPatchPlayerSet();
+ *     PatchPlayerSet* set = engine.createPatchPlayerSet();
  *     if (set->build(&container)) {
  *         set->setAttachedObjectAll(vehicle);   // or setMatrixAll / setListenerRelativeAll
  *         set->playAll();                       // later: releaseAll()
@@ -55,7 +56,7 @@ struct SoundSettings {
     // Clamped to 0..1, and stored so.
     float clampedVolume();
     // The group's volume, "Default"'s for an unknown group, 1 without either.
-    float groupVolume() const;
+    float groupVolume(const GroupVolumeManager& groups) const;
     SoundEffect* effect(int destination) const { return effects[size_t(destination)].get(); }
     bool volumeUsesTimeRelease() const;
 };
@@ -79,7 +80,7 @@ public:
 
 class PatchPlayer final : public IPatchPlayer, public kov2::world::SoundPatch {
 public:
-    PatchPlayer() = default;
+    explicit PatchPlayer(SoundEngine& engine) : m_engine(engine) {}
     ~PatchPlayer() override;
     PatchPlayer(const PatchPlayer&) = delete;
     PatchPlayer& operator=(const PatchPlayer&) = delete;
@@ -145,6 +146,7 @@ private:
     // Drops the player from the active list at the end of the pass.
     void finish();
 
+    SoundEngine& m_engine;
     std::vector<Slot> m_slots;
     bool m_startPending = false;
     bool m_sustained = false;
@@ -168,7 +170,7 @@ private:
 // One player per patch of a container, driven together.
 class PatchPlayerSet : public kov2::world::SoundContainer {
 public:
-    PatchPlayerSet() = default;
+    explicit PatchPlayerSet(SoundEngine& engine) : m_engine(engine) {}
     virtual ~PatchPlayerSet();
     PatchPlayerSet(const PatchPlayerSet&) = delete;
     PatchPlayerSet& operator=(const PatchPlayerSet&) = delete;
@@ -194,6 +196,7 @@ public:
     int getPlayerCount() const { return int(m_players.size()); }
 
 private:
+    SoundEngine& m_engine;
     std::vector<std::unique_ptr<PatchPlayer>> m_players;
 };
 

@@ -23,90 +23,79 @@ struct PatchRegistration {
 
 namespace {
 
-struct FrontState {
-    std::vector<std::unique_ptr<ToneBuffer>> table; // entry 0 stays empty
-    std::map<ToneBufferKey, int, ToneBufferKeyLess> keys;
-    ToneHandle cachedHandle;
-    ToneStream* cachedTone = nullptr;
-    std::set<int> activeBuffers; // table indices: a stable update order
-    std::list<PatchRegistration*> patches; // newest first
-    std::vector<PatchRegistration*> pendingRemovals;
-    bool updating = false;
-};
-
-FrontState& front()
-{
-    static FrontState s;
-    return s;
-}
+SoundEngine* g_soundEngine = nullptr;
 
 // The tone-pool flag every pool of the front carries.
 constexpr int c_frontPoolFlags = 32;
 constexpr int c_locationHardware = 2;
 constexpr int c_locationSoftware = 4;
 
-void eraseRegistration(PatchRegistration* registration)
-{
-    FrontState& s = front();
-    s.patches.remove(registration);
-    std::erase(s.pendingRemovals, registration);
-    delete registration;
-}
-
 } // namespace
+
+SoundEngine* getSoundEngine() { return g_soundEngine; }
+void setSoundEngine(SoundEngine* engine) { g_soundEngine = engine; }
 
 bool ToneBufferKeyLess::operator()(const ToneBufferKey& a, const ToneBufferKey& b) const
 {
     return std::tie(a.loop, a.is3d, a.streaming, a.name) < std::tie(b.loop, b.is3d, b.streaming, b.name);
 }
 
+SoundEngine::SoundEngine() : m_tones(m_voices), m_streams(m_tones, m_groups) {}
+
+// Tone pools go before the voices (by the members' order); registrations
+// left by players still alive go with the list.
+SoundEngine::~SoundEngine()
+{
+    for (PatchRegistration* registration : m_patches)
+        delete registration;
+}
+
+void SoundEngine::eraseRegistration(PatchRegistration* registration)
+{
+    m_patches.remove(registration);
+    std::erase(m_pendingRemovals, registration);
+    delete registration;
+}
+
 int SoundEngine::getToneBufferIndex(const ToneBufferKey& key)
 {
-    auto found = front().keys.find(key);
-    return found != front().keys.end() ? found->second : createToneBuffer(key);
+    auto found = m_keys.find(key);
+    return found != m_keys.end() ? found->second : createToneBuffer(key);
 }
 
 int SoundEngine::createToneBuffer(const ToneBufferKey& key)
 {
-    FrontState& s = front();
-    if (s.table.empty())
-        s.table.emplace_back();
-    auto buffer = std::make_unique<ToneBuffer>();
+    if (m_table.empty())
+        m_table.emplace_back();
+    auto buffer = std::make_unique<ToneBuffer>(m_tones);
     if (!buffer->init(key))
         return 0;
     buffer->setFlags(c_frontPoolFlags);
-    if (VoiceManager::isPlayingInHardware())
+    if (m_voices.isPlayingInHardware())
         buffer->setLocation(c_locationHardware);
-    else if (VoiceManager::isPlayingInSoftware())
+    else if (m_voices.isPlayingInSoftware())
         buffer->setLocation(c_locationSoftware);
-    const int index = int(s.table.size());
-    s.keys[key] = index;
-    s.table.push_back(std::move(buffer));
+    const int index = int(m_table.size());
+    m_keys[key] = index;
+    m_table.push_back(std::move(buffer));
     return index;
 }
 
 void SoundEngine::releaseToneBuffers()
 {
-    FrontState& s = front();
-    s.activeBuffers.clear();
-    s.table.clear();
-    s.keys.clear();
+    m_activeBuffers.clear();
+    m_table.clear();
+    m_keys.clear();
     clearToneCache();
 }
 
-ToneBuffer* SoundEngine::getToneBuffer(int index)
+ToneBuffer* SoundEngine::getToneBuffer(int index) const
 {
-    FrontState& s = front();
-    return index > 0 && size_t(index) < s.table.size() ? s.table[size_t(index)].get() : nullptr;
+    return index > 0 && size_t(index) < m_table.size() ? m_table[size_t(index)].get() : nullptr;
 }
-
-int SoundEngine::getToneBufferCount() { return int(front().table.size()); }
-
-void SoundEngine::makeToneHandle(int index, ToneHandle& handle) { handle = ToneHandle{index, 0}; }
 
 bool SoundEngine::refreshToneHandle(ToneHandle& handle)
 {
-    FrontState& s = front();
     ToneBuffer* buffer = getToneBuffer(handle.toneBufferIndex);
     if (buffer == nullptr) {
         // Index 0, or a pool released since the handle was made.
@@ -132,31 +121,29 @@ bool SoundEngine::refreshToneHandle(ToneHandle& handle)
         }
         if (buffer->getKey().loop) {
             buffer->play(handle.toneId);
-            s.activeBuffers.insert(handle.toneBufferIndex);
+            m_activeBuffers.insert(handle.toneBufferIndex);
         }
     }
-    s.cachedHandle = handle;
-    s.cachedTone = tone;
+    m_cachedHandle = handle;
+    m_cachedTone = tone;
     return true;
 }
 
 void SoundEngine::playToneHandle(const ToneHandle& handle)
 {
-    FrontState& s = front();
     ToneBuffer* buffer = getToneBuffer(handle.toneBufferIndex);
-    if (buffer == nullptr || s.cachedTone == nullptr || !(handle == s.cachedHandle)) {
+    if (buffer == nullptr || m_cachedTone == nullptr || !(handle == m_cachedHandle)) {
         clearToneCache();
         return;
     }
     buffer->play(handle.toneId);
-    s.activeBuffers.insert(handle.toneBufferIndex);
+    m_activeBuffers.insert(handle.toneBufferIndex);
 }
 
 ToneStream* SoundEngine::getCachedTone(const ToneHandle& handle)
 {
-    FrontState& s = front();
-    if (handle.toneBufferIndex != 0 && handle == s.cachedHandle && s.cachedTone != nullptr)
-        return s.cachedTone;
+    if (handle.toneBufferIndex != 0 && handle == m_cachedHandle && m_cachedTone != nullptr)
+        return m_cachedTone;
     clearToneCache();
     return nullptr;
 }
@@ -173,84 +160,75 @@ void SoundEngine::stopToneHandle(ToneHandle& handle)
 
 void SoundEngine::clearToneCache()
 {
-    front().cachedHandle = ToneHandle{};
-    front().cachedTone = nullptr;
+    m_cachedHandle = ToneHandle{};
+    m_cachedTone = nullptr;
 }
 
 void SoundEngine::updateActiveToneBuffers()
 {
-    FrontState& s = front();
-    for (int index : s.activeBuffers)
+    for (int index : m_activeBuffers)
         if (ToneBuffer* buffer = getToneBuffer(index))
             buffer->update();
 }
 
 void SoundEngine::updateActiveToneBufferStates()
 {
-    FrontState& s = front();
-    for (auto it = s.activeBuffers.begin(); it != s.activeBuffers.end();) {
+    for (auto it = m_activeBuffers.begin(); it != m_activeBuffers.end();) {
         ToneBuffer* buffer = getToneBuffer(*it);
         if (buffer != nullptr)
             buffer->updateStates();
         if (buffer == nullptr || !buffer->hasActiveTones())
-            it = s.activeBuffers.erase(it);
+            it = m_activeBuffers.erase(it);
         else
             ++it;
     }
 }
 
-size_t SoundEngine::getActiveToneBufferCount() { return front().activeBuffers.size(); }
-
 void SoundEngine::updateVoices(float seconds)
 {
-    VoiceManager::beginFrame();
+    m_voices.beginFrame();
     // Triggered tones start here and ask for voices.
     updateActiveToneBuffers();
-    StreamTone::requestVoices();
-    VoiceManager::updateVoices(seconds);
+    m_streams.requestVoices();
+    m_voices.updateVoices(seconds);
     updateActiveToneBufferStates();
 }
 
-namespace {
-
-// A change moves the pools, then releases every voice.
-void setPlaybackMode(bool hardware, bool software, void (*setVoices)())
+void SoundEngine::setPlaybackMode(bool hardware, bool software)
 {
-    if (VoiceManager::isPlayingInHardware() == hardware && VoiceManager::isPlayingInSoftware() == software)
+    if (m_voices.isPlayingInHardware() == hardware && m_voices.isPlayingInSoftware() == software)
         return;
     const int location = hardware ? c_locationHardware : software ? c_locationSoftware : 0;
-    for (int index = 1; index < SoundEngine::getToneBufferCount(); ++index)
-        if (ToneBuffer* pool = SoundEngine::getToneBuffer(index))
+    for (int index = 1; index < getToneBufferCount(); ++index)
+        if (ToneBuffer* pool = getToneBuffer(index))
             pool->setLocation(location);
-    setVoices();
+    if (hardware)
+        m_voices.playInHardware();
+    else if (software)
+        m_voices.playInSoftware();
+    else
+        m_voices.playInAvailable();
 }
-
-} // namespace
-
-void SoundEngine::playInHardware() { setPlaybackMode(true, false, &VoiceManager::playInHardware); }
-void SoundEngine::playInSoftware() { setPlaybackMode(false, true, &VoiceManager::playInSoftware); }
-void SoundEngine::playInAvailable() { setPlaybackMode(false, false, &VoiceManager::playInAvailable); }
 
 PatchRegistration* SoundEngine::registerPatchPlayer(IActivePatch* player)
 {
     auto* registration = new PatchRegistration{player};
-    front().patches.push_front(registration);
+    m_patches.push_front(registration);
     return registration;
 }
 
 void SoundEngine::unregisterPatchPlayerLater(PatchRegistration* registration)
 {
-    FrontState& s = front();
-    if (registration != nullptr && std::find(s.pendingRemovals.begin(), s.pendingRemovals.end(), registration) ==
-                                       s.pendingRemovals.end())
-        s.pendingRemovals.push_back(registration);
+    if (registration != nullptr && std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), registration) ==
+                                       m_pendingRemovals.end())
+        m_pendingRemovals.push_back(registration);
 }
 
 void SoundEngine::unregisterPatchPlayerNow(PatchRegistration* registration)
 {
     if (registration == nullptr)
         return;
-    if (front().updating) {
+    if (m_updating) {
         // A player deleted while the list is walked: skipped from now on,
         // erased with the pass's other removals.
         registration->player = nullptr;
@@ -262,37 +240,28 @@ void SoundEngine::unregisterPatchPlayerNow(PatchRegistration* registration)
 
 void SoundEngine::update(float seconds)
 {
-    FrontState& s = front();
-    s.updating = true;
+    m_updating = true;
     // Players registered during the pass go to the front, behind the walk.
-    for (PatchRegistration* registration : s.patches)
+    for (PatchRegistration* registration : m_patches)
         if (registration->player != nullptr)
             registration->player->update(seconds);
-    s.updating = false;
-    const std::vector<PatchRegistration*> removals = std::move(s.pendingRemovals);
-    s.pendingRemovals.clear();
+    m_updating = false;
+    const std::vector<PatchRegistration*> removals = std::move(m_pendingRemovals);
+    m_pendingRemovals.clear();
     for (PatchRegistration* registration : removals)
         eraseRegistration(registration);
 }
 
-int SoundEngine::getActivePatchCount() { return int(front().patches.size()); }
-
 void SoundEngine::setPitchChangeRate(unsigned rate)
 {
-    ToneStream::setPitchChangeInterval(rate == 0 ? FLT_MAX : 1.0f / float(rate));
+    m_tones.pitchChangeInterval = rate == 0 ? FLT_MAX : 1.0f / float(rate);
 }
 
-float SoundEngine::getPitchChangeRate()
+float SoundEngine::getPitchChangeRate() const
 {
-    const float interval = ToneStream::getPitchChangeInterval();
+    const float interval = m_tones.pitchChangeInterval;
     return interval == 0.0f ? 0.0f : 1.0f / interval;
 }
-
-void SoundEngine::setToneVolumeFactor(float factor) { ToneStream::setVolumeFactor(factor); }
-
-namespace {
-float s_masterVolume = 1.0f;
-} // namespace
 
 void SoundEngine::setMasterVolume(float volume)
 {
@@ -301,20 +270,18 @@ void SoundEngine::setMasterVolume(float volume)
         volume = 0.0f;
     else if (volume > 1.0f)
         volume = 1.0f;
-    s_masterVolume = volume;
+    m_masterVolume = volume;
     setToneVolumeFactor(volume);
 }
 
-float SoundEngine::getMasterVolume() { return s_masterVolume; }
-
 SoundPatchContainer* SoundEngine::createSoundPatchContainer() { return new (std::nothrow) SoundPatchContainer(); }
 
-PatchPlayerSet* SoundEngine::createPatchPlayerSet() { return new (std::nothrow) PatchPlayerSet(); }
+PatchPlayerSet* SoundEngine::createPatchPlayerSet() { return new (std::nothrow) PatchPlayerSet(*this); }
 
-std::vector<kov2::Vec3> SoundEngine::playingSourcePositions()
+std::vector<kov2::Vec3> SoundEngine::playingSourcePositions() const
 {
     std::vector<kov2::Vec3> positions;
-    for (const auto& buffer : front().table) {
+    for (const auto& buffer : m_table) {
         if (!buffer)
             continue;
         for (size_t i = 0; ToneStream* tone = buffer->getToneAt(i); ++i)
@@ -324,10 +291,10 @@ std::vector<kov2::Vec3> SoundEngine::playingSourcePositions()
     return positions;
 }
 
-std::string SoundEngine::listPlaying()
+std::string SoundEngine::listPlaying() const
 {
     std::vector<std::string> lines;
-    for (const auto& buffer : front().table) {
+    for (const auto& buffer : m_table) {
         if (!buffer)
             continue;
         for (size_t i = 0; ToneStream* tone = buffer->getToneAt(i); ++i) {

@@ -2,54 +2,53 @@
 
 #include <algorithm>
 #include <mutex>
-#include <vector>
 
 #include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/ToneStream.h"
 
 namespace tovi::tw::sound {
 
-namespace {
-
-// The living streams; made and deleted on the main thread.
-std::vector<StreamTone*>& liveStreams()
+StreamTones::~StreamTones()
 {
-    static std::vector<StreamTone*> streams;
-    return streams;
+    if (m_installed)
+        uninstall();
 }
 
-} // namespace
-
-void StreamTone::install()
+void StreamTones::install()
 {
-    GroupVolumeManager::addGroup(c_group);
-    kov2::sfx::setStreamSoundMaker(&StreamTone::make);
+    m_groups.addGroup(StreamTone::c_group);
+    kov2::sfx::setStreamSoundMaker([this](int channels, int rate) { return make(channels, rate); });
+    m_installed = true;
 }
 
-void StreamTone::uninstall() { kov2::sfx::setStreamSoundMaker(nullptr); }
-
-std::unique_ptr<kov2::sfx::IStreamSound> StreamTone::make(int channels, int rate)
+void StreamTones::uninstall()
 {
-    return std::make_unique<StreamTone>(channels, rate);
+    kov2::sfx::setStreamSoundMaker(nullptr);
+    m_installed = false;
 }
 
-void StreamTone::requestVoices()
+std::unique_ptr<kov2::sfx::IStreamSound> StreamTones::make(int channels, int rate)
 {
-    for (StreamTone* stream : liveStreams())
+    return std::make_unique<StreamTone>(*this, channels, rate);
+}
+
+void StreamTones::requestVoices()
+{
+    for (StreamTone* stream : m_live)
         if (!stream->isPlaying())
-            VoiceManager::requestVoice(stream, true);
+            m_tones.voices.requestVoice(stream, true);
 }
 
-size_t StreamTone::liveCount() { return liveStreams().size(); }
-
-StreamTone::StreamTone(int channels, int rate) : m_buffer(channels, rate) { liveStreams().push_back(this); }
+StreamTone::StreamTone(StreamTones& streams, int channels, int rate) : m_streams(streams), m_buffer(channels, rate)
+{
+    m_streams.m_live.push_back(this);
+}
 
 // The voice goes back before the buffer: the sound thread must not reach it.
 StreamTone::~StreamTone()
 {
-    auto& streams = liveStreams();
-    streams.erase(std::remove(streams.begin(), streams.end(), this), streams.end());
-    VoiceManager::releaseTone(this);
+    std::erase(m_streams.m_live, this);
+    m_streams.m_tones.voices.releaseTone(this);
     stop();
 }
 
@@ -74,8 +73,8 @@ void StreamTone::play(Voice* voice)
 // The stream's volume times its group's and the master volume.
 void StreamTone::update(float)
 {
-    const float* group = GroupVolumeManager::getVolume(c_group);
-    const float volume = m_volume.load() * (group != nullptr ? *group : 1.0f) * ToneStream::getVolumeFactor();
+    const float* group = m_streams.m_groups.getVolume(c_group);
+    const float volume = m_volume.load() * (group != nullptr ? *group : 1.0f) * m_streams.m_tones.volumeFactor;
     std::lock_guard lock(m_buffer.getMutex());
     m_buffer.setVolume(volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f);
     m_buffer.commitSettings();

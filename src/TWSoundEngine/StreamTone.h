@@ -3,10 +3,10 @@
  * stream tone owns a streamed 2D buffer and plays it on a 2D voice of its
  * channels in the "Music" volume group; each sound update of the main thread
  * asks a voice for the streams that have none (requestVoices, run by the voice
- * manager's update), so a stream whose voice was taken gets one back. The
- * sound set-up installs the makers with install():
+ * pass of the sound engine that keeps them), so a stream whose voice was taken
+ * gets one back. The sound set-up installs its engine's maker with install():
  *
- *     StreamTone::install();                         // with a sound driver
+ *     engine.streams().install();                    // with a sound driver
  *     auto sound = kov2::sfx::createStreamSound(2, 44100);
  *     sound->write(samples, count);                  // any thread
  */
@@ -14,11 +14,44 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "Engine/SfxPc/StreamSound.h"
 #include "TWSoundEngine/VoiceManager.h"
 
 namespace tovi::tw::sound {
+
+class GroupVolumeManager;
+class StreamTone;
+struct ToneContext;
+
+// The living streams of one sound engine, made and deleted on the main
+// thread; it outlives them.
+class StreamTones {
+public:
+    StreamTones(ToneContext& tones, GroupVolumeManager& groups) : m_tones(tones), m_groups(groups) {}
+    // A maker still installed goes with it: no film reaches a stream set that is gone.
+    ~StreamTones();
+    StreamTones(const StreamTones&) = delete;
+    StreamTones& operator=(const StreamTones&) = delete;
+
+    // Makes the "Music" group and installs this engine's stream maker;
+    // uninstall removes it (films made later stay silent).
+    void install();
+    void uninstall();
+    std::unique_ptr<kov2::sfx::IStreamSound> make(int channels, int rate);
+    // Main thread: every living stream without a voice asks for one.
+    void requestVoices();
+    size_t liveCount() const { return m_live.size(); }
+
+private:
+    friend class StreamTone;
+
+    ToneContext& m_tones;
+    GroupVolumeManager& m_groups;
+    std::vector<StreamTone*> m_live;
+    bool m_installed = false;
+};
 
 class StreamTone final : public IVoiceTone, public kov2::sfx::IStreamSound {
 public:
@@ -26,16 +59,7 @@ public:
     // Streams outrank every script's tone: a film's sound is not stolen.
     static constexpr int c_priority = 1 << 30;
 
-    // Makes the "Music" group and installs the stream maker; uninstall
-    // removes it (films made later stay silent).
-    static void install();
-    static void uninstall();
-    static std::unique_ptr<kov2::sfx::IStreamSound> make(int channels, int rate);
-    // Main thread: every living stream without a voice asks for one.
-    static void requestVoices();
-    static size_t liveCount();
-
-    StreamTone(int channels, int rate);
+    StreamTone(StreamTones& streams, int channels, int rate);
     ~StreamTone() override;
     StreamTone(const StreamTone&) = delete;
     StreamTone& operator=(const StreamTone&) = delete;
@@ -57,6 +81,7 @@ public:
     kov2::sfx::BufferData* getSampleBuffer() override { return &m_buffer; }
 
 private:
+    StreamTones& m_streams;
     mutable kov2::sfx::StreamBuffer2dData m_buffer;
     std::atomic<float> m_volume{1.0f};
 };

@@ -52,7 +52,7 @@ ToneBuffer::~ToneBuffer() = default;
 
 std::unique_ptr<ToneStream> ToneBuffer::newPoolTone() const
 {
-    std::unique_ptr<ToneStream> tone(ToneStream::create());
+    std::unique_ptr<ToneStream> tone(ToneStream::create(m_context));
     if (!tone || !tone->load(m_key.name, m_key.is3d, m_key.streaming))
         return nullptr;
     tone->setLocation(m_location);
@@ -119,7 +119,7 @@ void ToneBuffer::update()
     for (int id : m_awaitingVoice) {
         auto found = m_virtualTones.find(id);
         if (found != m_virtualTones.end())
-            VoiceManager::requestVoice(m_tones[size_t(found->second)].get(), m_key.loop);
+            m_context.voices.requestVoice(m_tones[size_t(found->second)].get(), m_key.loop);
     }
     m_awaitingVoice.clear();
 }

@@ -3,10 +3,10 @@
  * that plays that sample with the same 3D, loop and streaming flags. A pool
  * hands out tone ids, starts tones in free slots, grows up to its maximum
  * and, when full, lets the farthest tone (looping samples) or the oldest
- * (one-shots) give way. Started tones ask the voice manager for a voice at
- * the pool's next update. Main thread only:
+ * (one-shots) give way. Started tones ask their context's voice manager
+ * for a voice at the pool's next update. Main thread only:
  *
- *     ToneBuffer pool;
+ *     ToneBuffer pool(context);              // the engine's ToneContext
  *     pool.init({"shot.wav", true, false, false});
  *     int id = pool.newTone();
  *     pool.getTone(id)->setPosition(where);
@@ -56,7 +56,7 @@ private:
 
 class ToneBuffer {
 public:
-    ToneBuffer() = default;
+    explicit ToneBuffer(ToneContext& context) : m_context(context) {}
     ~ToneBuffer();
     ToneBuffer(const ToneBuffer&) = delete;
     ToneBuffer& operator=(const ToneBuffer&) = delete;
@@ -94,6 +94,7 @@ private:
     void updatePriorities();
     void reportBug(int line, const char* expression, const char* where) const;
 
+    ToneContext& m_context;
     std::unique_ptr<ToneStream> m_spare;
     bool m_triggerPending = false;
     bool m_triggerConfirmed = false;

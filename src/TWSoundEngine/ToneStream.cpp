@@ -10,25 +10,12 @@
 
 namespace tovi::tw::sound {
 
-namespace {
-
-// The sound settings files set 15 updates a second.
-float s_pitchChangeInterval = 1.0f / 15.0f;
-float s_volumeFactor = 1.0f;
-
-} // namespace
-
-ToneStream* ToneStream::create() { return new (std::nothrow) ToneStream(); }
+ToneStream* ToneStream::create(ToneContext& context) { return new (std::nothrow) ToneStream(context); }
 
 // The buffer goes with the tone. A voice it still holds goes back to the
 // pool first: the voice manager and the sound thread must not reach a
 // deleted tone, whichever order the owners are torn down in.
-ToneStream::~ToneStream() { VoiceManager::releaseTone(this); }
-
-void ToneStream::setPitchChangeInterval(float seconds) { s_pitchChangeInterval = seconds; }
-float ToneStream::getPitchChangeInterval() { return s_pitchChangeInterval; }
-void ToneStream::setVolumeFactor(float factor) { s_volumeFactor = factor; }
-float ToneStream::getVolumeFactor() { return s_volumeFactor; }
+ToneStream::~ToneStream() { m_context.voices.releaseTone(this); }
 
 bool ToneStream::load(const std::string& name, bool is3d, bool streaming)
 {
@@ -182,7 +169,7 @@ void ToneStream::calcPitch(float dt)
     }
     if (m_pitchSource != nullptr) {
         m_pitchTimer += dt;
-        if (m_pitchTimer > s_pitchChangeInterval || !playing) {
+        if (m_pitchTimer > m_context.pitchChangeInterval || !playing) {
             m_pitch = 1.0f;
             m_pitchSource->writePitch(m_pitch);
             m_pitch += m_randomPitchOffset;
@@ -195,7 +182,7 @@ void ToneStream::calcPitch(float dt)
         m_pitch = 1.0f;
     std::lock_guard lock(m_buffer->getMutex());
     m_buffer->setPitch(m_pitch);
-    m_buffer->setVolume(s_volumeFactor * m_volume);
+    m_buffer->setVolume(m_context.volumeFactor * m_volume);
     if (m_is3d) {
         auto& buffer = static_cast<kov2::sfx::Buffer3dData&>(*m_buffer);
         buffer.setPosition(m_position);

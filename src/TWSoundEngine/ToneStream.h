@@ -3,13 +3,15 @@
  * sample buffer (2D or 3D), keeps the playback values its patch player sets
  * (volume, pitch source, random start pitch, position, distances, priority,
  * stop mode) and turns them into buffer settings once per sound update. It
- * borrows a voice from the voice manager to sound. Main thread only; every
- * buffer call holds the buffer's mutex, which the sound thread streams under.
+ * borrows a voice from its engine's voice manager to sound and reads the
+ * engine-wide values of its context. Main thread only; every buffer call
+ * holds the buffer's mutex, which the sound thread streams under.
  *
- *     ToneStream* tone = ToneStream::create();
+ *     ToneContext context(voices);
+ *     ToneStream* tone = ToneStream::create(context);
  *     if (tone->load("shot.wav", true, false)) {
  *         tone->setPosition(where);
- *         VoiceManager::requestVoice(tone, false);   // play() follows
+ *         voices.requestVoice(tone, false);   // play() follows
  *     }
  */
 #pragma once
@@ -33,21 +35,26 @@ public:
     virtual void writePitch(float& pitch) = 0;
 };
 
+// What the tones of one sound engine share: the voice manager they borrow
+// voices from and give them back to, and the engine-wide values each tone
+// reads at its update. It outlives its tones.
+struct ToneContext {
+    explicit ToneContext(VoiceManager& voiceManager) : voices(voiceManager) {}
+    VoiceManager& voices;
+    // How often a pitch source is applied (seconds; 1 / the pitch change
+    // rate); the sound settings files set 15 updates a second.
+    float pitchChangeInterval = 1.0f / 15.0f;
+    // What every tone volume is multiplied by (the master volume).
+    float volumeFactor = 1.0f;
+};
+
 class ToneStream final : public IVoiceTone {
 public:
-    // A blank tone; null when out of memory.
-    static ToneStream* create();
+    // A blank tone of the context's engine; null when out of memory.
+    static ToneStream* create(ToneContext& context);
     ~ToneStream() override;
     ToneStream(const ToneStream&) = delete;
     ToneStream& operator=(const ToneStream&) = delete;
-
-    // Engine-wide: how often a pitch source is applied (seconds; 1 / the
-    // pitch change rate) and the factor every tone volume is multiplied by
-    // (the master volume).
-    static void setPitchChangeInterval(float seconds);
-    static float getPitchChangeInterval();
-    static void setVolumeFactor(float factor);
-    static float getVolumeFactor();
 
     // Binds the tone to a sample once; the same sample again is true at once.
     bool load(const std::string& name, bool is3d, bool streaming);
@@ -99,9 +106,10 @@ public:
     kov2::sfx::BufferData* getSampleBuffer() override { return m_buffer.get(); }
 
 private:
-    ToneStream() = default;
+    explicit ToneStream(ToneContext& context) : m_context(context) {}
     void calcPitch(float dt);
 
+    ToneContext& m_context;
     float m_volume = 1.0f;
     ISoundPitchSource* m_pitchSource = nullptr;
     float m_pitchTimer = 3.4028235e38f;

@@ -5,7 +5,8 @@
  * engine front (SoundEngine::updateVoices) runs beginFrame, lets the tone
  * pools and streams request voices, then updateVoices, which hands the
  * voices in use to the sound thread; threadUpdate (the thread's tick)
- * streams their buffers.
+ * streams their buffers. The sound engine owns one; its tones and streams
+ * hold it for the voices they give back.
  *
  * Lock order, outermost first; no code takes an earlier one while holding a
  * later one:
@@ -21,13 +22,15 @@
  *      under it.
  * The set-up's timer mutex is taken alone.
  *
- *     VoiceManager::setSettings(settings);   // reservations, detail, options
- *     VoiceManager::createMutex();
- *     VoiceManager::setMaxVoices(24);
- *     VoiceManager::beginFrame(); ... requestVoice(tone, loop) ...; VoiceManager::updateVoices(dt);
+ *     VoiceManager& voices = engine.voices();
+ *     voices.setSettings(settings);   // reservations, detail, options
+ *     voices.createMutex();
+ *     voices.setMaxVoices(24);
+ *     voices.beginFrame(); ... requestVoice(tone, loop) ...; voices.updateVoices(dt);
  */
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -78,53 +81,77 @@ struct VoiceCounters {
 
 class VoiceManager {
 public:
-    static void setSettings(const VoiceManagerSettings& settings);
-    static const VoiceManagerSettings& getSettings();
-    // The mutex the sound set-up makes; without it the manager does nothing.
-    static void createMutex();
-    static void destroyMutex();
+    VoiceManager();
+    ~VoiceManager();
+    VoiceManager(const VoiceManager&) = delete;
+    VoiceManager& operator=(const VoiceManager&) = delete;
 
-    static void allocateVoices();
-    static void releaseAllVoices();
+    void setSettings(const VoiceManagerSettings& settings) { m_settings = settings; }
+    const VoiceManagerSettings& getSettings() const { return m_settings; }
+    // The mutex the sound set-up makes; without it the manager does nothing.
+    void createMutex();
+    void destroyMutex();
+
+    void allocateVoices();
+    void releaseAllVoices();
     // A tone that goes away: its voice returns to the free list at once and
     // the sound thread stops serving it.
-    static void releaseTone(IVoiceTone* tone);
-    static void setMaxVoices(unsigned count);
-    static unsigned getMaxVoices();
+    void releaseTone(IVoiceTone* tone);
+    void setMaxVoices(unsigned count);
+    unsigned getMaxVoices() const { return m_maxVoices; }
     // 0, 1, 2: 11025, 22050, 44100 Hz; reloads every sample at the rate.
-    static void setQuality(int quality);
+    void setQuality(int quality);
 
     // Where the voices' buffers go: the device's own sources, the mixer, or
     // either. A change releases every voice (they are made anew later); the
     // sound engine front's own playIn* also moves its tone pools.
-    static void playInHardware();
-    static void playInSoftware();
-    static void playInAvailable();
-    static bool isPlayingInHardware();
-    static bool isPlayingInSoftware();
+    void playInHardware() { setPlaybackMode(true, false); }
+    void playInSoftware() { setPlaybackMode(false, true); }
+    void playInAvailable() { setPlaybackMode(false, false); }
+    bool isPlayingInHardware() const { return m_hardware; }
+    bool isPlayingInSoftware() const { return m_software; }
 
     // A sound update's voice pass, between beginFrame and updateVoices.
-    static void requestVoice(IVoiceTone* tone, bool loop);
-    static void beginFrame();
-    static void updateVoices(float dt);
+    void requestVoice(IVoiceTone* tone, bool loop);
+    void beginFrame();
+    void updateVoices(float dt);
     // The sound thread's tick.
-    static void threadUpdate();
+    void threadUpdate();
 
-    static unsigned getVoiceCount();
-    static unsigned getFreeVoiceCount();
-    static const std::vector<std::unique_ptr<Voice>>& getAllVoices();
-    static VoiceCounters takeCounters();
+    unsigned getVoiceCount() const { return m_voiceCount; }
+    unsigned getFreeVoiceCount() const { return m_voiceCount - unsigned(m_updated.size()); }
+    const std::vector<std::unique_ptr<Voice>>& getAllVoices() const { return m_all; }
+    VoiceCounters takeCounters();
 
     // The statistics overlay: one sample of the counters per call into four
     // graphs (all kinds, 3D, 2D mono, 2D stereo; green in use, red refused),
     // drawn, then the counters start again from zero.
     static constexpr int c_statisticsGraphs = 4;
-    static void drawStatistics();
+    void drawStatistics();
     // The graph by that order; null before the first update or draw.
-    static const kov2::rend::SimpleBlockGraphD3D* getStatisticsGraph(int index);
+    const kov2::rend::SimpleBlockGraphD3D* getStatisticsGraph(int index) const;
 
 private:
-    static void createStatisticsGraphs();
+    void createStatisticsGraphs();
+    void setPlaybackMode(bool hardware, bool software);
+    // The sound thread reads owners under the manager's mutex.
+    void setOwner(Voice* voice, IVoiceTone* tone);
+
+    VoiceManagerSettings m_settings;
+    std::unique_ptr<std::recursive_mutex> m_mutex;
+    unsigned m_maxVoices = 0;
+    unsigned m_voiceCount = 0;
+    std::vector<std::unique_ptr<Voice>> m_all;
+    std::list<Voice*> m_freeVoices;
+    std::list<Voice*> m_active;
+    std::vector<Voice*> m_updated;
+    // What the sound thread serves; under the manager's mutex.
+    std::vector<Voice*> m_threadVoices;
+    VoiceCounters m_counters;
+    bool m_hardware = false;
+    bool m_software = false;
+    // All kinds, 3D, 2D mono, 2D stereo: voices in use and refused requests.
+    std::array<std::unique_ptr<kov2::rend::SimpleBlockGraphD3D>, c_statisticsGraphs> m_graphs;
 };
 
 } // namespace tovi::tw::sound

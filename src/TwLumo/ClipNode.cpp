@@ -248,8 +248,10 @@ bool EditNode::draw(System* system, NodeState*, Rect* area, Rect*, EffectLink* l
     float pen = area->x;
     float baseline = area->y + height;
     Rect clip = *area;
+    // Over the glyphs' line, which a font may hang below the field's top.
+    const float cursorTop = baseline - tallestGlyphOffset(system, font, text.substr(static_cast<size_t>(m_scroll)));
     auto drawCursor = [&] {
-        Quad quad(Rect(pen, area->y, 2, height, area->z), nullptr);
+        Quad quad(Rect(pen, cursorTop, 2, height, area->z), nullptr);
         return drawThroughEffects(link, system, nullptr, &quad);
     };
     for (int i = m_scroll; i < length; ++i) {

@@ -155,6 +155,16 @@ GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font)
     return metrics;
 }
 
+float tallestGlyphOffset(System* system, MenuFont* font, const std::string& text)
+{
+    if (text.empty())
+        return glyphMetrics(system, ' ', font).yOffset;
+    float tallest = glyphMetrics(system, static_cast<unsigned char>(text[0]), font).yOffset;
+    for (char c : text)
+        tallest = std::max(tallest, glyphMetrics(system, static_cast<unsigned char>(c), font).yOffset);
+    return tallest;
+}
+
 int System::getFileSize(const char* name)
 {
     IStream* stream = openInputFile(name);

@@ -181,5 +181,8 @@ private:
 GlyphMetrics glyphMetrics(System* system, int code, MenuFont* font);
 // How far a glyph moves the pen.
 inline float glyphAdvance(const GlyphMetrics& m) { return m.before + m.width + m.after; }
+// The largest yOffset of the text's glyphs (of the space for an empty
+// text): how far above the pen's line the glyphs' boxes begin.
+float tallestGlyphOffset(System* system, MenuFont* font, const std::string& text);
 
 } // namespace tovi::lumo

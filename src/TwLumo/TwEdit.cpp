@@ -249,7 +249,7 @@ void TwEditNode::clearText(System* system)
     m_cursor = 0;
 }
 
-bool TwEditNode::editButton(System* system, int button, bool endAtLength, std::string* text, bool* changed)
+bool TwEditNode::editButton(System* system, int button, std::string* text, bool* changed)
 {
     int length = static_cast<int>(text->size());
     m_cursor = twEditLocal::clampedTo(m_cursor, length);
@@ -264,11 +264,8 @@ bool TwEditNode::editButton(System* system, int button, bool endAtLength, std::s
         return true;
     case BTHome: m_cursor = 0; return true;
     case BTEnd:
-        // Before the last character, or after it; an empty text has neither.
-        if (endAtLength)
-            m_cursor = length;
-        else if (length > 0)
-            m_cursor = length - 1;
+        // After the last character: what is typed next follows the text.
+        m_cursor = length;
         return true;
     case BTDelete:
         if (m_cursor < length) {
@@ -324,7 +321,7 @@ bool TwEditNode::onButtonPress(System* system, Rect* rect, NodeState* state, int
     if (button == BTSelect)
         placeCursor(system, rect);
     else
-        editButton(system, button, false, &text, &changed);
+        editButton(system, button, &text, &changed);
     if (changed) {
         string->setString(system, text.c_str());
         if (isInt) {
@@ -435,8 +432,12 @@ bool TwEditNode::drawField(System* system, Rect* area, EffectLink* link, bool sn
     float pen = area->x;
     float baseline = area->y + height;
     Rect clip = *area;
+    // The cursor stands over the glyphs' line, wherever the font puts it
+    // against the field's top.
+    const float tallest = tallestGlyphOffset(system, font, text.substr(static_cast<size_t>(m_scroll)));
+    const float cursorTop = scale != 1.0f ? twEditLocal::snapped(area->y, scale) - tallest / scale : baseline - tallest;
     auto drawCursor = [&] {
-        Quad quad(Rect(pen, area->y, 2, height, area->z), nullptr);
+        Quad quad(Rect(pen, cursorTop, 2, height, area->z), nullptr);
         drawThroughEffects(link, system, nullptr, &quad);
     };
     int i = m_scroll;
@@ -609,7 +610,7 @@ bool TwEditNodeNew::onButtonPress(System* system, Rect* rect, NodeState*, int bu
     }
     std::string text = textOf(system);
     bool changed = false;
-    if (!editButton(system, button, true, &text, &changed) && (button == BTUpwards || button == BTDownwards)) {
+    if (!editButton(system, button, &text, &changed) && (button == BTUpwards || button == BTDownwards)) {
         int length = static_cast<int>(text.size());
         m_cursor = twEditLocal::clampedTo(m_cursor, length);
         bool up = button == BTUpwards;

@@ -114,7 +114,7 @@ protected:
     void blink(float dt, float period);
     bool pointerInside(System* system, const Rect* rect) const;
     // The movement and deletion buttons; false for the others.
-    bool editButton(System* system, int button, bool endAtLength, std::string* text, bool* changed);
+    bool editButton(System* system, int button, std::string* text, bool* changed);
     // The glyphs from the scroll index on and the cursor.
     bool drawField(System* system, Rect* area, EffectLink* link, bool snapDif, bool stopAtReturn, bool hidden);
     void runPending(System* system, Rect* rect, NodeState* state);

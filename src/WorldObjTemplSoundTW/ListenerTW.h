@@ -7,7 +7,7 @@
  *     ListenerTW::init();                  // after the driver
  *     // each sound update:
  *     ListenerTW::updateFromCamera();
- *     SoundEngine::update(dt); SoundEngine::updateVoices(dt);
+ *     engine.update(dt); engine.updateVoices(dt);
  *     ListenerTW::commitSettings();
  *     ListenerTW::shutdown();
  *

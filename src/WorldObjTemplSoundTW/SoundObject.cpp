@@ -37,14 +37,14 @@ void createSoundObjectPool()
 
 bool hasSoundObjectPool() { return s_pool != nullptr; }
 
-SoundObject* createSoundObject()
+SoundObject* createSoundObject(SoundEngine& engine)
 {
     if (s_pool == nullptr) {
         kov2::DebugMessage(kov2::DTError, c_soundObjectSource, __LINE__) << "mem err";
         return nullptr;
     }
     void* memory = s_pool->alloc(sizeof(SoundObject));
-    return memory != nullptr ? ::new (memory) SoundObject() : nullptr;
+    return memory != nullptr ? ::new (memory) SoundObject(engine) : nullptr;
 }
 
 void SoundObject::operator delete(void* p)
@@ -66,7 +66,7 @@ SoundObject::~SoundObject()
 
 void SoundObject::addPatchSet(SoundPatchContainer* container)
 {
-    PatchPlayerSet* set = container != nullptr ? SoundEngine::createPatchPlayerSet() : nullptr;
+    PatchPlayerSet* set = container != nullptr ? m_engine.createPatchPlayerSet() : nullptr;
     if (set != nullptr && !set->build(container)) {
         delete set;
         set = nullptr;
@@ -149,39 +149,51 @@ namespace {
 // The pool plays the tone to its end; the soldier may drop this at once.
 class SpeechTone final : public kov2::world::ToneBuffer {
 public:
+    explicit SpeechTone(SoundEngine& engine) : m_engine(engine) {}
+
     bool loadWave(const std::string& name) override
     {
-        const int index = SoundEngine::getToneBufferIndex({name, false, false, false});
+        const int index = m_engine.getToneBufferIndex({name, false, false, false});
         if (index == 0)
             return false;
         ToneHandle handle;
-        SoundEngine::makeToneHandle(index, handle);
-        if (!SoundEngine::refreshToneHandle(handle))
+        m_engine.makeToneHandle(index, handle);
+        if (!m_engine.refreshToneHandle(handle))
             return false;
-        ToneStream* tone = SoundEngine::getCachedTone(handle);
-        const float* group = GroupVolumeManager::getVolume("Default");
+        ToneStream* tone = m_engine.getCachedTone(handle);
+        const float* group = m_engine.groups().getVolume("Default");
         tone->setGroup("Default");
         tone->setVolume(group != nullptr ? *group : 1.0f);
-        SoundEngine::playToneHandle(handle);
+        m_engine.playToneHandle(handle);
         return true;
     }
+
+private:
+    SoundEngine& m_engine;
 };
 
-kov2::world::ToneBuffer* makeSpeechTone() { return createSpeechTone(); }
+kov2::world::ToneBuffer* makeSpeechTone()
+{
+    SoundEngine* engine = getSoundEngine();
+    return engine != nullptr ? createSpeechTone(*engine) : nullptr;
+}
 
 // A process without a sound driver (a dedicated server) gives its objects none.
-kov2::world::SoundObject* makeWorldSoundObject()
+SoundObject* makeSoundObject()
 {
-    return kov2::sfx::IDriver::getDriver() != nullptr ? createSoundObject() : nullptr;
+    SoundEngine* engine = getSoundEngine();
+    return kov2::sfx::IDriver::getDriver() != nullptr && engine != nullptr ? createSoundObject(*engine) : nullptr;
 }
+
+kov2::world::SoundObject* makeWorldSoundObject() { return makeSoundObject(); }
 
 } // namespace
 
-kov2::world::ToneBuffer* createSpeechTone()
+kov2::world::ToneBuffer* createSpeechTone(SoundEngine& engine)
 {
     if (kov2::sfx::IDriver::getDriver() == nullptr)
         return nullptr;
-    return new (std::nothrow) SpeechTone();
+    return new (std::nothrow) SpeechTone(engine);
 }
 
 void installSoundObjectMakers()
@@ -189,8 +201,7 @@ void installSoundObjectMakers()
     // As world objects, the level's ambient sound needs a driver: a level
     // script loads it on dedicated servers and silent clients too.
     EnvironmentSound::setSoundObjectMaker([]() -> std::unique_ptr<IEnvironmentSoundObject> {
-        return std::unique_ptr<IEnvironmentSoundObject>(kov2::sfx::IDriver::getDriver() != nullptr ? createSoundObject()
-                                                                                              : nullptr);
+        return std::unique_ptr<IEnvironmentSoundObject>(makeSoundObject());
     });
     kov2::world::setToneBufferMaker(&makeSpeechTone);
     kov2::world::setSoundObjectMaker(&makeWorldSoundObject);

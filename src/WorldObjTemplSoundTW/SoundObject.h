@@ -1,10 +1,11 @@
 /*
  * Sound objects: the sound of one thing in the world, one patch player set
- * per sound script given to it, driven together. They come from a pool the
- * module makes at init, through createSoundObject, and go back to it when
- * deleted. The level's ambient sound is one:
+ * per sound script given to it, driven together, through the sound engine
+ * they are made for. They come from a pool the module makes at init, through
+ * createSoundObject, and go back to it when deleted. The level's ambient
+ * sound is one:
  *
- *     SoundObject* sound = createSoundObject();   // null before the pool exists
+ *     SoundObject* sound = createSoundObject(engine);   // null before the pool exists
  *     sound->load("sound/ambient.ssc");
  *     sound->setListenerRelativeAll(true);
  *     sound->playAll();                            // later: releaseAll(); delete sound;
@@ -33,6 +34,7 @@ class ToneBuffer;
 namespace tovi::tw::sound {
 
 class PatchPlayerSet;
+class SoundEngine;
 class SoundPatchContainer;
 
 class SoundObject : public IEnvironmentSoundObject, public kov2::world::SoundObject {
@@ -71,25 +73,28 @@ public:
     int getPatchSetCount() const { return int(m_patchSets.size()); }
 
 private:
-    friend SoundObject* createSoundObject();
-    SoundObject() = default;
+    friend SoundObject* createSoundObject(SoundEngine& engine);
+    explicit SoundObject(SoundEngine& engine) : m_engine(engine) {}
 
+    SoundEngine& m_engine;
     std::vector<PatchPlayerSet*> m_patchSets; // owned; entries may be null
 };
 
 // Makes the pool once; the pool is kept for the rest of the run.
 void createSoundObjectPool();
 bool hasSoundObjectPool();
-// An empty sound object from the pool; null with "mem err" before the pool
-// exists, null when the pool yields none.
-SoundObject* createSoundObject();
+// An empty sound object of the engine from the pool; null with "mem err"
+// before the pool exists, null when the pool yields none.
+SoundObject* createSoundObject(SoundEngine& engine);
 
-// A soldier's speech tone: the wave plays once as a 2D tone in the group
-// "Default". Null without a sound driver.
-kov2::world::ToneBuffer* createSpeechTone();
+// A soldier's speech tone: the wave plays once as a 2D tone in the engine's
+// group "Default". Null without a sound driver.
+kov2::world::ToneBuffer* createSpeechTone(SoundEngine& engine);
 
 // Fills the makers of the level's ambient sound, world objects' sound
-// objects, soldiers' sound states and speech tones.
+// objects, soldiers' sound states and speech tones. Those of sound objects
+// and speech tones make them for the process's sound engine (none without
+// one).
 void installSoundObjectMakers();
 void removeSoundObjectMakers();
 

@@ -155,7 +155,8 @@ bool TWSoldier::addItem(IObject* object, int32_t index)
     item->hide();
     if (IPlayer* player = occupant())
         item->setOwnerId(player->getId());
-    // The first-person field of view of the item's parts comes with those parts.
+    if (m_firstPerson)
+        setPartFov(object, partFov());
     refreshRootAiObject();
     return true;
 }
@@ -295,6 +296,7 @@ IObject* TWSoldier::removeItem(int32_t index)
         m_activeItem = -1;
     if (IItem* item = asItem(object))
         item->hide();
+    setPartFov(object, -1.0f);
     refreshRootAiObject();
     return object;
 }
@@ -367,6 +369,7 @@ void TWSoldier::raiseActiveItem(IObject* object)
         object->setFlags(0, OFRemoved);
         addChild(object);
     }
+    setPartFov(object, partFov());
     if (auto* weapon = dynamic_cast<FireArms*>(object)) {
         m_targetCameraOffset = weapon->fireArmsTemplate()->m_soldierCameraPosition;
         m_zoomTarget = 1.0f;

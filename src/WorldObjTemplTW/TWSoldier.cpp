@@ -20,6 +20,7 @@
 #include "Engine/World/IArmor.h"
 #include "Engine/World/ICamera.h"
 #include "Engine/World/IGame.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPhysicsSystem.h"
@@ -28,6 +29,7 @@
 #include "Engine/World/ObjectLookup.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplFx/Emitter.h"
 #include "Engine/WorldObject/ObjectArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
@@ -416,15 +418,32 @@ void TWSoldier::setFirstPerson(bool on)
     m_cameraOffset = Vec3();
     m_pitch = 0.0f;
     m_yawOffset = 0.0f;
-    // Kit parts are not seen through the soldier's own eyes.
+    // Kit parts are not seen through the soldier's own eyes; the other parts
+    // (the held weapon among them) are drawn in the first-person view.
     const uint32_t removed = OFRemoved;
     for (IObject* child = getFirstChild(); child != nullptr; child = child->getNextSibling())
         if (hasTemplateClass(child, KitPartTemplate::c_classId) ||
             hasTemplateClass(child, ActiveKitPartTemplate::c_classId))
             child->setFlags(m_firstPerson ? removed : 0u, m_firstPerson ? 0u : removed);
+        else
+            setPartFov(child, partFov());
     if (!m_firstPerson)
         setFlags(OFVisible, OFRemoved);
     updatePartVisibility();
+}
+
+void TWSoldier::setPartFov(IObject* part, float fov)
+{
+    if (part == nullptr)
+        return;
+    if (auto* own = queryInterfaceAs<geom::IOwnFovGeometry>(part->getComponent(c_iidGeometry, c_iidGeometry)))
+        own->setFov(fov);
+    const bool effects = hasTemplateClass(part, c_templateClassEffectBundle);
+    for (IObject* child = part->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (effects && hasTemplateClass(child, c_templateClassEmitter))
+            static_cast<Emitter*>(child)->setFirstPersonFov(fov);
+        setPartFov(child, fov);
+    }
 }
 
 void TWSoldier::updatePartVisibility()
@@ -627,24 +646,28 @@ void TWSoldier::updateParachute()
 void TWSoldier::updateCamera()
 {
     const Vec3 look(m_yawOffset * -3.0f, m_pitch * -2.5f, 0.0f);
-    aimHeldItem(look);
     ICamera* camera = getCurrentCamera();
     IObject* object = camera != nullptr ? asObject(camera) : nullptr;
-    if (object == nullptr)
+    if (object == nullptr) {
+        aimHeldItem(look, nullptr);
         return;
+    }
     Mat4 matrix = getWorldMatrix(object);
     Vec3 position = matrix.getTranslation();
     matrix.setRotationYawPitchRoll(look);
     Vec3 target = getPoseCameraPos(getStance());
     matrix.setRow(3, position + (target - position) * 0.5f);
     setWorldMatrix(object, matrix);
+    aimHeldItem(look, &matrix);
 }
 
 // A weapon held as a plain child, bound to no bone, would point along the
 // body whatever the head does: a standing soldier who turns his view within
 // the turn limits would fire past what he looks at (on a server, where no
 // posed hand carries it, for players and bots alike). It turns with the view.
-void TWSoldier::aimHeldItem(const Vec3& look)
+// Seen through the soldier's own eyes it turns about them, so that it keeps
+// its place in the first-person view.
+void TWSoldier::aimHeldItem(const Vec3& look, const Mat4* eye)
 {
     IObject* item = isInVehicle() ? nullptr : getItem(m_activeItem);
     if (item == nullptr || item->getParent() != this)
@@ -654,6 +677,7 @@ void TWSoldier::aimHeldItem(const Vec3& look)
             return;
     Mat4 matrix = item->getMatrix();
     matrix.setRotationYawPitchRoll(look);
+    matrix.setRow(3, m_firstPerson && eye != nullptr ? eye->getTranslation() : Vec3());
     item->setMatrix(matrix);
 }
 

@@ -139,6 +139,13 @@ public:
     void setFirstPerson(bool on);
     bool isFirstPerson() const { return m_firstPerson; }
     void updatePartVisibility();
+    // The field of view the soldier's parts are drawn with: the template's
+    // first-person one in first person, else -1 (the view's own).
+    float partFov() const { return m_firstPerson ? soldierTemplate()->m_1pFov : -1.0f; }
+    // Gives the part, and everything below it, the field of view: their
+    // meshes draw with it and the emitters of their effect bundles hand it
+    // to what they spawn.
+    static void setPartFov(IObject* part, float fov);
     // 1 crouching, 2 lying, else 0 (the lower layer's flags).
     int32_t getStance();
     const Vec3& getPoseCameraPos(int32_t stance) { return soldierTemplate()->getPoseCameraPos(stance); }
@@ -315,7 +322,7 @@ private:
     void updateParachute();
     void updateCamera();
     // The active item, when held unbound, points where the view does (yaw, pitch, roll in radians).
-    void aimHeldItem(const Vec3& look);
+    void aimHeldItem(const Vec3& look, const Mat4* eye);
     void reposeCollisionSkeleton(float dt);
     void updateDead();
     void updateAlive();

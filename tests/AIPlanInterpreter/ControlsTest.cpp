@@ -107,12 +107,15 @@ TEST(InfantryControls, WalkingTurnsTowardTheWishAndStopsForSharpTurns)
         EXPECT_TRUE(AI::walkToward(c.direction, input, Vec3(), facingZ, &controls, turning, 5.0f));
         EXPECT_EQ(turning, c.turning);
         EXPECT_FLOAT_EQ(input.getInput(PIThrottle), c.throttle);
-        if (c.look == 0.0f)
+        if (c.look == 0.0f) {
             EXPECT_FLOAT_EQ(input.getInput(PIMouseLookX), 0.0f);
-        else if (c.look > 1.0f)
+        }
+        else if (c.look > 1.0f) {
             EXPECT_NEAR(std::fabs(input.getInput(PIMouseLookX)), c.look, 1e-3f);
-        else
+        }
+        else {
             EXPECT_NE(input.getInput(PIMouseLookX), 0.0f);
+        }
     }
     // Half the sensitivity walks at half throttle.
     CarriedInput input;

@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 
 using namespace halvo::test;
+using namespace tovi::tw;
+using tovi::kov2::Vec2;
 using ai::MapStatus;
 using C = ai::Conditional;
 

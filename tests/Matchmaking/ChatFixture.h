@@ -11,6 +11,7 @@
 
 #include "ListingFixture.h"
 #include "Matchmaking/ChatClient.h"
+#include <cstring>
 
 namespace chattest {
 

@@ -9,6 +9,8 @@
 #include "ListingFixture.h"
 #include "Matchmaking/HttpClient.h"
 #include "Matchmaking/PatchCheck.h"
+#include "Engine/Core/DebugMessage.h"
+#include "Matchmaking/ListingKit.h"
 
 using namespace tovi::matchmaking;
 using namespace listingtest;
@@ -158,6 +160,12 @@ protected:
 TEST(HttpReplyParser, RepliesInAnyPieces)
 {
     const std::string big(HttpReplyParser::c_maxBody + 1, 'b');
+    // Heads of lines each well below the limit, together above it.
+    std::string manyLines, manyInterim;
+    for (size_t line = 0; line * 1000 <= HttpReplyParser::c_maxHead; ++line) {
+        manyLines += "X-" + std::to_string(line) + ": " + std::string(990, 'h') + "\r\n";
+        manyInterim += "HTTP/1.1 100 Continue\r\nX: " + std::string(970, 'h') + "\r\n\r\n";
+    }
     struct Case {
         std::string name;
         std::string reply;
@@ -202,6 +210,10 @@ TEST(HttpReplyParser, RepliesInAnyPieces)
         {"body over the limit until close", "HTTP/1.1 200 OK\r\n\r\n" + big, true, HttpReplyParser::HPFailed, 200, ""},
         {"head over the limit", "HTTP/1.1 200 OK\r\nX: " + std::string(HttpReplyParser::c_maxHead, 'h') + "\r\n\r\n",
          false, HttpReplyParser::HPFailed, 200, ""},
+        {"head over the limit in many lines", "HTTP/1.1 200 OK\r\n" + manyLines + "\r\n", false,
+         HttpReplyParser::HPFailed, 200, ""},
+        {"interim replies over the limit", manyInterim + "HTTP/1.1 204 No Content\r\n\r\n", false,
+         HttpReplyParser::HPFailed, 100, ""},
     };
     for (const Case& c : cases) {
         for (size_t piece : {size_t(1), size_t(7), c.reply.size()}) {
@@ -212,8 +224,9 @@ TEST(HttpReplyParser, RepliesInAnyPieces)
                 parser.finish();
             EXPECT_EQ(parser.state(), c.state) << c.name << " in pieces of " << piece;
             EXPECT_EQ(parser.status(), c.status) << c.name;
-            if (c.state == HttpReplyParser::HPDone && !parser.headOnly())
+            if (c.state == HttpReplyParser::HPDone && !parser.headOnly()) {
                 EXPECT_EQ(parser.body(), c.body) << c.name << " in pieces of " << piece;
+            }
         }
     }
 }
@@ -393,6 +406,30 @@ TEST_F(PatchCheckTest, PolledRequestsAnswerFromThink)
     EXPECT_EQ(answer.calls, 2);
     EXPECT_EQ(answer.newVersion, 0);
     EXPECT_EQ(PatchCheck::pendingRequests(), 0);
+}
+
+// A server that sends its head a byte a second always makes progress: the
+// whole check still ends after 30 s, as it does for a silent server.
+TEST_F(PatchCheckTest, ADrippingServerMeetsTheDeadline)
+{
+    WebStandIn web(net);
+    halvo::test::MessageCapture capture;
+    EXPECT_EQ(check(0), 1);
+    PatchCheck::think();
+    web.answer("HTTP/1.1 200 OK\r\nX-Drip: ");
+    for (uint32_t second = 0; second < HttpRequest::c_deadline / 1000 && answer.calls == 0; ++second) {
+        net.clock().advance(1000);
+        web.answer("d");
+        PatchCheck::think();
+    }
+    EXPECT_EQ(answer.calls, 0) << "within the deadline";
+    net.clock().advance(1000);
+    web.answer("d");
+    PatchCheck::think();
+    EXPECT_EQ(answer.calls, 1);
+    EXPECT_EQ(answer.newVersion, 0);
+    EXPECT_EQ(PatchCheck::pendingRequests(), 0);
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "Version check: no answer from 127.0.0.1:8080 in 30 s"));
 }
 
 TEST_F(PatchCheckTest, RequestsThatCannotStart)

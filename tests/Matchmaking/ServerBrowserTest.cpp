@@ -1,5 +1,6 @@
 // The server browser's plain parts: the filter's expression, number filters
-// and local matching, the server list files, and the LAN rows' ageing.
+// and local matching, the server list files, and the LAN rows: their
+// ageing, their cleaned texts and how many one host may have.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/ServerBrowser.h"
 #include "Matchmaking/ServerFilter.h"
+#include "Matchmaking/ServerRowWriter.h"
 #include "Matchmaking/ServerRows.h"
 
 using namespace tovi::matchmaking;
@@ -58,10 +60,12 @@ TEST(ServerFilter, TextsBecomeTheMastersExpression)
         std::string expression = "stale";
         EXPECT_EQ(filter.buildExpression(expression), c.valid) << c.server << "|" << c.players << "|" << c.ping;
         EXPECT_TRUE(filter.wasJustApplied());
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(expression, c.expression);
-        else
+        }
+        else {
             EXPECT_EQ(filter.error(), "ERROR_INVALID_FILTER");
+        }
     }
 }
 
@@ -212,6 +216,65 @@ TEST(ServerListFile, KeyTextKeepsItsKeysWhateverTheValues)
     EXPECT_NE(text.find("\\hostname\\evilnumplayers99\\ping\\40\\"), std::string::npos) << text;
     EXPECT_EQ(text.find("\\numplayers\\99"), std::string::npos);
     EXPECT_EQ(peerText("a\x01\x7f" "b\tc", 4), "a  b");
+}
+
+// Peer texts as rows show them: ill-formed UTF-8 as U+FFFD, the characters
+// that reorder or hide text dropped, controls (C1 too) as blanks, and a cut
+// that never splits a character.
+TEST(LanRows, PeerTextsAreCleanedAndCutAtACharacter)
+{
+    struct Case {
+        std::string text;
+        size_t maxLength;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Evil\xe2\x80\xae" "exe.txt", 63, "Evilexe.txt"},
+        {"A\xff" "B\xc3", 63, "A\xef\xbf\xbd" "B\xef\xbf\xbd"},
+        {"zero\xe2\x80\x8bwidth\xef\xbb\xbf", 63, "zerowidth"},
+        {"\xc2\x85" "next", 63, " next"},
+        {"\xc3\xa9\xc3\xa9", 3, "\xc3\xa9"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(peerText(c.text, c.maxLength), c.shown) << c.text;
+
+    ServerBrowser browser;
+    ServerRowWriter rows;
+    rows.setBrowser(&browser);
+    ServerRecord record(nullptr, "lan", 1, "127.0.0.1", 22000, nullptr);
+    record.setValue(ServerRecord::TInfo, "hostname", "Admin\xe2\x80\xae\xff" "nimda");
+    record.setValue(ServerRecord::TInfo, "mapname", "m\xe2\x81\xa6" "ap");
+    record.setValue(ServerRecord::TInfo, "hostport", "14567");
+    rows.onServerUpdate(&record, 100, true);
+    ASSERT_EQ(browser.lanList.getRowCount(), 1);
+    EXPECT_EQ(browser.lanList.getString(SCName, 0), "> Admin\xef\xbf\xbdnimda");
+    EXPECT_EQ(browser.lanList.getString(SCMap, 0), "MAP");
+}
+
+// A host answering from many ports, each claiming another game port, gets
+// at most eight rows; the answers of one port keep their row whatever game
+// port they claim, and another host still gets its own.
+TEST(LanRows, OneHostHasAtMostEightRowsEachKeyedByItsAnsweringPort)
+{
+    ServerBrowser browser;
+    ServerRowWriter rows;
+    rows.setBrowser(&browser);
+    auto answer = [&](const std::string& address, int from, int gamePort) {
+        ServerRecord record(nullptr, "lan", from, address, from, nullptr);
+        record.setValue(ServerRecord::TInfo, "hostname", "Host " + std::to_string(from));
+        record.setValue(ServerRecord::TInfo, "hostport", std::to_string(gamePort));
+        rows.onServerUpdate(&record, 100, true);
+    };
+    for (int from = 22000; from < 22020; ++from)
+        answer("127.0.0.1", from, 14567 + from - 22000);
+    EXPECT_EQ(browser.lanList.getRowCount(), ServerRowWriter::c_maxLanRowsPerAddress);
+    for (int gamePort = 30000; gamePort < 30005; ++gamePort)
+        answer("127.0.0.1", 22000, gamePort);
+    EXPECT_EQ(browser.lanList.getRowCount(), ServerRowWriter::c_maxLanRowsPerAddress);
+    EXPECT_EQ(browser.lanList.getString(SCPort, 0), "30004");
+    EXPECT_EQ(browser.lanList.getString(SCName, 0), "> Host 22000");
+    answer("127.0.0.2", 22000, 14567);
+    EXPECT_EQ(browser.lanList.getRowCount(), ServerRowWriter::c_maxLanRowsPerAddress + 1);
 }
 
 // A LAN list row with its state and address.

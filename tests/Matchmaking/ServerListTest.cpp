@@ -3,6 +3,7 @@
 // what peers send.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,4 +275,29 @@ TEST_F(ServerListTest, RepliesAreHeldToTheirBounds)
     EXPECT_EQ(server->playerValue(3, std::string(40, 'k'), "none"), "none");
     EXPECT_EQ(server->ping(), 40);
     EXPECT_EQ(server->queryType(), LTInfo);
+}
+
+// A host that answers a LAN search from many ports is listed from eight of
+// them; another host beside it is listed all the same.
+TEST_F(ServerListTest, OneAddressAnswersALanSearchWithAtMostEightServers)
+{
+    setSetting(c_settingLanTarget, "127.0.0.1");
+    TestPeer listener(c_loopback, 22000);
+    ASSERT_EQ(list.scanLan(true, 22000, 22000, 1), ServerList::SLOk);
+    SocketAddress searcher;
+    ASSERT_TRUE(listener.receive(&searcher));
+    std::vector<std::unique_ptr<TestPeer>> answering;
+    for (uint16_t i = 0; i < 40; ++i) {
+        answering.push_back(std::make_unique<TestPeer>(c_loopback, uint16_t(23000 + i)));
+        answering.back()->send(searcher, "\\hostport\\" + std::to_string(14567 + i) + "\\final\\");
+    }
+    TestPeer other(0x7f000002, 23000);
+    other.send(searcher, std::string("\\final\\"));
+    pollFor(100);
+    int fromFirst = 0;
+    for (int i = 0; i < list.count(); ++i)
+        fromFirst += list.serverAt(i)->address() == c_loopback;
+    EXPECT_EQ(fromFirst, ServerList::c_maxLanServersPerAddress);
+    EXPECT_EQ(list.count(), ServerList::c_maxLanServersPerAddress + 1);
+    list.halt();
 }

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ios>
 #include <string>
+#include <utility>
 
 #include "Platform/PlatformProcess.h"
 #include "support/TestSupport.h"
@@ -133,11 +135,14 @@ TEST(PlatformProcess, SetOwnerReadWrite)
     halvo::test::TempDir dir;
     dir.writeFile("Settings/Default.con", "x");
     const std::string path = dir.path() + "/Settings/Default.con";
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_TRUE(setOwnerReadWrite(path));
+    // The owner may write it again; what the others may keeps its bits.
     struct stat info = {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    for (auto [before, after] : {std::pair{0444u, 0644u}, {0400u, 0600u}, {0640u, 0640u}}) {
+        ASSERT_EQ(::chmod(path.c_str(), before), 0);
+        EXPECT_TRUE(setOwnerReadWrite(path));
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, after) << std::oct << before;
+    }
     EXPECT_FALSE(setOwnerReadWrite(dir.path() + "/none"));
 
     // A link at the name keeps its target's mode.

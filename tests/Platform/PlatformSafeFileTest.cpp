@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include <filesystem>
+#include <ios>
 #include <string>
 
 #include "Platform/PlatformSafeFile.h"
@@ -108,6 +109,8 @@ TEST_F(PlatformSafeFileTest, LinkedFoldersAreRefused)
         EXPECT_FALSE(createFoldersBelow(game, name));
         EXPECT_FALSE(deleteFileBelow(game, name));
         EXPECT_FALSE(setFileModeBelow(game, name, 0600));
+        EXPECT_FALSE(addFileModeBelow(game, name, 0600));
+        EXPECT_FALSE(rewriteFileBelow(game, name, "x", 0600, 0));
     }
     expectOutsideUntouched();
     EXPECT_EQ(mode(outside + "/victim"), mode(game + "/Settings/keep"));
@@ -117,6 +120,39 @@ TEST_F(PlatformSafeFileTest, LinkedFoldersAreRefused)
     ASSERT_EQ(::symlink(game.c_str(), linkedGame.c_str()), 0);
     EXPECT_TRUE(writeFileBelow(linkedGame, "Settings/Through.con", "y", 0644));
     EXPECT_EQ(dir.readFile("game/Settings/Through.con"), "y");
+}
+
+// A settings file the operator keeps: rewritten, it keeps its mode unless
+// that holds a bit asked to reset it; a new one, an empty one and one in
+// place of a link get the mode given. Adding bits keeps the others.
+TEST_F(PlatformSafeFileTest, RewritesKeepTheModeOfTheFile)
+{
+    struct Case {
+        unsigned before, reset, after;
+    };
+    const std::string file = game + "/Settings/keep";
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_TRUE(rewriteFileBelow(game, "Settings/keep", "first", 0600, 0));
+    EXPECT_EQ(mode(file), 0600u) << "an empty file";
+    for (Case c : {Case{0644, 0, 0644}, {0660, 0007, 0660}, {0664, 0007, 0600}, {0604, 0007, 0600}}) {
+        ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+        ASSERT_TRUE(rewriteFileBelow(game, "Settings/keep", "text", 0600, c.reset));
+        EXPECT_EQ(mode(file), c.after) << std::oct << c.before << " reset by " << c.reset;
+        EXPECT_EQ(dir.readFile("game/Settings/keep"), "text");
+    }
+    ASSERT_TRUE(rewriteFileBelow(game, "Settings/New.con", "new", 0600, 0));
+    EXPECT_EQ(mode(game + "/Settings/New.con"), 0600u);
+    ASSERT_EQ(::chmod((outside + "/victim").c_str(), 0644), 0);
+    link(outside + "/victim", "Settings/Linked.con");
+    ASSERT_TRUE(rewriteFileBelow(game, "Settings/Linked.con", "mine", 0600, 0));
+    EXPECT_FALSE(fs::is_symlink(game + "/Settings/Linked.con"));
+    EXPECT_EQ(mode(game + "/Settings/Linked.con"), 0600u);
+    EXPECT_EQ(mode(outside + "/victim"), 0644u);
+    expectOutsideUntouched();
+
+    ASSERT_EQ(::chmod(file.c_str(), 0440), 0);
+    ASSERT_TRUE(addFileModeBelow(game, "Settings/keep", 0600));
+    EXPECT_EQ(mode(file), 0640u);
 }
 
 // A link at the name is replaced, never followed; so is a dangling one.

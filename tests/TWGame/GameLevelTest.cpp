@@ -137,6 +137,8 @@ TEST_F(GameLevelTest, ScriptsRunInTheFixedOrderAndTheConsoleIsClearedAfter)
     ASSERT_EQ(lines.size(), 30u);
     for (const std::string& line : lines)
         EXPECT_EQ(line, " ");
+    // They scroll the console's own display; a terminal (the listener) gets none.
+    EXPECT_FALSE(Timeline::contains("C: "));
     EXPECT_TRUE(std::filesystem::exists(m_dir.path() + "/LoadingProfile.txt"));
     EXPECT_FALSE(theProfiler->isEnabled());
 }

@@ -42,6 +42,31 @@ TEST(PlayerAction, QuantiserAndDecoding)
     EXPECT_EQ(tovi::tw::quantiseFloat(32, 1.0f, 1.0f), 0xFFFFFFFFu);
 }
 
+// A slow mouse moves the look by less than the wire's step each sample: the
+// remainder carried from sample to sample adds up to the whole turn, either
+// way, while a look axis the input does not use carries nothing.
+TEST(LookRemainder, SlowLookAddsUpToTheWholeTurn)
+{
+    for (int axis : {io::PIMouseLookX, io::PIMouseLookY})
+        for (float step : {0.003f, -0.003f, 0.0047f}) {
+            tovi::tw::LookRemainder carry;
+            float turned = 0.0f;
+            for (int sample = 0; sample < 100; ++sample)
+                turned += tovi::tw::actionToInput(carry.take(axisInput(axis, step))).getInput(axis);
+            EXPECT_NEAR(turned, 100 * step, 0.02f) << axis << " " << step;
+        }
+    tovi::tw::LookRemainder carry;
+    carry.take(axisInput(io::PIMouseLookX, 0.006f));
+    // The look axis off for a sample: what was carried is dropped.
+    carry.take(io::PlayerInput());
+    EXPECT_FLOAT_EQ(tovi::tw::actionToInput(carry.take(axisInput(io::PIMouseLookX, 0.006f))).getInput(io::PIMouseLookX),
+                    0.0f);
+    // A value clipped at the wire's range leaves no remainder to carry.
+    carry.take(axisInput(io::PIMouseLookY, 40.0f));
+    EXPECT_FLOAT_EQ(tovi::tw::actionToInput(carry.take(axisInput(io::PIMouseLookY, 0.0f))).getInput(io::PIMouseLookY),
+                    0.0f);
+}
+
 TEST(PlayerAction, ButtonsMapToBitsAndCommunicationStaysLocal)
 {
     io::PlayerInput input;

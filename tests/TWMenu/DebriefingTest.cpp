@@ -11,6 +11,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuMapNode.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
@@ -147,6 +148,27 @@ TEST_F(DebriefingTest, TheRoundsEndClosesLatchedPanelsAndLaterForcesTheEndOfRoun
         debriefing().update(0.1f, 1.0f);
     EXPECT_TRUE(panels.isScoreboardShown());
     EXPECT_EQ(data("Scoreboard/GameStatusEndGame"), "true");
+}
+
+// A round that ends on the spawn screen: its kits and its map's clicks go
+// with it, so the result's buttons over them take the clicks.
+TEST_F(DebriefingTest, ARoundThatEndsOnTheSpawnScreenLeavesNothingOfItToClick)
+{
+    m_menu.setStartingGame(SGSkirmish);
+    m_app.game.round = {3, 2};
+    InGameComponents& inGame = *m_menu.inGameComponents();
+    inGame.spawnInterface().show(true);
+    inGame.spawnInterface().update(0.1f);
+    ASSERT_EQ(data("Kit/ShowKit"), "2");
+    MenuMapNode& map = inGame.mapNode();
+    map.setInteractive(true);
+    map.setBigMap(true);
+    const tovi::lumo::Rect at = map.placement();
+    const float x = at.x + at.w / 2 - 400, y = at.y + at.h / 2 - 300;
+    ASSERT_TRUE(map.pick(x, y));
+    debriefing().fill(2);
+    EXPECT_EQ(data("Kit/ShowKit"), "0");
+    EXPECT_FALSE(map.pick(x, y));
 }
 
 TEST_F(DebriefingTest, StatisticsAndGradesOfSinglePlayerGames)

@@ -400,8 +400,9 @@ TEST(ServerRowsDrawn, TextAndIconsOfEachRowSitInTheRowsBand)
         EXPECT_TRUE(row == 0 || row == 1) << "a cell outside the rows' bands at y " << draw.rect.y;
         if (row == 0 || row == 1)
             (icon ? icons : glyphs)[row] += 1;
-        if (draw.kind == halvo::test::RecordingLumoSystem::Draw::Glyph && (draw.glyph == 'A' || draw.glyph == 'B'))
+        if (draw.kind == halvo::test::RecordingLumoSystem::Draw::Glyph && (draw.glyph == 'A' || draw.glyph == 'B')) {
             EXPECT_EQ(row, draw.glyph == 'A' ? 0 : 1) << "a row's name in another row's band";
+        }
     }
     EXPECT_EQ(icons[0], 1);
     EXPECT_EQ(icons[1], 1);

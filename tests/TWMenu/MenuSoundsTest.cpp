@@ -20,7 +20,6 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMenu/MenuSounds.h"
-#include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/PatchPlayer.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
@@ -61,7 +60,7 @@ class MenuSoundSetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GroupVolumeManager::addGroup("Menu");
+        m_loopback.engine().groups().addGroup("Menu");
         const std::vector<uint8_t> tone = tovi::test::makeWave(tovi::test::pcmBytes(tovi::test::makeTone(22050, 500.0, 0.05)));
         std::string menu;
         for (int n = 0; n < 12; ++n) {
@@ -81,10 +80,10 @@ protected:
     std::string playing()
     {
         m_loopback.run(0.05f);
-        const std::string list = SoundEngine::listPlaying();
-        for (int i = 0; i < 20 && !SoundEngine::listPlaying().empty(); ++i)
+        const std::string list = m_loopback.engine().listPlaying();
+        for (int i = 0; i < 20 && !m_loopback.engine().listPlaying().empty(); ++i)
             m_loopback.run(0.05f);
-        EXPECT_EQ(SoundEngine::listPlaying(), "");
+        EXPECT_EQ(m_loopback.engine().listPlaying(), "");
         return list;
     }
 
@@ -173,7 +172,7 @@ TEST_F(MenuSoundSetsTest, WithoutAScriptOrASetNothingPlays)
     MenuSounds unloaded(m_options, m_host);
     EXPECT_TRUE(unloaded.playMenuOk());
     unloaded.playMapSound();
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(m_loopback.engine().getActivePatchCount(), 0);
 }
 
 namespace {
@@ -376,7 +375,7 @@ TEST(MenuSoundsDemo, EveryPatchOfTheDemosSetsLoadsAndEventsPlayTheirSamples)
                                 dir.path() + "', {**make_demo.menu_sound_files(), **make_demo.menu_sample_files()}, [])\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     halvo::test::LoopbackSound loopback;
-    GroupVolumeManager::addGroup("Menu");
+    loopback.engine().groups().addGroup("Menu");
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() + "/Sound/Menu")) {
         const std::string bytes = dir.readFile("Sound/Menu/" + entry.path().filename().string());
         loopback.addSample("Sound/Menu/" + entry.path().filename().string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
@@ -397,6 +396,6 @@ TEST(MenuSoundsDemo, EveryPatchOfTheDemosSetsLoadsAndEventsPlayTheirSamples)
     }
     sounds.playMenuOk();
     loopback.run(0.05f);
-    EXPECT_EQ(SoundEngine::listPlaying(), "Sound/Menu/ok.wav group Menu vol 1 pitch 1 3d 1");
+    EXPECT_EQ(loopback.engine().listPlaying(), "Sound/Menu/ok.wav group Menu vol 1 pitch 1 3d 1");
     EXPECT_GT(loopback.run(0.1f), 0.01) << "it sounds";
 }

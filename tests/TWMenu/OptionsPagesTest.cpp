@@ -6,13 +6,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Locale.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Matchmaking/ServerBrowser.h"
 #include "TWGame/Profiles.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
 #include "TWMenu/JoinMenus.h"
@@ -23,12 +27,26 @@
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/PathNode.h"
+#include "support/GeneratedDemo.h"
 #include "support/SetupFixture.h"
 
 using namespace tovi::tw;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The lines of a settings file that do something are settings, "rem" or "run".
+void expectOnlySettings(const std::string& name, const std::string& text)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string word = line.substr(0, line.find(' '));
+        if (!word.empty() && word != "rem" && word != "run") {
+            EXPECT_TRUE(isSettingsCommand(word)) << name << ": " << line;
+        }
+    }
+}
 
 // The application's settings folder is the test's folder; scripts are
 // recorded, not run (the "game" setters of these tests have no application).
@@ -51,6 +69,8 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     }
     bool writeSettingsFile(const std::string& name, const std::string& text) override
     {
+        // What a page writes, the application runs as settings: each of its commands must be one.
+        expectOnlySettings(name, text);
         // The application's paths are relative ones, whose folders the writer makes.
         fs::create_directories(fs::path(root + name).parent_path());
         return !readOnly && writeWholeFile(root + name, text, 0600);
@@ -289,6 +309,26 @@ TEST_F(OptionsPagesTest, TheHudAppliesTheMousePagesAndTheMinimapSettings)
     const MenuMapNode& map = menu.inGameComponents()->mapNode();
     EXPECT_FLOAT_EQ(map.getOpacity(), 0.6f);
     EXPECT_FALSE(map.isStaticMinimap());
+
+    // A panel that shows the pointer (the map vote its key opens) moves it
+    // as the menus do, and the view has the infantry page's again after it.
+    auto* path = new tovi::lumo::PathNode;
+    path->setName("Path");
+    ASSERT_NE(menu.getSystem()->registerObject(path, nullptr), nullptr);
+    auto* screen = new tovi::lumo::NameNode;
+    screen->setName("InGame");
+    ASSERT_NE(menu.getSystem()->registerObject(screen, nullptr), nullptr);
+    menu.requestScreen(MSInGame);
+    menu.inGameComponents()->showMapVote(1, 2);
+    menu.paint();
+    menu.paint();
+    ASSERT_TRUE(menu.hasPointer());
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5 + 0.1f);
+    menu.inGameComponents()->showMapVote(1, 0);
+    menu.paint();
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.6f * 5 + 0.1f);
 }
 
 TEST(OptionsPagesRows, DisplayModesAreFourByThreeOrSpansOfThreeScreens)
@@ -473,6 +513,61 @@ TEST_F(OptionsPagesTest, AProfileSwitchKeepsTheValuesInEffectAndTheName)
     EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATioN_SAVE_RESTART_GAME");
 }
 
+// "New" asks for a profile name only: the new profile starts from the
+// current player name. Going back to another profile, by typing its name
+// or by its row, gives it its own player name and leaves its file alone.
+TEST_F(OptionsPagesTest, EachProfileKeepsItsOwnPlayerName)
+{
+    host.onReload = [this] { components.reloadProfileOptions(); };
+    ASSERT_EQ(menu.callAction("Profile/InitProfile"), "true");
+    auto newProfile = [this](const char* name) {
+        menu.callAction("Profile/NewProfile");
+        EXPECT_EQ(data("Profile/ProfileName"), "");
+        menu.setDataText("Profile/ProfileName", name);
+        menu.callAction("Profile/UseProfile");
+    };
+    const std::string bobFile = "Settings/Profiles/Bob/GeneralOptions.con";
+    const std::string customFile = "Settings/Profiles/Custom/GeneralOptions.con";
+    newProfile("Bob");
+    EXPECT_EQ(data("Options/Profile"), "Bob");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Alan");
+    EXPECT_NE(file(bobFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(bobFile);
+    menu.setDataText("Options/General/PlayerName", "Bobby");
+    menu.callAction("Options/General/SaveGeneralOptions");
+
+    newProfile("Custom");
+    EXPECT_EQ(data("Options/Profile"), "Custom");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Alan");
+    EXPECT_NE(file(customFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(customFile);
+    EXPECT_NE(file(bobFile).find("game.setPlayerName \"Bobby\"\n"), std::string::npos) << file(bobFile);
+    EXPECT_EQ(menu.listRows("Profile/ProfileList"), "Bobby\tBob\t\nAlan\tCustom\t");
+
+    // Bob's row chosen.
+    auto* list = static_cast<tovi::lumo::TwListBoxData*>(menu.getSystem()->findObject("Profile/ProfileList"));
+    ASSERT_NE(list, nullptr);
+    list->setSelectedRowQuiet(list->findRowInColumn(1, "Bob"));
+    menu.callAction("Profile/SelectProfile");
+    EXPECT_EQ(data("Options/Profile"), "Bob");
+    EXPECT_EQ(data("Options/General/PlayerName"), "Bobby");
+    EXPECT_NE(file(customFile).find("game.setPlayerName \"Alan\"\n"), std::string::npos) << file(customFile);
+}
+
+// The profile's own files are settings too, and the allow-list holds the
+// settings and nothing beside them.
+TEST(SettingsFiles, TheProfileWritersWriteSettingsAndTheListHoldsNothingElse)
+{
+    expectOnlySettings("Profile.con", profileScriptText("Custom"));
+    expectOnlySettings("Controls.con", controlsRedirectionText("Custom"));
+    expectOnlySettings("Sound.con", redirectionText("Custom", "Sound.con"));
+    for (const char* setting : {"game.setPlayerName", "GAME.SETPROFILE", "ControlMap.create", "chat.setKillMessageSize",
+                                "Sound.setDopplerFactor", "renderer.forceSwSkinning"})
+        EXPECT_TRUE(isSettingsCommand(setting)) << setting;
+    for (const char* other : {"game.serverPassword", "admin.enableRemoteAdmin", "Console.access", "game.setProfileX",
+                              "ControlMap.", "ControlMap", "setPlayerName", "Renderer.setViewDistance",
+                              "fileManager.deleteFile", "Sound.setMasterVolume"})
+        EXPECT_FALSE(isSettingsCommand(other)) << other;
+}
+
 class ControlsTest : public OptionsPagesTest {
 protected:
     Controls& controls = *components.controls();
@@ -586,6 +681,132 @@ TEST_F(ControlsTest, TheTabsWriteTheirFilesAndReadThemBack)
     controls.loadAllControls();
     EXPECT_EQ(controls.m_bindings.binding(13, false).id, "IDKey_Space");
     EXPECT_EQ(controls.m_bindings.binding(46, false).id, "Mouse_IDAxis_0");
+}
+
+// The demo's own profiles (the generator's), with the mod's lexicon that
+// names their keys.
+class DemoControlsTest : public ControlsTest {
+protected:
+    static constexpr const char* c_files[] = {"Common.con", "Infantry.con", "Land.con", "Air.con", "User.con"};
+    const int m_language = tovi::kov2::Locale::instance().getLanguage();
+
+    DemoControlsTest()
+    {
+        const std::string made = halvo::test::generatedDemo(HALVO_SOURCE_DIR, "");
+        EXPECT_FALSE(made.empty());
+        for (const char* profile : {"Default", "Custom"})
+            for (const char* name : c_files) {
+                const std::string file = std::string("Settings/Profiles/") + profile + "/Controls/" + name;
+                std::string text;
+                EXPECT_TRUE(readWholeFile(made + "/mods/Halvo/" + file, text)) << file;
+                m_dir.writeFile(file, text);
+            }
+        // The mod's lexicon in English, as the game loads it.
+        tovi::kov2::Locale::instance().setLanguage(0);
+        tovi::kov2::Locale::instance().loadLexicon(made + "/mods/Halvo/lexiconAll.dat", false, false);
+        // As the console runs a tab's file: its mouse sensitivity reaches the tab.
+        host.onRun = [this](const std::string& name) {
+            std::istringstream lines(file(name));
+            ControlOptionValues& tabs = host.values.controls;
+            const std::pair<const char*, ControlTabValues*> setters[] = {
+                {"game.setCommonMouseSensitivity", &tabs.common}, {"game.setInfMouseSensitivity", &tabs.infantry},
+                {"game.setLandSeaMouseSensitivity", &tabs.landSea}, {"game.setAirMouseSensitivity", &tabs.air}};
+            std::string command;
+            float value = 0.0f;
+            for (std::string line; std::getline(lines, line);)
+                for (const auto& [setter, tab] : setters)
+                    if (std::istringstream(line) >> command >> value && command == setter)
+                        tab->setMouseSensitivity(value);
+        };
+    }
+    ~DemoControlsTest() override
+    {
+        tovi::kov2::Locale::instance().unloadLexicons();
+        tovi::kov2::Locale::instance().setLanguage(m_language);
+    }
+    std::string shipped(const char* name) { return file(std::string("Settings/Profiles/Custom/Controls/") + name); }
+};
+
+// A shooter's keys, each shown by a readable name, no two controls on one
+// input on any tab; the menus' pointer moves a unit (a pixel of the 800 x
+// 600 window) per pixel of the mouse; saving writes the same files back, as
+// the screen writes them.
+TEST_F(DemoControlsTest, TheProfilesBindAShootersKeysInTheScreensOwnForm)
+{
+    std::map<std::string, std::string> before;
+    for (const char* name : c_files)
+        before[name] = shipped(name);
+    controls.loadAllControls();
+    struct Bound {
+        int slot;
+        bool alternate;
+        const char* shown;
+    };
+    const Bound bound[] = {{6, false, "W"}, {7, false, "S"}, {8, false, "D"}, {9, false, "A"}, {10, false, "Space"},
+                           {11, false, "Left Shift"}, {13, false, "Left button"}, {13, true, "Left Ctrl"},
+                           {15, false, "Right button"}, {14, false, "R"}, {16, false, "Wheel up"},
+                           {17, false, "Wheel down"}, {18, false, "1"}, {23, false, "6"}, {24, false, "C"},
+                           {0, false, "E"}, {1, false, "9"}, {58, false, "F1"}, {80, false, "F2"}, {2, false, "J"},
+                           {3, false, "K"}, {68, false, "F12"}, {28, false, "D"}, {62, false, "Left button"},
+                           {47, false, "Up"}, {63, true, "Left Ctrl"}};
+    for (const Bound& b : bound)
+        EXPECT_EQ(controls.m_bindings.binding(b.slot, b.alternate).shown, b.shown) << b.slot;
+    for (int slot = 0; slot < ControlBindings::c_slotCount; ++slot)
+        for (bool alternate : {false, true}) {
+            const ControlBinding& binding = controls.m_bindings.binding(slot, alternate);
+            if (binding.id.empty())
+                continue;
+            for (const char* raw : {"IDKey_", "Mouse_", "MWheel"})
+                EXPECT_EQ(binding.shown.find(raw), std::string::npos) << slot << " shows " << binding.shown;
+            EXPECT_FALSE(binding.shown.empty()) << slot;
+        }
+    for (int tab = 1; tab <= 4; ++tab) {
+        controls.m_tab = tab;
+        controls.checkConflicts();
+        EXPECT_FALSE(controls.hasConflicts()) << "tab " << tab;
+    }
+    // 40 units per unit of the axes, which read a thousandth of the pixels a second over the 1/30 s sample.
+    controls.applyMenuMouse();
+    EXPECT_NEAR(host.mouseScale * TWMenu::c_pointerSpeed * 0.001f * 30.0f, 1.0f, 0.005f);
+    ASSERT_TRUE(controls.saveAllControls());
+    EXPECT_EQ(controls.m_lastSaveResult, 1);
+    for (const char* name : c_files)
+        EXPECT_EQ(shipped(name), before[name]) << name;
+}
+
+// A new binding on any tab is in the saved file and on the screen after the
+// files are read again.
+TEST_F(DemoControlsTest, ANewBindingOnAnyTabStaysThroughSaveAndLoad)
+{
+    controls.loadAllControls();
+    struct Rebind {
+        int tab;
+        int slot;
+        bool alternate;
+        int scanCode;
+        const char* id;
+        const char* file;
+        const char* line;
+    };
+    const Rebind rebinds[] = {
+        {1, 0, false, 33, "IDKey_F", "Common.con", "ControlMap.addKeyToTriggerMapping c_PIUse IDFKeyboard IDKey_F c_CMPushAndHold"},
+        {2, 14, false, 20, "IDKey_T", "Infantry.con",
+         "ControlMap.addKeyToTriggerMapping c_PIReload IDFKeyboard IDKey_T c_CMNonRepetive"},
+        {3, 29, false, 16, "IDKey_Q", "Land.con", "ControlMap.addKeysToAxisMapping c_PIYaw IDFKeyboard IDKey_D IDKey_Q"},
+        {4, 63, true, 157, "IDKey_RightCtrl", "Air.con",
+         "ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_RightCtrl c_CMPushAndHold 1"}};
+    for (const Rebind& r : rebinds) {
+        menu.setDataText("Options/Controls/Tab", std::to_string(r.tab));
+        capture(r.slot, r.alternate, key(r.scanCode));
+    }
+    ASSERT_TRUE(controls.saveAllControls());
+    ASSERT_EQ(controls.m_lastSaveResult, 1);
+    controls.m_bindings.clearAllSlots();
+    controls.loadAllControls();
+    for (const Rebind& r : rebinds) {
+        EXPECT_EQ(controls.m_bindings.binding(r.slot, r.alternate).id, r.id) << r.slot;
+        EXPECT_NE(("\n" + shipped(r.file)).find(std::string("\n") + r.line + "\n"), std::string::npos) << r.line;
+    }
 }
 
 } // namespace

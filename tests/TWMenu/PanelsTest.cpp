@@ -441,6 +441,59 @@ TEST(MapVote, ListVotesAndMessages)
     EXPECT_EQ(p.game.sent, (std::vector<std::string>{"map 1"}));
 }
 
+// A click selects a row without the double click's "SelectMap": that row
+// is the one "Vote" sends and the only one with the selected band. Rows
+// follow a map list that arrives while the panel is open.
+TEST(MapVote, TheSelectedRowIsVotedForAndAloneLitAndTheRowsFollowTheMapList)
+{
+    Panels p;
+    MenuSystem menu;
+    p.mapVote.setSystem(menu.get());
+    p.mapVote.registerData();
+    p.mapVote.setActive(true);
+    p.mapVote.mouseActive = true;
+    auto& list = *p.mapVote.list();
+    // The server's map list comes after the panel opened.
+    p.mapVote.paint();
+    p.game.maps = {{"demo", "halvo", 2}, {"ridge", "halvo", 2}, {"coast", "halvo", 2}};
+    p.mapVote.paint();
+    ASSERT_EQ(list.getRowCount(), 3);
+    EXPECT_EQ(narrow(list.getWideString(2, 2)), "Coast");
+    auto selectedBands = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < list.getRowCount(); ++row) {
+            float r, g, b, a, x, y, height;
+            list.getRowBand(row, &r, &g, &b, &a, &x, &y, &height);
+            if (b > 0.5f)
+                rows.push_back(row);
+        }
+        return rows;
+    };
+    p.mapVote.paint();
+    EXPECT_EQ(selectedBands(), std::vector<int>{0});
+
+    list.setSelectedRow(1);
+    p.mapVote.paint();
+    EXPECT_EQ(selectedBands(), std::vector<int>{1});
+    EXPECT_TRUE(p.mapVote.voteMap());
+    // Clicked and voted in one frame, before a paint.
+    list.setSelectedRow(2);
+    EXPECT_TRUE(p.mapVote.voteMap());
+    // No row selected, or one past the list: the last choice stands.
+    for (int row : {-1, 3}) {
+        list.setSelectedRowQuiet(row);
+        p.mapVote.paint();
+        EXPECT_TRUE(p.mapVote.voteMap());
+    }
+    EXPECT_EQ(p.game.sent, (std::vector<std::string>{"map 1", "map 2", "map 2", "map 2"}));
+    EXPECT_EQ(selectedBands(), std::vector<int>{2});
+    // Opening the panel again rebuilds the rows and keeps the choice lit.
+    p.mapVote.setActive(false);
+    p.mapVote.setActive(true);
+    p.mapVote.paint();
+    EXPECT_EQ(selectedBands(), std::vector<int>{2});
+}
+
 TEST(Scoreboard, KickVoteMessages)
 {
     Panels p;

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TWMenu/BriefingMenu.h"
@@ -14,6 +15,7 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/ListBox.h"
 #include "support/DiskFiles.h"
@@ -276,6 +278,47 @@ TEST(SingleplayerMenu, TheSkirmishStartsOnTheSavedLevel)
     menu.choices().savedSkirmishMap = "Gone";
     EXPECT_FALSE(menu.startSkirmishGame());
     EXPECT_EQ(app.started.size(), 1u);
+}
+
+// The skirmish screen's choices reach the game's start as its ratio, lives
+// and skill; at the round's end "Replay" plays the level again from the
+// spawn screen, "Next" and "Done" come back on the skirmish screen.
+TEST(SingleplayerMenu, TheSkirmishsChoicesReachItsStartAndItsEndLeadsOn)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    struct EndApp : SkirmishApp {
+        bool restartMap() override { return ++restartedMaps, true; }
+        int restartedMaps = 0;
+    } app;
+    TWMenu host(app);
+    LevelManager levels;
+    levels.parseDirectory("Levels/");
+    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    ASSERT_TRUE(menu.initSkirmish());
+    for (const auto& [name, value] : {std::pair{"SkirmishAiSkill", "4"}, {"SkirmishBotRatio", "4"},
+                                      {"SkirmishNrOfLives", "3"}, {"SkirmishDifficultyLevel", "2"}})
+        ASSERT_TRUE(host.setDataText(std::string("Skirmish/") + name, value)) << name;
+    EXPECT_EQ(host.callAction("Skirmish/StartSkirmish"), "true");
+    ASSERT_EQ(app.started.size(), 1u);
+    const SinglePlayerStart& start = app.started.back();
+    EXPECT_EQ(start.ratioA * 10 + start.ratioB, 31); // 1 : 3, team 2 takes it the other way round
+    EXPECT_EQ(start.lives, 10);
+    EXPECT_EQ(start.aiSkill, 1.0f);
+    EXPECT_NE(app.files["profile/SinglePlayerSettings.con"].find("Game.setSkirmishDifficulty 2\n"), std::string::npos);
+
+    InGameComponents& inGame = *InGameComponents::instance();
+    EXPECT_EQ(host.callAction("Skirmish/ReplaySkirmish"), "true");
+    EXPECT_EQ(app.restartedMaps, 1);
+    EXPECT_TRUE(inGame.spawnInterface().isShown());
+    EXPECT_TRUE(app.restarts.empty());
+    for (const char* action : {"Skirmish/NextSkirmish", "Skirmish/DoneSkirmish"}) {
+        app.restarts.clear();
+        EXPECT_EQ(host.callAction(action), "true");
+        EXPECT_EQ(app.restarts, std::vector<std::string>{"+goToInterface 0"}) << action;
+    }
 }
 
 namespace {

@@ -101,6 +101,10 @@ TEST_F(SpawnScreenTest, ShownItCountsTeamMatesKitsAndWritesTheTeamsKitTexts)
     m_menu.setStartingGame(SGSkirmish);
     spawn().update(0.1f);
     EXPECT_EQ(data("ChangeTeam/ShowChangeTeam"), "false");
+    // Closed, the kits go at once: a round's end closes the screen and no
+    // update follows while the round is over.
+    spawn().show(false);
+    EXPECT_EQ(data("Kit/ShowKit"), "0");
 }
 
 TEST_F(SpawnScreenTest, TeamChangeSuicideAndTheWayToTheScoreboard)

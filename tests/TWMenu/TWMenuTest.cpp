@@ -3,11 +3,14 @@
 // actions by path and the chat list's blend factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
 #include "TWMenu/CustomGamesMenu.h"
+#include "TWMenu/Debriefing.h"
 #include "TWMenu/MenuComponent.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
@@ -150,6 +153,39 @@ TEST_F(TWMenuTest, ThePointerMovesBy40TimesTheMouseAxesWithinTheScreen)
     }
 }
 
+// A menu's own move (a key stepping to a button) is where the mouse goes on
+// from; the window's pixel under the pointer stretches the screen over it.
+TEST_F(TWMenuTest, TheMouseGoesOnFromAMenusOwnMoveAndThePointerHasItsPixel)
+{
+    addScreenNodes();
+    m_menu.requestScreen(MSMainMenu);
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(m_menu.pointerPixel(800, 600, x, y));
+    m_menu.paint();
+    m_menu.paint();
+    ASSERT_TRUE(m_menu.hasPointer());
+    m_menu.getSystem()->pointerMove(100.0f, -50.0f);
+    m_menu.paint();
+    m_menu.handleMouse(mouse(1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(m_menu.getPointerX(), 140.0f);
+    EXPECT_FLOAT_EQ(m_menu.getPointerY(), -50.0f);
+    struct Case {
+        float x, y;
+        int32_t width, height;
+        int32_t pixelX, pixelY;
+    };
+    const Case cases[] = {{140, -50, 800, 600, 540, 250}, {140, -50, 1024, 768, 691, 320},
+                          {-1000, -1000, 800, 600, 0, 0}, {1000, 1000, 640, 480, 639, 479}};
+    for (const Case& c : cases) {
+        m_menu.getSystem()->pointerMove(c.x, c.y);
+        m_menu.paint();
+        ASSERT_TRUE(m_menu.pointerPixel(c.width, c.height, x, y));
+        EXPECT_EQ(x, c.pixelX) << c.x << " in " << c.width;
+        EXPECT_EQ(y, c.pixelY) << c.y << " in " << c.height;
+    }
+    EXPECT_FALSE(m_menu.pointerPixel(0, 600, x, y));
+}
+
 TEST_F(TWMenuTest, WithoutAScreenTheMouseMovesNothing)
 {
     m_menu.handleMouse(mouse(3.0f, 0.0f));
@@ -205,6 +241,55 @@ TEST_F(TWMenuTest, GoToInterfaceArmsThePointerDelayAndAnUnknownIdKeepsTheHostVal
         m_menu.goToInterface(id);
         EXPECT_EQ(m_menu.getStartInterface(), 6) << id;
         EXPECT_FLOAT_EQ(m_menu.getPointerDelay(), 0.0f) << id;
+    }
+}
+
+// "+goToInterface 0" comes back on the skirmish screen: its level list is
+// made and the front end shows it in place of the main menu. Menus
+// without that screen keep the main menu.
+TEST_F(TWMenuTest, TheSkirmishInterfaceShowsItsScreenInPlaceOfTheMainMenu)
+{
+    addScreenNodes();
+    lumo::System* system = m_menu.getSystem();
+    MessageCapture capture;
+    m_menu.goToInterface(0);
+    m_menu.requestScreen(MSMainMenu);
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), system->findObject("TidewarMenu"));
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "goToInterface: the menus have no screen SkirmishMenu"));
+
+    auto* screen = new lumo::NameNode;
+    screen->setName("SkirmishMenu");
+    ASSERT_NE(system->registerObject(screen, nullptr), nullptr);
+    m_menu.goToInterface(0);
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), screen);
+    const std::vector<std::string> debug = capture.texts(tovi::kov2::DTDebug);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), "initSkirmish"), 2);
+    // Shown once: the player's own way on stays.
+    m_menu.path("Path", "TidewarMenu");
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), system->findObject("TidewarMenu"));
+}
+
+// A single-player game's result waits for the player's click, so it takes
+// the pointer at once; a multiplayer one only once it is shown.
+TEST_F(TWMenuTest, ASinglePlayerGamesResultTakesThePointer)
+{
+    addScreenNodes();
+    m_menu.requestScreen(MSInGame);
+    m_menu.paint();
+    Debriefing& debriefing = m_menu.inGameComponents()->debriefing();
+    const struct {
+        int kind, state;
+        bool pointer;
+    } cases[] = {{SGSkirmish, 1, true}, {SGCampaign, 2, true}, {SGSkirmish, 0, false}, {SGJoined, 1, false},
+                 {SGHosted, 1, false}};
+    for (const auto& c : cases) {
+        m_menu.setStartingGame(c.kind);
+        debriefing.setState(c.state);
+        m_menu.paint();
+        EXPECT_EQ(m_menu.hasPointer(), c.pointer) << c.kind << " " << c.state;
     }
 }
 

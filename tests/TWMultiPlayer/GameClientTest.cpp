@@ -387,6 +387,49 @@ TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
     player->release();
 }
 
+// A link that carries nothing any more: a client that plays notices once
+// the server has answered none of its last 450 actions (15 s of ticks), one
+// that does not play at the transport's time-out (30 s); either way it
+// closes the connection, says so in its log and tells the loading menu.
+TEST_F(GameClientTest, ALinkThatCarriesNothingIsNoticedAndLogged)
+{
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "not playing");
+        if (playing) {
+            ASSERT_NE(joinAsBob(0), nullptr);
+            m_client->setSimulationRunning(true);
+        } else {
+            ASSERT_TRUE(connect());
+        }
+        run(30);
+        ASSERT_NE(m_client->getNetClient(), nullptr);
+        MessageCapture capture;
+        m_transport->network.setFaults({.loss = 1.0});
+        int frames = 0;
+        while (m_client->getNetClient() != nullptr && frames < 40 * 30) {
+            // The tick's action, which this stand-in of a player does not push itself.
+            if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
+                bob->getActionBuffer()->push(PlayerAction());
+            run(1);
+            ++frames;
+        }
+        const double seconds = frames * 0.034;
+        EXPECT_EQ(m_client->getNetClient(), nullptr) << "still connected after " << seconds << " s";
+        EXPECT_LE(seconds, playing ? 16.0 : 31.0);
+        EXPECT_GE(seconds, playing ? 14.0 : 29.0);
+        EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
+        EXPECT_TRUE(capture.contains(DTWarning, playing ? "Connection lost: 451 player actions unacknowledged"
+                                                        : "Connection Timed out"));
+        EXPECT_TRUE(m_client->views().joinCancelled);
+        EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+        m_transport->network.setFaults({});
+        m_client->views().joinCancelled = false;
+        m_client->views().gameMessage.clear();
+        // The server, which heard nothing either, lets the connection go.
+        run(30 * 16);
+    }
+}
+
 TEST_F(GameClientTest, DebugNumbersThatSkipOneAreReported)
 {
     MessageCapture capture;
@@ -745,13 +788,15 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     m_client->chatMessage(false, "go", 2, 9, false, false);
     m_client->chatMessage(true, "notice", 6, 9, true, false);
     m_client->chatMessage(true, "to all", 6, -1, true, true);
+    // The server is a peer: what it relays shows without controls or reordering marks.
+    m_client->chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
     const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
-                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice"};
+                                            "Ann [TEAM_CHAT_ALLIES]: go", "notice", "Ann: ringgnir"};
     EXPECT_EQ(m_client->views().messageLines, lines);
     EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
-    EXPECT_EQ(m_client->getMessages().getLine(4), "notice");
+    EXPECT_EQ(m_client->getMessages().getLine(4), "Ann: ringgnir");
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"joined 9 2", "joined 9 2", "chat hello 9 all", "chat go 9 team",
-                                                    "chat notice 9 all server", "server to all"}));
+                                                    "chat notice 9 all server", "server to all", "chat ringgnir 9 all"}));
     m_client->views().setSink(nullptr);
 
     m_client->setRegisteredMods({"Halvo", "VIrev2"});

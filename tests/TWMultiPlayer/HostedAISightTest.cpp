@@ -30,6 +30,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "Engine/Core/DebugMessage.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;

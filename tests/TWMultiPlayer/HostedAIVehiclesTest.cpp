@@ -29,6 +29,8 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerPlayers.h"
+#include "AIBotBehaviour/BotBehaviour.h"
+#include "WorldObjTemplTW/GameObjectServices.h"
 
 using namespace tovi::kov2;
 using namespace tovi::tw;

@@ -14,7 +14,7 @@ std::string address(int n) { return std::to_string(0x7f000100 + n); }
 
 } // namespace
 
-TEST(RemoteAdminGuardTest, AnAddressBacksOffAndTheServerBlocksAfterTenRefusals)
+TEST(RemoteAdminGuardTest, AnAddressBacksOffAndTheServerBlocksAfterTenRefusalsFromFiveAddresses)
 {
     RemoteAdminGuard guard;
     for (int i = 0; i < 5; ++i) {
@@ -30,13 +30,33 @@ TEST(RemoteAdminGuardTest, AnAddressBacksOffAndTheServerBlocksAfterTenRefusals)
         EXPECT_FALSE(guard.refuse(address(2), 2.0, false));
     EXPECT_EQ(guard.admit(address(2), 2.0), RemoteAdminGuard::AAdmitted);
     EXPECT_FALSE(guard.refuse(address(3), 2.0, true));
-    EXPECT_TRUE(guard.refuse(address(4), 2.0, true)) << "the tenth refusal within a minute";
-    EXPECT_EQ(guard.admit(address(5), 2.0), RemoteAdminGuard::AServerBlocked);
-    EXPECT_EQ(guard.admit(address(5), 61.9), RemoteAdminGuard::AServerBlocked);
-    EXPECT_EQ(guard.admit(address(5), 62.0), RemoteAdminGuard::AAdmitted);
+    EXPECT_FALSE(guard.refuse(address(3), 2.0, true)) << "ten refusals, but from three addresses";
+    EXPECT_FALSE(guard.refuse(address(4), 2.0, true));
+    EXPECT_TRUE(guard.refuse(address(5), 2.0, true)) << "the fifth address";
+    EXPECT_EQ(guard.admit(address(3), 2.0), RemoteAdminGuard::AServerBlocked);
+    EXPECT_EQ(guard.admit(address(4), 61.9), RemoteAdminGuard::AServerBlocked);
+    EXPECT_EQ(guard.admit(address(4), 62.0), RemoteAdminGuard::AAdmitted);
+    // An address without failures of its own is heard all through the block;
+    // its first wrong password makes it one that is not.
+    EXPECT_EQ(guard.admit(address(6), 2.0), RemoteAdminGuard::AAdmitted);
+    EXPECT_FALSE(guard.refuse(address(6), 3.0, true));
+    EXPECT_EQ(guard.admit(address(6), 3.0), RemoteAdminGuard::AServerBlocked);
     // Refusals older than a minute no longer count.
     for (int i = 0; i < 12; ++i)
-        EXPECT_FALSE(guard.refuse(address(6), 62.0 + i * 10, false));
+        EXPECT_FALSE(guard.refuse(address(10 + i % 5), 62.0 + i * 10, false));
+}
+
+// Two players' wrong passwords never block the server, however many.
+TEST(RemoteAdminGuardTest, TwoAddressesNeverBlockTheServer)
+{
+    RemoteAdminGuard guard;
+    for (int i = 0; i < 80; ++i) { // forty seconds: each address is silenced and heard again
+        const std::string from = address(i % 2);
+        if (guard.admit(from, i * 0.5) == RemoteAdminGuard::AAdmitted) {
+            EXPECT_FALSE(guard.refuse(from, i * 0.5, true)) << i;
+        }
+    }
+    EXPECT_EQ(guard.admit(address(2), 40.0), RemoteAdminGuard::AAdmitted);
 }
 
 TEST(RemoteAdminGuardTest, TheAddressTableForgetsOldFailuresAndStaysUnderItsCap)

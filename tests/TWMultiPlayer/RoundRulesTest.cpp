@@ -26,7 +26,9 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/ServerDamage.h"
 #include "TWMultiPlayer/ServerRounds.h"
+#include "WorldObjTemplTW/TWSoldier.h"
 
 using namespace tovi::kov2;
 using tovi::tw::GameServer;
@@ -144,6 +146,12 @@ TEST_F(RoundRulesTest, APlayerSpawnsAtHisGroupLiftedOneUnitAsTheTeamsSkinOnePlay
     EXPECT_NEAR(soldier->getAbsolutePosition().y, 31.0f, 0.1f);
     EXPECT_EQ(alice->getSpawnGroup(), 0) << "the choice is used up";
     EXPECT_EQ(alice->getVehicleHp(), 100.0f);
+    // The server's own player takes his soldier: it knows whose eyes the
+    // view looks through and draws no body about them.
+    auto* body = dynamic_cast<world::TWSoldier*>(soldier);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getPlayer(), alice);
+    EXPECT_TRUE(body->isFirstPerson());
     play(1);
     EXPECT_FALSE(bob->isAlive()) << "a pass every third tick";
     EXPECT_TRUE(spawnWithin3(bob));
@@ -206,6 +214,27 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(deaths(1), 2);
     EXPECT_EQ(alice->getSpawnTimer(), 127.0f);
     EXPECT_EQ(alice->game().teamKillPenaltyCount, 0);
+}
+
+// The server's own player sees through his soldier's eyes; killed by damage,
+// the soldier lets him go into his camera and lies there in its death pose,
+// drawn again.
+TEST_F(RoundRulesTest, TheServersOwnPlayerLeavesHisSoldierDeadWhereItFell)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    auto* body = dynamic_cast<world::TWSoldier*>(alice->getVehicle());
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(body->isFirstPerson());
+    m_server->damage().applyDamage(body, 1000.0f, -1, -1, -1, Vec3(), -1, false, false);
+    play(3);
+    EXPECT_FALSE(alice->isAlive());
+    EXPECT_EQ(alice->getVehicle(), alice->getFreeCamera());
+    EXPECT_EQ(body->getPlayer(), nullptr);
+    EXPECT_FALSE(body->isFirstPerson());
+    EXPECT_EQ(body->getLayerStateName(world::SLLower).rfind("Lb_Die", 0), 0u) << body->getLayerStateName(world::SLLower);
 }
 
 TEST_F(RoundRulesTest, ChangingSidesKillsTheLivingOnly)

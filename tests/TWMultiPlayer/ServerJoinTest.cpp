@@ -32,6 +32,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
+#include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/GameEventManager.h"
 #include "TWMultiPlayer/GameEvents.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -187,6 +188,19 @@ protected:
         client.send(request);
         client.send(GEDatabaseCompleteAck());
         run();
+    }
+
+    // Joined players, each from an address of its own from the first one on, named prefix0, prefix1...
+    std::vector<WireClient*> joinedFrom(uint32_t firstIp, uint32_t count, const std::string& prefix)
+    {
+        std::vector<WireClient*> players;
+        for (uint32_t n = 0; n < count; ++n) {
+            m_transport->network.setAnyAddress(firstIp + n);
+            players.push_back(&addClient());
+            join(*players.back(), prefix + std::to_string(n));
+        }
+        m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+        return players;
     }
 
     std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
@@ -513,28 +527,47 @@ TEST_F(ServerJoinTest, AConnectionWithoutAPlayerIsClosedAfterTenSeconds)
     EXPECT_EQ(player.closedWith, 0);
 }
 
-// A churn of complete handshakes, 300 a second from 64 addresses that never
-// ask for a player, keeps the server full while an honest client joins: he
-// gets his player all the same.
+// A churn of complete handshakes from many addresses that never ask for a
+// player: each frame it acknowledges the accepts its requests of the frame
+// before got, and sends new ones from the next of its addresses.
+class HandshakeChurn {
+public:
+    HandshakeChurn(uint32_t blocks, uint32_t perBlock) : m_blocks(blocks), m_perBlock(perBlock) {}
+
+    void frame(uint32_t requests)
+    {
+        for (auto& peer : m_waiting)
+            while (auto reply = peer->receive())
+                if (reply->size() == c_connectAcceptSize && packetType(reply->data()) == PTConnectAccept)
+                    peer->send(c_server, makeConnectAcceptAck((*reply)[c_acceptIdOffset], readProof(reply->data())));
+        m_waiting.clear();
+        for (uint32_t i = 0; i < requests; ++i, ++m_sent) {
+            const uint32_t address = m_sent % (m_blocks * m_perBlock);
+            const uint32_t ip = 0x0a010001 + ((address % m_blocks) << 8) + address / m_blocks;
+            m_waiting.push_back(std::make_unique<halvo::test::TestPeer>(ip, uint16_t(10000 + m_sent / 64)));
+            m_waiting.back()->send(c_server, makeConnectRequest(1600, "", ""));
+        }
+    }
+
+private:
+    static constexpr SocketAddress c_server{0x7f000001, c_port};
+    uint32_t m_blocks, m_perBlock;
+    uint32_t m_sent = 0;
+    std::vector<std::unique_ptr<halvo::test::TestPeer>> m_waiting;
+};
+
+// A churn of complete handshakes, 300 a second from 64 addresses of one
+// block that never ask for a player, keeps the server full while an honest
+// client joins: he gets his player all the same, though he takes a second
+// and a half to ask for it.
 TEST_F(ServerJoinTest, AHandshakeChurnKeepsNoJoinerOut)
 {
     ASSERT_TRUE(m_started);
     m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
-    std::vector<std::unique_ptr<halvo::test::TestPeer>> waiting;
-    uint32_t churned = 0;
+    HandshakeChurn churn(1, 64);
     auto frames = [&](int count) {
         for (int frame = 0; frame < count; ++frame) {
-            for (auto& peer : waiting)
-                while (auto reply = peer->receive())
-                    if (reply->size() == c_connectAcceptSize && packetType(reply->data()) == PTConnectAccept)
-                        peer->send(SocketAddress{0x7f000001, c_port},
-                                   makeConnectAcceptAck((*reply)[c_acceptIdOffset], readProof(reply->data())));
-            waiting.clear();
-            for (int i = 0; i < 10; ++i, ++churned) { // 10 a frame of 34 ms
-                waiting.push_back(std::make_unique<halvo::test::TestPeer>(0x0a010001 + churned % 64,
-                                                                          uint16_t(10000 + churned / 64)));
-                waiting.back()->send(SocketAddress{0x7f000001, c_port}, makeConnectRequest(1600, "", ""));
-            }
+            churn.frame(10); // 10 a frame of 34 ms
             pumpClients();
             clock().advance(34);
             m_server->update(1, c_frame);
@@ -556,6 +589,51 @@ TEST_F(ServerJoinTest, AHandshakeChurnKeepsNoJoinerOut)
     EXPECT_EQ(honest.closedWith, 0);
     EXPECT_EQ(m_server->players().getHumanPlayers(), 1);
     EXPECT_EQ(honest.all<GECreatePlayer>(GameEventType::GECreatePlayer).size(), 1u);
+}
+
+// The same from 64 blocks, 50 handshakes a second: the churn cannot spend
+// the room a client from another block needs, and he has his player within
+// two seconds of asking to connect; so do three more from his address.
+TEST_F(ServerJoinTest, AHandshakeChurnFromManyBlocksKeepsNoJoinerOut)
+{
+    ASSERT_TRUE(m_started);
+    m_server->getNetServer()->setJoinDeadline(io::NetServer::c_joinDeadline);
+    HandshakeChurn churn(64, 1);
+    int frame = 0;
+    auto step = [&] {
+        churn.frame(frame % 3 == 2 ? 1 : 2); // 5 in 3 frames of 34 ms
+        pumpClients();
+        clock().advance(34);
+        m_server->update(1, c_frame);
+        ++frame;
+    };
+    for (int i = 0; i < 90; ++i) // three seconds: full long before
+        step();
+    // Full but for a place the churn is turning over.
+    EXPECT_GE(m_server->connections().getConnections().size(), 7u);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const uint64_t asked = clock().milliseconds();
+        m_clients.push_back(std::make_unique<WireClient>(clock()));
+        WireClient& honest = *m_clients.back();
+        ASSERT_TRUE(honest.connect(*m_server, c_port)) << "refused at once";
+        honest.send(GEConnectionType(CTLanT1));
+        honest.send(GEAckEvent(0));
+        GECreatePlayer request;
+        request.setName("Honest" + std::to_string(attempt));
+        request.team = 1;
+        honest.send(request);
+        honest.send(GEDatabaseCompleteAck());
+        const int32_t id = honest.id();
+        while (m_server->connections().playerOf(id) == nullptr && clock().milliseconds() - asked < 2000)
+            step();
+        EXPECT_NE(m_server->connections().playerOf(id), nullptr);
+        EXPECT_LT(clock().milliseconds() - asked, 2000u);
+        for (int i = 0; i < 60; ++i) // two seconds more: he stays
+            step();
+        EXPECT_EQ(honest.closedWith, 0);
+    }
+    EXPECT_EQ(m_server->players().getHumanPlayers(), 4);
 }
 
 TEST_F(ServerJoinTest, ClosingReasonsTouchOnlyTheSender)
@@ -705,6 +783,7 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
         const char* kind;
         std::function<void(WireClient&, int)> send;
         T heard; // what the other clients hear of each one that passes, GENone for nothing
+        T echoed = T::GENone; // what the sender hears back of each one that passes
     };
     const Row rows[] = {
         {T::GESetPlayerName, "Rename",
@@ -722,6 +801,10 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
          [](WireClient& c, int i) { c.send(GETriggerObjectSpawner(uint8_t(i))); }, T::GENone},
         {T::GEScope, "Scope", [](WireClient& c, int i) { c.send(GEScope(c.id(), uint16_t(i % 2))); }, T::GENone},
         {T::GESuicide, "Suicide", [](WireClient& c, int) { c.send(GESuicide()); }, T::GENone},
+        {T::GEConnectionType, "Connection type",
+         [](WireClient& c, int i) { c.send(GEConnectionType(i % 2 == 0 ? CTLanT1 : CTCable256Kbps)); }, T::GENone},
+        {T::GEPlayerStateCode, "Player state code", [](WireClient& c, int) { c.send(GEPlayerStateCode(0)); }, T::GENone,
+         T::GESimulation},
     };
     constexpr int c_seconds = 5;
     constexpr int c_framesPerSecond = 30; // frames of 34 ms
@@ -737,6 +820,7 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
             return row.heard == T::GENone ? size_t(0) : client.all<GameEvent>(row.heard).size();
         };
         const size_t heardBefore[2] = {heard(a), heard(b)};
+        const size_t echoedBefore = row.echoed == T::GENone ? 0 : flooder.all<GameEvent>(row.echoed).size();
         // Only the server's frames are captured: the wire clients log through the same handlers.
         size_t logBytes = 0;
         std::vector<std::string> warnings;
@@ -764,6 +848,9 @@ TEST_F(ServerJoinTest, ClientEventFloodsAreRateLimited)
                 EXPECT_GE(passed[0], size_t(std::max(1, limit->count * windows - 1)))
                     << "events within the rate still go through";
             }
+        }
+        if (row.echoed != T::GENone) {
+            EXPECT_LE(flooder.all<GameEvent>(row.echoed).size() - echoedBefore, size_t(limit->count * (windows + 2)));
         }
         // The stated cap: 10 KB of log a second with three clients, one of them flooding (about 8 KB
         // comes, most of it the per-datagram lines of the event streams; unlimited, renames made near 280 KB).
@@ -807,6 +894,117 @@ TEST_F(ServerJoinTest, ClientChatCannotSpeakForTheServerAndIsRateLimited)
         EXPECT_EQ(fragment->senderId, 1);
     }
     EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 dropped: too many messages"));
+}
+
+namespace {
+
+// A chat line as a client's string manager sends it: fragments of 15 bytes.
+void sendChat(WireClient& client, const std::string& text, bool toAll)
+{
+    ChatMessage line;
+    line.toAll = toAll ? 1 : 0;
+    line.length = int32_t(copyEventText(line.text, sizeof line.text, text, c_chatMessageChars));
+    for (int32_t at = 0; at == 0 || at < line.length; at += int32_t(c_chatFragmentBytes))
+        client.send(GEChatFragment(line, at, std::min(line.length - at, int32_t(c_chatFragmentBytes)), at == 0));
+}
+
+// The chat the client heard, one text a message.
+std::vector<std::string> chatHeard(const WireClient& client)
+{
+    std::vector<std::string> lines;
+    for (const GEChatFragment* fragment : client.all<GEChatFragment>(GameEventType::GEChatFragment)) {
+        if (fragment->first)
+            lines.emplace_back();
+        if (!lines.empty())
+            lines.back().append(fragment->text, fragment->length);
+    }
+    return lines;
+}
+
+// The listen server's own HUD, one line a notice.
+struct HostHud final : IClientViewSink {
+    void chatLine(const std::string& text, int32_t sender, bool toAll, bool fromServer) override
+    {
+        lines.push_back(std::to_string(sender) + (toAll ? " all " : " team ") + (fromServer ? "server " : "") + text);
+    }
+    void serverMessage(const std::string& text) override { lines.push_back("message " + text); }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+// Players who never spawned talk on the briefing and the spawn screen: each
+// line reaches the others it is meant for, the server's terminal and log
+// with its speaker, and the host's own HUD when the host may hear it.
+TEST_F(ServerJoinTest, ChatReachesPlayersTheTerminalAndTheHostsHud)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 2);
+    const int32_t host = m_server->players().addLocalPlayer("Host", 1);
+    world::playerManager->setLocalPlayer(m_server->getPlayer(host));
+    HostHud hud;
+    localViewSink() = &hud;
+    MessageCapture capture;
+    sendChat(ben, "hello from the spawn screen", true);
+    sendChat(ben, "allies only", false);
+    run(30);
+    sendChat(ann, "axis only", false);
+    run(30);
+    m_server->chat().serverMessage("round starts");
+    run(30);
+    localViewSink() = nullptr;
+    world::playerManager->setLocalPlayer(nullptr);
+
+    EXPECT_EQ(chatHeard(ann), (std::vector<std::string>{"hello from the spawn screen", "round starts"}));
+    EXPECT_EQ(chatHeard(ben), (std::vector<std::string>{"round starts"})) << "Ann's team line stays with team 1";
+    EXPECT_EQ(hud.lines, (std::vector<std::string>{"1 all hello from the spawn screen", "0 team axis only",
+                                                   "message round starts"}))
+        << "the host of team 1 hears all lines and team 1's";
+    const std::vector<std::string> info = capture.texts(DTInfo);
+    for (const char* line : {"Ben: hello from the spawn screen", "Ben [TEAM_CHAT_ALLIES]: allies only",
+                             "Ann [TEAM_CHAT_AXIS]: axis only", "round starts"})
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
+}
+
+// A client's line keeps what it says and loses what it could hide or turn:
+// controls, reordering marks and ill-formed bytes, and a line that grew
+// past a message by its replacements is cut between characters.
+TEST_F(ServerJoinTest, ChatFromAClientIsCleanedBeforeAnyoneSeesIt)
+{
+    ASSERT_TRUE(m_started);
+    WireClient& ann = addClient();
+    WireClient& ben = addClient();
+    join(ann, "Ann", 1);
+    join(ben, "Ben", 1);
+    const std::string fffd = "\xef\xbf\xbd";
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += fffd;
+    const std::pair<std::string, std::string> lines[] = {
+        {"\x1b[2J\x07hi\x08\x7f\x01\r\nyo!", "[2Jhiyo!"},
+        {"say \"go\" \\ now", "say \"go\" \\ now"},
+        {"\xe2\x80\xae" "evil\xe2\x81\xa6 x\xff", "evil x" + fffd},
+        // 2 + 30 x 3 bytes once cleaned: 20 replacements fit behind "xx".
+        {"xx" + std::string(30, '\xff'), "xx" + twenty},
+    };
+    MessageCapture capture;
+    std::vector<std::string> kept;
+    for (const auto& [said, shown] : lines) {
+        sendChat(ben, said, true);
+        run(30); // a second: two lines a second are let through
+        kept.push_back(shown);
+    }
+    sendChat(ben, "\x01\x02\xe2\x80\x8b", true);
+    run(360); // the server hands each client two fragments a second
+    EXPECT_EQ(chatHeard(ann), kept) << "a line of nothing to show is not sent";
+    // The log writes the bytes past ASCII as '?': the plain lines are read back.
+    const std::vector<std::string> info = capture.texts(DTInfo);
+    for (const std::string& shown : {kept[0], kept[1]})
+        EXPECT_NE(std::find(info.begin(), info.end(), "Ben: " + shown), info.end()) << shown;
+    EXPECT_TRUE(capture.contains(DTWarning, "Chat of conn:1 cleaned of characters it may not show"));
 }
 
 GERemoteCommand remoteCommand(const std::string& password, const std::string& text)
@@ -941,22 +1139,19 @@ TEST_F(ServerJoinTest, ACommandFloodOfAConnectionThatHasNotJoinedNeverShutsRemot
     EXPECT_EQ(bare.closedWith, 0);
 }
 
-// Joined players on three addresses stay below each address's limit, but
-// their tenth wrong password blocks the whole server: the right one is not
-// even compared until the block ends.
+// Joined players on five addresses stay below each address's limit, but
+// their tenth wrong password blocks the server for those who failed: a
+// guesser's right password is not even compared until the block ends, while
+// the admin, on an address without failures, is heard all along.
 TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
 {
     ASSERT_TRUE(m_started);
     ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
-    std::vector<WireClient*> players;
-    for (uint32_t n = 0; n < 3; ++n) {
-        m_transport->network.setAnyAddress(0x7f000010 + n);
-        players.push_back(&addClient());
-        join(*players.back(), "P" + std::to_string(n));
-    }
-    m_transport->network.setAnyAddress(halvo::test::TestNetwork::c_hostIp);
+    std::vector<WireClient*> players = joinedFrom(0x7f000010, 6, "P");
+    WireClient* admin = players.back();
+    players.pop_back();
     MessageCapture capture;
-    for (int guess = 0; guess < 4; ++guess)
+    for (int guess = 0; guess < 2; ++guess)
         for (WireClient* player : players)
             player->send(remoteCommand("guess" + std::to_string(guess), "admin.timeLimit 66"));
     run();
@@ -964,8 +1159,10 @@ TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
     EXPECT_EQ(countWarnings(capture, "ignored: too many wrong passwords"), 0u) << "no address reached five";
     EXPECT_EQ(countWarnings(capture, c_burstWarning), 1u);
     players[0]->send(remoteCommand("rcpass", "admin.timeLimit 67"));
+    admin->send(remoteCommand("rcpass", "admin.timeLimit 69"));
     run();
     EXPECT_FALSE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 67"));
+    EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 69"));
     for (int i = 0; i < 61; ++i) {
         clock().advance(1000);
         run(1);
@@ -973,6 +1170,35 @@ TEST_F(ServerJoinTest, WrongPasswordsFromJoinedPlayersShareOneServerBudget)
     players[0]->send(remoteCommand("rcpass", "admin.timeLimit 68"));
     run();
     EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: admin.timeLimit 68"));
+}
+
+// Two joined players guessing, one ten times (five count before his address
+// is silenced), the other five: remote administration stays open, and the
+// admin's right password runs at once and twenty and forty seconds on.
+TEST_F(ServerJoinTest, TwoGuessersNeverShutRemoteAdministration)
+{
+    ASSERT_TRUE(m_started);
+    ASSERT_TRUE(m_server->enableRemoteAdmin("rcpass"));
+    std::vector<WireClient*> players = joinedFrom(0x7f000020, 3, "G");
+    MessageCapture capture;
+    for (int guess = 0; guess < 10; ++guess)
+        players[0]->send(remoteCommand("guess" + std::to_string(guess), "admin.timeLimit 66"));
+    for (int guess = 0; guess < 5; ++guess)
+        players[1]->send(remoteCommand("other" + std::to_string(guess), "admin.timeLimit 66"));
+    run();
+    EXPECT_EQ(countWarnings(capture, "Wrong remote command password"), 10u);
+    for (int at : {0, 21, 40}) {
+        SCOPED_TRACE(at);
+        const std::string line = "admin.timeLimit " + std::to_string(70 + at);
+        players[2]->send(remoteCommand("rcpass", line));
+        run();
+        EXPECT_TRUE(capture.contains(DTWarning, "Executing remote command: " + line));
+        for (int i = 0; i < (at == 0 ? 21 : 19); ++i) {
+            clock().advance(1000);
+            run(1);
+        }
+    }
+    EXPECT_EQ(countWarnings(capture, c_burstWarning), 0u);
 }
 
 // A connection without a player, or whose content failed the check, gets no

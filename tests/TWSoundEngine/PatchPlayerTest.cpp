@@ -44,30 +44,30 @@ protected:
         settings.reserve2dStereo[2] = 0.0f;
         settings.relaxHwReservations[2] = 0.0f;
         settings.options = VoiceOptions{1, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
-        SoundEngine::setToneVolumeFactor(1.0f);
-        GroupVolumeManager::addGroup("Default");
-        GroupVolumeManager::addGroup("Menu");
+        engine.voices().setSettings(settings);
+        engine.voices().createMutex();
+        engine.voices().setMaxVoices(8);
+        engine.setToneVolumeFactor(1.0f);
+        engine.groups().addGroup("Default");
+        engine.groups().addGroup("Menu");
     }
     void TearDown() override
     {
         sets.clear();
-        SoundEngine::update(0.0f);
-        VoiceManager::setMaxVoices(0);
-        SoundEngine::releaseToneBuffers();
-        VoiceManager::destroyMutex();
+        engine.update(0.0f);
+        engine.voices().setMaxVoices(0);
+        engine.releaseToneBuffers();
+        engine.voices().destroyMutex();
         IDriver::destroyDriver();
-        GroupVolumeManager::clear();
-        SoundEngine::setToneVolumeFactor(1.0f);
+        engine.groups().clear();
+        engine.setToneVolumeFactor(1.0f);
     }
 
     // A set built from the script's 2D patches; null when none was kept.
     PatchPlayerSet* build(const std::string& script)
     {
         auto container = scripts.parseText(script);
-        auto set = std::make_unique<PatchPlayerSet>();
+        auto set = std::make_unique<PatchPlayerSet>(engine);
         if (!container || !set->build(container.get()))
             return nullptr;
         sets.push_back(std::move(set));
@@ -81,9 +81,9 @@ protected:
         std::vector<double> levels;
         std::vector<int16_t> block(2 * 1102);
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
-            SoundEngine::update(0.05f);
-            SoundEngine::updateVoices(0.05f);
-            VoiceManager::threadUpdate();
+            engine.update(0.05f);
+            engine.updateVoices(0.05f);
+            engine.voices().threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             const std::vector<double> left = tovi::test::channelOf(block, 0, 0, 1102);
             levels.push_back(tovi::test::rmsOf(left));
@@ -93,6 +93,8 @@ protected:
         return levels;
     }
 
+    // Outlives the sets that play through it.
+    SoundEngine engine;
     tovi::kov2::sfx::MemorySoundFileSource files;
     halvo::test::ScriptFiles scripts;
     std::vector<std::unique_ptr<PatchPlayerSet>> sets;
@@ -106,11 +108,11 @@ TEST_F(PatchPlayerTest, AOneShotSoundsOnceAndTheFinishedPlayerLeavesTheList)
     PatchPlayerSet* set = build("newPatch\nload short.wav\nstereo\n");
     ASSERT_NE(set, nullptr);
     set->playAll();
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 1);
+    EXPECT_EQ(engine.getActivePatchCount(), 1);
     const std::vector<double> levels = run(0.6f);
     EXPECT_GT(levels[1], c_heard);
     EXPECT_LT(levels.back(), c_silent); // not restarted by later updates
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(engine.getActivePatchCount(), 0);
     EXPECT_FALSE(set->isAnyActive());
 
     set->playAll(); // a finished player plays again
@@ -124,11 +126,11 @@ TEST_F(PatchPlayerTest, ALoopKeepsSoundingIgnoresASecondPlayAndStopsAtRelease)
     set->playAll();
     EXPECT_GT(run(1.2f).back(), c_heard); // past the sample's end
     set->playAll();
-    EXPECT_EQ(SoundEngine::getToneBuffer(1)->getPlayingCount(), 1);
+    EXPECT_EQ(engine.getToneBuffer(1)->getPlayingCount(), 1);
     set->releaseAll();
     const std::vector<double> after = run(0.2f);
     EXPECT_LT(after.back(), c_silent);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(engine.getActivePatchCount(), 0);
 }
 
 TEST_F(PatchPlayerTest, AReleaseFadeFallsMonotonicallyOverTwoSecondsToSilence)
@@ -147,7 +149,7 @@ TEST_F(PatchPlayerTest, AReleaseFadeFallsMonotonicallyOverTwoSecondsToSilence)
         EXPECT_LE(fade[i + 1], fade[i] * 1.02 + 1e-4) << i;
     EXPECT_LT(fade[20], 0.6 * full);
     EXPECT_LT(fade.back(), c_silent);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(engine.getActivePatchCount(), 0);
 }
 
 TEST_F(PatchPlayerTest, ReleaseTriggeredSamplesWaitForTheRelease)
@@ -156,7 +158,7 @@ TEST_F(PatchPlayerTest, ReleaseTriggeredSamplesWaitForTheRelease)
     ASSERT_NE(set, nullptr);
     set->playAll();
     run(0.2f);
-    ToneBuffer* releaseSample = SoundEngine::getToneBuffer(SoundEngine::getToneBufferIndex({"short.wav", false, false, false}));
+    ToneBuffer* releaseSample = engine.getToneBuffer(engine.getToneBufferIndex({"short.wav", false, false, false}));
     EXPECT_EQ(releaseSample->getPlayingCount(), 0);
     set->releaseAll();
     const std::vector<double> after = run(0.1f);
@@ -179,7 +181,7 @@ TEST_F(PatchPlayerTest, RandomPlaySoundsOneSampleChosenByRand)
         ASSERT_EQ(player->getSelected(), std::vector<int>{expected});
         run(0.05f);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(SoundEngine::getToneBuffer(SoundEngine::getToneBufferIndex({names[i], false, false, false}))
+            EXPECT_EQ(engine.getToneBuffer(engine.getToneBufferIndex({names[i], false, false, false}))
                           ->getPlayingCount(),
                       i == expected ? 1 : 0)
                 << seed << " " << names[i];
@@ -207,7 +209,7 @@ TEST_F(PatchPlayerTest, SilentSlotsCountAndUnloadablePatchesAreDroppedFromTheSet
     EXPECT_GT(run(0.1f).back(), c_heard);
     run(0.4f);
     EXPECT_FALSE(set->getPlayer(1)->isActive()); // silence alone never sounds
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(engine.getActivePatchCount(), 0);
     EXPECT_EQ(build("newPatch\nload missing.wav\n"), nullptr);
 }
 
@@ -217,12 +219,12 @@ TEST_F(PatchPlayerTest, MasterVolumeZeroStopsLoopsAndStartsNothing)
     ASSERT_NE(loop, nullptr);
     loop->playAll();
     ASSERT_GT(run(0.2f).back(), c_heard);
-    SoundEngine::setToneVolumeFactor(0.0f);
+    engine.setToneVolumeFactor(0.0f);
     PatchPlayerSet* shot = build("newPatch\nload short.wav\nstereo\n");
     shot->playAll();
     run(0.1f);
-    EXPECT_EQ(SoundEngine::getToneBuffer(1)->getPlayingCount(), 0);
-    EXPECT_EQ(SoundEngine::getToneBuffer(2)->getPlayingCount(), 0);
+    EXPECT_EQ(engine.getToneBuffer(1)->getPlayingCount(), 0);
+    EXPECT_EQ(engine.getToneBuffer(2)->getPlayingCount(), 0);
 }
 
 TEST_F(PatchPlayerTest, APatchInAGroupFollowsThatGroupsVolume)
@@ -231,26 +233,26 @@ TEST_F(PatchPlayerTest, APatchInAGroupFollowsThatGroupsVolume)
     ASSERT_NE(set, nullptr);
     set->playAll();
     const double full = run(0.3f).back();
-    GroupVolumeManager::setVolume("Menu", 0.25f);
+    engine.groups().setVolume("Menu", 0.25f);
     const double quarter = run(0.2f).back();
-    GroupVolumeManager::setVolume("Default", 0.5f); // another group: no change
+    engine.groups().setVolume("Default", 0.5f); // another group: no change
     const double still = run(0.2f).back();
     EXPECT_NEAR(quarter / full, 0.25, 0.03);
     EXPECT_NEAR(still / quarter, 1.0, 0.03);
-    EXPECT_EQ(SoundEngine::listPlaying(), "long.wav group Menu vol 0.25 pitch 1 3d 0");
+    EXPECT_EQ(engine.listPlaying(), "long.wav group Menu vol 0.25 pitch 1 3d 0");
 }
 
 TEST_F(PatchPlayerTest, TheListingNamesSoundingTonesSortedBySample)
 {
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(engine.listPlaying(), "");
     PatchPlayerSet* set = build("newPatch\nload short.wav\nstereo\nvolume 0.5\nload high.wav\nstereo\n");
     ASSERT_NE(set, nullptr);
     set->playAll();
     run(0.1f);
-    EXPECT_EQ(SoundEngine::listPlaying(), "high.wav group Default vol 1 pitch 1 3d 0\n"
+    EXPECT_EQ(engine.listPlaying(), "high.wav group Default vol 1 pitch 1 3d 0\n"
                                           "short.wav group Default vol 0.5 pitch 1 3d 0");
     run(0.4f);
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(engine.listPlaying(), "");
 }
 
 } // namespace
@@ -279,7 +281,7 @@ TEST_F(PatchPlayerTest, APlayerFollowsItsObjectAndIsReleasedWhenTheObjectGoes)
     place.setRow(3, tovi::kov2::Vec3(100.0f, 0.0f, 0.0f));
     jeep->setAbsoluteMatrix(place); // what a freed object would hold: never read
     EXPECT_LT(run(0.2f).back(), c_silent);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(engine.getActivePatchCount(), 0);
     ASSERT_TRUE(set->getPlayer(0)->getSoundPosition(0, where));
     EXPECT_EQ(where, tovi::kov2::Vec3(3.0f, 0.0f, 4.0f));
 }

@@ -6,7 +6,6 @@
 
 #include "Engine/SfxPc/Driver.h"
 #include "Engine/SfxPc/Listener3d.h"
-#include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/ToneBuffer.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -51,14 +50,14 @@ protected:
         VoiceManagerSettings settings;
         settings.reserve2dMono[2] = settings.reserve2dStereo[2] = 0.0f;
         settings.options = VoiceOptions{1, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
+        voices.setSettings(settings);
+        voices.createMutex();
+        voices.setMaxVoices(8);
     }
     void TearDown() override
     {
-        VoiceManager::setMaxVoices(0);
-        VoiceManager::destroyMutex();
+        voices.setMaxVoices(0);
+        voices.destroyMutex();
         Listener3d::destroyListener();
         IDriver::destroyDriver();
     }
@@ -72,20 +71,22 @@ protected:
         return id;
     }
     // One sound update as the voice manager runs it.
-    static void frame(ToneBuffer& pool)
+    void frame(ToneBuffer& pool)
     {
-        VoiceManager::beginFrame();
+        voices.beginFrame();
         pool.update();
-        VoiceManager::updateVoices(0.05f);
+        voices.updateVoices(0.05f);
         pool.updateStates();
     }
 
     tovi::kov2::sfx::MemorySoundFileSource files;
+    VoiceManager voices;
+    ToneContext context{voices};
 };
 
 TEST_F(ToneBufferTest, OneShotsStealTheFarthestOfAnUpdateWhileNoneIsOlder)
 {
-    ToneBuffer pool;
+    ToneBuffer pool(context);
     ASSERT_TRUE(pool.init({"tone.wav", true, false, false}));
     pool.setMaxTones(2);
     const int near = start(pool, 10.0f);
@@ -112,7 +113,7 @@ TEST_F(ToneBufferTest, OneShotsStealTheFarthestOfAnUpdateWhileNoneIsOlder)
 
 TEST_F(ToneBufferTest, LoopsGiveWayToNearerTonesOnly)
 {
-    ToneBuffer pool;
+    ToneBuffer pool(context);
     ASSERT_TRUE(pool.init({"tone.wav", true, true, false}));
     pool.setMaxTones(2);
     const int near = start(pool, 10.0f);
@@ -151,23 +152,24 @@ TEST_F(ToneBufferTest, LoopsGiveWayToNearerTonesOnly)
 TEST_F(ToneBufferTest, APoolGoingAwayGivesItsVoicesBack)
 {
     {
-        ToneBuffer pool;
+        ToneBuffer pool(context);
         ASSERT_TRUE(pool.init({"tone.wav", true, true, false}));
         start(pool, 1.0f);
         start(pool, 2.0f);
         frame(pool);
-        ASSERT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount() - 2);
+        ASSERT_EQ(voices.getFreeVoiceCount(), voices.getVoiceCount() - 2);
     }
-    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
-    VoiceManager::threadUpdate();
-    SoundEngine::updateVoices(0.05f);
-    VoiceManager::releaseAllVoices();
-    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
+    EXPECT_EQ(voices.getFreeVoiceCount(), voices.getVoiceCount());
+    voices.threadUpdate();
+    voices.beginFrame();
+    voices.updateVoices(0.05f);
+    voices.releaseAllVoices();
+    EXPECT_EQ(voices.getFreeVoiceCount(), voices.getVoiceCount());
 }
 
 TEST_F(ToneBufferTest, PendingStopsMaximumAndFailures)
 {
-    ToneBuffer pool;
+    ToneBuffer pool(context);
     ASSERT_TRUE(pool.init({"tone.wav", true, false, false}));
     EXPECT_FALSE(pool.init({"tone.wav", true, false, false}));
     const int cancelled = pool.newTone();
@@ -196,7 +198,7 @@ TEST_F(ToneBufferTest, PendingStopsMaximumAndFailures)
     EXPECT_EQ(pool.getToneAt(0)->getFlags(), 0x20);
 
     // Ids wrap to 1, skipping 0 and the ids still sounding.
-    ToneBuffer wrapping;
+    ToneBuffer wrapping(context);
     ASSERT_TRUE(wrapping.init({"tone.wav", true, true, false}));
     wrapping.setLastToneId(0);
     const int sounding = start(wrapping, 1.0f);
@@ -205,7 +207,7 @@ TEST_F(ToneBufferTest, PendingStopsMaximumAndFailures)
     EXPECT_EQ(wrapping.newTone(), INT_MAX);
     EXPECT_EQ(wrapping.newTone(), sounding + 1);
 
-    ToneBuffer missing;
+    ToneBuffer missing(context);
     EXPECT_FALSE(missing.init({"missing.wav", false, false, false}));
     EXPECT_EQ(missing.newTone(), 0);
     EXPECT_EQ(missing.getTone(1), nullptr);

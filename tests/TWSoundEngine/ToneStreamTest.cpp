@@ -31,7 +31,6 @@ protected:
         ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(1));
         files.addFile("tone.wav", tovi::test::makeWave(tovi::test::pcmBytes(tovi::test::makeTone(22050, 440.0, 0.5))));
         files.addFile("stereo.wav", tovi::test::makeWave(std::vector<uint8_t>(400, 0), {.channels = 2}));
-        ToneStream::setPitchChangeInterval(1.0f / 15.0f);
     }
     void TearDown() override { IDriver::destroyDriver(); }
 
@@ -51,11 +50,13 @@ protected:
 
     tovi::kov2::sfx::MemorySoundFileSource files;
     VoiceOptions options{1, 100, false};
+    VoiceManager voices;
+    ToneContext context{voices};
 };
 
 TEST_F(ToneStreamTest, LoadsOnceByNameKindAndStreaming)
 {
-    std::unique_ptr<ToneStream> tone(ToneStream::create());
+    std::unique_ptr<ToneStream> tone(ToneStream::create(context));
     EXPECT_FALSE(tone->load("", false, false));
     EXPECT_FALSE(tone->load("missing.wav", false, false));
     EXPECT_EQ(tone->getSampleBuffer(), nullptr);
@@ -70,7 +71,7 @@ TEST_F(ToneStreamTest, LoadsOnceByNameKindAndStreaming)
     tone->setMaxDistance(50.0f);
     EXPECT_EQ(tone->getMaxDistance(), 50.0f);
 
-    std::unique_ptr<ToneStream> flat(ToneStream::create());
+    std::unique_ptr<ToneStream> flat(ToneStream::create(context));
     ASSERT_TRUE(flat->load("stereo.wav", false, false));
     EXPECT_TRUE(flat->isStereo());
     EXPECT_FALSE(flat->is3d());
@@ -79,7 +80,7 @@ TEST_F(ToneStreamTest, LoadsOnceByNameKindAndStreaming)
     EXPECT_EQ(flat->getMaxDistance(), 0.0f);
 
     // A tone without a sample answers nothing and does nothing.
-    std::unique_ptr<ToneStream> blank(ToneStream::create());
+    std::unique_ptr<ToneStream> blank(ToneStream::create(context));
     EXPECT_FALSE(blank->isPlaying());
     EXPECT_EQ(blank->getFrequency(), 0u);
     blank->stop();
@@ -88,9 +89,9 @@ TEST_F(ToneStreamTest, LoadsOnceByNameKindAndStreaming)
 
 TEST_F(ToneStreamTest, StoredValuesAreClampedAndMasked)
 {
-    std::unique_ptr<ToneStream> flat(ToneStream::create());
+    std::unique_ptr<ToneStream> flat(ToneStream::create(context));
     ASSERT_TRUE(flat->load("tone.wav", false, false));
-    std::unique_ptr<ToneStream> spatial(ToneStream::create());
+    std::unique_ptr<ToneStream> spatial(ToneStream::create(context));
     ASSERT_TRUE(spatial->load("tone.wav", true, false));
 
     const std::pair<float, float> volumes[] = {{1.5f, 1.0f}, {-1.0f, 0.0f}, {0.25f, 0.25f}};
@@ -122,7 +123,7 @@ TEST_F(ToneStreamTest, StoredValuesAreClampedAndMasked)
 // The random start pitch is drawn while the tone is silent and kept while it plays.
 TEST_F(ToneStreamTest, RandomStartPitchIsDrawnOncePerStart)
 {
-    std::unique_ptr<ToneStream> tone(ToneStream::create());
+    std::unique_ptr<ToneStream> tone(ToneStream::create(context));
     ASSERT_TRUE(tone->load("tone.wav", false, false));
     tone->setRandomStartPitch(0.1f, 0.2f);
     Voice voice(Voice::c_2dMono, options);
@@ -157,8 +158,8 @@ TEST_F(ToneStreamTest, PitchSourceFollowsThePitchChangeInterval)
         }
         int writes = 0;
     } source;
-    ToneStream::setPitchChangeInterval(0.5f);
-    std::unique_ptr<ToneStream> tone(ToneStream::create());
+    context.pitchChangeInterval = 0.5f;
+    std::unique_ptr<ToneStream> tone(ToneStream::create(context));
     ASSERT_TRUE(tone->load("tone.wav", false, false));
     Voice voice(Voice::c_2dMono, options);
     voice.m_loop = true;
@@ -193,7 +194,7 @@ TEST_F(ToneStreamTest, StopModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + (c.loop ? " looping" : " one-shot"));
-        std::unique_ptr<ToneStream> tone(ToneStream::create());
+        std::unique_ptr<ToneStream> tone(ToneStream::create(context));
         ASSERT_TRUE(tone->load("tone.wav", false, false));
         Voice voice(Voice::c_2dMono, options);
         voice.m_loop = c.loop;

@@ -63,21 +63,23 @@ protected:
         ASSERT_TRUE(IDriver::getDriver()->init(nullptr, nullptr));
         VoiceManagerSettings settings;
         settings.options = VoiceOptions{1, 100, true};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
+        voices.setSettings(settings);
+        voices.createMutex();
     }
     void TearDown() override
     {
-        VoiceManager::setMaxVoices(0);
-        VoiceManager::destroyMutex();
+        voices.setMaxVoices(0);
+        voices.destroyMutex();
         IDriver::destroyDriver();
     }
 
+    VoiceManager voices;
+
     // The pool as type letters: m mono, s stereo, 3 3D; capitals in software.
-    static std::string layout()
+    std::string layout() const
     {
         std::string text;
-        for (const auto& voice : VoiceManager::getAllVoices()) {
+        for (const auto& voice : voices.getAllVoices()) {
             char c = voice->getType() == Voice::c_3d ? '3' : voice->getType() == Voice::c_2dMono ? 'm' : 's';
             if (!voice->isInHardware() && c != '3')
                 c = char(std::toupper(c));
@@ -87,12 +89,12 @@ protected:
     }
 
     // One sound update: begin, requests, update.
-    static void frame(const std::vector<FakeTone*>& requests)
+    void frame(const std::vector<FakeTone*>& requests)
     {
-        VoiceManager::beginFrame();
+        voices.beginFrame();
         for (FakeTone* tone : requests)
-            VoiceManager::requestVoice(tone, false);
-        VoiceManager::updateVoices(0.066f);
+            voices.requestVoice(tone, false);
+        voices.updateVoices(0.066f);
     }
 };
 
@@ -112,29 +114,28 @@ TEST_F(VoiceManagerTest, PoolLayoutsWithReservations)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.maxVoices);
-        VoiceManagerSettings settings = VoiceManager::getSettings();
+        VoiceManagerSettings settings = voices.getSettings();
         settings.soundDetail = c.detail;
-        VoiceManager::setSettings(settings);
-        VoiceManager::setMaxVoices(c.maxVoices);
+        voices.setSettings(settings);
+        voices.setMaxVoices(c.maxVoices);
         EXPECT_EQ(layout(), c.layout);
-        EXPECT_EQ(VoiceManager::getVoiceCount(), std::string(c.layout).size());
-        EXPECT_EQ(VoiceManager::getFreeVoiceCount(), VoiceManager::getVoiceCount());
+        EXPECT_EQ(voices.getVoiceCount(), std::string(c.layout).size());
+        EXPECT_EQ(voices.getFreeVoiceCount(), voices.getVoiceCount());
     }
 }
 
 TEST_F(VoiceManagerTest, ThreeDimensionalStealingByPriorityAndDistance)
 {
-    VoiceManager::takeCounters(); // what tests before left counted
-    VoiceManagerSettings settings = VoiceManager::getSettings();
+    VoiceManagerSettings settings = voices.getSettings();
     settings.reserve2dMono[2] = 0;
     settings.reserve2dStereo[2] = 0;
-    VoiceManager::setSettings(settings);
-    VoiceManager::setMaxVoices(2);
+    voices.setSettings(settings);
+    voices.setMaxVoices(2);
     ASSERT_EQ(layout(), "33");
     FakeTone nearA(Voice::c_3d, 1, 5.0f), farB(Voice::c_3d, 1, 50.0f);
     frame({&nearA, &farB});
     EXPECT_TRUE(nearA.playing && farB.playing);
-    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), 0u);
+    EXPECT_EQ(voices.getFreeVoiceCount(), 0u);
 
     struct Case {
         const char* what;
@@ -161,19 +162,19 @@ TEST_F(VoiceManagerTest, ThreeDimensionalStealingByPriorityAndDistance)
             frame({nearA.playing ? &farB : &nearA});
         }
     }
-    const VoiceCounters counters = VoiceManager::takeCounters();
+    const VoiceCounters counters = voices.takeCounters();
     EXPECT_EQ(counters.refused[0], 2);
-    VoiceManager::releaseAllVoices(); // before the tones go
+    voices.releaseAllVoices(); // before the tones go
 }
 
 TEST_F(VoiceManagerTest, TwoDimensionalRequestsTakeTheFirstHolderAndVoicesComeBack)
 {
-    VoiceManagerSettings settings = VoiceManager::getSettings();
+    VoiceManagerSettings settings = voices.getSettings();
     settings.reserve2dMono[2] = 1;
     settings.reserve2dStereo[2] = 0;
     settings.relaxHwReservations[0] = 0.0f;
-    VoiceManager::setSettings(settings);
-    VoiceManager::setMaxVoices(1);
+    voices.setSettings(settings);
+    voices.setMaxVoices(1);
     ASSERT_EQ(layout(), "m");
     FakeTone first(Voice::c_2dMono, 9, 0.0f), second(Voice::c_2dMono, 0, 0.0f);
     frame({&first});
@@ -187,13 +188,13 @@ TEST_F(VoiceManagerTest, TwoDimensionalRequestsTakeTheFirstHolderAndVoicesComeBa
     FakeTone stereo(Voice::c_2dStereo, 9, 0.0f);
     frame({&stereo});
     EXPECT_FALSE(stereo.playing);
-    EXPECT_EQ(VoiceManager::takeCounters().refused[2], 1);
+    EXPECT_EQ(voices.takeCounters().refused[2], 1);
 
     // The tone ends: its voice is free at the next frame.
     second.playing = false;
     frame({});
-    EXPECT_EQ(VoiceManager::getFreeVoiceCount(), 1u);
-    VoiceManager::releaseAllVoices();
+    EXPECT_EQ(voices.getFreeVoiceCount(), 1u);
+    voices.releaseAllVoices();
 }
 
 // The statistics overlay's four graphs (all kinds, 3D, 2D mono, 2D stereo)
@@ -201,17 +202,16 @@ TEST_F(VoiceManagerTest, TwoDimensionalRequestsTakeTheFirstHolderAndVoicesComeBa
 // (red) since the last one, which then count from zero again.
 TEST_F(VoiceManagerTest, StatisticsGraphsTakeTheCountsOfEachKindPerDisplay)
 {
-    VoiceManagerSettings settings = VoiceManager::getSettings();
+    VoiceManagerSettings settings = voices.getSettings();
     settings.reserve2dMono[2] = 0;
     settings.reserve2dStereo[2] = 0;
-    VoiceManager::setSettings(settings);
-    VoiceManager::setMaxVoices(2);
+    voices.setSettings(settings);
+    voices.setMaxVoices(2);
     ASSERT_EQ(layout(), "33");
-    VoiceManager::takeCounters(); // what tests before left counted
     FakeTone a(Voice::c_3d, 1, 5.0f), b(Voice::c_3d, 1, 50.0f), stereo(Voice::c_2dStereo, 1, 0.0f);
     frame({&a, &b, &stereo}); // no stereo voice: refused
     frame({});
-    VoiceManager::drawStatistics();
+    voices.drawStatistics();
 
     struct Expected {
         float used, refused, range;
@@ -219,7 +219,7 @@ TEST_F(VoiceManagerTest, StatisticsGraphsTakeTheCountsOfEachKindPerDisplay)
     const Expected expected[] = {{4, 1, 96}, {4, 0, 96}, {0, 0, 12}, {0, 1, 8}};
     for (int i = 0; i < VoiceManager::c_statisticsGraphs; ++i) {
         SCOPED_TRACE(i);
-        const auto* graph = VoiceManager::getStatisticsGraph(i);
+        const auto* graph = voices.getStatisticsGraph(i);
         ASSERT_NE(graph, nullptr);
         EXPECT_EQ(graph->getColumns(), 400);
         EXPECT_EQ(graph->getValuesPerColumn(), 2);
@@ -230,28 +230,28 @@ TEST_F(VoiceManagerTest, StatisticsGraphsTakeTheCountsOfEachKindPerDisplay)
         EXPECT_FLOAT_EQ(graph->getMaximum(), expected[i].range);
         EXPECT_EQ(graph->getColumn(399), (std::vector<float>{expected[i].used, expected[i].refused}));
     }
-    EXPECT_EQ(VoiceManager::getStatisticsGraph(4), nullptr);
-    const VoiceCounters after = VoiceManager::takeCounters();
+    EXPECT_EQ(voices.getStatisticsGraph(4), nullptr);
+    const VoiceCounters after = voices.takeCounters();
     for (int kind = 0; kind < 3; ++kind)
         EXPECT_EQ(after.used[kind] + after.refused[kind], 0) << kind;
-    VoiceManager::drawStatistics(); // an empty display
-    EXPECT_EQ(VoiceManager::getStatisticsGraph(1)->getColumn(399), (std::vector<float>{0, 0}));
-    EXPECT_EQ(VoiceManager::getStatisticsGraph(1)->getColumn(398), (std::vector<float>{4, 0}));
-    VoiceManager::releaseAllVoices(); // before the tones go
+    voices.drawStatistics(); // an empty display
+    EXPECT_EQ(voices.getStatisticsGraph(1)->getColumn(399), (std::vector<float>{0, 0}));
+    EXPECT_EQ(voices.getStatisticsGraph(1)->getColumn(398), (std::vector<float>{4, 0}));
+    voices.releaseAllVoices(); // before the tones go
 }
 
 TEST_F(VoiceManagerTest, QualityChangeRebuildsThePoolAtTheNewRate)
 {
-    VoiceManager::setMaxVoices(20);
+    voices.setMaxVoices(20);
     halvo::test::MessageCapture messages;
-    VoiceManager::setQuality(7);
+    voices.setQuality(7);
     EXPECT_EQ(messages.texts(tovi::kov2::DTError).front(), "Invalid quality setting");
     EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), 11025u);
-    EXPECT_EQ(VoiceManager::getMaxVoices(), 20u);
-    ASSERT_FALSE(VoiceManager::getAllVoices().empty());
-    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 11025);
-    VoiceManager::setQuality(2);
-    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 44100);
+    EXPECT_EQ(voices.getMaxVoices(), 20u);
+    ASSERT_FALSE(voices.getAllVoices().empty());
+    EXPECT_EQ(voices.getAllVoices().front()->getRate(), 11025);
+    voices.setQuality(2);
+    EXPECT_EQ(voices.getAllVoices().front()->getRate(), 44100);
 }
 
 // A tone with a real sample buffer: it plays on its voice and stops under
@@ -299,7 +299,7 @@ TEST_F(VoiceManagerTest, RequestsAndReleasesAgainstTheSoundThread)
         ASSERT_TRUE(IDriver::getDriver()->init(nullptr, &files));
         ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(1));
     }
-    VoiceManager::setMaxVoices(4);
+    voices.setMaxVoices(4);
     {
         std::vector<std::unique_ptr<StreamingTone>> tones;
         for (int i = 0; i < 12; ++i)
@@ -307,24 +307,24 @@ TEST_F(VoiceManagerTest, RequestsAndReleasesAgainstTheSoundThread)
         std::atomic<bool> quit{false};
         std::thread soundThread([&] {
             while (!quit) {
-                VoiceManager::threadUpdate();
+                voices.threadUpdate();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
-            VoiceManager::beginFrame();
+            voices.beginFrame();
             for (int i = 0; i < 3; ++i)
-                VoiceManager::requestVoice(tones[size_t(round * 3 + i) % tones.size()].get(), round % 2 == 0);
-            VoiceManager::updateVoices(0.01f);
+                voices.requestVoice(tones[size_t(round * 3 + i) % tones.size()].get(), round % 2 == 0);
+            voices.updateVoices(0.01f);
             if (round % 7 == 0)
-                VoiceManager::releaseAllVoices();
+                voices.releaseAllVoices();
         }
         quit = true;
         soundThread.join();
-        VoiceManager::releaseAllVoices();
+        voices.releaseAllVoices();
     }
-    VoiceManager::setMaxVoices(0);
+    voices.setMaxVoices(0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "LumoTestSupport.h"
 #include "TwLumo/Pointer.h"
+#include "TwLumo/Effect.h"
 
 namespace lumotest {
 

@@ -199,6 +199,69 @@ TEST_F(LumoGameNodes, FieldsWithoutTextIgnoreClearAndEnd)
     EXPECT_EQ(std::string(text.text()), "a");
 }
 
+// A click inside puts the cursor under the pointer; the editing keys then
+// work at the cursor, and End puts it after the last character.
+TEST_F(LumoGameNodes, TheEditingKeysWorkAtTheCursor)
+{
+    TwEditNode field;
+    StringData text("Text", "Alice");
+    field.string = &text;
+    field.font = system.getFont("Game.font");
+    system.pointerMove(250, 120); // right of the 40 units of text
+    ASSERT_TRUE(field.onButtonPress(&system, &area, &state, BTSelect, 1, 1));
+    ASSERT_EQ(field.cursor(), 5);
+    const struct {
+        std::vector<int> buttons;
+        const char* typed;
+        const char* text;
+        int cursor;
+    } steps[] = {
+        {{BTBackspace, BTBackspace, BTBackspace, BTBackspace, BTBackspace}, "", "", 0},
+        {{}, "Zed", "Zed", 3},
+        {{BTHome}, "X", "XZed", 1},
+        {{BTEnd}, "!", "XZed!", 5},
+        {{BTLeftwards, BTLeftwards, BTDelete}, "", "XZe!", 3},
+        {{BTBackspace, BTRightwards, BTRightwards}, "", "XZ!", 3},
+    };
+    for (const auto& step : steps) {
+        for (int button : step.buttons)
+            EXPECT_TRUE(field.onButtonPress(&system, &area, &state, button, 1, 1)) << buttonTypeName(button);
+        for (const char* c = step.typed; *c != '\0'; ++c)
+            EXPECT_TRUE(field.onUnicodePress(&system, &area, &state, *c, 1, 1));
+        EXPECT_EQ(std::string(text.text()), step.text);
+        EXPECT_EQ(field.cursor(), step.cursor) << step.text;
+    }
+    field.endEditing(&system);
+    EXPECT_EQ(system.getLockCount(), 0);
+}
+
+// The blinking cursor covers the glyphs' line, whether the font hangs its
+// glyphs below the field's top or stands them on the line a font height
+// below it.
+TEST_F(LumoGameNodes, TheCursorStandsOverTheGlyphs)
+{
+    for (float yOffset : {0.0f, 10.0f}) {
+        system.glyphMetrics = GlyphMetrics{0, 8, 0, 10, yOffset};
+        TwEditNode field;
+        StringData text("Text", "AB");
+        field.string = &text;
+        field.font = system.getFont("Game.font");
+        field.setEditing(true);
+        field.onButtonPress(&system, &area, &state, BTEnd, 1, 1);
+        field.update(&system, &state, &area, 0.4f); // the blink's shown half
+        drawOnce(&field, area);
+        ASSERT_EQ(system.draws.size(), 3u) << yOffset;
+        using Draw = GameSystem::Draw;
+        const Draw& glyph = system.draws[0];
+        const Draw& cursor = system.draws[2];
+        EXPECT_EQ(glyph.kind, Draw::Glyph);
+        EXPECT_EQ(cursor.kind, Draw::Picture);
+        EXPECT_EQ(cursor.rect.x, 116) << "after the last glyph";
+        EXPECT_EQ(cursor.rect.y, glyph.rect.y) << yOffset;
+        EXPECT_EQ(cursor.rect.h, 10) << yOffset;
+    }
+}
+
 TEST_F(LumoGameNodes, AFixedSliderRoundsUpToItsStep)
 {
     TwFixedSliderNode slider;

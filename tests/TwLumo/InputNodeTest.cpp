@@ -12,6 +12,7 @@
 #include "TwLumo/NodeListNode.h"
 #include "TwLumo/NumberData.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/Effect.h"
 
 namespace lumotest {
 
@@ -125,6 +126,7 @@ TEST_F(LumoEditNode, ScrollsSoTheCursorStaysInView)
     const auto& cursor = system.draws.back();
     EXPECT_EQ(cursor.kind, halvo::test::RecordingLumoSystem::Draw::Picture);
     EXPECT_EQ(cursor.rect.x, 96);
+    EXPECT_EQ(cursor.rect.y, system.draws.front().rect.y) << "over the glyphs, which hang below the top";
     EXPECT_EQ(cursor.rect.w, 2);
     EXPECT_FALSE(cursor.clipped);
     edit.update(&system, system.getRootState(), &field, 0.4f); // the blink turns it off

@@ -287,6 +287,49 @@ TEST_F(LumoListBox, APressPicksTheRowUnderThePointer)
     list->createNewAction = nullptr;
 }
 
+// Two clicks on a list (the node's clock runs with its updates): each
+// press selects the row under the pointer; only a pair on one row within a
+// second, on a focused list, runs the "Select action".
+TEST_F(LumoListBox, ADoubleClickNeedsOneRowOneSecondAndTheFocus)
+{
+    struct Case {
+        const char* name;
+        float gap; // seconds between the first release and the second press
+        int secondRow;
+        bool focus;
+        int selected; // the selection after the second press
+        int runs;
+    };
+    const Case cases[] = {
+        {"quick, same row", 0.2f, 3, true, 3, 1},
+        {"slow", 1.2f, 3, true, 3, 0},
+        {"moved to the next row", 0.2f, 4, true, 4, 0},
+        {"the list without focus", 0.2f, 3, false, 3, 0},
+    };
+    fill(30);
+    for (const Case& c : cases) {
+        node->pressRow = -1;
+        node->pressTime = node->lastReleaseTime = node->clock = 0;
+        frame(0.5f);
+        state.setFocus(c.focus);
+        RecordingAction select;
+        node->selectAction = &select;
+        auto click = [&](int row) {
+            system.pointerMove(50, 12 + float(row) * 12 + 6);
+            node->onButtonPress(&system, &area, &state, BTSelect, 1, 1);
+            frame(0.05f);
+            node->onButtonRelease(&system, &area, &state, BTSelect, 1);
+        };
+        click(3);
+        EXPECT_EQ(list->getSelectedRow(), 3) << c.name;
+        frame(c.gap);
+        click(c.secondRow);
+        EXPECT_EQ(list->getSelectedRow(), c.selected) << c.name;
+        EXPECT_EQ(select.runs(), c.runs) << c.name;
+        node->selectAction = nullptr;
+    }
+}
+
 TEST_F(LumoListBox, PeersTextsAreCutAtTheColumnEdgeAndShowNoControls)
 {
     list->addColumn(100);

@@ -7,6 +7,7 @@
 #include "LumoTestSupport.h"
 #include "TwLumo/EventPatterns.h"
 #include "TwLumo/Pointer.h"
+#include "TwLumo/Effect.h"
 
 namespace lumotest {
 

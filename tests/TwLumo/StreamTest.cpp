@@ -11,6 +11,7 @@
 #include "TwLumo/NumberData.h"
 #include "TwLumo/ObjectList.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/LumoString.h"
 
 namespace lumotest {
 

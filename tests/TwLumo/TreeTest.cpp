@@ -10,6 +10,7 @@
 #include "TwLumo/TextData.h"
 #include "TwLumo/TransformNode.h"
 #include "TwLumo/Tree.h"
+#include "TwLumo/Effect.h"
 
 namespace lumotest {
 

@@ -68,9 +68,9 @@ protected:
         VoiceManagerSettings settings;
         settings.reserve2dMono[2] = settings.reserve2dStereo[2] = 0.0f;
         settings.options = VoiceOptions{1, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
+        engine.voices().setSettings(settings);
+        engine.voices().createMutex();
+        engine.voices().setMaxVoices(8);
         ListenerTW::setCameraSource(&camera);
         camera.view = lookingAlong(Vec3(0.0f, 0.0f, 1.0f));
         ListenerTW::updateFromCamera(); // no listener yet: nothing
@@ -79,9 +79,9 @@ protected:
     }
     void TearDown() override
     {
-        VoiceManager::setMaxVoices(0);
-        SoundEngine::releaseToneBuffers();
-        VoiceManager::destroyMutex();
+        engine.voices().setMaxVoices(0);
+        engine.releaseToneBuffers();
+        engine.voices().destroyMutex();
         ListenerTW::shutdown();
         ListenerTW::setCameraSource(nullptr);
         for (auto set : {&ListenerTW::setDopplerFactor, &ListenerTW::setRolloffFactor, &ListenerTW::setDistanceFactor})
@@ -92,24 +92,25 @@ protected:
     // A looping 3D tone started through the front.
     ToneStream* startLoop(ToneHandle& handle)
     {
-        SoundEngine::makeToneHandle(SoundEngine::getToneBufferIndex({"tone.wav", true, true, false}), handle);
-        return SoundEngine::refreshToneHandle(handle) ? SoundEngine::getCachedTone(handle) : nullptr;
+        engine.makeToneHandle(engine.getToneBufferIndex({"tone.wav", true, true, false}), handle);
+        return engine.refreshToneHandle(handle) ? engine.getCachedTone(handle) : nullptr;
     }
 
     // One 50 ms sound update in the game's order, then the refill and the
     // mix; the rendered stereo frames are appended.
-    static void update(std::vector<int16_t>& rendered)
+    void update(std::vector<int16_t>& rendered)
     {
         ListenerTW::updateFromCamera();
-        SoundEngine::update(0.05f);
-        SoundEngine::updateVoices(0.05f);
+        engine.update(0.05f);
+        engine.updateVoices(0.05f);
         ListenerTW::commitSettings();
-        VoiceManager::threadUpdate();
+        engine.voices().threadUpdate();
         std::vector<int16_t> block(2 * 1102);
         tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
         rendered.insert(rendered.end(), block.begin(), block.end());
     }
 
+    SoundEngine engine;
     TestCamera camera;
     tovi::kov2::sfx::MemorySoundFileSource files;
 };
@@ -142,7 +143,7 @@ TEST_F(ListenerTWTest, FactorsAreStoredAlwaysAndReachTheListenerOnlyWhenChanged)
 TEST_F(ListenerTWTest, WithoutADeviceInitWarnsAndLeavesNoListener)
 {
     ListenerTW::shutdown();
-    VoiceManager::setMaxVoices(0);
+    engine.voices().setMaxVoices(0);
     IDriver::destroyDriver();
     halvo::test::MessageCapture messages;
     EXPECT_FALSE(ListenerTW::init());
@@ -227,7 +228,7 @@ TEST_F(ListenerTWTest, APassingSourceShiftsPitchOnlyWithDoppler)
         std::vector<int16_t> rendered;
         for (int i = 0; i < 60; ++i) {
             // As a patch player does: the tone is looked up afresh each update.
-            ToneStream* tone = SoundEngine::refreshToneHandle(handle) ? SoundEngine::getCachedTone(handle) : nullptr;
+            ToneStream* tone = engine.refreshToneHandle(handle) ? engine.getCachedTone(handle) : nullptr;
             EXPECT_NE(tone, nullptr);
             if (tone == nullptr)
                 break;
@@ -236,7 +237,7 @@ TEST_F(ListenerTWTest, APassingSourceShiftsPitchOnlyWithDoppler)
             tone->setVelocity(Vec3(40.0f, 0.0f, 0.0f));
             update(rendered);
         }
-        SoundEngine::stopToneHandle(handle);
+        engine.stopToneHandle(handle);
         std::vector<int16_t> drain;
         update(drain);
         const size_t window = 10 * 1102;

@@ -1,7 +1,8 @@
 // The sound of world objects heard in tests: the loopback device at 22050 Hz
-// with the sound module's makers and the templates' script loader, so objects
-// made while it lives get real sound objects; samples in memory. Objects
-// with sound go before it does.
+// with a sound engine of its own, the process's while it lives, the sound
+// module's makers and the templates' script loader, so objects made while it
+// lives get real sound objects; samples in memory. Objects with sound go
+// before it does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,10 +12,8 @@
 
 #include "Engine/SfxPc/Driver.h"
 #include "Platform/Sound/PlatformSound.h"
-#include "TWSoundEngine/GroupVolumeManager.h"
 #include "TWSoundEngine/SoundEngine.h"
 #include "TWSoundEngine/SoundScriptParser.h"
-#include "TWSoundEngine/VoiceManager.h"
 #include "WorldObjTemplSoundTW/SoundObject.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SoundSignal.h"
@@ -36,10 +35,11 @@ public:
         using namespace tovi::tw::sound;
         VoiceManagerSettings settings;
         settings.options = VoiceOptions{1, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
-        GroupVolumeManager::addGroup("Default");
+        m_engine.voices().setSettings(settings);
+        m_engine.voices().createMutex();
+        m_engine.voices().setMaxVoices(8);
+        m_engine.groups().addGroup("Default");
+        setSoundEngine(&m_engine);
         createSoundObjectPool();
         installSoundObjectMakers();
         installSoundScriptLoader();
@@ -49,13 +49,16 @@ public:
         using namespace tovi::tw::sound;
         removeSoundScriptLoader();
         removeSoundObjectMakers();
-        SoundEngine::update(0.0f);
-        VoiceManager::setMaxVoices(0);
-        SoundEngine::releaseToneBuffers();
-        VoiceManager::destroyMutex();
+        setSoundEngine(nullptr);
+        m_engine.update(0.0f);
+        m_engine.voices().setMaxVoices(0);
+        m_engine.releaseToneBuffers();
+        m_engine.voices().destroyMutex();
         tovi::kov2::sfx::IDriver::destroyDriver();
-        GroupVolumeManager::clear();
+        m_engine.groups().clear();
     }
+
+    tovi::tw::sound::SoundEngine& engine() { return m_engine; }
 
     // 50 ms sound updates with their mix; the rms of the whole run.
     double run(float seconds)
@@ -63,9 +66,9 @@ public:
         using namespace tovi::tw::sound;
         std::vector<int16_t> mix, block(2 * 1102);
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
-            SoundEngine::update(0.05f);
-            SoundEngine::updateVoices(0.05f);
-            VoiceManager::threadUpdate();
+            m_engine.update(0.05f);
+            m_engine.updateVoices(0.05f);
+            m_engine.voices().threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             mix.insert(mix.end(), block.begin(), block.end());
         }
@@ -75,6 +78,7 @@ public:
     void addSample(const std::string& name, std::vector<uint8_t> bytes) { m_samples.addFile(name, std::move(bytes)); }
 
 private:
+    tovi::tw::sound::SoundEngine m_engine;
     tovi::kov2::sfx::MemorySoundFileSource m_samples;
 };
 

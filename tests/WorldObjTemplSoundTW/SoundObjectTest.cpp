@@ -31,10 +31,11 @@ TEST(SoundObjectPool, BeforeThePoolExistsCreationGivesNullAfterItsReport)
     if (hasSoundObjectPool())
         GTEST_SKIP() << "the pool was made earlier in this process";
     halvo::test::MessageCapture capture;
-    EXPECT_EQ(createSoundObject(), nullptr);
+    SoundEngine engine;
+    EXPECT_EQ(createSoundObject(engine), nullptr);
     EXPECT_TRUE(capture.contains(tovi::kov2::DTError, "mem err"));
     createSoundObjectPool();
-    std::unique_ptr<SoundObject> made(createSoundObject());
+    std::unique_ptr<SoundObject> made(createSoundObject(engine));
     EXPECT_NE(made, nullptr);
 }
 
@@ -59,10 +60,11 @@ protected:
         files.addFile("word.wav", makeWave(pcmBytes(makeTone(22050, 600.0, 0.3))));
         VoiceManagerSettings settings;
         settings.options = VoiceOptions{1, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
-        GroupVolumeManager::addGroup("Default");
+        soundEngine.voices().setSettings(settings);
+        soundEngine.voices().createMutex();
+        soundEngine.voices().setMaxVoices(8);
+        soundEngine.groups().addGroup("Default");
+        setSoundEngine(&soundEngine);
         createSoundObjectPool();
         installSoundObjectMakers();
         ListenerTW::setCameraSource(&camera);
@@ -72,13 +74,14 @@ protected:
     {
         EnvironmentSound::destroy();
         removeSoundObjectMakers();
+        setSoundEngine(nullptr);
         ListenerTW::setCameraSource(nullptr);
-        SoundEngine::update(0.0f);
-        VoiceManager::setMaxVoices(0);
-        SoundEngine::releaseToneBuffers();
-        VoiceManager::destroyMutex();
+        soundEngine.update(0.0f);
+        soundEngine.voices().setMaxVoices(0);
+        soundEngine.releaseToneBuffers();
+        soundEngine.voices().destroyMutex();
         IDriver::destroyDriver();
-        GroupVolumeManager::clear();
+        soundEngine.groups().clear();
     }
 
     // 50 ms sound updates in the game's order with the mix; the last rms.
@@ -88,15 +91,16 @@ protected:
         double level = 0.0;
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
             EnvironmentSound::update();
-            SoundEngine::update(0.05f);
-            SoundEngine::updateVoices(0.05f);
-            VoiceManager::threadUpdate();
+            soundEngine.update(0.05f);
+            soundEngine.updateVoices(0.05f);
+            soundEngine.voices().threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             level = tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102));
         }
         return level;
     }
 
+    SoundEngine soundEngine;
     tovi::kov2::sfx::MemorySoundFileSource files;
     halvo::test::ScriptFiles scripts;
     CameraPlaceSource camera;
@@ -104,7 +108,7 @@ protected:
 
 TEST_F(SoundObjectTest, SetsKeepTheIndexesOfTheScriptsGiven)
 {
-    std::unique_ptr<SoundObject> sound(createSoundObject());
+    std::unique_ptr<SoundObject> sound(createSoundObject(soundEngine));
     ASSERT_NE(sound, nullptr);
     sound->load("levels/demo/missing.ssc");
     sound->addPatchSet(nullptr);
@@ -118,7 +122,7 @@ TEST_F(SoundObjectTest, SetsKeepTheIndexesOfTheScriptsGiven)
     EXPECT_GT(run(0.2f), 0.02);
     sound.reset(); // deleting a playing object stops its loop
     EXPECT_LT(run(0.1f), 1e-3);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(soundEngine.getActivePatchCount(), 0);
 }
 
 TEST_F(SoundObjectTest, TheAmbientSoundPlaysAtTheListenerAndIsReleasedInAClosedVehicle)
@@ -126,10 +130,10 @@ TEST_F(SoundObjectTest, TheAmbientSoundPlaysAtTheListenerAndIsReleasedInAClosedV
     EnvironmentSound::load("levels/demo/", "ambient.ssc");
     ASSERT_NE(EnvironmentSound::get(), nullptr);
     EXPECT_GT(run(0.3f), 0.02);
-    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
+    EXPECT_EQ(soundEngine.listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
     camera.place = CameraPlace::Closed;
     EXPECT_LT(run(0.2f), 1e-3);
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(soundEngine.listPlaying(), "");
     camera.place = CameraPlace::Open;
     EXPECT_GT(run(0.2f), 0.02);
 }
@@ -140,10 +144,10 @@ TEST_F(SoundObjectTest, AMissingAmbientScriptLeavesNothingThatSoundsAndTheNextLo
     EXPECT_GT(run(0.2f), 0.02);
     EnvironmentSound::load("levels/demo/", "missing.ssc");
     EXPECT_LT(run(0.3f), 1e-3);
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(soundEngine.listPlaying(), "");
     EnvironmentSound::load("levels/demo/", "ambient.ssc");
     EXPECT_GT(run(0.2f), 0.02);
-    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
+    EXPECT_EQ(soundEngine.listPlaying(), "wind.wav group Default vol 1 pitch 1 3d 1");
 }
 
 TEST_F(SoundObjectTest, WorldObjectsDriveTheirSoundThroughTheTemplatesInterface)
@@ -167,17 +171,17 @@ TEST_F(SoundObjectTest, WorldObjectsDriveTheirSoundThroughTheTemplatesInterface)
     sound->setParameter(0, 1.5f);
     sound->start();
     EXPECT_GT(run(0.2f), 0.02);
-    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 1.5 3d 1");
+    EXPECT_EQ(soundEngine.listPlaying(), "wind.wav group Default vol 1 pitch 1.5 3d 1");
     sound->setParameter(0, 0.75f);
     run(0.2f);
-    EXPECT_EQ(SoundEngine::listPlaying(), "wind.wav group Default vol 1 pitch 0.75 3d 1");
+    EXPECT_EQ(soundEngine.listPlaying(), "wind.wav group Default vol 1 pitch 0.75 3d 1");
     sound->stop();
     EXPECT_LT(run(0.1f), 1e-3);
     sound->restart();
     EXPECT_GT(run(0.2f), 0.02);
     sound.reset(); // the object's deletion takes every tone with it
     EXPECT_LT(run(0.1f), 1e-3);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(soundEngine.getActivePatchCount(), 0);
 
     IDriver::destroyDriver(); // a process without sound gives its objects none
     EXPECT_EQ(tovi::kov2::world::getSoundObjectMaker()(), nullptr);
@@ -207,10 +211,10 @@ TEST_F(SoundObjectTest, AnEnginesPitchFollowsItsSpeedOverAThrottleRamp)
         sound->setParameter(0, rpm);
         std::vector<double> left;
         for (int i = 0; i < 6; ++i) {
-            SoundEngine::update(0.05f);
-            SoundEngine::updateVoices(0.05f);
+            soundEngine.update(0.05f);
+            soundEngine.updateVoices(0.05f);
             ListenerTW::commitSettings();
-            VoiceManager::threadUpdate();
+            soundEngine.voices().threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
             if (i >= 2) // the pitch change settles first
                 for (double v : tovi::test::channelOf(block, 0, 0, 1102))
@@ -246,7 +250,7 @@ TEST_F(SoundObjectTest, ASoldiersStatesPlayTheirSetsWithTheGroundsVariant)
     scripts.put("soldier/one.ssc", "newPatch\nload word.wav\n");
     scripts.put("soldier/fall.ssc", "newPatch\nload wind.wav\nloop\n");
     // One set per state at state - 1; the rest did not load.
-    std::unique_ptr<SoundObject> sound(createSoundObject());
+    std::unique_ptr<SoundObject> sound(createSoundObject(soundEngine));
     ASSERT_NE(sound, nullptr);
     for (int index = 0; index < 23; ++index) {
         const char* script = index == 1 || index == 4 || index == 22 ? "soldier/step.ssc"
@@ -264,11 +268,11 @@ TEST_F(SoundObjectTest, ASoldiersStatesPlayTheirSetsWithTheGroundsVariant)
 
     sound->getPatchSet(16)->playAll(); // falling
     run(0.1f);
-    EXPECT_NE(SoundEngine::listPlaying().find("wind.wav"), std::string::npos);
+    EXPECT_NE(soundEngine.listPlaying().find("wind.wav"), std::string::npos);
     state.update(0.1f, sound.get(), 2); // a step on gravel releases the fall
     EXPECT_EQ(playedPlayers(sound->getPatchSet(1)), (std::vector<int>{MSTGravel, 8, 9}));
     run(0.1f);
-    EXPECT_EQ(SoundEngine::listPlaying().find("wind.wav"), std::string::npos);
+    EXPECT_EQ(soundEngine.listPlaying().find("wind.wav"), std::string::npos);
 
     state.update(0.1f, sound.get(), 23);
     EXPECT_EQ(playedPlayers(sound->getPatchSet(22)), (std::vector<int>{0, 8, 9}));
@@ -279,10 +283,10 @@ TEST_F(SoundObjectTest, ASoldiersStatesPlayTheirSetsWithTheGroundsVariant)
     EXPECT_EQ(playedPlayers(sound->getPatchSet(4)), (std::vector<int>{MSTGravel, 8, 9}));
 
     // States without a set: a null entry, past the list, from a peer.
-    const size_t active = SoundEngine::getActivePatchCount();
+    const size_t active = soundEngine.getActivePatchCount();
     for (int32_t unknown : {7, 24, 40, 0, -1, INT_MIN, INT_MAX})
         state.update(0.1f, sound.get(), unknown);
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), active);
+    EXPECT_EQ(soundEngine.getActivePatchCount(), active);
 }
 
 TEST_F(SoundObjectTest, SpeechPlaysItsWaveOnceAsA2dToneInDefault)
@@ -293,12 +297,12 @@ TEST_F(SoundObjectTest, SpeechPlaysItsWaveOnceAsA2dToneInDefault)
     ASSERT_TRUE(speech->loadWave("word.wav"));
     speech.reset(); // the soldier may drop it: the tone plays on
     EXPECT_GT(run(0.1f), 0.02);
-    EXPECT_EQ(SoundEngine::listPlaying(), "word.wav group Default vol 1 pitch 1 3d 0");
+    EXPECT_EQ(soundEngine.listPlaying(), "word.wav group Default vol 1 pitch 1 3d 0");
     EXPECT_LT(run(0.4f), 1e-3);
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(soundEngine.listPlaying(), "");
 
     IDriver::destroyDriver();
-    EXPECT_EQ(createSpeechTone(), nullptr);
+    EXPECT_EQ(createSpeechTone(soundEngine), nullptr);
     EXPECT_TRUE(IDriver::createDriver()); // for the fixture's teardown
 }
 

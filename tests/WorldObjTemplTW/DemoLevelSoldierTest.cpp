@@ -35,6 +35,7 @@
 #include "support/SoundSignal.h"
 
 #include <algorithm>
+#include "Engine/Core/DebugMessage.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -204,9 +205,16 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
     ASSERT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
     ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &files));
     ASSERT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
-    VoiceManager::createMutex();
-    VoiceManager::setMaxVoices(8);
-    GroupVolumeManager::addGroup("Default");
+    // The process's sound engine while the test runs: speech is made for it.
+    struct ProcessSound {
+        ProcessSound() { setSoundEngine(&engine); }
+        ~ProcessSound() { setSoundEngine(nullptr); }
+        SoundEngine engine;
+    } processSound;
+    SoundEngine& engine = processSound.engine;
+    engine.voices().createMutex();
+    engine.voices().setMaxVoices(8);
+    engine.groups().addGroup("Default");
 
     halvo::test::MessageCapture messages;
     m_soldier->speak(0, "a", "Levels/Demo/Sound/call.wav");
@@ -214,26 +222,26 @@ TEST_F(DemoLevelSoldierTest, TheLocalSoldierSpeaksADemoWaveAsA2dTone)
     double loudest = 0.0;
     std::string listed;
     for (int update = 0; update < 30; ++update) {
-        SoundEngine::update(0.05f);
-        SoundEngine::updateVoices(0.05f);
-        VoiceManager::threadUpdate();
+        engine.update(0.05f);
+        engine.updateVoices(0.05f);
+        engine.voices().threadUpdate();
         tovi::kov2::sfx::soundDevice()->render(block.data(), 1102);
         loudest = std::max(loudest, tovi::test::rmsOf(tovi::test::channelOf(block, 0, 0, 1102)));
         if (update == 2)
-            listed = SoundEngine::listPlaying();
+            listed = engine.listPlaying();
     }
     EXPECT_EQ(listed, "Levels/Demo/Sound/call.wav group Default vol 1 pitch 1 3d 0");
     EXPECT_GT(loudest, 0.05);
-    EXPECT_EQ(SoundEngine::listPlaying(), ""); // 0.6 s long
+    EXPECT_EQ(engine.listPlaying(), ""); // 0.6 s long
     for (int type : {DTError, DTInfo})
         for (const std::string& text : messages.texts(type))
             EXPECT_EQ(text.find("couldn't"), std::string::npos) << text;
 
-    VoiceManager::setMaxVoices(0);
-    SoundEngine::releaseToneBuffers();
-    VoiceManager::destroyMutex();
+    engine.voices().setMaxVoices(0);
+    engine.releaseToneBuffers();
+    engine.voices().destroyMutex();
     tovi::kov2::sfx::IDriver::destroyDriver();
-    GroupVolumeManager::clear();
+    engine.groups().clear();
 }
 
 namespace {
@@ -249,9 +257,10 @@ public:
         EXPECT_TRUE(tovi::kov2::sfx::IDriver::createDriver());
         EXPECT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->init(nullptr, &m_files));
         EXPECT_TRUE(tovi::kov2::sfx::IDriver::getDriver()->setPrimaryBufferFormat(1));
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(8);
-        GroupVolumeManager::addGroup("Default");
+        m_engine.voices().createMutex();
+        m_engine.voices().setMaxVoices(8);
+        m_engine.groups().addGroup("Default");
+        setSoundEngine(&m_engine);
         createSoundObjectPool();
         installSoundObjectMakers();
         installSoundScriptLoader();
@@ -262,11 +271,12 @@ public:
         using namespace tovi::tw::sound;
         removeSoundScriptLoader();
         removeSoundObjectMakers();
-        VoiceManager::setMaxVoices(0);
-        SoundEngine::releaseToneBuffers();
-        VoiceManager::destroyMutex();
+        setSoundEngine(nullptr);
+        m_engine.voices().setMaxVoices(0);
+        m_engine.releaseToneBuffers();
+        m_engine.voices().destroyMutex();
         tovi::kov2::sfx::IDriver::destroyDriver();
-        GroupVolumeManager::clear();
+        m_engine.groups().clear();
     }
     DemoLevelSound(const DemoLevelSound&) = delete;
     DemoLevelSound& operator=(const DemoLevelSound&) = delete;
@@ -277,16 +287,19 @@ public:
         using namespace tovi::tw::sound;
         double level = 0.0;
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.05f) {
-            SoundEngine::update(0.05f);
-            SoundEngine::updateVoices(0.05f);
-            VoiceManager::threadUpdate();
+            m_engine.update(0.05f);
+            m_engine.updateVoices(0.05f);
+            m_engine.voices().threadUpdate();
             tovi::kov2::sfx::soundDevice()->render(m_block.data(), 1102);
             level = tovi::test::rmsOf(tovi::test::channelOf(m_block, 0, 0, 1102));
         }
         return level;
     }
 
+    tovi::tw::sound::SoundEngine& engine() { return m_engine; }
+
 private:
+    tovi::tw::sound::SoundEngine m_engine;
     tovi::kov2::sfx::SoundFileSource m_files;
     std::vector<int16_t> m_block = std::vector<int16_t>(2 * 1102);
 };
@@ -331,12 +344,12 @@ TEST_F(DemoLevelSoldierTest, TheSoldiersStepsGoWithHimWhenHeIsDeleted)
     sound->getPatchSet(1)->play(4); // a step on grass
     sound->getPatchSet(1)->play(8); // and the cloth
     loopback.mix(0.05f);
-    EXPECT_EQ(SoundEngine::listPlaying(), "Sound/Demo/step_cloth.wav group Default vol 1 pitch 1 3d 1\n"
+    EXPECT_EQ(loopback.engine().listPlaying(), "Sound/Demo/step_cloth.wav group Default vol 1 pitch 1 3d 1\n"
                                           "Sound/Demo/step_grass.wav group Default vol 1 pitch 1 3d 1");
     soldier->destroy(); // the players go with him; the steps end as one-shots do
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(loopback.engine().getActivePatchCount(), 0);
     EXPECT_LT(loopback.mix(0.3f), 1e-4);
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
+    EXPECT_EQ(loopback.engine().listPlaying(), "");
     demoSoldier->clearSoundScripts();
 }
 
@@ -366,16 +379,16 @@ TEST_F(DemoLevelSoldierTest, TheCarsEngineLoopGoesWithTheCarWhenItIsDeleted)
     sound->setParameter(0, 1.0f); // flat out
     sound->start();
     loopback.mix(0.3f);
-    EXPECT_GT(SoundEngine::getActivePatchCount(), 0);
-    EXPECT_TRUE(std::any_of(VoiceManager::getAllVoices().begin(), VoiceManager::getAllVoices().end(),
-                            [](const auto& voice) { return voice->m_owner != nullptr; }));
-    EXPECT_EQ(SoundEngine::listPlaying().rfind("Sound/Demo/car_engine.wav group Default", 0), 0u)
-        << SoundEngine::listPlaying();
+    EXPECT_GT(loopback.engine().getActivePatchCount(), 0);
+    const auto& voices = loopback.engine().voices().getAllVoices();
+    EXPECT_TRUE(std::any_of(voices.begin(), voices.end(), [](const auto& voice) { return voice->m_owner != nullptr; }));
+    EXPECT_EQ(loopback.engine().listPlaying().rfind("Sound/Demo/car_engine.wav group Default", 0), 0u)
+        << loopback.engine().listPlaying();
     car->destroy();
-    EXPECT_EQ(SoundEngine::getActivePatchCount(), 0);
+    EXPECT_EQ(loopback.engine().getActivePatchCount(), 0);
     EXPECT_LT(loopback.mix(0.7f), 1e-4); // past the script's half-second release
-    EXPECT_EQ(SoundEngine::listPlaying(), "");
-    for (const auto& voice : VoiceManager::getAllVoices())
+    EXPECT_EQ(loopback.engine().listPlaying(), "");
+    for (const auto& voice : voices)
         EXPECT_EQ(voice->m_owner, nullptr) << "a voice still holds a tone";
     engineTemplate->clearSoundScripts();
 }

@@ -388,10 +388,11 @@ TEST_F(ObjectSpawnerTest, AResetKeepsAWholeObjectOnThePadAndReplacesAnyOther)
         EXPECT_EQ(s->getSlots()[0] == firstId, c.kept);
         // Either way the round has made one object of its five.
         EXPECT_EQ(s->getObjectsToSpawn(), 4);
-        if (c.kept)
+        if (c.kept) {
             EXPECT_FLOAT_EQ(s->getSpawnTimer(), 10.0f); // held by the object on the pad
-        else
+        } else {
             spawned(s->getLastSpawnedId());
+        }
     }
 }
 

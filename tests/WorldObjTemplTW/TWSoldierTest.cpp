@@ -16,7 +16,9 @@
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IResponsePhysics.h"
+#include "Engine/World/IGeometryInstance.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObjTemplFx/Emitter.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/TWPlayer.h"
 #include "Engine/WorldObjTemplBase/TemplateComponents.h"
@@ -26,6 +28,7 @@
 #include "WorldObjTemplTW/TWSoldierTemplate.h"
 #include "support/StartedEngine.h"
 #include "support/TestSupport.h"
+#include "Engine/World/ICamera.h"
 
 using namespace tovi::kov2;
 using namespace tovi::kov2::world;
@@ -172,6 +175,58 @@ TEST_F(TWSoldierTest, OnlyALocalHumanPlayerSeesThroughTheSoldiersEyes)
     EXPECT_FALSE(control(soldier)->isOccupied());
     EXPECT_EQ(control(soldier)->getPlayer(), nullptr);
     EXPECT_EQ(human->getVehicle(), nullptr);
+}
+
+// What a local player sees of his own soldier, the rifle he holds and what
+// its muzzle flash spawns, is drawn with the template's first-person field
+// of view, the rifle turning about his eye; none of it keeps that view once
+// he has left the soldier or the rifle its slot.
+TEST_F(TWSoldierTest, HisHeldRifleIsDrawnInTheFirstPersonViewAboutHisEye)
+{
+    TWSoldier* soldier = createSoldier();
+    control(soldier)->enter(player(), 0);
+    ASSERT_TRUE(soldier->isFirstPerson());
+    soldier->addItemByName("DemoRifle", 3);
+    IObject* rifle = soldier->getItem(soldier->getActiveItemIndex());
+    ASSERT_NE(rifle, nullptr);
+    IObject* mesh = rifle->getFirstChild();
+    IObject* flash = mesh != nullptr ? mesh->getNextSibling() : nullptr;
+    ASSERT_NE(flash, nullptr);
+    ASSERT_EQ(templateNameOf(mesh), "DemoRifleMesh");
+    auto* drawn = queryInterfaceAs<geom::IOwnFovGeometry>(mesh->getComponent(c_iidGeometry, c_iidGeometry));
+    ASSERT_NE(drawn, nullptr);
+    auto* emitter = dynamic_cast<Emitter*>(flash->getFirstChild());
+    ASSERT_NE(emitter, nullptr);
+    IObject* eye = asObject(soldier->getCurrentCamera());
+    ASSERT_NE(eye, nullptr);
+    const float fov = soldierTemplate()->m_1pFov;
+    ASSERT_NE(fov, -1.0f);
+    auto expectFov = [&](float wanted, const char* when) {
+        EXPECT_EQ(drawn->getFov(), wanted) << when;
+        EXPECT_EQ(emitter->getFirstPersonFov(), wanted) << when;
+    };
+    auto step = [&] {
+        tick(soldier, 0.0f, 0.05f);
+        soldier->updateInGroup(1.0f / 30.0f, 0);
+    };
+    expectFov(fov, "raised in first person");
+    step();
+    EXPECT_EQ(rifle->getMatrix().getTranslation(), eye->getMatrix().getTranslation());
+    EXPECT_EQ(rifle->getMatrix().getRow(2), eye->getMatrix().getRow(2));
+
+    control(soldier)->exit(0);
+    expectFov(-1.0f, "his soldier left");
+    step();
+    EXPECT_EQ(rifle->getMatrix().getTranslation(), Vec3()) << "held at the body's centre again";
+
+    control(soldier)->enter(player(), 0);
+    expectFov(fov, "taken again");
+    ASSERT_EQ(soldier->removeItem(3), rifle);
+    expectFov(-1.0f, "out of its slot");
+    EXPECT_TRUE(soldier->addItem(rifle, 3));
+    expectFov(fov, "back in a slot in first person");
+    soldier->enableItem(3);
+    EXPECT_EQ(rifle->getParent(), static_cast<IObject*>(soldier));
 }
 
 TEST_F(TWSoldierTest, ABotGetsASpeedFactorOfItsOwn)

@@ -15,9 +15,7 @@ source "$(dirname "$0")/fixture.bash"
 types=$(((1 << 22) | (1 << 29) | (1 << 3) | (1 << 14) | (1 << 5)))
 # What the console prints for the typed command it cannot find.
 not_found="Error  (0): Object.aiSide
-Error : Unknown object or method!
-Warning[Io] : Error  (0): Object.aiSide
-Warning[Io] : Error : Unknown object or method!"
+Error : Unknown object or method!"
 known='Error  \(0\): Object.aiSide$'
 
 for form in loose packed; do

@@ -11,9 +11,7 @@ source "$(dirname "$0")/fixture.bash"
 
 # What the console prints for the typed command it cannot find.
 not_found="Error  (0): aiStrategy.numberOfAttacks
-Error : Unknown object or method!
-Warning[Io] : Error  (0): aiStrategy.numberOfAttacks
-Warning[Io] : Error : Unknown object or method!"
+Error : Unknown object or method!"
 known='Error  \(0\): aiStrategy.numberOfAttacks$'
 
 root=$(new_demo_root) || exit 1

@@ -61,8 +61,6 @@ AI shut down.
 > aiSettings.getViewDistance
 Error  (0): aiSettings.getViewDistance
 Error : Unknown object or method!
-Warning[Io] : Error  (0): aiSettings.getViewDistance
-Warning[Io] : Error : Unknown object or method!
 > AI.reset
 AI reseted.
 > aiSettings.getVehicle 1

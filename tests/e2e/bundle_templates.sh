@@ -60,8 +60,6 @@ Tank
 > ObjectTemplate.CVMFlyBy 0
 Error  (0): ObjectTemplate.CVMFlyBy 0
 Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.CVMFlyBy 0
-Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.create RotationalBundle Turret
 Turret
 > ObjectTemplate.setInputToYaw c_PIMouseLookX
@@ -89,14 +87,10 @@ Base
 > ObjectTemplate.setSpawnId
 Error  (0): ObjectTemplate.setSpawnId
 Error : Too few arguments, the min no of arguments is 1!
-Warning[Io] : Error  (0): ObjectTemplate.setSpawnId
-Warning[Io] : Error : Too few arguments, the min no of arguments is 1!
 > ObjectTemplate.setSpawnId 7
 > ObjectTemplate.listTemplates
 Error  (0): ObjectTemplate.listTemplates
-Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.listTemplates
-Warning[Io] : Error : Unknown object or method!' "$out"
+Error : Unknown object or method!' "$out"
 
 # An input name that is not in the table is reported in the log.
 err=$(printf '%s\n' 'ObjectTemplate.create RotationalBundle Gun' 'ObjectTemplate.inputToYaw Sideways' |

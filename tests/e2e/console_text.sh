@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Halvo runs the lines of standard input in its main console as typed lines
-# and prints what the console prints; "quit" ends it. The end of input does
-# not: the server goes on until it is asked to quit.
+# and prints what the console prints, each line once; "quit" ends it. The
+# end of input does not: the server goes on until it is asked to quit. On a
+# terminal, which shows a line as it is typed, the console's echo of it
+# stays off standard output.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -37,8 +39,6 @@ Utils.mathExprI 6 * 7
 > Nobody.thing
 Error  (0): Nobody.thing
 Error : Unknown object or method!
-Warning[Io] : Error  (0): Nobody.thing
-Warning[Io] : Error : Unknown object or method!
 > 
 > quit
 *** Game will exit! ***' "$out"
@@ -71,7 +71,44 @@ check "exit code after a flood" 0 "$?"
 check "flooded lines" 3000 "$(grep -c '^Echo: n[0-9]*$' <<<"$out")"
 check "last flooded line" "Echo: n3000" "$(grep '^Echo: n' <<<"$out" | tail -n 1)"
 
-# Diagnostics also reach standard error, in the log line form.
+# On a terminal each typed line shows once: the terminal shows it as it is
+# typed, the console prints its answer.
+typed=$(python3 - "$halvo" <<'PY'
+import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+    os.execv(sys.argv[1], [sys.argv[1], "+dedicated", "1"])
+seen = b""
+def until(text, seconds=60):
+    # The text printed after what was seen when asked.
+    global seen
+    start, end = len(seen), time.time() + seconds
+    while text not in seen[start:] and time.time() < end:
+        if select.select([fd], [], [], 0.2)[0]:
+            try:
+                seen += os.read(fd, 65536)
+            except OSError:
+                return
+os.write(fd, b"echo ready\n")
+until(b"Echo: ready")
+ready = len(seen)
+for line, answer in ((b"echo once", b"Echo: once"), (b"Nobody.thing", b"method!"), (b"quit", b"Game will exit")):
+    os.write(fd, line + b"\n")
+    until(answer)
+os.waitpid(pid, 0)
+sys.stdout.write(seen[ready:].decode("ascii", "replace").replace("\r", ""))
+PY
+)
+check "typed on a terminal" "echo once
+Echo: once
+Nobody.thing
+Error  (0): Nobody.thing
+Error : Unknown object or method!
+quit" "$(grep -E 'once|Nobody|Unknown|^quit$' <<<"$typed")"
+
+# Diagnostics also reach standard error, in the log line form (a failed
+# line's two, shown once on the console, as Warnings).
 err=$(printf 'Nobody.thing\n' | halvo_console 2>&1 >/dev/null)
 case "$err" in
 *"Warning"*"Error : Unknown object or method!"*) ;;

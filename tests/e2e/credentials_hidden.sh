@@ -11,9 +11,11 @@ export XDG_DATA_HOME=$e2e_temp/data
 
 root=$(new_mod_root)
 settings=$root/mods/Halvo/Settings/ServerSettings.con
-# A password line with an extra argument fails; the event log is on.
+# A password line with an extra argument fails; the event log is on. The
+# server takes a free port, not the default one a demo may hold.
 printf '%s\n' 'game.serverInternet 0' 'game.serverDedicated 1' 'game.serverEventLogging 1' \
-    'game.serverPassword JoinPwQ7 extraArgZ' 'game.serverReservedPassword ResPw5x' >"$settings"
+    'game.serverPassword JoinPwQ7 extraArgZ' 'game.serverReservedPassword ResPw5x' \
+    "game.serverPort $(free_ports 1)" >"$settings"
 out=$(cd "$root" && printf '%s\n' \
     'admin.enableRemoteConsole admin Pw0rdX7 0' \
     'admin.enableRemoteAdmin Adm1nPw9' \

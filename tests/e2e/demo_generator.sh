@@ -46,6 +46,20 @@ for colour in colours:
     print("yes" if not near else "no: %s near %s" % (colour, sorted(near)[:3]), end=" ")
 print("yes" if len(colours) == 2 and far(*colours) else "no: %s" % colours)' "$(dirname "$generator")" \
     "$a" "$a/Levels/Demo/Heightmap.raw")"
+# The text font (the overlays' texts: paths with both separators, the load
+# statistics' brackets) and the menus' fonts draw every printable character.
+check "every printable character in the fonts" "none none none" "$(python3 -c '
+import sys
+root = sys.argv[1]
+printable = {chr(c) for c in range(33, 127)}
+text = open(root + "/font/Halvo.font", encoding="latin-1").read().splitlines()[9:]
+table = open(root + "/font/English/Halvo.font", encoding="latin-1").read().splitlines()
+dif = open(root + "/font/Menu.dif", encoding="latin-1").read().split("glyphs\n", 1)[1].splitlines()[1:]
+def shown(found):
+    return "".join(sorted(printable - found)) or "none"
+print(shown({line[0] for line in text if line}),
+      shown({chr(int(line.split()[0], 16)) for line in table if line.startswith("0x")}),
+      shown({chr(int(line.split()[0])) for line in dif if line}))' "$a")"
 # The rifle at rest after a shot (patches 2 to 4 of its sound script): each
 # loads a sample the generator wrote, over within a second and at its
 # volume 20 dB or more below the shot, which stays the loudest thing.
@@ -69,6 +83,40 @@ for index in (2, 3, 4):
     seconds, peak = sample(patches[index])
     print(index, "yes" if seconds <= 1.0 and peak <= shot / 10.0 else "no (%.2f s, %.3f of %.3f)" % (seconds, peak, shot),
           end=" ")' "$a" | sed 's/ $//')"
+# Each level's ambient sound: looping layers of 4 s or more whose mix comes
+# round again only after a minute or more, each joining its end to its
+# start without a click (no step there larger than its steps within).
+check "the levels' ambient layers" "Demo 2 yes Ridge 2 yes" "$(python3 -c '
+import math, struct, sys, wave
+root = sys.argv[1]
+for level in ("Demo", "Ridge"):
+    script = open(root + "/Levels/" + level + "/Sound/ambient.ssc").read().split("load ")[1:]
+    lengths, faults = [], []
+    for part in script:
+        name = part.split()[0]
+        with wave.open(root + "/" + name) as w:
+            v = struct.unpack("<%dh" % w.getnframes(), w.readframes(w.getnframes()))
+        steps = sorted(abs(b - a) for a, b in zip(v, v[1:]))
+        if "loop" not in part.split() or len(v) < 4 * 11025 or abs(v[0] - v[-1]) > steps[-1]:
+            faults.append(name)
+        lengths.append(len(v))
+    common = lengths[0]
+    for n in lengths[1:]:
+        common = common * n // math.gcd(common, n)
+    ok = not faults and common >= 60 * 11025
+    print(level, len(lengths), "yes" if ok else "no (%s, %.0f s)" % (faults, common / 11025.0), end=" ")' "$a" | sed 's/ $//')"
+# Every Targa picture has sides that are powers of two: the texture manager
+# refuses any other size and draws its default checker in its place (once
+# Ridge's rain fell in magenta streaks).
+check "Targa sides are powers of two" "" "$(python3 -c '
+import os, struct, sys
+for folder, _, names in os.walk(sys.argv[1]):
+    for name in sorted(names):
+        if name.lower().endswith(".tga"):
+            with open(os.path.join(folder, name), "rb") as tga:
+                width, height = struct.unpack("<2H", tga.read(18)[12:16])
+            if width & (width - 1) or height & (height - 1) or not width or not height:
+                print(os.path.relpath(os.path.join(folder, name), sys.argv[1]), width, height)' "$a")"
 check "settings only for the owner" "600 600 600 644" "$(cd "$a/mods/Halvo/Settings" &&
     stat -c %a ServerSettings.con AdminSettings.con banlist.con maplist.con | tr '\n' ' ' | sed 's/ $//')"
 

@@ -89,7 +89,8 @@ gate() { # form, root, ending
         "StartServer" "loadAllConFiles from objects/" "Adding networkable for spawnPointManager" \
         "Adding networkable for ScoreManager" \
         "geom::geometryTemplateManager->deleteAll() temporarly removed, must be put back in order to restart levels"
-    check "$form $ending: 30 blank lines in a row" 1 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next }
+    # The level load clears the console's own display, not the terminal.
+    check "$form $ending: no 30 blank lines in a row" 0 "$(awk '$0 == " " { n++; if (n == 30) hit = 1; next }
         { n = 0 } END { print hit + 0 }' "$root.out")"
     y=$(answer "$root.out" Object.absolutePosition | awk -F/ '$1 == 256 && $3 == 256 && $2 <= 192.8805 { print "fell" }')
     check "$form $ending: the crate fell for 30 ticks" fell "$y"

@@ -87,15 +87,19 @@ menu/GalleryA
 menu/GalleryB
 menu/GameGallery
 menu/HostGame
+menu/HostGameKeys
 menu/Hud
 menu/InGame
 menu/InternetJoin
+menu/InternetJoinKeys
 menu/LanJoin
+menu/LanJoinKeys
 menu/LoadMenu
 menu/Map
 menu/MenuRadioSound.ssc
 menu/MenuSound.ssc
 menu/OptionsScreen
+menu/OptionsScreenKeys
 menu/Path
 menu/Preview
 menu/Sample
@@ -106,6 +110,7 @@ menu/SpawnScreen
 menu/Texture: pictures
 menu/Tidewar
 menu/TidewarMenu
+menu/TidewarMenuKeys
 mods/Halvo/Animations.rfa
 mods/Halvo/Common.rfa
 mods/Halvo/Levels/Demo.rfa
@@ -174,8 +179,11 @@ texture/demo/corona.tga
 texture/demo/crate.tga
 texture/demo/flare.tga
 texture/demo/marker.tga
+texture/demo/overcast.tga
 texture/demo/plane.tga
 texture/demo/rain.tga
+texture/demo/rifle.tga
+texture/demo/riflewood.tga
 texture/demo/rock.tga
 texture/demo/sky.tga
 texture/demo/slab.tga

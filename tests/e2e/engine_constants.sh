@@ -43,8 +43,6 @@ Echo: 41
 > const c_GINone = 1
 Error  (0): const c_GINone = 1
 Error : Constant redefinition "c_GINone"!
-Warning[Io] : Error  (0): const c_GINone = 1
-Warning[Io] : Error : Constant redefinition "c_GINone"!
 > echo c_GINone
 Echo: 47' "$out"
 

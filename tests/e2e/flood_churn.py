@@ -2,11 +2,12 @@
 """A handshake churn for the transport: complete handshakes (connect
 request, then the accept acknowledgement with the accept's proof value) at a
 steady rate from many source addresses, each walking away at once without
-asking for a player. Every address is 127.0.1.N on loopback, which Linux
-lets any socket bind. Standard library only, loopback only, bounded: it
+asking for a player. Every address is on loopback, which Linux lets any
+socket bind: 127.0.1.N with one address block (/24), else spread over that
+many blocks, 127.1.B.N. Standard library only, loopback only, bounded: it
 stops after the seconds given.
 
-    flood_churn.py <port> [per_second=300] [seconds=15] [addresses=64]
+    flood_churn.py <port> [per_second=300] [seconds=15] [addresses=64] [blocks=1]
 
 Prints "handshakes <n> refused <n> unanswered <n>" at the end."""
 import socket, struct, sys, time
@@ -15,6 +16,9 @@ port = int(sys.argv[1])
 rate = float(sys.argv[2]) if len(sys.argv) > 2 else 300.0
 seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 15.0
 addresses = int(sys.argv[4]) if len(sys.argv) > 4 else 64
+blocks = int(sys.argv[5]) if len(sys.argv) > 5 else 1
+if not 1 <= blocks <= 256:
+    sys.exit("flood_churn.py: 1 to 256 blocks")
 server = ("127.0.0.1", port)
 REQUEST = struct.pack("<BH5xII64s4s", 1, 1 << 12, 4098, 1600, b"", b"")
 PENDING_LIMIT = 256  # sockets awaiting an answer at most
@@ -25,6 +29,13 @@ pending = []  # (socket, sent at)
 started = 0
 start = time.monotonic()
 end = start + seconds
+
+
+def source(index):
+    """The index-th source address."""
+    if blocks == 1:
+        return "127.0.1.%d" % (index + 1)
+    return "127.1.%d.%d" % (index % blocks, index // blocks + 1)
 
 
 def answer(sock):
@@ -54,7 +65,7 @@ while True:
     due = int((now - start) * rate)
     while started < due and len(pending) < PENDING_LIMIT:
         sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        sock.bind(("127.0.1.%d" % (started % addresses + 1), 0))
+        sock.bind((source(started % addresses), 0))
         sock.setblocking(False)
         sock.sendto(REQUEST, server)
         pending.append((sock, now))

@@ -3,14 +3,16 @@
 # 15 s: sixteen slot holders on one address, 127.0.2.1 (flood_holders.py:
 # handshakes, then only pings, asking again a second after each close), a
 # churn of 300 complete handshakes a second from 64 addresses, 127.0.1.N
-# (flood_churn.py), and a joined player, Flo, from 127.0.3.1, who changes
-# his kit 255 times a datagram, 200 datagrams a second (wire_client.py
-# kit-flood). Each flood has a block of addresses of its own, as a full
-# server rations the room it makes per block: two handshakes a second from
-# Alice's and Bob's block, which a third joiner there would share. The
-# holders get their handshakes, yet hold no more than idle connections may:
-# the server closes or replaces them, the churn cannot push a joiner out,
-# and Alice and Bob both get their players. The server's resident memory
+# (flood_churn.py), a second churn of 300 a second from 64 addresses in 64
+# address blocks (/24), 127.1.B.1, and a joined player, Flo, from
+# 127.0.3.1, who changes his kit 255 times a datagram, 200 datagrams a
+# second (wire_client.py kit-flood). A full server rations the room it
+# makes per block (two at once, then one every two seconds) and in all: the
+# floods spend their own blocks' room, never that of Alice's and Bob's
+# block. The holders get their handshakes, yet hold no more
+# than idle connections may: the server closes or replaces them, neither
+# churn can push a joiner out or keep him out, and Alice and Bob both get
+# their players. The server's resident memory
 # stays under 100 MB during and after the floods (in a build without the
 # address sanitizer). "quit" ends all three with 0, and no log
 # holds an error or an assertion.
@@ -30,15 +32,21 @@ flood_seconds=15
 rss_limit_kb=$((100 * 1024))
 
 # start_floods: every background flood, for $flood_seconds; each one's pid
-# goes into flood_pids, its output into $server/<name>.out and .err.
+# goes into flood_pids, its output into $server/<name>.out and .err. The
+# holders come first and fill the server, which the churns then keep full.
 declare -A flood_pids
 start_floods() {
     python3 "$(dirname "$0")/flood_holders.py" "$port" 16 "$flood_seconds" 127.0.2.1 \
         >"$server/flood.out" 2>"$server/flood.err" &
     flood_pids[flood]=$!
+    wait_count 16 "New connection detected" "$server/server.err" "$server_pid" 10 >/dev/null ||
+        check "the holders filled the server" yes no
     python3 "$(dirname "$0")/flood_churn.py" "$port" 300 "$flood_seconds" 64 \
         >"$server/churn.out" 2>"$server/churn.err" &
     flood_pids[churn]=$!
+    python3 "$(dirname "$0")/flood_churn.py" "$port" 300 "$flood_seconds" 64 64 \
+        >"$server/blocks.out" 2>"$server/blocks.err" &
+    flood_pids[blocks]=$!
     # A joined player who asks to spawn, then sends 255 kit changes a datagram,
     # 200 datagrams a second: 51,000 a second where the server takes one.
     python3 "$(dirname "$0")/wire_client.py" --from 127.0.3.1 "$port" Flo kit-flood "$((flood_seconds - 5))" 255 200 \
@@ -78,13 +86,16 @@ for name in "${!flood_pids[@]}"; do
     check "$name exit code" 0 "$?"
     check "$name errors" "" "$(cat "$server/$name.err")"
 done
-echo "floods took $((SECONDS - flood_start)) s; churn: $(cat "$server/churn.out"); $(tail -1 "$server/kits.out")"
+echo "floods took $((SECONDS - flood_start)) s; churn: $(cat "$server/churn.out");" \
+    "from 64 blocks: $(cat "$server/blocks.out"); $(tail -1 "$server/kits.out")"
 [ "$(grep -Eo 'kit changes sent [0-9]+' "$server/kits.out" | awk '{print $4}')" -ge 100000 ] 2>/dev/null ||
     check "the kit flood ran" "kit changes sent >= 100000" "$(tail -1 "$server/kits.out")"
-read -r _ churned _ churn_refused _ <"$server/churn.out"
-# The churn really ran: half of its 4500 requests at least were answered.
-answered=$((${churned:-0} + ${churn_refused:-0}))
-[ "$answered" -ge 2250 ] || check "the churn's answered requests" ">= 2250" "$answered"
+# Each churn really ran: half of its 4500 requests at least were answered.
+for name in churn blocks; do
+    read -r _ churned _ churn_refused _ <"$server/$name.out"
+    answered=$((${churned:-0} + ${churn_refused:-0}))
+    [ "$answered" -ge 2250 ] || check "the $name churn's answered requests" ">= 2250" "$answered"
+done
 read -r _ handshakes _ closed _ refused <"$server/flood.out"
 # Every holder got in at least once, and the server took the slots back.
 [ "${handshakes:-0}" -ge 16 ] || check "the holders' handshakes" ">= 16" "${handshakes:-none}"

@@ -2,8 +2,9 @@
 # A dedicated server loads its map list's level at start: the common scripts,
 # the level's scripts and every object script run in their fixed order (an AI
 # folder only on an AI level), the mode script hears "host", and the console
-# is cleared to 30 one-blank lines. A missing level is reported and the
-# server still runs; the map list is listed through the console.
+# is cleared (to 30 one-blank lines that scroll its own display, which the
+# terminal does without). A missing level is reported and the server still
+# runs; the map list is listed through the console.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -42,10 +43,9 @@ Echo: conquesthost
 Echo: StaticObjects
 Echo: MaterialManagerSettings
 Echo: ScoreManagerSettings" "$(grep '^Echo: ' <<<"$out")"
-# Right after the last script the cleared console shows 30 one-blank lines.
+# The console's clearing after the last script leaves the terminal's lines.
 after=$(sed -n '/^Echo: ScoreManagerSettings$/,$p' <<<"$out" | sed -n '2,32p')
-check "console cleared" "$(printf ' \n%.0s' {1..30})" "$(head -30 <<<"$after")"
-check "31st line not blank" "no" "$(sed -n 31p <<<"$after" | grep -qx ' ' && echo yes || echo no)"
+check "no blank lines on the terminal" "" "$(grep -x ' ' <<<"$after")"
 check "load profile written" "yes" "$([ -f "$work/LoadingProfile.txt" ] && echo yes)"
 
 # On an AI level the AI folder runs too, in its place in the order.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The light-map tool of the command line on the demo: +traceTerrainShadows
+# The light-map tool of the command line on the demo: the commands as the
+# documentation gives them work on the demo as generated, its level loaded
+# without a fault; +traceTerrainShadows
 # traces one 8-bit palettised light map per patch, the ground behind the
 # hills darker than the ground facing the sun; +mergeTerrainShadows lights a
 # patch colour texture with its light map and writes the shadow bits;
@@ -11,8 +13,27 @@ halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 
-root=$(new_demo_root) || exit 1
+root=$(new_demo_root --bots) || exit 1
 textures=$root/Levels/Demo/Textures
+
+# The demo's own light-map script: a light map the size of each patch's
+# colour texture (64 x 64), merged into those textures. The level's AI rows
+# wait for the AI a game sets up; no texture is loaded without a renderer.
+out=$(cd "$root" && "$halvo" +traceTerrainShadows Demo </dev/null 2>&1)
+check "as generated: trace exit code" 0 "$?"
+check "as generated: 64 x 64 light maps" 16 "$(python3 -c '
+import glob, sys
+print(sum(1 for name in glob.glob(sys.argv[1] + "/*_lgt.tga")
+          if (lambda d: d[2] == 1 and d[12] | d[13] << 8 == 64 and d[14] | d[15] << 8 == 64)(open(name, "rb").read())))' \
+    "$textures")"
+# Each run writes the debug log anew.
+check "as generated: no fault in the trace" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log | head -5)"
+out+=$(cd "$root" && "$halvo" +mergeTerrainShadows 'Demo 2.0 0.5' </dev/null 2>&1)
+check "as generated: merge exit code" 0 "$?"
+check "as generated: merged textures" 16 "$(find "$textures/Merged" -name 'tx*.tga' | wc -l)"
+check "as generated: no fault in the merge" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log | head -5)"
+check "as generated: no error shown" "" "$(grep -a 'Error' <<<"$out" | head -5)"
+rm -rf "$textures/Merged" "$textures"/*_lgt.tga "$textures/LightmapShadowBits.lsb"
 # Light maps of 16 x 16 texels keep the trace short.
 printf 'GeometryTemplate.active DemoTerrain\nGeometryTemplate.shadowPrecision 0.125\n' \
     >"$root/Levels/Demo/terrainLightmap.con"
@@ -97,6 +118,7 @@ out=$(cd "$root" && "$halvo" +traceTerrainShadows ../Demo </dev/null 2>&1)
 check "path as level: exit code" 1 "$?"
 check "path as level: refused" 1 \
     "$(grep -c "option 'traceTerrainShadows' ignored: its value holds a path separator" <<<"$out")"
+rm "$root/Levels/Ridge/terrainLightmap.con"
 out=$(cd "$root" && "$halvo" +traceTerrainShadows Ridge </dev/null 2>&1)
 check "level without the script: exit code" 1 "$?"
 holds "level without the script: said" grep -q "^Couldn't run Levels/Ridge/terrainLightmap.con" <<<"$out"

@@ -6,7 +6,9 @@
 # line with bright letters on the dark ground; Menu.get Version prints the
 # version line; the capture holds the music's tone. A scripted pointer
 # homes with one large move, steps onto "Exit" and clicks: the program ends
-# with 0. A second run clicks "Exit" with xdotool (SDL's mouse) alike.
+# with 0. A second run steps onto "LAN" with the Down key, moves the
+# window's mouse (SDL's) by relative motion alone onto "Exit", a pixel a
+# menu unit, and clicks it there.
 # Nothing logs an Error or an Assert. Runs itself under xvfb-run.
 set -u
 
@@ -38,12 +40,13 @@ check "the menu music is written" 0 "$?"
 
 # The pointer moves 40 units per unit of the game input's mouse axes: the
 # mouse's reading per second (a thousandth of its movement over the
-# sample's 1/30 s) times the demo's axis scale of 0.1, so 0.12 units per
-# unit of the script. Homed to the top left (-400, -300) at tick 90, it
-# steps onto Exit's centre at tick 100, and the first mouse button clicks
-# at tick 390 (13 s at 30 samples a second), once the checks below have run.
-step_x=$(awk -v x="$exit_x" 'BEGIN { print (x + 400) / 0.12 }')
-step_y=$(awk -v y="$exit_y" 'BEGIN { print (y + 300) / 0.12 }')
+# sample's 1/30 s) times the menus' mouse scale (the demo's sensitivity
+# makes it 1/1.2), so a unit per unit of the script. Homed to the top left
+# (-400, -300) at tick 90, it steps onto Exit's centre at tick 100, and the
+# first mouse button clicks at tick 390 (13 s at 30 samples a second), once
+# the checks below have run.
+step_x=$(awk -v x="$exit_x" 'BEGIN { print x + 400 }')
+step_y=$(awk -v y="$exit_y" 'BEGIN { print y + 300 }')
 printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000" "100 100 IDAxis_0 $step_x" "100 100 IDAxis_1 $step_y" \
     "390 392 IDButton_0" >"$demo/menu_input.txt"
 
@@ -68,9 +71,9 @@ check "the version line has letters" yes "$(awk '{ split($2, m, "[=/]"); split($
     print (b[2] > 200 && m[2] < 120) ? "yes" : "no: " $0 }' <<<"$version")"
 
 # Within a unit of Exit's centre (the axes sum in single precision).
-near_exit() {
+near_exit() { # [distance]
     tail -1 <(grep '^screen 0 target TidewarMenu group 1 pointer' "$demo/client.out") |
-        awk -v x="$exit_x" -v y="$exit_y" '{ d = $8 - x; e = $9 - y; exit !(d * d + e * e < 1) }'
+        awk -v x="$exit_x" -v y="$exit_y" -v r="${1:-1}" '{ d = $8 - x; e = $9 - y; exit !(d * d + e * e < r * r) }'
 }
 on_exit=no
 for ((i = 0; i < 40; i++)); do
@@ -91,17 +94,33 @@ start "$demo" client "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
-# SDL's mouse moves by pixels, which the look's scale of 0.1 makes too
-# small a step for the pointer: the menus' run scales the mouse by 10, 12
-# units a pixel.
-printf '%s\n' 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' \
-    'echo up' >&"$feed"
+printf '%s\n' 'echo up' >&"$feed"
 wait_for "Echo: up" "$demo/client.out" "$pid" || check "the second run answers" yes no
-xdotool mousemove --window "$window" 400 300 mousemove --window "$window" 0 0
+# Down twice steps the pointer from button to button onto "LAN" (the
+# main menu's keys walk its buttons); from there plain relative motion, a
+# pixel a unit at the demo's sensitivity, takes it onto Exit in steps (the
+# desktop's pointer, Xvfb's at its screen's centre, stays in the window).
+sleep 1
+xdotool key --window "$window" Down
+sleep 0.3
+xdotool key --window "$window" Down
 sleep 0.5
-xdotool mousemove --window "$window" "$(awk -v x="$exit_x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-    "$(awk -v y="$exit_y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
+printf '%s\n' 'Menu.state' 'echo stepped' >&"$feed"
+wait_for "Echo: stepped" "$demo/client.out" "$pid" || check "the second run answers" yes no
+lan=$(python3 -B -c "import sys; sys.path.insert(0, sys.argv[1]); import menu_markers as m
+x, y, w, h = m.BUTTONS['LAN']; print('%g %g' % (x + w / 2, y + h / 2))" "$here")
+check "two steps of Down put the pointer on LAN" "$lan" \
+    "$(grep '^screen 0' "$demo/client.out" | tail -1 | awk '{ printf "%g %g", $8, $9 }')"
+for ((i = 0; i < 4; i++)); do
+    xdotool mousemove_relative -- "$(awk -v x="$exit_x" -v f="${lan% *}" 'BEGIN { print int((x - f) / 4) }')" \
+        "$(awk -v y="$exit_y" -v f="${lan#* }" 'BEGIN { print int((y - f) / 4) }')"
+    sleep 0.1
+done
 sleep 0.5
+printf '%s\n' 'Menu.state' 'echo moved' >&"$feed"
+wait_for "Echo: moved" "$demo/client.out" "$pid" || check "the second run answers again" yes no
+check "relative motion takes the pointer onto Exit, a unit a pixel" yes "$(near_exit 4 && echo yes || echo no:
+    "$(grep '^screen 0' "$demo/client.out" | tail -1)")"
 xdotool click --window "$window" 1
 wait_exit "$pid" 20
 check "a click with the window's mouse on Exit ends it with" 0 "$?"

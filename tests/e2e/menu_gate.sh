@@ -7,12 +7,13 @@
 # and "Join"; passes the load menu and the briefing ("Continue", the
 # server's welcome lines); picks Axis, the assault kit, the spawn point on
 # the map and "Done"; takes the point (the Allies' tickets fall), types
-# "hello" on the chat line (J, Enter), holds the scoreboard key (her name in
+# "hello" on the chat line (J, Enter: the line shows in her HUD's chat area,
+# the server's terminal names her, Bob hears it), holds the scoreboard key (her name in
 # the Axis list, Bob's in the Allied one), sees the vote feedback of the map
-# vote Bob started, holds the map vote key, double-clicks Ridge and "Vote"
+# vote Bob started, holds the map vote key, clicks Ridge once and "Vote"
 # (the vote passes), and dies by Bob's fire (the spawn screen again). A
 # hostile peer on the wire (a 300-letter name, a chat line of control
-# characters) changes nothing she sees. The round ends by tickets and the
+# characters, which the server cleans) changes nothing she sees. The round ends by tickets and the
 # debriefing shows her result before the server restarts. Each screen is
 # told by its marker colour (tests/e2e/menu_markers.py), each value by the
 # menus' console rows. "quit" ends all three with 0; no faults and no
@@ -50,18 +51,8 @@ print('lan-servers=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 # A click (or n clicks in a row) at a point in menu units (origin at the
-# centre): SDL's mouse, scaled so that a pixel moves the pointer 12 units
-# (see main_menu.sh).
-click() { # point [n]
-    local x=${1%,*} y=${1#*,}
-    xdotool mousemove --window "$window" 0 0
-    sleep 0.2
-    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
-    sleep 0.2
-    xdotool click --repeat "${2:-1}" --delay 150 --window "$window" 1
-    sleep 0.2
-}
+# centre), with the window's mouse (windowed.bash).
+click() { menu_click "$@"; }
 # Console lines to Alice and their echo answered.
 ask() { # tag lines...
     local tag=$1
@@ -129,8 +120,7 @@ mkfifo "$alice/client.in"
 pid=$!
 exec {feed}>"$alice/client.in"
 find_window || exit 1
-ask scaled 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' Menu.state ||
-    check "Alice's console answers" yes no
+ask scaled Menu.state || check "Alice's console answers" yes no
 check "the main menu's state" "screen 0 target TidewarMenu group 1" "$(answer scaled Menu.state | sed 's/ pointer .*//')"
 check "the main-menu marker" 0 "$(marker_off main-menu)"
 
@@ -190,7 +180,9 @@ done
 check "the Allies' tickets fall below 10" yes "$fell"
 
 # ---- Chat, scoreboard and map vote while she holds the point ----
-# The chat key (J), typed "hello" and Enter.
+# The chat key (J), typed "hello" and Enter. Her lines stay 10 s, so that
+# the screenshot comes in time on a loaded machine.
+ask removal 'Chat.timeUntilMessageRemoved 10'
 xdotool key --window "$window" j
 sleep 0.3
 xdotool type --window "$window" --delay 60 hello
@@ -202,15 +194,24 @@ sleep 0.5
 ask chat 'Menu.rows Chat/ChatMessages'
 check "hello after her name in the chat list" yes \
     "$(answer chat 'Menu.rows Chat/ChatMessages' | grep -q 'Alice.*hello' && echo yes || answer chat 'Menu.rows Chat/ChatMessages')"
+# The HUD draws it: the chat section's first row (row 7 of the list at 10,340
+# in menu units: its glyphs stand 459 to 466 down) holds white glyphs,
+# whatever the world behind them.
+light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.764,0.24,0.778 |
+    sed -n 's/.* bright=\([0-9]*\)\/\([0-9]*\)\/\([0-9]*\).*/\1 \2 \3/p')
+check "her line in the HUD's chat area" yes "$(awk '{ print ($1 > 180 && $2 > 180 && $3 > 180) ? "yes" : $0 }' <<<"$light")"
+wait_for "Alice: hello" "$server/server.out" "$server_pid" || check "the server's terminal names the speaker" yes no
+e2e_poll "$e2e_cap" "Alice's line in Bob's log" "$bob/bob.out" "$bob_pid" \
+    sh -c "cat '$bob'/mods/Halvo/Logs/Debug_*.log | grep -q 'Alice: hello'" || check "Bob hears her line" yes no
 # A hostile peer on the wire: a name of 300 letters (the request holds 32
 # bytes, the server keeps 23) and a chat line of control characters, which
-# the server drops. Alice's chat list shows neither more of the name nor
+# the server cleans. Alice's chat list shows neither more of the name nor
 # any control character.
 long_name=$(printf 'M%.0s' {1..300})
 python3 "$here/wire_client.py" "$port" "$long_name" hostile-chat >"$e2e_temp/wire.out" 2>&1
 check "the hostile peer's chat line" "sent the chat line" "$(tail -n 1 "$e2e_temp/wire.out")"
-wait_until "Chat of conn:2 dropped: not printable" "$server/server.err" "$server_pid" ||
-    check "the server drops the line of control characters" yes no
+wait_until "Chat of conn:2 cleaned of characters it may not show" "$server/server.err" "$server_pid" ||
+    check "the server cleans the line of control characters" yes no
 ask hostile 'Menu.rows Chat/ChatMessages'
 check "Alice's chat list after the hostile peer" "" \
     "$(answer hostile 'Menu.rows Chat/ChatMessages' | tr -d '\t' | LC_ALL=C grep -aE '[[:cntrl:]]|M{24}')"
@@ -241,8 +242,9 @@ xdotool keydown --window "$window" F2
 check "the map-vote marker" 0 "$(marker_off map-vote)"
 ask maps 'Menu.rows ScoreboardMapVote/MapList22'
 check "both maps in the map vote" "Demo Ridge" "$(answer maps 'Menu.rows ScoreboardMapVote/MapList22' | grep -oE 'Demo|Ridge' | xargs)"
-# A double click on Ridge's row chooses it (its band lies a row above its text).
-click -300,-188 2
+# One click on Ridge's row chooses it, no double click (its band lies a
+# row above its text).
+click -300,-188
 click "$(landmark Vote)"
 xdotool keyup --window "$window" F2
 received_vote 1 || check "Alice's vote reaches the server" yes no

@@ -60,7 +60,7 @@ JOIN_BUTTONS = {
 # The create-game screen's level list (the first row is row 0) and the LAN
 # list's first row, for clicks.
 JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
-              "lan-servers": (-380, -240, 440, 300)}
+              "lan-servers": (-380, -240, 760, 240)}
 # Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
 # (the main menu draws every entry of BUTTONS, so these stand apart).
 SPAWN_BUTTONS = {
@@ -80,3 +80,13 @@ SINGLE_BUTTONS = {
     "skirmish": {"Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
 }
 SINGLE_LISTS = {"skirmish-levels": (-380, -240, 380, 300)}
+# The skirmish screen's choices, from the top: the data each steps, its
+# range, and its "-" and "+" buttons (the value shows between them).
+SINGLE_STEPS = {
+    "Skirmish/SkirmishAiSkill": ((1, 4), (180, -238, 30, 26), (270, -238, 30, 26)),
+    "Skirmish/SkirmishBotRatio": ((1, 4), (180, -208, 30, 26), (270, -208, 30, 26)),
+    "Skirmish/SkirmishNrOfLives": ((1, 4), (180, -178, 30, 26), (270, -178, 30, 26)),
+    "Skirmish/SkirmishDifficultyLevel": ((1, 4), (180, -148, 30, 26), (270, -148, 30, 26)),
+}
+# The debriefing's buttons of a skirmish (only a skirmish shows them).
+DEBRIEFING_BUTTONS = {"Replay": (-230, 40, 140, 36), "Next": (-70, 40, 140, 36), "Done": (90, 40, 140, 36)}

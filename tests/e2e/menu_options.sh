@@ -2,15 +2,16 @@
 # The options, profile and controls screens under Xvfb, on a fresh demo
 # folder. First run: a scripted pointer clicks the main menu's "Options",
 # which shows the general page (its marker in the program's screenshot),
-# clicks its name field, clears it with Delete, types "Carol Ann", and
+# clicks its name field, moves the cursor to the start with the arrows,
+# clears the field with Delete, types "Carol Ann", and
 # clicks "Save": "Settings/Profiles/Custom/GeneralOptions.con" begins with the
 # generated header and holds game.setPlayerName "Carol Ann". Second run
 # (a restart): the field shows "Carol Ann"; on the profile page the
 # pointer clicks "New", types "Test Two" into the name field and clicks
 # "Use": the folder "Test_Two" is made and "Settings/Profile.con" names
-# it; the pointer opens the controls page and clicks "Bind fire", the
-# scripted keyboard's Space binds it and a click on "Save" writes
-# IDKey_Space into the profile's "Controls/Infantry.con". The second run
+# it; the pointer opens the controls page, its "On foot" tab and fire's
+# binding, the scripted keyboard's H binds it and a click on "Save" writes
+# IDKey_H into the profile's "Controls/Infantry.con". The second run
 # starts from a profile whose video file names 640 x 480 (as the video
 # page saves it): the window and the renderer's frames take that size.
 # Nothing logs an Error or an Assert. Runs itself under xvfb-run.
@@ -46,20 +47,22 @@ for name, column in (('new', 0), ('use', 1)):
     print('%s=%g,%g' % (name, x + w / 2, y + h / 2))
 x, y, w, h = o.value_rect(1)
 print('field=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
-x, y, w, h = o.action_rect(len(o.ACTIONS['Controls']))
-print('bind=%g,%g' % (x + w / 2, y + h / 2))" "$here")
+x, y, w, h = o.control_tab_rect(1)
+print('onfoot=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))
+x, y, w, h = o.binding_rect(2, 13, 0)
+print('fire=%g,%g' % (x + w / 2 - 400, y + h / 2 - 300))" "$here")
 landmark() { [ "$1" = home ] && echo -400,-300 || sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 demo=$(new_demo_root) || exit 1
 settings=$demo/mods/Halvo/Settings
 
-# The pointer as main_menu.sh moves it (0.12 units per unit of the script),
+# The pointer as main_menu.sh moves it (a unit per unit of the script),
 # in steps from landmark to landmark. The steps stand a good part of a
 # second apart: a loaded machine's frame may take several input samples,
 # and each click must have done its work before the next input comes.
 step() { # from, to: the script's two axis lines' values
     awk -v f="$(landmark "$1")" -v t="$(landmark "$2")" 'BEGIN { split(f, a, ","); split(t, b, ",");
-        print (b[1] - a[1]) / 0.12, (b[2] - a[2]) / 0.12 }'
+        print b[1] - a[1], b[2] - a[2] }'
 }
 move() { # tick, from, to
     local x y
@@ -68,14 +71,16 @@ move() { # tick, from, to
 }
 click() { printf '%s\n' "$1 $(($1 + 1)) IDButton_0"; }
 home() { printf '%s\n' "90 90 IDAxis_0 -10000" "90 90 IDAxis_1 -10000"; }
-# "Options" clicked at tick 150, the name field at 200 (editing), six
-# Deletes clear "Player", the name typed from tick 290, a click at 330 ends
-# the editing, "Save" clicked at 380.
+# "Options" clicked at tick 150, the name field at 200 (editing, the
+# cursor after the text), six Leftwards put it before "Player" and six
+# Deletes clear it, the name typed from tick 290, a click at 330 keeps the
+# field editing, "Save" clicked at 380 ends it and saves.
 {
     home
     move 100 home options; click 150
     move 180 options name; click 200
-    for t in 230 236 242 248 254 260; do printf '%s\n' "$t $t IDKey_Delete"; done
+    for t in 206 212 218 224 230 236; do printf '%s\n' "$t $t IDKey_ArrowLeft"; done
+    for t in 242 248 254 260 266 272; do printf '%s\n' "$t $t IDKey_Delete"; done
     printf '%s\n' "290 290 TEXT Carol Ann"
     click 330
     move 360 name save; click 380
@@ -118,9 +123,10 @@ rm -f "$demo/client.in"
 
 # ---- The restart: the name back, a new profile, a key bound ----
 # "Options" clicked at tick 150; the "Profile" page at 200, "New" at 250,
-# the name field at 300, "Test Two" typed from 330, the editing ended at
-# 370 and "Use" at 420; the "Controls" page at 480, its "Bind fire" at 530;
-# Space held from 560 to 620 binds fire; "Save" at 670.
+# the name field at 300, "Test Two" typed from 330, a click inside at 370
+# (the field goes on editing), "Use" at 420 ends the editing and uses the
+# name; the "Controls" page at 480, its "On foot" tab at 530, fire's
+# binding at 580; H held from 610 to 670 binds fire; "Save" at 720.
 {
     home
     move 100 home options; click 150
@@ -131,9 +137,10 @@ rm -f "$demo/client.in"
     click 370
     move 400 field use; click 420
     move 460 use controls; click 480
-    move 510 controls bind; click 530
-    printf '%s\n' "560 620 IDKey_Space"
-    move 650 bind save; click 670
+    move 510 controls onfoot; click 530
+    move 560 onfoot fire; click 580
+    printf '%s\n' "610 670 IDKey_H"
+    move 700 fire save; click 720
 } >"$demo/keys_input.txt"
 # The video page's choice of another mode (its row saved).
 sed -i 's/^game.setGameDisplayMode .*/game.setGameDisplayMode 640 480 32 0/' "$settings/Profiles/Custom/Video.con"
@@ -167,12 +174,12 @@ check "Settings/Profile.con names it" 'rem ** Test_Two **|game.setProfile "Test_
 
 # Tick 670 is some 22 s after the start.
 infantry=$settings/Profiles/Test_Two/Controls/Infantry.con
-space='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_Space c_CMPushAndHold'
-e2e_poll 60 "fire bound to Space" "$demo/client.out" "$pid" grep -qsx "$space" "$infantry"
-check "the infantry file binds fire to Space" 1 "$(grep -cx "$space" "$infantry" 2>/dev/null)"
+bound='ControlMap.addKeyToTriggerMapping c_PIFire IDFKeyboard IDKey_H c_CMPushAndHold'
+e2e_poll 60 "fire bound to H" "$demo/client.out" "$pid" grep -qsx "$bound" "$infantry"
+check "the infantry file binds fire to H" 1 "$(grep -cx "$bound" "$infantry" 2>/dev/null)"
 printf '%s\n' 'Menu.get Options/Controls/Infantry/Primary/Key13' 'echo key' >&"$feed"
 wait_for "Echo: key" "$demo/client.out" "$pid" || check "the key answers" yes no
-check "the screen shows the key" 1 "$(grep -cx 'IDKey_Space' "$demo/client.out")"
+check "the screen shows the key by its name" 1 "$(grep -cx 'H' "$demo/client.out")"
 printf '%s\n' 'Menu.call Exit/Exit' >&"$feed"
 wait_exit "$pid" 20
 check "Exit ends the second run with" 0 "$?"

@@ -51,7 +51,6 @@ start "$demo" client "$halvo"
 pid=$started
 exec {feed}>"$demo/client.in"
 find_window || exit 1
-menu_scale_mouse
 
 menu_click "$(landmark Skirmish)"
 check "the skirmish marker" 0 "$(marker_off skirmish 8)"

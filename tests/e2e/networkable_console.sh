@@ -33,13 +33,9 @@ check "commands" '> NetworkableInfo.createNewInfo A
 > NetworkableInfo.setBasePriority 300
 Error  (0): NetworkableInfo.setBasePriority 300
 Error : Unknown object or method!
-Warning[Io] : Error  (0): NetworkableInfo.setBasePriority 300
-Warning[Io] : Error : Unknown object or method!
 > NetworkableInfo.setPredictionMode PMLinear
 Error  (0): NetworkableInfo.setPredictionMode PMLinear
 Error : Unknown object or method!
-Warning[Io] : Error  (0): NetworkableInfo.setPredictionMode PMLinear
-Warning[Io] : Error : Unknown object or method!
 > NetworkableInfo.createNewInfo B
 > NetworkableInfo.setPredictionMode pmcubic
 > NetworkableInfo.enableSpringFix

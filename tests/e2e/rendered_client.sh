@@ -686,6 +686,60 @@ print("yes" if all(abs(a - b) <= 24 for a, b in zip(m, e)) else "no: " + sys.arg
         "$(sed -n "s/^$1 mean=\([0-9/]*\) .*/\1/p" <<<"$2")" "$3"
 }
 tree_step
+# ---- His own eyes: the first-person rifle and its muzzle flash ----
+# The server spawns the Painter himself (team 1, the assault kit, group 3 on
+# the plateau, facing +z over empty ground; the round has no bots). Through
+# his soldier's eyes the demo rifle shows in the window's lower right, drawn
+# over the ground (its grey, the ground's green gone). While the fire key of
+# the demo's control map is held down on his window the rifle's muzzle
+# flash burns yellow at its muzzle, where none burned before.
+first_person_step() {
+    local regions=(rifle=0.79,0.91,0.89,0.98 flash=0.57,0.58,0.68,0.72)
+    local own="" i quiet lit=0 fire key press release
+    printf '%s\n' 'renderer.drawObjects 1' 'renderer.drawTerrain 1' 'renderer.drawSky 1' 'Object.renderLines 0' \
+        'echo own' >&"$feed"
+    wait_for "Echo: own" "$demo/client.out" "$pid" || check "the world is drawn again" yes no
+    printf '%s\n' 'Player.active Painter' 'Player.team 1' 'Player.kit 1' 'Player.spawnGroup 3' >&"$server_feed"
+    wait_count 2 "trying to spawn object of template DemoSoldier" "$server/server.err" "$server_pid" ||
+        check "the Painter spawns" yes no
+    rifle_shown() {
+        xwd -id "$window" -silent >"$demo/own.xwd"
+        own=$(python3 "$here/image_regions.py" "$demo/own.xwd" "${regions[0]}")
+        [ "$(near_colour rifle "$own" 80/84/96)" = yes ]
+    }
+    e2e_poll 20 "the rifle in the Painter's view" "$demo/client.err" "$pid" rifle_shown
+    check "the first-person rifle shows in the lower right" yes "$(near_colour rifle "$own" 80/84/96)"
+    flare() { # pixels of the flash's yellow in the region of the shot
+        python3 "$here/image_regions.py" "$1" --expect 255/230/150 --tolerance 80 "${regions[1]}" |
+            awk '{ sub("off=", "", $3); sub("of=", "", $4); print $4 - $3 }'
+    }
+    quiet=$(flare "$demo/own.xwd")
+    # The fire key as the demo's control map binds it: a key, or a mouse button.
+    fire=$(sed -n 's/^ControlMap.add\(Key\|Button\)ToTriggerMapping c_PIFire \(IDF[A-Za-z]*\) \(ID[A-Za-z]*_[A-Za-z0-9]*\).*/\2 \3/p' \
+        "$demo/mods/Halvo/Settings/Default.con" | head -1)
+    case $fire in
+        "IDFMouse IDButton_"*) press=(mousedown "$(( ${fire##*_} + 1 ))") release=(mouseup "$(( ${fire##*_} + 1 ))") ;;
+        "IDFKeyboard IDKey_"*)
+            key=${fire##*_}
+            case $key in
+                LeftCtrl) key=Control_L ;; RightCtrl) key=Control_R ;; LeftShift) key=Shift_L ;;
+                RightShift) key=Shift_R ;; LeftAlt) key=Alt_L ;; Space) key=space ;; Enter) key=Return ;;
+                ?) key=${key,,} ;;
+            esac
+            press=(keydown "$key") release=(keyup "$key") ;;
+        *) press=() ;;
+    esac
+    check "the demo binds a fire key" yes "$([ "${#press[@]}" -gt 0 ] && echo yes || echo "no: $fire")"
+    [ "${#press[@]}" -gt 0 ] || return
+    xdotool "${press[0]}" --window "$window" "${press[1]}"
+    for ((i = 0; i < 12 && lit <= quiet + 20; i++)); do
+        xwd -id "$window" -silent >"$demo/fire.xwd"
+        lit=$(flare "$demo/fire.xwd")
+    done
+    xdotool "${release[0]}" --window "$window" "${release[1]}"
+    check "the muzzle flash burns while he fires" yes "$([ "$lit" -gt $((quiet + 20)) ] && echo yes || echo "no: $quiet then $lit")"
+}
+first_person_step
 
 python3 "$here/close_window.py" "$window"
 wait_exit "$pid"

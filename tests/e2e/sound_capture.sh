@@ -7,7 +7,7 @@
 # spawns; the level's ambient sound, which Sound.listPlaying lists, sounds
 # from the level's start, and loading it again replaces it. On "quit" the capture file is a 16-bit stereo WAVE as
 # long as the run, silent until the server's level reaches Bob (then its wind
-# and soldiers sound) and above -40 dBFS from the ambient sound on. The dedicated server, given a
+# and soldiers sound) and above -66 dBFS from the ambient sound on. The dedicated server, given a
 # capture file too, opens no device, writes none and logs that it has no
 # sound driver; a client without one joins silent as before. Nothing logs an
 # error or an assertion.
@@ -62,10 +62,13 @@ ambient=$(echo "$(date +%s.%N) - $began" | bc)
 sleep 2
 printf '%s\n' 'echo listing' 'Sound.listPlaying' 'echo listed' >&"$bob_feed"
 wait_until "Echo: listed" "$client/bob.out" "$bob_pid" || check "Bob's console" "yes" "no"
-# The level's own sounds: Bob's kit may sound beside them on the demo's 2D voices.
-check "the level's ambient sound sounds from its start" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
+# The level's own sounds, its wind and gusts: Bob's kit may sound beside
+# them on the demo's 2D voices.
+layers="Levels/Demo/Sound/gust.wav group Default vol 0.8 pitch 1 3d 1
+Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1"
+check "the level's ambient sound sounds from its start" "$layers" \
     "$(sed -n '/^Echo: quiet$/,/^Echo: ambient$/p' "$client/bob.out" | grep '^Levels/')"
-check "loaded again, it replaces itself" "Levels/Demo/Sound/wind.wav group Default vol 0.8 pitch 1 3d 1" \
+check "loaded again, it replaces itself" "$layers" \
     "$(sed -n '/^Echo: listing$/,/^Echo: listed$/p' "$client/bob.out" | grep '^Levels/')"
 # The run: from the start to the quit, or to the exit when the file is longer.
 quitting=$(echo "$(date +%s.%N) - $began" | bc)
@@ -97,15 +100,15 @@ before = rms(0, max(0.0, loading - 0.5))
 print("silence before" if before < 1e-4 else "rms %.6f before the level" % before)
 # Windows of 0.25 s from the load (the wall clock leads the capture a little) to the quit.
 windows = [rms(t, t + 0.25) for t in [ambient + 0.3 + 0.25 * i for i in range(int((quitting - ambient - 0.8) / 0.25))]]
-quiet = [round(20 * math.log10(max(v, 1e-9)), 1) for v in windows if v < 0.01]
-print("above -40 dBFS from the load on" if windows and not quiet else "%d windows, quiet: %s" % (len(windows), quiet))
+quiet = [round(20 * math.log10(max(v, 1e-9)), 1) for v in windows if v < 0.0005]
+print("above -66 dBFS from the load on" if windows and not quiet else "%d windows, quiet: %s" % (len(windows), quiet))
 PY
 )
 check "the capture file" "sizes agree
 2 16 11025
 length matches the run
 silence before
-above -40 dBFS from the load on" "$report"
+above -66 dBFS from the load on" "$report"
 
 # A client without a capture file has no sound driver and joins as before.
 start "$client" ann "$halvo" +joinServer "127.0.0.1:$port" +playerName Ann

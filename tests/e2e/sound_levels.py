@@ -24,6 +24,9 @@ import wave
 
 WINDOW = 0.05
 TICK = 1.0 / 30.0
+# Below this (-66 dBFS) nothing sounds; the level's ambient sound, the
+# softest thing it plays, stays above it.
+QUIET = 0.0005
 
 
 def read(path):
@@ -79,6 +82,18 @@ def db(ratio):
     return 20.0 * math.log10(max(ratio, 1e-9))
 
 
+class Checks:
+    """Prints each check as "ok: ..." or "FAIL: ..." and keeps the failed ones."""
+
+    def __init__(self):
+        self.failed = []
+
+    def __call__(self, ok, text):
+        print(("ok: " if ok else "FAIL: ") + text)
+        if not ok:
+            self.failed.append(text)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("capture")
@@ -90,12 +105,7 @@ def main():
     parser.add_argument("--ambient", type=float, required=True)
     args = parser.parse_args()
     c = Capture(args.capture)
-    failed = []
-
-    def check(ok, text):
-        print(("ok: " if ok else "FAIL: ") + text)
-        if not ok:
-            failed.append(text)
+    check = Checks()
 
     # The marker: a 0.3 s tone of 1 kHz where the test loaded it (the
     # level's wind before it is softer and has no such pitch).
@@ -153,14 +163,14 @@ def main():
     # running sounds on throughout.
     leave = args.exit * TICK + offset
     between = [c.levels[i] for i in c.span(max(leave + 1.0, loaded - 0.9), loaded - 0.3)]
-    loud = [i * WINDOW - leave for i in c.span(leave, loaded) if c.levels[i] >= 0.005]
-    check(len(between) >= 8 and max(between) < 0.005,
+    loud = [i * WINDOW - leave for i in c.span(leave, loaded) if c.levels[i] >= QUIET]
+    check(len(between) >= 8 and max(between) < QUIET,
           "after he left nothing sounds until the ambient sound, %.1f dBFS at most (sounding until %.2f s after)"
           % (db(max(between or [0])), max(loud or [0.0])))
     ambient = [c.levels[i] for i in c.span(loaded + 0.3, len(c.levels) * WINDOW - 0.3)]
-    check(len(ambient) > 10 and min(ambient) > 0.005 and max(ambient) < shot_level,
+    check(len(ambient) > 10 and min(ambient) > QUIET and max(ambient) < shot_level,
           "then the ambient sound, %.1f to %.1f dBFS" % (db(min(ambient or [0])), db(max(ambient or [0]))))
-    return 1 if failed else 0
+    return 1 if check.failed else 0
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 work=$(new_mod_root)
 
-refused() { printf 'Error  (0): %s\nError : Unknown object or method!\nWarning[Io] : Error  (0): %s\nWarning[Io] : Error : Unknown object or method!' "$1" "$1"; }
+refused() { printf 'Error  (0): %s\nError : Unknown object or method!' "$1"; }
 
 out=$(cd "$work" && printf '%s\n' \
     'SpawnPointManager.groupTeam' \

@@ -3,7 +3,8 @@
 # server in a 640 x 480 window and spawns at group 3 (110/30/100, facing +z
 # across the plateau). The lower part of his screenshot is textured ground:
 # every block of it grass coloured and none flat (his own soldier's body,
-# drawn about his eye, covered it with flat green shapes). Then the view,
+# drawn about his eye, covered it with flat green shapes), but for the
+# corner his first-person rifle fills. Then the view,
 # placed with toolBenchmark, looks up towards a corner of the sky box: the
 # upper half shows no sharp step in brightness (the box's faces meet
 # without an edge). Runs itself under xvfb-run.

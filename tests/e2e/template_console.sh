@@ -26,13 +26,9 @@ check "settings" '> Game.freeCameraFastSpeed
 > ObjectTemplate.mass 5
 Error  (0): ObjectTemplate.mass 5
 Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.mass 5
-Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.mass
 Error  (0): ObjectTemplate.mass
-Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.mass
-Warning[Io] : Error : Unknown object or method!' "$out"
+Error : Unknown object or method!' "$out"
 
 # Each change of the reload switch is reported in the log, as information.
 err=$(printf '%s\n' 'Sound.reloadSoundScript 1' 'Sound.reloadSoundScript 0' | halvo_console 2>&1 >/dev/null)

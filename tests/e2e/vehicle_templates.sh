@@ -36,8 +36,6 @@ Warning[WorldObjTemplVehicle] : Error: X is an unknown Heat Bar Type.
 4
 Error  (0): ObjectTemplate.setHullHeight 2
 Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.setHullHeight 2
-Warning[Io] : Error : Unknown object or method!
 1
 Flap
 0 Aileron

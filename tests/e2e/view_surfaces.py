@@ -6,7 +6,8 @@ colours.
     view_surfaces.py SHOT.tga|SHOT.xwd sky
 
 ground: every 32 x 24 block below 60 per cent of the height (the
-horizon's far slopes and trees lie above) is grass coloured (green
+horizon's far slopes and trees lie above), but for the lower right corner
+where the soldier's first-person weapon is drawn, is grass coloured (green
 leads red and blue by 15 or more) and textured (its green channel's
 standard deviation is 2 or more; a surface drawn in one flat colour has
 none). sky: in the upper half no pixel's brightness (the mean of its
@@ -21,6 +22,8 @@ from image_regions import TargaImage, Image
 
 BLOCK_W, BLOCK_H = 32, 24
 GROUND_TOP = 0.6
+# The corner the first-person weapon covers: right of and below these shares.
+WEAPON_CORNER = (0.6, 0.66)
 GREEN_LEAD = 15
 MIN_DEVIATION = 2.0
 SKY_ROWS = 0.5
@@ -33,6 +36,8 @@ def ground(image):
     faults = []
     for y0 in range(int(image.height * GROUND_TOP), image.height - BLOCK_H + 1, BLOCK_H):
         for x0 in range(0, image.width - BLOCK_W + 1, BLOCK_W):
+            if x0 + BLOCK_W > image.width * WEAPON_CORNER[0] and y0 + BLOCK_H > image.height * WEAPON_CORNER[1]:
+                continue
             pixels = [image.pixel(x, y) for y in range(y0, y0 + BLOCK_H) for x in range(x0, x0 + BLOCK_W)]
             mean = [sum(p[c] for p in pixels) / len(pixels) for c in range(3)]
             deviation = (sum((p[1] - mean[1]) ** 2 for p in pixels) / len(pixels)) ** 0.5

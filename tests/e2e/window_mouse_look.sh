@@ -3,7 +3,8 @@
 # client in a window, spawned by the server and walking (W held), moves the
 # mouse 20 pixels to the right six times; his soldier's body on the server
 # turns by no more than 20 degrees a move, and by 5 or more for one at least
-# (about 10 a move at the demo's scale: a full turn takes some 700 pixels).
+# (about 10 a move at the demo's scale: a full turn takes some 700 pixels);
+# moves that go on far past the window's edge turn it a full circle.
 # Runs itself under xvfb-run.
 set -u
 
@@ -50,7 +51,20 @@ for step in 1 2 3 4 5 6; do
         print (d < 0 ? -d : d) }')")
     previous=$now
 done
+# The window keeps the mouse while it turns the view: a motion that goes on
+# to one side, far past the window's edge, turns the body a full circle.
+circle=0
+for step in $(seq 16); do
+    xdotool mousemove_relative -- 60 0
+    sleep 0.3
+    now=$(heading "circle$step")
+    circle=$(awk -v c="$circle" -v a="$previous" -v b="$now" 'BEGIN { d = b - a; while (d > 180) d -= 360
+        while (d < -180) d += 360; print c + (d < 0 ? -d : d) }')
+    previous=$now
+done
 xdotool keyup --window "$window" w
+check "960 pixels to one side turn the body a full circle" yes \
+    "$(awk -v c="$circle" 'BEGIN { print (c >= 360 ? "yes" : "no: " c) }')"
 # A move may reach the server split over two samples, and a server that
 # falls behind on a busy machine drops the backlog of its ticks, a move's
 # sample with it: each move is checked alone, and one at least must show.

@@ -22,6 +22,9 @@
 # The software rasterizer's threads: a few suffice for an 800 x 600 window,
 # and one per core only contend with the server on a busy machine.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
+# The screens' marker squares, which players never see, are drawn for the
+# screenshot checks.
+export HALVO_SCREEN_MARKERS=1
 
 join_in_window() { # player name
     demo_server_and_client || return 1
@@ -75,29 +78,55 @@ menu_shot() {
     printf '%s\n' "$demo/ScreenShots/ScreenShot$n.tga"
 }
 
-# Briefing, skirmish and campaign (M7.8): clicks on the menus and their
-# markers. menu_scale_mouse makes a pixel of the mouse move the pointer 12
-# menu units; menu_click clicks at a point in menu units (origin at the
-# centre) in $window; menu_marker_off prints how many pixels of the
-# screen's marker square are off the colour R/G/B, over up to n shots
+# The menus' pointer moved and clicked by the window's mouse, at points in
+# menu units (origin at the screen's centre, as menu_markers.py gives them).
+# At the demo's default sensitivity a pixel of the mouse moves the pointer a
+# menu unit, and the desktop's pointer is kept under the menus' one: a move
+# of the desktop's pointer to a pixel of an 800 x 600 window lands the
+# menus' pointer there (in a window of another size, a few moves close in).
+# menu_pixel prints the window pixel of a point; menu_pointer the pointer
+# that Menu.state reports ("x y"); menu_move moves the pointer within a unit
+# of a point (false after ten moves that miss); menu_click moves there and
+# clicks, n times (default once); menu_marker_off prints how many pixels of
+# the screen's marker square are off the colour R/G/B, over up to n shots
 # (the last shot copied to the file named third, when one is).
-menu_scale_mouse() {
-    printf '%s\n' 'InputDevices.setAxisScale IDFMouse IDAxis_0 10' 'InputDevices.setAxisScale IDFMouse IDAxis_1 10' \
-        'echo mouse-scaled' >&"$feed"
-    wait_for "Echo: mouse-scaled" "$demo/client.out" "$pid" || check "the console answers" yes no
+menu_pixel() { # x y
+    local size
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+    awk -v x="$1" -v y="$2" -v size="$size" 'BEGIN { split(size, g, "x")
+        printf "%d %d\n", (x + 400) / 800 * g[1] + 0.5, (y + 300) / 600 * g[2] + 0.5 }'
 }
-menu_click() { # x,y
-    local x=${1%,*} y=${1#*,}
-    xdotool mousemove --window "$window" 0 0
-    sleep 0.3
-    xdotool mousemove --window "$window" "$(awk -v x="$x" 'BEGIN { print int((x + 400) / 12 + 0.5) }')" \
-        "$(awk -v y="$y" 'BEGIN { print int((y + 300) / 12 + 0.5) }')"
-    sleep 0.3
-    # Held over a few frames: a slow frame (a level with its bots) takes the
-    # input of a quick click's press and release together.
-    xdotool mousedown --window "$window" 1
-    sleep 0.4
-    xdotool mouseup --window "$window" 1
+menu_pointer() {
+    local tag="pointer$RANDOM$RANDOM"
+    printf '%s\n' Menu.state "echo $tag" >&"$feed"
+    wait_for "Echo: $tag" "$demo/client.out" "$pid" || return 1
+    grep -a '^screen .* pointer ' "$demo/client.out" | tail -1 | awk '{ print $(NF - 1), $NF }'
+}
+menu_move() { # x,y
+    local x=${1%,*} y=${1#*,} i at px py
+    read -r px py <<<"$(menu_pixel "$x" "$y")"
+    for ((i = 0; i < 10; i++)); do
+        # Through a neighbouring pixel: a desktop pointer already there
+        # (the menus' pointer elsewhere) makes a motion too.
+        xdotool mousemove --window "$window" $((px + 1)) "$py" mousemove --window "$window" "$px" "$py"
+        sleep 0.2
+        at=$(menu_pointer) || return 1
+        awk -v at="$at" -v x="$x" -v y="$y" 'BEGIN { split(at, p, " "); exit !((p[1] - x) ^ 2 + (p[2] - y) ^ 2 <= 1) }' &&
+            return 0
+    done
+    return 1
+}
+menu_click() { # x,y [n]
+    menu_move "$1" || check "the pointer reaches $1" yes no
+    if [ "${2:-1}" -gt 1 ]; then
+        xdotool click --repeat "$2" --delay 150 --window "$window" 1
+    else
+        # Held over a few frames: a slow frame (a level with its bots) takes
+        # the input of a quick click's press and release together.
+        xdotool mousedown --window "$window" 1
+        sleep 0.4
+        xdotool mouseup --window "$window" 1
+    fi
     sleep 0.3
 }
 menu_marker_off() { # R/G/B tries [copy]

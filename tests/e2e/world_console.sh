@@ -17,9 +17,7 @@ check "terrain" '> Terrain.refreshTerrainSampling
 > terrain.refreshterrainsampling
 > Terrain.refreshTerrainSampling 1
 Error  (0): Terrain.refreshTerrainSampling 1
-Error : Too many arguments, the max no of arguments is 0!
-Warning[Io] : Error  (0): Terrain.refreshTerrainSampling 1
-Warning[Io] : Error : Too many arguments, the max no of arguments is 0!' "$out"
+Error : Too many arguments, the max no of arguments is 0!' "$out"
 
 # Nothing reaches the log when the command runs.
 # (Start-up and shutdown may name the patch terrain's shader builder.)

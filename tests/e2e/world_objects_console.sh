@@ -47,8 +47,6 @@ NoObjectTemplate
 > ObjectTemplate.name
 Error  (0): ObjectTemplate.name
 Error : Unknown object or method!
-Warning[Io] : Error  (0): ObjectTemplate.name
-Warning[Io] : Error : Unknown object or method!
 > ObjectTemplate.listTemplateClasses
 Bundle
 Camera
@@ -101,8 +99,6 @@ No Track
 > Object.name
 Error  (0): Object.name
 Error : Unknown object or method!
-Warning[Io] : Error  (0): Object.name
-Warning[Io] : Error : Unknown object or method!
 > Physics.wind 1/0/-2
 > Physics.wind
 1/0/-2

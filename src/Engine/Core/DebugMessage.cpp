@@ -33,10 +33,17 @@ RoutingState& state()
 bool validType(int type) { return type >= 0 && type < c_debugTypeCount; }
 
 thread_local DebugMessageFilter* t_filter = nullptr;
+thread_local int t_shownOnConsole = 0;
 
 bool isPrintable(char c) { return c >= 0x20 && c < 0x7f; }
 
 } // namespace
+
+ShownOnConsoleScope::ShownOnConsoleScope() { ++t_shownOnConsole; }
+
+ShownOnConsoleScope::~ShownOnConsoleScope() { --t_shownOnConsole; }
+
+bool isShownOnConsole() { return t_shownOnConsole > 0; }
 
 std::string printableText(std::string_view text)
 {

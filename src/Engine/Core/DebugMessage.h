@@ -71,6 +71,18 @@ std::string quotedText(std::string_view text);
 // layout (listings, indented reports) and stay.
 std::string printableMessage(std::string_view text);
 
+// While one is alive, the messages this thread writes repeat a line the main
+// console has printed already: a handler that also prints messages on the
+// console leaves them off it (its logs still take them).
+class ShownOnConsoleScope {
+public:
+    ShownOnConsoleScope();
+    ~ShownOnConsoleScope();
+    ShownOnConsoleScope(const ShownOnConsoleScope&) = delete;
+    ShownOnConsoleScope& operator=(const ShownOnConsoleScope&) = delete;
+};
+bool isShownOnConsole();
+
 // Splits a source path into its directory key and file name as routing sees them.
 void splitDebugSourcePath(const std::string& path, std::string& directory, std::string& fileName);
 

@@ -2,8 +2,10 @@
 
 #include "Engine/Core/DebugMessage.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 
 namespace tovi::kov2 {
 
@@ -44,6 +46,68 @@ constexpr WideTable c_wideTable;
 const char* const c_languageNames[c_languageCount] = {
     "English", "German", "French", "Italian", "Spanish", "Swedish", "Japanese", "Korean", "Chinese",
 };
+
+
+// Decodes the character at text[at] into code; its length in bytes. An
+// ill-formed sequence gives false and the length of its longest prefix
+// that could begin a character (at least one byte), so that one
+// replacement stands for it and the next byte is read afresh.
+bool decodeUtf8(std::string_view text, size_t at, uint32_t& code, size_t& length)
+{
+    const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byteAt(at);
+    length = 1;
+    if (lead < 0x80) {
+        code = lead;
+        return true;
+    }
+    // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+    size_t trail = 0;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        trail = 1;
+        code = lead & 0x1fu;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        trail = 2;
+        code = lead & 0x0fu;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        trail = 3;
+        code = lead & 0x07u;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    } else {
+        return false;
+    }
+    for (; length <= trail; ++length) {
+        if (at + length >= text.size())
+            return false;
+        const unsigned char next = byteAt(at + length);
+        if (next < (length == 1 ? low : 0x80) || next > (length == 1 ? high : 0xbf))
+            return false;
+        code = (code << 6) | (next & 0x3fu);
+    }
+    return true;
+}
+
+// Format characters show nothing themselves but reorder or hide the text
+// around them, so that one peer could pose as another or turn a log line.
+bool isFormatCharacter(uint32_t code)
+{
+    struct Range {
+        uint32_t first, last;
+    };
+    static constexpr Range c_format[] = {
+        {0x00ad, 0x00ad},   {0x0600, 0x0605},   {0x061c, 0x061c},   {0x06dd, 0x06dd},   {0x070f, 0x070f},
+        {0x0890, 0x0891},   {0x08e2, 0x08e2},   {0x180e, 0x180e},   {0x200b, 0x200f},   {0x2028, 0x202e},
+        {0x2060, 0x2064},   {0x2066, 0x206f},   {0xfeff, 0xfeff},   {0xfff9, 0xfffb},   {0x110bd, 0x110bd},
+        {0x110cd, 0x110cd}, {0x13430, 0x1343f}, {0x1bca0, 0x1bca3}, {0x1d173, 0x1d17a}, {0xe0001, 0xe0001},
+        {0xe0020, 0xe007f},
+    };
+    return std::any_of(std::begin(c_format), std::end(c_format),
+                       [code](const Range& range) { return code >= range.first && code <= range.last; });
+}
 
 } // namespace
 
@@ -118,6 +182,37 @@ void toLower(std::string& s)
 {
     for (char& c : s)
         c = static_cast<char>(foldLower(static_cast<unsigned char>(c)));
+}
+
+std::string cleanShownText(std::string_view text, char controlStandIn, std::string_view alsoDropped)
+{
+    static constexpr const char* c_replacement = "\xef\xbf\xbd"; // U+FFFD
+    std::string clean;
+    clean.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        uint32_t code = 0;
+        size_t length = 1;
+        if (!decodeUtf8(text, at, code, length)) {
+            clean += c_replacement;
+        } else if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) {
+            if (controlStandIn != '\0')
+                clean += controlStandIn;
+        } else if (!isFormatCharacter(code) && (code >= 0x80 || alsoDropped.find(char(code)) == std::string_view::npos)) {
+            clean.append(text, at, length);
+        }
+        at += length;
+    }
+    return clean;
+}
+
+std::string cutUtf8(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return std::string(text);
+    size_t length = maxBytes;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xc0) == 0x80)
+        --length;
+    return std::string(text.substr(0, length));
 }
 
 bool isPrintableText(std::string_view text)

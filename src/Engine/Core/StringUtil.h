@@ -48,6 +48,17 @@ std::string firstWord(const std::string& text);
 
 void toUpper(std::string& s);
 void toLower(std::string& s);
+// Text from a peer or a shared file as UTF-8 that shows what it says: each
+// ill-formed byte sequence (the longest prefix of a character that cannot
+// go on) becomes U+FFFD; format characters that reorder or hide text
+// (direction overrides and isolates, zero-width marks and joiners, the
+// byte-order mark, tags, line and paragraph separators) are dropped, and
+// so are the ASCII characters of alsoDropped; control characters (C0, DEL,
+// C1) become controlStandIn, or are dropped when it is '\0'. Names, server
+// rows and chat lines all go through it.
+std::string cleanShownText(std::string_view text, char controlStandIn = '\0', std::string_view alsoDropped = {});
+// The text's first maxBytes bytes, fewer where that would split a UTF-8 character.
+std::string cutUtf8(std::string_view text, size_t maxBytes);
 // No control character (bytes below 0x20, and 0x7f); bytes above 0x7f pass:
 // what a line a peer sends to be shown or run must be.
 bool isPrintableText(std::string_view text);

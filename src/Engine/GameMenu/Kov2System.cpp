@@ -1,6 +1,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 
 #include <functional>
+#include <new>
 #include <string>
 #include <unordered_set>
 
@@ -19,9 +20,11 @@
 #include "Engine/Rend/IRenderView.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/Rend/States.h"
+#include "Platform/PlatformProcess.h"
 #include "TwLumo/FieldStream.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/NodeListNode.h"
+#include "TwLumo/NumberData.h"
 #include "TwLumo/ObjectList.h"
 #include "TwLumo/Pointer.h"
 #include "TwLumo/TwText.h"
@@ -38,6 +41,9 @@ const char* const c_menuFolder = "menu/";
 const char* const c_pictureFolder = "Menu/Texture/";
 const char* const c_defaultFont = "Halvo.font";
 const char* const c_renderViewClass = "tovi.kov2.rend.RenderView.Standard";
+// Screenshot checks find each screen by a small square of its own colour,
+// which menu files draw only while this is set: players never see it.
+const char* const c_screenMarkersVariable = "HALVO_SCREEN_MARKERS";
 
 // The process-wide font cache: one font per name, whichever System asked
 // first; the Systems' counts decide when it goes.
@@ -170,7 +176,18 @@ bool Kov2System::init()
     lumo::Object* created = nullptr;
     if (lumo::createObject(this, &created, lumo::DynamicIndexPointer::classDescriptor()))
         *pointer = static_cast<lumo::Pointer*>(created);
+    registerScreenMarkers();
     return initialised;
+}
+
+void Kov2System::registerScreenMarkers()
+{
+    if (findObject(c_screenMarkersFullPath) != nullptr)
+        return;
+    const std::string asked = platform::environmentValue(c_screenMarkersVariable);
+    auto* shown = new (std::nothrow) lumo::BoolData(c_screenMarkersName, !asked.empty() && asked != "0");
+    if (shown != nullptr && registerObject(shown, c_screenMarkersPath) == nullptr)
+        delete shown;
 }
 
 bool Kov2System::shutdown()

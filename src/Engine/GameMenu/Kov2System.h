@@ -87,6 +87,13 @@ public:
     // Gives up what shutdown would have given up, if it did not run.
     ~Kov2System() override;
 
+    // The bool data that menu files draw their screen markers under
+    // ("Checks/ShowScreenMarkers"): set when HALVO_SCREEN_MARKERS is set
+    // to anything but "0".
+    static constexpr const char* c_screenMarkersPath = "Checks";
+    static constexpr const char* c_screenMarkersName = "ShowScreenMarkers";
+    static constexpr const char* c_screenMarkersFullPath = "Checks/ShowScreenMarkers";
+
     bool init() override;
     bool shutdown() override;
     // Only the filtering: linear unless the screen is 800 x 600.
@@ -158,6 +165,7 @@ private:
     int walkObjects(const std::function<bool(lumo::Object*)>& each);
     MenuFont* fontOrFirst(lumo::MenuFont* font) const;
     void releaseFonts();
+    void registerScreenMarkers();
     void sendButtons(int player, float dt);
 
     std::map<std::string, MenuFont*> m_fonts;

@@ -124,8 +124,12 @@ void Console::executeText(const std::string& text, std::string* result, ExecuteF
         if (std::all_of(line.begin(), line.end(), isWhiteSpace))
             line.clear();
 
-        if ((flags & EFEchoInput) != 0)
-            print(m_prompt + shownLine(line));
+        if ((flags & EFEchoInput) != 0) {
+            if ((flags & EFEchoOffListener) != 0)
+                printOffListener(m_prompt + shownLine(line));
+            else
+                print(m_prompt + shownLine(line));
+        }
         if ((flags & EFAddToHistory) != 0) {
             if (line.empty())
                 continue;
@@ -176,6 +180,8 @@ void Console::reportLine(const std::string& line, LineOutcome outcome, const std
             std::string what = "Error " + m_errorFile + ": " + lineResult;
             print(where);
             print(what);
+            // For the logs: the console shows both lines already.
+            ShownOnConsoleScope shown;
             DebugMessage(DTWarning, c_consoleSource, __LINE__) << where;
             DebugMessage(DTWarning, c_consoleSource, __LINE__) << what;
         } else if (printResults) {
@@ -241,6 +247,12 @@ LineOutcome Console::executeWords(std::string_view line, std::string_view word, 
     LineOutcome blockOutcome;
     if (blockLine(line, word, result, blockOutcome))
         return blockOutcome;
+
+    // A settings script's lines set settings, or run further settings scripts.
+    if (m_settingsFilter != nullptr && !equalsNoCase(word, "run") && !(*m_settingsFilter)(word)) {
+        result = "Not a setting!";
+        return LOError;
+    }
 
     if (equalsNoCase(word, "quit") || equalsNoCase(word, "exit")) {
         if (m_quitCallback)
@@ -832,6 +844,15 @@ bool Console::valueFits(const std::string& value, std::string& result)
 
 // ---- Output ----
 
+void Console::printOffListener(const std::string& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    const bool muted = m_listenerMuted;
+    m_listenerMuted = true;
+    print(text);
+    m_listenerMuted = muted;
+}
+
 void Console::print(const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
@@ -916,7 +937,7 @@ void Console::storeOutputLine(std::string line)
 {
     while (!m_outputLines.empty() && static_cast<int>(m_outputLines.size()) >= m_maxOutputLines)
         m_outputLines.pop_front();
-    if (m_outputListener)
+    if (m_outputListener && !m_listenerMuted)
         m_outputListener(line);
     m_outputLines.push_back(std::move(line));
     if (m_linesAdded < m_maxOutputLines)

@@ -67,6 +67,7 @@ enum ExecuteFlag : uint32_t {
     EFAddToHistory = 4,  // keep non-empty lines in the command history
     EFQuietErrors = 8,   // no full error report, echo lines only with EFPrintResults
     EFFromFile = 16,     // lines of a script file: full access, counted for error reports
+    EFEchoOffListener = 32, // the echo stays off the output listener: a terminal showed the line as typed
 };
 using ExecuteFlags = uint32_t;
 
@@ -91,6 +92,9 @@ public:
     virtual LineOutcome executeLine(const std::string& line, std::string& result, int access) = 0;
     // Stores the text in the output buffer, wrapped, and forwards it to the mirrors.
     virtual void print(const std::string& text) = 0;
+    // As print, but the output listener (a text console) is not called: text
+    // for the console's own display, such as the blank lines that scroll it clear.
+    virtual void printOffListener(const std::string& text) = 0;
     // Edits the input line, browses the command history or scrolls the output.
     virtual void handleKey(unsigned char code) = 0;
     // Up, down, page up and page down of the game input, as keys 16, 14, 2, 6.
@@ -105,6 +109,13 @@ public:
     // Runs an ".inc" script in the caller's level.
     virtual bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                          std::string& result) = 0;
+    // Runs a ".con" script of settings, one a player may have been handed:
+    // a line that does something must be a command that isSetting takes
+    // (by its "object.method" word) or "run" of another script, read the
+    // same way; any other line (variables, aliases, "quit", other
+    // commands) is refused as an error of its line.
+    virtual bool runSettingsScript(const std::string& fileName, const std::function<bool(std::string_view)>& isSetting,
+                                   std::string& result) = 0;
     // Binds script key 1..12; false for other keys.
     virtual bool bindKeyToConsoleScript(int key, const std::string& script) = 0;
     // Whether a script named on a console line may run: the name as written
@@ -235,11 +246,14 @@ public:
                       ExecuteFlags flags) override;
     LineOutcome executeLine(const std::string& line, std::string& result, int access) override;
     void print(const std::string& text) override;
+    void printOffListener(const std::string& text) override;
     void handleKey(unsigned char code) override;
     void handleNavigationInput(const io::GameInput& input) override;
     void handleScriptKeys(const io::GameInput& input) override;
     void getDisplayLines(int rows, std::vector<std::string>& lines) override;
     bool run(const std::string& fileName, const std::array<std::string, 8>& arguments, std::string& result) override;
+    bool runSettingsScript(const std::string& fileName, const std::function<bool(std::string_view)>& isSetting,
+                           std::string& result) override;
     bool include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                  std::string& result) override;
     bool bindKeyToConsoleScript(int key, const std::string& script) override;
@@ -417,11 +431,15 @@ private:
     // most: the starting line's access, so a typed include gives its script
     // no more than the typist had.
     int m_scriptAccessLimit = c_totalAccess;
+    // While a settings script runs: the commands its lines may be.
+    const std::function<bool(std::string_view)>* m_settingsFilter = nullptr;
     int m_scriptNesting = 0;
     int m_scriptRunsBelowTop = 0;
     bool m_scriptRunsReported = false;
     bool m_scriptDepthReported = false;
     std::function<void(const std::string&)> m_outputListener;
+    // Set under the output lock while printOffListener prints.
+    bool m_listenerMuted = false;
 };
 
 namespace io {

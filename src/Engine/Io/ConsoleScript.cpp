@@ -391,6 +391,16 @@ bool Console::run(const std::string& fileName, const std::array<std::string, 8>&
     return runScriptFile(fileName, arguments, result, true);
 }
 
+bool Console::runSettingsScript(const std::string& fileName, const std::function<bool(std::string_view)>& isSetting,
+                                std::string& result)
+{
+    const auto* saved = m_settingsFilter;
+    m_settingsFilter = &isSetting;
+    const bool done = run(fileName, {}, result);
+    m_settingsFilter = saved;
+    return done;
+}
+
 bool Console::include(const std::string& fileName, const std::array<std::string, 8>& arguments,
                       std::string& result)
 {

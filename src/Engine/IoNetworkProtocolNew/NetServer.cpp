@@ -844,6 +844,7 @@ void NetServer::handleConnectRequest(uint32_t now)
         sendAccept(existing->first, entry, now, true);
         return;
     }
+    m_guard.noteConnectRequest(sender.ip, now);
     if (!makeRoomFrom(sender, now)) {
         sendDenied(sender, PRServerIsFull);
         return;
@@ -851,8 +852,8 @@ void NetServer::handleConnectRequest(uint32_t now)
     SlotClaim claim;
     int32_t denial = admit(request, reservedOk, claim);
     if (denial == PRServerIsFull && m_joinDeadline != 0) {
-        // Full: an idle connection makes room, the oldest first, at a pace no churn can hurry.
-        auto idle = oldestIdle(nullptr);
+        // Full: a connection that only shook hands makes room, at a pace no churn can hurry.
+        auto idle = roomWhenFull(now);
         if (idle != m_connections.end() && m_guard.allowHandshakeWhileFull(sender.ip, now)) {
             evict(idle, now);
             claim = SlotClaim{};
@@ -941,38 +942,49 @@ bool NetServer::makeRoomFrom(const SocketAddress& sender, uint32_t now)
     if (idle < c_maxIdlePerAddress && !atCap)
         return true;
     // Without the owner's word every connection may be a player's: none is pushed out.
-    auto own = m_joinDeadline != 0 ? oldestIdle(&sender) : m_connections.end();
+    auto own = m_joinDeadline != 0 ? oldestIdleOf(sender) : m_connections.end();
     if (own == m_connections.end())
         return false;
     evict(own, now);
     return true;
 }
 
-NetServer::Table::iterator NetServer::oldestIdle(const SocketAddress* of)
+NetServer::Table::iterator NetServer::oldestIdleOf(const SocketAddress& address)
 {
-    // A flood comes from an address block of its own: the block holding the
-    // most idle connections makes the room, so that a flood pushes out its
-    // own before a joiner who came just before it, whose first data may
-    // still be on its way (a client sends it after the accept; on a loaded
-    // machine a second later). Within the block a peer that sent data has
-    // started its join: it goes after those that only shook hands or ping,
-    // however young they are.
-    std::map<uint32_t, size_t> idleInBlock;
-    for (const auto& [id, entry] : m_connections)
-        if (isIdle(entry))
-            ++idleInBlock[ServerGuard::blockOf(entry.connection->address().ip)];
-    auto rank = [&](const Entry& entry) {
-        const size_t inBlock = idleInBlock[ServerGuard::blockOf(entry.connection->address().ip)];
-        return std::make_tuple(-int64_t(inBlock), entry.connection->getPacketsAccepted() != 0, entry.sequence);
+    // A peer that sent data has started its join: it goes after those that
+    // only shook hands or ping, however young they are.
+    auto rank = [](const Entry& entry) {
+        return std::make_tuple(entry.connection->getPacketsAccepted() != 0, entry.sequence);
     };
     auto oldest = m_connections.end();
     for (auto i = m_connections.begin(); i != m_connections.end(); ++i) {
-        if (!isIdle(i->second) || (of != nullptr && !UDPSocket::sameIp(i->second.connection->address(), *of)))
+        if (!isIdle(i->second) || !UDPSocket::sameIp(i->second.connection->address(), address))
             continue;
         if (oldest == m_connections.end() || rank(i->second) < rank(oldest->second))
             oldest = i;
     }
     return oldest;
+}
+
+NetServer::Table::iterator NetServer::roomWhenFull(uint32_t now)
+{
+    // Only a connection that never sent data: a joining client sends it at
+    // once, a churn never. Of those, one of the block that asked most
+    // lately, the churn's own, so that a joiner who came a moment before
+    // it, whose first data may still be on its way (on a loaded machine a
+    // second later), stays; within the block the oldest.
+    auto rank = [&](const Entry& entry) {
+        const uint32_t asked = m_guard.recentRequestsOfBlock(entry.connection->address().ip, now);
+        return std::make_tuple(-int64_t(asked), entry.sequence);
+    };
+    auto chosen = m_connections.end();
+    for (auto i = m_connections.begin(); i != m_connections.end(); ++i) {
+        if (!isIdle(i->second) || i->second.connection->getPacketsAccepted() != 0)
+            continue;
+        if (chosen == m_connections.end() || rank(i->second) < rank(chosen->second))
+            chosen = i;
+    }
+    return chosen;
 }
 
 void NetServer::evict(Table::iterator entry, uint32_t now)

@@ -22,13 +22,13 @@
  * never a reason to close. When the
  * owner reports which connections asked for a player (setJoinDeadline,
  * markJoined), connections that did not are idle: at most four per address
- * (loopback excepted), told to close after the deadline, and the first to
- * make room when full: from the address block (/24) holding the most idle
- * ones (a flood pushes out its own), the oldest of those that never sent
- * data first (a joining client sends data at once), then the oldest of the
- * rest. While
- * full, the handshakes that make room are rationed (ServerGuard), so that a
- * churn of them cannot cycle through the idle ones faster than a join takes.
+ * (loopback excepted) and told to close after the deadline. When full, a
+ * newcomer takes the place of an idle one that never sent data (a joining
+ * client sends data at once, a churn never), of the address block (/24)
+ * that asked most lately, the churn's own, the oldest first. The handshakes
+ * that make room are rationed, per block at a pace of its own and in all
+ * (ServerGuard): a churn can neither cycle through the idle ones faster
+ * than a join takes nor spend the room a joiner from another block needs.
  *
  * An address other than loopback holds at most four connections, joined ones
  * included (setMaxConnectionsPerAddress); a newcomer beyond that takes the
@@ -199,10 +199,12 @@ private:
     // Keeps a newcomer's address within its caps (idle ones, all ones), from
     // its own idle connections; false when it cannot have another.
     bool makeRoomFrom(const SocketAddress& sender, uint32_t now);
-    // The idle connection to make room, of the address when one is given:
-    // from the block holding the most idle ones, the oldest of those that
+    // The address's idle connection to make room: the oldest of those that
     // sent no data, else the oldest; end() when none.
-    Table::iterator oldestIdle(const SocketAddress* of);
+    Table::iterator oldestIdleOf(const SocketAddress& address);
+    // The connection a full server lets go for a newcomer: an idle one that
+    // sent no data, of the block that asked most lately; end() when none.
+    Table::iterator roomWhenFull(uint32_t now);
     // A half-open one goes at once; a connected one is handed to its owner to close.
     void evict(Table::iterator entry, uint32_t now);
     // Connections that count against the maximum.

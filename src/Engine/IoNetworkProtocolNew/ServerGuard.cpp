@@ -1,6 +1,10 @@
 #include "Engine/IoNetworkProtocolNew/ServerGuard.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace tovi::kov2::io {
 
@@ -21,9 +25,94 @@ bool RationWindow::allow(uint32_t key, uint32_t now)
     return true;
 }
 
+uint32_t ActivityCounter::recentOf(const Counts& counts, uint32_t now) const
+{
+    const uint32_t elapsed = now - counts.start;
+    if (elapsed >= 2 * m_halfWindow)
+        return 0;
+    return elapsed >= m_halfWindow ? counts.current : counts.current + counts.previous;
+}
+
+uint32_t ActivityCounter::recent(uint32_t key, uint32_t now) const
+{
+    auto found = m_counts.find(key);
+    return found != m_counts.end() ? recentOf(found->second, now) : 0;
+}
+
+void ActivityCounter::makeRoom(uint32_t now)
+{
+    // A quarter of the table at a time, those with the fewest events: a
+    // spray of new keys then costs a pass over the table per quarter of it.
+    std::vector<uint32_t> counts;
+    counts.reserve(m_counts.size());
+    for (const auto& [key, entry] : m_counts)
+        counts.push_back(recentOf(entry, now));
+    const auto quarter = counts.begin() + std::ptrdiff_t(counts.size() / 4);
+    std::nth_element(counts.begin(), quarter, counts.end());
+    const uint32_t threshold = *quarter;
+    std::erase_if(m_counts, [&](const auto& entry) { return recentOf(entry.second, now) < threshold; });
+    for (auto i = m_counts.begin(); i != m_counts.end() && m_counts.size() > c_maxKeys - c_maxKeys / 4;)
+        i = recentOf(i->second, now) == threshold ? m_counts.erase(i) : std::next(i);
+}
+
+void ActivityCounter::note(uint32_t key, uint32_t now)
+{
+    if (m_counts.find(key) == m_counts.end() && m_counts.size() >= c_maxKeys)
+        makeRoom(now);
+    auto [found, added] = m_counts.try_emplace(key);
+    Counts& counts = found->second;
+    if (added) {
+        counts.start = now;
+    } else if (const uint32_t elapsed = now - counts.start; elapsed >= 2 * m_halfWindow) {
+        counts = Counts{now, 0, 0};
+    } else if (elapsed >= m_halfWindow) {
+        counts = Counts{counts.start + m_halfWindow, 0, counts.current};
+    }
+    ++counts.current;
+}
+
 bool ServerGuard::allowInfoReply(uint32_t ip, uint32_t now) { return m_infoReplies.allow(ip, now); }
 
-bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now) { return m_fullHandshakes.allow(blockOf(ip), now); }
+// In periodths of a use, so that refills add up exactly however often one looks.
+uint64_t TokenBucket::levelAt(uint32_t now) const
+{
+    return std::min(m_full, m_level + uint64_t(now - m_last) * m_count);
+}
+
+bool TokenBucket::ready(uint32_t now)
+{
+    m_level = levelAt(now);
+    m_last = now;
+    return m_level >= m_period;
+}
+
+bool TokenBucket::full(uint32_t now) const { return levelAt(now) >= m_full; }
+
+TokenBucket* ServerGuard::blockRoom(uint32_t block, uint32_t now)
+{
+    auto found = m_blockRoom.find(block);
+    if (found != m_blockRoom.end())
+        return &found->second;
+    if (m_blockRoom.size() >= c_maxTrackedBlocks)
+        std::erase_if(m_blockRoom, [now](const auto& entry) { return entry.second.full(now); });
+    if (m_blockRoom.size() >= c_maxTrackedBlocks)
+        return nullptr;
+    return &m_blockRoom.try_emplace(block, c_fullBlockPeriod, c_fullHandshakesPerBlock, now).first->second;
+}
+
+bool ServerGuard::allowHandshakeWhileFull(uint32_t ip, uint32_t now)
+{
+    // A block's own pace first: a churn spends its blocks' room and none of
+    // another's. Past the table's bound a block has its full room, and the
+    // server's pace still holds.
+    TokenBucket* block = blockRoom(blockOf(ip), now);
+    if ((block != nullptr && !block->ready(now)) || !m_serverRoom.ready(now))
+        return false;
+    if (block != nullptr)
+        block->take();
+    m_serverRoom.take();
+    return true;
+}
 
 bool ServerGuard::isBlocked(uint32_t ip, uint32_t now)
 {

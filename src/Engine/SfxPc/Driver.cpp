@@ -154,6 +154,7 @@ bool IDriver::init(void* windowHandle, ISoundFileSource* fileSource)
         return false;
     m_device = std::move(device);
     m_captureStart = platform::performanceCounter();
+    m_captureContinues = false;
     return true;
 }
 
@@ -165,13 +166,18 @@ size_t IDriver::renderCapture(size_t maxFrames)
     const double elapsed = double(now - m_captureStart) / double(platform::performanceFrequency());
     if (!m_capture) {
         m_capture = std::make_unique<SoundCapture>();
-        if (!m_capture->open(m_capturePath, m_device->getRate())) {
+        const bool opened = m_captureContinues ? m_capture->resume(m_capturePath, m_device->getRate())
+                                               : m_capture->open(m_capturePath, m_device->getRate());
+        if (!opened) {
             m_capture.reset();
             m_capturePath.clear();
             return 0;
         }
-        // Nothing sounds before the sound thread's first tick.
-        m_capture->writeSilence(size_t(elapsed * m_capture->getRate()));
+        // Nothing sounds before the sound thread's first tick, nor between
+        // the process before a restart and this one.
+        const double silent = elapsed * m_capture->getRate() - double(m_capture->getFrames());
+        if (silent >= 1.0)
+            m_capture->writeSilence(size_t(silent));
         return 0;
     }
     // The file follows the clock, whatever the ticks' jitter.

@@ -102,6 +102,14 @@ public:
     // The performance counter that the capture's start stands for; by
     // default the moment the device opened.
     void setCaptureOrigin(uint64_t counter) { m_captureStart = counter; }
+    uint64_t getCaptureOrigin() const { return m_captureStart; }
+    // The capture goes on with the file a process before this one wrote
+    // from that counter on (a restart): silence fills the time between.
+    void continueCapture(uint64_t origin)
+    {
+        m_captureStart = origin;
+        m_captureContinues = true;
+    }
     // Hardware voices handed out (sources living on the device's mono count).
     void setUsedHardware3dBuffers(int count) { m_usedHardware = count; }
 
@@ -118,6 +126,7 @@ private:
     int m_usedHardware = 0;
     std::string m_capturePath;
     uint64_t m_captureStart = 0;
+    bool m_captureContinues = false;
     std::unique_ptr<SoundCapture> m_capture;
     std::vector<int16_t> m_mix;
 };

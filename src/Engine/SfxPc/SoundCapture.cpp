@@ -1,5 +1,6 @@
 #include "Engine/SfxPc/SoundCapture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -45,21 +46,64 @@ void SoundCapture::makeHeader(uint8_t header[44], int rate, uint32_t dataBytes)
     put32(header + 40, dataBytes);
 }
 
+int SoundCapture::captureRate(const uint8_t header[44])
+{
+    const uint32_t rate = uint32_t(header[24]) | uint32_t(header[25]) << 8 | uint32_t(header[26]) << 16 |
+                          uint32_t(header[27]) << 24;
+    if (rate == 0 || rate > 0x7FFFFFFFu / c_frameBytes)
+        return 0;
+    uint8_t expected[44];
+    makeHeader(expected, int(rate), 0);
+    // The two sizes are the only bytes that differ from file to file.
+    const bool same = std::memcmp(header, expected, 4) == 0 && std::memcmp(header + 8, expected + 8, 32) == 0;
+    return same ? int(rate) : 0;
+}
+
+void SoundCapture::start(int file, int rate, uint64_t dataBytes)
+{
+    m_file = file;
+    m_rate = rate;
+    m_dataBytes = dataBytes;
+    m_convertPosition = 0.0;
+    writeHeader();
+}
+
 bool SoundCapture::open(const std::string& path, int rate)
 {
     close();
     if (rate <= 0)
         return false;
-    m_file = platform::openFile(path, platform::FileDisposition::CreateAlways, false, true);
-    if (m_file == platform::c_invalidFile) {
+    const int file = platform::openFile(path, platform::FileDisposition::CreateAlways, false, true);
+    if (file == platform::c_invalidFile) {
         DebugMessage(DTWarning, c_captureSource, __LINE__) << "Cannot write the sound capture file " << path;
         return false;
     }
-    m_rate = rate;
-    m_dataBytes = 0;
-    m_headerAt = 0;
-    m_convertPosition = 0.0;
-    writeHeader();
+    start(file, rate, 0);
+    return true;
+}
+
+bool SoundCapture::resume(const std::string& path, int rate)
+{
+    close();
+    if (rate <= 0)
+        return false;
+    const int file = platform::openFile(path, platform::FileDisposition::OpenExisting, true, true);
+    if (file == platform::c_invalidFile)
+        return open(path, rate);
+    uint8_t header[44];
+    uint64_t size = 0;
+    const int ownRate = platform::readFileAt(file, header, sizeof header, 0) == int64_t(sizeof header) &&
+                                platform::fileSize(file, size)
+                            ? captureRate(header)
+                            : 0;
+    if (ownRate == 0) {
+        platform::closeFile(file);
+        DebugMessage(DTWarning, c_captureSource, __LINE__)
+            << "The sound capture file " << path << " is no capture to go on with: it starts again";
+        return open(path, rate);
+    }
+    // A cut-off last frame is written over.
+    start(file, ownRate, std::min((size - sizeof header) / c_frameBytes * c_frameBytes, c_maxDataBytes));
     return true;
 }
 

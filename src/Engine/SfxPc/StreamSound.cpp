@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Engine/SfxPc/Driver.h"
 #include "Platform/Sound/PlatformSound.h"
@@ -15,15 +16,15 @@ namespace tovi::kov2::sfx {
 namespace {
 
 const char* const c_streamSource = "Engine\\SfxPc\\StreamBuffer2dData";
-StreamSoundMaker s_maker = nullptr;
+StreamSoundMaker s_maker;
 
 } // namespace
 
-void setStreamSoundMaker(StreamSoundMaker maker) { s_maker = maker; }
+void setStreamSoundMaker(StreamSoundMaker maker) { s_maker = std::move(maker); }
 
 std::unique_ptr<IStreamSound> createStreamSound(int channels, int rate)
 {
-    if (s_maker == nullptr || channels < 1 || channels > 2 || rate < 1000 || rate > 192000)
+    if (!s_maker || channels < 1 || channels > 2 || rate < 1000 || rate > 192000)
         return nullptr;
     return s_maker(channels, rate);
 }

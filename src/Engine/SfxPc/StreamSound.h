@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     virtual void setPaused(bool paused) = 0;
 };
 
-using StreamSoundMaker = std::unique_ptr<IStreamSound> (*)(int channels, int rate);
+using StreamSoundMaker = std::function<std::unique_ptr<IStreamSound>(int channels, int rate)>;
 void setStreamSoundMaker(StreamSoundMaker maker);
 // Null without a maker or for a format outside 1-2 channels, 1000-192000 Hz.
 std::unique_ptr<IStreamSound> createStreamSound(int channels, int rate);

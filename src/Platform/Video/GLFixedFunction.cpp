@@ -364,8 +364,14 @@ void generateFixedFunctionSource(const FixedFunctionKey& key, std::string& verte
           "void main()\n{\n"
           "    vec4 viewPosition = vec4(0.0);\n";
     if (key.screenSpace) {
-        vs << "    vec2 ndc = vec2((a_position.x - u_viewport.x) / u_viewport.z * 2.0 - 1.0,\n"
-              "                    1.0 - (a_position.y - u_viewport.y) / u_viewport.w * 2.0);\n"
+        // Pre-transformed positions put pixel centres on whole numbers, where
+        // GL's lie half a pixel on: moved by (nearly) half a pixel, a quad
+        // laid out for them samples the texels it means. A little short of
+        // the half, so that an edge on a whole number stays clear of the
+        // pixel centres, and covers the pixels it covered unmoved.
+        vs << "    const float c_pixelCentre = 0.484375;\n"
+              "    vec2 ndc = vec2((a_position.x + c_pixelCentre - u_viewport.x) / u_viewport.z * 2.0 - 1.0,\n"
+              "                    1.0 - (a_position.y + c_pixelCentre - u_viewport.y) / u_viewport.w * 2.0);\n"
               // w = 1 / rhw keeps what lies between the vertices perspective-correct.
               "    float w = a_position.w > 0.0 ? 1.0 / a_position.w : 1.0;\n"
               "    gl_Position = vec4(ndc, a_position.z * 2.0 - 1.0, 1.0) * w;\n"

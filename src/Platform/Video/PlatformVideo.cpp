@@ -265,6 +265,26 @@ void setCursorHidden(bool hidden)
         SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
 }
 
+bool setRelativeMouseMode(bool on)
+{
+    return g_started && SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE) == 0;
+}
+
+bool getMouseInWindow(NativeWindow* window, int32_t& x, int32_t& y)
+{
+    x = y = 0;
+    if (!g_started || window == nullptr || SDL_GetMouseFocus() != window->window)
+        return false;
+    SDL_GetMouseState(&x, &y);
+    return true;
+}
+
+void warpMouseInWindow(NativeWindow* window, int32_t x, int32_t y)
+{
+    if (g_started && window != nullptr)
+        SDL_WarpMouseInWindow(window->window, x, y);
+}
+
 void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height)
 {
     width = height = 0;

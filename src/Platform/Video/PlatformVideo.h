@@ -45,6 +45,15 @@ void showWindow(NativeWindow* window, bool show);
 // Raises the window and gives it the keyboard focus.
 void focusWindow(NativeWindow* window);
 void setCursorHidden(bool hidden);
+// Relative mode: the window keeps the mouse, hides the desktop's pointer and
+// reports motion however far the mouse goes; off, the pointer is free again.
+// False when the window system refuses it.
+bool setRelativeMouseMode(bool on);
+// The desktop's pointer in the window's client area; false while it is
+// elsewhere (over another window, or no video).
+bool getMouseInWindow(NativeWindow* window, int32_t& x, int32_t& y);
+// Puts the desktop's pointer there; the motion this makes is not reported.
+void warpMouseInWindow(NativeWindow* window, int32_t x, int32_t y);
 // A modal error box with an OK button, once video runs; false otherwise.
 bool showErrorBox(const std::string& title, const std::string& text);
 void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height);

@@ -16,6 +16,7 @@
 #include "Engine/GameMenu/MenuTexture.h"
 #include "Engine/Io/Input.h"
 #include "MenuTestSupport.h"
+#include "Platform/PlatformProcess.h"
 #include "TwLumo/NodeListNode.h"
 #include "TwLumo/NumberData.h"
 #include "TwLumo/PathNode.h"
@@ -485,6 +486,41 @@ TEST_F(EngineSystem, TheDemosGalleryRunsOnTheEngineSystem)
     system.update(0.1f);
     EXPECT_EQ(lit->getFloat(&system), 1) << "Select toggled it";
     system.shutdown();
+}
+
+// The screens' marker squares are for screenshot checks: a System shows
+// them (its "Checks/ShowScreenMarkers" set, one more quad drawn) only when
+// HALVO_SCREEN_MARKERS asks, as the checks' scripts set it.
+TEST_F(EngineSystem, TheDemosScreenMarkersShowOnlyWhenTheChecksAskForThem)
+{
+    menutest::writeGenerated(folder.path(), "menu_files");
+    writeFonts();
+    const std::string kept = tovi::platform::environmentValue("HALVO_SCREEN_MARKERS");
+    struct Case {
+        const char* value;
+        bool shown;
+    };
+    int32_t quadsWithout = -1;
+    for (const Case& c : {Case{"", false}, Case{"0", false}, Case{"1", true}}) {
+        ASSERT_TRUE(tovi::platform::setEnvironmentValue("HALVO_SCREEN_MARKERS", c.value));
+        m_renderer->userDraws.clear();
+        Kov2System system(800, 600);
+        system.init();
+        auto* shown = lumo::lumoCast<lumo::Data>(system.findObject(Kov2System::c_screenMarkersFullPath));
+        ASSERT_NE(shown, nullptr) << "'" << c.value << "'";
+        EXPECT_EQ(shown->getFloat(&system) != 0.0f, c.shown) << "'" << c.value << "'";
+        ASSERT_TRUE(system.load("Gallery", nullptr));
+        system.draw();
+        int32_t quads = 0;
+        for (const menutest::MenuRenderer::UserDraw& draw : m_renderer->userDraws)
+            quads += draw.count / 2;
+        if (!c.shown)
+            quadsWithout = quads;
+        else
+            EXPECT_EQ(quads, quadsWithout + 1) << "the marker square";
+        system.shutdown();
+    }
+    tovi::platform::setEnvironmentValue("HALVO_SCREEN_MARKERS", kept);
 }
 
 // The generator's game gallery with the game's locale over its two

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ScriptTestSupport.h"
@@ -323,6 +325,34 @@ TEST_F(ConsoleScriptTest, ScriptStartedFromLineHasAtMostItsRights)
     m_console.setAccess(c_fullAccess);
     type("Console.echo 1\n");
     EXPECT_TRUE(m_console.getEcho());
+}
+
+// A settings script runs the commands its caller names, "rem" lines, comment
+// blocks and "run" of further scripts, which are read the same way; every
+// other line is refused as an error of its line. Afterwards the console
+// runs scripts as ever.
+TEST_F(ConsoleScriptTest, ASettingsScriptRunsOnlyItsSettings)
+{
+    int quits = 0;
+    m_console.setQuitCallback([&] { ++quits; });
+    write("settings.con", "rem a profile\nProbe.value 5\nbeginRem\nProbe.value 6\nendRem\n"
+                          "var v_x = 1\nalias q quit\nquit\nexit\ninclude other\necho hi\nConsole.echo 0\n"
+                          "v_result = 3\nrun nested\n");
+    write("nested.con", "Probe.sink 7\nConsole.echoErrors 0\n");
+    write("other.inc", "Probe.value 9\n");
+    const auto isSetting = [](std::string_view word) { return word.starts_with("Probe."); };
+    std::string result;
+    ASSERT_TRUE(m_console.runSettingsScript("settings", isSetting, result));
+    EXPECT_EQ(halvo::test::g_probeValue, 7);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(m_console.getEcho());
+    EXPECT_TRUE(m_console.getEchoErrors());
+    const std::vector<std::string> lines = halvo::test::outputOf(m_console);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Error settings.con: Not a setting!"), 8);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Error nested.con: Not a setting!"), 1);
+    // The same script run as a script does it all.
+    ASSERT_TRUE(m_console.run("nested", {}, result));
+    EXPECT_FALSE(m_console.getEchoErrors());
 }
 
 TEST_F(ConsoleScriptTest, OversizedScriptIsRefused)

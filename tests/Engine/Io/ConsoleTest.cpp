@@ -577,6 +577,29 @@ TEST_F(ConsoleTest, TheMainConsolesPrintingReachesTheMirrorWithAPrefix)
     EXPECT_EQ(mirror.size(), before);
 }
 
+// The output listener (a terminal) gets what is printed, but for the lines
+// printed off it: those the console's own display scrolls with, and the
+// echo of a line the terminal showed as it was typed. The buffer and the
+// mirror get them all.
+TEST_F(ConsoleTest, LinesPrintedOffTheListenerReachTheBufferAndMirrorOnly)
+{
+    std::vector<std::string> heard;
+    io::mainConsole->setOutputListener([&heard](const std::string& line) { heard.push_back(line); });
+    io::mainConsole->print("seen");
+    io::mainConsole->printOffListener(" ");
+    std::string result;
+    io::mainConsole->execute("echo typed\n", result, EFEchoInput | EFPrintResults | EFEchoOffListener);
+    io::mainConsole->execute("echo shown\n", result, EFEchoInput | EFPrintResults);
+    io::mainConsole->setOutputListener(nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>{"seen", "Echo: typed", "> echo shown", "Echo: shown"}));
+    const auto& main = io::mainConsole->copyOutputLines();
+    EXPECT_EQ(std::vector<std::string>(main.end() - 6, main.end()),
+              (std::vector<std::string>{"seen", " ", "> echo typed", "Echo: typed", "> echo shown", "Echo: shown"}));
+    const auto& mirror = io::secondaryConsole->copyOutputLines();
+    EXPECT_EQ(std::vector<std::string>(mirror.end() - 6, mirror.begin() + ptrdiff_t(mirror.size()) - 4),
+              (std::vector<std::string>{"##seen", "## "}));
+}
+
 TEST_F(ConsoleTest, LevelsListingsAndConstantsOfBothConsoles)
 {
     prepare({"var v_b = 2", "var v_a = 1", "const c_x = 9"});

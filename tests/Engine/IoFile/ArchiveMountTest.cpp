@@ -222,13 +222,14 @@ TEST(HalvoArchives, ConsoleMountsLevelArchives)
     // A dedicated server's console; what it printed before the first line and
     // from the final quit on is cut off. The program runs scripts relative to
     // the running script's folder. The refusal of Bad.rfa is an Error, whose
-    // report would reach the console too.
+    // report would reach the console too. The per-user settings are the
+    // folder's own: a settings file left in the user's would be read first.
     std::string command = std::string("printf '%s\\n' 'Debug.turnOffDebug c_DTError IoFile' 'echo ready' "
                                       "'fileManager.fileExists Levels/Ridgeway/Init.con' "
                                       "'fileManager.addMergeDirectory mods/Halvo/ Levels/' "
                                       "'fileManager.fileExists Levels/Ridgeway/Init.con' "
                                       "'fileManager.fileExists levels/ridgeway/INIT.CON' "
-                                      "'run Levels/Ridgeway/Init.con' quit | '") +
+                                      "'run Levels/Ridgeway/Init.con' quit | XDG_DATA_HOME=user-data '") +
                           HALVO_BINARY + "' +dedicated 1 2>/dev/null; echo \"exit $?\"";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

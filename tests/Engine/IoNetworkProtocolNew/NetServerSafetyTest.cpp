@@ -199,23 +199,68 @@ TEST_F(ServerSafetyTest, InfoRepliesAreRationed)
     EXPECT_EQ(a.receiveAll().size(), 1u);
 }
 
-// Handshakes that make room in a full server are rationed per /24 block and
-// in all; a block over its share takes nothing from the others'.
+// Handshakes that make room in a full server are rationed: each /24 block
+// has two at once and then one every two seconds, whatever the others do,
+// and the server 64 a second in all, 256 at once.
 TEST(ServerGuardTest, HandshakesWhileFullAreRationedPerBlockAndInAll)
 {
     ServerGuard guard;
-    const uint32_t now = 0xfffffe00; // a window across the clock's wrap
+    const uint32_t now = 0xfffff000; // across the clock's wrap
     uint32_t allowed = 0;
     for (uint32_t i = 0; i < 10; ++i)
         allowed += guard.allowHandshakeWhileFull(0x0a000001 + i, now);
     EXPECT_EQ(allowed, ServerGuard::c_fullHandshakesPerBlock);
-    for (uint32_t block = 1; block < 64; ++block)
-        allowed += guard.allowHandshakeWhileFull(0x0a000001 + (block << 8), now);
-    EXPECT_EQ(allowed, ServerGuard::c_fullHandshakesTotal);
-    EXPECT_FALSE(guard.allowHandshakeWhileFull(0x0c000001, now + ServerGuard::c_fullWindow - 1));
-    // A new window: the full block and the latecomer get their shares again.
-    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0c000001, now + ServerGuard::c_fullWindow));
-    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0a000001, now + ServerGuard::c_fullWindow));
+    const uint32_t step = ServerGuard::c_fullBlockPeriod / ServerGuard::c_fullHandshakesPerBlock;
+    EXPECT_FALSE(guard.allowHandshakeWhileFull(0x0a000001, now + step - 1));
+    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0a000001, now + step));
+    // A churn from 200 blocks spends the server's room; it then comes back
+    // steadily.
+    for (uint32_t block = 1; block <= 200; ++block)
+        for (int i = 0; i < 2; ++i)
+            allowed += guard.allowHandshakeWhileFull(0x0b000001 + (block << 8), now + step);
+    EXPECT_EQ(allowed, ServerGuard::c_fullHandshakesBurst + ServerGuard::c_fullHandshakesPerBlock - 1);
+    EXPECT_FALSE(guard.allowHandshakeWhileFull(0x0c000001, now + step));
+    const uint32_t oneUse = (1000 + ServerGuard::c_fullHandshakesPerSecond - 1) / ServerGuard::c_fullHandshakesPerSecond;
+    EXPECT_TRUE(guard.allowHandshakeWhileFull(0x0c000001, now + step + oneUse));
+}
+
+// A block a churn does not use keeps its room however many blocks the churn
+// uses, up to the table's bound and past it.
+TEST(ServerGuardTest, AChurnSpendsNoOtherBlocksRoom)
+{
+    ServerGuard guard;
+    uint32_t now = 0;
+    uint32_t joined = 0;
+    for (int second = 0; second < 30; ++second) {
+        for (uint32_t i = 0; i < 50; ++i) // 50 a second from 64 blocks
+            guard.allowHandshakeWhileFull(0x0a000001 + ((uint32_t(second) * 50 + i) % 64 << 8), now + i * 20);
+        if (second % 5 == 4) // a joiner's block: one every five seconds
+            joined += guard.allowHandshakeWhileFull(0x0b000001, now + 999);
+        now += 1000;
+    }
+    EXPECT_EQ(joined, 6u);
+    // A spray of more blocks than the table holds: the table stays bounded.
+    for (uint32_t block = 0; block < 3 * ServerGuard::c_maxTrackedBlocks; ++block)
+        guard.allowHandshakeWhileFull(0x0c000001 + (block << 8), now + block);
+    EXPECT_LE(guard.getTrackedBlocks(), ServerGuard::c_maxTrackedBlocks);
+}
+
+// The activity table stays bounded however many blocks a flood claims, and
+// a spray of blocks that ask once each does not wipe out a busy block's count.
+TEST(ServerGuardTest, BlockActivityIsBoundedAndKeepsTheBusiest)
+{
+    ActivityCounter counter(ServerGuard::c_activityHalfWindow);
+    for (int i = 0; i < 50; ++i)
+        counter.note(7, 100);
+    for (uint32_t key = 1000; key < 5000; ++key) {
+        counter.note(key, 200);
+        ASSERT_LE(counter.size(), ActivityCounter::c_maxKeys);
+    }
+    EXPECT_EQ(counter.recent(7, 200), 50u);
+    // Halves roll over: the last half and the one before count.
+    counter.note(7, 100 + ServerGuard::c_activityHalfWindow);
+    EXPECT_EQ(counter.recent(7, 100 + ServerGuard::c_activityHalfWindow), 51u);
+    EXPECT_EQ(counter.recent(7, 100 + 2 * ServerGuard::c_activityHalfWindow), 1u);
 }
 
 // Five wrong passwords from an address make its later requests prove the
@@ -498,9 +543,29 @@ TEST_F(IdleConnectionsTest, AJoinerThatSentDataGoesAfterTheSilentOnes)
     EXPECT_NE(server->findConnection(joinerId), nullptr);
 }
 
+// Full of connections that sent data but have no player yet, a newcomer is
+// told the server is full: none of them is pushed out, as each may be a
+// player still downloading the level.
+TEST_F(IdleConnectionsTest, AFullServerPushesOutNoneThatSentData)
+{
+    std::vector<std::unique_ptr<TestPeer>> joining;
+    for (uint32_t i = 0; i < 16; ++i) {
+        joining.push_back(std::make_unique<TestPeer>(0x0a000001 + (i << 8), 7000));
+        const int id = hold(*joining.back());
+        ASSERT_GE(id, 0);
+        joining.back()->send(c_serverAddress, dataPacket(uint8_t(id), 1, 0, 0, "hi", proofs[id]));
+    }
+    poll();
+    TestPeer newcomer(0x0b000001, 5000);
+    EXPECT_EQ(connect(newcomer), -PRServerIsFull);
+    EXPECT_TRUE(own().empty());
+    EXPECT_EQ(server->getConnectionCount(), 16u);
+}
+
 // Joined connections count too: sixteen players from one address that only
-// ping hold four slots and an honest seventeenth joins. Loopback stays
-// uncapped, and so does any address with the cap lifted.
+// ping hold four slots and an honest seventeenth joins. Loopback (all of
+// 127/8, and nothing next to it) stays uncapped, and so does any address
+// with the cap lifted.
 TEST_F(IdleConnectionsTest, OneAddressHoldsAtMostFourConnectionsJoinedOrNot)
 {
     struct Case {
@@ -508,8 +573,9 @@ TEST_F(IdleConnectionsTest, OneAddressHoldsAtMostFourConnectionsJoinedOrNot)
         uint32_t cap;
         uint32_t admitted;
     };
-    for (const Case& c : {Case{0x0a000001, NetServer::c_defaultMaxConnectionsPerAddress, 4},
-                          Case{0x7f000009, NetServer::c_defaultMaxConnectionsPerAddress, 15}, Case{0x0a000001, 0, 15}}) {
+    constexpr uint32_t c_cap = NetServer::c_defaultMaxConnectionsPerAddress;
+    for (const Case& c : {Case{0x0a000001, c_cap, 4}, Case{0x7effffff, c_cap, 4}, Case{0x80000001, c_cap, 4},
+                          Case{0x7f000009, c_cap, 15}, Case{0x7fffff01, c_cap, 15}, Case{0x0a000001, 0, 15}}) {
         SCOPED_TRACE(c.ip);
         server->setMaxConnectionsPerAddress(c.cap);
         std::vector<std::unique_ptr<TestPeer>> holders;

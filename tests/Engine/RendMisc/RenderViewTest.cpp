@@ -113,8 +113,9 @@ TEST(WorldToScreen, PerspectiveView800x600)
         EXPECT_EQ(worldToScreen(c.world, screen, *view), c.visible) << c.world;
         if (c.visible)
             expectNear(screen, c.screen, 2e-3f * (1.0f + std::fabs(c.screen.x)));
-        else
+        else {
             EXPECT_EQ(screen, Vec3(-7, -7, -7)) << c.world;
+        }
     }
     Vec3 above;
     ASSERT_TRUE(worldToScreen(Vec3(0, 2, 10), above, *view));

@@ -6,6 +6,7 @@
 #include "GLWindowFixture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/States.h"
@@ -111,6 +112,42 @@ TEST_F(FixedFunctionGLTest, PointSpritesRunTheTextureAcrossThePoint)
     dev()->setTexture(0, 0);
     dev()->releaseTexture(target);
     dev()->releaseTexture(quarters);
+}
+
+// A quad laid out for pixel centres on whole numbers, with its texture half
+// a texel in (as the bitmap font lays out its glyphs), shows each texel of
+// one-texel stripes on its own pixel under linear filtering, where sampling
+// between two texels would blend them; it covers its pixels and no more.
+TEST_F(FixedFunctionGLTest, APixelAlignedQuadShowsEachTexelOnItsPixel)
+{
+    ASSERT_TRUE(m_ready);
+    constexpr uint32_t c_side = 8;
+    uint32_t stripes[c_side * c_side];
+    for (uint32_t i = 0; i < c_side * c_side; ++i)
+        stripes[i] = i % 2 == 0 ? 0xffff0000u : 0xff0000ffu;
+    const uint32_t made = texture(DTFA8R8G8B8, c_side, c_side, stripes, c_side * 4, 0);
+    stage(0, TSSMinFilter, 2);
+    stage(0, TSSMagFilter, 2);
+    States::setColorCombine(0, 2, 2, 0); // the texture alone
+    const float x0 = 200.0f, y0 = 200.0f, side = float(c_side);
+    const float t0 = 0.5f / side, t1 = t0 + 1.0f;
+    const ScreenVertex quad[6] = {{x0, y0, 0.5f, 1.0f, 0xffffffffu, t0, t0},
+                                  {x0 + side, y0, 0.5f, 1.0f, 0xffffffffu, t1, t0},
+                                  {x0 + side, y0 + side, 0.5f, 1.0f, 0xffffffffu, t1, t1},
+                                  {x0, y0, 0.5f, 1.0f, 0xffffffffu, t0, t0},
+                                  {x0 + side, y0 + side, 0.5f, 1.0f, 0xffffffffu, t1, t1},
+                                  {x0, y0 + side, 0.5f, 1.0f, 0xffffffffu, t0, t1}};
+    m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 2, c_screenFormat, quad);
+    for (int32_t i = 0; i < int32_t(c_side); ++i)
+        for (int32_t row : {0, 7})
+            // Within a few steps: the device samples a little short of the texel's centre.
+            EXPECT_TRUE(nearColour(pixel(200 + i, 200 + row), i % 2 == 0 ? 0xff0000u : 0x0000ffu, 8))
+                << "column " << i << ", row " << row << ": " << std::hex << pixel(200 + i, 200 + row);
+    for (const auto& [x, y] : {std::pair{199, 204}, std::pair{208, 204}, std::pair{204, 199}, std::pair{204, 208}})
+        EXPECT_TRUE(nearColour(pixel(x, y), 0x000000u)) << "outside the quad at " << x << " " << y;
+    dev()->setTexture(0, 0);
+    dev()->releaseTexture(made);
 }
 
 // With scaling on, a point 10 units ahead is 600 / 10 = 60 pixels wide

@@ -340,10 +340,12 @@ TEST_F(StatesGLTest, AnOcclusionQueryCountsOnlyTheSamplesThatPassTheDepthTest)
         for (int i = 0; i < 1000 && !ready; ++i)
             ready = device->getOcclusionQueryResult(query, samples);
         ASSERT_TRUE(ready);
-        if (cleared == 1.0f)
+        if (cleared == 1.0f) {
             EXPECT_GT(samples, 50000u) << "about half of the 700 x 450 box";
-        else
+        }
+        else {
             EXPECT_EQ(samples, 0u);
+        }
     }
     States::popStates();
     device->releaseOcclusionQuery(query);

@@ -524,10 +524,12 @@ TEST_F(TextureManagerTest, CubeMapFacesThatAreCubeMapsAreRefused)
         EXPECT_TRUE(m_manager->getName(texture, name));
         EXPECT_EQ(name, c.loadedAs);
         EXPECT_EQ(queryInterfaceAs<ITextureCube>(texture) != nullptr, c.warning.empty());
-        if (c.warning.empty())
+        if (c.warning.empty()) {
             EXPECT_TRUE(capture.texts(DTWarning).empty());
-        else
+        }
+        else {
             EXPECT_TRUE(capture.contains(DTWarning, c.warning));
+        }
         texture->release();
     }
 }

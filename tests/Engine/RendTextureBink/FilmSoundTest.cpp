@@ -25,8 +25,6 @@ using namespace tovi::kov2;
 using namespace tovi::kov2::rend;
 using tovi::kov2::sfx::IDriver;
 using tovi::tw::sound::SoundEngine;
-using tovi::tw::sound::StreamTone;
-using tovi::tw::sound::VoiceManager;
 
 namespace {
 
@@ -47,16 +45,16 @@ protected:
         ASSERT_TRUE(IDriver::getDriver()->setPrimaryBufferFormat(0));
         tovi::tw::sound::VoiceManagerSettings settings;
         settings.options = tovi::tw::sound::VoiceOptions{0, 100, false};
-        VoiceManager::setSettings(settings);
-        VoiceManager::createMutex();
-        VoiceManager::setMaxVoices(4);
-        StreamTone::install();
+        m_engine.voices().setSettings(settings);
+        m_engine.voices().createMutex();
+        m_engine.voices().setMaxVoices(4);
+        m_engine.streams().install();
     }
     void TearDown() override
     {
-        StreamTone::uninstall();
-        VoiceManager::setMaxVoices(0);
-        VoiceManager::destroyMutex();
+        m_engine.streams().uninstall();
+        m_engine.voices().setMaxVoices(0);
+        m_engine.voices().destroyMutex();
         IDriver::destroyDriver();
     }
 
@@ -87,8 +85,8 @@ protected:
             film->getTexture();
             last = film->getProgress() >= 1.0f;
         }
-        SoundEngine::updateVoices(c_tickMs / 1000.0f);
-        VoiceManager::threadUpdate();
+        m_engine.updateVoices(c_tickMs / 1000.0f);
+        m_engine.voices().threadUpdate();
         std::vector<int16_t> block(2 * size_t(c_rate * c_tickMs / 1000));
         sfx::soundDevice()->render(block.data(), block.size() / 2);
         m_mix.insert(m_mix.end(), block.begin(), block.end());
@@ -99,6 +97,8 @@ protected:
         return tovi::test::channelOf(m_mix, 0, size_t(from * c_rate), size_t((to - from) * c_rate));
     }
 
+    // Outlives the films whose streams it keeps.
+    SoundEngine m_engine;
     halvo::test::FakeClock m_clock;
     halvo::test::TempDir m_dir;
     halvo::test::WorkingFolder m_workingFolder{m_dir.path()};
@@ -127,7 +127,7 @@ TEST_F(FilmSoundTest, ToneSoundsWhileTheFilmPlaysAndStopsWithIt)
     }
     ASSERT_GT(endedAt, 1.9);
     ASSERT_LT(endedAt, 2.2);
-    EXPECT_EQ(StreamTone::liveCount(), 0u);
+    EXPECT_EQ(m_engine.streams().liveCount(), 0u);
     const std::vector<double> playing = left(0.3, 1.8);
     EXPECT_GT(tovi::test::rmsOf(playing), 0.1);
     EXPECT_NEAR(tovi::test::zeroCrossingFrequency(playing, c_rate), 440.0, 5.0);
@@ -146,7 +146,7 @@ TEST_F(FilmSoundTest, FilmsWithoutSoundOrSoundLayerPlaySilent)
     EXPECT_LT(tovi::test::rmsOf(left(0.0, 0.4)), 0.001);
 
     // No sound layer in the process: no stream.
-    StreamTone::uninstall();
+    m_engine.streams().uninstall();
     writeFilm("tone.ogv", 10, 440.0);
     RefPtr<BinkTexture> tone = open("tone.ogv");
     ASSERT_TRUE(tone);

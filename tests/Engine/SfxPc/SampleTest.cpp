@@ -99,10 +99,12 @@ TEST_F(SampleTest, ReadsFormatsAndRefusesWhatCannotPlay)
             EXPECT_EQ(sample.m_waveFormat.wBitsPerSample, 16);
             EXPECT_EQ(sample.m_waveFormat.cbSize, 18);
         }
-        if (c.report)
+        if (c.report) {
             EXPECT_TRUE(has(messages, DTAssert, c.report));
-        else
+        }
+        else {
             EXPECT_TRUE(messages.texts(DTAssert).empty());
+        }
     }
 }
 

@@ -463,10 +463,12 @@ TEST_F(RayTracerWorld, ConsoleDefaultsAndRefusals)
         halvo::test::MessageCapture capture;
         EXPECT_EQ(runConsole(row.line), row.answer) << row.line;
         const std::vector<std::string> warnings = capture.texts(DTWarning);
-        if (row.refusal != nullptr)
+        if (row.refusal != nullptr) {
             EXPECT_EQ(warnings, std::vector<std::string>{row.refusal}) << row.line;
-        else
+        }
+        else {
             EXPECT_TRUE(warnings.empty()) << row.line << ": " << warnings.front();
+        }
     }
     rayTracer = nullptr;
     EXPECT_EQ(runConsole("RayTracer.blockSize"), "Unknown object or method!");

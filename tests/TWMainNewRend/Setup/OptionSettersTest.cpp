@@ -66,11 +66,11 @@ const SetterCase c_cases[] = {
     {"game.setMasterVolume 150",
      [](V, S s, C c) {
          return s.masterVolume == 150 && c.m_soundOptionsVolume == 100.0f &&
-                tovi::tw::sound::SoundEngine::getMasterVolume() == 1.0f;
+                c.getSoundSetup()->soundEngine().getMasterVolume() == 1.0f;
      }},
     {"game.setMasterVolume 40",
      [](V, S, C c) {
-         return c.m_soundOptionsVolume == 40.0f && tovi::tw::sound::SoundEngine::getMasterVolume() == 0.4f;
+         return c.m_soundOptionsVolume == 40.0f && c.getSoundSetup()->soundEngine().getMasterVolume() == 0.4f;
      }},
     {"game.setMusicOnOff 5", [](V, S s, C) { return s.musicOnOff && s.menuMusicAllowed; }},
     // Video options.

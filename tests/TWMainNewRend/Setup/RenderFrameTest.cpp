@@ -41,11 +41,13 @@
 #include "../../TWGame/TestGame.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
+#include "TWMainNewRend/FrameInterpolation.h"
 
 using namespace tovi::kov2;
 using halvo::test::MessageCapture;
 using halvo::test::runQuiet;
 using tovi::tw::FrameInputs;
+using tovi::tw::FrameInterpolation;
 using tovi::tw::RenderSetup;
 using tovi::tw::TWPlayer;
 using namespace tovi::platform;

@@ -8,6 +8,7 @@
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMenu/SinglePlayerSettings.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/SetupFixture.h"
 #include "support/TransportScope.h"
@@ -224,8 +225,33 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
         EXPECT_EQ(server()->getModeScript(), script) << team;
         EXPECT_EQ(server()->getGamePlayMode(), 2);
         EXPECT_FLOAT_EQ(server()->round().teamRatio[0], 2.0f);
-        EXPECT_TRUE(server()->isStarted());
+        EXPECT_FALSE(server()->isStarted()) << "a single-player game accepts no connections";
+        EXPECT_EQ(m_setup.session().m_singlePlayerLives, 1);
         EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
     }
     EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
+}
+
+// The menus' skirmish has no use for a port: a program holding the one of
+// the server settings does not stop it, it keeps no transport, lists
+// nothing, and its lives reach the application.
+TEST_F(SetupGameStartTest, TheMenusSinglePlayerGameStartsBesideAProgramOnItsPort)
+{
+    m_setup.launchOptions().m_dedicated = false;
+    tovi::tw::ServerSettings& settings = m_setup.serverShell().m_serverSettings;
+    settings.serverIP = "127.0.0.1";
+    halvo::test::TestPeer holder(halvo::test::TestNetwork::c_hostIp, uint16_t(settings.serverPort));
+    ASSERT_TRUE(holder.isBound());
+    tovi::tw::SinglePlayerStart start;
+    start.levelPath = "Levels/Demo/";
+    start.ratioA = 4, start.ratioB = 3, start.lives = 10;
+    ASSERT_TRUE(m_setup.requestSinglePlayer(start));
+    m_setup.runPendingSinglePlayer();
+    GameServer* game = server();
+    ASSERT_NE(game, nullptr);
+    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_FALSE(game->isStarted()) << "its transport is closed again";
+    EXPECT_EQ(m_setup.getLobby(), nullptr) << "a listing service started";
+    EXPECT_FLOAT_EQ(game->round().teamRatio[0], 4.0f);
+    EXPECT_EQ(m_setup.session().m_singlePlayerLives, 10);
 }

@@ -17,6 +17,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
+#include "TWMenu/MenuApplication.h"
 #include "TWThreadedInput/ThreadedInput.h"
 #include "support/DiskFiles.h"
 #include "support/SetupFixture.h"
@@ -283,6 +284,34 @@ TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
     secondaryConsole->setInputLine("");
 }
 
+// Backspace, Home and End type no character: the window puts their keys
+// among the typed characters, in the order pressed, for the menus' text
+// fields; the console passes them by.
+TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
+{
+    // The window's key codes (the keyboard usage numbers): Backspace, Home, End, A.
+    constexpr uintptr_t c_backspace = 42, c_home = 74, c_end = 77, c_a = 4;
+    discardTypedChars();
+    type("ab");
+    for (uintptr_t key : {c_backspace, c_backspace, c_home, c_a, c_end})
+        setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
+    type("c");
+    std::string typed;
+    for (char c = readTypedChar(); c != 0; c = readTypedChar())
+        typed += c;
+    using namespace tovi::tw;
+    EXPECT_EQ(typed, (std::string{'a', 'b', TKBackspace, TKBackspace, TKHome, TKEnd, 'c'}));
+
+    setup.setConsoleShown(true);
+    type("x");
+    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
+    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
+    type("y");
+    setup.updateConsole();
+    EXPECT_STREQ(mainConsole->getInputLine(), "xy");
+    mainConsole->setInputLine("");
+}
+
 TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
 {
     GameInput nothing;
@@ -368,6 +397,51 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     EXPECT_FALSE(capture.contains(DTDebug, "ScreenShot"));
     EXPECT_FALSE(client.getRenderSetup()->screenshots().m_request);
 
+    tovi::tw::toolManager().clear();
+    world::playerManager->removePlayer(player);
+    player->release();
+}
+
+// The window keeps the mouse for the view only while a living local player
+// looks through it: a menu, the console, an editor tool, no window or a
+// dead player give it back.
+TEST_F(SetupInputTest, TheMouseTurnsTheViewOfALivingLocalPlayerAlone)
+{
+    ASSERT_TRUE(tovi::tw::createEditorTools());
+    auto* player = tovi::tw::TWPlayer::from(world::playerManager->createPlayer(tovi::tw::TWPlayer::c_classId, "Looker", 7));
+    ASSERT_NE(player, nullptr);
+    struct Case {
+        const char* name;
+        bool window, alive, menu, console, tool;
+        std::vector<int> localIds;
+        bool turns;
+    };
+    const std::vector<Case> cases = {
+        {"a living local player", true, true, false, false, false, {7}, true},
+        {"no window", false, true, false, false, false, {7}, false},
+        {"dead", true, false, false, false, false, {7}, false},
+        {"menu shown", true, true, true, false, false, {7}, false},
+        {"console shown", true, true, false, true, false, {7}, false},
+        {"editor tool active", true, true, false, false, true, {7}, false},
+        {"no local player", true, true, false, false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSetup client;
+        if (c.window) {
+            ASSERT_TRUE(client.openWindow(800, 600, false));
+        }
+        player->setAlive(c.alive);
+        client.localPlayerIds() = c.localIds;
+        client.clientShell().setMenuShown(c.menu);
+        client.setConsoleShown(c.console);
+        tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
+        EXPECT_EQ(client.mouseTurnsView(), c.turns);
+        tovi::tw::toolManager().unactivateAllTools();
+        if (c.window)
+            client.getWindow()->close();
+        tovi::platform::clearEvents();
+    }
     tovi::tw::toolManager().clear();
     world::playerManager->removePlayer(player);
     player->release();

@@ -122,6 +122,27 @@ TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
     EXPECT_EQ(lastConsoleLine(), "Current confile:"); // the headless error window's report line
 }
 
+// A failed console line prints its two error lines and sends them as
+// Warnings for the logs: the console shows them once, not again labelled
+// Warning. A Warning of its own with "Error" in its text keeps its line.
+TEST_F(SetupLogTest, AFailedConsoleLineShowsOnceOnTheConsole)
+{
+    ASSERT_TRUE(m_setup.openLogFiles());
+    std::vector<std::string> shown;
+    io::mainConsole->setOutputListener([&shown](const std::string& line) { shown.push_back(line); });
+    std::string result;
+    io::mainConsole->execute("Nobody.x\n", result, EFNone);
+    DebugMessage(DTWarning, "Engine\\Io\\File", 130) << "Error loading the warning's own file";
+    io::mainConsole->setOutputListener(nullptr);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].rfind("Error ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("): Nobody.x"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[1], "Error : Unknown object or method!");
+    EXPECT_EQ(shown[2], "Warning[Io] : Error loading the warning's own file");
+    EXPECT_NE(debugLog().find(": Warning: Io: Error : Unknown object or method!\n"), std::string::npos);
+    EXPECT_NE(debugLog().find(": Warning: Io: " + shown[0] + "\n"), std::string::npos);
+}
+
 // The terminal shows a message once: its console line, or for an assertion
 // or error, which has none, its line on standard error (the debugger
 // output). Someone who reads the debugger output gets every line there.
@@ -586,12 +607,13 @@ TEST_F(SetupLogTest, LinesOfTheTransportThreadAndTheMainThreadAreEachWholeAndInO
         expectWholeInOrder(linesWith(game, w.who + " log "), c_lines, plain, w.who + " in the game log");
         EXPECT_TRUE(linesWith(debug, w.who + " log ").empty()) << w.who;
         EXPECT_TRUE(linesWith(game, w.who + " trace ").empty()) << w.who;
+        // The console's listener (the terminal) takes the plain lines; the
+        // traces stay in the console's own display.
         std::vector<std::string> printed;
         for (const std::string& line : consoleLines)
             if (line.rfind(w.who + " ", 0) == 0)
                 printed.push_back(line);
-        expectWholeInOrder(printed, 2 * c_lines, [&](int i) { return i % 2 == 0 ? trace(i / 2) : plain(i / 2); },
-                           w.who + " on the console");
+        expectWholeInOrder(printed, c_lines, plain, w.who + " on the console's listener");
     }
 }
 

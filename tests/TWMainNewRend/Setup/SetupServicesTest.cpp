@@ -20,6 +20,7 @@
 #include "TWMainNewRend/ToolManager.h"
 #include "support/RemoteConsoleClient.h"
 #include "support/SetupFixture.h"
+#include "Engine/Io/Input.h"
 
 using namespace tovi::kov2;
 using tovi::kov2::world::IGame;

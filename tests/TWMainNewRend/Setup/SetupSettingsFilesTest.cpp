@@ -120,6 +120,61 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
     EXPECT_EQ(runQuiet("game.getServerWelcomeMessage 12"), "");
 }
 
+// The settings file is the operator's: a restart leaves it as it is and
+// carries what was typed on the console over in a file of its own, which
+// only the restarted process runs after the settings file. A save writes
+// all of it into the settings file, keeping the file's mode (but for the
+// bits that let others read a password), and ends the carrying.
+TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
+{
+    const std::string file = m_dir.path() + "/mods/Halvo/Settings/ServerSettings.con";
+    const std::string carried = m_dir.path() + "/mods/Halvo/Settings/Restart/ServerSettings.con";
+    m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverName Mine\ngame.serverTicketRatio 150\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const std::string edited = "game.serverName Mine\ngame.serverTicketRatio 400\n";
+    {
+        AppSetup setup;
+        load(setup);
+        runQuiet("game.serverMaxPlayers 20");
+        // The operator edits the file of the running server.
+        m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", edited);
+        setup.keepServerSettingsForRestart();
+        EXPECT_EQ(settingsFile("ServerSettings.con"), edited);
+        EXPECT_EQ(fileMode(file), 0644u);
+        EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
+        EXPECT_EQ(fileMode(carried), 0600u);
+    }
+    {
+        // A start of its own takes the file alone.
+        AppSetup fresh;
+        load(fresh);
+        EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "32");
+    }
+    AppSetup restarted;
+    restarted.launchOptions().m_restart = true;
+    load(restarted);
+    EXPECT_EQ(runQuiet("game.serverTicketRatio"), "400");
+    EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "20");
+    EXPECT_EQ(runQuiet("game.serverName"), "Mine");
+    // Carried on over the next restart too, while the file says otherwise.
+    restarted.keepServerSettingsForRestart();
+    EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
+
+    runQuiet("game.saveServerSettings");
+    EXPECT_FALSE(std::filesystem::exists(carried));
+    EXPECT_EQ(fileMode(file), 0644u);
+    EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "20");
+    runQuiet("game.serverPassword secret");
+    runQuiet("game.saveServerSettings");
+    EXPECT_EQ(fileMode(file), 0600u) << "a password every user could read";
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    runQuiet("game.saveServerSettings");
+    EXPECT_EQ(fileMode(file), 0640u) << "the group's share is the operator's choice";
+    // Nothing typed since the save: nothing to carry.
+    restarted.keepServerSettingsForRestart();
+    EXPECT_FALSE(std::filesystem::exists(carried));
+}
+
 // A settings file that asks for a save while it loads does not write itself
 // again; files that cannot be written are reported.
 TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)

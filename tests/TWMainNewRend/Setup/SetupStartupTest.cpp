@@ -330,6 +330,12 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
     ASSERT_TRUE(setup.buildRestartArguments("", "redaz1", out, password, error));
     EXPECT_EQ((Arguments{"+game", "redaz1", "+restart", "1"}), out);
     EXPECT_EQ("", password);
+
+    // The new process reads the settings file this one was given.
+    setup.launchOptions().m_dedicated = true;
+    setup.serverShell().m_serverSettingsFile = "Other.con";
+    ASSERT_TRUE(setup.buildRestartArguments("+reconnectSlots 2", "", out, password, error)) << error;
+    EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+config", "Other.con", "+reconnectSlots", "2"}), out);
 }
 
 TEST_F(SetupTest, RestartArgumentsBreakingTheirRuleAreRefused)

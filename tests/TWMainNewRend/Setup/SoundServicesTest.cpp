@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -31,6 +33,7 @@
 #include "support/SetupFixture.h"
 #include "support/SoundSignal.h"
 #include "support/WaveFile.h"
+#include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 
 using namespace tovi::kov2;
 using halvo::test::runQuiet;
@@ -41,6 +44,15 @@ using tovi::tw::sound::Voice;
 using tovi::tw::sound::VoiceManager;
 
 namespace {
+
+// The pool as type letters: m mono, s stereo, 3 3D.
+std::string layoutOf(const VoiceManager& voices)
+{
+    std::string text;
+    for (const auto& voice : voices.getAllVoices())
+        text += voice->getType() == Voice::c_3d ? '3' : voice->getType() == Voice::c_2dMono ? 'm' : 's';
+    return text;
+}
 
 class SoundServicesTest : public SetupTest {
 protected:
@@ -58,19 +70,13 @@ protected:
     }
     std::string capturePath() const { return m_dir.path() + "/capture.wav"; }
     SoundSetup& sound() { return *m_setup.getSoundSetup(); }
+    tovi::tw::sound::SoundEngine& engine() { return sound().soundEngine(); }
+    VoiceManager& voices() { return engine().voices(); }
+    std::string layout() { return layoutOf(voices()); }
 
     AppSetup m_setup;
     SoundServices m_services;
 };
-
-// The pool as type letters: m mono, s stereo, 3 3D.
-std::string layout()
-{
-    std::string text;
-    for (const auto& voice : VoiceManager::getAllVoices())
-        text += voice->getType() == Voice::c_3d ? '3' : voice->getType() == Voice::c_2dMono ? 'm' : 's';
-    return text;
-}
 
 TEST(SoundServicesChoice, OnlyClientsThatCanBeHeardOpenADevice)
 {
@@ -117,7 +123,7 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
     EXPECT_TRUE(m_setup.initVoiceManager());
     EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), 44100u);
     EXPECT_EQ(layout(), "mmmss33333");
-    EXPECT_EQ(VoiceManager::getAllVoices().front()->getRate(), 44100);
+    EXPECT_EQ(voices().getAllVoices().front()->getRate(), 44100);
     EXPECT_EQ(runQuiet("Sound.maxVoices"), "10");
 
     // Each reservation change rebuilds the pool by the detail in effect.
@@ -139,14 +145,14 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
                              Mode{"Sound.playInAvailable", false, false}}) {
         SCOPED_TRACE(mode.line);
         runQuiet(mode.line);
-        EXPECT_EQ(VoiceManager::isPlayingInHardware(), mode.hardware);
-        EXPECT_EQ(VoiceManager::isPlayingInSoftware(), mode.software);
+        EXPECT_EQ(voices().isPlayingInHardware(), mode.hardware);
+        EXPECT_EQ(voices().isPlayingInSoftware(), mode.software);
     }
 
     m_setup.shutdownSound();
     EXPECT_EQ(IDriver::getDriver(), nullptr);
     EXPECT_EQ(sfx::Listener3d::getListener(), nullptr);
-    EXPECT_EQ(VoiceManager::getVoiceCount(), 0u);
+    EXPECT_EQ(voices().getVoiceCount(), 0u);
     EXPECT_EQ(m_services.getGroupVolume("Default"), -1.0f);
 }
 
@@ -165,6 +171,48 @@ TEST_F(SoundServicesTest, OptionQualityChoosesThePrimaryRate)
         EXPECT_TRUE(m_setup.initVoiceManager());
         EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), rate);
     }
+}
+
+// A restart leaves its capture's start in the environment; the process it
+// re-executes takes it out and goes on from it. Anything but a counter that
+// has passed starts a capture of the process's own.
+TEST_F(SoundServicesTest, ARestartHandsTheCaptureOn)
+{
+    const char* variable = SoundServices::c_captureOriginVariable;
+    ASSERT_TRUE(start());
+    const uint64_t origin = IDriver::getDriver()->getCaptureOrigin();
+    EXPECT_EQ(origin, tovi::platform::processStartCounter());
+    {
+        halvo::test::ScopedEnvironment handed(variable, std::nullopt);
+        m_services.handOnCapture();
+        ASSERT_NE(std::getenv(variable), nullptr);
+        EXPECT_EQ(std::string(std::getenv(variable)), std::to_string(origin));
+    }
+    m_setup.shutdownSound();
+
+    const uint64_t earlier = origin - 5000000000ull;
+    const std::pair<std::string, uint64_t> cases[] = {
+        {std::to_string(earlier), earlier},
+        {std::to_string(earlier) + "x", origin},
+        {"-1", origin},
+        {std::to_string(tovi::platform::performanceCounter() + 3600000000000ull), origin},
+        {"", origin},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        halvo::test::ScopedEnvironment handed(variable, text);
+        halvo::test::ScopedEnvironment capture("HALVO_SOUND_CAPTURE", capturePath().c_str());
+        // Sound starts once a run: the driver alone stands for the new process's.
+        ASSERT_TRUE(m_services.createDriver());
+        ASSERT_TRUE(m_services.initDriver(nullptr));
+        EXPECT_EQ(IDriver::getDriver()->getCaptureOrigin(), expected);
+        EXPECT_EQ(std::getenv(variable), nullptr);
+        IDriver::destroyDriver();
+    }
+    // A process that writes no capture hands none on.
+    halvo::test::ScopedEnvironment handed(variable, std::nullopt);
+    m_services.handOnCapture();
+    EXPECT_EQ(std::getenv(variable), nullptr);
 }
 
 TEST_F(SoundServicesTest, WithoutStartNothingIsMade)
@@ -200,14 +248,14 @@ TEST_F(SoundServicesTest, TheSoundUpdateDrivesThePatchesAndShutdownDeletesTheAmb
     ASSERT_TRUE(start());
     ASSERT_TRUE(m_setup.initVoiceManager());
     runQuiet("EnvironmentSound.load ambient.con");
-    PatchRegistration* registration = SoundEngine::registerPatchPlayer(&patch);
+    PatchRegistration* registration = engine().registerPatchPlayer(&patch);
     sound().setUpdateFrequency(10.0f);
     sound().updateSound(0.06f);
     EXPECT_TRUE(patch.updates.empty());
     sound().updateSound(0.06f);
     ASSERT_EQ(patch.updates.size(), 1u);
     EXPECT_FLOAT_EQ(patch.updates[0], 0.12f);
-    SoundEngine::unregisterPatchPlayerNow(registration);
+    engine().unregisterPatchPlayerNow(registration);
 
     m_setup.shutdownSound();
     // Without an active camera the ambient sound is neither played nor released.
@@ -297,15 +345,15 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
     ASSERT_TRUE(tone.m_buffer.loadSample("tone.wav"));
     {
         std::lock_guard lock(sound().voiceManagerMutex());
-        VoiceManager::beginFrame();
-        VoiceManager::requestVoice(&tone, false);
-        VoiceManager::updateVoices(0.0f);
+        voices().beginFrame();
+        voices().requestVoice(&tone, false);
+        voices().updateVoices(0.0f);
     }
     EXPECT_TRUE(tone.isPlaying());
     std::this_thread::sleep_for(std::chrono::milliseconds(900));
     {
         std::lock_guard lock(sound().voiceManagerMutex());
-        VoiceManager::releaseAllVoices();
+        voices().releaseAllVoices();
     }
     m_setup.shutdownSound();
     const double ran =
@@ -398,18 +446,17 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
     struct Patch final : tovi::tw::sound::IActivePatch {
         void update(float) override {}
     } patch;
-    tovi::tw::sound::PatchRegistration* registration = tovi::tw::sound::SoundEngine::registerPatchPlayer(&patch);
+    tovi::tw::sound::PatchRegistration* registration = engine().registerPatchPlayer(&patch);
     sfx::Listener3d::getListener()->setPosition(Vec3(1.5f, 2.0f, -3.0f));
     sfx::Listener3d::getListener()->setVelocity(Vec3(3.0f, 0.0f, 4.0f));
-    using tovi::tw::sound::SoundEngine;
     tovi::tw::sound::ToneHandle handle;
     {
         std::lock_guard lock(sound().voiceManagerMutex());
-        VoiceManager::takeCounters(); // what the start counted
-        SoundEngine::makeToneHandle(SoundEngine::createToneBuffer({"tone.wav", true, true, false}), handle);
-        ASSERT_TRUE(SoundEngine::refreshToneHandle(handle));
-        SoundEngine::getCachedTone(handle)->setPosition(Vec3(10.0f, 1.0f, 20.0f));
-        SoundEngine::updateVoices(0.05f);
+        voices().takeCounters(); // what the start counted
+        engine().makeToneHandle(engine().createToneBuffer({"tone.wav", true, true, false}), handle);
+        ASSERT_TRUE(engine().refreshToneHandle(handle));
+        engine().getCachedTone(handle)->setPosition(Vec3(10.0f, 1.0f, 20.0f));
+        engine().updateVoices(0.05f);
     }
 
     sound().m_showSoundInfo = true;
@@ -439,19 +486,19 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
         EXPECT_GE(lines.top, 200.0f + 100.0f * float(i));
         EXPECT_EQ(lines.bottom, 300.0f + 100.0f * float(i));
         const std::vector<float> column = i < 2 ? std::vector<float>{1, 0} : std::vector<float>{0, 0};
-        EXPECT_EQ(VoiceManager::getStatisticsGraph(i)->getColumn(399), column);
+        EXPECT_EQ(voices().getStatisticsGraph(i)->getColumn(399), column);
     }
     EXPECT_LT(recorder->drawn[1].top, 400.0f) << "the 3D voice's bar";
     EXPECT_EQ(recorder->drawn[1].colours, (std::set<uint32_t>{0xff00ff00u})) << "green: in use";
-    EXPECT_EQ(VoiceManager::takeCounters().used[0], 0) << "counted afresh after each display";
+    EXPECT_EQ(voices().takeCounters().used[0], 0) << "counted afresh after each display";
     EXPECT_EQ(sound().getShownListenerPosition(), Vec3(1.5f, 2.0f, -3.0f));
     EXPECT_EQ(circles, (std::vector<std::string>{"10/1/20 r 0.3 ffffffff"}));
 
-    SoundEngine::unregisterPatchPlayerNow(registration);
+    engine().unregisterPatchPlayerNow(registration);
     {
         std::lock_guard lock(sound().voiceManagerMutex());
-        SoundEngine::stopToneHandle(handle);
-        VoiceManager::releaseAllVoices();
+        engine().stopToneHandle(handle);
+        voices().releaseAllVoices();
     }
     m_setup.shutdownSound();
     drawn.clear();

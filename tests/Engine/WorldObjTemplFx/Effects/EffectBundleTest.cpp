@@ -167,7 +167,7 @@ TEST_F(EffectBundleTest, ItsSoundsStartWithTheTwoSoundParameters)
     b->setSoundParameters(1.5f, 0.25f);
     b->handleEvent(0, nullptr);
     EXPECT_GT(sound.run(0.05f), 0.001);
-    EXPECT_EQ(tovi::tw::sound::SoundEngine::listPlaying(), "ping.wav group Default vol 0.25 pitch 1.5 3d 1");
+    EXPECT_EQ(sound.engine().listPlaying(), "ping.wav group Default vol 0.25 pitch 1.5 3d 1");
     // Gone before the sound set-up.
     b->removeFromWorld();
     objectManager->processRemovalList();
