@@ -37,12 +37,12 @@ def event_log(root):
 
 
 def near_middle(location):
-    """Whether an event log position lies within 30 of the demo's middle control point (248, 248)."""
+    """Whether an event log position lies within 30 of the demo's middle control point (250, 250)."""
     try:
         x, _, z = (float(v) for v in location.split("/"))
     except ValueError:
         return False
-    return (x - 248.0) ** 2 + (z - 248.0) ** 2 <= 30.0 ** 2
+    return (x - 250.0) ** 2 + (z - 250.0) ** 2 <= 30.0 ** 2
 
 
 def round_result(text):

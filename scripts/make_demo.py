@@ -3257,7 +3257,7 @@ def level_files(name, seed):
             "Object.absolutePosition %g/%g/%g" % DEMO_CAR_PLACE,
             "Object.name DemoCar1",
             *vehicle_level_lines(name),
-            *turned_vehicle_lines(name),
+            *turned_vehicle_lines(name, seed),
             # A little below and 25 ahead of where a joining client's camera
             # waits, above the ground at (150, 150).
             "Object.create DemoArea",
@@ -3316,9 +3316,11 @@ def level_files(name, seed):
     }
 
 
-# The bases' spawn points (x, z), two a team; a soldier spawns where his
-# point stands, a unit above it, so each stands on its level's ground.
-BASE_SPAWN_POINTS = ((1, ((100, 100), (100, 110))), (2, ((400, 400), (400, 410))))
+# The bases' spawn points (x, z), two a team, base 2's turned round the
+# middle from base 1's (its second once stood 14 further from the middle);
+# a soldier spawns where his point stands, a unit above it, so each stands
+# on its level's ground.
+BASE_SPAWN_POINTS = ((1, ((100, 100), (100, 110))), (2, ((400, 400), (400, 390))))
 
 
 def base_spawn_lines(name, seed):
@@ -3335,10 +3337,11 @@ def strategic_areas_lines():
     """The demo's battle layout, as the strategic areas' save writes it:
     the two bases and the contested middle between them."""
     # Order positions per vehicle: the soldier's and the car's (on the car's
-    # coarser map); the boat's lie on the lake.
+    # coarser map); the boat's lie on the lake. The middle's area and order
+    # positions lie as far from one base as from the other.
     areas = (("Base1", "60/60", "100/100", ["Mid"], [], ("100/100", "100/100"), 1),
              ("Base2", "360/360", "400/400", ["Mid"], [], ("400/400", "400/400"), 2),
-             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], ("240/256", "256/256"), 0))
+             ("Mid", "210/210", "250/250", ["Base1", "Base2"], ["ControlPoint"], ("240/260", "244/256"), 0))
     text = ["rem *** Create vehicle groups ***", "",
             "aiSettings.createVehicleGroup Land",
             "aiSettings.createVehicleGroup Water",
@@ -3568,7 +3571,7 @@ def goal_level_lines(name):
            "Object.create DemoBase2",
            "Object.absolutePosition 400/30/400",
            "Object.create DemoMid",
-           "Object.absolutePosition 248/33/248"]),
+           "Object.absolutePosition 250/33/250"]),
         "Object.create DemoDepot",
         "Object.absolutePosition 110/30/120",
         "Object.create DemoCarSpawner",
@@ -4672,21 +4675,21 @@ def vehicle_level_lines(name):
         "Object.name DemoPlane1"]
 
 
-def turned_vehicle_lines(name):
-    """On a mirrored level with bots, base 2's car and aircraft where base 1
-    has DemoCar1 and DemoPlane1: vehicles by a base draw its bots to them
-    as the round starts, so both bases have the same."""
-    if DUEL or NO_BOTS or name not in MIRRORED_LEVELS:
+def turned_vehicle_lines(name, seed):
+    """With bots, base 2's car and aircraft where base 1's DemoCar1 and
+    DemoPlane1 turned round the middle lie, as high above the ground there
+    as those: vehicles by a base draw its bots to them as the round starts,
+    and a base without them sent its bots to the middle later on foot."""
+    if DUEL or NO_BOTS:
         return []
-    car = turned_place(DEMO_CAR_PLACE[0], DEMO_CAR_PLACE[2])
-    plane = turned_place(PLANE_STAND[0], PLANE_STAND[2])
-    return ["Object.create DemoCar",
-            "Object.absolutePosition %g/%g/%g" % (car[0], DEMO_CAR_PLACE[1], car[1]),
-            "Object.rotation 180/0/0",
-            "Object.name DemoCar2",
-            "Object.create DemoPlane",
-            "Object.absolutePosition %g/%g/%g" % (plane[0], PLANE_STAND[1], plane[1]),
-            "Object.name DemoPlane2"]
+    out = []
+    for (x, y, z), template, rotation, vehicle in ((DEMO_CAR_PLACE, "DemoCar", "Object.rotation 180/0/0", "DemoCar2"),
+                                                   (PLANE_STAND, "DemoPlane", None, "DemoPlane2")):
+        tx, tz = turned_place(x, z)
+        ty = y - ground_height(name, seed, x, z) + ground_height(name, seed, tx, tz)
+        out += ["Object.create " + template, "Object.absolutePosition %g/%g/%g" % (tx, round(ty, 2), tz),
+                *([rotation] if rotation else []), "Object.name " + vehicle]
+    return out
 
 
 def boat_map_lines():
