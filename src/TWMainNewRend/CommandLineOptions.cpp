@@ -28,7 +28,7 @@ const OptionInfo c_options[Setup::CLOptionCount] = {
     {"playerName", "<name>", "the player's name (at most 23 characters)"},
     {"password", "<text>", "the join password"},
     {"checkForAvailablePatch", "1", "ask the version service for a patch and exit"},
-    {"checkForPatch", "1", "the same, and start an offered patch"},
+    {"checkForPatch", "1", "the same, and report an offered patch (never fetched or run)"},
     {"hostServer", "1", "host a server (with +restart 1)"},
     {"continueSkirmish", "1", "continue the skirmish (with +restart 1)"},
     {"goToInterface", "<number>", "open that menu interface"},
