@@ -3355,7 +3355,7 @@ def strategic_areas_lines():
             "rem *** Create strategic areas ***"]
     for name, corner, centre, _, _, _, _ in areas:
         text += [f"aiStrategicArea.create {name} {corner} {centre} 10", ""]
-    for name, _, _, neighbours, flags, order, side in areas:
+    for name, _, centre, neighbours, flags, order, side in areas:
         text.append(f"aiStrategicArea.setActive {name}")
         # No area is the boat's: its lake lies outside them all.
         text += ["AIStrategicArea.addAllowedVehicleGroup Land", "AIStrategicArea.addAllowedVehicleGroup Air",
@@ -3365,7 +3365,9 @@ def strategic_areas_lines():
         text += [f"AIStrategicArea.setOrderPosition Infantry {order[0]}",
                  f"AIStrategicArea.setOrderPosition Car {order[1]}",
                  f"AIStrategicArea.setOrderPosition Boat {BOAT_ORDER_POSITIONS[name]}",
-                 f"AIStrategicArea.setOrderPosition Plane {order[1]}",
+                 # The areas keep no position of the aircraft's own: the
+                 # save writes the centre.
+                 f"AIStrategicArea.setOrderPosition Plane {centre}",
                  f"aiStrategicArea.setSide {side}", ""]
     return lines(*text)
 
