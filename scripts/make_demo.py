@@ -1110,7 +1110,7 @@ def settings_files():
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0",
-            # The briefing's comments (M7.10 gate).
+            # The briefing's comments.
             'game.setServerWelcomeMessage 0 "Welcome to the Halvo demo."',
             'game.setServerWelcomeMessage 1 "Take the control points; the team out of tickets loses."'),
     }
@@ -2264,14 +2264,16 @@ NAVIGATION_TREES = {}
 STEP_BUTTONS = {"Downwards": 8, "Tab": 16, "Upwards": 6}
 
 
-def menu_navigation(name, points):
+def menu_navigation(name, points, arrows=True):
     """The nodes that let the arrow keys and Tab walk a screen's buttons:
     Down and Tab step to the next of the points (the buttons' centres in
     menu units, origin at the centre, in order), Up to the one before, by
     putting the pointer there, which lights the button; Enter then clicks
     it as the first mouse button does. The steps go through a navigation
     tree whose first entry (where a shown screen starts) moves nothing. They
-    go before the screen's buttons in its chain."""
+    go before the screen's buttons in its chain. Without arrows only Tab
+    steps: on a screen with a list the arrow keys choose its row, and a key
+    that did both would step the row chosen away on the way to "Join"."""
     make = lumo_writer.make
     entries = [(None, None, [])] + [(None, make("SetFocusAction", None, {"x": menu_value(x), "y": menu_value(y)}), [])
                                     for x, y in points]
@@ -2288,9 +2290,10 @@ def menu_navigation(name, points):
     # A focused button takes every button press: the steps come first, in a
     # frame over the whole screen, whose subtree the presses reach before
     # the nodes after it.
-    return [menu_placed(0, 0, 800, 600, menu_chain(step("Downwards", "NavigateNextSiblingAction"),
-                                                   step("Tab", "NavigateNextSiblingAction"),
-                                                   step("Upwards", "NavigatePreviousSiblingAction")))]
+    steps = [step("Tab", "NavigateNextSiblingAction")]
+    if arrows:
+        steps += [step("Downwards", "NavigateNextSiblingAction"), step("Upwards", "NavigatePreviousSiblingAction")]
+    return [menu_placed(0, 0, 800, 600, menu_chain(*steps))]
 
 
 def centre(rect):
@@ -2317,7 +2320,7 @@ def host_area_screens(file):
     return [node for area in HOST_SCREEN_AREAS for node in area(file)]
 
 
-# HUD (M7.7): the in-game screen's HUD and the texts of its keys (the game
+# HUD: the in-game screen's HUD and the texts of its keys (the game
 # looks them up in the mod's lexicon).
 HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
@@ -2330,7 +2333,7 @@ MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
 # Single-player screens: the skirmish screen behind the main menu's "Skirmish".
 HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
-# M7.10 gate: the vote feedback's and the map vote's texts.
+# The vote feedback's and the map vote's texts.
 MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
 
@@ -4520,7 +4523,11 @@ def boat_lines():
 def plane_lines():
     """DemoPlane: a fuselage on three sprung wheels, pulled by a propeller
     at its nose, held up by its wing, pitched by the elevator of its tail
-    plane and turned by its fin; the throttle, pitch and yaw drive them."""
+    plane, rolled by its ailerons and turned by its fin; the throttle,
+    pitch, roll and yaw drive them (positive roll and yaw to the right).
+    Full throttle and the stick pulled take it off after some 35 units;
+    at neutral stick and full throttle it climbs gently at about 24 units
+    a second."""
     return lines(
         *vehicle_body_lines("DemoPlane", "planebody"),
         "ObjectTemplate.create Spring DemoPlaneWheel",
@@ -4533,30 +4540,36 @@ def plane_lines():
         "ObjectTemplate.grip c_PGFRollGripWhenOccupied",
         "ObjectTemplate.create Engine DemoPlaneEngine",
         "ObjectTemplate.setEngineType c_ETPlane",
-        "ObjectTemplate.differential 2",
+        # Its pull falls away with speed: a short take-off, a slow top speed.
+        "ObjectTemplate.differential 4",
+        "ObjectTemplate.setNoPropellerEffectAtSpeed 40",
         "ObjectTemplate.setInputToRoll c_PIThrottle",
         "ObjectTemplate.setMinRotation 0/0/-0.2",
         "ObjectTemplate.setMaxRotation 0/0/1",
         "ObjectTemplate.setMaxSpeed 0/0/1",
         "ObjectTemplate.setAcceleration 0/0/2",
-        # Each half of the wing lifts at 3 degrees of incidence; their
-        # dihedral and their distance from the middle keep the aircraft level.
+        # Each half of the wing lifts at 5 degrees of incidence, just behind
+        # the middle; their dihedral keeps the aircraft level.
         "ObjectTemplate.create Wing DemoPlaneWing",
-        "ObjectTemplate.setWingLift 8",
-        "ObjectTemplate.setPitchOffset 3",
-        # The elevator's and the fin's lift is mostly their flaps'. A
-        # negative flap lift turns the flap against its lever at the same
-        # lift: the elevator's pushed stick (a positive pitch) lowers the nose.
+        "ObjectTemplate.setWingLift 16",
+        "ObjectTemplate.setPitchOffset 2.5",
+        # The elevator's lift is mostly its flap's. A negative flap lift
+        # turns the flap against its lever at the same lift: the elevator's
+        # pushed stick (a positive pitch) lowers the nose. Trimmed 3 degrees
+        # down it balances the wing behind the middle at neutral stick; its
+        # 12 degrees either way stop short of pulling the wing past its
+        # greatest lift.
         "ObjectTemplate.create Wing DemoPlaneElevator",
         "ObjectTemplate.setWingLift 6.2",
         "ObjectTemplate.setFlapLift -3",
+        "ObjectTemplate.setPitchOffset -3",
         "ObjectTemplate.setInputToPitch c_PIPitch",
-        "ObjectTemplate.setMinRotation 0/-20/0",
-        "ObjectTemplate.setMaxRotation 0/20/0",
+        "ObjectTemplate.setMinRotation 0/-12/0",
+        "ObjectTemplate.setMaxRotation 0/12/0",
         "ObjectTemplate.setMaxSpeed 0/60/0",
         "ObjectTemplate.setAcceleration 0/600/0",
         "ObjectTemplate.setAutomaticReset 1",
-        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 0.1, 1), ("DemoPlaneAileronRight", 2.1, -1))
+        *[line for name, wing, flap in (("DemoPlaneAileronLeft", 12.6, -6), ("DemoPlaneAileronRight", 0.6, 6))
           for line in (f"ObjectTemplate.create Wing {name}",
                        f"ObjectTemplate.setWingLift {wing:g}",
                        f"ObjectTemplate.setFlapLift {flap:g}",
@@ -4566,9 +4579,10 @@ def plane_lines():
                        "ObjectTemplate.setMaxSpeed 0/60/0",
                        "ObjectTemplate.setAcceleration 0/600/0",
                        "ObjectTemplate.setAutomaticReset 1")],
+        # Most of the fin stands fixed: it keeps the nose into the wind.
         "ObjectTemplate.create Wing DemoPlaneFin",
-        "ObjectTemplate.setWingLift 0.1",
-        "ObjectTemplate.setFlapLift 0.4",
+        "ObjectTemplate.setWingLift 2",
+        "ObjectTemplate.setFlapLift 0.6",
         "ObjectTemplate.setInputToPitch c_PIYaw",
         "ObjectTemplate.setMinRotation 0/-20/0",
         "ObjectTemplate.setMaxRotation 0/20/0",
@@ -4578,28 +4592,31 @@ def plane_lines():
         *vehicle_root_lines("DemoPlane", "planebody", 10, 100),
         "ObjectTemplate.drag 0.01",
         "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
-        *[line for wheel in ("-1/-0.9/1.5", "1/-0.9/1.5", "0/-0.9/-2") for line in (
+        # The short tail wheel holds it 6 degrees nose up on the ground,
+        # where the wing lifts it at take-off speed.
+        *[line for wheel in ("-1/-0.9/1.5", "1/-0.9/1.5", "0/-0.55/-2") for line in (
             "ObjectTemplate.addTemplate DemoPlaneWheel", "ObjectTemplate.setPosition " + wheel)],
         "ObjectTemplate.addTemplate DemoPlaneEngine",
         "ObjectTemplate.setPosition 0/0/2.5",
         "ObjectTemplate.addTemplate DemoPlaneWing",
-        "ObjectTemplate.setPosition -2.5/0/-0.8",
-        "ObjectTemplate.setRotation 0/0/-4",
+        "ObjectTemplate.setPosition -2.5/0/-0.2",
+        "ObjectTemplate.setRotation 0/0/-2",
         "ObjectTemplate.addTemplate DemoPlaneWing",
-        "ObjectTemplate.setPosition 2.5/0/-0.8",
-        "ObjectTemplate.setRotation 0/0/4",
-        # The ailerons at the wing tips, the right one's flap against its
-        # lever: a roll lifts one tip and lowers the other.
+        "ObjectTemplate.setPosition 2.5/0/-0.2",
+        "ObjectTemplate.setRotation 0/0/2",
+        # The ailerons at the wing tips, the left one's flap against its
+        # lever: a positive roll lifts the left tip and lowers the right.
         "ObjectTemplate.addTemplate DemoPlaneAileronLeft",
         "ObjectTemplate.setPosition -3.8/0/-0.8",
         "ObjectTemplate.addTemplate DemoPlaneAileronRight",
         "ObjectTemplate.setPosition 3.8/0/-0.8",
         "ObjectTemplate.addTemplate DemoPlaneElevator",
         "ObjectTemplate.setPosition 0/0/-2.2",
-        # The fin stands on the tail: its lift is sideways.
+        # The fin stands on the tail: its lift is sideways, a positive yaw
+        # turning the nose right.
         "ObjectTemplate.addTemplate DemoPlaneFin",
         "ObjectTemplate.setPosition 0/0.5/-2.2",
-        "ObjectTemplate.setRotation 0/0/90",
+        "ObjectTemplate.setRotation 0/0/-90",
         "ObjectTemplate.addTemplate DemoPlaneEntry",
         "ObjectTemplate.setPosition -1.5/0/0",
         "ObjectTemplate.addTemplate DemoPlaneCamera",
@@ -4649,17 +4666,21 @@ def ai_boat_lines():
 
 def ai_plane_lines():
     """The aircraft as the AI sees it: an air unit of vehicle 3 (Plane),
-    flown with the throttle, pitch and yaw (it has no ailerons, so the roll
-    channel moves nothing)."""
+    flown with the throttle, pitch, roll and yaw. The pilot's climb and roll
+    limits are sines: 0.3 (17 degrees) and 0.7 (44 degrees)."""
     return lines(*ai_vehicle_lines("DemoPlane", 3, "ITAir", 28, 2, [
+        # Its circle at top speed and the pilot's roll limit: twice it ahead
+        # of the map's edge the pilot turns back.
+        "AITemplatePlugIn.active DemoPlaneMobile",
+        "AITemplatePlugIn.turnRadius 80",
         "AITemplatePlugIn.create ControlInfo3d DemoPlaneControl",
         "AITemplatePlugIn.driveThrottleControl PIThrottle",
         "AITemplatePlugIn.driveTurnControl PIYaw",
         "AITemplatePlugIn.drivePitchControl PIPitch",
         "AITemplatePlugIn.driveRollControl PIRoll",
         "AITemplatePlugIn.lookHorizontalControl PIYaw",
-        "AITemplatePlugIn.maxClimbAngle 20",
-        "AITemplatePlugIn.maxRollAngle 30"]))
+        "AITemplatePlugIn.maxClimbAngle 0.3",
+        "AITemplatePlugIn.maxRollAngle 0.7"]))
 
 
 def vehicle_level_lines(name):
@@ -5304,7 +5325,7 @@ def pack(halvo, files):
     return archives
 
 
-# M7.10: the client form (--client NAME). The server cuts a player's name
+# The client form (--client NAME). The server cuts a player's name
 # to this many bytes.
 CLIENT_NAME_CHARS = 23
 
@@ -5337,7 +5358,7 @@ def main(argv):
     parser.add_argument("--short-rounds", action="store_true",
                         help="the battle's rounds with 20 tickets a team that bleed a ticket a second, "
                              "as the tests play them, not the demo's rounds of five minutes and more")
-    # M7.10: a player's own folder.
+    # A player's own folder.
     parser.add_argument("--client", metavar="NAME",
                         help="a player's folder: the current profile names the player NAME, and data/ (the "
                              "per-user folder of XDG_DATA_HOME=ROOT/data) sends the LAN search to 127.0.0.1")

@@ -49,7 +49,8 @@ const OptionInfo c_options[Setup::CLOptionCount] = {
     {"overlayPath", "<any>", "accepted, no effect"},
     {"priorityDaemon", "<any>", "accepted, no effect"},
     {"traceTerrainShadows", "<level>", "trace the level's terrain light maps and exit"},
-    {"mergeTerrainShadows", "'<level> <n> <n>'", "merge the terrain light maps (brightness, shadow threshold) and exit"},
+    {"mergeTerrainShadows", "'<level> [<n> <n>]'",
+     "merge the terrain light maps (brightness 2.0, shadow threshold 0.5) and exit"},
     {"traceObjectShadows", "<level>", "trace the light maps of the level's objects and exit"},
     {"workingFolder", "<folder>", "the folder light-map output goes to"},
 };

@@ -1,9 +1,12 @@
 #include "TWMainNewRend/MenuOptions.h"
 
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
+#include "TWMenu/TWMenu.h"
 
 #include "Engine/Core/Locale.h"
+#include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -22,17 +25,17 @@ void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_set
 void MenuOptions::setPlayerName(const std::string& name)
 {
     values.general.playerName = name;
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_setup.clientShell().getMenuComponents();
     if (menus != nullptr && menus->generalOptions() != nullptr)
         menus->generalOptions()->setPlayerName(name);
 }
 
 void MenuOptions::reloadProfileOptions()
 {
-    if (MenuComponents* menus = MenuComponents::instance())
+    if (MenuComponents* menus = m_setup.clientShell().getMenuComponents())
         menus->reloadProfileOptions();
 }
 
-void MenuOptions::saveGeneralOptions() { saveGeneralSettings(); }
+void MenuOptions::saveGeneralOptions() { saveGeneralSettings(m_setup.clientShell().getMenuHost()); }
 
 } // namespace tovi::tw

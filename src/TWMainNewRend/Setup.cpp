@@ -497,7 +497,7 @@ void Setup::runPendingJoin()
         // or types the password the server asks for (the same server is
         // joined again when it is given).
         m_launch.m_menuJoin = false;
-        if (LoadMenu* load = LoadMenu::instance()) {
+        if (LoadMenu* load = m_clientShell.getLoadMenu()) {
             if (m_session.m_joinMenuStatus == c_joinStatusPassword)
                 load->askPassword();
             else

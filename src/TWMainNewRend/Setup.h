@@ -357,6 +357,9 @@ public:
     IGame* createGame(uint32_t classId);
     // Ends a running game, marks a game as running and runs "Common/Init.con".
     void prepareLevel(const std::string& unused);
+    // The same for a joined game: the settings' dedicated flag, which that
+    // script turns into the process's, is off while it runs.
+    void prepareClientLevel();
     // kind 1 skirmish, 2 campaign: a server without network; false when refused.
     bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
     bool startJoinGame(const std::string& address, const std::string& playerName, int team,

@@ -87,6 +87,8 @@ void Setup::fillFrameInputs()
     in.showStats = m_clientShell.m_showStats;
     in.showNetGraph = m_clientShell.m_showNetGraph;
     in.showAIStats = m_clientShell.m_showAIStats;
+    in.aiPathfindingDebugging = m_clientShell.m_aiPathfindingDebuggingActive;
+    in.aiSensingDebugging = m_clientShell.m_aiSensingDebuggingActive;
     in.shadowsOn = m_clientShell.m_shadows;
     in.tickLength = m_inputState.m_tickLength;
     in.inputTicks = m_inputState.m_sampleCount;
@@ -274,7 +276,7 @@ bool Setup::runFrameBody()
 // console in between stays.
 void Setup::updateMenuMouse()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_clientShell.getMenuComponents();
     Controls* controls = menus != nullptr ? menus->controls() : nullptr;
     const bool shown = m_clientShell.isMenuShown();
     const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;

@@ -91,6 +91,19 @@ void Setup::prepareLevel(const std::string&)
     runConsoleFile("Common/Init.con");
 }
 
+// A client never serves, whatever the server settings it loaded for the
+// host screen or a skirmish say: with the flag on, the script would stop
+// its rendering and its next restart would come back as a dedicated server.
+// The record keeps the file's value for the next hosted game.
+void Setup::prepareClientLevel()
+{
+    bool& dedicated = m_serverShell.m_serverSettings.dedicated;
+    const bool kept = dedicated;
+    dedicated = false;
+    prepareLevel("");
+    dedicated = kept;
+}
+
 namespace {
 
 // "Time:" in the log and the logs renamed after this machine and the start time.
@@ -318,7 +331,7 @@ std::string defaultPlayerName()
 void Setup::configureClient(GameClient& client)
 {
     // A windowed client's HUD hears of every notice as it arrives.
-    if (TWMenu::instance() != nullptr)
+    if (m_clientShell.getMenuHost() != nullptr)
         client.views().setSink(hudViewSink());
     client.setModPaths(m_mods.m_modPaths);
     std::vector<std::string> mods{m_mods.m_currentModName};
@@ -365,7 +378,7 @@ bool Setup::startJoinGame(const std::string& address, const std::string& playerN
         return false;
     m_launch.m_dedicated = false;
     getRenderSetup()->loadProgress().setLoading(true, m_mods.m_levelPath);
-    prepareLevel("");
+    prepareClientLevel();
     const std::string name = playerName.empty() ? defaultPlayerName() : playerName;
     m_session.m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);

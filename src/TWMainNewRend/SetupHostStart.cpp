@@ -10,6 +10,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/TWMenu.h"
 
@@ -151,7 +152,7 @@ bool Setup::restartStartHost()
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "restartStartHost";
     ServerSettings settings;
     loadServerSettings(settings);
-    loadGeneralSettings(); // the host's player name is the profile's
+    loadGeneralSettings(m_clientShell.getMenuHost()); // the host's player name is the profile's
     reloadMapList();
     const std::string level = m_serverShell.m_maps.current.map;
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);
@@ -159,7 +160,7 @@ bool Setup::restartStartHost()
         DebugMessage(DTError, c_setupHostSource, __LINE__) << "The map list names no current level: nothing hosted";
         return false;
     }
-    if (LoadMenu* load = LoadMenu::instance())
+    if (LoadMenu* load = m_clientShell.getLoadMenu())
         load->startHostLoading(level);
     return continueStartHost();
 }

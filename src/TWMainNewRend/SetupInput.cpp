@@ -3,6 +3,7 @@
 // the player's vehicle come with those.
 #include <new>
 
+#include "AITools/IAIDebugTool.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
@@ -191,11 +192,20 @@ void Setup::pollTerrainEditorInput()
 }
 
 // The editor tools take the first local player's sample before the game
-// does: a tool that holds the mouse clears it.
+// does: a tool that holds the mouse clears it. The AI's debug tools take it
+// while their switches are on.
 void Setup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
 {
     world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
     toolManager().handleInput(m_inputState.m_tickLength, playerInput, gameInput, player, viewCameraObjectOf(player));
+    const bool on[] = {m_clientShell.m_aiPathfindingDebuggingActive, m_clientShell.m_aiSensingDebuggingActive};
+    IAIDebugTool* const tools[] = {AI::getPathfindingDebugTool(), AI::getSensingDebugTool()};
+    for (int i = 0; i < 2; ++i)
+        if (on[i] && tools[i] != nullptr) {
+            tools[i]->setPlayer(player);
+            tools[i]->handleInput(m_inputState.m_tickLength, playerInput, gameInput, viewCameraObjectOf(player));
+            tools[i]->update(m_inputState.m_tickLength);
+        }
 }
 
 void Setup::handleGameKeys(io::GameInput& input)
@@ -274,6 +284,16 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
 
 bool Setup::isConsoleToggleAllowed() const { return m_launch.m_dedicated && m_game != nullptr; }
 
+void filterPanelClicks(io::PlayerInput& input, bool pointerShown, bool& held)
+{
+    const bool pressed = input.getInput(io::PIFire) != 0.0f || input.getInput(io::PIAltFire) != 0.0f;
+    held = pressed && (pointerShown || held);
+    if (pointerShown || held) {
+        input.setInput(io::PIFire, 0.0f);
+        input.setInput(io::PIAltFire, 0.0f);
+    }
+}
+
 void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
 {
     if (m_inputState.m_suppressionCounter > 0) {
@@ -290,9 +310,11 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
     }
     // A panel showing the menus' pointer has the mouse: moving to its
     // buttons turns no view and clicking them fires no weapon.
-    if (menuPointerShown())
-        for (int channel : {io::PIMouseLookX, io::PIMouseLookY, io::PIFire, io::PIAltFire})
+    const bool pointerShown = menuPointerShown();
+    if (pointerShown)
+        for (int channel : {io::PIMouseLookX, io::PIMouseLookY})
             input.setInput(channel, 0.0f);
+    filterPanelClicks(input, pointerShown, m_inputState.m_panelClickHeld);
     if (m_game != nullptr)
         m_game->addPlayerInput(playerId, input);
 }

@@ -19,6 +19,7 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/Game.h"
@@ -81,7 +82,7 @@ public:
     }
     std::string getLevelName() override { return m_setup.getCurrentLevel().map; }
     std::string getServerName() override { return m_setup.getServerSettings().serverName; }
-    // HUD (M7.7): the game's team skin (the soldier template the team's pictures and voices come from).
+    // HUD: the game's team skin (the soldier template the team's pictures and voices come from).
     std::string getTeamSkinName(int team) override
     {
         auto* game = dynamic_cast<Game*>(world::getCurrentGame());
@@ -249,6 +250,7 @@ void Setup::createMenuHost()
     setRegisterFailureBox(&showRegisterFailure);
     m_clientShell.m_menuApplication = std::make_unique<SetupMenuApplication>(*this);
     m_clientShell.m_menuHost = std::make_unique<TWMenu>(*m_clientShell.m_menuApplication);
+    m_clientShell.m_menuBinding = std::make_unique<MenuBinding>(*m_clientShell.m_menuHost);
     installHudObjectHooks();
 }
 
@@ -299,7 +301,7 @@ bool Setup::joinThroughMenus(const std::string& address, const std::string& pass
     TWMenu* menu = m_clientShell.getMenuHost();
     MenuComponents* components = menu != nullptr ? menu->menuComponents() : nullptr;
     LanMenu* lan = components != nullptr ? components->lanMenu() : nullptr;
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = m_clientShell.getLoadMenu();
     if (lan == nullptr || load == nullptr)
         return false;
     load->setPassword(password);
@@ -309,7 +311,7 @@ bool Setup::joinThroughMenus(const std::string& address, const std::string& pass
 
 void Setup::forwardJoinReports()
 {
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = m_clientShell.getLoadMenu();
     if (load == nullptr)
         return;
     if (load->takeJoinPending() && !m_launch.m_start.joinAddress.empty())
@@ -324,6 +326,7 @@ void Setup::forwardJoinReports()
 
 void Setup::destroyMenuHost()
 {
+    m_clientShell.m_menuBinding.reset();
     m_clientShell.m_menuHost.reset();
     m_clientShell.m_menuApplication.reset();
     setRegisterFailureBox(nullptr);

@@ -79,7 +79,7 @@ void Setup::runPendingSinglePlayer()
 
 void Setup::continueCampaign()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_clientShell.getMenuComponents();
     SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
     if (m_clientShell.getMenuHost() == nullptr || singlePlayer == nullptr)
         return;
@@ -126,7 +126,7 @@ void Setup::removeGameFiles(const std::string& folder)
 
 void Setup::continueSkirmish()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_clientShell.getMenuComponents();
     SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
     if (m_clientShell.getMenuHost() == nullptr || singlePlayer == nullptr)
         return;

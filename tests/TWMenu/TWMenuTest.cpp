@@ -17,7 +17,7 @@
 #include "TwLumo/PathNode.h"
 #include "TwLumo/System.h"
 #include "support/TestSupport.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 namespace {
 
@@ -64,7 +64,6 @@ TEST_F(TWMenuTest, StartsTheSystemThenTheHostThenTheInGameHolderBeforeTheFrontEn
 {
     const std::vector<std::string> steps(m_menu.getStartSteps().begin(), m_menu.getStartSteps().end());
     EXPECT_EQ(steps, (std::vector<std::string>{"System", "Host", "InGameComponents", "MenuComponents", "linkComponents"}));
-    EXPECT_EQ(TWMenu::instance(), &m_menu);
     EXPECT_EQ(m_menu.getVersionText(), "Stamp Halvo Community Debug v1.6");
     std::string version;
     ASSERT_TRUE(m_menu.getDataText("Version", version));
@@ -109,7 +108,7 @@ TEST_F(TWMenuTest, SwitchesInPaintAndARequestOfTheCurrentScreenChangesNothing)
     EXPECT_EQ(m_menu.getCurrentScreen(), MSMap);
 }
 
-// M7.10: in a round the pointer stays away from the view until a screen
+// In a round the pointer stays away from the view until a screen
 // that is clicked opens: the map vote panel with its cursor is one.
 TEST_F(TWMenuTest, AnOpenMapVotePanelInGameTakesThePointerAndGivesItBackWhenClosed)
 {
