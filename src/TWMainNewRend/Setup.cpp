@@ -1,10 +1,8 @@
 #include "TWMainNewRend/Setup.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <list>
 
 #include "AI/AISettings.h"
 #include "Engine/Core/DebugMessage.h"
@@ -12,11 +10,8 @@
 #include "Engine/Core/Profiler.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
-#include "Engine/Io/Crc32.h"
 #include "Engine/Io/System.h"
 #include "Engine/Geom/IGeometryTemplate.h"
-#include "Engine/GeomBase/GeomBaseSettings.h"
-#include "Engine/GeomPatchTerrain/PatchTerrainTemplate.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -25,7 +20,6 @@
 #include "Engine/RendPCOpenGL/VideoModes.h"
 #include "Engine/Tool/ConsoleHandlers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
-#include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/Platform.h"
 #include "Platform/PlatformFile.h"
@@ -35,6 +29,8 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWGame/SettingsScript.h"
+#include "TWMainNewRend/CommandLineActions.h"
+#include "TWMainNewRend/CommandLineTools.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -70,61 +66,7 @@ constexpr size_t c_maxQueuedInputLines = 256;
 // The join menu's status of a join the server refused for its password.
 constexpr int c_joinStatusPassword = 2;
 
-std::string g_workingFolder;
-
-bool isFlagSet(const std::string& value) { return value == "1"; }
-
-// C atoi without its undefined overflow: out-of-range numbers clamp.
-int toInt(const std::string& value)
-{
-    long number = std::strtol(value.c_str(), nullptr, 10);
-    if (number > INT_MAX)
-        return INT_MAX;
-    if (number < INT_MIN)
-        return INT_MIN;
-    return int(number);
-}
-
 } // namespace
-
-std::string& workingFolder() { return g_workingFolder; }
-
-std::string joinCommandLine(int argc, const char* const* argv)
-{
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (i > 1)
-            line += ' ';
-        if (argument.find(' ') == std::string::npos)
-            line += argument;
-        else if (argument.find('"') == std::string::npos)
-            line += '"' + argument + '"';
-        else
-            line += '\'' + argument + '\'';
-    }
-    return line;
-}
-
-int gamePlayModeFromName(const std::string& name)
-{
-    struct Entry {
-        const char* name;
-        int mode;
-    };
-    static const Entry entries[] = {
-        {"GPM_CQ", GPM_CQ},   {"CQ", GPM_CQ},     {"CONQUEST", GPM_CQ},   {"GPM_CTF", GPM_CTF},
-        {"CTF", GPM_CTF},     {"GPM_TDM", GPM_TDM}, {"TDM", GPM_TDM},     {"GPM_COOP", GPM_COOP},
-        {"COOP", GPM_COOP},   {"GPM_OBJECTIVEMODE", GPM_OBJECTIVEMODE}, {"OBJECTIVEMODE", GPM_OBJECTIVEMODE},
-        {"OBJM", GPM_OBJECTIVEMODE},
-    };
-    std::string upper = toUpperCopy(name);
-    for (const Entry& entry : entries)
-        if (upper == entry.name)
-            return entry.mode;
-    DebugMessage(DTError, c_setupSource, __LINE__) << "Game type '" << name << "' undefined.";
-    return GPM_CQ;
-}
 
 std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 6); }
 
@@ -133,7 +75,10 @@ std::string getFullVersionText() { return "Halvo " + getVersionText(); }
 std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 
 Setup::Setup()
-    : m_clientShell(rend::isHeadless()), m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
+    : m_commandLine(std::make_unique<CommandLineActions>(*this)),
+      m_commandLineTools(std::make_unique<CommandLineTools>(*this)),
+      m_clientShell(rend::isHeadless()),
+      m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
     m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
     m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);
@@ -178,7 +123,7 @@ int Setup::run(const std::string& commandLine)
         DebugMessage(DTError, c_setupSource, __LINE__)
             << "Couldn't create quit event with name '" << c_quitEventName << "'";
     // A folder that is no game folder gets nothing written into it.
-    if (!findGameFolder(commandLine))
+    if (!m_commandLine->findGameFolder(commandLine))
         return 1;
     // A second process in the folder would write over the first one's logs
     // and process-id file: it stops before it touches either.
@@ -191,7 +136,7 @@ int Setup::run(const std::string& commandLine)
     std::printf("cmd:%s\n", parser.maskSecrets(commandLine).c_str());
     std::fflush(stdout);
     startTextConsole();
-    OptionResult options = processCommandLine(commandLine);
+    CommandLineActions::OptionResult options = m_commandLine->processCommandLine(commandLine);
     takeHandedOverPassword();
     if (options.finished) {
         stopTextConsole();
@@ -218,221 +163,6 @@ int Setup::run(const std::string& commandLine)
     shutdown(true);
     stopTextConsole();
     return exitCode;
-}
-
-Setup::OptionResult Setup::processCommandLine(const std::string& commandLine)
-{
-    SimpleParser parser('+');
-    addCommandLineOptions(parser);
-    std::list<SimpleParser::Option> options;
-    if (!commandLine.empty() && parser.parseString(commandLine, options)) {
-        DebugMessage(DTDebug, c_setupSource, __LINE__) << "CommandString numargs" << options.size();
-        for (const SimpleParser::Option& option : options) {
-            OptionResult result = actOnOption(option.id, option.value);
-            if (result.finished)
-                return result;
-        }
-        m_launch.m_start.record();
-    }
-    if (!m_launch.m_restart) {
-        // The withdrawal is for the menus' sake: without a menu host (this
-        // build has none) nothing else could carry a join out.
-        const bool join = m_launch.m_start.join;
-        m_launch.m_start.reset();
-        m_launch.m_start.join = join;
-    }
-    return {};
-}
-
-Setup::OptionResult Setup::actOnOption(int id, const std::string& value)
-{
-    switch (id) {
-    case CLRestart:
-        m_launch.m_restart = m_launch.m_restart || isFlagSet(value);
-        break;
-    case CLDedicated:
-        m_launch.m_dedicated = m_launch.m_dedicated || isFlagSet(value);
-        break;
-    case CLJoinServer:
-        m_launch.m_start.joinAddress = value;
-        break;
-    case CLIsInternet:
-        m_launch.m_start.joinInternet = m_launch.m_start.joinInternet || isFlagSet(value);
-        break;
-    case CLPlayerName:
-        m_launch.m_playerName = value;
-        break;
-    case CLPassword:
-        m_launch.m_start.joinPassword = value;
-        DebugMessage(DTDebug, c_setupSource, __LINE__) << "SPKPassword: " << SimpleParser::c_mask;
-        break;
-    case CLCheckForAvailablePatch:
-    case CLCheckForPatch:
-        if (!isFlagSet(value))
-            break;
-        if (id == CLCheckForPatch)
-            checkForPatch();
-        else
-            checkForAvailablePatch();
-        return {true, 0};
-    case CLHostServer:
-        m_launch.m_start.hostServer = m_launch.m_start.hostServer || isFlagSet(value);
-        break;
-    case CLContinueSkirmish:
-        m_launch.m_start.continueSkirmish = m_launch.m_start.continueSkirmish || isFlagSet(value);
-        break;
-    case CLGoToInterface:
-        m_launch.m_start.interfaceId = toInt(value);
-        break;
-    case CLContinueCampaign:
-        m_launch.m_start.continueCampaign = m_launch.m_start.continueCampaign || isFlagSet(value);
-        break;
-    case CLCampaignProfile:
-        m_launch.m_start.campaignProfile = value;
-        break;
-    case CLCampaignId:
-        m_launch.m_start.campaignId = toInt(value);
-        break;
-    case CLNewCampaign:
-        m_launch.m_start.newCampaign = m_launch.m_start.newCampaign || isFlagSet(value);
-        break;
-    case CLConfig:
-        if (isSafeNameOption("config", value))
-            m_serverShell.m_serverSettingsFile = value;
-        break;
-    case CLGame:
-        if (isSafeNameOption("game", value)) {
-            m_mods.m_currentModName = value;
-            m_mods.m_currentModPath = "mods/" + value + "/";
-        }
-        break;
-    case CLReconnectPassword:
-        m_launch.m_reconnectPassword = value;
-        DebugMessage(DTWarning, c_setupSource, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
-        break;
-    case CLReconnectSlots:
-        m_launch.m_reconnectSlots = toInt(value);
-        break;
-    case CLGetContentCrc:
-        m_launch.m_contentCrcRequest = m_launch.m_contentCrcRequest || isFlagSet(value);
-        break;
-    case CLGamePlayMode:
-        m_session.m_gamePlayMode = m_launch.m_commandLineGamePlayMode = gamePlayModeFromName(value);
-        break;
-    case CLLevel:
-        m_launch.m_levelName = value;
-        break;
-    case CLGenerateMapListForCrcContent:
-        m_launch.m_mapListForCrcRequest = m_launch.m_mapListForCrcRequest || isFlagSet(value);
-        break;
-    case CLWorkingFolder:
-        g_workingFolder = value;
-        geom::lightSamplingWorkingFolder = value;
-        geom::lightmapWorkingFolder = value;
-        break;
-    case CLMakeArchive:
-    case CLWriteExeCrc:
-    case CLRestoreFolder:
-    case CLGetExeCrc:
-    case CLTraceTerrainShadows:
-    case CLMergeTerrainShadows:
-    case CLTraceObjectShadows:
-        return runTool(id, value);
-    default: // statusMonitor, overlayPath, priorityDaemon: accepted, no effect
-        break;
-    }
-    return {};
-}
-
-bool Setup::isSafeNameOption(const char* option, const std::string& value)
-{
-    const char* problem = nameOptionProblem(value);
-    if (problem == nullptr)
-        return true;
-    DebugMessage(DTWarning, c_setupSource, __LINE__)
-        << "Command-line option '" << option << "' ignored: its value " << problem;
-    return false;
-}
-
-const char* Setup::nameOptionProblem(const std::string& value)
-{
-    const char* problem = nullptr;
-    if (value.size() > SimpleParser::c_maxValueLength)
-        problem = "is too long";
-    else if (value.find_first_of("/\\:") != std::string::npos)
-        problem = "holds a path separator or drive";
-    else if (value.find("..") != std::string::npos)
-        problem = "holds \"..\"";
-    for (char c : value)
-        if (problem == nullptr && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f))
-            problem = "holds a control character";
-    return problem;
-}
-
-bool Setup::findGameFolder(const std::string& commandLine) const
-{
-    SimpleParser parser('+');
-    addCommandLineOptions(parser);
-    std::string mod;
-    // The mod "+game" would choose; a refused value leaves the default.
-    if (!parser.findLastValue(commandLine, CLGame, mod) || nameOptionProblem(mod) != nullptr)
-        mod = m_mods.m_currentModName;
-    std::string initScript = "mods/" + mod + "/init.con";
-    for (size_t at; (at = initScript.find("//")) != std::string::npos;)
-        initScript.erase(at, 1);
-    platform::FileStat stat;
-    if (platform::statPath(platform::resolvePath(initScript), stat) && !stat.isDirectory)
-        return true;
-    DebugMessage(DTError, c_setupSource, __LINE__)
-        << "Couldn't find: " << initScript << " - Please check your working directory!";
-    return false;
-}
-
-bool Setup::startEngineForTool()
-{
-    installLogHandlers();
-    rend::setHeadless(true);
-    return registerEngineModules() && openLogFiles();
-}
-
-Setup::OptionResult Setup::runTool(int id, const std::string& value)
-{
-    if (id == CLTraceTerrainShadows || id == CLTraceObjectShadows || id == CLMergeTerrainShadows)
-        return traceLightmaps(value, id == CLTraceTerrainShadows ? 0 : id == CLTraceObjectShadows ? 1 : 2);
-    if (!startEngineForTool())
-        return {true, 1};
-    switch (id) {
-    case CLMakeArchive: {
-        int count = objectTemplateAdm().saveFolderToArchive(value, true, true);
-        shutdownEngineModules();
-        return {true, count > 0 ? 0 : 1};
-    }
-    case CLRestoreFolder: {
-        int count = objectTemplateAdm().restoreFolderFromArchive(value);
-        shutdownEngineModules();
-        return {true, count > 0 ? 0 : 1};
-    }
-    case CLWriteExeCrc: {
-        uint32_t crc = 0;
-        if (!io::fileManager->exists(value) || !computeFileCrc32(value, crc, 0, 0)) {
-            DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Couldn't find: %s", value.c_str());
-            return {true, 1};
-        }
-        File checksum("checksum.txt", OMCreate, OAWrite);
-        bool written = checksum.writeString(std::to_string(crc));
-        return {true, written ? 0 : 1};
-    }
-    default: { // getExeCRC
-        const std::string name = "mods/Halvo_r.exe";
-        uint32_t crc = 0;
-        if (!io::fileManager->exists(name) || !computeFileCrc32(name, crc, 0, 0)) {
-            DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Couldn't find: %s", name.c_str());
-            return {true, 1};
-        }
-        DebugMessage(DTError, c_setupSource, __LINE__) << formatString("Halvo  0x%x", crc);
-        return {true, 0};
-    }
-    }
 }
 
 bool Setup::init()

@@ -72,7 +72,8 @@ struct ServerBrowser;
 namespace tovi::tw {
 
 using kov2::world::IGame;
-class SimpleParser;
+class CommandLineActions;
+class CommandLineTools;
 class TWMultiplayerLobby;
 class IPanelGame;
 class SetupPanels;
@@ -172,6 +173,9 @@ public:
     GameSession& session() { return m_session; }
     const GameSession& session() const { return m_session; }
     LogSwitches& logSwitches() { return m_logSwitches; }
+    // The command line's options and its tools.
+    CommandLineActions& commandLine() { return *m_commandLine; }
+    CommandLineTools& commandLineTools() { return *m_commandLineTools; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // Reads the map list's current-level line for its mod and play mode,
@@ -206,19 +210,6 @@ public:
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
-
-    // The command line: a parser with every option registered, and the
-    // action of one option. A tool option or a patch check finishes the run;
-    // exitCode is then the process's.
-    static void addCommandLineOptions(SimpleParser& parser);
-    struct OptionResult {
-        bool finished = false;
-        int exitCode = 0;
-    };
-    OptionResult actOnOption(int id, const std::string& value);
-    // Parses the command line and acts on its options in order; then,
-    // unless "+restart 1" was given, resets the start requests.
-    OptionResult processCommandLine(const std::string& commandLine);
 
     // Log handler (installed for all six levels) and its switches; any
     // thread may log. The same message from the same place within a second
@@ -523,25 +514,6 @@ public:
     static float correctAspectRatio(float) { return 0.75f; }
 
 private:
-    // What every tool option does first: the log handler, the null
-    // renderer, the engine and the text logs.
-    bool startEngineForTool();
-    OptionResult runTool(int id, const std::string& value);
-    // The light-map tool: mode 0 traces the terrain of the level named by
-    // text, mode 2 merges its traced light maps (text: level, brightness,
-    // shadow threshold). Starts and shuts down the engine itself.
-    OptionResult traceLightmaps(const std::string& text, int mode);
-    bool loadLevelForLightmaps(const std::string& levelPath, int mode);
-    // Traces the loaded level's terrain (mode 0) or objects (mode 1): on the
-    // renderer when the process has one, else on the processor.
-    bool traceLevelLightmaps(int mode);
-    // The value of a +game or +config option may name a file or folder.
-    static bool isSafeNameOption(const char* option, const std::string& value);
-    // Why such a value is refused; null when it is not.
-    static const char* nameOptionProblem(const std::string& value);
-    // Whether the working folder holds the start script of the mod the
-    // command line chooses; an Error when it does not.
-    bool findGameFolder(const std::string& commandLine) const;
     void runStartupScript();
     void mainLoop();
     // The stand-in console of a process without a window: typed lines from
@@ -555,6 +527,8 @@ private:
                      const std::string& text);
 
     LaunchOptions m_launch;
+    std::unique_ptr<CommandLineActions> m_commandLine;
+    std::unique_ptr<CommandLineTools> m_commandLineTools;
     ModState m_mods;
     GameSession m_session;
     LogSwitches m_logSwitches;

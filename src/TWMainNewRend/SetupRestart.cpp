@@ -85,7 +85,7 @@ std::string joinArguments(const std::vector<std::string>& arguments)
 std::string masked(const std::string& text)
 {
     SimpleParser parser('+');
-    Setup::addCommandLineOptions(parser);
+    addCommandLineOptions(parser);
     return parser.maskSecrets(text);
 }
 
