@@ -13,6 +13,7 @@
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -25,9 +26,9 @@ constexpr const char* c_commandLineToolsSource = "TWMainNewRend\\Setup";
 
 bool CommandLineTools::startEngineForTool()
 {
-    Setup::installLogHandlers();
+    LogHandler::installLogHandlers();
     rend::setHeadless(true);
-    return registerEngineModules() && m_app.openLogFiles();
+    return registerEngineModules() && m_app.logHandler().openLogFiles();
 }
 
 CommandLineTools::OptionResult CommandLineTools::runTool(int id, const std::string& value)

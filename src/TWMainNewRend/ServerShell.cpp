@@ -356,4 +356,10 @@ std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
     return found != m_serverShell.m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
 }
 
+void ServerShell::addConsoleInfoLine(const std::string& line)
+{
+    if (m_consoleInfoServerEnabled && m_consoleInfo != nullptr)
+        m_consoleInfo->addLine(line);
+}
+
 } // namespace tovi::tw

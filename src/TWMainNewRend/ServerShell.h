@@ -69,6 +69,8 @@ struct ServerShell {
     std::string getUnpureModsText() const { return joinUnpureMods(m_serverSettings.unpureMods); }
     void setConsoleInfoServerEnabled(bool on) { m_consoleInfoServerEnabled = on; }
     bool isConsoleInfoServerEnabled() const { return m_consoleInfoServerEnabled; }
+    // While the ConsoleInfo service is on, the server's chat lines are queued for it.
+    void addConsoleInfoLine(const std::string& line);
 
     ServerSettings m_serverSettings;
     static constexpr const char* c_defaultSettingsFile = "ServerSettings.con";

@@ -32,6 +32,7 @@
 #include "TWMainNewRend/CommandLineActions.h"
 #include "TWMainNewRend/CommandLineTools.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -77,6 +78,7 @@ std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 Setup::Setup()
     : m_commandLine(std::make_unique<CommandLineActions>(*this)),
       m_commandLineTools(std::make_unique<CommandLineTools>(*this)),
+      m_logHandler(std::make_unique<LogHandler>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -104,7 +106,7 @@ Setup::~Setup()
     m_serverShell.m_remoteConsole.reset();
     if (m_game != nullptr)
         m_game->release();
-    closeLogFiles();
+    m_logHandler->closeLogFiles();
     if (world::getGameSetup() == this)
         world::setGameSetup(nullptr);
     if (getGameApplication() == this)
@@ -167,7 +169,7 @@ int Setup::run(const std::string& commandLine)
 
 bool Setup::init()
 {
-    installLogHandlers();
+    LogHandler::installLogHandlers();
     if (m_launch.m_start.hostServer || m_launch.m_dedicated) {
         if (m_launch.m_dedicated) {
             // The headless renderer switch also keeps the world from making visual parts.
@@ -187,7 +189,7 @@ bool Setup::init()
     if (!registerEngineModules())
         return false;
     io::mainConsole->setUseRelativePaths(true);
-    if (!initNetworking() || !setTextLanguage() || !openLogFiles())
+    if (!initNetworking() || !setTextLanguage() || !m_logHandler->openLogFiles())
         return false;
     m_mods.loadCustomGames();
     m_mods.mountArchives(m_mods.m_currentModName);
@@ -344,7 +346,7 @@ void Setup::startClient()
             DebugMessage(DTDebug, c_setupSource, __LINE__) << "mMenu->setPassword: " << SimpleParser::c_mask;
         if (m_launch.m_start.joinInternet) {
             DebugMessage(DTError, c_setupSource, __LINE__) << "This executable doesn't support internet games.";
-            closeLogFiles();
+            m_logHandler->closeLogFiles();
             platform::exitProcess(1);
         }
         // The LAN menu joins in its next frame, after the start-up script
@@ -518,7 +520,9 @@ void Setup::runTypedLines()
     }
 }
 
-void Setup::printOffTerminal(const std::string& text) { io::mainConsole->printOffListener(text); }
+void Setup::writeAuditLine(const std::string& text) { m_logHandler->writeAuditLine(text); }
+
+void Setup::addConsoleInfoLine(const std::string& line) { m_serverShell.addConsoleInfoLine(line); }
 
 void Setup::startTextConsole()
 {

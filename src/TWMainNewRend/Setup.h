@@ -34,7 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Core/MessageRepeatFilter.h"
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Io/FileUtil.h"
 #include "Engine/RendWin32/IWindow.h"
@@ -74,6 +73,7 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class CommandLineActions;
 class CommandLineTools;
+class LogHandler;
 class TWMultiplayerLobby;
 class IPanelGame;
 class SetupPanels;
@@ -176,6 +176,8 @@ public:
     // The command line's options and its tools.
     CommandLineActions& commandLine() { return *m_commandLine; }
     CommandLineTools& commandLineTools() { return *m_commandLineTools; }
+    // The log handler and the text logs.
+    LogHandler& logHandler() { return *m_logHandler; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // Reads the map list's current-level line for its mod and play mode,
@@ -210,32 +212,6 @@ public:
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
-
-    // Log handler (installed for all six levels) and its switches; any
-    // thread may log. The same message from the same place within a second
-    // is held back and counted; the count is written once the second is over
-    // (with the next message, from the frame) and when the logs close.
-    static bool installLogHandlers();
-    static void reportLogMessage(int type, const std::string& module, const std::string& fileName, int line,
-                                 const std::string& expression, const std::string& text, const std::string& file);
-    // A console line that the terminal's copy of the console leaves out:
-    // traces would bury the answers to typed lines there.
-    static void printOffTerminal(const std::string& text);
-    // Writes the count lines of the messages whose second is over.
-    void flushRepeatedMessages();
-    void writeHeldRepeats(const std::vector<kov2::MessageRepeatFilter::HeldRepeats>& repeats);
-
-    // Text logs under the current mod's "Logs/"; written from any thread.
-    // Closing writes the held repeat counts first.
-    bool openLogFiles();
-    void renameLogFiles(const std::string& suffix);
-    void writeGameLog(const char* text);
-    void writeDebugLog(const char* text);
-    void closeLogFiles();
-    void showErrorWindow(const std::string& text);
-    const std::string& getDebugLogName() const { return m_logs.getDebugName(); }
-    const std::string& getGameLogName() const { return m_logs.getGameName(); }
-    const std::string& getComputerName() const { return m_computerName; }
 
     // Settings paths, language, blood setting, patch check.
     std::string getReadPath(const std::string& name) override;
@@ -438,9 +414,7 @@ public:
     int getServerContentCheck() const override;
     // Rewrites "Settings/banlist.con" from the running server's ban list.
     bool saveBanList() override;
-    // Written to the debug log and the console even while quiet messages are off.
     void writeAuditLine(const std::string& text) override;
-    // The remote console's ConsoleInfo service: while on, the server's chat lines are queued for it.
     void addConsoleInfoLine(const std::string& line) override;
 
     // The level commands the server shell leaves to the application
@@ -521,10 +495,6 @@ private:
     void startTextConsole();
     void stopTextConsole();
     void runTypedLines();
-    void reportAssertion(const std::string& module, const std::string& file, int line,
-                         const std::string& expression, const std::string& text);
-    void reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
-                     const std::string& text);
 
     LaunchOptions m_launch;
     std::unique_ptr<CommandLineActions> m_commandLine;
@@ -532,7 +502,7 @@ private:
     ModState m_mods;
     GameSession m_session;
     LogSwitches m_logSwitches;
-    kov2::MessageRepeatFilter m_repeatedMessages;
+    std::unique_ptr<LogHandler> m_logHandler;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     // The say key opened the HUD's chat line on this input sample: its own
@@ -578,9 +548,6 @@ private:
     // The window holds the mouse in relative mode.
     bool m_mouseKept = false;
     IGame* m_game = nullptr;
-
-    TextLogs m_logs;
-    std::string m_computerName = "unknown";
 
     ServerShell m_serverShell;
 

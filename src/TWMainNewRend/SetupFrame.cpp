@@ -14,6 +14,7 @@
 #include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -261,7 +262,7 @@ bool Setup::runFrameBody()
     if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
         m_serverShell.m_remoteConsole->update();
     // A message that stopped repeating gets its count line though no other follows.
-    flushRepeatedMessages();
+    logHandler().flushRepeatedMessages();
 
     if (headless)
         m_pacer.sleepOutFrame();

@@ -14,6 +14,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -41,7 +42,7 @@ constexpr int c_anyFreePort = 0;
 // the reason reaches the disk.
 [[noreturn]] void endProcessAfterFailedStart(Setup& setup)
 {
-    setup.closeLogFiles();
+    setup.logHandler().closeLogFiles();
     platform::exitProcess(1);
 }
 
@@ -100,8 +101,8 @@ void nameServerLogs(Setup& setup, std::time_t (*clock)())
     DebugMessage(DTLog, c_setupGameStartSource, __LINE__)
         << formatString("Time:%04d/%02d/%02d:%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
                         t.tm_min);
-    const std::string logName = setup.getComputerName() + "_" + fileDateStamp(t);
-    setup.renameLogFiles(logName + "_Server");
+    const std::string logName = setup.logHandler().getComputerName() + "_" + fileDateStamp(t);
+    setup.logHandler().renameLogFiles(logName + "_Server");
 }
 
 // The server from the start arguments and the settings record, before it starts.

@@ -12,6 +12,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/InputDevice.h"
 #include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -176,14 +177,14 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     shutdown(false);
     if (m_launch.m_exitAtRestart) {
         stopTextConsole();
-        closeLogFiles();
+        logHandler().closeLogFiles();
         platform::exitProcess(0);
     }
 
     const std::string line = joinArguments(argv);
     DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "arguments: " << masked(line);
     stopTextConsole();
-    closeLogFiles();
+    logHandler().closeLogFiles();
     // The new process keeps the name this one was started with.
     std::string programName = platform::currentProgramName();
     argv.insert(argv.begin(), programName.empty() ? std::string(c_programName) : programName);
@@ -245,7 +246,7 @@ void Setup::serviceWindow()
         // A quit asked for during a load is still a normal quit.
         shutdown(true);
         stopTextConsole();
-        closeLogFiles();
+        logHandler().closeLogFiles();
         platform::exitProcess(0);
     }
     if (io::inputDeviceManager != nullptr) {

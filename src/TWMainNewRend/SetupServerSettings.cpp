@@ -16,6 +16,7 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -98,7 +99,7 @@ bool Setup::loadServerSettings(ServerSettings& out)
     ServerSettings fileOnly = s;
     const bool carried = m_launch.m_restart && runExistingSettings(getReadPath(restartSettingsName()));
     auto settle = [this](ServerSettings& loaded) {
-        loaded.tidyLoaded(m_computerName);
+        loaded.tidyLoaded(logHandler().getComputerName());
         if (m_launch.m_contentCrcRequest || m_launch.m_mapListForCrcRequest)
             loaded.dedicated = false;
         loaded.officialStatsReporting = false;

@@ -12,6 +12,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/ScopedEnvironment.h"
@@ -94,7 +95,7 @@ protected:
 TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
 {
     m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22005;
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.startGame(m_arguments);
     ASSERT_NE(m_setup.getLobby(), nullptr);
     EXPECT_TRUE(host().findService("lan")->isRunning());
@@ -115,7 +116,7 @@ TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
     for (const auto& datagram : m_transport.network.captured())
         EXPECT_EQ(datagram.to.ip, c_loopback);
 
-    EXPECT_NE(log(m_setup.getDebugLogName()).find("Adding backend service: lan"), std::string::npos);
+    EXPECT_NE(log(m_setup.logHandler().getDebugLogName()).find("Adding backend service: lan"), std::string::npos);
     EXPECT_TRUE(m_setup.deleteAllRegisteredObjects());
     EXPECT_FALSE(host().findService("lan")->isRunning());
     EXPECT_EQ(tovi::matchmaking::qr_query_port(), 0);

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.startGame(m_arguments);
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
@@ -81,14 +82,14 @@ TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
     EXPECT_EQ(game->getMapName(), "Levels/Demo/");
     EXPECT_EQ(game->getPort(), m_setup.serverShell().m_serverSettings.serverPort);
     EXPECT_TRUE(game->hasPassword());
-    EXPECT_NE(m_setup.getGameLogName().find("_Server.log"), std::string::npos) << m_setup.getGameLogName();
+    EXPECT_NE(m_setup.logHandler().getGameLogName().find("_Server.log"), std::string::npos) << m_setup.logHandler().getGameLogName();
 }
 
 // The game time in minutes becomes seconds in 64 bits: the longest one gives
 // the largest time limit, never a wrapped one.
 TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_arguments.gameTimeMinutes = 0x7fffffff;
     m_setup.startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
@@ -108,7 +109,7 @@ TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 
 TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.launchOptions().m_reconnectPassword = "rcpw";
     m_setup.serverShell().m_serverSettings.reservedPassword = "resPass2";
     m_setup.serverShell().m_serverSettings.numReservedSlots = 2;
@@ -125,7 +126,7 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 
 TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     EXPECT_FALSE(m_setup.reconnect("4321")); // no earlier join: nothing to do
     m_setup.session().m_reconnectAddress = "127.0.0.1:16567";
     m_setup.session().m_reconnectName = "Ann";
@@ -159,7 +160,7 @@ TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
 
 TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.session().m_connectTimeoutSeconds = 0.05f;
     EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
     EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";

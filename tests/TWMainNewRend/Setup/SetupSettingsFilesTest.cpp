@@ -17,6 +17,7 @@
 #include "support/GameDoubles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMenu/CreateGameMenu.h"
 
 using namespace tovi::kov2;
@@ -63,12 +64,12 @@ TEST_F(SettingsFilesTest, AnEmptyFileLoadsTheDefaultsAndSavesFortySevenLines)
 {
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(runQuiet("game.saveServerSettings"), "");
     std::vector<std::string> saved = lines(settingsFile("ServerSettings.con"));
     ASSERT_EQ(saved.size(), 47u);
-    EXPECT_EQ(saved[0], "game.serverName \"" + setup.getComputerName() + "\"");
+    EXPECT_EQ(saved[0], "game.serverName \"" + setup.logHandler().getComputerName() + "\"");
     EXPECT_EQ(saved[1], "game.serverDedicated 0");
     EXPECT_EQ(saved[3], "game.serverMaxPlayers 32");
     EXPECT_EQ(saved[5], "game.serverInternet 1");
@@ -97,7 +98,7 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
                     "game.serverUnpureMods \"Mod_A, ModB;x\"\n"
                     "game.serverOfficialStatsReporting 1\n");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(runQuiet("game.serverName"), "My Big Server");
     EXPECT_EQ(setup.serverShell().m_serverSettings.password, std::string(30, 'p'));
@@ -182,7 +183,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     const std::string script = "game.serverName Loop\ngame.saveServerSettings\n";
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", script);
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(settingsFile("ServerSettings.con"), script);
     EXPECT_EQ(runQuiet("game.serverName"), "Loop");
@@ -230,7 +231,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     };
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverName Old\n");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     // Passwords read back show as "****": they are taken from the record.
     auto value = [&](const std::string& property) {
         if (property == "serverPassword")
@@ -267,7 +268,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
 TEST_F(SettingsFilesTest, GameTimeIsBounded)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
              {"35791394", "35791394"}, {"35791395", "35791394"}, {"2147483647", "35791394"}, {"-1", "0"}, {"30", "30"}}) {
         runQuiet("game.serverGameTime " + typed);
@@ -278,7 +279,7 @@ TEST_F(SettingsFilesTest, GameTimeIsBounded)
 TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.addLevel A GPM_CQ Halvo");
     runQuiet("game.addLevel B GPM_CQ Halvo");
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
@@ -318,7 +319,7 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     auto request = [] {
         tovi::tw::HostGameRequest r;
         r.rotation = {{"Coast", "Halvo"}, {"../Out", "Halvo"}, {"Ridge", ""}};
@@ -394,7 +395,7 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
 TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     MessageCapture capture;
     for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
                              "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
@@ -438,7 +439,7 @@ TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
     makeArchive("one/Menu.rfa", {{"Menu/m.con", "menu of one"}});
     makeArchive("two/Menu_001.rfa", {{"Menu/m.con", "menu patch of two"}});
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     setup.mods().m_modRecord.modPaths = {"one/", "two"};
     setup.mods().mountArchives("Halvo");
     EXPECT_EQ(readMounted("Objects/a.con"), "one");
@@ -452,7 +453,7 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
 {
     makeArchive("mods/Halvo/Levels/X.rfa", {{"Levels/X/gametypes/conquest.con", "rem conquest\n"}});
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.addLevel X GPM_CQ Halvo");
     runQuiet("game.setNextLevel X GPM_CTF Halvo");
     const auto& out = io::mainConsole->copyOutputLines();
@@ -473,7 +474,7 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
 TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!"); // no game
     EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     auto* game = new AdminGameDouble(true);
@@ -529,7 +530,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 TEST_F(SettingsFilesTest, ContentChecksumFiles)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     setup.serverShell().m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
     setup.launchOptions().m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
@@ -578,7 +579,7 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     m_dir.writeFile("Mods/Extra/serverInfo.dds", "d");
     m_dir.writeFile("Mods/NoInit/readme.txt", "x");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.customGameName Running");
     ASSERT_TRUE(setup.mods().loadCustomGames());
     ASSERT_EQ(setup.mods().m_customGames.size(), 1u);
