@@ -15,6 +15,7 @@
 #include "TWGame/GameEnums.h"
 #include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/CommandLineTools.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
 
@@ -75,9 +76,9 @@ OptionResult checkPatch(Setup& app, int id, const std::string& value)
     if (!isFlagSet(value))
         return {};
     if (id == CLCheckForPatch)
-        app.checkForPatch();
+        app.installation().checkForPatch();
     else
-        app.checkForAvailablePatch();
+        app.installation().checkForAvailablePatch();
     return {true, 0};
 }
 

@@ -1,5 +1,6 @@
 #include "TWMainNewRend/MenuOptions.h"
 
+#include "TWMainNewRend/Installation.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsPages.h"
 
@@ -12,7 +13,7 @@ std::string MenuOptions::getReadPath(const std::string& name) { return m_setup.g
 
 std::string MenuOptions::getWritePath(const std::string& name) { return m_setup.getWritePath(name); }
 
-std::string MenuOptions::getSettingsRoot() { return m_setup.getWritableSettingsFolder(); }
+std::string MenuOptions::getSettingsRoot() { return m_setup.installation().getWritableSettingsFolder(); }
 
 std::string MenuOptions::localize(const std::string& key) { return kov2::Locale::instance().getString(key); }
 

@@ -32,6 +32,7 @@
 #include "TWMainNewRend/CommandLineActions.h"
 #include "TWMainNewRend/CommandLineTools.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -79,6 +80,7 @@ Setup::Setup()
     : m_commandLine(std::make_unique<CommandLineActions>(*this)),
       m_commandLineTools(std::make_unique<CommandLineTools>(*this)),
       m_logHandler(std::make_unique<LogHandler>(*this)),
+      m_installation(std::make_unique<Installation>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -189,7 +191,7 @@ bool Setup::init()
     if (!registerEngineModules())
         return false;
     io::mainConsole->setUseRelativePaths(true);
-    if (!initNetworking() || !setTextLanguage() || !m_logHandler->openLogFiles())
+    if (!initNetworking() || !m_installation->setTextLanguage() || !m_logHandler->openLogFiles())
         return false;
     m_mods.loadCustomGames();
     m_mods.mountArchives(m_mods.m_currentModName);
@@ -389,8 +391,8 @@ bool Setup::startDedicatedServer()
 
 bool Setup::loadSettings()
 {
-    setUpProfiles();
-    makeSettingsFilesWritable();
+    m_installation->setUpProfiles();
+    m_installation->makeSettingsFilesWritable();
     std::string result;
     io::mainConsole->run(getReadPath("Settings/Default.con"), {}, result);
     // The player's profile is the menus' business: a dedicated server has
@@ -403,19 +405,6 @@ bool Setup::loadSettings()
     if (m_inputState.m_threadedInput != nullptr)
         m_inputState.m_threadedInput->setDefaultControlMap(ThreadedInput::c_defaultGameControlMap);
     return true;
-}
-
-void Setup::makeSettingsFilesWritable()
-{
-    for (const char* folder : {"Settings/", "Settings/Restart/"}) {
-        const std::string path = getWritableSettingsFolder() + folder;
-        std::vector<platform::DirectoryEntry> entries;
-        if (!platform::listDirectoryEntries(platform::resolvePath(path), entries))
-            continue;
-        for (const platform::DirectoryEntry& entry : entries)
-            if (!entry.stat.isDirectory && !entry.isLink)
-                makeFileWritable(path + entry.name);
-    }
 }
 
 bool Setup::shutdown(bool restoreDisplay)
@@ -519,6 +508,12 @@ void Setup::runTypedLines()
         std::fflush(stdout);
     }
 }
+
+std::string Setup::getReadPath(const std::string& name) { return m_installation->getReadPath(name); }
+
+std::string Setup::getWritePath(const std::string& name) { return m_installation->getWritePath(name); }
+
+void Setup::applyBloodSetting() { m_installation->applyBloodSetting(); }
 
 void Setup::writeAuditLine(const std::string& text) { m_logHandler->writeAuditLine(text); }
 

@@ -73,6 +73,7 @@ namespace tovi::tw {
 using kov2::world::IGame;
 class CommandLineActions;
 class CommandLineTools;
+class Installation;
 class LogHandler;
 class TWMultiplayerLobby;
 class IPanelGame;
@@ -178,6 +179,8 @@ public:
     CommandLineTools& commandLineTools() { return *m_commandLineTools; }
     // The log handler and the text logs.
     LogHandler& logHandler() { return *m_logHandler; }
+    // The settings paths, the language and the patch check.
+    Installation& installation() { return *m_installation; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // Reads the map list's current-level line for its mod and play mode,
@@ -213,28 +216,9 @@ public:
     int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
 
-    // Settings paths, language, blood setting, patch check.
     std::string getReadPath(const std::string& name) override;
     std::string getWritePath(const std::string& name) override;
-    bool isSettingsFolderReadOnly();
-    std::string getWritableSettingsFolder();
-    // The settings and profile folders, the built-in profiles "Default" and
-    // "Custom" and the five top-level settings files, in the per-user folder
-    // when the installation cannot be written.
-    void setUpProfiles();
-    // A profile's option and control files from the default files; machine
-    // class 1 low, 2 medium, 3 high picks the video, sound and general
-    // options (others copy none). Failed copies are skipped.
-    void copyDefaultOptionFiles(const std::string& source, const std::string& profile, int machineClass);
-    int getLanguageId();
-    std::string getLanguage();
-    bool setTextLanguage();
     void applyBloodSetting() override;
-    void checkForPatch();
-    void checkForAvailablePatch();
-    // Answers of the online version check (patchOffered, location).
-    static void onPatchAvailableResult(bool patchOffered, const std::string& location);
-    void onPatchDownloadResult(bool patchOffered, const std::string& location);
 
     // Services (remote console, running game).
     bool initServices(const std::string& user, const std::string& password, int port);
@@ -503,6 +487,7 @@ private:
     GameSession m_session;
     LogSwitches m_logSwitches;
     std::unique_ptr<LogHandler> m_logHandler;
+    std::unique_ptr<Installation> m_installation;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     // The say key opened the HUD's chat line on this input sample: its own
@@ -536,7 +521,6 @@ private:
     void joinAgainWhenAsked();
     void sleepUntilNextSample();
     bool startDedicatedServer();
-    void makeSettingsFilesWritable();
     // The file a restart keeps the server settings in, and its removal
     // (the per-user copy and the installed one).
     std::string restartSettingsName() const;

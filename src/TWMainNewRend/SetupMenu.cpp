@@ -5,6 +5,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/Profiles.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
@@ -59,7 +60,7 @@ public:
     }
     std::string getBuildStamp() override { return tw::getBuildStamp(); }
     std::string getModPath() override { return "mods/" + m_setup.getCurrentModName() + "/"; }
-    std::string getLanguage() override { return m_setup.getLanguage(); }
+    std::string getLanguage() override { return m_setup.installation().getLanguage(); }
     std::string getIntroMoviePath() override
     {
         return m_setup.mods().getIntroMoviePath(m_setup.getCurrentModName());

@@ -5,6 +5,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
@@ -26,7 +27,7 @@ protected:
         m_dir.writeFile("mods/Halvo/Settings/Default/GeneralOptionsLow.con",
                         "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
         m_dir.writeFile("mods/Halvo/Settings/Default/Controls/Infantry.con", "rem controls\n");
-        setup.setUpProfiles();
+        setup.installation().setUpProfiles();
     }
     std::string profiles() const { return m_dir.path() + "/mods/Halvo/Settings/Profiles/"; }
     std::string settings(const std::string& name) const { return m_dir.readFile("mods/Halvo/Settings/" + name); }
