@@ -12,6 +12,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -101,17 +102,18 @@ auto s_banPlayerOnTKKick = consoleInstanceProperty(
     methods(), "banPlayerOnTKKick", &gameServer, [](GameServer& s) { return s.administration().getBanPlayerOnTKKick(); },
     [](GameServer& s, bool on) { s.administration().setBanPlayerOnTKKick(on); });
 auto s_TKPunishMode = roundVariable("TKPunishMode", &RoundSettings::tkPunishMode);
-auto s_getRemoteConsoleEnabled = consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
-                                                        [](Setup& s) { return s.isRemoteConsoleStarted(); });
+auto s_getRemoteConsoleEnabled =
+    consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
+                           [](Setup& s) { return s.serverShell().isRemoteConsoleStarted(); });
 ConsoleObjectScope s_consoleCredentialsScope("Admin", c_fullAccess, CSFSecretArguments);
 auto s_enableRemoteConsole = consoleInstanceCommand(
     methods(), "enableRemoteConsole", &setup,
     [](Setup& s, const std::string& user, const std::string& password, int port) {
-        s.enableRemoteConsole(user, password, port);
+        s.serverShell().enableRemoteConsole(user, password, port);
     },
     consoleDefaults(c_defaultRemoteConsolePort));
-auto s_disableRemoteConsole =
-    consoleInstanceCommand(methods(), "disableRemoteConsole", &setup, [](Setup& s) { s.disableRemoteConsole(); });
+auto s_disableRemoteConsole = consoleInstanceCommand(methods(), "disableRemoteConsole", &setup,
+                                                     [](Setup& s) { s.serverShell().disableRemoteConsole(); });
 ConsoleObjectScope s_consoleInfoScope("Admin", c_endUserAccess);
 auto s_enableConsoleInfoServer = consoleInstanceCommand(
     methods(), "enableConsoleInfoServer", &setup, [](Setup& s) { s.serverShell().setConsoleInfoServerEnabled(true); });

@@ -6,6 +6,7 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWGame/Game.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -28,8 +29,9 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameLevel); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_saveServerSettings = consoleInstanceCommand(
-    methods(), "saveServerSettings", &setup, [](Setup& s) { s.saveServerSettings(s.serverShell().m_serverSettings); });
+auto s_saveServerSettings = consoleInstanceCommand(methods(), "saveServerSettings", &setup, [](Setup& s) {
+    s.serverShell().saveServerSettings(s.serverShell().m_serverSettings);
+});
 auto s_setNameTagDistance =
     consoleInstanceCommand(methods(), "setNameTagDistance", &setup,
                            [](Setup& s, float distance, float scope) { s.setNameTagDistance(distance, scope); });

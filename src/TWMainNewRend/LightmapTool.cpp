@@ -20,6 +20,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/CommandLineActions.h"
 #include "TWMainNewRend/CommandLineTools.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
 
@@ -145,7 +146,7 @@ CommandLineTools::OptionResult CommandLineTools::traceLightmaps(const std::strin
             }
         }
         m_app.deleteAllRegisteredObjects();
-        m_app.closeEventLog();
+        m_app.serverShell().closeEventLog();
     }
     m_app.shutdown(true);
     return {true, done ? 0 : 1};

@@ -38,6 +38,7 @@
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMenu/LoadMenu.h"
@@ -161,8 +162,8 @@ int Setup::run(const std::string& commandLine)
             deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
         }
-        closeEventLog();
-        stopRemoteConsole();
+        serverShell().closeEventLog();
+        serverShell().stopRemoteConsole();
     }
     shutdown(true);
     stopTextConsole();
@@ -184,7 +185,7 @@ bool Setup::init()
             m_clientShell.m_frameRateLimit = 2.0f * c_inputSampleRate;
         }
         if (!m_launch.m_contentCrcRequest && !m_launch.m_mapListForCrcRequest)
-            chooseModFromMapList();
+            serverShell().chooseModFromMapList();
     }
     if (!m_launch.m_dedicated && !startWindowSystem(*getRenderSetup()))
         startHeadlessClient();
@@ -325,7 +326,7 @@ bool Setup::start(const std::string&)
     m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
     if (m_launch.m_mapListForCrcRequest)
-        writeContentCrcBatch({});
+        serverShell().writeContentCrcBatch({});
     if (m_game != nullptr || (!m_launch.m_dedicated && m_clientShell.m_rendering)) {
         startClient();
         return true;
@@ -382,9 +383,9 @@ bool Setup::startDedicatedServer()
 {
     DebugMessage(DTDebug, c_setupSource, __LINE__) << "Dedicated Server, textbased running..";
     ServerSettings settings;
-    loadServerSettings(settings);
-    reloadMapList();
-    openEventLog();
+    serverShell().loadServerSettings(settings);
+    serverShell().reloadMapList();
+    serverShell().openEventLog();
     continueStartHost();
     return true;
 }
@@ -518,6 +519,19 @@ void Setup::applyBloodSetting() { m_installation->applyBloodSetting(); }
 void Setup::writeAuditLine(const std::string& text) { m_logHandler->writeAuditLine(text); }
 
 void Setup::addConsoleInfoLine(const std::string& line) { m_serverShell.addConsoleInfoLine(line); }
+
+int Setup::getServerContentCheck() const { return m_serverShell.getServerContentCheck(); }
+
+bool Setup::saveBanList() { return m_serverShell.saveBanList(); }
+
+void Setup::loadAdminSettings() { m_serverShell.loadAdminSettings(); }
+
+bool Setup::writeContentCrc(uint32_t crc) { return m_serverShell.writeContentCrc(crc); }
+
+std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
+{
+    return m_serverShell.getContentCrcs(menuKey);
+}
 
 void Setup::startTextConsole()
 {

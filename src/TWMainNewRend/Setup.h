@@ -183,9 +183,6 @@ public:
     Installation& installation() { return *m_installation; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
-    // Reads the map list's current-level line for its mod and play mode,
-    // before the engine starts; a missing or corrupt list leaves both.
-    void chooseModFromMapList();
     // The frame loop's clock (FramePacer.h); tests install their own.
     using FrameClock = FramePacer::Clock;
     void setFrameClock(const FrameClock& clock);
@@ -220,23 +217,9 @@ public:
     std::string getWritePath(const std::string& name) override;
     void applyBloodSetting() override;
 
-    // Services (remote console, running game).
-    bool initServices(const std::string& user, const std::string& password, int port);
-    bool enableRemoteConsole(const std::string& user, const std::string& password, int port);
-    bool disableRemoteConsole();
-    bool stopRemoteConsole();
+    // Ends the running game and clears the world.
     bool deleteAllRegisteredObjects();
-    // With event logging on: creates the event logger, names it after the
-    // port and the local time under the mod's "Logs/" and writes its
-    // opening; a log that cannot be opened is logged and dropped.
-    void openEventLog();
-    // Ends the document and drops the logger; true.
-    bool closeEventLog();
     EventLogger* getEventLogger() const override { return m_serverShell.m_eventLogger.get(); }
-    // The local time event logs are named after.
-    void setWallClock(std::time_t (*clock)()) { m_serverShell.m_wallClock = clock; }
-    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_serverShell.m_remoteConsole.get(); }
-    bool isRemoteConsoleStarted() const { return m_serverShell.m_remoteConsoleStarted; }
 
     // The consoles' quit commands set the quit flag.
     bool installQuitHandlers();
@@ -377,39 +360,12 @@ public:
     // The mod of the current level (the map list's entry).
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
 
-    // Server settings and their file (SetupServerSettings.cpp).
-    // Resets the record, runs the settings file (in a restarted process
-    // then the settings the restart carried over) and tidies what it set;
-    // the record is copied to out.
-    bool loadServerSettings(ServerSettings& out);
-    // Writes the record as the settings file, then loads it again; nothing
-    // while a load runs. The only writer of the settings file: the operator
-    // edits it too.
-    void saveServerSettings(ServerSettings settings);
-    // What a restart carries over to the new process: the settings the
-    // record holds unlike the settings file as last loaded (typed on the
-    // console meanwhile), written to "Settings/Restart/"; the file stays
-    // as the operator left it.
-    void keepServerSettingsForRestart();
-    static bool isLoadingServerSettings();
-    // Sets the record's value and the process's dedicated flag.
-    void setServerDedicated(bool dedicated);
-    // 0 for an unpure current mod, else the record's level.
     int getServerContentCheck() const override;
-    // Rewrites "Settings/banlist.con" from the running server's ban list.
     bool saveBanList() override;
     void writeAuditLine(const std::string& text) override;
     void addConsoleInfoLine(const std::string& line) override;
-
-    // The level commands the server shell leaves to the application
-    // (ServerShell.cpp).
-    void setGamePlayMode(int mode);
     void loadAdminSettings() override;
-    // One batch line per level and mode of the current mod; sets the quit flag.
-    bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
     bool isContentCrcRequested() const override { return m_launch.m_contentCrcRequest; }
-    // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
-    // line or not at all; sets the quit flag.
     bool writeContentCrc(uint32_t crc) override;
     std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const override;
 
@@ -513,18 +469,11 @@ private:
     void runPendingJoin();
     // The host start the menus or "+hostServer 1" asked for.
     void runPendingHost();
-    // Empties the map list, runs "Settings/maplist.con" and writes it back
-    // naming the level after the current one.
-    void reloadMapList();
     // A headless client joins a restarted server again when its client asks
     // (what the loading menu does in a menu build).
     void joinAgainWhenAsked();
     void sleepUntilNextSample();
     bool startDedicatedServer();
-    // The file a restart keeps the server settings in, and its removal
-    // (the per-user copy and the installed one).
-    std::string restartSettingsName() const;
-    void removeRestartSettings();
     bool m_quit = false;
     // The menu showed in the last frame, with the common tab's sensitivity then.
     bool m_menuMouseShown = false;

@@ -17,6 +17,7 @@
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMenu/HudViewSink.h"
@@ -226,7 +227,7 @@ void Setup::hostGame(const GameStartArguments& arguments)
     m_clientShell.setMenuShown(false);
     m_session.m_gameStarted = true;
     if (m_serverShell.m_remoteConsoleRequested &&
-        !initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
+        !serverShell().initServices(m_serverShell.m_remoteConsoleUser, m_serverShell.m_remoteConsolePassword,
                       m_serverShell.m_remoteConsolePort))
         DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Couldn't initialize remote console services";
 }

@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "TWMainNewRend/CommandLine.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
@@ -71,10 +72,10 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     if (!m_serverShell.saveMapList(&first))
         return refuse("ERROR_SERVER_LIST");
     m_serverShell.setCurrentLevel(first);
-    setGamePlayMode(first.gamePlayMode);
+    serverShell().setGamePlayMode(first.gamePlayMode);
 
     ServerSettings settings;
-    loadServerSettings(settings);
+    serverShell().loadServerSettings(settings);
     settings.serverName = settingsLineText(request.serverName, ServerSettings::c_maxNameLength);
     // An unedited password box keeps the saved password.
     if (!request.passwordSaved)
@@ -93,7 +94,7 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     settings.listedGamePlayMode = first.gamePlayMode;
     settings.dedicated = request.dedicated;
     settings.internet = false;
-    saveServerSettings(settings);
+    serverShell().saveServerSettings(settings);
 
     // A game object holds the level's world: a new process hosts.
     if (m_game != nullptr || request.dedicated) {
@@ -107,7 +108,7 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
 void Setup::fillHostRequest(HostGameRequest& out)
 {
     ServerSettings s;
-    loadServerSettings(s);
+    serverShell().loadServerSettings(s);
     out.serverName = s.serverName;
     out.passwordSaved = !s.password.empty();
     out.maxPlayers = s.maxPlayers;
@@ -133,26 +134,13 @@ void Setup::runPendingHost()
     restartStartHost();
 }
 
-void Setup::reloadMapList()
-{
-    m_serverShell.m_maps.levels.clear();
-    std::string result;
-    io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
-    // Without levels there is nothing to write back, and writing would drop
-    // a current-level line the file may hold.
-    if (!m_serverShell.m_maps.levels.empty()) {
-        const LevelRecord next = m_serverShell.getNextLevel(true);
-        m_serverShell.saveMapList(&next);
-    }
-}
-
 bool Setup::restartStartHost()
 {
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "restartStartHost";
     ServerSettings settings;
-    loadServerSettings(settings);
+    serverShell().loadServerSettings(settings);
     loadGeneralSettings(); // the host's player name is the profile's
-    reloadMapList();
+    serverShell().reloadMapList();
     const std::string level = m_serverShell.m_maps.current.map;
     DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);
     if (level.empty()) {

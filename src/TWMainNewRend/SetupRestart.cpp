@@ -13,6 +13,7 @@
 #include "Engine/Io/InputDevice.h"
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -169,10 +170,10 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     m_serverShell.saveAdminSettings();
     // A new process follows: it takes over what was typed on the console.
     if (!m_launch.m_exitAtRestart)
-        keepServerSettingsForRestart();
+        serverShell().keepServerSettingsForRestart();
     deleteAllRegisteredObjects();
-    closeEventLog();
-    stopRemoteConsole();
+    serverShell().closeEventLog();
+    serverShell().stopRemoteConsole();
     // No display mode to keep across the processes: nothing here changes it.
     shutdown(false);
     if (m_launch.m_exitAtRestart) {

@@ -5,6 +5,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformSafeFile.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -43,9 +44,9 @@ void Setup::runPendingSinglePlayer()
     const SinglePlayerStart start = *m_pendingSinglePlayer;
     m_pendingSinglePlayer.reset();
     m_mods.m_levelPath = start.levelPath;
-    setGamePlayMode(GPM_CQ);
+    serverShell().setGamePlayMode(GPM_CQ);
     ServerSettings saved;
-    loadServerSettings(saved);
+    serverShell().loadServerSettings(saved);
     ServerSettings& settings = m_serverShell.m_serverSettings;
     settings.internet = false;
     settings.dedicated = false;
@@ -56,7 +57,7 @@ void Setup::runPendingSinglePlayer()
     DebugMessage(DTDebug, c_setupSinglePlayerSource, __LINE__)
         << "single-player game: team " << start.team << " ratio " << start.ratioA << " : " << start.ratioB
         << " lives " << start.lives << " bot skill " << start.aiSkill;
-    openEventLog();
+    serverShell().openEventLog();
     const bool started = continueStartHost(true);
     // The game has taken its values: a later save of the settings (a round's
     // restart) writes the player's own, not the skirmish's.

@@ -18,6 +18,7 @@
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 #include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMenu/CreateGameMenu.h"
 
 using namespace tovi::kov2;
@@ -56,7 +57,7 @@ protected:
     void load(AppSetup& setup)
     {
         tovi::tw::ServerSettings out;
-        setup.loadServerSettings(out);
+        setup.serverShell().loadServerSettings(out);
     }
 };
 
@@ -139,7 +140,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
         runQuiet("game.serverMaxPlayers 20");
         // The operator edits the file of the running server.
         m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", edited);
-        setup.keepServerSettingsForRestart();
+        setup.serverShell().keepServerSettingsForRestart();
         EXPECT_EQ(settingsFile("ServerSettings.con"), edited);
         EXPECT_EQ(fileMode(file), 0644u);
         EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
@@ -158,7 +159,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
     EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "20");
     EXPECT_EQ(runQuiet("game.serverName"), "Mine");
     // Carried on over the next restart too, while the file says otherwise.
-    restarted.keepServerSettingsForRestart();
+    restarted.serverShell().keepServerSettingsForRestart();
     EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
 
     runQuiet("game.saveServerSettings");
@@ -172,7 +173,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
     runQuiet("game.saveServerSettings");
     EXPECT_EQ(fileMode(file), 0640u) << "the group's share is the operator's choice";
     // Nothing typed since the save: nothing to carry.
-    restarted.keepServerSettingsForRestart();
+    restarted.serverShell().keepServerSettingsForRestart();
     EXPECT_FALSE(std::filesystem::exists(carried));
 }
 
@@ -198,7 +199,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     MessageCapture capture;
     runQuiet("game.saveServerSettings");
     EXPECT_FALSE(setup.serverShell().saveAdminSettings());
-    EXPECT_FALSE(setup.writeContentCrcBatch({}));
+    EXPECT_FALSE(setup.serverShell().writeContentCrcBatch({}));
     EXPECT_FALSE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
     const std::vector<std::string> warnings = capture.texts(DTWarning);
@@ -484,7 +485,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     runQuiet("admin.voteKickTeamPlayerMajority 0.75");
     runQuiet("admin.enableKickTeamPlayerVote 0");
     // Recorded now, started with the first server game.
-    setup.enableRemoteConsole("admin", "secret", 4712);
+    setup.serverShell().enableRemoteConsole("admin", "secret", 4712);
     EXPECT_TRUE(setup.serverShell().isRemoteConsoleRequested());
     runQuiet("admin.enableRemoteConsole \"ad min\" secret 4713");
     runQuiet("admin.enableRemoteConsole admin \"\" 4713");
@@ -549,7 +550,8 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
               "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
 
     m_dir.writeFile("getcrc-Halvo.bat", std::string(500, 'x'));
-    ASSERT_TRUE(setup.writeContentCrcBatch({{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
+    ASSERT_TRUE(setup.serverShell().writeContentCrcBatch(
+        {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
     EXPECT_EQ(m_dir.readFile("getcrc-Halvo.bat"),
               "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level Demo +gamePlayMode GPM_CQ +game Halvo\n");
 

@@ -6,6 +6,7 @@
 #include "TWGame/Game.h"
 #include "TWMainNewRend/MapListScan.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ protected:
     {
         if (text != nullptr)
             m_dir.writeFile("mods/Halvo/settings/MAPLIST.con", text);
-        m_setup.chooseModFromMapList();
+        m_setup.serverShell().chooseModFromMapList();
     }
 
     halvo::test::MessageCapture m_capture;
