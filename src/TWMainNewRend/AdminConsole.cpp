@@ -12,6 +12,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
@@ -93,7 +94,8 @@ auto friendlyFireProperty(const char* name, float RoundSettings::*field)
 ConsoleObjectScope s_scope("Admin", c_endUserAccess);
 
 auto s_toggleGamePause =
-    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(true); });
+    consoleInstanceCommand(methods(), "toggleGamePause", &consoleSession,
+                           [](GameSession& s) { s.toggleGamePause(true); });
 auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSettings::spawnDelayPenaltyForTK);
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },

@@ -10,7 +10,8 @@
 #include "Engine/IoNetworkProtocolNew/NetServer.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
-#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/ClientShell.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -25,9 +26,7 @@ namespace gameConsoleClientLocal {
 using namespace kov2;
 
 constexpr const char* c_gameConsoleClientSource = "TWMainNewRend\\GameConsoleClient";
-constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
 
-Setup* setup() { return theSetup; }
 GameClient* client() { return dynamic_cast<GameClient*>(world::getCurrentGame()); }
 Game* game() { return dynamic_cast<Game*>(world::getCurrentGame()); }
 io::NetworkManager* network() { return io::networkManager; }
@@ -39,15 +38,17 @@ ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 // ---- level, players, teams ----
-auto s_createLocalPlayer = consoleInstanceCommand(level(), "createLocalPlayer", &setup,
-                                                  [](Setup& s, const std::string& name, int team) {
-                                                      return s.createLocalPlayer(name, team, c_playerControlMap);
-                                                  });
-auto s_connectToServer = consoleInstanceCommand(level(), "connectToServer", &setup,
-                                                [](Setup& s, const std::string& address, const std::string& name) {
-                                                    return s.connectToServer(address, name, 0, "") == 1;
-                                                });
-auto s_reconnect = consoleInstanceCommand(level(), "reconnect", &setup, [](Setup& s) { s.reconnect(""); });
+auto s_createLocalPlayer = consoleInstanceCommand(
+    level(), "createLocalPlayer", &consoleSession, [](GameSession& s, const std::string& name, int team) {
+        return s.createLocalPlayer(name, team, GameSession::c_playerControlMap);
+    });
+auto s_connectToServer =
+    consoleInstanceCommand(level(), "connectToServer", &consoleSession,
+                           [](GameSession& s, const std::string& address, const std::string& name) {
+                               return s.connectToServer(address, name, 0, "") == 1;
+                           });
+auto s_reconnect =
+    consoleInstanceCommand(level(), "reconnect", &consoleSession, [](GameSession& s) { s.reconnect(""); });
 
 // ---- client tuning ----
 auto s_clientsidePrediction = consoleInstanceProperty(

@@ -118,9 +118,9 @@ CommandLineTools::OptionResult CommandLineTools::traceLightmaps(const std::strin
         if (!tracesOnRenderer() && rend::textureManager != nullptr)
             rend::textureManager->setDisabled(true);
         m_app.mods().m_levelPath = levelPath;
-        m_app.prepareLevel("");
+        m_app.session().prepareLevel("");
         m_app.session().m_gameKind = 2;
-        IGame* game = m_app.createGame(GameServer::c_classId);
+        IGame* game = m_app.session().createGame(GameServer::c_classId);
         auto* server = dynamic_cast<GameServer*>(game);
         if (game != nullptr && game->init() && server != nullptr) {
             server->setMapName(levelPath);
@@ -145,7 +145,7 @@ CommandLineTools::OptionResult CommandLineTools::traceLightmaps(const std::strin
                 done = terrain != nullptr;
             }
         }
-        m_app.deleteAllRegisteredObjects();
+        m_app.session().deleteAllRegisteredObjects();
         m_app.serverShell().closeEventLog();
     }
     m_app.shutdown(true);

@@ -66,9 +66,6 @@ constexpr size_t c_displayModeRecordSize = 156;
 
 // Lines of standard input waiting for the frame; a flood waits in the pipe.
 constexpr size_t c_maxQueuedInputLines = 256;
-// The join menu's status of a join the server refused for its password.
-constexpr int c_joinStatusPassword = 2;
-
 } // namespace
 
 std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 6); }
@@ -80,6 +77,7 @@ std::string getBuildStamp() { return "Halvo (Ver: " __DATE__ " " __TIME__ ")"; }
 Setup::Setup()
     : m_commandLine(std::make_unique<CommandLineActions>(*this)),
       m_commandLineTools(std::make_unique<CommandLineTools>(*this)),
+      m_session(*this),
       m_logHandler(std::make_unique<LogHandler>(*this)),
       m_installation(std::make_unique<Installation>(*this)),
       m_clientShell(rend::isHeadless()),
@@ -104,7 +102,7 @@ Setup::Setup()
 Setup::~Setup()
 {
     // The listing services say goodbye while the sockets and the game still exist.
-    m_lobby.reset();
+    m_session.dropLobby();
     stopTextConsole();
     m_serverShell.m_remoteConsole.reset();
     if (m_game != nullptr)
@@ -155,11 +153,11 @@ int Setup::run(const std::string& commandLine)
             // The loads below draw their progress through the menus, which
             // the frame's inputs name: the first frame has not filled them.
             fillFrameInputs();
-            runPendingJoin();
+            m_session.runPendingJoin();
             runPendingHost();
             runPendingSinglePlayer();
             mainLoop();
-            deleteAllRegisteredObjects();
+            m_session.deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
         }
         serverShell().closeEventLog();
@@ -205,47 +203,6 @@ bool Setup::init()
     if (!createEditorTools())
         return false;
     return waitForWindowFocus();
-}
-
-void Setup::runPendingJoin()
-{
-    if (!m_launch.m_joinPending)
-        return;
-    m_launch.m_joinPending = false;
-    const bool joined = startJoinGame(m_launch.m_start.joinAddress, playerNameForGame(), m_session.m_joinTeam,
-                                      m_launch.m_start.joinPassword);
-    m_launch.m_start.joinPassword.clear();
-    if (joined) {
-        m_launch.m_menuJoin = false;
-        // The game takes the keys; the in-game screen waits behind it.
-        if (TWMenu* menu = m_clientShell.getMenuHost()) {
-            menu->setStartingGame(SGJoined);
-            menu->setRequestedMenuState(1);
-            menu->requestScreen(MSInGame);
-            m_clientShell.setMenuShown(false);
-            activateBriefing();
-        }
-        return;
-    }
-    if (m_launch.m_menuJoin) {
-        // The loading screen says so and the player picks another server,
-        // or types the password the server asks for (the same server is
-        // joined again when it is given).
-        m_launch.m_menuJoin = false;
-        if (LoadMenu* load = LoadMenu::instance()) {
-            if (m_session.m_joinMenuStatus == c_joinStatusPassword)
-                load->askPassword();
-            else
-                load->showFailedToJoin();
-        }
-        return;
-    }
-    // Nobody is there to pick another server: the run ends, and says why.
-    DebugMessage(DTWarning, c_setupSource, __LINE__)
-        << "Join of " << printableText(m_launch.m_start.joinAddress) << " failed: " << m_session.m_joinFailureText
-        << "; ending with exit code 1";
-    m_launch.m_exitCode = 1;
-    m_quit = true;
 }
 
 void Setup::startHeadlessClient()
@@ -412,7 +369,7 @@ bool Setup::shutdown(bool restoreDisplay)
 {
     m_clientShell.m_rendering = false;
     // The lobby and the preview go with the menus; there is no menu host besides them.
-    m_lobby.reset();
+    m_session.dropLobby();
     m_clientShell.menuPreview().close();
     destroyMenuHost();
     deleteNetworkManager();

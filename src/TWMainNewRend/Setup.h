@@ -162,9 +162,6 @@ public:
     const ClientShell& clientShell() const { return m_clientShell; }
     // The player's options and profiles that the settings files restore.
     MenuOptions& menuOptions() { return *m_menuOptions; }
-    // The local player's name for a game this program starts or joins: the
-    // command line's "+playerName", else the profile's (the general options').
-    std::string playerNameForGame();
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -217,8 +214,6 @@ public:
     std::string getWritePath(const std::string& name) override;
     void applyBloodSetting() override;
 
-    // Ends the running game and clears the world.
-    bool deleteAllRegisteredObjects();
     EventLogger* getEventLogger() const override { return m_serverShell.m_eventLogger.get(); }
 
     // The consoles' quit commands set the quit flag.
@@ -239,6 +234,8 @@ public:
     // queued: only updateConsole runs them, so a pump inside a load never
     // re-enters the console.
     void pumpMessages();
+    // Runs the lines typed on standard input, at most a full queue.
+    void runTypedLines();
     // The window listener's work; 1 when the message was handled.
     int onWindowMessage(uint32_t message, uintptr_t wParam);
     // Once per frame: the lines typed on standard input in order, then the
@@ -283,33 +280,6 @@ public:
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
-    // Starts a hosted game (nothing while a game runs). An internet game or
-    // a server that cannot start ends the process with exit code 1.
-    void startGame(const GameStartArguments& arguments);
-    // Starting games (SetupGameStart.cpp). Releases the current game and
-    // makes a new one of the class for the game interface; null on failure.
-    IGame* createGame(uint32_t classId);
-    // Ends a running game, marks a game as running and runs "Common/Init.con".
-    void prepareLevel(const std::string& unused);
-    // kind 1 skirmish, 2 campaign: a server without network; false when refused.
-    bool startSinglePlayer(int team, int kind, int teamRatio1, int teamRatio2, int count, float botSkill);
-    bool startJoinGame(const std::string& address, const std::string& playerName, int team,
-                       const std::string& password);
-    // Connects the game client to "host[:port]" (port 14567 by default); the
-    // transport's result, 1 when connected. Without a game client a general failure.
-    int connectToServer(const std::string& address, const std::string& playerName, int team,
-                        const std::string& password);
-    // Joins the last server again; false without one or when it refuses.
-    bool reconnect(const std::string& password);
-    // A player of this machine with its control map; false when the game or the input refuses it.
-    // The control map a local player's input goes through.
-    static constexpr const char* c_playerControlMap = "defaultPlayerInputControlMap";
-    bool createLocalPlayer(const std::string& name, int team, const std::string& controlMap);
-    // What a game client takes from the application: the mod paths, the
-    // installed mods, the restart into another mod and the wait's quit test.
-    void configureClient(GameClient& client);
-    // The join menu's status and error after a failed join (1 to 3; 1, 2 or 4).
-    void showJoinFailure(int result, bool reconnecting);
     // Restarts into another installed mod to join the server again; the
     // password goes to the new process through its environment, never its
     // argument vector (returns only when the restart is refused).
@@ -319,13 +289,6 @@ public:
     static constexpr const char* c_reconnectPasswordVariable = "HALVO_RECONNECT_PASSWORD";
     // The join and reconnect passwords a restart handed over; taken once, at start.
     void takeHandedOverPassword();
-    // startGame's part between the loading state and the lighting refresh.
-    void hostGame(const GameStartArguments& arguments);
-    // The multiplayer lobby; a dedicated server, which has no menus, makes
-    // it when it first hosts and starts the host services the menus would.
-    TWMultiplayerLobby* getLobby() const { return m_lobby.get(); }
-    // The lobby of a client's join screens: made on first need, with the browser the screens show.
-    matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
     // The command line's join (a restart after the server changed its map,
@@ -349,13 +312,6 @@ public:
     // Hosts with the loaded server settings; the "lan" listing starts with
     // it, but for a single-player game (which has no network).
     bool continueStartHost(bool singlePlayer = false);
-    void startListingServices(int gamePort);
-    // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
-    void printPorts();
-    bool isGameRunning() const { return m_session.m_gameRunning; }
-    bool isGameStarted() const { return m_session.m_gameStarted; }
-    void setGameStarted(bool started) { m_session.m_gameStarted = started; }
-    void setGameRunning(bool running) { m_session.m_gameRunning = running; }
 
     // The mod of the current level (the map list's entry).
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
@@ -410,8 +366,6 @@ public:
     void limitNameTagDistance(float distance, float scope) override;
 
     // Application properties and pause (SetupProperties.cpp).
-    // Team below 1 counts as 1, above 2 as 2.
-    void setBeforeSpawnCameraPosition(int team, const kov2::Vec3& position);
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_mods.m_worldSizeValue, m_mods.m_worldSizeValue); }
     std::string getLevelPath() override { return m_mods.m_levelPath; }
@@ -421,9 +375,6 @@ public:
     // meshes' environment maps follow it.
     void setEnvironmentMaps(bool on);
     bool getEnvironmentMaps() const { return m_clientShell.m_environmentMaps; }
-    // A request marks the toggle; the end of the frame carries it out.
-    bool toggleGamePause(bool outputMessage);
-    bool isTogglePausePending() const { return m_session.m_togglePause; }
     // The render view keeps the 4:3 ratio whatever it is given.
     static float correctAspectRatio(float) { return 0.75f; }
 
@@ -434,7 +385,6 @@ private:
     // standard input, console output on standard output.
     void startTextConsole();
     void stopTextConsole();
-    void runTypedLines();
 
     LaunchOptions m_launch;
     std::unique_ptr<CommandLineActions> m_commandLine;
@@ -449,7 +399,6 @@ private:
     // The say key opened the HUD's chat line on this input sample: its own
     // character is not typed into it.
     bool m_chatOpenedThisSample = false;
-    std::unique_ptr<TWMultiplayerLobby> m_lobby;
     // In-game panels: shared, as their type is SetupPanels.cpp's own.
     std::shared_ptr<SetupPanels> m_panels;
     // Single-player screens: the start asked for (shared, as the type is the menus').
@@ -465,13 +414,8 @@ private:
     void startClient();
     // A client without a display: the headless window, renderer and input.
     void startHeadlessClient();
-    // The join the command line asked for, carried out before the first frame.
-    void runPendingJoin();
     // The host start the menus or "+hostServer 1" asked for.
     void runPendingHost();
-    // A headless client joins a restarted server again when its client asks
-    // (what the loading menu does in a menu build).
-    void joinAgainWhenAsked();
     void sleepUntilNextSample();
     bool startDedicatedServer();
     bool m_quit = false;

@@ -14,6 +14,7 @@
 #include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -143,10 +144,10 @@ bool Setup::runFrameBody()
 
     // The menu host's update: the lobby's listing services, which a
     // dedicated server drives without menus.
-    if (m_lobby)
-        m_lobby->think();
+    if (TWMultiplayerLobby* lobby = m_session.getLobby())
+        lobby->think();
     // A join the menus asked for runs here, outside their update.
-    runPendingJoin();
+    m_session.runPendingJoin();
     runPendingHost();
     runPendingSinglePlayer();
     forwardJoinReports();
@@ -191,7 +192,7 @@ bool Setup::runFrameBody()
         if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
         // Every client follows a restarted server, in a window or not.
-        joinAgainWhenAsked();
+        m_session.joinAgainWhenAsked();
     }
 
     // The graphs are drawn with the frame, once a renderer draws frames.
@@ -256,7 +257,7 @@ bool Setup::runFrameBody()
     }
 
     if (m_session.m_togglePause)
-        toggleGamePause(m_session.m_pauseOutputMessage);
+        m_session.toggleGamePause(m_session.m_pauseOutputMessage);
     if (m_launch.m_restartRequested)
         runRequestedRestart();
     if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)

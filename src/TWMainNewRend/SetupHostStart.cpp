@@ -173,7 +173,7 @@ bool Setup::continueStartHost(bool singlePlayer)
     arguments.password = s.password;
     arguments.freeCamera = s.freeCamera;
     arguments.singlePlayer = singlePlayer;
-    startGame(arguments);
+    m_session.startGame(arguments);
     if (m_game == nullptr || !m_session.m_gameStarted)
         return false;
     // The game takes the keys; the in-game screen waits behind it.

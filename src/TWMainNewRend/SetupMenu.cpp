@@ -5,6 +5,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/Profiles.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -176,7 +177,7 @@ public:
     }
     matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* browser) override
     {
-        return m_setup.makeJoinLobby(browser);
+        return m_setup.session().makeJoinLobby(browser);
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {
@@ -271,20 +272,6 @@ void Setup::startMenuHost()
     sounds.setMusicReady();
     sounds.setMusicAllowed();
     sounds.playMusic(MKMenu);
-}
-
-matchmaking::JoinMatchmaking* Setup::makeJoinLobby(matchmaking::ServerBrowser* browser)
-{
-    if (!m_lobby)
-        m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
-    TWMultiplayerLobby* lobby = m_lobby.get();
-    lobby->setBrowser(browser);
-    if (browser != nullptr) {
-        browser->addInternetRow = [lobby](matchmaking::ServerRow& row) { lobby->addServerRow(false, row, false, -1); };
-        browser->recolourRow = [lobby](matchmaking::ServerRow& row) { lobby->recolourRow(row); };
-    }
-    lobby->initJoinServices();
-    return lobby->getJoinObject();
 }
 
 void Setup::requestMenuJoin(const std::string& address, const std::string& password)

@@ -171,7 +171,7 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     // A new process follows: it takes over what was typed on the console.
     if (!m_launch.m_exitAtRestart)
         serverShell().keepServerSettingsForRestart();
-    deleteAllRegisteredObjects();
+    m_session.deleteAllRegisteredObjects();
     serverShell().closeEventLog();
     serverShell().stopRemoteConsole();
     // No display mode to keep across the processes: nothing here changes it.

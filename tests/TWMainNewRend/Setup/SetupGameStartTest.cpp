@@ -7,6 +7,7 @@
 
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMenu/SinglePlayerSettings.h"
@@ -67,12 +68,12 @@ protected:
 TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
 {
     ASSERT_TRUE(m_setup.logHandler().openLogFiles());
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game->isStarted());
-    EXPECT_TRUE(m_setup.isGameRunning());
-    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_TRUE(m_setup.session().m_gameRunning);
+    EXPECT_TRUE(m_setup.session().m_gameStarted);
     EXPECT_TRUE(m_setup.clientShell().m_showFPS);
     EXPECT_EQ(m_setup.session().m_gameKind, 2);
     EXPECT_EQ(game->getServerName(), "Test Host");
@@ -91,7 +92,7 @@ TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 {
     ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_arguments.gameTimeMinutes = 0x7fffffff;
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getTimeLimit(), 0x7fffffff);
     EXPECT_EQ(tovi::tw::gameTimeSeconds(35791394), 2147483640);
@@ -100,7 +101,7 @@ TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 
 TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     ASSERT_NE(loadStat, nullptr);
     EXPECT_EQ(loadStat->getProgressCallback(), nullptr);
@@ -114,7 +115,7 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
     m_setup.serverShell().m_serverSettings.reservedPassword = "resPass2";
     m_setup.serverShell().m_serverSettings.numReservedSlots = 2;
     ASSERT_TRUE(m_setup.serverShell().enableRemoteAdmin("adminPw3"));
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getReconnectPassword(), "rcpw");
     std::string seen = allLogs();
@@ -127,11 +128,11 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 {
     ASSERT_TRUE(m_setup.logHandler().openLogFiles());
-    EXPECT_FALSE(m_setup.reconnect("4321")); // no earlier join: nothing to do
+    EXPECT_FALSE(m_setup.session().reconnect("4321")); // no earlier join: nothing to do
     m_setup.session().m_reconnectAddress = "127.0.0.1:16567";
     m_setup.session().m_reconnectName = "Ann";
     m_setup.session().m_gameKind = 2;
-    EXPECT_FALSE(m_setup.reconnect("4321"));
+    EXPECT_FALSE(m_setup.session().reconnect("4321"));
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     const std::string seen = allLogs();
     EXPECT_EQ(seen.find("4321"), std::string::npos);
@@ -143,10 +144,10 @@ TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 
 TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     IGame* first = m_setup.getGame();
     m_arguments.serverName = "Other";
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     EXPECT_EQ(m_setup.getGame(), first);
     EXPECT_EQ(server()->getServerName(), "Test Host");
 }
@@ -154,7 +155,7 @@ TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
 {
     m_setup.serverShell().m_serverSettings.internet = true;
-    EXPECT_EXIT(m_setup.startGame(m_arguments), testing::ExitedWithCode(1),
+    EXPECT_EXIT(m_setup.session().startGame(m_arguments), testing::ExitedWithCode(1),
                 "This executable doesn't support internet games.");
 }
 
@@ -162,7 +163,7 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
 {
     ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.session().m_connectTimeoutSeconds = 0.05f;
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
     EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";
     EXPECT_EQ(m_setup.session().m_gameKind, 1);
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
@@ -176,7 +177,7 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
               std::string::npos);
     EXPECT_EQ(m_setup.session().m_joinFailureText, "no answer from 127.0.0.1:16567");
     EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
 }
 
 TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
@@ -186,7 +187,7 @@ TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
         {2, true, 1, 0},  {4, true, 0, 2},  {6, true, 0, 4},  {9, true, 0, 1},
     };
     for (const auto& [result, reconnecting, status, error] : cases) {
-        m_setup.showJoinFailure(result, reconnecting);
+        m_setup.session().showJoinFailure(result, reconnecting);
         EXPECT_EQ(m_setup.session().m_joinMenuStatus, status) << result << " " << reconnecting;
         EXPECT_EQ(m_setup.session().m_joinMenuError, error) << result << " " << reconnecting;
     }
@@ -195,7 +196,7 @@ TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
 TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
 {
     EXPECT_EQ(runQuiet("game.startServer"), "Unknown object or method!");
-    IGame* game = m_setup.createGame(GameServer::c_classId);
+    IGame* game = m_setup.session().createGame(GameServer::c_classId);
     ASSERT_NE(game, nullptr);
     game->init();
     EXPECT_EQ(runQuiet("game.startServer"), "1");
@@ -220,8 +221,8 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
     const std::pair<int, const char*> cases[] = {{1, "SinglePlayerAxis.con"}, {2, "SinglePlayerAllied.con"},
                                                  {5, "SinglePlayerAllied.con"}};
     for (auto [team, script] : cases) {
-        m_setup.setGameRunning(false);
-        EXPECT_TRUE(m_setup.startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
+        m_setup.session().m_gameRunning = false;
+        EXPECT_TRUE(m_setup.session().startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
         ASSERT_NE(server(), nullptr);
         EXPECT_EQ(server()->getModeScript(), script) << team;
         EXPECT_EQ(server()->getGamePlayMode(), 2);
@@ -230,7 +231,7 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
         EXPECT_EQ(m_setup.session().m_singlePlayerLives, 1);
         EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
     }
-    EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
+    EXPECT_FALSE(m_setup.session().startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
 }
 
 // The menus' skirmish has no use for a port: a program holding the one of
@@ -250,9 +251,9 @@ TEST_F(SetupGameStartTest, TheMenusSinglePlayerGameStartsBesideAProgramOnItsPort
     m_setup.runPendingSinglePlayer();
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
-    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_TRUE(m_setup.session().m_gameStarted);
     EXPECT_FALSE(game->isStarted()) << "its transport is closed again";
-    EXPECT_EQ(m_setup.getLobby(), nullptr) << "a listing service started";
+    EXPECT_EQ(m_setup.session().getLobby(), nullptr) << "a listing service started";
     EXPECT_FLOAT_EQ(game->round().teamRatio[0], 4.0f);
     EXPECT_EQ(m_setup.session().m_singlePlayerLives, 10);
 }

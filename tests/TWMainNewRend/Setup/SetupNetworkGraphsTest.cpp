@@ -15,6 +15,7 @@
 #include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -57,7 +58,7 @@ protected:
         m_server->setMapName("Levels/Demo/");
         m_server->setModName("Halvo");
         m_modFolder.writeFile("Levels/Demo.rfa", "archive");
-        m_client = dynamic_cast<GameClient*>(m_setup.createGame(GameClient::c_classId));
+        m_client = dynamic_cast<GameClient*>(m_setup.session().createGame(GameClient::c_classId));
         m_client->init();
         m_client->setModPaths({m_modFolder.path()});
         m_client->setLevelLoading(false);

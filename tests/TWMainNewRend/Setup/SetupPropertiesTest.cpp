@@ -13,6 +13,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -177,16 +178,16 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
     m_setup.setGame(game);
 
     runQuiet("admin.toggleGamePause");
-    EXPECT_TRUE(m_setup.isTogglePausePending());
+    EXPECT_TRUE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 1);
-    m_setup.toggleGamePause(false);
-    EXPECT_FALSE(m_setup.isTogglePausePending());
+    m_setup.session().toggleGamePause(false);
+    EXPECT_FALSE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 4);
     EXPECT_TRUE(capture.contains(DTDebug, "toggleGamePause; pausing"));
     EXPECT_TRUE(capture.contains(DTDebug, "GroupVolumeManager::setVolume(0.0f)"));
 
-    m_setup.toggleGamePause(false);
-    m_setup.toggleGamePause(false);
+    m_setup.session().toggleGamePause(false);
+    m_setup.session().toggleGamePause(false);
     EXPECT_EQ(game->m_state, 1);
     EXPECT_TRUE(capture.contains(DTDebug, "toggleGamePause; was paused, resetting to previous game status"));
     EXPECT_TRUE(capture.contains(DTDebug, "GroupVolumeManager::setVolume: 1"));
@@ -196,14 +197,14 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
 
     // Between rounds (state 3) the request waits; state 2 refuses it.
     game->m_state = 3;
-    m_setup.toggleGamePause(true);
-    m_setup.toggleGamePause(true);
-    EXPECT_TRUE(m_setup.isTogglePausePending());
+    m_setup.session().toggleGamePause(true);
+    m_setup.session().toggleGamePause(true);
+    EXPECT_TRUE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 3);
     game->m_state = 2;
-    EXPECT_FALSE(m_setup.toggleGamePause(true));
+    EXPECT_FALSE(m_setup.session().toggleGamePause(true));
     m_setup.setGame(nullptr);
-    EXPECT_FALSE(m_setup.toggleGamePause(true));
+    EXPECT_FALSE(m_setup.session().toggleGamePause(true));
     m_setup.shutdownSound();
 }
 

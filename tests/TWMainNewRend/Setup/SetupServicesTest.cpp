@@ -16,6 +16,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "Engine/World/IGame.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -74,7 +75,7 @@ TEST_F(SetupTest, RemoteConsoleNeedsAStartedServerGame)
 {
     AppSetup setup;
     EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // no game yet
-    setup.setGameStarted(true);
+    setup.session().m_gameStarted = true;
     EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // no game object
     setup.setGame(new GameDouble(false));
     EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // a pure client
@@ -96,7 +97,7 @@ TEST_F(SetupTest, RemoteConsoleNeedsAStartedServerGame)
 TEST_F(SetupTest, RemoteConsoleServesTheLogAndTheToolConsole)
 {
     AppSetup setup;
-    setup.setGameStarted(true);
+    setup.session().m_gameStarted = true;
     setup.setGame(new GameDouble(true));
     ASSERT_TRUE(setup.serverShell().initServices("admin", "pw", 0));
     RemoteConsoleServer* server = setup.serverShell().getRemoteConsole();
@@ -125,21 +126,21 @@ TEST_F(SetupTest, RemoteConsoleServesTheLogAndTheToolConsole)
 TEST_F(SetupTest, DeleteAllRegisteredObjectsEndsARunningGame)
 {
     AppSetup setup;
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects());
     g_gameCalls.clear();
     setup.setGame(new GameDouble(true));
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects()); // not running: nothing touched
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects()); // not running: nothing touched
     EXPECT_TRUE(g_gameCalls.empty());
-    setup.setGameRunning(true);
+    setup.session().m_gameRunning = true;
     fx::sky()->initSky();
     halvo::test::MessageCapture capture;
-    EXPECT_TRUE(setup.deleteAllRegisteredObjects());
+    EXPECT_TRUE(setup.session().deleteAllRegisteredObjects());
     EXPECT_FALSE(fx::sky()->isInitialised()) << "clearing the world closes the sky";
     EXPECT_EQ(g_gameCalls, (std::vector<std::string>{"stop", "shutdown", "destroyed"}));
     EXPECT_EQ(setup.getGame(), nullptr);
     EXPECT_EQ(capture.texts(DTDebug),
               (std::vector<std::string>{"deleteAllRegisteredObjects start", "deleteAllRegisteredObjects end"}));
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects());
 }
 
 TEST_F(SetupTest, NetworkingMakesAFreshNetworkManagerAndTheSocketLayer)

@@ -23,6 +23,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -105,7 +106,7 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
     EXPECT_NE(sfx::Listener3d::getListener(), nullptr);
     EXPECT_EQ(m_services.getGroupVolume("Default"), 1.0f);
     EXPECT_EQ(m_services.getGroupVolume("Menu"), 1.0f);
-    m_setup.toggleGamePause(true);
+    m_setup.session().toggleGamePause(true);
     // "@ROOT/" vanishes from sample names.
     EXPECT_EQ(m_services.getRunTimeDirectories().at("ROOT/"), "");
     EXPECT_EQ(tovi::tw::sound::SoundScriptParser::getRunTimeDirectories().at("@ROOT/"), "");
