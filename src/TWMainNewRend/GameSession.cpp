@@ -22,6 +22,7 @@
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/ServerShell.h"
@@ -351,7 +352,7 @@ void GameSession::configureClient(GameClient& client)
     client.setRegisteredMods(mods);
     client.setCurrentMod(m_app.mods().findModName(m_app.mods().m_currentModName).modName);
     client.setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
-        m_app.restartIntoMod(mod, arguments, password);
+        m_app.processRestart().restartIntoMod(mod, arguments, password);
     });
     client.setWaitHook([this] {
         m_app.pumpMessages();
@@ -486,12 +487,12 @@ void GameSession::joinAgainWhenAsked()
     // password the server sent goes over in the environment, never on the
     // command line.
     const std::string password = client->getReconnectPassword();
-    if (!password.empty() && !platform::setEnvironmentValue(Setup::c_reconnectPasswordVariable, password)) {
+    if (!password.empty() && !platform::setEnvironmentValue(ProcessRestart::c_reconnectPasswordVariable, password)) {
         DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return;
     }
     const std::string mod = client->getNextMod().empty() ? m_app.mods().m_currentModName : client->getNextMod();
-    m_app.restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_reconnectName,
+    m_app.processRestart().restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_reconnectName,
                    m_app.launchOptions().m_start.joinPassword);
 }
 

@@ -1,6 +1,7 @@
 #include "TWMainNewRend/MenuOptions.h"
 
 #include "TWMainNewRend/Installation.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsPages.h"
 
@@ -18,7 +19,10 @@ std::string MenuOptions::getSettingsRoot() { return m_setup.installation().getWr
 std::string MenuOptions::localize(const std::string& key) { return kov2::Locale::instance().getString(key); }
 
 // At the end of the frame: the script that named the missing profile is still running.
-void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_setup.getCurrentModName()); }
+void MenuOptions::restartProgram()
+{
+    m_setup.processRestart().request(std::string(), m_setup.getCurrentModName());
+}
 
 void MenuOptions::setPlayerName(const std::string& name)
 {

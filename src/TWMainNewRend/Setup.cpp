@@ -35,6 +35,7 @@
 #include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -80,6 +81,7 @@ Setup::Setup()
       m_session(*this),
       m_logHandler(std::make_unique<LogHandler>(*this)),
       m_installation(std::make_unique<Installation>(*this)),
+      m_processRestart(std::make_unique<ProcessRestart>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -140,7 +142,7 @@ int Setup::run(const std::string& commandLine)
     std::fflush(stdout);
     startTextConsole();
     CommandLineActions::OptionResult options = m_commandLine->processCommandLine(commandLine);
-    takeHandedOverPassword();
+    m_processRestart->takeHandedOverPassword();
     if (options.finished) {
         stopTextConsole();
         return options.exitCode;
@@ -472,6 +474,11 @@ std::string Setup::getReadPath(const std::string& name) { return m_installation-
 std::string Setup::getWritePath(const std::string& name) { return m_installation->getWritePath(name); }
 
 void Setup::applyBloodSetting() { m_installation->applyBloodSetting(); }
+
+void Setup::requestRestart(const std::string& arguments, const std::string& mod)
+{
+    m_processRestart->request(arguments, mod);
+}
 
 void Setup::writeAuditLine(const std::string& text) { m_logHandler->writeAuditLine(text); }
 

@@ -74,6 +74,7 @@ using kov2::world::IGame;
 class CommandLineActions;
 class CommandLineTools;
 class Installation;
+class ProcessRestart;
 class LogHandler;
 class TWMultiplayerLobby;
 class IPanelGame;
@@ -178,6 +179,8 @@ public:
     LogHandler& logHandler() { return *m_logHandler; }
     // The settings paths, the language and the patch check.
     Installation& installation() { return *m_installation; }
+    // Restarts of the process.
+    ProcessRestart& processRestart() { return *m_processRestart; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
@@ -190,22 +193,7 @@ public:
     static float getLastGameUpdateTime();
     // Pumps messages during long operations; a quit request ends the process.
     void serviceWindow();
-    // Replaces the process by a new run of the program that knows it is a
-    // restart (or, with exitAtRestart, ends it with 0). arguments are
-    // "+option value" pairs, each value checked against its option's rule;
-    // refused arguments log an Error and the process goes on (false).
-    bool restart(const std::string& arguments, const std::string& modId);
-    // The argument vector of the new process after the program name, and
-    // apart from it the "+reconnectPassword" value (empty without one), which
-    // goes in the environment (c_reconnectPasswordVariable); false (with the
-    // offending text in error) when a value breaks its rule.
-    bool buildRestartArguments(const std::string& arguments, const std::string& modId, std::vector<std::string>& out,
-                               std::string& reconnectPassword, std::string& error) const;
-    // A game's restart request (the last round of a server) runs at the end
-    // of the frame, once the game's update has returned.
     void requestRestart(const std::string& arguments, const std::string& mod) override;
-    bool isRestartRequested() const { return m_launch.m_restartRequested; }
-    void runRequestedRestart();
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
     LevelRecord getFollowingLevel() const override { return m_serverShell.getNextLevel(true); }
@@ -236,6 +224,8 @@ public:
     void pumpMessages();
     // Runs the lines typed on standard input, at most a full queue.
     void runTypedLines();
+    // Ends the text console of a process without a window.
+    void stopTextConsole();
     // The window listener's work; 1 when the message was handled.
     int onWindowMessage(uint32_t message, uintptr_t wParam);
     // Once per frame: the lines typed on standard input in order, then the
@@ -280,15 +270,6 @@ public:
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
-    // Restarts into another installed mod to join the server again; the
-    // password goes to the new process through its environment, never its
-    // argument vector (returns only when the restart is refused).
-    void restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password);
-    static constexpr const char* c_joinPasswordVariable = "HALVO_JOIN_PASSWORD";
-    // The reconnect password of a client that restarts to join a restarted server.
-    static constexpr const char* c_reconnectPasswordVariable = "HALVO_RECONNECT_PASSWORD";
-    // The join and reconnect passwords a restart handed over; taken once, at start.
-    void takeHandedOverPassword();
     // A join of the menus, run in the next frame; a failure goes back to the menus.
     void requestMenuJoin(const std::string& address, const std::string& password);
     // The command line's join (a restart after the server changed its map,
@@ -384,7 +365,6 @@ private:
     // The stand-in console of a process without a window: typed lines from
     // standard input, console output on standard output.
     void startTextConsole();
-    void stopTextConsole();
 
     LaunchOptions m_launch;
     std::unique_ptr<CommandLineActions> m_commandLine;
@@ -394,6 +374,7 @@ private:
     LogSwitches m_logSwitches;
     std::unique_ptr<LogHandler> m_logHandler;
     std::unique_ptr<Installation> m_installation;
+    std::unique_ptr<ProcessRestart> m_processRestart;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     // The say key opened the HUD's chat line on this input sample: its own

@@ -18,6 +18,7 @@
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -258,8 +259,8 @@ bool Setup::runFrameBody()
 
     if (m_session.m_togglePause)
         m_session.toggleGamePause(m_session.m_pauseOutputMessage);
-    if (m_launch.m_restartRequested)
-        runRequestedRestart();
+    if (m_processRestart->isRequested())
+        m_processRestart->runRequested();
     if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
         m_serverShell.m_remoteConsole->update();
     // A message that stopped repeating gets its count line though no other follows.

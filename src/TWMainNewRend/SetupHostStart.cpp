@@ -7,6 +7,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "TWMainNewRend/CommandLine.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
@@ -98,7 +99,7 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
 
     // A game object holds the level's world: a new process hosts.
     if (m_game != nullptr || request.dedicated) {
-        requestRestart("+hostServer 1", "");
+        m_processRestart->request("+hostServer 1", "");
         return true;
     }
     m_launch.m_hostPending = true;

@@ -10,6 +10,7 @@
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/Setup.h"
@@ -57,7 +58,7 @@ public:
     void quit() override { m_setup.setQuit(); }
     void restart(const std::string& arguments, const std::string& mod) override
     {
-        m_setup.requestRestart(arguments, mod);
+        m_setup.processRestart().request(arguments, mod);
     }
     std::string getBuildStamp() override { return tw::getBuildStamp(); }
     std::string getModPath() override { return "mods/" + m_setup.getCurrentModName() + "/"; }

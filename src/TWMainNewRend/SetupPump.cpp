@@ -213,4 +213,25 @@ void Setup::setRemoteConsoleCurrentLine(const std::string& text)
     m_inputState.m_consoleLinePending = true;
 }
 
+void Setup::serviceWindow()
+{
+    if (!m_window)
+        return;
+    pumpMessages();
+    if (m_quit) {
+        // A quit asked for during a load is still a normal quit.
+        shutdown(true);
+        stopTextConsole();
+        logHandler().closeLogFiles();
+        platform::exitProcess(0);
+    }
+    if (io::inputDeviceManager != nullptr) {
+        const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
+        if (m_window->hasFocus())
+            io::inputDeviceManager->acquire(devices);
+        else
+            io::inputDeviceManager->unacquire(devices);
+    }
+}
+
 } // namespace tovi::tw

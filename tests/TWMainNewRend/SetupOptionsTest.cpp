@@ -8,6 +8,7 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformProcess.h"
 #include "TWMainNewRend/CommandLineActions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/TestSupport.h"
 
@@ -185,11 +186,11 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
 // environment carries it to the new process, which takes it once.
 TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
 {
-    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_joinPasswordVariable, "pw7"));
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(ProcessRestart::c_joinPasswordVariable, "pw7"));
     AppSetup setup;
-    setup.takeHandedOverPassword();
+    setup.processRestart().takeHandedOverPassword();
     EXPECT_EQ(setup.launchOptions().m_start.joinPassword, "pw7");
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_joinPasswordVariable), "");
 }
 
 // A restarted server gets its reconnect password the same way; taking it
@@ -197,11 +198,11 @@ TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
 TEST(SetupCommandLine, AReconnectPasswordHandedOverByARestartIsTakenOnceAndMasked)
 {
     halvo::test::MessageCapture capture;
-    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_reconnectPasswordVariable, "4711"));
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(ProcessRestart::c_reconnectPasswordVariable, "4711"));
     AppSetup setup;
-    setup.takeHandedOverPassword();
+    setup.processRestart().takeHandedOverPassword();
     EXPECT_EQ(setup.launchOptions().m_reconnectPassword, "4711");
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_reconnectPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_reconnectPasswordVariable), "");
     EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
     for (const halvo::test::CapturedMessage& message : capture.messages())
         EXPECT_EQ(message.text.find("4711"), std::string::npos) << message.text;
@@ -253,7 +254,7 @@ TEST(SetupCommandLine, ARestartIntoAModThatIsNotInstalledIsRefused)
 {
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    setup.restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
+    setup.processRestart().restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
     EXPECT_TRUE(capture.contains(DTError, "Restart refused: mod 'NoSuchMod' is not installed"));
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_joinPasswordVariable), "");
 }

@@ -7,6 +7,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 
@@ -112,7 +113,7 @@ TEST_F(ProfilesTest, AMissingProfileFallsBackToCustomAndRestartsOnce)
     Profiles& p = setup.menuOptions().profiles;
     runQuiet("game.setProfile Gone");
     EXPECT_EQ(p.getProfileName(), "Custom");
-    EXPECT_TRUE(setup.isRestartRequested());
+    EXPECT_TRUE(setup.processRestart().isRequested());
     EXPECT_EQ(settings("Profile.con"), "rem ** Custom **\ngame.setProfile \"Custom\"");
     halvo::test::MessageCapture capture;
     runQuiet("game.setProfile ../Default");
