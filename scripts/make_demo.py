@@ -39,6 +39,7 @@ import menu_single  # noqa: E402  (the single-player screens)
 # Options, profiles and controls.
 import menu_options  # noqa: E402
 import menu_spawn  # noqa: E402  (spawn screen and debriefing)
+import menu_icons  # noqa: E402  (the lists' and panels' icons)
 import menu_texts  # noqa: E402  (the game's messages no screen words)
 
 MOD = "mods/Halvo/"
@@ -1664,28 +1665,38 @@ MENU_FONT_SCALE = 2
 MENU_FONT_HEIGHT = 16
 # One kerning pair of the ".dif" font: "A" then "V" moves one unit closer.
 MENU_FONT_KERNING = [("A", "V", -1.0)]
+# The small ".dif" font: the pixel font at its own size, six units a
+# character, for the lists' many columns, the HUD's message lines and the
+# tool tips' texts; its glyphs stand on the pen's line too.
+MENU_FONT_SMALL = "font/Small.dif"
+MENU_FONT_SMALL_TEXTURE = "font/Small.tga"
+SMALL_FONT = "Small.dif"
+# Each font's texture size, cell, texels a pixel of the pixel font and line height.
+MENU_FONT_FORMS = {"menu": (MENU_FONT_SIZE, MENU_FONT_CELL, MENU_FONT_SCALE, MENU_FONT_HEIGHT),
+                   "small": ((128, 32), (6, 8), 1, 10)}
 
 
-def menu_font_cells():
+def menu_font_cells(form="menu"):
     """Each character of the menu fonts and the top-left corner of its cell."""
-    per_row = MENU_FONT_SIZE[0] // MENU_FONT_CELL[0]
-    return [(c, (i % per_row) * MENU_FONT_CELL[0], (i // per_row) * MENU_FONT_CELL[1])
-            for i, c in enumerate([" "] + list(PIXEL_FONT))]
+    size, cell, _, _ = MENU_FONT_FORMS[form]
+    per_row = size[0] // cell[0]
+    return [(c, (i % per_row) * cell[0], (i // per_row) * cell[1]) for i, c in enumerate([" "] + list(PIXEL_FONT))]
 
 
-def menu_font_picture():
-    width, height = MENU_FONT_SIZE
+def menu_font_picture(form="menu"):
+    (width, height), _, scale, _ = MENU_FONT_FORMS[form]
     rows = [[(255, 255, 255, 0)] * width for _ in range(height)]
-    for c, left, top in menu_font_cells():
+    # The big font's pixels start one texel into their cell, the small one's at its corner.
+    inset = 1 if scale > 1 else 0
+    for c, left, top in menu_font_cells(form):
         if c == " ":
             continue
         for y, bits in enumerate(int(row, 16) for row in PIXEL_FONT[c].split()):
             for x in range(5):
                 if bits & (0x10 >> x):
-                    for dy in range(MENU_FONT_SCALE):
-                        for dx in range(MENU_FONT_SCALE):
-                            rows[top + 1 + MENU_FONT_SCALE * y + dy][left + 1 + MENU_FONT_SCALE * x + dx] = \
-                                (255, 255, 255, 255)
+                    for dy in range(scale):
+                        for dx in range(scale):
+                            rows[top + inset + scale * y + dy][left + inset + scale * x + dx] = (255, 255, 255, 255)
     return rows
 
 
@@ -1703,28 +1714,35 @@ def menu_table_font():
                  "# code, x, y, width", *glyphs)
 
 
-def menu_dif_font():
-    """The ".dif" font: the header, the kerning pair and one record per code
+def menu_dif_font(form="menu"):
+    """A ".dif" font: the header, the kerning pair and one record per code
     (before, width, after, y offset, the glyph's texel rectangle). The y
     offset is the glyph's height: each glyph stands on the pen's line, as
     the list boxes need, which draw a row's text on the row's bottom line."""
-    glyph_width = 5 * MENU_FONT_SCALE
-    glyph_height = 7 * MENU_FONT_SCALE
+    _, _, scale, height = MENU_FONT_FORMS[form]
+    glyph_width = 5 * scale
+    glyph_height = 7 * scale
+    # The big font keeps a unit before and after each glyph, the small one a unit after.
+    before = 1 if scale > 1 else 0
+    inset = 1 if scale > 1 else 0
+    space = 4 if scale > 1 else 3
     records = []
-    for c, left, top in menu_font_cells():
+    for c, left, top in menu_font_cells(form):
         for code in menu_font_codes(c):
-            width = 4 if c == " " else glyph_width
-            records.append("%d 1 %d 1 %d %d %d %d %d" % (code, width, glyph_height, left + 1, top + 1,
-                                                           left + 1 + glyph_width, top + 1 + glyph_height))
-    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING]
-    return lines("header", "1", "Halvo Menu", str(MENU_FONT_HEIGHT), "%.1f" % MENU_FONT_HEIGHT,
+            width = space if c == " " else glyph_width
+            records.append("%d %d %d 1 %d %d %d %d %d" % (code, before, width, glyph_height, left + inset, top + inset,
+                                                          left + inset + glyph_width, top + inset + glyph_height))
+    kerning = ["%d %d %.1f" % (ord(a), ord(b), amount) for a, b, amount in MENU_FONT_KERNING if form == "menu"]
+    name = "Halvo Menu" if form == "menu" else "Halvo Small"
+    return lines("header", "1", name, str(height), "%.1f" % height,
                  "kerning", str(len(kerning)), *kerning, "glyphs", str(len(records)), *records)
 
 
 def menu_font_files():
     picture = targa(menu_font_picture())
     return {MENU_FONT_TABLE: menu_table_font(), MENU_FONT_TABLE_TEXTURE: picture,
-            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture}
+            MENU_FONT_DIF: menu_dif_font(), MENU_FONT_DIF_TEXTURE: picture,
+            MENU_FONT_SMALL: menu_dif_font("small"), MENU_FONT_SMALL_TEXTURE: targa(menu_font_picture("small"))}
 
 
 # Every generated screen shows a 16 x 16 square of its own colour at its
@@ -1804,12 +1822,23 @@ def menu_texture_files():
     # The pointer and the pictures the menu host preloads: tiny flat ones,
     # but for those the game gallery colours (its seat dots by state).
     flat = [[(128, 128, 128, 255)] * 4 for _ in range(4)]
-    for name in hud_icon_names():
-        files["menu/Texture/" + name] = dds_dxt1(flat) if name.lower().endswith(".dds") else targa(flat)
+    for name in hud_icon_names() + MENU_ICON_EXTRAS:
+        picture = menu_icons.picture(name, PIXEL_FONT) or flat
+        files["menu/Texture/" + name] = dds_dxt1(picture) if name.lower().endswith(".dds") else targa(picture)
+    # The mod's own picture in the server lists' rows.
+    files[MOD + "serverInfo.tga"] = targa(menu_icons.mod_picture(PIXEL_FONT))
     files.update(game_gallery_texture_files())
     for name, colour in HOST_PICTURES:
         files["menu/Texture/" + name] = targa([[colour + (255,)] * 4 for _ in range(4)])
     return files
+
+
+# Pictures the lists and panels ask for beyond those the menu host
+# preloads: the places of the scoreboard and the debriefing, the tool tip's
+# key cap, the server lists' content-check mark and the rocket pack's class.
+MENU_ICON_EXTRAS = (["ToolTip/%d_16x16.tga" % n for n in range(1, 11)] +
+                    ["ToolTip/key_16x16.tga", "Menu/serverinfo/menu_icon_pure_16x16.tga",
+                     "Debriefing/classes/class_jetpack_16x16.dds", "Debriefing/classes/class_bot_jetpack_16x16.dds"])
 
 
 def hud_icon_names():
@@ -2085,11 +2114,47 @@ def host_background():
     return menu_placed(0, 0, 800, 600, menu_square(HOST_BACKGROUND))
 
 
-def host_label(words, x, y, w, h, data=None):
-    """A text at (x, y, w, h): centred words, or the text of a data object."""
+# The labels' fonts stand their glyphs on the pen's line, one line height
+# below the top of a text's box: each font's line height and glyph height.
+LABEL_FONT = "Menu.dif"
+LABEL_FONT_LINES = {LABEL_FONT: (MENU_FONT_HEIGHT, 14), SMALL_FONT: (MENU_FONT_FORMS["small"][3], 7)}
+
+
+def label_lines(font, h):
+    """How many lines of the font a box of height h holds: the game's
+    styles step 1.5 line heights from line to line and draw a line only
+    while it lies above the box's bottom."""
+    line, _ = LABEL_FONT_LINES[font]
+    count = 0
+    while line + 1.5 * line * count < h:
+        count += 1
+    return count
+
+
+def host_label(words, x, y, w, h, data=None, font=LABEL_FONT, centred=None):
+    """A text inside (x, y, w, h): words centred, or the text of a data
+    object from the box's left, wrapped at words (centred with centred).
+    A box of one line holds its line in its middle, a taller one its lines
+    from its top; what does not fit the box is left out."""
     make = lumo_writer.make
-    style = make("CenterAlignedStyle" if data is None else "Style", None, {"Font handle": HOST_FONT})
+    centred = data is None if centred is None else centred
+    style = make("TwCenterStyle" if centred else "TwStyle", None, {"Font handle": font})
+    line, glyph = LABEL_FONT_LINES[font]
+    if data is None or label_lines(font, h) <= 1:
+        # The line's glyphs, line - glyph below the text's top, in the box's middle.
+        y, h = y + (h - glyph) / 2.0 - (line - glyph), line
     return menu_placed(x, y, w, h, make("TextNode", None, {"String": data or menu_text(words), "Style": style}))
+
+
+def list_headings(box, row_height, columns, font=SMALL_FONT):
+    """Column headings in a list's first row, which the list leaves free: a
+    (column x, words) pair a column, each over its column up to the next
+    one (a list's text starts 10 units in; the last heading ends before the
+    scroll bar)."""
+    x, y, w, _ = box
+    ends = [cx for cx, _ in columns[1:]] + [w - 30]
+    return [host_label(words, x + 10 + cx, y, end - cx - 2, row_height, font=font, centred=False)
+            for (cx, words), end in zip(columns, ends)]
 
 
 def host_call(path):
@@ -2767,10 +2832,45 @@ def level_lexicon_rows():
         [[name] + [name] * len(LANGUAGES) for name, _ in LEVELS]
 
 
-def level_map_picture(values, side):
-    """The level seen from above: its ground colours, side x side."""
-    step = HEIGHTMAP_SIDE // side
-    return [[ground_colour(values, x * step, z * step) + (255,) for x in range(side)] for z in range(side)]
+# The maps' relief: the light comes from the north-west; contour lines
+# every MAP_CONTOUR units of height; the lake's water below its level.
+MAP_CONTOUR = 12.0
+MAP_WATER = (40, 84, 150)
+
+
+def level_map_picture(values, side, water_level=None):
+    """The level seen from above, side x side: its ground colours, lighter
+    the higher they lie, shaded by their slopes and ringed by contour
+    lines; water below the water level."""
+    n = HEIGHTMAP_SIDE
+    step = n // side
+    scale = 0.6 / 256.0
+
+    def at(i, j):
+        return values[(min(max(j, 0), n - 1)) * n + min(max(i, 0), n - 1)] * scale
+
+    heights = [at(i, j) for j in range(0, n, step) for i in range(0, n, step)]
+    low, high = min(heights), max(heights)
+    rows = []
+    for z in range(side):
+        row = []
+        for x in range(side):
+            i, j = x * step, z * step
+            h = at(i, j)
+            if water_level is not None and h < water_level:
+                depth = min(1.0, (water_level - h) / 8.0)
+                row.append(tuple(int(c * (1.0 - 0.4 * depth)) for c in MAP_WATER) + (255,))
+                continue
+            gx = (at(i + step, j) - at(i - step, j)) / (2.0 * step)
+            gz = (at(i, j + step) - at(i, j - step)) / (2.0 * step)
+            shade = min(1.35, max(0.45, 1.0 - 1.6 * (gx + gz)))
+            lift = 0.8 + 0.4 * ((h - low) / (high - low) if high > low else 0.5)
+            contour = int(h // MAP_CONTOUR) != int(at(i + step, j) // MAP_CONTOUR) or \
+                int(h // MAP_CONTOUR) != int(at(i, j + step) // MAP_CONTOUR)
+            factor = shade * lift * (0.7 if contour else 1.0)
+            row.append(tuple(min(255, int(c * factor)) for c in ground_colour(values, i, j)) + (255,))
+        rows.append(row)
+    return rows
 
 
 def level_menu_files(name, seed):

@@ -23,13 +23,18 @@ HUD_ALLIED_TICKETS = (430, 8, 70, 24)
 HUD_CHAT = (10, 340, 600, 224)
 HUD_CHAT_LINE = (10, 314, 600, 24)
 HUD_CHAT_PROMPT = 56
-HUD_MESSAGES = (200, 56, 400, 20)
+HUD_MESSAGES = (100, 56, 600, 20)
 HUD_CROSSHAIR = (370, 270, 60, 60)
 HUD_HEALTH = (16, 568, 160, 16)
 HUD_AMMO = (624, 568, 160, 16)
 HUD_AMMO_TEXT = (624, 540, 160, 20)
 HUD_SEATS = (16, 540, 16, 16)
-HUD_TOOL_TIP = (520, 214, 264, 110)
+# The tool tip: its heading, its text (three lines), its ten key lines and
+# the footer with the close key's picture.
+HUD_TOOL_TIP = (500, 214, 290, 232)
+HUD_TIP_KEY = 84
+HUD_TIP_LINE = 12
+HUD_TIP_KEY_PICTURE = "ToolTip/key_16x16.tga"
 
 HUD_AXIS = (170, 60, 50)
 HUD_ALLIED = (60, 90, 170)
@@ -96,7 +101,7 @@ def chat_nodes(demo, box, line_box, clipped=False):
     placed, label = demo.menu_placed, demo.host_label
     x, y, w, h = box
     rows = make("TwNewListBoxNode", None, {
-        "Listbox data": make("TwListBoxData", "Chat/ChatMessages"), "Font": demo.HOST_FONT, "Row height": 14.0,
+        "Listbox data": make("TwListBoxData", "Chat/ChatMessages"), "Font": demo.SMALL_FONT, "Row height": 14.0,
         "IsSelectable": False, "Border or not": False, "Scrollbar width": 0.0, "Select color alpha": 0.0,
         "Background color red": 0.0, "Background color green": 0.0, "Background color blue": 0.0,
         "Background color alpha": 0.12})
@@ -145,23 +150,29 @@ def screens(file, demo):
             "color": colour(fill), "background color": colour(HUD_BAR_BACK), "Data": named("FloatData", value),
             "Maximum value": named("FloatData", maximum), "Horizontal align": True}))
 
-    def text(box, data):
-        return label(None, *box, named("StringData", data))
+    def text(box, data, font=demo.LABEL_FONT, centred=False):
+        return label(None, *box, named("StringData", data), font=font, centred=centred)
 
-    tickets = [at(HUD_AXIS_TICKETS, square(HUD_AXIS)), text(HUD_AXIS_TICKETS, "AxisTicket"),
-               at(HUD_ALLIED_TICKETS, square(HUD_ALLIED)), text(HUD_ALLIED_TICKETS, "AlliedTicket"),
-               shown_when("Time/ShowTime", text(HUD_TIME, "Time/Time"))]
+    tickets = [at(HUD_AXIS_TICKETS, square(HUD_AXIS)), text(HUD_AXIS_TICKETS, "AxisTicket", centred=True),
+               at(HUD_ALLIED_TICKETS, square(HUD_ALLIED)), text(HUD_ALLIED_TICKETS, "AlliedTicket", centred=True),
+               shown_when("Time/ShowTime", text(HUD_TIME, "Time/Time", centred=True))]
     # The game's in-game chat flag is clear while the spawn screen shows.
     chat_shown = make("AndData", None, {"Data 1": named("BoolData", "Chat/ShowIngameChat"), "Data 2": make(
         "NotEqualData", None, {"Data 1": make("IntData", "Load/LoadState"),
                                "Data 2": demo.menu_value(demo.menu_panels.BRIEFING_LOAD_STATE)})})
     chat = placed(0, 0, 800, 600, make("CullNode", None, {
         "Data": chat_shown, "Next node": chain(*chat_nodes(demo, HUD_CHAT, HUD_CHAT_LINE))}))
+    # The single-line messages, behind the spawn screen's panel while it
+    # shows (the spawn screen shows the status line in its own place).
+    no_spawn = make("EqualData", None, {"Data 1": named("IntData", "Kit/ShowKit"), "Data 2": demo.menu_value(0)})
     x, y, w, h = HUD_MESSAGES
     messages = [shown_when("StatusMessage/ShowStatusMessage", text((x, y, w, h), "StatusMessage/StatusMessage")),
                 shown_when("Pause/ShowPauseMessage", text((x, y + 24, w, h), "Pause/PauseStatusMessage")),
-                shown_when("ServerMessage/ShowServerMessage", text((x, y + 48, w, h), "ServerMessage/ServerMessage")),
-                shown_when("KillMessage/ShowKillMessage", text((x, y + 72, w, h), "KillMessage/KillMessage"))]
+                shown_when("ServerMessage/ShowServerMessage", text((x, y + 48, w, h), "ServerMessage/ServerMessage",
+                                                                   demo.SMALL_FONT, True)),
+                shown_when("KillMessage/ShowKillMessage", text((x, y + 72, w, h), "KillMessage/KillMessage",
+                                                               demo.SMALL_FONT, True))]
+    messages = [placed(0, 0, 800, 600, make("CullNode", None, {"Data": no_spawn, "Next node": chain(*messages)}))]
     crosshair = shown_when("CrossHair/ShowCrossHair", at(HUD_CROSSHAIR, make("TwCrosshairNode", None, {
         "Radius": demo.menu_value(10), "Thickness": demo.menu_value(3), "outline thickness": demo.menu_value(1),
         "Deviation": named("FloatData", "CrossHair/Deviation"), "color": colour((255, 255, 255)),
@@ -176,10 +187,24 @@ def screens(file, demo):
                                                                           "TwOccupiedVehicleData": seats}))
         for seat in range(4)])
     x, y, w, h = HUD_TOOL_TIP
-    tool_tip = shown_when("ToolTip/ShowToolTip", at(HUD_TOOL_TIP, square(HUD_TIP_BACK)),
-                          text((x + 8, y + 6, w - 16, 20), "ToolTip/ToolTipHeading"),
-                          text((x + 8, y + 30, w - 16, 50), "ToolTip/ToolTipKeyString"),
-                          text((x + 8, y + 84, w - 16, 20), "ToolTip/ToolTipFooter"))
+    small, line = demo.SMALL_FONT, HUD_TIP_LINE
+    keys = y + 80
+    key_lines = [node for n in range(10) for node in (
+        text((x + 8, keys + n * line, HUD_TIP_KEY - 4, line), "ToolTip/Key/ToolTipKey%d" % n, small),
+        text((x + 8 + HUD_TIP_KEY, keys + n * line, w - 16 - HUD_TIP_KEY, line), "ToolTip/Key/ToolTipKeyText%d" % n,
+             small))]
+    footer = y + h - 24
+    # Shown while the spawn screen is not (it switches the tips off, and a
+    # shown one waits behind it).
+    tip_shown = make("AndData", None, {"Data 1": named("BoolData", "ToolTip/ShowToolTip"), "Data 2": make(
+        "EqualData", None, {"Data 1": named("IntData", "Kit/ShowKit"), "Data 2": demo.menu_value(0)})})
+    tool_tip = placed(0, 0, 800, 600, make("CullNode", None, {"Data": tip_shown, "Next node": chain(
+        at(HUD_TOOL_TIP, square(HUD_TIP_BACK)),
+        text((x + 8, y + 6, w - 16, 20), "ToolTip/ToolTipHeading"),
+        text((x + 8, y + 32, w - 16, 44), "ToolTip/ToolTipKeyString", small),
+        *key_lines,
+        at((x + 8, footer + 2, 16, 16), make("PictureNode", None, {"Picture": HUD_TIP_KEY_PICTURE})),
+        text((x + 30, footer, w - 38, 20), "ToolTip/ToolTipFooter", small))}))
     hud = make("NameNode", "Hud")
     hud.values["Next node"] = chain(demo.menu_marker("hud"), *tickets, chat, *messages, crosshair,
                                     *bars, dots, tool_tip)

@@ -26,15 +26,24 @@ def _centre(rect):
     return x + 400, y + 300, w, h
 
 
-def _list(demo, data_path, rect, select=None):
+def _list(demo, data_path, rect, select=None, focus=None, headings=(), font=None):
+    """A list box at rect (from the centre), with the column headings
+    (column x, words) in its first row; select runs on a double click,
+    focus on every click of a row."""
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": ROW_HEIGHT,
-              "Background color red": r, "Background color green": g, "Background color blue": b,
-              "Background color alpha": 1.0}
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT,
+              "Row height": ROW_HEIGHT, "Background color red": r, "Background color green": g,
+              "Background color blue": b, "Background color alpha": 1.0}
     if select:
         values["Select action"] = demo.host_call(select)
-    return demo.menu_placed(*_centre(rect), make("TwNewListBoxNode", None, values))
+    if focus:
+        values["Focus action"] = demo.host_call(focus)
+    box = _centre(rect)
+    listed = demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
+    if not headings:
+        return listed
+    return _group(demo, listed, *demo.list_headings(box, ROW_HEIGHT, list(headings)))
 
 
 def _switch(demo, screen):
@@ -104,16 +113,35 @@ def _screen(demo, name, marker, *parts, keys=()):
     return node
 
 
+# The server lists' headings over the columns the program gives their rows
+# (name, players, ping, game type, map) and those of the details panel's
+# players and rules.
+SERVER_HEADINGS = [(69, "Server"), (223, "Players"), (283, "Ping"), (323, "Game"), (419, "Map")]
+PLAYER_HEADINGS = [(0, "Player"), (132, "Score"), (172, "Kills"), (215, "Deaths"), (257, "Ping")]
+RULE_HEADINGS = [(0, "Rule"), (112, "Value")]
+# The details panel below the LAN list: the server's name and address, its
+# players and its rules (from the top left).
+PANEL_NAME = (20, 308, 760, 20)
+PANEL_ADDRESS = (20, 330, 760, 20)
+PANEL_PLAYERS = (-380, 56, 390, 166)
+PANEL_RULES = (20, 56, 360, 166)
+
+
 def lan_join(demo):
+    """The LAN list over the whole width (its rows' columns reach 540
+    units), and the details panel of the clicked row below it."""
     make = demo.lumo_writer.make
     screen = "lan-join"
+    small = demo.SMALL_FONT
     panel = _group(demo,
-        demo.host_label(None, 480, 60, 300, 24, make("StringData", "ServerInfo/ServerInfoName")),
-        demo.host_label(None, 480, 86, 300, 24, make("StringData", "ServerInfo/ServerIpPort")),
-        _list(demo, "ServerInfo/LanPlayerInfoList", (80, -210, 300, 200)))
+        demo.host_label(None, *PANEL_NAME, make("StringData", "ServerInfo/ServerInfoName")),
+        demo.host_label(None, *PANEL_ADDRESS, make("StringData", "ServerInfo/ServerIpPort")),
+        _list(demo, "ServerInfo/LanPlayerInfoList", PANEL_PLAYERS, headings=PLAYER_HEADINGS, font=small),
+        _list(demo, "ServerInfo/LanRulesList", PANEL_RULES, headings=RULE_HEADINGS, font=small))
     return _screen(
         demo, "LanJoin", screen,
-        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer"),
+        _list(demo, "Join/Lan/LanServerList", menu_markers.JOIN_LISTS["lan-servers"], "Join/Lan/SelectLanServer",
+              "ServerInfo/ShowServerInfo", SERVER_HEADINGS, small),
         panel,
         _button(demo, screen, "Refresh", ["Join/Lan/UpdateLanServers"]),
         _button(demo, screen, "Internet", ["Join/Lan/PostHideLanServers", "Join/Internet/StartInternetJoin"],
@@ -129,12 +157,14 @@ def internet_join(demo):
     fields = [("Name", "ServerFilter", "FilterServerEditData"), ("Players", "PlayersFilter", "FilterPlayersEditData"),
               ("Ping", "PingFilter", "FilterPingEditData"), ("Game type", "GameFilter", "FilterGameTypeEditData"),
               ("Map", "MapFilter", "FilterMapEditData")]
-    rows = [_field(demo, label, _edit(demo, make("StringData", "Filter/" + data), 580, 60 + 34 * i, 200,
-                                      "Filter/" + edit), 420, 60 + 34 * i)
+    # The filter fields below the list, in two columns.
+    rows = [_field(demo, label, _edit(demo, make("StringData", "Filter/" + data), 200 + 380 * (i % 2),
+                                      320 + 40 * (i // 2), 170, "Filter/" + edit), 40 + 380 * (i % 2), 320 + 40 * (i // 2))
             for i, (label, data, edit) in enumerate(fields)]
     return _screen(
         demo, "InternetJoin", screen,
-        _list(demo, "Join/Internet/InternetServerList", (-380, -240, 380, 300), "Join/Internet/SelectInternetServer"),
+        _list(demo, "Join/Internet/InternetServerList", (-380, -240, 760, 240), "Join/Internet/SelectInternetServer",
+              headings=SERVER_HEADINGS, font=demo.SMALL_FONT),
         *rows,
         _button(demo, screen, "Apply", ["Filter/ApplyFilter"]),
         _button(demo, screen, "Clear", ["Filter/ClearFilter"]),
@@ -153,8 +183,10 @@ def host_game(demo):
         "Max value (-1 = no limit)": 64})
     return _screen(
         demo, "HostGame", screen,
-        _list(demo, "Host/Create/LevelsList", lists["host-levels"], "Host/Create/SelectLevel"),
-        _list(demo, "Host/Create/SelectedLevelsList", lists["host-rotation"], "Host/Create/SelectSelectedLevel"),
+        _list(demo, "Host/Create/LevelsList", lists["host-levels"], "Host/Create/SelectLevel",
+              headings=[(8, "Levels")]),
+        _list(demo, "Host/Create/SelectedLevelsList", lists["host-rotation"], "Host/Create/SelectSelectedLevel",
+              headings=[(8, "Rotation")]),
         _button(demo, screen, "Add", ["Host/Create/AddLevel"]),
         _button(demo, screen, "Remove", ["Host/Create/RemoveLevel"]),
         _field(demo, "Server name", _edit(demo, make("StringData", "Host/Create/ServerName"), 200, 340, 300),

@@ -216,9 +216,9 @@ def mouse_setting_nodes(demo):
             modify = make("ModifyVariableAction", None, {"Variable": make("FloatData", path), "Modify value": change,
                                                          "Limit value": limit})
             nodes.append(small_button(demo, setting_rect(label, part), [modify], words))
-        # The value's first five characters, between the buttons.
+        # The value's first five characters, between the buttons (nine units each).
         bx = setting_rect(label, 0)[0]
-        nodes.append(demo.menu_placed(bx + 32, 52, 50, 36, make("ClipNode", None, {
+        nodes.append(demo.menu_placed(bx + 32, 52, 45, 36, make("ClipNode", None, {
             "Next node": small_text(demo, 0, 14, 110, 18, data=make("FloatData", path))})))
     return nodes
 
@@ -356,7 +356,7 @@ GENERAL = [
     GENERATED, "",
     'game.setPlayerName "Player"',
     "game.setConnection 4",
-    "game.setToolTip 0",
+    "game.setToolTip 1",
     "game.setRadioToolTip 0",
     "game.setCrossHairColor 255.000000 255.000000 255.000000",
     "game.setStaticMinimap 1",

@@ -11,8 +11,11 @@ PANEL_BACKGROUND = (18, 24, 34)
 PANEL_LIST_BACK = (30, 44, 60)
 # Virtual units from the top left: the scoreboard's two lists, the map
 # list, the feedback line.
-SCOREBOARD_AXIS = (40, 60, 350, 440)
-SCOREBOARD_ALLIED = (410, 60, 350, 440)
+# The scoreboard's rows reach 380 units (the medals): two lists of 392.
+SCOREBOARD_AXIS = (5, 60, 392, 440)
+SCOREBOARD_ALLIED = (403, 60, 392, 440)
+# Their headings over the columns the program fills (name, score, kills, deaths, ping).
+SCOREBOARD_HEADINGS = [(25, "Player"), (175, "Score"), (210, "Kills"), (245, "Death"), (280, "Ping")]
 MAP_LIST = (60, 60, 680, 400)
 # Four lines: the vote, its counts, a gap, the keys and the time left.
 FEEDBACK_LINE = (100, 440, 600, 110)
@@ -48,10 +51,10 @@ LEXICON = [
 ]
 
 
-def _list(demo, data_path, box, select=None):
+def _list(demo, data_path, box, select=None, font=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(PANEL_LIST_BACK)
-    values = {"Listbox data": make("TwListBoxData", data_path), "Font": demo.LIST_FONT, "Row height": 20.0,
+    values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT, "Row height": 20.0,
               "Background color red": r, "Background color green": g, "Background color blue": b,
               "Background color alpha": 1.0}
     # M7.10 gate: a clicked row tells its component (the map vote's choice).
@@ -102,8 +105,10 @@ def overlays(demo):
     scoreboard = _overlay(demo, "Scoreboard/SpawnScoreBoard",
                           demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                           demo.menu_marker("scoreboard"),
-                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS),
-                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED))
+                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS, font=demo.SMALL_FONT),
+                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED, font=demo.SMALL_FONT),
+                          *demo.list_headings(SCOREBOARD_AXIS, 20, SCOREBOARD_HEADINGS),
+                          *demo.list_headings(SCOREBOARD_ALLIED, 20, SCOREBOARD_HEADINGS))
     map_vote = _overlay(demo, "ScoreboardMapVote/MapVoteActive",
                         demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                         demo.menu_marker("map-vote"),

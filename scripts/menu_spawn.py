@@ -41,10 +41,15 @@ for _team, (_point, _flag, _colour) in TEAM_MAP_ICONS.items():
                   (_flag, _colour, 16)]
 
 
+# Each team's flag in the lists' rows (the chat lines, the debriefing's players).
+TEAM_TICKET_ICONS = {1: "flag_ticket_ger.tga", 2: "flag_ticket_us.tga"}
+
+
 def team_icon_lines(team):
-    """The team's soldier template's map pictures."""
+    """The team's soldier template's map and list pictures."""
     point, flag, _ = TEAM_MAP_ICONS[team]
-    return ["ObjectTemplate.controlPointIcon " + point, "ObjectTemplate.minimapIcon " + flag]
+    return ["ObjectTemplate.controlPointIcon " + point, "ObjectTemplate.minimapIcon " + flag,
+            "ObjectTemplate.ticketIcon " + TEAM_TICKET_ICONS[team]]
 
 LEXICON = [
     ("RESPAWN_SPAWN_POINT_SELECTED", "Spawn point selected: press Done"),
@@ -86,10 +91,15 @@ LEXICON = [
      for side in ("ALLIED", "AXIS") for size in ("TOTAL", "MAJOR", "MINOR") for result in ("VICTORY", "DEFEAT")]
 
 PANEL = (18, 24, 32)
+# Room for the three best players' rows of 34 units below the headings.
+DEBRIEFING_LIST = (140, 150, 520, 180)
 # The screen's chat list, left of the map and below the kits (its lines cut
 # at its right edge), and its chat line between the team buttons and
 # "Suicide".
 SPAWN_CHAT = (10, 338, 264, 224)
+SPAWN_TITLE = (20, 2, 250, 28)
+SPAWN_HINT = (20, 32, 250, 44)
+SPAWN_STATUS = (20, 78, 250, 18)
 SPAWN_CHAT_LINE = (246, 552, 278, 34)
 
 
@@ -156,10 +166,16 @@ def _team_kits(demo, shown):
 def spawn_screen(demo):
     make = demo.lumo_writer.make
     shown = make("IntData", "Kit/ShowKit")
-    hint = demo.host_label(None, 20, 40, 360, 24, make("WstringData", "SpawnText"))
+    # Left of the big map, which covers from 280 on: the title, and the hint wrapped in two lines.
+    hint = demo.host_label(None, *SPAWN_HINT, make("WstringData", "SpawnText"))
+    # The HUD's status line (waiting for players, the restart), under the hint.
+    status = demo.menu_placed(0, 0, 800, 600, make("CullNode", None, {
+        "Data": make("BoolData", "StatusMessage/ShowStatusMessage"),
+        "Next node": demo.host_label(None, *SPAWN_STATUS, make("WstringData", "StatusMessage/StatusMessage"),
+                                     font=demo.SMALL_FONT)}))
     body = demo.menu_chain(
         demo.menu_placed(0, 0, 800, 600, demo.menu_coloured(PANEL, make("PictureNode"), 0.85)),
-        demo.menu_marker("spawn"), demo.host_label("Choose a kit and a spawn point", 20, 8, 360, 28), hint,
+        demo.menu_marker("spawn"), demo.host_label("Choose your kit", *SPAWN_TITLE), hint, status,
         *_team_kits(demo, shown),
         _button(demo, "Done", demo.host_call("Kit/DoneSpawnInterface")),
         _button(demo, "Suicide", demo.host_call("Suicide/Suicide")),
@@ -199,15 +215,19 @@ def _skirmish_end(demo):
 def debriefing_screen(demo):
     make = demo.lumo_writer.make
     rows = make("TwNewListBoxNode", None, {
-        "Listbox data": make("TwListBoxData", "Debriefing/DebriefingList"), "Font": demo.LIST_FONT,
+        "Listbox data": make("TwListBoxData", "Debriefing/DebriefingList"), "Font": demo.SMALL_FONT,
         "Row height": 34.0, "Background color red": 0.1, "Background color green": 0.12,
         "Background color blue": 0.16, "Background color alpha": 1.0})
+    # The best players' columns as the program fills them (place, class,
+    # name, score, kills, deaths, medal).
+    headings = demo.list_headings(DEBRIEFING_LIST, 34, [(45, "Player"), (220, "Score"), (270, "Kills"),
+                                                        (320, "Deaths"), (370, "Ping")])
     body = demo.menu_chain(
         demo.menu_placed(0, 0, 800, 600, demo.menu_coloured(PANEL, make("PictureNode"), 0.9)),
         demo.menu_marker("debriefing"),
         demo.host_label(None, 150, 60, 500, 40, make("WstringData", "Debriefing/DebriefingHeading")),
         demo.host_label(None, 150, 110, 500, 30, make("WstringData", "Debriefing/DebriefingText")),
-        demo.menu_placed(150, 160, 500, 140, rows),
+        demo.menu_placed(*DEBRIEFING_LIST, rows), *headings,
         _skirmish_end(demo))
     screen = make("NameNode", "DebriefingScreen")
     screen.values["Next node"] = make("CullNode", None, {"Data": make("IntData", "ShowDebriefing"), "Next node": body})
@@ -250,7 +270,8 @@ def files(demo):
     for name, seed in demo.LEVELS:
         side = demo.HEIGHTMAP_SIDE
         values = struct.unpack("<%dH" % (side * side), demo.level_heightmap(name, seed))
-        out["Levels/%s/Textures/InGameMap.tga" % name] = demo.targa(demo.level_map_picture(values, MAP_SIDE),
+        water = demo.WATER_LEVEL if name == "Demo" else None
+        out["Levels/%s/Textures/InGameMap.tga" % name] = demo.targa(demo.level_map_picture(values, MAP_SIDE, water),
                                                                    depth=24)
     for icon, colour, side in MAP_ICONS:
         picture = (_ring(colour, side) if "ring" in icon or "circle" in icon

@@ -5,7 +5,8 @@ set -euo pipefail
 exec >&2
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev liblzo2-dev zlib1g-dev
           zip clang libclang-rt-dev lld libbenchmark-dev libboost-dev libxml2-utils python3
-          libsdl2-dev libepoxy-dev libtheora-dev libvorbis-dev libogg-dev libopenal-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool x11-apps x11-utils)
+          libsdl2-dev libepoxy-dev libtheora-dev libvorbis-dev libogg-dev libopenal-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth xdotool x11-apps x11-utils
+          iproute2 nftables vde-switch vde-wirefilter)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

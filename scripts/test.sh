@@ -62,7 +62,7 @@ cmake --build build/ci -j "$jobs"
 # The OpenGL tests (label "gl") wait for the shipped build: under the
 # sanitizers the software rasterizer is slow and its driver's allocations are
 # not ours.
-(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl")
+(cd build/ci && ctest -j "$jobs" --output-on-failure --timeout 300 -LE "long|gl|net")
 
 # The builds batch sources and share a precompiled header, which hides a file
 # that leans on what another file included: the sources the latest commits
@@ -82,8 +82,8 @@ CC=gcc CXX=g++ cmake -S . -B build/shipped -G Ninja -DCMAKE_BUILD_TYPE=Release -
   -DHALVO_UNITY_SOURCES=ON -DHALVO_UNITY_BATCH=0 "${launcher[@]}" >/dev/null
 cmake --build build/shipped -j "$jobs" --target halvo_release_tests
 # The long end-to-end runs mostly wait while bots walk and rounds count
-# down: two run per core, and what draws or hosts several programs counts
+# down (the network bed, label "net", among them): two run per core, and what draws or hosts several programs counts
 # as two (PROCESSORS).
 # One rasterizer thread a drawing program: llvmpipe's threads cost these
 # small windows a quarter more CPU for the same wall time.
-(cd build/shipped && LP_NUM_THREADS=${LP_NUM_THREADS:-1} ctest -j "$(( jobs * 2 ))" --output-on-failure --timeout 300 -L "long|gl|pooled")
+(cd build/shipped && LP_NUM_THREADS=${LP_NUM_THREADS:-1} ctest -j "$(( jobs * 2 ))" --output-on-failure --timeout 300 -L "long|gl|pooled|net")

@@ -243,9 +243,14 @@ public:
         }
     }
 
-    // Scoreboard and map vote keys are held; vote and radio keys fire once a press.
+    // Scoreboard and map vote keys are held; vote, radio and tool-tip keys fire once a press.
     void handleKeys(InGameComponents& panels, const io::GameInput& input)
     {
+        // Once a press: a key the control maps bind twice is active in two samples.
+        const bool toolTip = input.isActive(io::GIToolTip);
+        if (toolTip && !m_toolTipHeld && TWMenu::instance() != nullptr)
+            TWMenu::instance()->pressToolTipKey();
+        m_toolTipHeld = toolTip;
         const bool scoreboard = input.isActive(io::GIShowScoreBoard);
         const bool mapVote = input.isActive(io::GIShowMapVote);
         if (scoreboard || m_scoreboardHeld)
@@ -332,6 +337,7 @@ private:
     float m_refreshTimer = 0.0f;
     bool m_scoreboardHeld = false;
     bool m_mapVoteHeld = false;
+    bool m_toolTipHeld = false;
     bool m_altFireHeld = false;
 };
 

@@ -297,16 +297,18 @@ void Debriefing::fillPlayers()
     auto picture = [this](const std::string& name) {
         return m_system != nullptr && !name.empty() ? m_system->getPicture(name.c_str()) : nullptr;
     };
+    // A list draws a picture at its own offset from the row's start, upwards
+    // from the row's line: each stands in its column, one unit above the line.
     auto row = [&](const MenuPlayer& player, int place, const std::string& sixth) {
-        m_players->addPicture(0, picture(placePicture(place)), 16, 16, 0, 0);
+        m_players->addPicture(0, picture(placePicture(place)), 16, 16, 0, 17);
         m_players->addPicture(1, picture(m_hooks.teamPicture ? m_hooks.teamPicture(player.team) : std::string()), 16,
-                              16, 0, 0);
+                              16, float(c_playerColumns[0]), 17);
         m_players->addString(2, player.name, 1, 1, 1, 1);
         m_players->addString(3, std::to_string(player.score), 1, 1, 1, 1);
         m_players->addString(4, std::to_string(player.kills), 1, 1, 1, 1);
         m_players->addString(5, std::to_string(player.deaths), 1, 1, 1, 1);
         m_players->addString(6, sixth, 1, 1, 1, 1);
-        m_players->addPicture(7, picture(medalPicture(place, player.team)), 32, 32, 0, 0);
+        m_players->addPicture(7, picture(medalPicture(place, player.team)), 32, 32, float(c_playerColumns[6]), 33);
     };
     const int k = kind();
     if (debriefingSinglePlayer(k)) {

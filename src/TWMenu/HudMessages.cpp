@@ -51,9 +51,9 @@ using namespace hudMessagesLocal;
 HudMessages::HudMessages() : m_ownedList(std::make_unique<lumo::TwListBoxData>(c_listName))
 {
     m_list = m_ownedList.get();
-    // Column 0, the icon, is the list's own; an empty column ends the text's.
+    // Column 0, the icon, is the list's own; the text's room ends with the
+    // box that draws it (the HUD's and the spawn screen's are not as wide).
     m_list->addColumn(c_textColumnX);
-    m_list->addColumn(c_textColumnEnd);
     m_console = [](const std::string&) {};
     layout();
 }
@@ -288,8 +288,9 @@ void HudMessages::writeLine(const std::u16string& text, int lineType, int sectio
     Colour colour = highlight ? Colour{0, 1, 0, 1} : m_colours[team];
     const int row = m_startRows[section] + m_lines[section];
     lumo::MenuTexture* icon = team == 0 ? nullptr : m_icons[team - 1];
+    // The offset lifts the icon from the row's line, the line its text stands on.
     if (icon != nullptr)
-        m_list->setPicture(0, row, icon, c_iconSize, c_iconSize, c_iconOffset, 0);
+        m_list->setPicture(0, row, icon, c_iconSize, c_iconSize, 0, c_iconOffset);
     else
         m_list->setWideString(0, row, u"", 1, 1, 1, 1);
     m_list->setWideString(1, row, fitLine(text), colour.r, colour.g, colour.b, colour.a);

@@ -48,11 +48,8 @@ public:
     static constexpr int c_dividerOffset = 17;
     static constexpr int c_iconSize = 16;
     static constexpr int c_iconOffset = 11;
-    // The text column's left and right edges: the text's room does not hang
-    // on the width of the list node that draws it (the HUD and the spawn
-    // screen each have one).
+    // The text column's left edge.
     static constexpr int c_textColumnX = 30;
-    static constexpr int c_textColumnEnd = 600;
     // Characters of the text column a peer's line may fill.
     static constexpr size_t c_textColumns = 96;
     static constexpr const char* c_listPath = "Chat";

@@ -259,7 +259,7 @@ void ToolTipDisplay::publish()
     const std::string& key = m_tips.shownKey();
     setWideDataText(m_system, m_keyString, text(key));
     setWideDataText(m_system, m_heading, text(key + "_HEADING"));
-    const std::u16string closeText = widenString(m_toolTipKey) + u": " + text("TOOLTIP_CLOSE");
+    const std::u16string closeText = closeKeyName() + u": " + text("TOOLTIP_CLOSE");
     setWideDataText(m_system, m_footer, closeText);
     for (int i = 0; i < c_keyLines; ++i) {
         const bool used = i < m_tips.shownKeyLines();
@@ -277,7 +277,7 @@ void ToolTipDisplay::close(int id)
     m_tips.close(id);
     m_show = false;
     m_time = 0.0f;
-    setStateText(widenString(m_toolTipKey) + u": " + text("TOOLTIP_TURN_OFF"), text("TOOLTIP_ON"));
+    setStateText(closeKeyName() + u": " + text("TOOLTIP_TURN_OFF"), text("TOOLTIP_ON"));
 }
 
 void ToolTipDisplay::setStateText(const std::u16string& state, const std::u16string& change)
@@ -291,7 +291,7 @@ void ToolTipDisplay::setStateText(const std::u16string& state, const std::u16str
 
 bool ToolTipDisplay::toggleKey()
 {
-    const std::u16string key = widenString(m_toolTipKey) + u": ";
+    const std::u16string key = closeKeyName() + u": ";
     if (m_tips.isShown()) {
         closeCurrent();
     } else if (m_tips.isEnabled()) {
@@ -305,14 +305,27 @@ bool ToolTipDisplay::toggleKey()
     return m_tips.isEnabled();
 }
 
+std::u16string ToolTipDisplay::closeKeyName() const
+{
+    return widenString(!m_toolTipKey.empty() ? m_toolTipKey : keyName(c_toolTipKeyEntry));
+}
+
 void ToolTipDisplay::advance(float dt)
 {
     if (!m_tips.isShown())
         return;
     m_tips.advance(dt);
     m_time += dt;
+    // A tip past its time goes also while the display is off (the spawn screen).
     if (m_time > m_maxTime)
-        closeCurrent();
+        dropShown();
+}
+
+void ToolTipDisplay::dropShown()
+{
+    m_tips.hide();
+    m_show = false;
+    m_time = 0.0f;
 }
 
 } // namespace tovi::tw

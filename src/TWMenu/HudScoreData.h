@@ -96,6 +96,8 @@ private:
 class ToolTipDisplay : public HudElement {
 public:
     static constexpr int c_keyLines = 10;
+    // The controls entry of the tool-tip key, whose name the texts give.
+    static constexpr int c_toolTipKeyEntry = 65;
     bool registerData() override;
     ToolTip& tips() { return m_tips; }
     // Requests and publishes the shown tip; true when shown.
@@ -110,8 +112,10 @@ public:
     void setStateText(const std::u16string& state, const std::u16string& change);
     // The tool-tip key: closes the shown one, else switches the option; answers the option.
     bool toggleKey();
-    // Per HUD update: the shown time runs, a tip past its time closes.
+    // Per HUD update: the shown time runs, a tip past its time goes.
     void advance(float dt);
+    // Drops the shown tip (its time is up, or the option went off).
+    void dropShown();
 
     bool m_show = false;
     int m_index = -1;
@@ -119,11 +123,13 @@ public:
     bool m_small = false;
     bool m_showRadioToolTip = false;
     bool m_showText = false, m_fadeText = false;
-    // The name of the key that closes a tip and switches the option (the controls' tool-tip key).
+    // The name of the key that closes a tip and switches the option; the
+    // controls' name of the tool-tip key when empty.
     std::string m_toolTipKey;
 
 private:
     std::string keyName(int entry) const { return m_keyName ? m_keyName(entry) : std::string(); }
+    std::u16string closeKeyName() const;
     void publish();
 
     ToolTip m_tips;

@@ -21,6 +21,7 @@
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
 #include "TWMenu/OptionsHost.h"
+#include "TWMenu/OptionsPages.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/Data.h"
@@ -142,6 +143,9 @@ void TWMenu::setTeamPictures()
         const std::string side = team == 2 ? "Allied" : "Axis";
         setDataText(side + "TicketFlag", soldier->m_ticketIcon);
         setDataText(side + "TicketFlagLoad", soldier->m_ticketIcon);
+        // The message lines of the team carry its ticket picture.
+        m_inGameComponents->hudMessages().setTeamIcon(
+            team, soldier->m_ticketIcon.empty() ? nullptr : m_system->getPicture(soldier->m_ticketIcon.c_str()));
         setDataText(side + "CtfFlag", soldier->m_teamFlagIcon);
         setDataText("ChangeTeam/" + side + "TeamFlag", soldier->m_teamFlagIcon);
     }
@@ -210,6 +214,43 @@ void TWMenu::queueSpawnToolTips(int kit)
     queue(c_communicationTip);
 }
 
+bool TWMenu::toolTipOption(bool waiting) const
+{
+    IOptionsHost* host = m_app.optionsHost();
+    if (host == nullptr)
+        return true;
+    const GeneralOptionValues& general = host->optionValues().general;
+    return waiting ? general.radioToolTip : general.toolTip;
+}
+
+// The display shows tips while the player's option is on and the spawn
+// screen is closed; the option going off drops the shown tip.
+void TWMenu::applyToolTipOptions(bool spawnOpen)
+{
+    ToolTipDisplay& tips = m_inGameComponents->toolTip();
+    const bool on = toolTipOption(false);
+    if (!on && tips.tips().isShown())
+        tips.dropShown();
+    tips.tips().setEnabled(on && !spawnOpen);
+}
+
+bool TWMenu::pressToolTipKey()
+{
+    if (!m_inGameComponents || (m_hudHooks.spawnScreenOpen && m_hudHooks.spawnScreenOpen()))
+        return false;
+    // One press a quarter second: a key that two control maps bind reports
+    // its press twice, which would close the tip and switch the tips off.
+    if (m_toolTipKeyWait > 0.0f)
+        return false;
+    m_toolTipKeyWait = c_toolTipKeyWait;
+    const bool on = m_inGameComponents->toolTip().toggleKey();
+    if (IOptionsHost* host = m_app.optionsHost(); host != nullptr && host->optionValues().general.toolTip != on) {
+        host->optionValues().general.toolTip = on;
+        saveGeneralSettings();
+    }
+    return true;
+}
+
 void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
 {
     HudElementSet& elements = m_inGameComponents->hudElements();
@@ -223,7 +264,7 @@ void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
             m_inGameComponents->hudMessages().clearKillMessage();
             setFloatData("Locale/Valid", 0.0f);
             m_timer = 0;
-            if (m_inGameComponents->toolTip().tips().isEnabled())
+            if (toolTipOption(true))
                 queueSpawnToolTips(frame.kit);
             m_wasAlive = true;
         }
@@ -308,6 +349,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     // 1, 2: the level's set-up; the game's kind.
     if (!m_levelHudReady)
         levelSetUp();
+    applyToolTipOptions(isSpawnOpen());
     m_showDisconnect = multiplayer(m_startingGame) ? 1 : 2;
     m_isMainMenu = false;
     // 3-5: loading, round over, the loading's tail.
@@ -350,7 +392,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         m_requestedMenuState = 1;
         m_sounds->playMusic(MKLevel);
         ToolTipDisplay& tips = inGame.toolTip();
-        if (tips.tips().isEnabled()) {
+        if (toolTipOption(false)) {
             if (frame.gamePlayMode == c_hudCq || frame.gamePlayMode == c_hudCoop)
                 tips.request({0, "TOOLTIP_ENTER_GAME", 2, true, false, 10.0f, 0});
             tips.setKeyTextFromControl(30, 0, 60);
@@ -486,7 +528,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     inGame.radio().updateRateLimit(frameTime);
     ToolTipDisplay& tips = inGame.toolTip();
     ToolTipRequest waiting;
-    if (tips.tips().isEnabled() && !tips.tips().isShown() && tips.tips().takeWaiting(waiting))
+    if (toolTipOption(true) && tips.tips().isEnabled() && !tips.tips().isShown() && tips.tips().takeWaiting(waiting))
         tips.request(waiting);
     // Every tip shown refreshes the texts once.
     m_textRefresh += tips.tips().shownCount() - m_tipsCounted;
@@ -509,6 +551,8 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
     // 28.
     if (m_showChaseCamera)
         elements.crossHair.hide();
+    // The spawn screen may have opened or closed in this update.
+    applyToolTipOptions(isSpawnOpen());
     inGame.update(frameTime);
     setFloatData("IconLookRotation", m_iconLookRotation);
     return m_iconLookRotation;

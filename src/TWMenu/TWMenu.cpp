@@ -12,6 +12,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
+#include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -137,7 +138,13 @@ std::string TWMenu::makeBuildText(int version)
     return text;
 }
 
-TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
+TWMenu::TWMenu(IMenuApplication& application)
+    : TWMenu(application, std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight))
+{
+}
+
+TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
+    : m_app(application), m_system(std::move(system))
 {
     g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
@@ -146,7 +153,6 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
 
     // The System, then the host's own names, then the holders: every data
     // object and action exists before the first menu file shows.
-    m_system = std::make_unique<menu::Kov2System>(c_virtualWidth, c_virtualHeight);
     m_startSteps.push_back("System");
     if (!m_system->init())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
@@ -176,6 +182,12 @@ TWMenu::TWMenu(IMenuApplication& application) : m_app(application)
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
     m_menuComponents->linkComponents();
+    // The tool tips' key lines name the keys the controls bind.
+    m_inGameComponents->toolTip().setKeyNames([this](int entry) {
+        Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
+        return controls != nullptr && entry >= 0 && entry < ControlBindings::c_slotCount ? controls->shownName(entry)
+                                                                                      : std::string();
+    });
     m_startSteps.push_back("linkComponents");
     // The menus' texts: the base lexicon under the mod's, in the program's language.
     lumo::registerGameLocale(m_system.get(), m_app.getModPath(), m_app.getLanguage());
@@ -402,6 +414,7 @@ void TWMenu::switchScreen()
 
 void TWMenu::paint()
 {
+    m_toolTipKeyWait = std::max(0.0f, m_toolTipKeyWait - m_frameTime);
     if (wantsPointer())
         attachPointer();
     else

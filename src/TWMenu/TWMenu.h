@@ -96,6 +96,8 @@ public:
 
     // The application outlives the host. Becomes the program-wide instance.
     explicit TWMenu(IMenuApplication& application);
+    // The same over a System of the caller's (a recording one in tests).
+    TWMenu(IMenuApplication& application, std::unique_ptr<kov2::menu::Kov2System> system);
     ~TWMenu() override;
     TWMenu(const TWMenu&) = delete;
     TWMenu& operator=(const TWMenu&) = delete;
@@ -241,6 +243,8 @@ public:
     // The HUD's chat line (HudChatLine.cpp): the say keys open it to all or
     // to the team; typed characters go into "Chat/ChatBox" (control
     // characters skipped, backspace deletes); Enter sends it and closes it (true).
+    // The tool-tip key: closes the shown tip, else switches the option (saved); false while the spawn screen shows.
+    bool pressToolTipKey();
     void openChatBox(bool team);
     bool isChatBoxOpen() const { return m_chatBoxSayAll || m_chatBoxSayTeam; }
     bool typeChat(const std::string& typed);
@@ -320,6 +324,9 @@ private:
     bool m_pointerReleased = false;
     bool m_filmPlaying = false;
     float m_frameTime = 0.0f;
+    // Seconds before the tool-tip key counts again.
+    static constexpr float c_toolTipKeyWait = 0.25f;
+    float m_toolTipKeyWait = 0.0f;
 
     int m_chatSrcBlend = 7;
     int m_chatDstBlend = 8;
@@ -370,6 +377,10 @@ private:
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
     void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
+    // The player's tool-tip option, or (waiting) the radio tool-tip option
+    // that lets waiting tips show; both on without an options host.
+    bool toolTipOption(bool waiting) const;
+    void applyToolTipOptions(bool spawnOpen);
     void setFloatData(const char* path, float value);
     void setWideText(lumo::Data* data, std::u16string& cache, const std::u16string& text);
     HudScreenHooks m_hudHooks;

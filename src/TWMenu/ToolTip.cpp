@@ -61,8 +61,7 @@ void ToolTip::close(int id)
 {
     if (!m_enabled || !m_shown || id != m_shownIndex)
         return;
-    m_time = 0.0f;
-    m_shown = false;
+    hide();
 }
 
 std::string ToolTip::keyText(int id, int slot) const

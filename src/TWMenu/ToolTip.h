@@ -40,6 +40,12 @@ public:
     bool takeWaiting(ToolTipRequest& out);
     void close(int id);
     void closeCurrent() { close(m_shownIndex); }
+    // Drops the shown tip whatever the option (its time is up, or the option went off).
+    void hide()
+    {
+        m_time = 0.0f;
+        m_shown = false;
+    }
     void setKeyText(int id, int slot, const std::string& text) { m_keyTexts[{id, slot}] = text; }
     std::string keyText(int id, int slot) const;
     void advance(float dt) { m_time += dt; }

@@ -43,6 +43,8 @@ constexpr const char* c_statusTexts[] = {"Connected", "ConnectionProblem", "Send
                                          "Not connected"};
 constexpr int32_t c_sessionReasonLocal = 1;
 constexpr int32_t c_disconnectReason = 13;
+// The plain log line of every ending of the connection but the client's own.
+constexpr const char* c_disconnectedLine = " Conn:0 disconnected from server";
 
 float g_statisticsCountdown = 0.0f;
 
@@ -271,6 +273,11 @@ bool ClientSession::checkActionBuffer()
         m_connectionProblem = false;
     }
     if (n > c_lostActions) {
+        // The server has answered none of the last seconds of input: the
+        // connection is gone, and the log says so as for any other ending.
+        DebugMessage(DTWarning, c_clientSessionSource, __LINE__)
+            << formatString("Connection lost: %u player actions unacknowledged", unsigned(n));
+        DebugMessage(DTLog, c_clientSessionSource, __LINE__) << c_disconnectedLine;
         disconnect(c_sessionReasonLocal);
         ClientViews::keep(m_host.views().chatAreaLines, "DISCONNECTED_FROM_SERVER");
         m_host.views().setGameMessage("GAME_MESSAGE_DISCONNECTED");
@@ -376,7 +383,7 @@ void ClientSession::processReceivedPacket()
     }
     if (!m_disconnectPending)
         return;
-    DebugMessage(DTLog, c_clientSessionSource, __LINE__) << " Conn:0 disconnected from server";
+    DebugMessage(DTLog, c_clientSessionSource, __LINE__) << c_disconnectedLine;
     if (!m_host.views().loadingMenuWaiting && !m_waitingForServer) {
         ++m_host.views().hudResets;
         m_host.views().notify(&IClientViewSink::hudReset);

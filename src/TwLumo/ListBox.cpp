@@ -455,7 +455,10 @@ int TwListBoxData::findRow(int column1, const std::string& text1, int column2, c
     return -1;
 }
 
-int TwListBoxData::getColumnTextWidth() const
+// Without an owner the last column has no room (a width of 30 leaves none).
+int TwListBoxData::getColumnTextWidth() const { return getColumnTextWidth(owner != nullptr ? owner->width : 30.0f); }
+
+int TwListBoxData::getColumnTextWidth(float nodeWidth) const
 {
     const Column* current = getColumn(currentColumn);
     if (current == nullptr)
@@ -463,9 +466,7 @@ int TwListBoxData::getColumnTextWidth() const
     for (int next = currentColumn + 1; next < getColumnCount(); ++next)
         if (columns[static_cast<size_t>(next)].visible)
             return columns[static_cast<size_t>(next)].x - current->x - 10;
-    if (owner == nullptr)
-        return -current->x - 10;
-    return truncateToInt(owner->width - 30.0f) - current->x - 10;
+    return truncateToInt(nodeWidth - 30.0f) - current->x - 10;
 }
 
 int TwListBoxData::getCharAt(System*, int index, int position)
@@ -879,7 +880,7 @@ bool TwNewListBoxNode::draw(System* system, NodeState*, Rect* area, Rect* clip, 
             }
             // The cut: the character that crosses the column's edge is the last drawn.
             int length = listBoxLocal::cellLength(*cell);
-            float limit = static_cast<float>(list->getColumnTextWidth() - 10);
+            float limit = static_cast<float>(list->getColumnTextWidth(w) - 10);
             float measured = 0;
             int shown = 0;
             while (shown < length) {
@@ -983,7 +984,7 @@ bool TwNewListBoxNode::draw(System* system, NodeState*, Rect* area, Rect* clip, 
                 GlyphMetrics m = pen.metrics(listBoxLocal::drawnCode(listBoxLocal::cellCode(*cell, i)), font);
                 textWidth += m.before + m.width + m.after;
             }
-            if (textWidth > static_cast<float>(list->getColumnTextWidth() - 10)) {
+            if (textWidth > static_cast<float>(list->getColumnTextWidth(w) - 10)) {
                 const float* p = system->getPointerPosition();
                 float px = p[0], py = p[1];
                 listBoxLocal::drawBox(system, link, nullptr, Rect(px - 1, py + 19, textWidth + 5, rowHeight + 1, z), clip,

@@ -158,6 +158,9 @@ public:
     int findRow(int column1, const std::string& text1, int column2, const std::string& text2) const;
     // The room for text in the current column, in pixels.
     int getColumnTextWidth() const;
+    // The same for a node of that width (a list shown by two nodes has the
+    // room of the one that draws it).
+    int getColumnTextWidth(float nodeWidth) const;
     int getColumnCount() const { return static_cast<int>(columns.size()); }
     const Column* getColumn(int column) const;
 

@@ -150,8 +150,9 @@ bool TwStyle::drawText(System* system, Data* text, int index, const Rect* area, 
             return true;
         bool breaks = c == twTextLocal::c_lineFeed || c == twTextLocal::c_carriageReturn;
         if (c == twTextLocal::c_space) {
-            // The next word, from the pen, with what ends it.
-            float reach = pen;
+            // The space and the next word, from the pen, with what ends it:
+            // a word that fits only without its space goes to the next line too.
+            float reach = pen + measureChar(system, c);
             for (int j = i + 1;; ++j) {
                 int next = text->getCharAt(system, index, j);
                 if (next == 0)
@@ -160,10 +161,23 @@ bool TwStyle::drawText(System* system, Data* text, int index, const Rect* area, 
                 if (next == twTextLocal::c_lineFeed || next == twTextLocal::c_carriageReturn || next == twTextLocal::c_space)
                     break;
             }
-            breaks = reach >= right;
+            breaks = reach > right;
+        }
+        GlyphMetrics m = metricsOf(system, c);
+        // A glyph that would cross the right edge starts the next line (the
+        // first glyph of a line is drawn whatever its width); a space there
+        // only breaks the line.
+        if (!breaks && pen > area->x && pen + m.before + m.width > right) {
+            breaks = true;
+            if (c != twTextLocal::c_space) {
+                pen = area->x;
+                line += lineStep() * h;
+                if (line >= bottom)
+                    return true;
+                breaks = false;
+            }
         }
         if (!breaks) {
-            GlyphMetrics m = metricsOf(system, c);
             pen += m.before;
             float at[2] = {pen, line - m.yOffset};
             if (snaps()) {

@@ -163,38 +163,54 @@ TEST(HudMessages, OldStyleWritesEveryKindIntoOneSection)
 }
 
 // The HUD and the spawn screen each draw the list, in boxes of their own
-// widths: a line's text has the same room in both, before and after the
-// message area is reset.
-TEST(HudMessagesDrawn, TheTextColumnHoldsTheLineInAnyBoxAndAfterAReset)
+// widths: a line longer than a box is cut at that box's edge, the HUD's
+// wide box showing more of it, before and after the message area is reset.
+TEST(HudMessagesDrawn, EachBoxCutsTheLineAtItsOwnEdge)
 {
     halvo::test::RecordingLumoSystem system{"."};
     system.init();
+    system.glyphMetrics = {0, 5, 1, 7, 7};
     Messages m;
-    const std::u16string line = u"Ann: " + std::u16string(40, u'x');
-    auto glyphsDrawn = [&](float width) {
-        tovi::lumo::Object* object = nullptr;
-        tovi::lumo::createObject(&system, &object, tovi::lumo::TwNewListBoxNode::classDescriptor());
-        auto* node = static_cast<tovi::lumo::TwNewListBoxNode*>(object);
-        node->font = system.getFont("Halvo.font");
+    const std::u16string line = u"Ann: " + std::u16string(100, u'x');
+    tovi::lumo::Object* hudObject = nullptr;
+    tovi::lumo::Object* spawnObject = nullptr;
+    tovi::lumo::createObject(&system, &hudObject, tovi::lumo::TwNewListBoxNode::classDescriptor());
+    tovi::lumo::createObject(&system, &spawnObject, tovi::lumo::TwNewListBoxNode::classDescriptor());
+    auto* hudNode = static_cast<tovi::lumo::TwNewListBoxNode*>(hudObject);
+    auto* spawnNode = static_cast<tovi::lumo::TwNewListBoxNode*>(spawnObject);
+    // The spawn screen's node binds the list last: it is the list's owner.
+    hudNode->setData(&m.hud.list());
+    spawnNode->setData(&m.hud.list());
+    // The glyphs drawn into a box of that width, each checked against its right edge.
+    auto glyphsDrawn = [&](tovi::lumo::TwNewListBoxNode* node, float width) {
+        node->font = system.getFont("Small.dif");
         node->rowHeight = HudMessages::c_rowHeight;
-        node->setData(&m.hud.list());
         tovi::lumo::Rect area(10, 340, width, 224);
         tovi::lumo::EffectLink root;
         node->onPreShow(&system, &area, system.getRootState());
         system.draws.clear();
         node->draw(&system, system.getRootState(), &area, nullptr, &root);
-        tovi::lumo::release(&system, &node);
         int glyphs = 0;
-        for (const auto& draw : system.draws)
-            glyphs += draw.kind == halvo::test::RecordingLumoSystem::Draw::Glyph ? 1 : 0;
+        for (const auto& draw : system.draws) {
+            if (draw.kind != halvo::test::RecordingLumoSystem::Draw::Glyph)
+                continue;
+            ++glyphs;
+            EXPECT_LE(draw.rect.x + draw.rect.w, area.x + area.w - 20) << "left of the scroll bar in " << width;
+        }
         return glyphs;
     };
     m.hud.chatMessage(line, 0, 1);
-    const int wide = glyphsDrawn(600);
-    EXPECT_GE(wide, int(line.size()) - 1) << "the spaces may draw nothing";
-    EXPECT_EQ(glyphsDrawn(264), wide);
+    const int wide = glyphsDrawn(hudNode, 600);
+    const int narrow = glyphsDrawn(spawnNode, 264);
+    EXPECT_GT(wide, 80);
+    EXPECT_LT(narrow, 40);
     m.hud.reset();
     m.hud.chatMessage(line, 0, 1);
-    EXPECT_EQ(glyphsDrawn(600), wide);
+    EXPECT_EQ(glyphsDrawn(hudNode, 600), wide);
+    EXPECT_EQ(glyphsDrawn(spawnNode, 264), narrow);
+    for (tovi::lumo::TwNewListBoxNode* node : {hudNode, spawnNode}) {
+        node->setData(nullptr);
+        tovi::lumo::release(&system, &node);
+    }
     system.shutdown();
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuSounds.h"
+#include "TWMenu/OptionsHost.h"
 #include "TWMenu/Radio.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
+#include "TWGame/Profiles.h"
 #include "RecordingApp.h"
 #include "support/StartedEngine.h"
 
@@ -429,6 +433,81 @@ TEST_F(MenuHudTest, ToolTipKeyClosesThenSwitchesTheOptionOffAndOn)
     EXPECT_FALSE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));   // off: recorded only
     EXPECT_TRUE(tips.toggleKey());
     EXPECT_EQ(get("ToolTip/Text/ToolTipStateChange"), "TOOLTIP_ON");
+}
+
+// The player's options as the application keeps them; the files written.
+struct TipOptionsHost final : IOptionsHost, IProfileHost {
+    MenuOptionValues& optionValues() override { return values; }
+    SoundOptionValues* soundValues() override { return nullptr; }
+    Profiles& profiles() override { return profileSet; }
+    bool runSettingsScript(const std::string&) override { return false; }
+    bool readSettingsFile(const std::string&, std::string&) override { return false; }
+    bool writeSettingsFile(const std::string& name, const std::string& text) override
+    {
+        written[name] = text;
+        return true;
+    }
+    std::string getReadPath(const std::string& name) override { return name; }
+    std::string getWritePath(const std::string& name) override { return name; }
+    std::string getSettingsRoot() override { return {}; }
+    std::string localize(const std::string& key) override { return key; }
+    void restartProgram() override {}
+
+    MenuOptionValues values;
+    Profiles profileSet{*this};
+    std::map<std::string, std::string> written;
+};
+
+struct TipApp final : IMenuApplication {
+    IOptionsHost* optionsHost() override { return &host; }
+    TipOptionsHost host;
+};
+
+// Tips show while the player's tool-tip option is on and the spawn screen is
+// closed; tips waiting in the queue (the respawn tip of the round's start
+// among them) only with the radio tool-tip option; a tip's time runs out
+// whatever shows; the tool-tip key closes the shown tip, then switches the
+// option off and saves it, a press that comes twice counting once.
+TEST(MenuHudToolTips, FollowThePlayersOptionsTheSpawnScreenAndTheKey)
+{
+    TipApp app;
+    TWMenu menu{app};
+    GeneralOptionValues& general = app.host.values.general;
+    InGameComponents& inGame = *menu.inGameComponents();
+    ToolTipDisplay& tips = inGame.toolTip();
+    HudFrame frame = livingSoldier();
+    auto update = [&](float dt) { menu.updateHud(dt, 1.0f, frame, c_forward); };
+    general.toolTip = false;
+    general.radioToolTip = false;
+    update(0.1f);
+    EXPECT_FALSE(tips.m_show) << "the option is off: the round's first tip is recorded only";
+    general.toolTip = true;
+    update(0.1f);
+    EXPECT_TRUE(tips.m_show);
+    EXPECT_EQ(tips.m_index, 0) << "the enter-game tip, once";
+
+    inGame.spawnInterface().show(true);
+    update(0.1f);
+    EXPECT_FALSE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0})) << "the spawn screen shows";
+    update(10.0f);
+    EXPECT_FALSE(tips.m_show) << "the enter-game tip's ten seconds ran out on the spawn screen";
+    inGame.spawnInterface().show(false);
+    for (int i = 0; i < 3; ++i)
+        update(0.1f);
+    EXPECT_FALSE(tips.m_show) << "the respawn tip waits: the radio tool-tip option is off";
+
+    ASSERT_TRUE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));
+    EXPECT_TRUE(menu.pressToolTipKey());
+    EXPECT_FALSE(tips.m_show);
+    EXPECT_FALSE(menu.pressToolTipKey()) << "a press reported twice counts once";
+    EXPECT_TRUE(general.toolTip) << "the first press only closes the tip";
+    EXPECT_TRUE(app.host.written.empty());
+    menu.setFrameTime(0.3f);
+    menu.paint();
+    EXPECT_TRUE(menu.pressToolTipKey());
+    EXPECT_FALSE(general.toolTip);
+    EXPECT_EQ(app.host.written.count("Settings/Profiles/Custom/GeneralOptions.con"), 1u);
+    EXPECT_FALSE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));
 }
 
 TEST(HudGamePlay, FlagAndControlPointMessagesWithTheirSounds)

@@ -387,6 +387,49 @@ TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
     player->release();
 }
 
+// A link that carries nothing any more: a client that plays notices once
+// the server has answered none of its last 450 actions (15 s of ticks), one
+// that does not play at the transport's time-out (30 s); either way it
+// closes the connection, says so in its log and tells the loading menu.
+TEST_F(GameClientTest, ALinkThatCarriesNothingIsNoticedAndLogged)
+{
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "not playing");
+        if (playing) {
+            ASSERT_NE(joinAsBob(0), nullptr);
+            m_client->setSimulationRunning(true);
+        } else {
+            ASSERT_TRUE(connect());
+        }
+        run(30);
+        ASSERT_NE(m_client->getNetClient(), nullptr);
+        MessageCapture capture;
+        m_transport->network.setFaults({.loss = 1.0});
+        int frames = 0;
+        while (m_client->getNetClient() != nullptr && frames < 40 * 30) {
+            // The tick's action, which this stand-in of a player does not push itself.
+            if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
+                bob->getActionBuffer()->push(PlayerAction());
+            run(1);
+            ++frames;
+        }
+        const double seconds = frames * 0.034;
+        EXPECT_EQ(m_client->getNetClient(), nullptr) << "still connected after " << seconds << " s";
+        EXPECT_LE(seconds, playing ? 16.0 : 31.0);
+        EXPECT_GE(seconds, playing ? 14.0 : 29.0);
+        EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
+        EXPECT_TRUE(capture.contains(DTWarning, playing ? "Connection lost: 451 player actions unacknowledged"
+                                                        : "Connection Timed out"));
+        EXPECT_TRUE(m_client->views().joinCancelled);
+        EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+        m_transport->network.setFaults({});
+        m_client->views().joinCancelled = false;
+        m_client->views().gameMessage.clear();
+        // The server, which heard nothing either, lets the connection go.
+        run(30 * 16);
+    }
+}
+
 TEST_F(GameClientTest, DebugNumbersThatSkipOneAreReported)
 {
     MessageCapture capture;

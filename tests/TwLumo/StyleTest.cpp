@@ -12,6 +12,7 @@
 #include "TwLumo/Effect.h"
 #include "TwLumo/Style.h"
 #include "TwLumo/TextData.h"
+#include "TwLumo/TwText.h"
 
 namespace lumotest {
 
@@ -129,6 +130,39 @@ TEST_F(LumoStyles, StylesPlaceGlyphs)
         EXPECT_EQ(glyphs(), c.expected) << c.what;
     }
     EXPECT_EQ(system.loggedCount("Lumo: Error: RZ: Who/Where/Why uses this??"), 1) << "logged on each draw";
+}
+
+// The game's styles wrap at words with their own line steps; no glyph
+// crosses the right edge, and a word too long for a line breaks before it.
+TEST_F(LumoStyles, GameStylesWrapAtWordsWithinTheirArea)
+{
+    MenuFont* font = system.getFont("Test.font");
+    system.glyphMetrics = {0, 8, 0, 10, 0};
+    struct Case {
+        const char* what;
+        std::unique_ptr<Style> style;
+        const char* text;
+        Rect area;
+        const char* expected;
+    } cases[] = {
+        {"a word that fits only without its space moves whole", styleOf<TwStyle>(font), "AB CD", Rect(0, 0, 36, 100),
+         "A0,10 B8,10 C0,25 D8,25"},
+        {"a word and its space that fit stay", styleOf<TwStyle>(font), "AB CD", Rect(0, 0, 40, 100),
+         "A0,10 B8,10  16,10 C24,10 D32,10"},
+        {"a long word breaks before the glyph crossing the edge", styleOf<TwStyle>(font), "ABCDEF",
+         Rect(0, 0, 20, 100), "A0,10 B8,10 C0,25 D8,25 E0,40 F8,40"},
+        {"the bottom ends the text", styleOf<TwStyle>(font), "ABCDEF", Rect(0, 0, 20, 30),
+         "A0,10 B8,10 C0,25 D8,25"},
+        {"line feeds step 1.5 lines", styleOf<TwStyle>(font), "A\nB", Rect(0, 0, 100, 100), "A0,10 B0,25"},
+        {"the second style steps 1.25 lines", styleOf<TwStyle2>(font), "A\nB", Rect(0, 0, 100, 100), "A0,10 B0,22.5"},
+        {"centred lines, each on its own", styleOf<TwCenterStyle>(font), "A\nBC", Rect(0, 0, 40, 100),
+         "A16,10 B12,25 C20,25"},
+        {"centred words wrap", styleOf<TwCenterStyle>(font), "AB CD", Rect(0, 0, 36, 100), "A10,10 B18,10 C10,25 D18,25"},
+    };
+    for (Case& c : cases) {
+        drawWith(c.style.get(), c.text, c.area);
+        EXPECT_EQ(glyphs(), c.expected) << c.what;
+    }
 }
 
 TEST_F(LumoStyles, DifFontsSnapToThePixelGrid)

@@ -195,9 +195,9 @@ ask chat 'Menu.rows Chat/ChatMessages'
 check "hello after her name in the chat list" yes \
     "$(answer chat 'Menu.rows Chat/ChatMessages' | grep -q 'Alice.*hello' && echo yes || answer chat 'Menu.rows Chat/ChatMessages')"
 # The HUD draws it: the chat section's first row (row 7 of the list at 10,340
-# in menu units: its glyphs 466 to 480 down) holds white glyphs, whatever the
-# world behind them.
-light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.78,0.24,0.797 |
+# in menu units: its glyphs stand 459 to 466 down) holds white glyphs,
+# whatever the world behind them.
+light=$(python3 "$here/image_regions.py" "$(menu_shot)" --bright 4 row=0.0625,0.764,0.24,0.778 |
     sed -n 's/.* bright=\([0-9]*\)\/\([0-9]*\)\/\([0-9]*\).*/\1 \2 \3/p')
 check "her line in the HUD's chat area" yes "$(awk '{ print ($1 > 180 && $2 > 180 && $3 > 180) ? "yes" : $0 }' <<<"$light")"
 wait_for "Alice: hello" "$server/server.out" "$server_pid" || check "the server's terminal names the speaker" yes no

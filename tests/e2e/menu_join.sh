@@ -32,7 +32,11 @@ for screen, buttons in m.JOIN_BUTTONS.items():
         print('%s:%s=%s' % (screen, name.replace(' ', '_'), centre(r)))
 for name, r in m.JOIN_LISTS.items():
     # A list's first row band starts 22 units below its top (the box's edge).
-    print('%s=%g,%g' % (name, r[0] + 40, r[1] + 32))" "$here")
+    print('%s=%g,%g' % (name, r[0] + 40, r[1] + 32))
+# The LAN list's right edge in fractions of the screen: from just right of
+# its scroll bar (8 units in) to 40 units past the edge, over its rows.
+x, y, w, h = m.JOIN_LISTS['lan-servers']
+print('lan-edge=%g,%g,%g,%g' % ((x + w + 397) / 800, (y + 320) / 600, min(x + w + 440, 800) / 800, (y + h + 300) / 600))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 
 # A click at a point in menu units (origin at the centre), with the
@@ -124,7 +128,16 @@ for ((i = 0; i < 5; i++)); do
 done
 check "the server's row is picked" yes "$picked"
 [ -z "${MENU_JOIN_SHOTS:-}" ] || cp "$demo/client.out" "$MENU_JOIN_SHOTS/lan.out"
-cp "$(menu_shot)" "${MENU_JOIN_SHOTS:-$e2e_temp}/lan-join.tga"
+lan_shot=${MENU_JOIN_SHOTS:-$e2e_temp}/lan-join.tga
+cp "$(menu_shot)" "$lan_shot"
+# The rows end inside the list: letters in the map column of its first row
+# (from 449 units across, 93 to 100 down), none from right of its scroll
+# bar to past its right edge.
+regions=$(python3 "$here/image_regions.py" "$lan_shot" --bright 2 map=0.56,0.154,0.6,0.168 "edge=$(landmark lan-edge)")
+check "the first row's map name in its column" yes "$(awk '$1 == "map" { split($NF, b, "[=/]");
+    print (b[2] > 120) ? "yes" : "no: " $0 }' <<<"$regions")"
+check "no letters past the list's scroll bar" yes "$(awk '$1 == "edge" { split($NF, b, "[=/]");
+    print (b[2] < 90 && b[3] < 90) ? "yes" : "no: " $0 }' <<<"$regions")"
 click "$(landmark lan-join:Join)"
 wait_until "conn:0 player is connected" "$server/server.err" "$server_pid" ||
     check "the server logs the player" connected "(missing)"

@@ -60,7 +60,7 @@ JOIN_BUTTONS = {
 # The create-game screen's level list (the first row is row 0) and the LAN
 # list's first row, for clicks.
 JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
-              "lan-servers": (-380, -240, 440, 300)}
+              "lan-servers": (-380, -240, 760, 240)}
 # Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
 # (the main menu draws every entry of BUTTONS, so these stand apart).
 SPAWN_BUTTONS = {

@@ -40,6 +40,10 @@ public:
         tovi::lumo::Color color;
         bool clipped = false;
         tovi::lumo::Rect clip;
+        // The rectangle of the innermost placed node being drawn, where a
+        // test keeps track of it (see the menu tests' screen checks).
+        bool boxed = false;
+        tovi::lumo::Rect box;
     };
 
     // A picture or font known by its name.
@@ -67,6 +71,26 @@ public:
     std::string outputFolder;
 
     std::string pathOf(const std::string& name) const { return m_folder + "/" + name; }
+
+    // What a quad records: the rectangle its corners span, its first corner's colour, its clip.
+    static Draw recorded(const tovi::lumo::Quad& quad)
+    {
+        Draw draw;
+        float left = quad.corners[0].x, right = quad.corners[0].x, top = quad.corners[0].y, bottom = quad.corners[0].y;
+        for (const tovi::lumo::Vertex& corner : quad.corners) {
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, corner.y);
+            bottom = std::max(bottom, corner.y);
+        }
+        draw.rect = tovi::lumo::Rect(left, top, right - left, bottom - top, quad.corners[0].z);
+        draw.color = {quad.corners[0].r, quad.corners[0].g, quad.corners[0].b, quad.corners[0].a};
+        draw.clipped = quad.clip != nullptr;
+        if (quad.clip != nullptr)
+            draw.clip = *quad.clip;
+        return draw;
+    }
+
 
     bool logged(const std::string& part) const
     {
@@ -192,24 +216,6 @@ private:
     private:
         std::string m_path;
     };
-
-    static Draw recorded(const tovi::lumo::Quad& quad)
-    {
-        Draw draw;
-        float left = quad.corners[0].x, right = quad.corners[0].x, top = quad.corners[0].y, bottom = quad.corners[0].y;
-        for (const tovi::lumo::Vertex& corner : quad.corners) {
-            left = std::min(left, corner.x);
-            right = std::max(right, corner.x);
-            top = std::min(top, corner.y);
-            bottom = std::max(bottom, corner.y);
-        }
-        draw.rect = tovi::lumo::Rect(left, top, right - left, bottom - top, quad.corners[0].z);
-        draw.color = {quad.corners[0].r, quad.corners[0].g, quad.corners[0].b, quad.corners[0].a};
-        draw.clipped = quad.clip != nullptr;
-        if (quad.clip != nullptr)
-            draw.clip = *quad.clip;
-        return draw;
-    }
 
     Named* named(const char* name)
     {
