@@ -36,6 +36,8 @@
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/ProcessRestart.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
+#include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -82,6 +84,7 @@ Setup::Setup()
       m_logHandler(std::make_unique<LogHandler>(*this)),
       m_installation(std::make_unique<Installation>(*this)),
       m_processRestart(std::make_unique<ProcessRestart>(*this)),
+      m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -156,8 +159,8 @@ int Setup::run(const std::string& commandLine)
             // the frame's inputs name: the first frame has not filled them.
             fillFrameInputs();
             m_session.runPendingJoin();
-            runPendingHost();
-            runPendingSinglePlayer();
+            m_hostStart->runPending();
+            m_singlePlayer->runPending();
             mainLoop();
             m_session.deleteAllRegisteredObjects();
             exitCode = m_launch.m_exitCode;
@@ -324,10 +327,10 @@ void Setup::startClient()
             m_launch.m_hostPending = true;
         break;
     case StartRequests::ContinueSkirmish:
-        continueSkirmish();
+        m_singlePlayer->continueSkirmish();
         break;
     case StartRequests::ContinueCampaign:
-        continueCampaign();
+        m_singlePlayer->continueCampaign();
         break;
     case StartRequests::Interface:
         if (TWMenu* menu = m_clientShell.getMenuHost())
@@ -345,7 +348,7 @@ bool Setup::startDedicatedServer()
     serverShell().loadServerSettings(settings);
     serverShell().reloadMapList();
     serverShell().openEventLog();
-    continueStartHost();
+    m_hostStart->continueStartHost();
     return true;
 }
 

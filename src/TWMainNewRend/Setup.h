@@ -75,12 +75,12 @@ class CommandLineActions;
 class CommandLineTools;
 class Installation;
 class ProcessRestart;
+class SinglePlayerGames;
+class HostStart;
 class LogHandler;
 class TWMultiplayerLobby;
 class IPanelGame;
 class SetupPanels;
-struct HostGameRequest;
-struct SinglePlayerStart;
 class MenuOptions;
 class GameClient;
 
@@ -137,18 +137,6 @@ public:
     void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
     // A game has started under the menus: the briefing of its level shows.
     void activateBriefing();
-    // Single-player screens (SetupSinglePlayer.cpp): the skirmish or
-    // campaign the menus asked for starts in the next frame, outside their
-    // update; "+continueSkirmish 1" starts the saved skirmish.
-    bool requestSinglePlayer(const SinglePlayerStart& start);
-    void runPendingSinglePlayer();
-    void continueSkirmish();
-    void continueCampaign();
-    // The campaign's map list, its slot's files, the server's campaign file and map restart.
-    void setCampaignMapList(const std::vector<std::string>& maps);
-    void removeGameFiles(const std::string& folder);
-    bool saveCampaign(const std::string& profile);
-    bool restartMap();
     // A round over: the debriefing shows once with the score manager's
     // winner, over any panel the player latched open.
     void showRoundEndDebriefing();
@@ -181,6 +169,10 @@ public:
     Installation& installation() { return *m_installation; }
     // Restarts of the process.
     ProcessRestart& processRestart() { return *m_processRestart; }
+    // The skirmish and campaign the menus start.
+    SinglePlayerGames& singlePlayer() { return *m_singlePlayer; }
+    // Hosting a game the create-game screen or "+hostServer 1" asked for.
+    HostStart& hostStart() { return *m_hostStart; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
@@ -280,19 +272,6 @@ public:
     // typed password joins the same server again; a disconnect or cancelled
     // join shows its message there.
     void forwardJoinReports();
-    // A host start of the create-game screen: the map list and the server
-    // settings written, then hosting in the next frame, or a restart with
-    // "+hostServer 1" while a game object exists; false when refused.
-    bool hostFromMenus(const HostGameRequest& request);
-    // The create-game screen's fields from the saved server settings (no password).
-    void fillHostRequest(HostGameRequest& out);
-    // Reads the server settings and the map list again (the file then names
-    // the level after this one) and hosts the current level behind the
-    // loading screen.
-    bool restartStartHost();
-    // Hosts with the loaded server settings; the "lan" listing starts with
-    // it, but for a single-player game (which has no network).
-    bool continueStartHost(bool singlePlayer = false);
 
     // The mod of the current level (the map list's entry).
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
@@ -375,6 +354,8 @@ private:
     std::unique_ptr<LogHandler> m_logHandler;
     std::unique_ptr<Installation> m_installation;
     std::unique_ptr<ProcessRestart> m_processRestart;
+    std::unique_ptr<SinglePlayerGames> m_singlePlayer;
+    std::unique_ptr<HostStart> m_hostStart;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     // The say key opened the HUD's chat line on this input sample: its own
@@ -382,8 +363,6 @@ private:
     bool m_chatOpenedThisSample = false;
     // In-game panels: shared, as their type is SetupPanels.cpp's own.
     std::shared_ptr<SetupPanels> m_panels;
-    // Single-player screens: the start asked for (shared, as the type is the menus').
-    std::shared_ptr<SinglePlayerStart> m_pendingSinglePlayer;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -395,8 +374,6 @@ private:
     void startClient();
     // A client without a display: the headless window, renderer and input.
     void startHeadlessClient();
-    // The host start the menus or "+hostServer 1" asked for.
-    void runPendingHost();
     void sleepUntilNextSample();
     bool startDedicatedServer();
     bool m_quit = false;

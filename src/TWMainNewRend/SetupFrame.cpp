@@ -20,7 +20,9 @@
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMainNewRend/MenuOptions.h"
@@ -149,8 +151,8 @@ bool Setup::runFrameBody()
         lobby->think();
     // A join the menus asked for runs here, outside their update.
     m_session.runPendingJoin();
-    runPendingHost();
-    runPendingSinglePlayer();
+    m_hostStart->runPending();
+    m_singlePlayer->runPending();
     forwardJoinReports();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();

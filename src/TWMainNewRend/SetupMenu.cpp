@@ -13,7 +13,9 @@
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
+#include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/SetupMenuGame.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -190,8 +192,8 @@ public:
         auto* game = dynamic_cast<Game*>(world::getCurrentGame());
         return game != nullptr && game->changePlayerName(name);
     }
-    bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
-    void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    bool hostGame(const HostGameRequest& request) override { return m_setup.hostStart().hostFromMenus(request); }
+    void loadHostSettings(HostGameRequest& out) override { m_setup.hostStart().fillHostRequest(out); }
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
     IPanelGame* panelGame() override { return m_setup.panelGame(); }
@@ -206,11 +208,11 @@ public:
         io::mainConsole->executeLine(line, result, c_fullAccess);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
-    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.requestSinglePlayer(start); }
-    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.setCampaignMapList(maps); }
-    void removeGameFiles(const std::string& folder) override { m_setup.removeGameFiles(folder); }
-    bool saveCampaign(const std::string& profile) override { return m_setup.saveCampaign(profile); }
-    bool restartMap() override { return m_setup.restartMap(); }
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.singlePlayer().request(start); }
+    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.singlePlayer().setCampaignMapList(maps); }
+    void removeGameFiles(const std::string& folder) override { m_setup.singlePlayer().removeGameFiles(folder); }
+    bool saveCampaign(const std::string& profile) override { return m_setup.singlePlayer().saveCampaign(profile); }
+    bool restartMap() override { return m_setup.singlePlayer().restartMap(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;

@@ -10,6 +10,7 @@
 #include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/SetupFixture.h"
@@ -247,8 +248,8 @@ TEST_F(SetupGameStartTest, TheMenusSinglePlayerGameStartsBesideAProgramOnItsPort
     tovi::tw::SinglePlayerStart start;
     start.levelPath = "Levels/Demo/";
     start.ratioA = 4, start.ratioB = 3, start.lives = 10;
-    ASSERT_TRUE(m_setup.requestSinglePlayer(start));
-    m_setup.runPendingSinglePlayer();
+    ASSERT_TRUE(m_setup.singlePlayer().request(start));
+    m_setup.singlePlayer().runPending();
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(m_setup.session().m_gameStarted);

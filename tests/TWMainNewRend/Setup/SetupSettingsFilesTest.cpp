@@ -17,6 +17,7 @@
 #include "support/GameDoubles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
+#include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMenu/CreateGameMenu.h"
@@ -344,12 +345,12 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
     for (const Refusal& refusal : refusals) {
         tovi::tw::HostGameRequest r = request();
         refusal.spoil(r);
-        EXPECT_FALSE(setup.hostFromMenus(r)) << refusal.what;
+        EXPECT_FALSE(setup.hostStart().hostFromMenus(r)) << refusal.what;
         EXPECT_FALSE(hasSettingsFile("maplist.con")) << refusal.what;
         EXPECT_FALSE(setup.launchOptions().m_hostPending) << refusal.what;
     }
 
-    ASSERT_TRUE(setup.hostFromMenus(request()));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(request()));
     EXPECT_TRUE(setup.launchOptions().m_hostPending);
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel Coast GPM_TDM Halvo\n"
                                            "game.addLevel Ridge GPM_TDM Halvo\n"
@@ -367,7 +368,7 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
 
     // The screen reads the saved fields back, without the password.
     tovi::tw::HostGameRequest back;
-    setup.fillHostRequest(back);
+    setup.hostStart().fillHostRequest(back);
     EXPECT_EQ(back.serverName, "Mine  game.serverPassword x");
     EXPECT_EQ(back.maxPlayers, 64);
     EXPECT_EQ(back.password, "");
@@ -384,12 +385,12 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
     tovi::tw::HostGameRequest again = request();
     again.password.clear();
     again.passwordSaved = true;
-    ASSERT_TRUE(setup.hostFromMenus(again));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(again));
     EXPECT_EQ(passwordLine(), "game.serverPassword \"secret\"");
     again.passwordSaved = false;
-    ASSERT_TRUE(setup.hostFromMenus(again));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(again));
     EXPECT_EQ(passwordLine(), "game.serverPassword \"\"");
-    setup.fillHostRequest(back);
+    setup.hostStart().fillHostRequest(back);
     EXPECT_FALSE(back.passwordSaved);
 }
 
