@@ -20,6 +20,7 @@
 #include "Matchmaking/QueryReporter.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/ProcessRestart.h"
@@ -554,7 +555,7 @@ void GameSession::runPendingJoin()
             menu->setRequestedMenuState(1);
             menu->requestScreen(MSInGame);
             m_app.clientShell().setMenuShown(false);
-            m_app.activateBriefing();
+            m_app.panels().activateBriefing();
         }
         return;
     }

@@ -10,6 +10,7 @@
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
@@ -183,7 +184,7 @@ bool HostStart::continueStartHost(bool singlePlayer)
         menu->setRequestedMenuState(MSInGame);
         menu->requestScreen(MSInGame);
         m_app.clientShell().setMenuShown(false);
-        m_app.activateBriefing();
+        m_app.panels().activateBriefing();
     }
     return true;
 }

@@ -38,6 +38,8 @@
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -85,6 +87,7 @@ Setup::Setup()
       m_installation(std::make_unique<Installation>(*this)),
       m_processRestart(std::make_unique<ProcessRestart>(*this)),
       m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
+      m_panels(std::make_unique<InGamePanels>(*this)), m_pointer(std::make_unique<MenuPointer>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {

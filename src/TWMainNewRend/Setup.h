@@ -79,8 +79,8 @@ class SinglePlayerGames;
 class HostStart;
 class LogHandler;
 class TWMultiplayerLobby;
-class IPanelGame;
-class SetupPanels;
+class InGamePanels;
+class MenuPointer;
 class MenuOptions;
 class GameClient;
 
@@ -117,29 +117,6 @@ public:
     void createMenuHost();
     void startMenuHost();
     void destroyMenuHost();
-    // In-game panels (SetupPanels.cpp): what the scoreboard, map vote and
-    // radio ask of the game, their keys and their part of the frame.
-    IPanelGame* panelGame();
-    void updatePanels(float frameTime);
-    // The menus' mouse settings while the menu shows.
-    void updateMenuMouse();
-    // The desktop's pointer (SetupPointer.cpp): the window keeps the mouse
-    // while it turns the player's view, and else keeps the desktop's pointer
-    // under the menus' own.
-    void updatePointerCapture();
-    // A living local player's view follows the mouse: no menu, panel,
-    // console or editor takes it.
-    bool mouseTurnsView();
-    // The menus' pointer is on the picture (a menu or an in-game panel wants it).
-    bool menuPointerShown();
-    void handlePanelKeys(const kov2::io::GameInput& input);
-    // The camera keys take the item keys out of the input they handle.
-    void handlePanelPlayerKeys(kov2::io::PlayerInput& input);
-    // A game has started under the menus: the briefing of its level shows.
-    void activateBriefing();
-    // A round over: the debriefing shows once with the score manager's
-    // winner, over any panel the player latched open.
-    void showRoundEndDebriefing();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -173,6 +150,9 @@ public:
     SinglePlayerGames& singlePlayer() { return *m_singlePlayer; }
     // Hosting a game the create-game screen or "+hostServer 1" asked for.
     HostStart& hostStart() { return *m_hostStart; }
+    // The in-game panels and the menus' pointer of a windowed client.
+    InGamePanels& panels() { return *m_panels; }
+    MenuPointer& pointer() { return *m_pointer; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
@@ -356,13 +336,13 @@ private:
     std::unique_ptr<ProcessRestart> m_processRestart;
     std::unique_ptr<SinglePlayerGames> m_singlePlayer;
     std::unique_ptr<HostStart> m_hostStart;
+    std::unique_ptr<InGamePanels> m_panels;
+    std::unique_ptr<MenuPointer> m_pointer;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     // The say key opened the HUD's chat line on this input sample: its own
     // character is not typed into it.
     bool m_chatOpenedThisSample = false;
-    // In-game panels: shared, as their type is SetupPanels.cpp's own.
-    std::shared_ptr<SetupPanels> m_panels;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -377,11 +357,6 @@ private:
     void sleepUntilNextSample();
     bool startDedicatedServer();
     bool m_quit = false;
-    // The menu showed in the last frame, with the common tab's sensitivity then.
-    bool m_menuMouseShown = false;
-    float m_menuMouseSensitivity = -1.0f;
-    // The window holds the mouse in relative mode.
-    bool m_mouseKept = false;
     IGame* m_game = nullptr;
 
     ServerShell m_serverShell;

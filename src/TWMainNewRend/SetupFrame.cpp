@@ -16,6 +16,8 @@
 #include "TWGame/Game.h"
 #include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/ProcessRestart.h"
@@ -178,7 +180,7 @@ bool Setup::runFrameBody()
             menu->updateFrontEnd(m_inputState.m_tickLength, float(m_inputState.m_sampleCount));
         menu->setFrameTime(frameTime);
         menu->update();
-        updatePanels(frameTime);
+        m_panels->update(frameTime);
     }
     if (m_clientShell.m_rendering)
         fillFrameInputs();
@@ -220,8 +222,7 @@ bool Setup::runFrameBody()
     }
     updateSound(frameTime);
     m_pacer.markFrameStart(t);
-    updateMenuMouse();
-    updatePointerCapture();
+    m_pointer->update();
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
@@ -271,26 +272,6 @@ bool Setup::runFrameBody()
     if (headless)
         m_pacer.sleepOutFrame();
     return !m_quit;
-}
-
-// After the frame's HUD update: while the menu shows, the pointer moves by
-// the common tab's sensitivity, given to the mouse when the menu opens
-// (after a reset) and when the sensitivity changes; a scale set through the
-// console in between stays.
-void Setup::updateMenuMouse()
-{
-    MenuComponents* menus = MenuComponents::instance();
-    Controls* controls = menus != nullptr ? menus->controls() : nullptr;
-    const bool shown = m_clientShell.isMenuShown();
-    const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;
-    if (controls != nullptr && shown) {
-        if (!m_menuMouseShown)
-            controls->resetMenuMouse();
-        if (!m_menuMouseShown || sensitivity != m_menuMouseSensitivity)
-            controls->applyMenuMouse();
-    }
-    m_menuMouseShown = shown;
-    m_menuMouseSensitivity = sensitivity;
 }
 
 } // namespace tovi::tw

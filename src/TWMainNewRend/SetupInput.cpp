@@ -17,6 +17,8 @@
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
+#include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -156,7 +158,7 @@ bool Setup::pollInput()
                     DebugMessage(DTError, c_setupInputSource, __LINE__) << "Failed to get playerInput";
                 if (playerId == m_inputState.m_localPlayerIds.front()) {
                     handleToolInput(playerInput, gameInput, playerId);
-                    handlePanelPlayerKeys(playerInput);
+                    m_panels->handlePlayerKeys(playerInput);
                 }
                 filterPlayerInput(playerInput, playerId);
             }
@@ -238,7 +240,7 @@ void Setup::handleGameKeys(io::GameInput& input)
         handleLocalPlayerKeys(input);
     }
     if (m_game != nullptr)
-        showRoundEndDebriefing();
+        m_panels->showRoundEndDebriefing();
     io::mainConsole->handleScriptKeys(input);
     if (input.isActive(io::GIToggleConsole) && isConsoleToggleAllowed()) {
         setConsoleShown(!isConsoleShown());
@@ -263,7 +265,7 @@ void Setup::handleLocalPlayerKeys(const io::GameInput& input)
         m_chatOpenedThisSample = true;
         return;
     }
-    handlePanelKeys(input);
+    m_panels->handleKeys(input);
     if (input.isActive(io::GIScreenShot)) {
         DebugMessage(DTDebug, c_setupInputSource, __LINE__) << "ScreenShot";
         // The render set-up takes the picture at the end of the next drawn frame.
@@ -290,7 +292,7 @@ void Setup::filterPlayerInput(io::PlayerInput& input, int playerId)
     }
     // A panel showing the menus' pointer has the mouse: moving to its
     // buttons turns no view and clicking them fires no weapon.
-    if (menuPointerShown())
+    if (m_pointer->menuPointerShown())
         for (int channel : {io::PIMouseLookX, io::PIMouseLookY, io::PIFire, io::PIAltFire})
             input.setInput(channel, 0.0f);
     if (m_game != nullptr)

@@ -14,6 +14,7 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/SetupMenuGame.h"
@@ -196,7 +197,7 @@ public:
     void loadHostSettings(HostGameRequest& out) override { m_setup.hostStart().fillHostRequest(out); }
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
-    IPanelGame* panelGame() override { return m_setup.panelGame(); }
+    IPanelGame* panelGame() override { return m_setup.panels().panelGame(); }
     bool readGameFile(const std::string& path, std::string& text) override
     {
         return readWholeFile(m_setup.getReadPath(path), text);

@@ -15,6 +15,7 @@
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "TWMenu/MenuApplication.h"
@@ -436,7 +437,7 @@ TEST_F(SetupInputTest, TheMouseTurnsTheViewOfALivingLocalPlayerAlone)
         client.clientShell().setMenuShown(c.menu);
         client.setConsoleShown(c.console);
         tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
-        EXPECT_EQ(client.mouseTurnsView(), c.turns);
+        EXPECT_EQ(client.pointer().mouseTurnsView(), c.turns);
         tovi::tw::toolManager().unactivateAllTools();
         if (c.window)
             client.getWindow()->close();

@@ -13,6 +13,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuComponents.h"
@@ -36,19 +37,19 @@ namespace tovi::tw {
 using namespace kov2;
 
 // The running game as the panels see it, and the panels' frame state.
-class SetupPanels final : public IPanelGame {
+class PanelGameView final : public IPanelGame {
 public:
     // The game announces the local player's placed camera through the menu host.
-    explicit SetupPanels(Setup& setup) : m_setup(setup)
+    explicit PanelGameView(Setup& setup) : m_setup(setup)
     {
         setArtilleryCallHandler([] {
             if (TWMenu* menu = TWMenu::instance())
                 menu->playerCalledForArtillery();
         });
     }
-    ~SetupPanels() override { setArtilleryCallHandler(nullptr); }
-    SetupPanels(const SetupPanels&) = delete;
-    SetupPanels& operator=(const SetupPanels&) = delete;
+    ~PanelGameView() override { setArtilleryCallHandler(nullptr); }
+    PanelGameView(const PanelGameView&) = delete;
+    PanelGameView& operator=(const PanelGameView&) = delete;
 
     bool hasScores() override { return world::playerManager != nullptr && world::getCurrentGame() != nullptr; }
     std::vector<PanelPlayer> rankedPlayers() override
@@ -149,7 +150,7 @@ public:
     bool hasMod(const std::string& mod) override { return m_setup.mods().isModAvailable(mod, mod); }
     void serverMessage(const std::string& text) override
     {
-        DebugMessage(DTDebug, "TWMainNewRend\\SetupPanels", __LINE__) << text;
+        DebugMessage(DTDebug, "TWMainNewRend\\PanelGameView", __LINE__) << text;
     }
     double gameTime() override { return io::getTime(); }
     std::string currentMapName() override { return m_setup.getCurrentLevel().map; }
@@ -231,7 +232,7 @@ public:
         // A briefing that waited for its level shows once the level is loaded.
         if (LoadMenu* load = LoadMenu::instance();
             load != nullptr && load->loadState == BriefingMenu::c_loadStateWaiting && !isLoading())
-            m_setup.activateBriefing();
+            m_setup.panels().activateBriefing();
         // The radio shows messages once the level's control points are known.
         if (world::getCurrentGame() != nullptr)
             panels.radio().buildControlPointList();
@@ -341,16 +342,20 @@ private:
     bool m_altFireHeld = false;
 };
 
-IPanelGame* Setup::panelGame()
+InGamePanels::InGamePanels(Setup& app) : m_app(app) {}
+
+InGamePanels::~InGamePanels() = default;
+
+IPanelGame* InGamePanels::panelGame()
 {
-    if (!m_panels)
-        m_panels = std::make_shared<SetupPanels>(*this);
-    return m_panels.get();
+    if (!m_view)
+        m_view = std::make_unique<PanelGameView>(m_app);
+    return m_view.get();
 }
 
-void Setup::activateBriefing()
+void InGamePanels::activateBriefing()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     if (menu == nullptr || menu->inGameComponents() == nullptr)
         return;
     // The level being played is the one the briefing tells of (a joined
@@ -367,35 +372,32 @@ void Setup::activateBriefing()
     menu->inGameComponents()->briefing().activate();
 }
 
-void Setup::updatePanels(float frameTime)
+void InGamePanels::update(float frameTime)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->update(*menu->inGameComponents(), frameTime);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->update(*menu->inGameComponents(), frameTime);
 }
 
-void Setup::handlePanelKeys(const io::GameInput& input)
+void InGamePanels::handleKeys(const io::GameInput& input)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->handleKeys(*menu->inGameComponents(), input);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->handleKeys(*menu->inGameComponents(), input);
 }
 
-void Setup::handlePanelPlayerKeys(io::PlayerInput& input)
+void InGamePanels::handlePlayerKeys(io::PlayerInput& input)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->handlePlayerKeys(*menu->inGameComponents(), input);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->handlePlayerKeys(*menu->inGameComponents(), input);
 }
 
-} // namespace tovi::tw
 
-namespace tovi::tw {
-
-void Setup::showRoundEndDebriefing()
+void InGamePanels::showRoundEndDebriefing()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    auto* game = dynamic_cast<Game*>(m_game);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    auto* game = dynamic_cast<Game*>(m_app.getGame());
     if (menu == nullptr || menu->inGameComponents() == nullptr || game == nullptr || world::scoreManager == nullptr ||
         game->getState() != 2)
         return;
@@ -403,7 +405,7 @@ void Setup::showRoundEndDebriefing()
     // Filled once a round: the HUD's update takes it on from there.
     if (debriefing.getState() != 0)
         return;
-    setConsoleShown(false);
+    m_app.setConsoleShown(false);
     debriefing.fill(world::scoreManager->getWinningTeam());
 }
 
