@@ -9,6 +9,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -42,7 +43,7 @@ bool MenuPointer::mouseTurnsView()
     // Editors drive their own cursor with the desktop's pointer.
     if (toolManager().isAnyToolActive() || tool::TerrainEditor::isEnabled() || m_app.clientShell().menuPreview().isOpen())
         return false;
-    if (!m_app.hasLocalPlayer())
+    if (!m_app.input().hasLocalPlayer())
         return false;
     TWPlayer* player = TWPlayer::from(world::playerManager->getPlayerById(m_app.localPlayerIds().front()));
     return player != nullptr && player->isAlive();

@@ -39,6 +39,7 @@
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -88,6 +89,7 @@ Setup::Setup()
       m_processRestart(std::make_unique<ProcessRestart>(*this)),
       m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
       m_panels(std::make_unique<InGamePanels>(*this)), m_pointer(std::make_unique<MenuPointer>(*this)),
+      m_input(std::make_unique<InputSetup>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -100,7 +102,7 @@ Setup::Setup()
     world::setIntensityScaleSource(
         [] { return theSetup != nullptr ? theSetup->clientShell().m_intensityScale : 1.0f; });
     getRenderSetup()->m_pumpMessages = [this] { pumpMessages(); };
-    getRenderSetup()->loadProgress().m_blockSystemKeys = [this](bool restore) { setSystemKeysBlocked(restore); };
+    getRenderSetup()->loadProgress().m_blockSystemKeys = [this](bool restore) { m_input->setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
     if (loadStat == nullptr)
@@ -404,7 +406,7 @@ bool Setup::shutdown(bool restoreDisplay)
         rend::textureManager->unloadAll();
     if (m_window)
         m_window->close();
-    releaseInput();
+    m_input->releaseInput();
     shutdownSound();
     sound::removeSoundScriptLoader();
     destroyTheProfiler();
@@ -414,7 +416,7 @@ bool Setup::shutdown(bool restoreDisplay)
     (void)restoreDisplay;
     toolManager().clear();
     shutdownEngineModules();
-    setSystemKeysBlocked(true);
+    m_input->setSystemKeysBlocked(true);
     return true;
 }
 

@@ -81,6 +81,7 @@ class LogHandler;
 class TWMultiplayerLobby;
 class InGamePanels;
 class MenuPointer;
+class InputSetup;
 class MenuOptions;
 class GameClient;
 
@@ -208,27 +209,9 @@ public:
     void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
     bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
-    // Input devices, input samples and game keys (SetupInput.cpp).
-    // Creates the input devices (keyboard only on a dedicated server) and the
-    // threaded input; false when no device or no threaded input can be had.
-    bool tryInitInput();
-    void releaseInput();
-    // Handles every sample queued since the last call; true.
-    bool pollInput();
-    // pollInput while the terrain editor runs: each sample drives the editor.
-    void pollTerrainEditorInput();
-    void handleGameKeys(kov2::io::GameInput& input);
-    // The application keys that need the local player (menu hidden, no editor tool active).
-    void handleLocalPlayerKeys(const kov2::io::GameInput& input);
-    // The first local player id names a player of the player manager.
-    bool hasLocalPlayer() const;
-    // The active editor tools' turn at a sample of the first local player.
-    void handleToolInput(kov2::io::PlayerInput& playerInput, kov2::io::GameInput& gameInput, int playerId);
-    void filterPlayerInput(kov2::io::PlayerInput& input, int playerId);
-    void setPlayerControlMap(const std::string& name, int playerId);
-    // Keeps the system's task-switch keys from a full-screen game; nothing
-    // without a display.
-    void setSystemKeysBlocked(bool restore);
+    // Input devices, input samples and game keys; the input state they work on.
+    InputSetup& input() { return *m_input; }
+    InputState& inputState() { return m_inputState; }
     ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
     float getTickLength() const { return m_inputState.m_tickLength; }
     // Hands the render set-up what its frame reads of the application.
@@ -338,11 +321,9 @@ private:
     std::unique_ptr<HostStart> m_hostStart;
     std::unique_ptr<InGamePanels> m_panels;
     std::unique_ptr<MenuPointer> m_pointer;
+    std::unique_ptr<InputSetup> m_input;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
-    // The say key opened the HUD's chat line on this input sample: its own
-    // character is not typed into it.
-    bool m_chatOpenedThisSample = false;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.
@@ -365,13 +346,6 @@ private:
     bool initWindowAndInput();
     kov2::InterfacePtr<kov2::rend::IWindow> m_window;
     InputState m_inputState;
-
-    // Input.
-    // Asks the device manager for the wanted devices, retrying while none
-    // comes; the devices made, 0 for none.
-    int initInputDevices(int wanted);
-    // The console key works when the menus allow it or on a dedicated server with a game.
-    bool isConsoleToggleAllowed() const;
 };
 
 // The application object while it exists, else null. Set and cleared on

@@ -17,6 +17,7 @@
 #include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -166,9 +167,9 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        for (pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
+        for (m_input->pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
              m_inputState.m_threadedInput != nullptr && !m_quit;
-             pollInput()) {
+             m_input->pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
             if (m_clientShell.m_headlessClient)
                 sleepUntilNextSample();
@@ -214,7 +215,7 @@ bool Setup::runFrameBody()
     }
 
     if (m_clientShell.m_rendering) {
-        flyToolBenchmark(frameTime, hasLocalPlayer());
+        flyToolBenchmark(frameTime, m_input->hasLocalPlayer());
         m_clientShell.menuPreview().update(frameTime);
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
         getRenderSetup()->frameInputs().frameTime = frameTime;
@@ -253,7 +254,7 @@ bool Setup::runFrameBody()
     } else if (tool::TerrainEditor::isEnabled()) {
         // The editor's keys; its camera is the object manager's since the input step.
         ProfileScope section("TerrainEditor", &s_terrainEditorSlot);
-        if (hasLocalPlayer())
+        if (m_input->hasLocalPlayer())
             tool::TerrainEditor::handleKeys(&readTypedChar);
     } else {
         // The standard update, whose player cameras come with the players.

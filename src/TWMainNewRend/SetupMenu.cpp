@@ -15,6 +15,7 @@
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/SetupMenuGame.h"
@@ -79,7 +80,7 @@ public:
     {
         return m_setup.getRenderSetup() != nullptr && m_setup.getRenderSetup()->isPlayingBink() ? 1 : 0;
     }
-    bool hasLocalPlayer() override { return m_setup.hasLocalPlayer(); }
+    bool hasLocalPlayer() override { return m_setup.input().hasLocalPlayer(); }
     std::string getServerAddress() override
     {
         IGameClient* client = gameClient();

@@ -10,6 +10,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformInput.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuApplication.h"
 
@@ -108,7 +109,7 @@ bool Setup::initWindowAndInput()
         rend::textureManager->setDisabled(!m_clientShell.m_rendering);
     registerShaderHandler();
     // The renderer's start opens the window, once the display mode is known.
-    if (!initRenderer() || !tryInitInput())
+    if (!initRenderer() || !m_input->tryInitInput())
         return false;
     // The decal manager's class may be missing: the game then has no decals.
     getRenderSetup()->createShadowManager();

@@ -15,6 +15,7 @@
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -115,9 +116,9 @@ protected:
     // A threaded input whose clock stands at a whole sample.
     void startInput()
     {
-        ASSERT_TRUE(setup.tryInitInput());
+        ASSERT_TRUE(setup.input().tryInitInput());
         g_now = 100.0;
-        setup.pollInput();
+        setup.input().pollInput();
     }
 
     InputGame& installGame()
@@ -192,7 +193,7 @@ TEST_F(SetupInputTest, InputDevicesAreAskedForAndRetried)
         auto* devices = new ScriptedDevices(c.available, c.failures);
         inputDeviceManager = devices;
         MessageCapture capture;
-        EXPECT_EQ(client.tryInitInput(), c.result);
+        EXPECT_EQ(client.input().tryInitInput(), c.result);
         EXPECT_EQ(devices->asked, c.asked);
         EXPECT_EQ(g_sleeps, std::vector<uint32_t>(c.sleeps, 500));
         EXPECT_EQ(capture.texts(DTDebug), c.lines);
@@ -207,7 +208,7 @@ TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
     ASSERT_NE(dynamic_cast<NullInputDeviceManager*>(inputDeviceManager), nullptr);
     setup.launchOptions().m_dedicated = true;
     MessageCapture capture;
-    ASSERT_TRUE(setup.tryInitInput());
+    ASSERT_TRUE(setup.input().tryInitInput());
     EXPECT_EQ(capture.texts(DTDebug),
               (std::vector<std::string>{"tryInitInput", "InitInpu okt", "KeyboardDevice is initialized"}));
     ASSERT_NE(setup.getThreadedInput(), nullptr);
@@ -216,10 +217,10 @@ TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
 
     inputDeviceManager = nullptr;
     AppSetup bare;
-    EXPECT_FALSE(bare.tryInitInput());
+    EXPECT_FALSE(bare.input().tryInitInput());
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"No input device manager"}));
     EXPECT_EQ(bare.getThreadedInput(), nullptr);
-    EXPECT_TRUE(bare.pollInput());
+    EXPECT_TRUE(bare.input().pollInput());
 }
 
 TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
@@ -316,7 +317,7 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
 TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
 {
     GameInput nothing;
-    setup.handleGameKeys(nothing);
+    setup.input().handleGameKeys(nothing);
     EXPECT_FALSE(setup.getQuit());
 
     // The console key works on a dedicated server once a game runs.
@@ -332,16 +333,16 @@ TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
             server.setGame(new InputGame());
         writeTypedChar('q');
         GameInput key = pressed(GIToggleConsole);
-        server.handleGameKeys(key);
+        server.input().handleGameKeys(key);
         EXPECT_EQ(server.isConsoleShown(), c.toggles);
         EXPECT_EQ(readTypedChar(), c.toggles ? 0 : 'q'); // toggling drops what was typed
-        server.handleGameKeys(key);
+        server.input().handleGameKeys(key);
         EXPECT_FALSE(server.isConsoleShown());
         discardTypedChars();
     }
 
     GameInput quit = pressed(GIQuit);
-    setup.handleGameKeys(quit);
+    setup.input().handleGameKeys(quit);
     EXPECT_TRUE(setup.getQuit());
 
     MessageCapture capture;
@@ -383,7 +384,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
         tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
         MessageCapture capture;
         GameInput key = pressed(GIScreenShot);
-        client.handleGameKeys(key);
+        client.input().handleGameKeys(key);
         EXPECT_EQ(capture.contains(DTDebug, "ScreenShot"), c.taken);
         EXPECT_EQ(client.getRenderSetup()->screenshots().m_request, c.taken);
         tovi::tw::toolManager().unactivateAllTools();
@@ -394,7 +395,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     client.localPlayerIds() = {7};
     MessageCapture capture;
     GameInput nothing;
-    client.handleGameKeys(nothing);
+    client.input().handleGameKeys(nothing);
     EXPECT_FALSE(capture.contains(DTDebug, "ScreenShot"));
     EXPECT_FALSE(client.getRenderSetup()->screenshots().m_request);
 
@@ -453,7 +454,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     InputGame& game = installGame();
     startInput();
     ASSERT_NE(controlMapManager->create("setupTestEditorMap"), nullptr);
-    setup.setPlayerControlMap("setupTestEditorMap", 5);
+    setup.input().setPlayerControlMap("setupTestEditorMap", 5);
     setup.localPlayerIds() = {5};
     // The default brush, one full sample, and the template of its marker.
     halvo::test::DiskFileManager disk;
@@ -461,7 +462,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     halvo::test::runQuiet("ObjectTemplate.create SimpleObject terrainMarker");
     tool::TerrainEditor::enable();
     g_now += 2.5 * c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(setup.getSampleCount(), 2);
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5})) << "the player's samples reach the game too";
     ASSERT_TRUE(tool::TerrainEditor::isEnabled());
@@ -470,7 +471,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     flown.setRow(3, Vec3(1.0f, 2.0f, 3.0f));
     tool::TerrainEditor::setCameraMatrix(flown);
     g_now += c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     ASSERT_NE(world::objectManager->getCamera(), nullptr);
     EXPECT_EQ(world::objectManager->getCamera()->getAbsolutePosition(), Vec3(1.0f, 2.0f, 3.0f));
 
@@ -498,14 +499,14 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     InputGame& game = installGame();
     startInput();
     // No sample due: nothing handed on.
-    EXPECT_TRUE(setup.pollInput());
+    EXPECT_TRUE(setup.input().pollInput());
     EXPECT_EQ(setup.getSampleCount(), 0);
 
     ASSERT_NE(controlMapManager->create("setupTestFootMap"), nullptr);
-    setup.setPlayerControlMap("setupTestFootMap", 5);
+    setup.input().setPlayerControlMap("setupTestFootMap", 5);
     setup.localPlayerIds() = {5};
     g_now += 3.5 * c_period;
-    EXPECT_TRUE(setup.pollInput());
+    EXPECT_TRUE(setup.input().pollInput());
     EXPECT_EQ(setup.getSampleCount(), 3);
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5, 5}));
     EXPECT_EQ(setup.getThreadedInput()->getNumPendingInputs(), 0);
@@ -515,7 +516,7 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     setup.localPlayerIds() = {5, 9};
     MessageCapture capture;
     g_now += c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 9}));
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"Failed to get playerInput"}));
 
@@ -523,7 +524,7 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     game.handed.clear();
     setup.setConsoleShown(true);
     g_now += 2.0 * c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(setup.getSampleCount(), 2);
     EXPECT_TRUE(game.handed.empty());
 }
