@@ -40,6 +40,7 @@
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -89,7 +90,7 @@ Setup::Setup()
       m_processRestart(std::make_unique<ProcessRestart>(*this)),
       m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
       m_panels(std::make_unique<InGamePanels>(*this)), m_pointer(std::make_unique<MenuPointer>(*this)),
-      m_input(std::make_unique<InputSetup>(*this)),
+      m_input(std::make_unique<InputSetup>(*this)), m_windowRenderer(std::make_unique<WindowRenderer>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -282,7 +283,7 @@ bool Setup::start(const std::string&)
     initSound();
     if (!loadSettings())
         return false;
-    initVoiceManager();
+    getSoundSetup()->initVoiceManager();
     // The menus' sound options would apply the profile's voice count; they do not exist yet.
     getSoundSetup()->applyVoiceCount();
     io::initTime();
@@ -407,7 +408,7 @@ bool Setup::shutdown(bool restoreDisplay)
     if (m_window)
         m_window->close();
     m_input->releaseInput();
-    shutdownSound();
+    getSoundSetup()->shutdownSound();
     sound::removeSoundScriptLoader();
     destroyTheProfiler();
     if (rend::renderer != nullptr)

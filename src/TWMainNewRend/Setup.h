@@ -82,6 +82,7 @@ class TWMultiplayerLobby;
 class InGamePanels;
 class MenuPointer;
 class InputSetup;
+class WindowRenderer;
 class MenuOptions;
 class GameClient;
 
@@ -212,6 +213,8 @@ public:
     // Input devices, input samples and game keys; the input state they work on.
     InputSetup& input() { return *m_input; }
     InputState& inputState() { return m_inputState; }
+    // The renderer on the window, the text-mode statistics and the network graphs.
+    WindowRenderer& windowRenderer() { return *m_windowRenderer; }
     ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
     float getTickLength() const { return m_inputState.m_tickLength; }
     // Hands the render set-up what its frame reads of the application.
@@ -250,26 +253,13 @@ public:
 
     // The render side: settings, text overlays and load progress.
     RenderSetup* getRenderSetup() const { return m_clientShell.getRenderSetup(); }
-    // Renderer start-up on the window (SetupRender.cpp); false ends start-up.
-    bool registerTextureHandlers();
-    bool registerShaderHandler();
-    bool initRenderer();
-    // Text-mode statistics of a process that does not render: frame rate
-    // (console.showFPS) or all statistics (console.showStats).
-    void drawTextModeStatistics(float frameTime);
-    // While console.showNetGraph is on, a joined client's transport rates
-    // go to the network graphs once a frame.
-    void updateNetworkGraphs();
     bool isNetworkStatisticsOn() const override { return m_clientShell.m_showNetGraph; }
     bool toggleAIStatistics() override { return m_clientShell.m_showAIStats = !m_clientShell.m_showAIStats; }
 
     // Sound (SoundSetup.h).
     SoundSetup* getSoundSetup() const { return m_clientShell.getSoundSetup(); }
+    // Opens the sound device on the window.
     bool initSound();
-    // After the settings files: the primary format and the voice pool.
-    bool initVoiceManager();
-    void updateSound(float seconds);
-    void shutdownSound();
 
     // The name-tag drawer Setup::init makes; null before.
     NameTagDrawer* getNameTagDrawer() const { return m_clientShell.getNameTagDrawer(); }
@@ -322,6 +312,7 @@ private:
     std::unique_ptr<InGamePanels> m_panels;
     std::unique_ptr<MenuPointer> m_pointer;
     std::unique_ptr<InputSetup> m_input;
+    std::unique_ptr<WindowRenderer> m_windowRenderer;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     FramePacer m_pacer;

@@ -18,6 +18,8 @@
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
@@ -136,7 +138,7 @@ bool Setup::updateFrame()
         getRenderSetup()->frameInputs().frameTime = std::max(frameTime, 0.01f);
         getRenderSetup()->renderFrame();
         // The first film frame's time runs from the last film: not a sound step.
-        updateSound(std::clamp(frameTime, 0.0f, c_longestFilmSoundStep));
+        getSoundSetup()->updateSound(std::clamp(frameTime, 0.0f, c_longestFilmSoundStep));
         return true;
     }
     return runFrameBody();
@@ -202,7 +204,7 @@ bool Setup::runFrameBody()
     }
 
     // The graphs are drawn with the frame, once a renderer draws frames.
-    updateNetworkGraphs();
+    m_windowRenderer->updateNetworkGraphs();
     if (m_clientShell.m_rendering) {
         // The scene's light comes from the sky's sun, as the level set it.
         if (fx::sky() != nullptr)
@@ -211,7 +213,7 @@ bool Setup::runFrameBody()
         if (getNameTagDrawer() != nullptr && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
             getNameTagDrawer()->update(frameTime);
     } else {
-        drawTextModeStatistics(frameTime);
+        m_windowRenderer->drawTextModeStatistics(frameTime);
     }
 
     if (m_clientShell.m_rendering) {
@@ -221,7 +223,7 @@ bool Setup::runFrameBody()
         getRenderSetup()->frameInputs().frameTime = frameTime;
         getRenderSetup()->renderFrame();
     }
-    updateSound(frameTime);
+    getSoundSetup()->updateSound(frameTime);
     m_pacer.markFrameStart(t);
     m_pointer->update();
 

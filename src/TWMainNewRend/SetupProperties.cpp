@@ -37,12 +37,6 @@ bool Setup::initSound()
     return getSoundSetup()->initSound(handle);
 }
 
-bool Setup::initVoiceManager() { return getSoundSetup()->initVoiceManager(); }
-
-void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
-
-void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }
-
 int Setup::getGameMode() const
 {
     return m_launch.m_dedicated && m_session.m_gameMode == GMSingle ? GMServer : m_session.m_gameMode;

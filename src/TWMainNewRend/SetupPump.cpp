@@ -11,6 +11,7 @@
 #include "Platform/Video/PlatformInput.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuApplication.h"
 
@@ -103,13 +104,13 @@ bool Setup::installQuitHandlers()
 
 bool Setup::initWindowAndInput()
 {
-    registerTextureHandlers();
+    m_windowRenderer->registerTextureHandlers();
     // A process that draws nothing (a dedicated server) loads no texture.
     if (rend::textureManager != nullptr)
         rend::textureManager->setDisabled(!m_clientShell.m_rendering);
-    registerShaderHandler();
+    m_windowRenderer->registerShaderHandler();
     // The renderer's start opens the window, once the display mode is known.
-    if (!initRenderer() || !m_input->tryInitInput())
+    if (!m_windowRenderer->initRenderer() || !m_input->tryInitInput())
         return false;
     // The decal manager's class may be missing: the game then has no decals.
     getRenderSetup()->createShadowManager();

@@ -15,6 +15,7 @@
 #include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/GameSession.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -83,7 +84,7 @@ protected:
         m_client->update(1, c_frame);
         const BitStream& out = m_client->getConnection()->getOutStream();
         const uint32_t sent = out.getSizeInBytes() > 0 ? out.getSizeInBits() : 0;
-        m_setup.updateNetworkGraphs();
+        m_setup.windowRenderer().updateNetworkGraphs();
         clock().advance(34);
         m_server->update(1, c_frame);
         return sent;

@@ -205,7 +205,7 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
     EXPECT_FALSE(m_setup.session().toggleGamePause(true));
     m_setup.setGame(nullptr);
     EXPECT_FALSE(m_setup.session().toggleGamePause(true));
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 }
 
 TEST_F(SetupPropertiesTest, NoDriverMeansSilence)
@@ -215,10 +215,10 @@ TEST_F(SetupPropertiesTest, NoDriverMeansSilence)
     EXPECT_TRUE(capture.contains(DTWarning, "Failed to create sound driver."));
     SoundSetup& sound = *m_setup.getSoundSetup();
     EXPECT_FALSE(sound.isStarted());
-    m_setup.updateSound(1.0f);
+    m_setup.getSoundSetup()->updateSound(1.0f);
     runQuiet("sound.reserve2dMonoChans 1/2/3");
     EXPECT_EQ(sound.getTimerPeriod(), 0u);
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 
     SoundDouble failing;
     failing.m_initOk = false;
@@ -262,7 +262,7 @@ TEST_F(SetupPropertiesTest, SoundThreadRunsAtTheStreamRate)
     EXPECT_EQ(double_.m_reallocations, 2);
 
     auto start = std::chrono::steady_clock::now();
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(33 + 200));
     EXPECT_FALSE(sound.isStarted());
@@ -281,18 +281,18 @@ TEST_F(SetupPropertiesTest, MainThreadUpdateFollowsItsRate)
     SoundDouble double_;
     SoundScope scope(&double_);
     ASSERT_TRUE(m_setup.initSound());
-    m_setup.updateSound(0.05f);
+    m_setup.getSoundSetup()->updateSound(0.05f);
     EXPECT_TRUE(double_.m_frameUpdates.empty());
-    m_setup.updateSound(0.05f);
+    m_setup.getSoundSetup()->updateSound(0.05f);
     ASSERT_EQ(double_.m_frameUpdates.size(), 1u);
     EXPECT_FLOAT_EQ(double_.m_frameUpdates[0], 0.1f);
-    m_setup.updateSound(0.0f);
+    m_setup.getSoundSetup()->updateSound(0.0f);
     runQuiet("sound.updateFrequency 0");
     EXPECT_NEAR(std::strtof(runQuiet("sound.updateFrequency").c_str(), nullptr), 0.0f, 1e-6f);
     for (int i = 0; i < 100; ++i)
-        m_setup.updateSound(1000.0f);
+        m_setup.getSoundSetup()->updateSound(1000.0f);
     EXPECT_EQ(double_.m_frameUpdates.size(), 1u);
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 }
 
 TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)
