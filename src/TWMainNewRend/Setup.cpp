@@ -40,6 +40,7 @@
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -91,6 +92,7 @@ Setup::Setup()
       m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
       m_panels(std::make_unique<InGamePanels>(*this)), m_pointer(std::make_unique<MenuPointer>(*this)),
       m_input(std::make_unique<InputSetup>(*this)), m_windowRenderer(std::make_unique<WindowRenderer>(*this)),
+      m_menuHostSetup(std::make_unique<MenuHostSetup>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -210,7 +212,7 @@ bool Setup::init()
     if (!initWindowAndInput())
         return false;
     m_clientShell.makeNameTagDrawer();
-    createMenuHost();
+    m_menuHostSetup->createMenuHost();
     if (!createEditorTools())
         return false;
     return waitForWindowFocus();
@@ -290,7 +292,7 @@ bool Setup::start(const std::string&)
     m_pacer.reset();
     if (!m_clientShell.initMenuState())
         return false;
-    startMenuHost();
+    m_menuHostSetup->startMenuHost();
     m_mods.m_productId = m_mods.m_currentModName.empty() ? "halvo" : m_mods.m_currentModName;
     // The menus' level list is what the batch covers; there is none yet.
     if (m_launch.m_mapListForCrcRequest)
@@ -323,7 +325,7 @@ void Setup::startClient()
         // The LAN menu joins in its next frame, after the start-up script
         // (which may define the player's control map); without menus the
         // join runs there too.
-        if (!joinThroughMenus(m_launch.m_start.joinAddress, m_launch.m_start.joinPassword))
+        if (!m_menuHostSetup->joinThroughMenus(m_launch.m_start.joinAddress, m_launch.m_start.joinPassword))
             m_launch.m_joinPending = true;
         break;
     case StartRequests::Host:
@@ -382,7 +384,7 @@ bool Setup::shutdown(bool restoreDisplay)
     // The lobby and the preview go with the menus; there is no menu host besides them.
     m_session.dropLobby();
     m_clientShell.menuPreview().close();
-    destroyMenuHost();
+    m_menuHostSetup->destroyMenuHost();
     deleteNetworkManager();
     m_clientShell.dropNameTagDrawer();
     // What the light-map tracer made on the renderer goes before the renderer does.

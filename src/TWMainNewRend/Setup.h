@@ -83,6 +83,7 @@ class InGamePanels;
 class MenuPointer;
 class InputSetup;
 class WindowRenderer;
+class MenuHostSetup;
 class MenuOptions;
 class GameClient;
 
@@ -114,11 +115,6 @@ public:
     // control map. Always true.
     bool loadSettings();
     bool shutdown(bool restoreDisplay);
-    // The menu host (SetupMenu.cpp): made in init for a windowed client,
-    // started with the settings, dropped at shutdown.
-    void createMenuHost();
-    void startMenuHost();
-    void destroyMenuHost();
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
@@ -155,6 +151,8 @@ public:
     // The in-game panels and the menus' pointer of a windowed client.
     InGamePanels& panels() { return *m_panels; }
     MenuPointer& pointer() { return *m_pointer; }
+    // The menu host and the joins it runs.
+    MenuHostSetup& menuHostSetup() { return *m_menuHostSetup; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
@@ -228,16 +226,6 @@ public:
     // The game object (owned; one reference) and its flags.
     void setGame(IGame* game);
     IGame* getGame() const { return m_game; }
-    // A join of the menus, run in the next frame; a failure goes back to the menus.
-    void requestMenuJoin(const std::string& address, const std::string& password);
-    // The command line's join (a restart after the server changed its map,
-    // or into another mod) as the LAN menu joins: the loading screen shows
-    // the server and the progress. False without menus.
-    bool joinThroughMenus(const std::string& address, const std::string& password);
-    // The loading screen's answers and the client's reports each frame: a
-    // typed password joins the same server again; a disconnect or cancelled
-    // join shows its message there.
-    void forwardJoinReports();
 
     // The mod of the current level (the map list's entry).
     const std::string& getCurrentLevelMod() const { return m_serverShell.m_maps.current.mod; }
@@ -313,6 +301,7 @@ private:
     std::unique_ptr<MenuPointer> m_pointer;
     std::unique_ptr<InputSetup> m_input;
     std::unique_ptr<WindowRenderer> m_windowRenderer;
+    std::unique_ptr<MenuHostSetup> m_menuHostSetup;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     FramePacer m_pacer;

@@ -18,6 +18,7 @@
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/MenuPointer.h"
@@ -158,7 +159,7 @@ bool Setup::runFrameBody()
     m_session.runPendingJoin();
     m_hostStart->runPending();
     m_singlePlayer->runPending();
-    forwardJoinReports();
+    m_menuHostSetup->forwardJoinReports();
     if (io::inputDeviceManager != nullptr && m_window) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
         if (m_window->hasFocus())

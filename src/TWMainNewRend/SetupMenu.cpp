@@ -16,6 +16,7 @@
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/SetupMenuGame.h"
@@ -186,7 +187,7 @@ public:
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {
-        m_setup.requestMenuJoin(address, password);
+        m_setup.menuHostSetup().requestMenuJoin(address, password);
     }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool renameLocalPlayer(const std::string& name) override
@@ -247,49 +248,49 @@ private:
 
 using namespace setupMenuLocal;
 
-void Setup::createMenuHost()
+void MenuHostSetup::createMenuHost()
 {
     // A dedicated server and a client without a display have no menus:
     // what they would show goes to their console and views as before.
-    if (m_launch.m_dedicated || m_clientShell.m_headlessClient || !m_clientShell.m_rendering)
+    if (m_app.launchOptions().m_dedicated || m_app.clientShell().m_headlessClient || !m_app.clientShell().m_rendering)
         return;
     setRegisterFailureBox(&showRegisterFailure);
-    m_clientShell.m_menuApplication = std::make_unique<SetupMenuApplication>(*this);
-    m_clientShell.m_menuHost = std::make_unique<TWMenu>(*m_clientShell.m_menuApplication);
+    m_app.clientShell().m_menuApplication = std::make_unique<SetupMenuApplication>(m_app);
+    m_app.clientShell().m_menuHost = std::make_unique<TWMenu>(*m_app.clientShell().m_menuApplication);
     installHudObjectHooks();
 }
 
-void Setup::startMenuHost()
+void MenuHostSetup::startMenuHost()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     if (menu == nullptr)
         return;
     menu->start();
     menu->loadMenus(1);
     // Without a sound driver the menus run silent, as the game does.
-    if (getSoundSetup() == nullptr || !getSoundSetup()->isStarted())
+    if (m_app.getSoundSetup() == nullptr || !m_app.getSoundSetup()->isStarted())
         return;
     MenuSounds& sounds = menu->sounds();
     sounds.loadSoundSets();
     for (int kind = MKMenu; kind <= MKDebriefing; ++kind)
-        sounds.setMusicFileName(MusicKind(kind), m_clientShell.m_musicFileNames[size_t(kind - MKMenu)]);
+        sounds.setMusicFileName(MusicKind(kind), m_app.clientShell().m_musicFileNames[size_t(kind - MKMenu)]);
     sounds.loadMusic();
     sounds.setMusicReady();
     sounds.setMusicAllowed();
     sounds.playMusic(MKMenu);
 }
 
-void Setup::requestMenuJoin(const std::string& address, const std::string& password)
+void MenuHostSetup::requestMenuJoin(const std::string& address, const std::string& password)
 {
-    m_launch.m_start.joinAddress = address;
-    m_launch.m_start.joinPassword = password;
-    m_launch.m_joinPending = true;
-    m_launch.m_menuJoin = true;
+    m_app.launchOptions().m_start.joinAddress = address;
+    m_app.launchOptions().m_start.joinPassword = password;
+    m_app.launchOptions().m_joinPending = true;
+    m_app.launchOptions().m_menuJoin = true;
 }
 
-bool Setup::joinThroughMenus(const std::string& address, const std::string& password)
+bool MenuHostSetup::joinThroughMenus(const std::string& address, const std::string& password)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     MenuComponents* components = menu != nullptr ? menu->menuComponents() : nullptr;
     LanMenu* lan = components != nullptr ? components->lanMenu() : nullptr;
     LoadMenu* load = LoadMenu::instance();
@@ -300,14 +301,14 @@ bool Setup::joinThroughMenus(const std::string& address, const std::string& pass
     return true;
 }
 
-void Setup::forwardJoinReports()
+void MenuHostSetup::forwardJoinReports()
 {
     LoadMenu* load = LoadMenu::instance();
     if (load == nullptr)
         return;
-    if (load->takeJoinPending() && !m_launch.m_start.joinAddress.empty())
-        requestMenuJoin(m_launch.m_start.joinAddress, load->getPassword());
-    auto* client = dynamic_cast<GameClient*>(m_game);
+    if (load->takeJoinPending() && !m_app.launchOptions().m_start.joinAddress.empty())
+        requestMenuJoin(m_app.launchOptions().m_start.joinAddress, load->getPassword());
+    auto* client = dynamic_cast<GameClient*>(m_app.getGame());
     if (client == nullptr || !client->views().joinCancelled)
         return;
     ClientViews& views = client->views();
@@ -315,10 +316,10 @@ void Setup::forwardJoinReports()
     load->cancelMultiplayer(views.cancelReason, views.cancelText);
 }
 
-void Setup::destroyMenuHost()
+void MenuHostSetup::destroyMenuHost()
 {
-    m_clientShell.m_menuHost.reset();
-    m_clientShell.m_menuApplication.reset();
+    m_app.clientShell().m_menuHost.reset();
+    m_app.clientShell().m_menuApplication.reset();
     setRegisterFailureBox(nullptr);
 }
 
