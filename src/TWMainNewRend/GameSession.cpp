@@ -28,6 +28,7 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMenu/HudViewSink.h"
 #include "TWMenu/LoadMenu.h"
@@ -357,7 +358,7 @@ void GameSession::configureClient(GameClient& client)
     });
     client.setWaitHook([this] {
         m_app.pumpMessages();
-        m_app.runTypedLines();
+        m_app.textConsole().runTypedLines();
         return m_app.getQuit();
     });
 }

@@ -16,6 +16,7 @@
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/SoundSetup.h"
 
@@ -178,14 +179,14 @@ bool ProcessRestart::restart(const std::string& arguments, const std::string& mo
     // No display mode to keep across the processes: nothing here changes it.
     m_app.shutdown(false);
     if (m_app.launchOptions().m_exitAtRestart) {
-        m_app.stopTextConsole();
+        m_app.textConsole().stop();
         m_app.logHandler().closeLogFiles();
         platform::exitProcess(0);
     }
 
     const std::string line = joinArguments(argv);
     DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "arguments: " << masked(line);
-    m_app.stopTextConsole();
+    m_app.textConsole().stop();
     m_app.logHandler().closeLogFiles();
     // The new process keeps the name this one was started with.
     std::string programName = platform::currentProgramName();

@@ -49,6 +49,7 @@
 #include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/TWMenu.h"
 #include "TWSoundEngine/SoundScriptParser.h"
@@ -73,7 +74,6 @@ constexpr const char* c_displayModeCache = "cache/orgDisplayMode.dat";
 constexpr size_t c_displayModeRecordSize = 156;
 
 // Lines of standard input waiting for the frame; a flood waits in the pipe.
-constexpr size_t c_maxQueuedInputLines = 256;
 } // namespace
 
 std::string getVersionText() { return formatString("Community Debug v%d.%d", 1, 6); }
@@ -92,7 +92,7 @@ Setup::Setup()
       m_singlePlayer(std::make_unique<SinglePlayerGames>(*this)), m_hostStart(std::make_unique<HostStart>(*this)),
       m_panels(std::make_unique<InGamePanels>(*this)), m_pointer(std::make_unique<MenuPointer>(*this)),
       m_input(std::make_unique<InputSetup>(*this)), m_windowRenderer(std::make_unique<WindowRenderer>(*this)),
-      m_menuHostSetup(std::make_unique<MenuHostSetup>(*this)),
+      m_menuHostSetup(std::make_unique<MenuHostSetup>(*this)), m_textConsole(std::make_unique<TextConsole>(*this)),
       m_clientShell(rend::isHeadless()),
       m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
 {
@@ -116,7 +116,7 @@ Setup::~Setup()
 {
     // The listing services say goodbye while the sockets and the game still exist.
     m_session.dropLobby();
-    stopTextConsole();
+    m_textConsole->stop();
     m_serverShell.m_remoteConsole.reset();
     if (m_game != nullptr)
         m_game->release();
@@ -151,11 +151,11 @@ int Setup::run(const std::string& commandLine)
     addCommandLineOptions(parser);
     std::printf("cmd:%s\n", parser.maskSecrets(commandLine).c_str());
     std::fflush(stdout);
-    startTextConsole();
+    m_textConsole->start();
     CommandLineActions::OptionResult options = m_commandLine->processCommandLine(commandLine);
     m_processRestart->takeHandedOverPassword();
     if (options.finished) {
-        stopTextConsole();
+        m_textConsole->stop();
         return options.exitCode;
     }
 
@@ -177,7 +177,7 @@ int Setup::run(const std::string& commandLine)
         serverShell().stopRemoteConsole();
     }
     shutdown(true);
-    stopTextConsole();
+    m_textConsole->stop();
     return exitCode;
 }
 
@@ -442,10 +442,7 @@ void Setup::runStartupScript()
 
 void Setup::mainLoop()
 {
-    if (m_inputState.m_input == nullptr) {
-        m_inputState.m_input = std::make_unique<platform::LineReader>();
-        m_inputState.m_input->start(0, Console::c_maxLineLength + 1, c_maxQueuedInputLines);
-    }
+    m_textConsole->startTypedLines();
     static unsigned s_mainSlot = Profiler::NoTimerId;
     for (bool more = true; more;) {
         if (theProfiler != nullptr)
@@ -457,26 +454,6 @@ void Setup::mainLoop()
         // A restart in the frame may have shut the profiler down.
         if (theProfiler != nullptr)
             theProfiler->stopGlobalTimer();
-    }
-}
-
-void Setup::runTypedLines()
-{
-    if (m_inputState.m_input == nullptr)
-        return;
-    std::string line;
-    std::string result;
-    ExecuteFlags flags = EFEchoInput | EFPrintResults | EFAddToHistory;
-    // At most a full queue per frame: a steady flood still lets the frame end.
-    for (size_t taken = 0; taken < c_maxQueuedInputLines && !m_quit && m_inputState.m_input->takeLine(line); ++taken) {
-        // A terminal shows each line as it is typed: the console's echo of
-        // it stays in the console's own display.
-        if (taken == 0 && m_inputState.m_input->echoesTyping())
-            flags |= EFEchoOffListener;
-        line += '\n';
-        result.clear();
-        io::mainConsole->execute(line, result, flags);
-        std::fflush(stdout);
     }
 }
 
@@ -506,26 +483,6 @@ bool Setup::writeContentCrc(uint32_t crc) { return m_serverShell.writeContentCrc
 std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
 {
     return m_serverShell.getContentCrcs(menuKey);
-}
-
-void Setup::startTextConsole()
-{
-    io::mainConsole->setOutputListener([](const std::string& line) {
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        // A pipe is fully buffered: whoever reads the console sees each line as it comes.
-        std::fflush(stdout);
-    });
-}
-
-void Setup::stopTextConsole()
-{
-    if (m_inputState.m_input != nullptr) {
-        m_inputState.m_input->stop();
-        m_inputState.m_input.reset();
-    }
-    io::mainConsole->setOutputListener(nullptr);
-    std::fflush(stdout);
 }
 
 bool lockProcessIdFile()

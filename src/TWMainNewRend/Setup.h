@@ -84,6 +84,7 @@ class MenuPointer;
 class InputSetup;
 class WindowRenderer;
 class MenuHostSetup;
+class TextConsole;
 class MenuOptions;
 class GameClient;
 
@@ -153,6 +154,8 @@ public:
     MenuPointer& pointer() { return *m_pointer; }
     // The menu host and the joins it runs.
     MenuHostSetup& menuHostSetup() { return *m_menuHostSetup; }
+    // The consoles' input and the stand-in console of a process without a window.
+    TextConsole& textConsole() { return *m_textConsole; }
 
     // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
@@ -176,8 +179,6 @@ public:
 
     EventLogger* getEventLogger() const override { return m_serverShell.m_eventLogger.get(); }
 
-    // The consoles' quit commands set the quit flag.
-    bool installQuitHandlers();
     void setQuit() { m_quit = true; }
     bool getQuit() const { return m_quit; }
 
@@ -194,17 +195,8 @@ public:
     // queued: only updateConsole runs them, so a pump inside a load never
     // re-enters the console.
     void pumpMessages();
-    // Runs the lines typed on standard input, at most a full queue.
-    void runTypedLines();
-    // Ends the text console of a process without a window.
-    void stopTextConsole();
     // The window listener's work; 1 when the message was handled.
     int onWindowMessage(uint32_t message, uintptr_t wParam);
-    // Once per frame: the lines typed on standard input in order, then the
-    // pending remote console line and the typed characters. Always false.
-    bool updateConsole();
-    // The next frame makes the text the second console's input line.
-    void setRemoteConsoleCurrentLine(const std::string& text);
     void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
     bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
@@ -282,9 +274,6 @@ public:
 private:
     void runStartupScript();
     void mainLoop();
-    // The stand-in console of a process without a window: typed lines from
-    // standard input, console output on standard output.
-    void startTextConsole();
 
     LaunchOptions m_launch;
     std::unique_ptr<CommandLineActions> m_commandLine;
@@ -302,6 +291,7 @@ private:
     std::unique_ptr<InputSetup> m_input;
     std::unique_ptr<WindowRenderer> m_windowRenderer;
     std::unique_ptr<MenuHostSetup> m_menuHostSetup;
+    std::unique_ptr<TextConsole> m_textConsole;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
     FramePacer m_pacer;

@@ -20,6 +20,7 @@
 #include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
@@ -244,7 +245,7 @@ bool Setup::runFrameBody()
     }
     {
         ProfileScope section("Console", &s_consoleSlot);
-        updateConsole();
+        m_textConsole->update();
     }
 
     if (isConsoleShown()) {

@@ -13,6 +13,7 @@
 #include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMenu/MenuApplication.h"
 
 namespace tovi::tw {
@@ -39,9 +40,6 @@ struct TypedCharRing {
     int count = 0;
 };
 TypedCharRing g_typed;
-
-// The characters that open and close the console are not typed into it.
-bool togglesConsole(char c) { return c == '`' || c == '~' || static_cast<unsigned char>(c) == 0xA7; }
 
 // The editing keys the window types for the menus' text fields.
 char typedKeyOf(int32_t engineScanCode)
@@ -95,13 +93,6 @@ void discardTypedChars()
     g_typed.count = 0;
 }
 
-bool Setup::installQuitHandlers()
-{
-    io::mainConsole->setQuitCallback([this] { m_quit = true; });
-    io::secondaryConsole->setQuitCallback([this] { m_quit = true; });
-    return true;
-}
-
 bool Setup::initWindowAndInput()
 {
     m_windowRenderer->registerTextureHandlers();
@@ -117,7 +108,7 @@ bool Setup::initWindowAndInput()
     getRenderSetup()->createDecalManager();
     getRenderSetup()->createPatchShaderBuilder();
     getRenderSetup()->createObjectDrawer();
-    return installQuitHandlers();
+    return m_textConsole->installQuitHandlers();
 }
 
 bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
@@ -194,27 +185,6 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
     return 0;
 }
 
-bool Setup::updateConsole()
-{
-    runTypedLines();
-    if (m_inputState.m_consoleLinePending) {
-        m_inputState.m_consoleLinePending = false;
-        io::secondaryConsole->setInputLine(m_inputState.m_pendingConsoleLine);
-    }
-    if (isConsoleShown()) {
-        for (char c = readTypedChar(); c != 0; c = readTypedChar())
-            if (!togglesConsole(c) && typedKeyButton(c) == 0)
-                io::mainConsole->handleKey(static_cast<unsigned char>(c));
-    }
-    return false;
-}
-
-void Setup::setRemoteConsoleCurrentLine(const std::string& text)
-{
-    m_inputState.m_pendingConsoleLine = text;
-    m_inputState.m_consoleLinePending = true;
-}
-
 void Setup::serviceWindow()
 {
     if (!m_window)
@@ -223,7 +193,7 @@ void Setup::serviceWindow()
     if (m_quit) {
         // A quit asked for during a load is still a normal quit.
         shutdown(true);
-        stopTextConsole();
+        m_textConsole->stop();
         logHandler().closeLogFiles();
         platform::exitProcess(0);
     }

@@ -15,6 +15,7 @@
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -269,19 +270,19 @@ TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
 
     // Hidden, the console leaves typed characters where they are.
     type("~ab");
-    EXPECT_FALSE(setup.updateConsole());
+    EXPECT_FALSE(setup.textConsole().update());
     EXPECT_STREQ(mainConsole->getInputLine(), "");
     setup.setConsoleShown(true);
     type("c`\xa7");
-    setup.updateConsole();
+    setup.textConsole().update();
     EXPECT_STREQ(mainConsole->getInputLine(), "abc");
     EXPECT_EQ(readTypedChar(), 0);
 
-    setup.setRemoteConsoleCurrentLine(std::string(300, 'x'));
-    setup.updateConsole();
+    setup.textConsole().setRemoteConsoleCurrentLine(std::string(300, 'x'));
+    setup.textConsole().update();
     EXPECT_EQ(std::string(secondaryConsole->getInputLine()), std::string(255, 'x'));
     secondaryConsole->setInputLine("typed");
-    setup.updateConsole(); // taken once
+    setup.textConsole().update(); // taken once
     EXPECT_STREQ(secondaryConsole->getInputLine(), "typed");
     secondaryConsole->setInputLine("");
 }
@@ -309,7 +310,7 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
     setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
     setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
     type("y");
-    setup.updateConsole();
+    setup.textConsole().update();
     EXPECT_STREQ(mainConsole->getInputLine(), "xy");
     mainConsole->setInputLine("");
 }
