@@ -357,7 +357,7 @@ void GameSession::configureClient(GameClient& client)
         m_app.processRestart().restartIntoMod(mod, arguments, password);
     });
     client.setWaitHook([this] {
-        m_app.pumpMessages();
+        m_app.window().pumpMessages();
         m_app.textConsole().runTypedLines();
         return m_app.getQuit();
     });

@@ -75,7 +75,7 @@ bool InputSetup::tryInitInput()
 {
     const int wanted = m_app.launchOptions().m_dedicated ? int(io::IDFKeyboard) : c_allDevices;
     DebugMessage(DTDebug, c_inputSetupSource, __LINE__) << "tryInitInput";
-    if (!m_app.waitForWindowFocus())
+    if (!m_app.window().waitForWindowFocus())
         return false;
     if (io::inputDeviceManager == nullptr) {
         DebugMessage(DTError, c_inputSetupSource, __LINE__) << "No input device manager";
@@ -112,7 +112,7 @@ int InputSetup::initInputDevices(int wanted)
         m_app.inputState().m_inputRetrySleep != nullptr ? m_app.inputState().m_inputRetrySleep : &platform::sleepMilliseconds;
     for (int attempt = 0; attempt < c_deviceRetries; ++attempt) {
         sleepFor(c_deviceRetryMilliseconds);
-        if (!m_app.waitForWindowFocus())
+        if (!m_app.window().waitForWindowFocus())
             return io::IDFNone;
         devices = io::InputDeviceFlags(wanted);
         io::inputDeviceManager->init(devices);

@@ -29,6 +29,7 @@
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformTime.h"
 #include "TWGame/SettingsScript.h"
+#include "TWMainNewRend/AppWindow.h"
 #include "TWMainNewRend/CommandLineActions.h"
 #include "TWMainNewRend/CommandLineTools.h"
 #include "TWMainNewRend/EngineStart.h"
@@ -94,7 +95,8 @@ Setup::Setup()
       m_input(std::make_unique<InputSetup>(*this)), m_windowRenderer(std::make_unique<WindowRenderer>(*this)),
       m_menuHostSetup(std::make_unique<MenuHostSetup>(*this)), m_textConsole(std::make_unique<TextConsole>(*this)),
       m_clientShell(rend::isHeadless()),
-      m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this)
+      m_menuOptions(std::make_unique<MenuOptions>(*this)), m_serverShell(*this),
+      m_window(std::make_unique<AppWindow>(*this))
 {
     m_serverShell.m_consoleRun = std::make_unique<ConsoleRunHandler>(*io::secondaryConsole);
     m_serverShell.m_consoleMessage = std::make_unique<ConsoleMessageHandler>(*io::secondaryConsole);
@@ -104,7 +106,7 @@ Setup::Setup()
     setGameApplication(this);
     world::setIntensityScaleSource(
         [] { return theSetup != nullptr ? theSetup->clientShell().m_intensityScale : 1.0f; });
-    getRenderSetup()->m_pumpMessages = [this] { pumpMessages(); };
+    getRenderSetup()->m_pumpMessages = [this] { m_window->pumpMessages(); };
     getRenderSetup()->loadProgress().m_blockSystemKeys = [this](bool restore) { m_input->setSystemKeysBlocked(restore); };
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // The file layer reports to the load statistics from the first file on.
@@ -215,7 +217,7 @@ bool Setup::init()
     m_menuHostSetup->createMenuHost();
     if (!createEditorTools())
         return false;
-    return waitForWindowFocus();
+    return m_window->waitForWindowFocus();
 }
 
 void Setup::startHeadlessClient()
@@ -407,8 +409,8 @@ bool Setup::shutdown(bool restoreDisplay)
         rend::shaderManager->unloadAll();
     if (rend::textureManager != nullptr)
         rend::textureManager->unloadAll();
-    if (m_window)
-        m_window->close();
+    if (getWindow() != nullptr)
+        getWindow()->close();
     m_input->releaseInput();
     getSoundSetup()->shutdownSound();
     sound::removeSoundScriptLoader();
@@ -438,6 +440,24 @@ void Setup::runStartupScript()
         compareNoCase(m_mods.m_language, "French") == 0 && compareNoCase(m_mods.m_currentModName, "virev2") == 0;
     std::string result;
     io::mainConsole->run(french ? "Common/StartupFrench.con" : "Common/Startup.con", {}, result);
+}
+
+bool Setup::initWindowAndInput()
+{
+    m_windowRenderer->registerTextureHandlers();
+    // A process that draws nothing (a dedicated server) loads no texture.
+    if (rend::textureManager != nullptr)
+        rend::textureManager->setDisabled(!m_clientShell.m_rendering);
+    m_windowRenderer->registerShaderHandler();
+    // The renderer's start opens the window, once the display mode is known.
+    if (!m_windowRenderer->initRenderer() || !m_input->tryInitInput())
+        return false;
+    // The decal manager's class may be missing: the game then has no decals.
+    getRenderSetup()->createShadowManager();
+    getRenderSetup()->createDecalManager();
+    getRenderSetup()->createPatchShaderBuilder();
+    getRenderSetup()->createObjectDrawer();
+    return m_textConsole->installQuitHandlers();
 }
 
 void Setup::mainLoop()

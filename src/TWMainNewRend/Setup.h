@@ -42,6 +42,7 @@
 #include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/ServerSettings.h"
+#include "TWMainNewRend/AppWindow.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/ContentCrcFile.h"
@@ -166,8 +167,6 @@ public:
     float getFrameTime() const { return m_pacer.getFrameTime(); }
     // How long the last game update that consumed samples took.
     static float getLastGameUpdateTime();
-    // Pumps messages during long operations; a quit request ends the process.
-    void serviceWindow();
     void requestRestart(const std::string& arguments, const std::string& mod) override;
     // A dedicated server never plays a single-player game, whatever the setting says.
     int getGameMode() const override;
@@ -182,21 +181,9 @@ public:
     void setQuit() { m_quit = true; }
     bool getQuit() const { return m_quit; }
 
-    // The window, the message pump and console input (SetupPump.cpp).
-    // Creates and opens the window with the client size of the chosen
-    // display mode and adds the message listener.
-    bool openWindow(int32_t width, int32_t height, bool fullScreen);
-    kov2::rend::IWindow* getWindow() const { return m_window.get(); }
-    // Pumps messages until the window has the focus; false once the quit
-    // flag is set. A process without a window does not wait.
-    bool waitForWindowFocus();
-    // Drains the platform's event queue without waiting. A quit event, SIGINT
-    // or SIGTERM sets the quit flag. Lines typed on standard input stay
-    // queued: only updateConsole runs them, so a pump inside a load never
-    // re-enters the console.
-    void pumpMessages();
-    // The window listener's work; 1 when the message was handled.
-    int onWindowMessage(uint32_t message, uintptr_t wParam);
+    // The window and the message pump; the window itself, null until opened.
+    AppWindow& window() { return *m_window; }
+    kov2::rend::IWindow* getWindow() const { return m_window ? m_window->get() : nullptr; }
     void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
     bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
@@ -314,7 +301,7 @@ private:
 
     // Window and console input.
     bool initWindowAndInput();
-    kov2::InterfacePtr<kov2::rend::IWindow> m_window;
+    std::unique_ptr<AppWindow> m_window;
     InputState m_inputState;
 };
 

@@ -17,6 +17,7 @@
 #include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/AppWindow.h"
 #include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -126,7 +127,7 @@ void Setup::sleepUntilNextSample()
 
 bool Setup::updateFrame()
 {
-    pumpMessages();
+    m_window->pumpMessages();
     // The quit event of a dedicated server is a signal here; the pump has
     // already turned it into the quit flag.
     if (m_quit)
@@ -161,9 +162,9 @@ bool Setup::runFrameBody()
     m_hostStart->runPending();
     m_singlePlayer->runPending();
     m_menuHostSetup->forwardJoinReports();
-    if (io::inputDeviceManager != nullptr && m_window) {
+    if (io::inputDeviceManager != nullptr && getWindow() != nullptr) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
-        if (m_window->hasFocus())
+        if (getWindow()->hasFocus())
             io::inputDeviceManager->acquire(devices);
         else
             io::inputDeviceManager->unacquire(devices);

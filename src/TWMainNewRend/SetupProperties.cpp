@@ -33,7 +33,7 @@ void Setup::setNameTagDistance(float distance, float scope)
 
 bool Setup::initSound()
 {
-    void* handle = m_window ? m_window->getHandle() : nullptr;
+    void* handle = getWindow() != nullptr ? getWindow()->getHandle() : nullptr;
     return getSoundSetup()->initSound(handle);
 }
 

@@ -101,7 +101,7 @@ bool WindowRenderer::initRenderer()
     DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return m_app.getReadPath(name); });
 
     // A full-screen window covers the desktop whatever the size.
-    if (m_app.getWindow() == nullptr && !m_app.openWindow(mode.width, mode.height, !mode.windowed))
+    if (m_app.getWindow() == nullptr && !m_app.window().openWindow(mode.width, mode.height, !mode.windowed))
         return false;
     rend::DisplayMode rendMode;
     rendMode.width = mode.width;

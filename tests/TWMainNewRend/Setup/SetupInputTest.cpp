@@ -132,7 +132,7 @@ protected:
     void type(const std::string& text)
     {
         for (char c : text)
-            setup.onWindowMessage(tovi::kov2::rend::WMChar, static_cast<unsigned char>(c));
+            setup.window().onWindowMessage(tovi::kov2::rend::WMChar, static_cast<unsigned char>(c));
     }
 
     AppSetup setup;
@@ -229,7 +229,7 @@ TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
     // A quit event ends the pump; what follows it stays queued.
     tovi::platform::postQuitEvent(0);
     tovi::platform::postQuitEvent(1);
-    setup.pumpMessages();
+    setup.window().pumpMessages();
     EXPECT_TRUE(setup.getQuit());
     tovi::platform::Event event;
     EXPECT_TRUE(tovi::platform::takeEvent(event));
@@ -239,32 +239,32 @@ TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
     for (int signal : {SIGINT, SIGTERM}) {
         AppSetup client;
         ASSERT_TRUE(tovi::platform::catchQuitSignals());
-        client.pumpMessages();
+        client.window().pumpMessages();
         EXPECT_FALSE(client.getQuit());
         std::raise(signal);
-        client.pumpMessages();
+        client.window().pumpMessages();
         EXPECT_TRUE(client.getQuit());
         tovi::platform::clearQuitSignal();
     }
 
     // Closing the window posts the quit event the next pump turns into the flag.
     AppSetup windowed;
-    EXPECT_TRUE(windowed.waitForWindowFocus()); // no window: nothing to wait for
-    ASSERT_TRUE(windowed.openWindow(800, 600, false));
+    EXPECT_TRUE(windowed.window().waitForWindowFocus()); // no window: nothing to wait for
+    ASSERT_TRUE(windowed.window().openWindow(800, 600, false));
     ASSERT_NE(windowed.getWindow(), nullptr);
     EXPECT_EQ(windowed.getWindow()->getTitle(), tovi::tw::getBuildStamp());
-    EXPECT_TRUE(windowed.waitForWindowFocus());
-    windowed.pumpMessages();
+    EXPECT_TRUE(windowed.window().waitForWindowFocus());
+    windowed.window().pumpMessages();
     EXPECT_FALSE(windowed.getQuit());
     windowed.getWindow()->close();
-    windowed.pumpMessages();
+    windowed.window().pumpMessages();
     EXPECT_TRUE(windowed.getQuit());
 }
 
 TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
 {
-    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMInputLanguageChangeRequest, 0), 1);
-    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, 30), 0);
+    EXPECT_EQ(setup.window().onWindowMessage(tovi::kov2::rend::WMInputLanguageChangeRequest, 0), 1);
+    EXPECT_EQ(setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, 30), 0);
     EXPECT_TRUE(tovi::tw::takeKeyPressed());
     EXPECT_FALSE(tovi::tw::takeKeyPressed());
 
@@ -297,7 +297,7 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
     discardTypedChars();
     type("ab");
     for (uintptr_t key : {c_backspace, c_backspace, c_home, c_a, c_end})
-        setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
+        setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
     type("c");
     std::string typed;
     for (char c = readTypedChar(); c != 0; c = readTypedChar())
@@ -307,8 +307,8 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
 
     setup.setConsoleShown(true);
     type("x");
-    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
-    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
+    setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
+    setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
     type("y");
     setup.textConsole().update();
     EXPECT_STREQ(mainConsole->getInputLine(), "xy");
@@ -432,7 +432,7 @@ TEST_F(SetupInputTest, TheMouseTurnsTheViewOfALivingLocalPlayerAlone)
         SCOPED_TRACE(c.name);
         AppSetup client;
         if (c.window) {
-            ASSERT_TRUE(client.openWindow(800, 600, false));
+            ASSERT_TRUE(client.window().openWindow(800, 600, false));
         }
         player->setAlive(c.alive);
         client.localPlayerIds() = c.localIds;

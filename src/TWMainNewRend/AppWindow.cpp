@@ -1,17 +1,17 @@
-// The window, the message pump, the consoles' quit handlers and the console
-// input of the frame.
+// The application's window, the message pump and the typed characters.
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
+#include "Engine/Io/InputDevice.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformInput.h"
+#include "TWMainNewRend/AppWindow.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
-#include "TWMainNewRend/InputSetup.h"
-#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TextConsole.h"
 #include "TWMenu/MenuApplication.h"
@@ -22,7 +22,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_setupPumpSource = "TWMainNewRend\\SetupPump";
+constexpr const char* c_appWindowSource = "TWMainNewRend\\AppWindow";
 constexpr int32_t c_iconResource = 101;
 
 // Set when a full-screen display may have been lost; the pump clears it.
@@ -54,7 +54,7 @@ char typedKeyOf(int32_t engineScanCode)
 
 int windowListener(void*, uint32_t message, uintptr_t wParam, intptr_t)
 {
-    return theSetup != nullptr ? theSetup->onWindowMessage(message, wParam) : 0;
+    return theSetup != nullptr ? theSetup->window().onWindowMessage(message, wParam) : 0;
 }
 
 } // namespace
@@ -93,32 +93,14 @@ void discardTypedChars()
     g_typed.count = 0;
 }
 
-bool Setup::initWindowAndInput()
-{
-    m_windowRenderer->registerTextureHandlers();
-    // A process that draws nothing (a dedicated server) loads no texture.
-    if (rend::textureManager != nullptr)
-        rend::textureManager->setDisabled(!m_clientShell.m_rendering);
-    m_windowRenderer->registerShaderHandler();
-    // The renderer's start opens the window, once the display mode is known.
-    if (!m_windowRenderer->initRenderer() || !m_input->tryInitInput())
-        return false;
-    // The decal manager's class may be missing: the game then has no decals.
-    getRenderSetup()->createShadowManager();
-    getRenderSetup()->createDecalManager();
-    getRenderSetup()->createPatchShaderBuilder();
-    getRenderSetup()->createObjectDrawer();
-    return m_textConsole->installQuitHandlers();
-}
-
-bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
+bool AppWindow::openWindow(int32_t width, int32_t height, bool fullScreen)
 {
     m_window.assign(static_cast<rend::IWindow*>(
         classManager->createInstanceByName(rend::c_classIdentifierWindow, rend::IWindow::c_iid, nullptr)));
     // A dedicated server keeps its cursor: it has no view to hide it over.
     if (!m_window ||
-        !m_window->open(getBuildStamp(), width, height, fullScreen, !m_launch.m_dedicated, c_iconResource)) {
-        DebugMessage(DTError, c_setupPumpSource, __LINE__) << "Error opening window";
+        !m_window->open(getBuildStamp(), width, height, fullScreen, !m_app.launchOptions().m_dedicated, c_iconResource)) {
+        DebugMessage(DTError, c_appWindowSource, __LINE__) << "Error opening window";
         return false;
     }
     m_window->addListener(&windowListener);
@@ -129,36 +111,36 @@ bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
     return true;
 }
 
-bool Setup::waitForWindowFocus()
+bool AppWindow::waitForWindowFocus()
 {
     while (m_window && !m_window->hasFocus()) {
         pumpMessages();
-        if (m_quit)
+        if (m_app.getQuit())
             return false;
     }
     return true;
 }
 
-void Setup::pumpMessages()
+void AppWindow::pumpMessages()
 {
     pumpWindowSystem();
     platform::Event event;
     while (platform::takeEvent(event)) {
         if (event.type == platform::ETQuit) {
-            m_quit = true;
+            m_app.setQuit();
             return;
         }
     }
     // The server manager's quit request acts as the quit event, dedicated or not.
     if (platform::quitSignalReceived()) {
-        m_quit = true;
+        m_app.setQuit();
         return;
     }
     // Without a display there is no device to restore.
     g_restoreRequest = 0;
 }
 
-int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
+int AppWindow::onWindowMessage(uint32_t message, uintptr_t wParam)
 {
     switch (message) {
     case rend::WMSize:
@@ -185,16 +167,16 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
     return 0;
 }
 
-void Setup::serviceWindow()
+void AppWindow::serviceWindow()
 {
     if (!m_window)
         return;
     pumpMessages();
-    if (m_quit) {
+    if (m_app.getQuit()) {
         // A quit asked for during a load is still a normal quit.
-        shutdown(true);
-        m_textConsole->stop();
-        logHandler().closeLogFiles();
+        m_app.shutdown(true);
+        m_app.textConsole().stop();
+        m_app.logHandler().closeLogFiles();
         platform::exitProcess(0);
     }
     if (io::inputDeviceManager != nullptr) {
