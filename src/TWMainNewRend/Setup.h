@@ -22,8 +22,13 @@
  * Setup is a shell over its parts, each handed out by accessor: the client
  * shell (render, sound, name tags, menus: what a windowed client needs),
  * the server shell (server settings, map list, administration, remote
- * console), the mods, the launch options, the game session, the input
- * state and the log switches.
+ * console), the mods, the launch options, the game session (starts, joins,
+ * pause), the command line, the log handler, the installation's paths, the
+ * process restart, the single-player games, the host start, the in-game
+ * panels, the menus' pointer and host, the text console, the input, the
+ * renderer on the window and the window itself. Each part's header says
+ * what it does; Setup keeps the run, the frame and what the game layer asks
+ * of the application.
  */
 #pragma once
 
@@ -59,16 +64,6 @@
 #include "TWMainNewRend/TextLogs.h"
 #include "TWMainNewRend/TypedChars.h"
 
-namespace tovi::kov2::io {
-class GameInput;
-class PlayerInput;
-} // namespace tovi::kov2::io
-
-namespace tovi::matchmaking {
-class JoinMatchmaking;
-struct ServerBrowser;
-} // namespace tovi::matchmaking
-
 namespace tovi::tw {
 
 using kov2::world::IGame;
@@ -79,7 +74,6 @@ class ProcessRestart;
 class SinglePlayerGames;
 class HostStart;
 class LogHandler;
-class TWMultiplayerLobby;
 class InGamePanels;
 class MenuPointer;
 class InputSetup;
@@ -87,7 +81,6 @@ class WindowRenderer;
 class MenuHostSetup;
 class TextConsole;
 class MenuOptions;
-class GameClient;
 
 // The game's state while it is paused (the object manager stands still).
 constexpr int32_t c_gameStatePaused = 4;
@@ -120,14 +113,9 @@ public:
     // One frame; false once the quit flag is set.
     bool updateFrame();
 
-    // The parts the application is a shell over: the windowed client's
-    // render, sound and menu set-up; the hosted server's settings and map
-    // list; the mods; the command line's options; the game being played;
-    // the log handler's switches.
+    // The parts the application is a shell over (see above).
     ClientShell& clientShell() { return m_clientShell; }
     const ClientShell& clientShell() const { return m_clientShell; }
-    // The player's options and profiles that the settings files restore.
-    MenuOptions& menuOptions() { return *m_menuOptions; }
     ServerShell& serverShell() { return m_serverShell; }
     const ServerShell& serverShell() const { return m_serverShell; }
     ModState& mods() { return m_mods; }
@@ -137,28 +125,24 @@ public:
     GameSession& session() { return m_session; }
     const GameSession& session() const { return m_session; }
     LogSwitches& logSwitches() { return m_logSwitches; }
-    // The command line's options and its tools.
+    MenuOptions& menuOptions() { return *m_menuOptions; }
     CommandLineActions& commandLine() { return *m_commandLine; }
     CommandLineTools& commandLineTools() { return *m_commandLineTools; }
-    // The log handler and the text logs.
     LogHandler& logHandler() { return *m_logHandler; }
-    // The settings paths, the language and the patch check.
     Installation& installation() { return *m_installation; }
-    // Restarts of the process.
     ProcessRestart& processRestart() { return *m_processRestart; }
-    // The skirmish and campaign the menus start.
     SinglePlayerGames& singlePlayer() { return *m_singlePlayer; }
-    // Hosting a game the create-game screen or "+hostServer 1" asked for.
     HostStart& hostStart() { return *m_hostStart; }
-    // The in-game panels and the menus' pointer of a windowed client.
     InGamePanels& panels() { return *m_panels; }
     MenuPointer& pointer() { return *m_pointer; }
-    // The menu host and the joins it runs.
     MenuHostSetup& menuHostSetup() { return *m_menuHostSetup; }
-    // The consoles' input and the stand-in console of a process without a window.
     TextConsole& textConsole() { return *m_textConsole; }
+    InputSetup& input() { return *m_input; }
+    InputState& inputState() { return m_inputState; }
+    WindowRenderer& windowRenderer() { return *m_windowRenderer; }
+    AppWindow& window() { return *m_window; }
 
-    // Start-up, frame loop and restart (SetupFrame.cpp, SetupRestart.cpp).
+    // The frame loop (SetupFrame.cpp).
     // The frame loop's clock (FramePacer.h); tests install their own.
     using FrameClock = FramePacer::Clock;
     void setFrameClock(const FrameClock& clock);
@@ -181,17 +165,12 @@ public:
     void setQuit() { m_quit = true; }
     bool getQuit() const { return m_quit; }
 
-    // The window and the message pump; the window itself, null until opened.
-    AppWindow& window() { return *m_window; }
+    // The window, null until opened.
     kov2::rend::IWindow* getWindow() const { return m_window ? m_window->get() : nullptr; }
     void setConsoleShown(bool shown) { m_inputState.m_consoleShown = shown; }
     bool isConsoleShown() const { return m_inputState.m_consoleShown; }
 
-    // Input devices, input samples and game keys; the input state they work on.
-    InputSetup& input() { return *m_input; }
-    InputState& inputState() { return m_inputState; }
-    // The renderer on the window, the text-mode statistics and the network graphs.
-    WindowRenderer& windowRenderer() { return *m_windowRenderer; }
+    // The input state's figures.
     ThreadedInput* getThreadedInput() const { return m_inputState.m_threadedInput.get(); }
     float getTickLength() const { return m_inputState.m_tickLength; }
     // Hands the render set-up what its frame reads of the application.
