@@ -146,7 +146,7 @@ auto s_disableRemoteAdmin =
     });
 ConsoleObjectScope s_afterCredentialsScope("Admin", c_endUserAccess);
 auto s_execRemoteCommand = consoleInstanceCommand(
-    methods(), "execRemoteCommand", &client, [](GameClient& c, const std::string& line) { return c.execRemoteCommand(line); });
+    methods(), "execRemoteCommand", &client, [](GameClient& c, const std::string& line) { return c.requests().execRemoteCommand(line); });
 
 // Votes.
 auto s_voteMapMajority = consoleInstanceProperty(

@@ -52,14 +52,14 @@ auto s_reconnect =
 
 // ---- client tuning ----
 auto s_clientsidePrediction = consoleInstanceProperty(
-    rounds(), "clientsidePrediction", &client, [](GameClient& c) { return c.getLocalSimulation(); },
-    [](GameClient& c, bool on) { c.setLocalSimulation(on); });
+    rounds(), "clientsidePrediction", &client, [](GameClient& c) { return c.prediction().getLocalSimulation(); },
+    [](GameClient& c, bool on) { c.prediction().setLocalSimulation(on); });
 auto s_clientsideSleepingPhysics = consoleInstanceProperty(
-    rounds(), "clientsideSleepingPhysics", &client, [](GameClient& c) { return c.getDistanceCulling(); },
-    [](GameClient& c, bool on) { c.setDistanceCulling(on); });
+    rounds(), "clientsideSleepingPhysics", &client, [](GameClient& c) { return c.prediction().getDistanceCulling(); },
+    [](GameClient& c, bool on) { c.prediction().setDistanceCulling(on); });
 auto s_clientsideSleepingPhysicsDist = consoleInstanceProperty(
-    rounds(), "clientsideSleepingPhysicsDist", &client, [](GameClient& c) { return c.getFarDistance(); },
-    [](GameClient& c, float distance) { c.setFarDistance(distance); });
+    rounds(), "clientsideSleepingPhysicsDist", &client, [](GameClient& c) { return c.prediction().getFarDistance(); },
+    [](GameClient& c, float distance) { c.prediction().setFarDistance(distance); });
 auto s_commandRate = consoleInstanceProperty(
     rounds(), "commandRate", &client, [](GameClient& c) { return float(c.getCommandRate()); },
     [](GameClient& c, float rate) { c.setCommandRate(rate); });
@@ -67,17 +67,17 @@ auto s_setTeam = consoleInstanceCommand(rounds(), "setTeam", &game, [](Game& g, 
     world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
     if (auto* c = dynamic_cast<GameClient*>(&g)) {
         if (team != -1)
-            c->requestTeam(c->getLocalPlayer(), team);
+            c->requests().requestTeam(c->session().getLocalPlayer(), team);
     } else if (auto* server = dynamic_cast<GameServer*>(&g); server != nullptr && local != nullptr) {
         server->players().setTeam(local, team);
     }
 });
 auto s_networkStatsGatheringEnabled = consoleInstanceProperty(
     rounds(), "networkStatsGatheringEnabled", &client,
-    [](GameClient& c) { return c.getNetClient() != nullptr && c.getNetClient()->getStatsEnabled() ? 1.0f : 0.0f; },
+    [](GameClient& c) { return c.session().getNetClient() != nullptr && c.session().getNetClient()->getStatsEnabled() ? 1.0f : 0.0f; },
     [](GameClient& c, float value) {
-        if (c.getNetClient() != nullptr)
-            c.getNetClient()->setStatsEnabled(value != 0.0f);
+        if (c.session().getNetClient() != nullptr)
+            c.session().getNetClient()->setStatsEnabled(value != 0.0f);
     });
 auto s_interpolationTime = consoleInstanceVariable(rounds(), "interpolationTime", &network,
                                                    &io::NetworkManager::m_interpolationDelay);
@@ -109,15 +109,15 @@ auto s_packetDropRatio = consoleInstanceProperty(
     rounds(), "packetDropRatio", &game,
     [](Game& g) {
         if (auto* c = dynamic_cast<GameClient*>(&g))
-            return c->getNetClient() != nullptr ? c->getNetClient()->getPacketLoss() : 0.0f;
+            return c->session().getNetClient() != nullptr ? c->session().getNetClient()->getPacketLoss() : 0.0f;
         auto* server = dynamic_cast<GameServer*>(&g);
         return server != nullptr && server->getNetServer() != nullptr ? server->getNetServer()->getPacketLoss() : 0.0f;
     },
     [](Game& g, float ratio) {
         ratio = std::clamp(ratio, 0.0f, 1.0f);
         if (auto* c = dynamic_cast<GameClient*>(&g)) {
-            if (c->getNetClient() != nullptr)
-                c->getNetClient()->setPacketLoss(ratio);
+            if (c->session().getNetClient() != nullptr)
+                c->session().getNetClient()->setPacketLoss(ratio);
         } else if (auto* server = dynamic_cast<GameServer*>(&g); server != nullptr && server->getNetServer() != nullptr) {
             server->getNetServer()->setPacketLoss(ratio);
         }

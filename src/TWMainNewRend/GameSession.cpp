@@ -346,17 +346,17 @@ void GameSession::configureClient(GameClient& client)
 {
     // A windowed client's HUD hears of every notice as it arrives.
     if (TWMenu::instance() != nullptr)
-        client.views().setSink(hudViewSink());
-    client.setModPaths(m_app.mods().m_modPaths);
+        client.view().views().setSink(hudViewSink());
+    client.session().setModPaths(m_app.mods().m_modPaths);
     std::vector<std::string> mods{m_app.mods().m_currentModName};
     for (const CustomGameRecord& game : m_app.mods().m_customGames)
         mods.push_back(game.modName);
-    client.setRegisteredMods(mods);
-    client.setCurrentMod(m_app.mods().findModName(m_app.mods().m_currentModName).modName);
-    client.setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
+    client.session().setRegisteredMods(mods);
+    client.session().setCurrentMod(m_app.mods().findModName(m_app.mods().m_currentModName).modName);
+    client.session().setRestartHandler([this](const std::string& mod, const std::string& arguments, const std::string& password) {
         m_app.processRestart().restartIntoMod(mod, arguments, password);
     });
-    client.setWaitHook([this] {
+    client.session().setWaitHook([this] {
         m_app.window().pumpMessages();
         m_app.textConsole().runTypedLines();
         return m_app.getQuit();
@@ -480,10 +480,10 @@ bool GameSession::reconnect(const std::string& password)
 void GameSession::joinAgainWhenAsked()
 {
     auto* client = dynamic_cast<GameClient*>(m_app.getGame());
-    if (client == nullptr || client->views().joinsAgain.empty())
+    if (client == nullptr || client->view().views().joinsAgain.empty())
         return;
-    const std::string address = client->views().joinsAgain.back();
-    client->views().joinsAgain.clear();
+    const std::string address = client->view().views().joinsAgain.back();
+    client->view().views().joinsAgain.clear();
     // A fresh process joins the restarted server, as the server itself
     // restarted: nothing of the old game stays behind. The reconnect
     // password the server sent goes over in the environment, never on the
@@ -493,7 +493,7 @@ void GameSession::joinAgainWhenAsked()
         DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Restart refused: the reconnect password cannot be handed over";
         return;
     }
-    const std::string mod = client->getNextMod().empty() ? m_app.mods().m_currentModName : client->getNextMod();
+    const std::string mod = client->session().getNextMod().empty() ? m_app.mods().m_currentModName : client->session().getNextMod();
     m_app.processRestart().restartIntoMod(mod, "+joinServer " + address + " +playerName " + m_reconnectName,
                    m_app.launchOptions().m_start.joinPassword);
 }
@@ -506,7 +506,7 @@ bool GameSession::createLocalPlayer(const std::string& name, int team, const std
     if (server == nullptr && client == nullptr)
         return false;
     const int32_t id =
-        server != nullptr ? server->players().addLocalPlayer(name, team) : client->addLocalPlayer(name, team);
+        server != nullptr ? server->players().addLocalPlayer(name, team) : client->session().addLocalPlayer(name, team);
     if (id < 0)
         return false;
     if (world::playerManager != nullptr)
@@ -515,7 +515,7 @@ bool GameSession::createLocalPlayer(const std::string& name, int team, const std
         if (server != nullptr)
             server->players().removeLocalPlayer(id);
         else
-            client->removeLocalPlayer(id);
+            client->session().removeLocalPlayer(id);
         return false;
     }
     m_app.localPlayerIds().push_back(id);

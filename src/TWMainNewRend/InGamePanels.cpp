@@ -127,18 +127,18 @@ public:
         const int kind = menu != nullptr ? menu->getStartingGame() : SGNone;
         return kind == SGSkirmish || kind == SGCampaign || kind == SGCampaign2;
     }
-    bool voteKick(int id) override { return vote(&ServerAdministration::voteKickPlayer, &GameClient::voteKickPlayer, id); }
+    bool voteKick(int id) override { return vote(&ServerAdministration::voteKickPlayer, &ClientRequests::voteKickPlayer, id); }
     bool voteKickTeam(int id) override
     {
-        return vote(&ServerAdministration::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer, id);
+        return vote(&ServerAdministration::voteKickTeamPlayer, &ClientRequests::voteKickTeamPlayer, id);
     }
-    bool voteMap(int index) override { return vote(&ServerAdministration::voteMap, &GameClient::voteMap, index); }
+    bool voteMap(int index) override { return vote(&ServerAdministration::voteMap, &ClientRequests::voteMap, index); }
     std::vector<PanelMapEntry> mapList() override
     {
         std::vector<PanelMapEntry> out;
         // A client keeps the names the server sent; the mod is the one it runs.
         if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
-            for (const std::string& map : client->getMapList())
+            for (const std::string& map : client->session().getMapList())
                 out.push_back({map, m_setup.getCurrentModName(), GPM_CQ});
             return out;
         }
@@ -164,7 +164,7 @@ public:
     {
         world::IGame* game = world::getCurrentGame();
         if (auto* client = dynamic_cast<GameClient*>(game))
-            return client->sendRadioMessage(id, team);
+            return client->requests().sendRadioMessage(id, team);
         if (auto* server = dynamic_cast<GameServer*>(game)) {
             server->chat().relayRadioMessage(-1, uint16_t(id), team);
             return true;
@@ -203,7 +203,7 @@ public:
     void update(InGameComponents& panels, float frameTime)
     {
         if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
-            const ClientViews& views = client->views();
+            const ClientViews& views = client->view().views();
             takeNew(views.voteRecords, views.voteRecordCount, m_votesTaken, [&](const ClientViews::VoteRecord& r) {
                 panels.handleVote({r.initiator, r.item, r.cast, r.duration, r.status, r.type, r.needed},
                                   std::vector<int>(r.counts.begin(), r.counts.end()));
@@ -327,7 +327,7 @@ private:
         if (auto* hosted = dynamic_cast<GameServer*>(game))
             return (hosted->administration().*server)(target);
         auto* joined = dynamic_cast<GameClient*>(game);
-        return joined != nullptr && (joined->*client)(target);
+        return joined != nullptr && (joined->requests().*client)(target);
     }
 
     Setup& m_setup;

@@ -134,7 +134,7 @@ public:
         world::IGame* game = world::getCurrentGame();
         if (auto* client = dynamic_cast<GameClient*>(game)) {
             echoHere = true;
-            return team ? client->sayTeam(text) : client->say(text);
+            return team ? client->requests().sayTeam(text) : client->requests().say(text);
         }
         world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
         auto* server = dynamic_cast<GameServer*>(game);
@@ -309,9 +309,9 @@ void MenuHostSetup::forwardJoinReports()
     if (load->takeJoinPending() && !m_app.launchOptions().m_start.joinAddress.empty())
         requestMenuJoin(m_app.launchOptions().m_start.joinAddress, load->getPassword());
     auto* client = dynamic_cast<GameClient*>(m_app.getGame());
-    if (client == nullptr || !client->views().joinCancelled)
+    if (client == nullptr || !client->view().views().joinCancelled)
         return;
-    ClientViews& views = client->views();
+    ClientViews& views = client->view().views();
     views.joinCancelled = false;
     load->cancelMultiplayer(views.cancelReason, views.cancelText);
 }

@@ -142,7 +142,7 @@ void WindowRenderer::updateNetworkGraphs()
     if (!m_app.clientShell().m_showNetGraph)
         return;
     auto* client = dynamic_cast<GameClient*>(m_app.getGame());
-    io::INetClient* transport = client != nullptr ? client->getNetClient() : nullptr;
+    io::INetClient* transport = client != nullptr ? client->session().getNetClient() : nullptr;
     io::ConnectionStats stats;
     if (transport == nullptr || !transport->getStats(stats))
         return;

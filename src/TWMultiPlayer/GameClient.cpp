@@ -211,7 +211,7 @@ void GameClient::update(int32_t ticks, float tickLength)
 // The statistics overlays' view of the client's transport.
 bool GameClient::connectionStats(int32_t, kov2::io::ConnectionStats& stats) const
 {
-    kov2::io::INetClient* transport = getNetClient();
+    kov2::io::INetClient* transport = session().getNetClient();
     return transport != nullptr && transport->getStats(stats);
 }
 
