@@ -9,6 +9,7 @@
 #include "Platform/PlatformLineReader.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWMenu/MenuApplication.h"
 
 namespace tovi::tw {
 

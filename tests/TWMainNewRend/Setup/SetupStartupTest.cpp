@@ -318,7 +318,7 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
     setup.launchOptions().m_dedicated = true;
     // The reconnect password leaves the argument vector (which ps shows):
     // it goes apart, for the environment.
-    ProcessRestart& restart = setup.processRestart();
+    tovi::tw::ProcessRestart& restart = setup.processRestart();
     ASSERT_TRUE(restart.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, password, error))
         << error;
     EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectSlots", "3"}), out);
