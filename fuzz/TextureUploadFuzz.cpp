@@ -80,6 +80,7 @@ public:
     struct Texture {
         uint32_t kind, width, height, depth, levels;
         const DeviceFormat* format;
+        bool system = false;
     };
 
     bool supportsTextureFormat(int32_t format) override { return (offered & maskOf(format)) != 0; }
@@ -122,6 +123,23 @@ public:
             return false;
         std::memset(data, 0x5a, size_t(bytes));
         return true;
+    }
+    // A system-memory texture shares the handles; only an update reads it.
+    uint32_t createSystemTexture(int32_t format, uint32_t width, uint32_t height, uint32_t levels) override
+    {
+        const uint32_t made = createTexture(DTKTexture2D, format, width, height, 1, levels);
+        if (made != 0)
+            textures[made].system = true;
+        return made;
+    }
+    bool updateTexture(uint32_t source, uint32_t destination) override
+    {
+        auto from = textures.find(source), to = textures.find(destination);
+        require(from != textures.end() && to != textures.end(), "an update between textures that are not there");
+        const Texture &a = from->second, &b = to->second;
+        require(a.system && !b.system, "an update that is not from system memory into a device texture");
+        return b.kind == DTKTexture2D && a.format == b.format && a.width == b.width && a.height == b.height &&
+               b.levels <= a.levels;
     }
 
     void reset()

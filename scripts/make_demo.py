@@ -1035,7 +1035,7 @@ def settings_files():
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0",
-            # The briefing's comments (M7.10 gate).
+            # The briefing's comments.
             'game.setServerWelcomeMessage 0 "Welcome to the Halvo demo."',
             'game.setServerWelcomeMessage 1 "Take the control points; the team out of tickets loses."'),
     }
@@ -2242,7 +2242,7 @@ def host_area_screens(file):
     return [node for area in HOST_SCREEN_AREAS for node in area(file)]
 
 
-# HUD (M7.7): the in-game screen's HUD and the texts of its keys (the game
+# HUD: the in-game screen's HUD and the texts of its keys (the game
 # looks them up in the mod's lexicon).
 HOST_SCREEN_AREAS.append(lambda f: menu_hud.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_hud.TEXTS)
@@ -2255,7 +2255,7 @@ MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
 # Single-player screens: the skirmish screen behind the main menu's "Skirmish".
 HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
-# M7.10 gate: the vote feedback's and the map vote's texts.
+# The vote feedback's and the map vote's texts.
 MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
 
@@ -5167,7 +5167,7 @@ def pack(halvo, files):
     return archives
 
 
-# M7.10: the client form (--client NAME). The server cuts a player's name
+# The client form (--client NAME). The server cuts a player's name
 # to this many bytes.
 CLIENT_NAME_CHARS = 23
 
@@ -5197,7 +5197,7 @@ def main(argv):
                         help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     parser.add_argument("--no-bots", action="store_true",
                         help="the battle layout without the strategic AI and the bots that fill the round")
-    # M7.10: a player's own folder.
+    # A player's own folder.
     parser.add_argument("--client", metavar="NAME",
                         help="a player's folder: the current profile names the player NAME, and data/ (the "
                              "per-user folder of XDG_DATA_HOME=ROOT/data) sends the LAN search to 127.0.0.1")

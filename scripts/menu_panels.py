@@ -57,7 +57,7 @@ def _list(demo, data_path, box, select=None, font=None):
     values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT, "Row height": 20.0,
               "Background color red": r, "Background color green": g, "Background color blue": b,
               "Background color alpha": 1.0}
-    # M7.10 gate: a clicked row tells its component (the map vote's choice).
+    # A clicked row tells its component (the map vote's choice).
     if select:
         values["Select action"] = demo.host_call(select)
     return demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
@@ -132,8 +132,8 @@ def content_files():
     return {"Common/CampaignMapList.con": b"1 Demo\n2 Ridge\n"}
 
 
-# M7.10 gate: the texts the vote feedback line and the map vote's status
-# look up in the mod's lexicon (the walk-through showed their keys).
+# The texts the vote feedback line and the map vote's status look up in
+# the mod's lexicon (without them the screens show their keys).
 TEXTS = [
     ("VOTEFEEDBACK_MAP", "Map vote: #MAPNAME#"),
     ("VOTEFEEDBACK_KICK", "Kick vote: #PLAYERNAME#"),

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "AIKnowledge/IAIEnvironment.h"
 #include "AIPathFinding/AIInterfaces.h"
+#include "AIPathFinding/MapGeometry.h"
 #include "AIUtils/AISingleton.h"
 #include "Engine/FxVisual/IFont.h"
 #include "Engine/Math/Mat4.h"
@@ -83,6 +85,14 @@ void dropExpired(std::vector<Entry>& entries, float time, bool keepZero)
 }
 
 } // namespace
+
+kov2::Vec3 AI::aboveGroundOrWater(float x, float z)
+{
+    IAIEnvironment* environment = IAIEnvironment::getInstance();
+    const float h =
+        environment != nullptr ? std::max(environment->getTerrainHeight(x, z), environment->getWaterLevel(x, z)) : 0.0f;
+    return kov2::Vec3(x, h + 1.0f, z);
+}
 
 IAIDebugRenderer* IAIDebugRenderer::s_instance = nullptr;
 
@@ -261,6 +271,16 @@ void AIDebugRenderer::drawPathNow(const std::list<kov2::Vec3>& points, uint32_t 
 {
     if (m_enabled && makeDrawers())
         drawPathRibbon(points, colour, width);
+}
+
+void AIDebugRenderer::drawGridPath(const ai::MapPos* cells, uint16_t count, uint32_t colour)
+{
+    if (cells == nullptr)
+        return;
+    std::list<kov2::Vec3> points;
+    for (uint16_t i = 0; i < count; ++i)
+        points.push_back(AI::aboveGroundOrWater(float(cells[i].x), float(cells[i].z)));
+    drawPathNow(points, colour, 0.2f);
 }
 
 void AIDebugRenderer::drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour,

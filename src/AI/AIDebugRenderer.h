@@ -34,6 +34,16 @@ class VertexBlock;
 
 namespace tovi::tw {
 
+namespace ai {
+struct MapPos;
+}
+
+namespace AI {
+// A unit above the larger of the ground and the water at (x, z); 1 without
+// the game's environment. Debug paths and circles are drawn there.
+kov2::Vec3 aboveGroundOrWater(float x, float z);
+} // namespace AI
+
 class IAIDebugRenderer {
 public:
     IAIDebugRenderer();
@@ -117,6 +127,9 @@ public:
     // Drawn at once, outside the lists: for displays redrawn every frame,
     // which would pile up in the lists while the AI clock stands still.
     void drawPathNow(const std::list<kov2::Vec3>& points, uint32_t colour, float width);
+    // A path of map cells drawn at once, each cell's x and z a unit above
+    // ground or water, as a ribbon of width 0.2.
+    void drawGridPath(const ai::MapPos* cells, uint16_t count, uint32_t colour);
     // Facing the camera, or in the plane of the normal given.
     void drawCircleNow(const kov2::Vec3& centre, float radius, uint32_t colour, const kov2::Vec3* normal = nullptr);
 

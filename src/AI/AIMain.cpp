@@ -505,14 +505,7 @@ void AIMain::renderBotPaths()
     BotManager* bots = BotManager::getManager();
     if (bots == nullptr || m_debugRenderer == nullptr)
         return;
-    IAIEnvironment* environment = IAIEnvironment::getInstance();
-    // A unit above the larger of ground and water.
-    auto lifted = [environment](float x, float z) {
-        const float h = environment != nullptr
-                            ? std::max(environment->getTerrainHeight(x, z), environment->getWaterLevel(x, z))
-                            : 0.0f;
-        return kov2::Vec3(x, h + 1.0f, z);
-    };
+    auto lifted = [](float x, float z) { return AI::aboveGroundOrWater(x, z); };
     const kov2::Vec3 up(0.0f, 1.0f, 0.0f);
     for (uint32_t i = 0; i < bots->getBotCount(); ++i) {
         Bot* bot = bots->getBotOrNull(i);

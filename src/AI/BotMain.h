@@ -27,6 +27,10 @@
 #include "AIBot/BotCollisionQuery.h"
 #include "Engine/Io/Input.h"
 
+namespace tovi::kov2 {
+class Frustum;
+}
+
 namespace tovi::tw {
 
 class BotBehaviour;
@@ -265,6 +269,9 @@ public:
     SightMemory& getSightMemory() { return m_sightMemory; }
     FireMemory& getFireMemory() { return m_fireMemory; }
     int32_t getSightCone() const { return m_coneCycle.getCone(); }
+    // The frustum of the cone the sight looks through now, in world space;
+    // false without equipment or a view.
+    bool getSensingFrustum(kov2::Frustum& frustum);
     // The heard objects, oldest check first (quiet ones are forgotten after 30 s).
     const std::list<HearingRecord>& getHeard() const { return m_hearing.getRecords(); }
     // The chance test of the noise the object behind the information makes now.

@@ -29,6 +29,19 @@ Information* senseInformation(uint32_t handle)
     return informationManager != nullptr && handle != 0 ? informationManager->getInformation(handle) : nullptr;
 }
 
+// A view cone's depth band of the view distance, placed by the view; the
+// widest cone reaches from the eye.
+kov2::Frustum sightFrustum(bool narrow, int32_t coneIndex, float distance, const kov2::Mat4& view)
+{
+    const SightCone& cone = sightCone(narrow, coneIndex);
+    const float nearDistance = coneIndex == 0 ? 0.01f : distance * cone.nearFraction;
+    kov2::Frustum frustum;
+    frustum.setPerspective(cone.fieldOfView, 1.0f, nearDistance,
+                           std::max(distance * cone.farFraction, nearDistance + 0.01f));
+    frustum.transform(view);
+    return frustum;
+}
+
 // What a bot's sight looks for: objects of other sides within its view
 // distance, and side-less objects only when they are units.
 class SightFilter final : public AIObjectFilter {
@@ -146,6 +159,17 @@ void BotMain::recordSighting(uint32_t target, const kov2::Vec3& local, int32_t p
     m_sightMemory.recordSighting(target, local, partIndex, world, now);
 }
 
+bool BotMain::getSensingFrustum(kov2::Frustum& frustum)
+{
+    Information* info = senseInformation(getCurrentEquipment());
+    kov2::Mat4 view;
+    if (info == nullptr || !getViewTransform(view))
+        return false;
+    const bool narrow = (info->getTypes() & (1 << ai::ITObstructedView)) != 0;
+    frustum = sightFrustum(narrow, m_coneCycle.getCone(), m_viewDistance, view);
+    return true;
+}
+
 void BotMain::sense(double share)
 {
     const double start = realTime();
@@ -175,11 +199,7 @@ void BotMain::sense(double share)
 
     if (m_senseStage == 0) {
         const SightCone& cone = sightCone(narrow, m_coneCycle.getCone());
-        const float nearDistance = m_coneCycle.getCone() == 0 ? 0.01f : distance * cone.nearFraction;
-        kov2::Frustum coneFrustum;
-        coneFrustum.setPerspective(cone.fieldOfView, 1.0f, nearDistance,
-                                   std::max(distance * cone.farFraction, nearDistance + 0.01f));
-        coneFrustum.transform(view);
+        const kov2::Frustum coneFrustum = sightFrustum(narrow, m_coneCycle.getCone(), distance, view);
         m_coneForward = forward;
         m_directionTimers.update(aiTime(), forward.x, forward.z, cone.fieldOfView * 0.5f);
         std::vector<AIObject*> objects;

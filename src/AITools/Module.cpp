@@ -1,12 +1,13 @@
-// The AI's debug tools: the module makes the pathfinding tool's one
-// instance and gives the console object AITools its commands; it also
-// registers the terrain editor's road map class.
-#include <memory>
-#include <sstream>
+// The AI's debug tools: the module registers both tool classes and the
+// terrain editor's road map class, makes the one instance of each tool
+// that the console object AITools and the game use, and gives AITools its
+// commands.
 #include <string>
 
+#include "AITools/IAIDebugTool.h"
 #include "AITools/RoadMap.h"
 #include "AITools/ToolDebugPathfinding.h"
+#include "AITools/ToolDebugSensing.h"
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/IModule.h"
@@ -47,7 +48,12 @@ ConsoleMethodList& methods()
     return list;
 }
 
-tw::ToolDebugPathfinding* tool() { return tw::ToolDebugPathfinding::getInstance(); }
+// The module's instances, made at its start and released at its shutdown.
+tw::ToolDebugPathfinding* s_pathfinding = nullptr;
+tw::ToolDebugSensing* s_sensing = nullptr;
+
+tw::ToolDebugPathfinding* tool() { return s_pathfinding; }
+tw::ToolDebugSensing* sensingTool() { return s_sensing; }
 
 ConsoleObjectScope s_scope("AITools", c_fullAccess);
 
@@ -69,18 +75,25 @@ auto s_trigger = consoleInstanceCommand(methods(), "pathfindingTrigger", &tool,
                                         [](tw::ToolDebugPathfinding& t, const Vec3& from, const Vec3& to) {
                                             t.trigger(from, to);
                                         });
+auto s_sensingMode = consoleInstanceProperty(
+    methods(), "sensingMode", &sensingTool, [](tw::ToolDebugSensing& t) { return t.getMode(); },
+    [](tw::ToolDebugSensing& t, int mode) { t.setMode(mode); });
 
 class AIToolsModule : public Module {
 public:
     AIToolsModule() : Module("AITools", &methods) {}
 
-    // The terrain editor's road map, which the engine makes by class id.
-    void getClasses(std::vector<ClassInfo>& classes) override { addClasses<tw::RoadMap>(classes); }
+    // The road map is the terrain editor's, which the engine makes by class id.
+    void getClasses(std::vector<ClassInfo>& classes) override
+    {
+        addClasses<tw::ToolDebugPathfinding, tw::ToolDebugSensing, tw::RoadMap>(classes);
+    }
 
     bool init() override
     {
-        if (m_pathfinding == nullptr) {
-            m_pathfinding = std::make_unique<tw::ToolDebugPathfinding>();
+        if (s_pathfinding == nullptr) {
+            s_pathfinding = new tw::ToolDebugPathfinding();
+            s_sensing = new tw::ToolDebugSensing();
             registerConsoleMethods();
         }
         return true;
@@ -88,15 +101,15 @@ public:
 
     bool shutdown() override
     {
-        if (m_pathfinding != nullptr) {
+        if (s_pathfinding != nullptr) {
             unregisterConsoleMethods();
-            m_pathfinding.reset();
+            s_pathfinding->release();
+            s_sensing->release();
+            s_pathfinding = nullptr;
+            s_sensing = nullptr;
         }
         return true;
     }
-
-private:
-    std::unique_ptr<tw::ToolDebugPathfinding> m_pathfinding;
 };
 
 } // namespace
@@ -104,3 +117,10 @@ private:
 IModule* createModule_AITools() { return new AIToolsModule(); }
 
 } // namespace tovi::kov2
+
+namespace tovi::tw {
+
+IAIDebugTool* AI::getPathfindingDebugTool() { return kov2::s_pathfinding; }
+IAIDebugTool* AI::getSensingDebugTool() { return kov2::s_sensing; }
+
+} // namespace tovi::tw

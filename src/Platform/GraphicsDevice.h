@@ -225,6 +225,15 @@ public:
     // levels are slices of height rows one after the other.
     virtual bool writeTextureLevel(uint32_t, uint32_t, uint32_t, const void*, uint32_t) = 0;
     virtual bool readTextureLevel(uint32_t, uint32_t, uint32_t, void*, uint32_t) = 0;
+    // A 2D texture in system memory (format, width, height, level count):
+    // never drawn, written and read like any other, kept through a device
+    // reset, and copied into a drawn texture by updateTexture. 0 when refused.
+    virtual uint32_t createSystemTexture(int32_t, uint32_t, uint32_t, uint32_t) = 0;
+    // Copies a system-memory texture (source) into a 2D texture of the same
+    // format and size with no more levels: the levels written since the last
+    // copy into that texture, or every level the first time. False when the
+    // two do not match.
+    virtual bool updateTexture(uint32_t, uint32_t) = 0;
     // A rectangle of the current target (x, y from the top, width, height)
     // as A8R8G8B8 rows of pitch bytes, the top row first.
     virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;

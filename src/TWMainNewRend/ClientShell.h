@@ -71,6 +71,10 @@ public:
     float m_intensityScale = 1.0f;
     // Game.mouseLook: local input takes the mouse's look axes.
     bool m_mouseLook = true;
+    // Game.aiPathfindingDebuggingActive and aiSensingDebuggingActive: the
+    // first local player drives and sees the AI's debug tool.
+    bool m_aiPathfindingDebuggingActive = false;
+    bool m_aiSensingDebuggingActive = false;
     // console.showFPS, showStats and showNetGraph (text-mode statistics and
     // the network graphs).
     bool m_showFPS = false;

@@ -28,7 +28,7 @@ const OptionInfo c_options[CLOptionCount] = {
     {"playerName", "<name>", "the player's name (at most 23 characters)"},
     {"password", "<text>", "the join password"},
     {"checkForAvailablePatch", "1", "ask the version service for a patch and exit"},
-    {"checkForPatch", "1", "the same, and start an offered patch"},
+    {"checkForPatch", "1", "the same, and report an offered patch (never fetched or run)"},
     {"hostServer", "1", "host a server (with +restart 1)"},
     {"continueSkirmish", "1", "continue the skirmish (with +restart 1)"},
     {"goToInterface", "<number>", "open that menu interface"},
@@ -49,7 +49,8 @@ const OptionInfo c_options[CLOptionCount] = {
     {"overlayPath", "<any>", "accepted, no effect"},
     {"priorityDaemon", "<any>", "accepted, no effect"},
     {"traceTerrainShadows", "<level>", "trace the level's terrain light maps and exit"},
-    {"mergeTerrainShadows", "'<level> <n> <n>'", "merge the terrain light maps (brightness, shadow threshold) and exit"},
+    {"mergeTerrainShadows", "'<level> [<n> <n>]'",
+     "merge the terrain light maps (brightness 2.0, shadow threshold 0.5) and exit"},
     {"traceObjectShadows", "<level>", "trace the light maps of the level's objects and exit"},
     {"workingFolder", "<folder>", "the folder light-map output goes to"},
 };

@@ -1,6 +1,6 @@
 // The game commands for AI players, spawned or not, objects at a player's
 // camera, the connections' statistics flags, the debug lines, the mouse
-// look, the campaign's settings and the sound's language folder. Server rows are missing without a game
+// look, the AI's debug tools' switches, the campaign's settings and the sound's language folder. Server rows are missing without a game
 // server; the application's rows always run.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
@@ -31,6 +31,11 @@ ConsoleMethodList& rounds() { return twMainConsoleMethods(GCGGameRounds); }
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
 auto s_mouseLook = consoleInstanceVariable(level(), "mouseLook", &consoleClientShell, &ClientShell::m_mouseLook);
+auto s_aiPathfindingDebuggingActive = consoleInstanceVariable(level(), "aiPathfindingDebuggingActive",
+                                                              &consoleClientShell,
+                                                              &ClientShell::m_aiPathfindingDebuggingActive);
+auto s_aiSensingDebuggingActive = consoleInstanceVariable(level(), "aiSensingDebuggingActive", &consoleClientShell,
+                                                          &ClientShell::m_aiSensingDebuggingActive);
 // The fourth value turns the bot's free camera; the bot itself spawns where its group stands.
 auto s_createAIPlayer = consoleInstanceCommand(
     level(), "createAIPlayer", &game,

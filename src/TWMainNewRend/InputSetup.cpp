@@ -3,6 +3,7 @@
 // the player's vehicle come with those.
 #include <new>
 
+#include "AITools/IAIDebugTool.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
@@ -194,11 +195,20 @@ void InputSetup::pollTerrainEditorInput()
 }
 
 // The editor tools take the first local player's sample before the game
-// does: a tool that holds the mouse clears it.
+// does: a tool that holds the mouse clears it. The AI's debug tools take it
+// while their switches are on.
 void InputSetup::handleToolInput(io::PlayerInput& playerInput, io::GameInput& gameInput, int playerId)
 {
     world::IPlayer* player = world::playerManager != nullptr ? world::playerManager->getPlayerById(playerId) : nullptr;
     toolManager().handleInput(m_app.inputState().m_tickLength, playerInput, gameInput, player, viewCameraObjectOf(player));
+    const bool on[] = {m_app.clientShell().m_aiPathfindingDebuggingActive, m_app.clientShell().m_aiSensingDebuggingActive};
+    IAIDebugTool* const tools[] = {AI::getPathfindingDebugTool(), AI::getSensingDebugTool()};
+    for (int i = 0; i < 2; ++i)
+        if (on[i] && tools[i] != nullptr) {
+            tools[i]->setPlayer(player);
+            tools[i]->handleInput(m_app.inputState().m_tickLength, playerInput, gameInput, viewCameraObjectOf(player));
+            tools[i]->update(m_app.inputState().m_tickLength);
+        }
 }
 
 void InputSetup::handleGameKeys(io::GameInput& input)

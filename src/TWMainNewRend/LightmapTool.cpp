@@ -73,6 +73,24 @@ world::IObject* terrainObject()
     return nullptr;
 }
 
+// The merge's value: the level, then its brightness and shadow threshold,
+// either of which may be left out from the end; false for anything else.
+bool readMergeValues(const std::string& text, std::string& level, float& brightness, float& shadowThreshold)
+{
+    brightness = 2.0f;
+    shadowThreshold = 0.5f;
+    std::istringstream in(text);
+    if (!(in >> level))
+        return false;
+    for (float* value : {&brightness, &shadowThreshold}) {
+        if ((in >> std::ws).eof())
+            return true;
+        if (!(in >> *value))
+            return false;
+    }
+    return (in >> std::ws).eof();
+}
+
 } // namespace
 
 bool CommandLineTools::traceLevelLightmaps(int mode)
@@ -97,13 +115,10 @@ CommandLineTools::OptionResult CommandLineTools::traceLightmaps(const std::strin
 {
     std::string level = text;
     float brightness = 0.0f, shadowThreshold = 0.0f;
-    if (mode == 2) {
-        std::istringstream in(text);
-        if (!(in >> level >> brightness >> shadowThreshold)) {
-            DebugMessage(DTError, c_lightmapToolSource, __LINE__)
-                << "mergeTerrainShadows takes '<level> <brightness> <shadow threshold>'";
-            return {true, 1};
-        }
+    if (mode == 2 && !readMergeValues(text, level, brightness, shadowThreshold)) {
+        DebugMessage(DTError, c_lightmapToolSource, __LINE__)
+            << "mergeTerrainShadows takes '<level> [<brightness> [<shadow threshold>]]'";
+        return {true, 1};
     }
     // The level name becomes a path the scripts are run from.
     static const char* const optionNames[] = {"traceTerrainShadows", "traceObjectShadows", "mergeTerrainShadows"};

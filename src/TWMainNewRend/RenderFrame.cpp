@@ -6,6 +6,7 @@
 
 #include "AI/AIDebugRenderer.h"
 #include "AI/AIMain.h"
+#include "AITools/IAIDebugTool.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -337,6 +338,26 @@ void RenderSetup::drawTools()
     toolManager().draw(m_fonts.text(), viewCameraObjectOf(first));
 }
 
+void RenderSetup::drawAIDebugging()
+{
+    if (m_headless)
+        return;
+    IPlayer* first = m_frameInputs.localPlayerIds.empty() ? nullptr : playerById(m_frameInputs.localPlayerIds.front());
+    const bool on[] = {m_frameInputs.aiPathfindingDebugging, m_frameInputs.aiSensingDebugging};
+    IAIDebugTool* const tools[] = {AI::getPathfindingDebugTool(), AI::getSensingDebugTool()};
+    for (int i = 0; i < 2; ++i)
+        if (on[i] && tools[i] != nullptr)
+            inWorldSpace([&] {
+                tools[i]->setPlayer(first);
+                tools[i]->setActive(true);
+                tools[i]->draw(m_fonts.text(), viewCameraObjectOf(first));
+            });
+    // The AI's debug texts, where the world camera sees their positions.
+    AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
+    if (ai != nullptr && m_fonts.canDraw(OverlayFonts::OTAIStats))
+        inWorldSpace([&] { ai->renderStatistics(*m_fonts.text(), 0); });
+}
+
 void RenderSetup::drawSoundObjects()
 {
     if (m_frameInputs.sound == nullptr || rend::renderer == nullptr || m_headless)
@@ -444,10 +465,7 @@ void RenderSetup::drawStatistics()
     // The fly-through benchmark's progress line and path, while it is active.
     if (toolBenchmark != nullptr && !m_headless)
         inWorldSpace([this] { toolBenchmark->draw(m_fonts.text(), nullptr); });
-    // The AI's debug texts, where the world camera sees their positions.
-    AIMain* ai = m_frameInputs.showAIStats ? AIMain::getInstance() : nullptr;
-    if (ai != nullptr && !m_headless && m_fonts.canDraw(OverlayFonts::OTAIStats))
-        inWorldSpace([&] { ai->renderStatistics(*m_fonts.text(), 0); });
+    drawAIDebugging();
     world::IGame* game = m_frameInputs.game;
     GameStatistics* server = statisticsOf(game);
     if (server == nullptr || !server->isHost())

@@ -84,6 +84,9 @@ struct FrameInputs {
     bool showNetGraph = false;
     // game.showAIStats: the AI's debug drawing in each player's view.
     bool showAIStats = false;
+    // The AI's debug tools' switches (Game.aiPathfindingDebuggingActive, aiSensingDebuggingActive).
+    bool aiPathfindingDebugging = false;
+    bool aiSensingDebugging = false;
     bool terrainEditorEnabled = false;
     // The terrain editor's status, mode and value texts; each shows only
     // while the editor marks it present.
@@ -333,6 +336,9 @@ public:
     // The statistics and frame rate, the network, sound, benchmark and AI
     // texts, and the host's debug lines, in that order.
     void drawStatistics();
+    // In world space: each AI debug tool whose switch is on, given the first
+    // local player and switched on, then the AI's statistics when shown.
+    void drawAIDebugging();
     // While the terrain editor is on: its status at the bottom left, its
     // mode and value texts at the bottom right.
     void drawEditorStatus();

@@ -100,6 +100,8 @@ void Setup::fillFrameInputs()
     in.showStats = m_clientShell.m_showStats;
     in.showNetGraph = m_clientShell.m_showNetGraph;
     in.showAIStats = m_clientShell.m_showAIStats;
+    in.aiPathfindingDebugging = m_clientShell.m_aiPathfindingDebuggingActive;
+    in.aiSensingDebugging = m_clientShell.m_aiSensingDebuggingActive;
     in.shadowsOn = m_clientShell.m_shadows;
     in.tickLength = m_inputState.m_tickLength;
     in.inputTicks = m_inputState.m_sampleCount;

@@ -89,7 +89,7 @@ public:
     }
     std::string getLevelName() override { return m_setup.getCurrentLevel().map; }
     std::string getServerName() override { return m_setup.getServerSettings().serverName; }
-    // HUD (M7.7): the game's team skin (the soldier template the team's pictures and voices come from).
+    // HUD: the game's team skin (the soldier template the team's pictures and voices come from).
     std::string getTeamSkinName(int team) override
     {
         auto* game = dynamic_cast<Game*>(world::getCurrentGame());

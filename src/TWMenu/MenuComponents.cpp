@@ -326,7 +326,7 @@ void InGameComponents::addSpawnComponents()
     map.setSpawnSelection = [this](int group) { m_spawnInterface->setSelectedSpawnGroup(group); };
     map.applySpawnSelection = [this](int group) { m_spawnInterface->applySelection(group); };
     map.isBuddy = [this](int id) { return buddyList().isBuddy(id); };
-    // HUD (M7.7): the map's tool tips, indicators and calls.
+    // HUD: the map's tool tips, indicators and calls.
     map.tooltipsOn = [this] { return m_toolTip != nullptr && m_toolTip->tips().isEnabled(); };
     map.showTooltip = [this](int id, const char* key, float seconds) {
         m_toolTip->request({id, key, 2, false, false, seconds, 0});
@@ -365,7 +365,7 @@ void InGameComponents::addSpawnComponents()
         if (TWMenu* menu = TWMenu::instance())
             menu->sounds().updateMusicVolume();
     };
-    // M7.10 gate: the round's end closes the panels a player latched open,
+    // The round's end closes the panels a player latched open,
     // so the debriefing shows; its end-of-round scoreboard comes forced.
     debriefing.hideDisplays = [this] {
         showScoreboard(0, 0);

@@ -348,7 +348,7 @@ bool TWMenu::wantsPointer() const
     case MSMap:
         // Spawn screen and debriefing: the pointer picks kits and spawn
         // points; in-game panels: the briefing's button, and a map vote
-        // panel with the cursor (its list and "Vote" are clicked; M7.10:
+        // panel with the cursor (its list and "Vote" are clicked;
         // without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||

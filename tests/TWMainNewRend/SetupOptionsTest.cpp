@@ -157,9 +157,10 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
         {"+checkForAvailablePatch 1", true, 0, DTWarning},
         {"+checkForPatch yes", false, 0, -1},
         // Refused before the engine starts: a level name that is a path, a
-        // merge without its two numbers.
+        // merge whose numbers are not numbers or are followed by more.
         {"+traceTerrainShadows ../Ridgeway +dedicated 1", true, 1, DTWarning},
-        {"+mergeTerrainShadows 'Ridgeway 0'", true, 1, DTError},
+        {"+mergeTerrainShadows 'Ridgeway bright'", true, 1, DTError},
+        {"+mergeTerrainShadows 'Ridgeway 2.0 0.5 1'", true, 1, DTError},
         {"+traceObjectShadows Levels/Ridgeway", true, 1, DTWarning},
     };
     for (const Case& c : cases) {

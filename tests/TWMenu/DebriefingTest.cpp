@@ -124,7 +124,7 @@ TEST_F(DebriefingTest, HeadingAndTextFollowTheResultAndThePlayersTeam)
     EXPECT_EQ(text(), "AXIS_LOSS");
 }
 
-// M7.10: a round that ends while the player latched the scoreboard or the
+// A round that ends while the player latched the scoreboard or the
 // map vote open still shows the debriefing; the end-of-round scoreboard
 // comes forced after it.
 TEST_F(DebriefingTest, TheRoundsEndClosesLatchedPanelsAndLaterForcesTheEndOfRoundScoreboard)

@@ -106,7 +106,7 @@ TEST_F(HudChatTest, TheBoxSendsToAllOrTheTeamAndAClientEchoesItsOwnLine)
     EXPECT_EQ(m_app.sent.size(), 4u);
 }
 
-// M7.10: the chat line the say keys open takes typed characters (control
+// The chat line the say keys open takes typed characters (control
 // characters left out, backspace deleting) and Enter sends it and closes it.
 TEST_F(HudChatTest, TheChatLineTakesTypedCharactersAndEnterSendsAndClosesIt)
 {

@@ -109,7 +109,7 @@ TEST_F(TWMenuTest, SwitchesInPaintAndARequestOfTheCurrentScreenChangesNothing)
     EXPECT_EQ(m_menu.getCurrentScreen(), MSMap);
 }
 
-// M7.10: in a round the pointer stays away from the view until a screen
+// In a round the pointer stays away from the view until a screen
 // that is clicked opens: the map vote panel with its cursor is one.
 TEST_F(TWMenuTest, AnOpenMapVotePanelInGameTakesThePointerAndGivesItBackWhenClosed)
 {

@@ -432,7 +432,7 @@ TEST_F(RoundRulesTest, ACampaignRoundMovesTheScoreWithinTheMissionsBounds)
     world::playerManager->setLocalPlayer(nullptr);
 }
 
-// The M2 fire harness: Alice (team 1) and Bob (team 2), both with the
+// A fire fight: Alice (team 1) and Bob (team 2), both with the
 // assault kit, face each other across the plateau; Alice holds the fire key
 // and her rifle's rounds take Bob's 100 hit points 25 at a time until he
 // dies, scored as her kill and his death.

@@ -80,6 +80,8 @@ font/Halvo.font
 font/Halvo.tga
 font/Menu.dif
 font/Menu.tga
+font/Small.dif
+font/Small.tga
 level/brush8.raw
 menu/DebriefingScreen
 menu/Gallery
@@ -170,6 +172,7 @@ mods/Halvo/StandardMesh.rfa
 mods/Halvo/TreeMesh.rfa
 mods/Halvo/init.con
 mods/Halvo/lexiconAll.dat
+mods/Halvo/serverInfo.tga
 mods/LexiconAll.dat
 texture/defaultTexture.tga
 texture/demo/boat.tga

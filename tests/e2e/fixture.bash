@@ -284,14 +284,100 @@ start_fed() {
     exec {feed}>"$root.in"
 }
 
-# free_ports [n]: n (default 1) UDP ports on 127.0.0.1 free right now, on one line.
+# free_ports [n]: n (default 1) ports on every address, free right now for
+# UDP and TCP, on one line; each is this script's until it ends. A port the
+# kernel hands out for binding port 0 would be free only until the next
+# program binds port 0 (every client, query and test does), and on a busy
+# machine that came before the server bound it: the ports come from outside
+# the kernel's ephemeral range and clear of the game's fixed ones. The
+# scripts running side by side (in any checkout of this user) pick through
+# one folder that names each script's ports; a script that ended gives its
+# ports back.
 free_ports() {
-    python3 - "${1:-1}" <<'EOF'
-import socket, sys
-sockets = [socket.socket(socket.AF_INET, socket.SOCK_DGRAM) for _ in range(int(sys.argv[1]))]
-for s in sockets:
-    s.bind(("127.0.0.1", 0))
-print(*[s.getsockname()[1] for s in sockets])
+    python3 - "${1:-1}" "$$" "${TMPDIR:-/tmp}/halvo-e2e-ports-$(id -u)" <<'EOF'
+import fcntl, os, random, socket, sys
+
+count, owner, folder = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+
+def ranges(text):
+    for part in text.replace(",", " ").split():
+        low, _, high = part.partition("-")
+        yield int(low), int(high or low)
+
+def read(path, default):
+    try:
+        with open(path) as f:
+            return f.read()
+    except OSError:
+        return default
+
+ephemeral = next(ranges(read("/proc/sys/net/ipv4/ip_local_port_range", "32768 60999").replace("\t", "-")))
+# The game's default port and its second listing port, the LAN search's
+# ports and the browser's probes, the listing services' masters.
+avoid = [(14567, 14567), (14690, 14690), (22000, 22010), (23000, 23099), (27900, 27900), (28900, 28900),
+         ephemeral, *ranges(read("/proc/sys/net/ipv4/ip_local_reserved_ports", ""))]
+
+
+def allowed(port, avoided):
+    return not any(low <= port <= high for low, high in avoided)
+
+# A kernel that hands out (nearly) every port: its range, shared with the
+# other programs, but still not among the scripts' own.
+if sum(allowed(p, avoid) for p in range(10000, 65536, 64)) < 16:
+    avoid = avoid[:6]
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        pass
+    return True
+
+def bindable(port):
+    for kind in (socket.SOCK_DGRAM, socket.SOCK_STREAM):
+        with socket.socket(socket.AF_INET, kind) as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                return False
+    return True
+
+def pick(taken):
+    ports = []
+    for _ in range(100000):
+        port = random.randrange(10000, 65536)
+        if port not in taken and port not in ports and allowed(port, avoid) and bindable(port):
+            ports.append(port)
+            if len(ports) == count:
+                return ports
+    sys.exit("free_ports: no %d free ports" % count)
+
+try:
+    os.makedirs(folder, exist_ok=True)
+    lock = open(os.path.join(folder, "lock"), "a")
+except OSError:
+    print(*pick(set()))
+    sys.exit()
+with lock:
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    taken = set()
+    for name in os.listdir(folder):
+        if not name.isdigit():
+            continue
+        path = os.path.join(folder, name)
+        if int(name) != owner and not alive(int(name)):
+            try:
+                os.unlink(path)
+            except OSError:
+                pass
+            continue
+        taken.update(int(p) for p in read(path, "").split())
+    ports = pick(taken)
+    with open(os.path.join(folder, str(owner)), "a") as f:
+        f.write("".join("%d\n" % p for p in ports))
+print(*ports)
 EOF
 }
 

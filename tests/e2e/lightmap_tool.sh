@@ -4,7 +4,8 @@
 # without a fault; +traceTerrainShadows
 # traces one 8-bit palettised light map per patch, the ground behind the
 # hills darker than the ground facing the sun; +mergeTerrainShadows lights a
-# patch colour texture with its light map and writes the shadow bits;
+# patch colour texture with its light map and writes the shadow bits (the
+# level alone merges as with 2.0 and 0.5);
 # +traceObjectShadows lights a light-mapped slab, the half under another
 # slab in its shadow; level names that are paths, and levels without the
 # tool's script, are refused.
@@ -80,6 +81,14 @@ while at < len(d):
     records += 1
 print(records, "records,", found)' "$textures/LightmapShadowBits.lsb")"
 check "merge: no error or assertion" "" "$(faults "$root"/mods/Halvo/Logs/Debug_*.log)"
+# The level alone merges with the brightness and threshold 2.0 and 0.5.
+cp "$textures/Merged/tx01x01.tga" "$root/given.tga"
+cp "$textures/LightmapShadowBits.lsb" "$root/given.lsb"
+rm -r "$textures/Merged" "$textures/LightmapShadowBits.lsb"
+(cd "$root" && "$halvo" +mergeTerrainShadows Demo </dev/null >/dev/null 2>&1)
+check "merge with the defaults: exit code" 0 "$?"
+holds "merge with the defaults: the same texture" cmp -s "$root/given.tga" "$textures/Merged/tx01x01.tga"
+holds "merge with the defaults: the same shadow bits" cmp -s "$root/given.lsb" "$textures/LightmapShadowBits.lsb"
 
 # A light-mapped copy of the slab (8 x 1 x 8) at 400/100/400, its 4 x 4
 # samples on its top two units apart, facing up; a plain slab 10 units

@@ -18,12 +18,12 @@ MARKERS = {
     "options-sound": (250, 10, 10),
     "profile": (110, 10, 10),
     "controls": (10, 250, 10),
-    # HUD (M7.7)
+    # HUD
     "hud": (20, 40, 240),
     # In-game panels.
     "scoreboard": (128, 128, 128),
     "map-vote": (240, 90, 150),
-    # Briefing, skirmish and campaign (M7.8).
+    # Briefing, skirmish and campaign.
     "briefing": (160, 250, 230),
     "skirmish": (90, 130, 20),
     # Spawn screen and debriefing.
@@ -32,7 +32,7 @@ MARKERS = {
 }
 
 BUTTONS = {
-    # Briefing, skirmish and campaign (M7.8).
+    # Briefing, skirmish and campaign.
     "Skirmish": (-110, -140, 220, 40),
     "LAN": (-110, -80, 220, 40),
     "Host": (-110, -20, 220, 40),
@@ -43,7 +43,7 @@ BUTTONS = {
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
     "Vote": (240, 170, 120, 30),
-    # Briefing, skirmish and campaign (M7.8): the briefing's close (clear of
+    # Briefing, skirmish and campaign: the briefing's close (clear of
     # the spawn screen's buttons, which show where it was).
     "Continue": (-70, 244, 140, 36),
 }
@@ -74,7 +74,7 @@ SPAWN_BUTTONS = {
     "Suicide": (130, 250, 120, 36),
     "Done": (260, 250, 120, 36),
 }
-# Briefing, skirmish and campaign (M7.8): the skirmish screen's buttons and
+# Briefing, skirmish and campaign: the skirmish screen's buttons and
 # its level list (the first row is row 0), in the same units as BUTTONS.
 SINGLE_BUTTONS = {
     "skirmish": {"Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},

@@ -59,12 +59,6 @@ for line in make_demo.car_lines().decode().splitlines():
         print(line)
 EOF
 
-ask() { # marker, lines...
-    local marker=$1
-    shift
-    printf '%s\n' "$@" "echo $marker" >&"$feed"
-    wait_for "Echo: $marker" "$demo/client.out" "$pid"
-}
 answer() { # the line the last such command printed after it
     grep -a -A1 -x "> $1" "$demo/client.out" | tail -1
 }

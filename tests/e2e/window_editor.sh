@@ -23,12 +23,6 @@ export DISPLAY=$display
 join_in_window Maker || exit 1
 wait_until "Sending ack to server" "$demo/client.err" "$pid" || check "the client joins" yes no
 
-ask() { # marker, lines...
-    local marker=$1
-    shift
-    printf '%s\n' "$@" "echo $marker" >&"$feed"
-    wait_for "Echo: $marker" "$demo/client.out" "$pid"
-}
 # Crate1 falls from 200 at the level's start; its resting place on the client.
 position="" previous=""
 for ((i = 0; i < 60; i++)); do

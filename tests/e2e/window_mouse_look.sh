@@ -20,11 +20,7 @@ source "$here/windowed.bash"
 export DISPLAY=$display
 
 join_in_window Looker || exit 1
-wait_until "Local Player named Looker" "$demo/client.out" "$pid" || check "the client joins" yes no
-printf 'game.setTeam 2\n' >&"$feed"
-wait_until "setting team for player Looker team 2" "$server/server.err" "$server_pid" || check "the team" 2 no
-printf '%s\n' 'Player.active Looker' 'Player.kit 1' 'Player.spawnGroup 4' >&"$server_feed"
-wait_until "Kit Picked Up" "$server/server.err" "$server_pid" || check "the soldier spawns" yes no
+spawn_joined Looker
 sleep 1
 
 # The soldier's heading on the server (the first of the rotation's angles).

@@ -15,7 +15,8 @@
 #     open_client_window Painter || exit 1   # sets pid, feed and window
 #
 # or a client of the script's own (demo, pid and feed set): find_window.
-# menu_shot takes the program's next screenshot.
+# menu_shot takes the program's next screenshot; ask runs console lines on
+# the client and waits for them; spawn_joined spawns the joined player.
 #
 # Needs check.bash and fixture.bash sourced and DISPLAY set.
 
@@ -64,6 +65,25 @@ find_window() {
     done
     check "a window opens" yes "$([ -n "$window" ] && echo yes || echo no)"
     [ -n "$window" ] || { kill "$pid"; return 1; }
+}
+
+# ask <marker> <lines...>: the lines on the client's console, then "echo
+# marker", waited for in its output.
+ask() {
+    local marker=$1
+    shift
+    printf '%s\n' "$@" "echo $marker" >&"$feed"
+    wait_for "Echo: $marker" "$demo/client.out" "$pid"
+}
+
+# spawn_joined <player name>: the joined player on team 2, spawned by the
+# server's console with kit 1 at spawn group 4.
+spawn_joined() {
+    wait_until "Local Player named $1" "$demo/client.out" "$pid" || check "the client joins" yes no
+    printf 'game.setTeam 2\n' >&"$feed"
+    wait_until "setting team for player $1 team 2" "$server/server.err" "$server_pid" || check "the team" 2 no
+    printf '%s\n' "Player.active $1" 'Player.kit 1' 'Player.spawnGroup 4' >&"$server_feed"
+    wait_until "Kit Picked Up" "$server/server.err" "$server_pid" || check "the soldier spawns" yes no
 }
 
 # menu_shot: the program's next screenshot ($demo/ScreenShots), asked for

@@ -152,6 +152,8 @@ public:
     void releaseTexture(uint32_t) override {}
     bool writeTextureLevel(uint32_t, uint32_t, uint32_t, const void*, uint32_t) override { return false; }
     bool readTextureLevel(uint32_t, uint32_t, uint32_t, void*, uint32_t) override { return false; }
+    uint32_t createSystemTexture(int32_t, uint32_t, uint32_t, uint32_t) override { return 0; }
+    bool updateTexture(uint32_t, uint32_t) override { return false; }
     uint32_t createVertexProgram(const std::string&, std::string&) override { return 0; }
     uint32_t createPixelProgram(const std::string&, std::string&) override { return 0; }
     void releaseProgram(uint32_t) override {}

@@ -127,6 +127,13 @@ uint32_t fullChain(uint32_t largest)
     return levels;
 }
 
+// A 2D texture's level count; 0 stands for the full chain.
+uint32_t levelCount(PCDX8Texture2D& texture)
+{
+    return texture.getMipLevels() != 0 ? uint32_t(texture.getMipLevels())
+                                       : fullChain(std::max(texture.getWidth(), texture.getHeight()));
+}
+
 } // namespace dx8texturemanager
 
 using namespace dx8texturemanager;
@@ -396,8 +403,7 @@ bool PCDX8TextureManager::createNativeTexture2D(PCDX8Texture2D* texture)
         DebugMessage(DTAssert, c_dx8TextureManagerSource, __LINE__, "pTex != 0");
         return false;
     }
-    uint32_t levels = texture->getMipLevels() != 0 ? uint32_t(texture->getMipLevels())
-                                                   : fullChain(std::max(texture->getWidth(), texture->getHeight()));
+    const uint32_t levels = levelCount(*texture);
     uint32_t made = m_device != nullptr ? m_device->createTexture(DTKTexture2D, texture->getDeviceFormat(),
                                                                   texture->getWidth(), texture->getHeight(), 1, levels)
                                         : 0;
@@ -410,6 +416,34 @@ bool PCDX8TextureManager::createNativeTexture2D(PCDX8Texture2D* texture)
     if (texture->getMipLevels() == 0)
         texture->setMipCount(levels);
     return true;
+}
+
+bool PCDX8TextureManager::createSourceTexture(PCDX8Texture2D* texture)
+{
+    if (texture == nullptr) {
+        DebugMessage(DTAssert, c_dx8TextureManagerSource, __LINE__, "pTex != 0");
+        return false;
+    }
+    const uint32_t levels = levelCount(*texture);
+    const uint32_t made = m_device != nullptr ? m_device->createSystemTexture(texture->getDeviceFormat(), texture->getWidth(),
+                                                                              texture->getHeight(), levels)
+                                              : 0;
+    if (made == 0) {
+        DebugMessage(DTAssert, c_dx8TextureManagerSource, __LINE__, "pDX8BaseTexture != 0")
+            << "Failed to create a DX8 base texture";
+        return false;
+    }
+    texture->setSourceTexture(made);
+    ++g_d3dTextureCount;
+    return true;
+}
+
+bool PCDX8TextureManager::updateTexture(uint32_t source, uint32_t destination)
+{
+    if (m_device != nullptr && m_device->updateTexture(source, destination))
+        return true;
+    DebugMessage(DTDebug, c_dx8TextureManagerSource, __LINE__) << "UpdateTexture failed";
+    return false;
 }
 
 bool PCDX8TextureManager::createNativeTextureCube(PCDX8TextureCube* texture)
@@ -538,6 +572,16 @@ void PCDX8TextureManager::releaseDeviceTexture(uint32_t handle)
         return;
     States::forgetDeviceTexture(handle);
     m_device->releaseTexture(handle);
+}
+
+void PCDX8TextureManager::releaseCounted(PCDX8TextureManager* manager, uint32_t& handle)
+{
+    if (handle == 0)
+        return;
+    if (manager != nullptr)
+        manager->releaseDeviceTexture(handle);
+    addDeviceTextures(-1);
+    handle = 0;
 }
 
 void PCDX8TextureManager::logTextureStatistics()

@@ -133,6 +133,7 @@ PCDX8Texture2D::~PCDX8Texture2D()
 {
     m_registration.remove(this);
     m_load.cancel();
+    releaseSourceTexture();
     releaseNativeTexture();
     if (m_manager != nullptr && m_parent == nullptr)
         m_manager->removeTexture2D(this);
@@ -141,12 +142,14 @@ PCDX8Texture2D::~PCDX8Texture2D()
 void PCDX8Texture2D::detach()
 {
     m_deviceTexture = 0;
+    m_sourceTexture = 0;
     m_manager = nullptr;
     m_valid = false;
 }
 
 void PCDX8Texture2D::reinit(uint32_t width, uint32_t height, uint32_t levels, int32_t format, uint32_t flags)
 {
+    releaseSourceTexture();
     releaseNativeTexture();
     m_locks.clear();
     m_width = width;
@@ -212,15 +215,18 @@ void PCDX8Texture2D::setDeviceTexture(uint32_t texture)
     m_deviceTexture = texture;
 }
 
-void PCDX8Texture2D::releaseNativeTexture()
+void PCDX8Texture2D::releaseNativeTexture() { PCDX8TextureManager::releaseCounted(m_manager, m_deviceTexture); }
+
+void PCDX8Texture2D::setSourceTexture(uint32_t texture)
 {
-    if (m_deviceTexture == 0)
-        return;
-    if (m_manager != nullptr)
-        m_manager->releaseDeviceTexture(m_deviceTexture);
-    PCDX8TextureManager::addDeviceTextures(-1);
-    m_deviceTexture = 0;
+    if (m_sourceTexture != 0) {
+        DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__) << "m_pDX8SourceTexture  already set";
+        releaseSourceTexture();
+    }
+    m_sourceTexture = texture;
 }
+
+void PCDX8Texture2D::releaseSourceTexture() { PCDX8TextureManager::releaseCounted(m_manager, m_sourceTexture); }
 
 bool PCDX8Texture2D::hasDeviceObject() const
 {
@@ -406,6 +412,10 @@ bool PCDX8Texture2D::lockDeviceLevel(uint32_t level, TextureLock& lock, int32_t 
     } else if (m_deviceTexture == 0 && !m_manager->createNativeTexture2D(this)) {
         return false;
     }
+    // Without its copy (the device makes none) a dynamic texture locks the
+    // device texture itself.
+    if (m_parent == nullptr && (m_flags & TXFDynamic) != 0 && m_sourceTexture == 0)
+        m_manager->createSourceTexture(this);
     if (level >= m_numLods)
         return false;
     if (m_locks.size() < m_numLods)
@@ -417,11 +427,14 @@ bool PCDX8Texture2D::lockDeviceLevel(uint32_t level, TextureLock& lock, int32_t 
     record.device.assign(std::max<size_t>(levelBytes(engineFormat, width, height),
                                           size_t(record.devicePitch) * height),
                          0);
-    // The device keeps no copy the engine can write into: a read fetches it.
-    // A render target holds what the device drew into it from the start,
-    // though no lock ever wrote it.
-    if (mode != TLWrite && (record.written || (m_flags & TXFRenderTarget) != 0)) {
-        const uint32_t texture = m_parent != nullptr ? m_parent->getDeviceTexture() : m_deviceTexture;
+    // The device keeps no copy the engine can write into: a read fetches it,
+    // from the source texture where there is one. A render target holds
+    // what the device drew into it from the start, though no lock ever
+    // wrote it.
+    if (mode != TLWrite && (m_sourceTexture != 0 || record.written || (m_flags & TXFRenderTarget) != 0)) {
+        const uint32_t texture = m_sourceTexture != 0 ? m_sourceTexture
+                                 : m_parent != nullptr ? m_parent->getDeviceTexture()
+                                                       : m_deviceTexture;
         if (!m_manager->getDevice()->readTextureLevel(texture, m_faceIndex, level, record.device.data(),
                                                       uint32_t(std::max(record.devicePitch, 1)))) {
             DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__) << "reading texture level " << level << " failed";
@@ -443,17 +456,22 @@ bool PCDX8Texture2D::unlockDeviceLevel(uint32_t level)
     LockRecord& record = m_locks[level];
     record.deviceLocked = false;
     bool result = true;
-    if (record.deviceMode != TLRead) {
-        const uint32_t texture = m_parent != nullptr ? m_parent->getDeviceTexture() : m_deviceTexture;
-        if (texture == 0 || m_manager == nullptr) {
-            DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__)
-                << "No destination texture exists for dynamic texture update().";
-            result = false;
-        } else if (!m_manager->getDevice()->writeTextureLevel(texture, m_faceIndex, level, record.device.data(),
-                                                              uint32_t(std::max(record.devicePitch, 1)))) {
-            DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__) << "uploading texture level " << level << " failed";
-            result = false;
-        }
+    const uint32_t texture = m_parent != nullptr ? m_parent->getDeviceTexture() : m_deviceTexture;
+    const uint32_t written = m_sourceTexture != 0 ? m_sourceTexture : texture;
+    if (record.deviceMode != TLRead && written != 0 && m_manager != nullptr &&
+        !m_manager->getDevice()->writeTextureLevel(written, m_faceIndex, level, record.device.data(),
+                                                   uint32_t(std::max(record.devicePitch, 1)))) {
+        DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__) << "uploading texture level " << level << " failed";
+        result = false;
+    }
+    // Every unlock brings the device texture up to its copy: after a device
+    // reset even a read gives the new device texture its levels back.
+    if ((record.deviceMode != TLRead || m_sourceTexture != 0) && (texture == 0 || m_manager == nullptr)) {
+        DebugMessage(DTDebug, c_dx8TexturesSource, __LINE__)
+            << "No destination texture exists for dynamic texture update().";
+        result = false;
+    } else if (m_sourceTexture != 0 && result && !m_manager->updateTexture(m_sourceTexture, texture)) {
+        result = false;
     }
     record.device.clear();
     record.device.shrink_to_fit();
@@ -610,14 +628,6 @@ bool PCDX8TextureCube::ensureDeviceTexture()
     return m_manager != nullptr && m_manager->createNativeTextureCube(this);
 }
 
-void PCDX8TextureCube::releaseNativeTexture()
-{
-    if (m_cubeTexture == 0)
-        return;
-    if (m_manager != nullptr)
-        m_manager->releaseDeviceTexture(m_cubeTexture);
-    PCDX8TextureManager::addDeviceTextures(-1);
-    m_cubeTexture = 0;
-}
+void PCDX8TextureCube::releaseNativeTexture() { PCDX8TextureManager::releaseCounted(m_manager, m_cubeTexture); }
 
 } // namespace tovi::kov2::rend

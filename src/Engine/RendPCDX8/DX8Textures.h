@@ -118,6 +118,12 @@ public:
     uint32_t getDeviceTexture() const { return m_deviceTexture; }
     void setDeviceTexture(uint32_t texture);
     void releaseNativeTexture();
+    // A dynamic texture's system-memory copy: its locks go there, and each
+    // unlock copies it into the device texture, so its levels outlive a
+    // device reset. 0 for none.
+    uint32_t getSourceTexture() const { return m_sourceTexture; }
+    void setSourceTexture(uint32_t texture);
+    void releaseSourceTexture();
     bool isFace() const { return m_parent != nullptr; }
     // False without a device object (a face asks its cube).
     bool hasDeviceObject() const;
@@ -163,6 +169,7 @@ private:
     PCDX8TextureCube* m_parent = nullptr;
     uint32_t m_faceIndex = 0;
     uint32_t m_deviceTexture = 0;
+    uint32_t m_sourceTexture = 0;
     int32_t m_format = TF_NOT_SUPPORTED;
     int32_t m_lockFormat = TF_NOT_SUPPORTED;
     int32_t m_deviceFormat = 0;
@@ -393,6 +400,10 @@ public:
 
     // Device objects for a texture.
     bool createNativeTexture2D(PCDX8Texture2D* texture);
+    // The system-memory copy of a dynamic 2D texture.
+    bool createSourceTexture(PCDX8Texture2D* texture);
+    // Copies a source texture into a device texture (the device's update).
+    bool updateTexture(uint32_t source, uint32_t destination);
     bool createNativeTextureCube(PCDX8TextureCube* texture);
     bool createNativeTexture3D(PCDX8Texture3D* texture);
     bool createDepthSurface(PCDX8TextureDepth2D* texture);
@@ -414,6 +425,9 @@ public:
     // Gives a device texture back to the device; the render states forget
     // it first, as the device may hand its handle out again.
     void releaseDeviceTexture(uint32_t handle);
+    // A texture's counted device object: given back (when the manager still
+    // has a device), uncounted, and the handle cleared; nothing for 0.
+    static void releaseCounted(PCDX8TextureManager* manager, uint32_t& handle);
     void logTextureStatistics();
 
     // The distance factor of the object being drawn (0-1; -1 between

@@ -304,15 +304,7 @@ PCDX8Texture3D::~PCDX8Texture3D()
         m_manager->removeTexture3D(this);
 }
 
-void PCDX8Texture3D::releaseNativeTexture()
-{
-    if (m_volumeTexture == 0)
-        return;
-    if (m_manager != nullptr)
-        m_manager->releaseDeviceTexture(m_volumeTexture);
-    PCDX8TextureManager::addDeviceTextures(-1);
-    m_volumeTexture = 0;
-}
+void PCDX8Texture3D::releaseNativeTexture() { PCDX8TextureManager::releaseCounted(m_manager, m_volumeTexture); }
 
 void PCDX8Texture3D::detach()
 {

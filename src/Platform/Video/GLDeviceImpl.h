@@ -204,6 +204,8 @@ public:
     void releaseTexture(uint32_t texture) override;
     bool writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level, const void* data, uint32_t pitch) override;
     bool readTextureLevel(uint32_t texture, uint32_t face, uint32_t level, void* data, uint32_t pitch) override;
+    uint32_t createSystemTexture(int32_t format, uint32_t width, uint32_t height, uint32_t levels) override;
+    bool updateTexture(uint32_t source, uint32_t destination) override;
     bool readBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
     bool readWindowBuffer(int32_t x, int32_t y, int32_t width, int32_t height, void* argb, uint32_t pitch) override;
     bool setRenderTarget(uint32_t colour, uint32_t depth) override;
@@ -215,6 +217,8 @@ private:
         uint32_t kind = DTKTexture2D;
         int32_t format = 0;
         uint32_t width = 0, height = 0, depth = 1, levels = 1;
+        // Unlike its GL name, which a later texture may be given again.
+        uint64_t serial = 0;
     };
     GLTextureObject* findTexture(uint32_t texture);
     // Binds a texture on unit 0 for an upload or a read; the stage's own
@@ -223,6 +227,24 @@ private:
     void restoreStageZero(const GLTextureObject& object);
     void releaseTextures();
     std::map<uint32_t, GLTextureObject> m_textures;
+    // System-memory textures live in host memory under handles with the top
+    // bit set, which no GL name reaches: each level's rows without padding.
+    static constexpr uint32_t c_systemTextureBit = 0x80000000u;
+    struct SystemTexture {
+        GLTextureObject shape;
+        std::vector<std::vector<uint8_t>> levels;
+        uint32_t dirtyLevels = 0;
+        uint64_t lastDestination = 0; // the serial of the texture the last update wrote (0: none)
+    };
+    SystemTexture* findSystemTexture(uint32_t texture);
+    // The bytes of a level's row in host memory; 0 for a compressed level,
+    // which is one run of blocks.
+    static uint32_t systemRowBytes(const SystemTexture& texture, uint32_t level);
+    bool writeSystemLevel(SystemTexture& texture, uint32_t level, const void* data, uint32_t pitch);
+    bool readSystemLevel(const SystemTexture& texture, uint32_t level, void* data, uint32_t pitch) const;
+    std::map<uint32_t, SystemTexture> m_systemTextures;
+    uint32_t m_nextSystemTexture = 0;
+    uint64_t m_textureSerial = 0;
     // Framebuffer objects by (colour, depth) texture pair.
     std::map<std::pair<uint32_t, uint32_t>, GLuint> m_framebuffers;
     // Reads a rectangle of the window or of the bound target.

@@ -1,9 +1,11 @@
 // Textures on the GL device: the device formats GL 3.3 core offers (plus
 // S3TC where the driver has the extension), their uploads and reads in the
-// engine's byte layouts, framebuffer objects for render targets, and reads
+// engine's byte layouts, system-memory textures in host memory and their
+// copies into drawn ones, framebuffer objects for render targets, and reads
 // of the back buffer.
 #include "Platform/Video/GLDeviceImpl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -138,6 +140,7 @@ uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, 
     object.height = height;
     object.depth = depth;
     object.levels = kind == DTKDepth ? 1 : levels;
+    object.serial = ++m_textureSerial;
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint name = 0;
@@ -176,6 +179,8 @@ uint32_t GLDevice::createTexture(uint32_t kind, int32_t format, uint32_t width, 
 
 void GLDevice::releaseTexture(uint32_t texture)
 {
+    if (m_systemTextures.erase(texture) != 0)
+        return;
     auto it = m_textures.find(texture);
     if (it == m_textures.end() || !alive())
         return;
@@ -209,10 +214,105 @@ void GLDevice::releaseTextures()
         glDeleteTextures(1, &name);
     }
     m_textures.clear();
+    m_systemTextures.clear();
+}
+
+GLDevice::SystemTexture* GLDevice::findSystemTexture(uint32_t texture)
+{
+    auto it = m_systemTextures.find(texture);
+    return it != m_systemTextures.end() ? &it->second : nullptr;
+}
+
+uint32_t GLDevice::systemRowBytes(const SystemTexture& texture, uint32_t level)
+{
+    return levelSize(texture.shape.width, level) * glFormatOf(texture.shape.format)->bytes;
+}
+
+uint32_t GLDevice::createSystemTexture(int32_t format, uint32_t width, uint32_t height, uint32_t levels)
+{
+    const GLFormat* entry = glFormatOf(format);
+    if (entry == nullptr || !supportsTextureFormat(format) || entry->layout == GL_DEPTH_STENCIL ||
+        entry->layout == GL_DEPTH_COMPONENT || width == 0 || height == 0 || levels == 0 || levels > 16 ||
+        width > 8192 || height > 8192)
+        return 0;
+    SystemTexture texture;
+    texture.shape.kind = DTKTexture2D;
+    texture.shape.format = format;
+    texture.shape.width = width;
+    texture.shape.height = height;
+    texture.shape.levels = levels;
+    for (uint32_t level = 0; level < levels; ++level)
+        texture.levels.emplace_back(sliceBytes(*entry, levelSize(width, level), levelSize(height, level)), 0);
+    uint32_t handle = 0;
+    do {
+        m_nextSystemTexture = (m_nextSystemTexture + 1) & ~c_systemTextureBit;
+        handle = c_systemTextureBit | m_nextSystemTexture;
+    } while (m_nextSystemTexture == 0 || m_systemTextures.count(handle) != 0);
+    m_systemTextures[handle] = std::move(texture);
+    return handle;
+}
+
+bool GLDevice::writeSystemLevel(SystemTexture& texture, uint32_t level, const void* data, uint32_t pitch)
+{
+    std::vector<uint8_t>& bytes = texture.levels[level];
+    const uint32_t row = systemRowBytes(texture, level);
+    if (row == 0) {
+        std::memcpy(bytes.data(), data, bytes.size());
+    } else {
+        if (pitch < row)
+            return false;
+        const uint32_t rows = uint32_t(bytes.size() / row);
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(bytes.data() + size_t(y) * row, static_cast<const uint8_t*>(data) + size_t(y) * pitch, row);
+    }
+    texture.dirtyLevels |= 1u << level;
+    return true;
+}
+
+bool GLDevice::readSystemLevel(const SystemTexture& texture, uint32_t level, void* data, uint32_t pitch) const
+{
+    const std::vector<uint8_t>& bytes = texture.levels[level];
+    const uint32_t row = systemRowBytes(texture, level);
+    if (row == 0) {
+        std::memcpy(data, bytes.data(), bytes.size());
+        return true;
+    }
+    if (pitch < row)
+        return false;
+    const uint32_t rows = uint32_t(bytes.size() / row);
+    for (uint32_t y = 0; y < rows; ++y)
+        std::memcpy(static_cast<uint8_t*>(data) + size_t(y) * pitch, bytes.data() + size_t(y) * row, row);
+    return true;
+}
+
+bool GLDevice::updateTexture(uint32_t source, uint32_t destination)
+{
+    SystemTexture* from = findSystemTexture(source);
+    GLTextureObject* to = findTexture(destination);
+    if (!alive() || from == nullptr || to == nullptr || to->kind != DTKTexture2D ||
+        to->format != from->shape.format || to->width != from->shape.width || to->height != from->shape.height ||
+        to->levels > from->shape.levels)
+        return false;
+    // A texture this source has not written into yet gets every level.
+    const bool whole = from->lastDestination != to->serial;
+    bool written = true;
+    for (uint32_t level = 0; level < to->levels; ++level)
+        if (whole || (from->dirtyLevels & (1u << level)) != 0)
+            written = writeTextureLevel(destination, 0, level, from->levels[level].data(),
+                                        std::max(systemRowBytes(*from, level), 1u)) &&
+                      written;
+    if (!written)
+        return false;
+    from->dirtyLevels = 0;
+    from->lastDestination = to->serial;
+    return true;
 }
 
 bool GLDevice::writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level, const void* data, uint32_t pitch)
 {
+    if (SystemTexture* system = findSystemTexture(texture))
+        return data != nullptr && face == 0 && level < system->shape.levels &&
+               writeSystemLevel(*system, level, data, pitch);
     GLTextureObject* object = findTexture(texture);
     if (!alive() || object == nullptr || data == nullptr || level >= object->levels ||
         face >= (object->kind == DTKTextureCube ? 6u : 1u))
@@ -250,6 +350,9 @@ bool GLDevice::writeTextureLevel(uint32_t texture, uint32_t face, uint32_t level
 
 bool GLDevice::readTextureLevel(uint32_t texture, uint32_t face, uint32_t level, void* data, uint32_t pitch)
 {
+    if (const SystemTexture* system = findSystemTexture(texture))
+        return data != nullptr && face == 0 && level < system->shape.levels &&
+               readSystemLevel(*system, level, data, pitch);
     GLTextureObject* object = findTexture(texture);
     if (!alive() || object == nullptr || data == nullptr || level >= object->levels ||
         face >= (object->kind == DTKTextureCube ? 6u : 1u))

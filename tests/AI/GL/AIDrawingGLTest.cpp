@@ -11,15 +11,15 @@
 #include "AI/AIMain.h"
 #include "AI/AIStrategicObjectManager.h"
 #include "AI/AITestSupport.h"
+#include "AI/GL/TopView.h"
+#include "AI/RecordingFont.h"
 #include "AIStrategicEntity/SideSAI.h"
 #include "AIStrategicMap/SAIMap.h"
 #include "AIStrategicMap/SAIMapRenderUtil.h"
 #include "Engine/Core/RefPtr.h"
-#include "Engine/FxVisual/IFont.h"
 #include "Engine/Rend/ITexture.h"
 #include "Engine/Rend/States.h"
 #include "Engine/RendMisc/OverlayTexture.h"
-#include "Engine/RendMisc/RenderView.h"
 
 using namespace tovi::kov2;
 using tovi::tw::SAIMap;
@@ -27,23 +27,6 @@ using tovi::tw::SAIMapObject;
 using tovi::tw::SAIMapRenderUtil;
 
 namespace ai_drawing_gl {
-
-// Draws nothing: the statistics display's texts are not looked at here.
-class NoFont final : public fx::IFont {
-public:
-    int addRef() override { return 1; }
-    int release() override { return 1; }
-    IBase* queryInterface(uint32_t) override { return nullptr; }
-    bool load(const std::string&) override { return true; }
-    void draw(float, float, const std::string&) override {}
-    int32_t getHeight() override { return 12; }
-    int32_t getCharWidth(char) override { return 8; }
-    int32_t getTextWidth(const std::string& text) override { return int32_t(text.size()) * 8; }
-    void setScale(float, float) override {}
-    void getScale(float& x, float& y) override { x = y = 1.0f; }
-    void setColor(uint32_t) override {}
-    uint32_t getColor() override { return 0; }
-};
 
 // Side 1 owns the map; nobody is its enemy.
 class SideOne final : public tovi::tw::ISAIMapOwner {
@@ -80,24 +63,6 @@ protected:
                 return ::testing::AssertionFailure() << std::hex << rgb << " is not near " << wanted;
         }
         return ::testing::AssertionSuccess();
-    }
-
-    // Looking straight down on the origin from 5 units up, +z at the top.
-    void lookDown()
-    {
-        RefPtr<rend::RenderView> view(new rend::RenderView());
-        view->setViewport(0, 0, 800, 600);
-        view->setAspect(0.75f);
-        view->setNear(0.5f);
-        view->setFar(100.0f);
-        Mat4 camera = Mat4::identity();
-        camera.setRow(0, Vec3(1, 0, 0));
-        camera.setRow(1, Vec3(0, 0, 1));
-        camera.setRow(2, Vec3(0, -1, 0));
-        camera.setRow(3, Vec3(0, 5, 0));
-        view->setCameraMatrix(camera);
-        rend::States::applyViewMatrix(*view->getViewMatrix());
-        rend::States::applyProjectionMatrix(*view->getProjectionMatrix());
     }
 
     // Pixels of the window's middle column with that colour.
@@ -168,7 +133,7 @@ TEST_F(AIDrawingGLTest, TheDebugRendererDrawsRibbonsAndLinesInTheView)
 {
     ASSERT_TRUE(m_ready);
     tovi::tw::AIDebugRenderer debug;
-    lookDown();
+    halvo::test::lookDownOnOrigin();
     m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
     // A green band across the middle, half a unit to each side, and a red
     // line across above it (at z = 1).
@@ -217,7 +182,7 @@ TEST_F(AIDrawingGLTest, TheRenderSidesMapPicturesShowInTheStatisticsDisplay)
             passedMap = sai->getStage() > SideSAI::StageMap;
         }
         m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
-        ai_drawing_gl::NoFont font;
+        halvo::test::RecordingFont font;
         main.renderStatistics(font, 0);
         // Repainted and drawn once: the map's one cell neutral (blue) at
         // (0.31, 0.8), and a value product of 1 (white) at (0.8, 0.5), each
@@ -256,7 +221,7 @@ TEST_F(AIDrawingGLTest, TheStrategicAreasEdgesShowOnTheGroundInTheDebugPass)
         AIStrategicObjectManager& areas = *AIStrategicObjectManager::getInstance();
         // A 4 x 4 area around the origin on flat ground at height 0.
         ASSERT_TRUE(areas.create("Mid", Vec2(-2, -2), Vec2(0, 0), 10.0f, ""));
-        lookDown();
+        halvo::test::lookDownOnOrigin();
         m_renderer->clear(rend::CFTarget | rend::CFDepth, 0xff000000u, 1.0f, 0);
         main.debugRender(0);
         EXPECT_EQ(middleColumnPixels(0x0099ffu), 0) << "shown only while the strategic AI runs";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/IModule.h"
 #include "Engine/Core/RefPtr.h"
@@ -16,6 +17,7 @@
 #include "Engine/RendPCDX8/DX8Textures.h"
 #include "Engine/RendPCOpenGL/GLRenderer.h"
 #include "Engine/RendWin32/SDLWindow.h"
+#include "Platform/GraphicsDevice.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "Engine/IoResource/CacheManager.h"
@@ -89,9 +91,9 @@ protected:
     }
     // A 2 x 2 texture of the four colours, row by row.
     static constexpr uint32_t c_quarters[4] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu, 0xffffffffu};
-    ITexture2D* makeQuarters()
+    ITexture2D* makeQuarters(uint32_t flags = 0)
     {
-        ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, 0, "quad", nullptr);
+        ITexture2D* texture = m_renderer->createTexture(2, 2, 1, TF_ARGB_8888, flags, "quad", nullptr);
         TextureLock lock;
         if (texture == nullptr || !texture->lock(nullptr, TF_ARGB_8888, 0, lock, TLWrite))
             return texture;
@@ -371,6 +373,91 @@ TEST_F(DX8TexturesGLTest, CullingIntoATargetMatchesTheWindow)
     }
     States::setCullMode(1);
     target->release();
+}
+
+// A dynamic texture is locked in its system-memory copy, which the device
+// reset that takes its device texture leaves: a read lock after the reset
+// reads what was written, and its unlock draws it again.
+TEST_F(DX8TexturesGLTest, ADynamicTextureKeepsItsLevelsThroughADeviceReset)
+{
+    ASSERT_TRUE(m_ready);
+    RefPtr<ITexture2D> texture(makeQuarters(TXFDynamic));
+    ASSERT_NE(texture.get(), nullptr);
+    auto* device2D = static_cast<PCDX8Texture2D*>(texture.get());
+    EXPECT_NE(device2D->getSourceTexture(), 0u);
+    drawQuad(texture.get());
+    EXPECT_TRUE(textureNearColour(pixel(600, 150), 0x00ff00u));
+
+    States::setTexture(0, nullptr);
+    glRenderer()->getDeviceTextureManager()->releaseDynamicTextures();
+    EXPECT_EQ(device2D->getDeviceTexture(), 0u);
+    TextureLock read;
+    ASSERT_TRUE(texture->lock(nullptr, TF_ARGB_8888, 0, read, TLRead));
+    for (int i = 0; i < 4; ++i) {
+        uint32_t texel = 0;
+        std::memcpy(&texel, static_cast<const uint8_t*>(read.data) + (i / 2) * read.pitch + (i % 2) * 4, 4);
+        EXPECT_EQ(texel, c_quarters[i]) << "texel " << i;
+    }
+    ASSERT_TRUE(texture->unlock(0));
+    drawQuad(texture.get());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(textureNearColour(pixel(200 + 400 * (i % 2), 150 + 300 * (i / 2)), c_quarters[i] & 0xffffffu))
+            << "quarter " << i;
+}
+
+// The device's update copies a system-memory texture into a drawn one of
+// its shape: the first time every level, then the levels written since;
+// a texture made after a release is new, whatever name GL gives it.
+TEST_F(DX8TexturesGLTest, AnUpdateCopiesTheLevelsASourceTextureHasNotCopiedYet)
+{
+    ASSERT_TRUE(m_ready);
+    using namespace tovi::platform;
+    IGraphicsDevice* gl = device();
+    auto fill = [gl](uint32_t texture, uint32_t level, uint32_t side, uint32_t argb) {
+        std::vector<uint32_t> texels(side * side, argb);
+        return gl->writeTextureLevel(texture, 0, level, texels.data(), side * 4);
+    };
+    auto texelOf = [gl](uint32_t texture, uint32_t level, uint32_t side) {
+        std::vector<uint32_t> texels(side * side, 0);
+        EXPECT_TRUE(gl->readTextureLevel(texture, 0, level, texels.data(), side * 4));
+        return texels.back();
+    };
+    const uint32_t source = gl->createSystemTexture(DTFA8R8G8B8, 4, 4, 2);
+    ASSERT_NE(source, 0u);
+    EXPECT_NE(gl->setTexture(0, source), 0) << "never drawn";
+    struct Refusal {
+        const char* what;
+        uint32_t destination;
+    };
+    const uint32_t smaller = gl->createTexture(DTKTexture2D, DTFA8R8G8B8, 2, 2, 1, 1);
+    const uint32_t otherFormat = gl->createTexture(DTKTexture2D, DTFX8R8G8B8, 4, 4, 1, 1);
+    const uint32_t moreLevels = gl->createTexture(DTKTexture2D, DTFA8R8G8B8, 4, 4, 1, 3);
+    const uint32_t secondSource = gl->createSystemTexture(DTFA8R8G8B8, 4, 4, 2);
+    for (const Refusal& r : {Refusal{"smaller", smaller}, Refusal{"another format", otherFormat},
+                             Refusal{"more levels", moreLevels}, Refusal{"system memory", secondSource}})
+        EXPECT_FALSE(gl->updateTexture(source, r.destination)) << r.what;
+    for (uint32_t texture : {smaller, otherFormat, moreLevels, secondSource})
+        gl->releaseTexture(texture);
+
+    uint32_t drawn = gl->createTexture(DTKTexture2D, DTFA8R8G8B8, 4, 4, 1, 2);
+    ASSERT_TRUE(fill(source, 0, 4, 0xffff0000u) && fill(source, 1, 2, 0xff00ff00u));
+    EXPECT_FALSE(gl->updateTexture(drawn, source)) << "the other way round";
+    ASSERT_TRUE(gl->updateTexture(source, drawn));
+    EXPECT_EQ(texelOf(drawn, 0, 4), 0xffff0000u);
+    EXPECT_EQ(texelOf(drawn, 1, 2), 0xff00ff00u);
+    // Written since: level 1 alone; level 0 keeps what was drawn into it.
+    ASSERT_TRUE(fill(drawn, 0, 4, 0xff0000ffu) && fill(source, 1, 2, 0xffffffffu));
+    ASSERT_TRUE(gl->updateTexture(source, drawn));
+    EXPECT_EQ(texelOf(drawn, 0, 4), 0xff0000ffu);
+    EXPECT_EQ(texelOf(drawn, 1, 2), 0xffffffffu);
+    gl->releaseTexture(drawn);
+    drawn = gl->createTexture(DTKTexture2D, DTFA8R8G8B8, 4, 4, 1, 2);
+    ASSERT_TRUE(gl->updateTexture(source, drawn));
+    EXPECT_EQ(texelOf(drawn, 0, 4), 0xffff0000u);
+    EXPECT_EQ(texelOf(drawn, 1, 2), 0xffffffffu);
+    gl->releaseTexture(drawn);
+    gl->releaseTexture(source);
+    EXPECT_FALSE(fill(source, 0, 4, 0)) << "released";
 }
 
 } // namespace dx8texturesgltest
