@@ -61,8 +61,8 @@ auto s_clientsideSleepingPhysicsDist = consoleInstanceProperty(
     rounds(), "clientsideSleepingPhysicsDist", &client, [](GameClient& c) { return c.prediction().getFarDistance(); },
     [](GameClient& c, float distance) { c.prediction().setFarDistance(distance); });
 auto s_commandRate = consoleInstanceProperty(
-    rounds(), "commandRate", &client, [](GameClient& c) { return float(c.getCommandRate()); },
-    [](GameClient& c, float rate) { c.setCommandRate(rate); });
+    rounds(), "commandRate", &client, [](GameClient& c) { return float(c.session().getCommandRate()); },
+    [](GameClient& c, float rate) { c.session().setCommandRate(rate); });
 auto s_setTeam = consoleInstanceCommand(rounds(), "setTeam", &game, [](Game& g, int team) {
     world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
     if (auto* c = dynamic_cast<GameClient*>(&g)) {
@@ -86,7 +86,7 @@ auto s_extrapolationTime = consoleInstanceVariable(rounds(), "extrapolationTime"
 auto s_showAIStats = consoleInstanceVariable(rounds(), "showAIStats", &consoleClientShell, &ClientShell::m_showAIStats);
 auto s_disconnect = consoleInstanceCommand(rounds(), "disconnect", &game, [](Game& g) {
     if (auto* c = dynamic_cast<GameClient*>(&g))
-        c->disconnect(0);
+        c->session().disconnect(0);
     else if (auto* server = dynamic_cast<GameServer*>(&g))
         server->stopServer();
 });
@@ -94,12 +94,12 @@ auto s_connectionType = consoleInstanceProperty(
     rounds(), "connectionType", &game,
     [](Game& g) {
         auto* c = dynamic_cast<GameClient*>(&g);
-        return c != nullptr ? ConnectionType(c->getConnectionType()) : CTLanT1;
+        return c != nullptr ? ConnectionType(c->session().getConnectionType()) : CTLanT1;
     },
     [](Game& g, ConnectionType type) {
         if (auto* c = dynamic_cast<GameClient*>(&g)) {
             // setConnectionType logs the type and ignores CTNumTypes.
-            c->setConnectionType(type);
+            c->session().setConnectionType(type);
             return;
         }
         DebugMessage(DTWarning, c_gameConsoleClientSource, __LINE__)

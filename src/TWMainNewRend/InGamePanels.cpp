@@ -158,7 +158,7 @@ public:
     std::string serverAddress() override
     {
         auto* client = dynamic_cast<GameClient*>(world::getCurrentGame());
-        return client != nullptr ? client->getServerAddress() : std::string();
+        return client != nullptr ? client->session().getServerAddress() : std::string();
     }
     bool sendRadio(int id, bool team) override
     {

@@ -92,6 +92,21 @@ void ClientSession::refreshStatusText()
     m_shownStatus = m_connectionStatus;
 }
 
+// The session lives as long as its client: its references are the client's.
+int ClientSession::addRef() { return m_host.game().addRef(); }
+
+int ClientSession::release() { return m_host.game().release(); }
+
+IBase* ClientSession::queryInterface(uint32_t iid) { return m_host.game().queryInterface(iid); }
+
+const InfoBuffer& ClientSession::getMessages() { return m_host.messages(); }
+
+std::deque<std::string>& ClientSession::chatQueue()
+{
+    static std::deque<std::string> queue;
+    return queue;
+}
+
 uint32_t ClientSession::getTransportTime() const { return m_netClient != nullptr ? m_netClient->getTime() : 0; }
 
 // ---- connecting ----

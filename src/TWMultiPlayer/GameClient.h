@@ -10,9 +10,9 @@
  *     IBase* made = kov2::classManager->createInstance(GameClient::c_classId, IGame::c_iid, nullptr);
  *     auto* client = dynamic_cast<GameClient*>(static_cast<IGame*>(made));
  *     client->init();
- *     if (client->connectToServer("127.0.0.1", 14567, "", 30.0f) != 1) ...   // the codes below
+ *     if (client->session().connectToServer("127.0.0.1", 14567, "", 30.0f) != 1) ...   // IGameClient.h
  *     client->update(ticks, 1.0f / 30.0f);                                  // once per frame
- *     client->disconnect(0);
+ *     client->session().disconnect(0);
  *
  * What the client shows goes to its ClientViews, the stand-ins of the HUD
  * and the loading menu, which record it.
@@ -22,9 +22,9 @@
  * the prediction and corrections (ClientPrediction), the requests
  * (ClientRequests) and the view (ClientView). Callers reach the part that
  * owns an operation (client->session().getNetClient(),
- * client->requests().say("hi")); GameClient itself answers the game and
- * client interfaces. The parts reach each other only through the
- * ClientHost it hands them.
+ * client->requests().say("hi")); the session answers the client interface
+ * (IGameClient.h), GameClient the game's. The parts reach each other only
+ * through the ClientHost it hands them.
  */
 #pragma once
 
@@ -47,6 +47,7 @@
 #include "TWMultiPlayer/ClientSession.h"
 #include "TWMultiPlayer/ClientView.h"
 #include "TWMultiPlayer/ClientViews.h"
+#include "TWMultiPlayer/IGameClient.h"
 #include "TWMultiPlayer/RemoteAdministration.h"
 #include "TWUtils/InfoBuffer.h"
 
@@ -62,39 +63,7 @@ namespace tovi::tw {
 class ClientConnection;
 class GameEvent;
 
-// The client interface: what the application, the menus and the console reach.
-class IGameClient : public kov2::IBase {
-public:
-    static constexpr uint32_t c_iid = kov2::world::c_iidGameClient;
-
-    virtual void setConnectionType(int32_t type) = 0;
-    virtual int32_t getConnectionType() = 0;
-    virtual uint32_t getTransportTime() = 0;
-    virtual bool isSimulationRunning() = 0;
-    virtual void disconnect(int32_t reason) = 0;
-    virtual std::string getStatusText() = 0;
-    virtual const InfoBuffer& getMessages() = 0;
-    virtual void setCommandRate(float rate) = 0;
-    virtual int32_t getCommandRate() = 0;
-    // 1 connected; 0 failed; 2 wrong password; 3 wrong reserved-slot
-    // password; 4 this client is older than the server; 5 newer; 6 server full.
-    virtual int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
-                                    float timeoutSeconds) = 0;
-    virtual std::string getSessionId() = 0;
-    virtual void stopWaitingForServer() = 0;
-    virtual void addChatLine(const std::string& text) = 0;
-    virtual std::string getServerAddress() = 0;
-    virtual std::string getDisconnectText() = 0;
-    // What the last connect that failed ran into, in words: "no answer from
-    // 127.0.0.1:14567", "server full", "wrong password"...; empty before one.
-    virtual std::string getConnectFailureText() = 0;
-
-protected:
-    ~IGameClient() = default;
-};
-
-class GameClient : public CountedGame<IGameClient, kov2::world::IContactDamage, kov2::world::IObjectRemoval,
-                                       kov2::world::IChatMessages>,
+class GameClient : public CountedGame<kov2::world::IContactDamage, kov2::world::IObjectRemoval, kov2::world::IChatMessages>,
                    public GameStatistics {
 public:
     using IGame = kov2::world::IGame;
@@ -154,28 +123,6 @@ public:
         m_events.chatMessage(toAll, text, senderId, fromServer, broadcast);
     }
 
-    // IGameClient
-    void setConnectionType(int32_t type) override { m_session.setConnectionType(type); }
-    int32_t getConnectionType() override { return m_session.getConnectionType(); }
-    uint32_t getTransportTime() override { return m_session.getTransportTime(); }
-    bool isSimulationRunning() override { return m_session.isSimulationRunning(); }
-    void disconnect(int32_t reason) override { m_session.disconnect(reason); }
-    std::string getStatusText() override { return m_session.getStatusText(); }
-    const InfoBuffer& getMessages() override { return m_view.messages(); }
-    void setCommandRate(float rate) override { m_session.setCommandRate(rate); }
-    int32_t getCommandRate() override { return m_session.getCommandRate(); }
-    int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
-                            float timeoutSeconds) override
-    {
-        return m_session.connectToServer(address, port, password, timeoutSeconds);
-    }
-    std::string getSessionId() override { return m_session.getSessionId(); }
-    void stopWaitingForServer() override { m_session.setWaitingForServer(false); }
-    void addChatLine(const std::string& text) override;
-    std::string getServerAddress() override { return m_session.getServerAddress(); }
-    std::string getDisconnectText() override { return m_session.getDisconnectText(); }
-    std::string getConnectFailureText() override { return m_session.getConnectFailureText(); }
-
     // ---- the parts: callers reach the one that owns the operation ----
     // The connection and the join.
     ClientSession& session() { return m_session; }
@@ -198,8 +145,6 @@ public:
     bool isHost() const override { return false; }
     bool hasTransport() const override { return m_session.getNetClient() != nullptr; }
     bool connectionStats(int32_t playerId, kov2::io::ConnectionStats& stats) const override;
-    // The process-wide chat queue of lines still to show.
-    static std::deque<std::string>& chatQueue();
     void selectKit(int32_t playerId, int32_t kitIndex) override
     {
         m_requests.changeKit(m_session.findPlayer(playerId), kitIndex);

@@ -147,7 +147,7 @@ protected:
         return dynamic_cast<T*>(made);
     }
     halvo::test::FakeClock& clock() { return m_transport->network.clock(); }
-    bool connect() { return m_client->connectToServer("127.0.0.1", c_clientPort, "", 30.0f) == 1; }
+    bool connect() { return m_client->session().connectToServer("127.0.0.1", c_clientPort, "", 30.0f) == 1; }
     // Frames of both sides, each a 30th of a second later.
     void run(int frames = 30, int32_t ticks = 1)
     {
@@ -209,7 +209,7 @@ TEST_F(GameClientTest, TheClassRegistryMakesTheClientWithItsInterfaces)
     for (uint32_t iid : {world::IServerDamage::c_iid, world::IServerObjects::c_iid, world::IServerPlayers::c_iid,
                          world::IServerScore::c_iid})
         EXPECT_EQ(m_client->queryInterface(iid), nullptr) << iid;
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
     EXPECT_EQ(classManager->createInstance(GameClient::c_classId, 120000, client), nullptr) << "no aggregation";
 }
 
@@ -220,29 +220,29 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
     ASSERT_TRUE(connect());
     EXPECT_TRUE(capture.contains(DTWarning, "connectToServer"));
     EXPECT_TRUE(capture.contains(DTWarning, "Connection ok"));
-    EXPECT_EQ(m_client->getStatusText(), "Connected");
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
-    EXPECT_EQ(m_client->getMessages().getLine(3), "Connecting to server");
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Connection ok");
-    EXPECT_EQ(m_client->getConnectionType(), 0);
+    EXPECT_EQ(m_client->session().getStatusText(), "Connected");
+    EXPECT_EQ(m_client->session().getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
+    EXPECT_EQ(m_client->session().getMessages().getLine(3), "Connecting to server");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Connection ok");
+    EXPECT_EQ(m_client->session().getConnectionType(), 0);
 
     // Connected already: nothing changes.
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 30.0f), 0);
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort + 1, "", 30.0f), 0);
     EXPECT_TRUE(capture.contains(DTWarning, "Already connected"));
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
+    EXPECT_EQ(m_client->session().getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
 
     // A LAN type: the client sends thirty packets a second and the server hears the type.
-    m_client->setConnectionType(CTLanT1);
-    EXPECT_EQ(m_client->getCommandRate(), 30);
+    m_client->session().setConnectionType(CTLanT1);
+    EXPECT_EQ(m_client->session().getCommandRate(), 30);
     run();
     EXPECT_EQ(m_server->connections().getConnections().size(), 1u);
     EXPECT_TRUE(capture.contains(DTWarning, "SetConnectionType for client 0 type " + std::to_string(int(CTLanT1))));
     EXPECT_TRUE(containsStart(capture, DTLog, "C:0 T:")) << "the first connected frame writes the statistics";
 
     // Leaving: the server closes the connection.
-    m_client->disconnect(0);
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Disconnected");
+    m_client->session().disconnect(0);
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Disconnected");
     EXPECT_TRUE(m_client->view().views().joinCancelled);
     EXPECT_EQ(m_client->view().views().cancelReason, 1);
     EXPECT_EQ(m_client->getGameState(), 6);
@@ -254,20 +254,20 @@ TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
 {
     ASSERT_TRUE(m_started);
     m_server->connections().setPassword("secret");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
     EXPECT_EQ(m_client->session().getNetClient(), nullptr);
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
-    EXPECT_EQ(m_client->getConnectFailureText(), "wrong password");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
-    EXPECT_EQ(m_client->getConnectFailureText(), "");
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "wrong password");
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "");
 }
 
 TEST_F(GameClientTest, AFailedConnectSaysWhyInWords)
 {
     ASSERT_TRUE(m_started);
     // Nobody answers on the port next to the server's.
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 0.06f), 0);
-    EXPECT_EQ(m_client->getConnectFailureText(), "no answer from 127.0.0.1:" + std::to_string(c_clientPort + 1));
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort + 1, "", 0.06f), 0);
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "no answer from 127.0.0.1:" + std::to_string(c_clientPort + 1));
 
     const std::pair<int32_t, const char*> cases[] = {
         {io::PRServerIsFull, "server full"},
@@ -354,7 +354,7 @@ TEST_F(GameClientTest, TheServerLeavingEndsTheConnection)
         clock().advance(34);
     }
     EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
 }
 
 TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
@@ -562,10 +562,10 @@ TEST_F(GameClientTest, LevelAndNamesFromTheServerMustBeSafe)
     MessageCapture capture;
     GESessionId session("../x");
     m_client->events().handleGameEvent(&session);
-    EXPECT_EQ(m_client->getSessionId(), "");
+    EXPECT_EQ(m_client->session().getSessionId(), "");
     GESessionId good("CT_ClientID_0");
     m_client->events().handleGameEvent(&good);
-    EXPECT_EQ(m_client->getSessionId(), "CT_ClientID_0");
+    EXPECT_EQ(m_client->session().getSessionId(), "CT_ClientID_0");
     GEWelcomeLine line(0, "bad\x1b[2Jline");
     m_client->events().handleGameEvent(&line);
     EXPECT_TRUE(m_client->view().views().welcomeLines.empty());
@@ -575,7 +575,7 @@ TEST_F(GameClientTest, LevelAndNamesFromTheServerMustBeSafe)
 TEST_F(GameClientTest, AnUpdateRateOfZeroIsIgnored)
 {
     ASSERT_TRUE(connect());
-    m_client->setConnectionType(CTLanT1);
+    m_client->session().setConnectionType(CTLanT1);
     const int32_t before = m_client->session().getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate);
     MessageCapture capture;
     GEUpdateRate zero(0);
@@ -624,7 +624,7 @@ TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)
     announce("Ann", 9, 0, true);
     ASSERT_NE(m_client->session().findPlayer(9), nullptr);
     EXPECT_TRUE(m_client->session().findPlayer(9)->testFlags(world::c_playerIsNetwork));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Player Ann joined the game on team 0");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Player Ann joined the game on team 0");
     GEDestroyPlayer gone(9);
     m_client->events().handleGameEvent(&gone);
     EXPECT_EQ(m_client->session().findPlayer(9), nullptr);
@@ -794,7 +794,7 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
                                             "Ann [TEAM_CHAT_ALLIES]: go", "notice", "Ann: ringgnir"};
     EXPECT_EQ(m_client->view().views().messageLines, lines);
     EXPECT_EQ(m_client->view().views().serverMessages, std::vector<std::string>{"to all"});
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Ann: ringgnir");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Ann: ringgnir");
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"joined 9 2", "joined 9 2", "chat hello 9 all", "chat go 9 team",
                                                     "chat notice 9 all server", "server to all", "chat ringgnir 9 all"}));
     m_client->view().views().setSink(nullptr);
@@ -1277,9 +1277,9 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
     EXPECT_FALSE(m_client->changePlayerName("Bob")) << "the same name";
     EXPECT_TRUE(m_client->changePlayerName("Robert"));
     EXPECT_TRUE(m_client->requests().say("hi"));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob: hi");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Bob: hi");
     EXPECT_TRUE(m_client->requests().sayTeam("go"));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob [axis]: go");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Bob [axis]: go");
     run(10);
     // The kit option and the two player states are traced without a type name.
     // The kit option and the two player states, sent just before the radio message, trace without a type name.
@@ -1297,7 +1297,7 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
     EXPECT_TRUE(serverRead(capture, "GEChatFragment"));
 
     // Without a connection nothing is asked.
-    m_client->disconnect(0);
+    m_client->session().disconnect(0);
     EXPECT_FALSE(m_client->requests().changeKit(local, 1));
     EXPECT_FALSE(m_client->requests().voteMap(1));
     EXPECT_FALSE(m_client->requests().say("lost"));

@@ -105,8 +105,8 @@ protected:
 TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
 {
     ASSERT_TRUE(m_started);
-    ASSERT_EQ(m_client->connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
-    m_client->setConnectionType(tovi::tw::CTLanT1);
+    ASSERT_EQ(m_client->session().connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
+    m_client->session().setConnectionType(tovi::tw::CTLanT1);
     for (int i = 0; i < 5; ++i)
         frame();
     EXPECT_FALSE(NetworkStats::hasGraphs()) << "nothing is fed while the graphs are off";
@@ -181,8 +181,8 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
 TEST_F(SetupNetworkGraphsTest, StatisticsShowEachSidesLinesInTextMode)
 {
     ASSERT_TRUE(m_started);
-    ASSERT_EQ(m_client->connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
-    m_client->setConnectionType(tovi::tw::CTLanT1);
+    ASSERT_EQ(m_client->session().connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
+    m_client->session().setConnectionType(tovi::tw::CTLanT1);
     for (int i = 0; i < 10; ++i)
         frame();
     // The connection's player, as the client's request would make it, and
