@@ -24,7 +24,7 @@ import sys
 from pathlib import Path
 
 CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 34, "one-line forwards": 0,
-            "client one-line forwards": 0, "client interface forwards": 7, "Setup.h lines": 296}
+            "client one-line forwards": 0, "client interface forwards": 4, "Setup.h lines": 296}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}

@@ -131,6 +131,10 @@ IBase* GameClient::queryInterface(uint32_t iid)
     // The session answers the client interface, under both its ids.
     if (iid == c_iidGameClientAlias || iid == IGameClient::c_iid)
         return static_cast<IGameClient*>(&m_session);
+    if (iid == world::IContactDamage::c_iid)
+        return static_cast<world::IContactDamage*>(&m_view);
+    if (iid == world::IChatMessages::c_iid)
+        return static_cast<world::IChatMessages*>(&m_events);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
     return CountedGame::queryInterface(iid);

@@ -23,7 +23,8 @@
  * (ClientRequests) and the view (ClientView). Callers reach the part that
  * owns an operation (client->session().getNetClient(),
  * client->requests().say("hi")); the session answers the client interface
- * (IGameClient.h), GameClient the game's. The parts reach each other only
+ * (IGameClient.h), the view contacts (IContactDamage), the events chat
+ * (IChatMessages), GameClient the game's. The parts reach each other only
  * through the ClientHost it hands them.
  */
 #pragma once
@@ -63,7 +64,7 @@ namespace tovi::tw {
 class ClientConnection;
 class GameEvent;
 
-class GameClient : public CountedGame<kov2::world::IContactDamage, kov2::world::IObjectRemoval, kov2::world::IChatMessages>,
+class GameClient : public CountedGame<kov2::world::IObjectRemoval>,
                    public GameStatistics {
 public:
     using IGame = kov2::world::IGame;
@@ -92,22 +93,6 @@ public:
     bool init() override;
     // IObjectRemoval: the object leaves the world here only.
     void destroyObjects(IObject* object) override;
-    // IContactDamage: the contact's material effect (the server deals the damage).
-    void handleProjectileDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
-                                const Vec3* offset, int32_t materialA, int32_t materialB) override
-    {
-        m_view.impactEffect(object, other, velocity, normal, offset, materialA, materialB);
-    }
-    void handleCollisionDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
-                               const Vec3* offset, int32_t materialA, int32_t materialB) override
-    {
-        m_view.impactEffect(object, other, velocity, normal, offset, materialA, materialB);
-    }
-    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
-                   IObject*, float, bool, bool) override
-    {
-    }
-
     // Game
     std::string getGameLevelPath() override { return m_session.getLevelName(); }
     // Asks the server to rename the local player; false for its own name or without a transport.
@@ -116,12 +101,6 @@ public:
     // Only the server makes objects for everybody.
     bool spawnObjectAt(const std::string&, const Vec3&, const Vec3&) override { return false; }
     void update(int32_t ticks, float tickLength) override;
-    // IChatMessages: a complete chat message from the server, to the HUD and the history.
-    void chatMessage(bool toAll, const std::string& text, int32_t, int32_t senderId, bool fromServer,
-                     bool broadcast) override
-    {
-        m_events.chatMessage(toAll, text, senderId, fromServer, broadcast);
-    }
 
     // ---- the parts: callers reach the one that owns the operation ----
     // The connection and the join.

@@ -721,11 +721,11 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
              m_client->events().handleGameEvent(&map);
          },
          [&]() -> const std::vector<std::string>& { return m_client->session().getMapList(); }, GameClient::c_maxMaps, "Map255"},
-        {"message lines", [&](int i) { m_client->chatMessage(true, "line " + std::to_string(i), 6, 4, false, false); },
+        {"message lines", [&](int i) { m_client->events().chatMessage(true, "line " + std::to_string(i), 6, 4, false, false); },
          [&]() -> const std::vector<std::string>& { return views.messageLines; }, ClientViews::c_linesKept,
          "Eve: line 299"},
         {"server messages",
-         [&](int i) { m_client->chatMessage(true, "notice " + std::to_string(i), 8, -1, true, true); },
+         [&](int i) { m_client->events().chatMessage(true, "notice " + std::to_string(i), 8, -1, true, true); },
          [&]() -> const std::vector<std::string>& { return views.serverMessages; }, ClientViews::c_linesKept,
          "notice 299"},
         {"radio lines",
@@ -784,12 +784,12 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
     m_client->events().handleGameEvent(&odd);
     EXPECT_EQ(m_client->view().views().messageLines, std::vector<std::string>{"Ann JOINED_THE ALLIED_TEAM"});
     m_client->events().handleGameEvent(&team);
-    m_client->chatMessage(true, "hello", 5, 9, false, false);
-    m_client->chatMessage(false, "go", 2, 9, false, false);
-    m_client->chatMessage(true, "notice", 6, 9, true, false);
-    m_client->chatMessage(true, "to all", 6, -1, true, true);
+    m_client->events().chatMessage(true, "hello", 5, 9, false, false);
+    m_client->events().chatMessage(false, "go", 2, 9, false, false);
+    m_client->events().chatMessage(true, "notice", 6, 9, true, false);
+    m_client->events().chatMessage(true, "to all", 6, -1, true, true);
     // The server is a peer: what it relays shows without controls or reordering marks.
-    m_client->chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
+    m_client->events().chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
     const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
                                             "Ann [TEAM_CHAT_ALLIES]: go", "notice", "Ann: ringgnir"};
     EXPECT_EQ(m_client->view().views().messageLines, lines);
@@ -1364,7 +1364,7 @@ TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
     EXPECT_FALSE(m_client->view().views().scopeOverlay);
     // No material manager, no object: no effect and no crash.
     Vec3 velocity(0.0f, -3.0f, 0.0f), normal(0.0f, 1.0f, 0.0f), offset;
-    m_client->handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
+    m_client->view().handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
     EXPECT_TRUE(m_client->view().views().impactEffects.empty());
 }
 
