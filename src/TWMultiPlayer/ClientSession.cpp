@@ -73,7 +73,7 @@ ActionBuffer* actionBufferOf(world::IPlayer* player)
 
 } // namespace
 
-ClientSession::ClientSession(ClientHost& host) : m_host(host), m_statusText(statusText(m_connectionStatus)) {}
+ClientSession::ClientSession(ClientHost& host) : ClientPart(host), m_host(host), m_statusText(statusText(m_connectionStatus)) {}
 
 ClientSession::~ClientSession() = default;
 
@@ -91,13 +91,6 @@ void ClientSession::refreshStatusText()
     m_statusText = statusText(m_connectionStatus);
     m_shownStatus = m_connectionStatus;
 }
-
-// The session lives as long as its client: its references are the client's.
-int ClientSession::addRef() { return m_host.game().addRef(); }
-
-int ClientSession::release() { return m_host.game().release(); }
-
-IBase* ClientSession::queryInterface(uint32_t iid) { return m_host.game().queryInterface(iid); }
 
 const InfoBuffer& ClientSession::getMessages() { return m_host.messages(); }
 

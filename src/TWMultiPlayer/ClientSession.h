@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "TWMultiPlayer/ClientPart.h"
 #include "TWMultiPlayer/IGameClient.h"
 #include "TWMultiPlayer/WaitServer.h"
 
@@ -49,7 +50,7 @@ class GameEvent;
 // check; the two values it combines are given back for the log.
 uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue);
 
-class ClientSession final : public IGameClient {
+class ClientSession final : public ClientPart<IGameClient> {
 public:
     using IPlayer = kov2::world::IPlayer;
     using RestartHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
@@ -76,11 +77,6 @@ public:
     ClientSession& operator=(const ClientSession&) = delete;
 
     // ---- the connection (ClientSession.cpp) ----
-    // IBase: the client's count and look-up.
-    int addRef() override;
-    int release() override;
-    kov2::IBase* queryInterface(uint32_t iid) override;
-
     int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
                             float timeoutSeconds) override;
     // The words for a transport's connect result (a refusal's reason or a
