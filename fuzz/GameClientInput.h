@@ -76,7 +76,7 @@ inline bool connect(GameClient& client, GameServer& server, halvo::test::TestNet
         net.clock().advance(10);
         server.connections().ProcessReceivedPackets();
     });
-    return client.connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
+    return client.session().connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
 }
 
 } // namespace gameClientInputLocal
