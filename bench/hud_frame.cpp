@@ -48,7 +48,7 @@ constexpr float c_tickLength = 1.0f / 30.0f;
 constexpr double c_goal = 1.25;
 
 // The menus ask the game what the program's menus ask it, and the mod's folder.
-struct BenchApp final : tovi::tw::IMenuApplication {
+struct BenchApp final : tovi::tw::NoMenuApplication {
     std::string getModPath() override { return "mods/Halvo/"; }
     bool hasLocalPlayer() override { return true; }
     tovi::tw::IMenuGame* getMenuGame() override { return game.get(); }

@@ -31,9 +31,14 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "FuzzSupport.h"
+#include "TWMenu/HudElementData.h"
 #include "TWMenu/HudValues.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuBinding.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuConsole.h"
+#include "TWMenu/TWMenu.h"
 #include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "FuzzTarget.h"
 
@@ -208,6 +213,23 @@ void registerOnce()
     (void)done;
 }
 
+// The menu host the menus' commands reach, bound as the program binds its
+// own. Made once, at the first input: its making would cost most of a run.
+// Kept for the process (never deleted, so nothing of it outlives the
+// engine's statics at exit).
+struct BoundHost {
+    BoundHost() { menu.start(); }
+    tovi::tw::NoMenuApplication application;
+    tovi::tw::TWMenu menu{application};
+    tovi::tw::MenuBinding binding{menu};
+};
+
+BoundHost& boundHost()
+{
+    static BoundHost* host = new BoundHost;
+    return *host;
+}
+
 } // namespace
 
 HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
@@ -230,11 +252,12 @@ HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
     io::IControlMapManager* previousMaps = io::controlMapManager;
     io::controlMapManager = controlMaps.get();
     g_value = 0;
-    // What a level's menu script and the HUD commands write.
-    tovi::tw::LevelManager levels;
+    // What a level's menu script and the HUD commands write: the bound
+    // host's level record and crosshair scales, fresh for each input.
+    tovi::tw::TWMenu& menu = boundHost().menu;
     tovi::tw::MenuLevelRecord level;
-    levels.setCurrentLevel(&level);
-    tovi::tw::CrosshairScales scales;
+    menu.levels()->setCurrentLevel(&level);
+    menu.inGameComponents()->hudElements().crossHair.m_scales = tovi::tw::CrosshairScales();
 
     {
         Console console(true);
@@ -261,6 +284,7 @@ HALVO_FUZZ_TARGET(console)(const uint8_t* data, size_t size)
         console.getDisplayLines(20, rows);
     }
 
+    menu.levels()->setCurrentLevel(nullptr);
     io::controlMapManager = previousMaps;
     io::fileManager = previousFiles;
     return 0;

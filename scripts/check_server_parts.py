@@ -41,9 +41,16 @@ def unit_of(path, text):
     return max(set(owners), key=owners.count) if owners else path.stem
 
 
-def units(src):
+def server_back_up(stem, target):
+    """A part that includes the hub it belongs to."""
+    return target in HUBS and stem not in HUBS and stem.startswith(("Server", "Client"))
+
+
+def units(src, folder=FOLDER, back_up=server_back_up):
+    """The folder's unit graph and the includes that run back up: any of the
+    program layer, and those back_up(unit, included unit) names."""
     graph, upward = {}, []
-    for path in sorted((src / FOLDER).glob("*")):
+    for path in sorted((src / folder).glob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         text = path.read_text(encoding="utf-8", errors="replace")
@@ -53,10 +60,10 @@ def units(src):
             target = Path(header)
             if header.startswith("TWMainNewRend/"):
                 upward.append(f"{path.name} includes {header}")
-            if target.parent.as_posix() != FOLDER or target.stem == stem:
+            if target.parent.as_posix() != folder or target.stem == stem:
                 continue
             graph[stem].add(target.stem)
-            if target.stem in HUBS and stem not in HUBS and stem.startswith(("Server", "Client")):
+            if back_up(stem, target.stem):
                 upward.append(f"{path.name} includes {header}")
     return graph, upward
 
@@ -170,6 +177,16 @@ def client_forwards(src):
     return plain, overrides
 
 
+def report(figures, ceilings):
+    """Prints each figure with its ceiling; with --check, 1 when one is over."""
+    failed = False
+    for name, value in figures.items():
+        over = value > ceilings[name]
+        failed |= over
+        print(f"{name}: {value} (ceiling {ceilings[name]}){'  <- over the ceiling' if over else ''}")
+    return 1 if failed and "--check" in sys.argv[1:] else 0
+
+
 def main():
     src = Path(__file__).resolve().parent.parent / "src"
     graph, upward = units(src)
@@ -186,12 +203,7 @@ def main():
         print(f"loop of {len(part)} units: {' '.join(part)}")
     for line in upward:
         print(f"runs back up: {line}")
-    failed = False
-    for name, value in figures.items():
-        over = value > CEILINGS[name]
-        failed |= over
-        print(f"{name}: {value} (ceiling {CEILINGS[name]}){'  <- over the ceiling' if over else ''}")
-    return 1 if failed and "--check" in sys.argv[1:] else 0
+    return report(figures, CEILINGS)
 
 
 if __name__ == "__main__":

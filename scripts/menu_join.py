@@ -103,12 +103,13 @@ def _error_box(demo):
 
 
 def _screen(demo, name, marker, *parts, keys=()):
-    """A screen: background, marker, its parts, the keys' walk through the
-    buttons named (of menu_markers.JOIN_BUTTONS) and the error box."""
+    """A screen: background, marker, its parts, Tab's walk through the
+    buttons named (of menu_markers.JOIN_BUTTONS) and the error box. Each of
+    these screens holds a list, which the arrow keys are for."""
     node = demo.lumo_writer.make("NameNode", name)
     points = [demo.centre(menu_markers.JOIN_BUTTONS[marker][key]) for key in keys]
     node.values["Next node"] = demo.menu_chain(demo.host_background(), demo.menu_marker(marker),
-                                               *(demo.menu_navigation(name, points) if points else ()), *parts,
+                                               *(demo.menu_navigation(name, points, arrows=False) if points else ()), *parts,
                                                _error_box(demo))
     return node
 

@@ -594,13 +594,28 @@ bool AIObjectMobile::getLastValidPosition(kov2::Vec3& position) const
     return m_lastValidPositionSet;
 }
 
+namespace {
+
+kov2::world::IPhysicsNode* physicsOf(const AIObject* object)
+{
+    kov2::world::IObject* game = object != nullptr ? object->getObject() : nullptr;
+    return game != nullptr ? static_cast<kov2::world::IPhysicsNode*>(
+                                 game->getComponent(kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode))
+                           : nullptr;
+}
+
+} // namespace
+
 kov2::Vec3 AIObjectMobile::getVelocity() const
 {
-    kov2::world::IObject* object = m_object->getObject();
-    auto* node = object != nullptr ? static_cast<kov2::world::IPhysicsNode*>(object->getComponent(
-                                         kov2::world::c_iidPhysicsNode, kov2::world::c_iidPhysicsNode))
-                                   : nullptr;
+    kov2::world::IPhysicsNode* node = physicsOf(m_object);
     return node != nullptr ? node->getVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+kov2::Vec3 AIObjectMobile::getAngularVelocity() const
+{
+    kov2::world::IPhysicsNode* node = physicsOf(m_object);
+    return node != nullptr ? node->getRotationalVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
 }
 
 float AIObjectMobile::soundRadius(const AITemplateMobile& t, float speed)
@@ -633,8 +648,10 @@ void MobileInformation::update(float time)
 {
     if (m_real)
         return;
-    if (AIObjectMobile* mobile = mobileOf(m_info))
+    if (AIObjectMobile* mobile = mobileOf(m_info)) {
         m_velocity = mobile->getVelocity();
+        m_angularVelocity = mobile->getAngularVelocity();
+    }
     m_snapshotTime = time;
 }
 
@@ -644,6 +661,14 @@ kov2::Vec3 MobileInformation::getVelocity() const
         return m_velocity;
     AIObjectMobile* mobile = mobileOf(m_info);
     return mobile != nullptr ? mobile->getVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
+}
+
+kov2::Vec3 MobileInformation::getAngularVelocity() const
+{
+    if (!m_real)
+        return m_angularVelocity;
+    AIObjectMobile* mobile = mobileOf(m_info);
+    return mobile != nullptr ? mobile->getAngularVelocity() : kov2::Vec3(0.0f, 0.0f, 0.0f);
 }
 
 float MobileInformation::getSoundRadius() const

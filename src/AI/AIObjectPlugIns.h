@@ -289,6 +289,8 @@ public:
     void detach() override { checkPosition(); }
     void checkPosition();
     kov2::Vec3 getVelocity() const;
+    // Of the physics node, in world axes (radians a second); 0 without one.
+    kov2::Vec3 getAngularVelocity() const;
     // Rest radius at speed 0, rising linearly to the at-speed radius at maxSpeed.
     float getSoundRadius() const;
     static float soundRadius(const AITemplateMobile& t, float speed);
@@ -315,12 +317,14 @@ public:
     int32_t getIndex() const override { return IPIIndexMobile; }
     void update(float time) override;
     kov2::Vec3 getVelocity() const;
+    kov2::Vec3 getAngularVelocity() const;
     float getSpeed() const { return getVelocity().length(); }
     float getSoundRadius() const;
 
 private:
     bool m_real;
     kov2::Vec3 m_velocity{0.0f, 0.0f, 0.0f};
+    kov2::Vec3 m_angularVelocity{0.0f, 0.0f, 0.0f};
     float m_snapshotTime = 0.0f;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
@@ -27,6 +29,7 @@ HALVO_BAP_POOL(BAPAMoveToObjectFinding, 32)
 HALVO_BAP_POOL(BAPAMoveTo3d, 16)
 HALVO_BAP_POOL(BAPAMoveTo3dObject, 16)
 HALVO_BAP_POOL(BAPAMoveTo3dDirection, 16)
+HALVO_BAP_POOL(BAPAMoveToDirection, 16)
 HALVO_BAP_POOL(BAPARoll3d, 16)
 HALVO_BAP_POOL(BAPASoldierPose, 32)
 HALVO_BAP_POOL(BAPALookAhead, 32)
@@ -523,6 +526,50 @@ bool BAPAMoveTo3dDirection::execute(Bot* bot, bool& success, bool& finished)
 {
     resolveDistanceForm(bot);
     return BAPAction::execute(bot, success, finished);
+}
+
+BAPAMoveToDirection::BAPAMoveToDirection(const Vec3& direction, const Vec3& linePoint, std::vector<Vec3> waypoints,
+                                         float speedLimit, BAPCondition* stopCondition,
+                                         BAPCondition* directionCondition, uint64_t inputMask, Bot* bot)
+    : BAPAction(bot, inputMask), BAPPoseChooser(1, 3, 1.0f + 14.0f * kov2::sharedRandom.nextFloat(), 2, 0.0f, 10.0f),
+      m_direction(direction), m_linePoint(linePoint), m_waypoints(std::move(waypoints)), m_speedLimit(speedLimit),
+      m_stopCondition(stopCondition), m_directionCondition(directionCondition)
+{
+    own(m_stopCondition);
+    own(m_directionCondition);
+}
+
+BAPAMoveToDirection::~BAPAMoveToDirection()
+{
+    release(m_stopCondition);
+    release(m_directionCondition);
+}
+
+bool BAPAMoveToDirection::isDirectionMode(Bot* bot) const
+{
+    return m_directionCondition != nullptr && m_directionCondition->test(bot);
+}
+
+Vec2 BAPAMoveToDirection::getCurrentWaypoint(bool& valid) const
+{
+    valid = m_current < m_waypoints.size();
+    return valid ? Vec2(m_waypoints[m_current].x, m_waypoints[m_current].z) : Vec2();
+}
+
+Vec2 BAPAMoveToDirection::getNextWaypoint(bool& valid) const
+{
+    valid = m_current < m_waypoints.size();
+    if (!valid)
+        return Vec2();
+    const Vec3& next = m_waypoints[std::min(m_current + 1, m_waypoints.size() - 1)];
+    return Vec2(next.x, next.z);
+}
+
+void BAPAMoveToDirection::nextWaypoint(bool& last)
+{
+    last = m_current + 1 >= m_waypoints.size();
+    if (m_current < m_waypoints.size())
+        ++m_current;
 }
 
 BAPARoll3d::BAPARoll3d(Bot* owner, float first, float second, float third, BAPCondition* endCondition,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
@@ -313,6 +314,56 @@ private:
     bool m_distanceForm;
     int32_t m_trackingMode = 0;
     float m_clearance = 0.0f;
+};
+
+// A soldier's, a ground vehicle's or a boat's move along a direction.
+// While its direction condition holds the bot turns to face the direction;
+// otherwise it follows its way points, looking ahead along them (a boat
+// steers onto the line through the point along the direction instead). Its
+// stop condition ends it. The entries keep in it the tank's turning mode,
+// the boat's tracking mode and last steering error, and the last heading
+// and speed. Its own execute fails and finishes like every action without
+// an entry.
+class BAPAMoveToDirection final : public BAPAction, public BAPPoseChooser, public BAPMotionRecord {
+public:
+    // A null direction condition never holds; the speed limit caps a tank's speed.
+    BAPAMoveToDirection(const kov2::Vec3& direction, const kov2::Vec3& linePoint, std::vector<kov2::Vec3> waypoints,
+                        float speedLimit, BAPCondition* stopCondition, BAPCondition* directionCondition,
+                        uint64_t inputMask, Bot* bot);
+    ~BAPAMoveToDirection() override;
+    HALVO_BAP_POOLED;
+    ai::BAPStatementType getId() const override { return ai::BAPSTMoveToDirection; }
+    BAPCondition* getStopCondition() const { return m_stopCondition; }
+    // Whether the bot only turns to face the direction now.
+    bool isDirectionMode(Bot* bot) const;
+    const kov2::Vec3& getDirection() const { return m_direction; }
+    const kov2::Vec3& getLinePoint() const { return m_linePoint; }
+    float getSpeedLimit() const { return m_speedLimit; }
+    // The way point being reached (x, z), and the one after it (the last
+    // one again at the end); valid false once the last one is passed.
+    kov2::Vec2 getCurrentWaypoint(bool& valid) const;
+    kov2::Vec2 getNextWaypoint(bool& valid) const;
+    // Passes the current way point; last says whether it was the last one.
+    void nextWaypoint(bool& last);
+    // A tank's turning in place, which notify (1) starts and notify (0) ends.
+    bool isSpecial() const { return m_turning; }
+    void notify(int32_t value) { m_turning = value != 0; }
+    int32_t getTrackingMode() const { return m_trackingMode; }
+    void setTrackingMode(int32_t mode) { m_trackingMode = mode; }
+    float getSteeringError() const { return m_steeringError; }
+    void setSteeringError(float error) { m_steeringError = error; }
+
+private:
+    kov2::Vec3 m_direction;
+    kov2::Vec3 m_linePoint;
+    std::vector<kov2::Vec3> m_waypoints;
+    size_t m_current = 0;
+    float m_speedLimit;
+    BAPCondition* m_stopCondition;
+    BAPCondition* m_directionCondition;
+    bool m_turning = false;
+    int32_t m_trackingMode = 0;
+    float m_steeringError = 0.0f;
 };
 
 // An aircraft's roll: it keeps the heading it had in the plane, its up axis

@@ -27,7 +27,23 @@ public:
     virtual int32_t choosePose(float a, float b, float now, const kov2::Vec3& position) = 0;
 };
 
-class BAPMoveToAccess : public virtual BAPPoseChoice {
+// What a vehicle's entry keeps of its last step: its level heading and speed.
+class BAPMotionRecord {
+public:
+    void recordMotion(const kov2::Vec3& forward, float speed)
+    {
+        m_lastForward = forward;
+        m_lastSpeed = speed;
+    }
+    const kov2::Vec3& getLastForward() const { return m_lastForward; }
+    float getLastSpeed() const { return m_lastSpeed; }
+
+private:
+    kov2::Vec3 m_lastForward;
+    float m_lastSpeed = 0.0f;
+};
+
+class BAPMoveToAccess : public virtual BAPPoseChoice, public BAPMotionRecord {
 public:
     // Null for none.
     virtual BAPCondition* getEndCondition() const = 0;
@@ -41,19 +57,6 @@ public:
     virtual int32_t getStatus() const = 0;
     // Moves to an object: the object's information handle; 0 otherwise.
     virtual uint32_t getTargetHandle() const { return 0; }
-
-    // What a vehicle's entry keeps of its last step: its level heading and speed.
-    void recordMotion(const kov2::Vec3& forward, float speed)
-    {
-        m_lastForward = forward;
-        m_lastSpeed = speed;
-    }
-    const kov2::Vec3& getLastForward() const { return m_lastForward; }
-    float getLastSpeed() const { return m_lastSpeed; }
-
-private:
-    kov2::Vec3 m_lastForward;
-    float m_lastSpeed = 0.0f;
 };
 
 // What an aircraft's entry keeps of the last step: the aircraft's right, up

@@ -25,16 +25,14 @@ struct EntryName {
     ai::BAPStatementType type;
 };
 
-// The ground vehicles' and the boat's direction entries are not here: they
-// would read a direction statement (a line with way points and tracking
-// modes) that no plan builds; the only direction statement is the
-// aircraft's.
 constexpr EntryName c_entries[] = {
     {"TankMoveTo", ai::BAPSTMoveTo},
     {"TankMoveToObject", ai::BAPSTMoveToObject},
+    {"TankMoveToDirection", ai::BAPSTMoveToDirection},
     {"TankResetControls", ai::BAPSTResetControls},
     {"TankTurnTo", ai::BAPSTTurn},
     {"CarMoveTo", ai::BAPSTMoveTo},
+    {"CarMoveToDirection", ai::BAPSTMoveToDirection},
     {"CarMoveToObject", ai::BAPSTMoveToObject},
     {"CarResetControls", ai::BAPSTResetControls},
     {"PlaneMoveTo", ai::BAPSTMoveTo},
@@ -45,9 +43,11 @@ constexpr EntryName c_entries[] = {
     {"PlaneRoll", ai::BAPSTResetControls},
     {"BoatMoveTo", ai::BAPSTMoveTo},
     {"BoatMoveToObject", ai::BAPSTMoveToObject},
+    {"BoatMoveToDirection", ai::BAPSTMoveToDirection},
     {"BoatResetControls", ai::BAPSTResetControls},
     {"InfanteryMoveTo", ai::BAPSTMoveTo},
     {"InfanteryMoveToObject", ai::BAPSTMoveToObject},
+    {"InfanteryMoveToDirection", ai::BAPSTMoveToDirection},
     {"InfanteryResetControls", ai::BAPSTResetControls},
     {"Trigger", ai::BAPSTTrigger},
     {"TriggerContinously", ai::BAPSTTriggerContinously},
@@ -80,6 +80,8 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryInfanteryMoveTo>();
     if (name == "InfanteryMoveToObject")
         return std::make_unique<EntryInfanteryMoveToObject>();
+    if (name == "InfanteryMoveToDirection")
+        return std::make_unique<EntryInfanteryMoveToDirection>();
     if (name == "InfanteryResetControls")
         return std::make_unique<EntryInfanteryResetControls>();
     if (name == "SoldierPose")
@@ -88,6 +90,8 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryTankMoveTo>();
     if (name == "TankMoveToObject")
         return std::make_unique<EntryTankMoveToObject>();
+    if (name == "TankMoveToDirection")
+        return std::make_unique<EntryTankMoveToDirection>();
     if (name == "TankTurnTo")
         return std::make_unique<EntryTankTurnTo>();
     if (name == "TankResetControls")
@@ -96,6 +100,8 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryCarMoveTo>();
     if (name == "CarMoveToObject")
         return std::make_unique<EntryCarMoveToObject>();
+    if (name == "CarMoveToDirection")
+        return std::make_unique<EntryCarMoveToDirection>();
     if (name == "CarResetControls")
         return std::make_unique<EntryCarResetControls>();
     if (name == "PlaneMoveTo")
@@ -112,6 +118,8 @@ std::unique_ptr<BAPEntry> makeEntry(const EntryName& entry)
         return std::make_unique<EntryBoatMoveTo>();
     if (name == "BoatMoveToObject")
         return std::make_unique<EntryBoatMoveToObject>();
+    if (name == "BoatMoveToDirection")
+        return std::make_unique<EntryBoatMoveToDirection>();
     if (name == "BoatResetControls")
         return std::make_unique<EntryBoatResetControls>();
     if (name == "Trigger")

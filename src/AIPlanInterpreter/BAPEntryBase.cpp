@@ -95,6 +95,20 @@ kov2::world::IPhysicsNode* physicsNodeOfRecord(const Information& info)
 
 } // namespace
 
+bool BAPEntryBase::movingStepParts(Bot* bot, const char* source, int line, Information*& info,
+                                   const MobileInformation*& mobile, kov2::io::PlayerInput*& input, bool& success,
+                                   bool& finished)
+{
+    info = getBotInformation(bot);
+    input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    mobile = info != nullptr ? static_cast<const MobileInformation*>(info->getPlugIn(IPIIndexMobile)) : nullptr;
+    if (mobile == nullptr || input == nullptr)
+        return !failStep(success, finished);
+    checkPhysical(*info, source, line);
+    wakePhysics(*info);
+    return true;
+}
+
 void BAPEntryBase::wakePhysics(const Information& info)
 {
     kov2::world::IPhysicsNode* node = physicsNodeOfRecord(info);

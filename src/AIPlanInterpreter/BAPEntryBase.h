@@ -23,6 +23,7 @@ namespace tovi::tw {
 class BAPCondition;
 class BAPMoveToAccess;
 class Information;
+class MobileInformation;
 
 class BAPEntryBase : public BAPEntry {
 public:
@@ -82,6 +83,12 @@ protected:
     // Full detail drives the object through its physics: a node held at
     // rest by the reduced-detail entries runs again.
     static void wakePhysics(const Information& info);
+    // A moving step's record (with its mobile plug-in) and channels, the
+    // physical check done and the physics woken; false, the step failed,
+    // without them.
+    static bool movingStepParts(Bot* bot, const char* source, int line, Information*& info,
+                                const MobileInformation*& mobile, kov2::io::PlayerInput*& input, bool& success,
+                                bool& finished);
     // Reduced detail places the object itself: its node is held at rest.
     // True when the node still runs afterwards.
     static bool holdPhysics(const Information& info);

@@ -4,7 +4,6 @@
 
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
-#include "AIPathFinding/AIInterfaces.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
 
@@ -130,13 +129,7 @@ bool steerBoat(const GroundSteeringState& state, const AITemplateControlInfo* co
         return false;
     int32_t lowest = 0;
     int32_t level = 0;
-    if (IAIPathfinding* facade = IAIPathfinding::getInstance()) {
-        lowest = int32_t(facade->getVehicleMinLevel(state.vehicleNumber));
-        const Vec3 at = state.transform.getRow(3);
-        level = facade->isValidPosition(state.vehicleNumber, kov2::Vec2(at.x, at.z))
-                    ? facade->getFreeLevel(state.vehicleNumber, at)
-                    : lowest;
-    }
+    mapLevels(state.vehicleNumber, state.transform.getRow(3), level, lowest);
     return driveBoat(state, controls, maxSpeed, direction, throttle, steering, status, memory, topSpeed, input,
                      travelSign, level, lowest);
 }

@@ -63,6 +63,18 @@ float mobileMaxSpeed(const Information& info)
     return mobile != nullptr && mobile->getTemplate() != nullptr ? mobile->getTemplate()->m_maxSpeed : 0.0f;
 }
 
+void mapLevels(int32_t vehicleNumber, const Vec3& position, int32_t& level, int32_t& lowest)
+{
+    level = lowest = 0;
+    IAIPathfinding* facade = IAIPathfinding::getInstance();
+    if (facade == nullptr)
+        return;
+    lowest = int32_t(facade->getVehicleMinLevel(vehicleNumber));
+    level = facade->isValidPosition(vehicleNumber, kov2::Vec2(position.x, position.z))
+                ? facade->getFreeLevel(vehicleNumber, position)
+                : lowest;
+}
+
 bool makeGroundSteeringState(const Information& info, const std::vector<uint32_t>& obstacles,
                              GroundSteeringState& out)
 {
@@ -71,6 +83,7 @@ bool makeGroundSteeringState(const Information& info, const std::vector<uint32_t
     if (auto* mobile = static_cast<MobileInformation*>(info.getPlugIn(IPIIndexMobile))) {
         out.hasMobile = true;
         out.velocity = mobile->getVelocity();
+        out.angularVelocity = mobile->getAngularVelocity();
     }
     if (auto* physical = static_cast<PhysicalInformation*>(info.getPlugIn(IPIIndexPhysical))) {
         out.hasPhysical = true;

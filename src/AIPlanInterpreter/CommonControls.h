@@ -63,6 +63,11 @@ struct GroundSteeringState {
 // The top speed of the record's mobile template; 0 without one.
 float mobileMaxSpeed(const Information& info);
 
+// The level of the free cells at a position on the vehicle's local map and
+// the map's lowest search level; the level is the lowest where the
+// pathfinding does not accept the position (both 0 without pathfinding).
+void mapLevels(int32_t vehicleNumber, const kov2::Vec3& position, int32_t& level, int32_t& lowest);
+
 // From the record's mobile and physical plug-ins and the obstacle handles;
 // false when the record has neither.
 bool makeGroundSteeringState(const Information& info, const std::vector<uint32_t>& obstacles,

@@ -1,16 +1,20 @@
 #include "AIPlanInterpreter/EntryBoat.h"
 
+#include <cmath>
 #include <vector>
 
 #include "AI/AIObject.h"
+#include "AI/AIObjectPlugIns.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AI/InformationManager.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "AIPlanInterpreter/BoatControl.h"
 #include "AIPlanInterpreter/CommonControls.h"
+#include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/MouseControl.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
@@ -20,6 +24,7 @@ namespace tovi::tw {
 namespace {
 
 constexpr const char* c_boatResetSource = "AIPlanInterpreter\\EntryBoatResetControls";
+constexpr const char* c_boatDirectionSource = "AIPlanInterpreter\\EntryBoatMoveToDirection";
 
 // The boat brakes itself on arrival: the shared leg step only measures.
 bool boatKeepsControls(kov2::io::PlayerInput&, bool, bool, bool) { return true; }
@@ -73,6 +78,47 @@ bool EntryBoatMoveTo::execute(BAPStatement* statement, Bot* bot, bool& success, 
                             status, memory, *input, 1.0e9f);
     move->setStatus(status);
     move->recordMotion(memory.forward, memory.speed);
+    return true;
+}
+
+bool EntryBoatMoveToDirection::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    auto* move = stepOf<BAPAMoveToDirection>(statement, bot, c_boatDirectionSource, __LINE__, success, finished);
+    if (move == nullptr || endConditionMet(move->getStopCondition(), bot, success, finished))
+        return true;
+    finished = false;
+    Information* info = getBotInformation(bot);
+    kov2::io::PlayerInput* input = bot != nullptr ? bot->getPlayerInput() : nullptr;
+    if (info == nullptr || input == nullptr || !hasBoatPlugIns(*info))
+        return failStep(success, finished);
+    checkPhysical(*info, c_boatDirectionSource, __LINE__);
+    wakePhysics(*info);
+    AI::GroundSteeringState state;
+    AI::makeGroundSteeringState(*info, std::vector<uint32_t>(), state);
+
+    const kov2::Vec3 p = state.transform.getRow(3);
+    const kov2::Vec3 f = AI::unitXZ(state.transform.getRow(2));
+    const kov2::Vec3 pf = AI::unitXZ(kov2::Vec3(f.z, 0.0f, -f.x));
+    // Where the turning circles meet no error is measured: the last one holds.
+    const AI::BoatLineSteering steering = AI::boatLineSteering(p, f, move->getLinePoint(), move->getDirection(),
+                                                               state.turnRadius, move->getTrackingMode(),
+                                                               move->getSteeringError());
+    move->setTrackingMode(steering.mode);
+    move->setSteeringError(steering.steeringError);
+    int32_t level = 0;
+    int32_t lowest = 0;
+    AI::mapLevels(state.vehicleNumber, p, level, lowest);
+    const float speed = state.velocity.length();
+    const float target = AI::boatLineSpeed(AI::mobileMaxSpeed(*info), steering.steeringError, level, lowest);
+    const float rate = std::acos(AI::clampUnit(AI::dotXZ(pf, move->getLastForward()))) - AI::c_halfPi;
+    float yaw = input->getInput(kov2::io::PIYaw);
+    float throttle = input->getInput(kov2::io::PIThrottle);
+    AI::steerToAngle(yaw, steering.steeringError, rate, 1.0f, 1.0f, 1.5f);
+    AI::steerToValue(throttle, target, speed, move->getLastSpeed(), -1.0f, 1.0f, 1.0f);
+    input->setInput(kov2::io::PIYaw, yaw);
+    input->setInput(kov2::io::PIThrottle, throttle);
+    move->recordMotion(f, speed);
+    success = true;
     return true;
 }
 

@@ -1,10 +1,9 @@
 /*
  * The entries that steer boats at full detail: to a position or after an
- * object through the boat controls, and releasing controls. A boat brakes
- * to a stop on arrival: a move finishes once it has stopped on its last
- * leg. The boat keeps its last heading and speed in the move statement.
- * Following a line is a plain function of the boat controls
- * (boatLineSteering): no plan statement describes a line for a boat.
+ * object through the boat controls, onto a line with its own heading and
+ * speed control, and releasing controls. A boat brakes to a stop on
+ * arrival: a move finishes once it has stopped on its last leg. The boat
+ * keeps its last heading and speed in the move statement.
  */
 #pragma once
 
@@ -35,6 +34,15 @@ public:
     EntryBoatMoveToObject() : EntryBoatMoveTo(ai::BAPSTMoveToObject, true, "AIPlanInterpreter\\EntryBoatMoveToObject")
     {
     }
+};
+
+// Onto the line of a direction statement (through its point along its
+// direction): a hard turn until it tracks the line, then steering by its
+// error, slower in turns and in narrow water.
+class EntryBoatMoveToDirection final : public BAPEntryBase {
+public:
+    EntryBoatMoveToDirection() : BAPEntryBase(ai::BAPSTMoveToDirection) {}
+    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
 };
 
 // A movement reset brakes: it finishes once the boat has stopped.

@@ -25,6 +25,7 @@ namespace tovi::tw {
 namespace {
 
 constexpr const char* c_carResetSource = "AIPlanInterpreter\\EntryCarResetControls";
+constexpr const char* c_carDirectionSource = "AIPlanInterpreter\\EntryCarMoveToDirection";
 
 void reportCar(const char* source, int line, const char* expression, const char* text)
 {
@@ -124,6 +125,12 @@ bool resetVehicleStep(BAPStatement* statement, Bot* bot,
     return true;
 }
 
+bool EntryCarMoveToDirection::execute(BAPStatement*, Bot*, bool&, bool&)
+{
+    kov2::DebugMessage(kov2::DTAssert, c_carDirectionSource, __LINE__, "false") << "No implementation";
+    return true;
+}
+
 bool EntryCarResetControls::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
 {
     finished = true;
@@ -149,6 +156,30 @@ bool tankTurningMode(bool turning, float headingError, bool ahead)
     if (turning)
         return !(ahead && e < 20.0f * c_oneDegree);
     return e > 50.0f * c_oneDegree || !ahead;
+}
+
+float tankDirectionSpeed(float maxSpeed, float headingError, float r0, int32_t level, int32_t lowest, float limit)
+{
+    const float S = maxSpeed;
+    const float e = std::fabs(headingError) / c_oneDegree;
+    float target = S;
+    if (level > lowest + 1) {
+        if (r0 < 20.0f && e > 50.0f)
+            target = std::fmin(0.6f * S, 5.0f);
+        else if (r0 < 20.0f && e > 30.0f)
+            target = 0.7f * S;
+    } else if (level == lowest + 1) {
+        if (r0 <= 40.0f)
+            target = e > 50.0f ? std::fmin(0.4f * S, 3.0f) : e > 15.0f ? std::fmin(0.6f * S, 4.0f) : S;
+    } else {
+        target = 0.4f * S;
+        if (r0 <= 60.0f)
+            target = e > 30.0f   ? std::fmin(0.3f * S, 2.0f)
+                     : e > 15.0f ? std::fmin(0.4f * S, 3.0f)
+                     : e > 2.0f  ? std::fmin(0.5f * S, 3.5f)
+                                 : 0.4f * S;
+    }
+    return std::fmin(target, limit);
 }
 
 } // namespace AI

@@ -64,6 +64,14 @@ public:
     EntryCarMoveToObject() : EntryCarMoveTo(ai::BAPSTMoveToObject, true, "AIPlanInterpreter\\EntryCarMoveToObject") {}
 };
 
+// A car has no way of following a direction: the entry reports it and
+// leaves the step as it came, so a plan that waits for it never ends by it.
+class EntryCarMoveToDirection final : public BAPEntryBase {
+public:
+    EntryCarMoveToDirection() : BAPEntryBase(ai::BAPSTMoveToDirection) {}
+    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
+};
+
 class EntryCarResetControls final : public BAPEntryBase {
 public:
     EntryCarResetControls() : BAPEntryBase(ai::BAPSTResetControls) {}
@@ -87,6 +95,12 @@ float tankTurnAngle(const kov2::Vec3& forward, const kov2::Vec3& right, const ko
 // it starts beyond 50 degrees of heading error or with the point behind,
 // and stops once the point is ahead within 20 degrees.
 bool tankTurningMode(bool turning, float headingError, bool ahead);
+
+// The speed a tank following way points aims at: the top speed S cut by the
+// heading error e and by how open the ground is (level against the map's
+// lowest), unless the current way point r0 is far; then limited to the
+// statement's limit.
+float tankDirectionSpeed(float maxSpeed, float headingError, float r0, int32_t level, int32_t lowest, float limit);
 
 } // namespace AI
 

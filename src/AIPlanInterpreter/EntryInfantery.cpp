@@ -11,7 +11,9 @@
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/InfanteryControl.h"
 #include "AIPlanInterpreter/MouseControl.h"
+#include "AI/InformationAccessors.h"
 #include "AIBotActionPlan/BAPActions.h"
+#include "AIBotActionPlan/BAPMovement.h"
 #include "AIBotActionPlan/BAPMovementAccess.h"
 #include "AIBotActionPlan/BotScript.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* c_moveToSource = "AIPlanInterpreter\\EntryInfanteryMoveTo";
 constexpr const char* c_moveToObjectSource = "AIPlanInterpreter\\EntryInfanteryMoveToObject";
+constexpr const char* c_moveToDirectionSource = "AIPlanInterpreter\\EntryInfanteryMoveToDirection";
 constexpr const char* c_poseSource = "AIPlanInterpreter\\EntrySoldierPose";
 constexpr const char* c_resetSource = "AIPlanInterpreter\\EntryInfanteryResetControls";
 
@@ -68,6 +71,61 @@ bool EntryInfanteryMoveTo::execute(BAPStatement* statement, Bot* bot, bool& succ
     // The area measure comes with the strategic areas; until then no area asks for the near pose.
     bot->setWantedPose(move->choosePose(bot->getAttackerDanger(), 0.0f, aiTime(), position));
     move->setStatus(turning ? 1 : 0);
+    return true;
+}
+
+bool EntryInfanteryMoveToDirection::execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished)
+{
+    auto* move = stepOf<BAPAMoveToDirection>(statement, bot, c_moveToDirectionSource, __LINE__, success, finished);
+    if (move == nullptr)
+        return true;
+    if (endConditionMet(move->getStopCondition(), bot, success, finished)) {
+        kov2::DebugMessage(kov2::DTDebug, c_moveToDirectionSource, __LINE__) << "Condition true.";
+        return true;
+    }
+    finished = false;
+    Information* info = nullptr;
+    const MobileInformation* mobile = nullptr;
+    kov2::io::PlayerInput* input = nullptr;
+    if (!movingStepParts(bot, c_moveToDirectionSource, __LINE__, info, mobile, input, success, finished))
+        return true;
+
+    const kov2::Vec3 position = info->getPosition();
+    kov2::Mat4 view;
+    const kov2::Mat4 facing = AI::soldierFacing(info->getTransform(), bot->getViewTransform(view) ? &view : nullptr);
+    const kov2::Vec3 f = AI::unitXZ(facing.getRow(2));
+    const kov2::Vec3 s = AI::unitXZ(kov2::Vec3(f.z, 0.0f, -f.x));
+    kov2::Vec3 t;
+    float throttle = 0.0f;
+    if (move->isDirectionMode(bot)) {
+        t = AI::unitXZ(move->getDirection());
+    } else {
+        const kov2::Vec3 velocity = mobile->getVelocity();
+        const float v = mobile->getSpeed() * (AI::dot3(velocity, info->getForward()) < 0.0f ? -1.0f : 1.0f);
+        int32_t level = 0;
+        int32_t lowest = 0;
+        AI::mapLevels(AI::getMobileVehicleNumber(*info), position, level, lowest);
+        float r0 = 0.0f;
+        if (!AI::directionPathAim(*move, position, v, level, lowest, t, r0)) {
+            success = false;
+            finished = true;
+            return true;
+        }
+        throttle = AI::mobileMaxSpeed(*info);
+    }
+    // Behind, a right angle toward the side it lies on: facing a direction
+    // too, where a sign of the other side turned the soldier away from one
+    // behind him, back and forth about it and never round.
+    float a = -(std::acos(AI::clampUnit(AI::dotXZ(s, t))) - AI::c_halfPi);
+    if (AI::dotXZ(f, t) < 0.0f)
+        a = AI::signOf(a) * AI::c_halfPi;
+    float look = 0.0f;
+    float throttleValue = 0.0f;
+    AI::soldierTurnAndThrottle(a, throttle, look, throttleValue);
+    input->setInput(kov2::io::PIMouseLookX, look);
+    input->setInput(kov2::io::PIThrottle, throttleValue);
+    const int32_t pose = move->choosePose(bot->getAttackerDanger(), 0.0f, aiTime(), position);
+    success = AI::setStance(*input, soldierStance(*info), pose);
     return true;
 }
 
@@ -126,6 +184,37 @@ kov2::Mat4 soldierFacing(const kov2::Mat4& body, const kov2::Mat4* view)
         facing.setRow(2, view->getRow(2));
     }
     return facing;
+}
+
+bool directionPathAim(BAPAMoveToDirection& move, const kov2::Vec3& p, float v, int32_t level, int32_t lowest,
+                      kov2::Vec3& aim, float& r0)
+{
+    bool valid = false;
+    const kov2::Vec2 w0 = move.getCurrentWaypoint(valid);
+    kov2::Vec2 w1 = move.getNextWaypoint(valid);
+    if (!valid)
+        return false;
+    kov2::Vec3 d0(w0.x - p.x, 0.0f, w0.y - p.z);
+    kov2::Vec3 d1(w1.x - p.x, 0.0f, w1.y - p.z);
+    r0 = lengthXZ(d0);
+    const bool confined = level <= lowest;
+    const bool narrow = level == lowest + 1;
+    const bool passed = confined ? r0 < 4.0f : narrow ? r0 < 5.0f : v * 2.5f > r0;
+    if (passed) {
+        d0 = d1;
+        r0 = lengthXZ(d0);
+        bool last = false;
+        move.nextWaypoint(last);
+        w1 = move.getNextWaypoint(valid);
+        if (!valid)
+            return false;
+        d1 = kov2::Vec3(w1.x - p.x, 0.0f, w1.y - p.z);
+    }
+    const float r1 = lengthXZ(d1);
+    const kov2::Vec3 n = r1 > 0.0f ? d1 * (1.0f / r1) : kov2::Vec3();
+    const float k = confined ? 0.0f : std::fmax(0.0f, (narrow ? v * 2.5f : v * 4.5f) - r0);
+    aim = unitXZ(d0 + n * k);
+    return true;
 }
 
 void soldierTurnAndThrottle(float a, float throttle, float& mouseLookX, float& throttleValue)

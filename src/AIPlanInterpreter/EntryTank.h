@@ -1,8 +1,8 @@
 /*
  * The entries that drive tracked ground vehicles at full detail: moving to
  * a position or after an object through the ground steering machine and
- * the tracked drive, turning on the spot toward a direction, and releasing
- * controls. A tank releases the vehicle channels (crouch and lie among the
+ * the tracked drive, along a direction with its own steering, turning on
+ * the spot toward a direction, and releasing controls. A tank releases the vehicle channels (crouch and lie among the
  * actions) where a car releases the plane channels.
  */
 #pragma once
@@ -31,6 +31,16 @@ protected:
 class EntryTankMoveToObject final : public EntryTankMoveTo {
 public:
     EntryTankMoveToObject() : EntryTankMoveTo(ai::BAPSTMoveToObject, true, "AIPlanInterpreter\\EntryTankMoveToObject") {}
+};
+
+// Along a direction statement: facing its direction while its direction
+// condition holds, else following its way points with a look-ahead, turning
+// in place where the way turns sharply and slowing by the heading error, the
+// ground and the distance left.
+class EntryTankMoveToDirection final : public BAPEntryBase {
+public:
+    EntryTankMoveToDirection() : BAPEntryBase(ai::BAPSTMoveToDirection) {}
+    bool execute(BAPStatement* statement, Bot* bot, bool& success, bool& finished) override;
 };
 
 // Turns in place until the statement's direction lies within its angle.

@@ -5,6 +5,7 @@
 
 #include "AI/AIObject.h"
 #include "AI/AIObjectPlugIns.h"
+#include "AI/IAISettings.h"
 #include "AI/IBotManager.h"
 #include "AI/Information.h"
 #include "AIKnowledge/AITemplatePlugIn.h"
@@ -73,10 +74,37 @@ void endTakeOff(Bot& bot, const Information& info, float speed)
         bot.updateThrottleFlag();
 }
 
+// Below this height over the ground a taking-off aircraft does not turn,
+// even at the map's edge: its wing tips would touch.
+constexpr float c_edgeTurnHeight = 4.0f;
+
+// The map's edge ahead: the look-ahead is twice the aircraft's turn radius
+// (its template's, at top speed, growing with the square of the speed
+// beyond), so that a turn begun there stays inside. Taking off it turns
+// only when clear of the ground; the take-off's straight climb from a
+// runway that points at a near edge would leave the map.
+bool edgeTurn(const Information& info, const FlightState& state, const Vec3& velocity, Vec3& direction)
+{
+    const IAISettings* settings = IAISettings::getInstance();
+    if (settings == nullptr || info.getAltitude() <= c_edgeTurnHeight)
+        return false;
+    const AIObject* object = info.getAIObject();
+    const auto* mobile = object != nullptr ? static_cast<const AIObjectMobile*>(object->getPlugIn(PKMobile)) : nullptr;
+    const AITemplateMobile* t = mobile != nullptr ? mobile->getTemplate() : nullptr;
+    if (t == nullptr)
+        return false;
+    const float overSpeed = t->m_maxSpeed > 0.0f ? state.speed / t->m_maxSpeed : 1.0f;
+    const float turnRadius = t->m_turnRadius * std::fmax(1.0f, overSpeed * overSpeed);
+    const Vec3 heading = lengthXZ(velocity) > 0.1f ? velocity : state.transform.getRow(2);
+    return turnFromMapEdge(state.transform.getRow(3), heading, 2.0f * turnRadius, settings->getWorldMapSizeX(),
+                           settings->getWorldMapSizeZ(), direction);
+}
+
 FlightState flightStateOf(const Information& info, const MobileInformation& mobile)
 {
     FlightState state;
     state.transform = info.getTransform();
+    state.angularVelocity = mobile.getAngularVelocity();
     state.speed = mobile.getSpeed();
     return state;
 }
@@ -170,6 +198,25 @@ bool fly(const Vec3& direction, PlayerInput& input, const FlightState& state, co
     return true;
 }
 
+bool turnFromMapEdge(const Vec3& position, const Vec3& heading, float lookAhead, float sizeX, float sizeZ,
+                     Vec3& direction)
+{
+    const auto leaves = [&](const Vec3& way) {
+        const Vec3 level = unitXZ(Vec3(way.x, 0.0f, way.z));
+        const float x = position.x + level.x * lookAhead;
+        const float z = position.z + level.z * lookAhead;
+        return lengthXZ(level) > 0.0f && (x < 0.0f || x > sizeX || z < 0.0f || z > sizeZ);
+    };
+    // The wish counts too: turned back from the edge, an aircraft would turn
+    // out again toward a goal near it, nearer the edge each time.
+    if (!leaves(heading) && !leaves(direction))
+        return false;
+    // Level: a dive would widen the turn, and a climb take the elevator from
+    // it (the clearance below still climbs).
+    direction = unitXZ(Vec3(sizeX * 0.5f - position.x, 0.0f, sizeZ * 0.5f - position.z));
+    return true;
+}
+
 float alongDeficit(float clearance, float altitudeAhead, float altitudeLevel)
 {
     return std::fmax((clearance - altitudeAhead) * 2.0f, (clearance - altitudeLevel) * 2.0f);
@@ -195,7 +242,10 @@ bool flyAlong(const Information& info, const Vec3& direction, PlayerInput& input
     const Vec3 velocity = mobile->getVelocity();
     const Vec3 ahead = state.speed > 0.0f ? velocity * (50.0f / state.speed) : Vec3();
     const Vec3 level(ahead.x, 0.0f, ahead.z);
-    return flyAlong(direction, input, state, *controls, info.getMinAltitudeAlong(ahead), info.getMinAltitudeAlong(level),
+    Vec3 wanted = direction;
+    if (edgeTurn(info, state, velocity, wanted))
+        takingOff = false;
+    return flyAlong(wanted, input, state, *controls, info.getMinAltitudeAlong(ahead), info.getMinAltitudeAlong(level),
                     clearance, takingOff, throttleFloor);
 }
 
@@ -245,8 +295,10 @@ bool flyToPoint(Bot& bot, const Information& info, const Vec3& target, float cle
     // The higher of ground and water under the target.
     const float groundHeight = target.y - Information::altitudeAt(target);
     const FlightGoal goal = flightGoal(position, state.transform.getRow(2), target, groundHeight, clearance, takingOff);
-    return fly(goal.direction, input, state, *controls, clearance - clearAhead, clearance, takingOff, throttleFloor,
-               false);
+    Vec3 direction = goal.direction;
+    const bool turnBack = edgeTurn(info, state, velocity, direction);
+    return fly(direction, input, state, *controls, clearance - clearAhead, clearance, takingOff && !turnBack,
+               throttleFloor, false);
 }
 
 LineSteering followLine(const LineFlight& flight)

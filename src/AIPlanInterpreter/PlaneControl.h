@@ -57,6 +57,13 @@ bool fly(const kov2::Vec3& d, kov2::io::PlayerInput& input, const FlightState& s
          const AITemplateControlInfo3d& controls, float deficit, float clearance, bool takingOff, float throttleFloor,
          bool dive);
 
+// Turning back before the map's edge: when the point lookAhead ahead along
+// the level heading, or along the wanted direction, lies outside the map (0
+// to sizeX, 0 to sizeZ), the wanted direction becomes the level way to the
+// map's middle. True when it turned.
+bool turnFromMapEdge(const kov2::Vec3& position, const kov2::Vec3& heading, float lookAhead, float sizeX, float sizeZ,
+                     kov2::Vec3& direction);
+
 // How much clearance is missing along the flight path: twice the worse of
 // the shortfall ahead along the velocity and level with it.
 float alongDeficit(float clearance, float altitudeAhead, float altitudeLevel);
@@ -68,7 +75,8 @@ bool flyAlong(kov2::Vec3 direction, kov2::io::PlayerInput& input, const FlightSt
               const AITemplateControlInfo3d& controls, float altitudeAhead, float altitudeLevel, float clearance,
               bool takingOff, float throttleFloor);
 // The same from the aircraft's record: the altitudes over the next 50 along
-// its velocity. False, channels untouched, without its mobile record or
+// its velocity; off the ground it turns back before the map's edge, taking
+// off or not. False, channels untouched, without its mobile record or
 // ControlInfo3d template.
 bool flyAlong(const Information& info, const kov2::Vec3& direction, kov2::io::PlayerInput& input, float clearance,
               bool takingOff, float throttleFloor);
@@ -85,7 +93,8 @@ bool resetPlaneControls(const Bot& bot, const Information& info, kov2::io::Playe
 
 // One step toward the target: raised over the ground near it, at take-off
 // height until the bot's take-off is over (which this ends once above 50
-// at more than half the top speed), climbing away from terrain ahead.
+// at more than half the top speed), climbing away from terrain ahead, and
+// off the ground turning back before the map's edge, taking off or not.
 // False, channels untouched, without the mobile record or the ControlInfo3d
 // template.
 bool flyToPoint(Bot& bot, const Information& info, const kov2::Vec3& target, float clearance, float throttleFloor,

@@ -5,6 +5,9 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
+#include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuBinding.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWSoundEngine/SoundEngine.h"
 
@@ -22,6 +25,7 @@ ClientShell::ClientShell(bool headless)
 // The preview and the drawer go first, then the sound and the render set-up.
 ClientShell::~ClientShell()
 {
+    m_menuBinding.reset();
     m_menuHost.reset();
     m_menuApplication.reset();
     m_menuPreview.reset();
@@ -32,6 +36,10 @@ ClientShell::~ClientShell()
     if (m_soundServices && getSoundServices() == m_soundServices.get())
         setSoundServices(nullptr);
 }
+
+LoadMenu* ClientShell::getLoadMenu() const { return m_menuHost ? m_menuHost->loadMenu() : nullptr; }
+
+MenuComponents* ClientShell::getMenuComponents() const { return m_menuHost ? m_menuHost->menuComponents() : nullptr; }
 
 void ClientShell::installSoundServices()
 {

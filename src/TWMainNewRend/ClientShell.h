@@ -20,6 +20,9 @@
 namespace tovi::tw {
 
 class IMenuApplication;
+class LoadMenu;
+class MenuBinding;
+class MenuComponents;
 class MenuPreview;
 class TWMenu;
 class RenderSetup;
@@ -52,6 +55,9 @@ public:
     // The menu host of a windowed client; null on a dedicated server and a
     // client without a display.
     TWMenu* getMenuHost() const { return m_menuHost.get(); }
+    // The host's load menu and front-end components; null without a host.
+    LoadMenu* getLoadMenu() const;
+    MenuComponents* getMenuComponents() const;
     bool isMenuShown() const { return m_menuShown; }
     void setMenuShown(bool shown) { m_menuShown = shown; }
     // The menu file shown by Menu.preview, while one is.
@@ -99,9 +105,11 @@ public:
     // empty: none opens.
     std::string m_rentServerAddress;
     std::string m_publisherAddress;
-    // Made and dropped by Setup (SetupMenu.cpp); the host goes first.
+    // Made and dropped by Setup (SetupMenu.cpp); the binding goes first, then the host.
     std::unique_ptr<IMenuApplication> m_menuApplication;
     std::unique_ptr<TWMenu> m_menuHost;
+    // Binds the host for the menus' console rows and HUD notices.
+    std::unique_ptr<MenuBinding> m_menuBinding;
 
 private:
     bool m_menuShown = false;

@@ -11,7 +11,9 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMenu/Debriefing.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/TWMenu.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 
 namespace tovi::tw {
@@ -28,7 +30,12 @@ auto s_doNotDisplayErrorWindow =
                             &LogSwitches::m_doNotDisplayErrorWindow);
 
 // The in-game components' debriefing: the row is missing without them.
-Debriefing* debriefing() { return InGameComponents::instancePart(&InGameComponents::debriefing); }
+Debriefing* debriefing()
+{
+    TWMenu* menu = MenuBinding::boundMenu();
+    InGameComponents* inGame = menu != nullptr ? menu->inGameComponents() : nullptr;
+    return inGame != nullptr ? &inGame->debriefing() : nullptr;
+}
 
 // Fills the debriefing as the round's end does, with that team the winner.
 auto s_debriefing = consoleInstanceCommand(twMainConsoleMethods(GCGDebugEndUser), "debriefing", &debriefing,

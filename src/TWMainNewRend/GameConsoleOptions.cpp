@@ -20,7 +20,9 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
+#include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWSoundEngine/SoundEngine.h"
 
@@ -99,7 +101,7 @@ auto s_setRadioToolTipColor = consoleInstanceCommand(methods(), "setRadioToolTip
                                                      [](MenuOptionValues& o, float red, float green, float blue) {
                                                          o.general.radioToolTipColor = {red, green, blue};
                                                          if (world::getCurrentGame() != nullptr)
-                                                             saveGeneralSettings();
+                                                             saveGeneralSettings(theSetup->clientShell().getMenuHost());
                                                      });
 
 auto s_setSkirmishPercentageOfBots = generalValue<int, &General::skirmishPercentageOfBots>(
@@ -198,7 +200,7 @@ auto s_fontRatio = consoleInstanceProperty(
     [](MenuOptionValues& o, float ratio) {
         if (!menu::setFontSizeFactorAt(menu::difFontSizeFactors(), o.video.displayWidth, ratio))
             return;
-        MenuComponents* menus = MenuComponents::instance();
+        MenuComponents* menus = theSetup != nullptr ? theSetup->clientShell().getMenuComponents() : nullptr;
         if (menus != nullptr && menus->videoOptions() != nullptr)
             menus->videoOptions()->updateFontResolutions();
     });

@@ -116,6 +116,19 @@ void GameSession::prepareLevel(const std::string&)
     runConsoleFile("Common/Init.con");
 }
 
+// A client never serves, whatever the server settings it loaded for the
+// host screen or a skirmish say: with the flag on, the script would stop
+// its rendering and its next restart would come back as a dedicated server.
+// The record keeps the file's value for the next hosted game.
+void GameSession::prepareClientLevel()
+{
+    bool& dedicated = m_app.serverShell().m_serverSettings.dedicated;
+    const bool kept = dedicated;
+    dedicated = false;
+    prepareLevel("");
+    dedicated = kept;
+}
+
 namespace {
 
 // "Time:" in the log and the logs renamed after this machine and the start time.
@@ -345,7 +358,7 @@ std::string defaultPlayerName()
 void GameSession::configureClient(GameClient& client)
 {
     // A windowed client's HUD hears of every notice as it arrives.
-    if (TWMenu::instance() != nullptr)
+    if (m_app.clientShell().getMenuHost() != nullptr)
         client.view().views().setSink(hudViewSink());
     client.session().setModPaths(m_app.mods().m_modPaths);
     std::vector<std::string> mods{m_app.mods().m_currentModName};
@@ -392,7 +405,7 @@ bool GameSession::startJoinGame(const std::string& address, const std::string& p
         return false;
     m_app.launchOptions().m_dedicated = false;
     m_app.getRenderSetup()->loadProgress().setLoading(true, m_app.mods().m_levelPath);
-    prepareLevel("");
+    prepareClientLevel();
     const std::string name = playerName.empty() ? defaultPlayerName() : playerName;
     m_gameKind = 1;
     IGame* game = createGame(world::c_classIdGameClient);
@@ -565,7 +578,7 @@ void GameSession::runPendingJoin()
         // or types the password the server asks for (the same server is
         // joined again when it is given).
         launch.m_menuJoin = false;
-        if (LoadMenu* load = LoadMenu::instance()) {
+        if (LoadMenu* load = m_app.clientShell().getLoadMenu()) {
             if (m_joinMenuStatus == c_joinStatusPassword)
                 load->askPassword();
             else

@@ -71,6 +71,9 @@ struct GameSession {
     IGame* createGame(uint32_t classId);
     // Ends a running game, marks a game as running and runs "Common/Init.con".
     void prepareLevel(const std::string& unused);
+    // The same for a joined game: the settings' dedicated flag, which that
+    // script turns into the process's, is off while it runs.
+    void prepareClientLevel();
     // Ends the running game: its listing, the world, its sky and weather.
     bool deleteAllRegisteredObjects();
     // Starts a hosted game (nothing while a game runs). An internet game or

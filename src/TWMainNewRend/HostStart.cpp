@@ -14,6 +14,7 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/TWMenu.h"
 
@@ -142,7 +143,7 @@ bool HostStart::restartStartHost()
     DebugMessage(DTDebug, c_hostStartSource, __LINE__) << "restartStartHost";
     ServerSettings settings;
     m_app.serverShell().loadServerSettings(settings);
-    loadGeneralSettings(); // the host's player name is the profile's
+    loadGeneralSettings(m_app.clientShell().getMenuHost()); // the host's player name is the profile's
     m_app.serverShell().reloadMapList();
     const std::string level = m_app.serverShell().m_maps.current.map;
     DebugMessage(DTDebug, c_hostStartSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);
@@ -150,7 +151,7 @@ bool HostStart::restartStartHost()
         DebugMessage(DTError, c_hostStartSource, __LINE__) << "The map list names no current level: nothing hosted";
         return false;
     }
-    if (LoadMenu* load = LoadMenu::instance())
+    if (LoadMenu* load = m_app.clientShell().getLoadMenu())
         load->startHostLoading(level);
     return continueStartHost();
 }

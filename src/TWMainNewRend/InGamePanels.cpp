@@ -15,12 +15,14 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/TWMenu.h"
@@ -43,7 +45,7 @@ public:
     explicit PanelGameView(Setup& setup) : m_setup(setup)
     {
         setArtilleryCallHandler([] {
-            if (TWMenu* menu = TWMenu::instance())
+            if (TWMenu* menu = MenuBinding::boundMenu())
                 menu->playerCalledForArtillery();
         });
     }
@@ -123,7 +125,7 @@ public:
     }
     bool isSinglePlayerGame() override
     {
-        TWMenu* menu = TWMenu::instance();
+        TWMenu* menu = m_setup.clientShell().getMenuHost();
         const int kind = menu != nullptr ? menu->getStartingGame() : SGNone;
         return kind == SGSkirmish || kind == SGCampaign || kind == SGCampaign2;
     }
@@ -197,6 +199,23 @@ public:
         TWPlayer* player = TWPlayer::from(world::playerManager != nullptr ? world::playerManager->getPlayerById(id) : nullptr);
         return player != nullptr && player->getVehicle() != nullptr ? 0 : -1;
     }
+    std::u16string lexiconText(const std::string& key) override { return lexiconTextOf(key); }
+    // The game gives the radio no voices, grid texts, control points, kit,
+    // marks or camera view yet: the panels hear the answers of no game.
+    std::u16string keyName(int) override { return {}; }
+    std::string gridTextOfPlayer(int) override { return {}; }
+    void playRadioVoice(int) override {}
+    void playSoldierRadio(int, int, int, const std::string&) override {}
+    std::string teamSkinName(int) override { return {}; }
+    std::vector<PanelControlPoint> controlPoints() override { return {}; }
+    std::string gridTextOfControlPoint(int) override { return {}; }
+    int nearestControlPoint() override { return -1; }
+    int localKit() override { return -1; }
+    void markPlayerNeeds(int, bool) override {}
+    void blinkPlayer(int) override {}
+    bool ignoreRadioText() override { return false; }
+    bool ignoreRadioAudio() override { return false; }
+    bool hasCameraView() override { return false; }
 
     // The frame: vote messages the client received since the last frame,
     // the radio's limiter and the feedback's 0.2 s refresh.
@@ -230,7 +249,7 @@ public:
             }
         }
         // A briefing that waited for its level shows once the level is loaded.
-        if (LoadMenu* load = LoadMenu::instance();
+        if (LoadMenu* load = m_setup.clientShell().getLoadMenu();
             load != nullptr && load->loadState == BriefingMenu::c_loadStateWaiting && !isLoading())
             m_setup.panels().activateBriefing();
         // The radio shows messages once the level's control points are known.
@@ -249,8 +268,8 @@ public:
     {
         // Once a press: a key the control maps bind twice is active in two samples.
         const bool toolTip = input.isActive(io::GIToolTip);
-        if (toolTip && !m_toolTipHeld && TWMenu::instance() != nullptr)
-            TWMenu::instance()->pressToolTipKey();
+        if (TWMenu* menu = m_setup.clientShell().getMenuHost(); toolTip && !m_toolTipHeld && menu != nullptr)
+            menu->pressToolTipKey();
         m_toolTipHeld = toolTip;
         const bool scoreboard = input.isActive(io::GIShowScoreBoard);
         const bool mapVote = input.isActive(io::GIShowMapVote);
@@ -268,7 +287,7 @@ public:
     {
         // With a camera view the item keys step through the team's cameras
         // instead of the weapons, and a press of alternate fire toggles the view.
-        TWMenu* menu = TWMenu::instance();
+        TWMenu* menu = m_setup.clientShell().getMenuHost();
         const bool altFire = input.isActive(io::PIAltFire);
         if (menu != nullptr && menu->isCameraViewAvailable()) {
             if (input.isActive(io::PINextItem))
@@ -361,7 +380,7 @@ void InGamePanels::activateBriefing()
     // The level being played is the one the briefing tells of (a joined
     // client's level manager still points at the last level it listed).
     world::IGame* game = world::getCurrentGame();
-    if (LevelManager* levels = LevelManager::instance(); levels != nullptr && game != nullptr) {
+    if (LevelManager* levels = menu->levels(); levels != nullptr && game != nullptr) {
         std::string folder = game->getGameLevelPath();
         while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
             folder.pop_back();

@@ -287,6 +287,16 @@ void InputSetup::handleLocalPlayerKeys(const io::GameInput& input)
 
 bool InputSetup::isConsoleToggleAllowed() const { return m_app.launchOptions().m_dedicated && m_app.getGame() != nullptr; }
 
+void filterPanelClicks(io::PlayerInput& input, bool pointerShown, bool& held)
+{
+    const bool pressed = input.getInput(io::PIFire) != 0.0f || input.getInput(io::PIAltFire) != 0.0f;
+    held = pressed && (pointerShown || held);
+    if (pointerShown || held) {
+        input.setInput(io::PIFire, 0.0f);
+        input.setInput(io::PIAltFire, 0.0f);
+    }
+}
+
 void InputSetup::filterPlayerInput(io::PlayerInput& input, int playerId)
 {
     if (m_app.inputState().m_suppressionCounter > 0) {
@@ -303,9 +313,11 @@ void InputSetup::filterPlayerInput(io::PlayerInput& input, int playerId)
     }
     // A panel showing the menus' pointer has the mouse: moving to its
     // buttons turns no view and clicking them fires no weapon.
-    if (m_app.pointer().menuPointerShown())
-        for (int channel : {io::PIMouseLookX, io::PIMouseLookY, io::PIFire, io::PIAltFire})
+    const bool pointerShown = m_app.pointer().menuPointerShown();
+    if (pointerShown)
+        for (int channel : {io::PIMouseLookX, io::PIMouseLookY})
             input.setInput(channel, 0.0f);
+    filterPanelClicks(input, pointerShown, m_app.inputState().m_panelClickHeld);
     if (m_app.getGame() != nullptr)
         m_app.getGame()->addPlayerInput(playerId, input);
 }

@@ -16,6 +16,9 @@
 namespace tovi::platform {
 class LineReader;
 }
+namespace tovi::kov2::io {
+class PlayerInput;
+}
 
 namespace tovi::tw {
 
@@ -37,7 +40,15 @@ struct InputState {
     // While above 0 each sample's inputs are dropped (the key that ended a
     // chat line must not act again).
     int m_suppressionCounter = 0;
+    // A mouse button went down on a panel that showed the menus' pointer
+    // and is still held.
+    bool m_panelClickHeld = false;
     void (*m_inputRetrySleep)(uint32_t milliseconds) = nullptr;
 };
+
+// The sample's fire and alt fire: off while a panel shows the menus'
+// pointer, and after it closes until both are let go, so that the click on
+// a button that closes the panel (the spawn screen's "Done") fires nothing.
+void filterPanelClicks(kov2::io::PlayerInput& input, bool pointerShown, bool& held);
 
 } // namespace tovi::tw

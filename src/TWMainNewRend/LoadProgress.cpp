@@ -117,7 +117,7 @@ void LoadProgress::drawFrame(double now)
     rend::renderer->beginFrame();
     // With the menus on, the loading screen shows the share loaded and the host paints it.
     TWMenu* menu = m_render.frameInputs().menuHost;
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = menu != nullptr ? menu->loadMenu() : nullptr;
     if (!m_render.m_deviceLost && menu != nullptr && m_render.frameInputs().useMenu && load != nullptr) {
         // Redraws come at most once a redraw period apart.
         load->onLevelLoading(loadStat->getProgress() / 100.0f, float(c_redrawPeriod));

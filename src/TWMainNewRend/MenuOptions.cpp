@@ -3,9 +3,12 @@
 #include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
+#include "TWMenu/TWMenu.h"
 
 #include "Engine/Core/Locale.h"
+#include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -27,17 +30,17 @@ void MenuOptions::restartProgram()
 void MenuOptions::setPlayerName(const std::string& name)
 {
     values.general.playerName = name;
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_setup.clientShell().getMenuComponents();
     if (menus != nullptr && menus->generalOptions() != nullptr)
         menus->generalOptions()->setPlayerName(name);
 }
 
 void MenuOptions::reloadProfileOptions()
 {
-    if (MenuComponents* menus = MenuComponents::instance())
+    if (MenuComponents* menus = m_setup.clientShell().getMenuComponents())
         menus->reloadProfileOptions();
 }
 
-void MenuOptions::saveGeneralOptions() { saveGeneralSettings(); }
+void MenuOptions::saveGeneralOptions() { saveGeneralSettings(m_setup.clientShell().getMenuHost()); }
 
 } // namespace tovi::tw

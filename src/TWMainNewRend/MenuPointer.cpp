@@ -82,7 +82,7 @@ void MenuPointer::updatePointerCapture()
 // console in between stays.
 void MenuPointer::updateMenuMouse()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_app.clientShell().getMenuComponents();
     Controls* controls = menus != nullptr ? menus->controls() : nullptr;
     const bool shown = m_app.clientShell().isMenuShown();
     const float sensitivity = m_app.menuOptions().values.controls.common.mouseSensitivitySaved;

@@ -27,6 +27,7 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponent.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/Game.h"
@@ -257,6 +258,7 @@ void MenuHostSetup::createMenuHost()
     setRegisterFailureBox(&showRegisterFailure);
     m_app.clientShell().m_menuApplication = std::make_unique<SetupMenuApplication>(m_app);
     m_app.clientShell().m_menuHost = std::make_unique<TWMenu>(*m_app.clientShell().m_menuApplication);
+    m_app.clientShell().m_menuBinding = std::make_unique<MenuBinding>(*m_app.clientShell().m_menuHost);
     installHudObjectHooks();
 }
 
@@ -293,7 +295,7 @@ bool MenuHostSetup::joinThroughMenus(const std::string& address, const std::stri
     TWMenu* menu = m_app.clientShell().getMenuHost();
     MenuComponents* components = menu != nullptr ? menu->menuComponents() : nullptr;
     LanMenu* lan = components != nullptr ? components->lanMenu() : nullptr;
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = m_app.clientShell().getLoadMenu();
     if (lan == nullptr || load == nullptr)
         return false;
     load->setPassword(password);
@@ -303,7 +305,7 @@ bool MenuHostSetup::joinThroughMenus(const std::string& address, const std::stri
 
 void MenuHostSetup::forwardJoinReports()
 {
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = m_app.clientShell().getLoadMenu();
     if (load == nullptr)
         return;
     if (load->takeJoinPending() && !m_app.launchOptions().m_start.joinAddress.empty())
@@ -318,6 +320,7 @@ void MenuHostSetup::forwardJoinReports()
 
 void MenuHostSetup::destroyMenuHost()
 {
+    m_app.clientShell().m_menuBinding.reset();
     m_app.clientShell().m_menuHost.reset();
     m_app.clientShell().m_menuApplication.reset();
     setRegisterFailureBox(nullptr);

@@ -290,6 +290,8 @@ public:
         }
         return objectives;
     }
+    // The map takes its square from the world size alone.
+    bool getMapBounds(MenuMapBounds&) override { return false; }
     float getWorldSize() override
     {
         world::IGameSetup* setup = world::getGameSetup();

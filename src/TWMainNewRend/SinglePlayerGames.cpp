@@ -82,7 +82,7 @@ void SinglePlayerGames::runPending()
 
 void SinglePlayerGames::continueCampaign()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_app.clientShell().getMenuComponents();
     SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
     if (m_app.clientShell().getMenuHost() == nullptr || singlePlayer == nullptr)
         return;
@@ -129,7 +129,7 @@ void SinglePlayerGames::removeGameFiles(const std::string& folder)
 
 void SinglePlayerGames::continueSkirmish()
 {
-    MenuComponents* menus = MenuComponents::instance();
+    MenuComponents* menus = m_app.clientShell().getMenuComponents();
     SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
     if (m_app.clientShell().getMenuHost() == nullptr || singlePlayer == nullptr)
         return;

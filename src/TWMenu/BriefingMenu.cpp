@@ -5,10 +5,8 @@
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
-#include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/PanelGame.h"
-#include "TWMenu/SingleplayerMenu.h"
-#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -28,7 +26,7 @@ std::u16string briefingText(const std::string& key) { return Locale::instance().
 using namespace briefingLocal;
 
 BriefingMenu::BriefingMenu(IPanelGame* game)
-    : m_noGame(game == nullptr ? std::make_unique<IPanelGame>() : nullptr), m_game(game != nullptr ? *game : *m_noGame)
+    : m_noGame(game == nullptr ? std::make_unique<NoPanelGame>() : nullptr), m_game(game != nullptr ? *game : *m_noGame)
 {
 }
 
@@ -131,12 +129,12 @@ void BriefingMenu::showLevel(const MenuLevelRecord* level, int mode)
 
 bool BriefingMenu::activate()
 {
-    TWMenu* host = TWMenu::instance();
+    MenuHost* host = m_menu;
     const int kind = host != nullptr ? host->getStartingGame() : SGNone;
     DebugMessage(DTDebug, c_briefingSource, __LINE__) << "activateInfoMenu: " << kind;
     if (kind == SGNone)
         return false;
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = host->loadMenu();
     if (m_game.isLoading()) {
         m_waiting = true;
         host->setRequestedMenuState(MSLoadMenu);
@@ -149,7 +147,7 @@ bool BriefingMenu::activate()
     m_waiting = false;
     if (load != nullptr)
         load->loadState = c_loadStateShown;
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     showLevel(levels != nullptr ? levels->getCurrentLevel() : nullptr, m_game.gamePlayMode());
     return true;
 }
@@ -164,9 +162,7 @@ void BriefingMenu::showGeneralInfo(int kind)
     const int mode = m_game.gamePlayMode();
     int score = 0;
     if (kind == SGSkirmish) {
-        MenuComponents* menus = MenuComponents::instance();
-        SingleplayerMenu* singlePlayer = menus != nullptr ? menus->singlePlayer() : nullptr;
-        score = singlePlayer != nullptr ? singlePlayer->choices().skirmish.lives : 0;
+        score = m_skirmishLives ? m_skirmishLives() : 0;
     } else if (mode == 1 || mode == 3) {
         score = server.scoreLimit;
     } else if (mode == 2 || mode == 4) {

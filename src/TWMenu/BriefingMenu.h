@@ -40,7 +40,6 @@ public:
     explicit BriefingMenu(IPanelGame* game = nullptr);
     ~BriefingMenu() override;
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 
@@ -63,6 +62,8 @@ public:
     // "DeActivateInfoMenu": the host's part (menu and loading states, the
     // pause, the spawn screen) runs through the closer.
     void setCloser(std::function<void()> closer) { m_closer = std::move(closer); }
+    // The skirmish's lives the general info shows (the single-player screen's choice); 0 without.
+    void setSkirmishLives(std::function<int()> lives) { m_skirmishLives = std::move(lives); }
     bool deActivateInfoMenu();
 
     // A game of the menus' kind has started (joined, hosted, skirmish): the
@@ -105,6 +106,7 @@ private:
     lumo::Data* m_hints = nullptr;
     lumo::Data* m_picture = nullptr;
     std::function<void()> m_closer;
+    std::function<int()> m_skirmishLives;
 };
 
 } // namespace tovi::tw

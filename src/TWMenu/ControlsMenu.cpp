@@ -11,7 +11,8 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/InputDevice.h"
 #include "TWGame/Profiles.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
 #include "TwLumo/NumberData.h"
 
 namespace tovi::tw {
@@ -219,7 +220,7 @@ std::string ControlTab::fileText()
         text += keyLines(c_fixedKeys);
         text += "ControlMap.addAxisToTriggerMapping c_GIMouseWheelUp c_GIMouseWheelDown IDFMouse IDAxis_2\n";
         text += keyLines(c_fixedKeysAfterWheel);
-        TWMenu* menu = TWMenu::instance();
+        MenuHost* menu = m_controls.menu();
         if (menu != nullptr && menu->application().getLanguage() == "Japanese")
             text += "ControlMap.addKeyToTriggerMapping c_GIToggleConsole IDFKeyboard IDKey_Capital c_CMNonRepetive 1\n";
         text += keyLines(c_fixedScriptKeys);
@@ -333,12 +334,16 @@ bool ControlTab::restoreDefaults()
 
 Controls::Controls() : m_bindings(&localized)
 {
-    if (TWMenu* menu = TWMenu::instance())
-        m_host = menu->application().optionsHost();
     m_tabs[0] = std::make_unique<CommonControls>(*this);
     m_tabs[1] = std::make_unique<InfantryControls>(*this);
     m_tabs[2] = std::make_unique<LandSeaControls>(*this);
     m_tabs[3] = std::make_unique<AirControls>(*this);
+}
+
+void Controls::attach(lumo::System* system, MenuHost* menu)
+{
+    MenuComponent::attach(system, menu);
+    m_host = menu != nullptr ? menu->application().optionsHost() : nullptr;
 }
 
 Controls::~Controls() = default;
@@ -407,7 +412,7 @@ void Controls::clearActive() { assignBinding(std::string(), std::string(), false
 
 void Controls::showIllegalButton()
 {
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->showInfoText("CONFIRMATION_ILLEGAL_BUTTON_ERROR");
 }
 

@@ -80,7 +80,10 @@ class Controls : public MenuComponent {
 public:
     Controls();
     ~Controls() override;
-    void setSystem(lumo::System* system) override { m_system = system; }
+    // The host's application hands the screen its option records and control maps.
+    void attach(lumo::System* system, MenuHost* menu) override;
+    // The host the screen is attached to; null without one.
+    MenuHost* menu() const { return m_menu; }
     bool registerData() override;
     bool registerActions() override;
 

@@ -8,7 +8,9 @@
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/OptionsPages.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwEdit.h"
 
@@ -26,9 +28,9 @@ constexpr const char* c_path = "Host/Create";
 constexpr int c_levelKey = 3;
 constexpr int c_gameTypeKey = 2;
 
-void playSound(int n)
+void playSound(MenuHost* menu, int n)
 {
-    if (TWMenu* menu = TWMenu::instance())
+    if (menu != nullptr)
         menu->sounds().playMenuSound(n);
 }
 
@@ -152,10 +154,10 @@ bool CreateGameMenu::isPasswordRefused(const std::string& password)
 
 bool CreateGameMenu::initCreateGame()
 {
-    if (!m_initialised && m_gameTypes != nullptr && LevelManager::instance() != nullptr) {
+    if (!m_initialised && m_gameTypes != nullptr && m_menu != nullptr && m_menu->levels() != nullptr) {
         m_gameTypes->clear();
         int row = 0;
-        for (const std::string& name : LevelManager::instance()->getGameTypes()) {
+        for (const std::string& name : m_menu->levels()->getGameTypes()) {
             if (name == "Conquest")
                 m_gameTypes->setSelectedRowQuiet(row);
             m_gameTypes->addWideString(0, shownName(name), 1, 1, 1, 1);
@@ -178,21 +180,21 @@ bool CreateGameMenu::selectGameType()
     m_levels->clear();
     m_selectedLevels->clear();
     const std::string key = m_gameTypes->getSelectedString(c_gameTypeKey);
-    if (LevelManager* manager = LevelManager::instance())
+    if (LevelManager* manager = m_menu != nullptr ? m_menu->levels() : nullptr)
         for (const auto& level : manager->getLevels())
             for (const std::string& type : level->gameTypes)
                 if (type == key)
                     addLevelRow(*m_levels, *level);
     m_levels->setSelectedRowQuiet(0);
     gameType = gameTypeOf(key);
-    playSound(8);
+    playSound(m_menu, 8);
     return selectLevel();
 }
 
 bool CreateGameMenu::selectLevel()
 {
     const std::string key = m_levels != nullptr ? m_levels->getSelectedString(c_levelKey) : std::string();
-    LevelManager* manager = LevelManager::instance();
+    LevelManager* manager = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (const MenuLevelRecord* level = manager != nullptr ? manager->findLevel(key) : nullptr) {
         setDataText(m_system, m_levelPicture, level->thumbnail);
         m_selectedLevels->setSelectedRowQuiet(m_selectedLevels->getRowCount());
@@ -203,7 +205,7 @@ bool CreateGameMenu::selectLevel()
 bool CreateGameMenu::selectSelectedLevel()
 {
     const std::string key = m_selectedLevels != nullptr ? m_selectedLevels->getSelectedString(c_levelKey) : "";
-    LevelManager* manager = LevelManager::instance();
+    LevelManager* manager = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (const MenuLevelRecord* level = manager != nullptr ? manager->findLevel(key) : nullptr) {
         setDataText(m_system, m_levelPicture, level->thumbnail);
         m_levels->setSelectedRowQuiet(m_levels->getRowCount());
@@ -232,7 +234,7 @@ void CreateGameMenu::moveRow(lumo::TwListBoxData* from, lumo::TwListBoxData* to)
     } else {
         from->setSelectedRowQuiet(row > 0 ? row - 1 : 0);
     }
-    playSound(5);
+    playSound(m_menu, 5);
 }
 
 bool CreateGameMenu::addLevel()
@@ -280,10 +282,10 @@ bool CreateGameMenu::hostInternetGame()
 bool CreateGameMenu::hostLanGame()
 {
     DebugMessage(DTDebug, c_createSource, __LINE__) << "HostLanGame";
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu != nullptr && menu->getStartingGame() != SGNone && lanHostConfirm == 0) {
         lanHostConfirm = 1;
-        playSound(6);
+        playSound(m_menu, 6);
         return true;
     }
     lanHostConfirm = 0;
@@ -293,7 +295,7 @@ bool CreateGameMenu::hostLanGame()
 
 void CreateGameMenu::loadHostSettings()
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu == nullptr)
         return;
     // An application without saved settings leaves every field as it is.
@@ -320,7 +322,7 @@ void CreateGameMenu::loadHostSettings()
 
 bool CreateGameMenu::hostGame()
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     HostGameRequest request;
     request.serverName = getDataText(m_system, m_serverName);
     request.password = getDataText(m_system, m_password);
@@ -335,13 +337,13 @@ bool CreateGameMenu::hostGame()
     if (refusal != nullptr) {
         if (menu != nullptr)
             menu->showErrorText(refusal);
-        playSound(9);
+        playSound(m_menu, 9);
         return false;
     }
-    saveGeneralSettings(); // options: the player's name outlives a restart
+    saveGeneralSettings(m_menu); // options: the player's name outlives a restart
     request.gamePlayMode = gameTypeOf(m_gameTypes->getSelectedString(c_gameTypeKey));
     request.gamePlayModeName = gamePlayModeName(request.gamePlayMode);
-    if (LevelManager* manager = LevelManager::instance())
+    if (LevelManager* manager = m_menu != nullptr ? m_menu->levels() : nullptr)
         for (int row = 0; row < m_selectedLevels->getRowCount(); ++row)
             if (const MenuLevelRecord* level = manager->findLevel(m_selectedLevels->getString(c_levelKey, row)))
                 request.rotation.push_back({level->folderName, level->mapId});
@@ -356,7 +358,7 @@ bool CreateGameMenu::hostGame()
     request.alliedTeamRatio = alliedTeamRatio, request.axisTeamRatio = axisTeamRatio;
     request.dedicated = dedicated, request.internet = internet;
     menu->setStartingGame(SGHosted);
-    playSound(5);
+    playSound(m_menu, 5);
     if (!menu->application().hostGame(request))
         return false;
     // What was hosted is the saved password now; the box stands for it

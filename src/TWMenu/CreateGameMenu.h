@@ -6,7 +6,7 @@
  * and starts hosting through the application:
  *
  *     CreateGameMenu create;
- *     ... setSystem, registerData, registerActions ...
+ *     ... attach, registerData, registerActions ...
  *     create.initCreateGame();        // game types and levels from the level manager
  *     create.addLevel();              // the selected level joins the rotation
  *     create.hostLanGame();           // "ERROR_PASSWORD", "ERROR_MAX_PLAYERS", "ERROR_SERVER_LIST" or a host start
@@ -58,7 +58,6 @@ struct HostGameRequest {
 
 class CreateGameMenu : public MenuComponent {
 public:
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

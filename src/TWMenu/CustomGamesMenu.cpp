@@ -5,7 +5,8 @@
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/JoinMenus.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
 #include "TwLumo/ListBox.h"
 
 namespace tovi::tw {
@@ -19,7 +20,7 @@ constexpr int c_folderColumn = 4;
 constexpr float c_currentColour[4] = {0.6796f, 0.7109f, 0.5195f, 1.0f};
 constexpr float c_otherColour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
 
-IMenuApplication* application() { return TWMenu::instance() != nullptr ? &TWMenu::instance()->application() : nullptr; }
+IMenuApplication* application(MenuHost* menu) { return menu != nullptr ? &menu->application() : nullptr; }
 
 } // namespace customGamesLocal
 } // namespace
@@ -57,7 +58,7 @@ bool CustomGamesMenu::registerActions()
 
 bool CustomGamesMenu::initCustomGame()
 {
-    IMenuApplication* app = application();
+    IMenuApplication* app = application(m_menu);
     if (m_list == nullptr || app == nullptr)
         return true;
     m_list->clear();
@@ -121,7 +122,7 @@ bool CustomGamesMenu::selectCustomGame()
 bool CustomGamesMenu::activateCustomGame()
 {
     const std::string folder = selectedFolder();
-    if (TWMenu::gameRunning()) {
+    if ((m_menu != nullptr && m_menu->gameRunning())) {
         if (m_confirmState == 0) {
             m_webPagePending = false;
             m_confirmState = 1;
@@ -133,14 +134,14 @@ bool CustomGamesMenu::activateCustomGame()
             m_confirmState = 0;
         }
     }
-    if (IMenuApplication* app = application())
+    if (IMenuApplication* app = application(m_menu))
         app->restart("+goToInterface 8", folder);
     return true;
 }
 
 bool CustomGamesMenu::visitWebPage()
 {
-    if (TWMenu::gameRunning()) {
+    if ((m_menu != nullptr && m_menu->gameRunning())) {
         m_webPagePending = true;
         if (m_confirmState == 0) {
             m_confirmState = 1;
@@ -149,7 +150,7 @@ bool CustomGamesMenu::visitWebPage()
         if (m_confirmState == 2)
             m_confirmState = 0;
     }
-    IMenuApplication* app = application();
+    IMenuApplication* app = application(m_menu);
     if (app == nullptr)
         return true;
     if (!m_url.empty())

@@ -7,7 +7,7 @@
  * asks the player and sets 2, and calls the action again.
  *
  *     CustomGamesMenu games;             // a front-end component
- *     games.setSystem(system); games.registerData(); games.registerActions();
+ *     games.attach(system, menu); games.registerData(); games.registerActions();
  *     games.initCustomGame();            // "InitCustomGame": the rows
  *
  * Main thread only.
@@ -30,7 +30,6 @@ class CustomGamesMenu : public MenuComponent {
 public:
     static constexpr const char* c_path = "CustomGame";
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     // False when the list cannot be made.
     bool registerData() override;
     bool registerActions() override;

@@ -10,7 +10,7 @@
  * "Debriefing/DebriefingList" and "Debriefing/DebriefingStatisticsList".
  *
  *     Debriefing debriefing(game, spawn, hooks);
- *     debriefing.setSystem(system); debriefing.registerData(); debriefing.registerActions();
+ *     debriefing.attach(system, menu); debriefing.registerData(); debriefing.registerActions();
  *     debriefing.fill(2);                  // team 2 won
  *     ... each frame while the round is over: debriefing.update(dt, 1.0f);
  *
@@ -73,7 +73,6 @@ public:
     Debriefing(IMenuGame& game, SpawnInterface& spawn, DebriefingHooks hooks);
     ~Debriefing() override;
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

@@ -1,5 +1,6 @@
 #include "TWMenu/Filter.h"
 
+#include <iterator>
 #include <new>
 
 #include "Engine/Core/DebugMessage.h"
@@ -7,8 +8,7 @@
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/MenuApplication.h"
-#include "TWMenu/MenuConsole.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/TwEdit.h"
 
@@ -23,7 +23,6 @@ namespace filterLocal {
 constexpr const char* c_filterSource = "TWMenu\\Filter";
 constexpr const char* c_filterPath = "Filter";
 constexpr int c_filterKeyColumn = 3;
-Filter* g_filter = nullptr;
 
 struct TextField {
     const char* data;
@@ -44,7 +43,6 @@ const char* const c_optionData[] = {"NonPasswordFilter",   "DedicatedOnlyFilter"
 const char* const c_optionCommands[] = {"setNonPasswordOnlyFilter", "setDedicatedOnlyFilter",
                                         "setNonEmptyOnlyFilter",    "setFavoritesOnlyFilter",
                                         "setPureOnlyFilter",        "setOfficialStatsOnlyFilter"};
-constexpr const char* c_customGameCommand = "setCustomGameFilter";
 
 // A typed text longer than the filter keeps is cut; the filter's own
 // checks refuse what is no filter.
@@ -68,15 +66,12 @@ std::string savedLineArgument(const std::string& rest)
 
 using namespace filterLocal;
 
-Filter::Filter(ServerInfo* info, InternetMenu* internet) : m_info(info), m_internet(internet) { g_filter = this; }
+Filter::Filter(ServerInfo* info, InternetMenu* internet) : m_info(info), m_internet(internet) {}
 
-Filter::~Filter()
+const char* Filter::optionCommand(int option)
 {
-    if (g_filter == this)
-        g_filter = nullptr;
+    return option >= 0 && option < int(std::size(c_optionCommands)) ? c_optionCommands[option] : "";
 }
-
-Filter* Filter::instance() { return g_filter; }
 
 ServerFilter& Filter::filter() { return m_info->browser.filter; }
 
@@ -168,7 +163,7 @@ bool Filter::applyFilter()
     const std::string key = m_customGames != nullptr ? m_customGames->getSelectedString(c_filterKeyColumn) : "";
     switch (filter().applyFilter(key)) {
     case ServerFilter::ARInvalid:
-        if (TWMenu* menu = TWMenu::instance())
+        if (MenuHost* menu = m_menu)
             menu->showErrorText(filter().error());
         break;
     case ServerFilter::ARShowFavorites:
@@ -215,7 +210,7 @@ void Filter::fillCustomGameList()
     m_customGames->addWideString(1, Locale::instance().getWString(ServerFilter::c_filterAll), 1, 1, 1, 1);
     m_customGames->addString(2, "", 1, 1, 1, 1);
     m_customGames->addString(c_filterKeyColumn, ServerFilter::c_filterAll, 1, 1, 1, 1);
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu != nullptr)
         for (const MenuCustomGame& game : menu->application().getCustomGames()) {
             m_customGames->addPicture(0, m_system->getPicture(game.picture.c_str()), 16, 16, -5, 14);
@@ -255,7 +250,7 @@ int Filter::loadText(const std::string& text)
             for (int i = 0; i < ServerFilter::c_optionCount && !known; ++i)
                 if (compareNoCase(name, c_optionCommands[i]) == 0)
                     setOption(i, std::atoi(argument.c_str()) != 0), known = true;
-            if (!known && compareNoCase(name, c_customGameCommand) == 0)
+            if (!known && compareNoCase(name, Filter::c_customGameCommand) == 0)
                 setCustomGameFilter(argument), known = true;
         }
         if (known)
@@ -270,7 +265,7 @@ int Filter::loadText(const std::string& text)
 
 void Filter::loadFilter()
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     std::string text;
     if (menu != nullptr && menu->application().readProfileFile(ServerFilter::c_fileName, text))
         loadText(text);
@@ -281,45 +276,10 @@ void Filter::saveFilter()
 {
     if (m_customGames != nullptr && m_customGames->getRowCount() > 0)
         filter().customGameFilter = m_customGames->getSelectedString(c_filterKeyColumn);
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu != nullptr && !menu->application().writeProfileFile(ServerFilter::c_fileName, filter().saveText()))
         DebugMessage(DTWarning, c_filterSource, __LINE__) << "Filter.con could not be written";
 }
 
-namespace {
-namespace filterConsoleLocal {
-
-// The console's filter setters: the whole text of a quoted argument.
-ConsoleObjectScope s_scope("Game", c_fullAccess);
-
-template <void (Filter::*Set)(const std::string&)>
-auto textCommand(const char* name)
-{
-    return consoleInstanceCommand(gameConsoleBindings(), name, &Filter::instance,
-                                  [](Filter& f, const std::string& text) { (f.*Set)(text); });
-}
-
-template <int Option>
-auto optionCommand()
-{
-    return consoleInstanceCommand(gameConsoleBindings(), c_optionCommands[Option], &Filter::instance,
-                                  [](Filter& f, bool on) { f.setOption(Option, on); });
-}
-
-auto s_server = textCommand<&Filter::setServerFilter>("setServerFilter");
-auto s_players = textCommand<&Filter::setPlayersFilter>("setPlayersFilter");
-auto s_ping = textCommand<&Filter::setPingFilter>("setPingFilter");
-auto s_gameType = textCommand<&Filter::setGameTypeFilter>("setGameTypeFilter");
-auto s_map = textCommand<&Filter::setMapFilter>("setMapFilter");
-auto s_customGame = textCommand<&Filter::setCustomGameFilter>(c_customGameCommand);
-auto s_nonPassword = optionCommand<ServerFilter::ONonPassword>();
-auto s_dedicated = optionCommand<ServerFilter::ODedicatedOnly>();
-auto s_nonEmpty = optionCommand<ServerFilter::ONonEmptyOnly>();
-auto s_favourites = optionCommand<ServerFilter::OFavoritesOnly>();
-auto s_pure = optionCommand<ServerFilter::OPureOnly>();
-auto s_official = optionCommand<ServerFilter::OOfficialOnly>();
-
-} // namespace filterConsoleLocal
-} // namespace
 
 } // namespace tovi::tw

@@ -8,7 +8,7 @@
  * filter setters below are taken from it, nothing else of the console runs.
  *
  *     Filter filter(&info, &internet);
- *     ... setSystem, registerData, registerActions ...
+ *     ... attach, registerData, registerActions ...
  *     filter.setPlayersFilter("5");
  *     filter.applyFilter();          // the internet list asks the master again
  *     filter.saveFilter();           // "Filter.con" of the profile
@@ -38,12 +38,13 @@ class ServerInfo;
 
 class Filter : public MenuComponent {
 public:
-    Filter(ServerInfo* info, InternetMenu* internet);
-    ~Filter() override;
-    // The living instance; null without menus.
-    static Filter* instance();
+    // The console command that sets the custom game filter, and those of the
+    // options (ServerFilter::Option order; "" outside).
+    static constexpr const char* c_customGameCommand = "setCustomGameFilter";
+    static const char* optionCommand(int option);
 
-    void setSystem(lumo::System* system) override { m_system = system; }
+    Filter(ServerInfo* info, InternetMenu* internet);
+
     bool registerData() override;
     bool registerActions() override;
 

@@ -6,7 +6,7 @@
  * prefix). A player on the ignore list sees no echo of his own line.
  *
  *     HudChat chat(application, messages);
- *     chat.setSystem(system); chat.registerData(); chat.registerActions();
+ *     chat.attach(system, menu); chat.registerData(); chat.registerActions();
  *     chat.setTextAndSend("hello", false);
  *
  * Main thread only.
@@ -33,7 +33,6 @@ public:
 
     HudChat(IMenuApplication& application, HudMessages& messages) : m_app(application), m_messages(messages) {}
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     // The edit data of the two boxes, "SayAllData" and "SayTeamData" under "Chat".
     bool registerData() override;
     bool registerActions() override;

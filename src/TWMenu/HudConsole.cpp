@@ -1,11 +1,14 @@
 // The console object "chat": the HUD message area's sizes, style, removal
 // time, radio switches and ignore list; and the buddy list's "game"
-// commands. Each is found only while the in-game components exist.
+// commands. Each is found only while the bound menu host has its in-game
+// components.
 #include "Engine/Core/StringUtil.h"
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/HudMessages.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuConsole.h"
+#include "TWMenu/MenuHost.h"
 
 namespace tovi::tw {
 
@@ -14,8 +17,16 @@ namespace hudConsoleLocal {
 
 using namespace kov2;
 
-HudMessages* messages() { return InGameComponents::instancePart(&InGameComponents::hudMessages); }
-InGameComponents* inGame() { return InGameComponents::instance(); }
+InGameComponents* inGame()
+{
+    MenuHost* host = MenuBinding::bound();
+    return host != nullptr ? host->inGameComponents() : nullptr;
+}
+HudMessages* messages()
+{
+    InGameComponents* components = inGame();
+    return components != nullptr ? &components->hudMessages() : nullptr;
+}
 
 ConsoleMethodList& list() { return gameConsoleBindings(); }
 using M = HudMessages;

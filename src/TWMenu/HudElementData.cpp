@@ -309,12 +309,12 @@ void SoldierHud::update(const HudFrame& frame, const HudItemIds& items)
     }
 }
 
-void VehicleHud::setSystem(lumo::System* system)
+void VehicleHud::attach(lumo::System* system, MenuHost* menu)
 {
-    m_system = system;
-    m_reload.setSystem(system);
-    m_directionBar.setSystem(system);
-    m_submarine.setSystem(system);
+    MenuComponent::attach(system, menu);
+    m_reload.attach(system, menu);
+    m_directionBar.attach(system, menu);
+    m_submarine.attach(system, menu);
 }
 
 bool VehicleHud::registerData()

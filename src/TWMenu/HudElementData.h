@@ -39,7 +39,6 @@ struct HudText {
 
 class HudElement : public MenuComponent {
 public:
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerActions() override { return true; }
     virtual void show() {}
     virtual void hide() {}
@@ -222,7 +221,7 @@ public:
     }
     bool registerData() override;
     bool registerActions() override { return m_submarine.registerActions(); }
-    void setSystem(lumo::System* system) override;
+    void attach(lumo::System* system, MenuHost* menu) override;
     void show() override { m_showIcon = true; }
     void hide() override { m_showIcon = false; }
     void update(const HudFrame& frame);

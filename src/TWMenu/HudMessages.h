@@ -10,7 +10,7 @@
  *
  *     HudMessages messages;
  *     messages.setConsole([](const std::string& line) { ... });
- *     messages.setSystem(system); messages.registerData(); messages.registerActions();
+ *     messages.attach(system, menu); messages.registerData(); messages.registerActions();
  *     messages.chatMessage(u"Ann: hi", 1, annId);   // into the chat section
  *     ... every HUD update: messages.update(frameTime);
  *
@@ -66,7 +66,6 @@ public:
     HudMessages();
     ~HudMessages() override;
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

@@ -6,7 +6,7 @@
  * information lines; ToolTipDisplay publishes the tool-tip queue's shown
  * panel with its heading, footer and key lines, and the tool-tip key.
  *
- *     Score score;  score.setSystem(system); score.registerData();
+ *     Score score;  score.attach(system, menu); score.registerData();
  *     score.update(frame);          // "AlliedTicket" reads team 2's tickets
  *
  * Lexicon texts come through the Locale. Main thread only.

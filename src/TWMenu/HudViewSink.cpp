@@ -12,7 +12,9 @@
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/HudScoreData.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/TWMenu.h"
 #include "WorldObjTemplTW/ControlPoint.h"
 #include "WorldObjTemplTW/GameObjectServices.h"
@@ -45,7 +47,12 @@ std::u16string lexicon(const std::string& key) { return Locale::instance().getWS
 // A peer's text as the message area shows it: its column, no control characters.
 std::u16string peerText(const std::string& text) { return HudMessages::fitLine(widenString(text)); }
 
-InGameComponents* hud() { return TWMenu::instance() != nullptr ? TWMenu::instance()->inGameComponents() : nullptr; }
+// The bound menu host's, or none.
+InGameComponents* hud()
+{
+    MenuHost* host = MenuBinding::bound();
+    return host != nullptr ? host->inGameComponents() : nullptr;
+}
 
 } // namespace hudViewSinkLocal
 } // namespace
@@ -163,7 +170,10 @@ HudSinkTargets menuHostTargets()
                 if (on)
                     components->cameras().clearCameraSelected();
             },
-            [](int sector, float alpha) { TWMenu::instance()->setHitDirection(sector, alpha); }};
+            [](int sector, float alpha) {
+                if (TWMenu* menu = MenuBinding::boundMenu())
+                    menu->setHitDirection(sector, alpha);
+            }};
 }
 
 IClientViewSink* hudViewSink()

@@ -52,7 +52,7 @@ private:
     std::function<HudSinkTargets()> m_targets;
 };
 
-// The menu host's components, or none.
+// The bound menu host's components, or none.
 HudSinkTargets menuHostTargets();
 
 // One program-wide sink over the menu host's components; it drops the

@@ -5,7 +5,7 @@
  * the System owns the node from then on.
  *
  *     InGameMap map(game, hooks);
- *     map.setSystem(system); map.registerData();
+ *     map.attach(system, menu); map.registerData();
  *     map.node().update(dt);
  *
  * Main thread only.
@@ -25,7 +25,6 @@ public:
     InGameMap(IMenuGame& game, MapNodeHooks hooks);
     ~InGameMap() override;
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override { return true; }
 

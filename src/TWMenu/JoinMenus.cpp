@@ -7,14 +7,13 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/FileUtil.h"
 #include "Matchmaking/Matchmaking.h"
-#include "TWMenu/Filter.h"
 #include "TWMenu/LoadMenu.h"
 // Options, profiles and controls.
 #include "TWGame/Profiles.h"
 #include "TWMenu/OptionsHost.h"
-#include "TWMenu/MenuComponents.h"
-#include "TWMenu/OptionsPages.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
 
 namespace tovi::tw {
@@ -29,10 +28,6 @@ constexpr const char* c_joinSource = "TWMenu\\JoinMenus";
 constexpr int c_serverColumns[] = {16, 20, 32, 45, 57, 69, 223, 283, 323, 419, 540};
 constexpr int c_hiddenServerColumns = 4;
 constexpr int c_columnCount = 16;
-
-TWMenu* host() { return TWMenu::instance(); }
-
-LoadMenu* loadMenu() { return LoadMenu::instance(); }
 
 bool sameModName(const std::string& a, const std::string& b) { return compareNoCase(a, b) == 0; }
 
@@ -142,8 +137,8 @@ bool ServerInfo::registerActions()
 
 JoinMatchmaking* ServerInfo::joinObject()
 {
-    if (m_join == nullptr && host() != nullptr)
-        m_join = host()->application().initJoinServices(&browser);
+    if (m_join == nullptr && m_menu != nullptr)
+        m_join = m_menu->application().initJoinServices(&browser);
     return m_join;
 }
 
@@ -199,8 +194,8 @@ void ServerInfo::querySelected(bool internet)
     if (internet)
         list.setText(SCPing, list.getSelectedRow(), "9999", c_white);
     join->queryServer(internet ? "internet" : "lan", address, join->getServerPort(address, port), 5);
-    if (host() != nullptr)
-        host()->sounds().playMenuSound(8);
+    if (m_menu != nullptr)
+        m_menu->sounds().playMenuSound(8);
 }
 
 bool ServerInfo::showServerInfo()
@@ -320,7 +315,7 @@ bool LanMenu::joinLanGame()
 {
     if (joinConfirm == 1)
         return false;
-    if (TWMenu::gameRunning() && joinConfirm == 0) {
+    if ((m_menu != nullptr && m_menu->gameRunning()) && joinConfirm == 0) {
         joinConfirm = 1;
         return true;
     }
@@ -329,35 +324,35 @@ bool LanMenu::joinLanGame()
     const RowList& list = m_info->browser.lanList;
     const std::string address = list.getSelectedString(SCAddress);
     const std::string port = list.getSelectedString(SCPort);
-    if (address.empty() || host() == nullptr)
+    if (address.empty() || m_menu == nullptr)
         return true;
-    saveGeneralSettings(); // options: the player's name outlives a restart
-    IMenuApplication& app = host()->application();
+    saveGeneralSettings(m_menu); // options: the player's name outlives a restart
+    IMenuApplication& app = m_menu->application();
     const std::string mod = list.getSelectedString(SCMod);
     if (!app.hasGame() && (mod.empty() || sameModName(mod, app.getCurrentModName()))) {
-        if (loadMenu() != nullptr)
-            loadMenu()->messages.passwordAttempts = 0;
+        if (m_menu->loadMenu() != nullptr)
+            m_menu->loadMenu()->messages.passwordAttempts = 0;
         continueLanJoin(address + ":" + port);
         return true;
     }
     // Another mod, or a game that must end first: the program starts again.
-    host()->setStartingGame(SGJoined);
+    m_menu->setStartingGame(SGJoined);
     app.restart("+joinServer " + address + ":" + port + " +isInternet 0", mod);
     return true;
 }
 
 void LanMenu::continueLanJoin(const std::string& address)
 {
-    TWMenu* menu = host();
+    MenuHost* menu = m_menu;
     if (menu == nullptr)
         return;
     menu->setRequestedMenuState(MSLoadMenu);
     menu->requestScreen(MSLoadMenu);
     m_info->browser.internetMode = false;
     menu->setStartingGame(SGJoined);
-    loadGeneralSettings(); // the join takes the profile's player name
+    loadGeneralSettings(m_menu); // the join takes the profile's player name
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining LAN game!";
-    LoadMenu* load = loadMenu();
+    LoadMenu* load = m_menu->loadMenu();
     std::string password;
     if (load != nullptr) {
         load->startLoading();
@@ -420,7 +415,7 @@ bool InternetMenu::scrollDown() { return scrollListBox(m_info->m_internetList.bo
 // Options, profiles and controls: the current profile's folder once the profiles exist.
 std::string InternetMenu::profilePath(const char* file) const
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     IOptionsHost* host = menu != nullptr ? menu->application().optionsHost() : nullptr;
     return host != nullptr ? profileFilePath(host->profiles().getProfileName(), file) : profileFolder + file;
 }
@@ -438,8 +433,8 @@ void InternetMenu::update(float dt)
             selectInternetServer();
         }
     }
-    if (browser.updateAdd(dt) && host() != nullptr)
-        host()->showErrorText("ADD_SERVER_TIME_OUT");
+    if (browser.updateAdd(dt) && m_menu != nullptr)
+        m_menu->showErrorText("ADD_SERVER_TIME_OUT");
     JoinMatchmaking* join = m_started ? m_info->joinObject() : nullptr;
     if (updating && join != nullptr && !join->isUpdating("internet"))
         updating = false;
@@ -456,8 +451,8 @@ bool InternetMenu::startInternetJoin()
     m_started = true;
     m_info->browser.internetMode = true;
     m_info->currentJoinScreen = ServerInfo::JSInternet;
-    if (filter != nullptr)
-        filter->loadFilter();
+    if (m_loadFilter)
+        m_loadFilter();
     showServers(m_info->browser.favouritesShown);
     selectInternetServer();
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "startInternetJoin";
@@ -514,8 +509,8 @@ bool InternetMenu::updateInternetServers()
     ServerBrowser& browser = m_info->browser;
     std::string expression;
     if (!browser.filter.buildExpression(expression) || !browser.filter.validateNumbers()) {
-        if (host() != nullptr)
-            host()->showErrorText(ServerFilter::c_invalidFilter);
+        if (m_menu != nullptr)
+            m_menu->showErrorText(ServerFilter::c_invalidFilter);
         return true;
     }
     JoinMatchmaking* join = m_info->joinObject();
@@ -598,7 +593,7 @@ bool InternetMenu::joinInternetGame()
         fields.clearJustApplied();
         return true;
     }
-    if (TWMenu::gameRunning() && joinConfirm == 0) {
+    if ((m_menu != nullptr && m_menu->gameRunning()) && joinConfirm == 0) {
         joinConfirm = 1;
         return true;
     }
@@ -607,9 +602,9 @@ bool InternetMenu::joinInternetGame()
     const RowList& list = m_info->browser.internetList;
     const std::string address = list.getSelectedString(SCAddress);
     const std::string port = list.getSelectedString(SCPort);
-    if (address.empty() || host() == nullptr)
+    if (address.empty() || m_menu == nullptr)
         return true;
-    saveGeneralSettings(); // options: what the page holds is kept
+    saveGeneralSettings(m_menu); // options: what the page holds is kept
     refuseInternetGame();
     return true;
 }
@@ -619,21 +614,21 @@ void InternetMenu::refuseInternetGame()
     // This program ends an internet game at its start (exit code 1): the
     // menu says so instead of restarting into that.
     DebugMessage(DTWarning, c_joinSource, __LINE__) << "This executable doesn't support internet games.";
-    host()->showErrorText(IMenuApplication::c_internetGamesError);
+    m_menu->showErrorText(IMenuApplication::c_internetGamesError);
 }
 
 bool InternetMenu::joinAddServer()
 {
     const std::string address = getDataText(m_system, typedAddress);
-    if (TWMenu::gameRunning() && addJoinConfirm == 0) {
+    if ((m_menu != nullptr && m_menu->gameRunning()) && addJoinConfirm == 0) {
         addJoinConfirm = 1;
         return true;
     }
     addJoinConfirm = 0;
-    if (hostAddress(address) == 0 || portNumber(std::to_string(typedPort)) == 0 || host() == nullptr)
+    if (hostAddress(address) == 0 || portNumber(std::to_string(typedPort)) == 0 || m_menu == nullptr)
         return true;
     DebugMessage(DTDebug, c_joinSource, __LINE__) << "Joining: " << address;
-    saveGeneralSettings(); // options: what the page holds is kept
+    saveGeneralSettings(m_menu); // options: what the page holds is kept
     refuseInternetGame();
     return true;
 }
@@ -643,11 +638,11 @@ bool InternetMenu::addServer()
     const std::string address = getDataText(m_system, typedAddress);
     const ServerBrowser::AddResult result =
         m_info->browser.addServer(m_info->joinObject(), address, std::to_string(typedPort));
-    if (result == ServerBrowser::ARExistsLocal && host() != nullptr)
-        host()->showErrorText("ADD_SERVER_ALREADY_EXISTS_LOCAL");
+    if (result == ServerBrowser::ARExistsLocal && m_menu != nullptr)
+        m_menu->showErrorText("ADD_SERVER_ALREADY_EXISTS_LOCAL");
     // The typed address is one of the general options' values.
     if (result != ServerBrowser::ARBusy && result != ServerBrowser::ARExistsLocal)
-        saveGeneralSettings();
+        saveGeneralSettings(m_menu);
     if (result == ServerBrowser::ARProbing)
         saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
     return true;
@@ -688,8 +683,8 @@ bool InternetMenu::postHideInternetServers()
     if (JoinMatchmaking* join = m_info->joinObject())
         join->halt("internet");
     updating = false;
-    if (filter != nullptr)
-        filter->saveFilter();
+    if (m_saveFilter)
+        m_saveFilter();
     if (!m_info->browser.allServers.empty() && m_info->joinObject() != nullptr)
         saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
     return true;
@@ -711,8 +706,8 @@ bool InternetMenu::loadInternetServers()
         loadServerFile(profilePath(c_favouritesFile), browser.favourites);
         browser.internetList.clear();
     }
-    if (filter != nullptr)
-        filter->loadFilter();
+    if (m_loadFilter)
+        m_loadFilter();
     JoinMatchmaking* join = m_info->joinObject();
     const bool wasUpdating = join != nullptr && join->isUpdating("internet");
     if (join != nullptr) {

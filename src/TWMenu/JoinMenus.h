@@ -8,7 +8,7 @@
  *
  *     ServerInfo info;
  *     LanMenu lan(&info);
- *     ... setSystem, registerData, registerActions, then lan.linkLists() ...
+ *     ... attach, registerData, registerActions, then lan.linkLists() ...
  *     lan.startLanJoin();             // the application's lobby gets the browser
  *     ... every frame: lan.update(dt);
  *     lan.joinLanGame();              // the selected row's server, in this process or by restart
@@ -20,8 +20,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "Matchmaking/ServerBrowser.h"
 #include "TWMenu/MenuComponent.h"
@@ -32,8 +34,6 @@ class TwListBoxData;
 
 namespace tovi::tw {
 
-class Filter;
-class TWMenu;
 
 // Shows a RowList in a registered list box: rows are copied when the list
 // changed, and the player's pick is taken back before the component reads it.
@@ -67,7 +67,6 @@ public:
     // The screen whose update refreshes the panel.
     enum JoinScreen : int { JSNone = 0, JSLan = 1, JSInternet = 2 };
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
     // Per frame: the panel's data and lists from the browser.
@@ -103,7 +102,6 @@ private:
 class LanMenu : public MenuComponent {
 public:
     explicit LanMenu(ServerInfo* info) : m_info(info) {}
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
     void update(float dt);
@@ -123,6 +121,7 @@ public:
 
 private:
     ServerInfo* m_info;
+    std::function<void()> m_loadFilter, m_saveFilter;
 };
 
 class InternetMenu : public MenuComponent {
@@ -133,7 +132,6 @@ public:
     static constexpr const char* c_favouritesFile = "ServerListFavorites.dat";
 
     explicit InternetMenu(ServerInfo* info) : m_info(info) {}
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
     void update(float dt);
@@ -180,8 +178,13 @@ public:
     lumo::Data* typedAddress = nullptr;
     // The profile folder the list files live in without the application's profiles.
     std::string profileFolder = "Settings/Profiles/Custom/";
-    // The filter fields of the screen; loaded with the lists, saved when the screen goes.
-    Filter* filter = nullptr;
+    // The filter fields of the screen (their component's load and save): loaded with
+    // the lists, saved when the screen goes; none by default.
+    void setFilterHooks(std::function<void()> load, std::function<void()> save)
+    {
+        m_loadFilter = std::move(load);
+        m_saveFilter = std::move(save);
+    }
 
 private:
     bool sortServerAsc() { return sortBy(true, "hostname", 2); }
@@ -201,6 +204,7 @@ private:
     void clearForServiceDelivery();
 
     ServerInfo* m_info;
+    std::function<void()> m_loadFilter, m_saveFilter;
     bool m_delivering = false;
     bool m_deliverFavourites = false;
     matchmaking::ServerBrowser::ServerKey m_nextKey;

@@ -17,8 +17,6 @@ namespace {
 
 constexpr const char* c_levelManagerSource = "TWMenu\\LevelManager";
 
-LevelManager* g_levelManager = nullptr;
-
 // The menus resolve pictures from their own folder, two levels below the root.
 constexpr const char* c_menuRelative = "../../";
 
@@ -63,16 +61,6 @@ struct LevelFolder {
 };
 
 } // namespace
-
-LevelManager::LevelManager() { g_levelManager = this; }
-
-LevelManager::~LevelManager()
-{
-    if (g_levelManager == this)
-        g_levelManager = nullptr;
-}
-
-LevelManager* LevelManager::instance() { return g_levelManager; }
 
 void LevelManager::parseDirectory(const std::string& root)
 {

@@ -7,7 +7,7 @@
  * through the level-text commands of the console object "game" while the
  * level is added (they always write the current level).
  *
- *     LevelManager levels;                     // the program-wide instance
+ *     LevelManager levels;                     // the menu host's, from its start on
  *     levels.parseDirectory("Levels/");
  *     if (const MenuLevelRecord* level = levels.findLevel("coast ridge"))
  *         ... level->loadPicture, level->allied.hints ...
@@ -84,15 +84,10 @@ public:
     // Folder names longer than this are not levels.
     static constexpr size_t c_maxFolderName = 127;
 
-    // Empty; becomes the program-wide instance.
-    LevelManager();
-    // The instance pointer is cleared when it is this.
-    ~LevelManager();
+    // Empty.
+    LevelManager() = default;
     LevelManager(const LevelManager&) = delete;
     LevelManager& operator=(const LevelManager&) = delete;
-
-    // The program-wide instance; null before the menus start.
-    static LevelManager* instance();
 
     // Adds every level below the root ("Levels/"), in the order of their
     // localised names; folders whose localised names are equal (ignoring

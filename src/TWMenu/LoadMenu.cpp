@@ -6,10 +6,10 @@
 #include "Engine/Core/Locale.h"
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/InputDevice.h"
-#include "TWMenu/JoinMenus.h"
 #include "TWMenu/LevelManager.h"
-#include "TWMenu/MenuComponents.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/TwEdit.h"
 
 namespace tovi::tw {
@@ -21,22 +21,11 @@ namespace {
 namespace loadMenuLocal {
 
 constexpr const char* c_loadSource = "TWMenu\\LoadMenu";
-LoadMenu* g_loadMenu = nullptr;
 
 } // namespace loadMenuLocal
 } // namespace
 
 using namespace loadMenuLocal;
-
-LoadMenu::LoadMenu() { g_loadMenu = this; }
-
-LoadMenu::~LoadMenu()
-{
-    if (g_loadMenu == this)
-        g_loadMenu = nullptr;
-}
-
-LoadMenu* LoadMenu::instance() { return g_loadMenu; }
 
 bool LoadMenu::registerData()
 {
@@ -86,13 +75,13 @@ void LoadMenu::startHostLoading(const std::string& levelFolder)
     Locale& locale = Locale::instance();
     setEscapeHint(locale.getWString("LOADING_PRESS_ESCAPE_TO_CANCEL"));
     setLevelName(locale.getWString("BRIEFING_LOADING") + u" " + locale.getWString(levelFolder));
-    if (LevelManager* levels = LevelManager::instance())
+    if (LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr)
         if (MenuLevelRecord* level = levels->findLevel(levelFolder)) {
             levels->setCurrentLevel(level);
             setLoadPicture(level->loadPicture);
         }
     startLoading();
-    if (TWMenu* menu = TWMenu::instance()) {
+    if (MenuHost* menu = m_menu) {
         menu->setStartingGame(SGHosted);
         menu->setRequestedMenuState(MSLoadMenu);
         menu->requestScreen(MSLoadMenu);
@@ -119,12 +108,11 @@ bool LoadMenu::escapeHeld(float dt)
 
 void LoadMenu::cancelByRestart()
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (m_escapeRestartAsked || menu == nullptr)
         return;
     m_escapeRestartAsked = true;
-    const ServerInfo* info = menu->menuComponents() != nullptr ? menu->menuComponents()->serverInfo() : nullptr;
-    const bool internet = info != nullptr && info->currentJoinScreen == ServerInfo::JSInternet;
+    const bool internet = m_internetJoin && m_internetJoin();
     const int screen = JoinMessages::escapeInterface(menu->getStartingGame(), internet);
     DebugMessage(DTDebug, c_loadSource, __LINE__) << "CancelLoading: to interface " << screen;
     menu->application().restart(formatString("+goToInterface %d", screen), "");
@@ -163,7 +151,7 @@ void LoadMenu::backToFrontEnd()
 {
     keepLoadingScreen = false;
     showLoadingText = false;
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu == nullptr)
         return;
     menu->setRequestedMenuState(MSMainMenu);
@@ -197,7 +185,7 @@ bool LoadMenu::continueLoading() { return true; }
 
 void LoadMenu::show(const JoinMessage& message)
 {
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu == nullptr || message.kind == JoinMessage::JMNone)
         return;
     switch (message.kind) {

@@ -5,7 +5,7 @@
  * server connection ended. Join and host flows fill its texts; the render
  * set-up hands it the progress while a level loads:
  *
- *     LoadMenu* load = LoadMenu::instance();
+ *     LoadMenu* load = menu->loadMenu();             // the host's, through MenuHost
  *     load->startLoading();                          // load state 1, transition 2
  *     load->onLevelLoading(0.4f, dt);                // 40 percent
  *     load->showDisconnectMessage(4, "");            // "ERROR_KICKED_FROM_SERVER"
@@ -15,7 +15,9 @@
  */
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "Matchmaking/JoinMessages.h"
 #include "TWMenu/MenuComponent.h"
@@ -27,12 +29,9 @@ public:
     static constexpr int c_transitionFromMenus = 2;
     static constexpr int c_transitionCancel = 4;
 
-    LoadMenu();
-    ~LoadMenu() override;
-    // The living instance; null without menus.
-    static LoadMenu* instance();
+    // Whether the join screen the player came from is the internet's (escape goes back there); no by default.
+    void setInternetJoin(std::function<bool()> internet) { m_internetJoin = std::move(internet); }
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 
@@ -83,6 +82,7 @@ public:
     bool keepLoadingScreen = false;
 
 private:
+    std::function<bool()> m_internetJoin;
     void backToFrontEnd();
     // Samples the keyboard (the load blocks the frame loop that would).
     static bool escapeHeld(float dt);

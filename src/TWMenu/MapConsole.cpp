@@ -1,7 +1,9 @@
 // The console object "Hud": the in-game map's debug view, found only while
-// the in-game components exist.
+// the bound menu host has its in-game components.
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuConsole.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/MenuMapNode.h"
 
 namespace tovi::tw {
@@ -11,7 +13,12 @@ namespace mapConsoleLocal {
 
 using namespace kov2;
 
-MenuMapNode* mapNode() { return InGameComponents::instancePart(&InGameComponents::mapNode); }
+MenuMapNode* mapNode()
+{
+    MenuHost* host = MenuBinding::bound();
+    InGameComponents* inGame = host != nullptr ? host->inGameComponents() : nullptr;
+    return inGame != nullptr ? &inGame->mapNode() : nullptr;
+}
 
 ConsoleObjectScope s_hudScope("Hud", c_fullAccess);
 

@@ -39,7 +39,6 @@ public:
 
     MapVoteInterface(IPanelGame& game, VoteFeedback& feedback) : m_game(game), m_feedback(feedback) {}
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

@@ -3,8 +3,9 @@
  * of the HUD is backed by a component: it publishes its state to the menu
  * System as named data objects under its path and offers named actions
  * (MemberFunction) that the menu files call; the menu files hold the layout
- * and the look. The menu host hands each holder the System, then lets it
- * register its data and its actions, once each, in that order:
+ * and the look. The menu host attaches each holder with the System and
+ * itself (which the holder hands down), then lets it register its data and
+ * its actions, once each, in that order:
  *
  *     class LanMenu : public MenuComponent {
  *         bool registerData() override { return registerIntData(m_system, &m_count, "Count", "Join/Lan"); }
@@ -26,16 +27,24 @@
 
 namespace tovi::tw {
 
+class MenuHost;
+
 class MenuComponent {
 public:
     virtual ~MenuComponent() = default;
-    // Keeps the System for every later data operation.
-    virtual void setSystem(lumo::System* system) = 0;
+    // Keeps the System for every later data operation and the host the
+    // component asks (null: none, as for a component tested alone).
+    virtual void attach(lumo::System* system, MenuHost* menu)
+    {
+        m_system = system;
+        m_menu = menu;
+    }
     virtual bool registerData() = 0;
     virtual bool registerActions() = 0;
 
 protected:
     lumo::System* m_system = nullptr;
+    MenuHost* m_menu = nullptr;
 };
 
 // An action: calls a member of its component that takes nothing and

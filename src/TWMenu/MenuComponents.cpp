@@ -13,11 +13,12 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuSounds.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/InGameMap.h"
 #include "TWMenu/LevelManager.h"
-#include "TWMenu/TWMenu.h"
 // Single-player screens.
 #include "TWMenu/SingleplayerMenu.h"
 // In-game panels.
@@ -27,7 +28,6 @@
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Radio.h"
-#include "TWMenu/TWMenu.h"
 #include "TWMenu/Scoreboard.h"
 #include "TWMenu/VoteFeedback.h"
 // Options, profiles and controls.
@@ -39,9 +39,6 @@ namespace tovi::tw {
 
 namespace {
 namespace menuComponentsLocal {
-
-MenuComponents* g_menuComponents = nullptr;
-InGameComponents* g_inGameComponents = nullptr;
 
 void printToConsole(const std::string& line) { kov2::io::mainConsole->print(line); }
 
@@ -60,11 +57,11 @@ C* ComponentHolder::add(Args&&... args)
     return made;
 }
 
-void ComponentHolder::setSystem(lumo::System* system)
+void ComponentHolder::attach(lumo::System* system, MenuHost* menu)
 {
-    m_system = system;
+    MenuComponent::attach(system, menu);
     for (MenuComponent* component : m_order)
-        component->setSystem(system);
+        component->attach(system, menu);
 }
 
 bool ComponentHolder::registerData()
@@ -84,23 +81,14 @@ bool ComponentHolder::registerActions()
 // The profile, options, controls, create-game, server and single-player
 // components come before the custom games and after them the filter and
 // the load menu, as they are built.
-MenuComponents::MenuComponents()
+MenuComponents::MenuComponents(InGameComponents* inGame)
 {
-    g_menuComponents = this;
     // Options, profiles and controls.
     m_profile = add<Profile>();
     m_generalOptions = add<GeneralOptions>();
     m_videoOptions = add<VideoOptions>();
     m_soundOptions = add<SoundOptions>();
     m_controls = add<Controls>();
-    // The chat settings live in the general options' file: a change while a game runs saves it.
-    if (InGameComponents* inGame = InGameComponents::instance())
-        inGame->hudMessages().setOptionsSaver([] {
-            MenuComponents* menus = MenuComponents::instance();
-            TWMenu* menu = TWMenu::instance();
-            if (menus != nullptr && menu != nullptr && menu->application().hasGame())
-                menus->generalOptions()->saveSettings();
-        });
     m_createGame = add<CreateGameMenu>();
     m_serverInfo = add<ServerInfo>();
     m_lanMenu = add<LanMenu>(m_serverInfo);
@@ -110,8 +98,27 @@ MenuComponents::MenuComponents()
     m_customGames = add<CustomGamesMenu>();
     // Join screens: the internet screen's filter fields.
     m_filter = add<Filter>(m_serverInfo, m_internetMenu);
-    m_internetMenu->filter = m_filter;
+    m_internetMenu->setFilterHooks([this] { m_filter->loadFilter(); }, [this] { m_filter->saveFilter(); });
     m_loadMenu = add<LoadMenu>();
+    m_loadMenu->setInternetJoin([this] { return m_serverInfo->currentJoinScreen == ServerInfo::JSInternet; });
+    m_profile->setLinks({m_generalOptions, m_soundOptions, m_videoOptions, m_singlePlayer, m_internetMenu,
+                         [this](bool atStart) { reloadProfileOptions(atStart); }});
+    if (inGame != nullptr)
+        linkInGame(*inGame);
+}
+
+// The in-game parts the front end's pages call, and the front end's parts
+// the in-game screens ask.
+void MenuComponents::linkInGame(InGameComponents& inGame)
+{
+    // The chat settings live in the general options' file: a change while a game runs saves it.
+    inGame.hudMessages().setOptionsSaver([this] {
+        if (m_menu != nullptr && m_menu->application().hasGame())
+            m_generalOptions->saveSettings();
+    });
+    m_generalOptions->setHudMessages(&inGame.hudMessages());
+    m_singlePlayer->setInGame({&inGame.briefing(), &inGame.spawnInterface(), &inGame.hudMessages(), &inGame.debriefing()});
+    inGame.briefing().setSkirmishLives([this] { return m_singlePlayer->choices().skirmish.lives; });
 }
 
 MenuComponents::~MenuComponents()
@@ -120,11 +127,7 @@ MenuComponents::~MenuComponents()
     // finds the earlier ones gone as it always did.
     for (auto& component : m_components)
         component.reset();
-    if (g_menuComponents == this)
-        g_menuComponents = nullptr;
 }
-
-MenuComponents* MenuComponents::instance() { return g_menuComponents; }
 
 // The server details component comes with the join menus.
 void MenuComponents::linkComponents() {}
@@ -162,12 +165,11 @@ void MenuComponents::reloadProfileOptions(bool atStart)
 }
 
 InGameComponents::InGameComponents(IMenuApplication* application)
-    : m_noApplication(application == nullptr ? std::make_unique<IMenuApplication>() : nullptr),
+    : m_noApplication(application == nullptr ? std::make_unique<NoMenuApplication>() : nullptr),
       m_app(application != nullptr ? *application : *m_noApplication),
-      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<IPanelGame>() : nullptr),
+      m_noPanelGame(m_app.panelGame() == nullptr ? std::make_unique<NoPanelGame>() : nullptr),
       m_panelGame(m_app.panelGame() != nullptr ? *m_app.panelGame() : *m_noPanelGame)
 {
-    g_inGameComponents = this;
     m_hudMessages = add<HudMessages>();
     m_hudMessages->setConsole(&printToConsole);
     m_hudMessages->setPlayerName([this](int id, std::string& name) { return m_app.getPlayerName(id, name); });
@@ -193,9 +195,9 @@ InGameComponents::InGameComponents(IMenuApplication* application)
     m_mapVote = add<MapVoteInterface>(m_panelGame, *m_voteFeedback);
     m_switches = std::make_unique<PanelSwitches>(m_panelStates, *m_scoreboard, *m_mapVote,
                                                  [this] { return m_panelGame.isSinglePlayerGame(); });
-    m_cameras = std::make_unique<CameraSelection>(m_panelGame, [](const std::u16string& text, int seconds) {
-        if (TWMenu* host = TWMenu::instance())
-            host->setCameraTimerText(text, seconds);
+    m_cameras = std::make_unique<CameraSelection>(m_panelGame, [this](const std::u16string& text, int seconds) {
+        if (m_cameraTimerText)
+            m_cameraTimerText(text, seconds);
     });
     addSpawnComponents();
 }
@@ -211,10 +213,11 @@ void InGameComponents::setSpawnScreen(ISpawnScreen* spawn)
 // done, the spawn screen open.
 void InGameComponents::closeBriefing()
 {
-    if (TWMenu* host = TWMenu::instance())
-        host->setRequestedMenuState(1);
-    if (LoadMenu* load = LoadMenu::instance())
-        load->loadState = 3;
+    if (m_menu != nullptr) {
+        m_menu->setRequestedMenuState(1);
+        if (LoadMenu* load = m_menu->loadMenu())
+            load->loadState = 3;
+    }
     if (m_spawnScreen != nullptr)
         m_spawnScreen->showSpawnScreen(true);
     // The round's first opening of the spawn screen was this one.
@@ -278,22 +281,22 @@ void InGameComponents::addSpawnComponents()
 {
     m_game = m_app.getMenuGame();
     if (m_game == nullptr) {
-        m_noGame = std::make_unique<IMenuGame>();
+        m_noGame = std::make_unique<NoMenuGame>();
         m_game = m_noGame.get();
     }
-    auto startingGame = [] { return TWMenu::instance() != nullptr ? TWMenu::instance()->getStartingGame() : -1; };
+    auto startingGame = [this] { return m_menu != nullptr ? m_menu->getStartingGame() : -1; };
     SpawnHooks hooks;
-    hooks.playSound = [](int n) {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->sounds().playMenuSound(n);
+    hooks.playSound = [this](int n) {
+        if (m_menu != nullptr)
+            m_menu->sounds().playMenuSound(n);
     };
     hooks.startingGame = startingGame;
-    hooks.setIngameChat = [](bool on) {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
+    hooks.setIngameChat = [this](bool on) {
+        if (m_menu != nullptr)
+            m_menu->setDataText("Chat/ShowIngameChat", on ? "1" : "0");
     };
-    hooks.hostInGameState = [] {
-        const int state = TWMenu::instance() != nullptr ? TWMenu::instance()->getRequestedMenuState() : 0;
+    hooks.hostInGameState = [this] {
+        const int state = m_menu != nullptr ? m_menu->getRequestedMenuState() : 0;
         return state == 1 || state == 3;
     };
     hooks.mapVisibility = [this] { return mapNode().getVisibility(); };
@@ -350,20 +353,21 @@ void InGameComponents::addSpawnComponents()
 
     DebriefingHooks debriefing;
     debriefing.startingGame = startingGame;
-    debriefing.currentLevel = []() -> const MenuLevelRecord* {
-        return LevelManager::instance() != nullptr ? LevelManager::instance()->getCurrentLevel() : nullptr;
+    debriefing.currentLevel = [this]() -> const MenuLevelRecord* {
+        LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
+        return levels != nullptr ? levels->getCurrentLevel() : nullptr;
     };
-    debriefing.playMusic = [](int kind) {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->sounds().playMusic(kind);
+    debriefing.playMusic = [this](int kind) {
+        if (m_menu != nullptr)
+            m_menu->sounds().playMusic(kind);
     };
-    debriefing.setMenuContext = [](int context) {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->setRequestedMenuState(context);
+    debriefing.setMenuContext = [this](int context) {
+        if (m_menu != nullptr)
+            m_menu->setRequestedMenuState(context);
     };
-    debriefing.refreshHud = [] {
-        if (TWMenu* menu = TWMenu::instance())
-            menu->sounds().updateMusicVolume();
+    debriefing.refreshHud = [this] {
+        if (m_menu != nullptr)
+            m_menu->sounds().updateMusicVolume();
     };
     // The round's end closes the panels a player latched open,
     // so the debriefing shows; its end-of-round scoreboard comes forced.
@@ -387,11 +391,7 @@ InGameComponents::~InGameComponents()
     for (auto& component : m_components)
         component.reset();
     m_hudElements.reset();
-    if (g_inGameComponents == this)
-        g_inGameComponents = nullptr;
 }
-
-InGameComponents* InGameComponents::instance() { return g_inGameComponents; }
 
 void InGameComponents::update(float dt)
 {

@@ -2,22 +2,27 @@
  * The two component holders. MenuComponents owns the front end's
  * components (profiles, options, controls, server lists, hosting, the
  * loading screen), InGameComponents those of the HUD and the in-game
- * screens. Each is a component itself: the menu host hands it the System
- * and lets it register, and it passes each step on to its components in
- * member order. The in-game holder registers first, so the front end's
- * server details find both join menus' lists when linkComponents runs.
+ * screens. Each is a component itself: the menu host attaches it with the
+ * System and itself and lets it register, and it passes each step on to its
+ * components in member order. The in-game holder comes first: the front
+ * end's holder hands its pages the in-game parts they call.
  *
- *     auto inGame = std::make_unique<InGameComponents>();
- *     inGame->setSystem(system); inGame->registerData(); inGame->registerActions();
- *     auto menus = std::make_unique<MenuComponents>();
- *     menus->setSystem(system); menus->registerData(); menus->registerActions(); menus->linkComponents();
+ *     auto inGame = std::make_unique<InGameComponents>(&application);
+ *     inGame->attach(system, &host); inGame->registerData(); inGame->registerActions();
+ *     auto menus = std::make_unique<MenuComponents>(inGame.get());
+ *     menus->attach(system, &host); menus->registerData(); menus->registerActions(); menus->linkComponents();
  *
+ * The holders include every page; a page never includes them, it reaches
+ * another page through the pointer or the hook its holder hands it.
  * A holder holds only the components built so far; the others are absent
  * (null) and skipped. Main thread only.
  */
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "TWMenu/MenuComponent.h"
@@ -33,6 +38,7 @@ struct HudElementSet;
 class HudChat;
 class HudMessages;
 class IMenuApplication;
+class InGameComponents;
 class CustomGamesMenu;
 class Filter;
 class InternetMenu;
@@ -70,7 +76,7 @@ class VideoOptions;
 // each step passed on to every one of them.
 class ComponentHolder : public MenuComponent {
 public:
-    void setSystem(lumo::System* system) override;
+    void attach(lumo::System* system, MenuHost* menu) override;
     // Each component's; the results are ignored.
     bool registerData() override;
     bool registerActions() override;
@@ -88,11 +94,10 @@ protected:
 
 class MenuComponents : public ComponentHolder {
 public:
-    // Becomes the program-wide instance.
-    MenuComponents();
+    // The in-game holder (null: none) outlives this one; its parts reach the front end's pages.
+    explicit MenuComponents(InGameComponents* inGame = nullptr);
     // Deletes its components in member order.
     ~MenuComponents() override;
-    static MenuComponents* instance();
 
     // Hands the join menus' server lists to the server details.
     void linkComponents();
@@ -119,6 +124,8 @@ public:
     void reloadProfileOptions(bool atStart = false);
 
 private:
+    void linkInGame(InGameComponents& inGame);
+
     CreateGameMenu* m_createGame = nullptr;
     ServerInfo* m_serverInfo = nullptr;
     LanMenu* m_lanMenu = nullptr;
@@ -143,14 +150,6 @@ class InGameComponents : public ComponentHolder {
 public:
     explicit InGameComponents(IMenuApplication* application = nullptr);
     ~InGameComponents() override;
-    static InGameComponents* instance();
-    // A part of the instance; null while there is none.
-    template <class Part>
-    static Part* instancePart(Part& (InGameComponents::*part)() const)
-    {
-        InGameComponents* inGame = instance();
-        return inGame != nullptr ? &(inGame->*part)() : nullptr;
-    }
 
     virtual void showElement() {}
     virtual void hideElement() {}
@@ -179,6 +178,11 @@ public:
     Radio& radio() const { return *m_radio; }
     BriefingMenu& briefing() const { return *m_briefing; }
     CameraSelection& cameras() const { return *m_cameras; }
+    // Where the cameras' timer text goes (the host's HUD); none by default.
+    void setCameraTimerWriter(std::function<void(const std::u16string&, int)> writer)
+    {
+        m_cameraTimerText = std::move(writer);
+    }
     // The host's paint while in game: the open panels.
     void paintPanels();
     void closeBriefing();
@@ -238,6 +242,7 @@ private:
     std::unique_ptr<PanelSwitches> m_switches;
     std::unique_ptr<CameraSelection> m_cameras;
     ISpawnScreen* m_spawnScreen = nullptr;
+    std::function<void(const std::u16string&, int)> m_cameraTimerText;
 };
 
 } // namespace tovi::tw

@@ -4,8 +4,11 @@
 // chat list's blend factors by name.
 #include "TWMenu/MenuConsole.h"
 
+#include "TWMenu/HudElementData.h"
 #include "TWMenu/HudValues.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuBinding.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
@@ -21,8 +24,14 @@ ConsoleMethodList& gameConsoleBindings()
 namespace {
 namespace menuConsoleLocal {
 
-LevelManager* levelManager() { return LevelManager::instance(); }
-CrosshairScales* crosshairScales() { return CrosshairScales::instance(); }
+// The console reaches the parts of the host the application bound.
+TWMenu* host() { return MenuBinding::boundMenu(); }
+LevelManager* levelManager() { return host() != nullptr ? host()->levels() : nullptr; }
+CrosshairScales* crosshairScales()
+{
+    InGameComponents* inGame = host() != nullptr ? host()->inGameComponents() : nullptr;
+    return inGame != nullptr ? &inGame->hudElements().crossHair.m_scales : nullptr;
+}
 
 // A text of the current level record: a field, or a field of one of its
 // groups. Without a current level (none added or chosen yet) nothing changes.
@@ -100,8 +109,6 @@ auto s_crossHairRadius = consoleInstanceProperty(
 auto s_crossHairSize = consoleInstanceProperty(
     gameConsoleBindings(), "crossHairSize", &crosshairScales, [](CrosshairScales& c) { return c.m_deviationScale; },
     [](CrosshairScales& c, float scale) { c.m_deviationScale = scale; });
-
-TWMenu* host() { return TWMenu::instance(); }
 
 auto s_getIp = consoleInstanceCommand(gameConsoleBindings(), "getIp", &host, [](TWMenu& m) { return m.getIp(); });
 auto s_getLevelName =

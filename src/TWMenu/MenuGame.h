@@ -3,10 +3,10 @@
  * running game: the local player and the others, the kits of a team, the
  * spawn groups and the map's bounds, and the player's requests (team, kit,
  * spawn group, suicide). The application answers from its game client or
- * listen server; every answer has a neutral default (no game), so tests
- * override only what they watch:
+ * listen server. Every operation is pure; NoMenuGame answers as no game,
+ * and a test's stand-in derives from it and overrides only what it watches:
  *
- *     struct Game : IMenuGame { int getGameState() override { return 1; } };
+ *     struct Game : NoMenuGame { int getGameState() override { return 1; } };
  *
  * Values are copies taken at the call: nothing here is kept past a frame.
  * Main thread only.
@@ -140,45 +140,76 @@ public:
     virtual ~IMenuGame() = default;
 
     // -1 without a game, else the game's state (2 round over, 3 pre-round, 4 paused).
-    virtual int getGameState() { return -1; }
+    virtual int getGameState() = 0;
     // False without a local player.
-    virtual bool getLocalPlayer(MenuPlayer& /*out*/) { return false; }
+    virtual bool getLocalPlayer(MenuPlayer& out) = 0;
     // Every player of the game in the player manager's ordered list (best first).
-    virtual std::vector<MenuPlayer> getPlayers() { return {}; }
+    virtual std::vector<MenuPlayer> getPlayers() = 0;
     // False when the team has no kit of that index or its template is missing.
-    virtual bool getKitTexts(int /*team*/, int /*kit*/, MenuKitTexts& /*out*/) { return false; }
+    virtual bool getKitTexts(int team, int kit, MenuKitTexts& out) = 0;
     // The team of a spawn group; false for no such group.
-    virtual bool getSpawnGroupTeam(int /*group*/, int& /*team*/) { return false; }
-    virtual std::vector<MenuSpawnPoint> getSpawnPoints(int /*team*/) { return {}; }
-    virtual bool getMapBounds(MenuMapBounds& /*out*/) { return false; }
+    virtual bool getSpawnGroupTeam(int group, int& team) = 0;
+    virtual std::vector<MenuSpawnPoint> getSpawnPoints(int team) = 0;
+    virtual bool getMapBounds(MenuMapBounds& out) = 0;
     // The current level's folder ending with "/" ("Levels/Demo/"); empty before a level.
-    virtual std::string getLevelPath() { return {}; }
+    virtual std::string getLevelPath() = 0;
     // The world's size ("console.worldsize"), for a map without bounds.
-    virtual float getWorldSize() { return 1024.0f; }
-    virtual std::vector<MenuVehicle> getVehicles() { return {}; }
-    virtual std::vector<MenuControlPoint> getControlPoints() { return {}; }
-    virtual std::vector<MenuObjective> getObjectives() { return {}; }
-    virtual std::vector<MenuSupplyDepot> getSupplyDepots() { return {}; }
-    virtual std::vector<MenuFlag> getFlags() { return {}; }
+    virtual float getWorldSize() = 0;
+    virtual std::vector<MenuVehicle> getVehicles() = 0;
+    virtual std::vector<MenuControlPoint> getControlPoints() = 0;
+    virtual std::vector<MenuObjective> getObjectives() = 0;
+    virtual std::vector<MenuSupplyDepot> getSupplyDepots() = 0;
+    virtual std::vector<MenuFlag> getFlags() = 0;
     // 1 capture the flag, 2 conquest, 3 team deathmatch, 4 co-op, 5 objectives; 0 without a game.
-    virtual int getGamePlayMode() { return 0; }
+    virtual int getGamePlayMode() = 0;
     // The local control object's sonar and what it reports (the control object
     // itself and removed objects left out); false without a sonar.
-    virtual bool getSonarContacts(std::vector<MenuSonarContact>& /*out*/) { return false; }
+    virtual bool getSonarContacts(std::vector<MenuSonarContact>& out) = 0;
     // Where an object is now; false when it is gone.
-    virtual bool getObjectPosition(int /*id*/, float& /*x*/, float& /*z*/) { return false; }
-    virtual bool getRoundResult(MenuRoundResult& /*out*/) { return false; }
-    virtual bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) { return false; }
+    virtual bool getObjectPosition(int id, float& x, float& z) = 0;
+    virtual bool getRoundResult(MenuRoundResult& out) = 0;
+    virtual bool getPlayerStatistics(MenuPlayerStatistics& out) = 0;
 
     // Ends a player's medic or repair call (the map's expiry).
-    virtual void clearCall(int /*playerId*/, bool /*medic*/) {}
+    virtual void clearCall(int playerId, bool medic) = 0;
 
     // Requests; false when there is no game to ask.
-    virtual bool requestTeam(int /*team*/) { return false; }
-    virtual bool commitSuicide() { return false; }
-    virtual bool setKit(int /*kit*/) { return false; }
+    virtual bool requestTeam(int team) = 0;
+    virtual bool commitSuicide() = 0;
+    virtual bool setKit(int kit) = 0;
     // The local player chose the spawn group, with this kit.
-    virtual bool chooseSpawnGroup(int /*group*/, int /*kit*/) { return false; }
+    virtual bool chooseSpawnGroup(int group, int kit) = 0;
+};
+
+// The menus' game of none: no state, no players, nothing on the map, every
+// request refused. The stand-in while no game runs; a test's stand-in
+// derives from it.
+class NoMenuGame : public IMenuGame {
+public:
+    int getGameState() override { return -1; }
+    bool getLocalPlayer(MenuPlayer& /*out*/) override { return false; }
+    std::vector<MenuPlayer> getPlayers() override { return {}; }
+    bool getKitTexts(int /*team*/, int /*kit*/, MenuKitTexts& /*out*/) override { return false; }
+    bool getSpawnGroupTeam(int /*group*/, int& /*team*/) override { return false; }
+    std::vector<MenuSpawnPoint> getSpawnPoints(int /*team*/) override { return {}; }
+    bool getMapBounds(MenuMapBounds& /*out*/) override { return false; }
+    std::string getLevelPath() override { return {}; }
+    float getWorldSize() override { return 1024.0f; }
+    std::vector<MenuVehicle> getVehicles() override { return {}; }
+    std::vector<MenuControlPoint> getControlPoints() override { return {}; }
+    std::vector<MenuObjective> getObjectives() override { return {}; }
+    std::vector<MenuSupplyDepot> getSupplyDepots() override { return {}; }
+    std::vector<MenuFlag> getFlags() override { return {}; }
+    int getGamePlayMode() override { return 0; }
+    bool getSonarContacts(std::vector<MenuSonarContact>& /*out*/) override { return false; }
+    bool getObjectPosition(int /*id*/, float& /*x*/, float& /*z*/) override { return false; }
+    bool getRoundResult(MenuRoundResult& /*out*/) override { return false; }
+    bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) override { return false; }
+    void clearCall(int /*playerId*/, bool /*medic*/) override {}
+    bool requestTeam(int /*team*/) override { return false; }
+    bool commitSuicide() override { return false; }
+    bool setKit(int /*kit*/) override { return false; }
+    bool chooseSpawnGroup(int /*group*/, int /*kit*/) override { return false; }
 };
 
 } // namespace tovi::tw

@@ -372,6 +372,12 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
             m_hudHooks.setDebriefingState(0);
         m_requestedMenuState = 3;
         closeChatBox();
+        // The briefing shows over the load's tail: its pointer moves as the
+        // menus' does, not at the look's scale a client joined from its
+        // command line (or a level change) would otherwise keep. Without
+        // the pointer (no HUD drawn) the mouse keeps turning the look.
+        if (hasPointer())
+            applyCommonMouseSettings();
         m_sounds->updateMusicVolume();
         return 0.0f;
     }

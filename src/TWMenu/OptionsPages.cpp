@@ -7,11 +7,13 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Locale.h"
+#include "Engine/GameMenu/Kov2System.h"
 #include "TWGame/Profiles.h"
 #include "TWMenu/HudMessages.h"
 #include "TWMenu/JoinMenus.h"
-#include "TWMenu/MenuComponents.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
 #include "TwLumo/NumberData.h"
 
@@ -211,10 +213,10 @@ bool textureDetail(int detail, int& skipLevels, float& mipMapBias)
 
 // ---- the shared part ----
 
-OptionsPage::OptionsPage()
+void OptionsPage::attach(lumo::System* system, MenuHost* menu)
 {
-    if (TWMenu* menu = TWMenu::instance())
-        m_host = menu->application().optionsHost();
+    MenuComponent::attach(system, menu);
+    m_host = menu != nullptr ? menu->application().optionsHost() : nullptr;
 }
 
 std::string OptionsPage::writableProfile()
@@ -236,7 +238,7 @@ void OptionsPage::confirm(int code)
 {
     if (m_host != nullptr && (m_host->profiles().m_showProfile || m_host->profiles().m_showMainProfile != 0))
         return;
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->setDataText("Options/ShowConfirmText", std::to_string(code));
 }
 
@@ -332,15 +334,15 @@ bool GeneralOptions::saveGeneralOptions()
     const std::string file = profileFile("GeneralOptions.con");
     const std::string before = values().general.playerName;
     // A name changed while a game runs reaches the game's local player too.
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (getPlayerName() != before && menu != nullptr && menu->getStartingGame() != SGNone &&
         menu->application().hasGame())
         menu->application().renameLocalPlayer(values().general.playerName);
     setPlayerName(values().general.playerName);
     ChatOptionLines chat;
     const ChatOptionLines* chatLines = nullptr;
-    if (InGameComponents* inGame = InGameComponents::instance()) {
-        HudMessages& m = inGame->hudMessages();
+    if (m_hudMessages != nullptr) {
+        HudMessages& m = *m_hudMessages;
         chat = {m.getChatMessageSize(), m.getGameInfoMessageSize(), m.getKillMessageSize(), m.getOldChatListStyle(),
                 m.getOldChatListHistory(), m.m_ignoreRadioText, m.m_ignoreRadioAudio, m.getTimeUntilMessageRemoved()};
         chatLines = &chat;
@@ -358,20 +360,6 @@ bool GeneralOptions::defaultGeneralOptions()
 {
     return fromDefaultProfile(this, "defaultGeneralOptions", "GeneralOptions.con", &GeneralOptions::loadGeneralOptions,
                               &GeneralOptions::saveGeneralOptions);
-}
-
-void saveGeneralSettings()
-{
-    MenuComponents* menus = MenuComponents::instance();
-    if (menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->saveSettings();
-}
-
-void loadGeneralSettings()
-{
-    MenuComponents* menus = MenuComponents::instance();
-    if (menus != nullptr && menus->generalOptions() != nullptr)
-        menus->generalOptions()->loadGeneralOptions();
 }
 
 void GeneralOptions::saveSettings()
@@ -419,7 +407,7 @@ bool VideoOptions::registerActions()
 
 bool VideoOptions::selectDisplayMode()
 {
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->sounds().playMenuHighLight();
     return true;
 }
@@ -524,7 +512,7 @@ bool VideoOptions::applyVideoOptions()
     log(c_videoSource, __LINE__, "applyVideoOptions");
     VideoOptionValues& v = values().video;
     if (m_pending != 0)
-        if (TWMenu* menu = TWMenu::instance())
+        if (MenuHost* menu = m_menu)
             menu->showInfoText2("INFO_MESSAGE_PLEASE_WAIT");
     host()->applyVideo(v.current, effectsDetail(v.current.effectsQuality));
     // The chosen mode is the one to apply; the menus' System learns its size.
@@ -589,7 +577,7 @@ void VideoOptions::update()
     float mipMapBias = 0.0f;
     if ((m_pending & 2) != 0 && host() != nullptr && textureDetail(v.current.detailTexture, skipLevels, mipMapBias))
         host()->applyTextureDetail(skipLevels, mipMapBias);
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->setDataText("InfoErrorMessage/ShowInfoText", "0");
     m_pending = 0;
     v.detailTextureInEffect = v.current.detailTexture;
@@ -696,7 +684,7 @@ bool SoundOptions::saveSoundOptions()
     if ((m_state & SApplied) != 0)
         m_state |= SPending;
     if ((m_state & SPending) != 0)
-        if (TWMenu* menu = TWMenu::instance())
+        if (MenuHost* menu = m_menu)
             menu->showInfoText2("INFO_MESSAGE_PLEASE_WAIT");
     return true;
 }
@@ -736,7 +724,7 @@ void SoundOptions::update()
     if ((m_state & SPending) == 0)
         return;
     applySoundOptions();
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (menu != nullptr)
         menu->setDataText("InfoErrorMessage/ShowInfoText", "0");
     // Quality and detail take effect at the next start: the notice stays for the run.

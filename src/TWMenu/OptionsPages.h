@@ -9,7 +9,7 @@
  * running the profile's script, and applies what takes effect at once:
  *
  *     GeneralOptions general;                 // a component of MenuComponents
- *     general.setSystem(system); general.registerData(); general.registerActions();
+ *     general.attach(system, menu); general.registerData(); general.registerActions();
  *     general.saveGeneralOptions();           // "ShowConfirmText" 3 when written, 4 when not
  *
  * Without the application's options host (tests of other parts) a page
@@ -62,10 +62,10 @@ bool textureDetail(int detail, int& skipLevels, float& mipMapBias);
 // confirmation value and the current profile's paths.
 class OptionsPage : public MenuComponent {
 public:
-    void setSystem(lumo::System* system) override { m_system = system; }
+    // The host's application hands the pages its option records and paths.
+    void attach(lumo::System* system, MenuHost* menu) override;
 
 protected:
-    OptionsPage();
     IOptionsHost* host() const { return m_host; }
     MenuOptionValues& values() { return m_host != nullptr ? m_host->optionValues() : m_ownValues; }
     // The current profile ("Default" first becomes "Custom", which is never written).
@@ -111,9 +111,12 @@ public:
     // The edit field's text becomes the player name (cleaned) and is returned.
     std::string getPlayerName();
     void setPlayerName(const std::string& name);
+    // The HUD's message area, whose chat settings the file holds too; none by default.
+    void setHudMessages(HudMessages* messages) { m_hudMessages = messages; }
 
 private:
     lumo::Data* m_playerName = nullptr;
+    HudMessages* m_hudMessages = nullptr;
     // A save runs, or the file does (whose chat lines would save it again).
     bool m_saving = false;
     // The page of the options screen the menu files show ("Options/Page").
@@ -187,14 +190,6 @@ private:
     int m_state = SNeverApplied;
     bool m_restartPending = false;
 };
-
-// The general options' file written again (a join, a hosted game, a typed
-// server, a single-player start): what the page holds, the player name
-// first, outlives the restart that may follow.
-void saveGeneralSettings();
-// The general options read back from the profile (a join or a game start):
-// what the game takes, the player name first, is what the file holds.
-void loadGeneralSettings();
 
 // A float member of a record shown as float data.
 lumo::Data* registerFloatRefData(lumo::System* system, float* member, const char* name, const char* path);

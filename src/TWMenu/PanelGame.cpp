@@ -4,6 +4,6 @@
 
 namespace tovi::tw {
 
-std::u16string IPanelGame::lexiconText(const std::string& key) { return kov2::Locale::instance().getWString(key); }
+std::u16string lexiconTextOf(const std::string& key) { return kov2::Locale::instance().getWString(key); }
 
 } // namespace tovi::tw

@@ -5,11 +5,12 @@
 #include "TWGame/Profiles.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/JoinMenus.h"
-#include "TWMenu/MenuComponents.h"
 #include "TWMenu/OptionsHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/SingleplayerMenu.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
 
 namespace tovi::tw {
@@ -21,39 +22,29 @@ namespace profileMenuLocal {
 
 constexpr const char* c_profileSource = "TWMenu\\Profile";
 
-bool gameInProgress()
-{
-    TWMenu* menu = TWMenu::instance();
-    return menu != nullptr && menu->application().hasGame();
-}
-
-void playSound(bool (MenuSounds::*sound)())
-{
-    if (TWMenu* menu = TWMenu::instance())
-        (menu->sounds().*sound)();
-}
-
-GeneralOptions* general()
-{
-    MenuComponents* menus = MenuComponents::instance();
-    return menus != nullptr ? menus->generalOptions() : nullptr;
-}
-
-void clearConfirmText()
-{
-    if (TWMenu* menu = TWMenu::instance())
-        menu->setDataText("Options/ShowConfirmText", "0");
-}
-
 } // namespace profileMenuLocal
 } // namespace
 
 using namespace profileMenuLocal;
 
-Profile::Profile()
+void Profile::attach(lumo::System* system, MenuHost* menu)
 {
-    if (TWMenu* menu = TWMenu::instance())
-        m_host = menu->application().optionsHost();
+    MenuComponent::attach(system, menu);
+    m_host = menu != nullptr ? menu->application().optionsHost() : nullptr;
+}
+
+bool Profile::gameInProgress() const { return m_menu != nullptr && m_menu->application().hasGame(); }
+
+void Profile::playSound(bool (MenuSounds::*sound)())
+{
+    if (m_menu != nullptr)
+        (m_menu->sounds().*sound)();
+}
+
+void Profile::clearConfirmText()
+{
+    if (m_menu != nullptr)
+        m_menu->setDataText("Options/ShowConfirmText", "0");
 }
 
 bool Profile::registerData()
@@ -90,7 +81,7 @@ void Profile::showCurrent()
         setDataText(m_system, m_current, p.getProfileName());
     if (m_nameField != nullptr)
         setDataText(m_system, m_nameField, profileDisplayName(p.getNameField()));
-    if (GeneralOptions* options = general())
+    if (GeneralOptions* options = m_links.general)
         options->setPlayerName(m_host->optionValues().general.playerName);
 }
 
@@ -121,23 +112,22 @@ void Profile::loadProfile()
     m_loaded = true;
     if (!m_host->runSettingsScript("Settings/Profile.con")) {
         DebugMessage(DTError, c_profileSource, __LINE__) << "Failed to load profile";
-        if (TWMenu* menu = TWMenu::instance())
+        if (MenuHost* menu = m_menu)
             menu->application().quit();
         return;
     }
-    if (MenuComponents* menus = MenuComponents::instance())
-        menus->reloadProfileOptions(true);
+    if (m_links.reloadOptions)
+        m_links.reloadOptions(true);
     initProfile();
 }
 
 void Profile::rememberApplied()
 {
-    MenuComponents* menus = MenuComponents::instance();
-    if (menus == nullptr || menus->soundOptions() == nullptr || menus->videoOptions() == nullptr)
+    if (m_links.sound == nullptr || m_links.video == nullptr)
         return;
-    SoundOptionValues& sound = menus->soundOptions()->sound();
+    SoundOptionValues& sound = m_links.sound->sound();
     const int inEffect[4] = {sound.soundDetailInEffect, sound.qualityInEffect,
-                             menus->videoOptions()->lightmapsInEffect() ? 1 : 0,
+                             m_links.video->lightmapsInEffect() ? 1 : 0,
                              m_host != nullptr ? m_host->optionValues().video.detailTextureInEffect : -1};
     for (size_t i = 0; i < m_applied.size(); ++i)
         if (m_applied[i] == -1)
@@ -146,16 +136,15 @@ void Profile::rememberApplied()
 
 void Profile::restoreApplied()
 {
-    MenuComponents* menus = MenuComponents::instance();
-    if (menus == nullptr || menus->soundOptions() == nullptr || menus->videoOptions() == nullptr || m_host == nullptr)
+    if (m_links.sound == nullptr || m_links.video == nullptr || m_host == nullptr)
         return;
-    SoundOptionValues& sound = menus->soundOptions()->sound();
+    SoundOptionValues& sound = m_links.sound->sound();
     if (m_applied[0] != -1)
         sound.soundDetailInEffect = m_applied[0];
     if (m_applied[1] != -1)
         sound.qualityInEffect = m_applied[1];
     if (m_applied[2] != -1)
-        menus->videoOptions()->lightmapsInEffect() = m_applied[2] != 0;
+        m_links.video->lightmapsInEffect() = m_applied[2] != 0;
     if (m_applied[3] != -1)
         m_host->optionValues().video.detailTextureInEffect = m_applied[3];
 }
@@ -187,7 +176,7 @@ bool Profile::useProfile()
 {
     if (gameInProgress() || m_host == nullptr)
         return true;
-    if (GeneralOptions* options = general())
+    if (GeneralOptions* options = m_links.general)
         options->getPlayerName();
     const std::string typed = m_nameField != nullptr ? getDataText(m_system, m_nameField) : std::string();
     if (!m_host->profiles().useProfile(typed))
@@ -196,20 +185,20 @@ bool Profile::useProfile()
     m_applied.fill(-1);
     fillList();
     showCurrent();
-    if (MenuComponents* menus = MenuComponents::instance()) {
-        if (menus->soundOptions() != nullptr)
-            menus->soundOptions()->saveSoundOptions();
+    if (m_links.reloadOptions) {
+        if (m_links.sound != nullptr)
+            m_links.sound->saveSoundOptions();
         clearConfirmText();
-        if (menus->videoOptions() != nullptr)
-            menus->videoOptions()->saveVideoOptions();
+        if (m_links.video != nullptr)
+            m_links.video->saveVideoOptions();
         clearConfirmText();
         // The campaign and the server lists of the new profile.
-        if (SingleplayerMenu* single = menus->singlePlayer()) {
+        if (SingleplayerMenu* single = m_links.singlePlayer) {
             single->initCampaign();
             single->selectCampaign();
         }
-        if (menus->internetMenu() != nullptr && menus->internetMenu()->isStarted())
-            menus->internetMenu()->reloadServers();
+        if (m_links.internet != nullptr && m_links.internet->isStarted())
+            m_links.internet->reloadServers();
     }
     playSound(&MenuSounds::playMenuOk);
     return true;
@@ -239,7 +228,7 @@ bool Profile::deleteProfile()
     Profiles& p = m_host->profiles();
     p.deleteProfile();
     if (!p.lastError().empty()) {
-        if (TWMenu* menu = TWMenu::instance())
+        if (MenuHost* menu = m_menu)
             menu->showErrorText(p.lastError());
         playSound(&MenuSounds::playMenuInvalid);
     }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "TWMenu/MenuComponent.h"
 
@@ -24,13 +25,31 @@ class TwListBoxData;
 
 namespace tovi::tw {
 
+class GeneralOptions;
+class InternetMenu;
 class IOptionsHost;
+class MenuSounds;
 class Profiles;
+class SingleplayerMenu;
+class SoundOptions;
+class VideoOptions;
+
+// The pages a profile switch reloads, handed over by their holder.
+struct ProfileLinks {
+    GeneralOptions* general = nullptr;
+    SoundOptions* sound = nullptr;
+    VideoOptions* video = nullptr;
+    SingleplayerMenu* singlePlayer = nullptr;
+    InternetMenu* internet = nullptr;
+    // Every page and the controls from the current profile (at the start: the start-up's control maps kept).
+    std::function<void(bool)> reloadOptions;
+};
 
 class Profile : public MenuComponent {
 public:
-    Profile();
-    void setSystem(lumo::System* system) override { m_system = system; }
+    // The host's application hands the screen its profiles.
+    void attach(lumo::System* system, MenuHost* menu) override;
+    void setLinks(ProfileLinks links) { m_links = std::move(links); }
     bool registerData() override;
     bool registerActions() override;
 
@@ -56,7 +75,12 @@ private:
     // profile's file does not hide a change that needs a restart.
     void restoreApplied();
 
+    bool gameInProgress() const;
+    void playSound(bool (MenuSounds::*sound)());
+    void clearConfirmText();
+
     IOptionsHost* m_host = nullptr;
+    ProfileLinks m_links;
     bool m_loaded = false;
     lumo::Data* m_current = nullptr;
     lumo::Data* m_nameField = nullptr;

@@ -48,7 +48,6 @@ public:
 
     Radio(IPanelGame& game, HudMessages* messages) : m_game(game), m_messages(messages) {}
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
     void show() { showRadioIcons = true; }

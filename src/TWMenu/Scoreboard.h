@@ -53,7 +53,6 @@ public:
     {
     }
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

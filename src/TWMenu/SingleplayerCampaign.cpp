@@ -18,9 +18,9 @@
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SpawnInterface.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
-#include "TWMenu/MenuComponents.h"
 
 namespace tovi::tw {
 
@@ -39,13 +39,6 @@ constexpr int c_debriefingFinal = 3;
 // Result codes 1-6 are victories, 7-12 defeats.
 constexpr int c_firstDefeat = 7;
 
-void campaignSound(int n)
-{
-    if (TWMenu* menu = TWMenu::instance())
-        menu->sounds().playMenuSound(n);
-}
-
-Debriefing* campaignDebriefing() { return InGameComponents::instancePart(&InGameComponents::debriefing); }
 
 // The result texts by code (1-12): Allied total, major, minor victory, the
 // Axis' victories, then the Allied and the Axis defeats.
@@ -76,6 +69,12 @@ std::u16string campaignLevelText(const MenuLevelRecord& level, const std::string
 
 using namespace campaignLocal;
 
+void SingleplayerMenu::campaignSound(int n)
+{
+    if (m_menu != nullptr)
+        m_menu->sounds().playMenuSound(n);
+}
+
 std::string SingleplayerMenu::campaignProfile()
 {
     return m_campaignProfile.empty() ? app().getProfileName() : m_campaignProfile;
@@ -83,7 +82,7 @@ std::string SingleplayerMenu::campaignProfile()
 
 bool SingleplayerMenu::selectCampaignLevel()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (m_campaignLevels == nullptr || levels == nullptr)
         return false;
     const std::string shown = m_campaignLevels->getSelectedString(c_campaignLevelColumn);
@@ -153,7 +152,7 @@ bool SingleplayerMenu::newCampaign()
     const bool wasFinished = finishedCampaign;
     app().removeGameFiles(folder);
     m_choices.campaign = SinglePlayerChoices().campaign;
-    saveGeneralSettings();
+    saveGeneralSettings(m_menu);
     selectCampaign();
     if (wasFinished)
         startCampaignAction();
@@ -163,7 +162,7 @@ bool SingleplayerMenu::newCampaign()
 // True when the request stops to ask first (confirm 0 becomes 1); a confirmed 2 becomes 0.
 bool SingleplayerMenu::leaveRunningGame(int& confirm)
 {
-    LoadMenu* load = LoadMenu::instance();
+    LoadMenu* load = m_menu != nullptr ? m_menu->loadMenu() : nullptr;
     if (app().hasGame() && load != nullptr && load->loadState != 0 && confirm == 0) {
         confirm = 1;
         campaignSound(c_campaignSoundCancel);
@@ -182,7 +181,7 @@ std::string SingleplayerMenu::continueArguments(bool fresh)
 
 bool SingleplayerMenu::startCampaignAction()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (levels == nullptr || levels->getCurrentLevel() == nullptr)
         return false;
     if (leaveRunningGame(showCampaignDisconnectConfirm))
@@ -194,7 +193,7 @@ bool SingleplayerMenu::startCampaignAction()
     }
     updateOverallDifficulties();
     saveSinglePlayerSettings();
-    saveGeneralSettings();
+    saveGeneralSettings(m_menu);
     campaignSound(c_campaignSoundOk);
     // The profile's name goes on the command line only as a checked name.
     if (!isSafeCampaignName(campaignProfile()))
@@ -213,19 +212,19 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
         DebugMessage(DTWarning, c_campaignMenuSource, __LINE__) << "campaign refused: profile or slot unusable";
         return false;
     }
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     m_campaignProfile = profile;
     campaignId = id;
     newCampaignFlag = fresh;
     selectCampaign();
     if (fresh) {
         initCampaign();
-        saveGeneralSettings();
+        saveGeneralSettings(m_menu);
     }
     if (m_campaignLevels != nullptr && m_campaignLevels->getRowCount() > 0)
         m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
     selectCampaignLevel();
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
     if (level == nullptr)
         return false;
@@ -235,15 +234,15 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
         menu->setRequestedMenuState(MSLoadMenu);
         menu->setStartingGame(SGCampaign);
     }
-    if (InGameComponents* inGame = InGameComponents::instance()) {
+    if (m_inGame.briefing != nullptr) {
         const SideBriefing& side = id == 2 ? level->allied : level->axis;
-        BriefingMenu& briefing = inGame->briefing();
+        BriefingMenu& briefing = *m_inGame.briefing;
         briefing.setBriefingText(campaignLevelText(*level, side.campaign));
         briefing.setObjectivesText(campaignLevelText(*level, side.objectives));
         briefing.setHintsText(campaignLevelText(*level, side.hints));
         briefing.setBriefingPicture(level->briefingPicture);
     }
-    if (LoadMenu* load = LoadMenu::instance()) {
+    if (LoadMenu* load = m_menu != nullptr ? m_menu->loadMenu() : nullptr) {
         load->startHostLoading(level->folderName);
         load->loadState = 0;
         if (menu != nullptr)
@@ -255,12 +254,12 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
 
 bool SingleplayerMenu::loadSinglePlayer()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     if (level == nullptr || menu == nullptr)
         return false;
-    if (LoadMenu* load = LoadMenu::instance()) {
+    if (LoadMenu* load = m_menu != nullptr ? m_menu->loadMenu() : nullptr) {
         load->loadState = 1;
         load->setLevelName(Locale::instance().getWString("BRIEFING_LOADING") + u" " +
                            Locale::instance().getWString(level->displayName));
@@ -285,21 +284,21 @@ bool SingleplayerMenu::loadSinglePlayer()
 bool SingleplayerMenu::startSinglePlayerAction()
 {
     DebugMessage(DTDebug, c_campaignMenuSource, __LINE__) << "Starting singleplayer...";
-    if (TWMenu* menu = TWMenu::instance()) {
+    if (MenuHost* menu = m_menu) {
         menu->setRequestedMenuState(MSInGame);
         menu->sounds().playMenuStartGame();
     }
     app().setMenuActive(false);
-    if (InGameComponents* inGame = InGameComponents::instance())
-        inGame->spawnInterface().show(true);
-    if (LoadMenu* load = LoadMenu::instance())
+    if (m_inGame.spawn != nullptr)
+        m_inGame.spawn->show(true);
+    if (LoadMenu* load = m_menu != nullptr ? m_menu->loadMenu() : nullptr)
         load->loadState = 3;
     return true;
 }
 
 bool SingleplayerMenu::cancelSinglePlayer()
 {
-    if (TWMenu* menu = TWMenu::instance()) {
+    if (MenuHost* menu = m_menu) {
         menu->setDataText("Join/Disconnect/ShowDisconnect", "0");
         menu->setStartingGame(SGNone);
         menu->setRequestedMenuState(MSMainMenu);
@@ -313,10 +312,10 @@ bool SingleplayerMenu::cancelSinglePlayer()
 void SingleplayerMenu::showFinalResult()
 {
     const int code = campaignVictory;
-    Debriefing* screen = campaignDebriefing();
+    Debriefing* screen = m_inGame.debriefing;
     if (screen == nullptr || code < 1 || code > 12)
         return;
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->sounds().playMusic(code >= c_firstDefeat ? MKCampaignLost : MKVictory);
     screen->setText(Locale::instance().getWString(campaignResultKey(code)));
     screen->setHeading(Locale::instance().getWString(campaignResultHeading(code)));
@@ -335,7 +334,7 @@ bool SingleplayerMenu::saveCampaignAndRestart(const std::string& arguments, bool
 bool SingleplayerMenu::doneCampaign()
 {
     DebugMessage(DTDebug, c_campaignMenuSource, __LINE__) << "doneCampaign";
-    Debriefing* screen = campaignDebriefing();
+    Debriefing* screen = m_inGame.debriefing;
     const int state = screen != nullptr ? screen->getState() : 0;
     if (state == c_debriefingResult) {
         showFinalResult();
@@ -348,14 +347,14 @@ bool SingleplayerMenu::doneCampaign()
 
 bool SingleplayerMenu::nextCampaign()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (levels == nullptr || levels->getCurrentLevel() == nullptr)
         return false;
-    Debriefing* screen = campaignDebriefing();
+    Debriefing* screen = m_inGame.debriefing;
     const int state = screen != nullptr ? screen->getState() : 0;
     if (state == c_debriefingFinal) {
         // The campaign is over: back to the menus.
-        if (TWMenu* menu = TWMenu::instance()) {
+        if (MenuHost* menu = m_menu) {
             menu->setRequestedMenuState(MSMainMenu);
             menu->setStartingGame(SGNone);
             menu->sounds().playMusic(MKMenu);
@@ -374,16 +373,16 @@ bool SingleplayerMenu::nextCampaign()
 bool SingleplayerMenu::replaySkirmish()
 {
     app().restartMap();
-    if (InGameComponents* inGame = InGameComponents::instance()) {
-        inGame->hudMessages().reset();
-        inGame->spawnInterface().show(true);
-    }
+    if (m_inGame.messages != nullptr)
+        m_inGame.messages->reset();
+    if (m_inGame.spawn != nullptr)
+        m_inGame.spawn->show(true);
     return true;
 }
 
 bool SingleplayerMenu::replayCampaign()
 {
-    if (Debriefing* screen = campaignDebriefing())
+    if (Debriefing* screen = m_inGame.debriefing)
         screen->setState(0);
     return replaySkirmish();
 }

@@ -11,7 +11,8 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/MenuApplication.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/MenuHost.h"
+#include "TWMenu/MenuSounds.h"
 #include "TwLumo/ListBox.h"
 
 namespace tovi::tw {
@@ -42,10 +43,10 @@ using namespace singleplayerMenuLocal;
 
 IMenuApplication& SingleplayerMenu::app()
 {
-    static IMenuApplication none;
+    static NoMenuApplication none;
     if (m_fixedApp != nullptr)
         return *m_fixedApp;
-    return TWMenu::instance() != nullptr ? TWMenu::instance()->application() : none;
+    return m_menu != nullptr ? m_menu->application() : none;
 }
 
 bool SingleplayerMenu::registerData()
@@ -117,7 +118,7 @@ void SingleplayerMenu::updateOverallDifficulties()
 void SingleplayerMenu::loadSinglePlayerSettings()
 {
     // Choices made during this run outlast the file.
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     const bool keep = levels != nullptr && levels->getChosenSkirmishLevel() != nullptr;
     const SinglePlayerChoices kept = m_choices;
     std::string text;
@@ -134,7 +135,7 @@ void SingleplayerMenu::loadSinglePlayerSettings()
 
 void SingleplayerMenu::saveSinglePlayerSettings()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     const MenuLevelRecord* current = levels != nullptr ? levels->getCurrentLevel() : nullptr;
     if (current != nullptr)
         m_choices.savedSkirmishMap = current->folderName;
@@ -147,7 +148,7 @@ bool SingleplayerMenu::initSkirmish()
 {
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "initSkirmish";
     loadSinglePlayerSettings();
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (m_levels == nullptr || levels == nullptr)
         return false;
     m_levels->clear();
@@ -181,7 +182,7 @@ bool SingleplayerMenu::initSkirmish()
 
 bool SingleplayerMenu::selectSkirmishLevel()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (m_levels == nullptr || levels == nullptr)
         return false;
     const std::string name = m_levels->getSelectedString(c_nameColumn);
@@ -199,10 +200,10 @@ bool SingleplayerMenu::selectSkirmishLevel()
 
 bool SingleplayerMenu::startSkirmish()
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (levels == nullptr || levels->getCurrentLevel() == nullptr)
         return false;
-    TWMenu* menu = TWMenu::instance();
+    MenuHost* menu = m_menu;
     // A running single-player game is left only once the player confirmed.
     if (menu != nullptr && menu->getStartingGame() != SGNone && app().hasGame() && showSkirmishDisconnectConfirm == 0) {
         showSkirmishDisconnectConfirm = 1;
@@ -212,7 +213,7 @@ bool SingleplayerMenu::startSkirmish()
     if (showSkirmishDisconnectConfirm == 2)
         showSkirmishDisconnectConfirm = 0;
     saveSinglePlayerSettings();
-    saveGeneralSettings();
+    saveGeneralSettings(m_menu);
     if (menu != nullptr)
         menu->sounds().playMenuSound(c_soundOk);
     // The running game holds the level's world: a new process starts the skirmish.
@@ -225,16 +226,16 @@ bool SingleplayerMenu::startSkirmish()
 
 bool SingleplayerMenu::startSkirmishGame()
 {
-    loadGeneralSettings();
-    LevelManager* levels = LevelManager::instance();
+    loadGeneralSettings(m_menu);
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     MenuLevelRecord* level = levels != nullptr ? levels->findLevel(m_choices.savedSkirmishMap) : nullptr;
     if (level == nullptr || !equalsNoCase(level->folderName, m_choices.savedSkirmishMap))
         return false;
     levels->setCurrentLevel(level);
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "startSkirmish: " << level->displayName;
-    if (LoadMenu* load = LoadMenu::instance())
+    if (LoadMenu* load = m_menu != nullptr ? m_menu->loadMenu() : nullptr)
         load->startHostLoading(level->folderName);
-    if (TWMenu* menu = TWMenu::instance())
+    if (MenuHost* menu = m_menu)
         menu->setStartingGame(SGSkirmish);
     return app().startSinglePlayer(skirmishStart(level->root + level->folderName + "/"));
 }
@@ -316,7 +317,7 @@ bool SingleplayerMenu::selectCampaign()
         if (equalsNoCase(map, campaignMap))
             break;
     }
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     if (MenuLevelRecord* level = levels != nullptr ? levels->findLevel(campaignMap) : nullptr) {
         levels->setCurrentLevel(level);
         if (m_system != nullptr)

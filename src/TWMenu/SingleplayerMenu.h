@@ -7,7 +7,7 @@
  * CampaignFiles) and lists the levels played so far:
  *
  *     SingleplayerMenu singlePlayer;
- *     singlePlayer.setSystem(system); singlePlayer.registerData(); singlePlayer.registerActions();
+ *     singlePlayer.attach(system, menu); singlePlayer.registerData(); singlePlayer.registerActions();
  *     singlePlayer.initSkirmish();                 // the level list, the profile's choices
  *     singlePlayer.updateOverallDifficulties();    // every front-end frame
  *
@@ -27,16 +27,29 @@ class TwListBoxData;
 
 namespace tovi::tw {
 
+class BriefingMenu;
+class Debriefing;
+class HudMessages;
 class IMenuApplication;
+class SpawnInterface;
 struct CampaignLevelStatistics;
+
+// The in-game screens a single-player start and replay call, handed over by
+// the holders; a null one is skipped.
+struct SinglePlayerInGame {
+    BriefingMenu* briefing = nullptr;
+    SpawnInterface* spawn = nullptr;
+    HudMessages* messages = nullptr;
+    Debriefing* debriefing = nullptr;
+};
 
 class SingleplayerMenu : public MenuComponent {
 public:
     // The application is the menu host's (a neutral one without a host), asked at use.
     SingleplayerMenu() = default;
     explicit SingleplayerMenu(IMenuApplication* application) : m_fixedApp(application) {}
+    void setInGame(const SinglePlayerInGame& inGame) { m_inGame = inGame; }
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 
@@ -116,7 +129,10 @@ public:
 private:
     IMenuApplication& app();
 
+    void campaignSound(int n);
+
     IMenuApplication* m_fixedApp = nullptr;
+    SinglePlayerInGame m_inGame;
     SinglePlayerChoices m_choices;
     lumo::TwListBoxData* m_levels = nullptr;
     lumo::TwListBoxData* m_campaignLevels = nullptr;

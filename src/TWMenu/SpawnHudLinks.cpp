@@ -7,7 +7,7 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/SpawnInterface.h"
-#include "TWMenu/TWMenu.h"
+#include "TWMenu/HudScreenHooks.h"
 
 namespace tovi::tw {
 

@@ -9,7 +9,7 @@
  * "ChangeTeam" and "Suicide".
  *
  *     SpawnInterface spawn(game, hooks);
- *     spawn.setSystem(system); spawn.registerData(); spawn.registerActions();
+ *     spawn.attach(system, menu); spawn.registerData(); spawn.registerActions();
  *     spawn.show(true);                    // the start of a game, a death
  *     ... every frame: spawn.update(dt); spawn.updateSpawnState(dt);
  *
@@ -80,7 +80,6 @@ public:
     // Both outlive the component.
     SpawnInterface(IMenuGame& game, SpawnHooks hooks) : m_game(game), m_hooks(std::move(hooks)) {}
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override;
 

@@ -46,8 +46,6 @@ namespace twMenuLocal {
 
 constexpr const char* c_menuSource = "TWMenu\\TWMenu";
 
-TWMenu* g_twMenu = nullptr;
-
 struct Screen {
     const char* target;
     const char* file; // null: the screen has no file of its own
@@ -107,8 +105,6 @@ std::string utf8Of(const std::u16string& text)
 
 using namespace twMenuLocal;
 
-TWMenu* TWMenu::instance() { return g_twMenu; }
-
 const char* TWMenu::getScreenTarget(int screen) { return screen >= 0 && screen < MSCount ? c_screens[screen].target : nullptr; }
 
 int TWMenu::getScreenGroup(int screen) { return screen >= 0 && screen < MSCount ? c_screens[screen].group : 0; }
@@ -146,7 +142,6 @@ TWMenu::TWMenu(IMenuApplication& application)
 TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> system)
     : m_app(application), m_system(std::move(system))
 {
-    g_twMenu = this;
     m_sounds = std::make_unique<MenuSounds>(m_soundOptions, *this);
     m_buildText = makeBuildText(c_programVersion);
     m_versionText = m_app.getBuildStamp() + " " + m_buildText;
@@ -160,7 +155,7 @@ TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> 
     if (!registerHostData() || !registerHostActions())
         DebugMessage(DTError, c_menuSource, __LINE__) << "TwMenu init fails";
     m_inGameComponents = std::make_unique<InGameComponents>(&m_app);
-    m_inGameComponents->setSystem(m_system.get());
+    m_inGameComponents->attach(m_system.get(), this);
     m_inGameComponents->registerData();
     m_inGameComponents->registerActions();
     m_inGameComponents->linkSpawnScreens(m_hudHooks);   // spawn screen, debriefing and map
@@ -176,8 +171,11 @@ TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> 
         m_inGameComponents->gamePlay().setSoundPlayer(play);
     }
     m_startSteps.push_back("InGameComponents");
-    m_menuComponents = std::make_unique<MenuComponents>();
-    m_menuComponents->setSystem(m_system.get());
+    m_inGameComponents->setCameraTimerWriter([this](const std::u16string& text, int seconds) {
+        setCameraTimerText(text, seconds);
+    });
+    m_menuComponents = std::make_unique<MenuComponents>(m_inGameComponents.get());
+    m_menuComponents->attach(m_system.get(), this);
     m_menuComponents->registerData();
     m_menuComponents->registerActions();
     m_startSteps.push_back("MenuComponents");
@@ -202,11 +200,23 @@ TWMenu::~TWMenu()
     m_sounds.reset();
     m_system->shutdown();
     m_system.reset();
-    if (g_twMenu == this)
-        g_twMenu = nullptr;
 }
 
 lumo::System* TWMenu::getSystem() const { return m_system.get(); }
+
+LoadMenu* TWMenu::loadMenu() const { return m_menuComponents ? m_menuComponents->loadMenu() : nullptr; }
+
+void TWMenu::saveGeneralSettings()
+{
+    if (m_menuComponents && m_menuComponents->generalOptions() != nullptr)
+        m_menuComponents->generalOptions()->saveSettings();
+}
+
+void TWMenu::loadGeneralSettings()
+{
+    if (m_menuComponents && m_menuComponents->generalOptions() != nullptr)
+        m_menuComponents->generalOptions()->loadGeneralOptions();
+}
 
 bool TWMenu::registerHostData()
 {
@@ -563,7 +573,7 @@ bool TWMenu::disconnect()
     m_showDisconnect = 0;
     m_startingGame = SGNone;
     // The player left: the client's report of it shows no message (join area).
-    if (LoadMenu* load = LoadMenu::instance())
+    if (LoadMenu* load = loadMenu())
         load->messages.stopFlag = true;
     if (m_app.disconnectGame())
         DebugMessage(DTDebug, c_menuSource, __LINE__) << "Disconnect";
@@ -773,7 +783,7 @@ void TWMenu::releaseEditFocus()
 
 std::string TWMenu::getCurrentMapId() const
 {
-    LevelManager* levels = LevelManager::instance();
+    LevelManager* levels = m_levels.get();
     MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
     return level != nullptr ? level->mapId : std::string();
 }

@@ -27,7 +27,9 @@
 
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Io/Input.h"
+#include "TWMenu/HudScreenHooks.h"
 #include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuHost.h"
 #include "TWMenu/MenuSounds.h"
 
 namespace tovi::lumo {
@@ -41,51 +43,11 @@ namespace tovi::tw {
 
 class InGameComponents;
 class LevelManager;
+class LoadMenu;
 class MenuComponents;
 struct HudFrame;
 
-// HUD: the spawn screen's, the debriefing's and the in-game map's parts of
-// the HUD update. Their components set these; an unset one is skipped.
-struct HudScreenHooks {
-    // The debriefing: its update (frame time, time scale), its state set, its reset before a round.
-    std::function<void(float, float)> updateDebriefing;
-    std::function<void(int)> setDebriefingState;
-    std::function<void()> resetDebriefing;
-    // The spawn screen: open or not, the soldier's kit, the per-frame update of a dead player
-    // (first: the first frame after dying), the alive flag.
-    std::function<bool()> spawnScreenOpen;
-    std::function<void(int)> setGameKit;
-    std::function<void(const HudFrame&, float, bool)> updateDead;
-    std::function<void(bool)> setAlive;
-    // The kit change offered at a supply point goes once the player has left it.
-    std::function<void()> checkKitChange;
-    // A spawn screen reopen pending after a restart: opens it and answers true.
-    std::function<bool()> reopenSpawnScreen;
-    // The in-game map: the player's position (x, y, heading), zoom, display, expand and the
-    // frame time; answers the map's fade.
-    std::function<float(float, float, float, float, bool, bool, float)> updateMap;
-};
-
-enum MenuScreen {
-    MSNone = -1,
-    MSMainMenu = 0,
-    MSInGame = 1,
-    MSMap = 2,
-    MSLoadMenu = 3,
-    MSCount = 4,
-};
-
-// The game kind (StartingGame).
-enum StartingGameKind {
-    SGNone = -1,
-    SGSkirmish = 0,
-    SGCampaign = 1,
-    SGJoined = 2,
-    SGHosted = 3,
-    SGCampaign2 = 4,
-};
-
-class TWMenu : public IMenuSoundHost {
+class TWMenu : public MenuHost, public IMenuSoundHost {
 public:
     static constexpr float c_virtualWidth = 800.0f;
     static constexpr float c_virtualHeight = 600.0f;
@@ -94,16 +56,13 @@ public:
     static constexpr int c_programVersion = 1600;
     static constexpr const char* c_pointerPicture = "mouse_s2.tga";
 
-    // The application outlives the host. Becomes the program-wide instance.
+    // The application outlives the host.
     explicit TWMenu(IMenuApplication& application);
     // The same over a System of the caller's (a recording one in tests).
     TWMenu(IMenuApplication& application, std::unique_ptr<kov2::menu::Kov2System> system);
     ~TWMenu() override;
     TWMenu(const TWMenu&) = delete;
     TWMenu& operator=(const TWMenu&) = delete;
-
-    // The living host; null on a process without menus.
-    static TWMenu* instance();
 
     // The level manager over "Levels/" (once a run).
     void start();
@@ -133,7 +92,7 @@ public:
     // Screens. A request outside 0-3 is kept and never switched to.
     int getCurrentScreen() const { return m_currentScreen; }
     int getRequestedScreen() const { return m_requestedScreen; }
-    void requestScreen(int screen) { m_requestedScreen = screen; }
+    void requestScreen(int screen) override { m_requestedScreen = screen; }
     // "TidewarMenu", "InGame", "Map", "LoadMenu"; null outside 0-3.
     static const char* getScreenTarget(int screen);
     // The System's group (and picture tag) of a screen: 1, 2 or 4 (the map
@@ -156,24 +115,22 @@ public:
     static const char* getInterfaceScreen(int id);
     bool disconnect();
     bool playIntro();
-    int getStartingGame() const { return m_startingGame; }
-    // A game of any kind is starting or runs under the host.
-    static bool gameRunning() { return instance() != nullptr && instance()->getStartingGame() != SGNone; }
-    void setStartingGame(int kind) { m_startingGame = kind; }
+    int getStartingGame() const override { return m_startingGame; }
+    void setStartingGame(int kind) override { m_startingGame = kind; }
     int getStartInterface() const { return m_startInterface; }
-    int getRequestedMenuState() const { return m_requestedMenuState; }
-    void setRequestedMenuState(int state) { m_requestedMenuState = state; }
+    int getRequestedMenuState() const override { return m_requestedMenuState; }
+    void setRequestedMenuState(int state) override { m_requestedMenuState = state; }
     int getPointerState() const { return m_pointerState; }
     float getPointerDelay() const { return m_pointerDelay; }
     bool isPointerReleased() const { return m_pointerReleased; }
 
     // Message boxes of the menus, by lexicon key.
-    void showErrorText(const std::string& key) { showMessage(m_showErrorText, m_errorText, 1, key); }
-    void showErrorText2(const std::string& key) { showMessage(m_showErrorText, m_errorText, 2, key); }
-    void showInfoText(const std::string& key) { showMessage(m_showInfoText, m_infoText, 1, key); }
-    void showInfoText2(const std::string& key) { showMessage(m_showInfoText, m_infoText, 2, key); }
-    void showInfoText3(const std::string& key) { showMessage(m_showInfoText, m_infoText, 3, key); }
-    void showBigError(const std::string& titleKey, const std::string& text);
+    void showErrorText(const std::string& key) override { showMessage(m_showErrorText, m_errorText, 1, key); }
+    void showErrorText2(const std::string& key) override { showMessage(m_showErrorText, m_errorText, 2, key); }
+    void showInfoText(const std::string& key) override { showMessage(m_showInfoText, m_infoText, 1, key); }
+    void showInfoText2(const std::string& key) override { showMessage(m_showInfoText, m_infoText, 2, key); }
+    void showInfoText3(const std::string& key) override { showMessage(m_showInfoText, m_infoText, 3, key); }
+    void showBigError(const std::string& titleKey, const std::string& text) override;
     // HUD timers.
     void setTimerText(const std::u16string& text, int value);
     void setOutsideText(const std::u16string& text, int value);
@@ -214,8 +171,14 @@ public:
 
     // The check rows' view of the data: a data object's text, or false when
     // there is none at the path.
-    bool getDataText(const std::string& path, std::string& text);
-    bool setDataText(const std::string& path, const std::string& text);
+    bool getDataText(const std::string& path, std::string& text) override;
+    bool setDataText(const std::string& path, const std::string& text) override;
+    // The general options' file written again (a join, a hosted game, a typed
+    // server, a single-player start): what the page holds, the player name
+    // first, outlives the restart that may follow. Or read back from the
+    // profile (a join or a game start): what the game takes is what the file holds.
+    void saveGeneralSettings() override;
+    void loadGeneralSettings() override;
     // The Function at the path: "true", "false" or "not found".
     std::string callAction(const std::string& path);
     // A list's rows, one a line, cells tab-separated; "not found" for a path
@@ -223,11 +186,13 @@ public:
     std::string listRows(const std::string& path);
 
     lumo::System* getSystem() const;
-    MenuSounds& sounds() { return *m_sounds; }
+    MenuSounds& sounds() override { return *m_sounds; }
     MenuSoundOptionValues& soundOptions() { return m_soundOptions; }
-    MenuComponents* menuComponents() const { return m_menuComponents.get(); }
-    InGameComponents* inGameComponents() const { return m_inGameComponents.get(); }
-    IMenuApplication& application() { return m_app; }
+    MenuComponents* menuComponents() const override { return m_menuComponents.get(); }
+    InGameComponents* inGameComponents() const override { return m_inGameComponents.get(); }
+    LevelManager* levels() const override { return m_levels.get(); }
+    LoadMenu* loadMenu() const override;
+    IMenuApplication& application() override { return m_app; }
     // The steps of the start as they ran: "System", "Host", "InGameComponents",
     // "MenuComponents", "linkComponents".
     const std::vector<const char*>& getStartSteps() const { return m_startSteps; }

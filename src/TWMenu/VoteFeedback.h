@@ -53,7 +53,6 @@ public:
 
     explicit VoteFeedback(IPanelGame& game) : m_game(game) {}
 
-    void setSystem(lumo::System* system) override { m_system = system; }
     bool registerData() override;
     bool registerActions() override { return true; }
 

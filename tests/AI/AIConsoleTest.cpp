@@ -370,6 +370,10 @@ TEST_F(AIConsoleTest, VehicleBehavioursAndTheSettingsSummary)
     const IAISettings* settings = IAISettings::getInstance();
     ASSERT_NE(settings->getBehaviour(0, 1), nullptr);
     EXPECT_EQ(settings->getDefaultBehaviour(0), settings->getBehaviour(0, 1));
+    // A behaviour's pattern is its own, not a plan generator the settings
+    // hold: none is ever filed there, so Idle with its pattern lists FALSE too.
+    runAI("aiSettings.setVehicleBehaviour Infantry Idle BBIdle BBPIdleInfantery 0 0 flat Default");
+    ASSERT_NE(settings->getBehaviour(0, 0), nullptr);
     EXPECT_EQ(runAI("aiSettings.showAISettings"),
               "Number of vehicle types: 1\nMaximum number of bots: 4\nNumber of behaviours: 2\n"
               "World size (x,z): (512, 512)\nVehicle 'Infantry'\n{\n  Idle, HasGenerator=FALSE\n"

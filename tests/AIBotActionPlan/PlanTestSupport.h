@@ -24,10 +24,12 @@ using namespace tovi::tw;
 class FakeClock final : public IAITimer {
 public:
     float getTime() override { return now; }
-    float getFrameTime() override { return 0.0f; }
+    float getFrameTime() override { return frame; }
     double getElapsedTime() override { return 0.0; }
     bool restart() override { return true; }
     float now = 0.0f;
+    // The controllers move their channels only over a frame.
+    float frame = 0.0f;
 };
 
 // Runs each statement's own execute: a plan without vehicle-kind entries.

@@ -232,14 +232,25 @@ TEST_F(InterpreterConsoleTest, TheRowsFillTheVehicleTypesInterpreters)
 TEST(InterpreterEntries, TheConsoleTableNamesEveryEntryWithItsStatementType)
 {
     const AI::InterpreterEntryTable table = AI::makeInterpreterEntries();
-    // The ground vehicles' and the boat's four direction entries are left out.
-    ASSERT_EQ(table.size(), 35u);
-    EXPECT_EQ(table.front().first, "TankMoveTo");
-    EXPECT_EQ(table[12].first, "PlaneRoll");
-    EXPECT_EQ(table[12].second->getStatementId(), ai::BAPSTResetControls);
-    for (const auto& [name, entry] : table)
-        EXPECT_EQ(name.find("MoveToDirection") == std::string::npos || name == "PlaneMoveToDirection", true) << name;
-    EXPECT_EQ(table.back().first, "InfoWrapper");
+    const std::vector<std::string> names = {
+        "TankMoveTo", "TankMoveToObject", "TankMoveToDirection", "TankResetControls", "TankTurnTo", "CarMoveTo",
+        "CarMoveToDirection", "CarMoveToObject", "CarResetControls", "PlaneMoveTo", "PlaneMoveToDirection",
+        "PlaneMoveToObject", "PlaneAimAt", "PlaneResetControls", "PlaneRoll", "BoatMoveTo", "BoatMoveToObject",
+        "BoatMoveToDirection", "BoatResetControls", "InfanteryMoveTo", "InfanteryMoveToObject",
+        "InfanteryMoveToDirection", "InfanteryResetControls", "Trigger", "TriggerContinously", "KeyTurretAimAt",
+        "MouseTurretAimAt", "MouseTurretLookAt", "Sense", "SoldierPose", "MoveToLight", "MoveToLightSoldier",
+        "MoveToMedium", "MoveToMediumBoat", "MoveToMediumSoldier", "MoveToObjectMedium", "MoveToObjectMediumBoat",
+        "MoveToObjectMediumSoldier", "InfoWrapper"};
+    std::vector<std::string> found;
+    for (const auto& [name, entry] : table) {
+        found.push_back(name);
+        if (name.find("MoveToDirection") != std::string::npos) {
+            EXPECT_EQ(entry->getStatementId(), ai::BAPSTMoveToDirection) << name;
+        }
+    }
+    EXPECT_EQ(found, names);
+    ASSERT_EQ(table.size(), names.size());
+    EXPECT_EQ(table[14].second->getStatementId(), ai::BAPSTResetControls);
     EXPECT_EQ(table.back().second->getStatementId(), ai::BAPSTInfoWrapper);
 }
 

@@ -26,6 +26,7 @@
 #include "AIPlanInterpreter/BoatControl.h"
 #include "AIPlanInterpreter/ControlFunctions.h"
 #include "AIPlanInterpreter/EntryBoat.h"
+#include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryPlane.h"
 #include "AIPlanInterpreter/PlaneControl.h"
 #include "AIUtils/AIEnums.h"
@@ -311,8 +312,7 @@ TEST_F(CraftEntryTest, TheNamedEntriesAreTheBoatsAndTheAircrafts)
     EXPECT_NE(dynamic_cast<EntryPlaneResetControls*>(find("PlaneResetControls")), nullptr);
     EXPECT_NE(dynamic_cast<EntryPlaneAimAt*>(find("PlaneAimAt")), nullptr);
     EXPECT_NE(dynamic_cast<EntryPlaneResetControls*>(find("PlaneRoll")), nullptr);
-    EXPECT_EQ(find("BoatMoveToDirection"), nullptr);
-    EXPECT_EQ(find("TankMoveToDirection"), nullptr);
+    EXPECT_NE(dynamic_cast<EntryBoatMoveToDirection*>(find("BoatMoveToDirection")), nullptr);
 }
 
 TEST_F(CraftEntryTest, ABoatWithoutItsRecordsFailsAndAVanishedTargetEndsTheChase)
@@ -365,6 +365,46 @@ TEST_F(CraftEntryTest, ABoatDrivesRemembersItsMotionAndFinishesStoppedOnItsLastL
     EXPECT_FALSE(run(moveToObject, chase).finished);
     end = true;
     EXPECT_TRUE(run(moveToObject, chase).finished);
+}
+
+// A boat (at 100 up, facing +z) off a line along +z turns hard until it
+// tracks it, then keeps tracking; its stop condition ends the move, and a
+// record without the boat's plug-ins fails it. A car has no direction entry
+// of its own: it reports that and leaves the step alone.
+TEST_F(CraftEntryTest, ABoatSteersOntoALineAndACarReportsItCannot)
+{
+    EntryBoatMoveToDirection entry;
+    auto* line = new BAPAMoveToDirection(Vec3(0, 0, 1), Vec3(20, 0, 0), {}, 1.0e9f, new SwitchCondition(&end), nullptr,
+                                         0, &bot);
+    Step s = run(entry, *line);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    equipBoat();
+    s = run(entry, *line);
+    EXPECT_TRUE(s.success);
+    EXPECT_FALSE(s.finished);
+    EXPECT_EQ(line->getTrackingMode(), 0);
+    EXPECT_FLOAT_EQ(line->getSteeringError(), -AI::c_halfPi) << "a right angle off: a hard turn";
+    EXPECT_GT(bot.input.getInput(PIYaw), 0.0f) << "to the right, where the line lies";
+    EXPECT_FLOAT_EQ(line->getLastForward().z, 1.0f);
+    line->destroy(nullptr);
+
+    auto* ahead = new BAPAMoveToDirection(Vec3(0, 0, 1), Vec3(0, 0, 50), {}, 1.0e9f, new SwitchCondition(&end),
+                                          nullptr, 0, &bot);
+    run(entry, *ahead);
+    EXPECT_EQ(ahead->getTrackingMode(), 1) << "on the line: tracking";
+    end = true;
+    s = run(entry, *ahead);
+    EXPECT_TRUE(s.success && s.finished);
+    ahead->destroy(nullptr);
+
+    EntryCarMoveToDirection car;
+    Step untouched{false, true, false};
+    BAPAMoveToDirection carLine(Vec3(0, 0, 1), Vec3(), {}, 1.0e9f, nullptr, nullptr, 0, &bot);
+    EXPECT_TRUE(car.execute(&carLine, &bot, untouched.success, untouched.finished));
+    EXPECT_TRUE(untouched.success);
+    EXPECT_FALSE(untouched.finished);
+    EXPECT_TRUE(capture.contains(DTAssert, "No implementation"));
 }
 
 TEST_F(CraftEntryTest, BoatAndAircraftResets)
@@ -489,9 +529,12 @@ protected:
         AI::registerAIConsoleMethods();
         AI::reset();
         runAI("aiSettings.setNSides 2");
+        // The engine's world without a level.
+        runAI("aiSettings.setWorldMapSize 4096 4096");
         TemplateTestWorld::run("ObjectTemplate.create SimpleObject Box");
         for (const char* line : {"AITemplatePlugIn.create Physical PlaneBody", "AITemplatePlugIn.create Mobile PlaneWings",
-                                 "AITemplatePlugIn.maxSpeed 100", "AITemplatePlugIn.create ControlInfo3d PlaneStick",
+                                 "AITemplatePlugIn.maxSpeed 100", "AITemplatePlugIn.turnRadius 50",
+                                 "AITemplatePlugIn.create ControlInfo3d PlaneStick",
                                  "AITemplate.create Plane", "AITemplate.addPlugIn PlaneBody",
                                  "AITemplate.addPlugIn PlaneWings", "AITemplate.addPlugIn PlaneStick"})
             runAI(line);
@@ -543,6 +586,27 @@ TEST_F(FlightTest, TakingOffItFliesUpWithoutTurningAndOnceUpItTurnsTowardItsTarg
     s = run(entry, *move);
     EXPECT_TRUE(s.success);
     EXPECT_GT(bot.input.getInput(PIYaw), 0.0f);
+    move->destroy(nullptr);
+}
+
+// Heading for the map's edge 60 ahead (within twice its turn radius of 50),
+// an aircraft turns toward the middle even while it takes off, unless it is
+// still on the ground: straight ahead there it stays on its way.
+TEST_F(FlightTest, BeforeTheMapsEdgeItTurnsBackEvenTakingOffButNotOnTheGround)
+{
+    EntryPlaneMoveTo entry;
+    auto* move = new BAPAMoveTo3d(&bot, Vec3(2048, 100, 4090), 50.0f, 50.0f, new SwitchCondition(&end), 0, 30.0f,
+                                  &bot);
+    struct Case {
+        float height;
+        bool turns;
+    };
+    for (const Case& c : {Case{100.0f, true}, Case{3.0f, false}}) {
+        body->setAbsolutePosition(Vec3(1900.0f, c.height, 4036.0f));
+        bot.input.setInput(PIYaw, 0.0f);
+        EXPECT_TRUE(run(entry, *move).success);
+        EXPECT_EQ(bot.input.getInput(PIYaw) != 0.0f, c.turns) << c.height;
+    }
     move->destroy(nullptr);
 }
 

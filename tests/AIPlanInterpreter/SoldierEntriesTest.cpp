@@ -2,8 +2,10 @@
 // and the information wrapper's simulated fire.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AI/AIObjectPlugIns.h"
@@ -17,6 +19,7 @@
 #include "AIBotActionPlan/DummyInformation.h"
 #include "AIBotActionPlan/PlanTestSupport.h"
 #include "AIPlanInterpreter/EntryInfantery.h"
+#include "AIPlanInterpreter/EntryCar.h"
 #include "AIPlanInterpreter/EntryInfoWrapper.h"
 #include "AIPlanInterpreter/EntryTank.h"
 #include "Engine/Core/DebugMessage.h"
@@ -91,7 +94,9 @@ private:
 
 class SoldierEntryTest : public ::testing::Test {
 protected:
-    SoldierEntryTest()
+    // Faces +x from the origin.
+    SoldierEntryTest() : SoldierEntryTest(std::make_unique<DummyInformation>(Vec3(0, 0, 0), 1, 0)) {}
+    explicit SoldierEntryTest(std::unique_ptr<DummyInformation> record) : m_record(std::move(record))
     {
         if (informationManager == nullptr) {
             m_ownManager = std::make_unique<InformationManager>();
@@ -114,8 +119,7 @@ protected:
     }
 
     std::unique_ptr<InformationManager> m_ownManager;
-    // Faces +x from the origin.
-    std::unique_ptr<DummyInformation> m_record = std::make_unique<DummyInformation>(Vec3(0, 0, 0), 1, 0);
+    std::unique_ptr<DummyInformation> m_record;
     FakeClock clock;
     SoldierBot bot;
     bool end = false;
@@ -284,6 +288,137 @@ TEST_F(SoldierEntryTest, TankEntriesWithoutControlsFailAndADoneTurnFinishes)
     end = true;
     s = run(turnEntry, turn);
     EXPECT_TRUE(s.success && s.finished);
+}
+
+// A bot on a record of its own facing +z (its right-hand side +x), for the
+// direction statements, which measure turns against the level forward axis.
+class DirectionEntryTest : public SoldierEntryTest {
+protected:
+    DirectionEntryTest() : SoldierEntryTest(std::make_unique<DummyInformation>(Vec3(), Mat4::identity(), 1, 0))
+    {
+        clock.now = 1.0f;
+        clock.frame = 0.1f;
+    }
+    // A statement along +x through way points at (0, 10) and (10, 10); its
+    // direction mode while `facing` holds.
+    BAPAMoveToDirection* alongX(float speedLimit = 100.0f)
+    {
+        return new BAPAMoveToDirection(Vec3(1, 0, 0), Vec3(), {Vec3(0, 0, 10), Vec3(10, 0, 10)}, speedLimit,
+                                       new SwitchCondition(&end), new SwitchCondition(&facing), 0, &bot);
+    }
+    void placeAt(float x, float z) { m_record->setPosition(Vec3(x, 0, z)); }
+
+    bool facing = false;
+};
+
+// Facing its direction it turns on the spot; else it looks along its way
+// points, passes them within 4 on the most confined ground (no map: every
+// cell is) and ends once the last one is passed.
+TEST_F(DirectionEntryTest, ASoldierTurnsToTheDirectionOrWalksItsWayPointsToTheLast)
+{
+    EntryInfanteryMoveToDirection entry;
+    auto* move = alongX();
+    facing = true;
+    bot.input.setInput(PIThrottle, 1.0f);
+    Step s = run(entry, *move);
+    EXPECT_FALSE(s.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIMouseLookX), 5.0f) << "a right angle to the right: a full turn";
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIThrottle), 0.0f) << "it turns on the spot";
+    move->destroy(nullptr);
+    // A direction behind turns him toward its side, and a small error turns him by it.
+    struct Case {
+        Vec3 direction;
+        float look;
+    };
+    for (const Case& c : {Case{Vec3(0.5f, 0, -0.87f), 5.0f}, Case{Vec3(-0.5f, 0, -0.87f), -5.0f},
+                          Case{Vec3(std::sin(0.05f), 0, std::cos(0.05f)), 0.05f / (10.0f * AI::c_oneDegree)}}) {
+        auto* turn = new BAPAMoveToDirection(c.direction, Vec3(), {Vec3(0, 0, 10)}, 100.0f, nullptr,
+                                             new BAPConTrue, 0, &bot);
+        run(entry, *turn);
+        EXPECT_NEAR(bot.input.getInput(PIMouseLookX), c.look, 1e-4f) << c.direction.x;
+        turn->destroy(nullptr);
+    }
+    move = alongX();
+
+    facing = false;
+    s = run(entry, *move);
+    EXPECT_FALSE(s.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIMouseLookX), 0.0f) << "the first way point lies straight ahead";
+    placeAt(0, 7);
+    s = run(entry, *move);
+    EXPECT_FALSE(s.finished);
+    EXPECT_FLOAT_EQ(bot.input.getInput(PIMouseLookX), 5.0f) << "within 4 of it, on toward (10, 10)";
+    placeAt(10, 10);
+    s = run(entry, *move);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished) << "the last way point passed";
+
+    end = true;
+    s = run(entry, *move);
+    EXPECT_TRUE(s.success && s.finished);
+    EXPECT_TRUE(capture.contains(DTDebug, "Condition true."));
+    move->destroy(nullptr);
+}
+
+// Beyond 50 degrees or with the way point behind the tank turns in place
+// (throttle target 0) until the point lies ahead within 20 degrees; facing
+// its direction it turns, right for a right-hand direction.
+TEST_F(DirectionEntryTest, ATankTurnsInPlaceForASharpTurnAndFacesItsDirection)
+{
+    EntryTankMoveToDirection entry;
+    auto* move = alongX();
+    placeAt(-2, 20);
+    Step s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_FALSE(s.finished);
+    EXPECT_TRUE(move->isSpecial()) << "the way point behind, on the right";
+    EXPECT_GT(bot.input.getInput(PIYaw), 0.0f);
+    placeAt(0, 0);
+    s = run(entry, *move);
+    EXPECT_FALSE(move->isSpecial()) << "straight ahead again";
+    EXPECT_FLOAT_EQ(move->getLastForward().z, 1.0f);
+
+    facing = true;
+    bot.input.setInput(PIYaw, 0.0f);
+    s = run(entry, *move);
+    EXPECT_TRUE(s.success);
+    EXPECT_GT(bot.input.getInput(PIYaw), 0.0f);
+    end = true;
+    EXPECT_TRUE(run(entry, *move).finished);
+    move->destroy(nullptr);
+
+    // Without the record's mobile plug-in it fails.
+    DummyInformation bare(Vec3(), 1, 0);
+    bot.equipment = informationManager->addInformation(&bare);
+    end = false;
+    auto* other = alongX();
+    s = run(entry, *other);
+    EXPECT_FALSE(s.success);
+    EXPECT_TRUE(s.finished);
+    other->destroy(nullptr);
+    informationManager->removeInformation(bot.equipment);
+    bot.equipment = informationManager->addInformation(m_record.get());
+}
+
+TEST(TankDirectionSpeed, ByHeadingErrorGroundAndDistance)
+{
+    struct Case {
+        float errorDegrees;
+        float r0;
+        int32_t level;
+        float expected;
+    };
+    // S = 10 on a map whose lowest level is 2; the statement allows 9.
+    const Case cases[] = {
+        {60, 10, 4, 5.0f},  {40, 10, 4, 7.0f}, {60, 45, 4, 9.0f}, {10, 10, 4, 9.0f},  // open ground
+        {60, 30, 3, 3.0f},  {20, 30, 3, 4.0f}, {60, 45, 3, 9.0f}, {10, 30, 3, 9.0f},  // one above the lowest
+        {40, 30, 2, 2.0f},  {20, 30, 2, 3.0f}, {5, 30, 2, 3.5f},  {1, 30, 2, 4.0f},   // the lowest
+        {40, 70, 2, 4.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(AI::tankDirectionSpeed(10.0f, c.errorDegrees * AI::c_oneDegree, c.r0, c.level, 2, 9.0f),
+                        c.expected)
+            << c.errorDegrees << " " << c.r0 << " " << c.level;
 }
 
 TEST(SoldierTurnAndThrottle, TurnErrorAndSpeedBecomeInputValues)

@@ -166,4 +166,35 @@ TEST(PlaneControls, FlyingAlongADirection)
     EXPECT_FLOAT_EQ(input.getInput(PIPitch), -1.0f);
 }
 
+// The map's edge 100 ahead along the level heading or the wish turns the
+// wish to the level way to the map's middle; a dive is flown level, and the
+// edge behind or beside changes nothing.
+TEST(PlaneControls, BeforeTheMapsEdgeTheWishTurnsToTheMiddle)
+{
+    struct Case {
+        Vec3 position, heading;
+        bool turns;
+        Vec3 direction;
+    };
+    const float s = std::sqrt(0.5f);
+    const Case cases[] = {
+        {Vec3(100, 50, 50), Vec3(0, 0, -1), true, Vec3(0.6f, 0, 0.8f)},  // the edge 50 ahead
+        {Vec3(450, 50, 250), Vec3(1, -0.5f, 0), true, Vec3(-1, 0, 0)},  // diving at the far edge
+        {Vec3(50, 50, 50), Vec3(-s, 0, -s), true, Vec3(s, 0, s)},       // at a corner
+        {Vec3(100, 50, 50), Vec3(0, 0, 1), false, Vec3(0, 1, 0)},        // the edge behind
+        {Vec3(200, 50, 150), Vec3(0, 0, -1), false, Vec3(0, 1, 0)},      // 150 to go
+        {Vec3(10, 50, 250), Vec3(0, 0, 1), false, Vec3(0, 1, 0)},        // along the edge
+        {Vec3(420, 50, 250), Vec3(-1, 0, 0), true, Vec3(-1, 0, 0)},     // wishing for the edge
+    };
+    for (const Case& c : cases) {
+        // Wishing to climb, and in the last case to go east.
+        Vec3 direction = c.position.x == 420 ? Vec3(1, 0.2f, 0) : Vec3(0, 1, 0);
+        EXPECT_EQ(AI::turnFromMapEdge(c.position, c.heading, 100.0f, 500.0f, 500.0f, direction), c.turns)
+            << c.position.x << " " << c.position.z;
+        EXPECT_NEAR(direction.x, c.direction.x, 1e-5f);
+        EXPECT_NEAR(direction.y, c.direction.y, 1e-5f);
+        EXPECT_NEAR(direction.z, c.direction.z, 1e-5f);
+    }
+}
+
 } // namespace

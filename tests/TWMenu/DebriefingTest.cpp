@@ -9,6 +9,7 @@
 #include "Engine/Io/Console.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
@@ -22,7 +23,7 @@ namespace {
 using namespace tovi::tw;
 namespace world = tovi::kov2::world;
 
-struct RoundGame final : IMenuGame {
+struct RoundGame final : NoMenuGame {
     bool getLocalPlayer(MenuPlayer& out) override
     {
         for (const MenuPlayer& player : players)
@@ -55,7 +56,7 @@ struct RoundGame final : IMenuGame {
     MenuPlayerStatistics stats;
 };
 
-struct RoundApp final : IMenuApplication {
+struct RoundApp final : NoMenuApplication {
     IMenuGame* getMenuGame() override { return &game; }
     RoundGame game;
 };
@@ -67,7 +68,8 @@ protected:
         m_level.alliedDebriefing = {"ALLIED_TOTAL_WIN", "ALLIED_WIN", "ALLIED_TOTAL_LOSS", "ALLIED_LOSS"};
         m_level.axisDebriefing = {"AXIS_TOTAL_WIN", "AXIS_WIN", "AXIS_TOTAL_LOSS", "AXIS_LOSS"};
         m_level.objective = {"BRIEF", "OBJ_ALLIED_WIN", "OBJ_ALLIED_LOSS", "OBJ_AXIS_WIN", "OBJ_AXIS_LOSS"};
-        m_levels.setCurrentLevel(&m_level);
+        m_menu.start();
+        m_menu.levels()->setCurrentLevel(&m_level);
     }
     Debriefing& debriefing() { return m_menu.inGameComponents()->debriefing(); }
     std::string data(const char* path)
@@ -80,7 +82,7 @@ protected:
 
     RoundApp m_app;
     TWMenu m_menu{m_app};
-    LevelManager m_levels;
+    MenuBinding m_binding{m_menu};
     MenuLevelRecord m_level;
 };
 

@@ -11,6 +11,7 @@
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/HudChat.h"
 #include "TWMenu/HudMessages.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/System.h"
@@ -21,7 +22,7 @@ using namespace tovi::tw;
 namespace io = tovi::kov2::io;
 
 // A game of two players: Ann (1, team 2, local) and Bob (2, team 1).
-struct GameApp final : IMenuApplication {
+struct GameApp final : NoMenuApplication {
     bool getLocalPlayer(int& id, std::string& name, int& team) override
     {
         id = 1;
@@ -83,6 +84,7 @@ protected:
 
     GameApp m_app;
     TWMenu m_menu{m_app};
+    MenuBinding m_binding{m_menu};
 };
 
 TEST_F(HudChatTest, TheBoxSendsToAllOrTheTeamAndAClientEchoesItsOwnLine)
@@ -158,6 +160,7 @@ TEST(HudBuddyList, LoadsOnlyAddLinesFromTheProfileAndSavesEachChangeThere)
     app.files[BuddyList::c_fileName] = "game.addPlayerToBuddyListByName \"Ann\"\nconsole.quit\n"
                                        "game.addPlayerToBuddyListByName Bob\n";
     TWMenu menu(app);
+    MenuBinding binding(menu);
     EXPECT_EQ(run("game.buddyList"), "id: 2 name: Bob\nid: 1 name: Ann\n");
     app.names[3] = "Cy";
     run("game.addPlayerToBuddyListByName Cy");

@@ -24,7 +24,7 @@
 #include "support/DiskFiles.h"
 #include "support/RecordingLumoSystem.h"
 #include "support/TestSupport.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 using namespace tovi::tw;
 using namespace tovi::matchmaking;
@@ -236,8 +236,7 @@ TEST_F(JoinMenus, TheSavedPasswordStaysUntilTheBoxIsEdited)
     halvo::test::WorkingFolder folder{dir.path()};
     halvo::test::DiskFileManager files;
     dir.writeFile("Levels/Coast/GameTypes/Conquest.con", "rem\n");
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    menu.start();
     app.passwordSaved = true;
     CreateGameMenu& create = *components.createGameMenu();
     create.initCreateGame();

@@ -11,6 +11,7 @@
 #include "TWMenu/LevelManager.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
+#include "BoundMenu.h"
 
 using namespace tovi::tw;
 using halvo::test::MessageCapture;
@@ -52,9 +53,8 @@ TEST_F(LevelManagerTest, FindsTheLevelsTheirPicturesAndGameTypesAndEachScriptFil
     write("Beach/Menu/init.con", "game.setAxisHints dunes\n");
     write("readme.txt");
 
-    LevelManager levels;
-    EXPECT_EQ(LevelManager::instance(), &levels);
-    levels.parseDirectory("Levels/");
+    halvo::test::BoundMenu host;
+    LevelManager& levels = host.startedLevels();
     ASSERT_EQ(levels.getLevels().size(), 2u);
     // In the order of their names: "B" sorts before "c".
     const MenuLevelRecord& beach = *levels.getLevels()[0];
@@ -102,9 +102,9 @@ TEST_F(LevelManagerTest, FolderNamesTooLongOrWithControlCharactersAreSkippedWith
     write(std::string(LevelManager::c_maxFolderName, 'y') + "/GameTypes/conquest.con");
     write("bad\x01name/GameTypes/conquest.con");
 
+    halvo::test::BoundMenu host;
     MessageCapture capture;
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    LevelManager& levels = host.startedLevels();
     std::vector<std::string> folders;
     for (const auto& level : levels.getLevels())
         folders.push_back(level->folderName);
@@ -119,8 +119,8 @@ TEST_F(LevelManagerTest, FolderNamesTooLongOrWithControlCharactersAreSkippedWith
 TEST_F(LevelManagerTest, WithoutLevelFoldersTheListStaysEmptyAfterAnError)
 {
     MessageCapture capture;
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    halvo::test::BoundMenu host;
+    LevelManager& levels = host.startedLevels();
     EXPECT_TRUE(levels.getLevels().empty());
     EXPECT_TRUE(capture.contains(tovi::kov2::DTError, "No directories found!"));
     EXPECT_EQ(levels.getCurrentLevel(), nullptr);
@@ -143,8 +143,8 @@ TEST_F(LevelManagerTest, TheDemosLevelOffersConquestWithItsTextsAndPictures)
                                 m_dir.path() + "', make_demo.level_menu_files('Demo', make_demo.LEVELS[0][1]), [])\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     write("Demo/gametypes/conquest.con");
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    halvo::test::BoundMenu host;
+    LevelManager& levels = host.startedLevels();
     const MenuLevelRecord* demo = levels.findLevel("DEMO");
     ASSERT_NE(demo, nullptr);
     EXPECT_EQ(demo->thumbnail, "../../Levels/Demo/Menu/thumbnail.tga");

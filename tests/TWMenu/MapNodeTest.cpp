@@ -10,6 +10,7 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
 #include "TWMenu/MenuMapNode.h"
@@ -24,7 +25,7 @@ using namespace tovi::tw;
 using Draw = halvo::test::RecordingLumoSystem::Draw;
 
 // A world of 1000 units: Ann (1, team 2, local) on foot at the centre.
-struct MapGame final : IMenuGame {
+struct MapGame final : NoMenuGame {
     bool getLocalPlayer(MenuPlayer& out) override
     {
         out = players.front();
@@ -405,8 +406,9 @@ namespace {
 
 TEST(MapNodeConsole, HudToggleDebugMapFlipsTheMenusMapNode)
 {
-    tovi::tw::IMenuApplication app;
+    tovi::tw::NoMenuApplication app;
     tovi::tw::TWMenu menu(app);
+    tovi::tw::MenuBinding binding(menu);
     std::string result;
     tovi::kov2::io::mainConsole->execute("Hud.toggleDebugMap\n", result, tovi::kov2::EFNone);
     EXPECT_EQ(result, "1");

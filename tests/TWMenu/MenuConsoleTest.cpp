@@ -10,13 +10,29 @@
 #include "Engine/Core/ConsoleMethod.h"
 #include "Engine/Core/ConsoleMethodRegistry.h"
 #include "TWMenu/HudValues.h"
+#include "TWMenu/HudElementData.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuBinding.h"
 #include "TWMenu/MenuConsole.h"
+#include "TWMenu/TWMenu.h"
 #include "support/StartedEngine.h"
+#include "BoundMenu.h"
 
 using namespace tovi::tw;
 using namespace tovi::kov2;
 using halvo::test::runConsole;
+
+namespace {
+
+// A started host bound for the console, as the application binds its own.
+struct BoundHost : halvo::test::BoundMenu {
+    BoundHost() { startedLevels(); }
+    LevelManager& levels() { return *menu.levels(); }
+    CrosshairScales& scales() { return menu.inGameComponents()->hudElements().crossHair.m_scales; }
+};
+
+} // namespace
 
 TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGameWithFullAccess)
 {
@@ -78,21 +94,23 @@ TEST(MenuConsole, TheModuleRegistersTheLevelTextsThenTheCrosshairPropertiesOnGam
 
 TEST(MenuConsole, CommandsWithoutTheirTargetAreUnknownAndChangeNothing)
 {
-    ASSERT_EQ(LevelManager::instance(), nullptr);
-    ASSERT_EQ(CrosshairScales::instance(), nullptr);
+    ASSERT_EQ(MenuBinding::bound(), nullptr);
     for (const char* line : {"game.setAlliedHints hold", "game.setLocalized 1", "game.crossHairRadius",
                              "game.crossHairSize 2"})
         EXPECT_EQ(runConsole(line), "Unknown object or method!") << line;
 
     // The manager without a level yet: the line runs and writes nowhere.
-    LevelManager levels;
+    BoundHost host;
+    LevelManager& levels = host.levels();
+    levels.setCurrentLevel(nullptr);
     EXPECT_EQ(runConsole("game.setAlliedHints hold"), "");
     EXPECT_EQ(levels.getCurrentLevel(), nullptr);
 }
 
 TEST(MenuConsole, LevelTextsWriteTheCurrentLevelWhateverTheObjectsCaseAndKeepOneWord)
 {
-    LevelManager levels;
+    BoundHost host;
+    LevelManager& levels = host.levels();
     MenuLevelRecord first, second;
     levels.setCurrentLevel(&first);
     runConsole("game.setObjectiveAxisDefeat lost\nGame.setMultiplayerBriefingMapType \"two words\"\n"
@@ -112,7 +130,8 @@ TEST(MenuConsole, LevelTextsWriteTheCurrentLevelWhateverTheObjectsCaseAndKeepOne
 
 TEST(MenuConsole, TheCrosshairPropertiesReadAndSetTheScales)
 {
-    CrosshairScales scales;
+    BoundHost host;
+    CrosshairScales& scales = host.scales();
     EXPECT_EQ(runConsole("game.crossHairRadius"), "5");
     EXPECT_EQ(runConsole("game.crossHairRadius 2.5"), "");
     EXPECT_EQ(runConsole("game.crossHairRadius"), "2.5");

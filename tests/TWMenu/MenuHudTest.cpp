@@ -24,7 +24,7 @@
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/Profiles.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 #include "support/StartedEngine.h"
 
 namespace {
@@ -259,11 +259,11 @@ TEST_F(MenuHudTest, TheTeamSkinsGiveTheTicketAndTeamFlags)
 // pictures of the new level's team skins.
 TEST(MenuHudLevel, ANewLevelOfTheGameSetsTheTeamPicturesUpAgain)
 {
-    struct LevelGame final : IMenuGame {
+    struct LevelGame final : NoMenuGame {
         std::string getLevelPath() override { return level; }
         std::string level = "Levels/Demo/";
     };
-    struct LevelApp final : IMenuApplication {
+    struct LevelApp final : NoMenuApplication {
         IMenuGame* getMenuGame() override { return &game; }
         std::string getTeamSkinName(int team) override { return team == 2 ? skin : std::string(); }
         LevelGame game;
@@ -458,7 +458,7 @@ struct TipOptionsHost final : IOptionsHost, IProfileHost {
     std::map<std::string, std::string> written;
 };
 
-struct TipApp final : IMenuApplication {
+struct TipApp final : NoMenuApplication {
     IOptionsHost* optionsHost() override { return &host; }
     TipOptionsHost host;
 };

@@ -19,7 +19,9 @@
 #include "TWGame/SettingsScript.h"
 #include "TWMenu/ControlsMenu.h"
 #include "TWMenu/HudFrame.h"
+#include "TWMenu/HudScoreData.h"
 #include "TWMenu/JoinMenus.h"
+#include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuMapNode.h"
@@ -120,7 +122,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     {
         values.general.playerName = name;
         if (onReload)
-            if (GeneralOptions* general = MenuComponents::instance()->generalOptions())
+            if (GeneralOptions* general = menu->menuComponents()->generalOptions())
                 general->setPlayerName(name);
     }
     // As the application's: the pages reload and save through the menus.
@@ -132,10 +134,12 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void saveGeneralOptions() override
     {
         if (onReload)
-            saveGeneralSettings();
+            saveGeneralSettings(menu);
     }
 
     std::string root;
+    // The host the pages reload and save through, with onReload.
+    tovi::tw::TWMenu* menu = nullptr;
     std::function<void()> onReload;
     std::function<void(const std::string&)> onRun;
     MenuOptionValues values;
@@ -159,7 +163,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     int restarts = 0;
 };
 
-struct OptionsApp final : IMenuApplication {
+struct OptionsApp final : NoMenuApplication {
     explicit OptionsApp(IOptionsHost& host) : host(host) {}
     IOptionsHost* optionsHost() override { return &host; }
     bool hasGame() override { return game; }
@@ -177,6 +181,7 @@ class OptionsPagesTest : public ::testing::Test {
 protected:
     OptionsPagesTest()
     {
+        host.menu = &menu;
         for (const char* profile : {"Custom", "Default"})
             m_dir.writeFile(std::string("Settings/Profiles/") + profile + "/GeneralOptions.con",
                             "rem *** Generated ***\n\ngame.setPlayerName \"Alan\"\n");
@@ -190,6 +195,20 @@ protected:
         std::string text;
         menu.getDataText(path, text);
         return text;
+    }
+    // The in-game screen with the map vote panel, which shows the pointer.
+    void showMapVoteWithPointer()
+    {
+        auto* path = new tovi::lumo::PathNode;
+        path->setName("Path");
+        ASSERT_NE(menu.getSystem()->registerObject(path, nullptr), nullptr);
+        auto* screen = new tovi::lumo::NameNode;
+        screen->setName("InGame");
+        ASSERT_NE(menu.getSystem()->registerObject(screen, nullptr), nullptr);
+        menu.requestScreen(MSInGame);
+        menu.inGameComponents()->showMapVote(1, 2);
+        menu.paint();
+        menu.paint();
     }
 
     halvo::test::TempDir m_dir;
@@ -312,16 +331,7 @@ TEST_F(OptionsPagesTest, TheHudAppliesTheMousePagesAndTheMinimapSettings)
 
     // A panel that shows the pointer (the map vote its key opens) moves it
     // as the menus do, and the view has the infantry page's again after it.
-    auto* path = new tovi::lumo::PathNode;
-    path->setName("Path");
-    ASSERT_NE(menu.getSystem()->registerObject(path, nullptr), nullptr);
-    auto* screen = new tovi::lumo::NameNode;
-    screen->setName("InGame");
-    ASSERT_NE(menu.getSystem()->registerObject(screen, nullptr), nullptr);
-    menu.requestScreen(MSInGame);
-    menu.inGameComponents()->showMapVote(1, 2);
-    menu.paint();
-    menu.paint();
+    showMapVoteWithPointer();
     ASSERT_TRUE(menu.hasPointer());
     menu.updateHud(0.1f, 1.0f, frame, forward);
     EXPECT_FLOAT_EQ(host.mouseScale, 0.2f * 5 + 0.1f);
@@ -640,6 +650,26 @@ TEST_F(ControlsTest, TheMouseScaleFollowsTheSensitivity)
     EXPECT_FLOAT_EQ(host.mouseScale, 1.0f);
 }
 
+// A panel over the load's tail (the briefing, the first screen of a client
+// that joined from its command line) moves the pointer as the menus do and
+// not at the scale the soldier's look left; with no pointer shown (no HUD
+// drawn) the mouse keeps the look's scale.
+TEST_F(ControlsTest, APanelOverTheLoadsTailMovesThePointerAsTheMenusDo)
+{
+    host.values.controls.common.mouseSensitivitySaved = 0.18f;
+    controls.forceMouseSettings(false, 0.0f);
+    menu.menuComponents()->loadMenu()->loadState = 5;
+    HudFrame frame;
+    frame.hasGame = frame.hasPlayer = true;
+    const float forward[3] = {0.0f, 0.0f, 1.0f};
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.1f);
+    showMapVoteWithPointer();
+    ASSERT_TRUE(menu.hasPointer());
+    menu.updateHud(0.1f, 1.0f, frame, forward);
+    EXPECT_FLOAT_EQ(host.mouseScale, 0.18f * 5 + 0.1f);
+}
+
 TEST_F(ControlsTest, TwoControlsOnOneKeyAreMarkedAndNotSaved)
 {
     menu.setDataText("Options/Controls/Tab", "2");
@@ -726,6 +756,27 @@ protected:
     }
     std::string shipped(const char* name) { return file(std::string("Settings/Profiles/Custom/Controls/") + name); }
 };
+
+// The HUD's tips name the keys the profile binds: the tool-tip key in the
+// footer, and the key of each line a tip lists.
+TEST_F(DemoControlsTest, TheTipsNameTheProfilesKeys)
+{
+    controls.loadAllControls();
+    ToolTipDisplay& tips = menu.inGameComponents()->toolTip();
+    tips.setKeyTextFromControl(40, 0, 18);
+    tips.setKeyTextFromControl(40, 1, 24);
+    ASSERT_TRUE(tips.request({40, "TOOLTIP_SOLDIER_ASSAULT", 2, false, false, 15.0f, 2}));
+    EXPECT_EQ(data("ToolTip/ToolTipFooter").substr(0, 3), "X: ");
+    EXPECT_EQ(data("ToolTip/Key/ToolTipKey0"), "1: ");
+    EXPECT_EQ(data("ToolTip/Key/ToolTipKey1"), "C: ");
+}
+
+// The loading screen of a LAN join names the server in the lexicon's words.
+TEST_F(DemoControlsTest, TheLoadingScreenSaysWhereItConnects)
+{
+    components.lanMenu()->continueLanJoin("127.0.0.1:14567");
+    EXPECT_EQ(data("Load/LevelName"), "Connecting to 127.0.0.1:14567");
+}
 
 // A shooter's keys, each shown by a readable name, no two controls on one
 // input on any tab; the menus' pointer moves a unit (a pixel of the 800 x

@@ -18,6 +18,7 @@
 #include "TWMenu/PanelGame.h"
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Scoreboard.h"
+#include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMenu/VoteFeedback.h"
 #include "Engine/GameMenu/Kov2System.h"
@@ -28,7 +29,7 @@ using tovi::kov2::widenString;
 
 namespace {
 
-struct PanelTestGame : IPanelGame {
+struct PanelTestGame : NoPanelGame {
     bool hasScores() override { return true; }
     std::vector<PanelPlayer> rankedPlayers() override { return players; }
     bool findPanelPlayer(int id, PanelPlayer& out) override
@@ -233,7 +234,7 @@ TEST(Scoreboard, PaintRowsTotalsAndEndOfRoundPlaces)
 {
     Panels p;
     MenuSystem menu;
-    p.board.setSystem(menu.get());
+    p.board.attach(menu.get(), nullptr);
     p.board.registerData();
     p.game.players = {player(3, "Allied", 2, 30), player(1, "Me", 1, 20), player(5, "Bot", 1, 10, true)};
     p.game.teams[1] = {2, 30, 4, 5};
@@ -283,7 +284,7 @@ TEST(Scoreboard, SelectionVotesAndBuddies)
     names.isAi = [](int) { return false; };
     BuddyList buddies(names, nullptr);
     Scoreboard board(p.game, p.feedback, [&buddies] { return &buddies; });
-    board.setSystem(menu.get());
+    board.attach(menu.get(), nullptr);
     board.registerData();
     p.game.players = {player(1, "Me", 1, 20), player(2, "Mate", 1, 10), player(3, "Foe", 2, 5),
                       player(4, "Bot", 1, 0, true)};
@@ -400,7 +401,7 @@ TEST(MapVote, ListVotesAndMessages)
 {
     Panels p;
     MenuSystem menu;
-    p.mapVote.setSystem(menu.get());
+    p.mapVote.attach(menu.get(), nullptr);
     p.mapVote.registerData();
     p.game.maps = {{"demo", "halvo", 2}, {"ridge_top", "missing", 1}};
     // Beyond the list and negative: the first map.
@@ -448,7 +449,7 @@ TEST(MapVote, TheSelectedRowIsVotedForAndAloneLitAndTheRowsFollowTheMapList)
 {
     Panels p;
     MenuSystem menu;
-    p.mapVote.setSystem(menu.get());
+    p.mapVote.attach(menu.get(), nullptr);
     p.mapVote.registerData();
     p.mapVote.setActive(true);
     p.mapVote.mouseActive = true;
@@ -631,7 +632,7 @@ TEST(Cameras, StepToggleAndExpiry)
 
 TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
 {
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         PanelTestGame game;
     } app;
@@ -660,7 +661,7 @@ TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
 
 TEST(InGamePanels, HostUtilitiesAndTheBriefingsClose)
 {
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         PanelTestGame game;
     } app;
@@ -707,13 +708,13 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
         PanelServerSettings server{0.5f, 40, 1.5f, false};
         int mode = 2;
     };
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         Game game;
     } app;
     TWMenu menu(app);
     BriefingMenu& briefing = menu.inGameComponents()->briefing();
-    LoadMenu& load = *LoadMenu::instance();
+    LoadMenu& load = *menu.loadMenu();
     Spawn spawn;
     spawn.open = false;
     menu.inGameComponents()->setSpawnScreen(&spawn);
@@ -737,6 +738,8 @@ TEST(InGamePanels, TheBriefingShowsOnceTheLevelHasLoaded)
                  {SGJoined, 2, true, ""}, {SGHosted, 2, false, ""}};
     for (const auto& c : cases) {
         BriefingMenu fresh(&app.game);
+        fresh.attach(menu.getSystem(), &menu);
+        fresh.setSkirmishLives([&menu] { return menu.menuComponents()->singlePlayer()->choices().skirmish.lives; });
         menu.setStartingGame(c.kind);
         app.game.mode = c.mode, app.game.hosted = c.hosted;
         EXPECT_TRUE(fresh.activate()) << c.kind;
@@ -768,7 +771,7 @@ TEST(InGamePanels, TheHostStepsThroughTheTeamsCameras)
         bool hasCameraView() override { return view; }
         bool view = true;
     };
-    struct App : IMenuApplication {
+    struct App : NoMenuApplication {
         IPanelGame* panelGame() override { return &game; }
         Game game;
     } app;

@@ -244,7 +244,7 @@ std::string longName(int n)
     return name.substr(0, 23);
 }
 
-struct SampleGame : IMenuGame, IPanelGame {
+struct SampleGame : NoMenuGame, NoPanelGame {
     int getGameState() override { return 1; }
     bool getLocalPlayer(MenuPlayer& out) override
     {
@@ -332,7 +332,7 @@ struct SampleGame : IMenuGame, IPanelGame {
     }
 };
 
-struct ScreenApp : IMenuApplication {
+struct ScreenApp : NoMenuApplication {
     IMenuGame* getMenuGame() override { return &game; }
     IPanelGame* panelGame() override { return &game; }
     std::string getCurrentModName() override { return "Halvo"; }
@@ -567,8 +567,8 @@ TEST_F(ScreenBoxes, TheLoadMenuAndTheBriefing)
 {
     ASSERT_EQ(kov2::Locale::instance().getString("GAME_PAUSE"), "Game paused") << "the demo's texts";
     m_menu->requestScreen(MSLoadMenu);
-    LoadMenu::instance()->setLevelName(u"CONNECTING TO 255.255.255.255:65535 LONGEST_MAP_NAME_WWWWWWWWWWWWWW");
-    LoadMenu::instance()->setEscapeHint(kov2::widenString(kov2::Locale::instance().getString("LOADING_PRESS_ESCAPE_TO_CANCEL")));
+    m_menu->loadMenu()->setLevelName(u"CONNECTING TO 255.255.255.255:65535 LONGEST_MAP_NAME_WWWWWWWWWWWWWW");
+    m_menu->loadMenu()->setEscapeHint(kov2::widenString(kov2::Locale::instance().getString("LOADING_PRESS_ESCAPE_TO_CANCEL")));
     paint();
     EXPECT_GT(check("load menu"), 20);
 

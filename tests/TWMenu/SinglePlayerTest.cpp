@@ -168,7 +168,7 @@ TEST(Briefing, CommentsGeneralInfoAndLevelTexts)
 }
 
 namespace {
-struct FileApp : IMenuApplication {
+struct FileApp : NoMenuApplication {
     bool readGameFile(const std::string& path, std::string& text) override
     {
         reads.push_back(path);
@@ -249,9 +249,8 @@ TEST(SingleplayerMenu, TheSkirmishStartsOnTheSavedLevel)
     dir.writeFile("Levels/Ridge/GameTypes/Conquest.con", "rem\n"); // no single play
     SkirmishApp app;
     TWMenu host(app);
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
-    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    host.start();
+    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
     ASSERT_TRUE(menu.initSkirmish());
     EXPECT_EQ(menu.levels()->getRowCount(), 1);
     ASSERT_TRUE(menu.startSkirmish());
@@ -294,9 +293,8 @@ TEST(SingleplayerMenu, TheSkirmishsChoicesReachItsStartAndItsEndLeadsOn)
         int restartedMaps = 0;
     } app;
     TWMenu host(app);
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
-    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
+    host.start();
+    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
     ASSERT_TRUE(menu.initSkirmish());
     for (const auto& [name, value] : {std::pair{"SkirmishAiSkill", "4"}, {"SkirmishBotRatio", "4"},
                                       {"SkirmishNrOfLives", "3"}, {"SkirmishDifficultyLevel", "2"}})
@@ -309,7 +307,7 @@ TEST(SingleplayerMenu, TheSkirmishsChoicesReachItsStartAndItsEndLeadsOn)
     EXPECT_EQ(start.aiSkill, 1.0f);
     EXPECT_NE(app.files["profile/SinglePlayerSettings.con"].find("Game.setSkirmishDifficulty 2\n"), std::string::npos);
 
-    InGameComponents& inGame = *InGameComponents::instance();
+    InGameComponents& inGame = *host.inGameComponents();
     EXPECT_EQ(host.callAction("Skirmish/ReplaySkirmish"), "true");
     EXPECT_EQ(app.restartedMaps, 1);
     EXPECT_TRUE(inGame.spawnInterface().isShown());
@@ -348,11 +346,11 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
     CampaignApp app;
     app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
     TWMenu host(app);
-    LevelManager levels;
-    levels.parseDirectory("Levels/");
+    host.start();
+    LevelManager& levels = *host.levels();
     levels.findLevel("Ridge")->allied.campaign = "Hold the ridge";
-    SingleplayerMenu& menu = *MenuComponents::instance()->singlePlayer();
-    Debriefing& debriefing = InGameComponents::instance()->debriefing();
+    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
+    Debriefing& debriefing = host.inGameComponents()->debriefing();
     ASSERT_TRUE(menu.initCampaign());
     EXPECT_TRUE(menu.newCampaignFlag);
     EXPECT_TRUE(menu.disableContinueCampaign); // one row: the first map
@@ -385,7 +383,7 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
 
     // With a game running the start asks first, then restarts into the campaign.
     app.game = true;
-    LoadMenu::instance()->loadState = 3;
+    host.loadMenu()->loadState = 3;
     menu.startCampaignAction();
     EXPECT_EQ(menu.showCampaignDisconnectConfirm, 1);
     menu.showCampaignDisconnectConfirm = 2;
@@ -454,7 +452,7 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
     // The loading screen's actions: into the loaded game, or back to the menus.
     EXPECT_EQ(host.callAction("StartSinglePlayer"), "true");
     EXPECT_EQ(host.getRequestedMenuState(), 1);
-    EXPECT_EQ(LoadMenu::instance()->loadState, 3);
+    EXPECT_EQ(host.loadMenu()->loadState, 3);
     EXPECT_EQ(host.callAction("CancelSinglePlayer"), "true");
     EXPECT_EQ(host.getRequestedMenuState(), 0);
     EXPECT_EQ(host.getStartingGame(), SGNone);

@@ -18,7 +18,7 @@ namespace {
 using namespace tovi::tw;
 
 // Ann (1, team 2, local, dead) with four team-mates and one enemy.
-struct SpawnGame final : IMenuGame {
+struct SpawnGame final : NoMenuGame {
     int getGameState() override { return state; }
     bool getLocalPlayer(MenuPlayer& out) override
     {
@@ -60,7 +60,7 @@ struct SpawnGame final : IMenuGame {
     int state = 1;
 };
 
-struct SpawnApp final : IMenuApplication {
+struct SpawnApp final : NoMenuApplication {
     IMenuGame* getMenuGame() override { return &game; }
     SpawnGame game;
 };

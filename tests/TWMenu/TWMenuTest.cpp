@@ -17,7 +17,7 @@
 #include "TwLumo/PathNode.h"
 #include "TwLumo/System.h"
 #include "support/TestSupport.h"
-#include "RecordingApp.h"
+#include "support/RecordingMenuApplication.h"
 
 namespace {
 
@@ -64,7 +64,6 @@ TEST_F(TWMenuTest, StartsTheSystemThenTheHostThenTheInGameHolderBeforeTheFrontEn
 {
     const std::vector<std::string> steps(m_menu.getStartSteps().begin(), m_menu.getStartSteps().end());
     EXPECT_EQ(steps, (std::vector<std::string>{"System", "Host", "InGameComponents", "MenuComponents", "linkComponents"}));
-    EXPECT_EQ(TWMenu::instance(), &m_menu);
     EXPECT_EQ(m_menu.getVersionText(), "Stamp Halvo Community Debug v1.6");
     std::string version;
     ASSERT_TRUE(m_menu.getDataText("Version", version));

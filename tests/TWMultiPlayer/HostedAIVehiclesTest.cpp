@@ -1,8 +1,8 @@
 // Bots on the demo battle's boat and aircraft and with its medic's kit, on
 // the hosted level with the AI running from the level's own scripts: a bot
 // the game seats in DemoBoat1 drives it off its mooring onto the lake, one
-// seated in DemoPlane1 gets a flying waypoint and leaves the ground, a medic
-// bot heals a wounded teammate, AI.addBot puts a player in the vehicle it
+// seated in DemoPlane1 gets a flying waypoint and flies over it for a
+// minute, a medic bot heals a wounded teammate, AI.addBot puts a player in the vehicle it
 // names, and an impact the AI queues shows as its material's effect.
 #include <cmath>
 #include <string>
@@ -109,17 +109,31 @@ TEST_F(HostedAIVehiclesTest, ABotSeatedInTheAircraftFliesToItsWaypoint)
     const Information* record = informationManager->getInformation(bot->getCurrentEquipment());
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->isAirborne()) << "an aircraft's record is airborne";
-    halvo::test::runAI("AI.botMoveTo 10 250/0/250 " + std::to_string(bot->getBotNumber()));
+    const std::string number = std::to_string(bot->getBotNumber());
+    halvo::test::runAI("AI.botMoveTo 10 250/0/250 " + number);
     ASSERT_NE(bot->getWaypoint(), nullptr);
     EXPECT_EQ(bot->getWaypoint()->getKind(), Waypoint::KMoveTo) << "an airborne bot's move is a flying one";
+    // The strategic areas' order to a flyer: 50 over the ground at the middle.
+    halvo::test::runAI("AI.botFlyTo " + number + " 40 120 50 250/110/250");
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     ASSERT_NE(environment, nullptr);
-    float clearance = 0.0f;
-    for (int i = 0; i < 10 * 30 && crewAboard(plane); ++i) {
+    // Its stand faces the map's south edge 134 away: it takes off, turns back
+    // before the edge and stays up, inside the map, passing over its waypoint.
+    float lowestAfterTakeOff = 1.0e9f, nearest = 1.0e9f, southmost = 1.0e9f;
+    int i = 0;
+    for (; i < 60 * 30 && crewAboard(plane); ++i) {
         tick();
-        clearance = std::fmax(clearance, environment->getHeightAboveTerrain(plane->getAbsolutePosition()));
+        const Vec3 at = plane->getAbsolutePosition();
+        if (i >= 20 * 30)
+            lowestAfterTakeOff = std::fmin(lowestAfterTakeOff, environment->getHeightAboveTerrain(at));
+        nearest = std::fmin(nearest, flatDistance(at, Vec3(250.0f, 0.0f, 250.0f)));
+        southmost = std::fmin(southmost, at.z);
+        EXPECT_TRUE(at.x > 0.0f && at.x < 512.0f && at.z > 0.0f && at.z < 512.0f) << at.x << "/" << at.z;
     }
-    EXPECT_GT(clearance, 3.0f) << "the aircraft left the ground";
+    EXPECT_EQ(i, 60 * 30) << "the pilot stayed aboard";
+    EXPECT_GT(lowestAfterTakeOff, 15.0f) << "airborne from 20 s on";
+    EXPECT_LT(nearest, 50.0f) << "over its waypoint";
+    EXPECT_GT(southmost, 0.0f);
     expectNoAssert();
 }
 

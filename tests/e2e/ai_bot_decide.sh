@@ -46,8 +46,9 @@ exec {feed}>&-
 wait_exit "$pid"
 check "exit code" 0 "$?"
 check "infantry listed" 1 "$(grep -c "Vehicle 'Infantry'" "$demo.out")"
-# Idle for the soldier, the car, the boat and the aircraft.
-check "idle listed" 4 "$(grep -c '^  Idle, HasGenerator=' "$demo.out")"
+# Idle for the soldier, the car, the boat and the aircraft: its patterns are
+# the behaviours' own, and the settings hold no plan generator.
+check "idle listed" 4 "$(grep -c '^  Idle, HasGenerator=FALSE$' "$demo.out")"
 log=$(debug_log "$demo")
 check "Alpha alive once" 1 "$(grep -c "Bot 0 alive 'Alpha'" <<<"$log")"
 check "Bravo alive once" 1 "$(grep -c "Bot 1 alive 'Bravo'" <<<"$log")"

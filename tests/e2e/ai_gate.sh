@@ -3,13 +3,16 @@
 # spawn, six a team, within 20 s of the round's start; the strategic AI runs
 # with a strategy for side 1; every bot on foot, sampled each second, stands
 # on a free cell of the soldier's level-0 map (one cell of tolerance); three
-# bots of each team on foot get 50 m from their own last spawns within
-# 120 s; a bot takes the middle within 180 s and the area follows; a bot
+# bots of each team, on foot or aboard, get 50 m from their own last spawns
+# within 120 s; a bot takes the middle within 180 s and the area follows; a bot
 # of one team kills one of the other; a headless client joins at 30 s (13
 # players); bots take the boat on the lake and the aircraft at base 1 (the
-# event log's entries); every soldier but the medics is wounded by 40 at
-# 20 s of each round and a medic bot heals another bot within 120 s of a
-# round's start; the round ends by tickets within 300 s. Nothing logs an
+# event log's entries), whose pilot flies for 60 s in a round (the first
+# or a later one, whose samples count for him alone) and passes over the middle's
+# control point; every soldier but the medics is
+# wounded by 40 at 20 s of each round and a medic bot heals another bot
+# within 120 s of a round's start; the round ends by tickets within 300 s.
+# Nothing logs an
 # Error or an Assert (but the wound's refusal by a soldier seated in a
 # vehicle) and both processes quit with 0. The script stops once every
 # check holds.
@@ -102,7 +105,10 @@ blocked, far = [], {"1": set(), "2": set()}
 # in a row: one that slides off the ramp east of base 1 finds a new way in
 # about 14 s (the whole round stays strict).
 off_since, stuck = {}, 0
-seconds = None
+# A pilot's samples in DemoPlane1 by round: (seconds, x, y, z). The later
+# rounds' samples ("later") count for the flight only.
+flights = {}
+seconds, later = None, 0
 alive = {}
 for i, line in enumerate(lines):
     m = re.fullmatch(r"Echo: alive ?([0-9:,]*)", line)
@@ -110,9 +116,9 @@ for i, line in enumerate(lines):
         counts = [pair.split(":") for pair in m.group(1).split(",") if pair]
         alive = {b: (name_of.get(b, ""), int(n)) for b, n in counts}
         continue
-    m = re.fullmatch(r"Echo: sample(\d+)", line)
+    m = re.fullmatch(r"Echo: (sample|later)(\d+)r(\d+)", line)
     if m:
-        seconds = int(m.group(1))
+        seconds, later = int(m.group(2)), int(m.group(3) or 0) if m.group(1) == "later" else 0
         continue
     m = re.fullmatch(r"> AI.getBotPosition (\d+)", line)
     if not m or seconds is None:
@@ -127,10 +133,21 @@ for i, line in enumerate(lines):
     side, vehicle, dead = (last("AI.getBotSide " + bot, r"[0-9]"), last("AI.getBotVehicle " + bot, r"\S+"),
                            last("AI.getBotVitals " + bot, r"[01]"))
     where = next((l for l in lines[i + 1:i + 30] if re.fullmatch(number + "/" + number + "/" + number, l)), "")
-    if vehicle != "NoVehicle" or dead != "0" or not where:
+    if vehicle == "DemoPlane1" and dead == "0" and where:
+        flights.setdefault((later, bot), []).append((seconds,) + tuple(map(float, where.split("/"))))
+    if later or dead != "0" or not where:
         continue
     x, _, z = map(float, where.split("/"))
     if x == 0 and z == 0:
+        continue
+    # The spawn the alive lines counted, and the next one in case the sample
+    # caught a respawn before its alive line. A crew counts: a pilot who
+    # stays up all round never walks.
+    name, count = alive.get(bot, ("", 0))
+    own = spawns.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
+    if seconds <= 120 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
+        far[side].add(bot)
+    if vehicle != "NoVehicle":
         continue
     if not on_free_cell(x, z):
         blocked.append("bot %s at %s after %d s" % (bot, where, seconds))
@@ -138,12 +155,6 @@ for i, line in enumerate(lines):
         stuck = max(stuck, seconds - off_since[bot])
     else:
         off_since.pop(bot, None)
-    # The spawn the alive lines counted, and the next one in case the sample
-    # caught a respawn before its alive line.
-    name, count = alive.get(bot, ("", 0))
-    own = spawns.get(player_of.get(name), [])[max(0, count - 1):count + 1] if count else []
-    if seconds <= 120 and side in far and own and min(math.hypot(x - a, z - b) for a, b in own) >= 50:
-        far[side].add(bot)
 print("positions", "ok" if not blocked or (smoke and stuck <= 20)
       else "%d off the map (longest %d s), first: %s" % (len(blocked), stuck, "; ".join(blocked[:3])))
 
@@ -182,6 +193,24 @@ def entered(vehicle):
                and t < round_end for n, t, p in events)
 print("boat", "ok" if entered("DemoBoat") else "no bot entered DemoBoat1")
 print("aircraft", "ok" if entered("DemoPlane") else "no bot entered DemoPlane1")
+# In the air: 45 and up, over every hill of the demo (38 at most). A flight
+# goes on across samples the loaded server answered late (up to 10 s: a
+# plane that came down would not be up again so soon). The pilot takes part
+# by passing within 50 of the middle's control point (248/248).
+def flown(samples):
+    longest, begun, last, over = 0, None, None, False
+    for t, x, y, z in samples:
+        if y < 45:
+            begun = None
+            continue
+        if begun is None or t - last > 10:
+            begun = t
+        last = t
+        longest = max(longest, t - begun)
+        over = over or math.hypot(x - 248, z - 248) <= 50
+    return longest, over
+flight = max((flown(samples) for samples in flights.values()), default=(0, False))
+print("flight", "ok" if flight[0] >= 60 and flight[1] else "airborne %d s, over the control point %s" % flight)
 def heals(events):
     begun = next((t for n, t, p in events if n == "roundInit"), None)
     return [p for n, t, p in events if n == "beginMedPack" and int(p.get("player_id", "0") or 0) in bots
@@ -263,13 +292,16 @@ if wait_until "Server is up and running" "$server/server.err" "$server_pid"; the
             printf '%s\n' 'AIStrategicArea.setActive Mid' 'AIStrategicArea.getStatus 1' >&"$server_feed"
             [ -n "$bob_pid" ] && report | grep '^capture ok$' >/dev/null && captured=2
         fi
-        # Positions belong to the round's level: none once it ended.
-        if ! grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null; then
+        # Positions belong to the round's level: once the first ended only
+        # the pilot's count, for his flight ("later" and the round).
+        sample=sample
+        grep -qa '<tw:roundstats' "$server"/mods/Halvo/Logs/ev_*.xml 2>/dev/null && sample=later
+        if [ $sample = sample ] || ((smoke == 0)); then
             # The spawns so far of each bot, among the answers: its alive
             # lines are traces, which reach the debugger output only.
             printf 'echo alive%s\n' "$(grep -aoE ": Bot [0-9]+ alive '" "$server/server.err" |
                 awk '{ n[$3]++ } END { for (b in n) printf "%s%s:%d", (o++ ? "," : " "), b, n[b] }')" >&"$server_feed"
-            printf 'echo sample%d\n' "$now" >&"$server_feed"
+            printf 'echo %s%dr%d\n' $sample "$now" "$rounds" >&"$server_feed"
             for ((i = 0; i < 12; ++i)); do
                 printf '%s\n' "AI.getBotSide $i" "AI.getBotVehicle $i" "AI.getBotVitals $i" "AI.getBotPosition $i" \
                     >&"$server_feed"

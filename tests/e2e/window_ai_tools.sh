@@ -24,9 +24,12 @@ export DISPLAY=$display
 join_in_window Prober || exit 1
 spawn_joined Prober
 
-click() {
+# press <log line> <what>: the fire button held until the client logs the
+# line (on a busy machine a frame outlasts a short click, and the game reads
+# the button once a frame), then released.
+press() {
     xdotool mousedown --window "$window" 1
-    sleep 0.3
+    wait_until "$1" "$demo/client.err" "$pid" || check "$2" yes no
     xdotool mouseup --window "$window" 1
 }
 # The pointer rests inside the window; the mouse tilts the view down.
@@ -48,26 +51,31 @@ cell=lines=0,0.265,0.2,0.315 first=line=0,0.35,0.2,0.365 ring=ring=0.25,0,1,1
 at_least() { # n, count
     [ "$2" -ge "$1" ] && echo yes || echo "no: $2"
 }
+# shown <n> <colour> <region>: at least n such pixels in a shot, the shot
+# taken again (up to 8 times) while a busy machine has not drawn them yet.
+shown() {
+    local i got
+    for ((i = 0; i < 8; i++)); do
+        got=$(count "$(menu_shot)" "$2" "$3")
+        [ "$got" -ge "$1" ] && break
+    done
+    at_least "$1" "$got"
+}
 ask on 'Game.aiPathfindingDebuggingActive 1' || check "the pathfinding tool is switched on" yes no
 sleep 0.5
 shot=$(menu_shot)
 check "the camera's cell shows" yes "$(at_least 200 "$(count "$shot" 0/0/0 "$cell")")"
 check "no first point before a click" 0 "$(count "$shot" 0/0/0 "$first")"
-click
-wait_until "First coord" "$demo/client.err" "$pid" || check "the click picks the first point" yes no
-sleep 0.3
-shot=$(menu_shot)
-check "the first point's line shows" yes "$(at_least 60 "$(count "$shot" 0/0/0 "$first")")"
-check "the ring over its cell shows" yes "$(at_least 30 "$(count "$shot" 255/255/255 "$ring")")"
-click
-wait_until "Localsearch ok. Length: " "$demo/client.err" "$pid" ||
-    check "the second click picks and searches" yes no
+press "First coord" "the click picks the first point"
+check "the first point's line shows" yes "$(shown 60 0/0/0 "$first")"
+check "the ring over its cell shows" yes "$(shown 30 255/255/255 "$ring")"
+press "Localsearch ok. Length: " "the second click picks and searches"
 
 ask sensing 'Game.aiPathfindingDebuggingActive 0' 'AITools.sensingMode 1' 'Game.aiSensingDebuggingActive 1' \
     'AITools.sensingMode' || check "the sensing tool is switched on" yes no
 check "the sensing mode reads back" 1 "$(grep -a -A1 -x '> AITools.sensingMode' "$demo/client.out" | tail -1)"
 sleep 0.5
-check "a cyan circle around the soldier" yes "$(at_least 100 "$(count "$(menu_shot)" 0/255/255 lower=0,0.5,1,1)")"
+check "a cyan circle around the soldier" yes "$(shown 100 0/255/255 lower=0,0.5,1,1)"
 
 quit_fed "the client's" "$feed" "$pid"
 check "no errors" "" "$(faults "$demo/client.err" "$server/server.err" | head -3)"

@@ -5,7 +5,7 @@ first) to a server on 127.0.0.1, reads the welcome, answers the content
 check, asks for its player, acknowledges the databases and reads its own
 player's creation; then it leaves.
 
-    wire_client.py [--from <address>] <port> <name> [long-chat | hostile-chat | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
+    wire_client.py [--from <address>] <port> <name> [long-chat | hostile-chat | chat <text> | kit-flood <seconds> [<per datagram> [<datagrams a second>]]]
 
 It sends from 127.0.0.1 unless given another loopback address.
 
@@ -15,7 +15,9 @@ the server to close the connection and prints the close reason.
 
 With "hostile-chat" it sends a whole chat line of control characters
 around a few letters (one fragment), stays two seconds and leaves. A name
-longer than the request's 32 bytes fills them without an ending zero.
+longer than the request's 32 bytes fills them without an ending zero. With
+"chat" it sends the text given (at most 15 bytes, one fragment) in the same
+way.
 
 With "kit-flood" it stays too: it asks to spawn in its team's base (a kit
 change needs a soldier), waits a few seconds for him, then for the given
@@ -33,6 +35,7 @@ if sys.argv[1:2] == ["--from"]:
 port, name = int(sys.argv[1]), sys.argv[2].encode()
 long_chat = sys.argv[3:] == ["long-chat"]
 hostile_chat = sys.argv[3:] == ["hostile-chat"]
+chat_text = sys.argv[4].encode()[:15] if sys.argv[3:4] == ["chat"] and len(sys.argv) > 4 else None
 kit_flood = sys.argv[3:4] == ["kit-flood"]
 server = ("127.0.0.1", port)
 sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -118,6 +121,7 @@ READERS = {
     6: lambda b: skip(b, 16),
     7: create_object,
     8: create_player,
+    9: lambda b: skip(b, 8, 16),
     10: lambda b: skip(b, 8, 16),
     12: lambda b: skip(b, 8),
     13: lambda b: (b.counted(), b.read(8)),
@@ -299,8 +303,8 @@ while time.time() < deadline and link.closed is None:
                            float(sys.argv[6]) if len(sys.argv) > 6 else 0)
                 link.leave()
                 sys.exit(0)
-            if hostile_chat:
-                text = b"\x1b[2J\x07hi\x08\x7f\x01\r\nyo!"
+            if hostile_chat or chat_text:
+                text = chat_text or b"\x1b[2J\x07hi\x08\x7f\x01\r\nyo!"
                 link.send([(40, [(1, 1), (1, 1), (0, 1), (0, 1), (0, 8), (len(text), 8), (len(text), 4)] +
                             [(b, 8) for b in text])])
                 deadline = time.time() + 2

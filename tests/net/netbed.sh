@@ -68,7 +68,7 @@ printf 'game.timeBeforeRestartMap 2\n' >>"$server/mods/Halvo/Settings/ServerAuto
 printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$client/mods/Halvo/Settings/Default.con"
 mkdir -p "$rejoin" && cp -a "$client/." "$rejoin/" || exit 1
 
-# Bob's walk: 1.5 s forward, 1.5 s at rest, 2.2 s back, 1.5 s at rest, for
+# Bob's walk: 1.5 s forward, 2.5 s at rest, 2.2 s back, 2.5 s at rest, for
 # as long as the bed runs (ticks are the client's input samples, 30 a
 # second). Forth and back, he keeps clear of walls, against which a soldier
 # at rest is pushed about by a few centimetres on both sides.
@@ -78,8 +78,8 @@ lines, tick = [], 90
 while tick < 30 * 200:
     lines.append("%d %d IDKey_W" % (tick, tick + 44))
     # Backwards he is slower: the leg back is longer, so that he stays about where he started.
-    lines.append("%d %d IDKey_S" % (tick + 90, tick + 155))
-    tick += 200
+    lines.append("%d %d IDKey_S" % (tick + 120, tick + 185))
+    tick += 260
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 EOF
 
@@ -144,12 +144,39 @@ spawn_bob() {
     return 1
 }
 
+# Bob's soldier on the server now. While he has none he is asked to spawn
+# and the client's rows stop; once he has one again the client's rows wait
+# for the client's new soldier (the server keeps its soldier's name across
+# lives, the client names each ghost anew).
+bob_old_cli=-
+bob_waits=0
+follow_bob() {
+    local vehicle name
+    ask vehicle srv "$name_pattern" 'Player.active Bob' 'Player.vehicle'
+    if [[ $vehicle != *Soldier* ]]; then
+        say_srv 'Player.active Bob' 'Player.kit 1' "Player.spawnGroup $((bob_team == 2 ? 4 : 3))"
+        printf '%s %s\n' "$sample" "$phase" >>"$bed/deaths"
+        [ "$bob_cli" = - ] || bob_old_cli=$bob_cli
+        bob_cli=- bob_waits=0
+        return
+    fi
+    bob_srv=$vehicle
+    [ "$bob_cli" = - ] || return 0
+    ask name cli "$name_pattern" 'Player.active Bob' 'Player.vehicle'
+    bob_waits=$((bob_waits + 1))
+    # A ghost id the client gives again is taken after a few checks.
+    if [[ $name == id* ]] && { [ "$name" != "$bob_old_cli" ] || ((bob_waits > 3)); }; then
+        bob_cli=$name
+    fi
+}
+
 # One sample of both soldiers on both consoles at once; read after the run.
 sample=0
 take_sample() {
     sample=$((sample + 1))
     printf '%s\n' "Object.active $bob_srv" 'Object.absolutePosition' "echo own-$sample" >&"$server_feed"
-    printf '%s\n' "Object.active $bob_cli" 'Object.absolutePosition' "echo own-$sample" >&"$bob_feed"
+    [ "$bob_cli" = - ] ||
+        printf '%s\n' "Object.active $bob_cli" 'Object.absolutePosition' "echo own-$sample" >&"$bob_feed"
     if [ "$mate_srv" != - ]; then
         printf '%s\n' "Object.active $mate_srv" 'Object.absolutePosition' "echo mate-$sample" >&"$server_feed"
         printf '%s\n' "Object.active $mate_cli" 'Object.absolutePosition' "echo mate-$sample" >&"$bob_feed"
@@ -188,9 +215,17 @@ play() {
             chat_sent=$((chat_sent + 1))
             say_srv "admin.serverMessage \"$(printf '%-6s chat %03d' "$name" "$chat_sent")\""
         fi
-        # A bot changes team every 5 s.
+        # A bot changes team every 5 s, and back half a second later: too
+        # short a time on the other side to spawn and shoot Bob.
         if ((i % 10 == 5)); then
-            say_srv "Player.active Player$((2 + i % 9))" "Player.team $((1 + (i / 10) % 2))"
+            say_srv "Player.active Player$((2 + i % 9))" "Player.team $((3 - bob_team))"
+        elif ((i % 10 == 6)); then
+            say_srv "Player.active Player$((2 + (i - 1) % 9))" "Player.team $bob_team"
+        fi
+        # The bots kill him now and then: every 2 s he is checked, asked to
+        # spawn again while dead, and his soldiers' names taken anew.
+        if ((i % 4 == 3)); then
+            follow_bob
         fi
         take_sample
         e2e_sleep 0.5
@@ -228,6 +263,11 @@ if ! wait_until "Local Player named Bob with id" "$client/bob.err" "$bob_pid" "$
 fi
 echo "bed: Bob joined in $(( $(now_ms) - join0 )) ms"
 ask bob_team srv '^[0-9]+$' 'Player.active Bob' 'Player.team'
+# The bots killed Bob now and then, and the server keeps a dead soldier's
+# name on his body, so its rows read the body: every bot plays on Bob's side.
+for bot in Player Player2 Player3 Player4 Player5 Player6 Player7 Player8 Player9 Player10 Player11 Player12; do
+    say_srv "Player.active $bot" "Player.team $bob_team"
+done
 spawn_bob || check "Bob spawns" yes no
 
 # ---- the profiles ----
@@ -243,7 +283,14 @@ lab_partition on
 e2e_sleep 5
 lab_partition off
 phase=part5
-for ((i = 0; i < 16; i++)); do take_sample; e2e_sleep 0.5; done
+# What the client walked alone during the cut stands until the first
+# corrections after it land: the samples start once they have.
+e2e_sleep 2
+for ((i = 0; i < 16; i++)); do
+    ((i % 4 == 3)) && follow_bob
+    take_sample
+    e2e_sleep 0.5
+done
 record_phase part5 "$(lab_rtt 20)" "$cpu0" "$ms0" "$srv0" "$cli0"
 
 # ---- a 40 s partition: Bob notices, the server lets him go ----

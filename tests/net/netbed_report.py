@@ -9,6 +9,7 @@ REJOIN are the programs' folders (server.err/out, bob.err/out). Prints one
 line per phase and every check that fails; exits 1 when one does.
 """
 import math
+import os
 import re
 import sys
 
@@ -127,6 +128,13 @@ sample_phase = {}
 for line in lines(bed + "/samples"):
     n, name = line.split()
     sample_phase[int(n)] = name
+# The first sample of each phase after which Bob was found dead: the server
+# gives the body his soldier's name, so its rows may read the body after it.
+first_death = {}
+if os.path.exists(bed + "/deaths"):
+    for line in lines(bed + "/deaths"):
+        n, name = line.split()
+        first_death.setdefault(name, int(n))
 
 
 # The fastest a soldier runs, m/s.
@@ -142,8 +150,11 @@ def position_errors(name):
     ns = sorted(n for n, p in sample_phase.items() if p == name)
     rest = motion = mate = 0.0
     rest_n = motion_n = mate_n = 0
+    died = first_death.get(name)
     for n in ns:
         s, c = srv_pos.get(("own", n)), cli_pos.get(("own", n))
+        if died is not None and n >= died:
+            s = None
         if s and c:
             before, after, was = srv_pos.get(("own", n - 1)), srv_pos.get(("own", n + 1)), cli_pos.get(("own", n - 1))
             # At rest on both sides: the server's soldier over a second, the client's since the last sample.
@@ -213,8 +224,10 @@ for p in phases:
     print("bed: %-7s %-22s  %5d/%4d/%5d           %5.2f/%5.2f (%d/%d)      %5.2f (%d)   %s  %s  %.2f %+.2f" % (
         p["name"], p["rtt"], len(first_seqs), resent, got, rest, motion, rest_n, motion_n, mate, mate_n,
         "%s %s" % (stats[2], stats[4]) if stats else "-", stats[0] if stats else "-", cpu, per_client))
-    if p["name"] != "part5":
+    if p["name"] != "part5" and p["name"] not in first_death:
         check(p["name"] + ": Bob's soldier sampled at rest", rest_n > 0)
+    if p["name"] in first_death:
+        print("bed: %s: Bob died after sample %d; his later samples are left out" % (p["name"], first_death[p["name"]]))
     # At rest the last correction holds the server's own position, and a
     # replay of actions that move nothing leaves it there: what remains is
     # the wire's rounding of the position.

@@ -7,6 +7,7 @@
 
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/Win32FileSystem.h"
 #include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -179,6 +180,23 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
     EXPECT_EQ(m_setup.session().m_joinFailureText, "no answer from 127.0.0.1:16567");
     EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
     EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
+}
+
+// The demo's common script makes a process whose settings say "dedicated"
+// a dedicated server; a windowed client that loaded them (the host screen
+// does) and then joins stays a client that draws.
+TEST_F(SetupGameStartTest, AJoinStaysAClientWhateverTheSettingsDedicatedFlag)
+{
+    FileManagerScope files{new tovi::kov2::Win32FileSystem};
+    m_dir.writeFile("Common/Init.con", "game.serverDedicated -> v_d\nif v_d == 1\ngame.dedicatedServer 1\nendIf\n");
+    m_setup.launchOptions().m_dedicated = false;
+    m_setup.clientShell().m_rendering = true;
+    m_setup.serverShell().m_serverSettings.dedicated = true;
+    m_setup.session().m_connectTimeoutSeconds = 0.05f;
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "Ann", 1, ""));
+    EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
+    EXPECT_TRUE(m_setup.clientShell().m_rendering);
+    EXPECT_TRUE(m_setup.serverShell().m_serverSettings.dedicated) << "the settings keep the file's value";
 }
 
 TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)

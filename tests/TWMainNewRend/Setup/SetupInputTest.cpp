@@ -18,6 +18,7 @@
 #include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/InputSetup.h"
 #include "TWMainNewRend/MenuPointer.h"
+#include "TWMainNewRend/InputState.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "TWMenu/MenuApplication.h"
@@ -140,6 +141,38 @@ protected:
 };
 
 } // namespace
+
+// The click on a panel's button that closes the panel (the spawn screen's
+// "Done") fires nothing: fire and alt fire stay off until both are let go,
+// and the next press fires.
+TEST(PanelClicks, AButtonHeldFromAPanelFiresOnlyOnceLetGo)
+{
+    struct Step {
+        bool shown;
+        float fire, alt;
+        float firedFire, firedAlt;
+    };
+    const Step steps[] = {
+        {false, 1, 0, 1, 0}, {false, 0, 0, 0, 0},   // no panel: a press fires
+        {true, 1, 0, 0, 0},                          // the press on the panel's button
+        {false, 1, 0, 0, 0}, {false, 1, 1, 0, 0},    // the panel gone, a button still held
+        {false, 0, 0, 0, 0}, {false, 1, 0, 1, 0},    // let go; the next press fires
+        {true, 0, 0, 0, 0}, {false, 0, 1, 0, 1},     // a panel shown and closed with no button down
+    };
+    bool held = false;
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        tovi::kov2::io::PlayerInput input;
+        input.setInputBit(tovi::kov2::io::PIFire, true);
+        input.setInputBit(tovi::kov2::io::PIAltFire, true);
+        input.setInput(tovi::kov2::io::PIFire, step.fire);
+        input.setInput(tovi::kov2::io::PIAltFire, step.alt);
+        tovi::tw::filterPanelClicks(input, step.shown, held);
+        EXPECT_EQ(input.getInput(tovi::kov2::io::PIFire), step.firedFire);
+        EXPECT_EQ(input.getInput(tovi::kov2::io::PIAltFire), step.firedAlt);
+    }
+}
 
 TEST(TypedCharacters, RingCountRestartsAt256)
 {

@@ -12,7 +12,7 @@
 
 namespace halvo::test {
 
-struct RecordingApp final : tovi::tw::IMenuApplication {
+struct RecordingApp : tovi::tw::NoMenuApplication {
     explicit RecordingApp(std::string mod = "Halvo") : modName(std::move(mod)) {}
 
     void quit() override { ++quits; }
