@@ -173,6 +173,11 @@ public:
         if (!platform::openWebPage(address))
             DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "Cannot open the web page";
     }
+    // This program has no update service; the log says so.
+    void startVersionUpdate() override
+    {
+        DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "No version update is available";
+    }
     std::string getCurrentModName() override { return m_setup.getCurrentModName(); }
     std::vector<MenuCustomGame> getCustomGames() override
     {
