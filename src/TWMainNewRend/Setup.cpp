@@ -153,7 +153,9 @@ Setup::Setup()
 
 Setup::~Setup()
 {
-    // The listing services say goodbye while the sockets and the game still exist.
+    // The menus stop their listing through the lobby, then the listing
+    // services say goodbye while the sockets and the game still exist.
+    destroyMenuHost();
     m_lobby.reset();
     stopTextConsole();
     m_serverShell.m_remoteConsole.reset();

@@ -419,6 +419,9 @@ public:
     // it, but for a single-player game (which has no network).
     bool continueStartHost(bool singlePlayer = false);
     void startListingServices(int gamePort);
+    // The hosted game's listing on the internet or the LAN, or none.
+    void startHostListing(const std::string& serverAddress, int gamePort, bool internet);
+    void stopHostListing();
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
     bool isGameRunning() const { return m_session.m_gameRunning; }

@@ -18,7 +18,9 @@
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/HudViewSink.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -245,10 +247,29 @@ void Setup::hostGame(const GameStartArguments& arguments)
 
 void Setup::startListingServices(int gamePort)
 {
+    const ServerSettings& settings = m_serverShell.m_serverSettings;
+    // The menus' host screen keeps track of the listing it started; a dedicated server has none.
+    TWMenu* menu = m_clientShell.getMenuHost();
+    CreateGameMenu* create = menu != nullptr && menu->menuComponents() != nullptr
+                                 ? menu->menuComponents()->createGameMenu() : nullptr;
+    if (create != nullptr)
+        create->startHost(settings.serverIP, gamePort, settings.internet);
+    else
+        startHostListing(settings.serverIP, gamePort, settings.internet);
+}
+
+void Setup::startHostListing(const std::string& serverAddress, int gamePort, bool internet)
+{
     if (!m_lobby)
         m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
-    m_lobby->initHostServices(m_serverShell.m_serverSettings.serverIP);
-    m_lobby->startHostServices(m_serverShell.m_serverSettings.internet, gamePort);
+    m_lobby->initHostServices(serverAddress);
+    m_lobby->startHostServices(internet, gamePort);
+}
+
+void Setup::stopHostListing()
+{
+    if (m_lobby)
+        m_lobby->stopHostServices();
 }
 
 void Setup::printPorts()

@@ -17,6 +17,9 @@
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMenu/CreateGameMenu.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/TWMenu.h"
 
 namespace tovi::tw {
 
@@ -98,8 +101,14 @@ bool Setup::deleteAllRegisteredObjects()
         return false;
     m_session.m_gameRunning = false;
     // Hosting ends with the game: nothing is announced for a server that is gone.
-    if (m_lobby)
-        m_lobby->stopHostServices();
+    // The menus' host screen stops the listing it started.
+    TWMenu* menu = m_clientShell.getMenuHost();
+    CreateGameMenu* create = menu != nullptr && menu->menuComponents() != nullptr
+                                 ? menu->menuComponents()->createGameMenu() : nullptr;
+    if (create != nullptr)
+        create->stopHost();
+    else
+        stopHostListing();
     if (m_game != nullptr)
         m_game->stop();
     // The sky lets its sun object go while the world still holds it.
