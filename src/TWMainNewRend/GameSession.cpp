@@ -30,8 +30,10 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
+#include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/HudViewSink.h"
 #include "TWMenu/LoadMenu.h"
+#include "TWMenu/MenuComponents.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -271,11 +273,32 @@ void GameSession::hostGame(const GameStartArguments& arguments)
         DebugMessage(DTError, c_setupGameStartSource, __LINE__) << "Couldn't initialize remote console services";
 }
 
+// The menus' host screen, which keeps track of the listing it started; a dedicated server has none.
+static CreateGameMenu* hostScreen(Setup& app)
+{
+    TWMenu* menu = app.clientShell().getMenuHost();
+    return menu != nullptr && menu->menuComponents() != nullptr ? menu->menuComponents()->createGameMenu() : nullptr;
+}
+
 void GameSession::startListingServices(int gamePort)
 {
     const ServerSettings& settings = m_app.serverShell().m_serverSettings;
-    lobby().initHostServices(settings.serverIP);
-    lobby().startHostServices(settings.internet, gamePort);
+    if (CreateGameMenu* create = hostScreen(m_app))
+        create->startHost(settings.serverIP, gamePort, settings.internet);
+    else
+        startHostListing(settings.serverIP, gamePort, settings.internet);
+}
+
+void GameSession::startHostListing(const std::string& serverAddress, int gamePort, bool internet)
+{
+    lobby().initHostServices(serverAddress);
+    lobby().startHostServices(internet, gamePort);
+}
+
+void GameSession::stopHostListing()
+{
+    if (m_lobby)
+        m_lobby->stopHostServices();
 }
 
 void GameSession::printPorts()
@@ -599,9 +622,12 @@ bool GameSession::deleteAllRegisteredObjects()
     if (!m_gameRunning)
         return false;
     m_gameRunning = false;
-    // Hosting ends with the game: nothing is announced for a server that is gone.
-    if (m_lobby)
-        m_lobby->stopHostServices();
+    // Hosting ends with the game: nothing is announced for a server that is
+    // gone. The menus' host screen stops the listing it started.
+    if (CreateGameMenu* create = hostScreen(m_app))
+        create->stopHost();
+    else
+        stopHostListing();
     if (m_app.getGame() != nullptr)
         m_app.getGame()->stop();
     // The sky lets its sun object go while the world still holds it.

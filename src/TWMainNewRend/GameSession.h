@@ -121,7 +121,11 @@ struct GameSession {
     matchmaking::JoinMatchmaking* makeJoinLobby(matchmaking::ServerBrowser* browser);
     // The lobby says goodbye to the listing services while the sockets and the game still exist.
     void dropLobby();
+    // The host screen starts the listing where there are menus, the lobby directly on a dedicated server.
     void startListingServices(int gamePort);
+    // The hosted game's listing on the internet or the LAN, or none.
+    void startHostListing(const std::string& serverAddress, int gamePort, bool internet);
+    void stopHostListing();
     // "Halvo port: ", "Internet query port: ", "Second listing query port: " on the console.
     void printPorts();
 

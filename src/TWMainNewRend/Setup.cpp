@@ -116,7 +116,9 @@ Setup::Setup()
 
 Setup::~Setup()
 {
-    // The listing services say goodbye while the sockets and the game still exist.
+    // The menus stop their listing through the lobby, then the listing
+    // services say goodbye while the sockets and the game still exist.
+    m_menuHostSetup->destroyMenuHost();
     m_session.dropLobby();
     m_textConsole->stop();
     m_serverShell.m_remoteConsole.reset();

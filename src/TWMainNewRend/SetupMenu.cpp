@@ -203,6 +203,11 @@ public:
     }
     bool hostGame(const HostGameRequest& request) override { return m_setup.hostStart().hostFromMenus(request); }
     void loadHostSettings(HostGameRequest& out) override { m_setup.hostStart().fillHostRequest(out); }
+    void startHostListing(const std::string& serverAddress, int gamePort, bool internet) override
+    {
+        m_setup.session().startHostListing(serverAddress, gamePort, internet);
+    }
+    void stopHostListing() override { m_setup.session().stopHostListing(); }
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
     IPanelGame* panelGame() override { return m_setup.panels().panelGame(); }

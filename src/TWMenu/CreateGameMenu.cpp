@@ -222,6 +222,43 @@ bool CreateGameMenu::selectSelectedLevel()
     return true;
 }
 
+void CreateGameMenu::refreshLevelPicture()
+{
+    auto hasSelection = [](const lumo::TwListBoxData* list) {
+        return list != nullptr && list->getSelectedRow() >= 0 && list->getSelectedRow() < list->getRowCount();
+    };
+    if (hasSelection(m_levels))
+        selectLevel();
+    else if (hasSelection(m_selectedLevels))
+        selectSelectedLevel();
+}
+
+void CreateGameMenu::setListLanguageValue(float value)
+{
+    for (lumo::TwListBoxData* list : {m_levels, m_selectedLevels, m_gameTypes})
+        if (list != nullptr)
+            list->languageValue = value;
+}
+
+void CreateGameMenu::startHost(const std::string& serverAddress, int gamePort, bool internetListing)
+{
+    if (m_menu == nullptr)
+        return;
+    DebugMessage(DTDebug, c_createSource, __LINE__)
+        << (internetListing ? "Starting internet listing" : "Starting lan listing");
+    m_menu->application().startHostListing(serverAddress, gamePort, internetListing);
+    m_listing = true;
+}
+
+void CreateGameMenu::stopHost()
+{
+    DebugMessage(DTDebug, c_createSource, __LINE__) << "StopHost";
+    m_listing = false;
+    // The application stops whatever listing its lobby runs, none when it has no lobby yet.
+    if (m_menu != nullptr)
+        m_menu->application().stopHostListing();
+}
+
 void CreateGameMenu::moveRow(lumo::TwListBoxData* from, lumo::TwListBoxData* to)
 {
     if (from == nullptr || to == nullptr)

@@ -80,6 +80,15 @@ public:
     bool hostGame();
     // The fields from the application's saved server settings.
     void loadHostSettings();
+    // The hosted game's listing: on the internet or on the LAN, the other
+    // stopped; stopHost ends both.
+    void startHost(const std::string& serverAddress, int gamePort, bool internetListing);
+    void stopHost();
+    bool isListing() const { return m_listing; }
+    // The selected level's picture shown again, from whichever list has a selected row.
+    void refreshLevelPicture();
+    // Into the three lists' language value.
+    void setListLanguageValue(float value);
     // "CONQUEST" 2, "CTF" 1, "TDM" 3, "COOP" 4, "OBJECTIVEMODE" 5 (any case); else 2.
     static int gameTypeOf(const std::string& key);
     static const char* gamePlayModeName(int mode);
@@ -117,6 +126,7 @@ private:
     lumo::TwListBoxData* m_gameTypes = nullptr;
     bool m_initialised = false;
     bool m_selectionToggle = false;
+    bool m_listing = false;
 };
 
 } // namespace tovi::tw

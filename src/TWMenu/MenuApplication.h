@@ -126,6 +126,10 @@ public:
     virtual bool hostGame(const HostGameRequest& request) = 0;
     // The saved server settings as the create-game screen edits them (no password).
     virtual void loadHostSettings(HostGameRequest& out) = 0;
+    // The running hosted game's listing: announced on the internet or on the
+    // LAN (the other one stopped) from the server's address and game port, or stopped.
+    virtual void startHostListing(const std::string& serverAddress, int gamePort, bool internet) = 0;
+    virtual void stopHostListing() = 0;
 
     // The spawn screen, debriefing and map: the running game; null answers as no game.
     virtual IMenuGame* getMenuGame() = 0;
@@ -197,6 +201,8 @@ public:
     bool hasGame() override { return false; }
     bool hostGame(const HostGameRequest& /*request*/) override { return false; }
     void loadHostSettings(HostGameRequest& /*out*/) override {}
+    void startHostListing(const std::string& /*serverAddress*/, int /*gamePort*/, bool /*internet*/) override {}
+    void stopHostListing() override {}
     IMenuGame* getMenuGame() override { return nullptr; }
     IPanelGame* panelGame() override { return nullptr; }
     bool readGameFile(const std::string& /*path*/, std::string& /*text*/) override { return false; }

@@ -18,6 +18,7 @@
 
 namespace tovi::tw {
 
+struct CampaignLevelStatistics;
 class IMenuApplication;
 class InGameComponents;
 class LevelManager;
@@ -79,6 +80,11 @@ public:
     // Written (the player's name outlives a restart), or read again; nothing without the page.
     virtual void saveGeneralSettings() = 0;
     virtual void loadGeneralSettings() = 0;
+
+    // ---- a played level's saved statistics ("save/<profile>/<id>/<name>.con") ----
+    // False (and the record cleared) when there is no such file to read.
+    virtual bool loadStatistics(const std::string& profile, int id, const std::string& name) = 0;
+    virtual const CampaignLevelStatistics& getStatistics() const = 0;
 
     // ---- the parts the host owns; null while absent ----
     // The levels under "Levels/", from the host's start on.

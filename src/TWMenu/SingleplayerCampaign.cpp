@@ -101,7 +101,14 @@ bool SingleplayerMenu::selectCampaignLevel()
     // A level played before (not the one to play next) lists its saved statistics.
     std::string path, text;
     if (!levelStatisticsPath(campaignProfile(), campaignId, found->folderName, path) ||
-        equalsNoCase(found->folderName, app().getLevelName()) || !app().readGameFile(path, text))
+        equalsNoCase(found->folderName, app().getLevelName()))
+        return true;
+    if (m_menu != nullptr) {
+        if (m_menu->loadStatistics(campaignProfile(), campaignId, found->folderName))
+            showLevelStatistics(m_menu->getStatistics());
+        return true;
+    }
+    if (!app().readGameFile(path, text))
         return true;
     showLevelStatistics(readLevelStatistics(text));
     return true;

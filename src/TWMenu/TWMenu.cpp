@@ -14,6 +14,7 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "TWMenu/HudIcons.h"
 #include "TWMenu/ControlsMenu.h"
+#include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/LoadMenu.h"
@@ -194,6 +195,9 @@ TWMenu::TWMenu(IMenuApplication& application, std::unique_ptr<menu::Kov2System> 
 
 TWMenu::~TWMenu()
 {
+    // Nothing is announced for a server whose menus are gone.
+    if (m_menuComponents && m_menuComponents->createGameMenu() != nullptr)
+        m_menuComponents->createGameMenu()->stopHost();
     m_inGameComponents.reset();
     m_menuComponents.reset();
     m_levels.reset();
@@ -332,6 +336,9 @@ void TWMenu::start()
         // Options, profiles and controls: the current profile's options, once.
         if (m_menuComponents && m_menuComponents->profile() != nullptr)
             m_menuComponents->profile()->loadProfile();
+        // Some languages' texts need their own spacing in the host screen's lists.
+        if (m_menuComponents && m_menuComponents->createGameMenu() != nullptr)
+            m_menuComponents->createGameMenu()->setListLanguageValue(getLanguageLayoutValue(m_app.getLanguage()));
     }
 }
 
@@ -379,8 +386,9 @@ bool TWMenu::wantsPointer() const
                 m_inGameComponents->briefing().isShown() ||
                 (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
     case MSLoadMenu:
-        // The load component decides once it exists.
-        return false;
+        // The debriefing behind the load menu, while the in-game menu leaves
+        // the input to the menus; the load component decides the rest once it exists.
+        return m_inGameComponents != nullptr && m_inGameComponents->debriefing().isShown() && isMenuInputFree();
     default:
         return false;
     }
@@ -806,6 +814,76 @@ std::string TWMenu::getCurrentMapId() const
     LevelManager* levels = m_levels.get();
     MenuLevelRecord* level = levels != nullptr ? levels->getCurrentLevel() : nullptr;
     return level != nullptr ? level->mapId : std::string();
+}
+
+} // namespace tovi::tw
+
+namespace tovi::tw {
+
+void TWMenu::selectCurrentLevel()
+{
+    if (!m_levels)
+        return;
+    const std::string current = m_app.getLevelName();
+    MenuLevelRecord* found = nullptr;
+    for (const std::unique_ptr<MenuLevelRecord>& level : m_levels->getLevels())
+        if (equalsNoCase(level->folderName, current)) {
+            found = level.get();
+            break;
+        }
+    m_levels->setCurrentLevel(found);
+}
+
+std::string TWMenu::getLevelArchivePath(const std::string& key) const
+{
+    if (!m_levels || key.empty())
+        return std::string();
+    const auto& levels = m_levels->getLevels();
+    auto archivePath = [](const MenuLevelRecord& level) { return level.root + level.folderName + "/"; };
+    for (const std::unique_ptr<MenuLevelRecord>& level : levels)
+        if (equalsNoCase(level->folderName, key))
+            return archivePath(*level);
+    // A load may name the level by its path ("Levels/<folder>/").
+    for (const std::unique_ptr<MenuLevelRecord>& level : levels) {
+        DebugMessage(DTDebug, c_menuSource, __LINE__)
+            << "level->getDirectory(): " << level->root << "level->getFilename(): " << level->folderName;
+        if (equalsNoCase(archivePath(*level), key))
+            return archivePath(*level);
+    }
+    return std::string();
+}
+
+bool TWMenu::loadStatistics(const std::string& profile, int id, const std::string& name)
+{
+    m_statistics = CampaignLevelStatistics();
+    std::string path, text;
+    // A refused profile or level name reads nothing: it could reach outside the profile's folder.
+    if (!levelStatisticsPath(profile, id, name, path) || !m_app.readGameFile(path, text))
+        return false;
+    m_statistics = readLevelStatistics(text);
+    return true;
+}
+
+int TWMenu::layoutLanguageIndex(const std::string& language)
+{
+    const char* languages[] = {"Chinese", "Japanese", "Korean"};
+    for (int i = 0; i < int(std::size(languages)); ++i)
+        if (language == languages[i])
+            return i;
+    return -1;
+}
+
+void TWMenu::setLanguageLayoutValue(const std::string& language, float value)
+{
+    const int index = layoutLanguageIndex(language);
+    if (index >= 0)
+        m_languageLayout[size_t(index)] = value;
+}
+
+float TWMenu::getLanguageLayoutValue(const std::string& language) const
+{
+    const int index = layoutLanguageIndex(language);
+    return index >= 0 ? m_languageLayout[size_t(index)] : 0.0f;
 }
 
 } // namespace tovi::tw

@@ -27,6 +27,7 @@
 
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/Io/Input.h"
+#include "TWMenu/CampaignFiles.h"
 #include "TWMenu/HudScreenHooks.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuHost.h"
@@ -232,6 +233,30 @@ public:
     void closeMessageTexts() { m_showInfoText = m_showErrorText = m_showBigErrorText = 0; }
     void releaseEditFocus();
     std::string getCurrentMapId() const;
+    // The level manager's current level becomes the one the application
+    // runs (its folder name, any case); none when no level has that name.
+    void selectCurrentLevel();
+    // The folder of the level named by the key (its name, or its root and
+    // folder with a closing "/", any case) whose archives a load mounts; "" for none.
+    std::string getLevelArchivePath(const std::string& key) const;
+
+    // The in-game menu's mode: MMNone, else 0-4. The menus take the keys
+    // (the game's input is free of them) in modes 0, 1 and 4.
+    enum InGameMenuMode { MMNone = -1 };
+    int getInGameMenuMode() const { return m_inGameMenuMode; }
+    void setInGameMenuMode(int mode) { m_inGameMenuMode = mode; }
+    bool isMenuInputFree() const { return m_inGameMenuMode == 0 || m_inGameMenuMode == 1 || m_inGameMenuMode == 4; }
+
+    // A played level's saved statistics, cleared before the read; the file
+    // is read for its values, never run.
+    bool loadStatistics(const std::string& profile, int id, const std::string& name) override;
+    const CampaignLevelStatistics& getStatistics() const override { return m_statistics; }
+
+    // The layout value of the languages whose texts need their own spacing
+    // ("Chinese", "Japanese", "Korean"; 0 each until set); 0 for any other.
+    static int layoutLanguageIndex(const std::string& language);
+    void setLanguageLayoutValue(const std::string& language, float value);
+    float getLanguageLayoutValue(const std::string& language) const;
 
     // IMenuSoundHost.
     int getMenuContext() override { return m_requestedMenuState; }
@@ -295,6 +320,10 @@ private:
     // Seconds before the tool-tip key counts again.
     static constexpr float c_toolTipKeyWait = 0.25f;
     float m_toolTipKeyWait = 0.0f;
+
+    int m_inGameMenuMode = MMNone;
+    CampaignLevelStatistics m_statistics;
+    std::array<float, 3> m_languageLayout = {0.0f, 0.0f, 0.0f};
 
     int m_chatSrcBlend = 7;
     int m_chatDstBlend = 8;

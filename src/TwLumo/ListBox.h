@@ -210,6 +210,8 @@ public:
     int requestedTopRow = 0;
     int maxVisibleRows = 20;
     float dragScale = 1.0f;
+    // The spacing value of languages whose texts need their own (0 for the others).
+    float languageValue = 0.0f;
     bool allowNoSelection = false;
     int textSrcBlend = 7;
     int textDstBlend = 8;
