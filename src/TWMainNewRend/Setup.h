@@ -513,8 +513,12 @@ public:
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_mods.m_worldSizeValue, m_mods.m_worldSizeValue); }
     std::string getLevelPath() override { return m_mods.m_levelPath; }
+    // The first distance set (or the first a level's settings set) is the
+    // maximum that the menu's view distance percentage scales.
     void setViewDistance(float distance);
     float getViewDistance() const override;
+    void beginLevelSettings() override;
+    void endLevelSettings() override;
     // The video options' environment-map switch: stored, and the standard
     // meshes' environment maps follow it.
     void setEnvironmentMaps(bool on);
@@ -564,6 +568,7 @@ private:
     kov2::MessageRepeatFilter m_repeatedMessages;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
+    float m_maxViewDistanceBeforeLevel = -1.0f;
     // The say key opened the HUD's chat line on this input sample: its own
     // character is not typed into it.
     bool m_chatOpenedThisSample = false;

@@ -251,6 +251,20 @@ bool TWMenu::pressToolTipKey()
     return true;
 }
 
+// The menu's view distance is a percentage of the level's maximum.
+void TWMenu::applyLevelViewDistance()
+{
+    IOptionsHost* host = m_app.optionsHost();
+    if (host == nullptr)
+        return;
+    const VideoOptionValues& video = host->optionValues().video;
+    if (video.levelMaxViewDistance == -1.0f)
+        return;
+    const float wanted = float(video.current.viewDistance) * 0.01f * video.levelMaxViewDistance;
+    if (wanted != host->viewDistance())
+        host->setViewDistance(wanted);
+}
+
 void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
 {
     HudElementSet& elements = m_inGameComponents->hudElements();
@@ -397,6 +411,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
             m_hudHooks.setDebriefingState(0);
         m_requestedMenuState = 1;
         m_sounds->playMusic(MKLevel);
+        applyLevelViewDistance();
         ToolTipDisplay& tips = inGame.toolTip();
         if (toolTipOption(false)) {
             if (frame.gamePlayMode == c_hudCq || frame.gamePlayMode == c_hudCoop)
