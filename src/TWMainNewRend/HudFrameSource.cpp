@@ -10,7 +10,9 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/IPhysicsNode.h"
 #include "Engine/WorldObjTemplBase/FreeCamera.h"
+#include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/WorldObject/ObjectArmor.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
@@ -144,6 +146,7 @@ void gatherDepth(world::PlayerControlObject& seat, HudFrame& frame)
     frame.vehicleMaxDepth = boatTemplate->m_maxDepth;
     frame.periscopeDepth = boatTemplate->m_periscopeMaxDepth;
     frame.oxygen = boat->getOxygen();
+    frame.wantedDepth = floatsWantedDepth(boat);
     frame.depthOffset = boatTemplate->m_submarineHudDepthModifier;
     frame.angleOffset = boatTemplate->m_submarineHudDirModifier;
     if (geom::terrainBase != nullptr)
@@ -220,6 +223,16 @@ void gatherFollowed(TWPlayer& player, HudFrame& frame)
 } // namespace
 
 using namespace hudFrameSourceLocal;
+
+float floatsWantedDepth(world::IObject* vehicle)
+{
+    for (world::IObject* child = vehicle != nullptr ? vehicle->getFirstChild() : nullptr; child != nullptr;
+         child = child->getNextSibling())
+        if (dynamic_cast<world::FloatingBundle*>(child) != nullptr)
+            if (auto* node = dynamic_cast<world::PhysicsFloatingBundle*>(world::physicsNodeOf(child)))
+                return -node->m_dive;
+    return 0.0f;
+}
 
 bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, float forward[3])
 {
