@@ -178,10 +178,13 @@ void TWMenu::applyCommonMouseSettings()
         controls->applyMouseSettings(false, controls->values().controls.common.mouseSensitivitySaved);
 }
 
-// In a vehicle the mouse follows the page of its category; a screen over
-// the game takes the common page.
+// In a vehicle the mouse follows the page of its category, and the radio
+// its kind (1 land, 2 air, 3 sea); a screen over the game takes the common
+// page and leaves the radio's kind.
 void TWMenu::applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen)
 {
+    if (!spawnOpen && frame.vehicleCategory >= 0 && frame.vehicleCategory <= 2)
+        m_inGameComponents->radio().radioIconType = frame.vehicleCategory == 2 ? 2 : frame.vehicleCategory == 1 ? 3 : 1;
     Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
     if (controls == nullptr || !frame.alive)
         return;
@@ -473,6 +476,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         HudItemIds items;
         items.ids = m_itemIds;
         elements.soldier.update(frame, items);
+        inGame.radio().radioIconType = 0;
     } else {
         elements.soldier.resetPose();
     }

@@ -299,6 +299,32 @@ TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
     EXPECT_FALSE(inGame().radio().showRadioIcons);
 }
 
+// The radio's kind follows the seat's category: 0 on foot, 1 land, 3 sea,
+// 2 air; a seat of no category keeps the last.
+TEST_F(MenuHudTest, TheRadiosVehicleModeFollowsTheCategory)
+{
+    HudFrame frame = livingSoldier();
+    const struct {
+        int category;
+        int mode;
+    } cases[] = {{0, 1}, {1, 3}, {2, 2}, {-1, 2}};
+    frame.inVehicle = true;
+    frame.controlsSoldier = false;
+    frame.vehicleId = 9;
+    for (const auto& c : cases) {
+        frame.vehicleCategory = c.category;
+        update(frame);
+        EXPECT_EQ(get("Radio/RadioIconType"), std::to_string(c.mode)) << c.category;
+    }
+    frame.alive = false;
+    frame.vehicleCategory = 1;
+    update(frame);
+    EXPECT_EQ(get("Radio/RadioIconType"), "3") << "the dead keep their seat's kind";
+    frame = livingSoldier();
+    update(frame);
+    EXPECT_EQ(get("Radio/RadioIconType"), "0");
+}
+
 // A submarine's depth display: the dive angle over the squared horizontal
 // length, the depths with the display's offset, the periscope, and the
 // full-screen map switched off once the boat is back up at its periscope.
