@@ -857,7 +857,8 @@ void writeGameServerSeeds(const std::string& dir)
         if (event != &request)
             delete event;
     }
-    GamePacketStream join(0);
+    // Setup bit 0: the client joins, with no player yet, and asks for one.
+    GamePacketStream join(1);
     packetsOf(joining, join);
     save(dir + "/join.bin", join.str());
 

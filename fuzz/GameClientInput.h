@@ -72,11 +72,11 @@ inline void registerClasses()
 
 inline bool connect(GameClient& client, GameServer& server, halvo::test::TestNetwork& net)
 {
-    client.setConnectWait([&] {
+    client.session().setConnectWait([&] {
         net.clock().advance(10);
         server.connections().ProcessReceivedPackets();
     });
-    return client.connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
+    return client.session().connectToServer("127.0.0.1", c_port, "", 30.0f) == 1;
 }
 
 } // namespace gameClientInputLocal
@@ -102,7 +102,7 @@ inline void runGameClientInput(const uint8_t* data, size_t size, IClientViewSink
         require(server->StartServer("127.0.0.1", c_port, "", 0), "server start");
         auto* client = new GameClient();
         client->init();
-        client->views().setSink(sink);
+        client->view().views().setSink(sink);
         require(connect(*client, *server, net), "client connect");
 
         RefPtr<GameEventManager> reader(new GameEventManager());
@@ -116,19 +116,19 @@ inline void runGameClientInput(const uint8_t* data, size_t size, IClientViewSink
             in.seek(0);
             in.setMode(BitStream::c_modeRead);
             at += length;
-            if (client->getNetClient() == nullptr)
+            if (client->session().getNetClient() == nullptr)
                 require(connect(*client, *server, net), "client reconnect");
             const bool read = reader->read(in);
             while (GameEvent* event = reader->nextReceivedEvent()) {
                 std::unique_ptr<GameEvent> owned(event);
-                require(client->handleGameEvent(event), "an event handler returned false");
+                require(client->events().handleGameEvent(event), "an event handler returned false");
             }
             if (afterPart)
                 afterPart();
             if (!read)
                 reader = RefPtr<GameEventManager>(new GameEventManager());
         }
-        client->views().setSink(nullptr);
+        client->view().views().setSink(nullptr);
         client->release();
         server->stopServer();
         server->release();

@@ -11,18 +11,17 @@
 #include <list>
 #include <string>
 
-#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "FuzzTarget.h"
 
-using tovi::tw::Setup;
 using tovi::tw::SimpleParser;
 
 namespace {
 
 using halvo::fuzz::require;
 
-bool isSecret(int id) { return id == Setup::CLPassword || id == Setup::CLReconnectPassword; }
+bool isSecret(int id) { return id == tovi::tw::CLPassword || id == tovi::tw::CLReconnectPassword; }
 
 } // namespace
 
@@ -30,7 +29,7 @@ HALVO_FUZZ_TARGET(simple_parser)(const uint8_t* data, size_t size)
 {
     static const SimpleParser parser = [] {
         SimpleParser p('+');
-        Setup::addCommandLineOptions(p);
+        tovi::tw::addCommandLineOptions(p);
         return p;
     }();
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -38,7 +37,7 @@ HALVO_FUZZ_TARGET(simple_parser)(const uint8_t* data, size_t size)
     bool parsed = parser.parseString(text, options);
     require(parsed == (text.find('+') != std::string::npos), "result and separator disagree", text);
     for (const SimpleParser::Option& option : options) {
-        require(option.id >= 0 && option.id < Setup::CLOptionCount, "unknown id", text);
+        require(option.id >= 0 && option.id < tovi::tw::CLOptionCount, "unknown id", text);
         require(option.value.size() <= SimpleParser::c_maxValueLength, "over-long value", text);
         require(text.find(option.value) != std::string::npos, "value not from the text", text);
     }

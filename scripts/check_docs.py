@@ -65,7 +65,7 @@ TABLE = [
      "the map vote is not built"),
     ("says the lobby's chat client and the version check are missing",
      [r"\bonline services beyond server listing"],
-     [("file", "src/Matchmaking/ChatSession.cpp"), ("text", "src/TWMainNewRend/SetupPaths.cpp", "checkVersion(")],
+     [("file", "src/Matchmaking/ChatSession.cpp"), ("text", "src/TWMainNewRend/Installation.cpp", "checkVersion(")],
      "the online services beyond server listing"),
     ("says the object assembler is missing",
      [r"\bobject assembler \(a tool shell answers"],
@@ -81,7 +81,7 @@ TABLE = [
      "sky, meshes and trees not yet"),
     ("says an offered patch is started",
      [r"\bstarts? an offered patch"],
-     [("text", "src/TWMainNewRend/SetupPaths.cpp", "it is not downloaded or run")],
+     [("text", "src/TWMainNewRend/Installation.cpp", "it is not downloaded or run")],
      "the same, and start an offered patch"),
 ]
 

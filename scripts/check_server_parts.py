@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The shape of the game server and its parts in src/TWMultiPlayer/:
+"""The shape of the game server, the game client and their parts in
+src/TWMultiPlayer/, and the size of the application object's header:
 
     python3 scripts/check_server_parts.py            # the figures and the loops
     python3 scripts/check_server_parts.py --check    # fails when a figure passes its ceiling
@@ -11,14 +12,19 @@ belongs to the class whose bodies it holds most. It counts
    includes the hub it belongs to (GameServer.h, GameClient.h), and any
    include of the program layer (TWMainNewRend/),
  - the public methods GameServer.h declares, and the out-of-line GameServer
-   bodies that only forward one call to a part.
+   bodies that only forward one call to a part,
+ - the GameClient members (inline or out of line) whose body only forwards
+   one call to a part; those that answer an interface the client object
+   itself is asked for (override) are counted apart,
+ - the lines of the application object's header (TWMainNewRend/Setup.h).
 The ceilings below only come down: lower one when a figure drops.
 """
 import re
 import sys
 from pathlib import Path
 
-CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 34, "one-line forwards": 0}
+CEILINGS = {"loop units": 0, "upward includes": 0, "public methods": 34, "one-line forwards": 0,
+            "client one-line forwards": 0, "client interface forwards": 4, "Setup.h lines": 296}
 
 FOLDER = "TWMultiPlayer"
 HUBS = {"GameServer", "GameClient"}
@@ -136,6 +142,41 @@ def one_line_forwards(src):
                for p in sorted((src / FOLDER).glob("*.cpp")))
 
 
+# One call, maybe returned: a part's (m_part. m_part-> part().), a class's
+# static (Class::) or the object's own; nothing done with its result.
+ONE_CALL = r"\{\s*(?:return\s+)?(?:m_\w+(?:\.|->)|\w+\(\)\.|\w+::)?\w+\([^;{}]*\)\s*;\s*\}"
+
+
+def class_body(text, name):
+    """The text of class name's body, its nested braces kept."""
+    start = re.search(r"\nclass %s\b[^;{]*\{" % name, text)
+    if start is None:
+        return ""
+    depth, i = 1, start.end()
+    while depth and i < len(text):
+        depth += text[i] == "{"
+        depth -= text[i] == "}"
+        i += 1
+    return text[start.end():i - 1]
+
+
+def client_forwards(src):
+    """(plain, override) counts of GameClient members that forward one call."""
+    inline = re.compile(r"\b\w+\s*\([^;{}]*\)\s*(const\s*)?(override\s*)?" + ONE_CALL)
+    outside = re.compile(r"\bGameClient::(\w+)\([^;{}]*\)\s*(const\s*)?\n?" + ONE_CALL)
+    body = class_body(strip_comments((src / FOLDER / "GameClient.h").read_text(encoding="utf-8")), "GameClient")
+    declared = set(re.findall(r"\b(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?override\b", body))
+    plain = overrides = 0
+    for match in inline.finditer(body):
+        overrides += bool(match.group(2))
+        plain += not match.group(2)
+    for path in sorted((src / FOLDER).glob("GameClient*.cpp")):
+        for match in outside.finditer(strip_comments(path.read_text(encoding="utf-8"))):
+            overrides += match.group(1) in declared
+            plain += match.group(1) not in declared
+    return plain, overrides
+
+
 def report(figures, ceilings):
     """Prints each figure with its ceiling; with --check, 1 when one is over."""
     failed = False
@@ -156,6 +197,8 @@ def main():
         "public methods": public_methods(src / FOLDER / "GameServer.h"),
         "one-line forwards": one_line_forwards(src),
     }
+    figures["client one-line forwards"], figures["client interface forwards"] = client_forwards(src)
+    figures["Setup.h lines"] = len((src / "TWMainNewRend" / "Setup.h").read_text(encoding="utf-8").splitlines())
     for part in sets:
         print(f"loop of {len(part)} units: {' '.join(part)}")
     for line in upward:

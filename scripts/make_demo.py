@@ -21,6 +21,7 @@ is written.
 """
 
 import argparse
+import functools
 import math
 import os
 import struct
@@ -52,6 +53,8 @@ LEVELS = [("Demo", 20261214), ("Ridge", 20270307)]
 DUEL = False
 # Without the strategic AI and the bots that fill the round (the duel has none either).
 NO_BOTS = False
+# The battle's rounds of a minute or two that the tests play, not the demo's longer ones.
+SHORT_ROUNDS = False
 
 # Height map: 256 x 256 little-endian 16-bit samples, rows along x.
 HEIGHTMAP_SIDE = 256
@@ -67,9 +70,10 @@ def lines(*text):
     return "".join(line + "\n" for line in text).encode("ascii")
 
 
-def heightmap(seed=LEVELS[0][1]):
+def heightmap(seed=LEVELS[0][1], mirrored=False):
     """Rolling hills: a coarse random lattice, smoothly interpolated, with
-    the flat squares of every level."""
+    the flat squares of every level; mirrored, the half beyond the middle
+    is the other half turned round it, with base 1's plateau at base 2."""
     state = seed
     lattice_side = 9  # 8 x 8 cells of 32 samples each, edges included
     lattice = []
@@ -99,7 +103,46 @@ def heightmap(seed=LEVELS[0][1]):
             value = HEIGHT_MIN + int((top + (bottom - top) * tz) * span)
             value = min(HEIGHT_MAX, max(HEIGHT_MIN, value))
             out += value.to_bytes(2, "little")
-    return flatten(flatten(bytes(out), PLATEAU), CRATE_GROUND)
+    if not mirrored:
+        return ramp(flatten(flatten(bytes(out), PLATEAU), CRATE_GROUND), CRATE_GROUND, MIDDLE_RAMP)
+    middle = (min(CRATE_GROUND[0], MIRROR_AXIS - CRATE_GROUND[1]), CRATE_GROUND[1], CRATE_GROUND[2])
+    samples = flatten(flatten(mirror(bytes(out)), PLATEAU), turned(PLATEAU))
+    return ramp(flatten(samples, middle), middle, MIDDLE_RAMP)
+
+
+# A mirrored level turns sample (i, j) into (MIRROR_AXIS - i, MIRROR_AXIS - j)
+# round world (250, 250), halfway between the bases (100, 100) and (400,
+# 400), and what stands at base 1 for both teams stands at base 2 too.
+# Without it the bots of Ridge's team 2 won seven rounds of ten and more.
+MIRROR_AXIS = 125 * 2
+MIRRORED_LEVELS = ("Ridge",)
+
+
+def turned_place(x, z):
+    """The world position (x, z) turned round the middle of a mirrored level."""
+    return (2.0 * MIRROR_AXIS - x, 2.0 * MIRROR_AXIS - z)
+
+
+def turned(square):
+    """A flat square turned round the middle."""
+    first, last, value = square
+    return (MIRROR_AXIS - last, MIRROR_AXIS - first, value)
+
+
+def mirror(samples):
+    """The samples with each one beyond the middle's diagonal (and the far
+    half of the diagonal) taken from its turned place: both bases have the
+    same ground between them and the middle."""
+    out = bytearray(samples)
+    for j in range(HEIGHTMAP_SIDE):
+        for i in range(HEIGHTMAP_SIDE):
+            mi, mj = MIRROR_AXIS - i, MIRROR_AXIS - j
+            if mi < 0 or mj < 0 or not (i + j > MIRROR_AXIS or (i + j == MIRROR_AXIS and i > j)):
+                continue
+            source = (mj * HEIGHTMAP_SIDE + mi) * 2
+            offset = (j * HEIGHTMAP_SIDE + i) * 2
+            out[offset:offset + 2] = samples[source:source + 2]
+    return bytes(out)
 
 
 # The plateau: samples 40 to 70 in x and z (world 80 to 140) at height 30.0
@@ -109,6 +152,31 @@ PLATEAU = (40, 70, 12800)
 # The ground under the falling crate: samples 120 to 136 in x and z (world
 # 240 to 272) at height 33.0 (14080 x yScale 0.6 / 256).
 CRATE_GROUND = (120, 136, 14080)
+
+
+# The samples around the crate's ground over which the hills ease into its
+# height: without them the ground round the middle stood as a cliff of up
+# to 11 units on Ridge, and the bots took the middle from its foot, on the
+# side one team reached first.
+MIDDLE_RAMP = 12
+
+
+def ramp(samples, square, width):
+    """The samples with a ring of the given width round the flat square
+    eased from the square's height to the ground's own."""
+    first, last, value = square
+    out = bytearray(samples)
+    for z in range(max(0, first - width), min(HEIGHTMAP_SIDE - 1, last + width) + 1):
+        for x in range(max(0, first - width), min(HEIGHTMAP_SIDE - 1, last + width) + 1):
+            d = max(first - x, x - last, first - z, z - last)
+            if d <= 0:
+                continue
+            t = d / float(width + 1)
+            t = t * t * (3.0 - 2.0 * t)
+            offset = (z * HEIGHTMAP_SIDE + x) * 2
+            own = int.from_bytes(out[offset:offset + 2], "little")
+            out[offset:offset + 2] = int(value + (own - value) * t).to_bytes(2, "little")
+    return bytes(out)
 
 
 def flatten(samples, square):
@@ -1032,6 +1100,13 @@ def settings_files():
             "game.serverMaxPlayers 16",
             # One round a map: the round's end moves the server on.
             "game.serverNumberOfRounds 1",
+            # The round's clock at the top of the HUD counts down the 20
+            # minutes a round may last; one that has not ended by tickets
+            # by then goes to the team with the larger share of its tickets.
+            "game.serverGameTime 20",
+            # The share of the level's tickets each team starts with, in per
+            # cent: 200 makes the rounds about twice as long.
+            "game.serverTicketRatio 100",
             "game.serverEventLogging 1",
             "game.serverGameStartDelay 0",
             "game.serverSpawnDelay 0",
@@ -2506,10 +2581,24 @@ def dig_lake(samples):
     return struct.pack("<%dH" % len(values), *values)
 
 
+@functools.lru_cache(maxsize=None)
 def level_heightmap(name, seed):
-    """A level's height map: Demo has the lake."""
-    samples = heightmap(seed)
-    return dig_lake(samples) if name == "Demo" else samples
+    """A level's height map: Demo has the lake; Ridge is mirrored."""
+    if name in MIRRORED_LEVELS:
+        return heightmap(seed, mirrored=True)
+    return dig_lake(heightmap(seed)) if name == "Demo" else heightmap(seed)
+
+
+def ground_height(name, seed, x, z):
+    """The level's ground at the world position (x, z), rounded up to a
+    hundredth: a sample's own height on the samples' grid (every 2 units),
+    else the highest corner of the cell, so that what stands there is on
+    the ground or just above it."""
+    values = struct.unpack("<%dH" % (HEIGHTMAP_SIDE * HEIGHTMAP_SIDE), level_heightmap(name, seed))
+    corners = {(math.floor(x / 2.0), math.floor(z / 2.0)), (math.ceil(x / 2.0), math.ceil(z / 2.0)),
+               (math.floor(x / 2.0), math.ceil(z / 2.0)), (math.ceil(x / 2.0), math.floor(z / 2.0))}
+    highest = max(values[j * HEIGHTMAP_SIDE + i] for i, j in corners)
+    return math.ceil(highest * 0.6 / 256.0 * 100.0 - 1e-9) / 100.0
 
 
 # The terrain editor's brushes: square 16-bit maps of weights (65535 applies
@@ -2911,6 +3000,19 @@ def level_kits():
     return kits
 
 
+def ticket_lines():
+    """A round's tickets and their bleed, for 16 players (the server's
+    ticket ratio scales the tickets): a team whose opponent holds a base and
+    the middle loses a ticket every 7.5 s, and every death costs one, so
+    the battle's 40 last a bot round of several minutes (the bleed alone
+    takes five). The duel's 10, and the battle's 20 with --short-rounds,
+    bleed a ticket a second while the opponent holds more (DemoPoint in the
+    duel): the tests' rounds end in a minute or two."""
+    tickets, bleed = (10, 60) if DUEL else (20, 60) if SHORT_ROUNDS else (40, 8)
+    return [f"game.setNumberOfTickets {team} {tickets}" for team in (1, 2)] + \
+        [f"game.setTicketLostPerMin {team} {bleed}" for team in (1, 2)]
+
+
 def level_files(name, seed):
     """One level of the map list: its scripts, its terrain on the height map
     of its own seed, and the common layout of plateau, spawn groups, goals
@@ -3116,18 +3218,7 @@ def level_files(name, seed):
             "endIf"),
         level + "AI/StrategicAreas.con": strategic_areas_lines(),
         level + "gametypes/conquest.con": lines(
-            "SpawnPointManager.group 1",
-            "SpawnPointManager.groupTeam 1",
-            "Object.create SP1",
-            "Object.absolutePosition 100/60/100",
-            "Object.create SP1",
-            "Object.absolutePosition 100/60/110",
-            "SpawnPointManager.group 2",
-            "SpawnPointManager.groupTeam 2",
-            "Object.create SP2",
-            "Object.absolutePosition 400/60/400",
-            "Object.create SP2",
-            "Object.absolutePosition 400/60/410",
+            *base_spawn_lines(name, seed),
             "SpawnPointManager.group 5",
             "SpawnPointManager.groupTeam 1",
             *human_only,
@@ -3148,13 +3239,8 @@ def level_files(name, seed):
             *["game.setTeamSkin %d %s" % (team, name) for team, (name, _, _) in enumerate(SOLDIER_TEAMS, 1)],
             *["game.setKit %d %s %s" % (team, KIT_TYPES[kit], name) for team, kit, name in level_kits()],
             "if v_arg1 == host",
-            f"game.setNumberOfTickets 1 {10 if DUEL else 20}",
-            f"game.setNumberOfTickets 2 {10 if DUEL else 20}",
-            # One ticket a second (16 players) from the team whose opponent
-            # holds more: DemoPoint in the duel, else a base and the middle.
-            "game.setTicketLostPerMin 1 60",
-            "game.setTicketLostPerMin 2 60",
-            "endIf") + goal_level_lines(),
+            *ticket_lines(),
+            "endIf") + goal_level_lines(name),
         level + "StaticObjects.con": lines(
             "Object.create Crate",
             "Object.absolutePosition 256/200/256",
@@ -3171,9 +3257,10 @@ def level_files(name, seed):
             "Object.create Rock",
             "Object.absolutePosition 200/40/320",
             "Object.create DemoCar",
-            "Object.absolutePosition 130/31/100",
+            "Object.absolutePosition %g/%g/%g" % DEMO_CAR_PLACE,
             "Object.name DemoCar1",
             *vehicle_level_lines(name),
+            *turned_vehicle_lines(name, seed),
             # A little below and 25 ahead of where a joining client's camera
             # waits, above the ground at (150, 150).
             "Object.create DemoArea",
@@ -3232,14 +3319,32 @@ def level_files(name, seed):
     }
 
 
+# The bases' spawn points (x, z), two a team, base 2's turned round the
+# middle from base 1's (its second once stood 14 further from the middle);
+# a soldier spawns where his point stands, a unit above it, so each stands
+# on its level's ground.
+BASE_SPAWN_POINTS = ((1, ((100, 100), (100, 110))), (2, ((400, 400), (400, 390))))
+
+
+def base_spawn_lines(name, seed):
+    """The bases' spawn groups 1 and 2 with their points on the ground."""
+    out = []
+    for team, points in BASE_SPAWN_POINTS:
+        out += ["SpawnPointManager.group %d" % team, "SpawnPointManager.groupTeam %d" % team]
+        for x, z in points:
+            out += ["Object.create SP%d" % team, "Object.absolutePosition %g/%g/%g" % (x, ground_height(name, seed, x, z), z)]
+    return out
+
+
 def strategic_areas_lines():
     """The demo's battle layout, as the strategic areas' save writes it:
     the two bases and the contested middle between them."""
     # Order positions per vehicle: the soldier's and the car's (on the car's
-    # coarser map); the boat's lie on the lake.
+    # coarser map); the boat's lie on the lake. The middle's area and order
+    # positions lie as far from one base as from the other.
     areas = (("Base1", "60/60", "100/100", ["Mid"], [], ("100/100", "100/100"), 1),
              ("Base2", "360/360", "400/400", ["Mid"], [], ("400/400", "400/400"), 2),
-             ("Mid", "216/216", "256/256", ["Base1", "Base2"], ["ControlPoint"], ("240/256", "256/256"), 0))
+             ("Mid", "210/210", "250/250", ["Base1", "Base2"], ["ControlPoint"], ("240/260", "244/256"), 0))
     text = ["rem *** Create vehicle groups ***", "",
             "aiSettings.createVehicleGroup Land",
             "aiSettings.createVehicleGroup Water",
@@ -3253,7 +3358,7 @@ def strategic_areas_lines():
             "rem *** Create strategic areas ***"]
     for name, corner, centre, _, _, _, _ in areas:
         text += [f"aiStrategicArea.create {name} {corner} {centre} 10", ""]
-    for name, _, _, neighbours, flags, order, side in areas:
+    for name, _, centre, neighbours, flags, order, side in areas:
         text.append(f"aiStrategicArea.setActive {name}")
         # No area is the boat's: its lake lies outside them all.
         text += ["AIStrategicArea.addAllowedVehicleGroup Land", "AIStrategicArea.addAllowedVehicleGroup Air",
@@ -3263,7 +3368,9 @@ def strategic_areas_lines():
         text += [f"AIStrategicArea.setOrderPosition Infantry {order[0]}",
                  f"AIStrategicArea.setOrderPosition Car {order[1]}",
                  f"AIStrategicArea.setOrderPosition Boat {BOAT_ORDER_POSITIONS[name]}",
-                 f"AIStrategicArea.setOrderPosition Plane {order[1]}",
+                 # The areas keep no position of the aircraft's own: the
+                 # save writes the centre.
+                 f"AIStrategicArea.setOrderPosition Plane {centre}",
                  f"aiStrategicArea.setSide {side}", ""]
     return lines(*text)
 
@@ -3424,11 +3531,19 @@ def goal_template_lines():
 BASE_CAR_PADS = ((135.0, 30.0, 85.0), (385.0, 36.1, 395.0))
 
 
-def base_car_spawner_lines():
+def base_car_pads(name):
+    """The level's car pads; on a mirrored level base 2's is base 1's turned."""
+    if name not in MIRRORED_LEVELS:
+        return BASE_CAR_PADS
+    x, y, z = BASE_CAR_PADS[0]
+    return (BASE_CAR_PADS[0], (turned_place(x, z)[0], y, turned_place(x, z)[1]))
+
+
+def base_car_spawner_lines(name):
     """The bases' car spawners, made before the bases: a base hands its
     spawners (object spawner id 1 or 2) its team as it starts."""
     out = []
-    for team, (x, y, z) in enumerate(BASE_CAR_PADS, 1):
+    for team, (x, y, z) in enumerate(base_car_pads(name), 1):
         out += ["Object.create DemoBaseCarSpawner",
                 f"Object.absolutePosition {x:g}/{y + 1.0:g}/{z:g}",
                 f"Object.name DemoBaseCarSpawner{team}",
@@ -3436,7 +3551,7 @@ def base_car_spawner_lines():
     return out
 
 
-def goal_level_lines():
+def goal_level_lines(name):
     """Group 6 follows DemoCP2; the goal objects of the demo level: the
     bases and the middle, or in the duel DemoPoint on SP3, where team 1
     spawns."""
@@ -3444,6 +3559,9 @@ def goal_level_lines():
         "SpawnPointManager.group 6",
         "SpawnPointManager.groupTeam 0",
         "SpawnPointManager.groupEnableToChangeTeam 1",
+        # With bots a team that takes DemoCP2 would spawn inside the other's
+        # base, which base 2 offers nobody: the group is the players'.
+        *([] if DUEL or NO_BOTS else ["SpawnPointManager.onlyForHuman 1"]),
         "Object.create SP6",
         "Object.absolutePosition 90/30/130",
         "Object.create DemoCP1",
@@ -3452,13 +3570,13 @@ def goal_level_lines():
         "Object.absolutePosition 110/30/124",
         *(["Object.create DemoPoint",
            "Object.absolutePosition 110/30/100"] if DUEL else
-          [*base_car_spawner_lines(),
+          [*base_car_spawner_lines(name),
            "Object.create DemoBase1",
            "Object.absolutePosition 100/30/100",
            "Object.create DemoBase2",
            "Object.absolutePosition 400/30/400",
            "Object.create DemoMid",
-           "Object.absolutePosition 248/33/248"]),
+           "Object.absolutePosition 250/33/250"]),
         "Object.create DemoDepot",
         "Object.absolutePosition 110/30/120",
         "Object.create DemoCarSpawner",
@@ -4271,6 +4389,8 @@ BOAT_MOORING = (359.7, 20.9, 359.7)
 # row, nose along -z: 54 units of flat ground ahead, then the ground falls
 # away, and nothing that moves stands in the way.
 PLANE_STAND = (120.0, 31.5, 134.0)
+# DemoCar1, beside base 1's spawn points.
+DEMO_CAR_PLACE = (130.0, 31.0, 100.0)
 # The boat's order position in every strategic area: the lake's middle, the
 # only water there is (no area's own ground takes a boat).
 BOAT_ORDER_POSITIONS = {"Base1": "330/330", "Base2": "330/330", "Mid": "330/330"}
@@ -4576,6 +4696,23 @@ def vehicle_level_lines(name):
         "Object.absolutePosition %g/%g/%g" % PLANE_STAND,
         "Object.rotation 180/0/0",
         "Object.name DemoPlane1"]
+
+
+def turned_vehicle_lines(name, seed):
+    """With bots, base 2's car and aircraft where base 1's DemoCar1 and
+    DemoPlane1 turned round the middle lie, as high above the ground there
+    as those: vehicles by a base draw its bots to them as the round starts,
+    and a base without them sent its bots to the middle later on foot."""
+    if DUEL or NO_BOTS:
+        return []
+    out = []
+    for (x, y, z), template, rotation, vehicle in ((DEMO_CAR_PLACE, "DemoCar", "Object.rotation 180/0/0", "DemoCar2"),
+                                                   (PLANE_STAND, "DemoPlane", None, "DemoPlane2")):
+        tx, tz = turned_place(x, z)
+        ty = y - ground_height(name, seed, x, z) + ground_height(name, seed, tx, tz)
+        out += ["Object.create " + template, "Object.absolutePosition %g/%g/%g" % (tx, round(ty, 2), tz),
+                *([rotation] if rotation else []), "Object.name " + vehicle]
+    return out
 
 
 def boat_map_lines():
@@ -5218,6 +5355,9 @@ def main(argv):
                         help="one neutral point where team 1 spawns and ten tickets a team, not the battle layout")
     parser.add_argument("--no-bots", action="store_true",
                         help="the battle layout without the strategic AI and the bots that fill the round")
+    parser.add_argument("--short-rounds", action="store_true",
+                        help="the battle's rounds with 20 tickets a team that bleed a ticket a second, "
+                             "as the tests play them, not the demo's rounds of five minutes and more")
     # A player's own folder.
     parser.add_argument("--client", metavar="NAME",
                         help="a player's folder: the current profile names the player NAME, and data/ (the "
@@ -5226,9 +5366,10 @@ def main(argv):
     if args.client is not None and not client_name_fits(args.client):
         parser.error("--client needs a name of 1 to %d printable ASCII characters without quotes or backslashes"
                      % CLIENT_NAME_CHARS)
-    global DUEL, NO_BOTS
+    global DUEL, NO_BOTS, SHORT_ROUNDS
     DUEL = args.duel
     NO_BOTS = args.no_bots
+    SHORT_ROUNDS = args.short_rounds
     if args.packed and not args.halvo:
         parser.error("--packed needs --halvo")
     try:

@@ -12,10 +12,11 @@ the file only names them. The screen carries the "hud" marker.
 """
 import lumo_writer
 
-# X, Y, width and height in menu units from the top left.
-HUD_AXIS_TICKETS = (300, 8, 70, 24)
-HUD_TIME = (370, 8, 60, 24)
-HUD_ALLIED_TICKETS = (430, 8, 70, 24)
+# X, Y, width and height in menu units from the top left. The round time
+# ("12:34", five glyphs of some 13 units) needs 80 between the tickets.
+HUD_AXIS_TICKETS = (290, 8, 70, 24)
+HUD_TIME = (360, 8, 80, 24)
+HUD_ALLIED_TICKETS = (440, 8, 70, 24)
 # The list draws its first row two rows below its top and none in its last
 # row: this holds every row of the largest sections (12 lines and the two
 # rows between them). Its text column ends 600 units right of the list's

@@ -12,6 +12,8 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 #include "TWMultiPlayer/GameClient.h"
@@ -92,7 +94,8 @@ auto friendlyFireProperty(const char* name, float RoundSettings::*field)
 ConsoleObjectScope s_scope("Admin", c_endUserAccess);
 
 auto s_toggleGamePause =
-    consoleInstanceCommand(methods(), "toggleGamePause", &setup, [](Setup& s) { s.toggleGamePause(true); });
+    consoleInstanceCommand(methods(), "toggleGamePause", &consoleSession,
+                           [](GameSession& s) { s.toggleGamePause(true); });
 auto s_spawnDelayPenaltyForTK = roundVariable("spawnDelayPenaltyForTK", &RoundSettings::spawnDelayPenaltyForTK);
 auto s_nrOfTKToKick = consoleInstanceProperty(
     methods(), "nrOfTKToKick", &gameServer, [](GameServer& s) { return s.round().nrOfTKToKick; },
@@ -101,17 +104,18 @@ auto s_banPlayerOnTKKick = consoleInstanceProperty(
     methods(), "banPlayerOnTKKick", &gameServer, [](GameServer& s) { return s.administration().getBanPlayerOnTKKick(); },
     [](GameServer& s, bool on) { s.administration().setBanPlayerOnTKKick(on); });
 auto s_TKPunishMode = roundVariable("TKPunishMode", &RoundSettings::tkPunishMode);
-auto s_getRemoteConsoleEnabled = consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
-                                                        [](Setup& s) { return s.isRemoteConsoleStarted(); });
+auto s_getRemoteConsoleEnabled =
+    consoleInstanceCommand(methods(), "getRemoteConsoleEnabled", &setup,
+                           [](Setup& s) { return s.serverShell().isRemoteConsoleStarted(); });
 ConsoleObjectScope s_consoleCredentialsScope("Admin", c_fullAccess, CSFSecretArguments);
 auto s_enableRemoteConsole = consoleInstanceCommand(
     methods(), "enableRemoteConsole", &setup,
     [](Setup& s, const std::string& user, const std::string& password, int port) {
-        s.enableRemoteConsole(user, password, port);
+        s.serverShell().enableRemoteConsole(user, password, port);
     },
     consoleDefaults(c_defaultRemoteConsolePort));
-auto s_disableRemoteConsole =
-    consoleInstanceCommand(methods(), "disableRemoteConsole", &setup, [](Setup& s) { s.disableRemoteConsole(); });
+auto s_disableRemoteConsole = consoleInstanceCommand(methods(), "disableRemoteConsole", &setup,
+                                                     [](Setup& s) { s.serverShell().disableRemoteConsole(); });
 ConsoleObjectScope s_consoleInfoScope("Admin", c_endUserAccess);
 auto s_enableConsoleInfoServer = consoleInstanceCommand(
     methods(), "enableConsoleInfoServer", &setup, [](Setup& s) { s.serverShell().setConsoleInfoServerEnabled(true); });
@@ -142,7 +146,7 @@ auto s_disableRemoteAdmin =
     });
 ConsoleObjectScope s_afterCredentialsScope("Admin", c_endUserAccess);
 auto s_execRemoteCommand = consoleInstanceCommand(
-    methods(), "execRemoteCommand", &client, [](GameClient& c, const std::string& line) { return c.execRemoteCommand(line); });
+    methods(), "execRemoteCommand", &client, [](GameClient& c, const std::string& line) { return c.requests().execRemoteCommand(line); });
 
 // Votes.
 auto s_voteMapMajority = consoleInstanceProperty(

@@ -3,7 +3,7 @@
  * arguments joined into one line, the check of "--help" and of unknown or
  * incomplete options, the help text, and the play mode an option names.
  * The application object parses the joined line option by option
- * (Setup::processCommandLine):
+ * (CommandLineActions::processCommandLine):
  *
  *     CommandLineCheck check = checkCommandLine(argc, argv);
  *     if (check.outcome == CommandLineCheck::Run)
@@ -14,6 +14,8 @@
 #include <string>
 
 namespace tovi::tw {
+
+class SimpleParser;
 
 // The options of the command line in registration order; the parser's
 // option ids are these values.
@@ -62,6 +64,8 @@ std::string joinCommandLine(int argc, const char* const* argv);
 
 // The name of a command-line option (CommandLineOption); "" for none.
 const char* commandLineOptionName(int id);
+// Registers every option with the parser under its id; the passwords' values are secret.
+void addCommandLineOptions(SimpleParser& parser);
 
 // What the program's arguments ask for before anything starts: "--help" or
 // "-h" where an option may stand, an error (an unknown option, an option

@@ -3,7 +3,7 @@
 // arguments and the help text that lists them.
 #include <algorithm>
 
-#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/SimpleParser.h"
 
 namespace tovi::tw {
@@ -17,7 +17,7 @@ struct OptionInfo {
 };
 
 // In registration order: the index is the option's id.
-const OptionInfo c_options[Setup::CLOptionCount] = {
+const OptionInfo c_options[CLOptionCount] = {
     {"restart", "1", "a restart: no start-up script, the start requests kept"},
     {"dedicated", "1", "run as a dedicated server with a text console"},
     {"makeArchive", "<folder>", "pack the folder into <folder>.rfa and exit"},
@@ -59,19 +59,19 @@ int optionIdOf(const std::string& argument)
 {
     if (argument.size() < 2 || argument[0] != '+')
         return -1;
-    for (int id = 0; id < Setup::CLOptionCount; ++id)
+    for (int id = 0; id < CLOptionCount; ++id)
         if (argument.compare(1, std::string::npos, c_options[id].name) == 0)
             return id;
     return -1;
 }
 
-bool isSecretOption(int id) { return id == Setup::CLPassword || id == Setup::CLReconnectPassword; }
+bool isSecretOption(int id) { return id == CLPassword || id == CLReconnectPassword; }
 
 } // namespace
 
-const char* commandLineOptionName(int id) { return id >= 0 && id < Setup::CLOptionCount ? c_options[id].name : ""; }
+const char* commandLineOptionName(int id) { return id >= 0 && id < CLOptionCount ? c_options[id].name : ""; }
 
-void Setup::addCommandLineOptions(SimpleParser& parser)
+void addCommandLineOptions(SimpleParser& parser)
 {
     for (int id = 0; id < CLOptionCount; ++id)
         parser.addOption(id, c_options[id].name);

@@ -1,10 +1,14 @@
 #include "TWMainNewRend/EngineStart.h"
 
+#include <new>
+
 #include "Engine/Core/ClassIds.h"
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/MemoryPool.h"
 #include "Engine/Core/Profiler.h"
 #include "Engine/Io/ScriptedInput.h"
+#include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/IoNetwork/SocketLayer.h"
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/World/IMaterialManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -86,3 +90,20 @@ void shutdownEngineModules(IModule** modules)
 void shutdownEngineModules() { shutdownEngineModules(getModuleArray()); }
 
 } // namespace tovi::kov2
+
+namespace tovi::tw {
+
+bool initNetworking()
+{
+    deleteNetworkManager();
+    kov2::io::networkManager = new (std::nothrow) kov2::io::NetworkManager();
+    return kov2::io::networkManager != nullptr && kov2::io::createSocketLayer();
+}
+
+void deleteNetworkManager()
+{
+    delete kov2::io::networkManager;
+    kov2::io::networkManager = nullptr;
+}
+
+} // namespace tovi::tw

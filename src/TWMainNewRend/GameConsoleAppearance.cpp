@@ -4,6 +4,7 @@
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWMainNewRend/ClientShell.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -30,8 +31,8 @@ ConsoleObjectScope s_scope("Game", c_fullAccess);
 auto s_debugShowAllVehicleNameTags = consoleInstanceVariable(methods(), "debugShowAllVehicleNameTags", &nameTags,
                                                             &NameTagDrawer::m_showAllVehicles);
 auto s_setBeforeSpawnCameraPosition = consoleInstanceCommand(
-    methods(), "setBeforeSpawnCameraPosition", &setup,
-    [](Setup& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
+    methods(), "setBeforeSpawnCameraPosition", &consoleSession,
+    [](GameSession& s, int team, const Vec3& position) { s.setBeforeSpawnCameraPosition(team, position); });
 auto s_hostServer = consoleInstanceVariable(methods(), "hostServer", &startRequests, &StartRequests::hostServer);
 auto s_addLevel =
     consoleInstanceCommand(methods(), "addLevel", &setup,

@@ -1,6 +1,6 @@
 // The Chat object's command that needs no menu host: the ports of the game and its listing services.
 #include "Engine/Core/ConsoleBinding.h"
-#include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
 namespace tovi::tw {
@@ -10,12 +10,11 @@ namespace gameConsoleChatLocal {
 
 using namespace kov2;
 
-Setup* setup() { return theSetup; }
 
 ConsoleObjectScope s_chatScope("Chat", c_endUserAccess);
 
-auto s_showPorts = consoleInstanceCommand(twMainConsoleMethods(GCGChat), "showPorts", &setup,
-                                          [](Setup& s) { s.printPorts(); });
+auto s_showPorts = consoleInstanceCommand(twMainConsoleMethods(GCGChat), "showPorts", &consoleSession,
+                                          [](GameSession& s) { s.printPorts(); });
 
 } // namespace gameConsoleChatLocal
 } // namespace

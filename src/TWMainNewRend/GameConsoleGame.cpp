@@ -40,7 +40,7 @@ constexpr int32_t c_forgiveTeamKiller = 2;
 constexpr int32_t c_punishTeamKiller = 3;
 struct VoteRequest {
     bool (ServerAdministration::*server)(int32_t);
-    bool (GameClient::*client)(int32_t);
+    bool (ClientRequests::*client)(int32_t);
 };
 auto voteRow(const char* name, VoteRequest request)
 {
@@ -48,24 +48,24 @@ auto voteRow(const char* name, VoteRequest request)
         if (auto* server = dynamic_cast<GameServer*>(&g))
             return (server->administration().*request.server)(target);
         auto* client = dynamic_cast<GameClient*>(&g);
-        return client != nullptr && (client->*request.client)(target);
+        return client != nullptr && (client->requests().*request.client)(target);
     });
 }
-auto s_voteMap = voteRow("voteMap", VoteRequest{&ServerAdministration::voteMap, &GameClient::voteMap});
-auto s_voteKickPlayer = voteRow("voteKickPlayer", VoteRequest{&ServerAdministration::voteKickPlayer, &GameClient::voteKickPlayer});
+auto s_voteMap = voteRow("voteMap", VoteRequest{&ServerAdministration::voteMap, &ClientRequests::voteMap});
+auto s_voteKickPlayer = voteRow("voteKickPlayer", VoteRequest{&ServerAdministration::voteKickPlayer, &ClientRequests::voteKickPlayer});
 auto s_voteKickTeamPlayer =
-    voteRow("voteKickTeamPlayer", VoteRequest{&ServerAdministration::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer});
+    voteRow("voteKickTeamPlayer", VoteRequest{&ServerAdministration::voteKickTeamPlayer, &ClientRequests::voteKickTeamPlayer});
 auto s_tkForgive = consoleInstanceCommand(endUser(), "TKForgive", &game, [](Game& g) {
     if (auto* server = dynamic_cast<GameServer*>(&g))
         server->administration().tkForgive();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
-        client->requestPlayerState(c_forgiveTeamKiller);
+        client->requests().requestPlayerState(c_forgiveTeamKiller);
 });
 auto s_tkPunish = consoleInstanceCommand(endUser(), "TKPunish", &game, [](Game& g) {
     if (auto* server = dynamic_cast<GameServer*>(&g))
         server->administration().tkPunish();
     else if (auto* client = dynamic_cast<GameClient*>(&g))
-        client->requestPlayerState(c_punishTeamKiller);
+        client->requests().requestPlayerState(c_punishTeamKiller);
 });
 auto s_changePlayerName = consoleInstanceCommand(endUser(), "changePlayerName", &game,
                                                  [](Game& g, const std::string& name) { return g.changePlayerName(name); });

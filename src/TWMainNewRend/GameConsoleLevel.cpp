@@ -6,6 +6,8 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "TWGame/Game.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "TWMultiPlayer/ServerAdministration.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -28,8 +30,9 @@ ConsoleMethodList& methods() { return twMainConsoleMethods(GCGGameLevel); }
 
 ConsoleObjectScope s_scope("Game", c_fullAccess);
 
-auto s_saveServerSettings = consoleInstanceCommand(
-    methods(), "saveServerSettings", &setup, [](Setup& s) { s.saveServerSettings(s.serverShell().m_serverSettings); });
+auto s_saveServerSettings = consoleInstanceCommand(methods(), "saveServerSettings", &setup, [](Setup& s) {
+    s.serverShell().saveServerSettings(s.serverShell().m_serverSettings);
+});
 auto s_setNameTagDistance =
     consoleInstanceCommand(methods(), "setNameTagDistance", &setup,
                            [](Setup& s, float distance, float scope) { s.setNameTagDistance(distance, scope); });
@@ -70,10 +73,10 @@ auto s_spawnObjectAt = consoleInstanceCommand(
             return server->administration().spawnObjectAt(name, position, rotation);
         return g.spawnObjectAt(name, position, rotation);
     });
-auto s_createLocalPlayer = consoleInstanceCommand(methods(), "createLocalPlayer", &setup,
-                                                  [](Setup& s, const std::string& name, int team) {
-                                                      return s.createLocalPlayer(name, team, Setup::c_playerControlMap);
-                                                  });
+auto s_createLocalPlayer = consoleInstanceCommand(
+    methods(), "createLocalPlayer", &consoleSession, [](GameSession& s, const std::string& name, int team) {
+        return s.createLocalPlayer(name, team, GameSession::c_playerControlMap);
+    });
 auto s_setCurrentLevel =
     consoleInstanceCommand(methods(), "setCurrentLevel", &setup,
                            [](Setup& s, const std::string& map, const std::string& mode, const std::string& mod) {

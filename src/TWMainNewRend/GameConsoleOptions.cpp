@@ -82,7 +82,7 @@ auto s_setConnection = consoleInstanceCommand(methods(), "setConnection", &optio
     auto* client = dynamic_cast<GameClient*>(game);
     if (client == nullptr || queryInterfaceAs<world::IGameServer>(game) != nullptr || speed < 1 || speed > 4)
         return;
-    client->setConnectionType(CTModem56Kbps + (speed - 1));
+    client->session().setConnectionType(CTModem56Kbps + (speed - 1));
 });
 auto s_setToolTip = generalValue<bool, &General::toolTip>("setToolTip", "setToolTip: ");
 auto s_setRadioToolTip = generalValue<bool, &General::radioToolTip>("setRadioToolTip", "setRadioToolTip: ");

@@ -31,7 +31,7 @@ auto s_suicide = consoleInstanceCommand(endUser(), "suicide", &game, [](Game& g)
     if (auto* host = dynamic_cast<GameServer*>(&g))
         host->players().suicide(-1);
     else if (auto* client = dynamic_cast<GameClient*>(&g))
-        client->requestSuicide();
+        client->requests().requestSuicide();
 });
 auto s_gameModeTest = consoleInstanceProperty(
     endUser(), "gameModeTest", &server, [](GameServer& s) { return s.round().gameModeTest; },

@@ -1,5 +1,6 @@
 // The game commands for level changes and restarts.
 #include "Engine/Core/ConsoleBinding.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -31,7 +32,8 @@ auto s_runNextLevel =
     consoleInstanceCommand(methods(), "runNextLevel", &setup, [](Setup& s) { s.serverShell().runNextLevel(); });
 auto s_setNextLevel = consoleInstanceCommand(methods(), "setNextLevel", &setup, &setNextLevelCommand);
 // Returns only when the restart is refused.
-auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup, [](Setup& s) { s.restart("", ""); });
+auto s_restartHalvoexe = consoleInstanceCommand(methods(), "restartHalvoexe", &setup,
+                                                [](Setup& s) { s.processRestart().restart("", ""); });
 auto s_exitAtRestart =
     consoleInstanceVariable(methods(), "exitAtRestart", &consoleLaunchOptions, &LaunchOptions::m_exitAtRestart);
 

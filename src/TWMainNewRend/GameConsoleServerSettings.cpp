@@ -9,6 +9,7 @@
 #include "Engine/GeomBase/TreeMeshTemplate.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/TWMainConsole.h"
 
@@ -63,13 +64,13 @@ void createBillboards()
 auto s_createBillboards = consoleInstanceCommand(methods(), "createBillboards", &setup, [](Setup&) { createBillboards(); });
 auto s_gamePlayMode = consoleInstanceProperty(
     methods(), "gamePlayMode", &setup, [](Setup& s) { return GamePlayMode(s.session().m_gamePlayMode); },
-    [](Setup& s, GamePlayMode mode) { s.setGamePlayMode(mode); });
+    [](Setup& s, GamePlayMode mode) { s.serverShell().setGamePlayMode(mode); });
 auto s_serverName = consoleInstanceProperty(
     methods(), "serverName", &settings, [](ServerSettings& s) { return s.serverName; },
     [](ServerSettings& s, const std::string& value) { setQuotedText(s.serverName, value, "Server name"); });
 auto s_serverDedicated = consoleInstanceProperty(
     methods(), "serverDedicated", &setup, [](Setup& s) { return s.serverShell().m_serverSettings.dedicated; },
-    [](Setup& s, bool value) { s.setServerDedicated(value); });
+    [](Setup& s, bool value) { s.serverShell().setServerDedicated(value); });
 // Minutes: 0 (no limit) up to what a time limit in seconds holds.
 auto s_serverGameTime = consoleInstanceProperty(
     methods(), "serverGameTime", &settings, [](ServerSettings& s) { return s.gameTime; },

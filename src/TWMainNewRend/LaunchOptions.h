@@ -2,8 +2,8 @@
  * LaunchOptions: what the command line (and a restart's hand-over) sets for
  * the run: whether this is a restart, a dedicated server, the start
  * requests, the player name and the reconnect data, and the one-shot tool
- * requests. The application object owns one; actOnOption fills it and
- * start reads it:
+ * requests. The application object owns one; the command line's actions
+ * (CommandLineActions) fill it and start reads it:
  *
  *     LaunchOptions& launch = theSetup->launchOptions();
  *     if (launch.m_dedicated) ...

@@ -2,6 +2,7 @@
 // application object run with it, and its result as the exit code.
 #include <cstdio>
 
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/Setup.h"
 
 int main(int argc, char** argv)
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Halvo: %s\nTry 'Halvo --help' for the options.\n", check.message.c_str());
         return 2;
     }
-    tovi::tw::Setup::installLogHandlers();
+    tovi::tw::LogHandler::installLogHandlers();
     int exitCode;
     {
         tovi::tw::Setup setup;

@@ -1,5 +1,7 @@
 #include "TWMainNewRend/MenuOptions.h"
 
+#include "TWMainNewRend/Installation.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuHost.h"
 #include "TWMenu/OptionsPages.h"
@@ -15,12 +17,15 @@ std::string MenuOptions::getReadPath(const std::string& name) { return m_setup.g
 
 std::string MenuOptions::getWritePath(const std::string& name) { return m_setup.getWritePath(name); }
 
-std::string MenuOptions::getSettingsRoot() { return m_setup.getWritableSettingsFolder(); }
+std::string MenuOptions::getSettingsRoot() { return m_setup.installation().getWritableSettingsFolder(); }
 
 std::string MenuOptions::localize(const std::string& key) { return kov2::Locale::instance().getString(key); }
 
 // At the end of the frame: the script that named the missing profile is still running.
-void MenuOptions::restartProgram() { m_setup.requestRestart(std::string(), m_setup.getCurrentModName()); }
+void MenuOptions::restartProgram()
+{
+    m_setup.processRestart().request(std::string(), m_setup.getCurrentModName());
+}
 
 void MenuOptions::setPlayerName(const std::string& name)
 {

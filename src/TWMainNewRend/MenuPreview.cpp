@@ -5,6 +5,7 @@
 #include "Engine/GameMenu/Kov2System.h"
 #include "Engine/GameMenu/MenuStreams.h"
 #include "Engine/Rend/IRenderer.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/MenuApplication.h"
 #include "TwLumo/ListBox.h"
@@ -27,7 +28,7 @@ const int c_sampleSeats = 4;
 void registerPreviewData(lumo::System* system)
 {
     std::string modPath = theSetup != nullptr ? theSetup->mods().m_currentModPath : std::string("mods/Halvo/");
-    lumo::registerGameLocale(system, modPath, theSetup != nullptr ? theSetup->getLanguage() : "English");
+    lumo::registerGameLocale(system, modPath, theSetup != nullptr ? theSetup->installation().getLanguage() : "English");
     auto* rows = new lumo::TwListBoxData("Rows");
     rows->addColumn(200);
     for (int row = 0; row < c_sampleRows; ++row) {

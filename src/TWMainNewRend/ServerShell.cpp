@@ -123,9 +123,9 @@ bool readHostTextFile(const std::string& name, size_t cap, std::string& text, st
 
 } // namespace
 
-void Setup::chooseModFromMapList()
+void ServerShell::chooseModFromMapList()
 {
-    const std::string path = replaceSeparatorsCopy(m_mods.m_settingsPath + c_mapListFile, '/');
+    const std::string path = replaceSeparatorsCopy(m_app.mods().m_settingsPath + c_mapListFile, '/');
     DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "setting mod path based on maplist.con (" << path << ")";
     std::string text;
     std::string error;
@@ -141,8 +141,8 @@ void Setup::chooseModFromMapList()
         return;
     }
     setGamePlayMode(gamePlayModeFromName(level.mode));
-    m_mods.m_currentModName = level.mod;
-    m_mods.m_currentModPath = "mods/" + level.mod + "/";
+    m_app.mods().m_currentModName = level.mod;
+    m_app.mods().m_currentModPath = "mods/" + level.mod + "/";
     std::printf("using gpm '%s' mod %s\n from %s\n", level.mode.c_str(), level.mod.c_str(), path.c_str());
     std::fflush(stdout);
 }
@@ -175,9 +175,23 @@ void ServerShell::setCurrentLevel(const LevelRecord& level)
     m_app.mods().m_levelPath = "Levels/" + m_maps.current.map + "/";
 }
 
-void Setup::setGamePlayMode(int mode)
+void ServerShell::setGamePlayMode(int mode)
 {
-    m_session.m_gamePlayMode = m_launch.m_contentCrcRequest ? m_launch.m_commandLineGamePlayMode : mode;
+    const LaunchOptions& launch = m_app.launchOptions();
+    m_app.session().m_gamePlayMode = launch.m_contentCrcRequest ? launch.m_commandLineGamePlayMode : mode;
+}
+
+void ServerShell::reloadMapList()
+{
+    m_maps.levels.clear();
+    std::string result;
+    io::mainConsole->run(m_app.getReadPath("Settings/maplist.con"), {}, result);
+    // Without levels there is nothing to write back, and writing would drop
+    // a current-level line the file may hold.
+    if (!m_maps.levels.empty()) {
+        const LevelRecord next = getNextLevel(true);
+        saveMapList(&next);
+    }
 }
 
 const LevelRecord& ServerShell::getNextLevel(bool wrap) const { return m_maps.following(wrap); }
@@ -259,14 +273,14 @@ void ServerShell::disableRemoteAdmin()
         game->disableRemoteAdmin();
 }
 
-void Setup::loadAdminSettings()
+void ServerShell::loadAdminSettings()
 {
     DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "Setup::loadAdminSettings";
-    m_serverShell.m_remoteConsoleRequested = false;
-    m_serverShell.m_remoteAdminEnabled = false;
-    m_serverShell.m_remoteAdminPassword.clear();
+    m_remoteConsoleRequested = false;
+    m_remoteAdminEnabled = false;
+    m_remoteAdminPassword.clear();
     std::string result;
-    io::mainConsole->run(getReadPath(c_adminSettingsFile), {}, result);
+    io::mainConsole->run(m_app.getReadPath(c_adminSettingsFile), {}, result);
 }
 
 bool ServerShell::saveAdminSettings()
@@ -292,31 +306,31 @@ bool ServerShell::saveAdminSettings()
     return writeSettingsFile(m_app.getWritePath(c_adminSettingsFile), text, 0600, secret);
 }
 
-bool Setup::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
+bool ServerShell::writeContentCrcBatch(const std::vector<LevelRecord>& levels)
 {
     std::string text;
     for (const LevelRecord& level : levels) {
-        if (compareNoCase(level.mod, m_mods.m_currentModName) != 0 || !isSafeLevelName(level.map))
+        if (compareNoCase(level.mod, m_app.mods().m_currentModName) != 0 || !isSafeLevelName(level.map))
             continue;
         text += "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level " + level.map + " +gamePlayMode " +
                 gamePlayModeName(level.gamePlayMode) + " +game " + level.mod + "\n";
     }
-    bool written = writeWholeFile("getcrc-" + m_mods.m_currentModName + ".bat", text, 0644);
-    setQuit();
+    bool written = writeWholeFile("getcrc-" + m_app.mods().m_currentModName + ".bat", text, 0644);
+    m_app.setQuit();
     return written;
 }
 
 // The names go into a path and into one script line: a separator, ".." or a
 // line end in either is refused.
-bool Setup::writeContentCrc(uint32_t crc)
+bool ServerShell::writeContentCrc(uint32_t crc)
 {
-    const std::string path = "mods/" + m_mods.m_currentModName + "/contentCrc32.con";
-    const std::string line = "game.addContentCrc32 " + m_mods.m_currentModName + " " +
-        m_serverShell.m_maps.current.map + " " + gamePlayModeName(m_launch.m_commandLineGamePlayMode) + " " +
+    const std::string path = "mods/" + m_app.mods().m_currentModName + "/contentCrc32.con";
+    const std::string line = "game.addContentCrc32 " + m_app.mods().m_currentModName + " " +
+        m_maps.current.map + " " + gamePlayModeName(m_app.launchOptions().m_commandLineGamePlayMode) + " " +
         std::to_string(crc) + "\n";
     bool written = false;
-    if (m_mods.m_currentModName.empty() || !isSafeLevelName(m_mods.m_currentModName) ||
-        !isSafeLevelName(m_serverShell.m_maps.current.map)) {
+    if (m_app.mods().m_currentModName.empty() || !isSafeLevelName(m_app.mods().m_currentModName) ||
+        !isSafeLevelName(m_maps.current.map)) {
         DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "Couldn't write the content checksum: unsafe mod or level name";
     } else {
         std::string base, name;
@@ -325,7 +339,7 @@ bool Setup::writeContentCrc(uint32_t crc)
         if (!written)
             DebugMessage(DTWarning, c_serverShellSource, __LINE__) << "Couldn't write " << path;
     }
-    setQuit();
+    m_app.setQuit();
     return written;
 }
 
@@ -347,13 +361,19 @@ void ServerShell::loadContentCrcs()
     }
 }
 
-std::vector<uint32_t> Setup::getContentCrcs(const std::string& menuKey) const
+std::vector<uint32_t> ServerShell::getContentCrcs(const std::string& menuKey) const
 {
     const std::string key =
-        menuKey + "_" + m_serverShell.m_maps.current.map + "_" + gamePlayModeName(m_session.m_gamePlayMode);
+        menuKey + "_" + m_maps.current.map + "_" + gamePlayModeName(m_app.session().m_gamePlayMode);
     DebugMessage(DTDebug, c_serverShellSource, __LINE__) << "looking up CRC key: " << key;
-    auto found = m_serverShell.m_contentCrcs.find(key);
-    return found != m_serverShell.m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
+    auto found = m_contentCrcs.find(key);
+    return found != m_contentCrcs.end() ? found->second : std::vector<uint32_t>();
+}
+
+void ServerShell::addConsoleInfoLine(const std::string& line)
+{
+    if (m_consoleInfoServerEnabled && m_consoleInfo != nullptr)
+        m_consoleInfo->addLine(line);
 }
 
 } // namespace tovi::tw

@@ -2,9 +2,10 @@
  * ServerShell: what the application keeps for the server it hosts: the
  * server settings and their file, the map list, remote administration, the
  * content checksums, the remote console and the event log, with the
- * map-list and administration operations on them. The application object
- * owns one; its settings operations, the console's server settings and its
- * level and admin commands work on it:
+ * operations on them: the map list and the next level, the settings files
+ * and what a restart carries over, the admin settings, the remote console's
+ * start once a game runs. The application object owns one; the console's
+ * server settings and its level and admin commands work on it:
  *
  *     ServerShell& server = theSetup->serverShell();
  *     if (server.setNextLevel("coastRidge", "CTF", "Halvo"))
@@ -12,9 +13,11 @@
  */
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TWGame/EventLogger.h"
 #include "TWGame/ServerSettings.h"
@@ -38,8 +41,16 @@ struct ServerShell {
     ServerShell(const ServerShell&) = delete;
     ServerShell& operator=(const ServerShell&) = delete;
 
-    // Levels and the map list (ServerShell.cpp). False (and a Warning) for
-    // a map or mod name that could leave its folder.
+    // Levels and the map list (ServerShell.cpp). Reads the map list's
+    // current-level line for its mod and play mode, before the engine
+    // starts; a missing or corrupt list leaves both.
+    void chooseModFromMapList();
+    // Empties the map list, runs "Settings/maplist.con" and writes it back
+    // naming the level after the current one.
+    void reloadMapList();
+    // The game's play mode; a content checksum run keeps its command line's.
+    void setGamePlayMode(int mode);
+    // False (and a Warning) for a map or mod name that could leave its folder.
     bool addMapToMapList(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
     bool setCurrentLevel(const std::string& map, const std::string& gamePlayModeName, const std::string& mod);
     // A content checksum run keeps the level its command line names.
@@ -57,18 +68,68 @@ struct ServerShell {
     // a password of more than 8 characters or one holding a blank.
     bool enableRemoteAdmin(const std::string& password);
     void disableRemoteAdmin();
+    // Runs the admin settings file (a game's init).
+    void loadAdminSettings();
     // Writes the admin settings file from the running server; false without one.
     bool saveAdminSettings();
     bool isRemoteConsoleRequested() const { return m_remoteConsoleRequested; }
     int getRemoteConsolePort() const { return m_remoteConsolePort; }
     // Reads each mod path's "contentCrc32.con" into the checksum table.
     void loadContentCrcs();
+    // The stored checksums of the mod's menu key on the current level and play mode.
+    std::vector<uint32_t> getContentCrcs(const std::string& menuKey) const;
+    // One batch line per level and mode of the current mod; sets the quit flag.
+    bool writeContentCrcBatch(const std::vector<LevelRecord>& levels);
+    // Appends the checksum line to "mods/<mod>/contentCrc32.con" as a whole
+    // line or not at all; sets the quit flag.
+    bool writeContentCrc(uint32_t crc);
+
+    // The server settings and their file (ServerShellSettings.cpp).
+    // Resets the record, runs the settings file (in a restarted process
+    // then the settings the restart carried over) and tidies what it set;
+    // the record is copied to out.
+    bool loadServerSettings(ServerSettings& out);
+    // Writes the record as the settings file, then loads it again; nothing
+    // while a load runs. The only writer of the settings file: the operator
+    // edits it too.
+    void saveServerSettings(ServerSettings settings);
+    // What a restart carries over to the new process: the settings the
+    // record holds unlike the settings file as last loaded (typed on the
+    // console meanwhile), written to "Settings/Restart/"; the file stays
+    // as the operator left it.
+    void keepServerSettingsForRestart();
+    static bool isLoadingServerSettings();
+    // Sets the record's value and the process's dedicated flag.
+    void setServerDedicated(bool dedicated);
+    // 0 for an unpure current mod, else the record's level.
+    int getServerContentCheck() const;
+    // Rewrites "Settings/banlist.con" from the running server's ban list.
+    bool saveBanList();
+
+    // The services of a running server (ServerShellServices.cpp): the
+    // remote console, which listens once a game is started, and the event log.
+    bool initServices(const std::string& user, const std::string& password, int port);
+    bool enableRemoteConsole(const std::string& user, const std::string& password, int port);
+    bool disableRemoteConsole();
+    bool stopRemoteConsole();
+    // With event logging on: creates the event logger, names it after the
+    // port and the local time under the mod's "Logs/" and writes its
+    // opening; a log that cannot be opened is logged and dropped.
+    void openEventLog();
+    // Ends the document and drops the logger; true.
+    bool closeEventLog();
+    // The local time event logs are named after.
+    void setWallClock(std::time_t (*clock)()) { m_wallClock = clock; }
+    kov2::RemoteConsoleServer* getRemoteConsole() const { return m_remoteConsole.get(); }
+    bool isRemoteConsoleStarted() const { return m_remoteConsoleStarted; }
     // Only the next line in order is taken; "_" become blanks.
     void setServerWelcomeMessage(int index, const std::string& text) { m_serverSettings.setWelcomeLine(index, text); }
     void setServerUnpureMods(const std::string& text) { m_serverSettings.setUnpureMods(text); }
     std::string getUnpureModsText() const { return joinUnpureMods(m_serverSettings.unpureMods); }
     void setConsoleInfoServerEnabled(bool on) { m_consoleInfoServerEnabled = on; }
     bool isConsoleInfoServerEnabled() const { return m_consoleInfoServerEnabled; }
+    // While the ConsoleInfo service is on, the server's chat lines are queued for it.
+    void addConsoleInfoLine(const std::string& line);
 
     ServerSettings m_serverSettings;
     static constexpr const char* c_defaultSettingsFile = "ServerSettings.con";
@@ -104,6 +165,11 @@ struct ServerShell {
     int m_remoteConsolePort = 0;
 
 private:
+    // The file a restart keeps the server settings in, and its removal
+    // (the per-user copy and the installed one).
+    std::string restartSettingsName() const;
+    void removeRestartSettings();
+
     Setup& m_app;
 };
 

@@ -14,10 +14,23 @@
 #include "Engine/ToolTerrain/TerrainEditor.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/AppWindow.h"
+#include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuHostSetup.h"
+#include "TWMainNewRend/SoundSetup.h"
+#include "TWMainNewRend/TextConsole.h"
+#include "TWMainNewRend/WindowRenderer.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/NameTagDrawer.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
 #include "TWMainNewRend/MenuOptions.h"
@@ -116,7 +129,7 @@ void Setup::sleepUntilNextSample()
 
 bool Setup::updateFrame()
 {
-    pumpMessages();
+    m_window->pumpMessages();
     // The quit event of a dedicated server is a signal here; the pump has
     // already turned it into the quit flag.
     if (m_quit)
@@ -130,7 +143,7 @@ bool Setup::updateFrame()
         getRenderSetup()->frameInputs().frameTime = std::max(frameTime, 0.01f);
         getRenderSetup()->renderFrame();
         // The first film frame's time runs from the last film: not a sound step.
-        updateSound(std::clamp(frameTime, 0.0f, c_longestFilmSoundStep));
+        getSoundSetup()->updateSound(std::clamp(frameTime, 0.0f, c_longestFilmSoundStep));
         return true;
     }
     return runFrameBody();
@@ -144,16 +157,16 @@ bool Setup::runFrameBody()
 
     // The menu host's update: the lobby's listing services, which a
     // dedicated server drives without menus.
-    if (m_lobby)
-        m_lobby->think();
+    if (TWMultiplayerLobby* lobby = m_session.getLobby())
+        lobby->think();
     // A join the menus asked for runs here, outside their update.
-    runPendingJoin();
-    runPendingHost();
-    runPendingSinglePlayer();
-    forwardJoinReports();
-    if (io::inputDeviceManager != nullptr && m_window) {
+    m_session.runPendingJoin();
+    m_hostStart->runPending();
+    m_singlePlayer->runPending();
+    m_menuHostSetup->forwardJoinReports();
+    if (io::inputDeviceManager != nullptr && getWindow() != nullptr) {
         const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
-        if (m_window->hasFocus())
+        if (getWindow()->hasFocus())
             io::inputDeviceManager->acquire(devices);
         else
             io::inputDeviceManager->unacquire(devices);
@@ -161,9 +174,9 @@ bool Setup::runFrameBody()
 
     {
         ProfileScope section("Input", &s_inputSlot);
-        for (pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
+        for (m_input->pollInput(); m_inputState.m_sampleCount == 0 && !getRenderSetup()->m_extrapolateFrame &&
              m_inputState.m_threadedInput != nullptr && !m_quit;
-             pollInput()) {
+             m_input->pollInput()) {
             // A headless client sleeps until the next sample is due rather than polling the clock.
             if (m_clientShell.m_headlessClient)
                 sleepUntilNextSample();
@@ -175,7 +188,7 @@ bool Setup::runFrameBody()
             menu->updateFrontEnd(m_inputState.m_tickLength, float(m_inputState.m_sampleCount));
         menu->setFrameTime(frameTime);
         menu->update();
-        updatePanels(frameTime);
+        m_panels->update(frameTime);
     }
     if (m_clientShell.m_rendering)
         fillFrameInputs();
@@ -192,11 +205,11 @@ bool Setup::runFrameBody()
         if (m_inputState.m_sampleCount > 0)
             g_lastGameUpdateTime = float(m_pacer.now() - before);
         // Every client follows a restarted server, in a window or not.
-        joinAgainWhenAsked();
+        m_session.joinAgainWhenAsked();
     }
 
     // The graphs are drawn with the frame, once a renderer draws frames.
-    updateNetworkGraphs();
+    m_windowRenderer->updateNetworkGraphs();
     if (m_clientShell.m_rendering) {
         // The scene's light comes from the sky's sun, as the level set it.
         if (fx::sky() != nullptr)
@@ -205,20 +218,19 @@ bool Setup::runFrameBody()
         if (getNameTagDrawer() != nullptr && m_game != nullptr && m_game->getGameState() != c_gameStateEnding)
             getNameTagDrawer()->update(frameTime);
     } else {
-        drawTextModeStatistics(frameTime);
+        m_windowRenderer->drawTextModeStatistics(frameTime);
     }
 
     if (m_clientShell.m_rendering) {
-        flyToolBenchmark(frameTime, hasLocalPlayer());
+        flyToolBenchmark(frameTime, m_input->hasLocalPlayer());
         m_clientShell.menuPreview().update(frameTime);
         getRenderSetup()->frameInputs().gameUpdateTime = g_lastGameUpdateTime;
         getRenderSetup()->frameInputs().frameTime = frameTime;
         getRenderSetup()->renderFrame();
     }
-    updateSound(frameTime);
+    getSoundSetup()->updateSound(frameTime);
     m_pacer.markFrameStart(t);
-    updateMenuMouse();
-    updatePointerCapture();
+    m_pointer->update();
 
     if (m_game != nullptr && m_game->getGameState() != c_gameStatePaused && world::objectManager != nullptr) {
         ProfileScope section("ObjectManagerFrameUpdate", &s_objectManagerSlot);
@@ -236,7 +248,7 @@ bool Setup::runFrameBody()
     }
     {
         ProfileScope section("Console", &s_consoleSlot);
-        updateConsole();
+        m_textConsole->update();
     }
 
     if (isConsoleShown()) {
@@ -249,7 +261,7 @@ bool Setup::runFrameBody()
     } else if (tool::TerrainEditor::isEnabled()) {
         // The editor's keys; its camera is the object manager's since the input step.
         ProfileScope section("TerrainEditor", &s_terrainEditorSlot);
-        if (hasLocalPlayer())
+        if (m_input->hasLocalPlayer())
             tool::TerrainEditor::handleKeys(&readTypedChar);
     } else {
         // The standard update, whose player cameras come with the players.
@@ -257,37 +269,17 @@ bool Setup::runFrameBody()
     }
 
     if (m_session.m_togglePause)
-        toggleGamePause(m_session.m_pauseOutputMessage);
-    if (m_launch.m_restartRequested)
-        runRequestedRestart();
+        m_session.toggleGamePause(m_session.m_pauseOutputMessage);
+    if (m_processRestart->isRequested())
+        m_processRestart->runRequested();
     if (m_serverShell.m_remoteConsoleStarted && m_serverShell.m_remoteConsole != nullptr)
         m_serverShell.m_remoteConsole->update();
     // A message that stopped repeating gets its count line though no other follows.
-    flushRepeatedMessages();
+    logHandler().flushRepeatedMessages();
 
     if (headless)
         m_pacer.sleepOutFrame();
     return !m_quit;
-}
-
-// After the frame's HUD update: while the menu shows, the pointer moves by
-// the common tab's sensitivity, given to the mouse when the menu opens
-// (after a reset) and when the sensitivity changes; a scale set through the
-// console in between stays.
-void Setup::updateMenuMouse()
-{
-    MenuComponents* menus = m_clientShell.getMenuComponents();
-    Controls* controls = menus != nullptr ? menus->controls() : nullptr;
-    const bool shown = m_clientShell.isMenuShown();
-    const float sensitivity = menuOptions().values.controls.common.mouseSensitivitySaved;
-    if (controls != nullptr && shown) {
-        if (!m_menuMouseShown)
-            controls->resetMenuMouse();
-        if (!m_menuMouseShown || sensitivity != m_menuMouseSensitivity)
-            controls->applyMenuMouse();
-    }
-    m_menuMouseShown = shown;
-    m_menuMouseSensitivity = sensitivity;
 }
 
 } // namespace tovi::tw

@@ -5,12 +5,20 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/Profiles.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/MenuPreview.h"
 #include "TWMainNewRend/ProcessInfo.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
+#include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/InGamePanels.h"
+#include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuHostSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/SetupMenuGame.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
@@ -56,11 +64,11 @@ public:
     void quit() override { m_setup.setQuit(); }
     void restart(const std::string& arguments, const std::string& mod) override
     {
-        m_setup.requestRestart(arguments, mod);
+        m_setup.processRestart().request(arguments, mod);
     }
     std::string getBuildStamp() override { return tw::getBuildStamp(); }
     std::string getModPath() override { return "mods/" + m_setup.getCurrentModName() + "/"; }
-    std::string getLanguage() override { return m_setup.getLanguage(); }
+    std::string getLanguage() override { return m_setup.installation().getLanguage(); }
     std::string getIntroMoviePath() override
     {
         return m_setup.mods().getIntroMoviePath(m_setup.getCurrentModName());
@@ -74,7 +82,7 @@ public:
     {
         return m_setup.getRenderSetup() != nullptr && m_setup.getRenderSetup()->isPlayingBink() ? 1 : 0;
     }
-    bool hasLocalPlayer() override { return m_setup.hasLocalPlayer(); }
+    bool hasLocalPlayer() override { return m_setup.input().hasLocalPlayer(); }
     std::string getServerAddress() override
     {
         IGameClient* client = gameClient();
@@ -127,7 +135,7 @@ public:
         world::IGame* game = world::getCurrentGame();
         if (auto* client = dynamic_cast<GameClient*>(game)) {
             echoHere = true;
-            return team ? client->sayTeam(text) : client->say(text);
+            return team ? client->requests().sayTeam(text) : client->requests().say(text);
         }
         world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
         auto* server = dynamic_cast<GameServer*>(game);
@@ -165,6 +173,11 @@ public:
         if (!platform::openWebPage(address))
             DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "Cannot open the web page";
     }
+    // This program has no update service; the log says so.
+    void startVersionUpdate() override
+    {
+        DebugMessage(DTWarning, c_setupMenuSource, __LINE__) << "No version update is available";
+    }
     std::string getCurrentModName() override { return m_setup.getCurrentModName(); }
     std::vector<MenuCustomGame> getCustomGames() override
     {
@@ -176,11 +189,11 @@ public:
     }
     matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* browser) override
     {
-        return m_setup.makeJoinLobby(browser);
+        return m_setup.session().makeJoinLobby(browser);
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {
-        m_setup.requestMenuJoin(address, password);
+        m_setup.menuHostSetup().requestMenuJoin(address, password);
     }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool renameLocalPlayer(const std::string& name) override
@@ -188,11 +201,11 @@ public:
         auto* game = dynamic_cast<Game*>(world::getCurrentGame());
         return game != nullptr && game->changePlayerName(name);
     }
-    bool hostGame(const HostGameRequest& request) override { return m_setup.hostFromMenus(request); }
-    void loadHostSettings(HostGameRequest& out) override { m_setup.fillHostRequest(out); }
+    bool hostGame(const HostGameRequest& request) override { return m_setup.hostStart().hostFromMenus(request); }
+    void loadHostSettings(HostGameRequest& out) override { m_setup.hostStart().fillHostRequest(out); }
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
-    IPanelGame* panelGame() override { return m_setup.panelGame(); }
+    IPanelGame* panelGame() override { return m_setup.panels().panelGame(); }
     bool readGameFile(const std::string& path, std::string& text) override
     {
         return readWholeFile(m_setup.getReadPath(path), text);
@@ -204,11 +217,11 @@ public:
         io::mainConsole->executeLine(line, result, c_fullAccess);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
-    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.requestSinglePlayer(start); }
-    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.setCampaignMapList(maps); }
-    void removeGameFiles(const std::string& folder) override { m_setup.removeGameFiles(folder); }
-    bool saveCampaign(const std::string& profile) override { return m_setup.saveCampaign(profile); }
-    bool restartMap() override { return m_setup.restartMap(); }
+    bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.singlePlayer().request(start); }
+    void setCampaignMapList(const std::vector<std::string>& maps) override { m_setup.singlePlayer().setCampaignMapList(maps); }
+    void removeGameFiles(const std::string& folder) override { m_setup.singlePlayer().removeGameFiles(folder); }
+    bool saveCampaign(const std::string& profile) override { return m_setup.singlePlayer().saveCampaign(profile); }
+    bool restartMap() override { return m_setup.singlePlayer().restartMap(); }
     std::string takeTypedCharacters() override
     {
         std::string typed;
@@ -241,67 +254,53 @@ private:
 
 using namespace setupMenuLocal;
 
-void Setup::createMenuHost()
+void MenuHostSetup::createMenuHost()
 {
     // A dedicated server and a client without a display have no menus:
     // what they would show goes to their console and views as before.
-    if (m_launch.m_dedicated || m_clientShell.m_headlessClient || !m_clientShell.m_rendering)
+    if (m_app.launchOptions().m_dedicated || m_app.clientShell().m_headlessClient || !m_app.clientShell().m_rendering)
         return;
     setRegisterFailureBox(&showRegisterFailure);
-    m_clientShell.m_menuApplication = std::make_unique<SetupMenuApplication>(*this);
-    m_clientShell.m_menuHost = std::make_unique<TWMenu>(*m_clientShell.m_menuApplication);
-    m_clientShell.m_menuBinding = std::make_unique<MenuBinding>(*m_clientShell.m_menuHost);
+    m_app.clientShell().m_menuApplication = std::make_unique<SetupMenuApplication>(m_app);
+    m_app.clientShell().m_menuHost = std::make_unique<TWMenu>(*m_app.clientShell().m_menuApplication);
+    m_app.clientShell().m_menuBinding = std::make_unique<MenuBinding>(*m_app.clientShell().m_menuHost);
     installHudObjectHooks();
 }
 
-void Setup::startMenuHost()
+void MenuHostSetup::startMenuHost()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     if (menu == nullptr)
         return;
     menu->start();
     menu->loadMenus(1);
     // Without a sound driver the menus run silent, as the game does.
-    if (getSoundSetup() == nullptr || !getSoundSetup()->isStarted())
+    if (m_app.getSoundSetup() == nullptr || !m_app.getSoundSetup()->isStarted())
         return;
     MenuSounds& sounds = menu->sounds();
     sounds.loadSoundSets();
     for (int kind = MKMenu; kind <= MKDebriefing; ++kind)
-        sounds.setMusicFileName(MusicKind(kind), m_clientShell.m_musicFileNames[size_t(kind - MKMenu)]);
+        sounds.setMusicFileName(MusicKind(kind), m_app.clientShell().m_musicFileNames[size_t(kind - MKMenu)]);
     sounds.loadMusic();
     sounds.setMusicReady();
     sounds.setMusicAllowed();
     sounds.playMusic(MKMenu);
 }
 
-matchmaking::JoinMatchmaking* Setup::makeJoinLobby(matchmaking::ServerBrowser* browser)
+void MenuHostSetup::requestMenuJoin(const std::string& address, const std::string& password)
 {
-    if (!m_lobby)
-        m_lobby = std::make_unique<TWMultiplayerLobby>(m_clientShell.getMenuHost(), this);
-    TWMultiplayerLobby* lobby = m_lobby.get();
-    lobby->setBrowser(browser);
-    if (browser != nullptr) {
-        browser->addInternetRow = [lobby](matchmaking::ServerRow& row) { lobby->addServerRow(false, row, false, -1); };
-        browser->recolourRow = [lobby](matchmaking::ServerRow& row) { lobby->recolourRow(row); };
-    }
-    lobby->initJoinServices();
-    return lobby->getJoinObject();
+    m_app.launchOptions().m_start.joinAddress = address;
+    m_app.launchOptions().m_start.joinPassword = password;
+    m_app.launchOptions().m_joinPending = true;
+    m_app.launchOptions().m_menuJoin = true;
 }
 
-void Setup::requestMenuJoin(const std::string& address, const std::string& password)
+bool MenuHostSetup::joinThroughMenus(const std::string& address, const std::string& password)
 {
-    m_launch.m_start.joinAddress = address;
-    m_launch.m_start.joinPassword = password;
-    m_launch.m_joinPending = true;
-    m_launch.m_menuJoin = true;
-}
-
-bool Setup::joinThroughMenus(const std::string& address, const std::string& password)
-{
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     MenuComponents* components = menu != nullptr ? menu->menuComponents() : nullptr;
     LanMenu* lan = components != nullptr ? components->lanMenu() : nullptr;
-    LoadMenu* load = m_clientShell.getLoadMenu();
+    LoadMenu* load = m_app.clientShell().getLoadMenu();
     if (lan == nullptr || load == nullptr)
         return false;
     load->setPassword(password);
@@ -309,26 +308,26 @@ bool Setup::joinThroughMenus(const std::string& address, const std::string& pass
     return true;
 }
 
-void Setup::forwardJoinReports()
+void MenuHostSetup::forwardJoinReports()
 {
-    LoadMenu* load = m_clientShell.getLoadMenu();
+    LoadMenu* load = m_app.clientShell().getLoadMenu();
     if (load == nullptr)
         return;
-    if (load->takeJoinPending() && !m_launch.m_start.joinAddress.empty())
-        requestMenuJoin(m_launch.m_start.joinAddress, load->getPassword());
-    auto* client = dynamic_cast<GameClient*>(m_game);
-    if (client == nullptr || !client->views().joinCancelled)
+    if (load->takeJoinPending() && !m_app.launchOptions().m_start.joinAddress.empty())
+        requestMenuJoin(m_app.launchOptions().m_start.joinAddress, load->getPassword());
+    auto* client = dynamic_cast<GameClient*>(m_app.getGame());
+    if (client == nullptr || !client->view().views().joinCancelled)
         return;
-    ClientViews& views = client->views();
+    ClientViews& views = client->view().views();
     views.joinCancelled = false;
     load->cancelMultiplayer(views.cancelReason, views.cancelText);
 }
 
-void Setup::destroyMenuHost()
+void MenuHostSetup::destroyMenuHost()
 {
-    m_clientShell.m_menuBinding.reset();
-    m_clientShell.m_menuHost.reset();
-    m_clientShell.m_menuApplication.reset();
+    m_app.clientShell().m_menuBinding.reset();
+    m_app.clientShell().m_menuHost.reset();
+    m_app.clientShell().m_menuApplication.reset();
     setRegisterFailureBox(nullptr);
 }
 

@@ -342,7 +342,7 @@ public:
     {
         world::IPlayer* local = localPlayer();
         if (GameClient* client = gameClient())
-            return client->requestTeam(local, team);
+            return client->requests().requestTeam(local, team);
         GameServer* server = gameServer();
         if (server == nullptr || local == nullptr || (team != 1 && team != 2))
             return false;
@@ -352,7 +352,7 @@ public:
     bool commitSuicide() override
     {
         if (GameClient* client = gameClient())
-            return client->requestSuicide();
+            return client->requests().requestSuicide();
         world::IPlayer* local = localPlayer();
         GameServer* server = gameServer();
         return server != nullptr && local != nullptr && server->players().suicide(local->getId());
@@ -361,7 +361,7 @@ public:
     {
         world::IPlayer* local = localPlayer();
         if (GameClient* client = gameClient())
-            return client->changeKit(local, kit);
+            return client->requests().changeKit(local, kit);
         GameServer* server = gameServer();
         if (server == nullptr || local == nullptr)
             return false;
@@ -377,7 +377,7 @@ public:
             return false;
         player->setKit(kit);
         if (GameClient* client = gameClient())
-            return client->requestSpawn(local, group);
+            return client->requests().requestSpawn(local, group);
         if (gameServer() == nullptr)
             return false;
         player->setSpawnGroup(group);

@@ -12,25 +12,7 @@ namespace tovi::tw {
 
 using namespace kov2;
 
-namespace {
-
-constexpr const char* c_setupPropertiesSource = "TWMainNewRend\\Setup";
-constexpr int32_t c_gameStateNoPause = 2;
-constexpr int32_t c_gameStateWaiting = 3;
-
-// The state the game had when it was paused (one game is paused at a time).
-int32_t g_statusBeforePause = 0;
-
-int teamIndex(int team) { return team <= 1 ? 0 : 1; }
-
-} // namespace
-
-void Setup::setBeforeSpawnCameraPosition(int team, const Vec3& position)
-{
-    m_session.m_beforeSpawnCamera[teamIndex(team)] = position;
-}
-
-const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session.m_beforeSpawnCamera[teamIndex(team)]; }
+const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session.getBeforeSpawnCameraPosition(team); }
 
 void Setup::setViewDistance(float distance)
 {
@@ -73,53 +55,11 @@ void Setup::setNameTagDistance(float distance, float scope)
         tags->setDistances(distance, scope);
 }
 
-bool Setup::toggleGamePause(bool outputMessage)
-{
-    DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; outputmessage=" << outputMessage;
-    if (m_game == nullptr)
-        return false;
-    const int32_t state = m_game->getGameState();
-    if (state == c_gameStateNoPause)
-        return false;
-    if (!m_session.m_togglePause) {
-        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; setting m_togglePause to true";
-        m_session.m_togglePause = true;
-        m_session.m_pauseOutputMessage = outputMessage;
-        return true;
-    }
-    // The game is between rounds: the request waits for the next frame.
-    if (state == c_gameStateWaiting)
-        return true;
-    DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; setting m_togglePause to false";
-    m_session.m_togglePause = false;
-    float volume = 0.0f;
-    if (state == c_gameStatePaused) {
-        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__)
-            << "toggleGamePause; was paused, resetting to previous game status";
-        m_game->setGameState(g_statusBeforePause);
-        volume = m_clientShell.m_soundOptionsVolume * 0.01f;
-        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "GroupVolumeManager::setVolume: " << volume;
-    } else {
-        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "toggleGamePause; pausing";
-        g_statusBeforePause = state;
-        m_game->setGameState(c_gameStatePaused);
-        DebugMessage(DTDebug, c_setupPropertiesSource, __LINE__) << "GroupVolumeManager::setVolume(0.0f)";
-    }
-    getSoundSetup()->setGroupVolume("Default", volume);
-    return true;
-}
-
 bool Setup::initSound()
 {
-    void* handle = m_window ? m_window->getHandle() : nullptr;
+    void* handle = getWindow() != nullptr ? getWindow()->getHandle() : nullptr;
     return getSoundSetup()->initSound(handle);
 }
-
-bool Setup::initVoiceManager() { return getSoundSetup()->initVoiceManager(); }
-
-void Setup::updateSound(float seconds) { getSoundSetup()->updateSound(seconds); }
-
-void Setup::shutdownSound() { getSoundSetup()->shutdownSound(); }
 
 int Setup::getGameMode() const
 {

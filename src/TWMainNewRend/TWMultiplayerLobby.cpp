@@ -15,6 +15,7 @@
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/ExpansionHelpers.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
@@ -291,7 +292,7 @@ void TWMultiplayerLobby::fillBasic()
     report(ServerRecord::TBasic, "gamename", c_listingGameName);
     report(ServerRecord::TBasic, "gamever", getVersionText());
     report(ServerRecord::TBasic, "location", std::to_string(platform::userLocaleId()));
-    report(ServerRecord::TBasic, "language", s.getLanguage());
+    report(ServerRecord::TBasic, "language", s.installation().getLanguage());
 }
 
 void TWMultiplayerLobby::fillTeams()

@@ -115,6 +115,10 @@ bool CreateGameMenu::registerActions()
 {
     registerAction(m_system, this, &CreateGameMenu::hostInternetGame, "HostInternetGame", "Host/Internet");
     registerAction(m_system, this, &CreateGameMenu::hostLanGame, "HostLanGame", "Host/Lan");
+    registerAction(m_system, this, &CreateGameMenu::scrollUpLevels, "ScrollUpLevelsList", c_path);
+    registerAction(m_system, this, &CreateGameMenu::scrollDownLevels, "ScrollDownLevelsList", c_path);
+    registerAction(m_system, this, &CreateGameMenu::scrollUpSelectedLevels, "ScrollUpSelectedLevelsList", c_path);
+    registerAction(m_system, this, &CreateGameMenu::scrollDownSelectedLevels, "ScrollDownSelectedLevelsList", c_path);
     registerAction(m_system, this, &CreateGameMenu::initCreateGame, "InitCreateGame", c_path);
     registerAction(m_system, this, &CreateGameMenu::selectGameType, "SelectGameType", c_path);
     registerAction(m_system, this, &CreateGameMenu::selectLevel, "SelectLevel", c_path);
@@ -125,6 +129,11 @@ bool CreateGameMenu::registerActions()
     registerAction(m_system, this, &CreateGameMenu::moveDownLevel, "MoveDownLevelsList", c_path);
     return true;
 }
+
+bool CreateGameMenu::scrollUpLevels() { return scrollListBox(m_levels, true); }
+bool CreateGameMenu::scrollDownLevels() { return scrollListBox(m_levels, false); }
+bool CreateGameMenu::scrollUpSelectedLevels() { return scrollListBox(m_selectedLevels, true); }
+bool CreateGameMenu::scrollDownSelectedLevels() { return scrollListBox(m_selectedLevels, false); }
 
 int CreateGameMenu::gameTypeOf(const std::string& key)
 {

@@ -69,6 +69,11 @@ public:
     bool removeLevel();
     bool moveUpLevel();
     bool moveDownLevel();
+    // One row each.
+    bool scrollUpLevels();
+    bool scrollDownLevels();
+    bool scrollUpSelectedLevels();
+    bool scrollDownSelectedLevels();
     bool hostLanGame();
     bool hostInternetGame();
     // Checks the fields, then hands the request to the application.

@@ -36,6 +36,26 @@ bool sameModName(const std::string& a, const std::string& b) { return compareNoC
 
 using namespace joinMenusLocal;
 
+namespace {
+namespace joinMenusLocal {
+
+// A scroll action of one of the panel's lists (one row; always handled).
+class ScrollFunction : public lumo::Function {
+public:
+    ScrollFunction(const BoundList* list, bool up, const std::string& name)
+        : lumo::Function(name.c_str()), m_list(list), m_up(up)
+    {
+    }
+    bool call(lumo::System*) override { return scrollListBox(m_list->box(), m_up); }
+
+private:
+    const BoundList* m_list;
+    bool m_up;
+};
+
+} // namespace joinMenusLocal
+} // namespace
+
 bool scrollListBox(lumo::TwListBoxData* box, bool up)
 {
     if (box != nullptr)
@@ -132,6 +152,16 @@ bool ServerInfo::registerActions()
 {
     registerAction(m_system, this, &ServerInfo::showServerInfo, "ShowServerInfo", "ServerInfo");
     registerAction(m_system, this, &ServerInfo::hideServerInfo, "HideServerInfo", "ServerInfo");
+    const std::pair<const char*, BoundList*> lists[] = {
+        {"PlayerInfoList", &m_players},
+        {"RulesList", &m_rules},
+        {"LanPlayerInfoList", &m_lanPlayers},
+        {"LanRulesList", &m_lanRules},
+    };
+    for (const auto& [name, list] : lists) {
+        m_system->registerObject(new ScrollFunction(list, true, "ScrollUp" + std::string(name)), "ServerInfo");
+        m_system->registerObject(new ScrollFunction(list, false, "ScrollDown" + std::string(name)), "ServerInfo");
+    }
     return true;
 }
 
@@ -373,6 +403,8 @@ bool InternetMenu::registerData()
                                 registerServerListBox(m_system, "InternetServerList", "Join/Internet"));
     registerIntData(m_system, &joinConfirm, "ShowInternetJoinDisconnectConfirm", "Join/Internet");
     registerIntData(m_system, &addJoinConfirm, "ShowInternetJoinAddDisconnectConfirm", "Join/Internet");
+    registerIntData(m_system, &rentConfirm, "ShowRentServerExitConfirm", "Join/Internet");
+    registerBoolData(m_system, &showLegend, "ShowLegend", "Join/Internet");
     registerBoolData(m_system, &updating, "Updating", "Join/Internet");
     registerBoolData(m_system, &enableAddFavorite, "EnableAddFavorite", "Join/Internet");
     typedAddress = registerStringData(m_system, "", "IP1", "Join/AddServer");
@@ -394,6 +426,8 @@ bool InternetMenu::registerActions()
     registerAction(m_system, this, &InternetMenu::scrollDown, "ScrollDownInternetServerList", path);
     registerAction(m_system, this, &InternetMenu::addFavorite, "AddFavorite", path);
     registerAction(m_system, this, &InternetMenu::remFavorite, "RemFavorite", path);
+    registerAction(m_system, this, &InternetMenu::enterAction, "EnterAction", path);
+    registerAction(m_system, this, &InternetMenu::rentServer, "RentServer", "Join");
     registerAction(m_system, this, &InternetMenu::addServer, "AddServer", "Join/AddServer");
     registerAction(m_system, this, &InternetMenu::joinAddServer, "JoinAddServer", "Join/AddServer");
     registerAction(m_system, this, &InternetMenu::sortServerAsc, "SortServerAsc", "Headings");
@@ -406,6 +440,50 @@ bool InternetMenu::registerActions()
     registerAction(m_system, this, &InternetMenu::sortGameDesc, "SortGameDesc", "Headings");
     registerAction(m_system, this, &InternetMenu::sortMapAsc, "SortMapAsc", "Headings");
     registerAction(m_system, this, &InternetMenu::sortMapDesc, "SortMapDesc", "Headings");
+    return true;
+}
+
+bool InternetMenu::isBusy() const
+{
+    std::string bigError;
+    const bool bigErrorShown = m_menu != nullptr &&
+                               m_menu->getDataText("InfoErrorMessage/ShowBigErrorText", bigError) &&
+                               bigError != "0" && !bigError.empty();
+    return joinConfirm > 0 || addJoinConfirm > 0 || rentConfirm > 0 || bigErrorShown;
+}
+
+bool InternetMenu::enterAction()
+{
+    // Enter answers an open confirmation or error box first.
+    if (isBusy())
+        return false;
+    if (m_filterFocused && m_filterFocused()) {
+        DebugMessage(DTDebug, c_joinSource, __LINE__) << "Filter was focus";
+        if (m_applyFilter)
+            m_applyFilter();
+        return true;
+    }
+    joinInternetGame();
+    return true;
+}
+
+bool InternetMenu::rentServer()
+{
+    if (rentConfirm == 0) {
+        rentConfirm = 1;
+        return true;
+    }
+    rentConfirm = 0;
+    if (m_menu == nullptr)
+        return true;
+    IMenuApplication& app = m_menu->application();
+    const std::string address = app.getRentServerAddress();
+    if (!address.empty())
+        app.openWebPage(address);
+    // The program ends here: what the list holds is kept for the next run.
+    if (!m_info->browser.allServers.empty() && m_info->joinObject() != nullptr)
+        saveServerFile(profilePath(c_serverListFile), m_info->browser.allServers);
+    app.quit();
     return true;
 }
 

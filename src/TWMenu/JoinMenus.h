@@ -149,6 +149,14 @@ public:
     bool joinAddServer();
     bool scrollUp();
     bool scrollDown();
+    // Enter on the screen: false while a confirmation or the large error box
+    // is open; applies the filter while one of its fields has the focus,
+    // else joins the selected server.
+    bool enterAction();
+    // The server rental page: asks first; confirmed, opens the page and ends the program.
+    bool rentServer();
+    // A confirmation or the large error box is open.
+    bool isBusy() const;
 
     // The favourites (or all servers) into the list: favourites at once,
     // all servers c_deliveryStep a frame.
@@ -174,6 +182,8 @@ public:
     bool enableAddFavorite = true;
     int joinConfirm = 0;
     int addJoinConfirm = 0;
+    int rentConfirm = 0;
+    bool showLegend = false;
     int typedPort = 14567;
     lumo::Data* typedAddress = nullptr;
     // The profile folder the list files live in without the application's profiles.
@@ -184,6 +194,12 @@ public:
     {
         m_loadFilter = std::move(load);
         m_saveFilter = std::move(save);
+    }
+    // Enter in the filter's fields: whether one has the focus, and the filter applied.
+    void setFilterEnterHooks(std::function<bool()> focused, std::function<void()> apply)
+    {
+        m_filterFocused = std::move(focused);
+        m_applyFilter = std::move(apply);
     }
 
 private:
@@ -205,6 +221,8 @@ private:
 
     ServerInfo* m_info;
     std::function<void()> m_loadFilter, m_saveFilter;
+    std::function<bool()> m_filterFocused;
+    std::function<void()> m_applyFilter;
     bool m_delivering = false;
     bool m_deliverFavourites = false;
     matchmaking::ServerBrowser::ServerKey m_nextKey;

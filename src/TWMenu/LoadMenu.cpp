@@ -55,6 +55,7 @@ bool LoadMenu::registerActions()
     registerAction(m_system, this, &LoadMenu::continueLoading, "ContinueLoading", "");
     registerAction(m_system, this, &LoadMenu::cancelLoading, "CancelLoading", "");
     registerAction(m_system, this, &LoadMenu::failedToJoinAction, "FailedToJoin", "Join");
+    registerAction(m_system, this, &LoadMenu::updateVersion, "UpdateVersion", "Join");
     return true;
 }
 
@@ -182,6 +183,13 @@ bool LoadMenu::failedToJoinAction()
 }
 
 bool LoadMenu::continueLoading() { return true; }
+
+bool LoadMenu::updateVersion()
+{
+    if (MenuHost* menu = m_menu)
+        menu->application().startVersionUpdate();
+    return true;
+}
 
 void LoadMenu::show(const JoinMessage& message)
 {

@@ -71,6 +71,8 @@ public:
     bool cancelLoading();
     bool failedToJoinAction();
     bool continueLoading();
+    // A server of a newer version refused the join: the application's update.
+    bool updateVersion();
 
     matchmaking::JoinMessages messages;
     int passwordRequest = 0;

@@ -104,6 +104,8 @@ public:
     virtual std::string getPublisherAddress() = 0;
     // Opens a web page outside the program (nothing for an empty address).
     virtual void openWebPage(const std::string& address) = 0;
+    // Starts the program's version update (a server refused an older version).
+    virtual void startVersionUpdate() = 0;
     // The soldier template that dresses a team (1 or 2).
     virtual std::string getTeamSkinName(int team) = 0;
     // The running mod's folder name, and the installed custom games in the
@@ -185,6 +187,7 @@ public:
     std::string getRentServerAddress() override { return {}; }
     std::string getPublisherAddress() override { return {}; }
     void openWebPage(const std::string& /*address*/) override {}
+    void startVersionUpdate() override {}
     std::string getTeamSkinName(int /*team*/) override { return {}; }
     std::string getCurrentModName() override { return {}; }
     std::vector<MenuCustomGame> getCustomGames() override { return {}; }

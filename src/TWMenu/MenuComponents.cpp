@@ -99,6 +99,7 @@ MenuComponents::MenuComponents(InGameComponents* inGame)
     // Join screens: the internet screen's filter fields.
     m_filter = add<Filter>(m_serverInfo, m_internetMenu);
     m_internetMenu->setFilterHooks([this] { m_filter->loadFilter(); }, [this] { m_filter->saveFilter(); });
+    m_internetMenu->setFilterEnterHooks([this] { return m_filter->isEditing(); }, [this] { m_filter->applyFilter(); });
     m_loadMenu = add<LoadMenu>();
     m_loadMenu->setInternetJoin([this] { return m_serverInfo->currentJoinScreen == ServerInfo::JSInternet; });
     m_profile->setLinks({m_generalOptions, m_soundOptions, m_videoOptions, m_singlePlayer, m_internetMenu,

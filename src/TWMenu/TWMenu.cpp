@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <thread>
 
 #include "Engine/Core/DebugMessage.h"
@@ -239,8 +240,20 @@ bool TWMenu::registerHostData()
             return false;
     if (!i(&m_timer, "Timer", nullptr) || !(m_timerText = w("TimerText", nullptr)) ||
         !i(&m_startingGame, "StartingGame", nullptr) || !b(&m_isSplashscreen, "IsSplashscreen", "Splashscreen") ||
-        !b(&m_showBackground, "ShowBackground", "FocusEffect/Init") ||
-        !i(&m_showConfirmText, "ShowConfirmText", "Options") ||
+        !b(&m_showBackground, "ShowBackground", "FocusEffect/Init"))
+        return false;
+    // The confirmation boxes' edit fields (the profile, player and server names the boxes ask for).
+    for (const char* name : {"ConfirmEditPlayerName", "ConfirmEditProfileName", "ConfirmEditJoinServerIp",
+                             "ConfirmEditJoinServerPort", "PlayerNameEditData", "ServerNameEditData", "PasswordEditData",
+                             "EditDataInt"}) {
+        auto* edit = new (std::nothrow) lumo::TwEditData(name);
+        if (edit == nullptr) {
+            reportRegisterFailure(name, "ConfirmEdit");
+            return false;
+        }
+        s->registerObject(edit, "ConfirmEdit");
+    }
+    if (!i(&m_showConfirmText, "ShowConfirmText", "Options") ||
         !i(&m_showErrorText, "ShowErrorText", "InfoErrorMessage") ||
         !(m_errorText = w("ErrorText", "InfoErrorMessage")) ||
         !i(&m_showInfoText, "ShowInfoText", "InfoErrorMessage") ||
@@ -717,6 +730,13 @@ std::string TWMenu::callAction(const std::string& path)
     if (function == nullptr)
         return "not found";
     return function->call(m_system.get()) ? "true" : "false";
+}
+
+bool TWMenu::isPlaceholderAction(const std::string& path) const
+{
+    const auto* function = dynamic_cast<const MemberFunction<TWMenu>*>(
+        lumo::lumoCast<lumo::Function>(m_system->findObject(path.c_str())));
+    return function != nullptr && function->getMember() == &TWMenu::notYet;
 }
 
 std::string TWMenu::listRows(const std::string& path)

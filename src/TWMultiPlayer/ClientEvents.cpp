@@ -568,7 +568,7 @@ void ClientEvents::handleCreatePlayer(const GECreatePlayer& event)
         io::networkManager->addNetworkable(game, event.netId);
 }
 
-void ClientEvents::chatMessage(bool toAll, const std::string& received, int32_t senderId, bool fromServer,
+void ClientEvents::chatMessage(bool toAll, const std::string& received, int32_t, int32_t senderId, bool fromServer,
                                bool broadcast)
 {
     DebugMessage(DTWarning, c_clientEventsSource, __LINE__)

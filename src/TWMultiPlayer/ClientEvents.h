@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ClientPart.h"
 #include "TWMultiPlayer/GameEvents.h"
 
 namespace tovi::kov2::world {
@@ -31,19 +33,20 @@ class ClientHost;
 class GameEvent;
 class TWPlayer;
 
-class ClientEvents {
+class ClientEvents final : public ClientPart<kov2::world::IChatMessages> {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
 
-    explicit ClientEvents(ClientHost& host) : m_host(host) {}
+    explicit ClientEvents(ClientHost& host) : ClientPart(host), m_host(host) {}
     ClientEvents(const ClientEvents&) = delete;
     ClientEvents& operator=(const ClientEvents&) = delete;
 
     // One delivered event from the server; the event stays the caller's. Always true.
     bool handleGameEvent(GameEvent* event);
     // A complete chat message from the server: to the HUD and the history.
-    void chatMessage(bool toAll, const std::string& text, int32_t senderId, bool fromServer, bool broadcast);
+    void chatMessage(bool toAll, const std::string& text, int32_t totalLength, int32_t senderId, bool fromServer,
+                     bool broadcast) override;
     // Destroys the object the server named; false when it is unknown.
     bool destroyNetworkObject(uint16_t networkId);
     // The map vote's yes counts by map-list index.

@@ -1,6 +1,9 @@
 // The small lookups every part of the game client shares.
 #include "TWMultiPlayer/ClientHost.h"
 
+#include "TWGame/Game.h"
+#include "TWMultiPlayer/ClientPart.h"
+
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/IPlayerControlObject.h"
@@ -9,6 +12,12 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 
 namespace tovi::tw {
+
+int clientAddRef(ClientHost& host) { return host.game().addRef(); }
+
+int clientRelease(ClientHost& host) { return host.game().release(); }
+
+kov2::IBase* clientQueryInterface(ClientHost& host, uint32_t iid) { return host.game().queryInterface(iid); }
 
 using namespace kov2;
 

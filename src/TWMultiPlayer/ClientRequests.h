@@ -45,6 +45,11 @@ public:
     bool sendVoteRequest(int32_t voteType, int32_t item);
     // A kick vote by the player's name; false for an unknown name.
     bool voteByName(int32_t voteType, const std::string& name);
+    bool voteMap(int32_t mapIndex) { return sendVoteRequest(0, mapIndex); }
+    bool voteKickPlayer(int32_t playerId) { return sendVoteRequest(1, playerId); }
+    bool voteKickTeamPlayer(int32_t playerId) { return sendVoteRequest(2, playerId); }
+    bool voteKickPlayerByName(const std::string& name) { return voteByName(1, name); }
+    bool voteKickTeamPlayerByName(const std::string& name) { return voteByName(2, name); }
     // The console line (at most 63 characters) with the password's first 8
     // characters for the server to run; false, sending nothing, when remote
     // administration is off here or there is no connection.

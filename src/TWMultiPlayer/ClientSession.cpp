@@ -73,7 +73,7 @@ ActionBuffer* actionBufferOf(world::IPlayer* player)
 
 } // namespace
 
-ClientSession::ClientSession(ClientHost& host) : m_host(host), m_statusText(statusText(m_connectionStatus)) {}
+ClientSession::ClientSession(ClientHost& host) : ClientPart(host), m_host(host), m_statusText(statusText(m_connectionStatus)) {}
 
 ClientSession::~ClientSession() = default;
 
@@ -90,6 +90,14 @@ void ClientSession::refreshStatusText()
         return;
     m_statusText = statusText(m_connectionStatus);
     m_shownStatus = m_connectionStatus;
+}
+
+const InfoBuffer& ClientSession::getMessages() { return m_host.messages(); }
+
+std::deque<std::string>& ClientSession::chatQueue()
+{
+    static std::deque<std::string> queue;
+    return queue;
 }
 
 uint32_t ClientSession::getTransportTime() const { return m_netClient != nullptr ? m_netClient->getTime() : 0; }

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "TWMultiPlayer/ClientPart.h"
+#include "TWMultiPlayer/IGameClient.h"
 #include "TWMultiPlayer/WaitServer.h"
 
 namespace tovi::kov2::io {
@@ -48,7 +50,7 @@ class GameEvent;
 // check; the two values it combines are given back for the log.
 uint32_t computeContentChecksum(uint32_t& textureValue, uint32_t& consoleValue);
 
-class ClientSession {
+class ClientSession final : public ClientPart<IGameClient> {
 public:
     using IPlayer = kov2::world::IPlayer;
     using RestartHandler = std::function<void(const std::string&, const std::string&, const std::string&)>;
@@ -76,31 +78,38 @@ public:
 
     // ---- the connection (ClientSession.cpp) ----
     int32_t connectToServer(const std::string& address, int32_t port, const std::string& password,
-                            float timeoutSeconds);
+                            float timeoutSeconds) override;
     // The words for a transport's connect result (a refusal's reason or a
     // failure) at host:port.
     static std::string connectFailureText(int32_t transportResult, const std::string& host, int32_t port);
-    const std::string& getConnectFailureText() const { return m_connectFailureText; }
+    std::string getConnectFailureText() const override { return m_connectFailureText; }
     // Called between the attempts of a connect instead of blocking in the
     // transport (tests run the in-process server in it); null: block.
     void setConnectWait(std::function<void()> wait) { m_connectWait = std::move(wait); }
-    void disconnect(int32_t reason);
-    const std::string& getDisconnectText() const { return m_disconnectText; }
-    void setConnectionType(int32_t type);
-    int32_t getConnectionType() const { return m_connectionType; }
-    void setCommandRate(float rate);
-    int32_t getCommandRate() const;
-    uint32_t getTransportTime() const;
+    void disconnect(int32_t reason) override;
+    std::string getDisconnectText() const override { return m_disconnectText; }
+    void setConnectionType(int32_t type) override;
+    int32_t getConnectionType() const override { return m_connectionType; }
+    void setCommandRate(float rate) override;
+    int32_t getCommandRate() const override;
+    uint32_t getTransportTime() const override;
     int32_t getConnectionStatus() const { return m_connectionStatus; }
-    const std::string& getStatusText() const { return m_statusText; }
+    std::string getStatusText() const override { return m_statusText; }
     void refreshStatusText();
     ClientConnection* getConnection() const { return m_connection.get(); }
     kov2::io::INetClient* getNetClient() const { return m_netClient; }
     int32_t getPort() const { return m_port; }
-    const std::string& getServerAddress() const { return m_serverAddress; }
+    std::string getServerAddress() const override { return m_serverAddress; }
     void setServerAddress(const std::string& address) { m_serverAddress = address; }
-    bool isSimulationRunning() const { return m_simulationRunning; }
+    bool isSimulationRunning() const override { return m_simulationRunning; }
     void setSimulationRunning(bool running) { m_simulationRunning = running; }
+    // The HUD's message list.
+    const InfoBuffer& getMessages() override;
+    void stopWaitingForServer() override { setWaitingForServer(false); }
+    // Queued for the HUD's chat, shown by the next frame.
+    void addChatLine(const std::string& text) override { chatQueue().push_back(text); }
+    // The process-wide chat queue of lines still to show.
+    static std::deque<std::string>& chatQueue();
 
     // Frame steps: the transport's reports, then the packet that is due.
     void processReceivedPacket();
@@ -151,7 +160,7 @@ public:
         return true;
     }
     const std::vector<std::string>& getMapList() const { return m_mapList; }
-    const std::string& getSessionId() const { return m_sessionId; }
+    std::string getSessionId() const override { return m_sessionId; }
     void setSessionId(const std::string& id) { m_sessionId = id; }
     void setModPaths(std::vector<std::string> paths) { m_modPaths = std::move(paths); }
     void setRegisteredMods(std::vector<std::string> mods) { m_registeredMods = std::move(mods); }

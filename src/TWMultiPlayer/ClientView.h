@@ -20,6 +20,8 @@
 #include "Engine/Io/Input.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/World/IGame.h"
+#include "TWMultiPlayer/ClientPart.h"
 #include "TWMultiPlayer/ClientViews.h"
 #include "TWUtils/InfoBuffer.h"
 
@@ -35,13 +37,13 @@ namespace tovi::tw {
 
 class ClientHost;
 
-class ClientView {
+class ClientView final : public ClientPart<kov2::world::IContactDamage> {
 public:
     using IObject = kov2::world::IObject;
     using IPlayer = kov2::world::IPlayer;
     using Vec3 = kov2::Vec3;
 
-    explicit ClientView(ClientHost& host) : m_host(host) {}
+    explicit ClientView(ClientHost& host) : ClientPart(host), m_host(host) {}
     ClientView(const ClientView&) = delete;
     ClientView& operator=(const ClientView&) = delete;
 
@@ -75,6 +77,21 @@ public:
     void applyCameraKeys(IPlayer* player, const kov2::io::PlayerInput& input);
 
     // The material effect of a contact at the object (or the other one): started at its position plus the offset.
+    // IContactDamage: a contact's material effect (the server deals the damage).
+    void handleProjectileDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
+                                const Vec3* offset, int32_t materialA, int32_t materialB) override
+    {
+        impactEffect(object, other, velocity, normal, offset, materialA, materialB);
+    }
+    void handleCollisionDamage(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal,
+                               const Vec3* offset, int32_t materialA, int32_t materialB) override
+    {
+        impactEffect(object, other, velocity, normal, offset, materialA, materialB);
+    }
+    void explosion(const Vec3&, float, int32_t, float, int32_t, kov2::world::IArmor*, int32_t, int32_t, float,
+                   IObject*, float, bool, bool) override
+    {
+    }
     void impactEffect(IObject* object, IObject* other, const Vec3* velocity, const Vec3* normal, const Vec3* offset,
                       int32_t materialA, int32_t materialB);
     // The networked roots in front of the camera within 600 m, with the colour of their prediction mode.

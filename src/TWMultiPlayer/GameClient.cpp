@@ -107,12 +107,6 @@ private:
     GameClient& m_client;
 };
 
-std::deque<std::string>& GameClient::chatQueue()
-{
-    static std::deque<std::string> queue;
-    return queue;
-}
-
 GameClient::GameClient()
     : m_host(std::make_unique<Host>(*this)),
       m_view(*m_host),
@@ -127,15 +121,20 @@ GameClient::GameClient()
 
 GameClient::~GameClient()
 {
-    disconnect(c_clientReasonLocal);
+    m_session.disconnect(c_clientReasonLocal);
     if (world::getCurrentGame() == static_cast<IGame*>(static_cast<Game*>(this)))
         world::setCurrentGame(nullptr);
 }
 
 IBase* GameClient::queryInterface(uint32_t iid)
 {
-    if (iid == c_iidGameClientAlias)
-        return static_cast<IGameClient*>(this);
+    // The session answers the client interface, under both its ids.
+    if (iid == c_iidGameClientAlias || iid == IGameClient::c_iid)
+        return static_cast<IGameClient*>(&m_session);
+    if (iid == world::IContactDamage::c_iid)
+        return static_cast<world::IContactDamage*>(&m_view);
+    if (iid == world::IChatMessages::c_iid)
+        return static_cast<world::IChatMessages*>(&m_events);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
     return CountedGame::queryInterface(iid);
@@ -156,8 +155,6 @@ void GameClient::destroyObjects(IObject* object)
 }
 
 void GameClient::printMessage(const std::string& text) { DebugMessage(DTInfo, c_gameClientSource, __LINE__) << text; }
-
-void GameClient::addChatLine(const std::string& text) { chatQueue().push_back(text); }
 
 // ---- the frame ----
 
@@ -181,7 +178,7 @@ void GameClient::update(int32_t ticks, float tickLength)
         clearLocalInput();
         return;
     }
-    m_view.showChatQueue(chatQueue());
+    m_view.showChatQueue(ClientSession::chatQueue());
     g_fifthSecondTimer.advance(tickLength);
     {
         ProfileScope received("ProcessReceivedPacket", &g_receivedSlot);
@@ -211,7 +208,7 @@ void GameClient::update(int32_t ticks, float tickLength)
 // The statistics overlays' view of the client's transport.
 bool GameClient::connectionStats(int32_t, kov2::io::ConnectionStats& stats) const
 {
-    kov2::io::INetClient* transport = getNetClient();
+    kov2::io::INetClient* transport = session().getNetClient();
     return transport != nullptr && transport->getStats(stats);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Core/Profiler.h"
@@ -64,6 +65,18 @@ void StateMaskSet::remove(const StateMaskSet& other)
 
 GhostManager::~GhostManager() { clearAll(); }
 
+void GhostManager::makeTables()
+{
+    // One fill of the whole table: an entry by entry loop costs more than
+    // the rest of the tables in instrumented builds.
+    static_assert(c_noGhost == 0xFFFF, "the fill sets every byte");
+    m_ghostIdByNetworkId.reset(new uint16_t[c_networkIdCount]);
+    std::memset(m_ghostIdByNetworkId.get(), 0xFF, c_networkIdCount * sizeof(uint16_t));
+    m_ghostsById.resize(c_ghostIdCount);
+    m_ghostInUse.assign(c_ghostIdCount, 0);
+    m_sendQueue.resize(c_ghostIdCount);
+}
+
 bool GhostManager::allocateGhostId(uint16_t& id)
 {
     if (!m_ghostIdsFilled) {
@@ -91,12 +104,12 @@ void GhostManager::releaseGhostId(uint16_t id)
 
 GhostManager::Ghost* GhostManager::findById(uint16_t ghostId)
 {
-    return ghostId < c_ghostIdCount && m_ghostInUse[ghostId] != 0 ? &m_ghostsById[ghostId] : nullptr;
+    return ghostId < m_ghostInUse.size() && m_ghostInUse[ghostId] != 0 ? &m_ghostsById[ghostId] : nullptr;
 }
 
 GhostManager::Ghost* GhostManager::findByNetworkId(uint16_t networkId)
 {
-    const uint16_t ghostId = m_ghostIdByNetworkId[networkId];
+    const uint16_t ghostId = m_ghostIdByNetworkId != nullptr ? m_ghostIdByNetworkId[networkId] : c_noGhost;
     return ghostId != c_noGhost ? &m_ghostsById[ghostId] : nullptr;
 }
 
@@ -135,6 +148,8 @@ void GhostManager::addGhost(NetworkableDescriptor* descriptor, float priority, b
     uint16_t ghostId = 0;
     if (!allocateGhostId(ghostId))
         return;
+    if (m_ghostIdByNetworkId == nullptr)
+        makeTables();
     Ghost* ghost = &m_ghostsById[ghostId];
     *ghost = Ghost();
     ghost->ghostId = ghostId;

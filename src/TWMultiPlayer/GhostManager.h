@@ -195,20 +195,26 @@ private:
     template <class Visit>
     void forEachGhost(Visit visit)
     {
+        if (m_ghostCount == 0)
+            return;
         for (uint16_t id = 0; id < c_ghostIdCount; ++id)
             if (m_ghostInUse[id] != 0)
                 visit(m_ghostsById[id]);
     }
+    // The tables below are made with the first ghost: a connection that has
+    // none yet (one that is joining) costs little to make and to walk.
+    void makeTables();
     // Ghost ids by network id (c_noGhost for none): 128 KiB per connection for a lookup without search.
     static constexpr uint16_t c_noGhost = 0xFFFF;
-    std::vector<uint16_t> m_ghostIdByNetworkId = std::vector<uint16_t>(size_t(1) << 16, c_noGhost);
+    static constexpr size_t c_networkIdCount = size_t(1) << 16;
+    std::unique_ptr<uint16_t[]> m_ghostIdByNetworkId;
     // One record per ghost id, side by side; a slot counts while its in-use mark is set.
-    std::vector<Ghost> m_ghostsById = std::vector<Ghost>(c_ghostIdCount);
-    std::vector<uint8_t> m_ghostInUse = std::vector<uint8_t>(c_ghostIdCount, 0);
+    std::vector<Ghost> m_ghostsById;
+    std::vector<uint8_t> m_ghostInUse;
     size_t m_ghostCount = 0;
     // The ghosts to send, the first m_sendSize of the table: [m_sendNext, m_sendSorted) most
     // urgent first, the rest in no order.
-    std::vector<QueuedGhost> m_sendQueue = std::vector<QueuedGhost>(c_ghostIdCount);
+    std::vector<QueuedGhost> m_sendQueue;
     size_t m_sendSize = 0;
     size_t m_sendNext = 0;
     size_t m_sendSorted = 0;

@@ -82,6 +82,12 @@ public:
     // The transport's reports of this frame: new connections, payloads,
     // time-outs and disconnects; connections that ended are closed.
     void ProcessReceivedPackets();
+    // What ProcessReceivedPackets does with each report of the transport
+    // (tests and the fuzz target report in its place): a new connection is
+    // made and welcomed; a datagram of a known connection has its parts read
+    // and its events handled.
+    void newConnection(int32_t connectionId);
+    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
     // The level, the map list, the databases, the welcome lines and the server's settings.
     void welcomeClient(int32_t connectionId);
     bool sendDatabaseToClient(int32_t connectionId);
@@ -141,10 +147,7 @@ private:
         int32_t connectionId;
         std::vector<uint8_t> bytes;
     };
-    // A received datagram for a known connection: its parts are read and its events handled.
-    void takeDatagram(int32_t connectionId, const uint8_t* bytes, uint32_t length);
     void takeHeldDatagrams(std::map<int32_t, int32_t>& taken);
-    void newConnection(int32_t connectionId);
     void closeDisconnected();
     void transmit(uint8_t connectionId, ClientConnection& connection);
 

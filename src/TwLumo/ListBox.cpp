@@ -21,6 +21,15 @@ namespace listBoxLocal {
 
 const char* const c_outlineFont = "Outlands_2.dif";
 const char* const c_inverseFont = "Outlands_2_inv.dif";
+const float c_defaultRowHeight = 12.0f;
+
+// Rows counted by dividing by the row height. A height far below a pixel
+// makes the count huge, and row numbers added to it must stay ints.
+int rowsOf(float rows)
+{
+    constexpr int c_rowLimit = 1 << 24;
+    return std::clamp(truncateToInt(rows), -c_rowLimit, c_rowLimit);
+}
 
 TwListBoxData::Cell textCell(const std::string& text, float r, float g, float b, float a)
 {
@@ -587,6 +596,14 @@ bool TwNewListBoxNode::streamFields(System* system, FieldStream* stream)
 bool TwNewListBoxNode::read(System* system, IStream* stream)
 {
     bool done = TwListBoxNode::read(system, stream);
+    // The rows that fit are the height over the row height: it must be a positive number.
+    if (!(rowHeight > 0) || !std::isfinite(rowHeight)) {
+        if (system != nullptr)
+            system->log("Lumo: Error: Row height %g of \"%s\" is not a positive number, %g is used\r\n",
+                        static_cast<double>(rowHeight), getName() != nullptr ? getName() : "",
+                        static_cast<double>(listBoxLocal::c_defaultRowHeight));
+        rowHeight = listBoxLocal::c_defaultRowHeight;
+    }
     if (TwListBoxData* list = listData())
         list->owner = this;
     if (system != nullptr) {
@@ -735,7 +752,7 @@ void TwNewListBoxNode::updateTooltip(System* system, const Rect& rect, float dt)
     }
     if (hoverTime <= 1.0f)
         return;
-    tooltipRow = truncateToInt((std::fabs(py - rect.y) - rowHeight) / rowHeight) + topRow;
+    tooltipRow = listBoxLocal::rowsOf((std::fabs(py - rect.y) - rowHeight) / rowHeight) + topRow;
     // Column positions count from the list's left edge.
     float across = px - rect.x;
     if (TwListBoxData* list = listData())
@@ -781,7 +798,7 @@ bool TwNewListBoxNode::onPreShow(System* system, Rect* rect, NodeState*)
     if (selected < topRow)
         topRow = selected;
     else if (static_cast<float>(selected) >= static_cast<float>(topRow) + rect->h / rowHeight - 2)
-        topRow = selected - truncateToInt(rect->h / rowHeight - 3);
+        topRow = selected - listBoxLocal::rowsOf(rect->h / rowHeight - 3);
     topRow = std::max(topRow, 0);
     return false;
 }
@@ -1046,9 +1063,10 @@ bool TwNewListBoxNode::pressSelect(System* system, Rect* rect, NodeState* state)
         return false;
     pressTime = clock;
     float spacing = list->rowSpacing;
-    int n = truncateToInt((std::fabs(py - y) - rowHeight) / rowHeight);
+    int n = listBoxLocal::rowsOf((std::fabs(py - y) - rowHeight) / rowHeight);
     if (spacing != 0)
-        n = truncateToInt((std::fabs(py - y) - rowHeight - static_cast<float>(n) * spacing) / (rowHeight + spacing));
+        n = listBoxLocal::rowsOf((std::fabs(py - y) - rowHeight - static_cast<float>(n) * spacing) /
+                                 (rowHeight + spacing));
     int row = std::min(std::max(topRow + n, 0), rows - 1);
     data->setSelectedRow(row);
     if (pressRow == -1)

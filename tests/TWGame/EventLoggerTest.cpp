@@ -14,6 +14,7 @@
 #include "Engine/WorldPlayer/Player.h"
 #include "Engine/WorldPlayer/PlayerManager.h"
 #include "TWGame/EventLogger.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "support/DiskFiles.h"
 #include "support/NetworkDoubles.h"
 #include "support/SetupFixture.h"
@@ -589,37 +590,37 @@ TEST_F(EventLoggerTest, WriteErrorsWarnOncePerLogger)
 
 TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
 {
-    m_setup.setWallClock(&fakeWallClock);
+    m_setup.serverShell().setWallClock(&fakeWallClock);
     const std::string plainName = "mods/Halvo/Logs/ev_14567-20261214_0307.xml";
-    m_setup.openEventLog();
+    m_setup.serverShell().openEventLog();
     EXPECT_EQ(m_setup.getEventLogger(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(path(plainName)));
 
     m_setup.serverShell().m_serverSettings.eventLogging = true;
-    m_setup.openEventLog();
+    m_setup.serverShell().openEventLog();
     ASSERT_NE(m_setup.getEventLogger(), nullptr);
     EXPECT_FALSE(m_setup.getEventLogger()->isCompressed());
     EXPECT_EQ(read(plainName), c_opening);
     EXPECT_EQ(read(plainName).substr(0, c_opening.find('\n') + 1),
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\n");
-    m_setup.closeEventLog();
+    m_setup.serverShell().closeEventLog();
     EXPECT_EQ(m_setup.getEventLogger(), nullptr);
     EXPECT_EQ(read(plainName), c_opening + "</tw:log>\n");
     EXPECT_TRUE(xmlWellFormed(path(plainName)));
 
     m_setup.serverShell().m_serverSettings.eventLogCompression = true;
     m_setup.serverShell().m_serverSettings.serverPort = 23000;
-    m_setup.openEventLog();
+    m_setup.serverShell().openEventLog();
     ASSERT_NE(m_setup.getEventLogger(), nullptr);
     EXPECT_TRUE(m_setup.getEventLogger()->isCompressed());
-    m_setup.closeEventLog();
+    m_setup.serverShell().closeEventLog();
     bool complete = false;
     EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
     EXPECT_TRUE(complete);
 
     // A restart within the same minute keeps the earlier run's log.
-    m_setup.openEventLog();
-    m_setup.closeEventLog();
+    m_setup.serverShell().openEventLog();
+    m_setup.serverShell().closeEventLog();
     EXPECT_EQ(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml").empty(), false);
     EXPECT_EQ(inflateAll(read("mods/Halvo/Logs/ev_23000-20261214_0307.zxml"), complete), c_opening + "</tw:log>\n");
     EXPECT_TRUE(std::filesystem::exists(path("mods/Halvo/Logs/ev_23000-20261214_0307_1.zxml")));
@@ -628,7 +629,7 @@ TEST_F(EventLoggerTest, ServerStartOpensTheNamedLog)
     halvo::test::MessageCapture capture;
     m_setup.mods().m_currentModPath = "/proc/no-such-folder/";
     m_setup.serverShell().m_serverSettings.eventLogCompression = false;
-    m_setup.openEventLog();
+    m_setup.serverShell().openEventLog();
     EXPECT_EQ(m_setup.getEventLogger(), nullptr);
     EXPECT_EQ(capture.texts(DTLog),
               std::vector<std::string>{"Couldn't open event log /proc/no-such-folder/Logs/ev_23000-20261214_0307.xml"});

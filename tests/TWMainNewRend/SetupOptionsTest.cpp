@@ -7,6 +7,8 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/CommandLineActions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/TestSupport.h"
 
@@ -28,7 +30,7 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
 {
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    AppSetup::OptionResult result = setup.processCommandLine(
+    CommandLineActions::OptionResult result = setup.commandLine().processCommandLine(
         "+dedicated 1 +playerName 'Bob Smith' +gamePlayMode objm +level Ridgeway +config My.con +game redaz1 "
         "+reconnectSlots 3 +campaignId 99999999999 +getContentCRC 1 +workingFolder Out/ +statusMonitor 1");
     EXPECT_FALSE(result.finished);
@@ -54,7 +56,7 @@ TEST(SetupCommandLine, OptionsSetTheirValues)
 TEST(SetupCommandLine, FlagsTakeOnlyOne)
 {
     AppSetup setup;
-    setup.processCommandLine("+dedicated yes +restart 2 +hostServer true");
+    setup.commandLine().processCommandLine("+dedicated yes +restart 2 +hostServer true");
     EXPECT_FALSE(setup.launchOptions().m_dedicated);
     EXPECT_FALSE(setup.launchOptions().m_restart);
     EXPECT_FALSE(setup.launchOptions().m_start.hostServer);
@@ -70,7 +72,7 @@ TEST(SetupCommandLine, GamePlayModesByName)
         EXPECT_EQ(gamePlayModeFromName(name), mode) << name;
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    setup.processCommandLine("+gamePlayMode rush");
+    setup.commandLine().processCommandLine("+gamePlayMode rush");
     EXPECT_EQ(setup.session().m_gamePlayMode, GPM_CQ);
     EXPECT_EQ(capture.texts(DTError), std::vector<std::string>{"Game type 'rush' undefined."});
 }
@@ -81,15 +83,15 @@ TEST(SetupCommandLine, ModAndConfigNamesThatCouldLeaveTheirFolderAreDropped)
     for (const std::string& name : refused) {
         halvo::test::MessageCapture capture;
         AppSetup setup;
-        setup.actOnOption(AppSetup::CLGame, name);
-        setup.actOnOption(AppSetup::CLConfig, name);
+        setup.commandLine().actOnOption(AppSetup::CLGame, name);
+        setup.commandLine().actOnOption(AppSetup::CLConfig, name);
         EXPECT_EQ(setup.mods().m_currentModName, "Halvo") << name;
         EXPECT_EQ(setup.mods().m_currentModPath, "mods/Halvo/") << name;
         EXPECT_EQ(setup.serverShell().m_serverSettingsFile, "ServerSettings.con") << name;
         EXPECT_EQ(capture.texts(DTWarning).size(), 2u) << name;
     }
     AppSetup setup;
-    setup.actOnOption(AppSetup::CLGame, std::string(256, 'm'));
+    setup.commandLine().actOnOption(AppSetup::CLGame, std::string(256, 'm'));
     EXPECT_EQ(setup.mods().m_currentModName, "Halvo");
 }
 
@@ -98,7 +100,7 @@ TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
     const std::string requests = "+hostServer 1 +continueSkirmish 1 +continueCampaign 1 +goToInterface 4 "
                                  "+joinServer 10.0.0.1:14567 +isInternet 1 +password pw";
     AppSetup plain;
-    plain.processCommandLine(requests);
+    plain.commandLine().processCommandLine(requests);
     EXPECT_FALSE(plain.launchOptions().m_start.hostServer);
     EXPECT_FALSE(plain.launchOptions().m_start.continueSkirmish);
     EXPECT_FALSE(plain.launchOptions().m_start.continueCampaign);
@@ -107,7 +109,7 @@ TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
     EXPECT_TRUE(plain.launchOptions().m_start.join);
 
     AppSetup restarted;
-    restarted.processCommandLine(requests + " +restart 1");
+    restarted.commandLine().processCommandLine(requests + " +restart 1");
     EXPECT_TRUE(restarted.launchOptions().m_start.hostServer);
     EXPECT_TRUE(restarted.launchOptions().m_start.continueSkirmish);
     EXPECT_TRUE(restarted.launchOptions().m_start.continueCampaign);
@@ -125,7 +127,7 @@ TEST(SetupCommandLine, StartRequestsButTheJoinNeedTheRestartFlag)
     for (StartRequests::Kind kind : order)
         EXPECT_EQ(restarted.launchOptions().m_start.takeFirst(), kind);
     AppSetup noAddress;
-    noAddress.processCommandLine("+restart 1 +isInternet 1 +password pw");
+    noAddress.commandLine().processCommandLine("+restart 1 +isInternet 1 +password pw");
     EXPECT_EQ(noAddress.launchOptions().m_start.takeFirst(), StartRequests::None);
 }
 
@@ -133,7 +135,7 @@ TEST(SetupCommandLine, PasswordsAreLoggedMasked)
 {
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    setup.processCommandLine("+password secret1 +reconnectPassword secret2");
+    setup.commandLine().processCommandLine("+password secret1 +reconnectPassword secret2");
     EXPECT_EQ(setup.launchOptions().m_start.joinPassword, "secret1");
     EXPECT_EQ(setup.launchOptions().m_reconnectPassword, "secret2");
     EXPECT_TRUE(capture.contains(DTDebug, "SPKPassword: ****"));
@@ -164,7 +166,7 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
     for (const Case& c : cases) {
         halvo::test::MessageCapture capture;
         AppSetup setup;
-        AppSetup::OptionResult result = setup.processCommandLine(c.line);
+        CommandLineActions::OptionResult result = setup.commandLine().processCommandLine(c.line);
         EXPECT_EQ(result.finished, c.finished) << c.line;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.line;
         EXPECT_FALSE(setup.launchOptions().m_dedicated) << c.line; // options behind a finished one are not acted on
@@ -185,11 +187,11 @@ TEST(SetupCommandLine, PatchChecksAndTheLightMapToolFinishTheRun)
 // environment carries it to the new process, which takes it once.
 TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
 {
-    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_joinPasswordVariable, "pw7"));
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(ProcessRestart::c_joinPasswordVariable, "pw7"));
     AppSetup setup;
-    setup.takeHandedOverPassword();
+    setup.processRestart().takeHandedOverPassword();
     EXPECT_EQ(setup.launchOptions().m_start.joinPassword, "pw7");
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_joinPasswordVariable), "");
 }
 
 // A restarted server gets its reconnect password the same way; taking it
@@ -197,11 +199,11 @@ TEST(SetupCommandLine, AJoinPasswordHandedOverByARestartIsTakenOnce)
 TEST(SetupCommandLine, AReconnectPasswordHandedOverByARestartIsTakenOnceAndMasked)
 {
     halvo::test::MessageCapture capture;
-    ASSERT_TRUE(tovi::platform::setEnvironmentValue(AppSetup::c_reconnectPasswordVariable, "4711"));
+    ASSERT_TRUE(tovi::platform::setEnvironmentValue(ProcessRestart::c_reconnectPasswordVariable, "4711"));
     AppSetup setup;
-    setup.takeHandedOverPassword();
+    setup.processRestart().takeHandedOverPassword();
     EXPECT_EQ(setup.launchOptions().m_reconnectPassword, "4711");
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_reconnectPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_reconnectPasswordVariable), "");
     EXPECT_TRUE(capture.contains(DTWarning, "** got reconnectpasswd ****"));
     for (const halvo::test::CapturedMessage& message : capture.messages())
         EXPECT_EQ(message.text.find("4711"), std::string::npos) << message.text;
@@ -253,7 +255,7 @@ TEST(SetupCommandLine, ARestartIntoAModThatIsNotInstalledIsRefused)
 {
     halvo::test::MessageCapture capture;
     AppSetup setup;
-    setup.restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
+    setup.processRestart().restartIntoMod("NoSuchMod", "+joinServer 10.0.0.1:14567", "pw8");
     EXPECT_TRUE(capture.contains(DTError, "Restart refused: mod 'NoSuchMod' is not installed"));
-    EXPECT_EQ(tovi::platform::takeEnvironmentValue(AppSetup::c_joinPasswordVariable), "");
+    EXPECT_EQ(tovi::platform::takeEnvironmentValue(ProcessRestart::c_joinPasswordVariable), "");
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "TWMainNewRend/CommandLine.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "support/TestSupport.h"
@@ -19,7 +20,7 @@ namespace {
 SimpleParser commandLineParser()
 {
     SimpleParser parser('+');
-    AppSetup::addCommandLineOptions(parser);
+    addCommandLineOptions(parser);
     return parser;
 }
 

@@ -13,6 +13,7 @@
 #include "TWMenu/CameraSelection.h"
 #include "TWMenu/PanelGame.h"
 #include "WorldObjTemplTW/Projectile.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/Setup.h"
 #include "support/StartedEngine.h"
 
@@ -76,7 +77,7 @@ TEST_F(GameCamerasTest, TheSelectionStepsThroughTheGamesCamerasAndLosesOneThatGo
     TWPlayer* foe = add("Foe", 2);
     ASSERT_TRUE(me && scout && foe);
     world::playerManager->setLocalPlayer(me);
-    tovi::tw::IPanelGame& panels = *m_setup.panelGame();
+    tovi::tw::IPanelGame& panels = *m_setup.panels().panelGame();
     EXPECT_TRUE(panels.cameras().empty());
 
     world::Projectile* own = place(scout);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "TWMenu/TWMenu.h"
 #include "TwLumo/Effect.h"
 #include "TwLumo/ListBox.h"
+#include "TwLumo/RuntimeObject.h"
 #include "TwLumo/TwEdit.h"
 #include "Engine/Io/FakeInput.h"
 #include "support/DiskFiles.h"
@@ -318,6 +320,110 @@ TEST_F(JoinMenus, InternetJoinsAreRefusedInTheMenu)
     EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
     EXPECT_TRUE(app.restarts.empty());
     EXPECT_TRUE(app.joins.empty());
+}
+
+// Enter on the internet screen: nothing while a confirmation or the large
+// error box is open; with a filter field focused the filter is applied and
+// no join starts; else the selected server is joined (and refused).
+TEST_F(JoinMenus, EnterWaitsForOpenBoxesThenAppliesAFocusedFilterElseJoins)
+{
+    RowList::Row cells(16);
+    cells[SCAddress].text = "10.0.0.7";
+    cells[SCPort].text = "14567";
+    components.serverInfo()->browser.internetList.appendRow(cells);
+    components.serverInfo()->show();
+    InternetMenu& internet = *components.internetMenu();
+    bool focused = true;
+    int applied = 0;
+    internet.setFilterEnterHooks([&focused] { return focused; }, [&applied] { ++applied; });
+
+    internet.rentConfirm = 1;
+    EXPECT_EQ(menu.callAction("Join/Internet/EnterAction"), "false");
+    internet.rentConfirm = 0;
+    menu.showBigError("ERROR_TITLE", "text");
+    EXPECT_EQ(menu.callAction("Join/Internet/EnterAction"), "false");
+    menu.closeMessageTexts();
+    EXPECT_EQ(applied, 0);
+
+    EXPECT_EQ(menu.callAction("Join/Internet/EnterAction"), "true");
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(errorShown(), "");
+
+    focused = false;
+    EXPECT_EQ(menu.callAction("Join/Internet/EnterAction"), "true");
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(errorShown(), "ERROR_INTERNET_GAMES");
+}
+
+// The rental page asks first; confirmed, it opens the page and ends the
+// program, and the next press asks again.
+TEST_F(JoinMenus, RentingAServerAsksThenOpensThePageAndQuits)
+{
+    app.rentAddress = "https://rent.example/";
+    InternetMenu& internet = *components.internetMenu();
+    EXPECT_EQ(menu.callAction("Join/RentServer"), "true");
+    std::string confirm;
+    ASSERT_TRUE(menu.getDataText("Join/Internet/ShowRentServerExitConfirm", confirm));
+    EXPECT_EQ(confirm, "1");
+    EXPECT_TRUE(app.pages.empty());
+    EXPECT_EQ(app.quits, 0);
+
+    internet.rentConfirm = 2; // the menu file's confirmation
+    EXPECT_EQ(menu.callAction("Join/RentServer"), "true");
+    EXPECT_EQ(app.pages, std::vector<std::string>{"https://rent.example/"});
+    EXPECT_EQ(app.quits, 1);
+    EXPECT_EQ(internet.rentConfirm, 0);
+}
+
+// The scroll buttons of the details panel's four lists and the host
+// screen's two level lists each move their own list only; the version
+// update of the failed-join box reaches the application.
+TEST_F(JoinMenus, TheScrollButtonsMoveTheirOwnListOnly)
+{
+    struct Case {
+        const char* list;
+        const char* up;
+        const char* down;
+    };
+    const Case cases[] = {
+        {"ServerInfo/PlayerInfoList", "ServerInfo/ScrollUpPlayerInfoList", "ServerInfo/ScrollDownPlayerInfoList"},
+        {"ServerInfo/RulesList", "ServerInfo/ScrollUpRulesList", "ServerInfo/ScrollDownRulesList"},
+        {"ServerInfo/LanPlayerInfoList", "ServerInfo/ScrollUpLanPlayerInfoList", "ServerInfo/ScrollDownLanPlayerInfoList"},
+        {"ServerInfo/LanRulesList", "ServerInfo/ScrollUpLanRulesList", "ServerInfo/ScrollDownLanRulesList"},
+        {"Host/Create/LevelsList", "Host/Create/ScrollUpLevelsList", "Host/Create/ScrollDownLevelsList"},
+        {"Host/Create/SelectedLevelsList", "Host/Create/ScrollUpSelectedLevelsList",
+         "Host/Create/ScrollDownSelectedLevelsList"},
+    };
+    using tovi::lumo::TwListBoxData;
+    using tovi::lumo::TwNewListBoxNode;
+    tovi::lumo::System* system = menu.getSystem();
+    // Each list shown by a node of its own, whose queue shows what it was asked.
+    std::vector<TwNewListBoxNode*> nodes;
+    for (const Case& c : cases) {
+        auto* list = tovi::lumo::lumoCast<TwListBoxData>(system->findObject(c.list));
+        ASSERT_NE(list, nullptr) << c.list;
+        tovi::lumo::Object* object = nullptr;
+        ASSERT_TRUE(tovi::lumo::createObject(system, &object, TwNewListBoxNode::classDescriptor()));
+        nodes.push_back(static_cast<TwNewListBoxNode*>(object));
+        nodes.back()->setData(list);
+    }
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(menu.callAction(cases[k].down), "true") << cases[k].down;
+        EXPECT_EQ(menu.callAction(cases[k].up), "true") << cases[k].up;
+        for (size_t other = 0; other < nodes.size(); ++other) {
+            const std::vector<int> asked =
+                other == k ? std::vector<int>{TwListBoxData::NScrollDown, TwListBoxData::NScrollUp} : std::vector<int>{};
+            EXPECT_EQ(nodes[other]->notifications, asked) << cases[k].down << " on " << cases[other].list;
+        }
+        nodes[k]->notifications.clear();
+    }
+    for (TwNewListBoxNode* node : nodes) {
+        node->setData(nullptr);
+        tovi::lumo::release(system, &node);
+    }
+
+    EXPECT_EQ(menu.callAction("Join/UpdateVersion"), "true");
+    EXPECT_EQ(app.versionUpdates, 1);
 }
 
 // Marking a listed internet server as a favourite turns its row light

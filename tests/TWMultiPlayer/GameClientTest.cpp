@@ -112,14 +112,14 @@ protected:
         m_modFolder.writeFile("Levels/Demo.rfa", "archive");
         m_client = make<GameClient>();
         m_client->init();
-        m_client->setModPaths({m_modFolder.path()});
-        m_client->setLevelLoading(false);
+        m_client->session().setModPaths({m_modFolder.path()});
+        m_client->session().setLevelLoading(false);
         // The connect runs the server while it waits.
-        m_client->setConnectWait([this] {
+        m_client->session().setConnectWait([this] {
             clock().advance(10);
             m_server->connections().ProcessReceivedPackets();
         });
-        GameClient::resetStatisticsCountdown();
+        ClientSession::resetStatisticsCountdown();
     }
     ~GameClientTest() override
     {
@@ -147,7 +147,7 @@ protected:
         return dynamic_cast<T*>(made);
     }
     halvo::test::FakeClock& clock() { return m_transport->network.clock(); }
-    bool connect() { return m_client->connectToServer("127.0.0.1", c_clientPort, "", 30.0f) == 1; }
+    bool connect() { return m_client->session().connectToServer("127.0.0.1", c_clientPort, "", 30.0f) == 1; }
     // Frames of both sides, each a 30th of a second later.
     void run(int frames = 30, int32_t ticks = 1)
     {
@@ -166,7 +166,7 @@ protected:
         player.playerId = id;
         player.team = team;
         player.remote = remote;
-        m_client->handleGameEvent(&player);
+        m_client->events().handleGameEvent(&player);
     }
     // Connected, three frames on, and the server's announcement of the local
     // player Bob taken; null when the connect failed.
@@ -178,7 +178,7 @@ protected:
         }
         run(3);
         announce("Bob", id, team);
-        return m_client->getLocalPlayer();
+        return m_client->session().getLocalPlayer();
     }
 
     std::unique_ptr<halvo::test::TransportScope> m_transport = std::make_unique<halvo::test::TransportScope>(true);
@@ -209,7 +209,7 @@ TEST_F(GameClientTest, TheClassRegistryMakesTheClientWithItsInterfaces)
     for (uint32_t iid : {world::IServerDamage::c_iid, world::IServerObjects::c_iid, world::IServerPlayers::c_iid,
                          world::IServerScore::c_iid})
         EXPECT_EQ(m_client->queryInterface(iid), nullptr) << iid;
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
     EXPECT_EQ(classManager->createInstance(GameClient::c_classId, 120000, client), nullptr) << "no aggregation";
 }
 
@@ -220,31 +220,31 @@ TEST_F(GameClientTest, ConnectsToTheServerAndExchangesPackets)
     ASSERT_TRUE(connect());
     EXPECT_TRUE(capture.contains(DTWarning, "connectToServer"));
     EXPECT_TRUE(capture.contains(DTWarning, "Connection ok"));
-    EXPECT_EQ(m_client->getStatusText(), "Connected");
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
-    EXPECT_EQ(m_client->getMessages().getLine(3), "Connecting to server");
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Connection ok");
-    EXPECT_EQ(m_client->getConnectionType(), 0);
+    EXPECT_EQ(m_client->session().getStatusText(), "Connected");
+    EXPECT_EQ(m_client->session().getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
+    EXPECT_EQ(m_client->session().getMessages().getLine(3), "Connecting to server");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Connection ok");
+    EXPECT_EQ(m_client->session().getConnectionType(), 0);
 
     // Connected already: nothing changes.
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 30.0f), 0);
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort + 1, "", 30.0f), 0);
     EXPECT_TRUE(capture.contains(DTWarning, "Already connected"));
-    EXPECT_EQ(m_client->getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
+    EXPECT_EQ(m_client->session().getServerAddress(), "127.0.0.1:" + std::to_string(c_clientPort));
 
     // A LAN type: the client sends thirty packets a second and the server hears the type.
-    m_client->setConnectionType(CTLanT1);
-    EXPECT_EQ(m_client->getCommandRate(), 30);
+    m_client->session().setConnectionType(CTLanT1);
+    EXPECT_EQ(m_client->session().getCommandRate(), 30);
     run();
     EXPECT_EQ(m_server->connections().getConnections().size(), 1u);
     EXPECT_TRUE(capture.contains(DTWarning, "SetConnectionType for client 0 type " + std::to_string(int(CTLanT1))));
     EXPECT_TRUE(containsStart(capture, DTLog, "C:0 T:")) << "the first connected frame writes the statistics";
 
     // Leaving: the server closes the connection.
-    m_client->disconnect(0);
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Disconnected");
-    EXPECT_TRUE(m_client->views().joinCancelled);
-    EXPECT_EQ(m_client->views().cancelReason, 1);
+    m_client->session().disconnect(0);
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Disconnected");
+    EXPECT_TRUE(m_client->view().views().joinCancelled);
+    EXPECT_EQ(m_client->view().views().cancelReason, 1);
     EXPECT_EQ(m_client->getGameState(), 6);
     run(3);
     EXPECT_EQ(m_server->connections().getConnections().size(), 0u);
@@ -254,20 +254,20 @@ TEST_F(GameClientTest, RefusedConnectsGiveTheirCodes)
 {
     ASSERT_TRUE(m_started);
     m_server->connections().setPassword("secret");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
-    EXPECT_EQ(m_client->getNetClient(), nullptr);
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
-    EXPECT_EQ(m_client->getConnectFailureText(), "wrong password");
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
-    EXPECT_EQ(m_client->getConnectFailureText(), "");
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort, "wrong", 30.0f), 2);
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr);
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "wrong password");
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort, "secret", 30.0f), 1);
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "");
 }
 
 TEST_F(GameClientTest, AFailedConnectSaysWhyInWords)
 {
     ASSERT_TRUE(m_started);
     // Nobody answers on the port next to the server's.
-    EXPECT_EQ(m_client->connectToServer("127.0.0.1", c_clientPort + 1, "", 0.06f), 0);
-    EXPECT_EQ(m_client->getConnectFailureText(), "no answer from 127.0.0.1:" + std::to_string(c_clientPort + 1));
+    EXPECT_EQ(m_client->session().connectToServer("127.0.0.1", c_clientPort + 1, "", 0.06f), 0);
+    EXPECT_EQ(m_client->session().getConnectFailureText(), "no answer from 127.0.0.1:" + std::to_string(c_clientPort + 1));
 
     const std::pair<int32_t, const char*> cases[] = {
         {io::PRServerIsFull, "server full"},
@@ -282,12 +282,12 @@ TEST_F(GameClientTest, AFailedConnectSaysWhyInWords)
         {io::PRFailed, "transport failure PRFailed with 127.0.0.9:14567"},
     };
     for (const auto& [result, text] : cases)
-        EXPECT_EQ(GameClient::connectFailureText(result, "127.0.0.9", 14567), text) << result;
+        EXPECT_EQ(ClientSession::connectFailureText(result, "127.0.0.9", 14567), text) << result;
     // A name the resolver does not know: no socket could be made for it.
     ASSERT_NE(socketLayer, nullptr);
     const auto resolveHost = socketLayer->resolveHost;
     socketLayer->resolveHost = [](const std::string&, std::vector<uint32_t>&) { return false; };
-    EXPECT_EQ(GameClient::connectFailureText(io::PRConnectFailed, "nowhere", 14567), "unknown host nowhere");
+    EXPECT_EQ(ClientSession::connectFailureText(io::PRConnectFailed, "nowhere", 14567), "unknown host nowhere");
     socketLayer->resolveHost = resolveHost;
 }
 
@@ -304,13 +304,13 @@ TEST_F(GameClientTest, TheReconnectPasswordIsNotLogged)
 TEST_F(GameClientTest, ABigTickRunsOneTick)
 {
     ASSERT_TRUE(connect());
-    m_client->setSimulationRunning(true);
+    m_client->session().setSimulationRunning(true);
     MessageCapture capture;
     m_client->update(10, c_clientFrame);
-    EXPECT_EQ(m_client->getWorldTicks(), 10u);
+    EXPECT_EQ(m_client->prediction().getWorldTicks(), 10u);
     EXPECT_FALSE(capture.contains(DTWarning, "Big tick 10"));
     m_client->update(11, c_clientFrame);
-    EXPECT_EQ(m_client->getWorldTicks(), 11u);
+    EXPECT_EQ(m_client->prediction().getWorldTicks(), 11u);
     EXPECT_TRUE(capture.contains(DTWarning, "Big tick 11"));
 }
 
@@ -323,11 +323,11 @@ TEST_F(GameClientTest, AKickEndsTheConnectionWithReasonFour)
     run(5);
     EXPECT_TRUE(capture.contains(DTWarning, "Got kicked from server!"));
     EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
-    EXPECT_EQ(m_client->getNetClient(), nullptr);
-    EXPECT_EQ(m_client->views().cancelReason, 4);
-    ASSERT_FALSE(m_client->views().chatAreaLines.empty());
-    EXPECT_EQ(m_client->views().chatAreaLines.back(), "DISCONNECTED_FROM_SERVER");
-    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr);
+    EXPECT_EQ(m_client->view().views().cancelReason, 4);
+    ASSERT_FALSE(m_client->view().views().chatAreaLines.empty());
+    EXPECT_EQ(m_client->view().views().chatAreaLines.back(), "DISCONNECTED_FROM_SERVER");
+    EXPECT_EQ(m_client->view().views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
 }
 
 TEST_F(GameClientTest, ARestartingServerStartsTheWaitWithoutMessages)
@@ -336,11 +336,11 @@ TEST_F(GameClientTest, ARestartingServerStartsTheWaitWithoutMessages)
     run(5);
     m_server->connections().closeConnection(0, 25, "");
     run(5);
-    EXPECT_EQ(m_client->getNetClient(), nullptr);
-    EXPECT_TRUE(m_client->isWaitingForServer());
-    EXPECT_FALSE(m_client->views().joinCancelled);
-    EXPECT_TRUE(m_client->views().chatAreaLines.empty());
-    EXPECT_EQ(m_client->views().gameMessage, "");
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr);
+    EXPECT_TRUE(m_client->session().isWaitingForServer());
+    EXPECT_FALSE(m_client->view().views().joinCancelled);
+    EXPECT_TRUE(m_client->view().views().chatAreaLines.empty());
+    EXPECT_EQ(m_client->view().views().gameMessage, "");
 }
 
 TEST_F(GameClientTest, TheServerLeavingEndsTheConnection)
@@ -354,36 +354,36 @@ TEST_F(GameClientTest, TheServerLeavingEndsTheConnection)
         clock().advance(34);
     }
     EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
-    EXPECT_EQ(m_client->getStatusText(), "Not connected");
+    EXPECT_EQ(m_client->session().getStatusText(), "Not connected");
 }
 
 TEST_F(GameClientTest, UnacknowledgedActionsWarnThenEndTheConnection)
 {
     ASSERT_TRUE(connect());
-    m_client->setSimulationRunning(true);
+    m_client->session().setSimulationRunning(true);
     auto* player = new TWPlayer();
-    m_client->setLocalPlayer(player);
+    m_client->session().setLocalPlayer(player);
     auto fill = [player](size_t count) {
         while (player->getActionBuffer()->size() < count)
             player->getActionBuffer()->push(PlayerAction());
     };
     fill(45);
     m_client->update(1, c_clientFrame);
-    EXPECT_EQ(m_client->views().gameMessage, "");
-    EXPECT_FALSE(m_client->hasConnectionProblem());
+    EXPECT_EQ(m_client->view().views().gameMessage, "");
+    EXPECT_FALSE(m_client->session().hasConnectionProblem());
     fill(46);
     m_client->update(1, c_clientFrame);
-    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_CONNECTION_PROBLEM");
-    EXPECT_TRUE(m_client->hasConnectionProblem());
+    EXPECT_EQ(m_client->view().views().gameMessage, "GAME_MESSAGE_CONNECTION_PROBLEM");
+    EXPECT_TRUE(m_client->session().hasConnectionProblem());
     fill(450);
     m_client->update(1, c_clientFrame);
-    EXPECT_NE(m_client->getNetClient(), nullptr);
+    EXPECT_NE(m_client->session().getNetClient(), nullptr);
     fill(451);
     m_client->update(1, c_clientFrame);
-    EXPECT_EQ(m_client->getNetClient(), nullptr);
-    EXPECT_EQ(m_client->views().cancelReason, 1);
-    EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
-    m_client->setLocalPlayer(nullptr);
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr);
+    EXPECT_EQ(m_client->view().views().cancelReason, 1);
+    EXPECT_EQ(m_client->view().views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+    m_client->session().setLocalPlayer(nullptr);
     player->release();
 }
 
@@ -397,34 +397,34 @@ TEST_F(GameClientTest, ALinkThatCarriesNothingIsNoticedAndLogged)
         SCOPED_TRACE(playing ? "playing" : "not playing");
         if (playing) {
             ASSERT_NE(joinAsBob(0), nullptr);
-            m_client->setSimulationRunning(true);
+            m_client->session().setSimulationRunning(true);
         } else {
             ASSERT_TRUE(connect());
         }
         run(30);
-        ASSERT_NE(m_client->getNetClient(), nullptr);
+        ASSERT_NE(m_client->session().getNetClient(), nullptr);
         MessageCapture capture;
         m_transport->network.setFaults({.loss = 1.0});
         int frames = 0;
-        while (m_client->getNetClient() != nullptr && frames < 40 * 30) {
+        while (m_client->session().getNetClient() != nullptr && frames < 40 * 30) {
             // The tick's action, which this stand-in of a player does not push itself.
-            if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
+            if (TWPlayer* bob = TWPlayer::from(m_client->session().getLocalPlayer()))
                 bob->getActionBuffer()->push(PlayerAction());
             run(1);
             ++frames;
         }
         const double seconds = frames * 0.034;
-        EXPECT_EQ(m_client->getNetClient(), nullptr) << "still connected after " << seconds << " s";
+        EXPECT_EQ(m_client->session().getNetClient(), nullptr) << "still connected after " << seconds << " s";
         EXPECT_LE(seconds, playing ? 16.0 : 31.0);
         EXPECT_GE(seconds, playing ? 14.0 : 29.0);
         EXPECT_TRUE(capture.contains(DTLog, " Conn:0 disconnected from server"));
         EXPECT_TRUE(capture.contains(DTWarning, playing ? "Connection lost: 451 player actions unacknowledged"
                                                         : "Connection Timed out"));
-        EXPECT_TRUE(m_client->views().joinCancelled);
-        EXPECT_EQ(m_client->views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
+        EXPECT_TRUE(m_client->view().views().joinCancelled);
+        EXPECT_EQ(m_client->view().views().gameMessage, "GAME_MESSAGE_DISCONNECTED");
         m_transport->network.setFaults({});
-        m_client->views().joinCancelled = false;
-        m_client->views().gameMessage.clear();
+        m_client->view().views().joinCancelled = false;
+        m_client->view().views().gameMessage.clear();
         // The server, which heard nothing either, lets the connection go.
         run(30 * 16);
     }
@@ -435,7 +435,7 @@ TEST_F(GameClientTest, DebugNumbersThatSkipOneAreReported)
     MessageCapture capture;
     for (int32_t number : {1, 2, 4}) {
         GEDebugEvent event(number);
-        m_client->handleGameEvent(&event);
+        m_client->events().handleGameEvent(&event);
     }
     EXPECT_EQ(countOf(capture, DTError, "Debug Number out of range!!!!!"), 1);
 }
@@ -447,7 +447,7 @@ TEST_F(GameClientTest, DebugNumbersAtTheEndsOfTheirRangeAreComparedWithoutOverfl
     MessageCapture capture;
     for (int32_t number : {4, INT32_MIN, INT32_MAX}) {
         GEDebugEvent event(number);
-        m_client->handleGameEvent(&event);
+        m_client->events().handleGameEvent(&event);
     }
     EXPECT_EQ(countOf(capture, DTError, "Debug Number out of range!!!!!"), 2);
 }
@@ -457,18 +457,18 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
     ASSERT_TRUE(connect());
     run(5);
     halvo::test::TempDir mods;
-    m_client->setModPaths({"/nonexistent", mods.path(), m_modFolder.path()});
+    m_client->session().setModPaths({"/nonexistent", mods.path(), m_modFolder.path()});
     SetLevelRecord record;
     record.levelPath = "Levels/Missing/";
     record.modName = "Halvo";
     MessageCapture capture;
     {
         GESetLevel level(record);
-        m_client->handleGameEvent(&level);
+        m_client->events().handleGameEvent(&level);
     }
     run(10);
-    EXPECT_EQ(m_client->getNetClient(), nullptr) << "no archive: the join ends";
-    EXPECT_EQ(m_client->views().cancelReason, 11);
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr) << "no archive: the join ends";
+    EXPECT_EQ(m_client->view().views().cancelReason, 11);
     EXPECT_FALSE(containsStart(capture, DTWarning, "Got CrcAck from client"));
 
     mods.writeFile("Levels/Present.rfa", "archive");
@@ -478,16 +478,16 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
     record.levelPath = "Levels/Present/";
     {
         GESetLevel level(record);
-        m_client->handleGameEvent(&level);
+        m_client->events().handleGameEvent(&level);
     }
     // The checksum covers the texture value (0 here) and the console's script checksum after the load.
-    const uint32_t checksum = m_client->getContentChecksum();
+    const uint32_t checksum = m_client->session().getContentChecksum();
     EXPECT_EQ(checksum, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));
     EXPECT_TRUE(capture.contains(DTWarning, "Client checksum is " + std::to_string(checksum)));
     run(10);
     EXPECT_TRUE(containsStart(capture, DTWarning, "Got CrcAck from client " + std::to_string(checksum) + " "));
-    EXPECT_EQ(m_client->getLevelName(), "Levels/Present/");
-    EXPECT_EQ(m_client->getModName(), "Halvo");
+    EXPECT_EQ(m_client->session().getLevelName(), "Levels/Present/");
+    EXPECT_EQ(m_client->session().getModName(), "Halvo");
 }
 
 // A listen server with the content check on computes its checksum as its
@@ -524,9 +524,9 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
     record.modName = "Halvo";
     {
         GESetLevel level(record);
-        m_client->handleGameEvent(&level);
+        m_client->events().handleGameEvent(&level);
     }
-    EXPECT_EQ(m_client->getContentChecksum(), host);
+    EXPECT_EQ(m_client->session().getContentChecksum(), host);
     run(10);
     EXPECT_TRUE(capture.contains(DTWarning, "non-dedicated: local crc matches remote"));
     ASSERT_NE(m_server->connections().getConnection(0), nullptr);
@@ -547,44 +547,44 @@ TEST_F(GameClientTest, AListenServerChecksClientsAgainstItsOwnContent)
 TEST_F(GameClientTest, LevelAndNamesFromTheServerMustBeSafe)
 {
     ASSERT_TRUE(connect());
-    m_client->setModPaths({::testing::TempDir()});
+    m_client->session().setModPaths({::testing::TempDir()});
     for (const char* path : {"Levels/../../etc/", "/etc/", "Levels/a/b/", "Levels//", "Other/Demo/"}) {
-        ASSERT_TRUE(m_client->getNetClient() != nullptr || connect());
+        ASSERT_TRUE(m_client->session().getNetClient() != nullptr || connect());
         SetLevelRecord record;
         record.levelPath = path;
         record.modName = "Halvo";
         GESetLevel level(record);
-        m_client->handleGameEvent(&level);
-        EXPECT_EQ(m_client->getNetClient(), nullptr) << path;
-        EXPECT_EQ(m_client->views().cancelReason, 11) << path;
+        m_client->events().handleGameEvent(&level);
+        EXPECT_EQ(m_client->session().getNetClient(), nullptr) << path;
+        EXPECT_EQ(m_client->view().views().cancelReason, 11) << path;
     }
     ASSERT_TRUE(connect());
     MessageCapture capture;
     GESessionId session("../x");
-    m_client->handleGameEvent(&session);
-    EXPECT_EQ(m_client->getSessionId(), "");
+    m_client->events().handleGameEvent(&session);
+    EXPECT_EQ(m_client->session().getSessionId(), "");
     GESessionId good("CT_ClientID_0");
-    m_client->handleGameEvent(&good);
-    EXPECT_EQ(m_client->getSessionId(), "CT_ClientID_0");
+    m_client->events().handleGameEvent(&good);
+    EXPECT_EQ(m_client->session().getSessionId(), "CT_ClientID_0");
     GEWelcomeLine line(0, "bad\x1b[2Jline");
-    m_client->handleGameEvent(&line);
-    EXPECT_TRUE(m_client->views().welcomeLines.empty());
+    m_client->events().handleGameEvent(&line);
+    EXPECT_TRUE(m_client->view().views().welcomeLines.empty());
     EXPECT_TRUE(capture.contains(DTWarning, "welcome line with control bytes ignored"));
 }
 
 TEST_F(GameClientTest, AnUpdateRateOfZeroIsIgnored)
 {
     ASSERT_TRUE(connect());
-    m_client->setConnectionType(CTLanT1);
-    const int32_t before = m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate);
+    m_client->session().setConnectionType(CTLanT1);
+    const int32_t before = m_client->session().getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate);
     MessageCapture capture;
     GEUpdateRate zero(0);
-    m_client->handleGameEvent(&zero);
+    m_client->events().handleGameEvent(&zero);
     EXPECT_TRUE(capture.contains(DTWarning, "update rate 0 ignored"));
-    EXPECT_EQ(m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), before);
+    EXPECT_EQ(m_client->session().getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), before);
     GEUpdateRate five(5);
-    m_client->handleGameEvent(&five);
-    EXPECT_EQ(m_client->getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), 5);
+    m_client->events().handleGameEvent(&five);
+    EXPECT_EQ(m_client->session().getConnection()->getConnectionTypeValue(ClientConnection::c_rowServerUpdateRate), 5);
 }
 
 TEST_F(GameClientTest, TheEndOfTheDatabasesRegistersTheManagersUnderTheServersIds)
@@ -592,7 +592,7 @@ TEST_F(GameClientTest, TheEndOfTheDatabasesRegistersTheManagersUnderTheServersId
     ASSERT_TRUE(connect());
     MessageCapture capture;
     GEDatabaseComplete complete(700, 701);
-    m_client->handleGameEvent(&complete);
+    m_client->events().handleGameEvent(&complete);
     EXPECT_TRUE(capture.contains(DTDebug, "adding networkable for spawnManager with id 700"));
     EXPECT_TRUE(capture.contains(DTDebug, "adding networkable for scoreManager"));
     const std::pair<IBase*, uint16_t> managers[] = {{world::spawnPointManager, 700}, {world::scoreManager, 701}};
@@ -617,28 +617,28 @@ TEST_F(GameClientTest, TheServerAnnouncesTheLocalPlayerWhichIsAcknowledged)
     announce("Bob", 7, 2);
     EXPECT_TRUE(capture.contains(DTInfo, "Local Player named Bob with id 7 created ok"));
     EXPECT_TRUE(capture.contains(DTInfo, "Sending ack to server"));
-    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
-    EXPECT_EQ(m_client->getConnection()->getPlayer(), m_client->getLocalPlayer());
-    EXPECT_EQ(m_client->findPlayer(7), m_client->getLocalPlayer());
+    ASSERT_NE(m_client->session().getLocalPlayer(), nullptr);
+    EXPECT_EQ(m_client->session().getConnection()->getPlayer(), m_client->session().getLocalPlayer());
+    EXPECT_EQ(m_client->session().findPlayer(7), m_client->session().getLocalPlayer());
 
     announce("Ann", 9, 0, true);
-    ASSERT_NE(m_client->findPlayer(9), nullptr);
-    EXPECT_TRUE(m_client->findPlayer(9)->testFlags(world::c_playerIsNetwork));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Player Ann joined the game on team 0");
+    ASSERT_NE(m_client->session().findPlayer(9), nullptr);
+    EXPECT_TRUE(m_client->session().findPlayer(9)->testFlags(world::c_playerIsNetwork));
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Player Ann joined the game on team 0");
     GEDestroyPlayer gone(9);
-    m_client->handleGameEvent(&gone);
-    EXPECT_EQ(m_client->findPlayer(9), nullptr);
+    m_client->events().handleGameEvent(&gone);
+    EXPECT_EQ(m_client->session().findPlayer(9), nullptr);
     EXPECT_TRUE(capture.contains(DTDebug, "player 9 not found"));
     GEDestroyPlayer self(7);
-    m_client->handleGameEvent(&self);
-    EXPECT_EQ(m_client->getLocalPlayer(), nullptr);
+    m_client->events().handleGameEvent(&self);
+    EXPECT_EQ(m_client->session().getLocalPlayer(), nullptr);
 }
 
 TEST_F(GameClientTest, UnknownTypesAreLoggedAndIgnored)
 {
     MessageCapture capture;
     GEConnectionType onlyClientsSend(3);
-    m_client->handleGameEvent(&onlyClientsSend);
+    m_client->events().handleGameEvent(&onlyClientsSend);
     EXPECT_TRUE(capture.contains(DTWarning, "unrecognized game event 15"));
 }
 
@@ -673,25 +673,25 @@ TEST_F(GameClientTest, AnAnsweringServerEndsTheWaitWithARejoinOnlyWhenTheNextMod
     folder.writeFile("mods/NextMod/init.con", "rem\n");
     const std::string address = "127.0.0.1:" + std::to_string(c_clientPort);
     for (bool installed : {true, false}) {
-        m_client->views() = ClientViews();
-        m_client->setServerAddress(address);
-        m_client->setNextMod(installed ? "NextMod" : "Other");
-        m_client->setWaitingForServer(true);
+        m_client->view().views() = ClientViews();
+        m_client->session().setServerAddress(address);
+        m_client->session().setNextMod(installed ? "NextMod" : "Other");
+        m_client->session().setWaitingForServer(true);
         halvo::test::WorkingFolder inFolder(folder.path());
         MessageCapture capture;
-        for (int i = 0; i < 30 * 20 && m_client->isWaitingForServer(); ++i) {
+        for (int i = 0; i < 30 * 20 && m_client->session().isWaitingForServer(); ++i) {
             m_client->update(1, c_clientFrame);
             clock().advance(34);
             m_server->update(1, c_clientFrame);
         }
-        EXPECT_FALSE(m_client->isWaitingForServer());
+        EXPECT_FALSE(m_client->session().isWaitingForServer());
         EXPECT_TRUE(capture.contains(DTWarning, "Should restart exe and reconnect to server " + address));
         if (installed) {
-            EXPECT_EQ(m_client->views().joinsAgain, std::vector<std::string>{address});
-            EXPECT_FALSE(m_client->views().joinCancelled);
+            EXPECT_EQ(m_client->view().views().joinsAgain, std::vector<std::string>{address});
+            EXPECT_FALSE(m_client->view().views().joinCancelled);
         } else {
-            EXPECT_TRUE(m_client->views().joinsAgain.empty());
-            EXPECT_EQ(m_client->views().cancelReason, 11);
+            EXPECT_TRUE(m_client->view().views().joinsAgain.empty());
+            EXPECT_EQ(m_client->view().views().cancelReason, 11);
         }
     }
 }
@@ -706,7 +706,7 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
     announce("Eve", 4, 2, true);
     announce("Bob", 3, 1);
     auto lastOf = [](const std::vector<std::string>& list) { return list.empty() ? std::string() : list.back(); };
-    const ClientViews& views = m_client->views();
+    const ClientViews& views = m_client->view().views();
     struct Case {
         const char* what;
         std::function<void(int)> send;
@@ -718,27 +718,27 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
         {"map list",
          [&](int i) {
              GEMap map(true, "Map" + std::to_string(i), 0, "Halvo");
-             m_client->handleGameEvent(&map);
+             m_client->events().handleGameEvent(&map);
          },
-         [&]() -> const std::vector<std::string>& { return m_client->getMapList(); }, GameClient::c_maxMaps, "Map255"},
-        {"message lines", [&](int i) { m_client->chatMessage(true, "line " + std::to_string(i), 6, 4, false, false); },
+         [&]() -> const std::vector<std::string>& { return m_client->session().getMapList(); }, GameClient::c_maxMaps, "Map255"},
+        {"message lines", [&](int i) { m_client->events().chatMessage(true, "line " + std::to_string(i), 6, 4, false, false); },
          [&]() -> const std::vector<std::string>& { return views.messageLines; }, ClientViews::c_linesKept,
          "Eve: line 299"},
         {"server messages",
-         [&](int i) { m_client->chatMessage(true, "notice " + std::to_string(i), 8, -1, true, true); },
+         [&](int i) { m_client->events().chatMessage(true, "notice " + std::to_string(i), 8, -1, true, true); },
          [&]() -> const std::vector<std::string>& { return views.serverMessages; }, ClientViews::c_linesKept,
          "notice 299"},
         {"radio lines",
          [&](int i) {
              GERadioMessage radio(uint16_t(i), true, 4);
-             m_client->handleGameEvent(&radio);
+             m_client->events().handleGameEvent(&radio);
          },
          [&]() -> const std::vector<std::string>& { return views.radioMessages; }, ClientViews::c_linesKept,
          "Eve 299 all"},
         {"kill lines",
          [&](int i) {
              GEScoreMsg teamKill(GEScoreMsg::c_teamKill, i == 299 ? 3 : 4, 3);
-             m_client->handleGameEvent(&teamKill);
+             m_client->events().handleGameEvent(&teamKill);
          },
          [&]() -> const std::vector<std::string>& { return views.killLines; }, ClientViews::c_linesKept,
          "Bob TEAM_KILL (0)"},
@@ -754,7 +754,7 @@ TEST_F(GameClientTest, AServerCannotGrowTheClientsListsWithoutBound)
     ASSERT_EQ(views.radioRecords.size(), ClientViews::c_linesKept);
     EXPECT_EQ(views.radioRecords.back().id, 299);
     EXPECT_TRUE(views.radioRecords.back().team);
-    EXPECT_EQ(m_client->getMapList().front(), "Map0");
+    EXPECT_EQ(m_client->session().getMapList().front(), "Map0");
 }
 
 // What a windowed client's HUD hears, one line a notice.
@@ -776,45 +776,45 @@ TEST_F(GameClientTest, ChatTeamsAndTheServerModReachTheViews)
 {
     ASSERT_TRUE(connect());
     RecordingViewSink sink;
-    m_client->views().setSink(&sink);
+    m_client->view().views().setSink(&sink);
     announce("Ann", 9, 0, true);
     GESetTeam team(2, 9);
-    m_client->handleGameEvent(&team);
+    m_client->events().handleGameEvent(&team);
     GESetTeam odd(3, 9);
-    m_client->handleGameEvent(&odd);
-    EXPECT_EQ(m_client->views().messageLines, std::vector<std::string>{"Ann JOINED_THE ALLIED_TEAM"});
-    m_client->handleGameEvent(&team);
-    m_client->chatMessage(true, "hello", 5, 9, false, false);
-    m_client->chatMessage(false, "go", 2, 9, false, false);
-    m_client->chatMessage(true, "notice", 6, 9, true, false);
-    m_client->chatMessage(true, "to all", 6, -1, true, true);
+    m_client->events().handleGameEvent(&odd);
+    EXPECT_EQ(m_client->view().views().messageLines, std::vector<std::string>{"Ann JOINED_THE ALLIED_TEAM"});
+    m_client->events().handleGameEvent(&team);
+    m_client->events().chatMessage(true, "hello", 5, 9, false, false);
+    m_client->events().chatMessage(false, "go", 2, 9, false, false);
+    m_client->events().chatMessage(true, "notice", 6, 9, true, false);
+    m_client->events().chatMessage(true, "to all", 6, -1, true, true);
     // The server is a peer: what it relays shows without controls or reordering marks.
-    m_client->chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
+    m_client->events().chatMessage(true, "ring\x07\xe2\x80\xae" "gnir", 12, 9, false, false);
     const std::vector<std::string> lines = {"Ann JOINED_THE ALLIED_TEAM", "Ann JOINED_THE ALLIED_TEAM", "Ann: hello",
                                             "Ann [TEAM_CHAT_ALLIES]: go", "notice", "Ann: ringgnir"};
-    EXPECT_EQ(m_client->views().messageLines, lines);
-    EXPECT_EQ(m_client->views().serverMessages, std::vector<std::string>{"to all"});
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Ann: ringgnir");
+    EXPECT_EQ(m_client->view().views().messageLines, lines);
+    EXPECT_EQ(m_client->view().views().serverMessages, std::vector<std::string>{"to all"});
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Ann: ringgnir");
     EXPECT_EQ(sink.lines, (std::vector<std::string>{"joined 9 2", "joined 9 2", "chat hello 9 all", "chat go 9 team",
                                                     "chat notice 9 all server", "server to all", "chat ringgnir 9 all"}));
-    m_client->views().setSink(nullptr);
+    m_client->view().views().setSink(nullptr);
 
-    m_client->setRegisteredMods({"Halvo", "VIrev2"});
-    m_client->setCurrentMod("VIrev2");
-    m_client->checkServerMod("halvo");
-    EXPECT_EQ(m_client->views().restartMod, "") << "the base mod serves its variants";
-    m_client->setCurrentMod("Halvo");
-    m_client->checkServerMod("VIREV2");
-    EXPECT_EQ(m_client->views().restartMod, "VIREV2");
-    m_client->destroyClientPlayer(9);
+    m_client->session().setRegisteredMods({"Halvo", "VIrev2"});
+    m_client->session().setCurrentMod("VIrev2");
+    m_client->session().checkServerMod("halvo");
+    EXPECT_EQ(m_client->view().views().restartMod, "") << "the base mod serves its variants";
+    m_client->session().setCurrentMod("Halvo");
+    m_client->session().checkServerMod("VIREV2");
+    EXPECT_EQ(m_client->view().views().restartMod, "VIREV2");
+    m_client->session().destroyClientPlayer(9);
     run(5);
     MessageCapture capture;
     GEServerInfoEvent unknown("game", "Elsewhere", "map");
     m_server->connections().sendEventTo(0, unknown);
     run(10);
     EXPECT_TRUE(capture.contains(DTWarning, "vuq: disconnecting, mod 'Elsewhere' not installed"));
-    EXPECT_EQ(m_client->getNetClient(), nullptr) << "the join ends after the packet";
-    EXPECT_EQ(m_client->views().cancelReason, 11);
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr) << "the join ends after the packet";
+    EXPECT_EQ(m_client->view().views().cancelReason, 11);
 }
 
 namespace {
@@ -823,7 +823,7 @@ namespace {
 TWPlayer* predictionPlayer(GameClient& client, int32_t count)
 {
     auto* player = new TWPlayer();
-    client.setLocalPlayer(player);
+    client.session().setLocalPlayer(player);
     for (int32_t i = 0; i < count; ++i)
         player->getActionBuffer()->push(PlayerAction());
     return player;
@@ -838,19 +838,19 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     ActionBuffer& buffer = *player->getActionBuffer();
     MessageCapture capture;
     // An object this client does not know: the answered actions go, nothing is replayed.
-    EXPECT_TRUE(m_client->correct(4000, 5, 90, c_clientFrame));
-    EXPECT_EQ(m_client->getLastCorrectionFrame(), 5);
+    EXPECT_TRUE(m_client->prediction().correct(4000, 5, 90, c_clientFrame));
+    EXPECT_EQ(m_client->prediction().getLastCorrectionFrame(), 5);
     ASSERT_FALSE(buffer.empty());
     EXPECT_EQ(buffer.front().sequence, 5);
     // Not newer: reported, then applied all the same.
-    EXPECT_TRUE(m_client->correct(4000, 3, 91, c_clientFrame));
+    EXPECT_TRUE(m_client->prediction().correct(4000, 3, 91, c_clientFrame));
     EXPECT_TRUE(capture.contains(DTWarning, "This should not happend index 3, mlastCorrFrame 5"));
-    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    EXPECT_EQ(m_client->prediction().getLastCorrectionFrame(), 3);
     // A negative action number from the peer names nothing.
-    EXPECT_TRUE(m_client->correct(4000, -7, 92, c_clientFrame));
-    EXPECT_EQ(m_client->getLastCorrectionFrame(), 3);
+    EXPECT_TRUE(m_client->prediction().correct(4000, -7, 92, c_clientFrame));
+    EXPECT_EQ(m_client->prediction().getLastCorrectionFrame(), 3);
     EXPECT_EQ(buffer.front().sequence, 5);
-    EXPECT_EQ(m_client->getReplayCount(), 0u);
+    EXPECT_EQ(m_client->prediction().getReplayCount(), 0u);
 
     // A known object: its answered action leaves, the three after it are simulated again.
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
@@ -859,18 +859,18 @@ TEST_F(GameClientTest, CorrectionsDropAnsweredActionsAndReplayTheRest)
     ASSERT_NE(object, nullptr);
     const uint16_t id = world::networkableOf(object) != nullptr ? world::networkableOf(object)->getNetworkId() : 0;
     ASSERT_NE(id, 0);
-    EXPECT_TRUE(m_client->correct(id, 6, 100, c_clientFrame));
-    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    EXPECT_TRUE(m_client->prediction().correct(id, 6, 100, c_clientFrame));
+    EXPECT_EQ(m_client->prediction().getReplayCount(), 1u);
     EXPECT_EQ(buffer.size(), 3u);
     EXPECT_EQ(buffer.front().sequence, 7);
-    EXPECT_EQ(m_client->getCurrentActionSequence(), 9) << "the replay ends on the newest action";
+    EXPECT_EQ(m_client->prediction().getCurrentActionSequence(), 9) << "the replay ends on the newest action";
     EXPECT_EQ(m_client->clock().ticks(), 100u) << "round state 3: the replay does not count ticks";
     // Without the local simulation nothing is replayed.
-    m_client->setLocalSimulation(false);
-    EXPECT_TRUE(m_client->correct(id, 7, 101, c_clientFrame));
-    EXPECT_EQ(m_client->getReplayCount(), 1u);
+    m_client->prediction().setLocalSimulation(false);
+    EXPECT_TRUE(m_client->prediction().correct(id, 7, 101, c_clientFrame));
+    EXPECT_EQ(m_client->prediction().getReplayCount(), 1u);
     m_server->objects().destroyObject(object);
-    m_client->setLocalPlayer(nullptr);
+    m_client->session().setLocalPlayer(nullptr);
     player->release();
 }
 
@@ -898,13 +898,13 @@ TEST_F(GameClientTest, ACorrectionFromTheWireReachesThePrediction)
     run(10);
     ghosts->setControlObject(4, id);
     TWPlayer* player = predictionPlayer(*m_client, 10);
-    for (int i = 0; i < 30 && m_client->getLastCorrectionFrame() != 4; ++i)
+    for (int i = 0; i < 30 && m_client->prediction().getLastCorrectionFrame() != 4; ++i)
         run(1);
-    EXPECT_EQ(m_client->getLastCorrectionFrame(), 4);
+    EXPECT_EQ(m_client->prediction().getLastCorrectionFrame(), 4);
     EXPECT_TRUE(player->getActionBuffer()->empty() || player->getActionBuffer()->front().sequence > 4)
         << "the answered actions are gone";
     m_server->objects().destroyObject(object);
-    m_client->setLocalPlayer(nullptr);
+    m_client->session().setLocalPlayer(nullptr);
     player->release();
 }
 
@@ -917,10 +917,10 @@ TEST_F(GameClientTest, AnAnnouncedObjectJoinsTheWorldWithItsFirstState)
     run(3);
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    ASSERT_TRUE(m_client->createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(10, 2, 30), 900));
+    ASSERT_TRUE(m_client->prediction().createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(10, 2, 30), 900));
     world::IObject* object = networkManager->getObject(900);
     ASSERT_NE(object, nullptr);
-    auto* received = dynamic_cast<GhostManager*>(m_client->getConnection()->getStreamManager(ClientConnection::c_ghosts));
+    auto* received = dynamic_cast<GhostManager*>(m_client->session().getConnection()->getStreamManager(ClientConnection::c_ghosts));
     ASSERT_NE(received, nullptr);
     EXPECT_NE(object->getFlags() & world::OFRemoved, 0u) << "no state yet";
     EXPECT_EQ(received->getOutOfScope().count(900), 1u);
@@ -937,28 +937,28 @@ TEST_F(GameClientTest, AnAnnouncedObjectJoinsTheWorldWithItsFirstState)
     EXPECT_EQ(received->getOutOfScope().count(900), 0u);
     EXPECT_EQ(object->getFlags() & world::OFRemoved, 0u) << "its first state brought it into the world";
     GEDestroyObject gone(900);
-    m_client->handleGameEvent(&gone);
+    m_client->events().handleGameEvent(&gone);
     world::objectManager->processRemovalList();
 }
 
 TEST_F(GameClientTest, EveryTickSendsOneActionEvenWithoutLocalSimulation)
 {
     ASSERT_NE(joinAsBob(7), nullptr);
-    ActionBuffer& buffer = *TWPlayer::from(m_client->getLocalPlayer())->getActionBuffer();
-    m_client->setLocalSimulation(false);
+    ActionBuffer& buffer = *TWPlayer::from(m_client->session().getLocalPlayer())->getActionBuffer();
+    m_client->prediction().setLocalSimulation(false);
     io::PlayerInput throttle;
     throttle.setInputBit(io::PIThrottle, true);
     throttle.values[io::PIThrottle] = 1.0f;
     m_client->addPlayerInput(7, throttle);
     const size_t before = buffer.size();
     for (int i = 0; i < 3; ++i)
-        m_client->worldTick(c_clientFrame);
+        m_client->prediction().worldTick(c_clientFrame);
     ASSERT_EQ(buffer.size(), before + 3);
-    EXPECT_EQ(m_client->getLastActionSequence(), buffer.at(buffer.size() - 1).sequence);
+    EXPECT_EQ(m_client->prediction().getLastActionSequence(), buffer.at(buffer.size() - 1).sequence);
     // The sampled throttle, quantised as the server will see it, then two ticks without input.
     EXPECT_FLOAT_EQ(actionToInput(buffer.at(before).action).getInput(io::PIThrottle), 1.0f);
     EXPECT_FLOAT_EQ(actionToInput(buffer.at(before + 1).action).getInput(io::PIThrottle), 0.0f);
-    EXPECT_TRUE(m_client->getObjectActions().empty()) << "nothing is simulated";
+    EXPECT_TRUE(m_client->prediction().getObjectActions().empty()) << "nothing is simulated";
 }
 
 TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
@@ -966,18 +966,18 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
     world::IPlayer* local = joinAsBob(7);
     ASSERT_NE(local, nullptr);
     MessageCapture capture;
-    EXPECT_FALSE(m_client->requestTeam(local, -1));
+    EXPECT_FALSE(m_client->requests().requestTeam(local, -1));
     EXPECT_FALSE(capture.contains(DTDebug, "Setteam request -1"));
-    EXPECT_TRUE(m_client->requestTeam(local, 2));
+    EXPECT_TRUE(m_client->requests().requestTeam(local, 2));
     EXPECT_TRUE(capture.contains(DTDebug, "Setteam request 2"));
-    EXPECT_FALSE(m_client->requestSpawn(local, 0));
-    EXPECT_TRUE(m_client->requestSpawn(local, 4));
-    EXPECT_TRUE(m_client->enterVehicleById(7, 0, true));
+    EXPECT_FALSE(m_client->requests().requestSpawn(local, 0));
+    EXPECT_TRUE(m_client->requests().requestSpawn(local, 4));
+    EXPECT_TRUE(m_client->prediction().enterVehicleById(7, 0, true));
     EXPECT_TRUE(capture.contains(DTError, "Should not be called"));
     EXPECT_EQ(local->getVehicle(), nullptr);
-    EXPECT_TRUE(m_client->enterVehicleById(7, 4001, true));
+    EXPECT_TRUE(m_client->prediction().enterVehicleById(7, 4001, true));
     EXPECT_TRUE(capture.contains(DTError, "player 7Failed to find vehicle4001 default 1"));
-    EXPECT_FALSE(m_client->createNetworkObject(999999, Vec3(), Vec3(), 4002));
+    EXPECT_FALSE(m_client->prediction().createNetworkObject(999999, Vec3(), Vec3(), 4002));
     EXPECT_TRUE(capture.contains(DTError, "Template id 999999 not found"));
 
     // Fire and reload act in a normal tick; a replay repeats only what may act twice.
@@ -991,11 +991,11 @@ TEST_F(GameClientTest, RequestsAndServerOrdersWithBadValuesDoNothing)
     ASSERT_NE(camera, nullptr);
     world::IObject* seat = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(seat, nullptr);
-    ASSERT_TRUE(m_client->enterVehicleAt(local, seat, true, 0));
-    m_client->applyGameInputs(local, input, GameClient::c_inputModeNormal);
-    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11}));
-    m_client->applyGameInputs(local, input, GameClient::c_inputModeReplay);
-    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11, 7, 11}));
+    ASSERT_TRUE(m_client->prediction().enterVehicleAt(local, seat, true, 0));
+    m_client->prediction().applyGameInputs(local, input, GameClient::c_inputModeNormal);
+    EXPECT_EQ(m_client->prediction().getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11}));
+    m_client->prediction().applyGameInputs(local, input, GameClient::c_inputModeReplay);
+    EXPECT_EQ(m_client->prediction().getObjectActions(), (std::vector<int32_t>{6, 9, 7, 11, 7, 11}));
     local->setVehicle(nullptr, -1);
     TWPlayer::from(local)->setBodyObject(nullptr);
     m_server->objects().destroyObject(seat);
@@ -1008,7 +1008,7 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     // The player manager's newest player is its active one: the local player comes last.
     announce("Eve", 4, 2, true);
     announce("Bob", 3, 1);
-    auto* bob = TWPlayer::from(m_client->getLocalPlayer());
+    auto* bob = TWPlayer::from(m_client->session().getLocalPlayer());
     ASSERT_NE(bob, nullptr);
     MessageCapture capture;
 
@@ -1019,7 +1019,7 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
         shots.count = count;
         for (uint32_t i = 0; i < c_statsEntries; ++i)
             shots.entries[i] = {100 + i, uint16_t(count + 1)};
-        m_client->handleGameEvent(&shots);
+        m_client->events().handleGameEvent(&shots);
         EXPECT_EQ(bob->roundCounters().bulletsFired.size(), count == 0 ? 1u : 10u);
         EXPECT_EQ(bob->roundCounters().bulletsFired.at(100), count + 1);
     }
@@ -1028,7 +1028,7 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
     GECreateMultipleObjects many(uint32_t(camera->getId()), 65535, 2);
-    m_client->handleGameEvent(&many);
+    m_client->events().handleGameEvent(&many);
     const std::string made = "named MultiPlayerFreeCamera with id ";
     EXPECT_TRUE(capture.contains(DTDebug, "Creating network object from template id:" +
                                               std::to_string(camera->getId()) + " " + made + "65535"));
@@ -1043,42 +1043,42 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     for (world::IObject* object : cameras)
         m_server->objects().destroyObject(object);
     GEDestroyObject gone(4321);
-    m_client->handleGameEvent(&gone);
+    m_client->events().handleGameEvent(&gone);
     EXPECT_TRUE(capture.contains(DTError, "Failed to destroy requested object"));
 
     // A kill with an unknown weapon template names the default text; the victim is dead.
     bob->setAlive(true);
     GEScoreMsg kill(3, 4, 3, 999999);
-    m_client->handleGameEvent(&kill);
+    m_client->events().handleGameEvent(&kill);
     EXPECT_FALSE(bob->isAlive());
-    ASSERT_EQ(m_client->views().killLines.size(), 1u);
-    EXPECT_EQ(m_client->views().killLines[0], "Eve [DEFAULT_KILL_TEXT] Bob (2)");
-    EXPECT_EQ(m_client->views().personalLine, "Eve [DEFAULT_KILL_TEXT] Bob");
+    ASSERT_EQ(m_client->view().views().killLines.size(), 1u);
+    EXPECT_EQ(m_client->view().views().killLines[0], "Eve [DEFAULT_KILL_TEXT] Bob (2)");
+    EXPECT_EQ(m_client->view().views().personalLine, "Eve [DEFAULT_KILL_TEXT] Bob");
     GEScoreMsg spawned(7, 3);
-    m_client->handleGameEvent(&spawned);
+    m_client->events().handleGameEvent(&spawned);
     EXPECT_TRUE(bob->isAlive());
 
     // Flag icons by team; votes fill the map-vote buffer and show.
     GEFlagHolder picked(true, 4);
-    m_client->handleGameEvent(&picked);
+    m_client->events().handleGameEvent(&picked);
     GEFlagHolder dropped(false, 3);
-    m_client->handleGameEvent(&dropped);
+    m_client->events().handleGameEvent(&dropped);
     using Icon = std::pair<std::string, int32_t>;
-    EXPECT_EQ(m_client->views().gameEventIcons, (std::vector<Icon>{{"Eve", 1}, {"Bob", 7}}));
+    EXPECT_EQ(m_client->view().views().gameEventIcons, (std::vector<Icon>{{"Eve", 1}, {"Bob", 7}}));
     GEVote vote;
     vote.m_voteItem = 5;
     vote.m_votesYes = 2;
-    m_client->handleGameEvent(&vote);
-    EXPECT_EQ(m_client->getVoteBuffer()[5], 2);
-    ASSERT_EQ(m_client->views().votes.size(), 1u);
-    EXPECT_TRUE(m_client->views().votes[0].withBuffer);
+    m_client->events().handleGameEvent(&vote);
+    EXPECT_EQ(m_client->events().getVoteBuffer()[5], 2);
+    ASSERT_EQ(m_client->view().views().votes.size(), 1u);
+    EXPECT_TRUE(m_client->view().views().votes[0].withBuffer);
     // The panels' copy: every field, the counts by map, a duration that is no number of seconds as 0.
     vote.m_voteTime = std::nanf("");
     vote.m_voteStatus = 3;
     vote.m_voteCaster = 7;
-    m_client->handleGameEvent(&vote);
-    ASSERT_EQ(m_client->views().voteRecordCount, 2);
-    const ClientViews::VoteRecord& record = m_client->views().voteRecords.back();
+    m_client->events().handleGameEvent(&vote);
+    ASSERT_EQ(m_client->view().views().voteRecordCount, 2);
+    const ClientViews::VoteRecord& record = m_client->view().views().voteRecords.back();
     EXPECT_EQ(record.initiator, 7);
     EXPECT_EQ(record.item, 5);
     EXPECT_EQ(record.status, 3);
@@ -1087,29 +1087,29 @@ TEST_F(GameClientTest, ServerEventsReachPlayersObjectsAndViews)
     EXPECT_EQ(record.counts[5], 2);
 
     GEHitFromPos hit(2, 255);
-    m_client->handleGameEvent(&hit);
-    ASSERT_EQ(m_client->views().hitDirections.size(), 1u);
-    EXPECT_EQ(m_client->views().hitDirections[0], (std::pair<int32_t, float>(3, 1.0f)));
+    m_client->events().handleGameEvent(&hit);
+    ASSERT_EQ(m_client->view().views().hitDirections.size(), 1u);
+    EXPECT_EQ(m_client->view().views().hitDirections[0], (std::pair<int32_t, float>(3, 1.0f)));
 }
 
 // The create request ends when the program quits and when the server never
 // answers within the transport's time-out, rather than waiting for ever.
 TEST_F(GameClientTest, TheCreateRequestWaitEndsOnQuitAndOnTheTimeOut)
 {
-    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1) << "no connection";
+    EXPECT_EQ(m_client->session().addLocalPlayer("Bob", 1), -1) << "no connection";
     ASSERT_TRUE(connect());
     run(3);
     int passes = 0;
-    m_client->setWaitHook([&] { return ++passes == 3; });
-    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
+    m_client->session().setWaitHook([&] { return ++passes == 3; });
+    EXPECT_EQ(m_client->session().addLocalPlayer("Bob", 1), -1);
     EXPECT_EQ(passes, 3);
-    EXPECT_NE(m_client->getNetClient(), nullptr) << "quitting leaves the connection to the shutdown";
+    EXPECT_NE(m_client->session().getNetClient(), nullptr) << "quitting leaves the connection to the shutdown";
 
     // The server is never run: no answer comes.
-    m_client->setWaitHook(nullptr);
-    m_client->getNetClient()->setTimeout(50);
-    EXPECT_EQ(m_client->addLocalPlayer("Bob", 1), -1);
-    EXPECT_EQ(m_client->getNetClient(), nullptr) << "a join without a player has failed";
+    m_client->session().setWaitHook(nullptr);
+    m_client->session().getNetClient()->setTimeout(50);
+    EXPECT_EQ(m_client->session().addLocalPlayer("Bob", 1), -1);
+    EXPECT_EQ(m_client->session().getNetClient(), nullptr) << "a join without a player has failed";
 }
 
 // A server of another installed mod: the program restarts into it and joins
@@ -1117,16 +1117,16 @@ TEST_F(GameClientTest, TheCreateRequestWaitEndsOnQuitAndOnTheTimeOut)
 // into its arguments.
 TEST_F(GameClientTest, AnotherInstalledModRestartsWithoutInternetOrPasswordArguments)
 {
-    m_client->setRegisteredMods({"Halvo", "Other"});
-    m_client->setCurrentMod("Halvo");
-    m_client->setServerAddress("127.0.0.1:14567");
+    m_client->session().setRegisteredMods({"Halvo", "Other"});
+    m_client->session().setCurrentMod("Halvo");
+    m_client->session().setServerAddress("127.0.0.1:14567");
     std::vector<std::string> restarts;
-    m_client->setRestartHandler([&](const std::string& mod, const std::string& arguments, const std::string&) {
+    m_client->session().setRestartHandler([&](const std::string& mod, const std::string& arguments, const std::string&) {
         restarts.push_back(mod + "|" + arguments);
     });
-    m_client->checkServerMod("HALVO");
+    m_client->session().checkServerMod("HALVO");
     EXPECT_TRUE(restarts.empty());
-    m_client->checkServerMod("other");
+    m_client->session().checkServerMod("other");
     EXPECT_EQ(restarts, (std::vector<std::string>{"other|+joinServer 127.0.0.1:14567"}));
 }
 
@@ -1163,12 +1163,12 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
 
     // An item goes to the player; a camera's or an unknown id is no item.
     GEHandlePickup pickup(3, idOf(item));
-    m_client->handleGameEvent(&pickup);
+    m_client->events().handleGameEvent(&pickup);
     EXPECT_EQ(queryInterfaceAs<world::IItem>(item)->getOwnerId(), 3);
     EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 0);
     for (uint16_t wrong : {idOf(camera), uint16_t(4321)}) {
         GEHandlePickup bad(3, wrong);
-        m_client->handleGameEvent(&bad);
+        m_client->events().handleGameEvent(&bad);
     }
     EXPECT_EQ(countOf(capture, DTError, "Handle Pickup Failed"), 2);
 
@@ -1179,7 +1179,7 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
     eve.remote = true;
     eve.controlledId = idOf(other);
     eve.kitId = idOf(camera);
-    m_client->handleGameEvent(&eve);
+    m_client->events().handleGameEvent(&eve);
     auto* remote = TWPlayer::from(world::playerManager->getPlayerById(4));
     ASSERT_NE(remote, nullptr);
     EXPECT_TRUE(capture.contains(DTError, "kit id " + std::to_string(idOf(camera)) + " of player Eve is no kit"));
@@ -1191,7 +1191,7 @@ TEST_F(GameClientTest, PickupsAndRemoteKitsTakeOnlyObjectsOfTheirClass)
     dan.playerId = 5;
     dan.controlledId = idOf(soldier);
     dan.kitId = idOf(kit);
-    m_client->handleGameEvent(&dan);
+    m_client->events().handleGameEvent(&dan);
     auto* armed = TWPlayer::from(world::playerManager->getPlayerById(5));
     ASSERT_NE(armed, nullptr);
     EXPECT_EQ(armed->getBodyObject(), soldier);
@@ -1265,21 +1265,21 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
     TWPlayer::from(local)->setTeam(1);
     MessageCapture capture;
 
-    EXPECT_TRUE(m_client->changeKit(nullptr, 3)) << "the player argument is not used";
-    EXPECT_TRUE(m_client->requestPlayerState(2));
-    EXPECT_TRUE(m_client->requestPlayerState(3));
-    EXPECT_FALSE(m_client->requestPlayerState(1));
-    EXPECT_TRUE(m_client->sendRadioMessage(12, true));
-    EXPECT_TRUE(m_client->voteMap(4));
-    EXPECT_TRUE(m_client->voteKickPlayer(9));
-    EXPECT_FALSE(m_client->voteKickTeamPlayerByName("Nobody"));
-    EXPECT_TRUE(m_client->voteKickTeamPlayerByName("Bob"));
+    EXPECT_TRUE(m_client->requests().changeKit(nullptr, 3)) << "the player argument is not used";
+    EXPECT_TRUE(m_client->requests().requestPlayerState(2));
+    EXPECT_TRUE(m_client->requests().requestPlayerState(3));
+    EXPECT_FALSE(m_client->requests().requestPlayerState(1));
+    EXPECT_TRUE(m_client->requests().sendRadioMessage(12, true));
+    EXPECT_TRUE(m_client->requests().voteMap(4));
+    EXPECT_TRUE(m_client->requests().voteKickPlayer(9));
+    EXPECT_FALSE(m_client->requests().voteKickTeamPlayerByName("Nobody"));
+    EXPECT_TRUE(m_client->requests().voteKickTeamPlayerByName("Bob"));
     EXPECT_FALSE(m_client->changePlayerName("Bob")) << "the same name";
     EXPECT_TRUE(m_client->changePlayerName("Robert"));
-    EXPECT_TRUE(m_client->say("hi"));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob: hi");
-    EXPECT_TRUE(m_client->sayTeam("go"));
-    EXPECT_EQ(m_client->getMessages().getLine(4), "Bob [axis]: go");
+    EXPECT_TRUE(m_client->requests().say("hi"));
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Bob: hi");
+    EXPECT_TRUE(m_client->requests().sayTeam("go"));
+    EXPECT_EQ(m_client->session().getMessages().getLine(4), "Bob [axis]: go");
     run(10);
     // The kit option and the two player states are traced without a type name.
     // The kit option and the two player states, sent just before the radio message, trace without a type name.
@@ -1297,17 +1297,17 @@ TEST_F(GameClientTest, TheClientsRequestsReachTheServerAsItsEvents)
     EXPECT_TRUE(serverRead(capture, "GEChatFragment"));
 
     // Without a connection nothing is asked.
-    m_client->disconnect(0);
-    EXPECT_FALSE(m_client->changeKit(local, 1));
-    EXPECT_FALSE(m_client->voteMap(1));
-    EXPECT_FALSE(m_client->say("lost"));
+    m_client->session().disconnect(0);
+    EXPECT_FALSE(m_client->requests().changeKit(local, 1));
+    EXPECT_FALSE(m_client->requests().voteMap(1));
+    EXPECT_FALSE(m_client->requests().say("lost"));
 }
 
 TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExternalViews)
 {
     world::IPlayer* local = joinAsBob(7);
     announce("Eve", 4, 0, true);
-    TWPlayer* eve = TWPlayer::from(m_client->findPlayer(4));
+    TWPlayer* eve = TWPlayer::from(m_client->session().findPlayer(4));
     ASSERT_NE(local, nullptr);
     ASSERT_NE(eve, nullptr);
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
@@ -1316,17 +1316,17 @@ TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExtern
     world::IObject* mine = m_server->objects().createObjectOnAllClients(camera, Vec3(), Vec3(), false, 0);
     ASSERT_NE(seat, nullptr);
     ASSERT_NE(mine, nullptr);
-    ASSERT_TRUE(m_client->enterVehicleAt(eve, seat, true, 0));
-    ASSERT_TRUE(m_client->enterVehicleAt(local, mine, true, 0));
+    ASSERT_TRUE(m_client->prediction().enterVehicleAt(eve, seat, true, 0));
+    ASSERT_TRUE(m_client->prediction().enterVehicleAt(local, mine, true, 0));
 
     // Eve fires with both buttons: her object acts 6 and 7 in each of our ticks.
     eve->setFire(true, true);
-    m_client->worldTick(c_clientFrame);
-    m_client->worldTick(c_clientFrame);
-    EXPECT_EQ(m_client->getObjectActions(), (std::vector<int32_t>{6, 7, 6, 7}));
+    m_client->prediction().worldTick(c_clientFrame);
+    m_client->prediction().worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->prediction().getObjectActions(), (std::vector<int32_t>{6, 7, 6, 7}));
     eve->setFire(false, false);
-    m_client->worldTick(c_clientFrame);
-    EXPECT_EQ(m_client->getObjectActions().size(), 4u);
+    m_client->prediction().worldTick(c_clientFrame);
+    EXPECT_EQ(m_client->prediction().getObjectActions().size(), 4u);
 
     // A camera key reaches the camera only with external views (a free camera answers any mode with its one, 0).
     world::ICamera* view = local->getCamera();
@@ -1336,10 +1336,10 @@ TEST_F(GameClientTest, RemotePlayersFireFlagsActEveryTickAndCameraKeysNeedExtern
     chase.values[io::PICameraMode2] = 1.0f;
     const int32_t before = view->getViewMode();
     ASSERT_NE(before, 0);
-    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    m_client->prediction().applyGameInputs(local, chase, GameClient::c_inputModeNormal);
     EXPECT_EQ(view->getViewMode(), before);
-    m_client->setExternalViews(true);
-    m_client->applyGameInputs(local, chase, GameClient::c_inputModeNormal);
+    m_client->view().setExternalViews(true);
+    m_client->prediction().applyGameInputs(local, chase, GameClient::c_inputModeNormal);
     EXPECT_EQ(view->getViewMode(), 0);
     for (world::IPlayer* p : {local, static_cast<world::IPlayer*>(eve)}) {
         p->setVehicle(nullptr, -1);
@@ -1353,19 +1353,19 @@ TEST_F(GameClientTest, LeavingWithoutAVehicleFailsAndTheExitCameraIsUsedOnce)
 {
     world::IPlayer* local = joinAsBob(7);
     ASSERT_NE(local, nullptr);
-    EXPECT_FALSE(m_client->exitVehicle(local, false, nullptr)) << "in nothing";
-    EXPECT_FALSE(m_client->exitVehicle(nullptr, true, nullptr));
-    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
-    m_client->applyExitCamera(4444);
-    EXPECT_FLOAT_EQ(m_client->getExitCameraTime(), -1.0f);
+    EXPECT_FALSE(m_client->prediction().exitVehicle(local, false, nullptr)) << "in nothing";
+    EXPECT_FALSE(m_client->prediction().exitVehicle(nullptr, true, nullptr));
+    EXPECT_FLOAT_EQ(m_client->view().getExitCameraTime(), -1.0f);
+    m_client->view().applyExitCamera(4444);
+    EXPECT_FLOAT_EQ(m_client->view().getExitCameraTime(), -1.0f);
     // The scope: an unknown object while none is in use changes nothing.
-    m_client->scope(-1);
-    EXPECT_EQ(m_client->getScopeId(), -1);
-    EXPECT_FALSE(m_client->views().scopeOverlay);
+    m_client->view().scope(-1);
+    EXPECT_EQ(m_client->view().getScopeId(), -1);
+    EXPECT_FALSE(m_client->view().views().scopeOverlay);
     // No material manager, no object: no effect and no crash.
     Vec3 velocity(0.0f, -3.0f, 0.0f), normal(0.0f, 1.0f, 0.0f), offset;
-    m_client->handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
-    EXPECT_TRUE(m_client->views().impactEffects.empty());
+    m_client->view().handleCollisionDamage(nullptr, nullptr, &velocity, &normal, &offset, 0, 0);
+    EXPECT_TRUE(m_client->view().views().impactEffects.empty());
 }
 
 TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Metres)
@@ -1390,7 +1390,7 @@ TEST_F(GameClientTest, PredictionMarkersStandOnNetworkedRootsInFrontWithin600Met
     view->setCameraMatrix(eye);
     for (auto [set, colour] : {std::pair{world::PMCubic, 0xFF00FF00u}, std::pair{world::PMNone, 0xFF000000u}}) {
         part->getInfo()->setPredictionMode(set);
-        const std::vector<PredictionMarker> markers = m_client->drawPredictionMarkers(*view, eye, 0.5f);
+        const std::vector<PredictionMarker> markers = m_client->view().drawPredictionMarkers(*view, eye, 0.5f);
         ASSERT_EQ(markers.size(), 1u) << "only the one ahead within 600 m";
         EXPECT_EQ(markers[0].colour, colour);
     }
@@ -1406,9 +1406,9 @@ TEST_F(GameClientTest, AVoteTargetOutsideAByteIsRefused)
     ASSERT_TRUE(connect());
     run(3);
     MessageCapture capture;
-    EXPECT_FALSE(m_client->voteMap(256));
-    EXPECT_FALSE(m_client->voteKickPlayer(-1));
-    EXPECT_TRUE(m_client->voteKickTeamPlayer(255));
+    EXPECT_FALSE(m_client->requests().voteMap(256));
+    EXPECT_FALSE(m_client->requests().voteKickPlayer(-1));
+    EXPECT_TRUE(m_client->requests().voteKickTeamPlayer(255));
     run(5);
     EXPECT_EQ(serverReadCount(capture, "GEVote"), 1u);
 }
@@ -1471,29 +1471,29 @@ TEST_F(GameClientTest, TheTemporaryExitCameraShowsOnceWhenATimeIsStored)
     view.setRow(3, Vec3(1, 2, 3));
     GESetTempCamera temp(id);
     // Time 0: a vehicle whose delay is 0 shows nothing.
-    m_client->setExitCamera(0.0f, view);
-    m_client->handleGameEvent(&temp);
+    m_client->view().setExitCamera(0.0f, view);
+    m_client->events().handleGameEvent(&temp);
     ASSERT_NE(camera->getExternMatrix(), nullptr);
     EXPECT_EQ(camera->getExternMatrix()->getTranslation(), Vec3());
-    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+    EXPECT_EQ(m_client->view().getExitCameraTime(), -1.0f);
 
-    m_client->setExitCamera(2.0f, view);
-    m_client->handleGameEvent(&temp);
+    m_client->view().setExitCamera(2.0f, view);
+    m_client->events().handleGameEvent(&temp);
     EXPECT_EQ(camera->getExternMatrix()->getTranslation(), Vec3(1, 2, 3));
-    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+    EXPECT_EQ(m_client->view().getExitCameraTime(), -1.0f);
 
     // Entering a default vehicle drops a stored camera (the local player only).
-    m_client->setExitCamera(2.0f, view);
+    m_client->view().setExitCamera(2.0f, view);
     GESetDefaultVehicle other(4, id);
-    m_client->handleGameEvent(&other);
-    EXPECT_EQ(m_client->getExitCameraTime(), 2.0f);
+    m_client->events().handleGameEvent(&other);
+    EXPECT_EQ(m_client->view().getExitCameraTime(), 2.0f);
     GESetDefaultVehicle enter(3, id);
-    m_client->handleGameEvent(&enter);
-    EXPECT_EQ(m_client->getExitCameraTime(), -1.0f);
+    m_client->events().handleGameEvent(&enter);
+    EXPECT_EQ(m_client->view().getExitCameraTime(), -1.0f);
 
     position->getCameras().remove(camera);
-    m_client->getLocalPlayer()->setVehicle(nullptr, -1);
-    if (TWPlayer* bob = TWPlayer::from(m_client->getLocalPlayer()))
+    m_client->session().getLocalPlayer()->setVehicle(nullptr, -1);
+    if (TWPlayer* bob = TWPlayer::from(m_client->session().getLocalPlayer()))
         bob->setBodyObject(nullptr);
     m_server->objects().destroyObject(vehicle);
 }
@@ -1510,9 +1510,9 @@ TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
     world::IObjectTemplate* bundle = world::objectTemplateManager->getTemplateByName("GateTestParent");
     ASSERT_NE(bundle, nullptr);
     GECreateObject parentMade(uint32_t(bundle->getId()), 900, false, Vec3(), Vec3());
-    m_client->handleGameEvent(&parentMade);
+    m_client->events().handleGameEvent(&parentMade);
     GECreateObject childMade(uint32_t(bundle->getId()), 901, false, Vec3(), Vec3());
-    m_client->handleGameEvent(&childMade);
+    m_client->events().handleGameEvent(&childMade);
     world::IObject* parent = networkManager->getObject(900);
     world::IObject* child = networkManager->getObject(901);
     ASSERT_NE(parent, nullptr);
@@ -1521,7 +1521,7 @@ TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
     ASSERT_EQ(child->getParent(), parent);
 
     GEDestroyObject gone(900);
-    m_client->handleGameEvent(&gone);
+    m_client->events().handleGameEvent(&gone);
     EXPECT_EQ(networkManager->getDescriptor(900), nullptr);
     EXPECT_EQ(networkManager->getDescriptor(901), nullptr) << "the child's id goes with its parent";
     world::objectManager->processRemovalList();
@@ -1537,19 +1537,19 @@ TEST_F(GameClientTest, GhostingWithAnotherStatusValueIsReported)
     // The last round's object took 900; the restart removed it.
     world::IObjectTemplate* camera = world::objectTemplateManager->getTemplateByName("MultiPlayerFreeCamera");
     ASSERT_NE(camera, nullptr);
-    ASSERT_TRUE(m_client->createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(), 900));
+    ASSERT_TRUE(m_client->prediction().createNetworkObject(uint32_t(camera->getId()), Vec3(), Vec3(), 900));
     GEDestroyObject gone(900);
-    m_client->handleGameEvent(&gone);
+    m_client->events().handleGameEvent(&gone);
     world::objectManager->processRemovalList();
     ASSERT_EQ(networkManager->getCurrentId(), 901);
     MessageCapture capture;
     const int32_t highest = networkManager->highestId();
     GEEnableGhosting same{uint32_t(highest)};
-    m_client->handleGameEvent(&same);
+    m_client->events().handleGameEvent(&same);
     EXPECT_TRUE(capture.texts(DTError).empty());
     EXPECT_EQ(networkManager->getCurrentId(), std::max(highest + 1, 512));
     GEEnableGhosting other(uint32_t(networkManager->highestId() + 7));
-    m_client->handleGameEvent(&other);
+    m_client->events().handleGameEvent(&other);
     EXPECT_TRUE(capture.contains(DTError, " Client has invalid regressionstatus " +
                                               std::to_string(networkManager->highestId()) +
                                               " (server):" + std::to_string(networkManager->highestId() + 7)));
@@ -1563,13 +1563,13 @@ TEST_F(GameClientTest, ASecondLevelEventKeepsTheLoadedLevelAndItsTemplates)
 {
     halvo::test::DemoLevel demo(HALVO_SOURCE_DIR);
     ASSERT_TRUE(demo.ok());
-    m_client->setLevelLoading(true);
+    m_client->session().setLevelLoading(true);
     m_server->setGamePlayMode(GPM_CQ);
     MessageCapture capture;
     ASSERT_NE(joinAsBob(0), nullptr);
-    ASSERT_EQ(countOf(capture, DTWarning, "Client checksum is " + std::to_string(m_client->getContentChecksum())), 1)
+    ASSERT_EQ(countOf(capture, DTWarning, "Client checksum is " + std::to_string(m_client->session().getContentChecksum())), 1)
         << "the server's level event loads the level";
-    m_client->setSimulationRunning(true);
+    m_client->session().setSimulationRunning(true);
     run(5);
     world::ObjectMap& objects = world::objectManager->getCollidableObjects();
     ASSERT_FALSE(objects.empty());
@@ -1585,15 +1585,15 @@ TEST_F(GameClientTest, ASecondLevelEventKeepsTheLoadedLevelAndItsTemplates)
     record.timeLimit = 600;
     {
         GESetLevel again(record);
-        m_client->handleGameEvent(&again);
+        m_client->events().handleGameEvent(&again);
     }
     EXPECT_EQ(world::objectTemplateManager->getTemplateByName(name), used) << "the objects' templates stay";
     EXPECT_EQ(objects.size(), count);
     EXPECT_EQ(m_client->getTimeLimit(), 600) << "the event's values are still taken";
     EXPECT_TRUE(capture.contains(DTWarning, "level already loaded, Levels/Demo/ not loaded again"));
     run(10);
-    EXPECT_NE(m_client->getNetClient(), nullptr);
-    const std::string ack = "Got CrcAck from client " + std::to_string(m_client->getContentChecksum()) + " ";
+    EXPECT_NE(m_client->session().getNetClient(), nullptr);
+    const std::string ack = "Got CrcAck from client " + std::to_string(m_client->session().getContentChecksum()) + " ";
     int acks = 0;
     for (const std::string& text : capture.texts(DTWarning))
         acks += text.rfind(ack, 0) == 0 ? 1 : 0;

@@ -138,7 +138,7 @@ public:
         if (m_client.get() == nullptr || own == nullptr || original->getTemplate() == nullptr)
             return;
         m_originalId = own->getNetworkId();
-        if (m_client->createNetworkObject(uint32_t(original->getTemplate()->getId()), Vec3(),
+        if (m_client->prediction().createNetworkObject(uint32_t(original->getTemplate()->getId()), Vec3(),
                                           original->getAbsolutePosition(), networkId))
             listen(true);
     }

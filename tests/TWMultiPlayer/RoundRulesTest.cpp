@@ -577,8 +577,8 @@ TEST_F(RoundRulesTest, AnAreaKnockBackThrowsSoldiersStrictlyInsideItsRadiusAwayA
     const Vec3 centre = edge->getAbsolutePosition() + Vec3(radius, 0.0f, 0.0f);
     const Vec3 towards = centre - inside->getAbsolutePosition();
     ASSERT_LT(towards.length(), radius);
-    EXPECT_EQ(client->knockBack(centre, radius, inside), 0) << "the excluded one stays, the edge one too";
-    EXPECT_EQ(client->knockBack(centre, radius, nullptr), 1);
+    EXPECT_EQ(client->prediction().knockBack(centre, radius, inside), 0) << "the excluded one stays, the edge one too";
+    EXPECT_EQ(client->prediction().knockBack(centre, radius, nullptr), 1);
     world::IPhysicsNode* node = world::physicsNodeOf(inside);
     ASSERT_NE(node, nullptr);
     Vec3 flat(towards.x, 0.0f, towards.z);
@@ -652,41 +652,41 @@ TEST_F(RoundRulesTest, TheClientLeavingTheDemoCarLeavesItsCameraBehindOnceAndEje
     ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
     ASSERT_EQ(engine->getVehicle(), car);
     const Mat4 where = car->getAbsoluteMatrix();
-    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
+    EXPECT_TRUE(client->prediction().exitVehicle(engine, false, nullptr));
     EXPECT_EQ(engine->getVehicle(), soldier);
-    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 2.0f);
+    EXPECT_FLOAT_EQ(client->view().getExitCameraTime(), 2.0f);
     const Vec3 behind = where.getTranslation() - where.getRow(2) * 3.0f;
-    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().x, behind.x, 1e-4f);
-    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().y, behind.y, 1e-4f);
-    EXPECT_NEAR(client->getExitCameraTransform().getTranslation().z, behind.z, 1e-4f);
+    EXPECT_NEAR(client->view().getExitCameraTransform().getTranslation().x, behind.x, 1e-4f);
+    EXPECT_NEAR(client->view().getExitCameraTransform().getTranslation().y, behind.y, 1e-4f);
+    EXPECT_NEAR(client->view().getExitCameraTransform().getTranslation().z, behind.z, 1e-4f);
     EXPECT_FALSE(carCamera->isExternalViewRunning());
-    client->applyExitCamera(carId);
+    client->view().applyExitCamera(carId);
     EXPECT_TRUE(carCamera->isExternalViewRunning());
-    EXPECT_FLOAT_EQ(client->getExitCameraTime(), -1.0f);
+    EXPECT_FLOAT_EQ(client->view().getExitCameraTime(), -1.0f);
 
     // A template without a delay leaves a time of 0; ejection never touches the exit camera.
     carTemplate->m_cameraDelayTime = 0.0f;
     ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
-    EXPECT_TRUE(client->exitVehicle(engine, false, nullptr));
-    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    EXPECT_TRUE(client->prediction().exitVehicle(engine, false, nullptr));
+    EXPECT_FLOAT_EQ(client->view().getExitCameraTime(), 0.0f);
     carTemplate->m_cameraDelayTime = 2.0f;
     ASSERT_TRUE(m_server->players().putPlayerInVehicle(engine, car, false, false));
-    EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
-    EXPECT_FLOAT_EQ(client->getExitCameraTime(), 0.0f);
+    EXPECT_TRUE(client->prediction().exitVehicle(engine, true, nullptr));
+    EXPECT_FLOAT_EQ(client->view().getExitCameraTime(), 0.0f);
     EXPECT_NE(engine->getVehicle(), car);
 
     // Back into the car he left: its seat of the car's template acts (6), the car is where he came
     // from and the last-left id is spent; entering again finds no left car and keeps the ids.
     EXPECT_EQ(engine->getLeftVehicleId(), int32_t(car->getId()));
-    const size_t actionsBefore = client->getObjectActions().size();
-    ASSERT_TRUE(client->enterVehicleAt(engine, car, false, 0));
-    EXPECT_EQ(client->getObjectActions().size(), actionsBefore + 1);
-    EXPECT_EQ(client->getObjectActions().back(), 6);
+    const size_t actionsBefore = client->prediction().getObjectActions().size();
+    ASSERT_TRUE(client->prediction().enterVehicleAt(engine, car, false, 0));
+    EXPECT_EQ(client->prediction().getObjectActions().size(), actionsBefore + 1);
+    EXPECT_EQ(client->prediction().getObjectActions().back(), 6);
     EXPECT_EQ(alice->game().cameFromVehicleId, int32_t(car->getId()));
     EXPECT_EQ(engine->getLeftVehicleId(), -1);
-    ASSERT_TRUE(client->enterVehicleAt(engine, car, false, 0));
+    ASSERT_TRUE(client->prediction().enterVehicleAt(engine, car, false, 0));
     EXPECT_EQ(alice->game().cameFromVehicleId, int32_t(car->getId()));
-    EXPECT_TRUE(client->exitVehicle(engine, true, nullptr));
+    EXPECT_TRUE(client->prediction().exitVehicle(engine, true, nullptr));
 
     carTemplate->m_cameraDelayTime = 0.0f;
     carTemplate->m_cameraDelayDistance = 0.0f;
@@ -740,10 +740,10 @@ TEST_F(RoundRulesTest, TheClientsCarStopsItsEngineWhenItsDriverLeaves)
     // Twice: the second time the car is one its driver has left before.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(client->enterVehicleAt(alice, car, false, 0));
+        ASSERT_TRUE(client->prediction().enterVehicleAt(alice, car, false, 0));
         ASSERT_EQ(alice->getVehicle(), car);
         EXPECT_TRUE(engine->isRunning());
-        EXPECT_TRUE(client->exitVehicle(alice, false, nullptr));
+        EXPECT_TRUE(client->prediction().exitVehicle(alice, false, nullptr));
         EXPECT_EQ(alice->getVehicle(), soldier);
         EXPECT_FALSE(engine->isRunning());
     }
@@ -769,7 +769,7 @@ TEST_F(RoundRulesTest, TheClientsSoldierKnowsThePlayerSpawnedIntoIt)
         classManager->createInstance(tovi::tw::GameClient::c_classId, world::IGame::c_iid, nullptr)));
     ASSERT_NE(client, nullptr);
 
-    EXPECT_TRUE(client->enterVehicleAt(alice, soldier, true, 0));
+    EXPECT_TRUE(client->prediction().enterVehicleAt(alice, soldier, true, 0));
     EXPECT_EQ(alice->getVehicle(), soldier);
     auto* position = static_cast<world::IPlayerControlObject*>(soldier->queryInterface(world::IPlayerControlObject::c_iid));
     ASSERT_NE(position, nullptr);

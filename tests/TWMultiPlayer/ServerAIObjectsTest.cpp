@@ -275,8 +275,9 @@ TEST_F(ServerAIObjectsTest, TheAIFindsControlPointsWhereTheyStand)
 }
 
 // A bot on the demo sets itself up for its soldier at its first decision and
-// idles; while its soldier is more than 5 above the ground (the spawn point
-// lies above it) it holds the ninth menu key, and it keeps it once down.
+// idles; while its soldier is more than 5 above the ground (lifted 20 over
+// the spawn point, which stands on it) it holds the ninth menu key, and it
+// keeps it once down.
 TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
 {
     ASSERT_NE(m_server, nullptr);
@@ -289,6 +290,8 @@ TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
     ASSERT_NE(soldier, nullptr);
     IAIEnvironment* environment = IAIEnvironment::getInstance();
     ASSERT_NE(environment, nullptr);
+    EXPECT_LE(environment->getHeightAboveTerrain(soldier->getAbsolutePosition()), 1.5f) << "spawned on the ground";
+    soldier->setAbsolutePosition(soldier->getAbsolutePosition() + Vec3(0.0f, 20.0f, 0.0f));
     bool sawHigh = false;
     for (int tick = 0; tick < 300; ++tick) {
         const bool high = environment->getHeightAboveTerrain(soldier->getAbsolutePosition()) > 5.0f;
@@ -296,7 +299,7 @@ TEST_F(ServerAIObjectsTest, ABotIdlesAndHoldsTheHeightKeyHighAboveTheGround)
         if (high && bot->isPlanValid())
             sawHigh = sawHigh || bot->getPlayerInput()->getInput(io::PIMenuSelect9) == 1.0f;
     }
-    ASSERT_TRUE(sawHigh) << "the demo's spawn points lie above the ground";
+    ASSERT_TRUE(sawHigh) << "lifted above the ground";
     EXPECT_LE(environment->getHeightAboveTerrain(soldier->getAbsolutePosition()), 5.0f) << "landed";
     EXPECT_EQ(bot->getPlayerInput()->getInput(io::PIMenuSelect9), 1.0f);
     ASSERT_NE(bot->getActiveBehaviour(), nullptr);

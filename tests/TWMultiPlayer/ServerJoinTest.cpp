@@ -31,6 +31,7 @@
 #include "TWGame/EventLogger.h"
 #include "TWGame/GameApplication.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/ClientViews.h"
 #include "TWMultiPlayer/GameEventManager.h"
@@ -1982,7 +1983,7 @@ TEST_F(ServerJoinTest, TheBanListGoesThroughTheTransportAndItsFile)
 {
     ASSERT_TRUE(m_started);
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     m_server->addRef();
     setup.setGame(static_cast<Game*>(m_server));
     auto banFile = [this] { return m_dir.readFile("mods/Halvo/Settings/banlist.con"); };

@@ -3,6 +3,7 @@
 // scrolling, selection and notifications, and the row cache.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -408,6 +409,62 @@ TEST_F(LumoListBox, ReadingBindsTheDataAndReleasingUnbindsIt)
     EXPECT_TRUE(system.logged("") || true);
     release(&system, &readNode);
     EXPECT_EQ(list->owner, nullptr) << "a released node leaves no owner behind";
+    node->setData(list);
+}
+
+// The rows that fit are counted by dividing by the row height: one read from
+// a file that is not a positive number is refused, and a tiny one still
+// counts rows within the int range, whatever the rectangle.
+TEST_F(LumoListBox, RowHeightsThatCountNoRowsAreRefusedWhenRead)
+{
+    struct Case {
+        const char* name;
+        float height;
+        bool refused;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Case cases[] = {
+        {"zero", 0.0f, true},         {"negative zero", -0.0f, true},
+        {"negative", -12.0f, true},   {"negative tiny", -tiny, true},
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), true},
+        {"infinite", inf, true},      {"negative infinite", -inf, true},
+        {"tiny", tiny, false},
+    };
+    fill(30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* fresh = made<TwNewListBoxNode>(&system);
+        fresh->rowHeight = c.height;
+        std::string fields = written([&](OStream& out) { fresh->write(&system, &out); });
+        release(&system, &fresh);
+        system.logLines.clear();
+        auto* readNode = readRecord<TwNewListBoxNode>(fields);
+        ASSERT_NE(readNode, nullptr);
+        if (c.refused) {
+            EXPECT_EQ(readNode->rowHeight, 12.0f);
+            EXPECT_TRUE(system.logged("Row height")) << "the refusal is logged";
+        } else {
+            EXPECT_EQ(readNode->rowHeight, c.height);
+        }
+
+        readNode->setData(list);
+        for (Rect rect : {area, Rect{0, 0, 300, -144}}) {
+            readNode->topRow = 3;
+            list->setSelectedRow(5);
+            readNode->onPreShow(&system, &rect, &state);
+            EXPECT_GE(readNode->topRow, 0);
+            // The pointer rests over the rows: the tooltip counts its row.
+            system.pointerMove(50, 60);
+            for (int i = 0; i < 8; ++i)
+                readNode->update(&system, &state, &rect, 0.2f);
+            readNode->onButtonPress(&system, &rect, &state, BTSelect, 1, 1);
+            readNode->onButtonRelease(&system, &rect, &state, BTSelect, 1);
+            EXPECT_GE(list->getSelectedRow(), 0);
+            EXPECT_LT(list->getSelectedRow(), 30);
+        }
+        release(&system, &readNode);
+    }
     node->setData(list);
 }
 

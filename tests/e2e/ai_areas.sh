@@ -30,7 +30,7 @@ Neutral
 Base1
 Base2
 > AIStrategicArea.listOrderPositions
-0 Infantry 240/256 1 Car 256/256 2 Boat 330/330 
+0 Infantry 240/260 1 Car 244/256 2 Boat 330/330 
 > AIStrategicArea.setActive Base1
 1
 > AIStrategicArea.getSide

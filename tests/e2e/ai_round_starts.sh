@@ -2,8 +2,9 @@
 # Round starts of the demo as it ships (twelve bots, both kits drawn at
 # random): five rounds, each restarted two and a half seconds after its twelfth
 # spawn. No bot dies within two seconds of a spawn (a rifle that fired by
-# itself shot the team mate spawned ahead of it), every round has its twelve
-# spawns, and nothing logs an Error or an Assert.
+# itself shot the team mate spawned ahead of it), every bot spawns on the
+# ground (the bases' points once stood 25 to 30 above it), every round has
+# its twelve spawns, and nothing logs an Error or an Assert.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/check.bash"
@@ -27,8 +28,10 @@ exec {feed}>&-
 wait_exit "$pid"
 check "exit code" 0 "$?"
 
-report=$(python3 - "$demo" <<'PY'
+report=$(python3 - "$demo" "$(dirname "$0")/../../scripts" <<'PY'
 import glob, re, sys
+sys.path.insert(0, sys.argv[2])
+import make_demo
 events = []
 for name in sorted(glob.glob(sys.argv[1] + "/mods/Halvo/Logs/ev_*.xml")):
     text = open(name, errors="replace").read()
@@ -41,9 +44,14 @@ for i, start in enumerate(starts):
     spawns = {p["player_id"] for n, t, p in events if n == "spawnEvent" and start <= t < end}
     print("round", i + 1, "spawned", len(spawns))
 last_spawn = {}
+seed = dict(make_demo.LEVELS)["Demo"]
 for n, t, p in events:
     if n == "spawnEvent":
         last_spawn[p["player_id"]] = t
+        x, y, z = (float(v) for v in p["player_location"].split("/"))
+        ground = make_demo.ground_height("Demo", seed, x, z)
+        if not -0.1 <= y - ground <= 1.5:
+            print("spawned %.1f above the ground: player %s at %s" % (y - ground, p["player_id"], p["player_location"]))
     elif n == "scoreEvent" and p.get("score_type", "").startswith("Death"):
         who = p.get("player_id")
         if who in last_spawn and t - last_spawn[who] <= 2.0:

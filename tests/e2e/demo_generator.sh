@@ -8,8 +8,8 @@ source "$(dirname "$0")/check.bash"
 source "$(dirname "$0")/fixture.bash"
 generator=$(realpath "$(dirname "$0")/../../scripts/make_demo.py")
 
-a=$(new_demo_root --bots --as-made)
-b=$(new_demo_root --bots --as-made)
+a=$(new_demo_root --bots --as-made --shipped-rounds)
+b=$(new_demo_root --bots --as-made --shipped-rounds)
 check "loose form: same bytes twice" "" "$(diff -r "$a" "$b")"
 p=$(new_demo_root --packed --as-made)
 q=$(new_demo_root --packed --as-made)

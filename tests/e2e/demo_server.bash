@@ -104,7 +104,7 @@ gate() { # form, root, ending
         check "$form $ending: the second crate rests on the scaled slab" landed "$y"
         check "$form $ending: the slab's scale" 1/2/1 "$(answer "$root.out" Object.geometry.scale slab)"
     fi
-    check "$form $ending: group position" 100/60/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
+    check "$form $ending: group position on the plateau" 100/30/105 "$(answer "$root.out" SpawnPointManager.groupPos)"
     check "$form $ending: eight spawn points" 8 "$(sed -n '/^> SpawnPointManager.listSpawnPoints$/,/^> /p' "$root.out" |
         grep -x 'id[0-9][0-9]*' | sort -u | wc -l)"
     check "$form $ending: loading profile" 1 "$(find "$root" -maxdepth 1 -name LoadingProfile.txt | wc -l)"

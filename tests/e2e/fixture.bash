@@ -70,7 +70,7 @@ new_mod_root() {
     printf '%s\n' "$root"
 }
 
-# new_demo_root [--packed] [--duel] [--bots] [--as-made] [--client=NAME]: a fresh working
+# new_demo_root [--packed] [--duel] [--bots] [--as-made] [--shipped-rounds] [--client=NAME]: a fresh working
 # folder holding the demo mod that scripts/make_demo.py writes, its server
 # on a free port of its own (--as-made: the generator's bytes, left on the
 # default port); --packed puts its content
@@ -78,10 +78,12 @@ new_mod_root() {
 # one-point duel layout instead of the bases and the middle; --client=NAME
 # makes it that player's folder (make_demo.py --client). Without --bots
 # the level has no strategic AI and no bots fill the round (most tests drive
-# their own bots or none); --bots gives the demo as it ships. Fails (and says
-# why) when the generator does.
+# their own bots or none); --bots gives the demo as it ships. Its rounds are
+# the tests' short ones (make_demo.py --short-rounds: 20 tickets a team that
+# bleed a ticket a second) unless --shipped-rounds asks for the demo's own,
+# of five minutes and more. Fails (and says why) when the generator does.
 new_demo_root() {
-    local root generator option options=() bots=0 packed=0 key cache made own_port=1
+    local root generator option options=() bots=0 short=1 packed=0 key cache made own_port=1
     generator="$(dirname "${BASH_SOURCE[0]}")/../../scripts/make_demo.py"
     root=$(mktemp -d "$e2e_temp/demo.XXXXXX")
     for option in "$@"; do
@@ -90,11 +92,13 @@ new_demo_root() {
             --duel) options+=(--duel) ;;
             --bots) bots=1 ;;
             --as-made) own_port=0 ;;
+            --shipped-rounds) short=0 ;;
             # A player's folder of that name (the menu gate).
             --client=*) options+=(--client "${option#--client=}") ;;
         esac
     done
     [ "$bots" = 1 ] || options+=(--no-bots)
+    [ "$short" = 0 ] || options+=(--short-rounds)
     # The generator takes seconds and writes the same bytes each time: the
     # runs of one build share a copy per generator, options (and program, for
     # the archives), made once and copied into each fresh folder.

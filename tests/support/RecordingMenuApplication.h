@@ -34,6 +34,8 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     }
     std::vector<tovi::tw::MenuCustomGame> getCustomGames() override { return games; }
     void openWebPage(const std::string& address) override { pages.push_back(address); }
+    std::string getRentServerAddress() override { return rentAddress; }
+    void startVersionUpdate() override { ++versionUpdates; }
     void requestJoin(const std::string& address, const std::string& password) override
     {
         joins.push_back(address + "|" + password);
@@ -59,6 +61,7 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     }
 
     std::string modName;
+    std::string rentAddress;
     std::vector<tovi::tw::MenuCustomGame> games;
     std::vector<std::string> pages, joins, restarts;
     std::vector<tovi::tw::HostGameRequest> hosted;
@@ -67,6 +70,7 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     bool passwordSaved = false;
     int quits = 0;
     int disconnects = 0;
+    int versionUpdates = 0;
 };
 
 } // namespace halvo::test

@@ -4,6 +4,7 @@
 
 #include "Engine/Io/Console.h"
 #include "TWMainNewRend/EngineStart.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMultiPlayer/GameEvent.h"
 
 namespace {
@@ -38,7 +39,7 @@ HandlerScope::HandlerScope()
 {
     for (int t = 0; t < tovi::kov2::c_debugTypeCount; ++t)
         m_saved[t] = tovi::kov2::getDebugHandler(t);
-    AppSetup::installLogHandlers();
+    tovi::tw::LogHandler::installLogHandlers();
 }
 
 HandlerScope::~HandlerScope()

@@ -11,6 +11,7 @@
 #include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/ServerBrowser.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "support/ScopedEnvironment.h"
@@ -284,9 +285,9 @@ TEST_F(LobbyRowsTest, TheJoinScreensLobbyRecoloursANewFavouritesRow)
     // The lobby the application makes for the join screens' browser.
     ServerBrowser browser;
     browser.internetMode = true;
-    m_setup.makeJoinLobby(&browser);
+    m_setup.session().makeJoinLobby(&browser);
     TWMultiplayerLobby::onServerUpdate(record("internet", "10.0.0.7", 23000, {{"hostname", "Seven"}, {"hostport", "14567"}}),
-                                       50, true, m_setup.getLobby());
+                                       50, true, m_setup.session().getLobby());
     ASSERT_EQ(browser.internetList.getRowCount(), 1);
     EXPECT_TRUE(browser.addFavorite());
     EXPECT_EQ(browser.internetList.cellAt(SCName, 0)->colour, (RowColour{1.0f, 1.0f, 0.8f, 1.0f}));

@@ -12,6 +12,8 @@
 #include "Matchmaking/QueryReporter.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/ScopedEnvironment.h"
@@ -62,7 +64,7 @@ protected:
     }
 
     GameServer* server() const { return dynamic_cast<GameServer*>(m_setup.getGame()); }
-    tovi::matchmaking::HostMatchmaking& host() const { return *m_setup.getLobby()->getHostObject(); }
+    tovi::matchmaking::HostMatchmaking& host() const { return *m_setup.session().getLobby()->getHostObject(); }
     ServerRecord& refilled(int table) const
     {
         host().refillTable(table);
@@ -94,9 +96,9 @@ protected:
 TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
 {
     m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22005;
-    ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.startGame(m_arguments);
-    ASSERT_NE(m_setup.getLobby(), nullptr);
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    m_setup.session().startGame(m_arguments);
+    ASSERT_NE(m_setup.session().getLobby(), nullptr);
     EXPECT_TRUE(host().findService("lan")->isRunning());
     EXPECT_FALSE(host().findService("internet")->isRunning());
     EXPECT_FALSE(host().findService("second")->isRunning());
@@ -105,7 +107,7 @@ TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
 
     halvo::test::TestPeer client(c_loopback, 40000);
     client.send(tovi::platform::SocketAddress{c_loopback, 22005}, std::string("\\info\\"));
-    m_setup.getLobby()->think();
+    m_setup.session().getLobby()->think();
     const auto reply = client.receive();
     ASSERT_TRUE(reply);
     const std::string text(reply->begin(), reply->end());
@@ -115,8 +117,8 @@ TEST_F(LobbyTest, ADedicatedLanServerAnswersOnItsLanPortUntilTheGameEnds)
     for (const auto& datagram : m_transport.network.captured())
         EXPECT_EQ(datagram.to.ip, c_loopback);
 
-    EXPECT_NE(log(m_setup.getDebugLogName()).find("Adding backend service: lan"), std::string::npos);
-    EXPECT_TRUE(m_setup.deleteAllRegisteredObjects());
+    EXPECT_NE(log(m_setup.logHandler().getDebugLogName()).find("Adding backend service: lan"), std::string::npos);
+    EXPECT_TRUE(m_setup.session().deleteAllRegisteredObjects());
     EXPECT_FALSE(host().findService("lan")->isRunning());
     EXPECT_EQ(tovi::matchmaking::qr_query_port(), 0);
 }
@@ -139,7 +141,7 @@ TEST_F(LobbyTest, ThePortsComeFromTheSettingsOrTheirDefaults)
 
 TEST_F(LobbyTest, TheReportsCountHumansOnly)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     addPlayers(8, 8);
     ServerRecord& record = refilled(ServerRecord::TInfo);
@@ -163,7 +165,7 @@ TEST_F(LobbyTest, TheReportsCountHumansOnly)
 
 TEST_F(LobbyTest, TheInfoAndRulesReportsFollowThePlayModes)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     ServerRecord& record = host().getLocalRecord();
     server()->setGamePlayMode(tovi::tw::GPM_CTF);
@@ -200,7 +202,7 @@ TEST_F(LobbyTest, TheInfoAndRulesReportsFollowThePlayModes)
 TEST_F(LobbyTest, ReportedValuesLoseTheirBackslashes)
 {
     m_setup.serverShell().m_serverSettings.serverName = "A\\hostname\\Forged";
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     addPlayers(1, 0);
     world::playerManager->renamePlayer(m_players[0], "x\\y");
@@ -212,7 +214,7 @@ TEST_F(LobbyTest, ShowPortsPrintsTheGameAndQueryPorts)
 {
     m_setup.serverShell().m_serverSettings.serverPort = 15000;
     m_setup.serverShell().m_serverSettings.gameSpyLANPort = 22007;
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     run("Chat.showPorts");
     const auto& lines = io::mainConsole->copyOutputLines();
     ASSERT_GE(lines.size(), 3u);

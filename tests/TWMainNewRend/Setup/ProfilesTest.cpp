@@ -5,7 +5,9 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/MenuOptions.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 
@@ -26,7 +28,7 @@ protected:
         m_dir.writeFile("mods/Halvo/Settings/Default/GeneralOptionsLow.con",
                         "rem *** Generated ***\n\ngame.setPlayerName \"Carol Ann\"\n");
         m_dir.writeFile("mods/Halvo/Settings/Default/Controls/Infantry.con", "rem controls\n");
-        setup.setUpProfiles();
+        setup.installation().setUpProfiles();
     }
     std::string profiles() const { return m_dir.path() + "/mods/Halvo/Settings/Profiles/"; }
     std::string settings(const std::string& name) const { return m_dir.readFile("mods/Halvo/Settings/" + name); }
@@ -111,7 +113,7 @@ TEST_F(ProfilesTest, AMissingProfileFallsBackToCustomAndRestartsOnce)
     Profiles& p = setup.menuOptions().profiles;
     runQuiet("game.setProfile Gone");
     EXPECT_EQ(p.getProfileName(), "Custom");
-    EXPECT_TRUE(setup.isRestartRequested());
+    EXPECT_TRUE(setup.processRestart().isRequested());
     EXPECT_EQ(settings("Profile.con"), "rem ** Custom **\ngame.setProfile \"Custom\"");
     halvo::test::MessageCapture capture;
     runQuiet("game.setProfile ../Default");

@@ -15,6 +15,7 @@
 #include "Engine/Rend/IRenderer.h"
 #include "Engine/Rend/IShader.h"
 #include "Engine/Rend/ITextureManager.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMainNewRend/EngineStart.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "support/SetupFixture.h"
@@ -194,7 +195,7 @@ TEST_F(RenderSetupAppTest, TextModeStatisticsOnlyWhereShown)
             render().getAverageFrameRate(0.1f);
         render().textScreen().clear();
         for (int i = 0; i < RenderSetup::c_frameRingSize - 1; ++i)
-            m_setup.drawTextModeStatistics(0.02f);
+            m_setup.windowRenderer().drawTextModeStatistics(0.02f);
         const std::string text = render().textScreen().text();
         EXPECT_EQ(text.find("FPS: 50.0") != std::string::npos, !dedicated) << dedicated << text;
         // The 199 frames and this one fill the ring, replacing every 0.1 s.
@@ -264,7 +265,7 @@ TEST(RenderSetupStartUp, RunsOnTheNullRenderer)
     auto render = [&]() -> RenderSetup& { return *setup.getRenderSetup(); };
     setup.launchOptions().m_dedicated = true;
     render().setHeadless(true);
-    ASSERT_TRUE(setup.initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
+    ASSERT_TRUE(setup.windowRenderer().initRenderer()) << (capture.texts(DTError).empty() ? "" : capture.texts(DTError)[0]);
     render().createShadowManager();
     EXPECT_TRUE(render().createDecalManager());
     EXPECT_TRUE(render().createPatchShaderBuilder());

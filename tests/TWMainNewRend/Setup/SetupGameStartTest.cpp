@@ -8,7 +8,10 @@
 #include "Engine/Core/LoadStat.h"
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
+#include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "support/SetupFixture.h"
@@ -66,13 +69,13 @@ protected:
 
 TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.startGame(m_arguments);
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    m_setup.session().startGame(m_arguments);
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
     EXPECT_TRUE(game->isStarted());
-    EXPECT_TRUE(m_setup.isGameRunning());
-    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_TRUE(m_setup.session().m_gameRunning);
+    EXPECT_TRUE(m_setup.session().m_gameStarted);
     EXPECT_TRUE(m_setup.clientShell().m_showFPS);
     EXPECT_EQ(m_setup.session().m_gameKind, 2);
     EXPECT_EQ(game->getServerName(), "Test Host");
@@ -82,16 +85,16 @@ TEST_F(SetupGameStartTest, ADedicatedStartRunsAConfiguredServer)
     EXPECT_EQ(game->getMapName(), "Levels/Demo/");
     EXPECT_EQ(game->getPort(), m_setup.serverShell().m_serverSettings.serverPort);
     EXPECT_TRUE(game->hasPassword());
-    EXPECT_NE(m_setup.getGameLogName().find("_Server.log"), std::string::npos) << m_setup.getGameLogName();
+    EXPECT_NE(m_setup.logHandler().getGameLogName().find("_Server.log"), std::string::npos) << m_setup.logHandler().getGameLogName();
 }
 
 // The game time in minutes becomes seconds in 64 bits: the longest one gives
 // the largest time limit, never a wrapped one.
 TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_arguments.gameTimeMinutes = 0x7fffffff;
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getTimeLimit(), 0x7fffffff);
     EXPECT_EQ(tovi::tw::gameTimeSeconds(35791394), 2147483640);
@@ -100,7 +103,7 @@ TEST_F(SetupGameStartTest, LongGameTimesGiveTheLargestTimeLimit)
 
 TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     ASSERT_NE(loadStat, nullptr);
     EXPECT_EQ(loadStat->getProgressCallback(), nullptr);
@@ -109,12 +112,12 @@ TEST_F(SetupGameStartTest, TheLoadPhaseEndsWhenTheStartReturnsWithoutRendering)
 
 TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.launchOptions().m_reconnectPassword = "rcpw";
     m_setup.serverShell().m_serverSettings.reservedPassword = "resPass2";
     m_setup.serverShell().m_serverSettings.numReservedSlots = 2;
     ASSERT_TRUE(m_setup.serverShell().enableRemoteAdmin("adminPw3"));
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     ASSERT_NE(server(), nullptr);
     EXPECT_EQ(server()->getReconnectPassword(), "rcpw");
     std::string seen = allLogs();
@@ -126,12 +129,12 @@ TEST_F(SetupGameStartTest, PasswordsReachNoLogOrConsoleLine)
 
 TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
-    EXPECT_FALSE(m_setup.reconnect("4321")); // no earlier join: nothing to do
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    EXPECT_FALSE(m_setup.session().reconnect("4321")); // no earlier join: nothing to do
     m_setup.session().m_reconnectAddress = "127.0.0.1:16567";
     m_setup.session().m_reconnectName = "Ann";
     m_setup.session().m_gameKind = 2;
-    EXPECT_FALSE(m_setup.reconnect("4321"));
+    EXPECT_FALSE(m_setup.session().reconnect("4321"));
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
     const std::string seen = allLogs();
     EXPECT_EQ(seen.find("4321"), std::string::npos);
@@ -143,10 +146,10 @@ TEST_F(SetupGameStartTest, AReconnectLogsNoPasswordAndFailsWithoutAGameClient)
 
 TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 {
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     IGame* first = m_setup.getGame();
     m_arguments.serverName = "Other";
-    m_setup.startGame(m_arguments);
+    m_setup.session().startGame(m_arguments);
     EXPECT_EQ(m_setup.getGame(), first);
     EXPECT_EQ(server()->getServerName(), "Test Host");
 }
@@ -154,15 +157,15 @@ TEST_F(SetupGameStartTest, AStartWhileAGameRunsDoesNothing)
 TEST_F(SetupGameStartTest, AnInternetGameEndsTheProcessWithAFailure)
 {
     m_setup.serverShell().m_serverSettings.internet = true;
-    EXPECT_EXIT(m_setup.startGame(m_arguments), testing::ExitedWithCode(1),
+    EXPECT_EXIT(m_setup.session().startGame(m_arguments), testing::ExitedWithCode(1),
                 "This executable doesn't support internet games.");
 }
 
 TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.session().m_connectTimeoutSeconds = 0.05f;
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "", 1, "joinPw9"));
     EXPECT_NE(m_setup.getGame(), nullptr) << "the game client stays for the menus";
     EXPECT_EQ(m_setup.session().m_gameKind, 1);
     EXPECT_FALSE(m_setup.getRenderSetup()->loadProgress().isLoading());
@@ -176,7 +179,7 @@ TEST_F(SetupGameStartTest, AJoinWithoutAServerFailsAndIsRememberedForAReconnect)
               std::string::npos);
     EXPECT_EQ(m_setup.session().m_joinFailureText, "no answer from 127.0.0.1:16567");
     EXPECT_EQ(seen.find("joinPw9"), std::string::npos);
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "Ann", 1, "")) << "a game is running";
 }
 
 // The demo's common script makes a process whose settings say "dedicated"
@@ -190,7 +193,7 @@ TEST_F(SetupGameStartTest, AJoinStaysAClientWhateverTheSettingsDedicatedFlag)
     m_setup.clientShell().m_rendering = true;
     m_setup.serverShell().m_serverSettings.dedicated = true;
     m_setup.session().m_connectTimeoutSeconds = 0.05f;
-    EXPECT_FALSE(m_setup.startJoinGame("127.0.0.1:16567", "Ann", 1, ""));
+    EXPECT_FALSE(m_setup.session().startJoinGame("127.0.0.1:16567", "Ann", 1, ""));
     EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
     EXPECT_TRUE(m_setup.clientShell().m_rendering);
     EXPECT_TRUE(m_setup.serverShell().m_serverSettings.dedicated) << "the settings keep the file's value";
@@ -203,7 +206,7 @@ TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
         {2, true, 1, 0},  {4, true, 0, 2},  {6, true, 0, 4},  {9, true, 0, 1},
     };
     for (const auto& [result, reconnecting, status, error] : cases) {
-        m_setup.showJoinFailure(result, reconnecting);
+        m_setup.session().showJoinFailure(result, reconnecting);
         EXPECT_EQ(m_setup.session().m_joinMenuStatus, status) << result << " " << reconnecting;
         EXPECT_EQ(m_setup.session().m_joinMenuError, error) << result << " " << reconnecting;
     }
@@ -212,7 +215,7 @@ TEST_F(SetupGameStartTest, JoinFailuresSetTheJoinMenusStates)
 TEST_F(SetupGameStartTest, StartServerRowNeedsAGameServer)
 {
     EXPECT_EQ(runQuiet("game.startServer"), "Unknown object or method!");
-    IGame* game = m_setup.createGame(GameServer::c_classId);
+    IGame* game = m_setup.session().createGame(GameServer::c_classId);
     ASSERT_NE(game, nullptr);
     game->init();
     EXPECT_EQ(runQuiet("game.startServer"), "1");
@@ -237,8 +240,8 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
     const std::pair<int, const char*> cases[] = {{1, "SinglePlayerAxis.con"}, {2, "SinglePlayerAllied.con"},
                                                  {5, "SinglePlayerAllied.con"}};
     for (auto [team, script] : cases) {
-        m_setup.setGameRunning(false);
-        EXPECT_TRUE(m_setup.startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
+        m_setup.session().m_gameRunning = false;
+        EXPECT_TRUE(m_setup.session().startSinglePlayer(team, 1, 2, 1, 1, 0.5f));
         ASSERT_NE(server(), nullptr);
         EXPECT_EQ(server()->getModeScript(), script) << team;
         EXPECT_EQ(server()->getGamePlayMode(), 2);
@@ -247,7 +250,7 @@ TEST_F(SetupGameStartTest, ASinglePlayerGameRunsALocalServerWithTheTeamsSideScri
         EXPECT_EQ(m_setup.session().m_singlePlayerLives, 1);
         EXPECT_FALSE(m_setup.launchOptions().m_dedicated);
     }
-    EXPECT_FALSE(m_setup.startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
+    EXPECT_FALSE(m_setup.session().startSinglePlayer(1, 1, 1, 1, 1, 0.5f)) << "a game runs";
 }
 
 // The menus' skirmish has no use for a port: a program holding the one of
@@ -263,13 +266,13 @@ TEST_F(SetupGameStartTest, TheMenusSinglePlayerGameStartsBesideAProgramOnItsPort
     tovi::tw::SinglePlayerStart start;
     start.levelPath = "Levels/Demo/";
     start.ratioA = 4, start.ratioB = 3, start.lives = 10;
-    ASSERT_TRUE(m_setup.requestSinglePlayer(start));
-    m_setup.runPendingSinglePlayer();
+    ASSERT_TRUE(m_setup.singlePlayer().request(start));
+    m_setup.singlePlayer().runPending();
     GameServer* game = server();
     ASSERT_NE(game, nullptr);
-    EXPECT_TRUE(m_setup.isGameStarted());
+    EXPECT_TRUE(m_setup.session().m_gameStarted);
     EXPECT_FALSE(game->isStarted()) << "its transport is closed again";
-    EXPECT_EQ(m_setup.getLobby(), nullptr) << "a listing service started";
+    EXPECT_EQ(m_setup.session().getLobby(), nullptr) << "a listing service started";
     EXPECT_FLOAT_EQ(game->round().teamRatio[0], 4.0f);
     EXPECT_EQ(m_setup.session().m_singlePlayerLives, 10);
 }

@@ -15,6 +15,9 @@
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/TextConsole.h"
+#include "TWMainNewRend/InputSetup.h"
+#include "TWMainNewRend/MenuPointer.h"
 #include "TWMainNewRend/InputState.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ToolManager.h"
@@ -115,9 +118,9 @@ protected:
     // A threaded input whose clock stands at a whole sample.
     void startInput()
     {
-        ASSERT_TRUE(setup.tryInitInput());
+        ASSERT_TRUE(setup.input().tryInitInput());
         g_now = 100.0;
-        setup.pollInput();
+        setup.input().pollInput();
     }
 
     InputGame& installGame()
@@ -130,7 +133,7 @@ protected:
     void type(const std::string& text)
     {
         for (char c : text)
-            setup.onWindowMessage(tovi::kov2::rend::WMChar, static_cast<unsigned char>(c));
+            setup.window().onWindowMessage(tovi::kov2::rend::WMChar, static_cast<unsigned char>(c));
     }
 
     AppSetup setup;
@@ -224,7 +227,7 @@ TEST_F(SetupInputTest, InputDevicesAreAskedForAndRetried)
         auto* devices = new ScriptedDevices(c.available, c.failures);
         inputDeviceManager = devices;
         MessageCapture capture;
-        EXPECT_EQ(client.tryInitInput(), c.result);
+        EXPECT_EQ(client.input().tryInitInput(), c.result);
         EXPECT_EQ(devices->asked, c.asked);
         EXPECT_EQ(g_sleeps, std::vector<uint32_t>(c.sleeps, 500));
         EXPECT_EQ(capture.texts(DTDebug), c.lines);
@@ -239,7 +242,7 @@ TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
     ASSERT_NE(dynamic_cast<NullInputDeviceManager*>(inputDeviceManager), nullptr);
     setup.launchOptions().m_dedicated = true;
     MessageCapture capture;
-    ASSERT_TRUE(setup.tryInitInput());
+    ASSERT_TRUE(setup.input().tryInitInput());
     EXPECT_EQ(capture.texts(DTDebug),
               (std::vector<std::string>{"tryInitInput", "InitInpu okt", "KeyboardDevice is initialized"}));
     ASSERT_NE(setup.getThreadedInput(), nullptr);
@@ -248,10 +251,10 @@ TEST_F(SetupInputTest, DedicatedServerPassesWithTheNullManager)
 
     inputDeviceManager = nullptr;
     AppSetup bare;
-    EXPECT_FALSE(bare.tryInitInput());
+    EXPECT_FALSE(bare.input().tryInitInput());
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"No input device manager"}));
     EXPECT_EQ(bare.getThreadedInput(), nullptr);
-    EXPECT_TRUE(bare.pollInput());
+    EXPECT_TRUE(bare.input().pollInput());
 }
 
 TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
@@ -259,7 +262,7 @@ TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
     // A quit event ends the pump; what follows it stays queued.
     tovi::platform::postQuitEvent(0);
     tovi::platform::postQuitEvent(1);
-    setup.pumpMessages();
+    setup.window().pumpMessages();
     EXPECT_TRUE(setup.getQuit());
     tovi::platform::Event event;
     EXPECT_TRUE(tovi::platform::takeEvent(event));
@@ -269,50 +272,50 @@ TEST_F(SetupInputTest, QuitEventsSignalsAndTheWindowSetTheQuitFlag)
     for (int signal : {SIGINT, SIGTERM}) {
         AppSetup client;
         ASSERT_TRUE(tovi::platform::catchQuitSignals());
-        client.pumpMessages();
+        client.window().pumpMessages();
         EXPECT_FALSE(client.getQuit());
         std::raise(signal);
-        client.pumpMessages();
+        client.window().pumpMessages();
         EXPECT_TRUE(client.getQuit());
         tovi::platform::clearQuitSignal();
     }
 
     // Closing the window posts the quit event the next pump turns into the flag.
     AppSetup windowed;
-    EXPECT_TRUE(windowed.waitForWindowFocus()); // no window: nothing to wait for
-    ASSERT_TRUE(windowed.openWindow(800, 600, false));
+    EXPECT_TRUE(windowed.window().waitForWindowFocus()); // no window: nothing to wait for
+    ASSERT_TRUE(windowed.window().openWindow(800, 600, false));
     ASSERT_NE(windowed.getWindow(), nullptr);
     EXPECT_EQ(windowed.getWindow()->getTitle(), tovi::tw::getBuildStamp());
-    EXPECT_TRUE(windowed.waitForWindowFocus());
-    windowed.pumpMessages();
+    EXPECT_TRUE(windowed.window().waitForWindowFocus());
+    windowed.window().pumpMessages();
     EXPECT_FALSE(windowed.getQuit());
     windowed.getWindow()->close();
-    windowed.pumpMessages();
+    windowed.window().pumpMessages();
     EXPECT_TRUE(windowed.getQuit());
 }
 
 TEST_F(SetupInputTest, ConsoleTakesTypedCharactersAndThePendingLine)
 {
-    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMInputLanguageChangeRequest, 0), 1);
-    EXPECT_EQ(setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, 30), 0);
+    EXPECT_EQ(setup.window().onWindowMessage(tovi::kov2::rend::WMInputLanguageChangeRequest, 0), 1);
+    EXPECT_EQ(setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, 30), 0);
     EXPECT_TRUE(tovi::tw::takeKeyPressed());
     EXPECT_FALSE(tovi::tw::takeKeyPressed());
 
     // Hidden, the console leaves typed characters where they are.
     type("~ab");
-    EXPECT_FALSE(setup.updateConsole());
+    EXPECT_FALSE(setup.textConsole().update());
     EXPECT_STREQ(mainConsole->getInputLine(), "");
     setup.setConsoleShown(true);
     type("c`\xa7");
-    setup.updateConsole();
+    setup.textConsole().update();
     EXPECT_STREQ(mainConsole->getInputLine(), "abc");
     EXPECT_EQ(readTypedChar(), 0);
 
-    setup.setRemoteConsoleCurrentLine(std::string(300, 'x'));
-    setup.updateConsole();
+    setup.textConsole().setRemoteConsoleCurrentLine(std::string(300, 'x'));
+    setup.textConsole().update();
     EXPECT_EQ(std::string(secondaryConsole->getInputLine()), std::string(255, 'x'));
     secondaryConsole->setInputLine("typed");
-    setup.updateConsole(); // taken once
+    setup.textConsole().update(); // taken once
     EXPECT_STREQ(secondaryConsole->getInputLine(), "typed");
     secondaryConsole->setInputLine("");
 }
@@ -327,7 +330,7 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
     discardTypedChars();
     type("ab");
     for (uintptr_t key : {c_backspace, c_backspace, c_home, c_a, c_end})
-        setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
+        setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, key);
     type("c");
     std::string typed;
     for (char c = readTypedChar(); c != 0; c = readTypedChar())
@@ -337,10 +340,10 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
 
     setup.setConsoleShown(true);
     type("x");
-    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
-    setup.onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
+    setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, c_backspace);
+    setup.window().onWindowMessage(tovi::kov2::rend::WMKeyDown, c_home);
     type("y");
-    setup.updateConsole();
+    setup.textConsole().update();
     EXPECT_STREQ(mainConsole->getInputLine(), "xy");
     mainConsole->setInputLine("");
 }
@@ -348,7 +351,7 @@ TEST_F(SetupInputTest, TheEditingKeysAreTypedInOrderAndPassTheConsoleBy)
 TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
 {
     GameInput nothing;
-    setup.handleGameKeys(nothing);
+    setup.input().handleGameKeys(nothing);
     EXPECT_FALSE(setup.getQuit());
 
     // The console key works on a dedicated server once a game runs.
@@ -364,16 +367,16 @@ TEST_F(SetupInputTest, GameKeysQuitAndToggleTheServerConsole)
             server.setGame(new InputGame());
         writeTypedChar('q');
         GameInput key = pressed(GIToggleConsole);
-        server.handleGameKeys(key);
+        server.input().handleGameKeys(key);
         EXPECT_EQ(server.isConsoleShown(), c.toggles);
         EXPECT_EQ(readTypedChar(), c.toggles ? 0 : 'q'); // toggling drops what was typed
-        server.handleGameKeys(key);
+        server.input().handleGameKeys(key);
         EXPECT_FALSE(server.isConsoleShown());
         discardTypedChars();
     }
 
     GameInput quit = pressed(GIQuit);
-    setup.handleGameKeys(quit);
+    setup.input().handleGameKeys(quit);
     EXPECT_TRUE(setup.getQuit());
 
     MessageCapture capture;
@@ -415,7 +418,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
         tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
         MessageCapture capture;
         GameInput key = pressed(GIScreenShot);
-        client.handleGameKeys(key);
+        client.input().handleGameKeys(key);
         EXPECT_EQ(capture.contains(DTDebug, "ScreenShot"), c.taken);
         EXPECT_EQ(client.getRenderSetup()->screenshots().m_request, c.taken);
         tovi::tw::toolManager().unactivateAllTools();
@@ -426,7 +429,7 @@ TEST_F(SetupInputTest, ScreenShotKeyNeedsTheLocalPlayerWithMenuConsoleAndToolsAw
     client.localPlayerIds() = {7};
     MessageCapture capture;
     GameInput nothing;
-    client.handleGameKeys(nothing);
+    client.input().handleGameKeys(nothing);
     EXPECT_FALSE(capture.contains(DTDebug, "ScreenShot"));
     EXPECT_FALSE(client.getRenderSetup()->screenshots().m_request);
 
@@ -462,14 +465,14 @@ TEST_F(SetupInputTest, TheMouseTurnsTheViewOfALivingLocalPlayerAlone)
         SCOPED_TRACE(c.name);
         AppSetup client;
         if (c.window) {
-            ASSERT_TRUE(client.openWindow(800, 600, false));
+            ASSERT_TRUE(client.window().openWindow(800, 600, false));
         }
         player->setAlive(c.alive);
         client.localPlayerIds() = c.localIds;
         client.clientShell().setMenuShown(c.menu);
         client.setConsoleShown(c.console);
         tovi::tw::toolManager().setToolActive("Benchmark", c.tool);
-        EXPECT_EQ(client.mouseTurnsView(), c.turns);
+        EXPECT_EQ(client.pointer().mouseTurnsView(), c.turns);
         tovi::tw::toolManager().unactivateAllTools();
         if (c.window)
             client.getWindow()->close();
@@ -485,7 +488,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     InputGame& game = installGame();
     startInput();
     ASSERT_NE(controlMapManager->create("setupTestEditorMap"), nullptr);
-    setup.setPlayerControlMap("setupTestEditorMap", 5);
+    setup.input().setPlayerControlMap("setupTestEditorMap", 5);
     setup.localPlayerIds() = {5};
     // The default brush, one full sample, and the template of its marker.
     halvo::test::DiskFileManager disk;
@@ -493,7 +496,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     halvo::test::runQuiet("ObjectTemplate.create SimpleObject terrainMarker");
     tool::TerrainEditor::enable();
     g_now += 2.5 * c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(setup.getSampleCount(), 2);
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5})) << "the player's samples reach the game too";
     ASSERT_TRUE(tool::TerrainEditor::isEnabled());
@@ -502,7 +505,7 @@ TEST_F(SetupInputTest, TerrainEditorTakesEverySampleAndGivesTheFrameItsCameraAnd
     flown.setRow(3, Vec3(1.0f, 2.0f, 3.0f));
     tool::TerrainEditor::setCameraMatrix(flown);
     g_now += c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     ASSERT_NE(world::objectManager->getCamera(), nullptr);
     EXPECT_EQ(world::objectManager->getCamera()->getAbsolutePosition(), Vec3(1.0f, 2.0f, 3.0f));
 
@@ -530,14 +533,14 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     InputGame& game = installGame();
     startInput();
     // No sample due: nothing handed on.
-    EXPECT_TRUE(setup.pollInput());
+    EXPECT_TRUE(setup.input().pollInput());
     EXPECT_EQ(setup.getSampleCount(), 0);
 
     ASSERT_NE(controlMapManager->create("setupTestFootMap"), nullptr);
-    setup.setPlayerControlMap("setupTestFootMap", 5);
+    setup.input().setPlayerControlMap("setupTestFootMap", 5);
     setup.localPlayerIds() = {5};
     g_now += 3.5 * c_period;
-    EXPECT_TRUE(setup.pollInput());
+    EXPECT_TRUE(setup.input().pollInput());
     EXPECT_EQ(setup.getSampleCount(), 3);
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 5, 5}));
     EXPECT_EQ(setup.getThreadedInput()->getNumPendingInputs(), 0);
@@ -547,7 +550,7 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     setup.localPlayerIds() = {5, 9};
     MessageCapture capture;
     g_now += c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(game.handed, (std::vector<int32_t>{5, 9}));
     EXPECT_EQ(capture.texts(DTError), (std::vector<std::string>{"Failed to get playerInput"}));
 
@@ -555,7 +558,7 @@ TEST_F(SetupInputTest, PollHandsEachSampleOfEachLocalPlayerToTheGame)
     game.handed.clear();
     setup.setConsoleShown(true);
     g_now += 2.0 * c_period;
-    setup.pollInput();
+    setup.input().pollInput();
     EXPECT_EQ(setup.getSampleCount(), 2);
     EXPECT_TRUE(game.handed.empty());
 }

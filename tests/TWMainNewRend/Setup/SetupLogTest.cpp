@@ -14,6 +14,7 @@
 #include "Platform/PlatformSystem.h"
 #include "Platform/PlatformThread.h"
 #include "Platform/PlatformUser.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/NamedVariables.h"
 #include "TWMainNewRend/TextLogs.h"
@@ -86,9 +87,9 @@ protected:
 
 TEST_F(SetupLogTest, OpenLogFilesWritesTheHeaderAndRunsInitCon)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + computerName() + ".log");
-    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log");
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_" + computerName() + ".log");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "TwLog_" + computerName() + ".log");
     EXPECT_EQ(tovi::tw::getVariable("initRan", "no"), "1");
     EXPECT_NE(debugLog().find("Debug: TWMainNewRend: Running on computer " + computerName() + "\n"), std::string::npos);
     std::string game = gameLog();
@@ -99,7 +100,7 @@ TEST_F(SetupLogTest, OpenLogFilesWritesTheHeaderAndRunsInitCon)
 
 TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     DebugMessage(DTWarning, "Engine\\Io\\File", 120) << "x";
     EXPECT_EQ(lastConsoleLine(), "Warning[Io] : x");
     EXPECT_NE(debugLog().find("\nEngine\\Io\\File(120): Warning: Io: x\n"), std::string::npos);
@@ -127,7 +128,7 @@ TEST_F(SetupLogTest, EachLevelGoesWhereItBelongs)
 // Warning. A Warning of its own with "Error" in its text keeps its line.
 TEST_F(SetupLogTest, AFailedConsoleLineShowsOnceOnTheConsole)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     std::vector<std::string> shown;
     io::mainConsole->setOutputListener([&shown](const std::string& line) { shown.push_back(line); });
     std::string result;
@@ -148,7 +149,7 @@ TEST_F(SetupLogTest, AFailedConsoleLineShowsOnceOnTheConsole)
 // output). Someone who reads the debugger output gets every line there.
 TEST_F(SetupLogTest, TheDebuggerOutputHasEveryLineOnlyWhileSomeoneReadsIt)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     struct Case {
         bool listening;
         int type;
@@ -170,7 +171,7 @@ TEST_F(SetupLogTest, TheDebuggerOutputHasEveryLineOnlyWhileSomeoneReadsIt)
         else
             unsetenv("HALVO_DEBUGGER_OUTPUT");
         testing::internal::CaptureStderr();
-        AppSetup::reportLogMessage(c.type, "Io", "File", line++, "", "text", "Engine\\Io\\File");
+        tovi::tw::LogHandler::reportLogMessage(c.type, "Io", "File", line++, "", "text", "Engine\\Io\\File");
         const std::string expected = *c.stderrText != '\0' ? std::string(c.stderrText) + "\n" : std::string();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), expected) << "case " << line - 1;
     }
@@ -179,8 +180,8 @@ TEST_F(SetupLogTest, TheDebuggerOutputHasEveryLineOnlyWhileSomeoneReadsIt)
 
 TEST_F(SetupLogTest, ErrorReports)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
-    AppSetup::reportLogMessage(DTError, "", "", 3, "", "no module", "");
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    tovi::tw::LogHandler::reportLogMessage(DTError, "", "", 3, "", "no module", "");
     EXPECT_NE(gameLog().find("\nno module\nCritial error (exiting): no module\n"), std::string::npos) << gameLog();
     DebugMessage(DTError, "Engine\\Io\\File", 12) << "with module";
     EXPECT_NE(gameLog().find("\nModule: Io\nFile: Engine\\Io\\File\nLine: 12\n\nwith module\n"), std::string::npos);
@@ -190,7 +191,7 @@ TEST_F(SetupLogTest, ErrorReports)
 
 TEST_F(SetupLogTest, AReportRepeatedEveryFrameIsHeldBackButConsoleAnswersAreNot)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     auto count = [](const std::string& text, const std::string& part) {
         size_t n = 0;
         for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -209,7 +210,7 @@ TEST_F(SetupLogTest, AReportRepeatedEveryFrameIsHeldBackButConsoleAnswersAreNot)
 
 TEST_F(SetupLogTest, SwitchesSilenceOutputs)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.logSwitches().m_debugCallbackDisabled = true;
     size_t before = debugLog().size();
     testing::internal::CaptureStderr();
@@ -241,7 +242,7 @@ TEST_F(SetupLogTest, SwitchesSilenceOutputs)
 // manager's trace switch.
 TEST_F(SetupLogTest, TheGameObjectsSwitchesOfDebugOutput)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     EXPECT_EQ(halvo::test::runQuiet("Game.debugCallbackDisabled"), "0");
     halvo::test::runQuiet("Game.debugCallbackDisabled 1");
     EXPECT_TRUE(m_setup.logSwitches().m_debugCallbackDisabled);
@@ -259,7 +260,7 @@ TEST_F(SetupLogTest, TheGameObjectsSwitchesOfDebugOutput)
 // the sound and film threads write messages, which read them.
 TEST_F(SetupLogTest, SwitchesChangeWhileAnotherThreadWrites)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     {
         halvo::test::MessageWritingThread sound("Engine\\SfxPc\\SoundThread", "refill");
         for (int i = 0; i < 100; ++i) {
@@ -280,7 +281,7 @@ TEST_F(SetupLogTest, SwitchesChangeWhileAnotherThreadWrites)
 
 TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     EXPECT_EQ(halvo::test::runQuiet("Debug.doNotDisplayErrorWindow"), "0");
     halvo::test::runQuiet("Debug.doNotDisplayErrorWindow 1");
     EXPECT_TRUE(m_setup.logSwitches().m_doNotDisplayErrorWindow);
@@ -295,7 +296,7 @@ TEST_F(SetupLogTest, FatalMessagesEndTheProcessWithoutErrorWindows)
 
 TEST_F(SetupLogTest, FaultsAPeerCausesAreNotFatal)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.logSwitches().m_doNotDisplayErrorWindow = true;
     const uint8_t packet[] = {0xff};
     BitStream stream(16);
@@ -310,24 +311,24 @@ TEST_F(SetupLogTest, FaultsAPeerCausesAreNotFatal)
 TEST_F(SetupLogTest, MissingInitConEndsTheProcess)
 {
     std::filesystem::remove(m_dir.path() + "/mods/Halvo/init.con");
-    EXPECT_EXIT(m_setup.openLogFiles(), testing::ExitedWithCode(1),
+    EXPECT_EXIT(m_setup.logHandler().openLogFiles(), testing::ExitedWithCode(1),
                 "Couldn't find: mods/Halvo/init.con - Please check your working directory!");
     m_dir.writeFile("mods/redaz1/init.con", "rem\n");
     m_setup.mods().m_currentModPath = "mods/redaz1"; // no final separator: still found
-    EXPECT_TRUE(m_setup.openLogFiles());
+    EXPECT_TRUE(m_setup.logHandler().openLogFiles());
 }
 
 TEST_F(SetupLogTest, TwoRenamesKeepEveryLine)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "before";
-    m_setup.renameLogFiles("host_20240101_1200");
+    m_setup.logHandler().renameLogFiles("host_20240101_1200");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "between";
     DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "debug between";
-    m_setup.renameLogFiles("host_20240101_1300");
+    m_setup.logHandler().renameLogFiles("host_20240101_1300");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "after";
-    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1300.log");
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_host_20240101_1300.log");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "Log_host_20240101_1300.log");
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_host_20240101_1300.log");
     std::string game = log("Log_host_20240101_1300.log");
     EXPECT_NE(game.find("before\nbetween\nafter\n"), std::string::npos) << game;
     EXPECT_NE(log("Debug_host_20240101_1300.log").find("debug between"), std::string::npos);
@@ -341,18 +342,18 @@ TEST_F(SetupLogTest, ARenameKeepsTheLogsOfEarlierRunsOfTheSameName)
     m_dir.writeFile("mods/Halvo/Logs/Log_host_20240101_1200_Server.log", "first run\n");
     m_dir.writeFile("mods/Halvo/Logs/Log_host_20240101_1200_Server_1.log", "second run\n");
     m_dir.writeFile("mods/Halvo/Logs/Debug_host_20240101_1200_Server.log", "first debug\n");
-    ASSERT_TRUE(m_setup.openLogFiles());
-    m_setup.renameLogFiles("host_20240101_1200_Server");
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    m_setup.logHandler().renameLogFiles("host_20240101_1200_Server");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "third run";
-    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1200_Server_2.log");
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_host_20240101_1200_Server_1.log");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "Log_host_20240101_1200_Server_2.log");
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_host_20240101_1200_Server_1.log");
     EXPECT_EQ(log("Log_host_20240101_1200_Server.log"), "first run\n");
     EXPECT_EQ(log("Log_host_20240101_1200_Server_1.log"), "second run\n");
     EXPECT_EQ(log("Debug_host_20240101_1200_Server.log"), "first debug\n");
     EXPECT_NE(log("Log_host_20240101_1200_Server_2.log").find("third run\n"), std::string::npos);
     // Renaming to the name it already has keeps it.
-    m_setup.renameLogFiles("host_20240101_1200_Server_2");
-    EXPECT_EQ(m_setup.getGameLogName(), "Log_host_20240101_1200_Server_2.log");
+    m_setup.logHandler().renameLogFiles("host_20240101_1200_Server_2");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "Log_host_20240101_1200_Server_2.log");
 }
 
 TEST_F(SetupLogTest, ARestartedProgramKeepsTheLogsOfTheRunBeforeIt)
@@ -364,26 +365,26 @@ TEST_F(SetupLogTest, ARestartedProgramKeepsTheLogsOfTheRunBeforeIt)
     m_dir.writeFile("mods/Halvo/Logs/Debug_" + name + "_1.log", "second debug\n");
     m_dir.writeFile("mods/Halvo/Logs/TwLog_" + name + ".log", "first game\n");
     m_setup.launchOptions().m_restart = true;
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     DebugMessage(DTDebug, "Engine\\Io\\File", 1) << "third run";
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + "_2.log");
-    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + name + "_1.log");
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_" + name + "_2.log");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "TwLog_" + name + "_1.log");
     EXPECT_EQ(debugLog(), "first debug\n");
     EXPECT_EQ(log("Debug_" + name + "_1.log"), "second debug\n");
     EXPECT_EQ(gameLog(), "first game\n");
     EXPECT_NE(log("Debug_" + name + "_2.log").find("third run\n"), std::string::npos);
     EXPECT_NE(log("TwLog_" + name + "_1.log").find("Log created "), std::string::npos);
     // A fresh start replaces its own names, as before.
-    m_setup.closeLogFiles();
+    m_setup.logHandler().closeLogFiles();
     m_setup.launchOptions().m_restart = false;
-    ASSERT_TRUE(m_setup.openLogFiles());
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_" + name + ".log");
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_" + name + ".log");
     EXPECT_EQ(debugLog().find("first debug"), std::string::npos);
 }
 
 TEST_F(SetupLogTest, UnusedFileNamesNumberBeforeTheExtension)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_dir.writeFile("mods/Halvo/Logs/ev_1-2.xml", "");
     m_dir.writeFile("mods/Halvo/Logs/ev_1-2_1.xml", "");
     m_dir.writeFile("mods/Halvo/Logs/plain", "");
@@ -395,23 +396,23 @@ TEST_F(SetupLogTest, UnusedFileNamesNumberBeforeTheExtension)
 
 TEST_F(SetupLogTest, RenameSuffixesMustBePlainNames)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     const std::string refused[] = {"", "../up", "a/b", "a\\b", "a..b", "sp ace", std::string(65, 's'), "x:y"};
     for (const std::string& suffix : refused) {
         halvo::test::MessageCapture capture;
-        m_setup.renameLogFiles(suffix);
+        m_setup.logHandler().renameLogFiles(suffix);
         EXPECT_EQ(capture.texts(DTWarning).size(), 1u) << suffix;
-        EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log") << suffix;
+        EXPECT_EQ(m_setup.logHandler().getGameLogName(), "TwLog_" + computerName() + ".log") << suffix;
     }
-    m_setup.renameLogFiles(std::string(64, 's') + "-1._");
-    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log"); // 68 characters: refused
-    m_setup.renameLogFiles("ok-1.2_x");
-    EXPECT_EQ(m_setup.getGameLogName(), "Log_ok-1.2_x.log");
+    m_setup.logHandler().renameLogFiles(std::string(64, 's') + "-1._");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "TwLog_" + computerName() + ".log"); // 68 characters: refused
+    m_setup.logHandler().renameLogFiles("ok-1.2_x");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "Log_ok-1.2_x.log");
 }
 
 TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "first";
     {
         // The disk refuses to move the game log.
@@ -423,11 +424,11 @@ TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
         };
         FileManagerScope files(new NoGameLogMoves);
         halvo::test::MessageCapture capture;
-        m_setup.renameLogFiles("blocked");
+        m_setup.logHandler().renameLogFiles("blocked");
         EXPECT_EQ(capture.texts(DTWarning).size(), 1u);
     }
-    EXPECT_EQ(m_setup.getGameLogName(), "TwLog_" + computerName() + ".log");
-    EXPECT_EQ(m_setup.getDebugLogName(), "Debug_blocked.log");
+    EXPECT_EQ(m_setup.logHandler().getGameLogName(), "TwLog_" + computerName() + ".log");
+    EXPECT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_blocked.log");
     DebugMessage(DTLog, "Engine\\Io\\File", 1) << "second";
     EXPECT_NE(gameLog().find("first\nsecond\n"), std::string::npos) << gameLog();
 }
@@ -437,7 +438,7 @@ TEST_F(SetupLogTest, AFailedRenameWritesOnInTheOldFile)
 TEST_F(SetupLogTest, ALogStopsAtItsCapWithOneLineSayingSo)
 {
     using tovi::tw::TextLogs;
-    ASSERT_TRUE(m_setup.openLogFiles()); // the file system the logs write through
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles()); // the file system the logs write through
     const std::string folder = "mods/Halvo/Logs/";
     const std::string note = TextLogs::c_fullNote;
     struct Case {
@@ -485,9 +486,9 @@ TEST_F(SetupLogTest, ALogStopsAtItsCapWithOneLineSayingSo)
 // The audit trail of remote commands outlives the cap that ends the rest.
 TEST_F(SetupLogTest, ALogAtItsCapStillTakesAuditLines)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     // One line longer than the cap fills the log at once.
-    m_setup.writeDebugLog(std::string(tovi::tw::TextLogs::c_maxLogBytes, 'x').c_str());
+    m_setup.logHandler().writeDebugLog(std::string(tovi::tw::TextLogs::c_maxLogBytes, 'x').c_str());
     DebugMessage(DTWarning, "Engine\\Io\\File", 1) << "a warning past the cap";
     m_setup.writeAuditLine("Executing remote command: admin.kickPlayer 2");
     const std::string log = debugLog();
@@ -504,7 +505,7 @@ TEST_F(SetupLogTest, ALogAtItsCapStillTakesAuditLines)
 // one as a plain line of the game log, the received one in the debug log.
 TEST_F(SetupLogTest, GameEventsWriteNoTraceLineAtTheDefaults)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     std::vector<std::string> remote;
     logService().runWithReply({}, remote);
     tovi::tw::GERadioMessage radio(12, true, 3);
@@ -564,7 +565,7 @@ TEST_F(SetupLogTest, LogServiceKeepsTheLastThousandLines)
 // and each thread's lines keep their order.
 TEST_F(SetupLogTest, LinesOfTheTransportThreadAndTheMainThreadAreEachWholeAndInOrder)
 {
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     const int lineSize = io::mainConsole->getMaxLineSize();
     io::mainConsole->setMaxLineSize(Console::c_maxLineSizeLimit);
@@ -584,15 +585,15 @@ TEST_F(SetupLogTest, LinesOfTheTransportThreadAndTheMainThreadAreEachWholeAndInO
     for (int i = 0; i < c_lines; ++i) {
         writeLine(c_mainSource, "main", i);
         if (i % 100 == 99)
-            m_setup.renameLogFiles("threads_" + std::to_string(i));
+            m_setup.logHandler().renameLogFiles("threads_" + std::to_string(i));
     }
     transport.join();
     io::mainConsole->setOutputListener(nullptr);
     io::mainConsole->setMaxLineSize(lineSize);
 
-    ASSERT_EQ(m_setup.getDebugLogName(), "Debug_threads_399.log");
-    const std::string debug = log(m_setup.getDebugLogName());
-    const std::string game = log(m_setup.getGameLogName());
+    ASSERT_EQ(m_setup.logHandler().getDebugLogName(), "Debug_threads_399.log");
+    const std::string debug = log(m_setup.logHandler().getDebugLogName());
+    const std::string game = log(m_setup.logHandler().getGameLogName());
     struct Writer {
         std::string who;
         std::string source;
@@ -623,7 +624,7 @@ TEST_F(SetupLogTest, OnlyAReportOfTheMainThreadNamesTheConsolesScript)
 {
     static const bool registered = ConsoleMethodRegistry::instance().registerMethods(setupLogTestMethods());
     ASSERT_TRUE(registered);
-    ASSERT_TRUE(m_setup.openLogFiles());
+    ASSERT_TRUE(m_setup.logHandler().openLogFiles());
     m_setup.logSwitches().m_debugOutputOnlyToFile = true;
     m_dir.writeFile("mods/Halvo/report.con", "SetupLogTest.reportFromTwoThreads\n");
     std::string result;
@@ -667,7 +668,7 @@ TEST_F(SetupLogTest, RepeatsHeldBackAreCountedOnceTheirSecondIsOverAndWhenTheLog
     halvo::test::FakeClock clock;
     int number = 0;
     for (const Case& c : cases) {
-        ASSERT_TRUE(m_setup.openLogFiles());
+        ASSERT_TRUE(m_setup.logHandler().openLogFiles());
         m_setup.logSwitches().m_debugOutputOnlyToFile = true;
         const std::string mark = "case " + std::to_string(++number) + " ";
         for (int hit = 0; hit < 4; ++hit) {
@@ -683,10 +684,10 @@ TEST_F(SetupLogTest, RepeatsHeldBackAreCountedOnceTheirSecondIsOverAndWhenTheLog
             DebugMessage(c.type, "Engine\\Io\\File", 120) << mark << "held";
             break;
         case Then::Frame:
-            m_setup.flushRepeatedMessages();
+            m_setup.logHandler().flushRepeatedMessages();
             break;
         case Then::Close:
-            m_setup.closeLogFiles();
+            m_setup.logHandler().closeLogFiles();
             break;
         }
         auto line = [&c](int at, const std::string& text) {
@@ -703,7 +704,7 @@ TEST_F(SetupLogTest, RepeatsHeldBackAreCountedOnceTheirSecondIsOverAndWhenTheLog
         if (!c.counted)
             expected.push_back(countLine);
         clock.advance(5000);
-        m_setup.closeLogFiles();
+        m_setup.logHandler().closeLogFiles();
         EXPECT_EQ(linesWith(c.type == DTLog ? gameLog() : debugLog(), mark), expected) << c.name;
     }
 }

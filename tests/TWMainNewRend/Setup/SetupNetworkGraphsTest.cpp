@@ -15,6 +15,8 @@
 #include "Engine/RendMisc/SimpleBlockGraphD3D.h"
 #include "Engine/RendMisc/SimpleLineGraphD3D.h"
 #include "TWGame/GameEnums.h"
+#include "TWMainNewRend/WindowRenderer.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameEvents.h"
@@ -57,11 +59,11 @@ protected:
         m_server->setMapName("Levels/Demo/");
         m_server->setModName("Halvo");
         m_modFolder.writeFile("Levels/Demo.rfa", "archive");
-        m_client = dynamic_cast<GameClient*>(m_setup.createGame(GameClient::c_classId));
+        m_client = dynamic_cast<GameClient*>(m_setup.session().createGame(GameClient::c_classId));
         m_client->init();
-        m_client->setModPaths({m_modFolder.path()});
-        m_client->setLevelLoading(false);
-        m_client->setConnectWait([this] {
+        m_client->session().setModPaths({m_modFolder.path()});
+        m_client->session().setLevelLoading(false);
+        m_client->session().setConnectWait([this] {
             clock().advance(10);
             m_server->connections().ProcessReceivedPackets();
         });
@@ -80,9 +82,9 @@ protected:
     uint32_t frame()
     {
         m_client->update(1, c_frame);
-        const BitStream& out = m_client->getConnection()->getOutStream();
+        const BitStream& out = m_client->session().getConnection()->getOutStream();
         const uint32_t sent = out.getSizeInBytes() > 0 ? out.getSizeInBits() : 0;
-        m_setup.updateNetworkGraphs();
+        m_setup.windowRenderer().updateNetworkGraphs();
         clock().advance(34);
         m_server->update(1, c_frame);
         return sent;
@@ -103,8 +105,8 @@ protected:
 TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
 {
     ASSERT_TRUE(m_started);
-    ASSERT_EQ(m_client->connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
-    m_client->setConnectionType(tovi::tw::CTLanT1);
+    ASSERT_EQ(m_client->session().connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
+    m_client->session().setConnectionType(tovi::tw::CTLanT1);
     for (int i = 0; i < 5; ++i)
         frame();
     EXPECT_FALSE(NetworkStats::hasGraphs()) << "nothing is fed while the graphs are off";
@@ -112,15 +114,15 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
     // Traffic both ways: the local player's actions each tick, the server's chat.
     tovi::tw::GECreatePlayer bob;
     bob.setName("Bob");
-    m_client->handleGameEvent(&bob);
-    ASSERT_NE(m_client->getLocalPlayer(), nullptr);
+    m_client->events().handleGameEvent(&bob);
+    ASSERT_NE(m_client->session().getLocalPlayer(), nullptr);
     ASSERT_NE(m_server->connections().getConnection(0), nullptr);
     m_server->connections().getConnection(0)->getStringManager().queueMessage("the network graphs show this message's fragments",
                                                                 true, -1, true, true);
 
     m_setup.clientShell().m_showNetGraph = true;
     NetworkStats::addRead(NSScoreManager, 77); // read before the next packet: its sample holds it
-    const int32_t receivedBefore = m_client->getConnection()->getPacketsReceived();
+    const int32_t receivedBefore = m_client->session().getConnection()->getPacketsReceived();
     std::vector<float> sent;
     for (int i = 0; i < 20; ++i)
         if (const uint32_t bits = frame(); bits > 0)
@@ -137,7 +139,7 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
     // is what each manager read of the last one, which fills it but for its
     // 6-bit header and the last byte's padding.
     const std::vector<float> received = samples(NGReceivedPackets);
-    const int32_t packets = m_client->getConnection()->getPacketsReceived() - receivedBefore;
+    const int32_t packets = m_client->session().getConnection()->getPacketsReceived() - receivedBefore;
     ASSERT_GT(packets, 0);
     ASSERT_EQ(received.size(), size_t(packets) + 1);
     const std::vector<float> managers = NetworkStats::streamManagerGraph()->getColumn(
@@ -158,7 +160,7 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
 
     // The rates, once a frame, as the transport gives them now.
     ConnectionStats stats;
-    ASSERT_TRUE(m_client->getNetClient()->getStats(stats));
+    ASSERT_TRUE(m_client->session().getNetClient()->getStats(stats));
     const struct {
         NetworkLineGraph graph;
         float value;
@@ -179,8 +181,8 @@ TEST_F(SetupNetworkGraphsTest, AJoinedClientFeedsEveryGraphWhileTheyAreShown)
 TEST_F(SetupNetworkGraphsTest, StatisticsShowEachSidesLinesInTextMode)
 {
     ASSERT_TRUE(m_started);
-    ASSERT_EQ(m_client->connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
-    m_client->setConnectionType(tovi::tw::CTLanT1);
+    ASSERT_EQ(m_client->session().connectToServer("127.0.0.1", c_port, "", 30.0f), 1);
+    m_client->session().setConnectionType(tovi::tw::CTLanT1);
     for (int i = 0; i < 10; ++i)
         frame();
     // The connection's player, as the client's request would make it, and

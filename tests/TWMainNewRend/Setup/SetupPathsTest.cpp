@@ -14,6 +14,7 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformRegistry.h"
+#include "TWMainNewRend/Installation.h"
 #include "support/DiskDouble.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
@@ -57,9 +58,9 @@ TEST_F(SetupPathsTest, WritableInstallationWritesThereReadsPreferTheUserCopy)
     m_dir.writeFile("data/Tidewar Halvo/mods/Halvo/Settings/Profile.con", "user copy");
     EXPECT_EQ(m_setup.getReadPath("Settings/Profile.con"), userCopy);
     EXPECT_EQ(m_setup.getWritePath("Settings/Profile.con"), "mods/Halvo/Settings/Profile.con");
-    EXPECT_FALSE(m_setup.isSettingsFolderReadOnly());
+    EXPECT_FALSE(m_setup.installation().isSettingsFolderReadOnly());
     EXPECT_FALSE(std::filesystem::exists(m_dir.path() + "/mods/Halvo/Settings/TempFileName"));
-    EXPECT_EQ(m_setup.getWritableSettingsFolder(), "mods/Halvo/");
+    EXPECT_EQ(m_setup.installation().getWritableSettingsFolder(), "mods/Halvo/");
 }
 
 TEST_F(SetupPathsTest, ReadOnlyInstallationUsesTheUserCopy)
@@ -69,8 +70,8 @@ TEST_F(SetupPathsTest, ReadOnlyInstallationUsesTheUserCopy)
     m_dir.writeFile("data/Tidewar Halvo/mods/Halvo/Settings/Profile.con", "user copy");
     EXPECT_EQ(m_setup.getReadPath("Settings/Profile.con"), userCopy);
     EXPECT_EQ(m_setup.getWritePath("Settings/Profile.con"), userCopy);
-    EXPECT_TRUE(m_setup.isSettingsFolderReadOnly());
-    EXPECT_EQ(m_setup.getWritableSettingsFolder(), userFolder() + "/mods/Halvo//");
+    EXPECT_TRUE(m_setup.installation().isSettingsFolderReadOnly());
+    EXPECT_EQ(m_setup.installation().getWritableSettingsFolder(), userFolder() + "/mods/Halvo//");
     {
         ScopedEnvironment noData("XDG_DATA_HOME", std::nullopt);
         ScopedEnvironment noHome("HOME", std::nullopt);
@@ -96,8 +97,8 @@ TEST_F(SetupPathsTest, LanguageFromTheRegistryFile)
             ASSERT_TRUE(tovi::platform::writeRegistryValue("LANGUAGE", *c.language));
         }
         AppSetup setup;
-        EXPECT_EQ(setup.getLanguageId(), c.id) << c.language.value_or("(none)");
-        ASSERT_TRUE(setup.setTextLanguage());
+        EXPECT_EQ(setup.installation().getLanguageId(), c.id) << c.language.value_or("(none)");
+        ASSERT_TRUE(setup.installation().setTextLanguage());
         EXPECT_EQ(setup.mods().m_language, c.name);
         EXPECT_EQ(Locale::instance().getLanguage(), c.id);
     }
@@ -134,21 +135,21 @@ TEST_F(SetupPathsTest, BloodFollowsTheUserAndInstallationLocales)
 
 TEST_F(SetupPathsTest, PatchAnswers)
 {
-    AppSetup::onPatchAvailableResult(true, "http://example.invalid/patch.exe");
+    tovi::tw::Installation::onPatchAvailableResult(true, "http://example.invalid/patch.exe");
     std::string value;
     ASSERT_TRUE(tovi::platform::readRegistryValue("PatchAvailable", 10, value));
     EXPECT_EQ(value, "1");
-    AppSetup::onPatchAvailableResult(false, "");
+    tovi::tw::Installation::onPatchAvailableResult(false, "");
     ASSERT_TRUE(tovi::platform::readRegistryValue("PatchAvailable", 10, value));
     EXPECT_EQ(value, "0");
     // An offered download is reported and nothing is run.
     halvo::test::MessageCapture capture;
-    m_setup.onPatchDownloadResult(true, "http://example.invalid/patch.exe");
+    m_setup.installation().onPatchDownloadResult(true, "http://example.invalid/patch.exe");
     EXPECT_TRUE(m_setup.getQuit());
     ASSERT_EQ(capture.texts(DTWarning).size(), 1u);
     EXPECT_NE(capture.texts(DTWarning)[0].find("not downloaded or run"), std::string::npos);
     // The address comes from outside: it cannot start a log line of its own.
-    m_setup.onPatchDownloadResult(true, "http://x/\nError: forged");
+    m_setup.installation().onPatchDownloadResult(true, "http://x/\nError: forged");
     ASSERT_EQ(capture.texts(DTWarning).size(), 2u);
     EXPECT_NE(capture.texts(DTWarning)[1].find("\"http://x/?Error: forged\""), std::string::npos);
 }
@@ -202,7 +203,7 @@ TEST_F(SetupProfilesTest, FreshInstallationGetsBothProfilesAndTheTopLevelFiles)
 {
     FileManagerScope files(new Win32FileSystem);
     std::filesystem::permissions(installed("Default/Controls/Air.con"), std::filesystem::perms::owner_read);
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     for (const char* profile : {"Default", "Custom"}) {
         const std::string folder = std::string("Profiles/") + profile + "/";
         const std::map<std::string, std::string> expected = {
@@ -244,7 +245,7 @@ TEST_F(SetupProfilesTest, LinksInTheSettingsFolderAreNotFollowed)
     fs::permissions(outside + "/victim", fs::perms(0644));
     fs::create_directory_symlink(outside, installed("Profiles"));
     halvo::test::MessageCapture capture;
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     EXPECT_TRUE(capture.contains(DTWarning, "Profiles not set up: mods/Halvo/Settings/Profiles/ cannot be made "
                                             "without passing a link"));
     EXPECT_EQ(tree(outside), (std::map<std::string, std::string>{{"victim", "keep"}}));
@@ -253,7 +254,7 @@ TEST_F(SetupProfilesTest, LinksInTheSettingsFolderAreNotFollowed)
     fs::create_symlink(outside + "/made", installed("TempFileName"));
     fs::create_symlink(outside + "/victim", installed("Video.con"));
     fs::remove(installed("Sound.con"));
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     EXPECT_EQ(tree(outside), (std::map<std::string, std::string>{{"victim", "keep"}}));
     EXPECT_EQ(permissions(outside + "/victim"), 0644u);
     EXPECT_FALSE(fs::is_symlink(installed("Video.con")));
@@ -272,7 +273,7 @@ TEST_F(SetupProfilesTest, OnlyIncompleteProfilesAreWrittenAgain)
             for (int i = 0; i < (std::string(profile) == "Default" ? count : 12); ++i)
                 m_dir.writeFile("mods/Halvo/Settings/Profiles/" + std::string(profile) + "/entry" + std::to_string(i),
                                 "mine");
-        m_setup.setUpProfiles();
+        m_setup.installation().setUpProfiles();
         EXPECT_EQ(std::filesystem::exists(installed("Profiles/Default/Video.con")), count == 9) << count;
         EXPECT_FALSE(std::filesystem::exists(installed("Profiles/Custom/Video.con"))) << count;
         EXPECT_EQ(file("Profiles/Default/entry0"), "mine");
@@ -282,13 +283,13 @@ TEST_F(SetupProfilesTest, OnlyIncompleteProfilesAreWrittenAgain)
 TEST_F(SetupProfilesTest, OneMissingTopLevelFileBringsBackAllFive)
 {
     FileManagerScope files(new Win32FileSystem);
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
         m_dir.writeFile(std::string("mods/Halvo/Settings/") + top, "changed");
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     EXPECT_EQ(file("Profile.con"), "changed");
     std::filesystem::remove(installed("Video.con"));
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     for (const char* top : {"Controls.con", "Profile.con", "Video.con", "Sound.con", "GeneralOptions.con"})
         EXPECT_EQ(file(top), top);
 }
@@ -304,7 +305,7 @@ TEST_F(SetupProfilesTest, MachineClassPicksTheOptionFiles)
     for (const Case& c : {Case{2, "Medium"}, Case{3, "High"}, Case{0, nullptr}, Case{4, nullptr}}) {
         const std::string profile = "mods/Halvo/Settings/Profiles/P" + std::to_string(c.machineClass) + "/";
         std::filesystem::create_directories(m_dir.path() + "/" + profile + "Controls");
-        m_setup.copyDefaultOptionFiles(source, profile, c.machineClass);
+        m_setup.installation().copyDefaultOptionFiles(source, profile, c.machineClass);
         std::map<std::string, std::string> expected = {
             {"Controls/", ""},
             {"Controls/Air.con", "Controls/Air.con"},
@@ -326,7 +327,7 @@ TEST_F(SetupProfilesTest, ReadOnlyInstallationGetsItsProfilesInTheUserFolder)
 {
     const auto before = tree(m_dir.path() + "/mods");
     FileManagerScope files(new ReadOnlyInstallation);
-    m_setup.setUpProfiles();
+    m_setup.installation().setUpProfiles();
     EXPECT_EQ(tree(m_dir.path() + "/mods"), before);
     const std::string user = userFolder() + "/mods/Halvo/Settings/";
     for (const char* profile : {"Default", "Custom"}) {

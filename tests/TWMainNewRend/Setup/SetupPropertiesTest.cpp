@@ -13,6 +13,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
@@ -198,16 +199,16 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
     m_setup.setGame(game);
 
     runQuiet("admin.toggleGamePause");
-    EXPECT_TRUE(m_setup.isTogglePausePending());
+    EXPECT_TRUE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 1);
-    m_setup.toggleGamePause(false);
-    EXPECT_FALSE(m_setup.isTogglePausePending());
+    m_setup.session().toggleGamePause(false);
+    EXPECT_FALSE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 4);
     EXPECT_TRUE(capture.contains(DTDebug, "toggleGamePause; pausing"));
     EXPECT_TRUE(capture.contains(DTDebug, "GroupVolumeManager::setVolume(0.0f)"));
 
-    m_setup.toggleGamePause(false);
-    m_setup.toggleGamePause(false);
+    m_setup.session().toggleGamePause(false);
+    m_setup.session().toggleGamePause(false);
     EXPECT_EQ(game->m_state, 1);
     EXPECT_TRUE(capture.contains(DTDebug, "toggleGamePause; was paused, resetting to previous game status"));
     EXPECT_TRUE(capture.contains(DTDebug, "GroupVolumeManager::setVolume: 1"));
@@ -217,15 +218,15 @@ TEST_F(SetupPropertiesTest, PauseTakesTwoStepsAndRestoresTheState)
 
     // Between rounds (state 3) the request waits; state 2 refuses it.
     game->m_state = 3;
-    m_setup.toggleGamePause(true);
-    m_setup.toggleGamePause(true);
-    EXPECT_TRUE(m_setup.isTogglePausePending());
+    m_setup.session().toggleGamePause(true);
+    m_setup.session().toggleGamePause(true);
+    EXPECT_TRUE(m_setup.session().m_togglePause);
     EXPECT_EQ(game->m_state, 3);
     game->m_state = 2;
-    EXPECT_FALSE(m_setup.toggleGamePause(true));
+    EXPECT_FALSE(m_setup.session().toggleGamePause(true));
     m_setup.setGame(nullptr);
-    EXPECT_FALSE(m_setup.toggleGamePause(true));
-    m_setup.shutdownSound();
+    EXPECT_FALSE(m_setup.session().toggleGamePause(true));
+    m_setup.getSoundSetup()->shutdownSound();
 }
 
 TEST_F(SetupPropertiesTest, NoDriverMeansSilence)
@@ -235,10 +236,10 @@ TEST_F(SetupPropertiesTest, NoDriverMeansSilence)
     EXPECT_TRUE(capture.contains(DTWarning, "Failed to create sound driver."));
     SoundSetup& sound = *m_setup.getSoundSetup();
     EXPECT_FALSE(sound.isStarted());
-    m_setup.updateSound(1.0f);
+    m_setup.getSoundSetup()->updateSound(1.0f);
     runQuiet("sound.reserve2dMonoChans 1/2/3");
     EXPECT_EQ(sound.getTimerPeriod(), 0u);
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 
     SoundDouble failing;
     failing.m_initOk = false;
@@ -282,7 +283,7 @@ TEST_F(SetupPropertiesTest, SoundThreadRunsAtTheStreamRate)
     EXPECT_EQ(double_.m_reallocations, 2);
 
     auto start = std::chrono::steady_clock::now();
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(33 + 200));
     EXPECT_FALSE(sound.isStarted());
@@ -301,18 +302,18 @@ TEST_F(SetupPropertiesTest, MainThreadUpdateFollowsItsRate)
     SoundDouble double_;
     SoundScope scope(&double_);
     ASSERT_TRUE(m_setup.initSound());
-    m_setup.updateSound(0.05f);
+    m_setup.getSoundSetup()->updateSound(0.05f);
     EXPECT_TRUE(double_.m_frameUpdates.empty());
-    m_setup.updateSound(0.05f);
+    m_setup.getSoundSetup()->updateSound(0.05f);
     ASSERT_EQ(double_.m_frameUpdates.size(), 1u);
     EXPECT_FLOAT_EQ(double_.m_frameUpdates[0], 0.1f);
-    m_setup.updateSound(0.0f);
+    m_setup.getSoundSetup()->updateSound(0.0f);
     runQuiet("sound.updateFrequency 0");
     EXPECT_NEAR(std::strtof(runQuiet("sound.updateFrequency").c_str(), nullptr), 0.0f, 1e-6f);
     for (int i = 0; i < 100; ++i)
-        m_setup.updateSound(1000.0f);
+        m_setup.getSoundSetup()->updateSound(1000.0f);
     EXPECT_EQ(double_.m_frameUpdates.size(), 1u);
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 }
 
 TEST(NameTagDrawerTest, FadesOnceAfterEachDrawnFrameAndSpotsWatchedPlayers)

@@ -16,7 +16,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/TWPlayer.h"
 #include "Engine/World/IGame.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/LogService.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/ToolManager.h"
 #include "support/RemoteConsoleClient.h"
 #include "support/SetupFixture.h"
@@ -72,33 +74,33 @@ using halvo::test::runQuiet;
 TEST_F(SetupTest, RemoteConsoleNeedsAStartedServerGame)
 {
     AppSetup setup;
-    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // no game yet
-    setup.setGameStarted(true);
-    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // no game object
+    EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // no game yet
+    setup.session().m_gameStarted = true;
+    EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // no game object
     setup.setGame(new GameDouble(false));
-    EXPECT_FALSE(setup.initServices("admin", "secret", 0)); // a pure client
+    EXPECT_FALSE(setup.serverShell().initServices("admin", "secret", 0)); // a pure client
     setup.setGame(new GameDouble(true));
-    ASSERT_TRUE(setup.enableRemoteConsole("admin", "secret", 0));
-    RemoteConsoleServer* server = setup.getRemoteConsole();
+    ASSERT_TRUE(setup.serverShell().enableRemoteConsole("admin", "secret", 0));
+    RemoteConsoleServer* server = setup.serverShell().getRemoteConsole();
     ASSERT_NE(server, nullptr);
-    EXPECT_TRUE(setup.isRemoteConsoleStarted());
-    EXPECT_TRUE(setup.initServices("admin", "secret", 0));
-    EXPECT_EQ(setup.getRemoteConsole(), server); // one server only
+    EXPECT_TRUE(setup.serverShell().isRemoteConsoleStarted());
+    EXPECT_TRUE(setup.serverShell().initServices("admin", "secret", 0));
+    EXPECT_EQ(setup.serverShell().getRemoteConsole(), server); // one server only
     for (const char* name : {"ConsoleRun", "ConsoleMessage", "ConsoleInfo", "LogService"})
         EXPECT_NE(server->findHandler(name), nullptr) << name;
-    EXPECT_TRUE(setup.disableRemoteConsole());
-    EXPECT_EQ(setup.getRemoteConsole(), nullptr);
-    EXPECT_FALSE(setup.isRemoteConsoleStarted());
-    EXPECT_TRUE(setup.initServices("admin", "secret", 0)); // can start again
+    EXPECT_TRUE(setup.serverShell().disableRemoteConsole());
+    EXPECT_EQ(setup.serverShell().getRemoteConsole(), nullptr);
+    EXPECT_FALSE(setup.serverShell().isRemoteConsoleStarted());
+    EXPECT_TRUE(setup.serverShell().initServices("admin", "secret", 0)); // can start again
 }
 
 TEST_F(SetupTest, RemoteConsoleServesTheLogAndTheToolConsole)
 {
     AppSetup setup;
-    setup.setGameStarted(true);
+    setup.session().m_gameStarted = true;
     setup.setGame(new GameDouble(true));
-    ASSERT_TRUE(setup.initServices("admin", "pw", 0));
-    RemoteConsoleServer* server = setup.getRemoteConsole();
+    ASSERT_TRUE(setup.serverShell().initServices("admin", "pw", 0));
+    RemoteConsoleServer* server = setup.serverShell().getRemoteConsole();
     halvo::test::RemoteConsoleClient client([server] { server->update(); });
     ASSERT_TRUE(client.connect(server->getListenPort()));
     int verdict = 0;
@@ -124,21 +126,21 @@ TEST_F(SetupTest, RemoteConsoleServesTheLogAndTheToolConsole)
 TEST_F(SetupTest, DeleteAllRegisteredObjectsEndsARunningGame)
 {
     AppSetup setup;
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects());
     g_gameCalls.clear();
     setup.setGame(new GameDouble(true));
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects()); // not running: nothing touched
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects()); // not running: nothing touched
     EXPECT_TRUE(g_gameCalls.empty());
-    setup.setGameRunning(true);
+    setup.session().m_gameRunning = true;
     fx::sky()->initSky();
     halvo::test::MessageCapture capture;
-    EXPECT_TRUE(setup.deleteAllRegisteredObjects());
+    EXPECT_TRUE(setup.session().deleteAllRegisteredObjects());
     EXPECT_FALSE(fx::sky()->isInitialised()) << "clearing the world closes the sky";
     EXPECT_EQ(g_gameCalls, (std::vector<std::string>{"stop", "shutdown", "destroyed"}));
     EXPECT_EQ(setup.getGame(), nullptr);
     EXPECT_EQ(capture.texts(DTDebug),
               (std::vector<std::string>{"deleteAllRegisteredObjects start", "deleteAllRegisteredObjects end"}));
-    EXPECT_FALSE(setup.deleteAllRegisteredObjects());
+    EXPECT_FALSE(setup.session().deleteAllRegisteredObjects());
 }
 
 TEST_F(SetupTest, NetworkingMakesAFreshNetworkManagerAndTheSocketLayer)

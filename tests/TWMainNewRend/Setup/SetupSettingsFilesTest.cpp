@@ -17,6 +17,9 @@
 #include "support/GameDoubles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
+#include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMenu/CreateGameMenu.h"
 
 using namespace tovi::kov2;
@@ -55,7 +58,7 @@ protected:
     void load(AppSetup& setup)
     {
         tovi::tw::ServerSettings out;
-        setup.loadServerSettings(out);
+        setup.serverShell().loadServerSettings(out);
     }
 };
 
@@ -63,12 +66,12 @@ TEST_F(SettingsFilesTest, AnEmptyFileLoadsTheDefaultsAndSavesFortySevenLines)
 {
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(runQuiet("game.saveServerSettings"), "");
     std::vector<std::string> saved = lines(settingsFile("ServerSettings.con"));
     ASSERT_EQ(saved.size(), 47u);
-    EXPECT_EQ(saved[0], "game.serverName \"" + setup.getComputerName() + "\"");
+    EXPECT_EQ(saved[0], "game.serverName \"" + setup.logHandler().getComputerName() + "\"");
     EXPECT_EQ(saved[1], "game.serverDedicated 0");
     EXPECT_EQ(saved[3], "game.serverMaxPlayers 32");
     EXPECT_EQ(saved[5], "game.serverInternet 1");
@@ -97,7 +100,7 @@ TEST_F(SettingsFilesTest, LoadingTidiesNamesPasswordsAndTheDedicatedFlag)
                     "game.serverUnpureMods \"Mod_A, ModB;x\"\n"
                     "game.serverOfficialStatsReporting 1\n");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(runQuiet("game.serverName"), "My Big Server");
     EXPECT_EQ(setup.serverShell().m_serverSettings.password, std::string(30, 'p'));
@@ -138,7 +141,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
         runQuiet("game.serverMaxPlayers 20");
         // The operator edits the file of the running server.
         m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", edited);
-        setup.keepServerSettingsForRestart();
+        setup.serverShell().keepServerSettingsForRestart();
         EXPECT_EQ(settingsFile("ServerSettings.con"), edited);
         EXPECT_EQ(fileMode(file), 0644u);
         EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
@@ -157,7 +160,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
     EXPECT_EQ(runQuiet("game.serverMaxPlayers"), "20");
     EXPECT_EQ(runQuiet("game.serverName"), "Mine");
     // Carried on over the next restart too, while the file says otherwise.
-    restarted.keepServerSettingsForRestart();
+    restarted.serverShell().keepServerSettingsForRestart();
     EXPECT_EQ(m_dir.readFile("mods/Halvo/Settings/Restart/ServerSettings.con"), "game.serverMaxPlayers 20\n");
 
     runQuiet("game.saveServerSettings");
@@ -171,7 +174,7 @@ TEST_F(SettingsFilesTest, ARestartCarriesTypedSettingsAndLeavesTheFile)
     runQuiet("game.saveServerSettings");
     EXPECT_EQ(fileMode(file), 0640u) << "the group's share is the operator's choice";
     // Nothing typed since the save: nothing to carry.
-    restarted.keepServerSettingsForRestart();
+    restarted.serverShell().keepServerSettingsForRestart();
     EXPECT_FALSE(std::filesystem::exists(carried));
 }
 
@@ -182,7 +185,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     const std::string script = "game.serverName Loop\ngame.saveServerSettings\n";
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", script);
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     load(setup);
     EXPECT_EQ(settingsFile("ServerSettings.con"), script);
     EXPECT_EQ(runQuiet("game.serverName"), "Loop");
@@ -197,7 +200,7 @@ TEST_F(SettingsFilesTest, SavesDuringALoadAndUnwritableFiles)
     MessageCapture capture;
     runQuiet("game.saveServerSettings");
     EXPECT_FALSE(setup.serverShell().saveAdminSettings());
-    EXPECT_FALSE(setup.writeContentCrcBatch({}));
+    EXPECT_FALSE(setup.serverShell().writeContentCrcBatch({}));
     EXPECT_FALSE(setup.serverShell().saveMapList(nullptr));
     EXPECT_EQ(lastConsoleLine(), "error: couldn't open maplist.con for writing");
     const std::vector<std::string> warnings = capture.texts(DTWarning);
@@ -230,7 +233,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
     };
     m_dir.writeFile("mods/Halvo/Settings/ServerSettings.con", "game.serverName Old\n");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     // Passwords read back show as "****": they are taken from the record.
     auto value = [&](const std::string& property) {
         if (property == "serverPassword")
@@ -267,7 +270,7 @@ TEST_F(SettingsFilesTest, HostileValuesSurviveTheRoundTripOrAreRefused)
 TEST_F(SettingsFilesTest, GameTimeIsBounded)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     for (const auto& [typed, kept] : std::vector<std::pair<std::string, std::string>>{
              {"35791394", "35791394"}, {"35791395", "35791394"}, {"2147483647", "35791394"}, {"-1", "0"}, {"30", "30"}}) {
         runQuiet("game.serverGameTime " + typed);
@@ -278,7 +281,7 @@ TEST_F(SettingsFilesTest, GameTimeIsBounded)
 TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.addLevel A GPM_CQ Halvo");
     runQuiet("game.addLevel B GPM_CQ Halvo");
     runQuiet("game.setCurrentLevel A GPM_CQ Halvo");
@@ -318,7 +321,7 @@ TEST_F(SettingsFilesTest, NextLevelFollowsTheMapList)
 TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     auto request = [] {
         tovi::tw::HostGameRequest r;
         r.rotation = {{"Coast", "Halvo"}, {"../Out", "Halvo"}, {"Ridge", ""}};
@@ -342,12 +345,12 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
     for (const Refusal& refusal : refusals) {
         tovi::tw::HostGameRequest r = request();
         refusal.spoil(r);
-        EXPECT_FALSE(setup.hostFromMenus(r)) << refusal.what;
+        EXPECT_FALSE(setup.hostStart().hostFromMenus(r)) << refusal.what;
         EXPECT_FALSE(hasSettingsFile("maplist.con")) << refusal.what;
         EXPECT_FALSE(setup.launchOptions().m_hostPending) << refusal.what;
     }
 
-    ASSERT_TRUE(setup.hostFromMenus(request()));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(request()));
     EXPECT_TRUE(setup.launchOptions().m_hostPending);
     EXPECT_EQ(settingsFile("maplist.con"), "game.addLevel Coast GPM_TDM Halvo\n"
                                            "game.addLevel Ridge GPM_TDM Halvo\n"
@@ -365,7 +368,7 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
 
     // The screen reads the saved fields back, without the password.
     tovi::tw::HostGameRequest back;
-    setup.fillHostRequest(back);
+    setup.hostStart().fillHostRequest(back);
     EXPECT_EQ(back.serverName, "Mine  game.serverPassword x");
     EXPECT_EQ(back.maxPlayers, 64);
     EXPECT_EQ(back.password, "");
@@ -382,19 +385,19 @@ TEST_F(SettingsFilesTest, HostingFromTheMenusWritesTheMapListAndSettings)
     tovi::tw::HostGameRequest again = request();
     again.password.clear();
     again.passwordSaved = true;
-    ASSERT_TRUE(setup.hostFromMenus(again));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(again));
     EXPECT_EQ(passwordLine(), "game.serverPassword \"secret\"");
     again.passwordSaved = false;
-    ASSERT_TRUE(setup.hostFromMenus(again));
+    ASSERT_TRUE(setup.hostStart().hostFromMenus(again));
     EXPECT_EQ(passwordLine(), "game.serverPassword \"\"");
-    setup.fillHostRequest(back);
+    setup.hostStart().fillHostRequest(back);
     EXPECT_FALSE(back.passwordSaved);
 }
 
 TEST_F(SettingsFilesTest, LevelNamesThatLeaveTheirFolderAreRefused)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     MessageCapture capture;
     for (const char* line : {"game.addLevel ../x GPM_CQ Halvo", "game.addLevel a\\b GPM_CQ Halvo",
                              "game.addLevel a GPM_CQ c:d", "game.setCurrentLevel a/b GPM_CQ Halvo"})
@@ -438,7 +441,7 @@ TEST_F(SettingsFilesTest, ModArchivesMountDirectoryByDirectory)
     makeArchive("one/Menu.rfa", {{"Menu/m.con", "menu of one"}});
     makeArchive("two/Menu_001.rfa", {{"Menu/m.con", "menu patch of two"}});
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     setup.mods().m_modRecord.modPaths = {"one/", "two"};
     setup.mods().mountArchives("Halvo");
     EXPECT_EQ(readMounted("Objects/a.con"), "one");
@@ -452,7 +455,7 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
 {
     makeArchive("mods/Halvo/Levels/X.rfa", {{"Levels/X/gametypes/conquest.con", "rem conquest\n"}});
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.addLevel X GPM_CQ Halvo");
     runQuiet("game.setNextLevel X GPM_CTF Halvo");
     const auto& out = io::mainConsole->copyOutputLines();
@@ -473,7 +476,7 @@ TEST_F(SettingsFilesTest, SetNextLevelChecksTheLevelsGameTypes)
 TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     EXPECT_EQ(runQuiet("admin.votingTime"), "Unknown object or method!"); // no game
     EXPECT_FALSE(setup.serverShell().saveAdminSettings());
     auto* game = new AdminGameDouble(true);
@@ -483,7 +486,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
     runQuiet("admin.voteKickTeamPlayerMajority 0.75");
     runQuiet("admin.enableKickTeamPlayerVote 0");
     // Recorded now, started with the first server game.
-    setup.enableRemoteConsole("admin", "secret", 4712);
+    setup.serverShell().enableRemoteConsole("admin", "secret", 4712);
     EXPECT_TRUE(setup.serverShell().isRemoteConsoleRequested());
     runQuiet("admin.enableRemoteConsole \"ad min\" secret 4713");
     runQuiet("admin.enableRemoteConsole admin \"\" 4713");
@@ -529,7 +532,7 @@ TEST_F(SettingsFilesTest, AdminSettingsAndBanList)
 TEST_F(SettingsFilesTest, ContentChecksumFiles)
 {
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     setup.serverShell().m_maps.current = LevelRecord{"Demo", tovi::tw::GPM_CQ, "Halvo"};
     setup.launchOptions().m_commandLineGamePlayMode = tovi::tw::GPM_CQ;
     m_dir.writeFile("mods/Halvo/contentCrc32.con", "game.addContentCrc32 Halvo Old GPM_CTF 1\n");
@@ -548,7 +551,8 @@ TEST_F(SettingsFilesTest, ContentChecksumFiles)
               "game.addContentCrc32 Halvo Old GPM_CTF 1\ngame.addContentCrc32 Halvo Demo GPM_CQ 305419896\n");
 
     m_dir.writeFile("getcrc-Halvo.bat", std::string(500, 'x'));
-    ASSERT_TRUE(setup.writeContentCrcBatch({{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
+    ASSERT_TRUE(setup.serverShell().writeContentCrcBatch(
+        {{"Demo", tovi::tw::GPM_CQ, "Halvo"}, {"Other", tovi::tw::GPM_CQ, "Else"}}));
     EXPECT_EQ(m_dir.readFile("getcrc-Halvo.bat"),
               "Halvo_r.exe +getContentCRC 1 +hostServer 1 +restart 1 +level Demo +gamePlayMode GPM_CQ +game Halvo\n");
 
@@ -578,7 +582,7 @@ TEST_F(SettingsFilesTest, ModDescriptionsAndCustomGames)
     m_dir.writeFile("Mods/Extra/serverInfo.dds", "d");
     m_dir.writeFile("Mods/NoInit/readme.txt", "x");
     AppSetup setup;
-    ASSERT_TRUE(setup.openLogFiles());
+    ASSERT_TRUE(setup.logHandler().openLogFiles());
     runQuiet("game.customGameName Running");
     ASSERT_TRUE(setup.mods().loadCustomGames());
     ASSERT_EQ(setup.mods().m_customGames.size(), 1u);

@@ -5,7 +5,9 @@
 
 #include "TWGame/Game.h"
 #include "TWMainNewRend/MapListScan.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "support/SetupFixture.h"
 
 namespace {
@@ -67,7 +69,7 @@ protected:
     {
         if (text != nullptr)
             m_dir.writeFile("mods/Halvo/settings/MAPLIST.con", text);
-        m_setup.chooseModFromMapList();
+        m_setup.serverShell().chooseModFromMapList();
     }
 
     halvo::test::MessageCapture m_capture;
@@ -316,25 +318,26 @@ TEST_F(SetupTest, RestartArgumentsKeepEachValueWhole)
     setup.launchOptions().m_dedicated = true;
     // The reconnect password leaves the argument vector (which ps shows):
     // it goes apart, for the environment.
-    ASSERT_TRUE(setup.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, password, error))
+    tovi::tw::ProcessRestart& restart = setup.processRestart();
+    ASSERT_TRUE(restart.buildRestartArguments("+reconnectPassword 1234 +reconnectSlots 3", "", out, password, error))
         << error;
     EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+reconnectSlots", "3"}), out);
     EXPECT_EQ("1234", password);
 
     setup.launchOptions().m_dedicated = false;
-    ASSERT_TRUE(setup.buildRestartArguments("+hostServer 1 +reconnectPassword 0042 +joinServer 10.0.0.2:14567", "",
-                                            out, password, error))
+    ASSERT_TRUE(restart.buildRestartArguments("+hostServer 1 +reconnectPassword 0042 +joinServer 10.0.0.2:14567", "",
+                                              out, password, error))
         << error;
     EXPECT_EQ((Arguments{"+game", "Halvo", "+restart", "1", "+hostServer", "1", "+joinServer", "10.0.0.2:14567"}), out);
     EXPECT_EQ("0042", password);
-    ASSERT_TRUE(setup.buildRestartArguments("", "redaz1", out, password, error));
+    ASSERT_TRUE(restart.buildRestartArguments("", "redaz1", out, password, error));
     EXPECT_EQ((Arguments{"+game", "redaz1", "+restart", "1"}), out);
     EXPECT_EQ("", password);
 
     // The new process reads the settings file this one was given.
     setup.launchOptions().m_dedicated = true;
     setup.serverShell().m_serverSettingsFile = "Other.con";
-    ASSERT_TRUE(setup.buildRestartArguments("+reconnectSlots 2", "", out, password, error)) << error;
+    ASSERT_TRUE(restart.buildRestartArguments("+reconnectSlots 2", "", out, password, error)) << error;
     EXPECT_EQ((Arguments{"+restart", "1", "+dedicated", "1", "+config", "Other.con", "+reconnectSlots", "2"}), out);
 }
 
@@ -353,13 +356,13 @@ TEST_F(SetupTest, RestartArgumentsBreakingTheirRuleAreRefused)
         Arguments out;
         std::string password;
         std::string error;
-        EXPECT_FALSE(setup.buildRestartArguments(arguments, "", out, password, error)) << arguments;
+        EXPECT_FALSE(setup.processRestart().buildRestartArguments(arguments, "", out, password, error)) << arguments;
         EXPECT_FALSE(error.empty());
     }
     Arguments out;
     std::string password;
     std::string error;
-    EXPECT_FALSE(setup.buildRestartArguments("", "bad/mod", out, password, error));
+    EXPECT_FALSE(setup.processRestart().buildRestartArguments("", "bad/mod", out, password, error));
 }
 
 TEST_F(SetupTest, ARefusedRestartMasksThePasswordAndGoesOn)
@@ -367,7 +370,7 @@ TEST_F(SetupTest, ARefusedRestartMasksThePasswordAndGoesOn)
     halvo::test::MessageCapture capture;
     AppSetup setup;
     setup.launchOptions().m_dedicated = true;
-    EXPECT_FALSE(setup.restart("+reconnectPassword 9876 +reconnectSlots x", ""));
+    EXPECT_FALSE(setup.processRestart().restart("+reconnectPassword 9876 +reconnectSlots x", ""));
     EXPECT_TRUE(capture.contains(DTDebug, "*** restartHalvo +reconnectPassword **** +reconnectSlots x"));
     EXPECT_TRUE(capture.contains(DTWarning, "modId.empty()"));
     ASSERT_EQ(1u, capture.texts(DTError).size());

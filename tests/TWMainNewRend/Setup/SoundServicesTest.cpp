@@ -23,6 +23,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/GameSession.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -59,7 +60,7 @@ protected:
     SoundServicesTest() : m_services(*m_setup.getSoundSetup()) { tovi::tw::setSoundServices(&m_services); }
     ~SoundServicesTest() override
     {
-        m_setup.shutdownSound();
+        m_setup.getSoundSetup()->shutdownSound();
         tovi::tw::setSoundServices(nullptr);
     }
 
@@ -105,7 +106,7 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
     EXPECT_NE(sfx::Listener3d::getListener(), nullptr);
     EXPECT_EQ(m_services.getGroupVolume("Default"), 1.0f);
     EXPECT_EQ(m_services.getGroupVolume("Menu"), 1.0f);
-    m_setup.toggleGamePause(true);
+    m_setup.session().toggleGamePause(true);
     // "@ROOT/" vanishes from sample names.
     EXPECT_EQ(m_services.getRunTimeDirectories().at("ROOT/"), "");
     EXPECT_EQ(tovi::tw::sound::SoundScriptParser::getRunTimeDirectories().at("@ROOT/"), "");
@@ -120,7 +121,7 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
     runQuiet("sound.reserve2dMonoChans 1/3/5");
     runQuiet("sound.reserve2dStereoChans 0/2/0");
     runQuiet("Sound.maxVoices 10");
-    EXPECT_TRUE(m_setup.initVoiceManager());
+    EXPECT_TRUE(m_setup.getSoundSetup()->initVoiceManager());
     EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), 44100u);
     EXPECT_EQ(layout(), "mmmss33333");
     EXPECT_EQ(voices().getAllVoices().front()->getRate(), 44100);
@@ -149,7 +150,7 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
         EXPECT_EQ(voices().isPlayingInSoftware(), mode.software);
     }
 
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     EXPECT_EQ(IDriver::getDriver(), nullptr);
     EXPECT_EQ(sfx::Listener3d::getListener(), nullptr);
     EXPECT_EQ(voices().getVoiceCount(), 0u);
@@ -168,7 +169,7 @@ TEST_F(SoundServicesTest, OptionQualityChoosesThePrimaryRate)
         SCOPED_TRACE(line ? line : "not set");
         if (line)
             runQuiet(line);
-        EXPECT_TRUE(m_setup.initVoiceManager());
+        EXPECT_TRUE(m_setup.getSoundSetup()->initVoiceManager());
         EXPECT_EQ(IDriver::getDriver()->getPrimaryBufferFrequency(), rate);
     }
 }
@@ -188,7 +189,7 @@ TEST_F(SoundServicesTest, ARestartHandsTheCaptureOn)
         ASSERT_NE(std::getenv(variable), nullptr);
         EXPECT_EQ(std::string(std::getenv(variable)), std::to_string(origin));
     }
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
 
     const uint64_t earlier = origin - 5000000000ull;
     const std::pair<std::string, uint64_t> cases[] = {
@@ -217,7 +218,7 @@ TEST_F(SoundServicesTest, ARestartHandsTheCaptureOn)
 
 TEST_F(SoundServicesTest, WithoutStartNothingIsMade)
 {
-    EXPECT_FALSE(m_setup.initVoiceManager());
+    EXPECT_FALSE(m_setup.getSoundSetup()->initVoiceManager());
     runQuiet("Sound.maxVoices 8");
     EXPECT_EQ(runQuiet("Sound.maxVoices"), "0");
     EXPECT_EQ(IDriver::getDriver(), nullptr);
@@ -246,7 +247,7 @@ TEST_F(SoundServicesTest, TheSoundUpdateDrivesThePatchesAndShutdownDeletesTheAmb
     EnvironmentSound::setSoundObjectMaker([&] { return std::make_unique<Ambient>(log); });
 
     ASSERT_TRUE(start());
-    ASSERT_TRUE(m_setup.initVoiceManager());
+    ASSERT_TRUE(m_setup.getSoundSetup()->initVoiceManager());
     runQuiet("EnvironmentSound.load ambient.con");
     PatchRegistration* registration = engine().registerPatchPlayer(&patch);
     sound().setUpdateFrequency(10.0f);
@@ -257,7 +258,7 @@ TEST_F(SoundServicesTest, TheSoundUpdateDrivesThePatchesAndShutdownDeletesTheAmb
     EXPECT_FLOAT_EQ(patch.updates[0], 0.12f);
     engine().unregisterPatchPlayerNow(registration);
 
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     // Without an active camera the ambient sound is neither played nor released.
     EXPECT_EQ(log, (std::vector<std::string>{"load ambient.con", "deleted"}));
     EXPECT_EQ(EnvironmentSound::get(), nullptr);
@@ -315,7 +316,7 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
     runQuiet("sound.soundBufferCacheSize 200");
     runQuiet("sound.reserve2dMonoChans 1/1/1");
     runQuiet("Sound.maxVoices 4");
-    ASSERT_TRUE(m_setup.initVoiceManager());
+    ASSERT_TRUE(m_setup.getSoundSetup()->initVoiceManager());
 
     class Tone final : public tovi::tw::sound::IVoiceTone {
     public:
@@ -355,7 +356,7 @@ TEST_F(SoundServicesTest, AToneFromThePoolIsInTheCaptureFile)
         std::lock_guard lock(sound().voiceManagerMutex());
         voices().releaseAllVoices();
     }
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     const double ran =
         double(tovi::platform::performanceCounter() - began) / double(tovi::platform::performanceFrequency());
 
@@ -423,7 +424,7 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
     runQuiet("sound.soundBufferCacheSize 200");
     runQuiet("Sound.maxVoices 4");
     runQuiet("sound.hardwareVoiceLimit 8");
-    ASSERT_TRUE(m_setup.initVoiceManager());
+    ASSERT_TRUE(m_setup.getSoundSetup()->initVoiceManager());
 
     std::vector<std::string> drawn;
     const SoundSetup::TextDrawer sink = [&](int x, int y, const std::string& text) {
@@ -500,7 +501,7 @@ TEST_F(SoundServicesTest, TheDebugViewsShowTheEnginesState)
         engine().stopToneHandle(handle);
         voices().releaseAllVoices();
     }
-    m_setup.shutdownSound();
+    m_setup.getSoundSetup()->shutdownSound();
     drawn.clear();
     sound().drawSoundInfo(sink);
     EXPECT_TRUE(drawn.empty()) << "no info without sound";

@@ -1,4 +1,4 @@
-// Restarting the process and servicing the window during long operations.
+// Restarting the process.
 //
 // A restart re-executes our own program with an argument vector, never a
 // command line: the new process's option parser opens an option at every
@@ -12,7 +12,11 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/InputDevice.h"
 #include "Platform/PlatformProcess.h"
+#include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/ServerShell.h"
+#include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMainNewRend/SimpleParser.h"
 #include "TWMainNewRend/SoundSetup.h"
 
@@ -51,15 +55,15 @@ bool isValidRestartValue(int option, const std::string& value)
     if (value.empty() || value.size() > SimpleParser::c_maxValueLength)
         return false;
     switch (option) {
-    case Setup::CLGame:
+    case CLGame:
         return isModName(value);
-    case Setup::CLReconnectPassword:
+    case CLReconnectPassword:
         return value.size() == c_reconnectPasswordLength && allOf(value, isDigit);
-    case Setup::CLReconnectSlots:
-    case Setup::CLGoToInterface:
-    case Setup::CLCampaignId:
+    case CLReconnectSlots:
+    case CLGoToInterface:
+    case CLCampaignId:
         return value.size() <= c_maxNumberLength && allOf(value, isDigit);
-    case Setup::CLJoinServer:
+    case CLJoinServer:
         return allOf(value, isAddressChar);
     default:
         return allOf(value, isPlainChar);
@@ -68,7 +72,7 @@ bool isValidRestartValue(int option, const std::string& value)
 
 int optionId(const std::string& name)
 {
-    for (int id = 0; id < Setup::CLOptionCount; ++id)
+    for (int id = 0; id < CLOptionCount; ++id)
         if (name == commandLineOptionName(id))
             return id;
     return -1;
@@ -85,30 +89,30 @@ std::string joinArguments(const std::vector<std::string>& arguments)
 std::string masked(const std::string& text)
 {
     SimpleParser parser('+');
-    Setup::addCommandLineOptions(parser);
+    addCommandLineOptions(parser);
     return parser.maskSecrets(text);
 }
 
 } // namespace
 
-bool Setup::buildRestartArguments(const std::string& arguments, const std::string& modId,
+bool ProcessRestart::buildRestartArguments(const std::string& arguments, const std::string& modId,
                                   std::vector<std::string>& out, std::string& reconnectPassword,
                                   std::string& error) const
 {
     reconnectPassword.clear();
-    const std::string mod = modId.empty() ? m_mods.m_currentModName : modId;
-    if (!m_launch.m_dedicated && !isModName(mod)) {
+    const std::string mod = modId.empty() ? m_app.mods().m_currentModName : modId;
+    if (!m_app.launchOptions().m_dedicated && !isModName(mod)) {
         error = "mod name '" + mod + "'";
         return false;
     }
     out.clear();
-    if (m_launch.m_dedicated)
+    if (m_app.launchOptions().m_dedicated)
         out = {"+restart", "1", "+dedicated", "1"};
     else
         out = {"+game", mod, "+restart", "1"};
     // The new process reads the settings file this one was started with.
-    if (m_serverShell.m_serverSettingsFile != ServerShell::c_defaultSettingsFile)
-        out.insert(out.end(), {"+config", m_serverShell.m_serverSettingsFile});
+    if (m_app.serverShell().m_serverSettingsFile != ServerShell::c_defaultSettingsFile)
+        out.insert(out.end(), {"+config", m_app.serverShell().m_serverSettingsFile});
 
     std::vector<std::string> words;
     size_t pos = 0;
@@ -144,7 +148,7 @@ bool Setup::buildRestartArguments(const std::string& arguments, const std::strin
     return true;
 }
 
-bool Setup::restart(const std::string& arguments, const std::string& modId)
+bool ProcessRestart::restart(const std::string& arguments, const std::string& modId)
 {
     DebugMessage(DTDebug, c_setupRestartSource, __LINE__) << "*** restartHalvo " << masked(arguments);
     if (modId.empty())
@@ -165,25 +169,25 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     // Before sound shuts down: the new process needs the capture's start.
     if (ISoundServices* sound = getSoundServices())
         sound->handOnCapture();
-    m_serverShell.saveAdminSettings();
+    m_app.serverShell().saveAdminSettings();
     // A new process follows: it takes over what was typed on the console.
-    if (!m_launch.m_exitAtRestart)
-        keepServerSettingsForRestart();
-    deleteAllRegisteredObjects();
-    closeEventLog();
-    stopRemoteConsole();
+    if (!m_app.launchOptions().m_exitAtRestart)
+        m_app.serverShell().keepServerSettingsForRestart();
+    m_app.session().deleteAllRegisteredObjects();
+    m_app.serverShell().closeEventLog();
+    m_app.serverShell().stopRemoteConsole();
     // No display mode to keep across the processes: nothing here changes it.
-    shutdown(false);
-    if (m_launch.m_exitAtRestart) {
-        stopTextConsole();
-        closeLogFiles();
+    m_app.shutdown(false);
+    if (m_app.launchOptions().m_exitAtRestart) {
+        m_app.textConsole().stop();
+        m_app.logHandler().closeLogFiles();
         platform::exitProcess(0);
     }
 
     const std::string line = joinArguments(argv);
     DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "arguments: " << masked(line);
-    stopTextConsole();
-    closeLogFiles();
+    m_app.textConsole().stop();
+    m_app.logHandler().closeLogFiles();
     // The new process keeps the name this one was started with.
     std::string programName = platform::currentProgramName();
     argv.insert(argv.begin(), programName.empty() ? std::string(c_programName) : programName);
@@ -192,26 +196,30 @@ bool Setup::restart(const std::string& arguments, const std::string& modId)
     platform::exitProcess(1);
 }
 
-void Setup::requestRestart(const std::string& arguments, const std::string& mod)
+void ProcessRestart::request(const std::string& arguments, const std::string& mod)
 {
-    m_launch.m_restartRequested = true;
-    m_launch.m_restartArguments = arguments;
-    m_launch.m_restartMod = mod;
+    LaunchOptions& launch = m_app.launchOptions();
+    launch.m_restartRequested = true;
+    launch.m_restartArguments = arguments;
+    launch.m_restartMod = mod;
 }
 
-void Setup::runRequestedRestart()
+bool ProcessRestart::isRequested() const { return m_app.launchOptions().m_restartRequested; }
+
+void ProcessRestart::runRequested()
 {
-    m_launch.m_restartRequested = false;
-    const std::string arguments = std::move(m_launch.m_restartArguments);
-    const std::string mod = std::move(m_launch.m_restartMod);
-    m_launch.m_restartArguments.clear();
-    m_launch.m_restartMod.clear();
+    LaunchOptions& launch = m_app.launchOptions();
+    launch.m_restartRequested = false;
+    const std::string arguments = std::move(launch.m_restartArguments);
+    const std::string mod = std::move(launch.m_restartMod);
+    launch.m_restartArguments.clear();
+    launch.m_restartMod.clear();
     restart(arguments, mod);
 }
 
-void Setup::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
+void ProcessRestart::restartIntoMod(const std::string& mod, const std::string& arguments, const std::string& password)
 {
-    if (!isModName(mod) || compareNoCase(m_mods.findModName(mod).modName, mod) != 0) {
+    if (!isModName(mod) || compareNoCase(m_app.mods().findModName(mod).modName, mod) != 0) {
         DebugMessage(DTError, c_setupRestartSource, __LINE__) << "Restart refused: mod '" << mod << "' is not installed";
         return;
     }
@@ -223,37 +231,16 @@ void Setup::restartIntoMod(const std::string& mod, const std::string& arguments,
     restart(arguments, mod);
 }
 
-void Setup::takeHandedOverPassword()
+void ProcessRestart::takeHandedOverPassword()
 {
     const std::string password = platform::takeEnvironmentValue(c_joinPasswordVariable);
-    if (!password.empty() && m_launch.m_start.joinPassword.empty())
-        m_launch.m_start.joinPassword = password;
+    if (!password.empty() && m_app.launchOptions().m_start.joinPassword.empty())
+        m_app.launchOptions().m_start.joinPassword = password;
     // Taken out of the environment, so nothing this process starts inherits it.
     const std::string reconnect = platform::takeEnvironmentValue(c_reconnectPasswordVariable);
-    if (!reconnect.empty() && m_launch.m_reconnectPassword.empty()) {
-        m_launch.m_reconnectPassword = reconnect;
+    if (!reconnect.empty() && m_app.launchOptions().m_reconnectPassword.empty()) {
+        m_app.launchOptions().m_reconnectPassword = reconnect;
         DebugMessage(DTWarning, c_setupRestartSource, __LINE__) << "** got reconnectpasswd " << SimpleParser::c_mask;
-    }
-}
-
-void Setup::serviceWindow()
-{
-    if (!m_window)
-        return;
-    pumpMessages();
-    if (m_quit) {
-        // A quit asked for during a load is still a normal quit.
-        shutdown(true);
-        stopTextConsole();
-        closeLogFiles();
-        platform::exitProcess(0);
-    }
-    if (io::inputDeviceManager != nullptr) {
-        const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
-        if (m_window->hasFocus())
-            io::inputDeviceManager->acquire(devices);
-        else
-            io::inputDeviceManager->unacquire(devices);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/Setup.h"
@@ -38,19 +39,19 @@ namespace tovi::tw {
 using namespace kov2;
 
 // The running game as the panels see it, and the panels' frame state.
-class SetupPanels final : public IPanelGame {
+class PanelGameView final : public IPanelGame {
 public:
     // The game announces the local player's placed camera through the menu host.
-    explicit SetupPanels(Setup& setup) : m_setup(setup)
+    explicit PanelGameView(Setup& setup) : m_setup(setup)
     {
         setArtilleryCallHandler([] {
             if (TWMenu* menu = MenuBinding::boundMenu())
                 menu->playerCalledForArtillery();
         });
     }
-    ~SetupPanels() override { setArtilleryCallHandler(nullptr); }
-    SetupPanels(const SetupPanels&) = delete;
-    SetupPanels& operator=(const SetupPanels&) = delete;
+    ~PanelGameView() override { setArtilleryCallHandler(nullptr); }
+    PanelGameView(const PanelGameView&) = delete;
+    PanelGameView& operator=(const PanelGameView&) = delete;
 
     bool hasScores() override { return world::playerManager != nullptr && world::getCurrentGame() != nullptr; }
     std::vector<PanelPlayer> rankedPlayers() override
@@ -128,18 +129,18 @@ public:
         const int kind = menu != nullptr ? menu->getStartingGame() : SGNone;
         return kind == SGSkirmish || kind == SGCampaign || kind == SGCampaign2;
     }
-    bool voteKick(int id) override { return vote(&ServerAdministration::voteKickPlayer, &GameClient::voteKickPlayer, id); }
+    bool voteKick(int id) override { return vote(&ServerAdministration::voteKickPlayer, &ClientRequests::voteKickPlayer, id); }
     bool voteKickTeam(int id) override
     {
-        return vote(&ServerAdministration::voteKickTeamPlayer, &GameClient::voteKickTeamPlayer, id);
+        return vote(&ServerAdministration::voteKickTeamPlayer, &ClientRequests::voteKickTeamPlayer, id);
     }
-    bool voteMap(int index) override { return vote(&ServerAdministration::voteMap, &GameClient::voteMap, index); }
+    bool voteMap(int index) override { return vote(&ServerAdministration::voteMap, &ClientRequests::voteMap, index); }
     std::vector<PanelMapEntry> mapList() override
     {
         std::vector<PanelMapEntry> out;
         // A client keeps the names the server sent; the mod is the one it runs.
         if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
-            for (const std::string& map : client->getMapList())
+            for (const std::string& map : client->session().getMapList())
                 out.push_back({map, m_setup.getCurrentModName(), GPM_CQ});
             return out;
         }
@@ -151,7 +152,7 @@ public:
     bool hasMod(const std::string& mod) override { return m_setup.mods().isModAvailable(mod, mod); }
     void serverMessage(const std::string& text) override
     {
-        DebugMessage(DTDebug, "TWMainNewRend\\SetupPanels", __LINE__) << text;
+        DebugMessage(DTDebug, "TWMainNewRend\\PanelGameView", __LINE__) << text;
     }
     double gameTime() override { return io::getTime(); }
     std::string currentMapName() override { return m_setup.getCurrentLevel().map; }
@@ -159,13 +160,13 @@ public:
     std::string serverAddress() override
     {
         auto* client = dynamic_cast<GameClient*>(world::getCurrentGame());
-        return client != nullptr ? client->getServerAddress() : std::string();
+        return client != nullptr ? client->session().getServerAddress() : std::string();
     }
     bool sendRadio(int id, bool team) override
     {
         world::IGame* game = world::getCurrentGame();
         if (auto* client = dynamic_cast<GameClient*>(game))
-            return client->sendRadioMessage(id, team);
+            return client->requests().sendRadioMessage(id, team);
         if (auto* server = dynamic_cast<GameServer*>(game)) {
             server->chat().relayRadioMessage(-1, uint16_t(id), team);
             return true;
@@ -221,7 +222,7 @@ public:
     void update(InGameComponents& panels, float frameTime)
     {
         if (auto* client = dynamic_cast<GameClient*>(world::getCurrentGame())) {
-            const ClientViews& views = client->views();
+            const ClientViews& views = client->view().views();
             takeNew(views.voteRecords, views.voteRecordCount, m_votesTaken, [&](const ClientViews::VoteRecord& r) {
                 panels.handleVote({r.initiator, r.item, r.cast, r.duration, r.status, r.type, r.needed},
                                   std::vector<int>(r.counts.begin(), r.counts.end()));
@@ -250,7 +251,7 @@ public:
         // A briefing that waited for its level shows once the level is loaded.
         if (LoadMenu* load = m_setup.clientShell().getLoadMenu();
             load != nullptr && load->loadState == BriefingMenu::c_loadStateWaiting && !isLoading())
-            m_setup.activateBriefing();
+            m_setup.panels().activateBriefing();
         // The radio shows messages once the level's control points are known.
         if (world::getCurrentGame() != nullptr)
             panels.radio().buildControlPointList();
@@ -345,7 +346,7 @@ private:
         if (auto* hosted = dynamic_cast<GameServer*>(game))
             return (hosted->administration().*server)(target);
         auto* joined = dynamic_cast<GameClient*>(game);
-        return joined != nullptr && (joined->*client)(target);
+        return joined != nullptr && (joined->requests().*client)(target);
     }
 
     Setup& m_setup;
@@ -360,16 +361,20 @@ private:
     bool m_altFireHeld = false;
 };
 
-IPanelGame* Setup::panelGame()
+InGamePanels::InGamePanels(Setup& app) : m_app(app) {}
+
+InGamePanels::~InGamePanels() = default;
+
+IPanelGame* InGamePanels::panelGame()
 {
-    if (!m_panels)
-        m_panels = std::make_shared<SetupPanels>(*this);
-    return m_panels.get();
+    if (!m_view)
+        m_view = std::make_unique<PanelGameView>(m_app);
+    return m_view.get();
 }
 
-void Setup::activateBriefing()
+void InGamePanels::activateBriefing()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     if (menu == nullptr || menu->inGameComponents() == nullptr)
         return;
     // The level being played is the one the briefing tells of (a joined
@@ -386,35 +391,32 @@ void Setup::activateBriefing()
     menu->inGameComponents()->briefing().activate();
 }
 
-void Setup::updatePanels(float frameTime)
+void InGamePanels::update(float frameTime)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->update(*menu->inGameComponents(), frameTime);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->update(*menu->inGameComponents(), frameTime);
 }
 
-void Setup::handlePanelKeys(const io::GameInput& input)
+void InGamePanels::handleKeys(const io::GameInput& input)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->handleKeys(*menu->inGameComponents(), input);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->handleKeys(*menu->inGameComponents(), input);
 }
 
-void Setup::handlePanelPlayerKeys(io::PlayerInput& input)
+void InGamePanels::handlePlayerKeys(io::PlayerInput& input)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    if (menu != nullptr && menu->inGameComponents() != nullptr && m_panels)
-        m_panels->handlePlayerKeys(*menu->inGameComponents(), input);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    if (menu != nullptr && menu->inGameComponents() != nullptr && m_view)
+        m_view->handlePlayerKeys(*menu->inGameComponents(), input);
 }
 
-} // namespace tovi::tw
 
-namespace tovi::tw {
-
-void Setup::showRoundEndDebriefing()
+void InGamePanels::showRoundEndDebriefing()
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
-    auto* game = dynamic_cast<Game*>(m_game);
+    TWMenu* menu = m_app.clientShell().getMenuHost();
+    auto* game = dynamic_cast<Game*>(m_app.getGame());
     if (menu == nullptr || menu->inGameComponents() == nullptr || game == nullptr || world::scoreManager == nullptr ||
         game->getState() != 2)
         return;
@@ -422,7 +424,7 @@ void Setup::showRoundEndDebriefing()
     // Filled once a round: the HUD's update takes it on from there.
     if (debriefing.getState() != 0)
         return;
-    setConsoleShown(false);
+    m_app.setConsoleShown(false);
     debriefing.fill(world::scoreManager->getWinningTeam());
 }
 

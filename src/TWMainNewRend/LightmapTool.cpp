@@ -18,6 +18,9 @@
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/CommandLineActions.h"
+#include "TWMainNewRend/CommandLineTools.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameServer.h"
 
@@ -90,7 +93,7 @@ bool readMergeValues(const std::string& text, std::string& level, float& brightn
 
 } // namespace
 
-bool Setup::traceLevelLightmaps(int mode)
+bool CommandLineTools::traceLevelLightmaps(int mode)
 {
     if (!tracesOnRenderer()) {
         DebugMessage(DTInfo, c_lightmapToolSource, __LINE__) << "Light maps traced on the processor: no renderer";
@@ -108,7 +111,7 @@ bool Setup::traceLevelLightmaps(int mode)
     return rayTracer->traceAllObjects();
 }
 
-Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
+CommandLineTools::OptionResult CommandLineTools::traceLightmaps(const std::string& text, int mode)
 {
     std::string level = text;
     float brightness = 0.0f, shadowThreshold = 0.0f;
@@ -119,20 +122,20 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
     }
     // The level name becomes a path the scripts are run from.
     static const char* const optionNames[] = {"traceTerrainShadows", "traceObjectShadows", "mergeTerrainShadows"};
-    if (!isSafeNameOption(optionNames[mode == 0 || mode == 1 ? mode : 2], level))
+    if (!CommandLineActions::isSafeNameOption(optionNames[mode == 0 || mode == 1 ? mode : 2], level))
         return {true, 1};
     const std::string levelPath = "Levels/" + level + "/";
     bool done = false;
-    if (init()) {
+    if (m_app.init()) {
         // Traced on the processor nothing is drawn, and a renderer without a
         // device holds no texture: the level's are not loaded (the merge
         // reads and writes its pictures itself).
         if (!tracesOnRenderer() && rend::textureManager != nullptr)
             rend::textureManager->setDisabled(true);
-        m_mods.m_levelPath = levelPath;
-        prepareLevel("");
-        m_session.m_gameKind = 2;
-        IGame* game = createGame(GameServer::c_classId);
+        m_app.mods().m_levelPath = levelPath;
+        m_app.session().prepareLevel("");
+        m_app.session().m_gameKind = 2;
+        IGame* game = m_app.session().createGame(GameServer::c_classId);
         auto* server = dynamic_cast<GameServer*>(game);
         if (game != nullptr && game->init() && server != nullptr) {
             server->setMapName(levelPath);
@@ -142,7 +145,7 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
                 // tracer made ready, its progress screen with the text font.
                 if (tracesOnRenderer()) {
                     rayTracer->init();
-                    getRenderSetup()->fonts().load();
+                    m_app.getRenderSetup()->fonts().load();
                 }
                 const char* script = mode == 0 ? "terrainLightmap.con" : "objectsLightmap.con";
                 done = runExistingScript(levelPath + script);
@@ -157,14 +160,14 @@ Setup::OptionResult Setup::traceLightmaps(const std::string& text, int mode)
                 done = terrain != nullptr;
             }
         }
-        deleteAllRegisteredObjects();
-        closeEventLog();
+        m_app.session().deleteAllRegisteredObjects();
+        m_app.serverShell().closeEventLog();
     }
-    shutdown(true);
+    m_app.shutdown(true);
     return {true, done ? 0 : 1};
 }
 
-bool Setup::loadLevelForLightmaps(const std::string& levelPath, int mode)
+bool CommandLineTools::loadLevelForLightmaps(const std::string& levelPath, int mode)
 {
     if (io::fileManager != nullptr)
         io::fileManager->addSearchPath(levelPath);
@@ -173,7 +176,7 @@ bool Setup::loadLevelForLightmaps(const std::string& levelPath, int mode)
         return false;
     }
     if (mode != 2) {
-        if (auto* game = dynamic_cast<Game*>(m_game))
+        if (auto* game = dynamic_cast<Game*>(m_app.getGame()))
             game->loadAllConFiles("objects/");
         runExistingScript(levelPath + "StaticObjects.con");
         if (world::objectManager != nullptr)

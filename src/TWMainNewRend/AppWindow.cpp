@@ -1,16 +1,19 @@
-// The window, the message pump, the consoles' quit handlers and the console
-// input of the frame.
+// The application's window, the message pump and the typed characters.
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
+#include "Engine/Io/InputDevice.h"
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/ToolRayTracer/RayTracer.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformInput.h"
+#include "TWMainNewRend/AppWindow.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/TextConsole.h"
 #include "TWMenu/MenuApplication.h"
 
 namespace tovi::tw {
@@ -19,7 +22,7 @@ using namespace kov2;
 
 namespace {
 
-constexpr const char* c_setupPumpSource = "TWMainNewRend\\SetupPump";
+constexpr const char* c_appWindowSource = "TWMainNewRend\\AppWindow";
 constexpr int32_t c_iconResource = 101;
 
 // Set when a full-screen display may have been lost; the pump clears it.
@@ -38,9 +41,6 @@ struct TypedCharRing {
 };
 TypedCharRing g_typed;
 
-// The characters that open and close the console are not typed into it.
-bool togglesConsole(char c) { return c == '`' || c == '~' || static_cast<unsigned char>(c) == 0xA7; }
-
 // The editing keys the window types for the menus' text fields.
 char typedKeyOf(int32_t engineScanCode)
 {
@@ -54,7 +54,7 @@ char typedKeyOf(int32_t engineScanCode)
 
 int windowListener(void*, uint32_t message, uintptr_t wParam, intptr_t)
 {
-    return theSetup != nullptr ? theSetup->onWindowMessage(message, wParam) : 0;
+    return theSetup != nullptr ? theSetup->window().onWindowMessage(message, wParam) : 0;
 }
 
 } // namespace
@@ -93,39 +93,14 @@ void discardTypedChars()
     g_typed.count = 0;
 }
 
-bool Setup::installQuitHandlers()
-{
-    io::mainConsole->setQuitCallback([this] { m_quit = true; });
-    io::secondaryConsole->setQuitCallback([this] { m_quit = true; });
-    return true;
-}
-
-bool Setup::initWindowAndInput()
-{
-    registerTextureHandlers();
-    // A process that draws nothing (a dedicated server) loads no texture.
-    if (rend::textureManager != nullptr)
-        rend::textureManager->setDisabled(!m_clientShell.m_rendering);
-    registerShaderHandler();
-    // The renderer's start opens the window, once the display mode is known.
-    if (!initRenderer() || !tryInitInput())
-        return false;
-    // The decal manager's class may be missing: the game then has no decals.
-    getRenderSetup()->createShadowManager();
-    getRenderSetup()->createDecalManager();
-    getRenderSetup()->createPatchShaderBuilder();
-    getRenderSetup()->createObjectDrawer();
-    return installQuitHandlers();
-}
-
-bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
+bool AppWindow::openWindow(int32_t width, int32_t height, bool fullScreen)
 {
     m_window.assign(static_cast<rend::IWindow*>(
         classManager->createInstanceByName(rend::c_classIdentifierWindow, rend::IWindow::c_iid, nullptr)));
     // A dedicated server keeps its cursor: it has no view to hide it over.
     if (!m_window ||
-        !m_window->open(getBuildStamp(), width, height, fullScreen, !m_launch.m_dedicated, c_iconResource)) {
-        DebugMessage(DTError, c_setupPumpSource, __LINE__) << "Error opening window";
+        !m_window->open(getBuildStamp(), width, height, fullScreen, !m_app.launchOptions().m_dedicated, c_iconResource)) {
+        DebugMessage(DTError, c_appWindowSource, __LINE__) << "Error opening window";
         return false;
     }
     m_window->addListener(&windowListener);
@@ -136,36 +111,36 @@ bool Setup::openWindow(int32_t width, int32_t height, bool fullScreen)
     return true;
 }
 
-bool Setup::waitForWindowFocus()
+bool AppWindow::waitForWindowFocus()
 {
     while (m_window && !m_window->hasFocus()) {
         pumpMessages();
-        if (m_quit)
+        if (m_app.getQuit())
             return false;
     }
     return true;
 }
 
-void Setup::pumpMessages()
+void AppWindow::pumpMessages()
 {
     pumpWindowSystem();
     platform::Event event;
     while (platform::takeEvent(event)) {
         if (event.type == platform::ETQuit) {
-            m_quit = true;
+            m_app.setQuit();
             return;
         }
     }
     // The server manager's quit request acts as the quit event, dedicated or not.
     if (platform::quitSignalReceived()) {
-        m_quit = true;
+        m_app.setQuit();
         return;
     }
     // Without a display there is no device to restore.
     g_restoreRequest = 0;
 }
 
-int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
+int AppWindow::onWindowMessage(uint32_t message, uintptr_t wParam)
 {
     switch (message) {
     case rend::WMSize:
@@ -192,25 +167,25 @@ int Setup::onWindowMessage(uint32_t message, uintptr_t wParam)
     return 0;
 }
 
-bool Setup::updateConsole()
+void AppWindow::serviceWindow()
 {
-    runTypedLines();
-    if (m_inputState.m_consoleLinePending) {
-        m_inputState.m_consoleLinePending = false;
-        io::secondaryConsole->setInputLine(m_inputState.m_pendingConsoleLine);
+    if (!m_window)
+        return;
+    pumpMessages();
+    if (m_app.getQuit()) {
+        // A quit asked for during a load is still a normal quit.
+        m_app.shutdown(true);
+        m_app.textConsole().stop();
+        m_app.logHandler().closeLogFiles();
+        platform::exitProcess(0);
     }
-    if (isConsoleShown()) {
-        for (char c = readTypedChar(); c != 0; c = readTypedChar())
-            if (!togglesConsole(c) && typedKeyButton(c) == 0)
-                io::mainConsole->handleKey(static_cast<unsigned char>(c));
+    if (io::inputDeviceManager != nullptr) {
+        const io::InputDeviceFlags devices = io::inputDeviceManager->getDevices();
+        if (m_window->hasFocus())
+            io::inputDeviceManager->acquire(devices);
+        else
+            io::inputDeviceManager->unacquire(devices);
     }
-    return false;
-}
-
-void Setup::setRemoteConsoleCurrentLine(const std::string& text)
-{
-    m_inputState.m_pendingConsoleLine = text;
-    m_inputState.m_consoleLinePending = true;
 }
 
 } // namespace tovi::tw

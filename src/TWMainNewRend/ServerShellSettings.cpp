@@ -16,6 +16,8 @@
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IGameAdministration.h"
+#include "TWMainNewRend/LogHandler.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/Setup.h"
 
 namespace tovi::tw {
@@ -84,22 +86,23 @@ bool runExistingSettings(const std::string& path)
 
 } // namespace
 
-bool Setup::isLoadingServerSettings() { return g_loadingServerSettings; }
+bool ServerShell::isLoadingServerSettings() { return g_loadingServerSettings; }
 
-bool Setup::loadServerSettings(ServerSettings& out)
+bool ServerShell::loadServerSettings(ServerSettings& out)
 {
     g_loadingServerSettings = true;
     DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Setup::loadServerSettings";
-    m_serverShell.m_serverSettings.reset();
+    m_serverSettings.reset();
     std::string result;
-    io::mainConsole->run(getReadPath("Settings/" + m_serverShell.m_serverSettingsFile), {}, result);
+    io::mainConsole->run(m_app.getReadPath("Settings/" + m_serverSettingsFile), {}, result);
 
-    ServerSettings& s = m_serverShell.m_serverSettings;
+    ServerSettings& s = m_serverSettings;
     ServerSettings fileOnly = s;
-    const bool carried = m_launch.m_restart && runExistingSettings(getReadPath(restartSettingsName()));
+    const bool carried =
+        m_app.launchOptions().m_restart && runExistingSettings(m_app.getReadPath(restartSettingsName()));
     auto settle = [this](ServerSettings& loaded) {
-        loaded.tidyLoaded(m_computerName);
-        if (m_launch.m_contentCrcRequest || m_launch.m_mapListForCrcRequest)
+        loaded.tidyLoaded(m_app.logHandler().getComputerName());
+        if (m_app.launchOptions().m_contentCrcRequest || m_app.launchOptions().m_mapListForCrcRequest)
             loaded.dedicated = false;
         loaded.officialStatsReporting = false;
     };
@@ -108,44 +111,44 @@ bool Setup::loadServerSettings(ServerSettings& out)
         settle(fileOnly);
     else
         fileOnly = s;
-    m_serverShell.m_fileServerSettings = fileOnly;
-    m_serverShell.m_serverSettingsLoaded = true;
+    m_fileServerSettings = fileOnly;
+    m_serverSettingsLoaded = true;
     // A "game.serverDedicated 1" line leaves only the record's value set.
-    m_launch.m_dedicated = false;
+    m_app.launchOptions().m_dedicated = false;
     g_loadingServerSettings = false;
     out = s;
     return true;
 }
 
-std::string Setup::restartSettingsName() const { return c_restartFolder + m_serverShell.m_serverSettingsFile; }
+std::string ServerShell::restartSettingsName() const { return c_restartFolder + m_serverSettingsFile; }
 
-void Setup::removeRestartSettings()
+void ServerShell::removeRestartSettings()
 {
     // The per-user copy first, then the installed file behind it.
     for (int copies = 0; copies < 2 && io::fileManager != nullptr; ++copies) {
-        const std::string path = getReadPath(restartSettingsName());
+        const std::string path = m_app.getReadPath(restartSettingsName());
         if (!io::fileManager->exists(path) || !io::fileManager->deleteFile(path))
             break;
     }
 }
 
-void Setup::keepServerSettingsForRestart()
+void ServerShell::keepServerSettingsForRestart()
 {
     removeRestartSettings();
-    if (!m_serverShell.m_serverSettingsLoaded)
+    if (!m_serverSettingsLoaded)
         return;
-    const std::string carried = linesNotIn(formatServerSettings(m_serverShell.m_serverSettings),
-                                           formatServerSettings(m_serverShell.m_fileServerSettings));
+    const std::string carried = linesNotIn(formatServerSettings(m_serverSettings),
+                                           formatServerSettings(m_fileServerSettings));
     if (carried.empty())
         return;
     // The folder first: the write rule takes a missing one for a read-only installation.
-    makeOwnFolders(m_mods.m_settingsPath + c_restartFolder);
+    makeOwnFolders(m_app.mods().m_settingsPath + c_restartFolder);
     const std::string name = restartSettingsName();
     DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__) << "Server settings kept for the restart in " << name;
-    writeWholeFile(getWritePath(name), carried, c_serverSettingsMode);
+    writeWholeFile(m_app.getWritePath(name), carried, c_serverSettingsMode);
 }
 
-void Setup::saveServerSettings(ServerSettings settings)
+void ServerShell::saveServerSettings(ServerSettings settings)
 {
     if (g_loadingServerSettings)
         return;
@@ -156,27 +159,27 @@ void Setup::saveServerSettings(ServerSettings settings)
     DebugMessage(DTDebug, c_setupServerSettingsSource, __LINE__)
         << "game.serverMaxAllowedConnectionType " << connectionTypeName(settings.maxAllowedConnectionType);
     const bool secret = !settings.password.empty() || !settings.reservedPassword.empty();
-    if (writeSettingsFile(getWritePath("Settings/" + m_serverShell.m_serverSettingsFile),
+    if (writeSettingsFile(m_app.getWritePath("Settings/" + m_serverSettingsFile),
                           formatServerSettings(settings), c_serverSettingsMode, secret))
         removeRestartSettings(); // the file holds all of it now
     ServerSettings reloaded;
     loadServerSettings(reloaded);
 }
 
-void Setup::setServerDedicated(bool dedicated)
+void ServerShell::setServerDedicated(bool dedicated)
 {
-    m_serverShell.m_serverSettings.dedicated = dedicated;
-    m_launch.m_dedicated = dedicated;
+    m_serverSettings.dedicated = dedicated;
+    m_app.launchOptions().m_dedicated = dedicated;
 }
 
-int Setup::getServerContentCheck() const
+int ServerShell::getServerContentCheck() const
 {
-    return m_serverShell.m_serverSettings.contentCheckFor(m_mods.m_currentModName);
+    return m_serverSettings.contentCheckFor(m_app.mods().m_currentModName);
 }
 
-bool Setup::saveBanList()
+bool ServerShell::saveBanList()
 {
-    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_game);
+    auto* server = queryInterfaceAs<world::IGameServerAdministration>(m_app.getGame());
     std::vector<std::string> entries;
     if (server == nullptr || !server->getBanList(entries))
         return false;
@@ -188,7 +191,7 @@ bool Setup::saveBanList()
         }
         text += "admin.addAddressToBanList " + entry + "\n";
     }
-    return writeSettingsFile(getWritePath(c_banListFile), text, 0600, false);
+    return writeSettingsFile(m_app.getWritePath(c_banListFile), text, 0600, false);
 }
 
 } // namespace tovi::tw

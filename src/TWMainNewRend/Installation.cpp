@@ -15,6 +15,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformRegistry.h"
 #include "Platform/PlatformUser.h"
+#include "TWMainNewRend/Installation.h"
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/Setup.h"
 
@@ -97,53 +98,53 @@ std::string getDocumentsFolder() { return platform::documentsFolder(); }
 
 void makeFileWritable(const std::string& path) { platform::setOwnerReadWrite(path); }
 
-std::string Setup::getReadPath(const std::string& name)
+std::string Installation::getReadPath(const std::string& name)
 {
     std::string documents = getDocumentsFolder();
     if (!documents.empty() && io::fileManager != nullptr) {
-        std::string userCopy = perUserSettingsPath(documents, m_mods.m_settingsPath) + name;
+        std::string userCopy = perUserSettingsPath(documents, m_app.mods().m_settingsPath) + name;
         if (io::fileManager->exists(userCopy))
             return userCopy;
     }
-    return m_mods.m_settingsPath + name;
+    return m_app.mods().m_settingsPath + name;
 }
 
-std::string Setup::getWritePath(const std::string& name)
+std::string Installation::getWritePath(const std::string& name)
 {
-    std::string installed = m_mods.m_settingsPath + name;
+    std::string installed = m_app.mods().m_settingsPath + name;
     if (canWrite(installed))
         return installed;
     std::string documents = getDocumentsFolder();
     if (documents.empty())
         return installed;
-    return perUserSettingsPath(documents, m_mods.m_settingsPath) + name;
+    return perUserSettingsPath(documents, m_app.mods().m_settingsPath) + name;
 }
 
-bool Setup::isSettingsFolderReadOnly()
+bool Installation::isSettingsFolderReadOnly()
 {
-    std::string test = m_mods.m_settingsPath + c_testFileName;
+    std::string test = m_app.mods().m_settingsPath + c_testFileName;
     if (!canWrite(test))
         return true;
     io::fileManager->deleteFile(test);
     return false;
 }
 
-std::string Setup::getWritableSettingsFolder()
+std::string Installation::getWritableSettingsFolder()
 {
     if (!isSettingsFolderReadOnly())
-        return m_mods.m_settingsPath;
-    return getDocumentsFolder() + c_userFolder + "/" + m_mods.m_settingsPath + "/";
+        return m_app.mods().m_settingsPath;
+    return getDocumentsFolder() + c_userFolder + "/" + m_app.mods().m_settingsPath + "/";
 }
 
-void Setup::setUpProfiles()
+void Installation::setUpProfiles()
 {
-    const std::string readBase = m_mods.m_settingsPath;
-    std::string writeBase = m_mods.m_settingsPath;
+    const std::string readBase = m_app.mods().m_settingsPath;
+    std::string writeBase = m_app.mods().m_settingsPath;
     // Created only where writing is possible: a read-only installation stays untouched.
     if (isSettingsFolderReadOnly()) {
         std::string documents = getDocumentsFolder();
         if (!documents.empty())
-            writeBase = perUserSettingsPath(documents, m_mods.m_settingsPath);
+            writeBase = perUserSettingsPath(documents, m_app.mods().m_settingsPath);
     }
     const std::string profiles = writeBase + "Settings/Profiles/";
     if (!makeOwnFolders(writeBase + "Settings/Profiles")) {
@@ -175,7 +176,7 @@ void Setup::setUpProfiles()
     }
 }
 
-void Setup::copyDefaultOptionFiles(const std::string& source, const std::string& profile, int machineClass)
+void Installation::copyDefaultOptionFiles(const std::string& source, const std::string& profile, int machineClass)
 {
     static const char* const controls[] = {"Controls/Air.con", "Controls/Land.con", "Controls/Common.con",
                                            "Controls/Infantry.con"};
@@ -192,10 +193,23 @@ void Setup::copyDefaultOptionFiles(const std::string& source, const std::string&
     copyFile(source + "SinglePlayerSettings.con", profile + "SinglePlayerSettings.con");
 }
 
-int Setup::getLanguageId()
+void Installation::makeSettingsFilesWritable()
 {
-    if (m_mods.m_languageId != 9)
-        return m_mods.m_languageId;
+    for (const char* folder : {"Settings/", "Settings/Restart/"}) {
+        const std::string path = getWritableSettingsFolder() + folder;
+        std::vector<platform::DirectoryEntry> entries;
+        if (!platform::listDirectoryEntries(platform::resolvePath(path), entries))
+            continue;
+        for (const platform::DirectoryEntry& entry : entries)
+            if (!entry.stat.isDirectory && !entry.isLink)
+                makeFileWritable(path + entry.name);
+    }
+}
+
+int Installation::getLanguageId()
+{
+    if (m_app.mods().m_languageId != 9)
+        return m_app.mods().m_languageId;
     std::string text;
     if (!platform::readRegistryValue("LANGUAGE", c_languageValueBytes, text))
         text = "English";
@@ -205,23 +219,23 @@ int Setup::getLanguageId()
     };
     static const Entry entries[] = {{"English", 0}, {"French", 2},   {"Italian", 3}, {"German", 1},
                                     {"Spanish", 4}, {"Japanese", 6}, {"Korean", 7},  {"Chinese", 8}};
-    m_mods.m_languageId = 0;
+    m_app.mods().m_languageId = 0;
     for (const Entry& entry : entries)
         if (text == entry.name)
-            m_mods.m_languageId = entry.id;
-    return m_mods.m_languageId;
+            m_app.mods().m_languageId = entry.id;
+    return m_app.mods().m_languageId;
 }
 
-std::string Setup::getLanguage() { return languageName(getLanguageId()); }
+std::string Installation::getLanguage() { return languageName(getLanguageId()); }
 
-bool Setup::setTextLanguage()
+bool Installation::setTextLanguage()
 {
     Locale::instance().setLanguage(getLanguageId());
-    m_mods.m_language = getLanguage();
+    m_app.mods().m_language = getLanguage();
     return true;
 }
 
-void Setup::applyBloodSetting()
+void Installation::applyBloodSetting()
 {
     uint32_t userLocale = platform::userLocaleId();
     uint32_t installLocale = 0;
@@ -246,22 +260,22 @@ constexpr int c_versionDistributionId = 690;
 
 void answerPatchAvailable(int newVersion, int, const char*, int, const char* address, void*)
 {
-    Setup::onPatchAvailableResult(newVersion != 0, address);
+    Installation::onPatchAvailableResult(newVersion != 0, address);
 }
 
-void answerPatchDownload(int newVersion, int, const char*, int, const char* address, void* setup)
+void answerPatchDownload(int newVersion, int, const char*, int, const char* address, void* installation)
 {
-    static_cast<Setup*>(setup)->onPatchDownloadResult(newVersion != 0, address);
+    static_cast<Installation*>(installation)->onPatchDownloadResult(newVersion != 0, address);
 }
 
 // Asks the version service and waits for its answer; without a service set,
 // or when the question cannot be asked, only the warning says so.
-void checkVersionService(matchmaking::PatchCheck::VersionCallback answer, Setup* setup)
+void checkVersionService(matchmaking::PatchCheck::VersionCallback answer, Installation* installation)
 {
     const bool asked = !matchmaking::readListingSettings().versionService.empty() &&
                        (socketLayer != nullptr || io::createSocketLayer()) &&
                        matchmaking::checkVersion(c_versionProductId, getFullVersionText().c_str(),
-                                                 c_versionDistributionId, answer, 1, setup) != 0;
+                                                 c_versionDistributionId, answer, 1, installation) != 0;
     if (!asked)
         DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "QXV: Error while checking for new patch!";
 }
@@ -278,24 +292,24 @@ std::string printable(const std::string& text)
 
 } // namespace
 
-void Setup::checkForPatch() { checkVersionService(&answerPatchDownload, this); }
+void Installation::checkForPatch() { checkVersionService(&answerPatchDownload, this); }
 
-void Setup::checkForAvailablePatch() { checkVersionService(&answerPatchAvailable, this); }
+void Installation::checkForAvailablePatch() { checkVersionService(&answerPatchAvailable, this); }
 
-void Setup::onPatchAvailableResult(bool patchOffered, const std::string&)
+void Installation::onPatchAvailableResult(bool patchOffered, const std::string&)
 {
     if (!platform::writeRegistryValue("PatchAvailable", patchOffered ? "1" : "0"))
         DebugMessage(DTWarning, c_setupPathsSource, __LINE__) << "Couldn't record whether a patch is available";
 }
 
 // A patch location comes from outside: it is reported, never opened or run.
-void Setup::onPatchDownloadResult(bool patchOffered, const std::string& location)
+void Installation::onPatchDownloadResult(bool patchOffered, const std::string& location)
 {
     if (!patchOffered)
         return;
     DebugMessage(DTWarning, c_setupPathsSource, __LINE__)
         << "A patch is offered at \"" << printable(location) << "\"; install it by hand, it is not downloaded or run";
-    setQuit();
+    m_app.setQuit();
 }
 
 } // namespace tovi::tw

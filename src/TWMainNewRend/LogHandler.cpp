@@ -19,6 +19,7 @@
 #include "Platform/PlatformProcess.h"
 #include "Platform/PlatformUser.h"
 #include "Platform/PlatformTime.h"
+#include "TWMainNewRend/LogHandler.h"
 #include "TWMainNewRend/LogService.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMultiPlayer/GameEvent.h"
@@ -69,7 +70,7 @@ std::string whereReport(const std::string& module, const std::string& file, int 
 [[noreturn]] void endProcessAfterReport()
 {
     if (theSetup != nullptr)
-        theSetup->closeLogFiles();
+        theSetup->logHandler().closeLogFiles();
     platform::exitProcess(1);
 }
 
@@ -81,10 +82,10 @@ std::string fileDateStamp(const std::tm& local)
                         local.tm_min);
 }
 
-bool Setup::installLogHandlers()
+bool LogHandler::installLogHandlers()
 {
     for (int type : {DTDebug, DTWarning, DTAssert, DTInfo, DTError, DTLog})
-        setDebugHandler(type, &Setup::reportLogMessage);
+        setDebugHandler(type, &LogHandler::reportLogMessage);
     // Game events are traced per event sent or read, at the pace of the
     // peers and the connections: only when asked for.
     turnOffDebug(DTDebug, c_eventTraceDirectory);
@@ -140,15 +141,15 @@ void writeMessageOutputs(Setup* setup, int type, const std::string& module, cons
         platform::debuggerOutput(ended.c_str());
     if (setup != nullptr) {
         if (type == DTLog)
-            setup->writeGameLog(textEnded.c_str());
+            setup->logHandler().writeGameLog(textEnded.c_str());
         else
-            setup->writeDebugLog(ended.c_str());
+            setup->logHandler().writeDebugLog(ended.c_str());
     }
     if (type == DTWarning) {
         if (!shownOnConsole)
             io::mainConsole->print("Warning[" + module + "] : " + text + "\n");
     } else if (type == DTDebug)
-        Setup::printOffTerminal(textEnded);
+        LogHandler::printOffTerminal(textEnded);
     else if (!fatal)
         io::mainConsole->print(textEnded);
 }
@@ -160,10 +161,13 @@ std::string currentScriptOfThisThread() { return isMainThread() ? io::mainConsol
 
 } // namespace
 
-void Setup::reportLogMessage(int type, const std::string& module, const std::string&, int line,
-                             const std::string& expression, const std::string& message, const std::string& file)
+void LogHandler::printOffTerminal(const std::string& text) { io::mainConsole->printOffListener(text); }
+
+void LogHandler::reportLogMessage(int type, const std::string& module, const std::string&, int line,
+                                  const std::string& expression, const std::string& message, const std::string& file)
 {
     Setup* setup = theSetup;
+    LogHandler* log = setup != nullptr ? &setup->logHandler() : nullptr;
     const bool quietLevel = type == DTDebug || type == DTInfo || type == DTWarning || type == DTLog;
     if (setup != nullptr && setup->logSwitches().m_debugCallbackDisabled && quietLevel && !t_auditing)
         return;
@@ -174,11 +178,11 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
     if (setup != nullptr) {
         const double now = monotonicSeconds();
         admitted = Console::isRunningLines() ||
-                   setup->m_repeatedMessages.admit(type, file, line, message, now, held, expression);
+                   log->m_repeatedMessages.admit(type, file, line, message, now, held, expression);
         // The repeats held back by messages that have stopped are written
         // before this one, as they came before it; they are no audit lines.
         const bool auditing = std::exchange(t_auditing, false);
-        setup->writeHeldRepeats(setup->m_repeatedMessages.takeEnded(now));
+        log->writeHeldRepeats(log->m_repeatedMessages.takeEnded(now));
         t_auditing = auditing;
     }
     if (!admitted)
@@ -186,15 +190,15 @@ void Setup::reportLogMessage(int type, const std::string& module, const std::str
     const std::string text = held > 0 ? message + MessageRepeatFilter::repeatNote(held) : message;
     writeMessageOutputs(setup, type, module, file, line, expression, text, isShownOnConsole());
 
-    if (setup == nullptr)
+    if (log == nullptr)
         return;
     if (type == DTAssert)
-        setup->reportAssertion(module, file, line, expression, text);
+        log->reportAssertion(module, file, line, expression, text);
     else if (type == DTError)
-        setup->reportError(module, file, line, expression, text);
+        log->reportError(module, file, line, expression, text);
 }
 
-void Setup::writeHeldRepeats(const std::vector<MessageRepeatFilter::HeldRepeats>& repeats)
+void LogHandler::writeHeldRepeats(const std::vector<MessageRepeatFilter::HeldRepeats>& repeats)
 {
     // A count line is the message's own line with its count; it never opens
     // a report again.
@@ -202,13 +206,13 @@ void Setup::writeHeldRepeats(const std::vector<MessageRepeatFilter::HeldRepeats>
         std::string directory, fileName;
         splitDebugSourcePath(repeat.sourcePath, directory, fileName);
         const std::string text = repeat.text + MessageRepeatFilter::repeatNote(repeat.count);
-        writeMessageOutputs(this, repeat.type, directory, repeat.sourcePath, repeat.line, repeat.expression, text);
+        writeMessageOutputs(&m_app, repeat.type, directory, repeat.sourcePath, repeat.line, repeat.expression, text);
     }
 }
 
-void Setup::flushRepeatedMessages() { writeHeldRepeats(m_repeatedMessages.takeEnded(monotonicSeconds())); }
+void LogHandler::flushRepeatedMessages() { writeHeldRepeats(m_repeatedMessages.takeEnded(monotonicSeconds())); }
 
-void Setup::writeAuditLine(const std::string& text)
+void LogHandler::writeAuditLine(const std::string& text)
 {
     // Straight to the installed handler: neither the quiet switch nor the
     // per-folder switches of the debug types hold an audit line back.
@@ -224,14 +228,8 @@ void Setup::writeAuditLine(const std::string& text)
     t_auditing = false;
 }
 
-void Setup::addConsoleInfoLine(const std::string& line)
-{
-    if (m_serverShell.m_consoleInfoServerEnabled && m_serverShell.m_consoleInfo != nullptr)
-        m_serverShell.m_consoleInfo->addLine(line);
-}
-
-void Setup::reportAssertion(const std::string& module, const std::string& file, int line,
-                            const std::string& expression, const std::string& text)
+void LogHandler::reportAssertion(const std::string& module, const std::string& file, int line,
+                                 const std::string& expression, const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(g_assertMutex);
     const std::string location = file + std::to_string(line);
@@ -248,7 +246,7 @@ void Setup::reportAssertion(const std::string& module, const std::string& file, 
     writeGameLog(report.c_str());
     if (suppressed)
         return;
-    if (m_logSwitches.m_doNotDisplayErrorWindow)
+    if (m_app.logSwitches().m_doNotDisplayErrorWindow)
         endProcessAfterReport();
     showErrorWindow(report);
     if (g_retryChosen) {
@@ -257,8 +255,8 @@ void Setup::reportAssertion(const std::string& module, const std::string& file, 
     }
 }
 
-void Setup::reportError(const std::string& module, const std::string& file, int line, const std::string& expression,
-                        const std::string& text)
+void LogHandler::reportError(const std::string& module, const std::string& file, int line,
+                             const std::string& expression, const std::string& text)
 {
     std::string report = module.empty() ? std::string() : whereReport(module, file, line);
     if (!expression.empty())
@@ -269,34 +267,34 @@ void Setup::reportError(const std::string& module, const std::string& file, int 
     if (!script.empty())
         report += "Current confile:" + script + "\n";
     writeGameLog(report.c_str());
-    if (m_logSwitches.m_doNotDisplayErrorWindow)
+    if (m_app.logSwitches().m_doNotDisplayErrorWindow)
         endProcessAfterReport();
     showErrorWindow(report);
 }
 
-void Setup::showErrorWindow(const std::string& text)
+void LogHandler::showErrorWindow(const std::string& text)
 {
     DebugMessage(DTLog, c_setupLogSource, __LINE__) << "Critial error (exiting): " << text;
     // Without a display the window's place is standard error, and the
     // program goes on as if Ignore had been chosen. The line above already
     // went there unless debugger output is off.
-    if (m_logSwitches.m_debugOutputOnlyToFile)
+    if (m_app.logSwitches().m_debugOutputOnlyToFile)
         platform::debuggerOutput(("Halvo Error\n" + text).c_str());
 }
 
-void Setup::writeGameLog(const char* text) { m_logs.writeGame(text); }
+void LogHandler::writeGameLog(const char* text) { m_logs.writeGame(text); }
 
 // The audit line of this thread is kept past the log's cap.
-void Setup::writeDebugLog(const char* text) { m_logs.writeDebug(text, t_auditing); }
+void LogHandler::writeDebugLog(const char* text) { m_logs.writeDebug(text, t_auditing); }
 
-void Setup::closeLogFiles()
+void LogHandler::closeLogFiles()
 {
     // What the repeat filter still holds is written before the files close.
     writeHeldRepeats(m_repeatedMessages.takeAll());
     m_logs.close();
 }
 
-bool Setup::openLogFiles()
+bool LogHandler::openLogFiles()
 {
     InterfacePtr<IFileSystem> disk;
     InterfacePtr<IArchiveHandler> flat;
@@ -312,7 +310,7 @@ bool Setup::openLogFiles()
         m_computerName = "unknown";
         DebugMessage(DTLog, c_setupLogSource, __LINE__) << "Couldn't look up hostname, using \"unknown\" instead.";
     }
-    m_logs.open(m_mods.m_currentModPath + c_logsFolder, m_computerName, m_launch.m_restart);
+    m_logs.open(m_app.mods().m_currentModPath + c_logsFolder, m_computerName, m_app.launchOptions().m_restart);
 
     const std::string stamp = getBuildStamp();
     DebugMessage(DTDebug, c_setupLogSource, __LINE__) << stamp;
@@ -322,7 +320,7 @@ bool Setup::openLogFiles()
     DebugMessage(DTLog, c_setupLogSource, __LINE__) << "Log created " << localTimeText("%Y/%m/%d:%H.%M");
     DebugMessage(DTLog, c_setupLogSource, __LINE__) << "--------------------------\n";
 
-    std::string initScript = m_mods.m_currentModPath + "/init.con";
+    std::string initScript = m_app.mods().m_currentModPath + "/init.con";
     for (size_t at; (at = initScript.find("//")) != std::string::npos;)
         initScript.erase(at, 1);
     if (!io::fileManager->exists(initScript)) {
@@ -330,13 +328,16 @@ bool Setup::openLogFiles()
             << "Couldn't find: " << initScript << " - Please check your working directory!";
         endProcessAfterReport();
     }
-    m_mods.m_localizedTextsLoaded = false;
+    m_app.mods().m_localizedTextsLoaded = false;
     std::string result;
     io::mainConsole->run(initScript, {}, result);
-    m_mods.m_localizedTextsLoaded = true;
+    m_app.mods().m_localizedTextsLoaded = true;
     return true;
 }
 
-void Setup::renameLogFiles(const std::string& suffix) { m_logs.rename(m_mods.m_currentModPath + c_logsFolder, suffix); }
+void LogHandler::renameLogFiles(const std::string& suffix)
+{
+    m_logs.rename(m_app.mods().m_currentModPath + c_logsFolder, suffix);
+}
 
 } // namespace tovi::tw

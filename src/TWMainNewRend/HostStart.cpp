@@ -7,6 +7,10 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "TWMainNewRend/CommandLine.h"
+#include "TWMainNewRend/ProcessRestart.h"
+#include "TWMainNewRend/ServerShell.h"
+#include "TWMainNewRend/HostStart.h"
+#include "TWMainNewRend/InGamePanels.h"
 #include "TWMainNewRend/Setup.h"
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/LoadMenu.h"
@@ -19,9 +23,9 @@ namespace tovi::tw {
 using namespace kov2;
 
 namespace {
-namespace setupHostLocal {
+namespace hostStartLocal {
 
-constexpr const char* c_setupHostSource = "TWMainNewRend\\SetupHostStart";
+constexpr const char* c_hostStartSource = "TWMainNewRend\\HostStart";
 constexpr int c_maxServerPlayers = 64;
 
 // A server name becomes a quoted settings line: a double quote or a control
@@ -35,14 +39,14 @@ std::string settingsLineText(const std::string& text, size_t limit)
     return out;
 }
 
-} // namespace setupHostLocal
+} // namespace hostStartLocal
 } // namespace
 
-using namespace setupHostLocal;
+using namespace hostStartLocal;
 
-bool Setup::hostFromMenus(const HostGameRequest& request)
+bool HostStart::hostFromMenus(const HostGameRequest& request)
 {
-    TWMenu* menu = m_clientShell.getMenuHost();
+    TWMenu* menu = m_app.clientShell().getMenuHost();
     auto refuse = [menu](const char* key) {
         if (menu != nullptr)
             menu->showErrorText(key);
@@ -50,7 +54,7 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     };
     // A hosted internet game would end the process at its start: the menu says so instead.
     if (request.internet) {
-        DebugMessage(DTWarning, c_setupHostSource, __LINE__) << "This executable doesn't support internet games.";
+        DebugMessage(DTWarning, c_hostStartSource, __LINE__) << "This executable doesn't support internet games.";
         return refuse(IMenuApplication::c_internetGamesError);
     }
     // The password goes into the settings file between double quotes.
@@ -59,23 +63,23 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
         return refuse("ERROR_PASSWORD");
 
     const std::string modeName = gamePlayModeName(gamePlayModeFromName(request.gamePlayModeName));
-    m_serverShell.m_maps.levels.clear();
+    m_app.serverShell().m_maps.levels.clear();
     for (const HostGameRequest::Level& level : request.rotation)
-        m_serverShell.addMapToMapList(level.folder, modeName,
-                                      level.mapId.empty() ? m_mods.m_currentModName : level.mapId);
+        m_app.serverShell().addMapToMapList(level.folder, modeName,
+                                      level.mapId.empty() ? m_app.mods().m_currentModName : level.mapId);
     // Nothing to host: the file keeps what it held.
-    if (m_serverShell.m_maps.levels.empty()) {
-        DebugMessage(DTError, c_setupHostSource, __LINE__) << "empty maplist, out of sync";
+    if (m_app.serverShell().m_maps.levels.empty()) {
+        DebugMessage(DTError, c_hostStartSource, __LINE__) << "empty maplist, out of sync";
         return refuse("ERROR_SERVER_LIST");
     }
-    const LevelRecord first = m_serverShell.m_maps.levels.front();
-    if (!m_serverShell.saveMapList(&first))
+    const LevelRecord first = m_app.serverShell().m_maps.levels.front();
+    if (!m_app.serverShell().saveMapList(&first))
         return refuse("ERROR_SERVER_LIST");
-    m_serverShell.setCurrentLevel(first);
-    setGamePlayMode(first.gamePlayMode);
+    m_app.serverShell().setCurrentLevel(first);
+    m_app.serverShell().setGamePlayMode(first.gamePlayMode);
 
     ServerSettings settings;
-    loadServerSettings(settings);
+    m_app.serverShell().loadServerSettings(settings);
     settings.serverName = settingsLineText(request.serverName, ServerSettings::c_maxNameLength);
     // An unedited password box keeps the saved password.
     if (!request.passwordSaved)
@@ -94,21 +98,21 @@ bool Setup::hostFromMenus(const HostGameRequest& request)
     settings.listedGamePlayMode = first.gamePlayMode;
     settings.dedicated = request.dedicated;
     settings.internet = false;
-    saveServerSettings(settings);
+    m_app.serverShell().saveServerSettings(settings);
 
     // A game object holds the level's world: a new process hosts.
-    if (m_game != nullptr || request.dedicated) {
-        requestRestart("+hostServer 1", "");
+    if (m_app.getGame() != nullptr || request.dedicated) {
+        m_app.processRestart().request("+hostServer 1", "");
         return true;
     }
-    m_launch.m_hostPending = true;
+    m_app.launchOptions().m_hostPending = true;
     return true;
 }
 
-void Setup::fillHostRequest(HostGameRequest& out)
+void HostStart::fillHostRequest(HostGameRequest& out)
 {
     ServerSettings s;
-    loadServerSettings(s);
+    m_app.serverShell().loadServerSettings(s);
     out.serverName = s.serverName;
     out.passwordSaved = !s.password.empty();
     out.maxPlayers = s.maxPlayers;
@@ -126,49 +130,36 @@ void Setup::fillHostRequest(HostGameRequest& out)
     out.internet = s.internet;
 }
 
-void Setup::runPendingHost()
+void HostStart::runPending()
 {
-    if (!m_launch.m_hostPending)
+    if (!m_app.launchOptions().m_hostPending)
         return;
-    m_launch.m_hostPending = false;
+    m_app.launchOptions().m_hostPending = false;
     restartStartHost();
 }
 
-void Setup::reloadMapList()
+bool HostStart::restartStartHost()
 {
-    m_serverShell.m_maps.levels.clear();
-    std::string result;
-    io::mainConsole->run(getReadPath("Settings/maplist.con"), {}, result);
-    // Without levels there is nothing to write back, and writing would drop
-    // a current-level line the file may hold.
-    if (!m_serverShell.m_maps.levels.empty()) {
-        const LevelRecord next = m_serverShell.getNextLevel(true);
-        m_serverShell.saveMapList(&next);
-    }
-}
-
-bool Setup::restartStartHost()
-{
-    DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "restartStartHost";
+    DebugMessage(DTDebug, c_hostStartSource, __LINE__) << "restartStartHost";
     ServerSettings settings;
-    loadServerSettings(settings);
-    loadGeneralSettings(m_clientShell.getMenuHost()); // the host's player name is the profile's
-    reloadMapList();
-    const std::string level = m_serverShell.m_maps.current.map;
-    DebugMessage(DTDebug, c_setupHostSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);
+    m_app.serverShell().loadServerSettings(settings);
+    loadGeneralSettings(m_app.clientShell().getMenuHost()); // the host's player name is the profile's
+    m_app.serverShell().reloadMapList();
+    const std::string level = m_app.serverShell().m_maps.current.map;
+    DebugMessage(DTDebug, c_hostStartSource, __LINE__) << "setup->getCurrentLevel(): " << printableText(level);
     if (level.empty()) {
-        DebugMessage(DTError, c_setupHostSource, __LINE__) << "The map list names no current level: nothing hosted";
+        DebugMessage(DTError, c_hostStartSource, __LINE__) << "The map list names no current level: nothing hosted";
         return false;
     }
-    if (LoadMenu* load = m_clientShell.getLoadMenu())
+    if (LoadMenu* load = m_app.clientShell().getLoadMenu())
         load->startHostLoading(level);
     return continueStartHost();
 }
 
-bool Setup::continueStartHost(bool singlePlayer)
+bool HostStart::continueStartHost(bool singlePlayer)
 {
-    const ServerSettings& s = m_serverShell.m_serverSettings;
-    DebugMessage(DTDebug, c_setupHostSource, __LINE__)
+    const ServerSettings& s = m_app.serverShell().m_serverSettings;
+    DebugMessage(DTDebug, c_hostStartSource, __LINE__)
         << "startHostGame: " << s.serverName << " maxplayers: " << s.maxPlayers << " scoreLimit: " << s.scoreLimit;
     GameStartArguments arguments;
     arguments.serverName = s.serverName;
@@ -186,15 +177,15 @@ bool Setup::continueStartHost(bool singlePlayer)
     arguments.password = s.password;
     arguments.freeCamera = s.freeCamera;
     arguments.singlePlayer = singlePlayer;
-    startGame(arguments);
-    if (m_game == nullptr || !m_session.m_gameStarted)
+    m_app.session().startGame(arguments);
+    if (m_app.getGame() == nullptr || !m_app.session().m_gameStarted)
         return false;
     // The game takes the keys; the in-game screen waits behind it.
-    if (TWMenu* menu = m_clientShell.getMenuHost()) {
+    if (TWMenu* menu = m_app.clientShell().getMenuHost()) {
         menu->setRequestedMenuState(MSInGame);
         menu->requestScreen(MSInGame);
-        m_clientShell.setMenuShown(false);
-        activateBriefing();
+        m_app.clientShell().setMenuShown(false);
+        m_app.panels().activateBriefing();
     }
     return true;
 }

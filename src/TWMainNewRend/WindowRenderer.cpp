@@ -18,6 +18,7 @@
 #include "Engine/Rend/States.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
+#include "TWMainNewRend/WindowRenderer.h"
 #include "TWMultiPlayer/GameClient.h"
 
 namespace tovi::tw {
@@ -59,7 +60,7 @@ Handler* createHandler(uint32_t classId)
 } // namespace
 
 // A class not built into this program is skipped.
-bool Setup::registerTextureHandlers()
+bool WindowRenderer::registerTextureHandlers()
 {
     for (uint32_t classId : c_textureHandlerClasses) {
         rend::ITextureHandler* handler = createHandler<rend::ITextureHandler>(classId);
@@ -74,7 +75,7 @@ bool Setup::registerTextureHandlers()
     return true;
 }
 
-bool Setup::registerShaderHandler()
+bool WindowRenderer::registerShaderHandler()
 {
     rend::IShaderHandler* handler = createHandler<rend::IShaderHandler>(c_standardShaderHandlerClass);
     if (handler != nullptr) {
@@ -85,22 +86,22 @@ bool Setup::registerShaderHandler()
     return true;
 }
 
-bool Setup::initRenderer()
+bool WindowRenderer::initRenderer()
 {
-    RenderSetup& render = *getRenderSetup();
+    RenderSetup& render = *m_app.getRenderSetup();
     render.detectMachineClass();
     render.screenshots().m_request = false;
     render.m_deviceLost = false;
 
-    const std::string videoDefault = getReadPath("Settings/VideoDefault.con");
+    const std::string videoDefault = m_app.getReadPath("Settings/VideoDefault.con");
     if (io::fileManager != nullptr && io::fileManager->exists(videoDefault)) {
         std::string result;
         io::mainConsole->run(videoDefault, std::array<std::string, 8>{}, result);
     }
-    DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return getReadPath(name); });
+    DisplayMode mode = render.chooseDisplayMode([this](const std::string& name) { return m_app.getReadPath(name); });
 
     // A full-screen window covers the desktop whatever the size.
-    if (!m_window && !openWindow(mode.width, mode.height, !mode.windowed))
+    if (m_app.getWindow() == nullptr && !m_app.window().openWindow(mode.width, mode.height, !mode.windowed))
         return false;
     rend::DisplayMode rendMode;
     rendMode.width = mode.width;
@@ -108,7 +109,7 @@ bool Setup::initRenderer()
     rendMode.bitsPerPixel = mode.bits;
     rendMode.refreshRate = mode.refresh;
     rendMode.flags = mode.windowed ? rend::c_displayModeWindowed : 0;
-    if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_window.get())) {
+    if (rend::renderer == nullptr || !rend::renderer->init(&rendMode, m_app.getWindow())) {
         DebugMessage(DTError, c_setupRenderSource, __LINE__) << "Error initializing renderer";
         return false;
     }
@@ -121,27 +122,27 @@ bool Setup::initRenderer()
     render.setSunVector(fx::sky() != nullptr ? fx::sky()->getSunLightDirection() : Vec3(0.0f, 0.707f, 0.707f));
     if (rend::shaderManager != nullptr)
         rend::shaderManager->setIntegerOption(0);
-    if (m_clientShell.m_rendering)
+    if (m_app.clientShell().m_rendering)
         rend::States::bindDevice();
     addStandardMeshBuilder();
     // The mesh renderer takes the builder now that the shader manager has it.
-    if (m_clientShell.m_rendering && geom::standardMeshRenderer != nullptr)
+    if (m_app.clientShell().m_rendering && geom::standardMeshRenderer != nullptr)
         geom::standardMeshRenderer->init();
     if (geom::ITreeRenderer* trees = geom::theTreeRenderer()) {
         trees->setBillboardPath("TreeMesh/Billboards");
         trees->setSwayEnable(true);
     }
-    if (m_clientShell.m_rendering)
+    if (m_app.clientShell().m_rendering)
         render.screenshots().findFirstFree();
     return true;
 }
 
-void Setup::updateNetworkGraphs()
+void WindowRenderer::updateNetworkGraphs()
 {
-    if (!m_clientShell.m_showNetGraph)
+    if (!m_app.clientShell().m_showNetGraph)
         return;
-    auto* client = dynamic_cast<GameClient*>(m_game);
-    io::INetClient* transport = client != nullptr ? client->getNetClient() : nullptr;
+    auto* client = dynamic_cast<GameClient*>(m_app.getGame());
+    io::INetClient* transport = client != nullptr ? client->session().getNetClient() : nullptr;
     io::ConnectionStats stats;
     if (transport == nullptr || !transport->getStats(stats))
         return;
@@ -151,31 +152,31 @@ void Setup::updateNetworkGraphs()
     io::NetworkStats::addLineSample(io::NGReceivedPacketRate, stats.packetsReceivedPerSecond);
 }
 
-void Setup::drawTextModeStatistics(float frameTime)
+void WindowRenderer::drawTextModeStatistics(float frameTime)
 {
-    RenderSetup& render = *getRenderSetup();
-    if (!m_clientShell.m_showStats && !m_clientShell.m_showFPS && !m_inputState.m_consoleShown)
+    RenderSetup& render = *m_app.getRenderSetup();
+    if (!m_app.clientShell().m_showStats && !m_app.clientShell().m_showFPS && !m_app.isConsoleShown())
         return;
-    if (m_launch.m_dedicated) {
+    if (m_app.launchOptions().m_dedicated) {
         // No window shows a dedicated server's text: format nothing, but the
         // lobby's average frame rate still needs this frame's time.
-        if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
+        if (m_app.clientShell().m_showStats || m_app.clientShell().m_showFPS)
             render.recordFrameTime(frameTime);
         return;
     }
     render.textScreen().clear();
     // The frame inputs are filled only for rendered frames; the statistics read these.
     FrameInputs& inputs = render.frameInputs();
-    inputs.game = m_game;
-    inputs.showStats = m_clientShell.m_showStats;
-    inputs.showNetGraph = m_clientShell.m_showNetGraph;
-    if (m_clientShell.m_showStats)
+    inputs.game = m_app.getGame();
+    inputs.showStats = m_app.clientShell().m_showStats;
+    inputs.showNetGraph = m_app.clientShell().m_showNetGraph;
+    if (m_app.clientShell().m_showStats)
         render.drawRenderStatistics(frameTime);
-    if (m_clientShell.m_showStats || m_clientShell.m_showFPS)
+    if (m_app.clientShell().m_showStats || m_app.clientShell().m_showFPS)
         render.drawFrameRate(frameTime);
-    if (m_clientShell.m_showStats || m_clientShell.m_showNetGraph || render.m_showClientPredictionStatus)
+    if (m_app.clientShell().m_showStats || m_app.clientShell().m_showNetGraph || render.m_showClientPredictionStatus)
         render.drawNetworkStatistics();
-    if (m_inputState.m_consoleShown)
+    if (m_app.isConsoleShown())
         render.drawTextModeConsole(io::mainConsole->copyOutputLines());
 }
 
