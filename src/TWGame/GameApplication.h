@@ -65,6 +65,10 @@ public:
     virtual void limitNameTagDistance(float distance, float scope) = 0;
     // How far players see; a remote player's view and ghost relevance reach as far.
     virtual float getViewDistance() const { return 500.0f; }
+    // Around a level's own settings: the view distance they set is the
+    // level's maximum; without one the previous maximum stays.
+    virtual void beginLevelSettings() {}
+    virtual void endLevelSettings() {}
     // The open event log, null when event logging is off.
     virtual EventLogger* getEventLogger() const { return nullptr; }
     // Makes the level the next one and runs it; false when it is refused.

@@ -19,6 +19,7 @@
 #include "Engine/World/ISpawnPoint.h"
 #include "Engine/World/WorldManagers.h"
 #include "TWGame/Game.h"
+#include "TWGame/GameApplication.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/ObjectiveModeHook.h"
 
@@ -149,7 +150,12 @@ bool Game::loadLevel(const std::string& levelPath, const std::string& modeScript
             Locale::instance().loadLexicon(levelPath + "lexiconAll.dat", true, true);
         if (rend::textureManager != nullptr)
             rend::textureManager->setRecordFlags(true);
+        IGameApplication* application = getGameApplication();
+        if (application != nullptr)
+            application->beginLevelSettings();
         runScript(initPath);
+        if (application != nullptr)
+            application->endLevelSettings();
         if (rend::textureManager != nullptr)
             rend::textureManager->setRecordFlags(false);
         runScript("Animations/AnimationStates.con");

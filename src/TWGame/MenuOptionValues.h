@@ -83,6 +83,9 @@ struct VideoOptionValues {
     int displayRefresh = 0;
     // The preset whose file runs now (0..2), -1 while none does.
     int readingPreset = -1;
+    // The view distance the level's settings gave: the menu's percentage
+    // scales it. -1 until a view distance was set.
+    float levelMaxViewDistance = -1.0f;
 
     // Where a preset-aware setter writes.
     VideoSettingValues& target()

@@ -42,7 +42,13 @@ ConsoleObjectScope s_gameScope("Game", c_viewAccess);
 
 auto s_viewDistance = consoleInstanceProperty(
     twMainConsoleMethods(GCGGameView), "viewDistance", &renderSetup,
-    [](RenderSetup& r) { return r.getViewDistance(); }, [](RenderSetup& r, float d) { r.setViewDistance(d); });
+    [](RenderSetup& r) { return r.getViewDistance(); }, [](RenderSetup& r, float d) {
+        // Through the application: the first distance is remembered as the level's maximum.
+        if (theSetup != nullptr)
+            theSetup->setViewDistance(d);
+        else
+            r.setViewDistance(d);
+    });
 
 ConsoleObjectScope s_viewScope("Renderer", c_viewAccess);
 

@@ -10,6 +10,9 @@
 #include "Engine/World/IScoreManager.h"
 #include "Engine/World/TemplateClassIds.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/World/IPhysicsNode.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
+#include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/WorldObject/ObjectArmor.h"
 #include "TWGame/Game.h"
 #include "TWGame/TWPlayer.h"
@@ -143,6 +146,7 @@ void gatherDepth(world::PlayerControlObject& seat, HudFrame& frame)
     frame.vehicleMaxDepth = boatTemplate->m_maxDepth;
     frame.periscopeDepth = boatTemplate->m_periscopeMaxDepth;
     frame.oxygen = boat->getOxygen();
+    frame.wantedDepth = floatsWantedDepth(boat);
     frame.depthOffset = boatTemplate->m_submarineHudDepthModifier;
     frame.angleOffset = boatTemplate->m_submarineHudDirModifier;
     if (geom::terrainBase != nullptr)
@@ -195,10 +199,40 @@ void gatherVehicle(world::IObject* position, HudFrame& frame)
     }
 }
 
+// The player a dead player's death camera follows: his name and his soldier's health.
+void gatherFollowed(TWPlayer& player, HudFrame& frame)
+{
+    auto* camera = dynamic_cast<world::FreeCamera*>(player.getFreeCamera());
+    const int32_t id = camera != nullptr && camera->isDeathCameraOn() ? camera->getTargetPlayerId() : -1;
+    world::IPlayer* followed = id != -1 && world::playerManager != nullptr ? world::playerManager->getPlayerById(id)
+                                                                             : nullptr;
+    if (followed == nullptr)
+        return;
+    frame.followedPlayer = id;
+    frame.followedName = followed->getName();
+    TWPlayer* mate = TWPlayer::from(followed);
+    world::IObject* body = mate != nullptr ? mate->getBodyObject() : nullptr;
+    if (world::IArmor* armor = body != nullptr ? world::armorOf(body) : nullptr) {
+        frame.followedHasArmour = true;
+        frame.followedHitPoints = armor->getHitPoints();
+        frame.followedMaxHitPoints = armor->getMaxHitPoints();
+    }
+}
+
 } // namespace hudFrameSourceLocal
 } // namespace
 
 using namespace hudFrameSourceLocal;
+
+float floatsWantedDepth(world::IObject* vehicle)
+{
+    for (world::IObject* child = vehicle != nullptr ? vehicle->getFirstChild() : nullptr; child != nullptr;
+         child = child->getNextSibling())
+        if (dynamic_cast<world::FloatingBundle*>(child) != nullptr)
+            if (auto* node = dynamic_cast<world::PhysicsFloatingBundle*>(world::physicsNodeOf(child)))
+                return -node->m_dive;
+    return 0.0f;
+}
 
 bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, float forward[3])
 {
@@ -226,6 +260,8 @@ bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, floa
     frame.alive = player->isAlive();
     frame.secondsToSpawn = player->getSpawnTimer();
     frame.kit = player->getKit();
+    if (!frame.alive)
+        gatherFollowed(*player, frame);
     world::ICamera* camera = player->getCamera();
     frame.cameraViewMode = camera != nullptr ? camera->getViewMode() : 0;
 

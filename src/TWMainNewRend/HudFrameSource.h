@@ -13,11 +13,15 @@
 
 namespace tovi::kov2::world {
 class IGame;
-}
+class IObject;
+} // namespace tovi::kov2::world
 
 namespace tovi::tw {
 
 // False without the local player of that id.
 bool gatherHudFrame(kov2::world::IGame* game, int localPlayerId, HudFrame& frame, float forward[3]);
+// The depth a submarine's ballast asks for: minus the dive of the first of
+// its floats that has a float's physics node; 0 without one.
+float floatsWantedDepth(kov2::world::IObject* vehicle);
 
 } // namespace tovi::tw

@@ -228,8 +228,12 @@ public:
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_mods.m_worldSizeValue, m_mods.m_worldSizeValue); }
     std::string getLevelPath() override { return m_mods.m_levelPath; }
+    // The first distance set (or the first a level's settings set) is the
+    // maximum that the menu's view distance percentage scales.
     void setViewDistance(float distance);
     float getViewDistance() const override;
+    void beginLevelSettings() override;
+    void endLevelSettings() override;
     // The video options' environment-map switch: stored, and the standard
     // meshes' environment maps follow it.
     void setEnvironmentMaps(bool on);
@@ -260,6 +264,7 @@ private:
     std::unique_ptr<TextConsole> m_textConsole;
     ClientShell m_clientShell;
     std::unique_ptr<MenuOptions> m_menuOptions;
+    float m_maxViewDistanceBeforeLevel = -1.0f;
     FramePacer m_pacer;
     // A frame past the film check: pacing, input, game, text output, updates
     // and the dedicated sleep.

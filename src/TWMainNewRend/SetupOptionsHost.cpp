@@ -68,6 +68,9 @@ public:
         return writeWholeFile(m_setup.getWritePath(name), text, c_settingsFileMode);
     }
 
+    float viewDistance() override { return m_setup.getViewDistance(); }
+    void setViewDistance(float distance) override { m_setup.setViewDistance(distance); }
+
     bool hasRenderer() override { return rend::renderer != nullptr && m_setup.clientShell().m_rendering; }
     std::vector<OptionsDisplayMode> displayModes() override
     {

@@ -2,6 +2,7 @@
 // the menu's start state.
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Geom/IStandardMeshRenderer.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/Setup.h"
@@ -13,7 +14,30 @@ using namespace kov2;
 
 const Vec3& Setup::getBeforeSpawnCameraPosition(int32_t team) { return m_session.getBeforeSpawnCameraPosition(team); }
 
-void Setup::setViewDistance(float distance) { getRenderSetup()->setViewDistance(distance); }
+void Setup::setViewDistance(float distance)
+{
+    if (m_menuOptions) {
+        float& levelMax = m_menuOptions->values.video.levelMaxViewDistance;
+        if (levelMax == -1.0f)
+            levelMax = distance;
+    }
+    getRenderSetup()->setViewDistance(distance);
+}
+
+void Setup::beginLevelSettings()
+{
+    if (!m_menuOptions)
+        return;
+    float& levelMax = m_menuOptions->values.video.levelMaxViewDistance;
+    m_maxViewDistanceBeforeLevel = levelMax;
+    levelMax = -1.0f;
+}
+
+void Setup::endLevelSettings()
+{
+    if (m_menuOptions && m_menuOptions->values.video.levelMaxViewDistance == -1.0f)
+        m_menuOptions->values.video.levelMaxViewDistance = m_maxViewDistanceBeforeLevel;
+}
 
 float Setup::getViewDistance() const { return getRenderSetup()->getViewDistance(); }
 

@@ -178,10 +178,13 @@ void TWMenu::applyCommonMouseSettings()
         controls->applyMouseSettings(false, controls->values().controls.common.mouseSensitivitySaved);
 }
 
-// In a vehicle the mouse follows the page of its category; a screen over
-// the game takes the common page.
+// In a vehicle the mouse follows the page of its category, and the radio
+// its kind (1 land, 2 air, 3 sea); a screen over the game takes the common
+// page and leaves the radio's kind.
 void TWMenu::applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen)
 {
+    if (!spawnOpen && frame.vehicleCategory >= 0 && frame.vehicleCategory <= 2)
+        m_inGameComponents->radio().radioIconType = frame.vehicleCategory == 2 ? 2 : frame.vehicleCategory == 1 ? 3 : 1;
     Controls* controls = m_menuComponents ? m_menuComponents->controls() : nullptr;
     if (controls == nullptr || !frame.alive)
         return;
@@ -249,6 +252,20 @@ bool TWMenu::pressToolTipKey()
         saveGeneralSettings();
     }
     return true;
+}
+
+// The menu's view distance is a percentage of the level's maximum.
+void TWMenu::applyLevelViewDistance()
+{
+    IOptionsHost* host = m_app.optionsHost();
+    if (host == nullptr)
+        return;
+    const VideoOptionValues& video = host->optionValues().video;
+    if (video.levelMaxViewDistance == -1.0f)
+        return;
+    const float wanted = float(video.current.viewDistance) * 0.01f * video.levelMaxViewDistance;
+    if (wanted != host->viewDistance())
+        host->setViewDistance(wanted);
 }
 
 void TWMenu::updateAliveOrDead(const HudFrame& frame, float frameTime)
@@ -397,6 +414,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
             m_hudHooks.setDebriefingState(0);
         m_requestedMenuState = 1;
         m_sounds->playMusic(MKLevel);
+        applyLevelViewDistance();
         ToolTipDisplay& tips = inGame.toolTip();
         if (toolTipOption(false)) {
             if (frame.gamePlayMode == c_hudCq || frame.gamePlayMode == c_hudCoop)
@@ -458,6 +476,7 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         HudItemIds items;
         items.ids = m_itemIds;
         elements.soldier.update(frame, items);
+        inGame.radio().radioIconType = 0;
     } else {
         elements.soldier.resetPose();
     }

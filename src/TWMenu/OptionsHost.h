@@ -76,6 +76,9 @@ public:
     // The window takes the mode's size and the renderer switches to it
     // (its views take the new aspect); false when the renderer has no such mode.
     virtual bool switchDisplayMode(const OptionsDisplayMode& /*mode*/) { return false; }
+    // How far the views see (fog and far plane follow a change).
+    virtual float viewDistance() { return 500.0f; }
+    virtual void setViewDistance(float /*distance*/) {}
 
     // Sound: the master volume heard (0..1), the voice count, the detail
     // name handed to the voice layer, and the driver's hardware buffers.

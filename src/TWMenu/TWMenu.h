@@ -372,6 +372,7 @@ private:
     void applyCommonMouseSettings();
     void applyVehicleMouseSettings(const HudFrame& frame, bool spawnOpen);
     void updateAliveOrDead(const HudFrame& frame, float frameTime);
+    void applyLevelViewDistance();
     void vehicleChanged(const HudFrame& frame);
     void queueSpawnToolTips(int kit);
     // The player's tool-tip option, or (waiting) the radio tool-tip option

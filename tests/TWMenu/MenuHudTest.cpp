@@ -299,6 +299,32 @@ TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
     EXPECT_FALSE(inGame().radio().showRadioIcons);
 }
 
+// The radio's kind follows the seat's category: 0 on foot, 1 land, 3 sea,
+// 2 air; a seat of no category keeps the last.
+TEST_F(MenuHudTest, TheRadiosVehicleModeFollowsTheCategory)
+{
+    HudFrame frame = livingSoldier();
+    const struct {
+        int category;
+        int mode;
+    } cases[] = {{0, 1}, {1, 3}, {2, 2}, {-1, 2}};
+    frame.inVehicle = true;
+    frame.controlsSoldier = false;
+    frame.vehicleId = 9;
+    for (const auto& c : cases) {
+        frame.vehicleCategory = c.category;
+        update(frame);
+        EXPECT_EQ(get("Radio/RadioIconType"), std::to_string(c.mode)) << c.category;
+    }
+    frame.alive = false;
+    frame.vehicleCategory = 1;
+    update(frame);
+    EXPECT_EQ(get("Radio/RadioIconType"), "3") << "the dead keep their seat's kind";
+    frame = livingSoldier();
+    update(frame);
+    EXPECT_EQ(get("Radio/RadioIconType"), "0");
+}
+
 // A submarine's depth display: the dive angle over the squared horizontal
 // length, the depths with the display's offset, the periscope, and the
 // full-screen map switched off once the boat is back up at its periscope.
@@ -447,6 +473,12 @@ struct TipOptionsHost final : IOptionsHost, IProfileHost {
         written[name] = text;
         return true;
     }
+    float viewDistance() override { return distance; }
+    void setViewDistance(float d) override
+    {
+        distance = d;
+        ++distanceSets;
+    }
     std::string getReadPath(const std::string& name) override { return name; }
     std::string getWritePath(const std::string& name) override { return name; }
     std::string getSettingsRoot() override { return {}; }
@@ -454,6 +486,8 @@ struct TipOptionsHost final : IOptionsHost, IProfileHost {
     void restartProgram() override {}
 
     MenuOptionValues values;
+    float distance = 500.0f;
+    int distanceSets = 0;
     Profiles profileSet{*this};
     std::map<std::string, std::string> written;
 };
@@ -508,6 +542,33 @@ TEST(MenuHudToolTips, FollowThePlayersOptionsTheSpawnScreenAndTheKey)
     EXPECT_FALSE(general.toolTip);
     EXPECT_EQ(app.host.written.count("Settings/Profiles/Custom/GeneralOptions.con"), 1u);
     EXPECT_FALSE(tips.request({29, "TOOLTIP_TICKETLOW", 2, false, false, 15.0f, 0}));
+}
+
+// In a running round the view reaches the menu's percentage of the level's
+// maximum; before the round, or without a maximum, it stays as it is.
+TEST(MenuHudViewDistance, ThePercentageOfTheLevelsMaximumOnceItDiffers)
+{
+    TipApp app;
+    TWMenu menu{app};
+    VideoOptionValues& video = app.host.values.video;
+    HudFrame frame = livingSoldier();
+    auto update = [&] { menu.updateHud(0.1f, 1.0f, frame, c_forward); };
+    video.current.viewDistance = 50;
+    update();
+    EXPECT_EQ(app.host.distanceSets, 0) << "no level maximum yet";
+    video.levelMaxViewDistance = 800.0f;
+    frame.gameState = 3;
+    update();
+    EXPECT_EQ(app.host.distanceSets, 0) << "before the round starts";
+    frame.gameState = 1;
+    update();
+    EXPECT_FLOAT_EQ(app.host.distance, 400.0f);
+    update();
+    EXPECT_EQ(app.host.distanceSets, 1) << "an equal distance is not handed on again";
+    video.current.viewDistance = 100;
+    update();
+    EXPECT_FLOAT_EQ(app.host.distance, 800.0f);
+    EXPECT_EQ(app.host.distanceSets, 2);
 }
 
 TEST(HudGamePlay, FlagAndControlPointMessagesWithTheirSounds)

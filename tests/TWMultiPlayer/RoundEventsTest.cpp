@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "HostedRoundTest.h"
+#include "Engine/WorldObjTemplBase/FreeCamera.h"
+#include "TWMainNewRend/HudFrameSource.h"
 #include "TWMultiPlayer/ServerObjects.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
@@ -175,6 +177,34 @@ TEST_F(RoundEventsTest, SuicideKillsALivingPlayerOnlyWhilePlayingAndCountsATeamK
     EXPECT_EQ(world::scoreManager->getTeamScore(1).getDeaths(), 1);
     EXPECT_FALSE(m_server->players().suicide(alice->getId())) << "the dead do not die twice";
     EXPECT_EQ(world::scoreManager->getTeamScore(1).getTKs(), 1);
+}
+
+// A dead player's HUD names the team mate his death camera follows, with
+// the mate's health; a camera that follows nobody names no one.
+TEST_F(RoundEventsTest, TheHudFollowsTheTeamMateOfTheDeathCamera)
+{
+    ASSERT_NE(m_server, nullptr);
+    TWPlayer* alice = add("Alice", 1, 3);
+    TWPlayer* bob = add("Bob", 1, 3);
+    play(1);
+    ASSERT_TRUE(spawned(alice) && spawned(bob));
+    ASSERT_TRUE(m_server->players().suicide(alice->getId()));
+    auto* camera = dynamic_cast<world::FreeCamera*>(alice->getFreeCamera());
+    ASSERT_NE(camera, nullptr);
+    tovi::tw::HudFrame frame;
+    float forward[3];
+    ASSERT_TRUE(tovi::tw::gatherHudFrame(world::getCurrentGame(), alice->getId(), frame, forward));
+    EXPECT_EQ(frame.followedPlayer, -1) << "the camera still rises over the place of death";
+
+    camera->pickNextTarget(false);
+    ASSERT_EQ(camera->getTargetPlayerId(), bob->getId());
+    frame = {};
+    ASSERT_TRUE(tovi::tw::gatherHudFrame(world::getCurrentGame(), alice->getId(), frame, forward));
+    EXPECT_EQ(frame.followedPlayer, bob->getId());
+    EXPECT_EQ(frame.followedName, "Bob");
+    EXPECT_TRUE(frame.followedHasArmour);
+    EXPECT_GT(frame.followedMaxHitPoints, 0.0f);
+    EXPECT_FLOAT_EQ(frame.followedHitPoints, frame.followedMaxHitPoints);
 }
 
 TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMission)

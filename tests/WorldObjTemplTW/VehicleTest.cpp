@@ -21,6 +21,7 @@
 #include "TWSoundEngine/SoundScriptFiles.h"
 #include "WorldObjTemplSoundTW/LoopbackSound.h"
 #include "TWGame/TWPlayer.h"
+#include "TWMainNewRend/HudFrameSource.h"
 #include "TWMultiPlayer/GameServer.h"
 #include "WorldObjTemplTW/AreaObject.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
@@ -631,6 +632,29 @@ TEST_F(VehicleTest, LeavingASubmarinePositionLevelsItsFloats)
         EXPECT_FLOAT_EQ(node->m_dive, sub ? 0.0f : 20.0f);
         soldier->exit(0);
     }
+}
+
+// The HUD's wanted depth is minus the dive of the boat's first float; a boat
+// without floats (or no boat) wants none.
+TEST_F(VehicleTest, TheWantedDepthIsMinusTheFirstFloatsDive)
+{
+    std::string ballast = makeTemplate("FloatingBundle", {"ObjectTemplate.setMinRotation 0/-30/0", "ObjectTemplate.setMaxRotation 0/30/0"});
+    const std::vector<std::string> mobile = {"ObjectTemplate.hasMobilePhysics 1", "ObjectTemplate.mass 1"};
+    PlayerControlObject* boat = pco(place(vehicleWith({{ballast, Vec3(0, -1, 0)}, {ballast, Vec3(0, -1, 2)}}, mobile), Vec3(80, 10, 80)));
+    PlayerControlObject* raft = pco(place(vehicleWith({}, mobile), Vec3(90, 10, 80)));
+    ASSERT_TRUE(boat != nullptr && raft != nullptr);
+    auto* first = dynamic_cast<FloatingBundle*>(boat->getFirstChild());
+    ASSERT_NE(first, nullptr);
+    auto* second = dynamic_cast<FloatingBundle*>(first->getNextSibling());
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(tovi::tw::floatsWantedDepth(boat), 0.0f);
+    first->rotationState().rotation.y = -20.0f;
+    first->updateInGroup(0.0f, 0);
+    second->rotationState().rotation.y = -5.0f;
+    second->updateInGroup(0.0f, 0);
+    EXPECT_FLOAT_EQ(tovi::tw::floatsWantedDepth(boat), -20.0f);
+    EXPECT_FLOAT_EQ(tovi::tw::floatsWantedDepth(raft), 0.0f);
+    EXPECT_FLOAT_EQ(tovi::tw::floatsWantedDepth(nullptr), 0.0f);
 }
 
 // ---- area objects ----

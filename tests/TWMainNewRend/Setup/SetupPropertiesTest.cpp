@@ -14,6 +14,7 @@
 #include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplFx/EffectServices.h"
 #include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/NameTagDrawer.h"
 #include "TWMainNewRend/RenderSetup.h"
 #include "TWMainNewRend/SoundSetup.h"
@@ -155,6 +156,26 @@ TEST_F(SetupPropertiesTest, ValuesReadBack)
     EXPECT_FLOAT_EQ(AppSetup::correctAspectRatio(1.6f), 0.75f);
     EXPECT_TRUE(m_setup.clientShell().initMenuState());
     EXPECT_FALSE(m_setup.clientShell().isMenuShown());
+}
+
+// The first view distance set is the maximum the menu's percentage scales;
+// a level's own settings give it again, and a level without one keeps it.
+TEST_F(SetupPropertiesTest, TheFirstViewDistanceOfALevelIsItsMaximum)
+{
+    const float& levelMax = m_setup.menuOptions().values.video.levelMaxViewDistance;
+    EXPECT_FLOAT_EQ(levelMax, -1.0f);
+    runQuiet("game.viewDistance 700");
+    runQuiet("game.viewDistance 300");
+    EXPECT_FLOAT_EQ(levelMax, 700.0f);
+    EXPECT_FLOAT_EQ(m_setup.getViewDistance(), 300.0f);
+    m_setup.beginLevelSettings();
+    runQuiet("game.viewDistance 900");
+    runQuiet("game.viewDistance 450");
+    m_setup.endLevelSettings();
+    EXPECT_FLOAT_EQ(levelMax, 900.0f);
+    m_setup.beginLevelSettings();
+    m_setup.endLevelSettings();
+    EXPECT_FLOAT_EQ(levelMax, 900.0f) << "a level without a view distance keeps the last maximum";
 }
 
 TEST_F(SetupPropertiesTest, EnvironmentMapsSwitchTheStandardMeshes)
