@@ -228,14 +228,12 @@ public:
     const kov2::Vec3& getBeforeSpawnCameraPosition(int32_t team) override;
     kov2::Vec2 getWorldSize() override { return kov2::Vec2(m_mods.m_worldSizeValue, m_mods.m_worldSizeValue); }
     std::string getLevelPath() override { return m_mods.m_levelPath; }
-    // The first distance set (or the first a level's settings set) is the
-    // maximum that the menu's view distance percentage scales.
+    // The first distance set (a level's first) is the maximum the menu's percentage scales.
     void setViewDistance(float distance);
     float getViewDistance() const override;
     void beginLevelSettings() override;
     void endLevelSettings() override;
-    // The video options' environment-map switch: stored, and the standard
-    // meshes' environment maps follow it.
+    // The video options' environment-map switch; the standard meshes' maps follow it.
     void setEnvironmentMaps(bool on);
     bool getEnvironmentMaps() const { return m_clientShell.m_environmentMaps; }
     // The render view keeps the 4:3 ratio whatever it is given.
@@ -266,8 +264,7 @@ private:
     std::unique_ptr<MenuOptions> m_menuOptions;
     float m_maxViewDistanceBeforeLevel = -1.0f;
     FramePacer m_pacer;
-    // A frame past the film check: pacing, input, game, text output, updates
-    // and the dedicated sleep.
+    // A frame past the film check: pacing, input, game, text, updates, the dedicated sleep.
     bool runFrameBody();
     // The display-mode cache a restart leaves and the system information lines.
     void restoreDisplayModeCache();
@@ -280,9 +277,7 @@ private:
     bool startDedicatedServer();
     bool m_quit = false;
     IGame* m_game = nullptr;
-
     ServerShell m_serverShell;
-
     // Window and console input.
     bool initWindowAndInput();
     std::unique_ptr<AppWindow> m_window;
