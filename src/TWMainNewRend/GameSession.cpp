@@ -706,6 +706,7 @@ matchmaking::JoinMatchmaking* GameSession::makeJoinLobby(matchmaking::ServerBrow
         browser->recolourRow = [lobby](matchmaking::ServerRow& row) { lobby->recolourRow(row); };
     }
     lobby->initJoinServices();
+    lobby->startChat(playerNameForGame());
     return lobby->getJoinObject();
 }
 

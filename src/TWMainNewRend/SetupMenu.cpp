@@ -195,6 +195,21 @@ public:
     {
         m_setup.menuHostSetup().requestMenuJoin(address, password);
     }
+    // Without a lobby the menus see empty lists, not a lobby made for them.
+    int getLobbyChatRevision() override
+    {
+        const TWMultiplayerLobby* lobby = m_setup.session().getLobby();
+        return lobby != nullptr ? lobby->chat().revision() : -1;
+    }
+    void getLobbyChat(std::vector<std::string>& lines, std::vector<std::string>& users) override
+    {
+        lines.clear();
+        users.clear();
+        if (const TWMultiplayerLobby* lobby = m_setup.session().getLobby()) {
+            lines = lobby->chat().lines();
+            users = lobby->chat().users();
+        }
+    }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool renameLocalPlayer(const std::string& name) override
     {

@@ -9,6 +9,7 @@
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/Matchmaking.h"
 #include "Platform/PlatformUser.h"
 #include "TWGame/EventLogger.h"
@@ -140,6 +141,21 @@ void TWMultiplayerLobby::think()
         m_join->think();
     if (m_host)
         m_host->think();
+    m_chat.think();
+}
+
+void TWMultiplayerLobby::startChat(const std::string& playerName)
+{
+    if (m_chatStarted)
+        return;
+    m_chatStarted = true;
+    std::string host;
+    int port = 0;
+    if (!matchmaking::splitChatEndpoint(matchmaking::readListingSettings().chat, host, port))
+        return;
+    const std::string nick = matchmaking::ChatClient::fixNick(playerName);
+    if (!m_chat.start(host, port, nick, std::string("#") + c_listingGameName))
+        DebugMessage(DTError, c_twMultiplayerLobbySource, __LINE__) << "Failed to connect to the chat server " << host;
 }
 
 int TWMultiplayerLobby::lanQueryPort() const

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Matchmaking/LobbyChat.h"
 #include "Matchmaking/ServerRowWriter.h"
 
 namespace tovi::matchmaking {
@@ -57,6 +58,11 @@ public:
     void startHostServices(bool internet, int gamePort);
     // Hosting ended: every host service stops.
     void stopHostServices();
+    // Joins the game's chat channel on the chat server of the listing
+    // settings; nothing without one. The nick is the player's name made
+    // fit for the chat server. Once per lobby.
+    void startChat(const std::string& playerName);
+    const matchmaking::LobbyChat& chat() const { return m_chat; }
 
     // The menu host that owns the lobby; none on a dedicated server.
     void* getOwner() const { return m_owner; }
@@ -111,6 +117,8 @@ private:
     matchmaking::ServerRowWriter m_rows;
     std::unique_ptr<matchmaking::JoinMatchmaking> m_join;
     std::unique_ptr<matchmaking::HostMatchmaking> m_host;
+    matchmaking::LobbyChat m_chat;
+    bool m_chatStarted = false;
     // The frame rate is read once a frame, so every page of one reply sees the same values.
     double m_frameRateFrame = -1.0;
     float m_frameRate = 0.0f;

@@ -120,6 +120,10 @@ public:
     virtual matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* browser) = 0;
     // Joins "<host>:<port>" in the next frame, outside the menus' update.
     virtual void requestJoin(const std::string& address, const std::string& password) = 0;
+    // The lobby's chat channel: a count that moves whenever its lines or
+    // users change, and the two lists ("<nick>: <text>" oldest first; nicks).
+    virtual int getLobbyChatRevision() = 0;
+    virtual void getLobbyChat(std::vector<std::string>& lines, std::vector<std::string>& users) = 0;
     // A game object exists (a game runs or is being left).
     virtual bool hasGame() = 0;
     // Writes the map list and server settings and starts hosting; false when refused.
@@ -198,6 +202,12 @@ public:
     std::string takeTypedCharacters() override { return {}; }
     matchmaking::JoinMatchmaking* initJoinServices(matchmaking::ServerBrowser* /*browser*/) override { return nullptr; }
     void requestJoin(const std::string& /*address*/, const std::string& /*password*/) override {}
+    int getLobbyChatRevision() override { return 0; }
+    void getLobbyChat(std::vector<std::string>& lines, std::vector<std::string>& users) override
+    {
+        lines.clear();
+        users.clear();
+    }
     bool hasGame() override { return false; }
     bool hostGame(const HostGameRequest& /*request*/) override { return false; }
     void loadHostSettings(HostGameRequest& /*out*/) override {}

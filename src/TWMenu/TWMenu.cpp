@@ -17,6 +17,7 @@
 #include "TWMenu/CreateGameMenu.h"
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/LevelManager.h"
+#include "TWMenu/LobbyChatLists.h"
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 // Options, profiles and controls.
@@ -266,7 +267,8 @@ bool TWMenu::registerHostData()
         !(m_bigErrorText = t("BigErrorText", "InfoErrorMessage")) ||
         !(m_bigErrorTitle = w("BigErrorTitle", "InfoErrorMessage")) ||
         !i(&m_isInMultiplayerMenu, "IsInMultiplayerMenu", "Join") ||
-        !i(&m_showDisconnect, "ShowDisconnect", "Join/Disconnect") || !t("ServerChat", "Chat") ||
+        !i(&m_showDisconnect, "ShowDisconnect", "Join/Disconnect") || !m_lobbyChat.registerData(s) ||
+        !t("ServerChat", "Chat") ||
         !b(&m_showIngameChat, "ShowIngameChat", "Chat") || !b(&m_chatBoxSayAll, "ChatBoxSayAll", "Chat") ||
         !b(&m_chatBoxSayTeam, "ChatBoxSayTeam", "Chat") || !t("ChatBox", "Chat"))
         return false;
@@ -301,11 +303,9 @@ bool TWMenu::registerHostActions()
     registerAction(s, this, &TWMenu::doNothing, "StartChat", "Join");
     registerAction(s, this, &TWMenu::doNothing, "SendChat", "Chat");
     registerAction(s, this, &TWMenu::postShowEventAction, "PostShowEvent", nullptr);
-    // The lobby's lists come with their owner; until then these answer
-    // false. The chat's sending and the server message's time-out belong
-    // to the HUD's components.
-    for (const char* name : {"ScrollUpChatList", "ScrollDownChatList", "ScrollUpUserList", "ScrollDownUserList"})
-        registerAction(s, this, &TWMenu::notYet, name, "Chat");
+    // The chat's sending and the server message's time-out belong to the
+    // HUD's components.
+    m_lobbyChat.registerActions(s);
     const std::pair<const char*, bool (MenuSounds::*)()> soundActions[] = {
         {"PlayMenuOk", &MenuSounds::playMenuOk},
         {"PlayMenuCancel", &MenuSounds::playMenuCancel},
@@ -365,6 +365,7 @@ void TWMenu::loadMenus(int flags)
 
 void TWMenu::update()
 {
+    m_lobbyChat.update(m_app);
     if (m_menuComponents)
         m_menuComponents->update(m_frameTime);
 }

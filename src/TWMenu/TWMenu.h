@@ -29,6 +29,7 @@
 #include "Engine/Io/Input.h"
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/HudScreenHooks.h"
+#include "TWMenu/LobbyChatLists.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuHost.h"
 #include "TWMenu/MenuSounds.h"
@@ -292,6 +293,7 @@ private:
     std::unique_ptr<LevelManager> m_levels;
     MenuSoundOptionValues m_soundOptions;
     std::unique_ptr<MenuSounds> m_sounds;
+    LobbyChatLists m_lobbyChat;
     std::vector<const char*> m_startSteps;
 
     int m_currentScreen = MSNone;

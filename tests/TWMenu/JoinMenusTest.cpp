@@ -375,8 +375,8 @@ TEST_F(JoinMenus, RentingAServerAsksThenOpensThePageAndQuits)
     EXPECT_EQ(internet.rentConfirm, 0);
 }
 
-// The scroll buttons of the details panel's four lists and the host
-// screen's two level lists each move their own list only; the version
+// The scroll buttons of the details panel's four lists, the host
+// screen's two level lists and the lobby chat's two each move their own list only; the version
 // update of the failed-join box reaches the application.
 TEST_F(JoinMenus, TheScrollButtonsMoveTheirOwnListOnly)
 {
@@ -393,6 +393,8 @@ TEST_F(JoinMenus, TheScrollButtonsMoveTheirOwnListOnly)
         {"Host/Create/LevelsList", "Host/Create/ScrollUpLevelsList", "Host/Create/ScrollDownLevelsList"},
         {"Host/Create/SelectedLevelsList", "Host/Create/ScrollUpSelectedLevelsList",
          "Host/Create/ScrollDownSelectedLevelsList"},
+        {"Chat/ServerChatList", "Chat/ScrollUpChatList", "Chat/ScrollDownChatList"},
+        {"Chat/UserOnlineList", "Chat/ScrollUpUserList", "Chat/ScrollDownUserList"},
     };
     using tovi::lumo::TwListBoxData;
     using tovi::lumo::TwNewListBoxNode;
@@ -424,6 +426,38 @@ TEST_F(JoinMenus, TheScrollButtonsMoveTheirOwnListOnly)
 
     EXPECT_EQ(menu.callAction("Join/UpdateVersion"), "true");
     EXPECT_EQ(app.versionUpdates, 1);
+}
+
+// The lobby chat's lines and users reach their lists when the chat
+// changed, and only then.
+TEST_F(JoinMenus, TheLobbyChatFillsItsListsWhenItChanged)
+{
+    auto* chat = tovi::lumo::lumoCast<tovi::lumo::TwListBoxData>(menu.getSystem()->findObject("Chat/ServerChatList"));
+    auto* users = tovi::lumo::lumoCast<tovi::lumo::TwListBoxData>(menu.getSystem()->findObject("Chat/UserOnlineList"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(users, nullptr);
+    EXPECT_NE(menu.getSystem()->findObject("Chat/ServerChatEdit"), nullptr);
+    const auto rows = [](const tovi::lumo::TwListBoxData* list) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < list->getRowCount(); ++row)
+            texts.push_back(list->getString(0, row));
+        return texts;
+    };
+    app.chatRevision = 1;
+    app.chatLines = {"Bob: hello", "Cy: hi"};
+    app.chatUsers = {"Ann", "Bob", "Cy"};
+    menu.update();
+    EXPECT_EQ(rows(chat), app.chatLines);
+    EXPECT_EQ(rows(users), app.chatUsers);
+
+    app.chatUsers = {"Ann"};
+    menu.update();
+    EXPECT_EQ(rows(users).size(), 3u) << "refilled without a change";
+    app.chatRevision = 2;
+    app.chatLines.clear();
+    menu.update();
+    EXPECT_TRUE(rows(chat).empty());
+    EXPECT_EQ(rows(users), app.chatUsers);
 }
 
 // Marking a listed internet server as a favourite turns its row light

@@ -48,9 +48,10 @@ const NameGroup c_names[] = {
     {"ChangeTeam", NKAction, {"ChangeTeam"}},
     {"ChangeTeam", NKData, {"AlliedTeamFlag", "AxisTeamFlag"}},
     {"ChaseCamera", NKData, {"ChaseCameraPlayerName", "ChaseCameraToggle", "ShowChaseCamera"}},
-    {"Chat", NKAction, {"SayAll", "SayTeam", "SendChat"}},
+    {"Chat", NKAction, {"SayAll", "SayTeam", "SendChat", "ScrollUpChatList", "ScrollDownChatList",
+        "ScrollUpUserList", "ScrollDownUserList"}},
     {"Chat", NKData, {"ChatBox", "ChatBoxSayAll", "ChatBoxSayTeam", "ChatMessages", "SayAllData", "SayTeamData",
-        "ServerChat", "ShowIngameChat"}},
+        "ServerChat", "ShowIngameChat", "ServerChatList", "UserOnlineList", "ServerChatEdit"}},
     {"Chat/Divider", NKData, {"BottomRowHeight", "BottomRowY", "MiddleRowHeight", "MiddleRowY", "TopRowHeight",
         "TopRowY"}},
     {"ConfirmEdit", NKData, {"ConfirmEditJoinServerIp", "ConfirmEditJoinServerPort", "ConfirmEditPlayerName",
@@ -181,12 +182,9 @@ const NameGroup c_names[] = {
     {"ToolTip/Text", NKData, {"FadeToolTipText", "ShowToolTipText", "ToolTipState", "ToolTipStateChange"}},
 };
 
-// Registered by screens still being built: the lobby's chat (its lists,
-// edit field and scroll buttons answer false until then) and the campaign
-// screen's two list scroll pairs.
+// Registered by screens still being built: the campaign screen's two list
+// scroll pairs.
 const NameGroup c_notYet[] = {
-    {"Chat", NKData, {"ServerChatList", "UserOnlineList", "ServerChatEdit"}},
-    {"Chat", NKAction, {"ScrollUpChatList", "ScrollDownChatList", "ScrollUpUserList", "ScrollDownUserList"}},
     {"Campaign", NKAction, {"ScrollUpCampaignLevelsList", "ScrollDownCampaignLevelsList",
         "ScrollUpCampaignStatisticsList", "ScrollDownCampaignStatisticsList"}},
 };

@@ -310,9 +310,10 @@ TEST_F(TWMenuTest, ActionsAndDataByPath)
     EXPECT_EQ(m_app.quits, 1);
     EXPECT_EQ(m_menu.callAction("Error/ExitWhenError"), "true");
     EXPECT_EQ(m_app.quits, 2);
-    // An empty chat box sends nothing; a sound without its set still succeeds.
+    // An empty chat box sends nothing; an empty chat list still scrolls and
+    // a sound without its set still succeeds.
     EXPECT_EQ(m_menu.callAction("Chat/SayAll"), "false");
-    EXPECT_EQ(m_menu.callAction("Chat/ScrollUpChatList"), "false");
+    EXPECT_EQ(m_menu.callAction("Chat/ScrollUpChatList"), "true");
     EXPECT_EQ(m_menu.callAction("Sound/PlayMenuOk"), "true");
     EXPECT_EQ(m_menu.callAction("Join/StartChat"), "true");
     EXPECT_EQ(m_menu.callAction("Nowhere/Nothing"), "not found");

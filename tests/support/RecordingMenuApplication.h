@@ -15,6 +15,11 @@ namespace halvo::test {
 struct RecordingApp : tovi::tw::NoMenuApplication {
     explicit RecordingApp(std::string mod = "Halvo") : modName(std::move(mod)) {}
 
+    // The lobby chat the menus are shown; a test moves the revision after a change.
+    int chatRevision = 0;
+    std::vector<std::string> chatLines;
+    std::vector<std::string> chatUsers;
+
     void quit() override { ++quits; }
     void restart(const std::string& arguments, const std::string& mod) override
     {
@@ -36,6 +41,12 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     void openWebPage(const std::string& address) override { pages.push_back(address); }
     std::string getRentServerAddress() override { return rentAddress; }
     void startVersionUpdate() override { ++versionUpdates; }
+    int getLobbyChatRevision() override { return chatRevision; }
+    void getLobbyChat(std::vector<std::string>& lines, std::vector<std::string>& users) override
+    {
+        lines = chatLines;
+        users = chatUsers;
+    }
     void requestJoin(const std::string& address, const std::string& password) override
     {
         joins.push_back(address + "|" + password);

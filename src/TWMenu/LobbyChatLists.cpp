@@ -1,0 +1,62 @@
+#include "TWMenu/LobbyChatLists.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "TWMenu/JoinMenus.h"
+#include "TWMenu/MenuApplication.h"
+#include "TWMenu/MenuComponent.h"
+#include "TwLumo/TwEdit.h"
+#include "TwLumo/ListBox.h"
+#include "TwLumo/System.h"
+
+namespace tovi::tw {
+
+bool LobbyChatLists::registerData(lumo::System* system)
+{
+    m_chat = registerListBox(system, "ServerChatList", c_path, {100}, 1);
+    m_users = m_chat != nullptr ? registerListBox(system, "UserOnlineList", c_path, {200}, 0) : nullptr;
+    if (m_users == nullptr)
+        return false;
+    auto* edit = new (std::nothrow) lumo::TwEditData("ServerChatEdit");
+    if (edit == nullptr) {
+        reportRegisterFailure("ServerChatEdit", c_path);
+        return false;
+    }
+    system->registerObject(edit, c_path);
+    return true;
+}
+
+bool LobbyChatLists::registerActions(lumo::System* system)
+{
+    return registerAction(system, this, &LobbyChatLists::scrollUpChatList, "ScrollUpChatList", c_path) &&
+           registerAction(system, this, &LobbyChatLists::scrollDownChatList, "ScrollDownChatList", c_path) &&
+           registerAction(system, this, &LobbyChatLists::scrollUpUserList, "ScrollUpUserList", c_path) &&
+           registerAction(system, this, &LobbyChatLists::scrollDownUserList, "ScrollDownUserList", c_path);
+}
+
+void LobbyChatLists::update(IMenuApplication& application)
+{
+    const int revision = application.getLobbyChatRevision();
+    if (m_chat == nullptr || m_users == nullptr || revision == m_shownRevision)
+        return;
+    m_shownRevision = revision;
+    std::vector<std::string> lines;
+    std::vector<std::string> users;
+    application.getLobbyChat(lines, users);
+    const std::pair<lumo::TwListBoxData*, const std::vector<std::string>*> fills[] = {{m_chat, &lines},
+                                                                                      {m_users, &users}};
+    for (const auto& [list, rows] : fills) {
+        list->clear();
+        for (const std::string& row : *rows)
+            list->addString(0, row, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+}
+
+bool LobbyChatLists::scrollUpChatList() { return scrollListBox(m_chat, true); }
+bool LobbyChatLists::scrollDownChatList() { return scrollListBox(m_chat, false); }
+bool LobbyChatLists::scrollUpUserList() { return scrollListBox(m_users, true); }
+bool LobbyChatLists::scrollDownUserList() { return scrollListBox(m_users, false); }
+
+} // namespace tovi::tw
