@@ -248,24 +248,26 @@ check "W, A and D move her forward, sideways and back" "sideways and back" "$(aw
 full=$(ammo)
 size=$(ammo Max)
 check "the click on Done fires nothing: a full magazine" "$size" "$full"
+# Button and key are held until the HUD shows their effect: on a busy
+# machine a frame outlasts a short press, and the game reads them once a frame.
 xdotool mousedown --window "$window" 1
-sleep 0.3
-xdotool mouseup --window "$window" 1
 fired=""
 for ((i = 0; i < 20; i++)); do
     fired=$(ammo)
     [[ $fired =~ ^[0-9]+$ && $full =~ ^[0-9]+$ ]] && [ "$fired" -lt "$full" ] && break
     sleep 0.2
 done
+xdotool mouseup --window "$window" 1
 check "the left button fires: the rounds fall from $full" yes \
     "$([[ $fired =~ ^[0-9]+$ && $full =~ ^[0-9]+$ ]] && [ "$fired" -lt "$full" ] && echo yes || echo "$fired")"
-hold_key r 0.3
+xdotool keydown --window "$window" r
 reloaded=""
 for ((i = 0; i < 40; i++)); do
     reloaded=$(ammo)
     [ "$reloaded" = "$size" ] && break
     sleep 0.2
 done
+xdotool keyup --window "$window" r
 check "R reloads the magazine" "$size" "$reloaded"
 
 # ---- The mouse to one side turns her a full circle ----

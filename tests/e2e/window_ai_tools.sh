@@ -27,18 +27,31 @@ spawn_joined Prober
 # press <log line> <what>: the fire button held until the client logs the
 # line (on a busy machine a frame outlasts a short click, and the game reads
 # the button once a frame), then released.
+# A pick needs the view on the ground: where the tilt's motion came before
+# the soldier looked (a slow spawn on a busy machine), the press is tried
+# again after a further tilt.
 press() {
-    xdotool mousedown --window "$window" 1
-    wait_until "$1" "$demo/client.err" "$pid" || check "$2" yes no
+    local try
+    for ((try = 0; try < 4; try++)); do
+        xdotool mousedown --window "$window" 1
+        wait_until "$1" "$demo/client.err" "$pid" 5 2>/dev/null && break
+        xdotool mouseup --window "$window" 1
+        tilt
+    done
     xdotool mouseup --window "$window" 1
+    grep -qaF "$1" "$demo/client.err" || check "$2" yes no
 }
 # The pointer rests inside the window; the mouse tilts the view down.
 xdotool mousemove --window "$window" 400 300
 sleep 0.3
-for i in 1 2 3 4; do
-    xdotool mousemove_relative -- 0 15
-    sleep 0.2
-done
+tilt() {
+    local i
+    for i in 1 2 3 4; do
+        xdotool mousemove_relative -- 0 15
+        sleep 0.2
+    done
+}
+tilt
 
 # Pixels of a colour in a region of a shot: the texts' lines at 160 to
 # 180 and at 210 (of 600, from x 0 to 160, drawn black), and the view
@@ -68,7 +81,9 @@ check "the camera's cell shows" yes "$(at_least 200 "$(count "$shot" 0/0/0 "$cel
 check "no first point before a click" 0 "$(count "$shot" 0/0/0 "$first")"
 press "First coord" "the click picks the first point"
 check "the first point's line shows" yes "$(shown 60 0/0/0 "$first")"
-check "the ring over its cell shows" yes "$(shown 30 255/255/255 "$ring")"
+# The ring is ten one-pixel segments; how much of it the view holds
+# depends on where the tilt left the view (as few as 15 pixels were seen).
+check "the ring over its cell shows" yes "$(shown 12 255/255/255 "$ring")"
 press "Localsearch ok. Length: " "the second click picks and searches"
 
 ask sensing 'Game.aiPathfindingDebuggingActive 0' 'AITools.sensingMode 1' 'Game.aiSensingDebuggingActive 1' \

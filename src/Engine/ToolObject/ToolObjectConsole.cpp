@@ -1,6 +1,6 @@
 // Every binding of the ToolObject module lives in this one file: their
 // construction order is the order of the module's binding list ("Object",
-// then "ObjectTemplate"). The commands are thin entries into the
+// then "ObjectTemplate", then "Editor"). The commands are thin entries into the
 // administration; names of files from console lines are checked here.
 #include "Engine/ToolObject/ToolObjectConsole.h"
 
@@ -90,6 +90,23 @@ IObjectTemplate* templateOf(const TemplateArgument& argument)
     return argument.given ? argument.objectTemplate : activeTemplate();
 }
 
+// A command on one object or template that may be left out (the active
+// one); the "Editor" twins bind the same operation this way.
+template <auto Operation>
+auto objectCommand(const char* name)
+{
+    return consoleCommand(
+        methods(), name, [](const ObjectArgument& o) { return (adm().*Operation)(objectOf(o)); },
+        consoleDefaults(ObjectArgument{}));
+}
+template <auto Operation>
+auto templateCommand(const char* name)
+{
+    return consoleCommand(
+        methods(), name, [](const TemplateArgument& t) { return (adm().*Operation)(templateOf(t)); },
+        consoleDefaults(TemplateArgument{}));
+}
+
 // Stands for a left-out file name: the console hands text arguments over
 // unconverted, and no file name holds a control byte.
 const std::string c_leftOut = "\x01";
@@ -133,25 +150,14 @@ auto s_create = consoleCommand(methods(), "create", &createObject,
                                consoleDefaults(TemplateArgument{}, Pos3{}, Vec3(0.0f, 0.0f, 0.0f)));
 auto s_active = consoleProperty(
     methods(), "active", [] { return activeObject(); }, [](IObject* object) { adm().setActiveObject(object, false); });
-auto s_info = consoleCommand(
-    methods(), "info", [](const ObjectArgument& o) { return adm().objectInfo(objectOf(o)); },
-    consoleDefaults(ObjectArgument{}));
-auto s_delete = consoleCommand(
-    methods(), "delete", [](const ObjectArgument& o) { adm().deleteObject(objectOf(o)); },
-    consoleDefaults(ObjectArgument{}));
+auto s_info = objectCommand<&ObjectTemplateAdm::objectInfo>("info");
+auto s_delete = objectCommand<&ObjectTemplateAdm::deleteObject>("delete");
 auto s_deleteAll = consoleCommand(methods(), "deleteAll", [] { adm().deleteAllObjects(); });
 auto s_list = consoleCommand(methods(), "list", [] { return adm().listObjects(); });
-auto s_printScript = consoleCommand(
-    methods(), "printScript", [](const ObjectArgument& o) { return adm().printObjectScript(objectOf(o)); },
-    consoleDefaults(ObjectArgument{}));
-auto s_listObjectsOfTemplate = consoleCommand(
-    methods(), "listObjectsOfTemplate",
-    [](const TemplateArgument& t) { return adm().listObjectsOfTemplate(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
-auto s_start = consoleCommand(
-    methods(), "start", [](const ObjectArgument& o) { adm().start(objectOf(o)); }, consoleDefaults(ObjectArgument{}));
-auto s_stop = consoleCommand(
-    methods(), "stop", [](const ObjectArgument& o) { adm().stop(objectOf(o)); }, consoleDefaults(ObjectArgument{}));
+auto s_printScript = objectCommand<&ObjectTemplateAdm::printObjectScript>("printScript");
+auto s_listObjectsOfTemplate = templateCommand<&ObjectTemplateAdm::listObjectsOfTemplate>("listObjectsOfTemplate");
+auto s_start = objectCommand<&ObjectTemplateAdm::start>("start");
+auto s_stop = objectCommand<&ObjectTemplateAdm::stop>("stop");
 auto s_saveAll = consoleCommand(methods(), "saveAll", &saveAllObjects, consoleDefaults(c_leftOut));
 auto s_loadAll = consoleCommand(methods(), "loadAll", &loadAllObjects, consoleDefaults(c_leftOut));
 auto s_setObjectToGround =
@@ -182,30 +188,112 @@ auto s_templateActive = consoleProperty(
     [](const IObjectTemplate* objectTemplate) {
         adm().setActiveTemplate(const_cast<IObjectTemplate*>(objectTemplate));
     });
-auto s_templateInfo = consoleCommand(
-    methods(), "info", [](const TemplateArgument& t) { return adm().templateInfo(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
-auto s_templateDelete = consoleCommand(
-    methods(), "delete", [](const TemplateArgument& t) { adm().deleteTemplate(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
-auto s_update = consoleCommand(
-    methods(), "update", [](const TemplateArgument& t) { adm().updateTemplate(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
+auto s_templateInfo = templateCommand<&ObjectTemplateAdm::templateInfo>("info");
+auto s_templateDelete = templateCommand<&ObjectTemplateAdm::deleteTemplate>("delete");
+auto s_update = templateCommand<&ObjectTemplateAdm::updateTemplate>("update");
 auto s_updateAll = consoleCommand(methods(), "updateAll", [] { adm().updateAll(); });
 auto s_templateList = consoleCommand(
     methods(), "list", [](const std::string& prefix) { return adm().listTemplates(prefix); },
     consoleDefaults(std::string()));
-auto s_templatePrintScript = consoleCommand(
-    methods(), "printScript", [](const TemplateArgument& t) { return adm().printTemplateScript(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
+auto s_templatePrintScript = templateCommand<&ObjectTemplateAdm::printTemplateScript>("printScript");
 auto s_templateSaveAll = consoleCommand(methods(), "saveAll", &saveAllTemplates);
 auto s_templateSave = consoleCommand(methods(), "save", &saveTemplate, consoleDefaults(TemplateArgument{}));
 auto s_templateLoadAll =
     consoleCommand(methods(), "loadAll", [] { return adm().loadAllTemplates("ObjectTemplates.con", "object/"); });
-auto s_type = consoleCommand(
-    methods(), "type", [](const TemplateArgument& t) { return adm().templateType(templateOf(t)); },
-    consoleDefaults(TemplateArgument{}));
+auto s_type = templateCommand<&ObjectTemplateAdm::templateType>("type");
 auto s_templateDefaultSaveFile = consoleVariable(methods(), "defaultSaveFile", &s_defaultTemplatesFile);
+
+// ---- Editor ----
+// Most of these repeat an "Object" or "ObjectTemplate" command through the
+// same operation, so both names always behave alike. The two quick reloads
+// are the object assembler's and bound by its module.
+
+bool saveAllUsedTemplates(const std::string& file)
+{
+    return checkPath("Editor.saveAllUsedTemplates", file) && adm().saveAllUsedTemplates(file);
+}
+
+bool saveAllTemplatesAndObjects()
+{
+    if (!checkPath("Editor.saveAllTemplatesAndObjects", s_defaultTemplatesFile) ||
+        !checkPath("Editor.saveAllTemplatesAndObjects", s_defaultObjectsFile))
+        return false;
+    return adm().saveAllTemplatesAndObjects(s_defaultObjectsFile, s_defaultTemplatesFile);
+}
+
+int saveFolderToArchive(const std::string& folder, bool recursive, bool compress)
+{
+    if (!checkPath("Editor.saveFolderToArchive", folder) || !checkPath("Editor.saveFolderToArchive", folder + ".rfa"))
+        return 0;
+    return adm().saveFolderToArchive(folder, recursive, compress);
+}
+
+int saveTemplateTreeStructure(const std::string& templateName, const std::string& file)
+{
+    if (!checkPath("Editor.saveTemplateTreeStructure", file))
+        return 0;
+    return adm().saveTemplateTreeStructure(templateName, file) ? 1 : 0;
+}
+
+ConsoleObjectScope s_editorScope("Editor", c_fullAccess);
+auto s_saveAllUsedTemplates = consoleCommand(methods(), "saveAllUsedTemplates", &saveAllUsedTemplates);
+// Declared with a text result, but the result is never set.
+auto s_deleteAllObjects = consoleCommand(methods(), "deleteAllObjects", [] { adm().deleteAllObjects(); });
+auto s_listObjects = consoleCommand(methods(), "listObjects", [] { return adm().listObjects(); });
+auto s_getActiveObjectTemplate = consoleCommand(methods(), "getActiveObjectTemplate",
+                                                []() -> const IObjectTemplate* { return activeTemplate(); });
+auto s_getActiveObject = consoleCommand(methods(), "getActiveObject", [] { return activeObject(); });
+auto s_saveAllTemplates = consoleCommand(methods(), "saveAllTemplates", &saveAllTemplates);
+auto s_saveAllObjects = consoleCommand(methods(), "saveAllObjects", &saveAllObjects, consoleDefaults(c_leftOut));
+auto s_saveAllSpawners = consoleCommand(methods(), "saveAllSpawners", [] { return adm().saveAllSpawners(); });
+auto s_saveSpawners = consoleCommand(methods(), "saveSpawners", [](bool soldiers, bool objects, bool controlPoints) {
+    adm().saveSpawners(soldiers, objects, controlPoints);
+});
+auto s_saveAllTemplatesAndObjects =
+    consoleCommand(methods(), "saveAllTemplatesAndObjects", &saveAllTemplatesAndObjects);
+auto s_loadAllObjects = consoleCommand(methods(), "loadAllObjects", &loadAllObjects, consoleDefaults(c_leftOut));
+auto s_loadAllTemplatesAndObjects = consoleCommand(methods(), "loadAllTemplatesAndObjects", [] {
+    return adm().loadAllTemplatesAndObjects("Objects.con", "level/", "ObjectTemplates.con", "object/");
+});
+auto s_listAllVehicles = consoleCommand(methods(), "listAllVehicles", [] { return adm().listAllVehicles(); });
+auto s_updateAllTemplates = consoleCommand(methods(), "updateAllTemplates", [] { adm().updateAll(); });
+auto s_listTemplates = consoleCommand(
+    methods(), "listTemplates", [](const std::string& prefix) { return adm().listTemplates(prefix); },
+    consoleDefaults(std::string()));
+// The two selections are declared with results but never set one.
+auto s_setActiveObject = consoleCommand(
+    methods(), "setActiveObject", [](const ObjectArgument& o) { adm().setActiveObject(objectOf(o), false); },
+    consoleDefaults(ObjectArgument{}));
+auto s_setActiveObjectTemplate = consoleCommand(
+    methods(), "setActiveObjectTemplate", [](const TemplateArgument& t) { adm().setActiveTemplate(templateOf(t)); },
+    consoleDefaults(TemplateArgument{}));
+auto s_moveActiveObjectToCamera =
+    consoleCommand(methods(), "moveActiveObjectToCamera", [] { adm().moveActiveObjectToCamera(); });
+auto s_moveCameraToActiveObject =
+    consoleCommand(methods(), "moveCameraToActiveObject", [] { adm().moveCameraToActiveObject(); });
+auto s_deleteTemplate = templateCommand<&ObjectTemplateAdm::deleteTemplate>("deleteTemplate");
+auto s_updateTemplate = templateCommand<&ObjectTemplateAdm::updateTemplate>("updateTemplate");
+auto s_deleteObject = objectCommand<&ObjectTemplateAdm::deleteObject>("deleteObject");
+auto s_printTemplateCreationScript =
+    templateCommand<&ObjectTemplateAdm::printTemplateScript>("printTemplateCreationScript");
+auto s_printObjectCreationScript = objectCommand<&ObjectTemplateAdm::printObjectScript>("printObjectCreationScript");
+auto s_editorListObjectsOfTemplate =
+    templateCommand<&ObjectTemplateAdm::listObjectsOfTemplate>("listObjectsOfTemplate");
+auto s_editorStart = objectCommand<&ObjectTemplateAdm::start>("start");
+auto s_editorStop = objectCommand<&ObjectTemplateAdm::stop>("stop");
+// The second name is part of the command's form but plays no part; the
+// result is never set.
+auto s_saveTemplateToFile = consoleCommand(
+    methods(), "saveTemplateToFile",
+    [](const std::string& templateName, const std::string&) { adm().saveTemplateToFile(templateName); });
+auto s_saveAllEffects = consoleCommand(methods(), "saveAllEffects", [] { adm().saveAllEffects(); });
+auto s_saveFolderToArchive = consoleCommand(methods(), "saveFolderToArchive", &saveFolderToArchive);
+auto s_saveVehicles = consoleProperty(
+    methods(), "saveVehicles", [] { return adm().getSaveVehicles(); }, [](bool on) { adm().setSaveVehicles(on); });
+auto s_saveTemplateTreeStructure =
+    consoleCommand(methods(), "saveTemplateTreeStructure", &saveTemplateTreeStructure);
+auto s_listMeshes = consoleCommand(methods(), "listMeshes", [] { return adm().listMeshes(); });
+auto s_listTextures = consoleCommand(methods(), "listTextures", [] { return adm().listTextures(); });
 
 } // namespace
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../WorldObjTemplBase/TemplateTestWorld.h"
 #include "Engine/Core/DebugMessage.h"
@@ -57,7 +59,12 @@ public:
 
 class AdminWorld {
 public:
-    AdminWorld() : m_world({createModule_Engine_ToolObject(), createModule_Engine_WorldObjTemplLod()}), m_folder(m_dir.path()) {}
+    // Extra modules register after the ToolObject module, as the program's
+    // editor modules do.
+    explicit AdminWorld(std::vector<IModule*> extraModules = {})
+        : m_world(withToolObject(std::move(extraModules))), m_folder(m_dir.path())
+    {
+    }
 
     ObjectTemplateAdm& adm() { return objectTemplateAdm(); }
     const TempDir& dir() const { return m_dir; }
@@ -87,6 +94,13 @@ public:
     }
 
 private:
+    static std::vector<IModule*> withToolObject(std::vector<IModule*> extraModules)
+    {
+        std::vector<IModule*> modules = {createModule_Engine_ToolObject(), createModule_Engine_WorldObjTemplLod()};
+        modules.insert(modules.end(), extraModules.begin(), extraModules.end());
+        return modules;
+    }
+
     TemplateTestWorld m_world;
     TempDir m_dir;
     WorkingFolder m_folder;
