@@ -98,6 +98,13 @@ bool SingleplayerMenu::registerActions()
     registerAction(m_system, this, &SingleplayerMenu::loadSinglePlayer, "LoadSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::startSinglePlayerAction, "StartSinglePlayer", "");
     registerAction(m_system, this, &SingleplayerMenu::cancelSinglePlayer, "CancelSinglePlayer", "");
+    registerAction(m_system, this, &SingleplayerMenu::scrollUpCampaignLevels, "ScrollUpCampaignLevelsList", "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::scrollDownCampaignLevels, "ScrollDownCampaignLevelsList",
+                   "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::scrollUpCampaignStatistics, "ScrollUpCampaignStatisticsList",
+                   "Campaign");
+    registerAction(m_system, this, &SingleplayerMenu::scrollDownCampaignStatistics, "ScrollDownCampaignStatisticsList",
+                   "Campaign");
     registerAction(m_system, this, &SingleplayerMenu::scrollUpLevels, "ScrollUpSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::scrollDownLevels, "ScrollDownSkirmishLevelsList", "Skirmish");
     registerAction(m_system, this, &SingleplayerMenu::initSkirmish, "InitSkirmish", "Skirmish");
@@ -261,6 +268,19 @@ bool SingleplayerMenu::doneSkirmish()
 
 bool SingleplayerMenu::scrollUpLevels() { return m_levels != nullptr && m_levels->scrollUp(); }
 bool SingleplayerMenu::scrollDownLevels() { return m_levels != nullptr && m_levels->scrollDown(); }
+bool SingleplayerMenu::scrollUpCampaignLevels() { return m_campaignLevels != nullptr && m_campaignLevels->scrollUp(); }
+bool SingleplayerMenu::scrollDownCampaignLevels()
+{
+    return m_campaignLevels != nullptr && m_campaignLevels->scrollDown();
+}
+bool SingleplayerMenu::scrollUpCampaignStatistics()
+{
+    return m_campaignStatistics != nullptr && m_campaignStatistics->scrollUp();
+}
+bool SingleplayerMenu::scrollDownCampaignStatistics()
+{
+    return m_campaignStatistics != nullptr && m_campaignStatistics->scrollDown();
+}
 
 bool SingleplayerMenu::initCampaign()
 {

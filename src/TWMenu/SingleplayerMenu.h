@@ -75,6 +75,10 @@ public:
     bool doneSkirmish();
     bool scrollUpLevels();
     bool scrollDownLevels();
+    bool scrollUpCampaignLevels();
+    bool scrollDownCampaignLevels();
+    bool scrollUpCampaignStatistics();
+    bool scrollDownCampaignStatistics();
 
     // The campaign's map list and the slot's saved progress (id 1 Axis, 2 Allied).
     bool initCampaign();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <iostream>
 #include <string>
 
 #include "TWMenu/MenuApplication.h"
@@ -39,8 +38,9 @@ const NameGroup c_names[] = {
     {"Ammo", NKData, {"ReloadTime", "ReloadTimeSecondary"}},
     {"Briefing", NKData, {"BriefingPicture", "BriefingText", "EscapeToCancel", "HintsText", "ObjectivesText"}},
     {"Camera", NKData, {"CameraFade", "CameraTimer", "CameraTimerText"}},
-    {"Campaign", NKAction, {"ContinueCampaign", "InitCampaign", "NewCampaign", "SelectCampaign",
-        "SelectCampaignLevel", "StartCampaign"}},
+    {"Campaign", NKAction, {"ContinueCampaign", "InitCampaign", "NewCampaign", "ScrollDownCampaignLevelsList",
+        "ScrollDownCampaignStatisticsList", "ScrollUpCampaignLevelsList", "ScrollUpCampaignStatisticsList",
+        "SelectCampaign", "SelectCampaignLevel", "StartCampaign"}},
     {"Campaign", NKData, {"CampaignAiSkill", "CampaignBotRatio", "CampaignCustom", "CampaignDifficultyLevel",
         "CampaignLevelsList", "CampaignMap", "CampaignNrOfLives", "CampaignOverallDifficulty",
         "CampaignStatisticsList", "CampaignTicketRatio", "DisableContinueCampaign", "FinishedCampaign",
@@ -182,13 +182,6 @@ const NameGroup c_names[] = {
     {"ToolTip/Text", NKData, {"FadeToolTipText", "ShowToolTipText", "ToolTipState", "ToolTipStateChange"}},
 };
 
-// Registered by screens still being built: the campaign screen's two list
-// scroll pairs.
-const NameGroup c_notYet[] = {
-    {"Campaign", NKAction, {"ScrollUpCampaignLevelsList", "ScrollDownCampaignLevelsList",
-        "ScrollUpCampaignStatisticsList", "ScrollDownCampaignStatisticsList"}},
-};
-
 std::string fullPath(const NameGroup& group, const char* name)
 {
     return *group.path == 0 ? std::string(name) : std::string(group.path) + "/" + name;
@@ -224,12 +217,4 @@ TEST(MenuNames, EveryListedNameResolvesOnTheStartedHost)
             ++checked;
         }
     EXPECT_GT(checked, 400);
-
-    // What is left is reported; one that resolves now belongs in the table above.
-    for (const NameGroup& group : c_notYet)
-        for (const char* name : group.names)
-            if (check(menu, group, name).empty())
-                std::cout << "now registered, move it to the checked names: " << fullPath(group, name) << "\n";
-            else
-                std::cout << "left to build: " << fullPath(group, name) << "\n";
 }
