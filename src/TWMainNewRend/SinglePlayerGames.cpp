@@ -70,13 +70,23 @@ void SinglePlayerGames::runPending()
     }
     if (IAISettingsModifier* ai = IAISettingsModifier::getInstance())
         ai->setBotSkill(start.aiSkill);
-    // A campaign's server writes the slot's file after the map with these.
     auto* server = dynamic_cast<GameServer*>(m_app.getGame());
-    if (start.kind == 2 && server != nullptr) {
+    // The general options' share of bots for this kind of game fills the teams.
+    const GeneralOptionValues& options = m_app.menuOptions().values.general;
+    const bool isCampaign = start.kind == 2;
+    const float bots =
+        percentageShare(isCampaign ? options.campaignPercentageOfBots : options.skirmishPercentageOfBots,
+                        isCampaign ? "CampaignPercentageOfBots" : "SkirmishPercentageOfBots");
+    const float cpu = percentageShare(isCampaign ? options.campaignPercentageOfCpu : options.skirmishPercentageOfCpu,
+                                      isCampaign ? "CampaignPercentageOfCpu" : "SkirmishPercentageOfCpu");
+    DebugMessage(DTDebug, c_singlePlayerSource, __LINE__) << "PercentageOfBots: " << bots << " cpu " << cpu;
+    if (server != nullptr)
+        server->round().percentageOfBots = bots;
+    // A campaign's server writes the slot's file after the map with these.
+    if (isCampaign && server != nullptr) {
         CampaignSettings& campaign = server->score().campaignSettings();
-        const GeneralOptionValues& general = m_app.menuOptions().values.general;
         campaign = {start.campaignId, start.choices.aiSkill, start.choices.botRatio, start.choices.lives,
-                    start.choices.difficultyLevel, general.campaignPercentageOfBots, general.campaignPercentageOfCpu};
+                    start.choices.difficultyLevel, options.campaignPercentageOfBots, options.campaignPercentageOfCpu};
     }
 }
 

@@ -83,6 +83,17 @@ void botRatioForTeam(const GameSettings& settings, int team, int& first, int& se
     second = team == 1 ? settings.ratioB : settings.ratioA;
 }
 
+float percentageShare(int percent, const char* name)
+{
+    if (percent < 0 || percent > 100) {
+        const int clamped = percent < 0 ? 0 : 100;
+        DebugMessage(DTWarning, c_singlePlayerSource, __LINE__)
+            << name << " " << percent << " outside 0..100, taken as " << clamped;
+        percent = clamped;
+    }
+    return float(percent) * 0.01f;
+}
+
 std::string writeSinglePlayerSettings(const SinglePlayerChoices& choices, const std::string& currentLevelFolder)
 {
     std::ostringstream text;

@@ -70,6 +70,10 @@ GameSettings gameSettings(const SinglePlayerSkill& skill);
 // The ratio handed to the game's single-player set-up: a and b swapped unless the player is on team 1.
 void botRatioForTeam(const GameSettings& settings, int team, int& first, int& second);
 
+// A percentage of the general options as a share 0..1; one outside 0..100
+// is clamped with a warning naming it.
+float percentageShare(int percent, const char* name);
+
 // The file's text; the saved skirmish map line only with a current level.
 std::string writeSinglePlayerSettings(const SinglePlayerChoices& choices, const std::string& currentLevelFolder);
 // Applies the file's setter lines; answers how many lines were skipped.

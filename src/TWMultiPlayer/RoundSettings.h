@@ -52,6 +52,10 @@ struct RoundSettings {
     bool autoBalanceTeam = false;
     int32_t minNrOfPlayers = 2;
     bool autoSpawnBots = true;
+    // A single-player game's share (0..1) of the AI's bots that fill the teams.
+    float percentageOfBots = 1.0f;
+    // A single-player game's lives of its human player; 0: not counted.
+    int32_t singlePlayerLives = 0;
     float soldierFriendlyFire = 0.3f;
     float vehicleFriendlyFire = 0.8f;
     float soldierFriendlyFireOnSplash = 1.0f;

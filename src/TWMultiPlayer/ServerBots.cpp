@@ -2,6 +2,8 @@
 // spawns, vehicles and deaths, and the bots that fill a round on an AI level.
 #include "TWMultiPlayer/ServerBots.h"
 
+#include <algorithm>
+
 #include "AI/AIMain.h"
 #include "AI/AIObject.h"
 #include "AI/BotPlacementManager.h"
@@ -87,6 +89,13 @@ void ServerBots::askToGiveWay(world::IPlayer* player, world::IPlayer* botPlayer)
         bots->onPlayerUsedBotVehicle(player, botPlayer);
 }
 
+int32_t ServerBots::botLimit(int32_t maxBots, float share)
+{
+    if (maxBots < 0)
+        return maxBots;
+    return int32_t(float(maxBots) * std::clamp(share, 0.0f, 1.0f));
+}
+
 // While the server has room and the AI wants more bots: one bot at a time on
 // the team the ratios choose. In the countdown a waiting placement of that
 // team makes the bot itself.
@@ -99,10 +108,11 @@ void ServerBots::autoSpawnBots(ServerHost& host, bool countdown, const CreateBot
     // Without a running AI no bot could be made: nothing is tried, nothing is reported every tick.
     if (bots == nullptr || settings == nullptr)
         return;
+    const int32_t maxBots = botLimit(settings->getMaxBotCount(), host.round().percentageOfBots);
     for (int32_t made = 0; made < serverBotsLocal::c_maxBotsPerTick; ++made) {
         const int32_t players = world::playerManager->getPlayerCount();
         // At or above the maximum: bots that the console added count too.
-        if (players >= host.game().getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= settings->getMaxBotCount())
+        if (players >= host.game().getMaxNrOfPlayers() || int32_t(bots->getBotCount()) >= maxBots)
             return;
         const int32_t team =
             world::playerManager->chooseTeam(host.round().teamRatio[0], host.round().teamRatio[1]);

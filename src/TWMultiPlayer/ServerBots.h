@@ -43,6 +43,9 @@ void askToGiveWay(kov2::world::IPlayer* player, kov2::world::IPlayer* botPlayer)
 // Bots fill the free places of an AI level; in the countdown the bot
 // placements of the chosen team come first. createPlayer makes an unspawned
 // AI player and returns its id, negative when refused.
+// The bots the teams take: the share of the AI's maximum, truncated; a
+// negative maximum (none set) stays as it is.
+int32_t botLimit(int32_t maxBots, float share);
 using CreateBotPlayer = std::function<int32_t(const std::string& name, int32_t team)>;
 void autoSpawnBots(ServerHost& host, bool countdown, const CreateBotPlayer& createPlayer);
 

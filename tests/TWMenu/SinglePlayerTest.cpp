@@ -50,6 +50,22 @@ TEST(SinglePlayerSettings, DifficultyRatioAndLives)
     EXPECT_EQ(first * 10 + second, 34);
 }
 
+// The general options' percentages as the share of bots: out of range
+// clamped, and only then warned about.
+TEST(SinglePlayerSettings, PercentagesBecomeSharesClampedWithAWarning)
+{
+    struct {
+        int percent;
+        float share;
+        bool warned;
+    } cases[] = {{100, 1.0f, false}, {20, 0.2f, false}, {0, 0.0f, false}, {150, 1.0f, true}, {-5, 0.0f, true}};
+    for (const auto& c : cases) {
+        halvo::test::MessageCapture log;
+        EXPECT_FLOAT_EQ(percentageShare(c.percent, "SkirmishPercentageOfBots"), c.share) << c.percent;
+        EXPECT_EQ(log.texts(DTWarning).size(), c.warned ? 1u : 0u) << c.percent;
+    }
+}
+
 TEST(SinglePlayerSettings, FileWrittenAndReadBackOnlyItsOwnLines)
 {
     SinglePlayerChoices choices;

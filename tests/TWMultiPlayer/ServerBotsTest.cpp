@@ -317,11 +317,14 @@ TEST_F(BotPlayersTest, RoundsFillFreePlacesWithBotsOnBothTeamsUpToTheAIsMaximum)
     m_server->round().autoSpawnBots = true;
     const struct {
         int32_t maxPlayers;
+        float shareOfBots;
         size_t bots;
-    } cases[] = {{16, 4}, {3, 3}};
+    } cases[] = {{16, 1.0f, 4}, {3, 1.0f, 3}, {16, 0.5f, 2}, {16, 0.3f, 1}, {16, 0.0f, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maxPlayers);
+        SCOPED_TRACE(c.shareOfBots);
         m_server->setMaxNrOfPlayers(c.maxPlayers);
+        m_server->round().percentageOfBots = c.shareOfBots;
         tick(3);
         EXPECT_EQ(m_ai->bots.size(), c.bots);
         EXPECT_EQ(size_t(world::playerManager->getPlayerCount()), c.bots);
@@ -343,6 +346,7 @@ TEST_F(BotPlayersTest, RoundsFillFreePlacesWithBotsOnBothTeamsUpToTheAIsMaximum)
         capture.clear();
     }
     // With the switch off the round adds nobody.
+    m_server->round().percentageOfBots = 1.0f;
     m_server->round().autoSpawnBots = false;
     tick(3);
     EXPECT_EQ(world::playerManager->getPlayerCount(), 0);
