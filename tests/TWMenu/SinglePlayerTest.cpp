@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Core/DebugMessage.h"
 #include "TWMenu/BriefingMenu.h"
 #include "TWMenu/CampaignFiles.h"
 #include "TWMenu/Debriefing.h"
@@ -62,7 +63,7 @@ TEST(SinglePlayerSettings, PercentagesBecomeSharesClampedWithAWarning)
     for (const auto& c : cases) {
         halvo::test::MessageCapture log;
         EXPECT_FLOAT_EQ(percentageShare(c.percent, "SkirmishPercentageOfBots"), c.share) << c.percent;
-        EXPECT_EQ(log.texts(DTWarning).size(), c.warned ? 1u : 0u) << c.percent;
+        EXPECT_EQ(log.texts(tovi::kov2::DTWarning).size(), c.warned ? 1u : 0u) << c.percent;
     }
 }
 
