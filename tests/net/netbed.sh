@@ -62,7 +62,9 @@ client=$(mktemp -d "$e2e_temp/demo.XXXXXX") && cp -a "$server/." "$client/" || e
 rejoin=$e2e_temp/rejoin
 port=14567 # the hosts' own: nothing else listens there
 printf '%s\n' "game.serverIP $lab_srv_address" "game.serverPort $port" "game.gameSpyLANPort $((port + 1))" \
-    'Debug.turnOnDebug c_DTDebug ReceivedEvents' >>"$server/mods/Halvo/Settings/ServerSettings.con"
+    'Debug.turnOnDebug c_DTDebug ReceivedEvents' 'game.serverSoldierFriendlyFire 0' \
+    'game.serverSoldierFriendlyFireOnSplash 0' 'game.serverVehicleFriendlyFire 0' \
+    'game.serverVehicleFriendlyFireOnSplash 0' >>"$server/mods/Halvo/Settings/ServerSettings.con"
 # The round ends when the bed says so; the server then quits instead of moving on.
 printf 'game.timeBeforeRestartMap 2\n' >>"$server/mods/Halvo/Settings/ServerAutoexec.con"
 printf 'Debug.turnOnDebug c_DTDebug ReceivedEvents\n' >>"$client/mods/Halvo/Settings/Default.con"
@@ -264,7 +266,9 @@ fi
 echo "bed: Bob joined in $(( $(now_ms) - join0 )) ms"
 ask bob_team srv '^[0-9]+$' 'Player.active Bob' 'Player.team'
 # The bots killed Bob now and then, and the server keeps a dead soldier's
-# name on his body, so its rows read the body: every bot plays on Bob's side.
+# name on his body, so its rows read the body: every bot plays on Bob's side
+# (with friendly fire off: the bullets of a bot that changed back land as a
+# team mate's).
 for bot in Player Player2 Player3 Player4 Player5 Player6 Player7 Player8 Player9 Player10 Player11 Player12; do
     say_srv "Player.active $bot" "Player.team $bob_team"
 done
