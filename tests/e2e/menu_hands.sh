@@ -260,14 +260,15 @@ done
 xdotool mouseup --window "$window" 1
 check "the left button fires: the rounds fall from $full" yes \
     "$([[ $fired =~ ^[0-9]+$ && $full =~ ^[0-9]+$ ]] && [ "$fired" -lt "$full" ] && echo yes || echo "$fired")"
-xdotool keydown --window "$window" r
+# R is pressed again while the magazine stays short: on a busy machine one
+# press, held or not, was seen to start no reload.
 reloaded=""
 for ((i = 0; i < 40; i++)); do
+    ((i % 8 == 0)) && hold_key r 0.3
     reloaded=$(ammo)
     [ "$reloaded" = "$size" ] && break
     sleep 0.2
 done
-xdotool keyup --window "$window" r
 check "R reloads the magazine" "$size" "$reloaded"
 
 # ---- The mouse to one side turns her a full circle ----
