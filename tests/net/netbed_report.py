@@ -224,7 +224,11 @@ for p in phases:
     print("bed: %-7s %-22s  %5d/%4d/%5d           %5.2f/%5.2f (%d/%d)      %5.2f (%d)   %s  %s  %.2f %+.2f" % (
         p["name"], p["rtt"], len(first_seqs), resent, got, rest, motion, rest_n, motion_n, mate, mate_n,
         "%s %s" % (stats[2], stats[4]) if stats else "-", stats[0] if stats else "-", cpu, per_client))
-    if p["name"] != "part5" and p["name"] not in first_death:
+    # A phase in which Bob died, or which began while he was coming back
+    # from a death in the phase before, may hold no sample at rest.
+    names = [q["name"] for q in phases]
+    before = names[names.index(p["name"]) - 1] if names.index(p["name"]) > 0 else None
+    if p["name"] != "part5" and p["name"] not in first_death and before not in first_death:
         check(p["name"] + ": Bob's soldier sampled at rest", rest_n > 0)
     if p["name"] in first_death:
         print("bed: %s: Bob died after sample %d; his later samples are left out" % (p["name"], first_death[p["name"]]))
