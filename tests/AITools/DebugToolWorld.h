@@ -161,6 +161,7 @@ public:
     io::GameInput gameInput;
 
 private:
+    // Made by the fixture and released by its destructor: the fixture holds its reference.
     world::IObject* m_eye = nullptr;
 };
 
