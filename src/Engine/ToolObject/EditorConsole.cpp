@@ -36,7 +36,7 @@ namespace {
 
 Editor& editor() { return Editor::getInstance(); }
 
-void setFlags(bool (&flags)[3], bool first, bool second, bool third)
+void setAxisFlags(bool (&flags)[3], bool first, bool second, bool third)
 {
     flags[0] = first;
     flags[1] = second;
@@ -76,10 +76,10 @@ void declareEditorSettingsCommands()
             editor().viewMesh(geometryClass, name);
         });
     static auto s_setRotatingAxisYPR = consoleCommand(m, "setRotatingAxisYPR", [](bool yaw, bool pitch, bool roll) {
-        setFlags(editor().rotatingAxisYPR, yaw, pitch, roll);
+        setAxisFlags(editor().rotatingAxisYPR, yaw, pitch, roll);
     });
     static auto s_setPositionAxisDUR = consoleCommand(m, "setPositionAxisDUR", [](bool depth, bool up, bool right) {
-        setFlags(editor().positionAxisDUR, depth, up, right);
+        setAxisFlags(editor().positionAxisDUR, depth, up, right);
     });
     static auto s_getRotatingAxisYPR =
         consoleCommand(m, "getRotatingAxisYPR", [] { return editor().getRotatingAxisYPR(); });
