@@ -428,6 +428,21 @@ TEST_F(AdministrationTest, LoadsLeaveNothingActive)
     EXPECT_NE(objectManager->getObjectByName("Loaded"), nullptr);
 }
 
+// The objects a load replaces are gone before the script names their
+// successors: a name they still held would keep the new object out of the
+// name index, and their later removal would take the name from both.
+TEST_F(AdministrationTest, ObjectsLoadedOverTheirNamesakesAreFoundByName)
+{
+    m_world.dir().writeFile("level/Objects.con", "Object.create Crate\nObject.name Crate1\n");
+    const uint32_t old = AdminWorld::place(TemplateTestWorld::simple("Crate"), Vec3(), "Crate1")->getId();
+    EXPECT_EQ(AdminWorld::run("Object.loadAll"), "1");
+    objectManager->processRemovalList();
+    IObject* loaded = objectManager->getObjectByName("Crate1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->getId(), old);
+    EXPECT_EQ(loaded->getName(), "Crate1");
+}
+
 TEST_F(AdministrationTest, AddFileCopiesScriptsWithTheirIncludes)
 {
     m_world.dir().writeFile("Objects/a.con", "rem header\r\nline1\r\n\r\ninclude b.con\r\nREM x\r\nline2\r\n");
