@@ -12,6 +12,7 @@
 #include "Engine/Io/Console.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/ToolObject/Editor.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_ToolObjectAssembler();
@@ -221,6 +222,24 @@ TEST_F(EditorConsoleTest, CameraMovesToTheActiveObjectOnly)
     EXPECT_NEAR(at.y, expected.y, 1e-4f);
     EXPECT_NEAR(at.z, expected.z, 1e-4f);
     EXPECT_EQ(camera->getAbsoluteMatrix().getRow(2), forward);
+}
+
+// Without an argument the selections take the active object or template
+// again: the object's template becomes active, the template becomes the
+// editor's current one.
+TEST_F(EditorConsoleTest, SelectionsWithoutArgumentSelectAgain)
+{
+    IObjectTemplate* barrel = TemplateTestWorld::simple("Barrel");
+    ASSERT_EQ(AdminWorld::run("ObjectTemplate.active Barrel"), "");
+    ASSERT_EQ(Editor::getInstance().getCurrentTemplate(), barrel);
+    EXPECT_EQ(AdminWorld::run("Editor.setActiveObject"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObject"), "id1");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObjectTemplate"), "Crate");
+    EXPECT_EQ(Editor::getInstance().getCurrentTemplate(), barrel);
+
+    EXPECT_EQ(AdminWorld::run("Editor.setActiveObjectTemplate"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObjectTemplate"), "Crate");
+    EXPECT_EQ(Editor::getInstance().getCurrentTemplate(), objectTemplateManager->getTemplateByName("Crate"));
 }
 
 } // namespace
