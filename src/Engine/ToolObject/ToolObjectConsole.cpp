@@ -1,8 +1,9 @@
 // The bindings of the ToolObject module: their construction order is the
 // order of the module's binding list ("Object", then "ObjectTemplate", then
-// "Editor", whose object editor settings EditorConsole.cpp declares when
-// called at the end). The commands are thin entries into the administration;
-// names of files from console lines are checked here.
+// "Editor": its commands, then the layer ones, then the object editor
+// settings that EditorConsole.cpp declares when called at the end). The
+// commands are thin entries into the administration; names of files from
+// console lines are checked here.
 #include "Engine/ToolObject/ToolObjectConsole.h"
 
 #include "Engine/Core/ConsoleBinding.h"
@@ -10,6 +11,7 @@
 #include "Engine/Math/MathConsoleTypes.h"
 #include "Engine/ToolObject/ConsoleArguments.h"
 #include "Engine/ToolObject/EditorConsole.h"
+#include "Engine/ToolObject/EditorLayers.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/World/WorldManagers.h"
 
@@ -250,6 +252,41 @@ auto s_saveTemplateTreeStructure =
     consoleCommand(methods(), "saveTemplateTreeStructure", &saveTemplateTreeStructure);
 auto s_listMeshes = consoleCommand(methods(), "listMeshes", [] { return adm().listMeshes(); });
 auto s_listTextures = consoleCommand(methods(), "listTextures", [] { return adm().listTextures(); });
+
+// ---- Editor: layers ----
+// Bound right after the commands above, under the same scope. A left-out
+// layer name is the active layer's name at the moment of the call.
+
+EditorLayers& layers() { return adm().layers(); }
+const std::string& layerOf(const std::string& name) { return name != c_leftOut ? name : layers().getActiveLayer(); }
+
+template <void (EditorLayers::*Operation)(const std::string&)>
+auto layerCommand(const char* name)
+{
+    return consoleCommand(
+        methods(), name, [](const std::string& layer) { (layers().*Operation)(layerOf(layer)); },
+        consoleDefaults(c_leftOut));
+}
+
+auto s_deleteAllLayers = consoleCommand(methods(), "deleteAllLayers", [] { layers().deleteAllLayers(); });
+auto s_getActiveLayer = consoleCommand(methods(), "getActiveLayer", [] { return layers().getActiveLayer(); });
+auto s_getActiveLayerId =
+    consoleCommand(methods(), "getActiveLayerId", [] { return static_cast<int>(layers().getActiveLayerId()); });
+auto s_listLayers = consoleCommand(methods(), "listLayers", [] { return layers().listLayers(); });
+auto s_setActiveLayer = consoleCommand(
+    methods(), "setActiveLayer", [](const std::string& name) { layers().setActiveLayer(name); },
+    consoleDefaults(std::string("main")));
+auto s_setActiveLayerId = consoleCommand(
+    methods(), "setActiveLayerId", [](int index) { layers().setActiveLayerId(index); }, consoleDefaults(0));
+auto s_removeLayer = layerCommand<&EditorLayers::removeLayer>("removeLayer");
+auto s_hideLayer = layerCommand<&EditorLayers::hideLayer>("hideLayer");
+auto s_showLayer = layerCommand<&EditorLayers::showLayer>("showLayer");
+auto s_renameLayer = consoleCommand(
+    methods(), "renameLayer",
+    [](const std::string& newName, const std::string& layer) { layers().renameLayer(newName, layerOf(layer)); },
+    consoleDefaults(c_leftOut));
+auto s_createNewLayer =
+    consoleCommand(methods(), "createNewLayer", [](const std::string& name) { layers().createLayer(name); });
 
 // The object editor's own commands close the list.
 struct EditorSettingsDeclaration {

@@ -57,12 +57,7 @@ TEST_F(AdministrationTest, DescriptionsAndSelection)
 
 TEST_F(AdministrationTest, CreatedObjectsStandUnrotatedInFrontOfTheCamera)
 {
-    IObject* camera = objectManager->getCamera();
-    Mat4 view;
-    view.setIdentity();
-    view.setRotationY(90.0f);
-    view.setRow(3, Vec3(10, 2, 3));
-    camera->setAbsoluteMatrix(view);
+    const Mat4 view = AdminWorld::placeCamera(90.0f, Vec3(10, 2, 3))->getAbsoluteMatrix();
 
     SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
     objectTemplateManager->setActiveTemplate(nullptr);
