@@ -1,6 +1,29 @@
 #include "Engine/ToolObject/EditorLayers.h"
 
+#include <algorithm>
+
+#include "Engine/Core/DebugMessage.h"
+
 namespace tovi::kov2 {
+
+namespace {
+
+const char* const c_layersSource = "Engine\\ToolObject\\EditorLayers";
+
+// A layer's name goes into the list text line by line: a control character
+// (a line break above all) would forge or garble the lines after it.
+bool isAcceptedLayerName(const std::string& name)
+{
+    const bool clean = std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+    if (!clean)
+        DebugMessage(DTWarning, c_layersSource, __LINE__) << "A layer name with control characters is refused";
+    return clean;
+}
+
+} // namespace
 
 EditorLayers::EditorLayers() { m_layers[0].name = "main"; }
 
@@ -18,7 +41,7 @@ int EditorLayers::findLayer(const std::string& name) const
 
 void EditorLayers::createLayer(const std::string& name)
 {
-    if (name.empty() || findLayer(name) != -1)
+    if (name.empty() || findLayer(name) != -1 || !isAcceptedLayerName(name))
         return;
     for (int i = 0; i < c_layerCount; ++i) {
         Layer& entry = m_layers[static_cast<size_t>(i)];
@@ -41,7 +64,7 @@ void EditorLayers::removeLayer(const std::string& name)
 void EditorLayers::renameLayer(const std::string& newName, const std::string& oldName)
 {
     int index = findLayer(oldName);
-    if (index >= 1)
+    if (index >= 1 && isAcceptedLayerName(newName))
         m_layers[static_cast<size_t>(index)].name = newName;
 }
 

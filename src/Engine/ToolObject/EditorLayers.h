@@ -11,7 +11,8 @@
  *     std::string text = layers.listLayers(); // "0 main \n1 Trees is hidden is active\n"
  *
  * Names are compared exactly; a lookup gives the lowest index of a name,
- * and the empty text names no layer.
+ * and the empty text names no layer. A name holding a control character is
+ * refused (logged) by create and rename.
  * Entry 0 can be neither removed nor renamed. Removing, renaming and
  * clearing leave the active name and index as they are, so they may name a
  * freed or renamed entry. Requests that find nothing change nothing and

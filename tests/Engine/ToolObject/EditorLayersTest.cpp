@@ -179,6 +179,18 @@ TEST_F(EditorLayersTest, EmptyNameNamesNoLayer)
     EXPECT_FALSE(m_world.adm().layers().layer(1).hidden);
 }
 
+TEST_F(EditorLayersTest, NamesWithControlCharactersAreRefused)
+{
+    EditorLayers& layers = m_world.adm().layers();
+    layers.createLayer("Trees");
+    for (const char* name : {"a\nb", "\x1b[2J", "tab\there", "del\x7f"}) {
+        layers.createLayer(name);
+        layers.renameLayer(name, "Trees");
+        EXPECT_EQ(layers.findLayer(name), -1) << name;
+    }
+    EXPECT_EQ(layers.listLayers(), "0 main \n1 Trees is active\n");
+}
+
 TEST_F(EditorLayersTest, ArgumentCountsAreTheConsoles)
 {
     const char* const refused[] = {
