@@ -36,6 +36,7 @@ namespace setupOptionsHostLocal {
 
 // Settings files are the owner's alone, as the start-up copies are.
 constexpr unsigned c_settingsFileMode = 0600;
+constexpr float c_highestGeometryScale = 2.0f;
 constexpr const char* c_optionsHostSource = "TWMainNewRend\\SetupOptionsHost";
 
 io::IAnalogInputDevice* mouse()
@@ -96,10 +97,12 @@ public:
         if (effectsDetail > 0.0f)
             m_setup.clientShell().m_intensityScale = effectsDetail;
     }
+    // The trees' billboard distances are the highest quality's: the geometry
+    // scale counts from there (the highest quality leaves them as they are).
     void applyGraphicsDetail(const GraphicsDetail& detail) override
     {
         if (geom::ITreeRenderer* trees = geom::theTreeRenderer())
-            trees->setBillboardDistanceScale(detail.geometryScale);
+            trees->setBillboardDistanceScale(detail.geometryScale / c_highestGeometryScale);
         world::lodObjectDistanceLodFactor = detail.objectLodFactor;
         if (rend::renderer != nullptr)
             rend::renderer->setGlobalLodPercent(detail.rendererDetail);

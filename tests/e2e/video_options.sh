@@ -5,8 +5,9 @@
 # 1.5 and the page's background in the program's screenshot is brighter.
 # Two clicks on graphics quality's "-" and two on effects quality's, the
 # light-map switch and "Save": the profile's file holds the qualities 1,
-# the renderer's level of detail rows read 0.6 and 0.3, the effects'
-# intensity 0.3 and the meshes' light maps are off. The full-screen switch
+# the renderer's level of detail rows read 0.6 and 0.3, the trees' mesh
+# distance 0.5, the effects' intensity 0.3 and the meshes' light maps are
+# off. The full-screen switch
 # and "Save": the window system reports the window full screen (Xvfb shows
 # no difference), the frames are drawn at the desktop's 1024 x 768 and the
 # choice is kept for the next start. No faults. Runs itself under xvfb-run.
@@ -91,8 +92,8 @@ e2e_poll 20 "the saved qualities" "$demo/client.out" "$pid" grep -qx 'game.setEf
 check "the profile's file holds the qualities and the light maps" \
     "game.setGraphicsQuality 1|game.setLightmaps 0|game.setEffectsQuality 1" \
     "$(grep -E '^game.set(GraphicsQuality|Lightmaps|EffectsQuality) ' "$profiles/Custom/Video.con" | paste -sd '|')"
-for row in "renderer.globalLodPercent 0.6" "renderer.lodObjectDistanceLodFactor 0.3" "game.intensityScale 0.3" \
-    "StandardMesh.lightmapEnable 0"; do
+for row in "renderer.globalLodPercent 0.6" "renderer.lodObjectDistanceLodFactor 0.3" \
+    "TreeRenderer.billboardDistanceScale 0.5" "game.intensityScale 0.3" "StandardMesh.lightmapEnable 0"; do
     reads $row || check "$row" "${row#* }" "$(ask_row "${row% *}")"
 done
 
