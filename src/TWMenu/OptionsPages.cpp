@@ -556,7 +556,15 @@ bool VideoOptions::applyMode()
         m_system->setSize(float(wanted.width), float(wanted.height));
     DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << wanted.width << " "
                                                    << wanted.height << " " << wanted.bits << " " << wanted.refresh;
-    switchDisplayMode(wanted);
+    bool taken = switchDisplayMode(wanted);
+    // The desktop's own depth where the chosen one is not offered at its size.
+    if (!taken && m_fullScreen && wanted.width == desktop.width && wanted.bits != desktop.bits) {
+        wanted.bits = desktop.bits;
+        taken = switchDisplayMode(wanted);
+    }
+    // The next menu frame falls back to the reset mode, once.
+    if (!taken)
+        m_modeRefused = !m_resetting;
     updateFontResolutions();
     m_applied = true;
     m_seenFullScreen = host()->isFullScreen();
@@ -570,11 +578,11 @@ void VideoOptions::applyAndMark()
     m_pending = 2 | 4;
 }
 
-void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
+bool VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
 {
     OptionsDisplayMode now;
     if (!host()->currentDisplayMode(now))
-        return;
+        return true;
     const bool allRates = host()->allowAllRefreshRates();
     const bool width = now.width != wanted.width, height = now.height != wanted.height, bits = now.bits != wanted.bits;
     const bool refresh = allRates && now.refresh != wanted.refresh;
@@ -583,16 +591,14 @@ void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
     const bool reframe = !host()->isFullScreen() && host()->windowSize(windowWidth, windowHeight) &&
                          (windowWidth != wanted.width || windowHeight != wanted.height);
     if (!width && !height && !bits && !refresh && !reframe)
-        return;
+        return true;
     DebugMessage(DTDebug, c_videoSource, __LINE__)
         << "Applyvidmode if: " << width << " " << height << " " << bits << " " << refresh;
     if (!host()->switchDisplayMode(wanted)) {
         DebugMessage(DTWarning, c_videoSource, __LINE__) << "The renderer has no mode " << wanted.width << "x"
                                                          << wanted.height << "x" << wanted.bits << "; the mode stays "
                                                          << now.width << "x" << now.height;
-        // The next menu frame falls back to the reset mode, once.
-        m_modeRefused = !m_resetting;
-        return;
+        return false;
     }
     OptionsDisplayMode set = wanted;
     host()->currentDisplayMode(set);
@@ -600,6 +606,7 @@ void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
         << "Video mode set to: " << set.width << " " << set.height << " " << set.bits << " " << set.refresh;
     if (allRates)
         values().video.displayRefresh = set.refresh;
+    return true;
 }
 
 void VideoOptions::updateFontResolutions()

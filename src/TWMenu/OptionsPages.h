@@ -174,8 +174,9 @@ public:
 private:
     // The values and the mode to apply reach the engine, the window and the menus.
     bool applyMode();
-    // The window and the renderer take the mode unless they have it.
-    void switchDisplayMode(const OptionsDisplayMode& wanted);
+    // The window and the renderer take the mode unless they have it; false
+    // when the renderer has no such mode.
+    bool switchDisplayMode(const OptionsDisplayMode& wanted);
     bool selectDisplayMode();
     bool scrollUp();
     bool scrollDown();

@@ -580,12 +580,13 @@ TEST_F(OptionsPagesTest, TheDisplayModeIsResetAndRestored)
     EXPECT_TRUE(host.ran.empty()) << "restored once";
 }
 
-// Full screen covers the desktop and draws at its size; back in the frame the
-// chosen mode returns. A window the window system took out of full screen
-// makes the page's choice follow.
+// Full screen covers the desktop and draws at its size (at the desktop's
+// depth where the chosen one is not offered); back in the frame the chosen
+// mode returns. A window the window system took out of full screen makes
+// the page's choice follow.
 TEST_F(OptionsPagesTest, FullScreenDrawsAtTheDesktopsSize)
 {
-    host.modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}};
+    host.modes = {{1024, 768, 24, 60}, {800, 600, 32, 60}};
     VideoOptions& video = *components.videoOptions();
     video.applyVideoOptions();
     ASSERT_TRUE(menu.setDataText("Options/Video/FullScreen", "1"));
