@@ -9,8 +9,9 @@
 # distance 0.5, the effects' intensity 0.3 and the meshes' light maps are
 # off. The full-screen switch
 # and "Save": the window system reports the window full screen (Xvfb shows
-# no difference), the frames are drawn at the desktop's 1024 x 768 and the
-# choice is kept for the next start. No faults. Runs itself under xvfb-run.
+# no difference), the frames are drawn at the desktop's 1024 x 768, and
+# the next start opens full screen, the page showing it. No faults. Runs
+# itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -111,5 +112,27 @@ printf '%s\n' 'Menu.call Exit/Exit' >&"$feed"
 wait_exit "$pid" 20
 check "Exit ends the run with" 0 "$?"
 check "no Error or Assert" "" "$(faults "$demo/client.err" | head -5)"
+
+# ---- the next start: full screen from the first frame ----
+mv "$demo/client.err" "$demo/first.err"
+mv "$demo/client.out" "$demo/first.out"
+rm -f "$demo/client.in"
+start "$demo" client "$halvo"
+pid=$started
+exec {feed}>"$demo/client.in"
+find_window || exit 1
+check "the next start's window is full screen" 1 "$(ask_row renderer.fullScreen)"
+# The page takes the window's state at the profile's first apply.
+shown=""
+for ((i = 0; i < 40; i++)); do
+    shown=$(ask_row 'Menu.get Options/Video/FullScreen')
+    [ "$shown" = true ] && break
+    sleep 0.25
+done
+check "the page shows it" true "$shown"
+printf '%s\n' 'Menu.call Exit/Exit' >&"$feed"
+wait_exit "$pid" 20
+check "Exit ends the next run with" 0 "$?"
+check "no Error or Assert in the next run" "" "$(faults "$demo/client.err" | head -5)"
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"
