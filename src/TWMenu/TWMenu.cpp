@@ -459,6 +459,9 @@ void TWMenu::paint()
         return;
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
+    // A display mode that must be reset or restored is, before the menus draw at its size.
+    if (m_menuComponents && m_menuComponents->videoOptions() != nullptr)
+        m_menuComponents->videoOptions()->checkDisplayMode();
     // In-game panels: the open scoreboard and map vote are filled before the System draws them.
     if (m_requestedMenuState == 1 && m_inGameComponents)
         m_inGameComponents->paintPanels();
