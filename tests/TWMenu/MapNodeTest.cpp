@@ -483,6 +483,22 @@ TEST_F(MapNodeTest, TheTeamsArtilleryCallsWithTimeLeftLieOnTheMapAndRaiseTheIndi
     ASSERT_EQ(ring.size(), 1u);
     EXPECT_NEAR(centreX(views[0]) - centreX(ring[0]), 17.5f, 0.5f);
 
+    // Far off the map, on the big map: not held at its border like other
+    // icons but wrapped onto it, and cut off at its square.
+    node->setBigMap(true);
+    settle(3.0f);
+    game.calls.front().x = 1700;
+    const auto far = drawn(MenuMapNode::c_artilleryView);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_TRUE(far[0].clipped);
+    EXPECT_NEAR(far[0].clip.x, 280 - 400, 0.5f);
+    EXPECT_NEAR(far[0].clip.w, 512, 0.5f);
+    // 1700 wraps to 0.7 of the map, which is 0.2 right of the big map's centre.
+    EXPECT_NEAR(centreX(far[0]), 280 - 400 + 256 + 0.2f * 512, 1.0f);
+    node->setBigMap(false);
+    settle(3.0f);
+    game.calls.front().x = 100;
+
     node->setInteractive(true);
     EXPECT_TRUE(drawn(MenuMapNode::c_artilleryView).empty()) << "not on the spawn screen";
     EXPECT_TRUE(artilleryIndicator);
