@@ -755,13 +755,6 @@ std::string TWMenu::callAction(const std::string& path)
     return function->call(m_system.get()) ? "true" : "false";
 }
 
-bool TWMenu::isPlaceholderAction(const std::string& path) const
-{
-    const auto* function = dynamic_cast<const MemberFunction<TWMenu>*>(
-        lumo::lumoCast<lumo::Function>(m_system->findObject(path.c_str())));
-    return function != nullptr && function->getMember() == &TWMenu::notYet;
-}
-
 std::string TWMenu::listRows(const std::string& path)
 {
     auto* list = lumo::lumoCast<lumo::TwListBoxData>(m_system->findObject(path.c_str()));
