@@ -68,7 +68,9 @@ MenuPlayer describe(world::IPlayer* player)
     if (controlled != nullptr) {
         const Vec3& position = controlled->getAbsolutePosition();
         const Vec3 forward = controlled->getAbsoluteMatrix().getRow(2);
+        const Vec3 up = controlled->getAbsoluteMatrix().getRow(1);
         out.x = position.x, out.z = position.z, out.forwardX = forward.x, out.forwardZ = forward.z;
+        out.forwardY = forward.y, out.upX = up.x, out.upZ = up.z;
     }
     // The soldier's place, the control object's without one.
     const Vec3 soldierAt = body != nullptr ? body->getAbsolutePosition() : Vec3(out.x, 0.0f, out.z);

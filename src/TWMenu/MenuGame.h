@@ -31,8 +31,11 @@ struct MenuPlayer {
     int pendingSpawnGroup = 0;
     // Controls his own soldier (not a vehicle, not a free camera).
     bool onFoot = false;
-    // World position and forward direction (x, z) of what he controls.
+    // World position and forward direction (x, z) of what he controls; the
+    // forward's height and the up direction (x, z) for one that looks
+    // straight up or down.
     float x = 0, z = 0, forwardX = 0, forwardZ = 1;
+    float forwardY = 0, upX = 0, upZ = 0;
     int score = 0, kills = 0, deaths = 0, ping = 0;
     // Seconds of game time since his medic and repair calls; -1 none.
     float medicCallAge = -1, repairCallAge = -1;

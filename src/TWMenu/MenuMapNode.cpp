@@ -642,7 +642,9 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     gatherArtillery(local);
     drawSonar(system, t, local);
     desertion(local, ring);
-    add(1, ring, true, local.forwardX, local.forwardZ);
+    // Looking straight up or down, the forward has no bearing: the up has.
+    const bool vertical = local.forwardY == 1 || local.forwardY == -1;
+    add(1, ring, true, vertical ? local.upX : local.forwardX, vertical ? local.upZ : local.forwardZ);
     for (int layer = 0; layer < c_layerCount; ++layer)
         for (const Item& item : m_layers[size_t(layer)])
             drawItem(system, t, item, layer == c_ownLayer, layer != c_artilleryLayer);

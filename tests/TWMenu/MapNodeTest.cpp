@@ -547,6 +547,13 @@ TEST_F(MapNodeTest, OutsideTheCombatAreaTheWarningCountsDownAndTheRingBlinks)
     ASSERT_EQ(ring.size(), 1u);
     EXPECT_FLOAT_EQ(ring[0].color.a, 1.0f);
     EXPECT_NEAR(ring[0].rect.w, 32.0f, 0.01f);
+    // Looking straight down the ring turns by the up direction (here half
+    // a right angle: its corners reach out to 32 x sqrt 2).
+    MenuPlayer& ann = game.players.front();
+    ann.forwardX = 0, ann.forwardY = -1, ann.forwardZ = 0, ann.upX = 0.7071f, ann.upZ = 0.7071f;
+    ring = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_NEAR(ring[0].rect.w, 32.0f * std::sqrt(2.0f), 0.05f);
 }
 
 } // namespace
