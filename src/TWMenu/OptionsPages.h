@@ -175,9 +175,13 @@ public:
 
     bool loadSoundOptions();
     bool saveSoundOptions();
+    // The profile's values again, unsaved changes dropped (the redirection file run).
+    bool resetSoundOptions();
     bool defaultSoundOptions();
+    // The engine takes the values; the menus then take their volumes and music again.
     void applySoundOptions();
     int state() const { return m_state; }
+    bool restartPending() const { return m_restartPending; }
     SoundOptionValues& sound() { return host() != nullptr && host()->soundValues() != nullptr ? *host()->soundValues() : m_own; }
 
     int m_hardwareChannel = 0;

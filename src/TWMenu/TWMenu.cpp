@@ -21,6 +21,7 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 // Options, profiles and controls.
+#include "TWMenu/OptionsHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
 #include "TWMenu/Debriefing.h"
@@ -621,12 +622,38 @@ bool TWMenu::playIntro()
     return true;
 }
 
+// The sound page's record (the options host's) is what the menus play by;
+// a volume the profile's file holds outside 0..100 is heard at its bound.
+void TWMenu::takeSoundOptions()
+{
+    IOptionsHost* host = m_app.optionsHost();
+    const SoundOptionValues* values = host != nullptr ? host->soundValues() : nullptr;
+    if (values == nullptr)
+        return;
+    m_soundOptions.m_disableSound = values->disableSound;
+    m_soundOptions.m_masterVolume = std::clamp(values->masterVolume, 0, 100);
+    // -1: no music volume set yet, and no music.
+    m_soundOptions.m_musicVolume = values->menuMusicVolume == -1 ? -1 : std::clamp(values->menuMusicVolume, 0, 100);
+    m_soundOptions.m_musicOnOff = values->musicOnOff;
+    m_soundOptions.m_localizedDialog = values->localizedDialog;
+}
+
+void TWMenu::applySoundVolumes()
+{
+    takeSoundOptions();
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(m_soundOptions.getDisableSound() ? 0.0f
+                                                                 : float(m_soundOptions.getMasterVolume()) * 0.01f);
+    m_sounds->updateMusicVolume();
+}
+
 void TWMenu::updateFrontEnd(float tickLength, float tickCount)
 {
     const float frameTime = tickLength * tickCount;
     m_frameTime = frameTime;
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
+    takeSoundOptions();
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
     if (sound::SoundEngine* engine = sound::getSoundEngine())
         engine->setMasterVolume(volume);
