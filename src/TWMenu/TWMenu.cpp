@@ -24,6 +24,7 @@
 #include "TWMenu/OptionsHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
+#include "TWMenu/Scoreboard.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/SingleplayerMenu.h"
@@ -380,13 +381,14 @@ bool TWMenu::wantsPointer() const
     case MSMap:
         // Spawn screen and debriefing: the pointer picks kits and spawn
         // points; in-game panels: the briefing's button, and a map vote
-        // panel with the cursor (its list and "Vote" are clicked;
-        // without it the clicks never landed).
+        // panel or a scoreboard with the cursor (their lists and buttons
+        // are clicked; without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
                 m_inGameComponents->debriefing().waitsForChoice() ||
                 m_inGameComponents->briefing().isShown() ||
-                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
+                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()) ||
+                (m_inGameComponents->scoreboard().isShown() && m_inGameComponents->scoreboard().isActive()));
     case MSLoadMenu:
         // The debriefing behind the load menu, while the in-game menu leaves
         // the input to the menus; the load component decides the rest once it exists.
