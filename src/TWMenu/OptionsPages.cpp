@@ -648,6 +648,14 @@ bool SoundOptions::registerActions()
     return registerAction(m_system, this, &SoundOptions::defaultSoundOptions, "DefaultSoundOptions", path);
 }
 
+const char* SoundOptions::getDialogLanguage(const std::string& installationLanguage)
+{
+    for (const char* own : {"Japanese", "German"})
+        if (installationLanguage == own)
+            return own;
+    return "UsEnglish";
+}
+
 bool SoundOptions::resetSoundOptions()
 {
     log(c_soundSource, __LINE__, "resetSoundOptions");

@@ -182,6 +182,9 @@ public:
     void applySoundOptions();
     int state() const { return m_state; }
     bool restartPending() const { return m_restartPending; }
+    // The folder of the localised voices for the installation's language:
+    // "Japanese" and "German" have their own, any other "UsEnglish".
+    static const char* getDialogLanguage(const std::string& installationLanguage);
     SoundOptionValues& sound() { return host() != nullptr && host()->soundValues() != nullptr ? *host()->soundValues() : m_own; }
 
     int m_hardwareChannel = 0;

@@ -638,6 +638,7 @@ void TWMenu::takeSoundOptions()
     m_soundOptions.m_musicVolume = values->menuMusicVolume == -1 ? -1 : std::clamp(values->menuMusicVolume, 0, 100);
     m_soundOptions.m_musicOnOff = values->musicOnOff;
     m_soundOptions.m_localizedDialog = values->localizedDialog;
+    m_soundOptions.m_dialogLanguage = SoundOptions::getDialogLanguage(m_app.getLanguage());
 }
 
 void TWMenu::applySoundVolumes()

@@ -536,6 +536,11 @@ TEST_F(OptionsPagesTest, AnApplyGivesTheMenusTheirVolumesAndResetRunsTheProfileA
     host.sound.menuMusicVolume = -1;
     sound.applySoundOptions();
     EXPECT_EQ(menu.soundOptions().getMusicVolume(), -1) << "no music volume set: no music";
+    // The localised voices' folder of the installation's language.
+    EXPECT_EQ(menu.soundOptions().getDialogLanguage(), "UsEnglish");
+    for (const char* language : {"German", "Japanese"})
+        EXPECT_STREQ(SoundOptions::getDialogLanguage(language), language);
+    EXPECT_STREQ(SoundOptions::getDialogLanguage("English"), "UsEnglish");
 
     m_dir.writeFile("Settings/Sound.con", redirectionText("Custom", "Sound.con"));
     host.ran.clear();
