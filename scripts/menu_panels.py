@@ -180,7 +180,7 @@ TEXTS = [
     ("VOTEMSG_MAP_NONCONCLUSIVE", "The map vote found no majority."),
     ("VOTEMSG_MAP_INACTIVE", "Map votes are off on this server."),
     ("VOTEMSG_KICK_PROGRESS", "A kick vote is under way."),
-    ("VOTEMSG_KICK_SUCCESS", "The kick vote passed."),
+    ("VOTEMSG_KICK_SUCCESS", "The kick vote on player #PLAYERNAME# passed."),
     ("VOTEMSG_KICK_NONCONCLUSIVE", "The kick vote found no majority."),
     ("VOTEMSG_KICK_INACTIVE", "No kick vote is under way."),
 ]
