@@ -462,6 +462,9 @@ void TWMenu::paint()
         return;
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
+    // A display mode that must be reset or restored is, before the menus draw at its size.
+    if (m_menuComponents && m_menuComponents->videoOptions() != nullptr)
+        m_menuComponents->videoOptions()->checkDisplayMode();
     // In-game panels: the open scoreboard and map vote are filled before the System draws them.
     if (m_requestedMenuState == 1 && m_inGameComponents)
         m_inGameComponents->paintPanels();
@@ -769,13 +772,6 @@ std::string TWMenu::callAction(const std::string& path)
     if (function == nullptr)
         return "not found";
     return function->call(m_system.get()) ? "true" : "false";
-}
-
-bool TWMenu::isPlaceholderAction(const std::string& path) const
-{
-    const auto* function = dynamic_cast<const MemberFunction<TWMenu>*>(
-        lumo::lumoCast<lumo::Function>(m_system->findObject(path.c_str())));
-    return function != nullptr && function->getMember() == &TWMenu::notYet;
 }
 
 std::string TWMenu::listRows(const std::string& path)

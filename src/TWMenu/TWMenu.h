@@ -183,9 +183,6 @@ public:
     void loadGeneralSettings() override;
     // The Function at the path: "true", "false" or "not found".
     std::string callAction(const std::string& path);
-    // The action at the path is a stand-in that answers false until its
-    // owner registers the real one.
-    bool isPlaceholderAction(const std::string& path) const;
     // A list's rows, one a line, cells tab-separated; "not found" for a path
     // that holds no list.
     std::string listRows(const std::string& path);
@@ -285,7 +282,6 @@ private:
     bool exitAction();
     bool exitWhenError();
     bool doNothing() { return true; }
-    bool notYet() { return false; }
     bool postShowEventAction();
     bool rentAServer();
     bool splashscreenUrl();
