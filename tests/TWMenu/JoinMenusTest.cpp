@@ -460,6 +460,28 @@ TEST_F(JoinMenus, TheLobbyChatFillsItsListsWhenItChanged)
     EXPECT_EQ(rows(users), app.chatUsers);
 }
 
+// The send action says the typed line once and empties the field; with
+// nothing typed it says nothing. Either way it answers true, so the
+// actions after it in a button's list still run.
+TEST_F(JoinMenus, SendChatSaysTheTypedLineAndEmptiesTheField)
+{
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_TRUE(app.chatSaid.empty());
+    menu.setDataText("Chat/ServerChat", "hello all");
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_EQ(app.chatSaid, std::vector<std::string>{"hello all"});
+    std::string left;
+    ASSERT_TRUE(menu.getDataText("Chat/ServerChat", left));
+    EXPECT_EQ(left, "");
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_EQ(app.chatSaid.size(), 1u);
+    // The lines take the list's whole width.
+    auto* chat = tovi::lumo::lumoCast<tovi::lumo::TwListBoxData>(menu.getSystem()->findObject("Chat/ServerChatList"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->getColumnCount(), 2);
+    EXPECT_FALSE(chat->getColumn(1)->visible);
+}
+
 // Marking a listed internet server as a favourite turns its row light
 // yellow at once, and unmarking it (all servers shown) turns it back.
 TEST_F(JoinMenus, AFavouritesRowChangesItsColourAtOnce)

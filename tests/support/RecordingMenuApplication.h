@@ -19,6 +19,7 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     int chatRevision = 0;
     std::vector<std::string> chatLines;
     std::vector<std::string> chatUsers;
+    std::vector<std::string> chatSaid;
 
     void quit() override { ++quits; }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -46,6 +47,11 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     {
         lines = chatLines;
         users = chatUsers;
+    }
+    bool sayInLobbyChat(const std::string& text) override
+    {
+        chatSaid.push_back(text);
+        return true;
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {
