@@ -67,13 +67,22 @@ void LobbyChatLists::update(IMenuApplication& application)
     std::vector<std::string> lines;
     std::vector<std::string> users;
     application.getLobbyChat(lines, users);
-    const std::pair<lumo::TwListBoxData*, const std::vector<std::string>*> fills[] = {{m_chat, &lines},
-                                                                                      {m_users, &users}};
-    for (const auto& [list, rows] : fills) {
-        list->clear();
-        for (const std::string& row : *rows)
-            list->addString(0, row, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
+    refill(*m_chat, lines, true);
+    refill(*m_users, users, false);
+}
+
+// Refilling keeps the rows the player scrolled to; the channel's lines
+// follow the newest one while the last row is in view.
+void LobbyChatLists::refill(lumo::TwListBoxData& list, const std::vector<std::string>& rows, bool followNewest)
+{
+    const int top = list.getTopRow();
+    const int visible = list.getVisibleRowCount();
+    const bool atEnd = top + visible >= list.getRowCount();
+    list.clear();
+    for (const std::string& row : rows)
+        list.addString(0, row, 1.0f, 1.0f, 1.0f, 1.0f);
+    // The list's node keeps the top row within the rows it can show.
+    list.setTopRow(followNewest && atEnd ? static_cast<int>(rows.size()) : top);
 }
 
 bool LobbyChatLists::scrollUpChatList() { return scrollListBox(m_chat, true); }

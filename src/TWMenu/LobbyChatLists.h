@@ -14,6 +14,9 @@
  */
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tovi::lumo {
 class Data;
 class System;
@@ -44,6 +47,8 @@ public:
     lumo::TwListBoxData* userList() const { return m_users; }
 
 private:
+    static void refill(lumo::TwListBoxData& list, const std::vector<std::string>& rows, bool followNewest);
+
     lumo::System* m_system = nullptr;
     IMenuApplication* m_application = nullptr;
     // The System owns the lists and the data.
