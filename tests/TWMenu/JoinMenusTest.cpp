@@ -460,6 +460,54 @@ TEST_F(JoinMenus, TheLobbyChatFillsItsListsWhenItChanged)
     EXPECT_EQ(rows(users), app.chatUsers);
 }
 
+// Refilled, the chat list goes on showing its newest line while its last
+// row was in view, and stays where the player scrolled it otherwise; the
+// user list always stays where it was.
+TEST_F(JoinMenus, TheChatListFollowsItsNewestLineUnlessScrolledBack)
+{
+    using tovi::lumo::TwListBoxData;
+    using tovi::lumo::TwNewListBoxNode;
+    tovi::lumo::System* system = menu.getSystem();
+    TwNewListBoxNode* nodes[2] = {};
+    TwListBoxData* lists[2] = {};
+    const char* paths[2] = {"Chat/ServerChatList", "Chat/UserOnlineList"};
+    for (int i = 0; i < 2; ++i) {
+        lists[i] = tovi::lumo::lumoCast<TwListBoxData>(system->findObject(paths[i]));
+        ASSERT_NE(lists[i], nullptr);
+        tovi::lumo::Object* object = nullptr;
+        ASSERT_TRUE(tovi::lumo::createObject(system, &object, TwNewListBoxNode::classDescriptor()));
+        nodes[i] = static_cast<TwNewListBoxNode*>(object);
+        nodes[i]->setData(lists[i]);
+    }
+    struct Case {
+        int top;        // what the node showed: rows top to top + 9
+        int chatAsked;  // the top rows asked for after the refill
+        int usersAsked;
+    };
+    // 30 rows before the refill, 31 after.
+    const Case cases[] = {{20, 31, 20}, {5, 5, 5}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        app.chatLines.assign(30, "Bob: hi");
+        app.chatUsers.assign(30, "Bob");
+        ++app.chatRevision;
+        menu.update();
+        for (TwNewListBoxNode* node : nodes) {
+            node->topRow = c.top;
+            node->visibleRows = 10;
+        }
+        app.chatLines.push_back("Cy: hello");
+        app.chatUsers.push_back("Cy");
+        ++app.chatRevision;
+        menu.update();
+        EXPECT_EQ(lists[0]->requestedTopRow, c.chatAsked) << c.top;
+        EXPECT_EQ(lists[1]->requestedTopRow, c.usersAsked) << c.top;
+    }
+    for (TwNewListBoxNode* node : nodes) {
+        node->setData(nullptr);
+        tovi::lumo::release(system, &node);
+    }
+}
+
 // The send action says the typed line once and empties the field; with
 // nothing typed it says nothing. Either way it answers true, so the
 // actions after it in a button's list still run.
