@@ -49,9 +49,9 @@ bool LobbyChatLists::sendChat()
     if (m_system == nullptr || m_typed == nullptr || m_application == nullptr)
         return true;
     const std::string text = getDataText(m_system, m_typed);
-    if (text.empty())
+    // Not in the channel: the line stays for a later try.
+    if (text.empty() || !m_application->sayInLobbyChat(text))
         return true;
-    m_application->sayInLobbyChat(text);
     if (m_edit != nullptr)
         m_edit->clearText(m_system);
     setDataText(m_system, m_typed, "");

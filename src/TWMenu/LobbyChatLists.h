@@ -36,7 +36,8 @@ public:
     bool registerActions(lumo::System* system, IMenuApplication& application);
     void update(IMenuApplication& application);
 
-    // Always true, also with nothing typed or no channel to say it on.
+    // Says the typed line and empties the field; a line that could not be
+    // said stays. Always true, also with nothing typed or no channel.
     bool sendChat();
     bool scrollUpChatList();
     bool scrollDownChatList();

@@ -509,16 +509,22 @@ TEST_F(JoinMenus, TheChatListFollowsItsNewestLineUnlessScrolledBack)
 }
 
 // The send action says the typed line once and empties the field; with
-// nothing typed it says nothing. Either way it answers true, so the
-// actions after it in a button's list still run.
+// nothing typed it says nothing, and a line the chat could not say (not in
+// the channel) stays. Always it answers true, so the actions after it in a
+// button's list still run.
 TEST_F(JoinMenus, SendChatSaysTheTypedLineAndEmptiesTheField)
 {
     EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
     EXPECT_TRUE(app.chatSaid.empty());
+    std::string left;
     menu.setDataText("Chat/ServerChat", "hello all");
+    app.chatInChannel = false;
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    ASSERT_TRUE(menu.getDataText("Chat/ServerChat", left));
+    EXPECT_EQ(left, "hello all");
+    app.chatInChannel = true;
     EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
     EXPECT_EQ(app.chatSaid, std::vector<std::string>{"hello all"});
-    std::string left;
     ASSERT_TRUE(menu.getDataText("Chat/ServerChat", left));
     EXPECT_EQ(left, "");
     EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");

@@ -20,6 +20,7 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     std::vector<std::string> chatLines;
     std::vector<std::string> chatUsers;
     std::vector<std::string> chatSaid;
+    bool chatInChannel = true;
 
     void quit() override { ++quits; }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -50,8 +51,9 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     }
     bool sayInLobbyChat(const std::string& text) override
     {
-        chatSaid.push_back(text);
-        return true;
+        if (chatInChannel)
+            chatSaid.push_back(text);
+        return chatInChannel;
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {
