@@ -172,8 +172,10 @@ void LobbyChat::onDisconnected(ChatClient*, const char* reason, void* param)
     LobbyChat& chat = of(param);
     if (chat.m_state == LCSOff || chat.m_state == LCSClosed)
         return;
+    // The client's own word for a closed socket says nothing more.
     const std::string why = shown(reason, c_maxShownText);
-    chat.fail("The chat server closed the connection" + (why.empty() ? std::string() : ": " + why));
+    const bool said = !why.empty() && why != "Disconnected";
+    chat.fail("The chat server closed the connection" + (said ? ": " + why : std::string()));
 }
 
 void LobbyChat::onEntered(ChatClient*, int success, int result, const char* channel, void* param)

@@ -149,13 +149,18 @@ TEST_F(LobbyChatTest, FailuresAreToldOnce)
         {"closed", {":srv 001 Ann :Welcome", ":Ann!a@h JOIN #halvo", ":srv 366 Ann #halvo :End",
                     "ERROR :Server shutting down"}, 0,
          "* The chat server closed the connection: Server shutting down"},
+        {"hung up", {":srv 001 Ann :Welcome", ":Ann!a@h JOIN #halvo", ":srv 366 Ann #halvo :End", "HANGUP"}, 0,
+         "* The chat server closed the connection"},
     };
     for (const Case& c : cases) {
         const size_t before = told().size();
         ASSERT_TRUE(chat.start("127.0.0.1", c_chatPort, "Ann", "#halvo")) << c.name;
         EXPECT_EQ(chat.state(), LobbyChat::LCSConnecting) << c.name;
         sentByLobby();
-        serveLobby(c.served);
+        const bool hangUp = !c.served.empty() && c.served.back() == "HANGUP";
+        serveLobby(hangUp ? Lines(c.served.begin(), c.served.end() - 1) : c.served);
+        if (hangUp)
+            server.hangUp();
         chat.think();
         net.clock().advance(c.wait);
         for (int i = 0; i < 3; ++i)
