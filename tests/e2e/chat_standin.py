@@ -12,6 +12,8 @@ shows a row of another length). R01 answers each channel line of a client
 with "heard <nick>" and, with --greet N, greets each client that joins with
 N lines of its own (again short and long by turns), the last of them
 hostile: control characters, a direction override and broken UTF-8.
+A client that says "flood us" on a channel then gets, for 6 s and as fast
+as it reads, joins of ever new users and their lines, hostile as above.
 
     chat_standin.py <port> <log> [seconds=30] [--residents N] [--greet N]"""
 import argparse, selectors, socket, sys, time
@@ -84,6 +86,26 @@ def greet(client, channel):
         resident_says(client, channel, text)
 
 
+FLOOD_SECONDS = 6.0
+# Each flooded client: [channel, until, users so far].
+flooding = {}
+
+
+def flood(client, state):
+    """As much of the flood as the client's socket takes now; a line cut
+    short runs into the next, which a hostile server may well do."""
+    channel, _, count = state
+    lines = []
+    for n in range(count + 1, count + 201):
+        lines.append(":F%d!f@127.0.0.1 JOIN %s" % (n, channel))
+        lines.append(":F%d!f@127.0.0.1 PRIVMSG %s :%s %d" % (n, channel, HOSTILE, n))
+    state[2] = count + 200
+    try:
+        client.sock.send(("\r\n".join(lines) + "\r\n").encode("utf-8", "surrogateescape"))
+    except OSError:
+        pass
+
+
 def numeric(client, code, text):
     client.send(":%s %s %s %s" % (SERVER, code, client.nick or "*", text))
 
@@ -153,6 +175,8 @@ def handle(client, line):
             if residents and command == "PRIVMSG" and client in channels.get(target.lower(), []):
                 for member in channels[target.lower()]:
                     resident_says(member, target, "heard %s" % client.nick)
+                if trailing == "flood us":
+                    flooding[client] = [target, time.time() + FLOOD_SECONDS, 0]
         else:
             for other in clients.values():
                 if other.nick and other.nick.lower() == target.lower():
@@ -182,7 +206,12 @@ print("listening", port, flush=True)
 
 deadline = time.time() + seconds
 while time.time() < deadline:
-    for key, _ in selector.select(timeout=0.2):
+    for client, state in list(flooding.items()):
+        if time.time() > state[1] or client.sock not in clients:
+            del flooding[client]
+        else:
+            flood(client, state)
+    for key, _ in selector.select(timeout=0.02 if flooding else 0.2):
         if key.fileobj is listener:
             sock, _ = listener.accept()
             if len(clients) >= MAX_CLIENTS:

@@ -9,7 +9,10 @@
 # buttons (the first row of each shows another row's text). Bob, in a folder
 # of his own, comes into the channel the same way; Alice clicks into the
 # line to say, types and presses Enter: the stand-in logs her line, her list
-# and Bob's show it, and the stand-in's answer shows in hers. No faults.
+# and Bob's show it, and the stand-in's answer shows in hers. She then asks
+# for a flood of joins and hostile lines: her console goes on answering,
+# her lists stay bounded and clean and her memory grows by little. No
+# faults.
 # Runs itself under xvfb-run.
 set -u
 
@@ -66,11 +69,11 @@ get() { # path
     awk -v asked="> Menu.get $1" '$0 == asked { getline; text = /^> / ? "" : $0 } END { print text }' \
         "$demo/client.out"
 }
-# Waits up to 10 s for a row of the list holding the text.
-row_shows() { # list text
+# Waits up to 10 s for a row of the list matching the pattern (grep -E).
+row_shows() { # list pattern
     local i
     for ((i = 0; i < 40; i++)); do
-        rows "$1" | grep -qF -- "$2" && return 0
+        rows "$1" | grep -qE -- "$2" && return 0
         sleep 0.25
     done
     return 1
@@ -159,6 +162,35 @@ row_shows Chat/ServerChatList "R01: heard Alice" || check "the stand-in's answer
 check "the line field is empty again" "" "$(get Chat/ServerChat)"
 as bob
 row_shows Chat/ServerChatList "Alice: hello from Alice" || check "Alice's line in Bob's list" yes no
+
+# ---- A flood: joins of ever new users and hostile lines, as fast as she reads ----
+as alice
+memory() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status"; }
+before=$(memory)
+click "$(landmark input)"
+xdotool type --window "$window" --delay 60 "flood us"
+xdotool key --window "$window" Return
+wait_until "Alice PRIVMSG #tidehalvo :flood us" "$e2e_temp/chat.log" "$chat_pid" || check "the flood is asked" yes no
+row_shows Chat/ServerChatList "^F[0-9]+: " || check "the flood reaches Alice" yes no
+# Her console answers within a second or two all the while.
+slowest=0
+for ((i = 0; i < 6; i++)); do
+    asked=$(date +%s%N)
+    ask "flood$i" || break
+    took=$((($(date +%s%N) - asked) / 1000000))
+    [ "$took" -gt "$slowest" ] && slowest=$took
+    sleep 0.3
+done
+check "Alice answers during the flood (the slowest answer under 3 s)" yes \
+    "$([ "$i" = 6 ] && [ "$slowest" -lt 3000 ] && echo yes || echo "no: $i answers, slowest $slowest ms")"
+lines=$(rows Chat/ServerChatList)
+users=$(rows Chat/UserOnlineList)
+check "her lists stay bounded (lines, users)" "100 1000" \
+    "$(printf '%s' "$lines" | grep -c .) $(printf '%s' "$users" | grep -c .)"
+check "no control characters after the flood" "" \
+    "$(printf '%s%s' "$lines" "$users" | LC_ALL=C grep -aP '[\x00-\x08\x0b-\x1f\x7f]|\xe2\x80[\xaa-\xae]' | head -3)"
+grown=$(($(memory) - before))
+check "her memory grows less than 64 MiB" yes "$([ "$grown" -lt 65536 ] && echo yes || echo "no: $grown KiB")"
 
 for who in alice bob; do
     as "$who"
