@@ -168,13 +168,15 @@ def internet_join(demo):
             for i, (label, data, edit) in enumerate(fields)]
     return _screen(
         demo, "InternetJoin", screen,
+        # First: a menu loaded on its own reads the chat screen inside this
+        # button's records, and records nest at most 64 deep.
+        _button(demo, screen, "Chat", [], "LobbyChat"),
         _list(demo, "Join/Internet/InternetServerList", (-380, -240, 760, 240), "Join/Internet/SelectInternetServer",
               headings=SERVER_HEADINGS, font=demo.SMALL_FONT),
         *rows,
         _button(demo, screen, "Apply", ["Filter/ApplyFilter"]),
         _button(demo, screen, "Clear", ["Filter/ClearFilter"]),
         _button(demo, screen, "Update", ["Join/Internet/UpdateInternetServers"]),
-        _button(demo, screen, "Chat", [], "LobbyChat"),
         _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"),
         keys=("Update", "Apply", "Clear", "Chat", "Back"))
 
@@ -189,17 +191,20 @@ def lobby_chat(demo):
     lists = menu_markers.JOIN_LISTS
     x, y, w, _ = lists["chat-input"]
     typed = make("StringData", "Chat/ServerChat")
+    # In two groups, for the records' depth (see internet_join).
     return _screen(
         demo, "LobbyChat", screen,
-        _list(demo, "Chat/ServerChatList", lists["chat-lines"], headings=[(0, "Channel")], font=demo.SMALL_FONT),
-        _list(demo, "Chat/UserOnlineList", lists["chat-users"], headings=[(0, "Users")], font=demo.SMALL_FONT),
-        _edit(demo, typed, x + 400, y + 300 - 10, w, "Chat/ServerChatEdit", 200, "Chat/SendChat"),
-        _button(demo, screen, "Send", ["Chat/SendChat"]),
-        _button(demo, screen, "Lines up", ["Chat/ScrollUpChatList"]),
-        _button(demo, screen, "Lines down", ["Chat/ScrollDownChatList"]),
-        _button(demo, screen, "Users up", ["Chat/ScrollUpUserList"]),
-        _button(demo, screen, "Users down", ["Chat/ScrollDownUserList"]),
-        _button(demo, screen, "Back", [], "InternetJoin"),
+        _group(demo,
+               _list(demo, "Chat/ServerChatList", lists["chat-lines"], headings=[(0, "Channel")], font=demo.SMALL_FONT),
+               _list(demo, "Chat/UserOnlineList", lists["chat-users"], headings=[(0, "Users")], font=demo.SMALL_FONT),
+               _edit(demo, typed, x + 400, y + 300 - 10, w, "Chat/ServerChatEdit", 200, "Chat/SendChat")),
+        _group(demo,
+               _button(demo, screen, "Send", ["Chat/SendChat"]),
+               _button(demo, screen, "Lines up", ["Chat/ScrollUpChatList"]),
+               _button(demo, screen, "Lines down", ["Chat/ScrollDownChatList"]),
+               _button(demo, screen, "Users up", ["Chat/ScrollUpUserList"]),
+               _button(demo, screen, "Users down", ["Chat/ScrollDownUserList"]),
+               _button(demo, screen, "Back", [], "InternetJoin")),
         keys=("Send", "Lines up", "Lines down", "Users up", "Users down", "Back"))
 
 
