@@ -10,10 +10,9 @@
 # of his own, comes into the channel the same way; Alice clicks into the
 # line to say, types and presses Enter: the stand-in logs her line, her list
 # and Bob's show it, and the stand-in's answer shows in hers. She then asks
-# for a flood of joins and hostile lines: her console goes on answering,
-# her lists stay bounded and clean and her memory grows by little. No
-# faults.
-# Runs itself under xvfb-run.
+# (typed, and "Send" clicked) for a flood of joins and hostile lines: her
+# console goes on answering, her lists stay bounded and clean and her
+# memory grows by little. No faults. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -169,7 +168,8 @@ memory() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$pid/status"; }
 before=$(memory)
 click "$(landmark input)"
 xdotool type --window "$window" --delay 60 "flood us"
-xdotool key --window "$window" Return
+# This time "Send" says it.
+click "$(landmark lobby-chat:Send)"
 wait_until "Alice PRIVMSG #tidehalvo :flood us" "$e2e_temp/chat.log" "$chat_pid" || check "the flood is asked" yes no
 row_shows Chat/ServerChatList "^F[0-9]+: " || check "the flood reaches Alice" yes no
 # Her console answers within a second or two all the while.
