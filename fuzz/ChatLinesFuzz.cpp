@@ -17,6 +17,7 @@
 
 #include "Engine/IoNetwork/SocketLayer.h"
 #include "Matchmaking/ChatClient.h"
+#include "ChatServerEnd.h"
 #include "Matchmaking/ListingSettings.h"
 #include "TransportInput.h"
 #include "tests/support/TestNetwork.h"
@@ -195,17 +196,8 @@ HALVO_FUZZ_TARGET(chat_lines)(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     TestNetwork net;
-    SocketHandle listener = socketLayer->createSocket(tovi::platform::SocketType::Stream);
-    require(socketLayer->bind(listener, {0x7f000001, c_chatPort}) && socketLayer->listen(listener, 1), "listen");
-    SocketHandle server = tovi::platform::c_invalidSocket;
-    net.setConnectHook([&](const tovi::platform::SocketAddress&) {
-        tovi::platform::SocketAddress peer;
-        server = socketLayer->accept(listener, peer);
-    });
-    auto sendText = [&](const std::string& text) {
-        if (server != tovi::platform::c_invalidSocket)
-            socketLayer->send(server, text.data(), uint32_t(text.size()));
-    };
+    halvo::fuzz::ChatServerEnd server(net);
+    auto sendText = [&](const std::string& text) { server.send(text); };
 
     g_watch = Watch();
     if ((data[0] & c_disconnectInCallback) != 0)
@@ -232,15 +224,13 @@ HALVO_FUZZ_TARGET(chat_lines)(const uint8_t* data, size_t size)
     halvo::fuzz::forEachDatagram(data, size, [&](uint8_t flags, const uint8_t* bytes, size_t length) {
         if (g_watch.gone)
             return;
-        readCookie(server, cookie);
+        readCookie(server.client(), cookie);
         std::string piece(reinterpret_cast<const char*>(bytes), length);
         for (size_t at; (at = piece.find("@@@")) != std::string::npos;)
             piece.replace(at, 3, cookie);
         sendText(piece);
-        if ((flags & c_hangUpAfter) != 0 && server != tovi::platform::c_invalidSocket) {
-            socketLayer->closeSocket(server);
-            server = tovi::platform::c_invalidSocket;
-        }
+        if ((flags & c_hangUpAfter) != 0)
+            server.hangUp();
         net.clock().advance(uint64_t(flags >> 2) * 1000);
         if ((flags & c_thinkAfter) != 0)
             client->think();
@@ -254,9 +244,5 @@ HALVO_FUZZ_TARGET(chat_lines)(const uint8_t* data, size_t size)
         ChatClient::disconnect(client);
         g_watch.gone = true;
     }
-    net.setConnectHook(nullptr);
-    if (server != tovi::platform::c_invalidSocket)
-        socketLayer->closeSocket(server);
-    socketLayer->closeSocket(listener);
     return 0;
 }

@@ -1479,6 +1479,21 @@ void writeChatLinesSeeds(const std::string& dir)
     save(dir + "/hang_up.bin", hangUp.str());
 }
 
+// The lobby's chat: the chat client's seeds, and a hostile server's names
+// and lines (controls, a direction override, broken UTF-8) said back by the
+// player, then a kick after the time-outs.
+void writeLobbyChatSeeds(const std::string& dir)
+{
+    writeChatLinesSeeds(dir);
+    using halvo::fuzz::TransportStream;
+    TransportStream hostile(2);
+    hostile.datagram(std::string(":Ev\x01il!e@h JOIN #halvo\r\n:Ev\x01il!e@h PRIVMSG #halvo :a\x1b[2J\xe2\x80\xae" "b\xff\r\n"),
+                     1)
+        .datagram(std::string(":Bob!b@h NICK :B\xc3\r\n:Bob!b@h PRIVMSG #halvo :") + std::string(600, 'x') + "\r\n", 1)
+        .datagram(std::string(":Bob!b@h KICK #halvo Ann :\x07out\r\n"), 1, 31);
+    save(dir + "/hostile.bin", hostile.str());
+}
+
 // Web replies: sized, chunked, interim, redirected, ended by the connection,
 // a mirror list, garbage.
 void writeHttpReplySeeds(const std::string& dir)
@@ -1875,6 +1890,7 @@ int main(int argc, char** argv)
     writeServerRowSeeds(root + "/server_row");
     writeMasterListSeeds(root + "/master_list");
     writeChatLinesSeeds(root + "/chat_lines");
+    writeLobbyChatSeeds(root + "/lobby_chat");
     writeHttpReplySeeds(root + "/http_reply");
     writeCellMapSeeds(root + "/cell_map");
     writeFilmSeeds(root + "/film");

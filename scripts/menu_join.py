@@ -1,7 +1,8 @@
 """The join, host and loading screens of the demo's menus: the LAN join
 screen (its server list, the details panel and the buttons of
 menu_markers.JOIN_BUTTONS), the internet join screen with the filter
-fields, the create-game screen (levels, rotation, server name, max
+fields, the lobby chat behind it (the channel's lines, its users, the
+line to say and the lists' scroll buttons), the create-game screen (levels, rotation, server name, max
 players, password) and, in the load menu, the level name, the progress
 bar, the password box and the failed-join and error boxes. Every screen
 carries its marker square (menu_markers.MARKERS)."""
@@ -66,11 +67,14 @@ def _button(demo, screen, name, calls=(), to=None):
     return demo.menu_placed(x + 400, y + 300, w, h, demo.menu_chain(face, demo.host_label(name, 0, -2, w, h)))
 
 
-def _edit(demo, string, x, y, w, edit_data=None, max_characters=31):
+def _edit(demo, string, x, y, w, edit_data=None, max_characters=31, select=None):
+    """A text field; select runs on Enter."""
     make = demo.lumo_writer.make
     values = {"Font": demo.HOST_FONT, "String": string, "Max characters(-1 = no limit)": max_characters}
     if edit_data:
         values["Editbox data"] = make("TwEditData", edit_data)
+    if select:
+        values["Select action"] = demo.host_call(select)
     # Glyphs hang a font height below the top of the field, which clips
     # them to its rectangle: the field is taller than the square behind it.
     back = demo.menu_placed(x, y + 10, w, 26, demo.menu_square(LIST_BACK))
@@ -164,6 +168,9 @@ def internet_join(demo):
             for i, (label, data, edit) in enumerate(fields)]
     return _screen(
         demo, "InternetJoin", screen,
+        # First: a menu loaded on its own reads the chat screen inside this
+        # button's records, and records nest at most 64 deep.
+        _button(demo, screen, "Chat", [], "LobbyChat"),
         _list(demo, "Join/Internet/InternetServerList", (-380, -240, 760, 240), "Join/Internet/SelectInternetServer",
               headings=SERVER_HEADINGS, font=demo.SMALL_FONT),
         *rows,
@@ -171,7 +178,34 @@ def internet_join(demo):
         _button(demo, screen, "Clear", ["Filter/ClearFilter"]),
         _button(demo, screen, "Update", ["Join/Internet/UpdateInternetServers"]),
         _button(demo, screen, "Back", ["Join/Internet/PostHideInternetServers"], "TidewarMenu"),
-        keys=("Update", "Apply", "Clear", "Back"))
+        keys=("Update", "Apply", "Clear", "Chat", "Back"))
+
+
+def lobby_chat(demo):
+    """The game channel's lines and its users side by side, the line to
+    say below them (Enter or "Send" says it), the lists' scroll buttons and
+    the way back to the internet list. The chat itself starts with the
+    server browser."""
+    make = demo.lumo_writer.make
+    screen = "lobby-chat"
+    lists = menu_markers.JOIN_LISTS
+    x, y, w, _ = lists["chat-input"]
+    typed = make("StringData", "Chat/ServerChat")
+    # In two groups, for the records' depth (see internet_join).
+    return _screen(
+        demo, "LobbyChat", screen,
+        _group(demo,
+               _list(demo, "Chat/ServerChatList", lists["chat-lines"], headings=[(0, "Channel")], font=demo.SMALL_FONT),
+               _list(demo, "Chat/UserOnlineList", lists["chat-users"], headings=[(0, "Users")], font=demo.SMALL_FONT),
+               _edit(demo, typed, x + 400, y + 300 - 10, w, "Chat/ServerChatEdit", 200, "Chat/SendChat")),
+        _group(demo,
+               _button(demo, screen, "Send", ["Chat/SendChat"]),
+               _button(demo, screen, "Lines up", ["Chat/ScrollUpChatList"]),
+               _button(demo, screen, "Lines down", ["Chat/ScrollDownChatList"]),
+               _button(demo, screen, "Users up", ["Chat/ScrollUpUserList"]),
+               _button(demo, screen, "Users down", ["Chat/ScrollDownUserList"]),
+               _button(demo, screen, "Back", [], "InternetJoin")),
+        keys=("Send", "Lines up", "Lines down", "Users up", "Users down", "Back"))
 
 
 def host_game(demo):
@@ -238,5 +272,5 @@ BUTTON_SCREENS = {"LAN": "LanJoin", "Host": "HostGame"}
 
 def screens(file, demo):
     if file == "Tidewar":
-        return [lan_join(demo), internet_join(demo), host_game(demo)]
+        return [lan_join(demo), internet_join(demo), lobby_chat(demo), host_game(demo)]
     return []

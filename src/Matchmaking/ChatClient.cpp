@@ -143,6 +143,7 @@ ChatClient* ChatClient::connect(const char* server, int port, const char* nick, 
     client->m_fillInUserCallback = fillInUserCallback;
     client->m_connectCallback = connectCallback;
     client->m_connectParam = connectParam;
+    client->m_registrationExpiry = kitTicks() + c_requestTimeout;
     if (fillInUserCallback != nullptr) {
         client->m_awaitingUserAddress = true;
         client->send("USRIP");
@@ -173,6 +174,17 @@ void ChatClient::sendRegistration()
 {
     send("NICK " + (isValidNick(m_nick) ? m_nick : std::string("1")));
     send("USER " + m_user + " 127.0.0.1 " + m_server + " :" + m_name);
+}
+
+// A server that takes the connection and then says nothing would leave the
+// caller waiting for its connect result for ever.
+void ChatClient::expireRegistration(uint32_t now)
+{
+    if (!m_connecting || m_connected || int32_t(now - m_registrationExpiry) <= 0)
+        return;
+    m_connecting = 0;
+    if (m_connectCallback != nullptr)
+        m_connectCallback(this, 0, m_connectParam);
 }
 
 void ChatClient::disconnect(ChatClient* client)
@@ -235,6 +247,9 @@ void ChatClient::think(int operationId)
         if (m_socket.state() == ChatSocket::CSClosed)
             reportDisconnected("Disconnected");
     }
+    expireRegistration(kitTicks());
+    if (m_freeRequested)
+        return;
     expireRequests(kitTicks());
     if (!m_freeRequested)
         m_callbackQueue->deliver(*this, operationId);
@@ -357,6 +372,7 @@ void ChatClient::retryWithNick(const char* nick)
         return;
     }
     m_nick = nick;
+    m_registrationExpiry = kitTicks() + c_requestTimeout;
     send("NICK :" + m_nick);
 }
 

@@ -257,6 +257,7 @@ private:
     void think(int operationId);
     void handleLines();
     void sendRegistration();
+    void expireRegistration(uint32_t now);
     void reportDisconnected(const std::string& reason);
     void shutDown();
     void waitFor(int operationId);
@@ -314,6 +315,9 @@ private:
 
     // USRIP was sent and its answer not yet handled.
     bool m_awaitingUserAddress = false;
+    // A registration that the server neither welcomes nor refuses by then
+    // fails (tick count; each nick sent moves it).
+    uint32_t m_registrationExpiry = 0;
     // Calls into the client under way; a disconnect inside one frees the
     // client when the last returns.
     int m_depth = 0;

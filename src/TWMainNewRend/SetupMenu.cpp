@@ -210,6 +210,11 @@ public:
             users = lobby->chat().users();
         }
     }
+    bool sayInLobbyChat(const std::string& text) override
+    {
+        TWMultiplayerLobby* lobby = m_setup.session().getLobby();
+        return lobby != nullptr && lobby->sayInChat(text);
+    }
     bool hasGame() override { return world::getCurrentGame() != nullptr; }
     bool renameLocalPlayer(const std::string& name) override
     {

@@ -151,12 +151,21 @@ void TWMultiplayerLobby::startChat(const std::string& playerName)
     m_chatStarted = true;
     std::string host;
     int port = 0;
-    if (!matchmaking::splitChatEndpoint(matchmaking::readListingSettings().chat, host, port))
+    const std::string setting = matchmaking::readListingSettings().chat;
+    if (!matchmaking::splitChatEndpoint(setting, host, port)) {
+        // Said once: the rest of the lobby works without a chat.
+        const char* why = setting.empty() ? "No chat server is set" : "The chat server setting is not host or host:port";
+        DebugMessage(DTInfo, c_twMultiplayerLobbySource, __LINE__) << why << " (" << matchmaking::c_settingChat << ")";
+        m_chat.tell(why);
         return;
+    }
     const std::string nick = matchmaking::ChatClient::fixNick(playerName);
     if (!m_chat.start(host, port, nick, std::string("#") + c_listingGameName))
-        DebugMessage(DTError, c_twMultiplayerLobbySource, __LINE__) << "Failed to connect to the chat server " << host;
+        DebugMessage(DTWarning, c_twMultiplayerLobbySource, __LINE__)
+            << "Failed to connect to the chat server " << host;
 }
+
+bool TWMultiplayerLobby::sayInChat(const std::string& text) { return m_chat.say(text); }
 
 int TWMultiplayerLobby::lanQueryPort() const
 {

@@ -63,6 +63,8 @@ public:
     // fit for the chat server. Once per lobby.
     void startChat(const std::string& playerName);
     const matchmaking::LobbyChat& chat() const { return m_chat; }
+    // The player's line on the game's channel; false when not in it.
+    bool sayInChat(const std::string& text);
 
     // The menu host that owns the lobby; none on a dedicated server.
     void* getOwner() const { return m_owner; }

@@ -124,6 +124,8 @@ public:
     // users change, and the two lists ("<nick>: <text>" oldest first; nicks).
     virtual int getLobbyChatRevision() = 0;
     virtual void getLobbyChat(std::vector<std::string>& lines, std::vector<std::string>& users) = 0;
+    // The player's line said on the lobby's channel; false when not in it.
+    virtual bool sayInLobbyChat(const std::string& text) = 0;
     // A game object exists (a game runs or is being left).
     virtual bool hasGame() = 0;
     // Writes the map list and server settings and starts hosting; false when refused.
@@ -208,6 +210,7 @@ public:
         lines.clear();
         users.clear();
     }
+    bool sayInLobbyChat(const std::string& /*text*/) override { return false; }
     bool hasGame() override { return false; }
     bool hostGame(const HostGameRequest& /*request*/) override { return false; }
     void loadHostSettings(HostGameRequest& /*out*/) override {}

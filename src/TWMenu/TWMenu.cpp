@@ -270,7 +270,6 @@ bool TWMenu::registerHostData()
         !(m_bigErrorTitle = w("BigErrorTitle", "InfoErrorMessage")) ||
         !i(&m_isInMultiplayerMenu, "IsInMultiplayerMenu", "Join") ||
         !i(&m_showDisconnect, "ShowDisconnect", "Join/Disconnect") || !m_lobbyChat.registerData(s) ||
-        !t("ServerChat", "Chat") ||
         !b(&m_showIngameChat, "ShowIngameChat", "Chat") || !b(&m_chatBoxSayAll, "ChatBoxSayAll", "Chat") ||
         !b(&m_chatBoxSayTeam, "ChatBoxSayTeam", "Chat") || !t("ChatBox", "Chat"))
         return false;
@@ -304,11 +303,10 @@ bool TWMenu::registerHostActions()
     registerAction(s, this, &TWMenu::exitWhenError, "ExitWhenError", "Error");
     registerAction(s, this, &TWMenu::disconnect, "Disconnect", "Join/Disconnect");
     registerAction(s, this, &TWMenu::doNothing, "StartChat", "Join");
-    registerAction(s, this, &TWMenu::doNothing, "SendChat", "Chat");
     registerAction(s, this, &TWMenu::postShowEventAction, "PostShowEvent", nullptr);
-    // The chat's sending and the server message's time-out belong to the
-    // HUD's components.
-    m_lobbyChat.registerActions(s);
+    // The lobby chat's sending and scrolling come with its lists; the HUD's
+    // chat and the server message's time-out belong to the HUD's components.
+    m_lobbyChat.registerActions(s, m_app);
     const std::pair<const char*, bool (MenuSounds::*)()> soundActions[] = {
         {"PlayMenuOk", &MenuSounds::playMenuOk},
         {"PlayMenuCancel", &MenuSounds::playMenuCancel},

@@ -120,6 +120,44 @@ TEST_F(ChatTest, BlockingConnectWaitsForTheWelcomeOrGivesUp)
     EXPECT_EQ(recorder.take(), Lines{"disconnected "});
 }
 
+// Without waiting too: a server that takes the connection and then says
+// nothing fails the attempt after 30 s; each nick sent (a retry after a
+// nick error) gives it another 30 s, and a welcome in time ends it.
+TEST_F(ChatTest, ARegistrationNeverAnsweredFailsAfterThirtySeconds)
+{
+    client = connect();
+    client->think();
+    net.clock().advance(ChatClient::c_requestTimeout);
+    client->think();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(client->connecting());
+    net.clock().advance(2);
+    client->think();
+    EXPECT_EQ(recorder.take(), Lines{"connect 0"});
+    EXPECT_FALSE(client->connecting());
+    net.clock().advance(ChatClient::c_requestTimeout * 2);
+    client->think();
+    EXPECT_TRUE(recorder.events.empty()) << "answered once";
+    ChatClient::disconnect(client);
+    client = nullptr;
+    recorder.take();
+
+    client = connect();
+    net.clock().advance(20000);
+    serve({":srv 433 * Ann :Nickname is already in use"});
+    EXPECT_EQ(recorder.take(), Lines{"nickError 0 Ann"});
+    client->retryWithNick("Ann_");
+    net.clock().advance(20000);
+    client->think();
+    EXPECT_TRUE(recorder.events.empty()) << "the retry's nick has 30 s of its own";
+    serve({":srv 001 Ann_ :Welcome"});
+    EXPECT_EQ(recorder.take(), Lines{"connect 1"});
+    net.clock().advance(ChatClient::c_requestTimeout * 2);
+    client->think();
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_TRUE(client->connected());
+}
+
 TEST_F(ChatTest, FillInUserAsksForTheAddressFirst)
 {
     client = ChatClient::connect("127.0.0.1", c_chatPort, "Ann", nullptr, "Ann A.", recorder.global(), nullptr,

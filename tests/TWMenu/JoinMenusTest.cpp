@@ -460,6 +460,82 @@ TEST_F(JoinMenus, TheLobbyChatFillsItsListsWhenItChanged)
     EXPECT_EQ(rows(users), app.chatUsers);
 }
 
+// Refilled, the chat list goes on showing its newest line while its last
+// row was in view, and stays where the player scrolled it otherwise; the
+// user list always stays where it was.
+TEST_F(JoinMenus, TheChatListFollowsItsNewestLineUnlessScrolledBack)
+{
+    using tovi::lumo::TwListBoxData;
+    using tovi::lumo::TwNewListBoxNode;
+    tovi::lumo::System* system = menu.getSystem();
+    TwNewListBoxNode* nodes[2] = {};
+    TwListBoxData* lists[2] = {};
+    const char* paths[2] = {"Chat/ServerChatList", "Chat/UserOnlineList"};
+    for (int i = 0; i < 2; ++i) {
+        lists[i] = tovi::lumo::lumoCast<TwListBoxData>(system->findObject(paths[i]));
+        ASSERT_NE(lists[i], nullptr);
+        tovi::lumo::Object* object = nullptr;
+        ASSERT_TRUE(tovi::lumo::createObject(system, &object, TwNewListBoxNode::classDescriptor()));
+        nodes[i] = static_cast<TwNewListBoxNode*>(object);
+        nodes[i]->setData(lists[i]);
+    }
+    struct Case {
+        int top;        // what the node showed: rows top to top + 9
+        int chatAsked;  // the top rows asked for after the refill
+        int usersAsked;
+    };
+    // 30 rows before the refill, 31 after.
+    const Case cases[] = {{20, 31, 20}, {5, 5, 5}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        app.chatLines.assign(30, "Bob: hi");
+        app.chatUsers.assign(30, "Bob");
+        ++app.chatRevision;
+        menu.update();
+        for (TwNewListBoxNode* node : nodes) {
+            node->topRow = c.top;
+            node->visibleRows = 10;
+        }
+        app.chatLines.push_back("Cy: hello");
+        app.chatUsers.push_back("Cy");
+        ++app.chatRevision;
+        menu.update();
+        EXPECT_EQ(lists[0]->requestedTopRow, c.chatAsked) << c.top;
+        EXPECT_EQ(lists[1]->requestedTopRow, c.usersAsked) << c.top;
+    }
+    for (TwNewListBoxNode* node : nodes) {
+        node->setData(nullptr);
+        tovi::lumo::release(system, &node);
+    }
+}
+
+// The send action says the typed line once and empties the field; with
+// nothing typed it says nothing, and a line the chat could not say (not in
+// the channel) stays. Always it answers true, so the actions after it in a
+// button's list still run.
+TEST_F(JoinMenus, SendChatSaysTheTypedLineAndEmptiesTheField)
+{
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_TRUE(app.chatSaid.empty());
+    std::string left;
+    menu.setDataText("Chat/ServerChat", "hello all");
+    app.chatInChannel = false;
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    ASSERT_TRUE(menu.getDataText("Chat/ServerChat", left));
+    EXPECT_EQ(left, "hello all");
+    app.chatInChannel = true;
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_EQ(app.chatSaid, std::vector<std::string>{"hello all"});
+    ASSERT_TRUE(menu.getDataText("Chat/ServerChat", left));
+    EXPECT_EQ(left, "");
+    EXPECT_EQ(menu.callAction("Chat/SendChat"), "true");
+    EXPECT_EQ(app.chatSaid.size(), 1u);
+    // The lines take the list's whole width.
+    auto* chat = tovi::lumo::lumoCast<tovi::lumo::TwListBoxData>(menu.getSystem()->findObject("Chat/ServerChatList"));
+    ASSERT_NE(chat, nullptr);
+    ASSERT_EQ(chat->getColumnCount(), 2);
+    EXPECT_FALSE(chat->getColumn(1)->visible);
+}
+
 // Marking a listed internet server as a favourite turns its row light
 // yellow at once, and unmarking it (all servers shown) turns it back.
 TEST_F(JoinMenus, AFavouritesRowChangesItsColourAtOnce)

@@ -6,12 +6,28 @@ Standard library only, 127.0.0.1 only, bounded: lines of 4096 bytes, 16
 connections, and it stops after the seconds given. Every line a client sends
 goes to the log as "<nick> <line>".
 
-    chat_standin.py <port> <log> [seconds=30]"""
-import selectors, socket, sys, time
+With --residents N every channel also holds N users of the server's own,
+R01 to RNN (the even ones with long nicks, so that a list scrolled by a row
+shows a row of another length). R01 answers each channel line of a client
+with "heard <nick>" and, with --greet N, greets each client that joins with
+N lines of its own (again short and long by turns), the last of them
+hostile: control characters, a direction override and broken UTF-8.
+A client that says "flood us" on a channel then gets, for 6 s and as fast
+as it reads, joins of ever new users and their lines, hostile as above.
 
-port = int(sys.argv[1])
-log = open(sys.argv[2], "a", buffering=1)
-seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30.0
+    chat_standin.py <port> <log> [seconds=30] [--residents N] [--greet N]"""
+import argparse, selectors, socket, sys, time
+
+arguments = argparse.ArgumentParser()
+arguments.add_argument("port", type=int)
+arguments.add_argument("log")
+arguments.add_argument("seconds", type=float, nargs="?", default=30.0)
+arguments.add_argument("--residents", type=int, default=0)
+arguments.add_argument("--greet", type=int, default=0)
+options = arguments.parse_args()
+port = options.port
+log = open(options.log, "a", buffering=1)
+seconds = options.seconds
 SERVER = "chat.halvo.test"
 MAX_LINE = 4096
 MAX_CLIENTS = 16
@@ -34,9 +50,60 @@ class Client:
 
     def send(self, line):
         try:
-            self.sock.sendall((line + "\r\n").encode())
+            self.sock.sendall((line + "\r\n").encode("utf-8", "surrogateescape"))
         except OSError:
             pass
+
+
+class Resident:
+    """A user of the server's own: in every channel, never connected."""
+
+    def __init__(self, number):
+        self.nick = "R%02d" % number + ("x" * 20 if number % 2 == 0 else "")
+
+    def prefix(self):
+        return "%s!resident@127.0.0.1" % self.nick
+
+    def send(self, line):
+        pass
+
+
+residents = [Resident(n + 1) for n in range(options.residents)]
+HOSTILE = "\x1b[2J\x07bell \u202egnirts\u202c " + "\udcff\udcfe"
+
+
+def members_of(channel):
+    return channels.setdefault(channel.lower(), list(residents))
+
+
+def resident_says(client, channel, text):
+    client.send(":%s PRIVMSG %s :%s" % (residents[0].prefix(), channel, text))
+
+
+def greet(client, channel):
+    for n in range(1, options.greet + 1):
+        text = HOSTILE if n == options.greet else "greeting %02d" % n + (" of the lobby" * 4 if n % 2 == 0 else "")
+        resident_says(client, channel, text)
+
+
+FLOOD_SECONDS = 6.0
+# Each flooded client: [channel, until, users so far].
+flooding = {}
+
+
+def flood(client, state):
+    """As much of the flood as the client's socket takes now; a line cut
+    short runs into the next, which a hostile server may well do."""
+    channel, _, count = state
+    lines = []
+    for n in range(count + 1, count + 201):
+        lines.append(":F%d!f@127.0.0.1 JOIN %s" % (n, channel))
+        lines.append(":F%d!f@127.0.0.1 PRIVMSG %s :%s %d" % (n, channel, HOSTILE, n))
+    state[2] = count + 200
+    try:
+        client.sock.send(("\r\n".join(lines) + "\r\n").encode("utf-8", "surrogateescape"))
+    except OSError:
+        pass
 
 
 def numeric(client, code, text):
@@ -45,7 +112,9 @@ def numeric(client, code, text):
 
 def names(client, channel):
     members = channels.get(channel.lower(), [])
-    numeric(client, "353", "= %s :%s" % (channel, " ".join(m.nick for m in members)))
+    # Lines of a few hundred bytes, as a server would split a long list.
+    for at in range(0, len(members), 20):
+        numeric(client, "353", "= %s :%s" % (channel, " ".join(m.nick for m in members[at:at + 20])))
     numeric(client, "366", "%s :End of /NAMES list." % channel)
 
 
@@ -84,12 +153,14 @@ def handle(client, line):
         client.send(":%s PONG %s" % (SERVER, " ".join(args)))
     elif command == "JOIN" and args and client.welcomed:
         channel = args[0]
-        members = channels.setdefault(channel.lower(), [])
+        members = members_of(channel)
         if client not in members:
             members.append(client)
             for member in members:
                 member.send(":%s JOIN %s" % (client.prefix(), channel))
         names(client, channel)
+        if residents:
+            greet(client, channel)
     elif command == "NAMES" and args:
         names(client, args[0])
     elif command == "MODE" and args and args[0].startswith("#") and len(args) == 1:
@@ -101,6 +172,11 @@ def handle(client, line):
             for member in channels.get(target.lower(), []):
                 if member is not client:
                     member.send(out)
+            if residents and command == "PRIVMSG" and client in channels.get(target.lower(), []):
+                for member in channels[target.lower()]:
+                    resident_says(member, target, "heard %s" % client.nick)
+                if trailing == "flood us":
+                    flooding[client] = [target, time.time() + FLOOD_SECONDS, 0]
         else:
             for other in clients.values():
                 if other.nick and other.nick.lower() == target.lower():
@@ -130,7 +206,12 @@ print("listening", port, flush=True)
 
 deadline = time.time() + seconds
 while time.time() < deadline:
-    for key, _ in selector.select(timeout=0.2):
+    for client, state in list(flooding.items()):
+        if time.time() > state[1] or client.sock not in clients:
+            del flooding[client]
+        else:
+            flood(client, state)
+    for key, _ in selector.select(timeout=0.02 if flooding else 0.2):
         if key.fileobj is listener:
             sock, _ = listener.accept()
             if len(clients) >= MAX_CLIENTS:

@@ -11,6 +11,7 @@ MARKERS = {
     # Join and host screens.
     "lan-join": (40, 170, 170),
     "internet-join": (230, 210, 40),
+    "lobby-chat": (140, 60, 0),
     "host": (200, 40, 90),
     # Options, profiles and controls.
     "options-general": (250, 250, 160),
@@ -58,14 +59,20 @@ JOIN_BUTTONS = {
     "lan-join": {"Refresh": (-380, 230, 140, 36), "Internet": (-220, 230, 140, 36),
                  "Join": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
     "internet-join": {"Apply": (-380, 230, 140, 36), "Clear": (-220, 230, 140, 36),
-                      "Update": (-60, 230, 140, 36), "Back": (240, 230, 140, 36)},
+                      "Update": (-60, 230, 140, 36), "Chat": (90, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "lobby-chat": {"Send": (180, 140, 200, 36), "Lines up": (-380, 230, 120, 36),
+                   "Lines down": (-240, 230, 120, 36), "Users up": (-100, 230, 120, 36),
+                   "Users down": (40, 230, 120, 36), "Back": (240, 230, 140, 36)},
     "host": {"Add": (-60, -160, 120, 36), "Remove": (-60, -110, 120, 36),
              "Host LAN": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
 }
 # The create-game screen's level list (the first row is row 0) and the LAN
 # list's first row, for clicks.
 JOIN_LISTS = {"host-levels": (-380, -240, 300, 200), "host-rotation": (80, -240, 300, 200),
-              "lan-servers": (-380, -240, 760, 240)}
+              "lan-servers": (-380, -240, 760, 240),
+              # The lobby chat's lines and users, and its line to say.
+              "chat-lines": (-380, -250, 540, 380), "chat-users": (180, -250, 200, 380),
+              "chat-input": (-380, 140, 540, 36)}
 # Spawn screen: the kit column, the team buttons, "Suicide" and "Done"
 # (the main menu draws every entry of BUTTONS, so these stand apart).
 SPAWN_BUTTONS = {

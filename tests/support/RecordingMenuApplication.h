@@ -19,6 +19,8 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     int chatRevision = 0;
     std::vector<std::string> chatLines;
     std::vector<std::string> chatUsers;
+    std::vector<std::string> chatSaid;
+    bool chatInChannel = true;
 
     void quit() override { ++quits; }
     void restart(const std::string& arguments, const std::string& mod) override
@@ -46,6 +48,12 @@ struct RecordingApp : tovi::tw::NoMenuApplication {
     {
         lines = chatLines;
         users = chatUsers;
+    }
+    bool sayInLobbyChat(const std::string& text) override
+    {
+        if (chatInChannel)
+            chatSaid.push_back(text);
+        return chatInChannel;
     }
     void requestJoin(const std::string& address, const std::string& password) override
     {

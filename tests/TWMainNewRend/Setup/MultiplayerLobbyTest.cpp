@@ -2,14 +2,17 @@
 // their ports, the five reports of the running game, and the ports the
 // console shows.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Io/Console.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
 #include "Matchmaking/AnswerLimiter.h"
+#include "Matchmaking/ListingSettings.h"
 #include "Matchmaking/Matchmaking.h"
 #include "Matchmaking/QueryReporter.h"
+#include "Platform/PlatformRegistry.h"
 #include "TWGame/GameEnums.h"
 #include "TWGame/TWPlayer.h"
 #include "TWMainNewRend/GameSession.h"
@@ -221,4 +224,24 @@ TEST_F(LobbyTest, ShowPortsPrintsTheGameAndQueryPorts)
     EXPECT_EQ(lines[lines.size() - 3], "Halvo port: 15000");
     EXPECT_EQ(lines[lines.size() - 2], "Internet query port: 22007");
     EXPECT_EQ(lines[lines.size() - 1], "Second listing query port: 15123");
+}
+
+// Without a usable chat server in the settings the lobby's chat says so
+// once, however often the browsers open, and no connection is tried.
+TEST_F(LobbyTest, WithoutAChatServerTheChatSaysSoOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "* No chat server is set"},
+        {"127.0.0.1:99999", "* The chat server setting is not host or host:port"},
+    };
+    for (const auto& [setting, told] : cases) {
+        ASSERT_TRUE(tovi::platform::writeRegistryValue(tovi::matchmaking::c_settingChat, setting));
+        TWMultiplayerLobby lobby(nullptr, &m_setup);
+        lobby.startChat("Ann");
+        lobby.startChat("Ann");
+        lobby.think();
+        EXPECT_EQ(lobby.chat().lines(), std::vector<std::string>{told}) << setting;
+        EXPECT_EQ(lobby.chat().state(), tovi::matchmaking::LobbyChat::LCSOff) << setting;
+    }
+    EXPECT_TRUE(m_transport.network.connections().empty());
 }
