@@ -58,7 +58,6 @@ public:
     {
     }
     bool call(lumo::System*) override { return (m_component->*m_member)(); }
-    Member getMember() const { return m_member; }
 
 private:
     T* m_component;

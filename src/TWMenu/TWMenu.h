@@ -140,6 +140,13 @@ public:
     void setCameraTimerText(const std::u16string& text, int value);
     // 0 also tells the game to view from no placed camera (MenuCameras.cpp).
     void setCameraTimer(int value);
+    // The desertion warning: "Outside/OutsideText" and "OutsideTime", shown
+    // on its screen ("Outside/ShowDesertionScreen").
+    void setDesertionSeconds(int seconds) override;
+    void setDesertionMessage(const std::u16string& text, int seconds) override { setOutsideText(text, seconds); }
+    void openDesertionScreen() override;
+    bool& desertionScreenFlag() override { return m_desertionScreenArmed; }
+    bool isDesertionScreenShown() const { return m_showDesertionScreen; }
     // In-game panels: the placed cameras (MenuCameras.cpp). The toggle shows
     // the selected camera or hides a shown one; next and previous step
     // through the team's cameras; each fades the camera view in.
@@ -184,9 +191,6 @@ public:
     void loadGeneralSettings() override;
     // The Function at the path: "true", "false" or "not found".
     std::string callAction(const std::string& path);
-    // The action at the path is a stand-in that answers false until its
-    // owner registers the real one.
-    bool isPlaceholderAction(const std::string& path) const;
     // A list's rows, one a line, cells tab-separated; "not found" for a path
     // that holds no list.
     std::string listRows(const std::string& path);
@@ -282,7 +286,6 @@ private:
     bool exitAction();
     bool exitWhenError();
     bool doNothing() { return true; }
-    bool notYet() { return false; }
     bool postShowEventAction();
     bool rentAServer();
     bool splashscreenUrl();
@@ -357,6 +360,7 @@ private:
     std::array<int, 6> m_chatDivider = {};
     bool m_showTime = false;
     int m_outsideTime = 0;
+    bool m_showDesertionScreen = false, m_desertionScreenArmed = false;
     int m_hitFromDir = 0;
     bool m_showChaseCamera = false;
     int m_cameraFade = 0;
