@@ -2444,7 +2444,7 @@ def content_files():
         "objects/demo/soldier.con": soldier_template_lines(),
         # After demo.con: the rifle, the crate's geometry and the infos they use.
         "objects/demo/medic.con": medic_lines(),
-        "objects/demo/vehicles.con": boat_lines() + plane_lines(),
+        "objects/demo/vehicles.con": boat_lines() + plane_lines() + artillery_lines() + artillery_spawner_lines(),
         # Read on AI levels only (the folder name "ai").
         "objects/demo/ai/soldier.con": ai_soldier_lines(),
         "objects/demo/ai/rifle.con": ai_rifle_lines(),
@@ -3588,7 +3588,8 @@ def goal_level_lines(name):
         "Object.create DemoCarSpawner",
         "Object.absolutePosition 130/31/130",
         "Object.name DemoCarSpawner1",
-        "Object.setOSId 6")
+        "Object.setOSId 6",
+        *artillery_level_lines())
 
 
 def player_files():
@@ -4220,11 +4221,41 @@ def kit_lines():
         "ObjectTemplate.networkableInfo KitInfo",
         # Spawn screen: the kit's icon and names for its index.
         *menu_spawn.kit_template_lines(1),
+        *scout_camera_lines(),
         "ObjectTemplate.create Kit DemoSentryKit",
         "ObjectTemplate.type KTScout",
         "ObjectTemplate.addTemplate DemoSentryRifle",
+        "ObjectTemplate.addTemplate DemoScoutCamera",
         "ObjectTemplate.networkableInfo KitInfo",
         *menu_spawn.kit_template_lines(0))
+
+
+def scout_camera_lines():
+    """The scout's cameras, in his item slot 5 (the 5 key): each shot sets
+    one down a unit ahead of him, where it stays two minutes (projectile
+    type 1, a placed camera; it neither falls nor flies) for his team's
+    artillery to look through the way he faced; two a life. Not replicated:
+    each program sets down its own, as it fires a player's shots, and lists
+    it with the shooter as its owner."""
+    return [
+        "ObjectTemplate.create Projectile DemoCameraShot",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.gravityModifier 0",
+        "ObjectTemplate.timeToLive CRD_NONE/120/0/0",
+        "ObjectTemplate.dieAfterColl 0",
+        "ObjectTemplate.projectileType 1",
+        "ObjectTemplate.create HandFireArms DemoScoutCamera",
+        "ObjectTemplate.itemIndex 5",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoCameraShot",
+        "ObjectTemplate.projectilePosition 0/0/1",
+        "ObjectTemplate.velocity 0",
+        "ObjectTemplate.magSize 2",
+        "ObjectTemplate.numOfMag 1",
+        "ObjectTemplate.roundOfFire 1",
+        "ObjectTemplate.reloadTime 1",
+        "ObjectTemplate.addTemplate DemoRifleMesh",
+        "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE]
 
 
 def ai_soldier_lines():
@@ -4687,6 +4718,55 @@ def ai_plane_lines():
         "AITemplatePlugIn.lookHorizontalControl PIYaw",
         "AITemplatePlugIn.maxClimbAngle 0.3",
         "AITemplatePlugIn.maxRollAngle 0.7"]))
+
+
+ARTILLERY_PLACE = (104.0, 122.0)
+
+
+def artillery_lines():
+    """DemoArtillery: an artillery position, a crate that stays where it
+    stands, entered from its left. Its camera offers the extern trace view,
+    the artillery view: its player looks out of the cameras his team's
+    scouts placed, stepping through them with the item keys."""
+    return lines(
+        "ObjectTemplate.create EntryPoint DemoArtilleryEntry",
+        "ObjectTemplate.create Camera DemoArtilleryCamera",
+        "ObjectTemplate.CVMExternTrace 1",
+        "ObjectTemplate.create SeatObject DemoArtillerySeat",
+        "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier",
+        "ObjectTemplate.create PlayerControlObject DemoArtillery",
+        "ObjectTemplate.networkableInfo CarInfo",
+        "ObjectTemplate.hasCollisionPhysics 1",
+        "ObjectTemplate.geometry crate",
+        "ObjectTemplate.hasArmor 1",
+        "ObjectTemplate.hitPoints 200",
+        "ObjectTemplate.artPos 1",
+        "ObjectTemplate.setVehicleCategory VCLand",
+        "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
+        "ObjectTemplate.addTemplate DemoArtilleryEntry",
+        "ObjectTemplate.setPosition -1.5/0/0",
+        "ObjectTemplate.addTemplate DemoArtilleryCamera",
+        "ObjectTemplate.setPosition 0/1.5/-3",
+        "ObjectTemplate.addTemplate DemoArtillerySeat",
+        "ObjectTemplate.setPosition 0/0.5/0")
+
+
+def artillery_spawner_lines():
+    """Team 2's artillery position on the plateau, beside its point there,
+    kept by a spawner of its own: a round's start makes the level's
+    vehicles afresh from their spawners."""
+    return lines(
+        "ObjectTemplate.create ObjectSpawner DemoArtillerySpawner",
+        "ObjectTemplate.team 2",
+        "ObjectTemplate.setObjectTemplate 2 DemoArtillery",
+        "ObjectTemplate.spawnDelay 20")
+
+
+def artillery_level_lines():
+    """The artillery position's spawner, on the ground of the plateau."""
+    x, z = ARTILLERY_PLACE
+    return ["Object.create DemoArtillerySpawner", "Object.absolutePosition %g/30.5/%g" % (x, z),
+            "Object.name DemoArtillerySpawner1"]
 
 
 def vehicle_level_lines(name):

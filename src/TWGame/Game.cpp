@@ -7,8 +7,12 @@
 #include "Engine/Core/StringUtil.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/IoNetwork/NetworkManager.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/Math/MathUtil.h"
+#include "Engine/Math/Vector.h"
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IItem.h"
+#include "Engine/World/IObjectManager.h"
 #include "Engine/World/ObjectHierarchy.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -183,10 +187,70 @@ void Game::addCamera(IObject* camera, int32_t ownerPlayerId)
     announceCallOf(ownerPlayerId);
 }
 
+void Game::removeCamera(IObject* camera) { dropFromList(m_cameras, camera); }
+
 std::list<Game::IObject*> Game::getCameras()
 {
     dropFromList(m_cameras, nullptr);
     return liveObjects(m_cameras);
+}
+
+namespace {
+
+// Where a placed camera's eye sits above the ground it lies on.
+constexpr float c_placedCameraEyeHeight = 1.5f;
+
+// The view out of a placed camera: from above where it lies, level along the
+// way it faces (one that landed tumbled may face the ground).
+Mat4 placedCameraEye(world::IObject& camera)
+{
+    const Mat4& lying = camera.getAbsoluteMatrix();
+    Vec3 forward = lying.getRow(2);
+    forward.y = 0.0f;
+    if (forward.length() < 0.001f)
+        forward = Vec3(0.0f, 0.0f, 1.0f);
+    forward.normalize();
+    const Vec3 eye = lying.getTranslation() + Vec3(0.0f, c_placedCameraEyeHeight, 0.0f);
+    Mat4 view;
+    view.setLookAt(eye, eye + forward, Vec3(0.0f, 1.0f, 0.0f));
+    return view;
+}
+
+} // namespace
+
+void Game::updateCameraView(world::ICamera* view)
+{
+    IObject* placed = nullptr;
+    if (m_cameraTargetId > 0) {
+        for (IObject* camera : getCameras())
+            if (camera->getId() == uint32_t(m_cameraTargetId))
+                placed = camera;
+        if (placed == nullptr)
+            m_cameraTargetId = -1;
+    }
+    IObject* viewObject = view != nullptr ? asObject(view) : nullptr;
+    // Leaving the vehicle already put its camera back inside: only a view
+    // still looking out of a placed camera goes back.
+    if (m_steeredCameraId != 0 && (placed == nullptr || !m_steeredView.refersTo(viewObject))) {
+        auto* steered = m_steeredView.as<world::ICamera>();
+        if (steered != nullptr && steered->getViewMode() == world::ICamera::c_viewExternTrace)
+            steered->setViewMode(m_steeredViewMode, 0, steered->getUseHudOffset());
+        m_steeredView.reset();
+        m_steeredCameraId = 0;
+    }
+    if (placed == nullptr || viewObject == nullptr)
+        return;
+    view->setExternMatrix(placedCameraEye(*placed));
+    if (placed->getId() == m_steeredCameraId)
+        return;
+    // Switching the mode again turns the view to the new camera at once.
+    const int32_t before = view->getViewMode();
+    if (!view->setViewMode(world::ICamera::c_viewExternTrace, 0, 0))
+        return;
+    if (m_steeredCameraId == 0)
+        m_steeredViewMode = before == world::ICamera::c_viewExternTrace ? world::ICamera::c_viewInside : before;
+    m_steeredView = world::ObjectRef(viewObject);
+    m_steeredCameraId = placed->getId();
 }
 
 std::string Game::listPlayers()

@@ -28,6 +28,10 @@
 #include "TWGame/GameClock.h"
 #include "TWGame/GameStatistics.h"
 
+namespace tovi::kov2::world {
+class ICamera;
+}
+
 namespace tovi::tw {
 
 // The checksum step over one template name: b = (b + c) % 255 per signed character.
@@ -98,11 +102,18 @@ public:
     // player placed is his call for artillery, which the installed handler
     // announces. The owner is the id of the player who placed it.
     virtual void addCamera(IObject* camera, int32_t ownerPlayerId);
+    // A camera that rests or leaves the world is no longer placed.
+    void removeCamera(IObject* camera);
     // The live placed cameras in the order added; freed ones drop out.
     std::list<IObject*> getCameras();
     // The placed camera the local view looks through: its object id, -1 for none.
     void setCameraTarget(int32_t cameraId) { m_cameraTargetId = cameraId; }
     int32_t getCameraTarget() const { return m_cameraTargetId; }
+    // Once a frame with the local player's view camera (null for none): while
+    // the target names a listed camera the view looks out of it (the extern
+    // trace view); a target no longer listed becomes -1, and without a target
+    // the view camera goes back to the mode it had.
+    void updateCameraView(kov2::world::ICamera* view);
     virtual const std::map<uint32_t, std::string>& getKits() { return m_kits; }
     virtual std::string listPlayers();
     virtual void enableScope(int32_t);
@@ -227,6 +238,11 @@ protected:
     std::string pickListedName(int32_t team);
 
     int32_t m_cameraTargetId = -1;
+    // The view camera updateCameraView turned to a placed camera, that
+    // camera's object id (0 none) and the view mode it had before.
+    kov2::world::ObjectRef m_steeredView;
+    uint32_t m_steeredCameraId = 0;
+    int32_t m_steeredViewMode = 0;
     int32_t m_gamePlayMode = 1;
     int32_t m_maxNrOfPlayers = 0;
     float m_levelLoadStartTime = 0.0f;

@@ -109,14 +109,18 @@ public:
     bool setCameraTarget(int cameraId) override
     {
         auto* game = dynamic_cast<Game*>(world::getCurrentGame());
-        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
-        world::IObject* controlled = local != nullptr ? local->getVehicle() : nullptr;
-        auto* control = static_cast<world::IPlayerControlObject*>(
-            controlled != nullptr ? world::findPlayerControlObject(controlled) : nullptr);
+        world::IPlayerControlObject* control = localControl();
         if (game == nullptr || control == nullptr || control->getCurrentCamera() == nullptr)
             return false;
         game->setCameraTarget(cameraId);
         return true;
+    }
+    // An artillery position looks through the team's placed cameras; soldiers,
+    // other seats and submarine or sonar stations do not.
+    bool hasCameraView() override
+    {
+        world::IPlayerControlObject* control = localControl();
+        return control != nullptr && control->isArtPos();
     }
     bool isLocalPlayerAlive() override
     {
@@ -200,8 +204,8 @@ public:
         return player != nullptr && player->getVehicle() != nullptr ? 0 : -1;
     }
     std::u16string lexiconText(const std::string& key) override { return lexiconTextOf(key); }
-    // The game gives the radio no voices, grid texts, control points, kit,
-    // marks or camera view yet: the panels hear the answers of no game.
+    // The game gives the radio no voices, grid texts, control points, kit or
+    // marks yet: the panels hear the answers of no game.
     std::u16string keyName(int) override { return {}; }
     std::string gridTextOfPlayer(int) override { return {}; }
     void playRadioVoice(int) override {}
@@ -215,7 +219,6 @@ public:
     void blinkPlayer(int) override {}
     bool ignoreRadioText() override { return false; }
     bool ignoreRadioAudio() override { return false; }
-    bool hasCameraView() override { return false; }
 
     // The frame: vote messages the client received since the last frame,
     // the radio's limiter and the feedback's 0.2 s refresh.
@@ -256,6 +259,11 @@ public:
         if (world::getCurrentGame() != nullptr)
             panels.radio().buildControlPointList();
         panels.radio().updateRateLimit(frameTime);
+        // The view looks out of the placed camera the selection chose.
+        if (auto* game = dynamic_cast<Game*>(world::getCurrentGame())) {
+            world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+            game->updateCameraView(local != nullptr ? local->getCamera() : nullptr);
+        }
         m_refreshTimer += frameTime;
         if (m_refreshTimer >= 0.2f) {
             m_refreshTimer = 0.0f;
@@ -314,6 +322,14 @@ public:
     }
 
 private:
+    // The position the local player controls (his soldier on foot); null without one.
+    static world::IPlayerControlObject* localControl()
+    {
+        world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+        world::IObject* controlled = local != nullptr ? local->getVehicle() : nullptr;
+        return static_cast<world::IPlayerControlObject*>(
+            controlled != nullptr ? world::findPlayerControlObject(controlled) : nullptr);
+    }
     // The records kept since the last frame (of the last ones the views keep), oldest first.
     template <class Record, class Take>
     static void takeNew(const std::vector<Record>& records, int64_t count, int64_t& taken, Take take)

@@ -46,6 +46,13 @@ void TWMenu::clearCameraSelected()
         m_inGameComponents->cameras().clearCameraSelected();
 }
 
+void TWMenu::setCameraTimer(int value)
+{
+    m_cameraTimer = value;
+    if (IPanelGame* game = m_app.panelGame(); game != nullptr && value == 0)
+        game->setCameraTarget(-1);
+}
+
 void TWMenu::playerCalledForArtillery()
 {
     IPanelGame* game = m_app.panelGame();

@@ -343,7 +343,7 @@ void TWMenu::vehicleChanged(const HudFrame& frame)
         elements.vehicle.m_reload.hide();
         elements.weapons.show();
         m_timer = 0;
-        m_cameraTimer = 0;
+        setCameraTimer(0);
         elements.vehicle.m_directionBar.hide();
         elements.vehicle.m_directionBar.m_oldX = elements.vehicle.m_directionBar.m_oldY = DirectionBar::c_noPosition;
         elements.vehicle.m_submarine.hide();

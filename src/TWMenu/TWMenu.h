@@ -138,7 +138,8 @@ public:
     void setOutsideText(const std::u16string& text, int value);
     void setOutsideTime(int value) { m_outsideTime = value; }
     void setCameraTimerText(const std::u16string& text, int value);
-    void setCameraTimer(int value) { m_cameraTimer = value; }
+    // 0 also tells the game to view from no placed camera (MenuCameras.cpp).
+    void setCameraTimer(int value);
     // The desertion warning: "Outside/OutsideText" and "OutsideTime", shown
     // on its screen ("Outside/ShowDesertionScreen").
     void setDesertionSeconds(int seconds) override;

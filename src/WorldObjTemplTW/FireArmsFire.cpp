@@ -472,6 +472,11 @@ void FireArms::spawnProjectile(IPlayer* player, const Mat4& fireMatrix, int32_t 
         return;
     projectile->setAbsoluteMatrix(frame);
     countShot(player, projectile, start);
+    // A camera is listed once its owner and team are known.
+    if (auto* camera = dynamic_cast<Projectile*>(projectile); camera != nullptr && player != nullptr &&
+                                                              camera->isPlacedCamera())
+        if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
+            game->addCamera(camera, player->getId());
     if (IPhysicsNode* node = physicsNodeOf(projectile)) {
         if (t->m_addRootSpeed)
             if (IPhysicsNode* root = physicsNodeOf(getRootParent(this))) {

@@ -248,10 +248,14 @@ void Projectile::leaveProjectileList()
 
 void Projectile::dropFromPlacedList()
 {
-    if (projectileTemplate()->m_damageType != 3)
+    tw::Game* game = currentTwGame();
+    if (game == nullptr)
         return;
-    if (tw::Game* game = currentTwGame())
+    if (projectileTemplate()->m_damageType == 3)
         game->removeProjectile(this);
+    // A camera at rest in its weapon's pool is no camera to look through.
+    if (isPlacedCamera())
+        game->removeCamera(this);
 }
 
 // ---- Ticks ----

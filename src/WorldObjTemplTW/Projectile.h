@@ -117,6 +117,9 @@ class Projectile : public Bundle {
 public:
     // Events the object manager delivers.
     static constexpr int32_t c_eventTimeToLive = 22;
+    // The projectile type of a placed camera, which players of an artillery
+    // position look through while it lies in play.
+    static constexpr int32_t c_projectileTypeCamera = 1;
     static constexpr int32_t c_eventRest = 24;
     // A replicated projectile shows its detonation this long before it rests.
     static constexpr float c_restDelay = 0.2f;
@@ -150,6 +153,8 @@ public:
     float getTimeLeft();
     // Whether the explosion still counts team kills (always with timeToRemoveTK -1).
     bool isTeamKillWindowOpen();
+    // Its template's projectile type is that of a placed camera.
+    bool isPlacedCamera() const { return projectileTemplate()->m_projectileType == c_projectileTypeCamera; }
 
     bool isInFlight() const { return m_inFlight; }
     bool isDone() const { return m_done; }

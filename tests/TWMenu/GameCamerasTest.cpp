@@ -1,10 +1,12 @@
 // The game's placed cameras as the application hands them to the menus'
-// camera selection: order, owner, team, time left, and a camera that goes.
+// camera selection: order, owner, team, time left, and a camera that goes;
+// which positions look through them, and the view that does.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Engine/World/ICamera.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/WorldManagers.h"
@@ -26,10 +28,17 @@ namespace {
 
 class GameCamerasTest : public ::testing::Test {
 protected:
+    // The placed camera: projectile type 1.
+    GameCamerasTest()
+    {
+        if (world::objectTemplateManager->getTemplateByName("GameCamerasShot") == nullptr)
+            halvo::test::runConsole("ObjectTemplate.create Projectile GameCamerasShot\nObjectTemplate.projectileType 1");
+    }
     ~GameCamerasTest() override
     {
         world::playerManager->setLocalPlayer(nullptr);
         for (TWPlayer* player : m_players) {
+            player->setVehicle(nullptr, 0);
             world::playerManager->removePlayer(player);
             player->release();
         }
@@ -61,6 +70,24 @@ protected:
         return camera;
     }
 
+    // A position of a template made of the lines, with a camera that offers
+    // the extern trace view; it stays listed to be freed with the cameras.
+    world::IObject* position(const std::string& lines)
+    {
+        static int s_count = 0;
+        const std::string name = "GameCamerasSeat" + std::to_string(++s_count);
+        halvo::test::runConsole("ObjectTemplate.create Camera " + name + "Eye\nObjectTemplate.CVMExternTrace 1\n"
+                                "ObjectTemplate.create PlayerControlObject " + name + "\n" + lines +
+                                "\nObjectTemplate.addTemplate " + name + "Eye");
+        world::IObjectTemplate* made = world::objectTemplateManager->getTemplateByName(name);
+        world::IObject* object = made != nullptr ? made->createObject() : nullptr;
+        if (object == nullptr)
+            return nullptr;
+        object->init();
+        m_cameras.push_back(object->getId());
+        return object;
+    }
+
     TestGame m_game;
     CurrentGameScope m_current{&m_game};
     tovi::tw::Setup m_setup;
@@ -70,7 +97,6 @@ protected:
 
 TEST_F(GameCamerasTest, TheSelectionStepsThroughTheGamesCamerasAndLosesOneThatGoes)
 {
-    halvo::test::runConsole("ObjectTemplate.create Projectile GameCamerasShot");
     ASSERT_NE(world::objectTemplateManager->getTemplateByName("GameCamerasShot"), nullptr);
     TWPlayer* me = add("Me", 1);
     TWPlayer* scout = add("Scout", 1);
@@ -119,6 +145,88 @@ TEST_F(GameCamerasTest, TheSelectionStepsThroughTheGamesCamerasAndLosesOneThatGo
     EXPECT_EQ(cameras.selectedCameraId(), 0);
     EXPECT_TRUE(cameras.previousCamera()); // from nothing: the last, the scout's second
     EXPECT_EQ(cameras.selectedCameraId(), int(second->getId()));
+}
+
+TEST_F(GameCamerasTest, OnlyAnArtilleryPositionLooksThroughTheTeamsCameras)
+{
+    TWPlayer* me = add("Me", 1);
+    TWPlayer* foe = add("Foe", 2);
+    ASSERT_TRUE(me && foe);
+    world::playerManager->setLocalPlayer(me);
+    tovi::tw::IPanelGame& panels = *m_setup.panels().panelGame();
+    CameraSelection cameras(panels, nullptr);
+    EXPECT_FALSE(panels.hasCameraView()); // on foot, here without even a soldier
+
+    struct Kind {
+        const char* lines;
+        bool view;
+    };
+    const Kind kinds[] = {{"", false},
+                          {"ObjectTemplate.artPos 1", true},
+                          {"ObjectTemplate.subPos 1", false},
+                          {"ObjectTemplate.sonarPos 1", false}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.lines);
+        world::IObject* seat = position(kind.lines);
+        ASSERT_NE(seat, nullptr);
+        me->setVehicle(seat, 0);
+        ASSERT_EQ(me->getVehicle(), seat);
+        EXPECT_EQ(panels.hasCameraView(), kind.view);
+    }
+
+    // In the artillery position: an enemy's camera alone offers nothing to look through.
+    me->setVehicle(position("ObjectTemplate.artPos 1"), 0);
+    ASSERT_TRUE(place(foe));
+    EXPECT_FALSE(cameras.isCameraViewAvailable());
+    ASSERT_TRUE(place(me));
+    EXPECT_TRUE(cameras.isCameraViewAvailable());
+}
+
+TEST_F(GameCamerasTest, TheViewLooksOutOfTheTargetCameraUntilItRests)
+{
+    TWPlayer* me = add("Me", 1);
+    ASSERT_TRUE(me);
+    world::playerManager->setLocalPlayer(me);
+    me->setVehicle(position("ObjectTemplate.artPos 1"), 0);
+    world::ICamera* view = me->getCamera();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->getViewMode(), world::ICamera::c_viewInside);
+
+    world::Projectile* near = place(me);
+    world::Projectile* far = place(me);
+    ASSERT_TRUE(near && far);
+    near->setAbsolutePosition(Vec3(10.0f, 2.0f, 20.0f));
+    far->setAbsolutePosition(Vec3(-40.0f, 5.0f, 60.0f));
+    near->launch();
+
+    struct Step {
+        const world::Projectile* target;
+        int mode;
+        Vec3 eye; // checked while the view looks out of a camera
+    };
+    // Out of one camera, over to the other, back to the view's own mode.
+    const Step steps[] = {{near, world::ICamera::c_viewExternTrace, Vec3(10.0f, 3.5f, 20.0f)},
+                          {far, world::ICamera::c_viewExternTrace, Vec3(-40.0f, 6.5f, 60.0f)},
+                          {nullptr, world::ICamera::c_viewInside, Vec3()}};
+    for (const Step& step : steps) {
+        m_game.setCameraTarget(step.target != nullptr ? int(step.target->getId()) : -1);
+        m_game.updateCameraView(view);
+        EXPECT_EQ(view->getViewMode(), step.mode);
+        if (step.target != nullptr) {
+            EXPECT_LT(view->getExternMatrix()->getTranslation().distance(step.eye), 0.001f);
+        }
+    }
+
+    // The camera's time runs out: it rests and leaves the list, and the view and target let it go.
+    m_game.setCameraTarget(int(near->getId()));
+    m_game.updateCameraView(view);
+    ASSERT_EQ(view->getViewMode(), world::ICamera::c_viewExternTrace);
+    near->rest();
+    world::objectManager->processRemovalList();
+    EXPECT_EQ(m_game.getCameras().size(), 1u);
+    m_game.updateCameraView(view);
+    EXPECT_EQ(m_game.getCameraTarget(), -1);
+    EXPECT_EQ(view->getViewMode(), world::ICamera::c_viewInside);
 }
 
 } // namespace
