@@ -41,6 +41,8 @@ struct MenuPlayer {
     float soldierX = 0, soldierZ = 0;
     // What he controls is an armoured personnel carrier (a kit supply point of its own).
     bool inApc = false;
+    // A single-player game's lives left to him this round; -1 where none are counted.
+    int livesLeft = -1;
 };
 
 // A kit template's texts for one kit index of a team.
