@@ -1,6 +1,7 @@
 // The menu host of a windowed client and what it asks of the application.
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
-#include "Engine/Io/Console.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -12,6 +13,7 @@
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
@@ -23,6 +25,8 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWGame/MenuOptionValues.h"
+#include "TWMenu/CampaignFiles.h"
 #include "TWMenu/HudViewSink.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
@@ -231,10 +235,17 @@ public:
         return readWholeFile(m_setup.getReadPath(path), text);
     }
     std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
-    void runConsoleLine(const std::string& line) override
+    void applyCampaignProgress(const CampaignProgress& progress) override
     {
-        std::string result;
-        io::mainConsole->executeLine(line, result, c_fullAccess);
+        if (!progress.nextLevel.empty())
+            m_setup.serverShell().setCurrentLevel(progress.nextLevel, "GPM_CQ", m_setup.mods().m_currentModName);
+        GameSession& session = m_setup.session();
+        session.m_campaignScore = progress.score.value_or(session.m_campaignScore);
+        if (progress.missionNr)
+            session.m_missionNr = uint32_t(std::max(*progress.missionNr, 0));
+        GeneralOptionValues& general = m_setup.menuOptions().values.general;
+        general.campaignPercentageOfBots = progress.percentageOfBots.value_or(general.campaignPercentageOfBots);
+        general.campaignPercentageOfCpu = progress.percentageOfCpu.value_or(general.campaignPercentageOfCpu);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
     bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.singlePlayer().request(start); }

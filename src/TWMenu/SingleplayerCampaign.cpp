@@ -222,6 +222,7 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
     MenuHost* menu = m_menu;
     m_campaignProfile = profile;
     campaignId = id;
+    m_choices.team = id;
     newCampaignFlag = fresh;
     selectCampaign();
     if (fresh) {
@@ -278,6 +279,7 @@ bool SingleplayerMenu::loadSinglePlayer()
     const GameSettings game = getGameSettings(true);
     SinglePlayerStart start;
     start.levelPath = level->root + level->folderName + "/";
+    start.levelName = level->folderName;
     start.kind = 2;
     start.team = campaignId == 2 ? 2 : 1;
     botRatioForTeam(game, start.team, start.ratioA, start.ratioB);

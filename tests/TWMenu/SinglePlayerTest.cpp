@@ -125,6 +125,32 @@ TEST(CampaignFiles, MapListNamesAndTheFilteredScript)
     EXPECT_EQ(skipped, 3);
 }
 
+// The file's settings as data: a repeated setting keeps its first line, a
+// share outside 0..100 or a word for a number is refused, each kind aloud.
+TEST(CampaignFiles, TheCampaignFileIsReadAsDataWithItsFaultsNamed)
+{
+    halvo::test::MessageCapture capture;
+    const CampaignProgress progress = readCampaignProgress(
+        "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCurrentLevel Demo GPM_CQ halvo\n"
+        "game.setCampaignScores 7\ngame.SETCAMPAIGNSCORES 9\n"
+        "playerStats.setTotBulletsFired Rifle 4\nplayerStats.setTotBulletsFired Pistol 2\n"
+        "game.setCampaignPercentageOfBots 150\ngame.setCampaignPercentageOfCpu 30\n"
+        "game.setCampaignAiSkill many\nrun evil.con\n");
+    EXPECT_EQ(progress.nextLevel, "Ridge");
+    EXPECT_EQ(progress.score, 7);
+    EXPECT_FALSE(progress.percentageOfBots.has_value());
+    EXPECT_EQ(progress.percentageOfCpu, 30);
+    EXPECT_FALSE(progress.aiSkill.has_value());
+    EXPECT_FALSE(progress.missionNr.has_value());
+    for (const char* warning : {"campaign.con: 2 repeated setting line(s) skipped, the first kept",
+                                "campaign.con: 1 line(s) that are not campaign settings skipped",
+                                "campaign.con: game.setCampaignPercentageOfBots 150 outside 0..100, not taken",
+                                "campaign.con: game.setCampaignAiSkill many is no number, not taken"})
+        EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, warning)) << warning;
+    // The last map's file names no next level.
+    EXPECT_EQ(readCampaignProgress("game.setCurrentLevel  GPM_CQ halvo\n").nextLevel, "");
+}
+
 TEST(CampaignFiles, LevelStatisticsAreReadNotRun)
 {
     const CampaignLevelStatistics stats = readLevelStatistics(
@@ -199,9 +225,10 @@ struct FileApp : NoMenuApplication {
         return true;
     }
     std::string getProfileName() override { return profile; }
-    void runConsoleLine(const std::string& line) override { lines.push_back(line); }
+    void applyCampaignProgress(const CampaignProgress& given) override { progress.push_back(given); }
     std::map<std::string, std::string> files;
-    std::vector<std::string> reads, lines;
+    std::vector<std::string> reads;
+    std::vector<CampaignProgress> progress;
     std::string profile = "Custom";
 };
 } // namespace
@@ -216,10 +243,17 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     EXPECT_TRUE(menu.newCampaignFlag);
     EXPECT_FALSE(menu.finishedCampaign);
 
-    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n";
+    // The slot's file is read as data: its settings reach the game and the choices.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n"
+                                              "game.setCampaignNrOfLives 3\ngame.setCampaignScores -4\n";
     menu.selectCampaign();
     EXPECT_FALSE(menu.newCampaignFlag);
-    EXPECT_EQ(app.lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setMissionNr 2"}));
+    ASSERT_EQ(app.progress.size(), 1u);
+    EXPECT_EQ(app.progress[0].nextLevel, "Ridge");
+    EXPECT_EQ(app.progress[0].missionNr, 2);
+    EXPECT_EQ(app.progress[0].score, -4);
+    EXPECT_FALSE(app.progress[0].percentageOfBots.has_value());
+    EXPECT_EQ(menu.choices().campaign.lives, 3);
 
     // The last map's file names no next level: finished.
     app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
