@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -230,9 +232,19 @@ public:
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
     IPanelGame* panelGame() override { return m_setup.panels().panelGame(); }
+    // The saved files come through the read path; the content ("Common/CampaignMapList.con")
+    // through the file manager, loose or in the mod's archives.
     bool readGameFile(const std::string& path, std::string& text) override
     {
-        return readWholeFile(m_setup.getReadPath(path), text);
+        if (readWholeFile(m_setup.getReadPath(path), text))
+            return true;
+        FileInfo info;
+        if (io::fileManager == nullptr || !io::fileManager->getFileInfo(path, info) ||
+            info.size > kov2::Console::c_maxScriptFileSize)
+            return false;
+        text.assign(info.size, '\0');
+        uint32_t read = 0;
+        return info.size == 0 || (io::fileManager->readFile(path, text.data(), info.size, read) && read == info.size);
     }
     std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
     void applyCampaignProgress(const CampaignProgress& progress) override
