@@ -385,6 +385,30 @@ struct CampaignApp : SkirmishApp {
 };
 } // namespace
 
+// A map list entry the mod has no level of is left out aloud, and the
+// campaign goes on over the levels that exist.
+TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
+{
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
+    CampaignApp app;
+    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Gone\n3 Ridge\n";
+    TWMenu host(app);
+    host.start();
+    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
+    halvo::test::MessageCapture capture;
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_EQ(menu.campaignMaps(), (std::vector<std::string>{"Demo", "Ridge"}));
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning,
+                                 "Common/CampaignMapList.con: no level 'Gone', left out of the campaign"));
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_EQ(menu.campaignLevels()->getRowCount(), 2);
+}
+
 // The campaign through its restarts: a fresh start, the confirmations, the
 // end of a map (on, back, again), the final result and a finished slot.
 TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
