@@ -383,22 +383,34 @@ struct CampaignApp : SkirmishApp {
     std::vector<std::string> removed, saved;
     int restartedMaps = 0;
 };
+
+// The demo's two levels with single play on disk, the campaign's map list
+// and the menus over them, started.
+struct CampaignMenus {
+    explicit CampaignMenus(const std::string& mapList)
+    {
+        dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+        dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
+        app.files["Common/CampaignMapList.con"] = mapList;
+        host.start();
+    }
+    SingleplayerMenu& menu() { return *host.menuComponents()->singlePlayer(); }
+
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    CampaignApp app;
+    TWMenu host{app};
+};
 } // namespace
 
 // A map list entry the mod has no level of is left out aloud, and the
 // campaign goes on over the levels that exist.
 TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
 {
-    halvo::test::TempDir dir;
-    halvo::test::WorkingFolder folder{dir.path()};
-    halvo::test::DiskFileManager files;
-    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
-    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
-    CampaignApp app;
-    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Gone\n3 Ridge\n";
-    TWMenu host(app);
-    host.start();
-    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
+    CampaignMenus menus("1 Demo\n2 Gone\n3 Ridge\n");
+    SingleplayerMenu& menu = menus.menu();
+    CampaignApp& app = menus.app;
     halvo::test::MessageCapture capture;
     ASSERT_TRUE(menu.initCampaign());
     EXPECT_EQ(menu.campaignMaps(), (std::vector<std::string>{"Demo", "Ridge"}));
@@ -413,18 +425,12 @@ TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
 // end of a map (on, back, again), the final result and a finished slot.
 TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
 {
-    halvo::test::TempDir dir;
-    halvo::test::WorkingFolder folder{dir.path()};
-    halvo::test::DiskFileManager files;
-    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
-    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
-    CampaignApp app;
-    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
-    TWMenu host(app);
-    host.start();
+    CampaignMenus menus("1 Demo\n2 Ridge\n");
+    CampaignApp& app = menus.app;
+    TWMenu& host = menus.host;
     LevelManager& levels = *host.levels();
     levels.findLevel("Ridge")->allied.campaign = "Hold the ridge";
-    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
+    SingleplayerMenu& menu = menus.menu();
     Debriefing& debriefing = host.inGameComponents()->debriefing();
     ASSERT_TRUE(menu.initCampaign());
     EXPECT_TRUE(menu.newCampaignFlag);
