@@ -362,14 +362,17 @@ bool SingleplayerMenu::nextCampaign()
     Debriefing* screen = m_inGame.debriefing;
     const int state = screen != nullptr ? screen->getState() : 0;
     if (state == c_debriefingFinal) {
-        // The campaign is over: back to the menus.
+        // The campaign is over: back to the menus. A won campaign is kept, as
+        // "Done" keeps it, so that its file says it is over.
+        if (campaignVictory >= 1 && campaignVictory < c_firstDefeat)
+            app().saveCampaign(campaignProfile());
         if (MenuHost* menu = m_menu) {
             menu->setRequestedMenuState(MSMainMenu);
             menu->setStartingGame(SGNone);
             menu->sounds().playMusic(MKMenu);
         }
-        finishedCampaign = true;
         selectCampaign();
+        finishedCampaign = true;
         return true;
     }
     if (state == c_debriefingResult) {

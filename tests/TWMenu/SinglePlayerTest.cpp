@@ -14,6 +14,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuSounds.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SpawnInterface.h"
@@ -484,6 +485,8 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
         {3, 8, false, "+goToInterface 1", 1, 3},      // a final defeat is not kept
         {3, 2, false, "+goToInterface 1", 2, 3},      // a final victory is
         {0, 0, false, "+goToInterface 1", 3, 0},
+        {3, 9, true, nullptr, 3, 3},                  // Next after the final result: to the menus,
+        {3, 1, true, nullptr, 4, 3},                  // a won campaign kept as Done keeps it
     };
     for (const auto& e : ends) {
         app.restarts.clear();
@@ -500,6 +503,12 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
     menu.nextCampaign();
     EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_VICTORY");
     EXPECT_EQ(spNarrow(debriefing.getText()), "DEBRIEFING_ALLIED_TOTAL_VICTORY");
+    EXPECT_EQ(host.sounds().getCurrentMusicKind(), MKVictory);
+    debriefing.setState(2);
+    menu.campaignVictory = 9;
+    menu.doneCampaign();
+    EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_DEFEAT");
+    EXPECT_EQ(host.sounds().getCurrentMusicKind(), MKCampaignLost);
     menu.replayCampaign();
     EXPECT_EQ(app.restartedMaps, 1);
     EXPECT_EQ(debriefing.getState(), 0);

@@ -7,7 +7,8 @@
 # whose file names the second map and whose first map's statistics name
 # the Allies as its winner, and the program restarts into the second map:
 # its campaign screen lists both levels, the second as the one to play.
-# Runs itself under xvfb-run.
+# The second map's end grades the campaign, "Next" shows the final result
+# and then leaves it over. Runs itself under xvfb-run.
 set -u
 
 if [ -z "${HALVO_E2E_XVFB:-}" ]; then
@@ -39,9 +40,12 @@ marker_off() { # marker name, tries
 menu_ask() { # row, number
     printf '%s\necho got%s\n' "$1" "$2" >&"$feed"
     wait_for "Echo: got$2" "$demo/client.out" "$pid" || return 1
-    awk -v asked="> $1" -v until="> echo got$2" '$0 == asked { on = 1; next } $0 == until { on = 0 } on' \
+    awk -v asked="> $1" -v until="> echo got$2" \
+        '$0 == asked { rows = ""; on = 1; next } $0 == until { printf "%s", rows; exit } on { rows = rows $0 "\n" }' \
         "$demo/client.out"
 }
+# A data object's text: the answer's first line (a log line may follow it).
+menu_get() { menu_ask "Menu.get $1" "$2" | head -1; }
 
 pid=""
 trap 'kill $pid 2>/dev/null; [ -n "${HALVO_E2E_KEEP:-}" ] || rm -rf "$e2e_temp"' EXIT
@@ -55,10 +59,10 @@ find_window || exit 1
 menu_click "$(landmark Campaign)"
 check "the campaign marker" 0 "$(marker_off campaign 8)"
 menu_click "$(landmark Allied)"
-check "the Allied side" 2 "$(menu_ask 'Menu.get Campaign/Team' 1)"
+check "the Allied side" 2 "$(menu_get Campaign/Team 1)"
 menu_click "$(landmark New)"
-check "a new campaign" true "$(menu_ask 'Menu.get Campaign/NewCampaignFlag' 2)"
-check "its first level to play" Demo "$(menu_ask 'Menu.rows Campaign/CampaignLevelsList' 3 | tail -1 | awk '{ print $NF }')"
+check "a new campaign" true "$(menu_get Campaign/NewCampaignFlag 2)"
+check "its first level to play" Demo "$(menu_ask 'Menu.rows Campaign/CampaignLevelsList' 3 | grep -a $'\t' | tail -1 | awk '{ print $NF }')"
 menu_click "$(landmark Start)"
 
 e2e_poll 30 "the campaign's start" "$demo/client.err" "$pid" grep -q "Server is up and running" "$demo/client.err" ||
@@ -66,7 +70,7 @@ e2e_poll 30 "the campaign's start" "$demo/client.err" "$pid" grep -q "Server is 
 has_lines "the campaign's lives reach the game" "$demo/client.err" "single-player game: team 2 ratio"
 check "the briefing marker" 0 "$(marker_off briefing 20)"
 check "the side's campaign text" "The Allies' campaign: win here and march on to the next field." \
-    "$(menu_ask 'Menu.get Briefing/BriefingText' 4)"
+    "$(menu_get Briefing/BriefingText 4)"
 menu_click "$(landmark Continue)"
 check "the spawn marker" 0 "$(marker_off spawn 8)"
 
@@ -89,7 +93,22 @@ wait_for "Echo: restarted" "$demo/client.out" "$pid" || check "the restarted con
 find_window || exit 1
 check "the second map's briefing" 0 "$(marker_off briefing 30)"
 rows=$(menu_ask 'Menu.rows Campaign/CampaignLevelsList' 5)
-check "the campaign screen's levels" "Demo Ridge" "$(awk '{ print $NF }' <<<"$rows" | tail -2 | xargs)"
+check "the campaign screen's levels" "Demo Ridge" "$(grep -a $'\t' <<<"$rows" | awk '{ print $NF }' | xargs)"
+
+# The last map's end grades the campaign; "Next" shows its final result,
+# then leaves for the menus with the campaign over.
+menu_click "$(landmark Continue)"
+check "the second map's spawn marker" 0 "$(marker_off spawn 8)"
+printf 'game.setCurrentNumberOfTickets 1 0\n' >&"$feed"
+check "the second map's debriefing" 0 "$(marker_off debriefing 20)"
+check "the campaign graded" 2 "$(menu_get ShowDebriefing 6)"
+menu_click "$(landmark Next)"
+check "the final result shown" 3 "$(menu_get ShowDebriefing 7)"
+has_lines "its splash" "$demo/client.err" "Show splash screen!"
+heading=$(menu_get Debriefing/DebriefingHeading 8)
+holds "the final result names the Allies ($heading)" grep -qE '^Allied (victory|defeat)$' <<<"$heading"
+menu_click "$(landmark Next)"
+check "the campaign over" true "$(menu_get Campaign/FinishedCampaign 9)"
 
 quit_fed client "$feed" "$pid"
 check "no faults" "" "$(faults <(debug_log "$demo") "$demo/client.err" | head -5)"
