@@ -358,6 +358,13 @@ bool SingleplayerMenu::selectCampaign()
         levels->setCurrentLevel(level);
         if (m_system != nullptr)
             setDataText(m_system, m_campaignMap, level->thumbnail);
+    } else if (levels != nullptr) {
+        // Nothing to play: no level is current, so "StartCampaign" starts none.
+        if (!campaignMap.empty())
+            DebugMessage(DTWarning, c_singleplayerSource, __LINE__)
+                << "campaign: no level '" << campaignMap << "' to play";
+        levels->setCurrentLevel(nullptr);
+        m_campaignLevels->clear();
     }
     m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
     m_campaignLevels->setTopRow(m_campaignLevels->getRowCount() - 1);

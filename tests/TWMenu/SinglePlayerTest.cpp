@@ -406,7 +406,8 @@ struct CampaignMenus {
 } // namespace
 
 // A map list entry the mod has no level of is left out aloud, and the
-// campaign goes on over the levels that exist.
+// campaign goes on over the levels that exist; a saved file naming one
+// starts nothing.
 TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
 {
     CampaignMenus menus("1 Demo\n2 Gone\n3 Ridge\n");
@@ -420,6 +421,14 @@ TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
     app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\n";
     menu.selectCampaign();
     EXPECT_EQ(menu.campaignLevels()->getRowCount(), 2);
+    // A saved file naming a map without a level leaves nothing to start.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Gone GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "campaign: no level 'Gone' to play"));
+    EXPECT_EQ(menus.host.levels()->getCurrentLevel(), nullptr);
+    EXPECT_EQ(menu.campaignLevels()->getRowCount(), 0);
+    EXPECT_FALSE(menu.startCampaignAction());
+    EXPECT_TRUE(app.started.empty());
 }
 
 // The campaign through its restarts: a fresh start, the confirmations, the
