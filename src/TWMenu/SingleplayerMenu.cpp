@@ -327,6 +327,11 @@ bool SingleplayerMenu::selectCampaign()
         choices.lives = progress.lives.value_or(choices.lives);
         choices.difficultyLevel = progress.difficulty.value_or(choices.difficultyLevel);
         app().applyCampaignProgress(progress);
+    } else {
+        // A fresh slot carries nothing on from a slot read before.
+        CampaignProgress fresh;
+        fresh.score = fresh.missionNr = 0;
+        app().applyCampaignProgress(fresh);
     }
     newCampaignFlag = !ran;
     finishedCampaign = false;

@@ -247,6 +247,7 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     // The slot's file is read as data: its settings reach the game and the choices.
     app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n"
                                               "game.setCampaignNrOfLives 3\ngame.setCampaignScores -4\n";
+    app.progress.clear();
     menu.selectCampaign();
     EXPECT_FALSE(menu.newCampaignFlag);
     ASSERT_EQ(app.progress.size(), 1u);
@@ -255,6 +256,14 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     EXPECT_EQ(app.progress[0].score, -4);
     EXPECT_FALSE(app.progress[0].percentageOfBots.has_value());
     EXPECT_EQ(menu.choices().campaign.lives, 3);
+    // The other side's slot holds nothing: its score and mission start afresh.
+    menu.choices().team = 1;
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.newCampaignFlag);
+    ASSERT_EQ(app.progress.size(), 2u);
+    EXPECT_EQ(app.progress[1].score, 0);
+    EXPECT_EQ(app.progress[1].missionNr, 0);
+    menu.choices().team = 2;
 
     // The last map's file names no next level: finished.
     app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
