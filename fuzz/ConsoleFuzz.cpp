@@ -31,6 +31,7 @@
 #include "Engine/IoFile/FileManager.h"
 #include "Engine/Math/MathConsoleTypes.h"
 #include "FuzzSupport.h"
+#include "JailFileSystem.h"
 #include "TWMenu/HudElementData.h"
 #include "TWMenu/HudValues.h"
 #include "TWMenu/LevelManager.h"
@@ -39,13 +40,13 @@
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuConsole.h"
 #include "TWMenu/TWMenu.h"
-#include "tests/Engine/IoFile/MemoryFileSystem.h"
 #include "FuzzTarget.h"
 
 using namespace tovi::kov2;
 
 namespace {
 
+using halvo::fuzz::JailFileSystem;
 using halvo::fuzz::require;
 
 // ---- test bindings ----
@@ -82,95 +83,6 @@ ConsoleObjectScope s_public("Public", c_endUserAccess);
 auto s_ping = consoleCommand(fuzzMethods(), "ping", [] { return std::string("pong"); });
 
 // ---- files ----
-
-// A name a console command may change: relative, without a drive and
-// without "..". Written here again so that the check does not trust the
-// code it checks.
-bool insideWorkingFolder(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.substr(start, end - start) == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-// The file manager's base system: files in memory, and every change or copy
-// checked against the working folder. The input's own script can be opened
-// once, so that it cannot run itself over and over.
-class JailFileSystem final : public RefCounted<IFileSystem> {
-public:
-    JailFileSystem() : m_files(new halvo::test::MemoryFileSystem()) {}
-
-    void put(const std::string& name, const std::string& text) { m_files->put(name, text); }
-    void putOnce(const std::string& name, const std::string& text)
-    {
-        m_files->put(name, text);
-        m_once = halvo::test::MemoryFileSystem::key(name);
-    }
-
-    INonlinearStream* open(const std::string& name, int mode, int access, uint32_t options) override
-    {
-        if (mode != OMOpenExisting || access != OARead)
-            jail("open for writing", name);
-        INonlinearStream* stream = m_files->open(name, mode, access, options);
-        if (stream != nullptr && !m_once.empty() && halvo::test::MemoryFileSystem::key(name) == m_once) {
-            m_files->deleteFile(m_once);
-            m_once.clear();
-        }
-        return stream;
-    }
-    bool exists(const std::string& name) override { return m_files->exists(name); }
-    bool deleteFile(const std::string& name) override
-    {
-        jail("delete", name);
-        return m_files->deleteFile(name);
-    }
-    bool moveFile(const std::string& from, const std::string& to) override
-    {
-        jail("move from", from);
-        jail("move to", to);
-        return m_files->moveFile(from, to);
-    }
-    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override
-    {
-        jail("copy from", from);
-        jail("copy to", to);
-        return m_files->copyFile(from, to, failIfExists);
-    }
-    bool readFile(const std::string& name, void* buffer, uint32_t size, uint32_t& read) override
-    {
-        return m_files->readFile(name, buffer, size, read);
-    }
-    bool writeFile(const std::string& name, const void* data, uint32_t size, bool overwrite) override
-    {
-        jail("write", name);
-        return m_files->writeFile(name, data, size, overwrite);
-    }
-    uint32_t listDirectory(const std::string& directory, bool recursive, std::vector<FileInfo>& list) override
-    {
-        return m_files->listDirectory(directory, recursive, list);
-    }
-    bool getFileInfo(const std::string& name, FileInfo& info) override { return m_files->getFileInfo(name, info); }
-    bool getFullPath(std::string& name) override { return m_files->getFullPath(name); }
-    void update() override {}
-
-private:
-    static void jail(const char* what, const std::string& name)
-    {
-        require(insideWorkingFolder(name), what, name);
-    }
-
-    RefPtr<halvo::test::MemoryFileSystem> m_files;
-    std::string m_once;
-};
 
 // Scripts the input may run or include: blocks, arguments, results,
 // includes of each other and of themselves.

@@ -357,7 +357,8 @@ void writeAssemblerReloadSeeds(const std::string& dir)
 }
 
 // Object editor lines (see ObjectEditorFuzz.cpp): a pick of the middle box
-// and every mode's keys, drags and clicks; the editor keys; bad arguments.
+// and every mode's keys, drags and clicks; the editor keys; bad arguments;
+// "Editor" lines over the layers and the saves, loads and deletes.
 void writeObjectEditorSeeds(const std::string& dir)
 {
     const std::string pick = "addMousePos 0 0\naddMouseLeft\naddMouseLeft 0\n";
@@ -373,6 +374,21 @@ void writeObjectEditorSeeds(const std::string& dir)
                                      "addMousePos 0 0\naddMouseLeft\n#t\naddKeyUp 55\naddMousePos 0.2 0\naddMouseLeft\n#t\n");
     save(dir + "/link_keys.txt", "addKeyUp 57\naddMousePos -0.2 0\naddMouseLeft\naddMousePos 0.2 0\naddMouseLeft\n#t\n"
                                  "addKeyUp 49\naddMousePos -0.2 0\naddMouseLeft\naddKeyUp 56\naddKeyUp 48\naddKeyUp 46\n#t\n#h\n");
+    save(dir + "/editor_layers.txt", "#e createNewLayer Trees\n#e createNewLayer Rocks\n#e hideLayer\n#e hideLayer main\n"
+                                     "#e renameLayer Stones\n#e removeLayer Trees\n#e setActiveLayerId 1\n"
+                                     "#e setActiveLayer Stones\n#e showLayer Stones\n#e listLayers\n#e getActiveLayer\n"
+                                     "#e getActiveLayerId\n#e setActiveLayerId 128\n#e removeLayer main\n"
+                                     "#e renameLayer x main\n#e deleteAllLayers\n#e setActiveLayer\n"
+                                     "#e createNewLayer \"\"\n#e createNewLayer Z\n#e renameLayer a b c\n#e listLayers\n");
+    const std::string files = "#e getActiveObject\n#e setActiveObjectTemplate FuzzBox\n#e listObjects\n"
+                              "#e saveAllObjects\n#e saveAllTemplatesAndObjects\n#e saveSpawners 1 0 1\n"
+                              "#e saveVehicles 1\n#e saveAllObjects temp/All.con\n#e loadAllObjects\n"
+                              "#e saveAllUsedTemplates temp/Used.con\n#e saveTemplateTreeStructure FuzzBox t.txt\n"
+                              "#e saveFolderToArchive temp 1 0\n#e saveAllObjects ../x.con\n";
+    const std::string deletes = "#e moveCameraToActiveObject\n#e moveActiveObjectToCamera\n#e deleteObject\n"
+                                "addMouseLeft\n#t\n#e loadAllTemplatesAndObjects\n#h\n#e deleteAllObjects\n"
+                                "addMousePos 0 0\naddMouseLeft\n#e deleteTemplate FuzzBox\n#t\n";
+    save(dir + "/editor_files.txt", pick + files + deletes);
     save(dir + "/bad.txt", "addMousePos nan 0\naddMousePos 1e39 -1e39\naddMousePos 0.5/0.5\naddMouseLeft 2 Bogus\n"
                            "addKeyUp 99999999999\naddKeyUp -1\naddKeyDown 50 Alt\nsetLimits 1\ninvertMouse 1\n"
                            "setRandMinScale 1/2\nenableRandScale 3\nsetMouseSensitivity 0\n#h\n");

@@ -6,11 +6,16 @@
 //
 //   "#t"            a tick: removed objects go, the cullers take in what moved
 //   "#h"            a frame's input: the editor's view placed at the camera
+//   "#e <line>"     "Editor." followed by the line: the administration's
+//                   selections, deletes, saves and loads, and the layer table
 //   anything else   "ObjectEditor." followed by the line, with full rights
 //
-// After every line the world's count of live objects may have changed only
-// by a click in the Create, Delete or Replace mode or by a key (Delete,
-// '.', '8'); no line may crash or leave a non-number position.
+// No line may crash or leave a non-number position; after an "ObjectEditor"
+// line the world's count of live objects may have changed only by a click in
+// the Create, Delete or Replace mode or by a key (Delete, '.', '8'), and after
+// an "Editor" line the layer list names only named entries, in order. Files
+// live in memory: a command that would write outside the working folder
+// stops the run.
 #include <cctype>
 #include <cmath>
 #include <cstddef>
@@ -27,12 +32,16 @@
 #include "Engine/Geom/NullGeometry.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/Input.h"
+#include "Engine/IoFile/FileManager.h"
+#include "Engine/ToolObject/EditorLayers.h"
+#include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/ToolObjectEditor/ObjectEditor2.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/ObjectRef.h"
 #include "Engine/World/WorldManagers.h"
 #include "FuzzTarget.h"
+#include "JailFileSystem.h"
 #include "ToolWorldInput.h"
 
 namespace tovi::kov2 {
@@ -76,6 +85,10 @@ public:
     void reset()
     {
         world::objectManager->clearWorld();
+        // An "Editor" line of an earlier input may have deleted the template.
+        m_box = world::objectTemplateManager->getTemplateByName("FuzzBox");
+        if (m_box == nullptr)
+            makeBox();
         const Vec3 places[] = {{-4, 0, 20}, {0, 0, 20}, {4, 0, 20}, {0, 3, 25}};
         IObject* boxes[4] = {};
         for (int i = 0; i < 4; ++i) {
@@ -107,8 +120,14 @@ private:
                                      createModule_Engine_GeomBase(), createModule_Engine_RendMisc(),
                                      createModule_Engine_ToolObject(), createModule_Engine_ToolObjectEditor()});
         // A generated ball gives the boxes a size and a geometry scale.
-        for (const char* line : {"GeometryTemplate.create SimpleGeom FuzzBall", "ObjectTemplate.create SimpleObject FuzzBox",
-                                 "ObjectTemplate.geometry FuzzBall", "ObjectTemplate.hasCollisionPhysics 1"})
+        run("GeometryTemplate.create SimpleGeom FuzzBall");
+    }
+
+    void makeBox()
+    {
+        for (const char* line :
+             {"ObjectTemplate.create SimpleObject FuzzBox", "ObjectTemplate.geometry FuzzBall",
+              "ObjectTemplate.hasCollisionPhysics 1"})
             run(line);
         m_box = world::objectTemplateManager->getTemplateByName("FuzzBox");
     }
@@ -135,6 +154,25 @@ bool startsWith(const std::string& text, const std::string& prefix)
     return true;
 }
 
+// Indices of named entries only, in order; the active index in range.
+void checkLayers(const std::string& line)
+{
+    const EditorLayers& layers = objectTemplateAdm().layers();
+    const int active = layers.getActiveLayerId();
+    require(active >= -1 && active < EditorLayers::c_layerCount, "the active layer index left the table", line);
+    const std::string list = layers.listLayers();
+    int last = -1;
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = list.find('\n', start);
+        require(end != std::string::npos, "a layer line without its end", line);
+        const int index = std::atoi(list.c_str() + start);
+        require(index > last && index < EditorLayers::c_layerCount && !layers.layer(index).name.empty(),
+                "a layer line out of order or for a free entry", line);
+        last = index;
+        start = end + 1;
+    }
+}
+
 void checkPositions(const std::string& line)
 {
     for (const auto& [id, object] : world::objectManager->getAllObjects()) {
@@ -151,6 +189,14 @@ HALVO_FUZZ_TARGET(object_editor)(const uint8_t* data, size_t size)
         setDebugHandler(type, &quiet);
     EditorWorld& world = EditorWorld::get();
     world.reset();
+    ObjectTemplateAdm& adm = objectTemplateAdm();
+    adm.layers() = EditorLayers();
+    adm.setSaveVehicles(false);
+    RefPtr<halvo::fuzz::JailFileSystem> files(new halvo::fuzz::JailFileSystem());
+    RefPtr<FileManager> manager(new FileManager());
+    manager->setBaseSystem(files.get());
+    IFileManager* previousFiles = io::fileManager;
+    io::fileManager = manager.get();
     RefPtr<ObjectEditor2> editor(new ObjectEditor2());
     editor->setActive(true);
     io::PlayerInput playerInput;
@@ -174,6 +220,12 @@ HALVO_FUZZ_TARGET(object_editor)(const uint8_t* data, size_t size)
             editor->handleInput(0.02f, playerInput, gameInput, world.camera.get());
             continue;
         }
+        if (line.rfind("#e ", 0) == 0) {
+            run("Editor." + line.substr(3));
+            checkLayers(line);
+            checkPositions(line);
+            continue;
+        }
         const std::string mode = editor->getModeName();
         const size_t before = liveObjects();
         run("ObjectEditor." + line);
@@ -184,5 +236,6 @@ HALVO_FUZZ_TARGET(object_editor)(const uint8_t* data, size_t size)
     editor->setActive(false);
     editor.reset();
     world::objectManager->clearWorld();
+    io::fileManager = previousFiles;
     return 0;
 }

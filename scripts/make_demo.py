@@ -3005,6 +3005,11 @@ def level_kits():
     return kits
 
 
+# The combat area's corners (x, z): the terrain's edges, which the bots'
+# aircraft turns back short of. A soldier beyond them is warned, then hurt.
+COMBAT_AREA = (0, 0, 512, 512)
+
+
 def ticket_lines():
     """A round's tickets and their bleed, for 16 players (the server's
     ticket ratio scales the tickets): a team whose opponent holds a base and
@@ -3061,6 +3066,7 @@ def level_files(name, seed):
             f"game.autoSpawnBots {0 if DUEL or NO_BOTS else 1}",
             "game.materialToGiveDamage 9",
             "endIf",
+            "game.setActiveCombatArea %g %g %g %g" % COMBAT_AREA,
             "game.isAiLevel -> v_ai",
             "if v_ai == 1",
             "run AI/AISetup.con",

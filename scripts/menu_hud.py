@@ -30,6 +30,8 @@ HUD_HEALTH = (16, 568, 160, 16)
 HUD_AMMO = (624, 568, 160, 16)
 HUD_AMMO_TEXT = (624, 540, 160, 20)
 HUD_SEATS = (16, 540, 16, 16)
+# The desertion warning: its text (two lines), and below it the seconds left.
+HUD_DESERTION = (250, 120, 300, 84)
 # The tool tip: its heading, its text (three lines), its ten key lines and
 # the footer with the close key's picture.
 HUD_TOOL_TIP = (500, 214, 290, 232)
@@ -43,6 +45,7 @@ HUD_HEALTH_FILL = (200, 50, 40)
 HUD_AMMO_FILL = (220, 190, 60)
 HUD_BAR_BACK = (50, 50, 50)
 HUD_TIP_BACK = (30, 40, 60)
+HUD_DESERTION_BACK = (130, 30, 30)
 
 # The texts of the lexicon keys the HUD and its components show.
 TEXTS = [
@@ -57,6 +60,7 @@ TEXTS = [
     ("DEATH", "died"),
     ("TEAM_KILL", "killed a team mate"),
     ("GAME_PAUSE", "Game paused"),
+    ("DESSERTION_MESSAGE", "Back to the combat area! Seconds left:"),
     ("INFO_MESSAGE_GAME_NOT_STARTED", "Waiting for players:"),
     ("INFO_MESSAGE_GAME_IS_RESTARTING", "The round is restarting"),
     ("TIME_TO_SPAWN", "Time to spawn"),
@@ -206,7 +210,12 @@ def screens(file, demo):
         *key_lines,
         at((x + 8, footer + 2, 16, 16), make("PictureNode", None, {"Picture": HUD_TIP_KEY_PICTURE})),
         text((x + 30, footer, w - 38, 20), "ToolTip/ToolTipFooter", small))}))
+    # Over the world while the player is outside the combat area.
+    x, y, w, h = HUD_DESERTION
+    desertion = shown_when("Outside/ShowDesertionScreen", at(HUD_DESERTION, square(HUD_DESERTION_BACK)),
+                           text((x + 8, y + 6, w - 16, 44), "Outside/OutsideText", centred=True),
+                           text((x + 8, y + 54, w - 16, 24), "Outside/OutsideTime", centred=True))
     hud = make("NameNode", "Hud")
     hud.values["Next node"] = chain(demo.menu_marker("hud"), *tickets, chat, *messages, crosshair,
-                                    *bars, dots, tool_tip)
+                                    *bars, dots, tool_tip, desertion)
     return [hud]

@@ -48,7 +48,6 @@ VALUES = {
                        ("Minimap transparency", "IntData", "Options/General/MinimapTransparency")],
     "Video": [("Detail texture", "IntData", "Options/Video/DetailTexture"),
                      ("View distance", "IntData", "Options/Video/Viewdistance"),
-                     ("Effects quality", "IntData", "Options/Video/EffectsQuality"),
                      ("Performance", "IntData", "Options/Video/Performance")],
     "Sound": [("Voices", "IntData", "Options/Sound/Channel"),
                      ("Master volume", "IntData", "Options/Sound/MasterVolume"),
@@ -256,6 +255,46 @@ def controls_nodes(demo):
     return nodes
 
 
+# The video page's settings a click changes, in rows below the display
+# mode's label: label, data, step (0 for a flag that a click turns over),
+# lowest and highest value. The gamma shows at once; the rest on "Save".
+VIDEO_SETTINGS = [("Gamma", "FloatData", "Options/Video/GammaFactor", 0.1, 0.5, 2.0),
+                  ("Graphics", "IntData", "Options/Video/GraphicsQuality", 1, 1, 3),
+                  ("Effects", "IntData", "Options/Video/EffectsQuality", 1, 1, 3),
+                  ("Light maps", "BoolData", "Options/Video/Lightmaps", 0, 0, 1),
+                  ("Full screen", "BoolData", "Options/Video/FullScreen", 0, 0, 1)]
+
+
+def video_setting_rect(name, part):
+    """A video setting's "-" (part 0) and "+" (part 1) buttons, or the flag's
+    button (part 0), from the top left. The two flags share the last row."""
+    index = [row[0] for row in VIDEO_SETTINGS].index(name)
+    if VIDEO_SETTINGS[index][3]:
+        return 180 + 86 * part, 296 + 30 * index, 26, 24
+    return 120 + 196 * (index - 3), 386, 64, 24
+
+
+def video_setting_nodes(demo):
+    make = demo.lumo_writer.make
+    nodes = []
+    for label, kind, path, step, low, high in VIDEO_SETTINGS:
+        x, y, _, _ = video_setting_rect(label, 0)
+        if not step:
+            nodes.append(small_text(demo, x - 100, y + 6, 98, 18, label))
+            toggle = make("ToggleVariableAction", None, {"Variable": make(kind, path)})
+            nodes.append(small_button(demo, (x, y, 64, 24), [toggle], data=make(kind, path)))
+            continue
+        nodes.append(small_text(demo, 20, y + 6, 150, 18, label))
+        for part, (words, change, limit) in enumerate((("-", -step, low), ("+", step, high))):
+            modify = make("ModifyVariableAction", None, {"Variable": make(kind, path), "Modify value": float(change),
+                                                         "Limit value": float(limit)})
+            nodes.append(small_button(demo, video_setting_rect(label, part), [modify], words))
+        # The value's first five characters, between the buttons.
+        nodes.append(demo.menu_placed(x + 30, y - 8, 54, 36, make("ClipNode", None, {
+            "Next node": small_text(demo, 0, 14, 110, 18, data=make(kind, path))})))
+    return nodes
+
+
 def set_path(demo, node):
     """Shows the screen at once (no fade)."""
     make = demo.lumo_writer.make
@@ -311,6 +350,8 @@ def page(demo, index, name, marker, title):
         nodes.append(demo.host_button(label, function, action_rect(column)))
     if name == "Controls":
         nodes += controls_nodes(demo)
+    if name == "Video":
+        nodes += video_setting_nodes(demo)
     shown = make("EqualData", None, {"Data 1": page_number(demo), "Data 2": demo.menu_value(index)})
     # Forked off the screen's chain: the cull hides only its own page.
     return make("SplitNode", None, {"Split node": make("CullNode", None, {"Data": shown,

@@ -29,7 +29,9 @@ MAP_ICONS = [("Minimap/Icon_mapbar_small.tga", (40, 40, 40), 32),
              ("Minimap/map_circle.tga", (255, 255, 0), 16),
              ("Minimap/map_medic.tga", (255, 255, 255), 16),
              ("Minimap/map_engineer.tga", (255, 255, 255), 16),
-             ("conp_neutral.tga", (200, 200, 200), 16)]
+             ("conp_neutral.tga", (200, 200, 200), 16),
+             # An artillery call's view on the map: a ring as wide as the view.
+             ("Minimap/artillery_minimap_camview_128x128.tga", (255, 255, 255), 128)]
 MAP_SIDE = 128
 # Each team's map pictures, as its soldier template names them (team 1
 # red, team 2 blue): its control points (a base's at twice the size) and
@@ -274,7 +276,7 @@ def files(demo):
         out["Levels/%s/Textures/InGameMap.tga" % name] = demo.targa(demo.level_map_picture(values, MAP_SIDE, water),
                                                                    depth=24)
     for icon, colour, side in MAP_ICONS:
-        picture = (_ring(colour, side) if "ring" in icon or "circle" in icon
+        picture = (_ring(colour, side) if "ring" in icon or "circle" in icon or "camview" in icon
                    else _frame(colour, side) if "mapbar" in icon else _flat(colour, side))
         out["menu/Texture/" + icon] = demo.targa(picture)
     for _, icon, colour in KITS:

@@ -47,6 +47,8 @@ MENUS = [
 GAME = [
     ("SCOUT", "Scout"),
     ("PLAYER_CALLED_FOR_ARTILLERY", "Artillery called in"),
+    # "<caller> called for artillery (time left: <seconds>)"
+    ("CALLED_FOR_ARTILLERY", "called for artillery (time left"),
     ("TOTAL_VICTORY", "Total victory"),
     ("MAJOR_VICTORY", "Major victory"),
     ("MINOR_VICTORY", "Minor victory"),

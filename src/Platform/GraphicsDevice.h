@@ -239,6 +239,11 @@ public:
     virtual bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;
     // The same from the window's back buffer, whatever target is bound.
     virtual bool readWindowBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) = 0;
+    // A gamma step over the whole window's back buffer, whatever target is
+    // bound: each colour channel c (0 to 1) becomes c^(1 / gamma), so a gamma
+    // above 1 brightens the picture. False when refused (a gamma that is not
+    // a number above 0) or when the device cannot draw.
+    virtual bool applyGamma(float) = 0;
     // Draws go to level 0 of a colour texture and a depth texture (0 and 0:
     // the window's own buffers); false when the pair cannot be drawn into.
     virtual bool setRenderTarget(uint32_t, uint32_t) = 0;

@@ -148,10 +148,22 @@ std::list<world::IObject*> liveObjects(const std::list<world::ObjectRef>& list)
 
 void setArtilleryCallHandler(ArtilleryCallHandler handler) { s_artilleryCall = handler; }
 
-void Game::addProjectile(IObject* projectile)
+namespace {
+
+void announceCallOf(int32_t playerId)
+{
+    world::IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
+    if (local != nullptr && local->getId() == playerId && s_artilleryCall != nullptr)
+        s_artilleryCall();
+}
+
+} // namespace
+
+void Game::addProjectile(IObject* projectile, int32_t firingPlayerId)
 {
     removeProjectile(projectile);
     m_projectiles.push_front(projectile);
+    announceCallOf(firingPlayerId);
 }
 
 // Entries of freed projectiles go too.
@@ -168,9 +180,7 @@ void Game::addCamera(IObject* camera, int32_t ownerPlayerId)
         return;
     dropFromList(m_cameras, nullptr);
     m_cameras.push_back(entry);
-    IPlayer* local = world::playerManager != nullptr ? world::playerManager->getLocalPlayer() : nullptr;
-    if (local != nullptr && local->getId() == ownerPlayerId && s_artilleryCall != nullptr)
-        s_artilleryCall();
+    announceCallOf(ownerPlayerId);
 }
 
 std::list<Game::IObject*> Game::getCameras()

@@ -87,8 +87,11 @@ public:
         return mode;
     }
     virtual int32_t getGamePlayMode() { return m_gamePlayMode; }
-    // Listed once, newest first; a projectile freed without leaving the list is left out.
-    virtual void addProjectile(IObject* projectile);
+    // The artillery calls (placed markers): listed once, newest first; a
+    // projectile freed without leaving the list is left out. One the local
+    // player fired is his call for artillery, which the installed handler
+    // announces.
+    virtual void addProjectile(IObject* projectile, int32_t firingPlayerId);
     virtual void removeProjectile(IObject* projectile);
     virtual std::list<IObject*> getProjectiles();
     // A placed camera joins the list once, in the order placed; one the local
@@ -104,8 +107,10 @@ public:
     virtual std::string listPlayers();
     virtual void enableScope(int32_t);
     virtual int32_t getSharedCounter() { return m_sharedCounter; }
-    virtual void setSmallNumber(uint8_t value) { m_smallNumber = value; }
-    virtual uint8_t getSmallNumber() { return m_smallNumber; }
+    // Seconds a player may stay outside the combat area before it hurts
+    // (the desertion warning's limit): the server's, sent to its clients.
+    virtual void setDesertionLimit(uint8_t seconds) { m_desertionLimit = seconds; }
+    virtual uint8_t getDesertionLimit() { return m_desertionLimit; }
     void setIsAiLevel(bool aiLevel) override { m_aiLevel = aiLevel; }
     bool isAiLevel() override { return m_aiLevel; }
     virtual bool killPlayerById(int32_t playerId) { return getPlayer(playerId) != nullptr; }
@@ -245,7 +250,7 @@ protected:
     int32_t m_teamStartValues[2] = {0, 0};
     int32_t m_playersNeededToStart = 2;
     bool m_startConditionMet = false;
-    uint8_t m_smallNumber = 0;
+    uint8_t m_desertionLimit = 0;
     int32_t m_sharedCounter = 0;
     std::list<IObject*> m_createdObjects;
     int32_t m_timeLimit = 0;

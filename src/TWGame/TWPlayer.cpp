@@ -369,7 +369,7 @@ void TWPlayer::resetStatistics()
     m_game.roundSpawns = 0;
     m_playStartTime = -99999.0f;
     m_game.hudTimer = 0.0f;
-    m_elapsed = 0.0f;
+    m_timeOutside = 0.0f;
 }
 
 float TWPlayer::getVehicleHp()
@@ -400,7 +400,7 @@ void TWPlayer::fillRecord(StateRecord& record)
     record.altFire = m_altFire;
     record.ping = m_ping;
     record.spawnTimer = m_spawnTimer > 0.0f ? wireInt(m_spawnTimer) : 0;
-    record.elapsed = wireInt(std::floor(m_elapsed));
+    record.timeOutside = wireInt(std::floor(m_timeOutside));
     std::copy(std::begin(m_bytes), std::end(m_bytes), std::begin(record.bytes));
     record.lastByte = m_lastByte;
     record.ready = m_ready;
@@ -434,7 +434,7 @@ uint32_t TWPlayer::takeSnapshot()
     flag(now.altFire != old.altFire, SBAltFire);
     flag(now.ping != old.ping, SBPing);
     flag(now.positionState != old.positionState || now.positionFlag != old.positionFlag, SBPositionState);
-    flag(now.elapsed != old.elapsed, SBElapsed);
+    flag(now.timeOutside != old.timeOutside, SBTimeOutside);
     flag(now.bytes[0] != old.bytes[0], SBByte0);
     flag(now.bytes[1] != old.bytes[1], SBByte1);
     flag(now.bytes[2] != old.bytes[2], SBByte2);
@@ -473,8 +473,8 @@ bool TWPlayer::writeState(BitStream& stream, uint32_t mask)
         writeRanged(stream, r.positionState, c_positionStates - 1);
         stream.writeBool(r.positionFlag);
     }
-    if (mask & SBElapsed)
-        writeRanged(stream, r.elapsed, 255);
+    if (mask & SBTimeOutside)
+        writeRanged(stream, r.timeOutside, 255);
     for (int i = 0; i < 3; ++i)
         if (mask & (SBByte0 << i))
             writeRanged(stream, r.bytes[i], 255);
@@ -561,7 +561,7 @@ void TWPlayer::readState(BitStream& stream, float timeStamp, bool reset)
             r.positionFlag = flag;
         }
     });
-    field(mask, SBElapsed, [&] { ranged(r.elapsed, 255); });
+    field(mask, SBTimeOutside, [&] { ranged(r.timeOutside, 255); });
     for (int i = 0; i < 3; ++i)
         field(mask, SBByte0 << i, [&] { ranged(r.bytes[i], 255); });
     field(mask, SBLastByte, [&] { ranged(r.lastByte, 255); });
@@ -611,8 +611,8 @@ void TWPlayer::applyRecord(const StateRecord& r, uint32_t mask)
         m_altFire = r.altFire;
     if (mask & SBSpawnTimer)
         m_spawnTimer = static_cast<float>(r.spawnTimer);
-    if (mask & SBElapsed)
-        m_elapsed = static_cast<float>(r.elapsed);
+    if (mask & SBTimeOutside)
+        m_timeOutside = static_cast<float>(r.timeOutside);
     if (mask & SBPositionState)
         if (IPositionState* state = positionStateOf(getPosition()))
             state->setState(r.positionState, 0, r.positionFlag);

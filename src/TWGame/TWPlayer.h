@@ -88,8 +88,6 @@ struct PlayerGameFields {
     std::map<int32_t, int32_t> destroyedRound;
     std::map<int32_t, int32_t> destroyedGame;
     float hudTimer = 0.0f;
-    // Seconds spent outside the combat area.
-    float timeOutside = 0.0f;
     double lastDropTime = -99999.0;
     // The vehicle he came from when he took a seat of the one he last left again; -1 for none.
     int32_t cameFromVehicleId = -1;
@@ -130,7 +128,7 @@ public:
         SBAltFire = 1u << 15,
         SBPing = 1u << 16,
         SBPositionState = 1u << 18,
-        SBElapsed = 1u << 19,
+        SBTimeOutside = 1u << 19,
         SBByte0 = 1u << 20,
         SBByte1 = 1u << 21,
         SBByte2 = 1u << 22,
@@ -152,7 +150,7 @@ public:
         bool altFire = false;
         int32_t ping = 0;
         int32_t spawnTimer = 0;
-        int32_t elapsed = 0;
+        int32_t timeOutside = 0;
         int32_t bytes[3] = {0, 0, 0};
         int32_t lastByte = 0;
         bool ready = false;
@@ -270,8 +268,10 @@ public:
     void setPing(int32_t milliseconds);
     float getSpawnTimer() const { return m_spawnTimer; }
     void setSpawnTimer(float seconds) { m_spawnTimer = seconds; }
-    float getElapsed() const { return m_elapsed; }
-    void setElapsed(float seconds) { m_elapsed = seconds; }
+    // Seconds outside the combat area (the server's count; a client has
+    // them in whole seconds): the desertion warning counts them down.
+    float getTimeOutside() const { return m_timeOutside; }
+    void setTimeOutside(float seconds) { m_timeOutside = seconds; }
     int32_t getKit() const { return m_bytes[0]; }
     void setKit(int32_t kit) { m_bytes[0] = kit; }
     int32_t getByteValue(int index) const { return m_bytes[index]; }
@@ -383,7 +383,7 @@ private:
     bool m_flagA = false;
     int32_t m_ping = 0;
     float m_spawnTimer = -1.0f;
-    float m_elapsed = 0.0f;
+    float m_timeOutside = 0.0f;
     int32_t m_bytes[3] = {0, 0, 0};
     int32_t m_lastByte = 0;
     float m_playStartTime = -99999.0f;

@@ -1,5 +1,5 @@
 // The commands that tune the picture: view distance and fog, colours of the
-// sun and the sky, the draw switches and the shadow count. They live on the
+// sun and the sky, the draw switches, the shadow count and the gamma. They live on the
 // render set-up and exist while the application object does.
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/GeomBase/AnimatedMeshInstance.h"
@@ -8,6 +8,8 @@
 #include "TWMainNewRend/Setup.h"
 #include "TWMainNewRend/ShadowManager.h"
 #include "TWMainNewRend/TWMainConsole.h"
+#include "TWMenu/MenuComponents.h"
+#include "TWMenu/OptionsPages.h"
 
 namespace tovi::tw {
 
@@ -129,6 +131,16 @@ auto s_extrapolateFrame = renderFlag(GCGRendererEndUser, "extrapolateFrame", &Re
 auto s_lockFps = consoleInstanceVariable(twMainConsoleMethods(GCGRendererEndUser), "lockFps", &consoleClientShell,
                                          &ClientShell::m_frameRateLimit);
 auto s_mipMapBias = renderFlag(GCGRendererEndUser, "mipMapBias", &RenderSetup::m_mipMapBias);
+// The menus' video options keep the gamma factor and hand it to the renderer.
+VideoOptions* videoOptions()
+{
+    MenuComponents* menus = theSetup != nullptr ? theSetup->clientShell().getMenuComponents() : nullptr;
+    return menus != nullptr ? menus->videoOptions() : nullptr;
+}
+auto s_gammaFactor = consoleInstanceProperty(
+    twMainConsoleMethods(GCGRendererEndUser), "gammaFactor", &videoOptions,
+    [](VideoOptions& video) { return video.getGammaFactor(); },
+    [](VideoOptions& video, float factor) { video.setGammaFactor(factor); });
 
 } // namespace gameConsoleRendererLocal
 } // namespace

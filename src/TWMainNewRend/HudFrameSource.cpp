@@ -153,9 +153,45 @@ void gatherDepth(world::PlayerControlObject& seat, HudFrame& frame)
         frame.waterDepth = geom::terrainBase->getWaterLevel(at.x, at.z) - geom::terrainBase->getHeight(at.x, at.z);
 }
 
+void copyRow(const Vec3& row, float out[3]) { out[0] = row.x, out[1] = row.y, out[2] = row.z; }
+
+// The seat's first gun, the vehicle body it turns on and the seat's bar
+// settings (traverse half-range dirBarXScale, elevation limits
+// dirBarYScaleMin and dirBarYScaleMax, resting elevation dirBarYScaleBelow,
+// traverse offset dirBarRotate); the target is the placed marker the view
+// looks through.
+void gatherGun(world::PlayerControlObject& seat, Game* game, HudFrame& frame)
+{
+    world::IObject* gun = seat.getWeapons().empty() ? nullptr : seat.getWeapons().front();
+    auto* seatTemplate = dynamic_cast<world::PlayerControlObjectTemplate*>(seat.getTemplate());
+    if (gun == nullptr || seatTemplate == nullptr)
+        return;
+    world::IObject* body = world::getRootParent(&seat) != nullptr ? world::getRootParent(&seat) : &seat;
+    HudArtilleryGun& out = frame.gun;
+    out.present = true;
+    const Mat4& g = gun->getAbsoluteMatrix();
+    copyRow(g.getRow(0), out.right), copyRow(g.getRow(1), out.up), copyRow(g.getRow(2), out.forward);
+    out.x = g.getTranslation().x, out.z = g.getTranslation().z;
+    const Mat4& v = body->getAbsoluteMatrix();
+    copyRow(v.getRow(0), out.bodyRight), copyRow(v.getRow(1), out.bodyUp), copyRow(v.getRow(2), out.bodyForward);
+    out.bodyX = v.getTranslation().x, out.bodyZ = v.getTranslation().z;
+    out.halfRange = seatTemplate->m_dirBarXScale;
+    out.minElevation = seatTemplate->m_dirBarYScaleMin;
+    out.maxElevation = seatTemplate->m_dirBarYScaleMax;
+    out.restElevation = seatTemplate->m_dirBarYScaleBelow;
+    out.traverseOffset = seatTemplate->m_dirBarRotate;
+    world::IObject* target = game != nullptr && game->getCameraTarget() > 0 && world::objectManager != nullptr
+                                 ? world::objectManager->getObjectById(uint32_t(game->getCameraTarget()))
+                                 : nullptr;
+    if (target != nullptr && !target->isRemoved()) {
+        out.hasTarget = true;
+        out.targetX = target->getAbsolutePosition().x, out.targetZ = target->getAbsolutePosition().z;
+    }
+}
+
 // The seat the player sits in: its vehicle's positions in id order (their
 // occupants, icon places) and its fire arms.
-void gatherVehicle(world::IObject* position, HudFrame& frame)
+void gatherVehicle(world::IObject* position, Game* twGame, HudFrame& frame)
 {
     auto* seat = dynamic_cast<world::PlayerControlObject*>(position);
     if (seat == nullptr)
@@ -183,6 +219,7 @@ void gatherVehicle(world::IObject* position, HudFrame& frame)
         }
         frame.seats.push_back(std::move(hudSeat));
     }
+    gatherGun(*seat, twGame, frame);
     for (world::IObject* weapon : seat->getWeapons()) {
         auto* arms = dynamic_cast<world::FireArms*>(weapon);
         if (arms == nullptr)
@@ -309,7 +346,7 @@ bool gatherHudFrame(world::IGame* game, int localPlayerId, HudFrame& frame, floa
         gatherKit(*soldier, frame);
     }
     if (frame.inVehicle)
-        gatherVehicle(vehicle, frame);
+        gatherVehicle(vehicle, twGame, frame);
     return true;
 }
 

@@ -118,8 +118,11 @@ struct FrameInputs {
 // The window system of a client that shows a window. Starts it when the
 // environment names a display; false, after one Info line, when it names
 // none or video does not start: the client then runs headless. A started
-// client is windowed unless its video profile says otherwise.
+// client is full screen when the player last left the video page so (the
+// registry value below is "1"), else windowed unless its video profile
+// says otherwise.
 bool startWindowSystem(class RenderSetup& render);
+constexpr const char* c_fullScreenRegistryValue = "FullScreen";
 // Hands the window system's events to the window and the input devices.
 void pumpWindowSystem();
 // The camera a player looks through: the one of his position, else his own

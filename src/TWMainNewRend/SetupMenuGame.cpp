@@ -29,6 +29,7 @@
 #include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/Objective.h"
 #include "WorldObjTemplTW/PlayerControlObject.h"
+#include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::tw {
 
@@ -68,7 +69,9 @@ MenuPlayer describe(world::IPlayer* player)
     if (controlled != nullptr) {
         const Vec3& position = controlled->getAbsolutePosition();
         const Vec3 forward = controlled->getAbsoluteMatrix().getRow(2);
+        const Vec3 up = controlled->getAbsoluteMatrix().getRow(1);
         out.x = position.x, out.z = position.z, out.forwardX = forward.x, out.forwardZ = forward.z;
+        out.forwardY = forward.y, out.upX = up.x, out.upZ = up.z;
     }
     // The soldier's place, the control object's without one.
     const Vec3 soldierAt = body != nullptr ? body->getAbsolutePosition() : Vec3(out.x, 0.0f, out.z);
@@ -82,6 +85,7 @@ MenuPlayer describe(world::IPlayer* player)
     const double now = world::gameTime();
     out.medicCallAge = game->hasCalledForMedic() ? float(now - game->getMedicCallTime()) : -1.0f;
     out.repairCallAge = game->hasCalledForRepairs() ? float(now - game->getRepairCallTime()) : -1.0f;
+    out.timeOutside = game->getTimeOutside();
     return out;
 }
 
@@ -261,6 +265,32 @@ public:
             out.push_back({int(contact.object->getId()), position.x, position.z});
         }
         return true;
+    }
+    bool canCallArtillery() override
+    {
+        TWPlayer* local = TWPlayer::from(localPlayer());
+        world::IPlayerControlObject* seat = local != nullptr ? local->getPosition() : nullptr;
+        return seat != nullptr && seat->isArtPos();
+    }
+    std::vector<MenuArtilleryCall> getArtilleryCalls() override
+    {
+        std::vector<MenuArtilleryCall> calls;
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        if (game == nullptr)
+            return calls;
+        for (world::IObject* object : game->getProjectiles())
+            if (auto* marker = dynamic_cast<world::Projectile*>(object)) {
+                const Vec3& at = marker->getAbsolutePosition();
+                const Vec3 forward = marker->getAbsoluteMatrix().getRow(2);
+                calls.push_back({int(marker->getId()), marker->getOwnerPlayer(), marker->getShooterTeam(),
+                                 marker->getTimeLeft(), at.x, at.z, forward.x, forward.z});
+            }
+        return calls;
+    }
+    int getDesertionLimit() override
+    {
+        auto* game = dynamic_cast<Game*>(world::getCurrentGame());
+        return game != nullptr ? int(game->getDesertionLimit()) : 0;
     }
     bool getObjectPosition(int id, float& x, float& z) override
     {

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "Engine/Core/DebugMessage.h"
+#include "Engine/GeomBase/StandardMeshShaderBuilder.h"
+#include "Engine/GeomBase/TreeRenderer.h"
 #include "Engine/Io/Console.h"
 #include "Engine/Io/ControlMap.h"
 #include "Engine/Io/InputDevice.h"
@@ -11,6 +14,8 @@
 #include "Engine/Rend/ITextureManager.h"
 #include "Engine/World/IPlayer.h"
 #include "Engine/World/WorldManagers.h"
+#include "Engine/WorldObject/ILodObject.h"
+#include "Platform/PlatformRegistry.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWGame/TWPlayer.h"
 #include "TWGame/GameApplication.h"
@@ -31,6 +36,8 @@ namespace setupOptionsHostLocal {
 
 // Settings files are the owner's alone, as the start-up copies are.
 constexpr unsigned c_settingsFileMode = 0600;
+constexpr float c_highestGeometryScale = 2.0f;
+constexpr const char* c_optionsHostSource = "TWMainNewRend\\SetupOptionsHost";
 
 io::IAnalogInputDevice* mouse()
 {
@@ -82,10 +89,64 @@ public:
         return modes;
     }
     bool allowAllRefreshRates() override { return m_setup.clientShell().m_allowAllRefreshRates; }
-    void applyVideo(const VideoSettingValues& values, float) override
+    // The effects detail is the effects' intensity scale, which the emitters' rates follow.
+    void applyVideo(const VideoSettingValues& values, float effectsDetail) override
     {
         m_setup.clientShell().m_shadows = values.shadows;
         m_setup.setEnvironmentMaps(values.environmentMapping);
+        if (effectsDetail > 0.0f)
+            m_setup.clientShell().m_intensityScale = effectsDetail;
+    }
+    // The trees' billboard distances are the highest quality's: the geometry
+    // scale counts from there (the highest quality leaves them as they are).
+    void applyGraphicsDetail(const GraphicsDetail& detail) override
+    {
+        if (geom::ITreeRenderer* trees = geom::theTreeRenderer())
+            trees->setBillboardDistanceScale(detail.geometryScale / c_highestGeometryScale);
+        world::lodObjectDistanceLodFactor = detail.objectLodFactor;
+        if (rend::renderer != nullptr)
+            rend::renderer->setGlobalLodPercent(detail.rendererDetail);
+    }
+    void setLightmaps(bool on) override
+    {
+        if (geom::IStandardMeshShaderBuilder* builder = geom::findStandardMeshShaderBuilder())
+            builder->setLightmapEnabled(on);
+    }
+    bool setGammaFactor(float factor) override
+    {
+        return rend::renderer != nullptr && rend::renderer->setGammaFactor(factor);
+    }
+    bool setFullScreen(bool on) override
+    {
+        platform::NativeWindow* window = nativeWindow();
+        if (window != nullptr && !platform::setWindowFullScreen(window, on))
+            DebugMessage(DTWarning, c_optionsHostSource, __LINE__)
+                << "The window system refuses " << (on ? "full screen" : "the window's frame");
+        const bool reported = platform::isWindowFullScreen(window);
+        if (RenderSetup* render = m_setup.getRenderSetup())
+            render->setFullScreen(reported);
+        platform::writeRegistryValue(c_fullScreenRegistryValue, reported ? "1" : "0");
+        return reported;
+    }
+    bool isFullScreen() override { return platform::isWindowFullScreen(nativeWindow()); }
+    bool desktopMode(OptionsDisplayMode& mode) override
+    {
+        platform::VideoMode desktop;
+        if (!platform::getDesktopMode(desktop))
+            return false;
+        mode = {desktop.width, desktop.height, desktop.bitsPerPixel, desktop.refreshRate};
+        return true;
+    }
+    bool windowSize(int& width, int& height) override
+    {
+        platform::NativeWindow* window = nativeWindow();
+        if (window == nullptr)
+            return false;
+        int32_t w = 0, h = 0;
+        platform::getWindowClientSize(window, w, h);
+        width = w;
+        height = h;
+        return true;
     }
     void applyTextureDetail(int skipLevels, float mipMapBias) override
     {
@@ -109,14 +170,13 @@ public:
         const rend::DisplayMode* current = rend::renderer != nullptr ? rend::renderer->getDisplayMode() : nullptr;
         if (current == nullptr || mode.width <= 0 || mode.height <= 0)
             return false;
-        // A windowed game stays windowed.
+        // The mode is windowed while the window has its frame.
+        platform::NativeWindow* native = nativeWindow();
         const rend::DisplayMode wanted{mode.width, mode.height, mode.bits, mode.refresh,
-                                       uint8_t(current->flags & rend::c_displayModeWindowed)};
+                                       uint8_t(platform::isWindowFullScreen(native) ? 0 : rend::c_displayModeWindowed)};
         const int oldWidth = current->width, oldHeight = current->height;
         // The frame draws into the window's whole client area: it takes the
         // mode's size first (a full-screen window keeps the desktop's).
-        rend::IWindow* window = m_setup.getWindow();
-        auto* native = window != nullptr ? static_cast<platform::NativeWindow*>(window->getHandle()) : nullptr;
         platform::setWindowClientSize(native, mode.width, mode.height);
         if (!rend::renderer->setDisplayMode(wanted)) {
             platform::setWindowClientSize(native, oldWidth, oldHeight);
@@ -173,6 +233,12 @@ public:
     }
 
 private:
+    platform::NativeWindow* nativeWindow() const
+    {
+        rend::IWindow* window = m_setup.getWindow();
+        return window != nullptr ? static_cast<platform::NativeWindow*>(window->getHandle()) : nullptr;
+    }
+
     Setup& m_setup;
 };
 

@@ -1,6 +1,9 @@
 // The program's choice between a windowed and a headless client, the
 // window system's event pump.
+#include <string>
+
 #include "Engine/Core/DebugMessage.h"
+#include "Platform/PlatformRegistry.h"
 #include "Platform/Video/PlatformVideo.h"
 #include "TWMainNewRend/RenderSetup.h"
 
@@ -26,7 +29,8 @@ bool startWindowSystem(RenderSetup& render)
         DebugMessage(DTInfo, c_windowSystemSource, __LINE__) << "Video does not start (" << error << "): running headless";
         return false;
     }
-    render.setFullScreen(false);
+    std::string fullScreen;
+    render.setFullScreen(platform::readRegistryValue(c_fullScreenRegistryValue, 1, fullScreen) && fullScreen == "1");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "TWMenu/MenuMapNode.h"
 #include "TwLumo/NumberData.h"
 #include "TwLumo/TwHud.h"
 
@@ -28,6 +29,31 @@ float reloadShare(const HudVehicleWeapon& weapon)
     if (weapon.secondTimer > 0.1f && weapon.secondTime > 0.0f)
         return weapon.secondTimer / weapon.secondTime;
     return 0.0f;
+}
+
+constexpr float c_pi = 3.14159265358979f;
+
+float dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The angle of an axis off the plane through the reference's perpendicular
+// (acos of the dot product less a quarter turn), folded to the far side
+// when the gun looks backwards; in degrees.
+float gunAngle(float dotProduct, bool backwards)
+{
+    float angle = std::acos(std::clamp(dotProduct, -1.0f, 1.0f)) - c_pi / 2;
+    if (backwards)
+        angle = (angle > 0 ? c_pi : angle < 0 ? -c_pi : 0.0f) - angle;
+    return angle * 180.0f / c_pi;
+}
+
+// A direction on the ground, of unit length; false for none.
+bool flatten(float x, float z, float& outX, float& outZ)
+{
+    const float length = std::sqrt(x * x + z * z);
+    if (!(length > 0.0f) || !std::isfinite(length))
+        return false;
+    outX = x / length, outZ = z / length;
+    return true;
 }
 
 } // namespace hudElementDataLocal
@@ -155,6 +181,35 @@ bool DirectionBar::registerData()
            addFloat(&m_y, "DirectionBarY", p) && addFloat(&m_yNormal, "DirectionBarYNormal", p) &&
            addFloat(&m_oldX, "OldDirectionBarX", p) && addFloat(&m_oldY, "OldDirectionBarY", p) &&
            addFloat(&m_dofAngle, "ArtDofAngle", p) && addFloat(&m_posAngle, "ArtPosAngle", p);
+}
+
+// Elevation: the gun's forward off the body's up (up is positive), folded
+// when the gun stands past the vertical; traverse: the gun's forward off the
+// body's right (right is positive), folded when it looks behind the body.
+void DirectionBar::setArtillery(const HudArtilleryGun& gun)
+{
+    const float down[3] = {-gun.bodyUp[0], -gun.bodyUp[1], -gun.bodyUp[2]};
+    const float bodyLeft[3] = {-gun.bodyRight[0], -gun.bodyRight[1], -gun.bodyRight[2]};
+    const float a = gunAngle(dot(gun.forward, down), dot(gun.up, gun.bodyUp) < 0);
+    float b = gunAngle(dot(gun.forward, bodyLeft), dot(gun.forward, gun.bodyForward) < 0);
+    const float h = gun.halfRange, lo = gun.minElevation, hi = gun.maxElevation, p = gun.traverseOffset;
+    if (p > 0)
+        b = b > 0 ? b - p : b + p;
+    if (h != 0)
+        m_x = (b + h) * 256.0f / (2 * h);
+    if (hi != lo) {
+        m_y = (a - lo) * 256.0f / (hi - lo);
+        m_yNormal = gun.restElevation * 256.0f / (hi - lo);
+    }
+    if (!gun.hasTarget)
+        return;
+    m_posAngle = -MenuMapNode::groundBearing(gun.targetX - gun.bodyX, gun.targetZ - gun.bodyZ);
+    float fx = 0, fz = 0, dx = 0, dz = 0, rx = 0, rz = 0;
+    if (!flatten(gun.forward[0], gun.forward[2], fx, fz) || !flatten(gun.targetX - gun.x, gun.targetZ - gun.z, dx, dz))
+        return;
+    const float off = std::acos(std::clamp(fx * dx + fz * dz, -1.0f, 1.0f));
+    const bool left = flatten(gun.right[0], gun.right[2], rx, rz) && rx * dx + rz * dz < 0;
+    m_dofAngle = left ? -off : off;
 }
 
 bool Submarine::registerData()

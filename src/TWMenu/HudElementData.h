@@ -124,6 +124,11 @@ public:
     void hide() override { m_show = false; }
     // The position an artillery shot was fired at.
     void storePosition() { m_oldX = m_x, m_oldY = m_y; }
+    // The bar of an artillery gun: its traverse (X) and elevation (Y) on a
+    // 256-unit bar, the resting elevation's mark, and with a target its
+    // bearing and the gun's angle off it. Settings that span nothing leave
+    // their value as it was.
+    void setArtillery(const HudArtilleryGun& gun);
     bool m_show = false;
     float m_x = 0, m_y = 0, m_yNormal = 0, m_oldX = c_noPosition, m_oldY = c_noPosition, m_dofAngle = 0, m_posAngle = 0;
 };

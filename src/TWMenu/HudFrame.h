@@ -59,6 +59,21 @@ struct HudVehicleWeapon {
     float secondTimer = 0.0f, secondTime = 0.0f;
 };
 
+// The first gun of the seat for the artillery bar: its axes and place, the
+// vehicle body's axes, and the seat template's bar settings in degrees (the
+// traverse half-range, the elevation limits, the resting elevation and the
+// traverse offset). The target is the placed marker the view looks through.
+struct HudArtilleryGun {
+    bool present = false;
+    float right[3] = {1, 0, 0}, up[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
+    float x = 0, z = 0;
+    float bodyRight[3] = {1, 0, 0}, bodyUp[3] = {0, 1, 0}, bodyForward[3] = {0, 0, 1};
+    float bodyX = 0, bodyZ = 0;
+    float halfRange = 100, minElevation = 0, maxElevation = 0, restElevation = 0, traverseOffset = 0;
+    bool hasTarget = false;
+    float targetX = 0, targetZ = 0;
+};
+
 struct HudSeat {
     bool usable = true;
     // -1 empty.
@@ -152,6 +167,7 @@ struct HudFrame {
     float depth = 0, vehicleMaxDepth = -1, periscopeDepth = 0, oxygen = 0, waterDepth = 0, wantedDepth = 0;
     float depthOffset = 0, angleOffset = 0;
     float iconLookRotation = 0.0f;
+    HudArtilleryGun gun;
     // The engine's heat bar: -1 without a hot engine, else its bar type with the shown value.
     int heatBarType = -1;
     float engineHeat = 0.0f;

@@ -58,6 +58,8 @@ public:
     bool m_showMapCoordinates = false;
     // Set by the HUD: the mine warning, the artillery view and the map's visibility.
     bool m_mineFlag = false, m_artilleryFlag = false, m_mapVisible = false;
+    // The artillery's countdown in seconds; the map sets it to 0.
+    int m_artilleryCountdown = 0;
 
 private:
     void setBlink(int team, bool on, const HudFrame& frame);

@@ -360,6 +360,33 @@ void InGameComponents::addSpawnComponents()
             m_score->setEngineerNeeded(repair);
         }
     };
+    map.showMessage = [this](const std::u16string& text, int team) { m_hudMessages->gameInfoMessage(text, team); };
+    map.artilleryIndicator = [this](bool on) {
+        if (m_score != nullptr)
+            m_score->m_artilleryFlag = on;
+    };
+    map.setArtilleryCountdown = [this](int seconds) {
+        if (m_score != nullptr)
+            m_score->m_artilleryCountdown = seconds;
+    };
+    // The host's desertion warning; none without a host.
+    map.setDesertionSeconds = [this](int seconds) {
+        if (m_menu != nullptr)
+            m_menu->setDesertionSeconds(seconds);
+    };
+    map.desertionScreenArmed = [this] { return m_menu != nullptr && m_menu->desertionScreenFlag(); };
+    map.armDesertionScreen = [this](bool on) {
+        if (m_menu != nullptr)
+            m_menu->desertionScreenFlag() = on;
+    };
+    map.openDesertionScreen = [this] {
+        if (m_menu != nullptr)
+            m_menu->openDesertionScreen();
+    };
+    map.setDesertionMessage = [this](const std::u16string& text, int seconds) {
+        if (m_menu != nullptr)
+            m_menu->setDesertionMessage(text, seconds);
+    };
     m_map = add<InGameMap>(*m_game, std::move(map));
 
     DebriefingHooks debriefing;

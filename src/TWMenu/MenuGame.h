@@ -31,8 +31,11 @@ struct MenuPlayer {
     int pendingSpawnGroup = 0;
     // Controls his own soldier (not a vehicle, not a free camera).
     bool onFoot = false;
-    // World position and forward direction (x, z) of what he controls.
+    // World position and forward direction (x, z) of what he controls; the
+    // forward's height and the up direction (x, z) for one that looks
+    // straight up or down.
     float x = 0, z = 0, forwardX = 0, forwardZ = 1;
+    float forwardY = 0, upX = 0, upZ = 0;
     int score = 0, kills = 0, deaths = 0, ping = 0;
     // Seconds of game time since his medic and repair calls; -1 none.
     float medicCallAge = -1, repairCallAge = -1;
@@ -41,6 +44,8 @@ struct MenuPlayer {
     float soldierX = 0, soldierZ = 0;
     // What he controls is an armoured personnel carrier (a kit supply point of its own).
     bool inApc = false;
+    // Seconds outside the combat area (whole seconds on a client).
+    float timeOutside = 0;
     // A single-player game's lives left to him this round; -1 where none are counted.
     int livesLeft = -1;
 };
@@ -108,6 +113,16 @@ struct MenuSonarContact {
     float x = 0, z = 0;
 };
 
+// A call for artillery: a placed marker of the game's list, where it lies
+// and how it faces, who placed it and the seconds left of its life.
+struct MenuArtilleryCall {
+    int objectId = 0;
+    int callerId = -1;
+    int team = 0;
+    float timeLeft = 0;
+    float x = 0, z = 0, forwardX = 0, forwardZ = 1;
+};
+
 // An objective of objective mode: its team, place and state (0 to 1).
 struct MenuObjective {
     int team = 0;
@@ -169,6 +184,12 @@ public:
     virtual bool getSonarContacts(std::vector<MenuSonarContact>& out) = 0;
     // Where an object is now; false when it is gone.
     virtual bool getObjectPosition(int id, float& x, float& z) = 0;
+    // The local player's seat calls artillery (an artillery position).
+    virtual bool canCallArtillery() = 0;
+    // The game's artillery calls, newest first; gone markers left out.
+    virtual std::vector<MenuArtilleryCall> getArtilleryCalls() = 0;
+    // Seconds a player may stay outside the combat area (the server's limit).
+    virtual int getDesertionLimit() = 0;
     virtual bool getRoundResult(MenuRoundResult& out) = 0;
     virtual bool getPlayerStatistics(MenuPlayerStatistics& out) = 0;
 
@@ -205,6 +226,9 @@ public:
     int getGamePlayMode() override { return 0; }
     bool getSonarContacts(std::vector<MenuSonarContact>& /*out*/) override { return false; }
     bool getObjectPosition(int /*id*/, float& /*x*/, float& /*z*/) override { return false; }
+    bool canCallArtillery() override { return false; }
+    std::vector<MenuArtilleryCall> getArtilleryCalls() override { return {}; }
+    int getDesertionLimit() override { return 0; }
     bool getRoundResult(MenuRoundResult& /*out*/) override { return false; }
     bool getPlayerStatistics(MenuPlayerStatistics& /*out*/) override { return false; }
     void clearCall(int /*playerId*/, bool /*medic*/) override {}

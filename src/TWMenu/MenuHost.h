@@ -93,6 +93,14 @@ public:
     virtual MenuComponents* menuComponents() const = 0;
     virtual InGameComponents* inGameComponents() const = 0;
 
+    // The HUD's desertion warning, which the map drives: the seconds left
+    // (0 clears it), the message with them, and its screen, which opens only
+    // while the in-game menu is up; the flag that arms the screen.
+    virtual void setDesertionSeconds(int seconds) = 0;
+    virtual void setDesertionMessage(const std::u16string& text, int seconds) = 0;
+    virtual void openDesertionScreen() = 0;
+    virtual bool& desertionScreenFlag() = 0;
+
 protected:
     ~MenuHost() = default;
 };

@@ -537,10 +537,16 @@ float TWMenu::updateHud(float frameTime, float timeScale, const HudFrame& frame,
         applyVehicleMouseSettings(frame, spawnOpen || hasPointer());
         elements.vehicle.m_showTurretIcon = frame.cameraViewMode == c_viewTurret && frame.hasTurretIcon;
         m_iconLookRotation = frame.iconLookRotation;
-        if (score.m_artilleryFlag && frame.cameraViewMode == c_viewArtillery && !frame.vehicleWeapons.empty())
+        // The artillery view: the crosshair, and the bar of a gun to aim.
+        const bool artilleryView = score.m_artilleryFlag && frame.cameraViewMode == c_viewArtillery;
+        if (artilleryView)
             elements.crossHair.show();
-        else
+        if (artilleryView && !frame.vehicleWeapons.empty() && frame.gun.present) {
+            elements.vehicle.m_directionBar.show();
+            elements.vehicle.m_directionBar.setArtillery(frame.gun);
+        } else {
             elements.vehicle.m_directionBar.hide();
+        }
         elements.vehicle.update(frame);
     }
     // 23: a scope without a crosshair is no scope.

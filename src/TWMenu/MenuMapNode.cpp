@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/Core/Locale.h"
+#include "Engine/Core/StringUtil.h"
 #include "TWMenu/MenuGame.h"
 #include "TwLumo/System.h"
 
@@ -194,8 +198,10 @@ void MenuMapNode::mapPosition(float x, float z, float& u, float& v) const
     v = -z / size;
 }
 
-void MenuMapNode::clampIcon(float& s, float& t, bool own) const
+void MenuMapNode::clampIcon(float& s, float& t, bool own, bool clamped) const
 {
+    if (!clamped)
+        return;
     if (m_bigMap) {
         s = std::clamp(s, -0.49f, 0.49f);
         t = std::clamp(t, -1.49f, -0.51f);
@@ -439,11 +445,7 @@ void MenuMapNode::drawSonar(lumo::System* system, const Transform& t, const Menu
         const float dx = contact.x - local.x, dz = contact.z - local.z;
         if (dx == 0 || dz == 0)
             continue;
-        const float ax = std::fabs(dx), az = std::fabs(dz), half = c_twoPiHalf / 2;
-        const float bearing = dx < 0 && dz > 0   ? std::atan(az / ax)
-                              : dx > 0 && dz > 0 ? std::atan(ax / az) + half
-                              : dx > 0           ? std::atan(az / ax) + c_twoPiHalf
-                                                 : std::atan(ax / az) + 3 * half;
+        const float bearing = groundBearing(dx, dz);
         const float sweepAngle = std::fabs(m_sonarAngle);
         const bool known = std::any_of(m_sonarContacts.begin(), m_sonarContacts.end(),
                                        [&contact](const SonarContact& c) { return c.objectId == contact.objectId; });
@@ -463,6 +465,93 @@ void MenuMapNode::drawSonar(lumo::System* system, const Transform& t, const Menu
         m_layers[10].push_back(dot);
         ++it;
     }
+}
+
+float MenuMapNode::groundBearing(float dx, float dz)
+{
+    if (dx == 0 || dz == 0)
+        return 0;
+    const float ax = std::fabs(dx), az = std::fabs(dz), half = c_twoPiHalf / 2;
+    return dx < 0 && dz > 0   ? std::atan(az / ax)
+           : dx > 0 && dz > 0 ? std::atan(ax / az) + half
+           : dx > 0           ? std::atan(az / ax) + c_twoPiHalf
+                              : std::atan(ax / az) + 3 * half;
+}
+
+// Only the list's first call is announced, once: a later one waits until
+// it is first. The calls of the team with time left lie on the map, under
+// the spawn screen's picks.
+void MenuMapNode::gatherArtillery(const MenuPlayer& local)
+{
+    if (!m_game.canCallArtillery()) {
+        if (m_hooks.artilleryIndicator)
+            m_hooks.artilleryIndicator(false);
+        return;
+    }
+    const std::vector<MenuArtilleryCall> calls = m_game.getArtilleryCalls();
+    if (!calls.empty() && calls.front().objectId != m_announcedCall) {
+        const MenuArtilleryCall& first = calls.front();
+        for (const MenuPlayer& caller : m_game.getPlayers())
+            if (caller.id == first.callerId && caller.team == local.team) {
+                std::u16string text = widenString(caller.name);
+                text += u" ";
+                text += Locale::instance().getWString("CALLED_FOR_ARTILLERY");
+                text += u": ";
+                text += widenString(std::to_string(int(first.timeLeft)));
+                text += u")";
+                if (m_hooks.showMessage)
+                    m_hooks.showMessage(text, caller.team);
+                m_announcedCall = first.objectId;
+                break;
+            }
+    }
+    bool any = false;
+    for (const MenuArtilleryCall& call : calls) {
+        // A marker without a place (a garbled state) is nowhere on the map.
+        if (call.team != local.team || !(call.timeLeft > 0) || !std::isfinite(call.x) || !std::isfinite(call.z))
+            continue;
+        any = true;
+        if (m_interactive)
+            continue;
+        Item item;
+        mapPosition(call.x, call.z, item.u, item.v);
+        item.texture = texture(c_artilleryView);
+        item.size = 128;
+        add(c_artilleryLayer, item, true, call.forwardX, call.forwardZ);
+        m_layers[c_artilleryLayer].back().angle -= c_twoPiHalf / 2;
+    }
+    if (m_hooks.artilleryIndicator)
+        m_hooks.artilleryIndicator(any);
+    if (m_hooks.setArtilleryCountdown)
+        m_hooks.setArtilleryCountdown(0);
+}
+
+// Inside (no whole second outside) the warning clears and its screen is
+// armed; outside, the armed screen opens once, the ring blinks and the
+// warning counts the limit down.
+void MenuMapNode::desertion(const MenuPlayer& local, Item& ring)
+{
+    const int outside = int(local.timeOutside);
+    if (outside <= 0) {
+        if (m_hooks.setDesertionSeconds)
+            m_hooks.setDesertionSeconds(0);
+        if (m_hooks.armDesertionScreen)
+            m_hooks.armDesertionScreen(true);
+        return;
+    }
+    if (m_hooks.desertionScreenArmed && m_hooks.desertionScreenArmed()) {
+        if (m_hooks.openDesertionScreen)
+            m_hooks.openDesertionScreen();
+        if (m_hooks.armDesertionScreen)
+            m_hooks.armDesertionScreen(false);
+    }
+    if (m_blinkPhase) {
+        ring.size = 24;
+        ring.colour.a = 0;
+    }
+    if (m_hooks.setDesertionMessage)
+        m_hooks.setDesertionMessage(Locale::instance().getWString("DESSERTION_MESSAGE"),
+                                    m_game.getDesertionLimit() - outside);
 }
 
 // Not before the round: the pre-round state (3) shows none.
@@ -501,13 +590,14 @@ void MenuMapNode::drawBackground(lumo::System* system, const Transform& t, lumo:
     }
 }
 
-void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const
+void MenuMapNode::drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn,
+                           bool clamped) const
 {
     if (item.texture == nullptr)
         return;
     // Clamped first: the big map's limits are those of the unwrapped map.
     float s = item.u - t.cu, v = item.v - t.cv;
-    clampIcon(s, v, clampOwn);
+    clampIcon(s, v, clampOwn, clamped);
     s -= std::floor(s + 0.5f);
     v -= std::floor(v + 0.5f);
     const float x = t.a * s + t.b * v + t.c, y = t.d * s + t.e * v + t.f;
@@ -549,11 +639,15 @@ bool MenuMapNode::draw(lumo::System* system, lumo::NodeState*, lumo::Rect*, lumo
     const Colour own = local.team == 1 ? c_ring1 : local.team == 2 ? c_ring2 : Colour{};
     ring.colour = m_blinkPhase && hasMarker(local.id) ? c_highlight : own;
     ring.colour.a = (m_interactive ? 0.5f : 1.0f) * m_visibility;
+    gatherArtillery(local);
     drawSonar(system, t, local);
-    add(1, ring, true, local.forwardX, local.forwardZ);
+    desertion(local, ring);
+    // Looking straight up or down, the forward has no bearing: the up has.
+    const bool vertical = local.forwardY == 1 || local.forwardY == -1;
+    add(1, ring, true, vertical ? local.upX : local.forwardX, vertical ? local.upZ : local.forwardZ);
     for (int layer = 0; layer < c_layerCount; ++layer)
         for (const Item& item : m_layers[size_t(layer)])
-            drawItem(system, t, item, layer == c_ownLayer);
+            drawItem(system, t, item, layer == c_ownLayer, layer != c_artilleryLayer);
     if (m_interactive) {
         for (const MenuSpawnPoint& point : m_game.getSpawnPoints(local.team)) {
             Item dot;

@@ -59,6 +59,18 @@ struct MapNodeHooks {
     std::function<bool(int)> isBuddy;
     // Whether a medic call and a repair call were shown in the draw.
     std::function<void(bool, bool)> callsShown;
+    // The HUD's message list: a text under a line type (the map passes a team).
+    std::function<void(const std::u16string&, int)> showMessage;
+    // The HUD's artillery indicator (a call of the team is on the map) and its countdown.
+    std::function<void(bool)> artilleryIndicator;
+    std::function<void(int)> setArtilleryCountdown;
+    // The desertion warning: the seconds left (0 clears it), the host's flag
+    // that arms the warning's screen, the screen and the message with the seconds.
+    std::function<void(int)> setDesertionSeconds;
+    std::function<bool()> desertionScreenArmed;
+    std::function<void(bool)> armDesertionScreen;
+    std::function<void()> openDesertionScreen;
+    std::function<void(const std::u16string&, int)> setDesertionMessage;
 };
 
 class MenuMapNode : public lumo::NameNode {
@@ -77,6 +89,8 @@ public:
     static constexpr const char* c_medicCall = "Minimap/map_medic.tga";
     static constexpr const char* c_engineerCall = "Minimap/map_engineer.tga";
     static constexpr const char* c_sonar = "Submarine/sonar.tga";
+    static constexpr const char* c_artilleryView = "Minimap/artillery_minimap_camview_128x128.tga";
+    static constexpr int c_artilleryLayer = 9;
     // The map's tool tips (ids 23 to 28), each shown once per approach.
     static constexpr int c_firstTip = 23, c_tipCount = 6;
     // A call older than this (game seconds) is over.
@@ -167,6 +181,11 @@ public:
     // The sonar's sweep: radians per draw (its contacts fade over pi / speed draws).
     void setSonarRotationSpeed(float speed) { m_sonarSpeed = speed, m_sonarFadeStep = speed / 3.14159265f; }
     float getSonarAngle() const { return m_sonarAngle; }
+    // The object id of the artillery call announced last (0 none).
+    int getAnnouncedArtilleryCall() const { return m_announcedCall; }
+    // The bearing of an offset (dx, dz) on the ground, 0 to 2 pi, as the
+    // sonar's sweep and the artillery bar measure it; 0 on an axis.
+    static float groundBearing(float dx, float dz);
 
     // The framework's operations: the node draws at its own placement.
     bool draw(lumo::System* system, lumo::NodeState* state, lumo::Rect* area, lumo::Rect* clip,
@@ -189,11 +208,16 @@ private:
     void gatherSupplyDepots(const struct MenuPlayer& local);
     void gatherFlags(const struct MenuPlayer& local);
     void drawSonar(lumo::System* system, const Transform& t, const struct MenuPlayer& local);
+    void gatherArtillery(const struct MenuPlayer& local);
+    // The own ring's shrink and the HUD's warning while the player is outside the combat area.
+    void desertion(const struct MenuPlayer& local, Item& ring);
     // A map tool tip while the condition holds, hidden in the first draw it no longer does.
     void tipWhile(int id, const char* key, float seconds, bool condition);
-    void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn) const;
+    // The big map's limits apply unless unclamped; the own layer's also on the minimap.
+    void drawItem(lumo::System* system, const Transform& t, const Item& item, bool clampOwn,
+                  bool clamped = true) const;
     void drawBackground(lumo::System* system, const Transform& t, lumo::Rect* clip) const;
-    void clampIcon(float& s, float& t, bool own) const;
+    void clampIcon(float& s, float& t, bool own, bool clamped) const;
     Colour teamColour(int team, int playerId) const;
 
     TextureSource m_source;
@@ -230,6 +254,7 @@ private:
     };
     float m_sonarAngle = 0, m_sonarSpeed = 0.05f, m_sonarFadeStep = 0.05f / 3.14159265f;
     std::vector<SonarContact> m_sonarContacts;
+    int m_announcedCall = 0;
     // The square of the draw in progress: icons past it are cut off there, as the map's tiles are.
     lumo::Rect m_drawRect;
     // The layers of the draw in progress.

@@ -31,6 +31,15 @@ struct OptionsDisplayMode {
     int refresh = 0;
 };
 
+// What graphics quality sets in the engine: how far trees keep their
+// meshes (a scale of their billboard distances), the object
+// level-of-detail distance factor and the renderer's level-of-detail share.
+struct GraphicsDetail {
+    float geometryScale = 1.0f;
+    float objectLodFactor = 1.0f;
+    float rendererDetail = 1.0f;
+};
+
 // The input the controls screen captures from, one sample: keys held by
 // scan code, mouse buttons as a mask (bit 0 the left button), this
 // sample's mouse movement (x, y, wheel), and per controller its buttons
@@ -76,6 +85,20 @@ public:
     // The window takes the mode's size and the renderer switches to it
     // (its views take the new aspect); false when the renderer has no such mode.
     virtual bool switchDisplayMode(const OptionsDisplayMode& /*mode*/) { return false; }
+    // Graphics quality's detail values; the standard meshes' light maps on or off.
+    virtual void applyGraphicsDetail(const GraphicsDetail& /*detail*/) {}
+    virtual void setLightmaps(bool /*on*/) {}
+    // The gamma step of every frame; false when the renderer refuses it.
+    virtual bool setGammaFactor(float /*factor*/) { return false; }
+    // The window covers the desktop (on) or has its frame; the answer is
+    // what the window system reports afterwards, and the choice is kept for
+    // the next start.
+    virtual bool setFullScreen(bool /*on*/) { return false; }
+    virtual bool isFullScreen() { return false; }
+    // The desktop's mode, which a full-screen window draws at; false without one.
+    virtual bool desktopMode(OptionsDisplayMode& /*mode*/) { return false; }
+    // The window's client size; false without a window.
+    virtual bool windowSize(int& /*width*/, int& /*height*/) { return false; }
     // How far the views see (fog and far plane follow a change).
     virtual float viewDistance() { return 500.0f; }
     virtual void setViewDistance(float /*distance*/) {}

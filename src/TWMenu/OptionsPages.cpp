@@ -1,6 +1,7 @@
 #include "TWMenu/OptionsPages.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -202,6 +203,15 @@ float effectsDetail(int quality)
     }
 }
 
+bool graphicsDetail(int quality, GraphicsDetail& detail)
+{
+    if (quality < 1 || quality > 3)
+        return false;
+    static constexpr GraphicsDetail c_details[] = {{1.0f, 0.3f, 0.6f}, {1.5f, 0.5f, 0.8f}, {2.0f, 1.0f, 1.0f}};
+    detail = c_details[quality - 1];
+    return true;
+}
+
 bool textureDetail(int detail, int& skipLevels, float& mipMapBias)
 {
     if (detail < 1 || detail > 5)
@@ -388,6 +398,9 @@ bool VideoOptions::registerData()
     registerIntData(s, &v.current.effectsQuality, "EffectsQuality", path);
     registerIntData(s, &v.performance, "Performance", path);
     registerBoolData(s, &v.current.renderWhenSpawnMenu, "RenderWhenSpawnMenu", path);
+    // The page's own: the gamma a person steps and the full-screen choice.
+    registerFloatRefData(s, &m_gammaFactor, "GammaFactor", path);
+    registerBoolData(s, &m_fullScreen, "FullScreen", path);
     m_list = registerListBox(s, "DisplayModeList", path, {200}, 0);
     return m_list != nullptr;
 }
@@ -505,7 +518,15 @@ bool VideoOptions::loadAndApply()
     return applyVideoOptions();
 }
 
+// The menus draw at any size: the chosen mode is the one to apply.
 bool VideoOptions::applyVideoOptions()
+{
+    const VideoOptionValues& v = values().video;
+    m_modeToApply = {v.displayWidth, v.displayHeight, v.displayBits, v.displayRefresh};
+    return applyMode();
+}
+
+bool VideoOptions::applyMode()
 {
     if (host() == nullptr || !host()->hasRenderer())
         return false;
@@ -515,14 +536,39 @@ bool VideoOptions::applyVideoOptions()
         if (MenuHost* menu = m_menu)
             menu->showInfoText2("INFO_MESSAGE_PLEASE_WAIT");
     host()->applyVideo(v.current, effectsDetail(v.current.effectsQuality));
-    // The chosen mode is the one to apply; the menus' System learns its size.
-    const OptionsDisplayMode wanted{v.displayWidth, v.displayHeight, v.displayBits, v.displayRefresh};
+    GraphicsDetail detail;
+    if (graphicsDetail(v.current.graphicsQuality, detail))
+        host()->applyGraphicsDetail(detail);
+    host()->setLightmaps(v.current.lightmaps);
+    // The window's state before the first apply is the one the start-up gave it.
+    if (!m_applied)
+        m_fullScreen = host()->isFullScreen();
+    if (host()->isFullScreen() != m_fullScreen)
+        m_fullScreen = host()->setFullScreen(m_fullScreen);
+    // A full-screen window covers the desktop and draws at its size.
+    OptionsDisplayMode wanted = m_modeToApply;
+    OptionsDisplayMode desktop;
+    if (m_fullScreen && host()->desktopMode(desktop)) {
+        wanted.width = desktop.width;
+        wanted.height = desktop.height;
+    }
     if (m_system != nullptr)
         m_system->setSize(float(wanted.width), float(wanted.height));
     DebugMessage(DTDebug, c_videoSource, __LINE__) << "Setting video mode to: " << wanted.width << " "
                                                    << wanted.height << " " << wanted.bits << " " << wanted.refresh;
-    switchDisplayMode(wanted);
+    bool taken = switchDisplayMode(wanted);
+    // The desktop's own depth where the chosen one is not offered at its size.
+    if (!taken && m_fullScreen && wanted.width == desktop.width && wanted.bits != desktop.bits) {
+        wanted.bits = desktop.bits;
+        taken = switchDisplayMode(wanted);
+    }
+    // The next menu frame falls back to the reset mode, once.
+    if (!taken)
+        m_modeRefused = !m_resetting;
     updateFontResolutions();
+    m_applied = true;
+    m_seenFullScreen = host()->isFullScreen();
+    host()->windowSize(m_seenWidth, m_seenHeight);
     return true;
 }
 
@@ -532,23 +578,27 @@ void VideoOptions::applyAndMark()
     m_pending = 2 | 4;
 }
 
-void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
+bool VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
 {
     OptionsDisplayMode now;
     if (!host()->currentDisplayMode(now))
-        return;
+        return true;
     const bool allRates = host()->allowAllRefreshRates();
     const bool width = now.width != wanted.width, height = now.height != wanted.height, bits = now.bits != wanted.bits;
     const bool refresh = allRates && now.refresh != wanted.refresh;
-    if (!width && !height && !bits && !refresh)
-        return;
+    // A framed window of another size (the window system resized it) takes the mode again.
+    int windowWidth = 0, windowHeight = 0;
+    const bool reframe = !host()->isFullScreen() && host()->windowSize(windowWidth, windowHeight) &&
+                         (windowWidth != wanted.width || windowHeight != wanted.height);
+    if (!width && !height && !bits && !refresh && !reframe)
+        return true;
     DebugMessage(DTDebug, c_videoSource, __LINE__)
         << "Applyvidmode if: " << width << " " << height << " " << bits << " " << refresh;
     if (!host()->switchDisplayMode(wanted)) {
         DebugMessage(DTWarning, c_videoSource, __LINE__) << "The renderer has no mode " << wanted.width << "x"
                                                          << wanted.height << "x" << wanted.bits << "; the mode stays "
                                                          << now.width << "x" << now.height;
-        return;
+        return false;
     }
     OptionsDisplayMode set = wanted;
     host()->currentDisplayMode(set);
@@ -556,6 +606,7 @@ void VideoOptions::switchDisplayMode(const OptionsDisplayMode& wanted)
         << "Video mode set to: " << set.width << " " << set.height << " " << set.bits << " " << set.refresh;
     if (allRates)
         values().video.displayRefresh = set.refresh;
+    return true;
 }
 
 void VideoOptions::updateFontResolutions()
@@ -570,6 +621,8 @@ void VideoOptions::updateFontResolutions()
 
 void VideoOptions::update()
 {
+    if (m_gammaFactor != m_gammaInEffect)
+        setGammaFactor(m_gammaFactor);
     if (m_pending == 0)
         return;
     VideoOptionValues& v = values().video;
@@ -582,6 +635,55 @@ void VideoOptions::update()
     m_pending = 0;
     v.detailTextureInEffect = v.current.detailTexture;
     m_lightmapsInEffect = v.current.lightmaps;
+}
+
+void VideoOptions::setGammaFactor(float factor)
+{
+    if (!std::isfinite(factor) || factor <= 0.0f) {
+        DebugMessage(DTWarning, c_videoSource, __LINE__)
+            << "setGammaFactor: " << factor << " is no gamma; it stays " << m_gammaInEffect;
+        m_gammaFactor = m_gammaInEffect;
+        return;
+    }
+    m_gammaFactor = m_gammaInEffect = factor;
+    if (host() != nullptr)
+        host()->setGammaFactor(factor);
+}
+
+void VideoOptions::resetDisplayMode()
+{
+    m_modeToApply = {800, 600, 32, 0};
+    m_resetting = true;
+    applyMode();
+    m_resetting = false;
+}
+
+void VideoOptions::restoreChosenMode()
+{
+    loadVideoOptions();
+    applyVideoOptions();
+}
+
+void VideoOptions::checkDisplayMode()
+{
+    if (host() == nullptr || !host()->hasRenderer() || !m_applied)
+        return;
+    if (m_modeRefused) {
+        m_modeRefused = false;
+        resetDisplayMode();
+        return;
+    }
+    int width = 0, height = 0;
+    const bool fullScreen = host()->isFullScreen();
+    if (!host()->windowSize(width, height) ||
+        (width == m_seenWidth && height == m_seenHeight && fullScreen == m_seenFullScreen))
+        return;
+    // Moved by the window system (its full-screen key, its own resize): the
+    // page follows its full-screen state, and the chosen mode comes back.
+    DebugMessage(DTDebug, c_videoSource, __LINE__)
+        << "The window became " << width << "x" << height << (fullScreen ? " full screen" : "") << ": restoring the mode";
+    m_fullScreen = fullScreen;
+    restoreChosenMode();
 }
 
 void VideoOptions::checkPerformance()

@@ -54,6 +54,10 @@ OptionsDisplayMode parseDisplayModeRow(const std::string& row);
 const char* soundDetailName(int detail);
 // 0.3, 0.5, 1.0 for effects quality 1, 2, 3; 0 (unchanged) otherwise.
 float effectsDetail(int quality);
+// The engine's detail values of graphics quality 1, 2, 3: geometry scale
+// 1.0, 1.5, 2.0, object level-of-detail factor 0.3, 0.5, 1.0 and renderer
+// detail 0.6, 0.8, 1.0; false (nothing to change) for any other quality.
+bool graphicsDetail(int quality, GraphicsDetail& detail);
 // The levels textures skip and the mip-map bias of texture detail 1..5
 // (3, 2, 1, 0, 0 and 0, 0, 0, 0, -1.5); false for any other detail.
 bool textureDetail(int detail, int& skipLevels, float& mipMapBias);
@@ -148,9 +152,31 @@ public:
     void updateFontResolutions();
     bool& lightmapsInEffect() { return m_lightmapsInEffect; }
 
+    // The frame's gamma (1 leaves the picture as drawn), stored and handed
+    // to the renderer; a factor that is not a number above 0 is refused and
+    // the one in effect stays. The page's own changes of it take effect at
+    // the next update.
+    void setGammaFactor(float factor);
+    float getGammaFactor() const { return m_gammaFactor; }
+    // The mode to apply becomes 800 x 600 x 32 at refresh 0, a mode every
+    // window takes, and is applied.
+    void resetDisplayMode();
+    // The profile's values are read again and its chosen mode is applied.
+    void restoreChosenMode();
+    // Every menu frame: a chosen mode the renderer refused gives way to the
+    // reset one; a window that the window system moved out of its mode
+    // (full screen left or taken, another size) gets the chosen one back.
+    void checkDisplayMode();
+    const OptionsDisplayMode& modeToApply() const { return m_modeToApply; }
+    // The page's full-screen choice, taken by the next apply.
+    bool& fullScreen() { return m_fullScreen; }
+
 private:
-    // The window and the renderer take the mode unless they have it.
-    void switchDisplayMode(const OptionsDisplayMode& wanted);
+    // The values and the mode to apply reach the engine, the window and the menus.
+    bool applyMode();
+    // The window and the renderer take the mode unless they have it; false
+    // when the renderer has no such mode.
+    bool switchDisplayMode(const OptionsDisplayMode& wanted);
     bool selectDisplayMode();
     bool scrollUp();
     bool scrollDown();
@@ -163,6 +189,19 @@ private:
     bool m_customWritten = false;
     bool m_lightmapsInEffect = true;
     int m_pending = 0;
+    OptionsDisplayMode m_modeToApply{800, 600, 32, 0};
+    // The page's gamma and the one the renderer has.
+    float m_gammaFactor = 1.0f;
+    float m_gammaInEffect = 1.0f;
+    bool m_fullScreen = false;
+    // Set by a mode the renderer refused; cleared while a reset applies.
+    bool m_modeRefused = false;
+    bool m_resetting = false;
+    // The window as the last apply or check left it.
+    bool m_applied = false;
+    bool m_seenFullScreen = false;
+    int m_seenWidth = 0;
+    int m_seenHeight = 0;
 };
 
 class SoundOptions : public OptionsPage {

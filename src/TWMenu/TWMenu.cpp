@@ -277,7 +277,8 @@ bool TWMenu::registerHostData()
         if (!i(&m_chatDivider[k], dividers[k], "Chat/Divider"))
             return false;
     return b(&m_showTime, "ShowTime", "Time") && (m_timeData = t("Time", "Time")) && i(&m_outsideTime, "OutsideTime", "Outside") &&
-           (m_outsideText = w("OutsideText", "Outside")) && i(&m_hitFromDir, "HitFromDir", "HitFromDir") &&
+           (m_outsideText = w("OutsideText", "Outside")) &&
+           b(&m_showDesertionScreen, "ShowDesertionScreen", "Outside") && i(&m_hitFromDir, "HitFromDir", "HitFromDir") &&
            registerFloatData(s, 0.0f, "HitFromDirAlpha", "HitFromDir") && t("AlliedTeamFlag", "ChangeTeam") &&
            t("AxisTeamFlag", "ChangeTeam") && b(&m_showChaseCamera, "ShowChaseCamera", "ChaseCamera") &&
            (m_chaseNameData = w("ChaseCameraPlayerName", "ChaseCamera")) &&
@@ -459,6 +460,9 @@ void TWMenu::paint()
         return;
     if (m_introTimer > 0.0f)
         m_introTimer = std::max(0.0f, m_introTimer - m_frameTime);
+    // A display mode that must be reset or restored is, before the menus draw at its size.
+    if (m_menuComponents && m_menuComponents->videoOptions() != nullptr)
+        m_menuComponents->videoOptions()->checkDisplayMode();
     // In-game panels: the open scoreboard and map vote are filled before the System draws them.
     if (m_requestedMenuState == 1 && m_inGameComponents)
         m_inGameComponents->paintPanels();
@@ -708,6 +712,19 @@ void TWMenu::setOutsideText(const std::u16string& text, int value)
 {
     setWideDataText(m_system.get(), m_outsideText, text);
     m_outsideTime = value;
+}
+
+void TWMenu::setDesertionSeconds(int seconds)
+{
+    m_outsideTime = seconds;
+    if (seconds == 0)
+        m_showDesertionScreen = false;
+}
+
+void TWMenu::openDesertionScreen()
+{
+    if (m_requestedMenuState == MSInGame)
+        m_showDesertionScreen = true;
 }
 
 void TWMenu::setCameraTimerText(const std::u16string& text, int value)

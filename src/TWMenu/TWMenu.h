@@ -139,6 +139,13 @@ public:
     void setOutsideTime(int value) { m_outsideTime = value; }
     void setCameraTimerText(const std::u16string& text, int value);
     void setCameraTimer(int value) { m_cameraTimer = value; }
+    // The desertion warning: "Outside/OutsideText" and "OutsideTime", shown
+    // on its screen ("Outside/ShowDesertionScreen").
+    void setDesertionSeconds(int seconds) override;
+    void setDesertionMessage(const std::u16string& text, int seconds) override { setOutsideText(text, seconds); }
+    void openDesertionScreen() override;
+    bool& desertionScreenFlag() override { return m_desertionScreenArmed; }
+    bool isDesertionScreenShown() const { return m_showDesertionScreen; }
     // In-game panels: the placed cameras (MenuCameras.cpp). The toggle shows
     // the selected camera or hides a shown one; next and previous step
     // through the team's cameras; each fades the camera view in.
@@ -352,6 +359,7 @@ private:
     std::array<int, 6> m_chatDivider = {};
     bool m_showTime = false;
     int m_outsideTime = 0;
+    bool m_showDesertionScreen = false, m_desertionScreenArmed = false;
     int m_hitFromDir = 0;
     bool m_showChaseCamera = false;
     int m_cameraFade = 0;

@@ -167,6 +167,7 @@ bool ClientEvents::handleGameEvent(GameEvent* event)
     }
     case T::GESetLevel: {
         const auto* level = static_cast<GESetLevel*>(event);
+        m_host.game().setDesertionLimit(level->levelValue1);
         m_host.setLevel(fieldText(level->levelPath), fieldText(level->startup), int32_t(level->gamePlayMode),
                         int32_t(level->timeLimit));
         break;

@@ -133,6 +133,7 @@ bool GameServer::init()
 {
     Game::init();
     setIsAiLevel(false);
+    setDesertionLimit(c_desertionLimit);
     clock().setTicks(0);
     m_round = RoundSettings{};
     rounds().reset();

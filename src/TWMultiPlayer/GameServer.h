@@ -92,6 +92,8 @@ public:
     static constexpr float c_tickRate = GameClock::c_tickRate;
     // A larger backlog of ticks is cut to one: a stalled server skips it.
     static constexpr int32_t c_maxTicksPerFrame = 9;
+    // Seconds outside the combat area before it hurts (the desertion warning's).
+    static constexpr uint8_t c_desertionLimit = 10;
     // What a remote player's action buffer keeps after a frame.
     static constexpr size_t c_keptActions = 4;
 

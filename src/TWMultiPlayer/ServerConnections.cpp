@@ -224,6 +224,7 @@ void ServerConnections::welcomeClient(int32_t connectionId)
     level.modName = m_host.settings().getModName();
     level.idText = m_host.settings().getServerIdText() + "_ClientID_" + std::to_string(connectionId);
     // The game's other level values come with the round rules.
+    level.value1 = m_host.game().getDesertionLimit();
     level.value4 = m_templateChecksum;
     level.gamePlayMode = uint32_t(m_host.game().getGamePlayMode());
     level.timeLimit = uint32_t(m_host.game().getTimeLimit());

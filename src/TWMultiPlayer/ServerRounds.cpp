@@ -49,8 +49,6 @@ constexpr float c_deathCameraSpeed = 0.05f;
 constexpr float c_killDamageMargin = 100000.0f;
 constexpr int32_t c_vehicleActionDeath = 5;
 constexpr int32_t c_vehicleActionStop = 3;
-// Seconds a player may stay outside the combat area before it hurts.
-constexpr float c_outsideAreaGrace = 10.0f;
 
 bool validTeam(int32_t team) { return team == 1 || team == 2; }
 
@@ -259,7 +257,7 @@ void ServerRounds::outsideAreaTick(float dt)
         if (area.width <= 0.0f || area.depth <= 0.0f)
             return;
     }
-    const float grace = c_outsideAreaGrace;
+    const float grace = float(m_host.game().getDesertionLimit());
     for (IPlayer* player : world::playerManager->getPlayers()) {
         TWPlayer* game = TWPlayer::from(player);
         IObject* vehicle = player->getVehicle();
@@ -269,17 +267,17 @@ void ServerRounds::outsideAreaTick(float dt)
         const bool outside = at.x < area.minX || at.x > area.minX + area.width || at.z < area.minZ ||
                              at.z > area.minZ + area.depth ||
                              world::terrainMaterial(at.x, at.z) == int32_t(m_host.round().materialToGiveDamage);
-        float& timeOutside = game->game().timeOutside;
         if (!outside) {
-            timeOutside = 0.0f;
+            game->setTimeOutside(0.0f);
             continue;
         }
-        timeOutside += dt;
-        if (timeOutside > grace) {
+        // The count travels to the clients with the player's state.
+        game->setTimeOutside(game->getTimeOutside() + dt);
+        if (game->getTimeOutside() > grace) {
             if (IObject* soldier = game->getBodyObject())
                 m_host.damage().applyDamage(soldier, dt * m_host.round().damageForBeingOutSideWorld, -1, -1, -1, Vec3(), -1,
                                             false, false);
-            timeOutside = grace;
+            game->setTimeOutside(grace);
         }
     }
 }
@@ -292,6 +290,8 @@ void ServerRounds::killPlayer(IPlayer* player, bool noMessage)
     if (game == nullptr || !game->isAlive())
         return;
     game->setAlive(false);
+    // The dead are outside nothing: his warning goes with his soldier.
+    game->setTimeOutside(0.0f);
     m_host.score().scoreEvent(player, noMessage ? world::STDeathNoMsg : world::STDeath, nullptr, -1, -1);
     if (!game->game().tagged)
         world::dropFlagOfDyingPlayer(player);

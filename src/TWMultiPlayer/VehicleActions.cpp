@@ -6,6 +6,7 @@
 #include "AI/IBotManager.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
+#include "Engine/ToolObject/Editor.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/IPlayerControlObject.h"
 #include "Engine/World/Networkable.h"
@@ -72,7 +73,8 @@ void registerOwnVehicle(IPlayer* player)
 // The free position behind the vehicle's entry point nearest to the place within the radius; null for none.
 world::IPlayerControlObject* entryOfVehicle(const Vec3& at, IObject* vehicle, float radius)
 {
-    if (world::objectManager == nullptr || vehicle == nullptr)
+    // Nobody boards while the object editor may be moving the vehicle.
+    if (kov2::Editor::getInstance().isActive() || world::objectManager == nullptr || vehicle == nullptr)
         return nullptr;
     world::ObjectList found;
     world::objectManager->getObjectsInSphere(at, radius, found, nullptr);

@@ -1,6 +1,7 @@
 #include "TWSpawnSystem/SpawnServices.h"
 
 #include "Engine/Geom/ITerrain.h"
+#include "Engine/ToolObject/Editor.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayerControlObject.h"
 
@@ -22,6 +23,9 @@ void setEntryPointFinder(EntryPointFinder finder) { s_entryPointFinder = finder;
 
 IObject* findEntryPoint(const Vec3& position, int32_t team, float radius, int32_t mode)
 {
+    // No soldier boards a vehicle while the object editor may be moving it.
+    if (Editor::getInstance().isActive())
+        return nullptr;
     if (s_entryPointFinder != nullptr)
         return s_entryPointFinder(position, team, radius, mode);
     // Without a finder of its own, the vehicle code's search answers with the position.

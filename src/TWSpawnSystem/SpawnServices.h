@@ -22,7 +22,7 @@ namespace tovi::kov2::world {
 
 
 // The nearest free entry point within radius of position for team (mode 0
-// measures against the radius); null for none.
+// measures against the radius); null for none, and while the object editor is on.
 using EntryPointFinder = IObject* (*)(const Vec3& position, int32_t team, float radius, int32_t mode);
 void setEntryPointFinder(EntryPointFinder finder);
 IObject* findEntryPoint(const Vec3& position, int32_t team, float radius, int32_t mode);

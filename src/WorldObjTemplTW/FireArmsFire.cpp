@@ -645,7 +645,7 @@ void FireArms::placeProjectile(IPlayer* player)
             p->setShooterTeam(owner->getTeam());
     }
     if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
-        game->addProjectile(projectile);
+        game->addProjectile(projectile, player->getId());
 }
 
 IObject* FireArms::fireCamera()

@@ -218,7 +218,7 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
     // A mine or pack laid on the server joins the game's list of placed projectiles.
     if (placed && !wasFlying && m_projectile->isInFlight() && !m_projectile->isDone())
         if (auto* game = dynamic_cast<tw::Game*>(getCurrentGame()))
-            game->addProjectile(m_projectile);
+            game->addProjectile(m_projectile, state.owner);
     bool detonatedHere = !wasDetonated && m_projectile->isDetonated();
     if (detonatedHere && placed)
         m_projectile->removeFromWorld();

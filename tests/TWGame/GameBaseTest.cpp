@@ -183,10 +183,10 @@ TEST_F(GameBaseTest, InputQueuesCombatAreaProjectilesAndRetiredOperations)
     world::IObject* first = mine->createObject();
     world::IObject* second = mine->createObject();
     world::IObject* third = mine->createObject();
-    game.addProjectile(first);
-    game.addProjectile(second);
-    game.addProjectile(third);
-    game.addProjectile(first);
+    game.addProjectile(first, -1);
+    game.addProjectile(second, -1);
+    game.addProjectile(third, -1);
+    game.addProjectile(first, -1);
     EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, third, second}));
     game.removeProjectile(second);
     EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{first, third}));
@@ -254,6 +254,34 @@ TEST_F(GameBaseTest, PlacedCamerasListInOrderAndOnlyTheLocalPlayersCallsForArtil
     EXPECT_EQ(s_artilleryCalls, 2);
     for (world::IObject* camera : game.getCameras())
         camera->destroy();
+    m_players->setLocalPlayer(nullptr);
+}
+
+// A marker the local player placed is his call for artillery; another
+// player's is only listed. A placed-again marker moves to the front and is
+// a new call.
+TEST_F(GameBaseTest, OnlyTheLocalPlayersArtilleryCallIsAnnounced)
+{
+    TestGame game;
+    m_players->setLocalPlayer(addPlayer(7, "Scout"));
+    addPlayer(8, "Other");
+    s_artilleryCalls = 0;
+    tovi::tw::setArtilleryCallHandler([] { ++s_artilleryCalls; });
+    world::IObjectTemplate* markerTemplate = simpleTemplate("GameBaseMarker");
+    ASSERT_NE(markerTemplate, nullptr);
+    world::IObject* mine = markerTemplate->createObject();
+    world::IObject* theirs = markerTemplate->createObject();
+    game.addProjectile(mine, 7);
+    EXPECT_EQ(s_artilleryCalls, 1);
+    game.addProjectile(theirs, 8);
+    game.addProjectile(theirs, -1);
+    EXPECT_EQ(s_artilleryCalls, 1) << "another player's, or nobody's";
+    game.addProjectile(mine, 7);
+    EXPECT_EQ(s_artilleryCalls, 2);
+    EXPECT_EQ(game.getProjectiles(), (std::list<world::IObject*>{mine, theirs}));
+    tovi::tw::setArtilleryCallHandler(nullptr);
+    mine->destroy();
+    theirs->destroy();
     m_players->setLocalPlayer(nullptr);
 }
 

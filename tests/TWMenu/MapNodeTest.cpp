@@ -24,6 +24,8 @@ namespace {
 using namespace tovi::tw;
 using Draw = halvo::test::RecordingLumoSystem::Draw;
 
+std::string mapText(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
 // A world of 1000 units: Ann (1, team 2, local) on foot at the centre.
 struct MapGame final : NoMenuGame {
     bool getLocalPlayer(MenuPlayer& out) override
@@ -52,6 +54,9 @@ struct MapGame final : NoMenuGame {
                 return x = c.x, z = c.z, true;
         return false;
     }
+    bool canCallArtillery() override { return artilleryPosition; }
+    std::vector<MenuArtilleryCall> getArtilleryCalls() override { return calls; }
+    int getDesertionLimit() override { return 10; }
     void clearCall(int id, bool medic) override { cleared.push_back(medic ? id : -id); }
     bool chooseSpawnGroup(int group, int kit) override
     {
@@ -76,6 +81,8 @@ struct MapGame final : NoMenuGame {
     std::vector<MenuSonarContact> contacts;
     std::vector<int> chosen;
     std::vector<int> cleared;
+    bool artilleryPosition = false;
+    std::vector<MenuArtilleryCall> calls;
 };
 
 class MapNodeTest : public ::testing::Test {
@@ -92,6 +99,18 @@ protected:
         hooks.nearFlag = [this](bool near) { nearFlag = near; };
         hooks.depotIndicators = [this](bool repair, bool reload, bool heal) {
             indicators = std::string(repair ? "R" : "-") + (reload ? "A" : "-") + (heal ? "H" : "-");
+        };
+        hooks.showMessage = [this](const std::u16string& text, int type) {
+            messages.push_back(mapText(text) + " #" + std::to_string(type));
+        };
+        hooks.artilleryIndicator = [this](bool on) { artilleryIndicator = on; };
+        hooks.setArtilleryCountdown = [this](int seconds) { artilleryCountdown = seconds; };
+        hooks.setDesertionSeconds = [this](int seconds) { desertion.push_back("seconds " + std::to_string(seconds)); };
+        hooks.desertionScreenArmed = [this] { return desertionArmed; };
+        hooks.armDesertionScreen = [this](bool on) { desertionArmed = on; };
+        hooks.openDesertionScreen = [this] { desertion.push_back("open"); };
+        hooks.setDesertionMessage = [this](const std::u16string& text, int seconds) {
+            desertion.push_back(mapText(text) + " " + std::to_string(seconds));
         };
         node = std::make_unique<MenuMapNode>(
             [this](const std::string& name) {
@@ -127,6 +146,11 @@ protected:
     std::vector<int> tips;   // shown ids, hidden ones negative
     bool nearFlag = false;
     std::string indicators;
+    std::vector<std::string> messages;   // text and line type
+    bool artilleryIndicator = false;
+    int artilleryCountdown = -1;
+    std::vector<std::string> desertion;  // the warning's calls in order
+    bool desertionArmed = false;
     std::unique_ptr<MenuMapNode> node;
 };
 
@@ -398,6 +422,138 @@ TEST_F(MapNodeTest, ControlPointsAndTheOwnRingAndAMissingIconWarnedOnce)
     for (const std::string& text : capture.texts(tovi::kov2::DTWarning))
         warnings += text.find("Minimap/gone.tga") != std::string::npos ? 1 : 0;
     EXPECT_EQ(warnings, 1);
+}
+
+// Only the list's first call is announced, once, and only when its caller
+// is on the local player's team; a later call waits until it is first.
+TEST_F(MapNodeTest, OnlyTheFirstArtilleryCallIsAnnouncedOnceByACallerOfTheTeam)
+{
+    game.players.push_back(MapGame::player(2, 2, true, 50, 50));
+    game.players.push_back(MapGame::player(3, 1, true, 60, 60));
+    game.players[1].name = "Bea";
+    game.players[2].name = "Cid";
+    game.calls = {{40, 2, 2, 12.7f, 100, 100, 0, 1}};
+    drawn("");
+    EXPECT_TRUE(messages.empty()) << "a seat that cannot call artillery shows no calls";
+    EXPECT_FALSE(artilleryIndicator);
+    game.artilleryPosition = true;
+    struct Step {
+        const char* what;
+        std::vector<MenuArtilleryCall> calls;
+        std::vector<std::string> messages;
+    };
+    const Step steps[] = {
+        {"Bea's call", {{40, 2, 2, 12.7f, 100, 100, 0, 1}}, {"Bea CALLED_FOR_ARTILLERY: 12) #2"}},
+        {"the same call again", {{40, 2, 2, 11.0f, 100, 100, 0, 1}}, {}},
+        {"a call of the other team's caller", {{41, 3, 1, 9.0f, 0, 0, 0, 1}, {40, 2, 2, 10.0f, 100, 100, 0, 1}}, {}},
+        {"an unknown caller", {{42, 77, 2, 9.0f, 0, 0, 0, 1}, {40, 2, 2, 10.0f, 100, 100, 0, 1}}, {}},
+        {"a later call behind the first", {{40, 2, 2, 8.0f, 100, 100, 0, 1}, {43, 2, 2, 9.0f, 0, 0, 0, 1}}, {}},
+        {"that call, first now", {{43, 2, 2, 5.5f, 0, 0, 0, 1}}, {"Bea CALLED_FOR_ARTILLERY: 5) #2"}},
+    };
+    for (const Step& step : steps) {
+        messages.clear();
+        game.calls = step.calls;
+        drawn("");
+        EXPECT_EQ(messages, step.messages) << step.what;
+    }
+    EXPECT_EQ(node->getAnnouncedArtilleryCall(), 43);
+}
+
+// The team's calls with time left lie on the map as the camera view's
+// picture, 128 across, turned by their facing less a quarter turn; a call
+// of the other team, one whose time is up and one without a place are not
+// drawn. The spawn screen shows none but keeps the indicator.
+TEST_F(MapNodeTest, TheTeamsArtilleryCallsWithTimeLeftLieOnTheMapAndRaiseTheIndicator)
+{
+    game.artilleryPosition = true;
+    game.calls = {{40, 1, 2, 8.0f, 100, 0, 1, 0},    // facing +x
+                  {41, 1, 1, 8.0f, 0, 100, 0, 1},    // the other team's
+                  {42, 1, 2, 0.0f, 0, 100, 0, 1},    // over
+                  {43, 1, 2, -3.0f, 0, 100, 0, 1},   // over long ago
+                  {44, 1, 2, 5.0f, std::nanf(""), 0, 0, 1}};
+    const auto views = drawn(MenuMapNode::c_artilleryView);
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_TRUE(artilleryIndicator);
+    EXPECT_EQ(artilleryCountdown, 0);
+    // Turned by -(pi/2) - pi/2 = -pi: the picture's bounding box stays 128 square.
+    EXPECT_NEAR(views[0].rect.w, 128.0f, 0.01f);
+    // 100 units east of Ann on a 1000-unit map: a tenth of the minimap's
+    // 175 pixels (at zoom 0) right of her ring.
+    const auto ring = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_NEAR(centreX(views[0]) - centreX(ring[0]), 17.5f, 0.5f);
+
+    // Far off the map, on the big map: not held at its border like other
+    // icons but wrapped onto it, and cut off at its square.
+    node->setBigMap(true);
+    settle(3.0f);
+    game.calls.front().x = 1700;
+    const auto far = drawn(MenuMapNode::c_artilleryView);
+    ASSERT_EQ(far.size(), 1u);
+    EXPECT_TRUE(far[0].clipped);
+    EXPECT_NEAR(far[0].clip.x, 280 - 400, 0.5f);
+    EXPECT_NEAR(far[0].clip.w, 512, 0.5f);
+    // 1700 wraps to 0.7 of the map, which is 0.2 right of the big map's centre.
+    EXPECT_NEAR(centreX(far[0]), 280 - 400 + 256 + 0.2f * 512, 1.0f);
+    node->setBigMap(false);
+    settle(3.0f);
+    game.calls.front().x = 100;
+
+    node->setInteractive(true);
+    EXPECT_TRUE(drawn(MenuMapNode::c_artilleryView).empty()) << "not on the spawn screen";
+    EXPECT_TRUE(artilleryIndicator);
+    node->setInteractive(false);
+    game.calls.erase(game.calls.begin());
+    EXPECT_TRUE(drawn(MenuMapNode::c_artilleryView).empty());
+    EXPECT_FALSE(artilleryIndicator);
+    game.artilleryPosition = false;
+    artilleryIndicator = true;
+    drawn("");
+    EXPECT_FALSE(artilleryIndicator) << "a seat that cannot call artillery clears it";
+}
+
+// Inside the area the warning is cleared and its screen armed; a whole
+// second outside opens the screen once and counts the limit down, and the
+// own ring shrinks to nothing while the blink is on.
+TEST_F(MapNodeTest, OutsideTheCombatAreaTheWarningCountsDownAndTheRingBlinks)
+{
+    struct Step {
+        float timeOutside;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        {0.0f, {"seconds 0"}},
+        {0.9f, {"seconds 0"}},   // not a whole second yet
+        {1.2f, {"open", "DESSERTION_MESSAGE 9"}},
+        {3.99f, {"DESSERTION_MESSAGE 7"}},
+        {10.0f, {"DESSERTION_MESSAGE 0"}},
+        {0.0f, {"seconds 0"}},
+        {2.0f, {"open", "DESSERTION_MESSAGE 8"}},
+    };
+    for (const Step& step : steps) {
+        desertion.clear();
+        game.players.front().timeOutside = step.timeOutside;
+        drawn("");
+        EXPECT_EQ(desertion, step.calls) << step.timeOutside << " s outside";
+    }
+    settle(0.2f);   // the blink's on phase
+    ASSERT_TRUE(node->isBlinkOn());
+    auto ring = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_FLOAT_EQ(ring[0].color.a, 0.0f);
+    EXPECT_NEAR(ring[0].rect.w, 24.0f, 0.01f);
+    game.players.front().timeOutside = 0;
+    ring = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_FLOAT_EQ(ring[0].color.a, 1.0f);
+    EXPECT_NEAR(ring[0].rect.w, 32.0f, 0.01f);
+    // Looking straight down the ring turns by the up direction (here half
+    // a right angle: its corners reach out to 32 x sqrt 2).
+    MenuPlayer& ann = game.players.front();
+    ann.forwardX = 0, ann.forwardY = -1, ann.forwardZ = 0, ann.upX = 0.7071f, ann.upZ = 0.7071f;
+    ring = drawn(MenuMapNode::c_ring);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_NEAR(ring[0].rect.w, 32.0f * std::sqrt(2.0f), 0.05f);
 }
 
 } // namespace

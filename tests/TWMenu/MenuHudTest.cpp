@@ -18,12 +18,14 @@
 #include "TWMenu/HudScoreData.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/MenuGame.h"
+#include "TWMenu/MenuMapNode.h"
 #include "TWMenu/MenuSounds.h"
 #include "TWMenu/OptionsHost.h"
 #include "TWMenu/Radio.h"
 #include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TWGame/Profiles.h"
+#include "support/RecordingLumoSystem.h"
 #include "support/RecordingMenuApplication.h"
 #include "support/StartedEngine.h"
 
@@ -288,6 +290,54 @@ TEST(MenuHudLevel, ANewLevelOfTheGameSetsTheTeamPicturesUpAgain)
     world::objectTemplateManager->deleteTemplateByName("SkinB");
 }
 
+// The map drives the host's desertion warning: outside the area its screen
+// opens (only while the in-game menu is up) with the seconds left of the
+// game's limit; back inside, the warning clears.
+TEST(MenuHudDesertion, TheMapOpensTheWarningInGameCountsItDownAndClearsItInside)
+{
+    struct OutsideGame final : NoMenuGame {
+        bool getLocalPlayer(MenuPlayer& out) override
+        {
+            out.id = 1, out.team = 2, out.alive = true, out.timeOutside = outside;
+            return true;
+        }
+        int getDesertionLimit() override { return 10; }
+        float outside = 0;
+    };
+    struct OutsideApp final : NoMenuApplication {
+        IMenuGame* getMenuGame() override { return &game; }
+        OutsideGame game;
+    } app;
+    TWMenu menu(app);
+    halvo::test::RecordingLumoSystem system{"."};
+    auto get = [&menu](const std::string& path) {
+        std::string text;
+        return menu.getDataText(path, text) ? text : "absent";
+    };
+    auto drawMap = [&] { menu.inGameComponents()->mapNode().draw(&system, nullptr, nullptr, nullptr, nullptr); };
+    auto frame = [&] {
+        menu.updateHud(0.1f, 1.0f, livingSoldier(), c_forward);
+        drawMap();
+    };
+    frame();
+    EXPECT_EQ(get("Outside/ShowDesertionScreen"), "false");
+    app.game.outside = 3.5f;
+    frame();
+    EXPECT_EQ(get("Outside/ShowDesertionScreen"), "true");
+    EXPECT_EQ(get("Outside/OutsideTime"), "7");
+    EXPECT_EQ(get("Outside/OutsideText"), "DESSERTION_MESSAGE");
+    app.game.outside = 0;
+    frame();
+    EXPECT_EQ(get("Outside/ShowDesertionScreen"), "false");
+    EXPECT_EQ(get("Outside/OutsideTime"), "0");
+    // The in-game menu is down (a loading screen): the screen stays shut.
+    menu.setRequestedMenuState(3);
+    app.game.outside = 2;
+    drawMap();
+    EXPECT_EQ(get("Outside/ShowDesertionScreen"), "false");
+    EXPECT_EQ(get("Outside/OutsideTime"), "8");
+}
+
 // The radio shows while the player lives and counts its rate limit every frame.
 TEST_F(MenuHudTest, TheRadioShowsWhileAliveOnly)
 {
@@ -405,6 +455,104 @@ TEST_F(MenuHudTest, AVehicleCountsTwoWeaponsOfDifferentTemplatesAndItsSeats)
     EXPECT_EQ(get("Weapon/ShowWeaponIcon"), "true");
     EXPECT_EQ(get("DirectionBar/OldDirectionBarX"), get("DirectionBar/OldDirectionBarY"));
     EXPECT_FLOAT_EQ(inGame().hudElements().vehicle.m_directionBar.m_oldX, 999.0f);
+}
+
+// A gun turned by yaw degrees to the right and raised by pitch degrees on a
+// body that faces +z, its bar settings as an artillery seat gives them.
+HudArtilleryGun gunAt(float yaw, float pitch)
+{
+    const float y = yaw * 3.14159265f / 180, p = pitch * 3.14159265f / 180;
+    HudArtilleryGun gun;
+    gun.present = true;
+    const float forward[3] = {std::sin(y) * std::cos(p), std::sin(p), std::cos(y) * std::cos(p)};
+    const float right[3] = {std::cos(y), 0, -std::sin(y)};
+    const float up[3] = {-std::sin(p) * std::sin(y), std::cos(p), -std::sin(p) * std::cos(y)};
+    for (int i = 0; i < 3; ++i)
+        gun.forward[i] = forward[i], gun.right[i] = right[i], gun.up[i] = up[i];
+    gun.halfRange = 30, gun.minElevation = -10, gun.maxElevation = 50, gun.restElevation = 5;
+    return gun;
+}
+
+// The bar's place on its 256 units: the traverse over twice the half-range,
+// the elevation over the limits' span, the resting elevation's mark; a gun
+// behind the body folds its traverse past the quarter turn; settings that
+// span nothing leave the values as they were.
+TEST(HudArtilleryBar, TraverseAndElevationOnTheBarAndTheTargetsAngles)
+{
+    struct Case {
+        const char* what;
+        float yaw, pitch, offset;
+        float x, y;
+    };
+    const Case cases[] = {
+        {"ahead and level", 0, 0, 0, 128.0f, 10 * 256.0f / 60},
+        {"15 to the right", 15, 0, 0, 45 * 256.0f / 60, 10 * 256.0f / 60},
+        {"15 to the left", -15, 0, 0, 15 * 256.0f / 60, 10 * 256.0f / 60},
+        {"raised 20", 0, 20, 0, 128.0f, 128.0f},
+        {"150 to the right, behind the body", 150, 0, 0, 180 * 256.0f / 60, 10 * 256.0f / 60},
+        {"15 to the right less an offset of 5", 15, 0, 5, 40 * 256.0f / 60, 10 * 256.0f / 60},
+        {"15 to the left less an offset of 5", -15, 0, 5, 20 * 256.0f / 60, 10 * 256.0f / 60},
+    };
+    for (const Case& c : cases) {
+        DirectionBar bar;
+        HudArtilleryGun gun = gunAt(c.yaw, c.pitch);
+        gun.traverseOffset = c.offset;
+        bar.setArtillery(gun);
+        EXPECT_NEAR(bar.m_x, c.x, 0.05f) << c.what;
+        EXPECT_NEAR(bar.m_y, c.y, 0.05f) << c.what;
+        EXPECT_NEAR(bar.m_yNormal, 5 * 256.0f / 60, 0.01f) << c.what;
+        EXPECT_EQ(bar.m_posAngle, 0.0f) << "no target: " << c.what;
+    }
+    DirectionBar bar;
+    bar.m_x = bar.m_y = 7;
+    HudArtilleryGun flat = gunAt(10, 10);
+    flat.halfRange = 0, flat.minElevation = flat.maxElevation = 0;
+    bar.setArtillery(flat);
+    EXPECT_EQ(bar.m_x, 7.0f);
+    EXPECT_EQ(bar.m_y, 7.0f);
+
+    // A target ahead and to the right of a gun that looks ahead: positive off
+    // the gun; to the left negative; the bearing from the body negated.
+    HudArtilleryGun aimed = gunAt(0, 10);
+    aimed.hasTarget = true;
+    aimed.targetX = 10, aimed.targetZ = 10;
+    bar.setArtillery(aimed);
+    EXPECT_NEAR(bar.m_dofAngle, 3.14159265f / 4, 1e-4f);
+    EXPECT_NEAR(bar.m_posAngle, -MenuMapNode::groundBearing(10, 10), 1e-6f);
+    aimed.targetX = -10;
+    bar.setArtillery(aimed);
+    EXPECT_NEAR(bar.m_dofAngle, -3.14159265f / 4, 1e-4f);
+    aimed.targetX = 0, aimed.targetZ = 0;   // on the gun: no direction to it
+    bar.setArtillery(aimed);
+    EXPECT_NEAR(bar.m_dofAngle, -3.14159265f / 4, 1e-4f);
+}
+
+// The bar shows only in the artillery view (mode 17) with the artillery flag
+// and a gun; the crosshair shows in that view.
+TEST_F(MenuHudTest, TheArtilleryBarShowsInTheArtilleryViewWithTheFlagAndAGun)
+{
+    HudFrame frame = livingSoldier();
+    frame.controlsSoldier = false;
+    frame.inVehicle = true;
+    frame.vehicleId = 9;
+    frame.vehicleWeapons = {HudVehicleWeapon{}};
+    frame.gun = gunAt(15, 0);
+    frame.cameraViewMode = 17;
+    update(frame);
+    EXPECT_EQ(get("DirectionBar/ShowDirectionBar"), "false") << "without the flag";
+    inGame().score().m_artilleryFlag = true;
+    update(frame);
+    EXPECT_EQ(get("DirectionBar/ShowDirectionBar"), "true");
+    EXPECT_NEAR(inGame().hudElements().vehicle.m_directionBar.m_x, 192.0f, 0.05f);
+    EXPECT_EQ(get("CrossHair/ShowCrossHair"), "true");
+    frame.cameraViewMode = 3;
+    update(frame);
+    EXPECT_EQ(get("DirectionBar/ShowDirectionBar"), "false") << "another view";
+    frame.cameraViewMode = 17;
+    frame.vehicleWeapons.clear();
+    update(frame);
+    EXPECT_EQ(get("DirectionBar/ShowDirectionBar"), "false") << "no weapon";
+    EXPECT_EQ(get("CrossHair/ShowCrossHair"), "true");
 }
 
 TEST_F(MenuHudTest, ChatLinesExpireInTheComponentsUpdate)

@@ -133,7 +133,7 @@ const NameGroup c_names[] = {
         "SelectDisplayModeList"}},
     {"Options/Video", NKData, {"DetailTexture", "DisplayModeList", "EffectsQuality", "EnvironmentMapping",
         "GraphicsQuality", "Lightmaps", "Performance", "RenderWhenSpawnMenu", "Shadows", "Viewdistance"}},
-    {"Outside", NKData, {"OutsideText", "OutsideTime"}},
+    {"Outside", NKData, {"OutsideText", "OutsideTime", "ShowDesertionScreen"}},
     {"Password", NKAction, {"CancelPassword", "JoinPassword"}},
     {"Password", NKData, {"NewPassword", "ShowPassword"}},
     {"Pause", NKData, {"PauseStatusMessage", "ShowPauseMessage"}},

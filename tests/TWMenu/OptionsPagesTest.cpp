@@ -4,11 +4,14 @@
 // profile screen's rows and errors, capture and the control tabs' files.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -99,16 +102,46 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
         mode = current;
         return true;
     }
-    // As the renderer: only a mode of its table.
+    // As the renderer: only a mode of its table; a framed window takes its size.
     bool switchDisplayMode(const OptionsDisplayMode& mode) override
     {
         switches.push_back(mode);
         for (const OptionsDisplayMode& listed : modes)
             if (listed.width == mode.width && listed.height == mode.height && listed.bits == mode.bits) {
                 current = listed;
+                if (!fullScreen)
+                    window = {mode.width, mode.height};
                 return true;
             }
         return false;
+    }
+    void applyGraphicsDetail(const GraphicsDetail& d) override { detail = d; }
+    void setLightmaps(bool on) override { lightmaps = on; }
+    bool setGammaFactor(float factor) override
+    {
+        gamma = factor;
+        return true;
+    }
+    // As a window system: full screen covers the 1024 x 768 desktop, the frame gives the size back.
+    bool setFullScreen(bool on) override
+    {
+        if (on != fullScreen)
+            window = on ? std::pair{desktop.width, desktop.height} : framed;
+        if (on && !fullScreen)
+            framed = window;
+        fullScreen = on;
+        return fullScreen;
+    }
+    bool isFullScreen() override { return fullScreen; }
+    bool desktopMode(OptionsDisplayMode& mode) override
+    {
+        mode = desktop;
+        return true;
+    }
+    bool windowSize(int& width, int& height) override
+    {
+        std::tie(width, height) = window;
+        return true;
     }
     int hardwareBuffers() override { return buffers; }
 
@@ -159,6 +192,13 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     float mipMapBias = 0.0f;
     OptionsDisplayMode current{800, 600, 32, 60};
     std::vector<OptionsDisplayMode> switches;
+    GraphicsDetail detail{-1.0f, -1.0f, -1.0f};
+    bool lightmaps = true;
+    float gamma = -1.0f;
+    bool fullScreen = false;
+    OptionsDisplayMode desktop{1024, 768, 24, 60};
+    std::pair<int, int> window{800, 600};
+    std::pair<int, int> framed{800, 600};
     int buffers = 0;
     int restarts = 0;
 };
@@ -433,6 +473,132 @@ TEST_F(OptionsPagesTest, APresetLeftBecomesTheCustomSet)
     host.values.video.current.effectsQuality = 3;
     video.checkPerformance();
     EXPECT_EQ(host.values.video.performance, 0);
+}
+
+// Graphics quality sets the engine's three detail values, effects quality
+// the effects' detail, and the light-map switch the meshes' light maps; a
+// quality outside 1 to 3 changes nothing.
+TEST_F(OptionsPagesTest, TheQualitiesAndTheLightMapsReachTheEngine)
+{
+    host.modes = {{800, 600, 32, 60}};
+    struct Case {
+        int graphics, effects;
+        bool lightmaps;
+        GraphicsDetail detail;
+        float effectsDetail;
+    };
+    const Case cases[] = {{1, 1, false, {1.0f, 0.3f, 0.6f}, 0.3f},
+                          {2, 2, true, {1.5f, 0.5f, 0.8f}, 0.5f},
+                          {3, 3, false, {2.0f, 1.0f, 1.0f}, 1.0f},
+                          {4, 0, true, {-1.0f, -1.0f, -1.0f}, 0.0f}};
+    VideoOptions& video = *components.videoOptions();
+    for (const Case& c : cases) {
+        host.detail = {-1.0f, -1.0f, -1.0f};
+        ASSERT_TRUE(menu.setDataText("Options/Video/GraphicsQuality", std::to_string(c.graphics)));
+        ASSERT_TRUE(menu.setDataText("Options/Video/EffectsQuality", std::to_string(c.effects)));
+        ASSERT_TRUE(menu.setDataText("Options/Video/Lightmaps", c.lightmaps ? "1" : "0"));
+        video.applyVideoOptions();
+        EXPECT_FLOAT_EQ(host.detail.geometryScale, c.detail.geometryScale) << c.graphics;
+        EXPECT_FLOAT_EQ(host.detail.objectLodFactor, c.detail.objectLodFactor) << c.graphics;
+        EXPECT_FLOAT_EQ(host.detail.rendererDetail, c.detail.rendererDetail) << c.graphics;
+        EXPECT_FLOAT_EQ(host.effectsDetail, c.effectsDetail) << c.effects;
+        EXPECT_EQ(host.lightmaps, c.lightmaps);
+    }
+}
+
+// The page's gamma reaches the renderer at the next update; "gammaFactor"'s
+// setter refuses what is no gamma, and the page shows the one in effect.
+TEST_F(OptionsPagesTest, TheGammaFollowsThePageAndRefusesNoGamma)
+{
+    VideoOptions& video = *components.videoOptions();
+    ASSERT_TRUE(menu.setDataText("Options/Video/GammaFactor", "1.5"));
+    EXPECT_FLOAT_EQ(host.gamma, -1.0f) << "not before the update";
+    video.update();
+    EXPECT_FLOAT_EQ(host.gamma, 1.5f);
+    for (float bad : {0.0f, -2.0f, std::nanf("")}) {
+        video.setGammaFactor(bad);
+        EXPECT_FLOAT_EQ(video.getGammaFactor(), 1.5f) << bad;
+    }
+    ASSERT_TRUE(menu.setDataText("Options/Video/GammaFactor", "-1"));
+    video.update();
+    EXPECT_FLOAT_EQ(host.gamma, 1.5f);
+    EXPECT_FLOAT_EQ(std::stof(data("Options/Video/GammaFactor")), 1.5f);
+}
+
+// The reset applies 800 x 600 x 32, the restore reads the profile again and
+// applies its mode; a menu frame resets a mode the renderer refused (once),
+// and restores the chosen mode when the window system moved the window.
+TEST_F(OptionsPagesTest, TheDisplayModeIsResetAndRestored)
+{
+    host.modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    VideoOptions& video = *components.videoOptions();
+    auto at = [this] { return std::to_string(host.current.width) + "x" + std::to_string(host.current.height); };
+    auto choose = [&](int width, int height) {
+        host.values.video.displayWidth = width;
+        host.values.video.displayHeight = height;
+        video.applyVideoOptions();
+    };
+    choose(640, 480);
+    EXPECT_EQ(at(), "640x480");
+    video.resetDisplayMode();
+    EXPECT_EQ(at(), "800x600");
+    EXPECT_EQ(video.modeToApply().width * 10000 + video.modeToApply().height + video.modeToApply().bits,
+              800 * 10000 + 600 + 32);
+    host.ran.clear();
+    video.restoreChosenMode();
+    EXPECT_EQ(at(), "640x480");
+    EXPECT_EQ(host.ran.size() >= 1 ? host.ran[0] : "", "Settings/Video.con");
+    // Nothing changed: a menu frame does nothing.
+    const size_t switches = host.switches.size();
+    host.ran.clear();
+    video.checkDisplayMode();
+    EXPECT_EQ(host.switches.size(), switches);
+    EXPECT_TRUE(host.ran.empty());
+
+    // A mode the renderer lacks: the window keeps its mode until the next frame resets it.
+    choose(1280, 1024);
+    EXPECT_EQ(at(), "640x480");
+    video.checkDisplayMode();
+    EXPECT_EQ(at(), "800x600");
+    host.modes.pop_back();
+    host.modes.erase(host.modes.begin() + 1);
+    host.current = {1024, 768, 32, 60};
+    const size_t beforeReset = host.switches.size();
+    video.resetDisplayMode();
+    video.checkDisplayMode();
+    video.checkDisplayMode();
+    EXPECT_EQ(host.switches.size(), beforeReset + 1) << "a refused reset is not tried again";
+
+    // The window system resized the window: the chosen mode comes back.
+    host.modes = {{1024, 768, 32, 60}, {800, 600, 32, 60}, {640, 480, 32, 60}};
+    choose(640, 480);
+    host.window = {700, 500};
+    video.checkDisplayMode();
+    EXPECT_EQ(host.window, (std::pair<int, int>{640, 480}));
+    host.ran.clear();
+    video.checkDisplayMode();
+    EXPECT_TRUE(host.ran.empty()) << "restored once";
+}
+
+// Full screen covers the desktop and draws at its size (at the desktop's
+// depth where the chosen one is not offered); back in the frame the chosen
+// mode returns. A window the window system took out of full screen makes
+// the page's choice follow.
+TEST_F(OptionsPagesTest, FullScreenDrawsAtTheDesktopsSize)
+{
+    host.modes = {{1024, 768, 24, 60}, {800, 600, 32, 60}};
+    VideoOptions& video = *components.videoOptions();
+    video.applyVideoOptions();
+    ASSERT_TRUE(menu.setDataText("Options/Video/FullScreen", "1"));
+    video.applyVideoOptions();
+    EXPECT_TRUE(host.fullScreen);
+    EXPECT_EQ(host.current.width * 10000 + host.current.height, 1024 * 10000 + 768);
+    EXPECT_EQ(video.modeToApply().width, 800) << "the chosen mode stays the one to apply";
+    host.setFullScreen(false);
+    video.checkDisplayMode();
+    EXPECT_EQ(data("Options/Video/FullScreen"), "false");
+    EXPECT_EQ(host.current.width * 10000 + host.current.height, 800 * 10000 + 600);
+    EXPECT_EQ(host.window, (std::pair<int, int>{800, 600}));
 }
 
 TEST_F(OptionsPagesTest, SoundValuesAreAppliedAndAQualityChangeAsksForARestart)

@@ -476,10 +476,12 @@ TEST_F(GameClientTest, TheLevelEventAnswersTheContentCheckOnlyWhenTheArchiveIsTh
     run(5);
     capture.clear();
     record.levelPath = "Levels/Present/";
+    record.value1 = 12;
     {
         GESetLevel level(record);
         m_client->events().handleGameEvent(&level);
     }
+    EXPECT_EQ(m_client->getDesertionLimit(), 12) << "the server's desertion limit";
     // The checksum covers the texture value (0 here) and the console's script checksum after the load.
     const uint32_t checksum = m_client->session().getContentChecksum();
     EXPECT_EQ(checksum, crc32OfIntPair(0, int32_t(io::mainConsole->getCrc())));

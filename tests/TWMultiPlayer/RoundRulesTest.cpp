@@ -274,6 +274,41 @@ TEST_F(RoundRulesTest, TheServersOwnPlayerLeavesHisSoldierDeadWhereItFell)
     EXPECT_EQ(body->getLayerStateName(world::SLLower).rfind("Lb_Die", 0), 0u) << body->getLayerStateName(world::SLLower);
 }
 
+// Outside the combat area a player counts the seconds (his networked time
+// outside, which the desertion warning shows); past the server's limit his
+// soldier is hurt each tick and the count rests at the limit; inside again
+// it is 0.
+TEST_F(RoundRulesTest, OutsideTheCombatAreaTheCountRisesToTheLimitThenTheSoldierIsHurt)
+{
+    ASSERT_NE(m_server, nullptr);
+    EXPECT_EQ(m_server->getDesertionLimit(), 10);
+    startRound();
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    ASSERT_TRUE(spawnWithin3(alice));
+    play(30);
+    EXPECT_EQ(alice->getTimeOutside(), 0.0f) << "inside the terrain";
+    // Group 3 stands at x 110: an area from x 120 leaves her outside.
+    m_server->setActiveCombatArea(120.0f, 0.0f, 512.0f, 512.0f);
+    play(45);
+    EXPECT_NEAR(alice->getTimeOutside(), 1.5f, 0.01f);
+    alice->takeSnapshot();
+    EXPECT_EQ(alice->getCurrentRecord().timeOutside, 1) << "whole seconds on the wire";
+    EXPECT_EQ(alice->getVehicleHp(), 100.0f) << "within the limit";
+    play(8 * 30);
+    EXPECT_EQ(alice->getVehicleHp(), 100.0f) << "9.5 s out";
+    play(30);
+    EXPECT_EQ(alice->getTimeOutside(), 10.0f) << "held at the limit";
+    EXPECT_NEAR(alice->getVehicleHp(), 97.5f, 0.4f) << "5 a second for the half second past the limit";
+    m_server->setActiveCombatArea(0.0f, 0.0f, 512.0f, 512.0f);
+    play(1);
+    EXPECT_EQ(alice->getTimeOutside(), 0.0f) << "back inside";
+    m_server->setActiveCombatArea(120.0f, 0.0f, 512.0f, 512.0f);
+    play(60);
+    ASSERT_GT(alice->getTimeOutside(), 1.0f);
+    m_server->rounds().killPlayerById(alice->getId());
+    EXPECT_EQ(alice->getTimeOutside(), 0.0f) << "the dead are warned of nothing";
+}
+
 TEST_F(RoundRulesTest, ChangingSidesKillsTheLivingOnly)
 {
     ASSERT_NE(m_server, nullptr);

@@ -23,6 +23,7 @@
 #include "Engine/BoneAnimation/AnimationStateMachine.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Input.h"
+#include "Engine/ToolObject/Editor.h"
 #include "Engine/World/IObjectManager.h"
 #include "Engine/World/IObject.h"
 #include "Engine/World/IPlayer.h"
@@ -367,12 +368,22 @@ TEST_F(BotPlayersTest, ABotsUseKeyReachesOnlyTheVehicleItsBotChose)
     io::PlayerInput use;
     use.setInputBit(io::PIUse, true);
     use.setInput(io::PIUse, 1.0f);
-    for (world::IObject* wanted : {static_cast<world::IObject*>(nullptr), car}) {
-        SCOPED_TRACE(wanted != nullptr ? "the car chosen" : "nothing chosen");
-        m_ai->botManager.wanted = wanted;
+    // While the object editor is on, not even the chosen car is boarded.
+    const struct {
+        world::IObject* wanted;
+        bool editorOn;
+        const char* trace;
+    } cases[] = {{nullptr, false, "nothing chosen"}, {car, true, "the car chosen, the editor on"},
+                 {car, false, "the car chosen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trace);
+        m_ai->botManager.wanted = c.wanted;
         soldier->setAbsolutePosition(car->getAbsolutePosition() + Vec3(-9.5f, 0.0f, 0.0f));
+        if (c.editorOn)
+            Editor::getInstance().activate();
         m_server->players().handleVehicleKeys(player(bot), use);
-        EXPECT_EQ(world::getRootParent(player(bot)->getVehicle()), wanted != nullptr ? car : soldier);
+        Editor::getInstance().deactivate();
+        EXPECT_EQ(world::getRootParent(player(bot)->getVehicle()), c.wanted != nullptr && !c.editorOn ? car : soldier);
     }
 }
 

@@ -263,6 +263,9 @@ TEST_F(ServerJoinTest, AJoiningClientGetsTheWelcomeInOrderAndItsOwnPlayer)
     auto sessions = client.all<GESessionId>(T::GESessionId);
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_STREQ(sessions[0]->sessionId, "JT_ClientID_0");
+    auto levels = client.all<GESetLevel>(T::GESetLevel);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(levels[0]->levelValue1, 10) << "the desertion warning's limit";
     EXPECT_EQ(client.all<GEServerTime>(T::GEServerTime).size(), 1u) << "the first frame's time event";
 
     join(client, "Bob");

@@ -6,6 +6,7 @@
 #include "../Engine/Geom/FlatTerrain.h"
 #include "../Engine/WorldObjTemplBase/StandInGame.h"
 #include "Engine/Core/DebugMessage.h"
+#include "Engine/ToolObject/Editor.h"
 #include "Engine/World/IArmor.h"
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "SpawnTestWorld.h"
@@ -211,6 +212,11 @@ TEST(SpawnPoint, VehicleToEnterIsTheRootOfTheNearestEntryPoint)
     EXPECT_EQ(point->findVehicleToEnter(false, 1), vehicle);
     entry->setPosition(Vec3(10.0f, 0.0f, 0.0f));
     EXPECT_EQ(point->findVehicleToEnter(false, 1), nullptr);
+    EXPECT_EQ(point->findVehicleToEnter(true, 1), vehicle);
+    // While the object editor is on, nobody is put into a vehicle.
+    Editor::getInstance().activate();
+    EXPECT_EQ(point->findVehicleToEnter(true, 1), nullptr);
+    Editor::getInstance().deactivate();
     EXPECT_EQ(point->findVehicleToEnter(true, 1), vehicle);
 }
 

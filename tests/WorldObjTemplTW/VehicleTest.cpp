@@ -17,6 +17,7 @@
 #include "Engine/WorldObject/ObjectUtil.h"
 #include "Engine/WorldObjTemplVehicle/FloatingBundle.h"
 #include "Engine/Core/ClassManager.h"
+#include "Engine/ToolObject/Editor.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWSoundEngine/SoundScriptFiles.h"
 #include "WorldObjTemplSoundTW/LoopbackSound.h"
@@ -313,7 +314,7 @@ TEST_F(VehicleTest, CamerasWrapAndAPositionWithoutCamerasIgnoresNextCamera)
     EXPECT_EQ(three->getCurrentCamera(), three->getCameras().front());
 }
 
-TEST_F(VehicleTest, TwoUsesWithinASecondActOnceAndTheExitKeepsTheVehiclesSpeed)
+TEST_F(VehicleTest, TheUseBoardsOnlyWithTheEditorOffActsOnceASecondAndExitsWithTheSpeed)
 {
     auto* made = static_cast<IGame*>(classManager->createInstance(GameServer::c_classId, IGame::c_iid, nullptr));
     auto* server = dynamic_cast<GameServer*>(made);
@@ -331,6 +332,12 @@ TEST_F(VehicleTest, TwoUsesWithinASecondActOnceAndTheExitKeepsTheVehiclesSpeed)
     driver->setId(7);
     driver->setAlive(true);
     soldier->enter(driver, 0);
+    // While the object editor is on, the soldier finds no entry point.
+    Editor::getInstance().activate();
+    server->players().useVehicle(driver, false);
+    Editor::getInstance().deactivate();
+    EXPECT_FALSE(vehicle->isOccupied());
+    EXPECT_EQ(driver->getVehicle(), soldier);
     server->players().useVehicle(driver, false);
     EXPECT_TRUE(vehicle->isOccupied());
     EXPECT_EQ(driver->getVehicle(), vehicle);

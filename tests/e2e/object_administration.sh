@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Templates and objects made by a script are saved, dropped, loaded again and
 # saved a second time: both saves are the same bytes. A file name that leaves
-# the working folder is refused.
+# the working folder is refused. The editor's layer table starts anew.
 set -u
 halvo=$(realpath "$1")
 source "$(dirname "$0")/fixture.bash"
@@ -119,6 +119,24 @@ out=$(cd "$root" && printf '%s\n' \
 check "separate file's run line" "run object/Alone.con" "$(grep -a '^run ' "$root/object/ObjectTemplates.con")"
 check "templates after loading" "Alone
 Crate" "$(sed -n '/^> ObjectTemplate.list$/,$p' <<<"$out" | sed 1d)"
+
+# Each run starts with the layer "main" alone and no active layer.
+root=$(new_mod_root)
+out=$(cd "$root" && printf '%s\n' \
+    'Editor.getActiveLayer' \
+    'Editor.getActiveLayerId' \
+    'Editor.createNewLayer Trees' \
+    'Editor.hideLayer' \
+    'Editor.listLayers' | halvo_console 2>/dev/null)
+check "layers" '> Editor.getActiveLayer
+None
+> Editor.getActiveLayerId
+-1
+> Editor.createNewLayer Trees
+> Editor.hideLayer
+> Editor.listLayers
+0 main 
+1 Trees is hidden is active' "$out"
 
 [ "$fail" -eq 0 ] && echo "ok"
 exit "$fail"

@@ -55,6 +55,11 @@ public:
     bool readPixel(int32_t, int32_t, uint32_t&) override { return false; }
     bool readBackBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) override { return false; }
     bool readWindowBuffer(int32_t, int32_t, int32_t, int32_t, void*, uint32_t) override { return false; }
+    bool applyGamma(float gamma) override
+    {
+        record("gamma " + std::to_string(gamma));
+        return gamma > 0.0f;
+    }
     bool setRenderTarget(uint32_t, uint32_t) override { return false; }
 
     // Buffers in memory; a buffer of no bytes is refused.

@@ -310,8 +310,23 @@ void GLRenderer::endFrame()
 {
     if (m_frameNesting == 0)
         return;
-    if (--m_frameNesting == 0)
-        ++m_frameNumber;
+    if (--m_frameNesting != 0)
+        return;
+    ++m_frameNumber;
+    // The whole frame is drawn: its gamma step comes before the screenshot and present.
+    if (m_device != nullptr && m_gamma != 1.0f && !m_device->applyGamma(m_gamma))
+        DebugMessage(DTDebug, c_glRendererSource, __LINE__) << "endFrame: the gamma step was refused";
+}
+
+bool GLRenderer::setGammaFactor(float factor)
+{
+    if (!std::isfinite(factor) || factor <= 0.0f) {
+        DebugMessage(DTWarning, c_glRendererSource, __LINE__)
+            << "setGammaFactor: " << factor << " is no gamma; it stays " << m_gamma;
+        return false;
+    }
+    m_gamma = factor;
+    return true;
 }
 
 void GLRenderer::clear(int32_t flags, uint32_t colour, float depth, uint32_t stencil)

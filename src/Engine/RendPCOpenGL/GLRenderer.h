@@ -110,8 +110,12 @@ public:
     int32_t getSupportedMaxVertexShaderConstants() override { return m_limits.maxVertexUniformVectors; }
     uint32_t getPixelShaderVersion() override { return c_shaderVersion11; }
 
-    // The display's gamma is not the renderer's to change.
-    bool setGammaFactor(float) override { return false; }
+    // The display's own gamma ramp is left alone (the window system's is
+    // the desktop's): each finished frame is stepped instead, so that
+    // screenshots show it too. A factor that is not a number above 0 is
+    // refused and the one in effect stays.
+    bool setGammaFactor(float factor) override;
+    float getGammaFactor() const { return m_gamma; }
     int32_t getFrameNumber() override { return m_frameNumber; }
     bool isInFrame() override { return m_frameNesting != 0; }
     // An unknown mode is refused: it would ask the device for every bit.
@@ -209,6 +213,7 @@ private:
     int32_t m_presentationInterval = 0; // 1: wait for the vertical blank
     int32_t m_frameNesting = 0;
     int32_t m_frameNumber = 0;
+    float m_gamma = 1.0f;
     bool m_initialising = true;
     bool m_hwVertexShadersAllowed = true;
     bool m_forceReinit = false;

@@ -456,6 +456,11 @@ void ObjectTemplateAdm::updateAll()
 bool ObjectTemplateAdm::loadAllObjects(const std::string& fileName, const std::string& folder)
 {
     deleteAllObjects();
+    // Gone before the script runs: an object waiting for removal still holds
+    // its name, so its successor of that name would not be entered, and the
+    // removal would then take the name from both.
+    if (objectManager != nullptr)
+        objectManager->processRemovalList();
     std::string result;
     io::mainConsole->run(folder + fileName, std::array<std::string, 8>{}, result);
     if (objectManager != nullptr)

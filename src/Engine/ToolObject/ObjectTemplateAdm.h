@@ -32,6 +32,7 @@
 #include "Engine/Core/RefPtr.h"
 #include "Engine/Math/Mat4.h"
 #include "Engine/Math/Vector.h"
+#include "Engine/ToolObject/EditorLayers.h"
 
 namespace tovi::kov2 {
 
@@ -179,6 +180,9 @@ public:
     // without a game.
     std::string getLevelFolder();
 
+    // The editor's layer table and active layer.
+    EditorLayers& layers() { return m_layers; }
+
 private:
     // The object's or template's own console lines.
     std::string savedLines(IBase* thing);
@@ -200,6 +204,7 @@ private:
     bool m_showEntryPoints = false;
     bool m_saveVehicles = false;
     RefPtr<IMemStream> m_scriptStream;
+    EditorLayers m_layers;
 };
 
 // The program's one administration object.

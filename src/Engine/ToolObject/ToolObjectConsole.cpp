@@ -1,12 +1,17 @@
-// Every binding of the ToolObject module lives in this one file: their
-// construction order is the order of the module's binding list ("Object",
-// then "ObjectTemplate", then "Editor"). The commands are thin entries into the
-// administration; names of files from console lines are checked here.
+// The bindings of the ToolObject module: their construction order is the
+// order of the module's binding list ("Object", then "ObjectTemplate", then
+// "Editor": its commands, then the layer ones, then the object editor
+// settings that EditorConsole.cpp declares when called at the end). The
+// commands are thin entries into the administration; names of files from
+// console lines are checked here.
 #include "Engine/ToolObject/ToolObjectConsole.h"
 
 #include "Engine/Core/ConsoleBinding.h"
 #include "Engine/Core/ConsolePath.h"
 #include "Engine/Math/MathConsoleTypes.h"
+#include "Engine/ToolObject/ConsoleArguments.h"
+#include "Engine/ToolObject/EditorConsole.h"
+#include "Engine/ToolObject/EditorLayers.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "Engine/World/WorldManagers.h"
 
@@ -24,48 +29,12 @@ using namespace world;
 
 const char* const c_toolObjectConsoleSource = "Engine\\ToolObject\\ToolObjectConsole";
 
-// Arguments that may be left out: the command tells a left-out argument
-// (the active object or template) from a given name that names nothing.
-struct ObjectArgument {
-    bool given = false;
-    IObject* object = nullptr;
-};
-struct TemplateArgument {
-    bool given = false;
-    IObjectTemplate* objectTemplate = nullptr;
-};
 // A position, spelled as a vector.
 struct Pos3 {
     Vec3 value{0.0f, 0.0f, 0.0f};
 };
 
 } // namespace
-
-template <>
-struct ConsoleType<ObjectArgument> {
-    static const char* name() { return "world::IObject*"; }
-    static bool parse(const std::string& text, ObjectArgument& value)
-    {
-        value.given = true;
-        return ConsoleType<IObject*>::parse(text, value.object);
-    }
-    static void format(std::string& out, const ObjectArgument& value) { formatObject(out, value.object); }
-};
-
-template <>
-struct ConsoleType<TemplateArgument> {
-    static const char* name() { return "const world::IObjectTemplate*"; }
-    static bool parse(const std::string& text, TemplateArgument& value)
-    {
-        value.given = true;
-        return ConsoleType<IObjectTemplate*>::parse(text, value.objectTemplate);
-    }
-    static void format(std::string& out, const TemplateArgument& value)
-    {
-        formatObjectTemplate(out, value.objectTemplate);
-    }
-};
-
 
 template <>
 struct ConsoleType<Pos3> {
@@ -78,17 +47,6 @@ namespace {
 
 ConsoleMethodList& methods() { return toolObjectConsoleMethods(); }
 ObjectTemplateAdm& adm() { return objectTemplateAdm(); }
-
-IObject* activeObject() { return objectManager != nullptr ? objectManager->getActiveObject() : nullptr; }
-IObjectTemplate* activeTemplate()
-{
-    return objectTemplateManager != nullptr ? objectTemplateManager->getActiveTemplate() : nullptr;
-}
-IObject* objectOf(const ObjectArgument& argument) { return argument.given ? argument.object : activeObject(); }
-IObjectTemplate* templateOf(const TemplateArgument& argument)
-{
-    return argument.given ? argument.objectTemplate : activeTemplate();
-}
 
 // A command on one object or template that may be left out (the active
 // one); the "Editor" twins bind the same operation this way.
@@ -294,6 +252,46 @@ auto s_saveTemplateTreeStructure =
     consoleCommand(methods(), "saveTemplateTreeStructure", &saveTemplateTreeStructure);
 auto s_listMeshes = consoleCommand(methods(), "listMeshes", [] { return adm().listMeshes(); });
 auto s_listTextures = consoleCommand(methods(), "listTextures", [] { return adm().listTextures(); });
+
+// ---- Editor: layers ----
+// Bound right after the commands above, under the same scope. A left-out
+// layer name is the active layer's name at the moment of the call.
+
+EditorLayers& layers() { return adm().layers(); }
+const std::string& layerOf(const std::string& name) { return name != c_leftOut ? name : layers().getActiveLayer(); }
+
+template <void (EditorLayers::*Operation)(const std::string&)>
+auto layerCommand(const char* name)
+{
+    return consoleCommand(
+        methods(), name, [](const std::string& layer) { (layers().*Operation)(layerOf(layer)); },
+        consoleDefaults(c_leftOut));
+}
+
+auto s_deleteAllLayers = consoleCommand(methods(), "deleteAllLayers", [] { layers().deleteAllLayers(); });
+auto s_getActiveLayer = consoleCommand(methods(), "getActiveLayer", [] { return layers().getActiveLayer(); });
+auto s_getActiveLayerId =
+    consoleCommand(methods(), "getActiveLayerId", [] { return static_cast<int>(layers().getActiveLayerId()); });
+auto s_listLayers = consoleCommand(methods(), "listLayers", [] { return layers().listLayers(); });
+auto s_setActiveLayer = consoleCommand(
+    methods(), "setActiveLayer", [](const std::string& name) { layers().setActiveLayer(name); },
+    consoleDefaults(std::string("main")));
+auto s_setActiveLayerId = consoleCommand(
+    methods(), "setActiveLayerId", [](int index) { layers().setActiveLayerId(index); }, consoleDefaults(0));
+auto s_removeLayer = layerCommand<&EditorLayers::removeLayer>("removeLayer");
+auto s_hideLayer = layerCommand<&EditorLayers::hideLayer>("hideLayer");
+auto s_showLayer = layerCommand<&EditorLayers::showLayer>("showLayer");
+auto s_renameLayer = consoleCommand(
+    methods(), "renameLayer",
+    [](const std::string& newName, const std::string& layer) { layers().renameLayer(newName, layerOf(layer)); },
+    consoleDefaults(c_leftOut));
+auto s_createNewLayer =
+    consoleCommand(methods(), "createNewLayer", [](const std::string& name) { layers().createLayer(name); });
+
+// The object editor's own commands close the list.
+struct EditorSettingsDeclaration {
+    EditorSettingsDeclaration() { declareEditorSettingsCommands(); }
+} s_editorSettingsDeclaration;
 
 } // namespace
 

@@ -4,8 +4,8 @@
  * listing, placing, saving and loading objects) and "ObjectTemplate"
  * (selecting, describing, deleting, updating, listing, saving and loading
  * templates), then "Editor" (the editor's names for the same operations,
- * plus spawner, effect, vehicle, archive and template-tree saves), each at
- * full access. Both console objects also carry commands
+ * plus spawner, effect, vehicle, archive and template-tree saves, and the
+ * layer table's commands), each at full access. Both console objects also carry commands
  * of the world modules, which register before this one: where names meet,
  * the first active binding wins. The module's init registers the list.
  */

@@ -29,6 +29,7 @@ void GLDevice::release()
     releaseTextures();
     releasePrograms();
     releaseStates();
+    releaseGamma();
     if (m_streamFence != nullptr)
         glDeleteSync(m_streamFence);
     m_streamFence = nullptr;

@@ -23,6 +23,13 @@ namespace tovi::platform {
 // A driver string (GL_VERSION and the like); empty when the driver has none.
 std::string glText(GLenum name);
 
+namespace glDevicePrograms {
+// A compiled shader object, or 0 with the compiler's log.
+GLuint compileStage(GLenum kind, const std::string& source, std::string& log);
+// A linked program of the two stages, or 0 with the linker's log.
+GLuint linkStages(GLuint vertex, GLuint fragment, std::string& log);
+} // namespace glDevicePrograms
+
 class GLDevice final : public IGraphicsDevice {
 public:
     GLDevice(NativeWindow* native, SDL_Window* window, SDL_GLContext context)
@@ -303,6 +310,22 @@ private:
     std::map<uint32_t, OcclusionQuery> m_queries;
     uint32_t m_nextQuery = 1;
     uint32_t m_activeQuery = 0;
+
+public:
+    // The gamma step over the finished frame (implemented in a file of its own).
+    bool applyGamma(float gamma) override;
+
+private:
+    // Its program, the frame's copy it reads and an empty vertex array (the
+    // triangle's corners come from the vertex index).
+    bool prepareGamma(int32_t width, int32_t height);
+    void releaseGamma();
+    GLuint m_gammaProgram = 0;
+    GLint m_gammaPower = -1;
+    GLuint m_gammaTexture = 0;
+    GLuint m_gammaArray = 0;
+    int32_t m_gammaWidth = 0;
+    int32_t m_gammaHeight = 0;
 
 private:
     // The context goes with the window: a device whose window was

@@ -15,6 +15,9 @@ struct NativeWindow {
     SDL_Window* window = nullptr;
     WindowDestroyHook destroyHook = nullptr;
     void* destroyHookUser = nullptr;
+    // The client size it had framed, which it takes again when it leaves full screen.
+    int32_t framedWidth = 0;
+    int32_t framedHeight = 0;
 };
 
 namespace {
@@ -299,6 +302,27 @@ bool setWindowClientSize(NativeWindow* window, int32_t width, int32_t height)
         return false;
     SDL_SetWindowSize(window->window, width, height);
     return true;
+}
+
+bool setWindowFullScreen(NativeWindow* window, bool on)
+{
+    if (window == nullptr)
+        return false;
+    if (on == isWindowFullScreen(window))
+        return true;
+    if (on)
+        SDL_GetWindowSize(window->window, &window->framedWidth, &window->framedHeight);
+    if (SDL_SetWindowFullscreen(window->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        return false;
+    // Not every window system gives the frame its old size back.
+    if (!on && window->framedWidth > 0 && window->framedHeight > 0)
+        SDL_SetWindowSize(window->window, window->framedWidth, window->framedHeight);
+    return true;
+}
+
+bool isWindowFullScreen(NativeWindow* window)
+{
+    return window != nullptr && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 void* getSdlWindow(NativeWindow* window) { return window != nullptr ? window->window : nullptr; }

@@ -60,6 +60,11 @@ void getWindowClientSize(NativeWindow* window, int32_t& width, int32_t& height);
 // A framed window takes the client size (its frame stays); false for a
 // full-screen window, which keeps covering the desktop, and for a bad size.
 bool setWindowClientSize(NativeWindow* window, int32_t width, int32_t height);
+// The window covers the desktop (on) or goes back to its frame at its last
+// framed size; false when the window system refuses. isWindowFullScreen
+// reports what the window system says the window is.
+bool setWindowFullScreen(NativeWindow* window, bool on);
+bool isWindowFullScreen(NativeWindow* window);
 // The SDL_Window behind the record, for the graphics device.
 void* getSdlWindow(NativeWindow* window);
 // Called by destroyWindow while the window still exists, so that a device

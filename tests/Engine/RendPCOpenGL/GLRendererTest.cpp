@@ -16,6 +16,7 @@
 #include "Engine/RendWin32/SDLWindow.h"
 #include "Platform/PlatformEvents.h"
 #include "Platform/Video/PlatformVideo.h"
+#include "Engine/RendPCOpenGL/GLWindowFixture.h"
 #include "support/TestSupport.h"
 
 using namespace tovi::kov2;
@@ -220,6 +221,44 @@ TEST_F(GLRendererTest, UserPrimitivesDrawAndCountUntilPresent)
     m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenDiffuseFormat, triangle);
     m_renderer->endFrame();
     EXPECT_EQ(statistics->getDrawCalls(), 0);
+}
+
+// The gamma factor steps each finished frame (c becomes c^(1/gamma)), so a
+// read-back shows it; the states the frame's draws use come back, and a
+// factor that is no gamma leaves the one in effect.
+TEST_F(GLRendererTest, TheGammaFactorStepsTheFinishedFrame)
+{
+    ASSERT_TRUE(initRenderer());
+    const ScreenVertex triangle[3] = {
+        {100.0f, 500.0f, 0.5f, 1.0f, 0xff404040u},
+        {400.0f, 50.0f, 0.5f, 1.0f, 0xff404040u},
+        {700.0f, 500.0f, 0.5f, 1.0f, 0xff404040u},
+    };
+    struct Case {
+        float gamma;
+        bool taken;
+        uint32_t centre; // 0x40 stepped
+    };
+    // 64/255 to the power 1/2 is 0.501, to the power 2 is 0.063.
+    const Case cases[] = {{2.0f, true, 0x808080u}, {0.5f, true, 0x101010u}, {0.0f, false, 0x101010u},
+                          {-1.0f, false, 0x101010u}, {1.0f, true, 0x404040u}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(m_renderer->setGammaFactor(c.gamma), c.taken) << c.gamma;
+        m_renderer->beginFrame();
+        m_renderer->clear(CFTarget | CFDepth, 0xff000000u, 1.0f, 0);
+        m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenDiffuseFormat, triangle);
+        m_renderer->endFrame();
+        EXPECT_TRUE(halvo::test::nearColour(centrePixel(), c.centre, 3)) << c.gamma;
+        uint32_t corner = 0xffffffffu;
+        EXPECT_TRUE(m_renderer->getDevice()->readPixel(2, 2, corner));
+        EXPECT_EQ(corner & 0xffffffu, 0u) << "black stays black";
+    }
+    // The next frame draws as before the step: same program, blending, viewport.
+    m_renderer->beginFrame();
+    m_renderer->clear(CFTarget | CFDepth, 0xff0000ffu, 1.0f, 0);
+    m_renderer->drawPrimitiveUser(PTTriangleList, 1, c_screenDiffuseFormat, triangle);
+    EXPECT_EQ(centrePixel(), 0x404040u);
+    m_renderer->endFrame();
 }
 
 // User-primitive vertices share one ring: draws still queued when it starts

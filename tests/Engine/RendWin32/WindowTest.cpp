@@ -248,3 +248,32 @@ TEST_F(SdlWindowTest, FullScreenIsADesktopSizeWindow)
     window->close();
     countQuitEvents();
 }
+
+// A framed window switched to full screen covers the desktop and says so;
+// switched back it has its frame and its size again.
+TEST_F(SdlWindowTest, AFramedWindowSwitchesToFullScreenAndBack)
+{
+    ASSERT_TRUE(m_started);
+    tovi::platform::VideoMode desktop;
+    ASSERT_TRUE(tovi::platform::getDesktopMode(desktop));
+    RefPtr<SDLWindow> window(new SDLWindow());
+    ASSERT_TRUE(window->open("t", 640, 480, false, false, -1));
+    auto* native = static_cast<tovi::platform::NativeWindow*>(window->getHandle());
+    auto size = [native] {
+        int32_t width = 0, height = 0;
+        tovi::platform::getWindowClientSize(native, width, height);
+        return std::to_string(width) + "x" + std::to_string(height);
+    };
+    EXPECT_FALSE(tovi::platform::isWindowFullScreen(native));
+    ASSERT_TRUE(tovi::platform::setWindowFullScreen(native, true));
+    EXPECT_TRUE(tovi::platform::isWindowFullScreen(native));
+    EXPECT_EQ(size(), std::to_string(desktop.width) + "x" + std::to_string(desktop.height));
+    EXPECT_FALSE(tovi::platform::setWindowClientSize(native, 800, 600)) << "a full-screen window keeps the desktop's";
+    ASSERT_TRUE(tovi::platform::setWindowFullScreen(native, false));
+    EXPECT_FALSE(tovi::platform::isWindowFullScreen(native));
+    EXPECT_EQ(size(), "640x480");
+    EXPECT_FALSE(tovi::platform::setWindowFullScreen(nullptr, true));
+    EXPECT_FALSE(tovi::platform::isWindowFullScreen(nullptr));
+    window->close();
+    countQuitEvents();
+}

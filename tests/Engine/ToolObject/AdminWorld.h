@@ -14,6 +14,7 @@
 #include "../WorldObjTemplBase/TemplateTestWorld.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GeomCollision/IVectorCollider.h"
+#include "Engine/Math/Mat4.h"
 #include "Engine/ToolObject/ObjectTemplateAdm.h"
 #include "support/DiskFiles.h"
 #include "support/TestSupport.h"
@@ -80,6 +81,18 @@ public:
         object->setFlags(OFSaveable, 0);
         object->init();
         return object;
+    }
+
+    // The object manager's camera, turned about y by the angle and standing at the position.
+    static IObject* placeCamera(float yaw, const Vec3& position)
+    {
+        IObject* camera = objectManager->getCamera();
+        Mat4 view;
+        view.setIdentity();
+        view.setRotationY(yaw);
+        view.setRow(3, position);
+        camera->setAbsoluteMatrix(view);
+        return camera;
     }
 
     static std::string run(const std::string& line) { return TemplateTestWorld::run(line); }

@@ -57,12 +57,7 @@ TEST_F(AdministrationTest, DescriptionsAndSelection)
 
 TEST_F(AdministrationTest, CreatedObjectsStandUnrotatedInFrontOfTheCamera)
 {
-    IObject* camera = objectManager->getCamera();
-    Mat4 view;
-    view.setIdentity();
-    view.setRotationY(90.0f);
-    view.setRow(3, Vec3(10, 2, 3));
-    camera->setAbsoluteMatrix(view);
+    const Mat4 view = AdminWorld::placeCamera(90.0f, Vec3(10, 2, 3))->getAbsoluteMatrix();
 
     SimpleObjectTemplate* crate = TemplateTestWorld::simple("Crate");
     objectTemplateManager->setActiveTemplate(nullptr);
@@ -426,6 +421,21 @@ TEST_F(AdministrationTest, LoadsLeaveNothingActive)
     EXPECT_EQ(AdminWorld::run("Object.loadAll"), "1");
     EXPECT_EQ(AdminWorld::run("Object.active"), "NoObject");
     EXPECT_NE(objectManager->getObjectByName("Loaded"), nullptr);
+}
+
+// The objects a load replaces are gone before the script names their
+// successors: a name they still held would keep the new object out of the
+// name index, and their later removal would take the name from both.
+TEST_F(AdministrationTest, ObjectsLoadedOverTheirNamesakesAreFoundByName)
+{
+    m_world.dir().writeFile("level/Objects.con", "Object.create Crate\nObject.name Crate1\n");
+    const uint32_t old = AdminWorld::place(TemplateTestWorld::simple("Crate"), Vec3(), "Crate1")->getId();
+    EXPECT_EQ(AdminWorld::run("Object.loadAll"), "1");
+    objectManager->processRemovalList();
+    IObject* loaded = objectManager->getObjectByName("Crate1");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->getId(), old);
+    EXPECT_EQ(loaded->getName(), "Crate1");
 }
 
 TEST_F(AdministrationTest, AddFileCopiesScriptsWithTheirIncludes)

@@ -10,6 +10,9 @@
 #include "Engine/IoFile/FlatArchive.h"
 #include "Engine/IoFile/IFileManager.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Math/Mat4.h"
+#include "Engine/Math/Vector.h"
+#include "Engine/ToolObject/Editor.h"
 
 namespace tovi::kov2 {
 IModule* createModule_Engine_ToolObjectAssembler();
@@ -161,6 +164,82 @@ TEST_F(EditorConsoleTest, SaveVehiclesReadsAndSetsTheAdministrationsSwitch)
     EXPECT_EQ(AdminWorld::run("Editor.saveVehicles 1"), "");
     EXPECT_EQ(AdminWorld::run("Editor.saveVehicles"), "1");
     EXPECT_TRUE(m_world.adm().getSaveVehicles());
+}
+
+// The combined save stops at the templates: a templates file that cannot be
+// written leaves the objects unsaved.
+TEST_F(EditorConsoleTest, CombinedSaveWritesNoObjectsAfterAFailedTemplatesSave)
+{
+    for (const char* templatesFile : {"Pack/a.con/T.con", "../T.con"}) {
+        ASSERT_EQ(AdminWorld::run(std::string("ObjectTemplate.defaultSaveFile ") + templatesFile), "");
+        EXPECT_EQ(AdminWorld::run("Editor.saveAllTemplatesAndObjects"), "0") << templatesFile;
+        EXPECT_FALSE(exists("level/Objects.con")) << templatesFile;
+    }
+    // The default lives for the process: put it back.
+    AdminWorld::run("ObjectTemplate.defaultSaveFile object/ObjectTemplates.con");
+    EXPECT_EQ(AdminWorld::run("Editor.saveAllTemplatesAndObjects"), "1");
+    EXPECT_TRUE(exists("level/Objects.con"));
+}
+
+// The combined load leaves neither the selection of the templates script
+// nor that of the objects script.
+TEST_F(EditorConsoleTest, CombinedLoadReplacesTemplatesAndObjects)
+{
+    m_world.dir().writeFile("object/ObjectTemplates.con",
+                            "ObjectTemplate.create SimpleObject Loaded\nObjectTemplate.active Loaded\n");
+    EXPECT_EQ(AdminWorld::run("Editor.loadAllTemplatesAndObjects"), "1");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObjectTemplate"), "NoObjectTemplate");
+
+    m_world.dir().writeFile("level/Objects.con", "Object.create Loaded\nObject.name LoadedOne\n");
+    EXPECT_EQ(AdminWorld::run("Editor.loadAllTemplatesAndObjects"), "1");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObject"), "NoObject");
+    EXPECT_EQ(AdminWorld::run("Editor.listObjectsOfTemplate Loaded").find("\"LoadedOne\""), 0u);
+}
+
+// The camera keeps its orientation and ends three radii behind the active
+// object along its forward axis; with no active object it stays put.
+TEST_F(EditorConsoleTest, CameraMovesToTheActiveObjectOnly)
+{
+    IObject* camera = AdminWorld::placeCamera(90.0f, Vec3(10, 2, 3));
+    const Vec3 forward = camera->getAbsoluteMatrix().getRow(2);
+
+    IObject* crate = objectManager->getActiveObject();
+    ASSERT_NE(crate, nullptr);
+    ASSERT_EQ(AdminWorld::run("Object.active Nothing"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.moveCameraToActiveObject"), "");
+    EXPECT_EQ(camera->getAbsolutePosition(), Vec3(10, 2, 3));
+
+    RefPtr<EditableGeometry> geometry(new EditableGeometry(2.0f));
+    crate->setComponent(c_iidGeometry, geometry->asComponent());
+    crate->setFlags(OFRadiusDirty, 0);
+    crate->setAbsolutePosition(Vec3(40, 5, -7));
+    crate->setName("Box");
+    ASSERT_EQ(AdminWorld::run("Editor.setActiveObject Box"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.moveCameraToActiveObject"), "");
+    const Vec3 expected = Vec3(40, 5, -7) - forward * 6.0f;
+    const Vec3 at = camera->getAbsolutePosition();
+    EXPECT_NEAR(at.x, expected.x, 1e-4f);
+    EXPECT_NEAR(at.y, expected.y, 1e-4f);
+    EXPECT_NEAR(at.z, expected.z, 1e-4f);
+    EXPECT_EQ(camera->getAbsoluteMatrix().getRow(2), forward);
+}
+
+// Without an argument the selections take the active object or template
+// again: the object's template becomes active, the template becomes the
+// editor's current one.
+TEST_F(EditorConsoleTest, SelectionsWithoutArgumentSelectAgain)
+{
+    IObjectTemplate* barrel = TemplateTestWorld::simple("Barrel");
+    ASSERT_EQ(AdminWorld::run("ObjectTemplate.active Barrel"), "");
+    ASSERT_EQ(Editor::getInstance().getCurrentTemplate(), barrel);
+    EXPECT_EQ(AdminWorld::run("Editor.setActiveObject"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObject"), "id1");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObjectTemplate"), "Crate");
+    EXPECT_EQ(Editor::getInstance().getCurrentTemplate(), barrel);
+
+    EXPECT_EQ(AdminWorld::run("Editor.setActiveObjectTemplate"), "");
+    EXPECT_EQ(AdminWorld::run("Editor.getActiveObjectTemplate"), "Crate");
+    EXPECT_EQ(Editor::getInstance().getCurrentTemplate(), objectTemplateManager->getTemplateByName("Crate"));
 }
 
 } // namespace
