@@ -95,7 +95,7 @@ SIDES = {"Allied": 2, "Axis": 1}
 # headings, and the spawn screen's line once a single-player game's lives are spent.
 LEXICON = [("DEBRIEFING_%s_%s" % (side, result), "%s %s" % (side.title(), result.lower()))
            for side in ("ALLIED", "AXIS") for result in ("VICTORY", "DEFEAT")] + [
-    ("RESPAWN_NO_LIVES_LEFT", "No lives left: the round goes on without you")]
+    ("RESPAWN_NO_LIVES_LEFT", "No lives left this round")]
 
 
 def _set(demo, path, value):

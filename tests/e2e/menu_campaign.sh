@@ -2,7 +2,8 @@
 # A campaign's first map from the main menu to the next map under Xvfb: a
 # windowed client clicks "Campaign", the "Allied" side, "New" and "Start";
 # the briefing shows the side's campaign text, "Continue" opens the spawn
-# screen. A console row ends the round by tickets, the Allies ahead (a
+# screen, where the player spends the campaign's one life and is told so.
+# A console row ends the round by tickets, the Allies ahead (a
 # person would play it out); the debriefing's "Next" saves the campaign,
 # whose file names the second map and whose first map's statistics name
 # the Allies as its winner, and the program restarts into the second map:
@@ -24,13 +25,17 @@ trap '' PIPE
 export DISPLAY=$display
 
 landmarks=$(python3 -B -c "import sys; sys.path.insert(0, sys.argv[1]); import menu_markers as m
-for name in ('campaign', 'briefing', 'spawn', 'debriefing'):
+for name in ('campaign', 'briefing', 'spawn', 'hud', 'debriefing'):
     print('%s=%d/%d/%d' % ((name,) + m.MARKERS[name]))
 def centre(r): return '%g,%g' % (r[0] + r[2] / 2, r[1] + r[3] / 2)
 print('Campaign=' + centre(m.BUTTONS['Campaign']))
 for name in ('Allied', 'New', 'Start'):
     print(name + '=' + centre(m.SINGLE_BUTTONS['campaign'][name]))
 print('Continue=' + centre(m.PANEL_BUTTONS['Continue']))
+print('SpawnDone=' + centre(m.SPAWN_BUTTONS['Done']))
+# The Allies' base point (400/400) on the spawn screen's big map, which
+# shows the world a unit a unit with its origin at (-120, 242).
+print('AlliedBase=280,-158')
 print('Next=' + centre(m.DEBRIEFING_BUTTONS['Next']))" "$here")
 landmark() { sed -n "s/^$1=//p" <<<"$landmarks"; }
 marker_off() { # marker name, tries
@@ -73,6 +78,21 @@ check "the side's campaign text" "The Allies' campaign: win here and march on to
     "$(menu_get Briefing/BriefingText 4)"
 menu_click "$(landmark Continue)"
 check "the spawn marker" 0 "$(marker_off spawn 8)"
+
+# The campaign's one life: the Allies' base point on the big map and "Done"
+# spawn him; a console row kills him (a person would fall in the fight);
+# the spawn screen then says he has no life left (the server's refusal of
+# another spawn is its unit test's).
+menu_click "$(landmark AlliedBase)"
+menu_click "$(landmark SpawnDone)"
+check "he spawns: the HUD marker" 0 "$(marker_off hud 20)"
+printf 'game.killPlayer 255\n' >&"$feed"
+for ((i = 0; i < 40; i++)); do
+    spawn_text=$(menu_get SpawnText "1$i")
+    [ "$spawn_text" = "No lives left this round" ] && break
+    sleep 0.25
+done
+check "no life left" "No lives left this round" "$spawn_text"
 
 printf 'game.setCurrentNumberOfTickets 1 0\n' >&"$feed"
 check "the debriefing marker" 0 "$(marker_off debriefing 20)"
