@@ -36,7 +36,8 @@ ACTIONS = {
     "General": [("Save", "Options/General/SaveGeneralOptions"),
                        ("Default", "Options/General/DefaultGeneralOptions")],
     "Video": [("Save", "Options/Video/SaveVideoOptions"), ("Default", "Options/Video/DefaultVideoOptions")],
-    "Sound": [("Save", "Options/Sound/SaveSoundOptions"), ("Default", "Options/Sound/DefaultSoundOptions")],
+    "Sound": [("Save", "Options/Sound/SaveSoundOptions"), ("Default", "Options/Sound/DefaultSoundOptions"),
+              ("Reset", "Options/Sound/ResetSoundOptions")],
     "Profile": [("New", "Profile/NewProfile"), ("Use", "Profile/UseProfile"), ("Delete", "Profile/DeleteProfile")],
     "Controls": [("Save", "Options/Controls/SaveAllControls"), ("Default", "Options/Controls/DefaultAllControls")],
 }
@@ -52,10 +53,30 @@ VALUES = {
     "Sound": [("Voices", "IntData", "Options/Sound/Channel"),
                      ("Master volume", "IntData", "Options/Sound/MasterVolume"),
                      ("Sound detail", "IntData", "Options/Sound/SoundDetail"),
-                     ("Quality", "IntData", "Options/Sound/Quality")],
+                     ("Quality", "IntData", "Options/Sound/Quality"),
+                     ("Music volume", "IntData", "Options/Sound/MusicVolume"),
+                     ("Sound off", "BoolData", "Options/Sound/DisableSound"),
+                     ("Music", "BoolData", "Options/Sound/MusicOnOff"),
+                     ("Hardware voices", "BoolData", "Options/Sound/Hardware")],
     "Profile": [("Profile", "StringData", "Options/Profile"),
                 ("Name", "StringData", "Profile/ProfileName")],
 }
+
+
+# The sound page's values that its "-" and "+" buttons step: data, step,
+# lowest, highest (the detail 1 to 3 is low to high, the quality 0 to 2
+# 11, 22 and 44 kHz; both take effect at the next start). Its switches
+# (sound off, music, hardware voices) turn over with a click on "Change".
+SOUND_STEPS = {"Options/Sound/Channel": (4, 4, 64), "Options/Sound/MasterVolume": (10, 0, 100),
+               "Options/Sound/SoundDetail": (1, 1, 3), "Options/Sound/Quality": (1, 0, 2),
+               "Options/Sound/MusicVolume": (10, 0, 100)}
+
+
+def sound_button_rect(row, part):
+    """A sound value's "-" (part 0) and "+" (part 1), or a switch's
+    "Change" (part 0), right of its value (x, y, width, height from the top left)."""
+    _, y, _, h = value_rect(row)
+    return (560 + 50 * part, y, 40, h) if part < 2 else (560, y, 90, h)
 
 
 # The values typed into an edit field, and the edit data through which
@@ -255,6 +276,31 @@ def controls_nodes(demo):
     return nodes
 
 
+def sound_nodes(demo):
+    """The sound page's buttons beside its values: "-" and "+" step a
+    number within its bounds, "Change" turns a switch over. "Save" applies
+    and keeps them, "Reset" takes the profile's values back. The game's
+    notice box shows over the page."""
+    make = demo.lumo_writer.make
+    nodes = []
+    for row, (_, kind, path) in enumerate(VALUES["Sound"]):
+        if kind == "BoolData":
+            toggle = make("ToggleVariableAction", None, {"Variable": make("BoolData", path)})
+            nodes.append(small_button(demo, sound_button_rect(row, 2), [toggle], "Change"))
+            continue
+        step, low, high = SOUND_STEPS[path]
+        for part, (words, change, limit) in enumerate((("-", -step, low), ("+", step, high))):
+            modify = make("ModifyVariableAction", None, {"Variable": make("IntData", path),
+                                                         "Modify value": float(change), "Limit value": float(limit)})
+            nodes.append(small_button(demo, sound_button_rect(row, part), [modify], words))
+    # The game's notices (a save's restart notice) until "OK".
+    text = demo.host_label(None, 220, 240, 360, 60, make("WstringData", "InfoErrorMessage/InfoText"))
+    hide = make("SetVariableAction", None, {"Variable": make("IntData", "InfoErrorMessage/ShowInfoText"),
+                                            "Data": demo.menu_value(0)})
+    nodes.append(menu_join._box(demo, "InfoErrorMessage/ShowInfoText", text, "OK", [hide]))
+    return nodes
+
+
 # The video page's settings a click changes, in rows below the display
 # mode's label: label, data, step (0 for a flag that a click turns over),
 # lowest and highest value. The gamma shows at once; the rest on "Save".
@@ -352,6 +398,8 @@ def page(demo, index, name, marker, title):
         nodes += controls_nodes(demo)
     if name == "Video":
         nodes += video_setting_nodes(demo)
+    if name == "Sound":
+        nodes += sound_nodes(demo)
     shown = make("EqualData", None, {"Data 1": page_number(demo), "Data 2": demo.menu_value(index)})
     # Forked off the screen's chain: the cull hides only its own page.
     return make("SplitNode", None, {"Split node": make("CullNode", None, {"Data": shown,
@@ -386,7 +434,9 @@ def screens(file, demo):
 
 # The game's texts the options and profiles use: the name a player without
 # one gets (the profile list shows it for a profile that names nobody).
-LEXICON = [("DEFAULT_PLAYER_NAME", "Player")]
+LEXICON = [("DEFAULT_PLAYER_NAME", "Player"),
+           # The sound page's notice after a save that changed the quality or the detail.
+           ("CONFIRMATioN_SAVE_RESTART_GAME", "The sound quality and detail change at the next start.")]
 
 
 # ---- the settings files ----

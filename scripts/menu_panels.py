@@ -1,5 +1,8 @@
 """The in-game panels' screens of the demo menus: the scoreboard (marker
-"scoreboard": both teams' lists), the map vote (marker "map-vote": the map
+"scoreboard": both teams' lists, whose rows a click selects, and below
+them the buttons for the selected player: a kick vote, a kick vote of
+one's own team and the buddy list's add and drop, each shown while the
+scoreboard allows it), the map vote (marker "map-vote": the map
 list and "Vote"), the vote feedback line and the briefing (marker
 "briefing": the level's name, game type and objectives, the server's
 settings, the server's welcome lines (a campaign's map: its side's
@@ -17,6 +20,14 @@ SCOREBOARD_AXIS = (5, 60, 392, 440)
 SCOREBOARD_ALLIED = (403, 60, 392, 440)
 # Their headings over the columns the program fills (name, score, kills, deaths, ping).
 SCOREBOARD_HEADINGS = [(25, "Player"), (175, "Score"), (210, "Kills"), (245, "Death"), (280, "Ping")]
+# The selected player's buttons (in menu_markers.PANEL_BUTTONS): label,
+# the scoreboard's action, the flag that shows the button.
+SCOREBOARD_BUTTONS = [("KickVote", "Kick vote", "VoteKick", "EnableVoteKick"),
+                      ("TeamKickVote", "Team kick vote", "VoteKickTeam", "EnableVoteKickTeam"),
+                      ("AddBuddy", "Add buddy", "AddBuddy", "EnableAddBuddy"),
+                      ("DropBuddy", "Drop buddy", "DropBuddy", "EnableRemBuddy")]
+# The kick vote's state, below the buttons.
+SCOREBOARD_KICK_STATUS = (5, 548, 790, 30)
 MAP_LIST = (60, 60, 680, 400)
 # Four lines: the vote, its counts, a gap, the keys and the time left.
 FEEDBACK_LINE = (100, 440, 600, 110)
@@ -52,7 +63,7 @@ LEXICON = [
 ]
 
 
-def _list(demo, data_path, box, select=None, font=None):
+def _list(demo, data_path, box, select=None, font=None, focus=None):
     make = demo.lumo_writer.make
     r, g, b = demo.menu_unit(PANEL_LIST_BACK)
     values = {"Listbox data": make("TwListBoxData", data_path), "Font": font or demo.LIST_FONT, "Row height": 20.0,
@@ -61,6 +72,10 @@ def _list(demo, data_path, box, select=None, font=None):
     # A clicked row tells its component (the map vote's choice).
     if select:
         values["Select action"] = demo.host_call(select)
+    # A row pressed (or stepped to with the keys) tells its component at once
+    # (the scoreboard's selected player); the select action waits for a double click.
+    if focus:
+        values["Focus action"] = demo.host_call(focus)
     return demo.menu_placed(*box, make("TwNewListBoxNode", None, values))
 
 
@@ -107,16 +122,33 @@ def _briefing(demo):
     return _overlay(demo, shown, *nodes)
 
 
+def _scoreboard_buttons(demo):
+    """The selected player's buttons, each drawn (and clicked) only while its flag is set."""
+    make = demo.lumo_writer.make
+    buttons = []
+    for name, label, action, flag in SCOREBOARD_BUTTONS:
+        button = demo.host_button(label, "Scoreboard/" + action, demo.menu_markers.PANEL_BUTTONS[name])
+        culled = make("CullNode", None, {"Data": make("BoolData", "Scoreboard/" + flag), "Next node": button})
+        # Forked off the chain: a hidden button hides none after it.
+        buttons.append(make("SplitNode", None, {"Split node": culled}))
+    return buttons
+
+
 def overlays(demo):
     """The panels' overlay nodes, for the in-game screen to chain after its own."""
     make = demo.lumo_writer.make
+    # A click on a row selects its player (and clears the other list's selection).
     scoreboard = _overlay(demo, "Scoreboard/SpawnScoreBoard",
                           demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                           demo.menu_marker("scoreboard"),
-                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS, font=demo.SMALL_FONT),
-                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED, font=demo.SMALL_FONT),
+                          _list(demo, "Scoreboard/AxisScoreboardList", SCOREBOARD_AXIS, font=demo.SMALL_FONT,
+                                focus="Scoreboard/PlayerSelectAxis"),
+                          _list(demo, "Scoreboard/AlliedScoreboardList", SCOREBOARD_ALLIED, font=demo.SMALL_FONT,
+                                focus="Scoreboard/PlayerSelectAllied"),
                           *demo.list_headings(SCOREBOARD_AXIS, 20, SCOREBOARD_HEADINGS),
-                          *demo.list_headings(SCOREBOARD_ALLIED, 20, SCOREBOARD_HEADINGS))
+                          *demo.list_headings(SCOREBOARD_ALLIED, 20, SCOREBOARD_HEADINGS),
+                          *_scoreboard_buttons(demo),
+                          demo.host_label(None, *SCOREBOARD_KICK_STATUS, make("WstringData", "Scoreboard/KickVoteActive")))
     map_vote = _overlay(demo, "ScoreboardMapVote/MapVoteActive",
                         demo.menu_placed(0, 0, 800, 600, demo.menu_square(PANEL_BACKGROUND)),
                         demo.menu_marker("map-vote"),
@@ -156,7 +188,7 @@ TEXTS = [
     ("VOTEMSG_MAP_NONCONCLUSIVE", "The map vote found no majority."),
     ("VOTEMSG_MAP_INACTIVE", "Map votes are off on this server."),
     ("VOTEMSG_KICK_PROGRESS", "A kick vote is under way."),
-    ("VOTEMSG_KICK_SUCCESS", "The kick vote passed."),
+    ("VOTEMSG_KICK_SUCCESS", "The kick vote on player #PLAYERNAME# passed."),
     ("VOTEMSG_KICK_NONCONCLUSIVE", "The kick vote found no majority."),
-    ("VOTEMSG_KICK_INACTIVE", "Kick votes are off on this server."),
+    ("VOTEMSG_KICK_INACTIVE", "No kick vote is under way."),
 ]

@@ -277,7 +277,10 @@ public:
             panels.showScoreboard(1, scoreboard ? 1 : 0);
         if (mapVote || m_mapVoteHeld)
             panels.showMapVote(1, mapVote ? 1 : 0);
-        // The map vote is clicked: its key opens it with the cursor.
+        // Both panels are clicked (the map list and "Vote", the player rows,
+        // the kick votes and buddies): their keys open them with the cursor.
+        if (scoreboard && !m_scoreboardHeld)
+            panels.showScoreboard(1, 2);
         if (mapVote && !m_mapVoteHeld)
             panels.showMapVote(1, 2);
         m_scoreboardHeld = scoreboard;

@@ -1,6 +1,7 @@
 #include "TWMainNewRend/SetupOptionsHost.h"
 
 #include <array>
+#include <mutex>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GeomBase/StandardMeshShaderBuilder.h"
@@ -200,10 +201,27 @@ public:
             sound->soundEngine().setMasterVolume(volume);
         m_setup.clientShell().m_soundOptionsVolume = volume * 100.0f;
     }
+    // The voice manager is shared with the sound thread: its mutex keeps the
+    // thread's update out while the pool changes.
     void setMaxVoices(int voices) override
     {
-        if (ISoundServices* services = getSoundServices(); services != nullptr && voices > 0)
-            services->setMaxVoices(voices);
+        ISoundServices* services = getSoundServices();
+        SoundSetup* sound = m_setup.getSoundSetup();
+        if (services == nullptr || sound == nullptr || voices <= 0)
+            return;
+        std::lock_guard<std::recursive_mutex> lock(sound->voiceManagerMutex());
+        services->setMaxVoices(voices);
+    }
+    void setPlayInHardware(bool hardware) override
+    {
+        SoundSetup* sound = m_setup.getSoundSetup();
+        if (sound == nullptr)
+            return;
+        std::lock_guard<std::recursive_mutex> lock(sound->voiceManagerMutex());
+        if (hardware)
+            sound->soundEngine().playInHardware();
+        else
+            sound->soundEngine().playInSoftware();
     }
     int hardwareBuffers() override
     {

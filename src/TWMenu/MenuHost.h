@@ -51,6 +51,8 @@ public:
     // ---- the application and the sounds ----
     virtual IMenuApplication& application() = 0;
     virtual MenuSounds& sounds() = 0;
+    // The sound options changed: the menus take their volumes and music switch again.
+    virtual void applySoundVolumes() = 0;
 
     // ---- the game that starts or runs, and the menu state asked for ----
     // A StartingGameKind; SGNone while no game starts or runs.

@@ -104,9 +104,11 @@ public:
     virtual void setViewDistance(float /*distance*/) {}
 
     // Sound: the master volume heard (0..1), the voice count, the detail
-    // name handed to the voice layer, and the driver's hardware buffers.
+    // name handed to the voice layer, the driver's hardware buffers and
+    // whether the voices play in them (else in software buffers).
     virtual void setMasterVolume(float /*volume*/) {}
     virtual void setMaxVoices(int /*voices*/) {}
+    virtual void setPlayInHardware(bool /*hardware*/) {}
     virtual void setSoundDetailLevel(const std::string& /*level*/) {}
     virtual int hardwareBuffers() { return 0; }
 

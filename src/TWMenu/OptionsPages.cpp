@@ -746,7 +746,22 @@ bool SoundOptions::registerActions()
     const char* path = "Options/Sound";
     registerAction(m_system, this, &SoundOptions::loadSoundOptions, "LoadSoundOptions", path);
     registerAction(m_system, this, &SoundOptions::saveSoundOptions, "SaveSoundOptions", path);
+    registerAction(m_system, this, &SoundOptions::resetSoundOptions, "ResetSoundOptions", path);
     return registerAction(m_system, this, &SoundOptions::defaultSoundOptions, "DefaultSoundOptions", path);
+}
+
+const char* SoundOptions::getDialogLanguage(const std::string& installationLanguage)
+{
+    for (const char* own : {"Japanese", "German"})
+        if (installationLanguage == own)
+            return own;
+    return "UsEnglish";
+}
+
+bool SoundOptions::resetSoundOptions()
+{
+    log(c_soundSource, __LINE__, "resetSoundOptions");
+    return run("Settings/Sound.con");
 }
 
 void SoundOptions::refreshHardware()
@@ -813,12 +828,17 @@ void SoundOptions::applySoundOptions()
         host()->setMasterVolume(float(std::clamp(v.masterVolume, 0, 100)) * 0.01f);
     host()->setSoundDetailLevel(soundDetailName(v.soundDetail));
     refreshHardware();
-    if (v.hardware && m_hardwareSupport) {
+    // A driver without hardware buffers plays in software whatever the flag says.
+    const bool hardware = v.hardware && m_hardwareSupport;
+    if (hardware)
         DebugMessage(DTDebug, c_soundSource, __LINE__) << "playInHardware: " << m_hardwareChannel;
-        host()->setMaxVoices(m_hardwareChannel);
-    } else {
+    else
         log(c_soundSource, __LINE__, "playInSoftware");
-    }
+    host()->setPlayInHardware(hardware);
+    if (hardware)
+        host()->setMaxVoices(m_hardwareChannel);
+    if (MenuHost* menu = m_menu)
+        menu->applySoundVolumes();
 }
 
 void SoundOptions::update()
@@ -829,11 +849,19 @@ void SoundOptions::update()
     MenuHost* menu = m_menu;
     if (menu != nullptr)
         menu->setDataText("InfoErrorMessage/ShowInfoText", "0");
-    // Quality and detail take effect at the next start: the notice stays for the run.
-    if ((m_state & (SQuality | SDetail)) != 0)
-        m_restartPending = true;
-    if (m_restartPending && menu != nullptr)
-        menu->showInfoText("CONFIRMATioN_SAVE_RESTART_GAME");
+    // Quality and detail take effect at the next start: once asked for, the
+    // notice comes after every apply of the run, and once for each change.
+    const auto restartNotice = [menu] {
+        if (menu != nullptr)
+            menu->showInfoText("CONFIRMATioN_SAVE_RESTART_GAME");
+    };
+    if (m_restartPending)
+        restartNotice();
+    for (int changed : {SQuality, SDetail})
+        if ((m_state & changed) != 0) {
+            restartNotice();
+            m_restartPending = true;
+        }
     m_state = SApplied;
 }
 

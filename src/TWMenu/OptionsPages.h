@@ -214,9 +214,16 @@ public:
 
     bool loadSoundOptions();
     bool saveSoundOptions();
+    // The profile's values again, unsaved changes dropped (the redirection file run).
+    bool resetSoundOptions();
     bool defaultSoundOptions();
+    // The engine takes the values; the menus then take their volumes and music again.
     void applySoundOptions();
     int state() const { return m_state; }
+    bool restartPending() const { return m_restartPending; }
+    // The folder of the localised voices for the installation's language:
+    // "Japanese" and "German" have their own, any other "UsEnglish".
+    static const char* getDialogLanguage(const std::string& installationLanguage);
     SoundOptionValues& sound() { return host() != nullptr && host()->soundValues() != nullptr ? *host()->soundValues() : m_own; }
 
     int m_hardwareChannel = 0;

@@ -35,6 +35,9 @@ void PanelSwitches::showScoreboard(int source, int mode)
         m_scoreboard.fromSpawn = true;
         m_scoreboard.setShown(m > 0);
     } else if (!state(SScoreboardForced)) {
+        // The spawn screen comes back once the panel is closed: it refuses
+        // to show over a scoreboard held open by its key.
+        bool resume = false;
         switch (m) {
         case 1:
             if (state(SScoreboardReleased))
@@ -51,8 +54,7 @@ void PanelSwitches::showScoreboard(int source, int mode)
                 m = 1;
             else if (!m_mapVote.active)
                 set(SCursor, false);
-            if (state(SSpawnSuspended) && !m_mapVote.active && !state(SScoreboardLatched))
-                resumeSpawn();
+            resume = state(SSpawnSuspended) && !m_mapVote.active && !state(SScoreboardLatched);
             break;
         case 3:
             set(SScoreboardLatched, !state(SScoreboardLatched));
@@ -66,6 +68,8 @@ void PanelSwitches::showScoreboard(int source, int mode)
         m_scoreboard.setShown(m > 0);
         if (m > 0)
             suspendSpawn();
+        if (resume)
+            resumeSpawn();
     }
     if (m > 0)
         m_scoreboard.mouseActive = state(SCursor);
@@ -77,6 +81,7 @@ void PanelSwitches::showMapVote(int source, int mode)
         return;
     int m = mode;
     if ((source == 1 || source == 3) && !state(SMapVoteForced)) {
+        bool resume = false;
         switch (m) {
         case 1:
             if (state(SMapVoteReleased))
@@ -94,8 +99,7 @@ void PanelSwitches::showMapVote(int source, int mode)
                 m = 1;
             else if (!m_scoreboard.shown)
                 set(SCursor, false);
-            if (state(SSpawnSuspended) && !m_scoreboard.shown && !state(SMapVoteLatched))
-                resumeSpawn();
+            resume = state(SSpawnSuspended) && !m_scoreboard.shown && !state(SMapVoteLatched);
             break;
         case 3:
             set(SMapVoteLatched, !state(SMapVoteLatched));
@@ -109,6 +113,8 @@ void PanelSwitches::showMapVote(int source, int mode)
         m_mapVote.setActive(m > 0);
         if (m > 0)
             suspendSpawn();
+        if (resume)
+            resumeSpawn();
     } else if (source == 0 || source == 2) {
         set(SMapVoteForced, m != 0);
         set(SCursor, m != 0);

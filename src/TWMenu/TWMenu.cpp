@@ -21,8 +21,10 @@
 #include "TWMenu/LoadMenu.h"
 #include "TWMenu/MenuComponents.h"
 // Options, profiles and controls.
+#include "TWMenu/OptionsHost.h"
 #include "TWMenu/OptionsPages.h"
 #include "TWMenu/ProfileMenu.h"
+#include "TWMenu/Scoreboard.h"
 #include "TWMenu/Debriefing.h"
 #include "TWMenu/MapVote.h"
 #include "TWMenu/SingleplayerMenu.h"
@@ -380,13 +382,14 @@ bool TWMenu::wantsPointer() const
     case MSMap:
         // Spawn screen and debriefing: the pointer picks kits and spawn
         // points; in-game panels: the briefing's button, and a map vote
-        // panel with the cursor (its list and "Vote" are clicked;
-        // without it the clicks never landed).
+        // panel or a scoreboard with the cursor (their lists and buttons
+        // are clicked; without it the clicks never landed).
         return m_inGameComponents != nullptr &&
                (m_inGameComponents->spawnInterface().isShown() || m_inGameComponents->debriefing().isShown() ||
                 m_inGameComponents->debriefing().waitsForChoice() ||
                 m_inGameComponents->briefing().isShown() ||
-                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()));
+                (m_inGameComponents->mapVote().active && m_inGameComponents->mapVote().isActive()) ||
+                (m_inGameComponents->scoreboard().isShown() && m_inGameComponents->scoreboard().isActive()));
     case MSLoadMenu:
         // The debriefing behind the load menu, while the in-game menu leaves
         // the input to the menus; the load component decides the rest once it exists.
@@ -630,12 +633,39 @@ bool TWMenu::playIntro()
     return true;
 }
 
+// The sound page's record (the options host's) is what the menus play by;
+// a volume the profile's file holds outside 0..100 is heard at its bound.
+void TWMenu::takeSoundOptions()
+{
+    IOptionsHost* host = m_app.optionsHost();
+    const SoundOptionValues* values = host != nullptr ? host->soundValues() : nullptr;
+    if (values == nullptr)
+        return;
+    m_soundOptions.m_disableSound = values->disableSound;
+    m_soundOptions.m_masterVolume = std::clamp(values->masterVolume, 0, 100);
+    // -1: no music volume set yet, and no music.
+    m_soundOptions.m_musicVolume = values->menuMusicVolume == -1 ? -1 : std::clamp(values->menuMusicVolume, 0, 100);
+    m_soundOptions.m_musicOnOff = values->musicOnOff;
+    m_soundOptions.m_localizedDialog = values->localizedDialog;
+    m_soundOptions.m_dialogLanguage = SoundOptions::getDialogLanguage(m_app.getLanguage());
+}
+
+void TWMenu::applySoundVolumes()
+{
+    takeSoundOptions();
+    if (sound::SoundEngine* engine = sound::getSoundEngine())
+        engine->setMasterVolume(m_soundOptions.getDisableSound() ? 0.0f
+                                                                 : float(m_soundOptions.getMasterVolume()) * 0.01f);
+    m_sounds->updateMusicVolume();
+}
+
 void TWMenu::updateFrontEnd(float tickLength, float tickCount)
 {
     const float frameTime = tickLength * tickCount;
     m_frameTime = frameTime;
     if (m_requestedMenuState != 3)
         m_requestedMenuState = 0;
+    takeSoundOptions();
     const float volume = m_soundOptions.getDisableSound() ? 0.0f : m_app.getSoundOptionsVolume() * 0.01f;
     if (sound::SoundEngine* engine = sound::getSoundEngine())
         engine->setMasterVolume(volume);

@@ -196,7 +196,10 @@ public:
 
     lumo::System* getSystem() const;
     MenuSounds& sounds() override { return *m_sounds; }
+    // The sound values the menus play by: the sound page's, taken every
+    // front-end frame and at each apply of the page.
     MenuSoundOptionValues& soundOptions() { return m_soundOptions; }
+    void applySoundVolumes() override;
     MenuComponents* menuComponents() const override { return m_menuComponents.get(); }
     InGameComponents* inGameComponents() const override { return m_inGameComponents.get(); }
     LevelManager* levels() const override { return m_levels.get(); }
@@ -277,6 +280,7 @@ private:
     void switchScreen();
     void showInterfaceScreen();
     bool wantsPointer() const;
+    void takeSoundOptions();
     void attachPointer();
     void detachPointer();
     void feedTypedCharacters();

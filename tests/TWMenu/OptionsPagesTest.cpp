@@ -90,6 +90,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     void setMasterVolume(float volume) override { masterVolume = volume; }
     void setSoundDetailLevel(const std::string& level) override { detailLevel = level; }
     void setMaxVoices(int voices) override { maxVoices = voices; }
+    void setPlayInHardware(bool hardware) override { playsInHardware = hardware ? 1 : 0; }
     void setMouseScale(float scale) override { mouseScale = scale; }
     void setMouseInvert(bool on) override { mouseInvert = on; }
     void applyTextureDetail(int levels, float bias) override
@@ -186,6 +187,7 @@ struct TestOptionsHost final : IOptionsHost, IProfileHost {
     float masterVolume = -1.0f;
     std::string detailLevel;
     int maxVoices = -1;
+    int playsInHardware = -1; // -1 until the voices are switched
     float mouseScale = -1.0f;
     bool mouseInvert = true;
     int skipLevels = -1;
@@ -614,14 +616,17 @@ TEST_F(OptionsPagesTest, SoundValuesAreAppliedAndAQualityChangeAsksForARestart)
     EXPECT_FLOAT_EQ(host.masterVolume, 0.4f);
     EXPECT_EQ(sound.state(), SoundOptions::SApplied);
     // Hardware voices: all the driver's buffers but one.
+    EXPECT_EQ(host.playsInHardware, 0);
     host.sound.hardware = true;
     host.buffers = 17;
     sound.applySoundOptions();
     EXPECT_EQ(host.maxVoices, 16);
+    EXPECT_EQ(host.playsInHardware, 1);
     host.buffers = 1;
     host.maxVoices = -1;
     sound.applySoundOptions();
     EXPECT_EQ(host.maxVoices, -1);
+    EXPECT_EQ(host.playsInHardware, 0);
     // Muted: heard at 0, kept in the file.
     host.sound.disableSound = true;
     host.sound.quality = 2;
@@ -635,6 +640,78 @@ TEST_F(OptionsPagesTest, SoundValuesAreAppliedAndAQualityChangeAsksForARestart)
     EXPECT_FLOAT_EQ(host.masterVolume, 0.0f);
     EXPECT_EQ(data("InfoErrorMessage/InfoText"), "CONFIRMATioN_SAVE_RESTART_GAME");
     EXPECT_EQ(sound.state(), SoundOptions::SApplied);
+}
+
+// Quality and detail take effect at the next start: from the first save
+// that changes one, every apply of the run says so; a voice count alone
+// is applied at once and asks for nothing.
+TEST_F(OptionsPagesTest, TheRestartNoticeComesAfterEveryApplyOnceAQualityOrDetailChanged)
+{
+    SoundOptions& sound = *components.soundOptions();
+    SoundOptionValues& v = host.sound;
+    v.channels = v.channelsInEffect = 24;
+    v.quality = v.qualityInEffect = 1;
+    v.soundDetail = v.soundDetailInEffect = 2;
+    sound.applySoundOptions();
+    const auto saveAndApply = [&] {
+        menu.setDataText("InfoErrorMessage/InfoText", "");
+        sound.saveSoundOptions();
+        EXPECT_EQ(sound.state() & SoundOptions::SPending, SoundOptions::SPending);
+        sound.update();
+        EXPECT_EQ(sound.state(), SoundOptions::SApplied);
+        return data("InfoErrorMessage/InfoText") == "CONFIRMATioN_SAVE_RESTART_GAME";
+    };
+    v.channels = 32;
+    EXPECT_FALSE(saveAndApply());
+    EXPECT_EQ(host.maxVoices, 32);
+    v.channelsInEffect = 32;
+    v.soundDetail = 3;
+    EXPECT_TRUE(saveAndApply());
+    EXPECT_TRUE(sound.restartPending());
+    v.soundDetailInEffect = 3;
+    EXPECT_TRUE(saveAndApply());
+    // Without a save nothing is applied and nothing said.
+    menu.setDataText("InfoErrorMessage/InfoText", "");
+    sound.update();
+    EXPECT_EQ(data("InfoErrorMessage/InfoText"), "");
+}
+
+// An apply hands the menus the page's volumes and music switch, and the
+// music takes them; a volume the profile's file holds outside 0..100 is
+// heard at its bound. "Reset" runs the profile's file again.
+TEST_F(OptionsPagesTest, AnApplyGivesTheMenusTheirVolumesAndResetRunsTheProfileAgain)
+{
+    SoundOptions& sound = *components.soundOptions();
+    struct Case {
+        int master, music;
+        bool disable, musicOn;
+        float heard;
+    } cases[] = {{50, 50, false, true, 0.25f}, {150, 40, true, false, 0.4f}, {80, 250, false, true, 0.8f},
+                 {-20, 50, false, true, 0.01f}};
+    for (const Case& c : cases) {
+        host.sound.masterVolume = c.master;
+        host.sound.menuMusicVolume = c.music;
+        host.sound.disableSound = c.disable;
+        host.sound.musicOnOff = c.musicOn;
+        sound.applySoundOptions();
+        const MenuSoundOptionValues& heard = menu.soundOptions();
+        EXPECT_FLOAT_EQ(menu.sounds().getMusicVolume(), c.heard) << c.master << " " << c.music;
+        EXPECT_EQ(heard.getDisableSound(), c.disable);
+        EXPECT_EQ(heard.getMusicOnOff(), c.musicOn);
+    }
+    host.sound.menuMusicVolume = -1;
+    sound.applySoundOptions();
+    EXPECT_EQ(menu.soundOptions().getMusicVolume(), -1) << "no music volume set: no music";
+    // The localised voices' folder of the installation's language.
+    EXPECT_EQ(menu.soundOptions().getDialogLanguage(), "UsEnglish");
+    for (const char* language : {"German", "Japanese"})
+        EXPECT_STREQ(SoundOptions::getDialogLanguage(language), language);
+    EXPECT_STREQ(SoundOptions::getDialogLanguage("English"), "UsEnglish");
+
+    m_dir.writeFile("Settings/Sound.con", redirectionText("Custom", "Sound.con"));
+    host.ran.clear();
+    EXPECT_EQ(menu.callAction("Options/Sound/ResetSoundOptions"), "true");
+    EXPECT_EQ(host.ran, std::vector<std::string>{"Settings/Sound.con"});
 }
 
 // The profile screen's rows and actions.

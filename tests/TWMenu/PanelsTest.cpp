@@ -19,6 +19,7 @@
 #include "TWMenu/PanelSwitches.h"
 #include "TWMenu/Scoreboard.h"
 #include "TWMenu/SingleplayerMenu.h"
+#include "TWMenu/SpawnInterface.h"
 #include "TWMenu/TWMenu.h"
 #include "TWMenu/VoteFeedback.h"
 #include "Engine/GameMenu/Kov2System.h"
@@ -657,6 +658,31 @@ TEST(InGamePanels, VoteRecordsReachBothPanelsAndTheSwitchesRun)
     EXPECT_FALSE(spawn.open);
     panels.showScoreboard(1, 0);
     EXPECT_TRUE(spawn.open);
+}
+
+// The held panels over the screen itself (which refuses to show under a
+// panel held open by its key): each comes back once its panel has closed.
+TEST(InGamePanels, TheSpawnScreenComesBackWhenAHeldPanelCloses)
+{
+    struct App : NoMenuApplication {
+        IPanelGame* panelGame() override { return &game; }
+        PanelTestGame game;
+    } app;
+    app.game.maps = {{"demo", "halvo", 2}};
+    InGameComponents panels(&app);
+    SpawnInterface& spawn = panels.spawnInterface();
+    spawn.show(true);
+    for (bool scoreboard : {true, false}) {
+        const auto key = [&](int mode) {
+            scoreboard ? panels.showScoreboard(1, mode) : panels.showMapVote(1, mode);
+        };
+        key(1);
+        key(2);
+        EXPECT_FALSE(spawn.isShown()) << scoreboard;
+        key(0);
+        EXPECT_FALSE(panels.isScoreboardShown() || panels.isMapVoteShown());
+        EXPECT_TRUE(spawn.isShown()) << scoreboard;
+    }
 }
 
 TEST(InGamePanels, HostUtilitiesAndTheBriefingsClose)

@@ -109,7 +109,8 @@ TEST_F(TWMenuTest, SwitchesInPaintAndARequestOfTheCurrentScreenChangesNothing)
 }
 
 // In a round the pointer stays away from the view until a screen
-// that is clicked opens: the map vote panel with its cursor is one.
+// that is clicked opens: the map vote panel and the scoreboard with their
+// cursor are two.
 TEST_F(TWMenuTest, AnOpenMapVotePanelInGameTakesThePointerAndGivesItBackWhenClosed)
 {
     addScreenNodes();
@@ -125,6 +126,16 @@ TEST_F(TWMenuTest, AnOpenMapVotePanelInGameTakesThePointerAndGivesItBackWhenClos
     m_menu.paint();
     EXPECT_TRUE(m_menu.hasPointer());
     panels.showMapVote(1, 0);   // released
+    m_menu.paint();
+    EXPECT_FALSE(m_menu.hasPointer());
+    // The scoreboard the same: its rows and buttons are clicked.
+    panels.showScoreboard(1, 1);
+    m_menu.paint();
+    EXPECT_FALSE(m_menu.hasPointer());
+    panels.showScoreboard(1, 2);
+    m_menu.paint();
+    EXPECT_TRUE(m_menu.hasPointer());
+    panels.showScoreboard(1, 0);
     m_menu.paint();
     EXPECT_FALSE(m_menu.hasPointer());
 }

@@ -45,6 +45,11 @@ for table in (m.BUTTONS, m.SPAWN_BUTTONS, m.PANEL_BUTTONS, getattr(m, 'BRIEFING_
         print('%s=%s' % (name, centre(r)))
 for name, r in m.JOIN_BUTTONS['lan-join'].items():
     print('lan-join:%s=%s' % (name, centre(r)))
+sys.path.insert(0, sys.argv[1] + '/../../scripts')
+import menu_panels as p
+# The Allied list's first player (its first row holds the headings), at his name.
+x, y, w, h = p.SCOREBOARD_ALLIED
+print('scoreboard-allied=%g,%g' % (x - 400 + 100, y - 300 + 32))
 # A list's first row band starts 22 units below its top (the box's edge).
 r = m.JOIN_LISTS['lan-servers']
 print('lan-servers=%g,%g' % (r[0] + 40, r[1] + 32))" "$here")
@@ -103,6 +108,8 @@ port=$(free_ports)
 server_name="Menu gate $port"
 printf 'game.serverName "%s"\ngame.serverPort %s\ngame.gameSpyLANPort 22000\n%s\n' \
     "$server_name" "$port" 'Debug.turnOnDebug c_DTDebug ReceivedEvents' >>"$server/mods/Halvo/Settings/ServerSettings.con"
+# Kick votes off: Alice's kick vote on Bob is refused and he stays.
+printf 'admin.enableKickPlayerVote 0\n' >>"$server/mods/Halvo/Settings/ServerAutoexec.con"
 printf '1 1000000 IDKey_LeftCtrl\n' >"$bob/keys.txt"
 
 start_server
@@ -155,8 +162,30 @@ if [ -n "$(landmark briefing)" ]; then
     click "$(landmark Continue)"
 fi
 
-# ---- The spawn screen: Axis, the assault kit, the point on the map, "Done" ----
+# ---- The scoreboard's clicks over the spawn screen: Bob's row, "Add buddy", "Kick vote" ----
 check "the spawn marker" 0 "$(marker_off spawn)"
+# The held key gives the scoreboard the pointer. Bob is on the other team:
+# no team kick vote for him. The server has kick votes off, so Bob stays;
+# its trace shows the vote Alice's click sent for his player id.
+xdotool keydown --window "$window" F1
+check "the scoreboard over the spawn screen" 0 "$(marker_off scoreboard)"
+ask bobrow 'Menu.rows Scoreboard/AlliedScoreboardList'
+bob_id=$(answer bobrow 'Menu.rows Scoreboard/AlliedScoreboardList' | awk -F'\t' '/Bob/ { print $NF; exit }')
+click "$(landmark scoreboard-allied)"
+ask flags 'Menu.get Scoreboard/EnableAddBuddy' 'Menu.get Scoreboard/EnableVoteKickTeam'
+check "a selected row allows buddies, no team kick vote across teams" "true,false" \
+    "$(answer flags 'Menu.get Scoreboard/EnableAddBuddy'),$(answer flags 'Menu.get Scoreboard/EnableVoteKickTeam')"
+click "$(landmark AddBuddy)"
+click "$(landmark KickVote)"
+xdotool keyup --window "$window" F1
+ask buddies game.buddyList
+check "Bob in her buddy list" yes "$(answer buddies game.buddyList | grep -q Bob && echo yes)"
+e2e_poll "$e2e_cap" "the kick vote of conn:1" "$server/server.err" "$server_pid" \
+    grep -qaE "conn:1 R_GE:[0-9]+ GEVote VoteType:1 voteItem ${bob_id:-none}\$" "$server/server.err" ||
+    check "her kick vote on Bob (id ${bob_id:-none}) reaches the server" yes no
+
+# ---- The spawn screen: Axis, the assault kit, the point on the map, "Done" ----
+check "the spawn marker again" 0 "$(marker_off spawn)"
 # (The server put her on team 1 already, the side with fewer players.)
 click "$(landmark Axis)"
 click "$(landmark KitAssault)"

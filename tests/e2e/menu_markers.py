@@ -46,6 +46,11 @@ BUTTONS = {
 # In-game panels: the buttons of the overlays (not on the main menu).
 PANEL_BUTTONS = {
     "Vote": (240, 170, 120, 30),
+    # The scoreboard's buttons for the selected player, below its lists.
+    "KickVote": (-395, 210, 150, 30),
+    "TeamKickVote": (-235, 210, 150, 30),
+    "AddBuddy": (-75, 210, 150, 30),
+    "DropBuddy": (85, 210, 150, 30),
     # Briefing, skirmish and campaign: the briefing's close (clear of
     # the spawn screen's buttons, which show where it was).
     "Continue": (-70, 244, 140, 36),

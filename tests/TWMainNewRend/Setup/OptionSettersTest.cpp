@@ -1,15 +1,18 @@
 // The player's option setters of "game": each settings-file line reaches
 // its option (and, where it acts at once, the engine's setting), with the
 // clamps and conversions the options have.
+#include <filesystem>
 #include <functional>
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/GameMenu/DifFont.h"
+#include "TWGame/SettingsScript.h"
 #include "TWMainNewRend/ClientShell.h"
 #include "TWMainNewRend/MenuOptions.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/SoundEngine.h"
+#include "support/DiskFiles.h"
 #include "support/ScopedEnvironment.h"
 #include "support/SetupFixture.h"
 
@@ -183,6 +186,26 @@ TEST_F(OptionSettersTest, APresetBeingReadTakesTheVideoValues)
     EXPECT_EQ(video.current.viewDistance, 50);
     EXPECT_TRUE(video.current.shadows);
     EXPECT_TRUE(setup.clientShell().m_shadows);
+}
+
+// A profile's sound file from elsewhere: a line that is no setting is
+// refused and the lines after it still apply; volumes outside 0..100 stay
+// as written (the page shows and saves them) and are heard at their bound.
+TEST_F(OptionSettersTest, ASoundFileWithForeignLinesAndVolumesOutOfRange)
+{
+    halvo::test::DiskFileManager files;
+    AppSetup setup;
+    m_dir.writeFile("mods/Halvo/Settings/Sound.con", "game.setMasterVolume 250\ngame.setNoSuchOption 1\nfileManager.deleteFile Sound.con\n"
+                                 "game.setMenuMusicVolume -40\ngame.setChannels 16\n");
+    std::string result;
+    EXPECT_TRUE(tovi::tw::runSettingsFile(setup.getReadPath("Settings/Sound.con"), result)) << result;
+    const SoundOptionValues& s = setup.getSoundSetup()->m_options;
+    EXPECT_EQ(s.masterVolume, 250);
+    EXPECT_EQ(s.menuMusicVolume, -40);
+    EXPECT_EQ(s.channels, 16);
+    EXPECT_EQ(setup.clientShell().m_soundOptionsVolume, 100.0f);
+    EXPECT_EQ(setup.getSoundSetup()->soundEngine().getMasterVolume(), 1.0f);
+    EXPECT_TRUE(std::filesystem::exists(m_dir.path() + "/mods/Halvo/Settings/Sound.con"));
 }
 
 // A dedicated server has no menus: the option setters are unknown there.

@@ -24,6 +24,7 @@
 #include "Engine/IoFile/Win32FileSystem.h"
 #include "Platform/PlatformTime.h"
 #include "TWMainNewRend/GameSession.h"
+#include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/SoundServices.h"
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWSoundEngine/SoundEngine.h"
@@ -148,6 +149,13 @@ TEST_F(SoundServicesTest, StartUpThePoolAfterTheSettingsAndShutdown)
         runQuiet(mode.line);
         EXPECT_EQ(voices().isPlayingInHardware(), mode.hardware);
         EXPECT_EQ(voices().isPlayingInSoftware(), mode.software);
+    }
+    // The sound options' apply switches them the same way.
+    const auto options = tovi::tw::makeOptionsHost(m_setup);
+    for (bool hardware : {true, false}) {
+        options->setPlayInHardware(hardware);
+        EXPECT_EQ(voices().isPlayingInHardware(), hardware);
+        EXPECT_EQ(voices().isPlayingInSoftware(), !hardware);
     }
 
     m_setup.getSoundSetup()->shutdownSound();
