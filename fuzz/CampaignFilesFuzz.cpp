@@ -2,11 +2,13 @@
 // single-player settings from random bytes: map names are whole names
 // without line ends or trailing blanks; every line the filter passes is a
 // known setter with plain arguments and passes the filter again unchanged;
+// the progress read from it holds no share outside 0..100;
 // settings read and written read back as the same text; a level's
 // statistics sum to no negative count.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "FuzzTarget.h"
@@ -33,6 +35,12 @@ HALVO_FUZZ_TARGET(campaign_files)(const uint8_t* data, size_t size)
         again += line + "\n";
     if (again != joined || skipped != 0)
         std::abort();
+
+    // The file's progress: its shares of bots and CPU, when given, lie within 0..100.
+    const CampaignProgress progress = readCampaignProgress(text);
+    for (const std::optional<int>& share : {progress.percentageOfBots, progress.percentageOfCpu})
+        if (share && (*share < 0 || *share > 100))
+            std::abort();
 
     // A played level's statistics: read, never run; sums never negative.
     const CampaignLevelStatistics stats = readLevelStatistics(text);

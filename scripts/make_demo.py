@@ -2330,9 +2330,12 @@ HOST_SCREEN_AREAS.append(lambda f: menu_spawn.screens(f, sys.modules[__name__]))
 MOD_MENU_TEXTS.extend(menu_spawn.LEXICON)
 # In-game panels: the briefing's texts.
 MOD_MENU_TEXTS.extend(menu_panels.LEXICON)
-# Single-player screens: the skirmish screen behind the main menu's "Skirmish".
+# Single-player screens: the skirmish and campaign screens behind the main
+# menu's "Skirmish" and "Campaign", the campaign's end over its debriefing.
 HOST_SCREEN_AREAS.append(lambda f: menu_single.screens(f, sys.modules[__name__]))
 HOST_BUTTON_ACTIONS["Skirmish"] = lambda: menu_single.open_skirmish(sys.modules[__name__])
+HOST_BUTTON_ACTIONS["Campaign"] = lambda: menu_single.open_campaign(sys.modules[__name__])
+MOD_MENU_TEXTS.extend(menu_single.LEXICON)
 # The vote feedback's and the map vote's texts.
 MOD_MENU_TEXTS.extend(menu_panels.TEXTS)
 
@@ -2898,6 +2901,8 @@ LEVEL_MENU_TEXTS = [
     ("setAxisSkirmish", "AXIS_SKIRMISH", "Drive the Allies off the middle before your tickets run out."),
     ("setAxisObjectives", "AXIS_OBJECTIVES", "Capture the middle point; keep your base."),
     ("setAxisHints", "AXIS_HINTS", "The crates on the plateau give cover."),
+    ("setAlliedCampaign", "ALLIED_CAMPAIGN", "The Allies' campaign: win here and march on to the next field."),
+    ("setAxisCampaign", "AXIS_CAMPAIGN", "The Axis' campaign: win here and march on to the next field."),
     ("setMultiplayerBriefingObjectives", "MP_OBJECTIVES", "Hold more points than the enemy."),
     ("setMultiplayerBriefingMapType", "MP_MAP_TYPE", "Conquest"),
     ("setAlliedDebriefingMajorVictory", "ALLIED_MAJOR_VICTORY", "The Allies swept the field."),

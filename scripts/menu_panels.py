@@ -5,7 +5,8 @@ one's own team and the buddy list's add and drop, each shown while the
 scoreboard allows it), the map vote (marker "map-vote": the map
 list and "Vote"), the vote feedback line and the briefing (marker
 "briefing": the level's name, game type and objectives, the server's
-settings, the server's welcome lines and "Continue", which, as Enter does,
+settings, the server's welcome lines (a campaign's map: its side's
+briefing, objectives and hints) and "Continue", which, as Enter does,
 closes it into the spawn screen). Each overlays the in-game screen while its component's
 shown value is set; the markers sit on the in-game marker's square, so a
 screenshot tells which panel is open."""
@@ -103,6 +104,13 @@ def _briefing(demo):
     for row in range(10):
         y = BRIEFING_COMMENTS_TOP + row * BRIEFING_LINE
         nodes.append(label(None, 40, y, 720, BRIEFING_LINE, make("StringData", f"InfoMenu/InfoMenuComments{row + 1}")))
+    # A campaign's map has no server comments: its side's texts stand there.
+    campaign = [label(None, 40, BRIEFING_COMMENTS_TOP + row * 3 * BRIEFING_LINE, 720, 3 * BRIEFING_LINE,
+                      make("WstringData", "Briefing/" + name))
+                for row, name in enumerate(("BriefingText", "ObjectivesText", "HintsText"))]
+    in_campaign = make("EqualData", None, {"Data 1": make("IntData", "StartingGame"), "Data 2": demo.menu_value(1)})
+    nodes.append(demo.menu_placed(0, 0, 800, 600, make("CullNode", None, {"Data": in_campaign,
+                                                                          "Next node": demo.menu_chain(*campaign)})))
     nodes.append(demo.host_button("Continue", "InfoMenu/DeActivateInfoMenu", demo.menu_markers.PANEL_BUTTONS["Continue"]))
     # Enter is Continue wherever the pointer rests (the Enter key's click
     # lands on Continue only while the pointer is on it).

@@ -366,6 +366,7 @@ void TWPlayer::resetStatistics()
     m_game.shotsByWeapon.clear();
     m_game.hitsByWeapon.clear();
     m_game.lastVehicleUseTime = -99999.0;
+    m_game.roundSpawns = 0;
     m_playStartTime = -99999.0f;
     m_game.hudTimer = 0.0f;
     m_timeOutside = 0.0f;

@@ -91,6 +91,8 @@ struct PlayerGameFields {
     double lastDropTime = -99999.0;
     // The vehicle he came from when he took a seat of the one he last left again; -1 for none.
     int32_t cameFromVehicleId = -1;
+    // His spawns of this round: what a single-player game's lives count.
+    int32_t roundSpawns = 0;
 };
 
 class TWPlayer final : public kov2::world::PlayerBase,

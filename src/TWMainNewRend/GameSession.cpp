@@ -37,6 +37,7 @@
 #include "TWMenu/TWMenu.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundRules.h"
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWThreadedInput/ThreadedInput.h"
@@ -347,7 +348,8 @@ bool GameSession::startSinglePlayer(int team, int kind, int teamRatio1, int team
         server->round().teamRatio[1] = float(teamRatio2);
         server->round().soldierFriendlyFire = server->round().vehicleFriendlyFire = 1.0f;
         server->round().soldierFriendlyFireOnSplash = server->round().vehicleFriendlyFireOnSplash = 1.0f;
-        m_singlePlayerLives = count;
+        m_singlePlayerLives = checkedSinglePlayerLives(count);
+        server->round().singlePlayerLives = m_singlePlayerLives;
         server->StartServer("", c_anyFreePort, "", kind);
         // A single-player game accepts no connections.
         server->stopServer();

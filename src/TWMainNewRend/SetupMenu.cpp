@@ -1,6 +1,9 @@
 // The menu host of a windowed client and what it asks of the application.
+#include <algorithm>
+
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/IoFile/IFileManager.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -12,6 +15,7 @@
 #include "TWMainNewRend/ProcessInfo.h"
 #include "TWMainNewRend/ProcessRestart.h"
 #include "TWMainNewRend/RenderSetup.h"
+#include "TWMainNewRend/ServerShell.h"
 #include "TWMainNewRend/SetupOptionsHost.h"
 #include "TWMainNewRend/HostStart.h"
 #include "TWMainNewRend/InGamePanels.h"
@@ -23,6 +27,8 @@
 #include "TWMainNewRend/SoundSetup.h"
 #include "TWMainNewRend/TWMultiplayerLobby.h"
 #include "TWMainNewRend/TypedChars.h"
+#include "TWGame/MenuOptionValues.h"
+#include "TWMenu/CampaignFiles.h"
 #include "TWMenu/HudViewSink.h"
 #include "TWMenu/JoinMenus.h"
 #include "TWMenu/LoadMenu.h"
@@ -231,15 +237,32 @@ public:
     // Spawn screen, debriefing and map.
     IMenuGame* getMenuGame() override { return m_game.get(); }
     IPanelGame* panelGame() override { return m_setup.panels().panelGame(); }
+    // The saved files come through the read path; the content ("Common/CampaignMapList.con")
+    // through the file manager, loose or in the mod's archives.
     bool readGameFile(const std::string& path, std::string& text) override
     {
-        return readWholeFile(m_setup.getReadPath(path), text);
+        if (readWholeFile(m_setup.getReadPath(path), text))
+            return true;
+        FileInfo info;
+        if (io::fileManager == nullptr || !io::fileManager->getFileInfo(path, info) ||
+            info.size > kov2::Console::c_maxScriptFileSize)
+            return false;
+        text.assign(info.size, '\0');
+        uint32_t read = 0;
+        return info.size == 0 || (io::fileManager->readFile(path, text.data(), info.size, read) && read == info.size);
     }
     std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
-    void runConsoleLine(const std::string& line) override
+    void applyCampaignProgress(const CampaignProgress& progress) override
     {
-        std::string result;
-        io::mainConsole->executeLine(line, result, c_fullAccess);
+        if (!progress.nextLevel.empty())
+            m_setup.serverShell().setCurrentLevel(progress.nextLevel, "GPM_CQ", m_setup.mods().m_currentModName);
+        GameSession& session = m_setup.session();
+        session.m_campaignScore = progress.score.value_or(session.m_campaignScore);
+        if (progress.missionNr)
+            session.m_missionNr = uint32_t(std::max(*progress.missionNr, 0));
+        GeneralOptionValues& general = m_setup.menuOptions().values.general;
+        general.campaignPercentageOfBots = progress.percentageOfBots.value_or(general.campaignPercentageOfBots);
+        general.campaignPercentageOfCpu = progress.percentageOfCpu.value_or(general.campaignPercentageOfCpu);
     }
     IOptionsHost* optionsHost() override { return m_options.get(); }
     bool startSinglePlayer(const SinglePlayerStart& start) override { return m_setup.singlePlayer().request(start); }

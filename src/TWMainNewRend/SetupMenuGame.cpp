@@ -15,6 +15,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/GameClient.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundRules.h"
 #include "TWMultiPlayer/ServerPlayers.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWSpawnSystem/TWSpawnPointManager.h"
@@ -79,6 +80,8 @@ MenuPlayer describe(world::IPlayer* player)
         out.carriedFlagTeam = flag->getItemTeam();
     float playStart = 0;
     game->getRankingKeys(out.score, out.kills, out.deaths, playStart);
+    if (auto* server = dynamic_cast<GameServer*>(world::getCurrentGame()); server != nullptr && !out.ai)
+        out.livesLeft = livesLeft(server->round().singlePlayerLives, game->game().roundSpawns);
     const double now = world::gameTime();
     out.medicCallAge = game->hasCalledForMedic() ? float(now - game->getMedicCallTime()) : -1.0f;
     out.repairCallAge = game->hasCalledForRepairs() ? float(now - game->getRepairCallTime()) : -1.0f;

@@ -1,6 +1,8 @@
 // The single-player games the menus start: the skirmish behind the loading
 // screen, a server in this process with the level's bots, and (through the
 // hosted start) the briefing once the level has loaded.
+#include <algorithm>
+
 #include "AI/IAISettings.h"
 #include "Engine/Core/DebugMessage.h"
 #include "Platform/PlatformSafeFile.h"
@@ -10,14 +12,13 @@
 #include "TWMainNewRend/SinglePlayerGames.h"
 #include "TWMainNewRend/HostStart.h"
 #include "TWMultiPlayer/GameServer.h"
+#include "TWMultiPlayer/RoundRules.h"
 #include "TWMultiPlayer/ServerRounds.h"
 #include "TWMultiPlayer/ServerScore.h"
 #include "TWMenu/MenuComponents.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/TWMenu.h"
-#include "TWMultiPlayer/ServerScore.h"
-#include "TWMultiPlayer/ServerRounds.h"
 
 namespace tovi::tw {
 
@@ -45,6 +46,9 @@ void SinglePlayerGames::runPending()
         return;
     const SinglePlayerStart start = *m_pending;
     m_pending.reset();
+    // A campaign's map is the game's current level: its file names the map after it.
+    if (start.kind == 2 && !start.levelName.empty())
+        m_app.serverShell().setCurrentLevel(start.levelName, "GPM_CQ", m_app.mods().m_currentModName);
     m_app.mods().m_levelPath = start.levelPath;
     m_app.serverShell().setGamePlayMode(GPM_CQ);
     ServerSettings saved;
@@ -55,7 +59,7 @@ void SinglePlayerGames::runPending()
     settings.axisTeamRatio = start.ratioA;
     settings.alliedTeamRatio = start.ratioB;
     m_app.session().m_defaultTeam = start.team;
-    m_app.session().m_singlePlayerLives = start.lives;
+    m_app.session().m_singlePlayerLives = checkedSinglePlayerLives(start.lives);
     DebugMessage(DTDebug, c_singlePlayerSource, __LINE__)
         << "single-player game: team " << start.team << " ratio " << start.ratioA << " : " << start.ratioB
         << " lives " << start.lives << " bot skill " << start.aiSkill;
@@ -80,10 +84,17 @@ void SinglePlayerGames::runPending()
     const float cpu = percentageShare(isCampaign ? options.campaignPercentageOfCpu : options.skirmishPercentageOfCpu,
                                       isCampaign ? "CampaignPercentageOfCpu" : "SkirmishPercentageOfCpu");
     DebugMessage(DTDebug, c_singlePlayerSource, __LINE__) << "PercentageOfBots: " << bots << " cpu " << cpu;
-    if (server != nullptr)
+    if (server != nullptr) {
         server->round().percentageOfBots = bots;
+        server->round().singlePlayerLives = m_app.session().m_singlePlayerLives;
+    }
     // A campaign's server writes the slot's file after the map with these.
     if (isCampaign && server != nullptr) {
+        // The score and mission the slot's file carried on from the maps before.
+        // A fresh campaign's first map is mission 1.
+        CampaignState& state = server->rounds().campaign();
+        state.score = state.scoreBeforeRound = m_app.session().m_campaignScore;
+        state.mission = std::max(int32_t(m_app.session().m_missionNr), 1);
         CampaignSettings& campaign = server->score().campaignSettings();
         campaign = {start.campaignId, start.choices.aiSkill, start.choices.botRatio, start.choices.lives,
                     start.choices.difficultyLevel, options.campaignPercentageOfBots, options.campaignPercentageOfCpu};

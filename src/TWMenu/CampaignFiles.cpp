@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "Engine/Core/DebugMessage.h"
@@ -114,7 +115,9 @@ bool campaignFilePath(const std::string& profile, int id, std::string& out)
 std::vector<std::string> filterCampaignScript(const std::string& text, int* skipped)
 {
     std::vector<std::string> accepted;
+    std::set<std::string> seen;
     int dropped = 0;
+    int repeated = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -129,14 +132,23 @@ std::vector<std::string> filterCampaignScript(const std::string& text, int* skip
         // nothing to set, and the campaign counts as finished.
         if (equalsNoCase(parts[0], "game.setCurrentLevel") && parts.size() == 3)
             continue;
-        bool ok = false;
+        const CampaignCommand* known = nullptr;
         for (const CampaignCommand& command : c_campaignCommands)
             if (equalsNoCase(parts[0], command.name) && int(parts.size()) == command.arguments + 1)
-                ok = true;
+                known = &command;
+        bool ok = known != nullptr;
         for (size_t i = 1; ok && i < parts.size(); ++i)
             ok = isPlainArgument(parts[i]);
         if (!ok) {
             ++dropped;
+            continue;
+        }
+        // A per-template line is one setting per template.
+        std::string key = known->name;
+        if (known->arguments == 2)
+            key += " " + parts[1];
+        if (!seen.insert(toLowerCopy(key)).second) {
+            ++repeated;
             continue;
         }
         std::string clean = parts[0];
@@ -147,8 +159,11 @@ std::vector<std::string> filterCampaignScript(const std::string& text, int* skip
     if (dropped > 0)
         DebugMessage(DTWarning, c_campaignSource, __LINE__)
             << "campaign.con: " << dropped << " line(s) that are not campaign settings skipped";
+    if (repeated > 0)
+        DebugMessage(DTWarning, c_campaignSource, __LINE__)
+            << "campaign.con: " << repeated << " repeated setting line(s) skipped, the first kept";
     if (skipped != nullptr)
-        *skipped = dropped;
+        *skipped = dropped + repeated;
     return accepted;
 }
 
@@ -203,6 +218,47 @@ CampaignLevelStatistics readLevelStatistics(const std::string& text)
                 else if (value >= 0 && *field.value <= INT32_MAX - value)
                     *field.value += value;
             }
+    }
+    return out;
+}
+
+CampaignProgress readCampaignProgress(const std::string& text)
+{
+    CampaignProgress out;
+    struct Field {
+        const char* name;
+        std::optional<int>* value;
+        bool share; // a percentage
+    };
+    const Field fields[] = {{"game.setCampaignScores", &out.score, false},
+                            {"game.setMissionNr", &out.missionNr, false},
+                            {"game.setCampaignAiSkill", &out.aiSkill, false},
+                            {"game.setCampaignBotRatio", &out.botRatio, false},
+                            {"game.setCampaignNrOfLives", &out.lives, false},
+                            {"game.setCampaignDifficulty", &out.difficulty, false},
+                            {"game.setCampaignPercentageOfBots", &out.percentageOfBots, true},
+                            {"game.setCampaignPercentageOfCpu", &out.percentageOfCpu, true}};
+    for (const std::string& line : filterCampaignScript(text)) {
+        std::istringstream words(line);
+        std::string command, value;
+        words >> command >> value;
+        if (equalsNoCase(command, "game.setCurrentLevel")) {
+            out.nextLevel = value;
+            continue;
+        }
+        int number = 0;
+        for (const Field& field : fields) {
+            if (!equalsNoCase(command, field.name))
+                continue;
+            if (!statisticsNumber(value, number))
+                DebugMessage(DTWarning, c_campaignSource, __LINE__) << "campaign.con: " << field.name << " " << value
+                                                                    << " is no number, not taken";
+            else if (field.share && (number < 0 || number > 100))
+                DebugMessage(DTWarning, c_campaignSource, __LINE__)
+                    << "campaign.con: " << field.name << " " << number << " outside 0..100, not taken";
+            else
+                *field.value = number;
+        }
     }
     return out;
 }

@@ -184,10 +184,11 @@ void Debriefing::fill(int winner)
     if ((kind() == 1 || kind() == 4) && m_state == 1 && round.hasServer) {
         m_campaignScore = int(round.campaignFraction * 100.0f);
         m_maxCampaignScore = 100;
-        const bool next = m_hooks.hasNextLevel && m_hooks.hasNextLevel();
-        if (next || round.campaignLost) {
+        // The last map grades the whole campaign; a campaign lost on the way ends it at once.
+        const bool last = m_hooks.isFinalLevel && m_hooks.isFinalLevel();
+        if (last || round.campaignLost) {
             std::string key;
-            const int code = campaignGrade(next ? round.campaignScore : -2147483647 - 1, local.team, key);
+            const int code = campaignGrade(last ? round.campaignScore : -2147483647 - 1, local.team, key);
             if (m_hooks.setCampaignGrade)
                 m_hooks.setCampaignGrade(code);
             setText(debriefingLexicon(key));

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "TWMenu/MenuComponent.h"
 
@@ -47,7 +48,8 @@ struct DebriefingHooks {
     std::function<void()> stopVoice;
     // The skirmish menu's, the campaign menu's and the application's leave flags.
     std::function<bool()> endOrLeave;
-    std::function<bool()> hasNextLevel;
+    // The campaign's last map is being played: its result is the campaign's end.
+    std::function<bool()> isFinalLevel;
     // The campaign menu's grade code.
     std::function<void(int)> setCampaignGrade;
     // The host's menu context: 0 front end, 1 in game, 3.
@@ -72,6 +74,13 @@ public:
 
     Debriefing(IMenuGame& game, SpawnInterface& spawn, DebriefingHooks hooks);
     ~Debriefing() override;
+
+    // The campaign menu's side of the result: which map is its last, where its grade goes.
+    void setCampaignHooks(std::function<bool()> isFinalLevel, std::function<void(int)> setGrade)
+    {
+        m_hooks.isFinalLevel = std::move(isFinalLevel);
+        m_hooks.setCampaignGrade = std::move(setGrade);
+    }
 
     bool registerData() override;
     bool registerActions() override;

@@ -25,6 +25,7 @@ namespace tovi::tw {
 
 struct HostGameRequest;
 struct SinglePlayerStart;
+struct CampaignProgress;
 class IMenuGame;
 class IPanelGame;
 class IOptionsHost;
@@ -145,8 +146,9 @@ public:
     // "save/<profile>/<id>/campaign.con"); false when it cannot be read. The current profile's folder name.
     virtual bool readGameFile(const std::string& path, std::string& text) = 0;
     virtual std::string getProfileName() = 0;
-    // Runs one checked console line ("game.setCampaignScores 12").
-    virtual void runConsoleLine(const std::string& line) = 0;
+    // A campaign file's progress as the game's: its next map as the current
+    // level, the score and mission carried on, the shares of bots and CPU.
+    virtual void applyCampaignProgress(const CampaignProgress& progress) = 0;
     // Starts the single-player game in the next frame, outside the menus' update; false when refused.
     virtual bool startSinglePlayer(const SinglePlayerStart& start) = 0;
     // The campaign's maps as the game's map list (conquest, the running mod).
@@ -220,7 +222,7 @@ public:
     IPanelGame* panelGame() override { return nullptr; }
     bool readGameFile(const std::string& /*path*/, std::string& /*text*/) override { return false; }
     std::string getProfileName() override { return "Custom"; }
-    void runConsoleLine(const std::string& /*line*/) override {}
+    void applyCampaignProgress(const CampaignProgress& /*progress*/) override {}
     bool startSinglePlayer(const SinglePlayerStart& /*start*/) override { return false; }
     void setCampaignMapList(const std::vector<std::string>& /*maps*/) override {}
     void removeGameFiles(const std::string& /*folder*/) override {}

@@ -1,5 +1,9 @@
 #include "TWMenu/MenuComponents.h"
 
+#include <string>
+#include <vector>
+
+#include "Engine/Core/StringUtil.h"
 #include "Engine/Io/Console.h"
 #include "TWMenu/BuddyList.h"
 #include "TWMenu/CreateGameMenu.h"
@@ -120,6 +124,12 @@ void MenuComponents::linkInGame(InGameComponents& inGame)
     m_generalOptions->setHudMessages(&inGame.hudMessages());
     m_singlePlayer->setInGame({&inGame.briefing(), &inGame.spawnInterface(), &inGame.hudMessages(), &inGame.debriefing()});
     inGame.briefing().setSkirmishLives([this] { return m_singlePlayer->choices().skirmish.lives; });
+    inGame.debriefing().setCampaignHooks(
+        [this] {
+            const std::vector<std::string>& maps = m_singlePlayer->campaignMaps();
+            return m_menu != nullptr && !maps.empty() && kov2::equalsNoCase(maps.back(), m_menu->application().getLevelName());
+        },
+        [this](int code) { m_singlePlayer->campaignVictory = code; });
 }
 
 MenuComponents::~MenuComponents()

@@ -46,6 +46,8 @@ struct MenuPlayer {
     bool inApc = false;
     // Seconds outside the combat area (whole seconds on a client).
     float timeOutside = 0;
+    // A single-player game's lives left to him this round; -1 where none are counted.
+    int livesLeft = -1;
 };
 
 // A kit template's texts for one kit index of a team.

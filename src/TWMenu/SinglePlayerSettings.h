@@ -53,6 +53,8 @@ struct GameSettings {
 // the bots-to-players ratio as the game takes it, lives and the AI skill factor.
 struct SinglePlayerStart {
     std::string levelPath;
+    // The level's folder name: a campaign's map of its map list.
+    std::string levelName;
     int kind = 1;
     int team = 2;
     int ratioA = 1;

@@ -222,6 +222,7 @@ bool SingleplayerMenu::startCampaign(const std::string& profile, int id, bool fr
     MenuHost* menu = m_menu;
     m_campaignProfile = profile;
     campaignId = id;
+    m_choices.team = id;
     newCampaignFlag = fresh;
     selectCampaign();
     if (fresh) {
@@ -278,6 +279,7 @@ bool SingleplayerMenu::loadSinglePlayer()
     const GameSettings game = getGameSettings(true);
     SinglePlayerStart start;
     start.levelPath = level->root + level->folderName + "/";
+    start.levelName = level->folderName;
     start.kind = 2;
     start.team = campaignId == 2 ? 2 : 1;
     botRatioForTeam(game, start.team, start.ratioA, start.ratioB);
@@ -360,14 +362,17 @@ bool SingleplayerMenu::nextCampaign()
     Debriefing* screen = m_inGame.debriefing;
     const int state = screen != nullptr ? screen->getState() : 0;
     if (state == c_debriefingFinal) {
-        // The campaign is over: back to the menus.
+        // The campaign is over: back to the menus. A won campaign is kept, as
+        // "Done" keeps it, so that its file says it is over.
+        if (campaignVictory >= 1 && campaignVictory < c_firstDefeat)
+            app().saveCampaign(campaignProfile());
         if (MenuHost* menu = m_menu) {
             menu->setRequestedMenuState(MSMainMenu);
             menu->setStartingGame(SGNone);
             menu->sounds().playMusic(MKMenu);
         }
-        finishedCampaign = true;
         selectCampaign();
+        finishedCampaign = true;
         return true;
     }
     if (state == c_debriefingResult) {

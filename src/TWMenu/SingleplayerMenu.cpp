@@ -288,10 +288,19 @@ bool SingleplayerMenu::initCampaign()
     std::string text;
     if (!app().readGameFile(c_campaignMapListFile, text))
         return false;
-    m_campaignMaps = readCampaignMapList(text);
-    for (const std::string& map : m_campaignMaps)
+    m_campaignMaps.clear();
+    LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
+    for (const std::string& map : readCampaignMapList(text)) {
+        // A map the mod has no level of could never be played: the campaign goes on without it.
+        if (levels != nullptr && !levels->getLevels().empty() && levels->findLevel(map) == nullptr) {
+            DebugMessage(DTWarning, c_singleplayerSource, __LINE__)
+                << c_campaignMapListFile << ": no level '" << map << "', left out of the campaign";
+            continue;
+        }
         DebugMessage(DTDebug, c_singleplayerSource, __LINE__)
             << "vuq: hack-adding map '" << map << "' to maplist for campaign";
+        m_campaignMaps.push_back(map);
+    }
     app().setCampaignMapList(m_campaignMaps);
     selectCampaign();
     disableContinueCampaign = m_campaignLevels != nullptr && m_campaignLevels->getRowCount() == 1;
@@ -300,18 +309,30 @@ bool SingleplayerMenu::initCampaign()
 
 bool SingleplayerMenu::selectCampaign()
 {
+    // The side chosen on the campaign screen is the slot.
+    if (m_choices.team == 1 || m_choices.team == 2)
+        campaignId = m_choices.team;
     std::string path, text;
     const bool named = campaignFilePath(campaignProfile(), campaignId, path);
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "loading campaign: " << path;
     const bool ran = named && app().readGameFile(path, text);
     std::string campaignMap;
-    if (ran)
-        for (const std::string& line : filterCampaignScript(text)) {
-            app().runConsoleLine(line);
-            // The next map the script names.
-            if (startsWithNoCase(line, "game.setCurrentLevel "))
-                campaignMap = line.substr(21, line.find(' ', 21) - 21);
-        }
+    if (ran) {
+        // Read as data: the file's setters reach the game and the choices, nothing runs.
+        const CampaignProgress progress = readCampaignProgress(text);
+        campaignMap = progress.nextLevel;
+        SinglePlayerSkill& choices = m_choices.campaign;
+        choices.aiSkill = progress.aiSkill.value_or(choices.aiSkill);
+        choices.botRatio = progress.botRatio.value_or(choices.botRatio);
+        choices.lives = progress.lives.value_or(choices.lives);
+        choices.difficultyLevel = progress.difficulty.value_or(choices.difficultyLevel);
+        app().applyCampaignProgress(progress);
+    } else {
+        // A fresh slot carries nothing on from a slot read before.
+        CampaignProgress fresh;
+        fresh.score = fresh.missionNr = 0;
+        app().applyCampaignProgress(fresh);
+    }
     newCampaignFlag = !ran;
     finishedCampaign = false;
     if (campaignMap.empty() && !m_campaignMaps.empty()) {
@@ -342,6 +363,13 @@ bool SingleplayerMenu::selectCampaign()
         levels->setCurrentLevel(level);
         if (m_system != nullptr)
             setDataText(m_system, m_campaignMap, level->thumbnail);
+    } else if (levels != nullptr) {
+        // Nothing to play: no level is current, so "StartCampaign" starts none.
+        if (!campaignMap.empty())
+            DebugMessage(DTWarning, c_singleplayerSource, __LINE__)
+                << "campaign: no level '" << campaignMap << "' to play";
+        levels->setCurrentLevel(nullptr);
+        m_campaignLevels->clear();
     }
     m_campaignLevels->setSelectedRowQuiet(m_campaignLevels->getRowCount() - 1);
     m_campaignLevels->setTopRow(m_campaignLevels->getRowCount() - 1);

@@ -175,8 +175,12 @@ void SpawnInterface::updateSpawnState(float dt)
     if (!m_game.getLocalPlayer(local))
         return;
     m_showSpawnText = !m_showLostSpawnPoint;
-    setSpawnText(local.pendingSpawnGroup != 0 && m_selectedSpawnGroup != 0 ? "RESPAWN_SPAWN_POINT_SELECTED"
-                                                                           : "RESPAWN_SPAWN_POINT_NOT_SELECTED");
+    // Out of lives, the dead player waits for the round's end.
+    if (!local.alive && local.livesLeft == 0)
+        setSpawnText("RESPAWN_NO_LIVES_LEFT");
+    else
+        setSpawnText(local.pendingSpawnGroup != 0 && m_selectedSpawnGroup != 0 ? "RESPAWN_SPAWN_POINT_SELECTED"
+                                                                               : "RESPAWN_SPAWN_POINT_NOT_SELECTED");
     int groupTeam = 0;
     const int mapGroup = m_hooks.mapSelectedGroup ? m_hooks.mapSelectedGroup() : m_selectedSpawnGroup;
     if (m_game.getSpawnGroupTeam(mapGroup, groupTeam) && groupTeam != local.team && !m_showLostSpawnPoint &&

@@ -560,12 +560,17 @@ void TWMenu::goToInterface(int id)
     // The other screens' entry operations come with their components.
     if (id == 0 && m_menuComponents && m_menuComponents->singlePlayer() != nullptr)
         m_menuComponents->singlePlayer()->initSkirmish();
+    if (id == 1 && m_menuComponents && m_menuComponents->singlePlayer() != nullptr)
+        m_menuComponents->singlePlayer()->initCampaign();
     if (const char* screen = getInterfaceScreen(id))
         m_interfaceScreen = screen;
     m_pointerDelay = c_pointerDelay;
 }
 
-const char* TWMenu::getInterfaceScreen(int id) { return id == 0 ? "SkirmishMenu" : nullptr; }
+const char* TWMenu::getInterfaceScreen(int id)
+{
+    return id == 0 ? "SkirmishMenu" : id == 1 ? "CampaignMenu" : nullptr;
+}
 
 // The front end opens on its main menu first: the interface's screen
 // replaces it there. A file without that screen keeps the main menu.

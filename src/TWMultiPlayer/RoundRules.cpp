@@ -1,16 +1,22 @@
 // The arithmetic of the round rules: bleed, round end, last round, password.
 #include "TWMultiPlayer/RoundRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "Engine/Core/DebugMessage.h"
 
 #include "Platform/PlatformRandom.h"
 #include "TWGame/GameEnums.h"
 
 namespace tovi::tw {
 
+using namespace kov2;
+
 namespace {
 
+constexpr const char* c_roundRulesSource = "TWMultiPlayer\\RoundRules";
 constexpr int32_t c_fullHolding = 100;
 constexpr int32_t c_passwordDigits = 4;
 // The largest multiple of 10 a byte holds: above it a digit would be biased.
@@ -88,6 +94,22 @@ RoundOutcome decideRoundEnd(const RoundFigures& f)
     const float d = difference > 0.0f ? difference : 0.0f;
     out.victoryType = d < f.minorVictory ? 1 : d < f.majorVictory ? 2 : 3;
     return out;
+}
+
+int32_t checkedSinglePlayerLives(int32_t lives)
+{
+    if (lives >= 1)
+        return lives;
+    DebugMessage(DTWarning, c_roundRulesSource, __LINE__)
+        << "single-player lives " << lives << " below 1, taken as " << c_defaultSinglePlayerLives;
+    return c_defaultSinglePlayerLives;
+}
+
+int32_t livesLeft(int32_t lives, int32_t spawns)
+{
+    if (lives <= 0)
+        return -1;
+    return spawns >= lives ? 0 : lives - std::max(spawns, 0);
 }
 
 bool isLastRound(int32_t roundsLeft, bool forceMapChange) { return forceMapChange || (roundsLeft <= 1 && roundsLeft != -1); }

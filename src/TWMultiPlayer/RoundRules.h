@@ -2,7 +2,8 @@
  * RoundRules: the arithmetic of a round that needs no world, for the game
  * server's round rules and their tests: the ticket bleed of one team, the
  * decision at the end of a round with its victory type, the last-round
- * test and the reconnect password of a restart.
+ * test, a single-player game's lives and the reconnect password of a
+ * restart.
  *
  *     float timer = 60.0f / rate;
  *     int32_t lost = bleedTickets(timer, dt, situation, rate, noSpawnRate);
@@ -56,6 +57,14 @@ struct RoundOutcome {
 // Tickets over the round's start base; 0 when the base is none.
 float ticketFraction(int32_t tickets, double startBase);
 RoundOutcome decideRoundEnd(const RoundFigures& figures);
+
+// A single-player game's lives: the spawns its human player has in a round.
+// 0 counts none (every other game); lives below 1 are logged and become
+// the default of 5.
+constexpr int32_t c_defaultSinglePlayerLives = 5;
+int32_t checkedSinglePlayerLives(int32_t lives);
+// The lives left after this round's spawns, -1 when lives are not counted (0).
+int32_t livesLeft(int32_t lives, int32_t spawns);
 
 // Rounds left 1 or fewer (but not the endless -1), or a forced map change.
 bool isLastRound(int32_t roundsLeft, bool forceMapChange);

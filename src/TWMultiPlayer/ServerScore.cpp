@@ -97,9 +97,10 @@ std::string nextLevelName(IGameApplication& app)
 {
     const std::vector<LevelRecord>& maps = app.getMapList();
     const std::string& current = app.getCurrentLevel().map;
-    for (size_t i = 0; i + 1 < maps.size(); ++i)
+    for (size_t i = 0; i < maps.size(); ++i)
         if (maps[i].map == current)
-            return maps[i + 1].map;
+            // After the last map none: the campaign's file then says it is over.
+            return i + 1 < maps.size() ? maps[i + 1].map : std::string();
     return current;
 }
 

@@ -23,6 +23,7 @@
 #include "TWGame/TWPlayer.h"
 #include "TWMultiPlayer/ClientConnection.h"
 #include "TWMultiPlayer/GameEvents.h"
+#include "TWMultiPlayer/RoundRules.h"
 #include "TWMultiPlayer/RoundSettings.h"
 #include "TWMultiPlayer/ServerBots.h"
 #include "TWMultiPlayer/ServerConnections.h"
@@ -163,6 +164,12 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
         DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "No Tickets.";
         return false;
     }
+    // A single-player game's human has his lives a round; his choice of group goes with the last.
+    if (!bot && livesLeft(m_host.round().singlePlayerLives, game->game().roundSpawns) == 0) {
+        DebugMessage(DTDebug, c_serverSpawningSource, __LINE__) << "No lives left.";
+        game->setSpawnGroup(0);
+        return false;
+    }
     const auto skin = m_host.game().getTeamSkins().find(team);
     game->setSpawnTemplateName(skin != m_host.game().getTeamSkins().end() ? skin->second : c_defaultSkin);
     world::ISpawnPoint* point = chooseSpawnPoint(player);
@@ -214,6 +221,7 @@ bool ServerRounds::spawnPlayer(IPlayer* player)
     GEScoreMsg spawned(world::STSpawned, uint8_t(player->getId()));
     m_host.connections().sendEventToReady(spawned);
     game->setAlive(true);
+    ++game->game().roundSpawns;
     logGameEvent("spawnEvent", player, {{"team", std::to_string(team)}});
     giveKit(player, soldier, game->getKit(), position, rotation);
     game->setSpawnTimer(c_spawnedTimer);

@@ -204,6 +204,35 @@ TEST_F(DebriefingTest, StatisticsAndGradesOfSinglePlayerGames)
         EXPECT_EQ(Debriefing::destroyedRow(row[0], row[1]), row[2]) << row[0];
 }
 
+// A campaign's map grades the campaign only when it is the last one or the
+// campaign is lost on the way; the grade goes to the campaign menu and the
+// debriefing waits in its campaign-result state. Another map keeps state 1.
+TEST_F(DebriefingTest, ACampaignIsGradedOnItsLastMapOrWhenLost)
+{
+    m_menu.setStartingGame(SGCampaign);
+    bool last = false;
+    int grade = 0;
+    debriefing().setCampaignHooks([&] { return last; }, [&](int code) { grade = code; });
+    const struct {
+        bool last, lost;
+        int score, state, grade;
+        const char* text;
+    } cases[] = {{false, false, 24, 1, 0, "ALLIED_TOTAL_WIN"},
+                 {true, false, 24, 2, 1, "DEBRIEFING_ALLIED_TOTAL_VICTORY"},
+                 {true, false, 5, 2, 9, "DEBRIEFING_ALLIED_MINOR_DEFEAT"},
+                 {false, true, 24, 2, 7, "DEBRIEFING_ALLIED_TOTAL_DEFEAT"}};
+    for (const auto& c : cases) {
+        debriefing().setState(0);
+        grade = 0;
+        last = c.last;
+        m_app.game.round = {3, 2, true, c.score, 0.5f, c.lost};
+        debriefing().fill(2);
+        EXPECT_EQ(debriefing().getState(), c.state) << c.last << c.lost << c.score;
+        EXPECT_EQ(grade, c.grade) << c.last << c.lost << c.score;
+        EXPECT_EQ(text(), c.text) << c.last << c.lost << c.score;
+    }
+}
+
 TEST_F(DebriefingTest, BestPlayersRowsAndTheirMedals)
 {
     EXPECT_STREQ(Debriefing::medalPicture(1, 2), "Debriefing/medals/allied_XL_gold_32x32.tga");

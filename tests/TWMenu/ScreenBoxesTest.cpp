@@ -556,7 +556,7 @@ TEST_F(ScreenBoxes, TheOptionsPagesTheHostTheInternetAndTheSkirmishScreens)
         paint();
         EXPECT_GT(check("options page " + std::to_string(page)), 20);
     }
-    for (const char* screen : {"HostGame", "InternetJoin", "SkirmishMenu"}) {
+    for (const char* screen : {"HostGame", "InternetJoin", "SkirmishMenu", "CampaignMenu"}) {
         m_menu->path("Path", screen);
         paint();
         EXPECT_GT(check(screen), 20);

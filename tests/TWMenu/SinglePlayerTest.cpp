@@ -14,6 +14,7 @@
 #include "TWMenu/LevelManager.h"
 #include "TWMenu/MenuApplication.h"
 #include "TWMenu/MenuComponents.h"
+#include "TWMenu/MenuSounds.h"
 #include "TWMenu/SingleplayerMenu.h"
 #include "TWMenu/SinglePlayerSettings.h"
 #include "TWMenu/SpawnInterface.h"
@@ -125,6 +126,32 @@ TEST(CampaignFiles, MapListNamesAndTheFilteredScript)
     EXPECT_EQ(skipped, 3);
 }
 
+// The file's settings as data: a repeated setting keeps its first line, a
+// share outside 0..100 or a word for a number is refused, each kind aloud.
+TEST(CampaignFiles, TheCampaignFileIsReadAsDataWithItsFaultsNamed)
+{
+    halvo::test::MessageCapture capture;
+    const CampaignProgress progress = readCampaignProgress(
+        "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.setCurrentLevel Demo GPM_CQ halvo\n"
+        "game.setCampaignScores 7\ngame.SETCAMPAIGNSCORES 9\n"
+        "playerStats.setTotBulletsFired Rifle 4\nplayerStats.setTotBulletsFired Pistol 2\n"
+        "game.setCampaignPercentageOfBots 150\ngame.setCampaignPercentageOfCpu 30\n"
+        "game.setCampaignAiSkill many\nrun evil.con\n");
+    EXPECT_EQ(progress.nextLevel, "Ridge");
+    EXPECT_EQ(progress.score, 7);
+    EXPECT_FALSE(progress.percentageOfBots.has_value());
+    EXPECT_EQ(progress.percentageOfCpu, 30);
+    EXPECT_FALSE(progress.aiSkill.has_value());
+    EXPECT_FALSE(progress.missionNr.has_value());
+    for (const char* warning : {"campaign.con: 2 repeated setting line(s) skipped, the first kept",
+                                "campaign.con: 1 line(s) that are not campaign settings skipped",
+                                "campaign.con: game.setCampaignPercentageOfBots 150 outside 0..100, not taken",
+                                "campaign.con: game.setCampaignAiSkill many is no number, not taken"})
+        EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, warning)) << warning;
+    // The last map's file names no next level.
+    EXPECT_EQ(readCampaignProgress("game.setCurrentLevel  GPM_CQ halvo\n").nextLevel, "");
+}
+
 TEST(CampaignFiles, LevelStatisticsAreReadNotRun)
 {
     const CampaignLevelStatistics stats = readLevelStatistics(
@@ -199,9 +226,10 @@ struct FileApp : NoMenuApplication {
         return true;
     }
     std::string getProfileName() override { return profile; }
-    void runConsoleLine(const std::string& line) override { lines.push_back(line); }
+    void applyCampaignProgress(const CampaignProgress& given) override { progress.push_back(given); }
     std::map<std::string, std::string> files;
-    std::vector<std::string> reads, lines;
+    std::vector<std::string> reads;
+    std::vector<CampaignProgress> progress;
     std::string profile = "Custom";
 };
 } // namespace
@@ -216,10 +244,26 @@ TEST(SingleplayerMenu, CampaignSlotsAndTheProfileFile)
     EXPECT_TRUE(menu.newCampaignFlag);
     EXPECT_FALSE(menu.finishedCampaign);
 
-    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n";
+    // The slot's file is read as data: its settings reach the game and the choices.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\ngame.quit\ngame.setMissionNr 2\n"
+                                              "game.setCampaignNrOfLives 3\ngame.setCampaignScores -4\n";
+    app.progress.clear();
     menu.selectCampaign();
     EXPECT_FALSE(menu.newCampaignFlag);
-    EXPECT_EQ(app.lines, (std::vector<std::string>{"game.setCurrentLevel Ridge GPM_CQ halvo", "game.setMissionNr 2"}));
+    ASSERT_EQ(app.progress.size(), 1u);
+    EXPECT_EQ(app.progress[0].nextLevel, "Ridge");
+    EXPECT_EQ(app.progress[0].missionNr, 2);
+    EXPECT_EQ(app.progress[0].score, -4);
+    EXPECT_FALSE(app.progress[0].percentageOfBots.has_value());
+    EXPECT_EQ(menu.choices().campaign.lives, 3);
+    // The other side's slot holds nothing: its score and mission start afresh.
+    menu.choices().team = 1;
+    menu.selectCampaign();
+    EXPECT_TRUE(menu.newCampaignFlag);
+    ASSERT_EQ(app.progress.size(), 2u);
+    EXPECT_EQ(app.progress[1].score, 0);
+    EXPECT_EQ(app.progress[1].missionNr, 0);
+    menu.choices().team = 2;
 
     // The last map's file names no next level: finished.
     app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel  GPM_CQ halvo\n";
@@ -349,24 +393,63 @@ struct CampaignApp : SkirmishApp {
     std::vector<std::string> removed, saved;
     int restartedMaps = 0;
 };
+
+// The demo's two levels with single play on disk, the campaign's map list
+// and the menus over them, started.
+struct CampaignMenus {
+    explicit CampaignMenus(const std::string& mapList)
+    {
+        dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
+        dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
+        app.files["Common/CampaignMapList.con"] = mapList;
+        host.start();
+    }
+    SingleplayerMenu& menu() { return *host.menuComponents()->singlePlayer(); }
+
+    halvo::test::TempDir dir;
+    halvo::test::WorkingFolder folder{dir.path()};
+    halvo::test::DiskFileManager files;
+    CampaignApp app;
+    TWMenu host{app};
+};
 } // namespace
+
+// A map list entry the mod has no level of is left out aloud, and the
+// campaign goes on over the levels that exist; a saved file naming one
+// starts nothing.
+TEST(SingleplayerMenu, AMapListEntryWithoutALevelIsLeftOut)
+{
+    CampaignMenus menus("1 Demo\n2 Gone\n3 Ridge\n");
+    SingleplayerMenu& menu = menus.menu();
+    CampaignApp& app = menus.app;
+    halvo::test::MessageCapture capture;
+    ASSERT_TRUE(menu.initCampaign());
+    EXPECT_EQ(menu.campaignMaps(), (std::vector<std::string>{"Demo", "Ridge"}));
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning,
+                                 "Common/CampaignMapList.con: no level 'Gone', left out of the campaign"));
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Ridge GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_EQ(menu.campaignLevels()->getRowCount(), 2);
+    // A saved file naming a map without a level leaves nothing to start.
+    app.files["save/Custom/2/campaign.con"] = "game.setCurrentLevel Gone GPM_CQ halvo\n";
+    menu.selectCampaign();
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "campaign: no level 'Gone' to play"));
+    EXPECT_EQ(menus.host.levels()->getCurrentLevel(), nullptr);
+    EXPECT_EQ(menu.campaignLevels()->getRowCount(), 0);
+    EXPECT_FALSE(menu.startCampaignAction());
+    EXPECT_TRUE(app.started.empty());
+}
 
 // The campaign through its restarts: a fresh start, the confirmations, the
 // end of a map (on, back, again), the final result and a finished slot.
 TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
 {
-    halvo::test::TempDir dir;
-    halvo::test::WorkingFolder folder{dir.path()};
-    halvo::test::DiskFileManager files;
-    dir.writeFile("Levels/Demo/SinglePlayerAllied.con", "rem\n");
-    dir.writeFile("Levels/Ridge/SinglePlayerAllied.con", "rem\n");
-    CampaignApp app;
-    app.files["Common/CampaignMapList.con"] = "1 Demo\n2 Ridge\n";
-    TWMenu host(app);
-    host.start();
+    CampaignMenus menus("1 Demo\n2 Ridge\n");
+    CampaignApp& app = menus.app;
+    TWMenu& host = menus.host;
     LevelManager& levels = *host.levels();
     levels.findLevel("Ridge")->allied.campaign = "Hold the ridge";
-    SingleplayerMenu& menu = *host.menuComponents()->singlePlayer();
+    SingleplayerMenu& menu = menus.menu();
     Debriefing& debriefing = host.inGameComponents()->debriefing();
     ASSERT_TRUE(menu.initCampaign());
     EXPECT_TRUE(menu.newCampaignFlag);
@@ -420,6 +503,8 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
         {3, 8, false, "+goToInterface 1", 1, 3},      // a final defeat is not kept
         {3, 2, false, "+goToInterface 1", 2, 3},      // a final victory is
         {0, 0, false, "+goToInterface 1", 3, 0},
+        {3, 9, true, nullptr, 3, 3},                  // Next after the final result: to the menus,
+        {3, 1, true, nullptr, 4, 3},                  // a won campaign kept as Done keeps it
     };
     for (const auto& e : ends) {
         app.restarts.clear();
@@ -436,6 +521,12 @@ TEST(SingleplayerMenu, TheCampaignStartsMovesOnAndFinishes)
     menu.nextCampaign();
     EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_VICTORY");
     EXPECT_EQ(spNarrow(debriefing.getText()), "DEBRIEFING_ALLIED_TOTAL_VICTORY");
+    EXPECT_EQ(host.sounds().getCurrentMusicKind(), MKVictory);
+    debriefing.setState(2);
+    menu.campaignVictory = 9;
+    menu.doneCampaign();
+    EXPECT_EQ(spNarrow(debriefing.getHeading()), "DEBRIEFING_ALLIED_DEFEAT");
+    EXPECT_EQ(host.sounds().getCurrentMusicKind(), MKCampaignLost);
     menu.replayCampaign();
     EXPECT_EQ(app.restartedMaps, 1);
     EXPECT_EQ(debriefing.getState(), 0);

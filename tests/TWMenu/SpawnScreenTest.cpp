@@ -213,6 +213,26 @@ TEST_F(SpawnScreenTest, CountdownAndLostSpawnPointReopenTheScreen)
     EXPECT_EQ(data("ShowSpawnText"), "false");
 }
 
+// A dead player without lives left is told so in place of the spawn hint;
+// living his last one, or where lives are not counted, the hint stays.
+TEST_F(SpawnScreenTest, ADeadPlayerOutOfLivesIsToldSoInPlaceOfTheSpawnHint)
+{
+    const struct {
+        bool alive;
+        int livesLeft;
+        const char* text;
+    } cases[] = {{false, -1, "RESPAWN_SPAWN_POINT_NOT_SELECTED"},
+                 {false, 2, "RESPAWN_SPAWN_POINT_NOT_SELECTED"},
+                 {false, 0, "RESPAWN_NO_LIVES_LEFT"},
+                 {true, 0, "RESPAWN_SPAWN_POINT_NOT_SELECTED"}};
+    for (const auto& c : cases) {
+        m_app.game.players.front().alive = c.alive;
+        m_app.game.players.front().livesLeft = c.livesLeft;
+        spawn().updateSpawnState(0.1f);
+        EXPECT_EQ(data("SpawnText"), c.text) << c.alive << " " << c.livesLeft;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -280,6 +280,15 @@ TEST_F(TWMenuTest, TheSkirmishInterfaceShowsItsScreenInPlaceOfTheMainMenu)
     m_menu.path("Path", "TidewarMenu");
     m_menu.paint();
     EXPECT_EQ(pathTarget(), system->findObject("TidewarMenu"));
+
+    // "+goToInterface 1" (a campaign's "Done") comes back on the campaign screen, its campaign read.
+    auto* campaign = new lumo::NameNode;
+    campaign->setName("CampaignMenu");
+    ASSERT_NE(system->registerObject(campaign, nullptr), nullptr);
+    m_menu.goToInterface(1);
+    m_menu.paint();
+    EXPECT_EQ(pathTarget(), campaign);
+    EXPECT_TRUE(capture.contains(tovi::kov2::DTDebug, "initCampaign"));
 }
 
 // A single-player game's result waits for the player's click, so it takes

@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+#include "support/TestSupport.h"
+
+#include "Engine/Core/DebugMessage.h"
 #include "TWGame/GameEnums.h"
 #include "TWMultiPlayer/RoundRules.h"
 
@@ -132,6 +135,26 @@ TEST(RoundDecisionTest, EndlessRoundsAreNeverTheLastWithoutAForcedMapChange)
     EXPECT_TRUE(isLastRound(2, true));
     EXPECT_EQ(ticketFraction(5, 0.0), 0.0f) << "no start base";
     EXPECT_EQ(ticketFraction(5, 10.0), 0.5f);
+}
+
+// A single-player game's lives count its human's spawns of a round; other
+// games count none, and a value below 1 is refused aloud.
+TEST(RoundDecisionTest, LivesCountTheRoundsSpawnsAndBelowOneBecomeTheDefault)
+{
+    const struct {
+        int32_t lives, spawns, left;
+    } cases[] = {{0, 0, -1}, {0, 50, -1}, {1, 0, 1}, {1, 1, 0}, {5, 3, 2}, {5, 5, 0}, {5, 9, 0}, {20, -1, 20}};
+    for (const auto& c : cases)
+        EXPECT_EQ(livesLeft(c.lives, c.spawns), c.left) << c.lives << " lives, " << c.spawns << " spawns";
+
+    for (int32_t good : {1, 5, 20})
+        EXPECT_EQ(checkedSinglePlayerLives(good), good);
+    for (int32_t bad : {0, -3}) {
+        halvo::test::MessageCapture capture;
+        EXPECT_EQ(checkedSinglePlayerLives(bad), c_defaultSinglePlayerLives) << bad;
+        EXPECT_TRUE(capture.contains(tovi::kov2::DTWarning, "single-player lives " + std::to_string(bad) +
+                                                                 " below 1, taken as 5"));
+    }
 }
 
 TEST(RoundDecisionTest, TheReconnectPasswordIsFourRandomDigits)

@@ -232,6 +232,10 @@ TEST_F(RoundEventsTest, TheCampaignFileNeedsALocalHudAndPlayerAndSavesTheNextMis
         EXPECT_NE(text.find(line), std::string::npos) << line;
     EXPECT_LT(text.find("game.setMissionNr"), text.find("playerStats.setFirstPlace"));
     EXPECT_FALSE(eventsReadFile(m_demo.root() + "/save/Pat/4/Demo.con").empty()) << "the player's statistics file";
+    // After the campaign's last map the file names no next one: the campaign is over.
+    app.m_level = app.m_maps.back();
+    ASSERT_TRUE(m_server->score().saveCampaign("Pat"));
+    EXPECT_EQ(eventsReadFile(m_demo.root() + "/save/Pat/4/campaign.con").rfind("game.setCurrentLevel  GPM_CQ halvo\n", 0), 0u);
 }
 
 TEST_F(RoundEventsTest, TheExternalCameraViewsFromTheObjectOnlyWhereTheCameraOffersItAndComesBack)

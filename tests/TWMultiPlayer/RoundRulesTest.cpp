@@ -216,6 +216,43 @@ TEST_F(RoundRulesTest, ADeadPlayerReturnsToHisCameraScoresADeathAndLosesATicket)
     EXPECT_EQ(alice->game().teamKillPenaltyCount, 0);
 }
 
+// A single-player game gives its human his lives a round: spent, his choice
+// of group is refused and cleared while bots go on; a restart of the map
+// gives them back. Other games count none.
+TEST_F(RoundRulesTest, ASinglePlayerGamesHumanSpawnsHisLivesARoundAndAgainAfterARestart)
+{
+    ASSERT_NE(m_server, nullptr);
+    startRound();
+    m_server->round().singlePlayerLives = 2;
+    TWPlayer* alice = addChoosing("Alice", 1, 3);
+    world::IPlayer* engine = world::playerManager->getPlayerById(alice->getId());
+    auto liveAndDie = [&](int life) {
+        alice->setSpawnGroup(3);
+        alice->setSpawnTimer(0.0f);
+        ASSERT_TRUE(spawnWithin3(alice)) << "life " << life;
+        m_server->rounds().killPlayer(engine, false);
+    };
+    liveAndDie(1);
+    liveAndDie(2);
+    alice->setSpawnGroup(3);
+    alice->setSpawnTimer(0.0f);
+    halvo::test::MessageCapture capture;
+    play(10);
+    EXPECT_FALSE(alice->isAlive()) << "a third life";
+    EXPECT_EQ(alice->getSpawnGroup(), 0);
+    EXPECT_TRUE(capture.contains(DTDebug, "No lives left."));
+    EXPECT_GT(tickets(1), 0) << "the team still has tickets: the lives stopped him";
+
+    m_server->rounds().restartMap();
+    startRound();
+    liveAndDie(3);
+
+    // Without lives (a multiplayer game) spawns are not counted.
+    m_server->round().singlePlayerLives = 0;
+    for (int life = 4; life < 7; ++life)
+        liveAndDie(life);
+}
+
 // The server's own player sees through his soldier's eyes; killed by damage,
 // the soldier lets him go into his camera and lies there in its death pose,
 // drawn again.

@@ -27,6 +27,7 @@ MARKERS = {
     # Briefing, skirmish and campaign.
     "briefing": (160, 250, 230),
     "skirmish": (90, 130, 20),
+    "campaign": (150, 100, 40),
     # Spawn screen and debriefing.
     "spawn": (0, 90, 40),
     "debriefing": (60, 20, 90),
@@ -39,6 +40,8 @@ BUTTONS = {
     "Host": (-110, -20, 220, 40),
     "Options": (-110, 40, 220, 40),
     "Exit": (-110, 100, 220, 40),
+    # Above "Skirmish", last in the keys' walk, which stays as it was.
+    "Campaign": (-110, -200, 220, 40),
 }
 
 # In-game panels: the buttons of the overlays (not on the main menu).
@@ -90,8 +93,11 @@ SPAWN_BUTTONS = {
 # its level list (the first row is row 0), in the same units as BUTTONS.
 SINGLE_BUTTONS = {
     "skirmish": {"Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
+    "campaign": {"Allied": (0, -270, 90, 30), "Axis": (100, -270, 90, 30), "New": (-80, 230, 140, 36),
+                 "Start": (80, 230, 140, 36), "Back": (240, 230, 140, 36)},
 }
-SINGLE_LISTS = {"skirmish-levels": (-380, -240, 380, 300)}
+SINGLE_LISTS = {"skirmish-levels": (-380, -240, 380, 300), "campaign-levels": (-380, -240, 380, 160),
+                "campaign-statistics": (-380, -40, 380, 240)}
 # The skirmish screen's choices, from the top: the data each steps, its
 # range, and its "-" and "+" buttons (the value shows between them).
 SINGLE_STEPS = {
@@ -100,5 +106,8 @@ SINGLE_STEPS = {
     "Skirmish/SkirmishNrOfLives": ((1, 4), (180, -178, 30, 26), (270, -178, 30, 26)),
     "Skirmish/SkirmishDifficultyLevel": ((1, 4), (180, -148, 30, 26), (270, -148, 30, 26)),
 }
-# The debriefing's buttons of a skirmish (only a skirmish shows them).
+# The campaign screen's choices step in the same places.
+SINGLE_STEPS.update({path.replace("Skirmish/Skirmish", "Campaign/Campaign"): steps
+                     for path, steps in list(SINGLE_STEPS.items())})
+# The debriefing's buttons of a skirmish (and, in the same places, of a campaign).
 DEBRIEFING_BUTTONS = {"Replay": (-230, 40, 140, 36), "Next": (-70, 40, 140, 36), "Done": (90, 40, 140, 36)}
