@@ -157,6 +157,9 @@ def campaign(demo):
     return menu_join._screen(
         demo, "CampaignMenu", "campaign",
         demo.host_label("Campaign", 40, 16, 300, 30),
+        # Early in the chain: the main menu it leads to holds the deepest
+        # records, so the screen's own chain must not stack on top of them.
+        _button(demo, "Back", [menu_join._switch(demo, "TidewarMenu")], "campaign"),
         *sides,
         menu_join._list(demo, "Campaign/CampaignLevelsList", menu_markers.SINGLE_LISTS["campaign-levels"],
                         focus="Campaign/SelectCampaignLevel"),
@@ -167,7 +170,6 @@ def campaign(demo):
         *states,
         _button(demo, "New", [demo.host_call("Campaign/NewCampaign")], "campaign"),
         _button(demo, "Start", [demo.host_call("Campaign/StartCampaign")], "campaign"),
-        _button(demo, "Back", [menu_join._switch(demo, "TidewarMenu")], "campaign"),
         overwrite, leave)
 
 

@@ -105,8 +105,8 @@ TEST(LumoGeneratedMenus, LoadAndSaveAgainByteForByte)
         mapNode->setName("MenuMapNode");
         system.registerObject(mapNode, "InGameMap");
         ASSERT_TRUE(system.load(name.c_str(), nullptr)) << name;
-        EXPECT_FALSE(system.logged("Error")) << name;
-        EXPECT_FALSE(system.logged("Warning")) << name;
+        EXPECT_FALSE(system.logged("Error")) << name << ": " << system.firstLogged("Error");
+        EXPECT_FALSE(system.logged("Warning")) << name << ": " << system.firstLogged("Warning");
         Object* object = system.findObject(name.c_str());
         ASSERT_NE(object, nullptr) << name;
         ASSERT_TRUE(saveObjectFile(&system, &object)) << name;
@@ -216,7 +216,7 @@ TEST_F(LumoGeneratedScreen, TheSkirmishChoicesStepWithinTheirRange)
 {
     show("SkirmishMenu");
     const auto centres = buttonCentres(
-        generated, "{p.split('/')[1] + s: r for p, (_, lo, hi) in m.SINGLE_STEPS.items() for s, r in (('-', lo), ('+', hi))}");
+        generated, "{p.split('/')[1] + s: r for p, (_, lo, hi) in m.SINGLE_STEPS.items() if p.startswith('Skirmish/') for s, r in (('-', lo), ('+', hi))}");
     ASSERT_EQ(centres.size(), 8u);
     for (const char* choice : {"SkirmishAiSkill", "SkirmishBotRatio", "SkirmishNrOfLives", "SkirmishDifficultyLevel"}) {
         Data* value = data(std::string("Skirmish/") + choice);

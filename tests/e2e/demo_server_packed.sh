@@ -83,6 +83,8 @@ font/Menu.tga
 font/Small.dif
 font/Small.tga
 level/brush8.raw
+menu/CampaignEndScreen
+menu/CampaignMenu
 menu/DebriefingScreen
 menu/Gallery
 menu/GalleryA
@@ -97,6 +99,8 @@ menu/InternetJoinKeys
 menu/LanJoin
 menu/LanJoinKeys
 menu/LoadMenu
+menu/LobbyChat
+menu/LobbyChatKeys
 menu/Map
 menu/MenuRadioSound.ssc
 menu/MenuSound.ssc

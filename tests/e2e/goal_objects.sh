@@ -39,7 +39,7 @@ answers() { awk -v c="> $1" '$0 == c { getline; print }' "$root.out" | tr '\n' '
 check "spawner id" "6 " "$(answers 'Object.getOSId')"
 check "group 6 without a team, then team 2's" "0 2 " "$(answers 'SpawnPointManager.groupTeam')"
 check "hurt, then healed" "60 100 " "$(answers 'Player.vehicleHp')"
-check "three object spawners listed (the neutral point's and the bases')" "3" "$(awk '$0 == "> SpawnPointManager.listObjectSpawners" { on = 1; next }
+check "four object spawners listed (the neutral point's, the bases' and the artillery position's)" "4" "$(awk '$0 == "> SpawnPointManager.listObjectSpawners" { on = 1; next }
     on && /^id[0-9]+$/ { n++ } on && !/^id[0-9]+$/ { on = 0 } END { print n + 0 }' "$root.out")"
 
 known='Error  (0): ObjectTemplate.showInFirstPerson 1$'

@@ -92,12 +92,14 @@ public:
     }
 
 
-    bool logged(const std::string& part) const
+    bool logged(const std::string& part) const { return !firstLogged(part).empty(); }
+    // The first line holding the text, or "".
+    std::string firstLogged(const std::string& part) const
     {
         for (const std::string& line : logLines)
             if (line.find(part) != std::string::npos)
-                return true;
-        return false;
+                return line;
+        return "";
     }
     int loggedCount(const std::string& part) const
     {
