@@ -158,7 +158,9 @@ const char* CreateGameMenu::gamePlayModeName(int mode)
 
 bool CreateGameMenu::isPasswordRefused(const std::string& password)
 {
-    return password.size() > 1 && password.find(' ', 1) != std::string::npos;
+    // A control character would reach the server's settings file and the
+    // joining players' lines as it is.
+    return (password.size() > 1 && password.find(' ', 1) != std::string::npos) || !isPrintableText(password);
 }
 
 bool CreateGameMenu::initCreateGame()

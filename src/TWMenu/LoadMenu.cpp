@@ -133,8 +133,15 @@ void LoadMenu::onLevelLoading(float loadValue, float dt)
 bool LoadMenu::joinPassword()
 {
     // The typed text is read, kept for the join again and wiped from the field.
-    m_password = getDataText(m_system, m_passwordText);
+    const std::string typed = getDataText(m_system, m_passwordText);
     setDataText(m_system, m_passwordText, "");
+    // Refused as the host's box refuses it; the box stays for another try.
+    if (!isPrintableText(typed)) {
+        if (m_menu != nullptr)
+            m_menu->showErrorText("ERROR_PASSWORD");
+        return false;
+    }
+    m_password = typed;
     passwordRequest = 0;
     if (messages.joinPassword() == JoinMessages::PRCancel)
         return cancelLoading();

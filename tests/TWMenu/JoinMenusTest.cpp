@@ -128,6 +128,16 @@ TEST_F(JoinMenus, TheLoadMenuShowsTheFirstDisconnectOnlyAndCountsPasswords)
     }
     EXPECT_EQ(load.loadState, -1);
     EXPECT_EQ(load.getPassword(), "") << "a cancelled load forgets the password";
+
+    // A typed control character is refused and the box asks again.
+    load.startLoading();
+    load.askPassword();
+    menu.setDataText("Password/NewPassword", "sec\nret");
+    EXPECT_FALSE(load.joinPassword());
+    EXPECT_EQ(errorShown(), "ERROR_PASSWORD");
+    EXPECT_FALSE(load.takeJoinPending());
+    EXPECT_EQ(load.getPassword(), "");
+    EXPECT_NE(load.passwordRequest, 0) << "the box is still up";
 }
 
 // The filter fields: what "ApplyFilter" refuses, what "Filter.con" keeps
@@ -218,6 +228,7 @@ TEST_F(JoinMenus, HostingRefusesBadFieldsInOrderAndHandsTheRotationOver)
     // The rotation is empty, so a start past the first two checks is refused too.
     const Case cases[] = {
         {"a b", 32, "ERROR_PASSWORD"},    {"a b", 0, "ERROR_PASSWORD"}, {"ab ", 32, "ERROR_PASSWORD"},
+        {"a\tb", 32, "ERROR_PASSWORD"},   {"ab\x7f", 32, "ERROR_PASSWORD"},
         {" ab", 0, "ERROR_MAX_PLAYERS"}, {"ab", 32, "ERROR_SERVER_LIST"},
     };
     for (const Case& c : cases) {
