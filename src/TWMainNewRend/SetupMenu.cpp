@@ -3,7 +3,9 @@
 
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/Io/Console.h"
+#include "Engine/Core/RefPtr.h"
 #include "Engine/IoFile/IFileManager.h"
+#include "Engine/IoFile/IStream.h"
 #include "Engine/World/IGame.h"
 #include "Platform/PlatformProcess.h"
 #include "Platform/Video/PlatformVideo.h"
@@ -243,13 +245,14 @@ public:
     {
         if (readWholeFile(m_setup.getReadPath(path), text))
             return true;
-        FileInfo info;
-        if (io::fileManager == nullptr || !io::fileManager->getFileInfo(path, info) ||
-            info.size > kov2::Console::c_maxScriptFileSize)
+        // Opened as a stream: the file manager's whole-file read knows the disk only.
+        if (io::fileManager == nullptr)
             return false;
-        text.assign(info.size, '\0');
-        uint32_t read = 0;
-        return info.size == 0 || (io::fileManager->readFile(path, text.data(), info.size, read) && read == info.size);
+        RefPtr<INonlinearStream> stream(io::fileManager->open(path, OMOpenExisting, OARead, 0));
+        if (stream.get() == nullptr || stream->getSize() > kov2::Console::c_maxScriptFileSize)
+            return false;
+        text.assign(stream->getSize(), '\0');
+        return text.empty() || stream->read(text.data(), uint32_t(text.size())) == text.size();
     }
     std::string getProfileName() override { return m_setup.menuOptions().profiles.getProfileName(); }
     void applyCampaignProgress(const CampaignProgress& progress) override

@@ -286,8 +286,10 @@ bool SingleplayerMenu::initCampaign()
 {
     DebugMessage(DTDebug, c_singleplayerSource, __LINE__) << "initCampaign";
     std::string text;
-    if (!app().readGameFile(c_campaignMapListFile, text))
+    if (!app().readGameFile(c_campaignMapListFile, text)) {
+        DebugMessage(DTWarning, c_singleplayerSource, __LINE__) << c_campaignMapListFile << " not found: no campaign";
         return false;
+    }
     m_campaignMaps.clear();
     LevelManager* levels = m_menu != nullptr ? m_menu->levels() : nullptr;
     for (const std::string& map : readCampaignMapList(text)) {

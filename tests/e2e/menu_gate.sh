@@ -130,6 +130,9 @@ find_window || exit 1
 ask scaled Menu.state || check "Alice's console answers" yes no
 check "the main menu's state" "screen 0 target TidewarMenu group 1" "$(answer scaled Menu.state | sed 's/ pointer .*//')"
 check "the main-menu marker" 0 "$(marker_off main-menu)"
+# The campaign's map list is content: the packed form reads it out of an archive.
+ask campaign 'Menu.call Campaign/InitCampaign' 'Menu.rows Campaign/CampaignLevelsList'
+check "the campaign's first map" Demo "$(answer campaign 'Menu.rows Campaign/CampaignLevelsList' | awk '{ print $1; exit }')"
 
 # ---- The LAN list and "Join" ----
 click "$(landmark LAN)"
