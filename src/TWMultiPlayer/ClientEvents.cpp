@@ -385,6 +385,11 @@ bool ClientEvents::destroyNetworkObject(uint16_t networkId)
         return false;
     io::networkManager->removeObject(networkId);
     releaseNetworkIdsBelow(object);
+    // A kit's weapons took their ids with it, and the server gives them back
+    // with it; a soldier who took the kit holds them outside it, and the kit
+    // is freed only after this event: they go now, as on the server.
+    if (auto* kit = dynamic_cast<world::Kit*>(object))
+        kit->releaseWeaponNetworkables();
     if (world::objectManager != nullptr)
         world::objectManager->addToRemovalList(object);
     return true;

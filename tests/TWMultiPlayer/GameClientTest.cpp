@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Engine/Core/ClassManager.h"
 #include "Engine/Core/DebugMessage.h"
@@ -42,6 +43,7 @@
 #include "TWMultiPlayer/ServerConnections.h"
 #include "TWMultiPlayer/GhostManager.h"
 #include "TWMultiPlayer/ServerObjects.h"
+#include "WorldObjTemplTW/Kit.h"
 #include "WorldObjTemplTW/TWSoldier.h"
 #include "support/DemoLevel.h"
 #include "support/DiskFiles.h"
@@ -1527,6 +1529,53 @@ TEST_F(GameClientTest, ADestroyedObjectsChildrenGiveUpTheirNetworkIds)
     EXPECT_EQ(networkManager->getDescriptor(900), nullptr);
     EXPECT_EQ(networkManager->getDescriptor(901), nullptr) << "the child's id goes with its parent";
     world::objectManager->processRemovalList();
+}
+
+// A kit's weapons take their ids with the kit. A soldier who took it holds
+// the one not in his hands outside both trees; when the server destroys the
+// soldier and the kit (a round's end), every weapon id goes at once, or the
+// client's highest id stays above the server's at the restart of ghosting.
+TEST_F(GameClientTest, ADestroyedKitsWeaponsGiveUpTheirIdsWhereverTheSoldierHoldsThem)
+{
+    std::string result;
+    mainConsole->execute("ObjectTemplate.create HandFireArms ClientTestHeld\nObjectTemplate.itemIndex 2\n"
+                         "ObjectTemplate.networkableInfo ClientTestCamera\n"
+                         "ObjectTemplate.create HandFireArms ClientTestStowed\nObjectTemplate.itemIndex 5\n"
+                         "ObjectTemplate.networkableInfo ClientTestCamera\n"
+                         "ObjectTemplate.create Kit ClientTestTwoArmsKit\nObjectTemplate.networkableInfo ClientTestCamera\n"
+                         "ObjectTemplate.addTemplate ClientTestHeld\nObjectTemplate.addTemplate ClientTestStowed\n"
+                         "ObjectTemplate.create TWSoldier ClientTestKitSoldier\n"
+                         "ObjectTemplate.networkableInfo ClientTestCamera\n",
+                         result, EFNone);
+    world::IObjectTemplate* kitTemplate = world::objectTemplateManager->getTemplateByName("ClientTestTwoArmsKit");
+    world::IObjectTemplate* soldierTemplate = world::objectTemplateManager->getTemplateByName("ClientTestKitSoldier");
+    ASSERT_NE(kitTemplate, nullptr);
+    ASSERT_NE(soldierTemplate, nullptr);
+    GECreateObject soldierMade(uint32_t(soldierTemplate->getId()), 900, false, Vec3(), Vec3());
+    m_client->events().handleGameEvent(&soldierMade);
+    GECreateObject kitMade(uint32_t(kitTemplate->getId()), 901, false, Vec3(), Vec3());
+    m_client->events().handleGameEvent(&kitMade);
+    auto* soldier = dynamic_cast<world::TWSoldier*>(networkManager->getObject(900));
+    world::IObject* kit = networkManager->getObject(901);
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(kit, nullptr);
+    const std::vector<uint16_t> weapons = world::networkKitWeaponIds(kit);
+    ASSERT_EQ(weapons.size(), 2u);
+    world::IObject* stowed = networkManager->getObject(weapons.back());
+    ASSERT_NE(stowed, nullptr);
+    ASSERT_TRUE(soldier->addKit(kit));
+    ASSERT_EQ(stowed->getParent(), nullptr) << "the stowed weapon is in neither tree";
+
+    GEDestroyObject soldierGone(900);
+    m_client->events().handleGameEvent(&soldierGone);
+    GEDestroyObject kitGone(901);
+    m_client->events().handleGameEvent(&kitGone);
+    for (uint16_t id : weapons)
+        EXPECT_EQ(networkManager->getDescriptor(id), nullptr) << "weapon id " << id;
+    EXPECT_LT(networkManager->highestId(), 900);
+    world::objectManager->processRemovalList();
+    // A client keeps a freed soldier's stowed weapon until the level goes.
+    stowed->destroy();
 }
 
 // The server's status value comes with the restart of ghosting: the client
