@@ -44,23 +44,6 @@ int32_t GhostManager::numDeltasPerBaseLine = 5;
 
 // ---- state masks ----
 
-bool StateMaskSet::any() const
-{
-    return std::any_of(words.begin(), words.begin() + count, [](uint32_t w) { return w != 0; });
-}
-
-void StateMaskSet::orWith(const StateMaskSet& other)
-{
-    for (uint32_t i = 0; i < std::min(count, other.count); ++i)
-        words[i] |= other.words[i];
-}
-
-void StateMaskSet::remove(const StateMaskSet& other)
-{
-    for (uint32_t i = 0; i < std::min(count, other.count); ++i)
-        words[i] &= ~other.words[i];
-}
-
 // ---- ghosts ----
 
 GhostManager::~GhostManager() { clearAll(); }

@@ -15,6 +15,7 @@
  */
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -47,11 +48,26 @@ struct StateMaskSet {
     uint32_t count = 0;
     std::array<uint32_t, c_maxWords> words{};
 
-    bool any() const;
+    // Inline: every queue pass and every state mask pass asks them of each ghost.
+    bool any() const
+    {
+        uint32_t bits = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            bits |= words[i];
+        return bits != 0;
+    }
     void clear() { words.fill(0); }
-    void orWith(const StateMaskSet& other);
+    void orWith(const StateMaskSet& other)
+    {
+        for (uint32_t i = 0, n = std::min(count, other.count); i < n; ++i)
+            words[i] |= other.words[i];
+    }
     // Clears the bits other has set.
-    void remove(const StateMaskSet& other);
+    void remove(const StateMaskSet& other)
+    {
+        for (uint32_t i = 0, n = std::min(count, other.count); i < n; ++i)
+            words[i] &= ~other.words[i];
+    }
 };
 
 class GhostManager : public StreamManagerBase {

@@ -96,15 +96,33 @@ bool ServerGhosts::viewOf(IPlayer* player, float margin, GhostViewer& viewer)
     return true;
 }
 
-float ServerGhosts::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
+void ServerGhosts::ownRootsOf(GhostViewer& viewer)
 {
-    IObject* root = rootOf(object);
-    if (root == nullptr)
+    TWPlayer* own = TWPlayer::from(viewer.player);
+    viewer.ownVehicle = own != nullptr ? rootOf(own->getVehicle()) : nullptr;
+    viewer.ownBody = own != nullptr ? rootOf(own->getBodyObject()) : nullptr;
+}
+
+bool ServerGhosts::relevanceFactsOf(IObject* object, float basePriority, RelevanceFacts& facts)
+{
+    facts.root = rootOf(object);
+    if (facts.root == nullptr)
+        return false;
+    facts.position = facts.root->getAbsolutePosition();
+    world::IPhysicsNode* node = world::physicsNodeOf(object);
+    facts.speed = node != nullptr ? std::min(node->getVelocity().lengthSquared() * c_speedScale, 1.0f) : 0.0f;
+    facts.bonus = world::hasTemplateClass(object, world::c_templateClassProjectile) ? c_projectileBonus : 0.0f;
+    facts.basePriority = basePriority;
+    return true;
+}
+
+float ServerGhosts::relevanceFrom(const RelevanceFacts& facts, const GhostViewer& viewer)
+{
+    if (facts.root == nullptr)
         return 0.0f;
-    if (TWPlayer* own = TWPlayer::from(viewer.player))
-        if (root == rootOf(own->getVehicle()) || root == rootOf(own->getBodyObject()))
-            return 0.0f;
-    const Vec3 offset = root->getAbsolutePosition() - viewer.position;
+    if (viewer.player != nullptr && (facts.root == viewer.ownVehicle || facts.root == viewer.ownBody))
+        return 0.0f;
+    const Vec3 offset = facts.position - viewer.position;
     const float squared = offset.lengthSquared();
     if (squared > viewer.limit * viewer.limit)
         return 0.0f;
@@ -114,10 +132,17 @@ float ServerGhosts::relevanceOf(IObject* object, float basePriority, const Ghost
     const Vec3 toObject = offset * (1.0f / distance);
     const float inView = dot(toObject, viewer.direction) >= viewer.threshold ? 1.0f : 0.0f;
     const float nearness = 1.0f - distance / viewer.limit;
-    world::IPhysicsNode* node = world::physicsNodeOf(object);
-    const float speed = node != nullptr ? std::min(node->getVelocity().lengthSquared() * c_speedScale, 1.0f) : 0.0f;
-    const float bonus = world::hasTemplateClass(object, world::c_templateClassProjectile) ? c_projectileBonus : 0.0f;
-    return (nearness + inView + speed + bonus) * basePriority;
+    return (nearness + inView + facts.speed + facts.bonus) * facts.basePriority;
+}
+
+float ServerGhosts::relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer)
+{
+    RelevanceFacts facts;
+    if (!relevanceFactsOf(object, basePriority, facts))
+        return 0.0f;
+    GhostViewer own = viewer;
+    ownRootsOf(own);
+    return relevanceFrom(facts, own);
 }
 
 void ServerGhosts::UpdateStateMasks()
@@ -127,6 +152,7 @@ void ServerGhosts::UpdateStateMasks()
     KOV2_PROFILE_SCOPE("UpdateStateMasks");
     m_changedDescriptors.clear();
     m_relevanceCandidates.clear();
+    m_relevanceFacts.clear();
     {
         KOV2_PROFILE_SCOPE("UpdateStateMasksDescriptors");
         const io::NetworkObjectMap& objects = io::networkManager->getObjects();
@@ -140,8 +166,12 @@ void ServerGhosts::UpdateStateMasks()
             StateMaskSet changed = changedStateOf(descriptor);
             if (changed.any())
                 m_changedDescriptors.emplace_back(descriptor, changed);
-            if (object != nullptr && basePriorityOf(descriptor) > 0.0f)
+            if (object != nullptr && basePriorityOf(descriptor) > 0.0f) {
                 m_relevanceCandidates.push_back(descriptor);
+                RelevanceFacts& facts = m_relevanceFacts.emplace_back();
+                if (!relevanceFactsOf(descriptor->getOwner(), basePriorityOf(descriptor), facts))
+                    facts.root = nullptr;
+            }
         }
     }
     KOV2_PROFILE_SCOPE("UpdateStateMasksGhostManagers");
@@ -161,10 +191,13 @@ void ServerGhosts::relevancePass(int32_t connectionId)
     GhostViewer viewer;
     if (player == nullptr || !viewOf(player, c_relevanceLimitMargin, viewer))
         return;
-    for (io::NetworkableDescriptor* candidate : m_relevanceCandidates) {
-        const float priority = relevanceOf(candidate->getOwner(), basePriorityOf(candidate), viewer);
+    ownRootsOf(viewer);
+    // Between the state mask pass and this one no object moves: the
+    // candidates' facts of this frame hold.
+    for (size_t i = 0; i < m_relevanceCandidates.size(); ++i) {
+        const float priority = relevanceFrom(m_relevanceFacts[i], viewer);
         if (priority > 0.0f)
-            ghosts->addGhost(candidate, priority, false);
+            ghosts->addGhost(m_relevanceCandidates[i], priority, false);
     }
     addTeamMates(*ghosts, player);
 }
@@ -229,7 +262,11 @@ void ServerGhosts::onDescriptorRemoved(io::NetworkableDescriptor* descriptor)
     if (descriptor == nullptr)
         return;
     // The descriptor is freed after this: this frame's lists drop it.
-    std::erase(m_relevanceCandidates, descriptor);
+    for (size_t i = m_relevanceCandidates.size(); i-- > 0;)
+        if (m_relevanceCandidates[i] == descriptor) {
+            m_relevanceCandidates.erase(m_relevanceCandidates.begin() + long(i));
+            m_relevanceFacts.erase(m_relevanceFacts.begin() + long(i));
+        }
     std::erase_if(m_changedDescriptors, [descriptor](const auto& entry) { return entry.first == descriptor; });
     // An object freed by any other way than destroyObject (a console line,
     // an effect's end, a level change): the clients are told here, as

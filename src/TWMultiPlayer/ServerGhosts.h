@@ -49,6 +49,18 @@ public:
         Vec3 direction;
         float limit = 0.0f;
         float threshold = 0.0f;
+        // The roots of the player's vehicle and body, which are never relevant to him (see ownRootsOf).
+        IObject* ownVehicle = nullptr;
+        IObject* ownBody = nullptr;
+    };
+    // What an object's relevance takes from the object alone, the same for
+    // every viewer: worked out once a frame for every candidate.
+    struct RelevanceFacts {
+        IObject* root = nullptr;
+        Vec3 position;
+        float speed = 0.0f;
+        float bonus = 0.0f;
+        float basePriority = 0.0f;
     };
     // The changed state of every networked object, once per frame, ORed into every connection's ghosts.
     void UpdateStateMasks();
@@ -60,6 +72,12 @@ public:
     static bool viewOf(IPlayer* player, float margin, GhostViewer& viewer);
     // 0 for the viewer's own objects and those beyond its limit; else grows with nearness, view, speed.
     static float relevanceOf(IObject* object, float basePriority, const GhostViewer& viewer);
+    // The facts of relevanceOf; false when the object has no root (never relevant).
+    static bool relevanceFactsOf(IObject* object, float basePriority, RelevanceFacts& facts);
+    // relevanceOf of an object by its facts, for a viewer whose own roots are set.
+    static float relevanceFrom(const RelevanceFacts& facts, const GhostViewer& viewer);
+    // Sets the viewer's own roots from its player.
+    static void ownRootsOf(GhostViewer& viewer);
     const std::vector<kov2::io::NetworkableDescriptor*>& getRelevanceCandidates() const { return m_relevanceCandidates; }
 
     // A new object: each connected connection whose player sees it ghosts it by its relevance.
@@ -74,6 +92,8 @@ private:
 
     std::vector<std::pair<kov2::io::NetworkableDescriptor*, StateMaskSet>> m_changedDescriptors;
     std::vector<kov2::io::NetworkableDescriptor*> m_relevanceCandidates;
+    // The facts of each candidate (side by side with them; a candidate without a root has none).
+    std::vector<RelevanceFacts> m_relevanceFacts;
 };
 
 } // namespace tovi::tw

@@ -6,7 +6,9 @@
  */
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace tovi::kov2 {
 
@@ -32,10 +34,25 @@ inline void writeLE32(uint8_t* p, uint32_t value)
     p[3] = static_cast<uint8_t>(value >> 24);
 }
 
-inline uint64_t readLE64(const uint8_t* p) { return readLE32(p) | (static_cast<uint64_t>(readLE32(p + 4)) << 32); }
+// The 64-bit forms are one load or store on a little-endian host: the byte
+// by byte form is merged into one only where the optimiser inlines it, and
+// at -O2 it is left a call in large translation units.
+inline uint64_t readLE64(const uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t value;
+        std::memcpy(&value, p, sizeof value);
+        return value;
+    }
+    return readLE32(p) | (static_cast<uint64_t>(readLE32(p + 4)) << 32);
+}
 
 inline void writeLE64(uint8_t* p, uint64_t value)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, sizeof value);
+        return;
+    }
     writeLE32(p, static_cast<uint32_t>(value));
     writeLE32(p + 4, static_cast<uint32_t>(value >> 32));
 }

@@ -75,7 +75,7 @@ void BitStream::freeBuffer()
         m_size = 0;
         m_readPosition = 0;
         m_writePosition = 0;
-        updateReadEnd();
+        updateFastEnds();
     }
 }
 
@@ -92,7 +92,7 @@ void BitStream::reset()
     m_writePosition = 0;
     m_size = 0;
     m_savedWritePosition = BitStreamPosition();
-    updateReadEnd();
+    updateFastEnds();
     if (m_data != nullptr && m_capacity > 0)
         std::memset(m_data, 0, m_capacity);
 }
@@ -118,14 +118,18 @@ void BitStream::updateWriteEnd()
 {
     const uint64_t capacityBits = uint64_t(m_capacity) * 8;
     m_writeEndBits = m_writeLimitBits != 0 && m_writeLimitBits < capacityBits ? m_writeLimitBits : capacityBits;
+    updateFastEnds();
 }
 
-void BitStream::updateReadEnd()
+void BitStream::updateFastEnds()
 {
-    // A field starting at bit p loads the 8 bytes from p / 8 on: a field
-    // ending at or before 8 (capacity - 7) starts at most at byte capacity - 8.
+    // A field starting at bit p loads or stores the 8 bytes from p / 8 on: a
+    // field ending at or before 8 (capacity - 7) starts at most at byte
+    // capacity - 8.
     const uint64_t loadable = m_capacity >= 8 ? (uint64_t(m_capacity) - 7) * 8 : 0;
     m_readFastEndBits = m_mode != c_modeRead ? 0 : m_size < loadable ? m_size : loadable;
+    m_writeFastEndBits =
+        m_mode != c_modeWrite || m_error ? 0 : m_writeEndBits < loadable ? m_writeEndBits : loadable;
 }
 
 void BitStream::setSize(uint32_t bytes)
@@ -135,7 +139,7 @@ void BitStream::setSize(uint32_t bytes)
         return;
     }
     m_size = bytes * 8;
-    updateReadEnd();
+    updateFastEnds();
 }
 
 uint32_t BitStream::getBitPosition() const { return m_mode == c_modeRead ? m_readPosition : m_writePosition; }
@@ -176,7 +180,7 @@ bool BitStream::setPosition(const BitStreamPosition& position)
     else
         m_writePosition = position.position;
     m_mode = position.mode;
-    updateReadEnd();
+    updateFastEnds();
     return true;
 }
 
@@ -184,6 +188,7 @@ void BitStream::setError(int code)
 {
     m_error = true;
     m_errorCode = code;
+    updateFastEnds();
 }
 
 bool BitStream::skipBits(uint32_t n)
@@ -230,7 +235,7 @@ namespace {
 
 // canWrite, putBits and the put helpers are inline: a field's encoding then
 // costs no chain of calls. Only this file uses them.
-inline bool BitStream::canWrite(uint32_t n)
+[[gnu::always_inline]] inline bool BitStream::canWrite(uint32_t n)
 {
     if (m_mode != c_modeWrite) [[unlikely]]
         reportWriteInReadMode();
@@ -353,16 +358,33 @@ bool BitStream::readBits(void* destination, uint32_t n)
     return true;
 }
 
-// Whether count fields of n bits (1..32) go in without a refusal; when not,
-// the field by field path gives the refusals and messages.
-inline bool BitStream::hasRoom(uint32_t n, uint32_t count) const
+// Whether count fields of n bits (1..32) can be appended by appendBits: in
+// write mode, without an error, at the end of the stream and away from the
+// buffer's end. When not, the field by field path gives the refusals and
+// messages and patches fields in place.
+[[gnu::always_inline]] inline bool BitStream::hasRoom(uint32_t n, uint32_t count) const
 {
-    return n - 1 < 32 && m_mode == c_modeWrite && !m_error &&
-           uint64_t(m_writePosition) + uint64_t(n) * count <= m_writeEndBits;
+    return n - 1 < 32 && m_writePosition == m_size &&
+           uint64_t(m_writePosition) + uint64_t(n) * count <= m_writeFastEndBits;
 }
 
-inline bool BitStream::putUInt(uint32_t value, uint32_t n)
+// Appends the low n bits (1..32) of value with one 64-bit store that keeps
+// only the first byte's bits below the field. The caller has asked hasRoom.
+[[gnu::always_inline]] inline void BitStream::appendBits(uint32_t value, uint32_t n)
 {
+    const uint32_t at = m_writePosition;
+    uint8_t* p = m_data + (at >> 3);
+    const uint32_t offset = at & 7;
+    writeLE64(p, (uint64_t(*p) & ((1u << offset) - 1)) | (uint64_t(lowBits(value, n)) << offset));
+    m_writePosition = m_size = at + n;
+}
+
+[[gnu::always_inline]] inline bool BitStream::putUInt(uint32_t value, uint32_t n)
+{
+    if (hasRoom(n, 1)) [[likely]] {
+        appendBits(value, n);
+        return true;
+    }
     // Wider fields have no 32-bit source; refusing them keeps every access in bounds.
     if (n > 32)
         return false;
@@ -393,11 +415,16 @@ bool BitStream::readBool() { return readUInt(1) == 1; }
 
 // --- integers ---------------------------------------------------------------
 
+void BitStream::reportOutOfRange(uint32_t value, uint32_t min, uint32_t max)
+{
+    setError(c_errorRange);
+    BITSTREAM_MESSAGE(DTWarning) << "Value out of bounds val: " << value << " lower " << min << " upper: " << max;
+}
+
 bool BitStream::writeRange(uint32_t value, uint32_t min, uint32_t max)
 {
-    if (value < min || value > max) {
-        setError(c_errorRange);
-        BITSTREAM_MESSAGE(DTWarning) << "Value out of bounds val: " << value << " lower " << min << " upper: " << max;
+    if (value < min || value > max) [[unlikely]] {
+        reportOutOfRange(value, min, max);
         return false;
     }
     return putUInt(value - min, rangeBits(min, max));
@@ -445,14 +472,22 @@ inline bool BitStream::putSignedUnitFloat(float x, uint32_t n)
 
 bool BitStream::writeSignedUnitFloat(float x, uint32_t n) { return putSignedUnitFloat(x, n); }
 
-inline void BitStream::putSignedUnitUnchecked(float x, uint32_t n) { putBits(quantizeUnit((x + 1.0f) * 0.5f, n), n); }
-
-bool BitStream::checkScaled(float x, float scale, const char* message)
+[[gnu::always_inline]] inline void BitStream::putSignedUnitUnchecked(float x, uint32_t n)
 {
-    if (!(x < -scale || x > scale))
-        return true;
+    appendBits(quantizeUnit((x + 1.0f) * 0.5f, n), n);
+}
+
+void BitStream::reportScaled(float x, float scale, const char* message)
+{
     setError(c_errorRange);
     BITSTREAM_MESSAGE(DTDebug) << message << scale << " value = " << x;
+}
+
+[[gnu::always_inline]] inline bool BitStream::checkScaled(float x, float scale, const char* message)
+{
+    if (!(x < -scale || x > scale)) [[likely]]
+        return true;
+    reportScaled(x, scale, message);
     return false;
 }
 
@@ -523,14 +558,19 @@ Vec3 BitStream::readVec3()
     return Vec3(c[0], c[1], c[2]);
 }
 
+void BitStream::reportAngles(float phi, float theta)
+{
+    setError(c_errorRange);
+    BITSTREAM_MESSAGE(DTDebug) << "writeNormalVector value out of range phi > PI || theta > PI: phi " << phi
+                               << " theta: " << theta;
+}
+
 bool BitStream::writeNormalVector(const Vec3& v, uint32_t n)
 {
     float phi = floatAtan2(v.y, v.x);
     float theta = safeAcos(v.z);
-    if (floatFabs(phi) > c_bitStreamPi || floatFabs(theta) > c_bitStreamPi) {
-        setError(c_errorRange);
-        BITSTREAM_MESSAGE(DTDebug) << "writeNormalVector value out of range phi > PI || theta > PI: phi " << phi
-                                   << " theta: " << theta;
+    if (floatFabs(phi) > c_bitStreamPi || floatFabs(theta) > c_bitStreamPi) [[unlikely]] {
+        reportAngles(phi, theta);
         return false;
     }
     // Both angles are within [-pi, pi] (or NaN) here: when both fields fit,
@@ -575,9 +615,7 @@ Vec3 BitStream::quantizeNormalVector(const Vec3& v, uint32_t n)
     float phi = floatAtan2(v.y, v.x);
     float theta = safeAcos(v.z);
     if (floatFabs(phi) > c_bitStreamPi || floatFabs(theta) > c_bitStreamPi) {
-        setError(c_errorRange);
-        BITSTREAM_MESSAGE(DTDebug) << "writeNormalVector value out of range phi > PI || theta > PI: phi " << phi
-                                   << " theta: " << theta;
+        reportAngles(phi, theta);
         return Vec3(0.0f, 0.0f, 0.0f);
     }
     phi = quantizeSignedUnitFloat(phi / c_bitStreamPi, n) * c_bitStreamPi;
@@ -728,10 +766,10 @@ bool BitStream::cancelMarkedWrite()
     }
     setPosition(m_markedPosition);
     m_size = m_markedSize;
-    updateReadEnd();
     m_markedWrite = false;
     m_error = false;
     m_errorCode = c_errorNone;
+    updateFastEnds();
     return true;
 }
 

@@ -75,7 +75,7 @@ public:
     void setMode(uint32_t mode)
     {
         m_mode = mode;
-        updateReadEnd();
+        updateFastEnds();
     }
     uint32_t getMode() const { return m_mode; }
     // 0 removes the limit.
@@ -100,6 +100,7 @@ public:
     {
         m_error = false;
         m_errorCode = c_errorNone;
+        updateFastEnds();
     }
 
     // Raw bits; multi-byte buffers are taken little-endian.
@@ -201,9 +202,11 @@ private:
     bool hasRoom(uint32_t n, uint32_t count) const;
     // The room writes may fill: the capacity, or the write limit when it is smaller.
     void updateWriteEnd();
-    // See m_readFastEndBits; called wherever the mode, the size or the buffer changes.
-    void updateReadEnd();
+    // See m_readFastEndBits and m_writeFastEndBits; called wherever the
+    // mode, the size, the error, the write limit or the buffer changes.
+    void updateFastEnds();
     void putBits(uint32_t value, uint32_t n);
+    void appendBits(uint32_t value, uint32_t n);
     uint32_t takeBits(uint32_t n);
     // readUInt past its inline case: the mode, the width and the size
     // checked, a refusal reported.
@@ -213,11 +216,14 @@ private:
     bool putUInt(uint32_t value, uint32_t n);
     bool putUnitFloat(float x, uint32_t n);
     bool putSignedUnitFloat(float x, uint32_t n);
-    // A signed unit float already known to lie in [-1, 1] (or NaN), into room already checked.
+    // A signed unit float already known to lie in [-1, 1] (or NaN), appended where hasRoom allows.
     void putSignedUnitUnchecked(float x, uint32_t n);
     // True within -scale .. scale; else a range error, logged as the message
     // followed by the scale and the value.
     bool checkScaled(float x, float scale, const char* message);
+    void reportScaled(float x, float scale, const char* message);
+    void reportOutOfRange(uint32_t value, uint32_t min, uint32_t max);
+    void reportAngles(float phi, float theta);
     void setError(int code);
 
     uint8_t* m_data = nullptr;
@@ -231,6 +237,10 @@ private:
     // too small (a write in read mode grows the size): reads beyond it take
     // the checked path.
     uint64_t m_readFastEndBits = 0;
+    // An appended field of 1 to 32 bits ending at or before this bit needs
+    // no other check: 0 outside write mode or after an error, never past
+    // the write end, and short enough of the capacity for a 64-bit store.
+    uint64_t m_writeFastEndBits = 0;
     bool m_ownsBuffer = false;
     uint32_t m_readPosition = 0;
     uint32_t m_writePosition = 0;

@@ -592,6 +592,49 @@ TEST(BitStreamErrors, ReadsFollowEveryChangeOfSizeModeAndBuffer)
     EXPECT_TRUE(capture.contains(DTError, "cant readBits when stream in writeMode"));
 }
 
+// Appends away from the buffer's end take a path of one check: every change
+// of the limit, the error or the buffer must reach it.
+TEST(BitStreamErrors, WritesFollowEveryChangeOfLimitErrorAndBuffer)
+{
+    struct Case {
+        const char* what;
+        std::function<void(BitStream&)> change;
+        uint32_t writable; // bits that still go in after the first byte
+    };
+    const Case cases[] = {
+        {"nothing", [](BitStream&) {}, 504},
+        {"setWriteLimit", [](BitStream& s) { s.setWriteLimit(4); }, 24},
+        {"limit lifted", [](BitStream& s) { s.setWriteLimit(4), s.setWriteLimit(0); }, 504},
+        {"range error", [](BitStream& s) { s.writeRange(5, 0, 1); }, 0},
+        {"clearError", [](BitStream& s) { s.writeRange(5, 0, 1), s.clearError(); }, 504},
+        {"cancelMarkedWrite",
+         [](BitStream& s) {
+             ASSERT_TRUE(s.beginMarkedWrite());
+             s.writeRange(5, 0, 1);
+             ASSERT_TRUE(s.cancelMarkedWrite());
+         },
+         504},
+        {"freeBuffer", [](BitStream& s) { s.freeBuffer(); }, 0},
+    };
+    for (const Case& c : cases) {
+        MessageCapture capture;
+        BitStream s(64);
+        ASSERT_TRUE(s.writeUInt(0xA5, 8));
+        c.change(s);
+        uint32_t written = 0;
+        while (written < 600 && s.writeUInt(written / 8 + 1, 8))
+            written += 8;
+        EXPECT_EQ(written, c.writable) << c.what;
+        EXPECT_TRUE(s.isError()) << c.what;
+        if (c.writable == 0)
+            continue;
+        EXPECT_EQ(s.getSizeInBits(), 8 + written) << c.what;
+        EXPECT_EQ(s.getData()[0], 0xA5) << c.what;
+        for (uint32_t i = 1; i <= written / 8; ++i)
+            EXPECT_EQ(s.getData()[i], uint8_t(i)) << c.what << " " << i;
+    }
+}
+
 TEST(BitStreamErrors, RangeReadAboveMaxIsFlaggedAndGivesMin)
 {
     BitStream w(2);
