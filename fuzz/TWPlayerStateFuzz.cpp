@@ -34,7 +34,7 @@ void checkPlayer(TWPlayer& player)
     // -1 until a read sets it.
     float timer = player.getSpawnTimer();
     require(timer == -1.0f || (timer >= 0.0f && timer <= 127.0f), "spawn timer outside 0..127");
-    require(player.getElapsed() >= 0.0f && player.getElapsed() <= 255.0f, "elapsed outside 0..255");
+    require(player.getTimeOutside() >= 0.0f && player.getTimeOutside() <= 255.0f, "time outside not within 0..255");
     for (int i = 0; i < 3; ++i)
         require(within(player.getByteValue(i), 0, 255), "a byte value outside 0..255");
     require(within(player.getLastByteValue(), 0, 255), "the last byte value outside 0..255");

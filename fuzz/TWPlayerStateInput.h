@@ -38,7 +38,7 @@ inline std::vector<std::pair<std::string, std::string>> playerStateSeeds()
                 server->setSpawnGroup(s * 9);
                 server->setPing(40 * s);
                 server->setSpawnTimer(float(s) * 2.5f);
-                server->setElapsed(float(s));
+                server->setTimeOutside(float(s));
                 server->setKit(s);
                 server->setByteValue(2, 200 - s);
                 server->setLastByteValue(s * 3);
