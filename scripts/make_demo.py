@@ -4227,10 +4227,12 @@ def kit_lines():
         # Spawn screen: the kit's icon and names for its index.
         *menu_spawn.kit_template_lines(1),
         *scout_camera_lines(),
+        *binocular_lines(),
         "ObjectTemplate.create Kit DemoSentryKit",
         "ObjectTemplate.type KTScout",
         "ObjectTemplate.addTemplate DemoSentryRifle",
         "ObjectTemplate.addTemplate DemoScoutCamera",
+        "ObjectTemplate.addTemplate DemoBinoculars",
         "ObjectTemplate.networkableInfo KitInfo",
         *menu_spawn.kit_template_lines(0))
 
@@ -4259,6 +4261,37 @@ def scout_camera_lines():
         "ObjectTemplate.numOfMag 1",
         "ObjectTemplate.roundOfFire 1",
         "ObjectTemplate.reloadTime 1",
+        "ObjectTemplate.addTemplate DemoRifleMesh",
+        "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE]
+
+
+def binocular_lines():
+    """The scout's binoculars, in his item slot 4 (the 4 key): each shot
+    marks where his view first meets an object or the ground as his call
+    for artillery (magazine type 2, the server places it; a new mark takes
+    the old one's place). The mark is a placed projectile (damage type 3)
+    that the game lists as a call while it lives, a minute: its time left.
+    Replicated, so his team's artillery sees it on the map of every
+    program."""
+    return [
+        "ObjectTemplate.create Projectile DemoArtilleryMark",
+        "ObjectTemplate.networkableInfo BulletInfo",
+        "ObjectTemplate.hasMobilePhysics 1",
+        "ObjectTemplate.gravityModifier 0",
+        "ObjectTemplate.timeToLive CRD_NONE/60/0/0",
+        "ObjectTemplate.dieAfterColl 0",
+        "ObjectTemplate.damageType 3",
+        "ObjectTemplate.create HandFireArms DemoBinoculars",
+        "ObjectTemplate.itemIndex 4",
+        "ObjectTemplate.networkableInfo RifleInfo",
+        "ObjectTemplate.projectileTemplate DemoArtilleryMark",
+        "ObjectTemplate.magType 2",
+        # It marks what the player looks at, not where the glasses point.
+        "ObjectTemplate.fireInCameraDof 1",
+        "ObjectTemplate.velocity 0",
+        "ObjectTemplate.magSize 1",
+        "ObjectTemplate.numOfMag -1",
+        "ObjectTemplate.roundOfFire 1",
         "ObjectTemplate.addTemplate DemoRifleMesh",
         "ObjectTemplate.setPosition %g/%g/%g" % RIFLE_PLACE]
 
@@ -4739,6 +4772,16 @@ def artillery_lines():
         "ObjectTemplate.CVMExternTrace 1",
         "ObjectTemplate.create SeatObject DemoArtillerySeat",
         "ObjectTemplate.seatFlags c_SeatShowHalfBodySoldier",
+        # The gun, the position's first weapon: the artillery bar shows its
+        # traverse and elevation. It fires the demo bullet far and high.
+        "ObjectTemplate.create FireArms DemoArtilleryGun",
+        "ObjectTemplate.projectileTemplate DemoBullet",
+        "ObjectTemplate.projectilePosition 0/0/1",
+        "ObjectTemplate.velocity 120",
+        "ObjectTemplate.magSize 1",
+        "ObjectTemplate.numOfMag -1",
+        "ObjectTemplate.roundOfFire 0.5",
+        "ObjectTemplate.reloadTime 3",
         "ObjectTemplate.create PlayerControlObject DemoArtillery",
         "ObjectTemplate.networkableInfo CarInfo",
         "ObjectTemplate.hasCollisionPhysics 1",
@@ -4746,6 +4789,13 @@ def artillery_lines():
         "ObjectTemplate.hasArmor 1",
         "ObjectTemplate.hitPoints 200",
         "ObjectTemplate.artPos 1",
+        # The artillery bar's scale: the gun turns 45 degrees either way and
+        # lifts from 10 below level to 50 above, resting level.
+        "ObjectTemplate.dirBarXScale 45",
+        "ObjectTemplate.dirBarYScaleMin -10",
+        "ObjectTemplate.dirBarYScaleMax 50",
+        "ObjectTemplate.dirBarYScaleBelow 0",
+        "ObjectTemplate.dirBarRotate 0",
         "ObjectTemplate.setVehicleCategory VCLand",
         "ObjectTemplate.setSoldierExitLocation -2/0/0 0/0/0",
         "ObjectTemplate.addTemplate DemoArtilleryEntry",
@@ -4753,7 +4803,9 @@ def artillery_lines():
         "ObjectTemplate.addTemplate DemoArtilleryCamera",
         "ObjectTemplate.setPosition 0/1.5/-3",
         "ObjectTemplate.addTemplate DemoArtillerySeat",
-        "ObjectTemplate.setPosition 0/0.5/0")
+        "ObjectTemplate.setPosition 0/0.5/0",
+        "ObjectTemplate.addTemplate DemoArtilleryGun",
+        "ObjectTemplate.setPosition 0/1/1")
 
 
 def artillery_spawner_lines():

@@ -6,9 +6,12 @@
 #include "Engine/Core/DebugMessage.h"
 #include "Engine/World/IGame.h"
 #include "Engine/World/IPhysicsNode.h"
+#include "Engine/World/IPlayer.h"
 #include "Engine/World/ObjectHierarchy.h"
+#include "Engine/World/WorldManagers.h"
 #include "Engine/WorldObjTemplNetwork/NetworkSettings.h"
 #include "TWGame/Game.h"
+#include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/Projectile.h"
 
 namespace tovi::kov2::world {
@@ -213,6 +216,10 @@ void ProjectileNetworkable::applyRead(const ProjectileState& state, uint32_t mas
         m_projectile->registerHit();
     }
     m_projectile->setOwnerPlayer(state.owner);
+    // The team is not sent: it is the owner's, as the server set it.
+    if (state.owner != -1 && playerManager != nullptr)
+        if (tw::TWPlayer* owner = tw::TWPlayer::from(playerManager->getPlayerById(state.owner)))
+            m_projectile->setShooterTeam(owner->getTeam());
     m_projectile->setStateValue(state.stateValue);
     bool placed = m_projectile->projectileTemplate()->m_damageType == int32_t(c_placedDamageType);
     // A mine or pack laid on the server joins the game's list of placed projectiles.

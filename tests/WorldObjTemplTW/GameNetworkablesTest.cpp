@@ -17,6 +17,7 @@
 #include "Engine/World/IObjectTemplateManager.h"
 #include "Engine/World/IPhysicsNode.h"
 #include "Engine/World/WorldManagers.h"
+#include "TWGame/TWPlayer.h"
 #include "WorldObjTemplTW/Projectile.h"
 #include "WorldObjTemplTW/ProjectileNetworkable.h"
 #include "WorldObjTemplTW/TWSoldierNetworkable.h"
@@ -381,6 +382,27 @@ TEST_F(ProjectileNetworkableTest, TheLaunchCountWrapsAtSixteenAndACopyFollowsThe
     toReader(packet, reader);
     copy->readState(&reader, 150.0f, false, nullptr, false);
     EXPECT_TRUE(client->isDetonated());
+}
+
+// The map shows a team's artillery calls only: a client's copy of a mark
+// takes the team of the owner the server names, for the team is not sent.
+TEST_F(ProjectileNetworkableTest, APlacedMarkReadOnAClientTakesItsOwnersTeam)
+{
+    tovi::tw::TWPlayer* caller = gamePlayer(6);
+    ASSERT_NE(caller, nullptr);
+    caller->setTeam(2);
+    Projectile* server = make("NetMark", {"ObjectTemplate.damageType 3"});
+    Projectile* client = make("NetMark", {});
+    of(client)->setKeepLocalValues(false);
+    server->launch();
+    server->setOwnerPlayer(6);
+    server->setShooterTeam(2);
+    of(server)->sampleState(nullptr);
+    ASSERT_TRUE(of(server)->writeState(&packet, nullptr, 0xFF, 3, false));
+    toReader(packet, reader);
+    of(client)->readState(&reader, 100.0f, false, nullptr, false);
+    EXPECT_EQ(client->getOwnerPlayer(), 6);
+    EXPECT_EQ(client->getShooterTeam(), 2);
 }
 
 TEST_F(ProjectileNetworkableTest, AStateThatDoesNotReadChangesNothing)
