@@ -358,9 +358,12 @@ bool ObjectTemplateAdm::saveAllEffects()
 
 void ObjectTemplateAdm::removeDuplicates()
 {
+    // Only what the save writes: a weapon's pooled projectiles wait together
+    // at the origin, and removing one would take it from its weapon.
     std::vector<IObject*> roots;
     for (const auto& [id, object] : objectManager->getAllObjects())
-        if (object->getTemplate() != nullptr && object->getParent() == nullptr && !object->isRemoved())
+        if (object->getTemplate() != nullptr && object->getParent() == nullptr && !object->isRemoved() &&
+            object->hasFlags(OFSaveable))
             roots.push_back(object);
     for (size_t i = 0; i < roots.size(); ++i) {
         if (roots[i]->isRemoved())

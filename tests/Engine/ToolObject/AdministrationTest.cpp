@@ -254,6 +254,10 @@ TEST_F(AdministrationTest, ObjectsFileDuplicatesAndOneBlockPerObject)
     IObject* b = AdminWorld::place(crate, Vec3(10.3f, 0, 0), "B");
     IObject* notSaveable = AdminWorld::place(crate, Vec3(50, 0, 0));
     notSaveable->setFlags(0, OFSaveable);
+    // Pooled like a weapon's projectiles: unsaved objects waiting at one place stay.
+    IObject* pooled = AdminWorld::place(crate, Vec3(50, 0, 0));
+    pooled->setFlags(0, OFSaveable);
+    const uint32_t pooledId = pooled->getId();
     objectManager->getCamera();
     // Objects without collision are in both of the manager's maps; each is written once.
     ASSERT_EQ(objectManager->getNonCollidableObjects().count(a->getId()), 1u);
@@ -261,6 +265,7 @@ TEST_F(AdministrationTest, ObjectsFileDuplicatesAndOneBlockPerObject)
     MessageCapture capture;
     ASSERT_TRUE(m_adm.saveAllObjects("level/Objects.con", false, false, false));
     EXPECT_EQ(objectManager->getAllObjects().count(tooCloseId), 0u);
+    EXPECT_EQ(objectManager->getAllObjects().count(pooledId), 1u);
     std::string text = "remove duplicate:Crate Pos1:0/0/0 Pos2:";
     ConsoleType<Vec3>::format(text, Vec3(0.29f, 0, 0));
     EXPECT_TRUE(capture.contains(DTInfo, text));
