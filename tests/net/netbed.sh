@@ -176,14 +176,18 @@ follow_bob() {
 sample=0
 take_sample() {
     sample=$((sample + 1))
-    printf '%s\n' "Object.active $bob_srv" 'Object.absolutePosition' "echo own-$sample" >&"$server_feed"
+    # Each console names Bob's soldier of the moment before the position: a
+    # death between two checks (a body, an id given again) is left out.
+    printf '%s\n' 'Player.active Bob' 'Player.vehicle' "Object.active $bob_srv" 'Object.absolutePosition' \
+        "echo own-$sample" >&"$server_feed"
     [ "$bob_cli" = - ] ||
-        printf '%s\n' "Object.active $bob_cli" 'Object.absolutePosition' "echo own-$sample" >&"$bob_feed"
+        printf '%s\n' 'Player.active Bob' 'Player.vehicle' "Object.active $bob_cli" 'Object.absolutePosition' \
+            "echo own-$sample" >&"$bob_feed"
     if [ "$mate_srv" != - ]; then
         printf '%s\n' "Object.active $mate_srv" 'Object.absolutePosition' "echo mate-$sample" >&"$server_feed"
         printf '%s\n' "Object.active $mate_cli" 'Object.absolutePosition' "echo mate-$sample" >&"$bob_feed"
     fi
-    printf '%s %s\n' "$sample" "$phase" >>"$bed/samples"
+    printf '%s %s %s %s\n' "$sample" "$phase" "$bob_srv" "$bob_cli" >>"$bed/samples"
 }
 
 # The phase's record: name, round trip (median p90 lost/sent), start and end

@@ -4,7 +4,8 @@
 netbed_report.py BED SERVER CLIENT REJOIN HZ
 
 BED holds "phases" (name|round trip|cpu0|cpu1|ms|server lines from|to|client
-lines from|to) and "samples" (sample number and phase); SERVER, CLIENT and
+lines from|to) and "samples" (sample number, phase, Bob's soldier's name on
+the server and on the client); SERVER, CLIENT and
 REJOIN are the programs' folders (server.err/out, bob.err/out). Prints one
 line per phase and every check that fails; exits 1 when one does.
 """
@@ -107,27 +108,50 @@ vec_re = re.compile(r"^(-?\d+(?:\.\d+)?)/(-?\d+(?:\.\d+)?)/(-?\d+(?:\.\d+)?)$")
 echo_re = re.compile(r"^Echo: (own|mate)-(\d+)$")
 
 
+name_re = re.compile(r"^[A-Za-z0-9_]+$")
+
+
 def positions(path):
-    found, last = {}, None
+    """Each sample's position, and the name of Bob's soldier the console gave
+    just before it (own samples only)."""
+    found, last, named = {}, None, None
     for line in lines(path):
         m = vec_re.match(line)
         if m:
             last = tuple(float(v) for v in m.groups())
             continue
+        if name_re.match(line):
+            named = line
+            continue
         m = echo_re.match(line)
         if m:
             if last is not None:
-                found[(m.group(1), int(m.group(2)))] = last
-            last = None
+                found[(m.group(1), int(m.group(2)))] = (last, named)
+            last, named = None, None
     return found
 
 
 srv_pos = positions(server + "/server.out")
 cli_pos = positions(client + "/bob.out")
-sample_phase = {}
+sample_phase, sampled = {}, {}
 for line in lines(bed + "/samples"):
-    n, name = line.split()
+    n, name, srv_name, cli_name = line.split()
     sample_phase[int(n)] = name
+    sampled[int(n)] = (srv_name, cli_name)
+
+
+def own(found, n, side):
+    """Bob's position of sample n on one side, if that console still named
+    the soldier asked for as his."""
+    got = found.get(("own", n))
+    if got is None or n not in sampled or got[1] != sampled[n][side]:
+        return None
+    return got[0]
+
+
+def mate_at(found, n):
+    got = found.get(("mate", n))
+    return got[0] if got else None
 # The first sample of each phase after which Bob was found dead: the server
 # gives the body his soldier's name, so its rows may read the body after it.
 first_death = {}
@@ -152,11 +176,11 @@ def position_errors(name):
     rest_n = motion_n = mate_n = 0
     died = first_death.get(name)
     for n in ns:
-        s, c = srv_pos.get(("own", n)), cli_pos.get(("own", n))
+        s, c = own(srv_pos, n, 0), own(cli_pos, n, 1)
         if died is not None and n >= died:
             s = None
         if s and c:
-            before, after, was = srv_pos.get(("own", n - 1)), srv_pos.get(("own", n + 1)), cli_pos.get(("own", n - 1))
+            before, after, was = own(srv_pos, n - 1, 0), own(srv_pos, n + 1, 0), own(cli_pos, n - 1, 1)
             # At rest on both sides: the server's soldier over a second, the client's since the last sample.
             still = (before and after and was and distance(before, s) < 0.01 and distance(s, after) < 0.01
                      and distance(was, c) < 0.01)
@@ -165,7 +189,7 @@ def position_errors(name):
                 rest, rest_n = max(rest, err), rest_n + 1
             else:
                 motion, motion_n = max(motion, err), motion_n + 1
-        s, c, before = srv_pos.get(("mate", n)), cli_pos.get(("mate", n)), srv_pos.get(("mate", n - 1))
+        s, c, before = mate_at(srv_pos, n), mate_at(cli_pos, n), mate_at(srv_pos, n - 1)
         # A mate who died and spawned again jumps: the client sees it one update later.
         if s and c and before and distance(before, s) < c_fastest * 0.6:
             mate, mate_n = max(mate, distance(s, c)), mate_n + 1
