@@ -58,9 +58,10 @@ void copyStrengths(const std::vector<float>& from, std::array<float, N>& to)
         to[i] = from[i];
 }
 
+// A record keeps each plug-in in the slot its class names, so the slot's type is known.
 const UnitInformation* unitOf(const Information& info)
 {
-    return dynamic_cast<const UnitInformation*>(info.getPlugIn(IPIIndexUnit));
+    return static_cast<const UnitInformation*>(info.getPlugIn(IPIIndexUnit));
 }
 
 StrategicObjectFacts factsOf(const Information& info, bool secondary)
@@ -110,7 +111,7 @@ public:
             unit.vehicleType = AI::getUnitVehicleType(*info);
         if (unit.isMobile)
             unit.vehicle = AI::getMobileVehicleNumber(*info);
-        if (const auto* physical = dynamic_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
+        if (const auto* physical = static_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
             unit.size = physical->getBoundingRadius();
         return true;
     }
