@@ -1,5 +1,6 @@
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -113,6 +114,22 @@ public:
             unit.vehicle = AI::getMobileVehicleNumber(*info);
         if (const auto* physical = static_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
             unit.size = physical->getBoundingRadius();
+        return true;
+    }
+
+    bool getBotStrengths(int32_t botId, std::array<float, 2>& strengths) override
+    {
+        IBotManager* bots = IBotManager::getInstance();
+        Bot* bot = bots != nullptr && botId >= 0 ? bots->getBotOrNull(uint32_t(botId)) : nullptr;
+        if (bot == nullptr)
+            return false;
+        const Information* info = informationOf(bot->getCurrentEquipment());
+        const AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+        if (object == nullptr || !object->isUnit())
+            return false;
+        strengths = {};
+        if (const UnitInformation* plugIn = unitOf(*info))
+            copyStrengths(plugIn->getStrategicStrengths(), strengths);
         return true;
     }
 
