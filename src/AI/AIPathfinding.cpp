@@ -812,12 +812,16 @@ bool AIPathfinding::traceValidLine(int32_t vehicle, const Vec2& worldFrom, const
             *lastValid = worldFrom;
         return false;
     }
+    // The start passed the vehicle and level checks, so each cell of the line
+    // asks the level's map alone.
+    const CellMap* map = typeOf(vehicle)->vehicle->getLevelMap(int32_t(level));
     bool clear = true;
     Vec2 last = worldFrom;
     supercover(AI::truncateToInt32(worldFrom.x), AI::truncateToInt32(worldFrom.y), AI::truncateToInt32(worldTo.x),
                AI::truncateToInt32(worldTo.y), [&](int32_t x, int32_t z) {
                    const Vec2 point = Vec2(float(x), float(z));
-                   if (!isValidPosition(vehicle, point, level)) {
+                   const ai::MapPos cell = cellOf(point);
+                   if (!cell.isValid() || map->getPixel(cell) != 0) {
                        clear = false;
                        return false;
                    }

@@ -14,12 +14,14 @@ namespace {
 
 constexpr const char* c_accessorSource = "AI\\Information";
 
-// The record's AI object's plug-in of the kind, reported when missing.
+// The record's AI object's plug-in of the kind, reported when missing. Each
+// plug-in class makes itself of one kind and the object keeps it in that
+// kind's slot, so the slot's type is known.
 template <class PlugIn>
 const PlugIn* plugInOf(const Information& info, int32_t kind, const char* expression)
 {
     AIObject* object = info.getAIObject();
-    const auto* plugIn = object != nullptr ? dynamic_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
+    const auto* plugIn = object != nullptr ? static_cast<const PlugIn*>(object->getPlugIn(kind)) : nullptr;
     if (plugIn == nullptr)
         kov2::DebugMessage(kov2::DTAssert, c_accessorSource, __LINE__, expression) << "Missing plug-in " << kind;
     return plugIn;

@@ -671,7 +671,7 @@ bool BotPathPlanner::getNextPathPoint(bool& onLastLeg, Vec3& point)
         blocked = m_obstructionA > c_blockedAfter;
     }
     else if (!blocked && m_searchHandle == -1) {
-        updateObstruction(flatDistanceSquared(P, Vec3(c.goalX, 0.0f, c.goalZ)));
+        updateObstruction(flatDistanceSquared(P, Vec3(c.goalX, 0.0f, c.goalZ)), state);
         blocked = m_obstructionA > c_blockedAfter;
     }
     if (blocked)
@@ -874,7 +874,13 @@ void BotPathPlanner::updatePotentialObstacles()
 void BotPathPlanner::updateObstruction(float distanceSquared)
 {
     BotPathBodyState state;
-    if (!m_body.getState(state) || !state.hasMobile)
+    if (m_body.getState(state))
+        updateObstruction(distanceSquared, state);
+}
+
+void BotPathPlanner::updateObstruction(float distanceSquared, const BotPathBodyState& state)
+{
+    if (!state.hasMobile)
         return;
     const float r = getArrivalRadius();
     if (r * r > distanceSquared && (state.speed < 1.0f || state.angularY < 0.1f)) {

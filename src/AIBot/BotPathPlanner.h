@@ -214,6 +214,8 @@ public:
         return m_obstructionB > 3000;
     }
     void updateObstruction(float distanceSquared);
+    // The same with the body's state the caller read this step.
+    void updateObstruction(float distanceSquared, const BotPathBodyState& state);
     uint32_t getObstructionA() const { return m_obstructionA; }
     // The cache of a kind (kinds 2 and 3 share one; 4 and others the avoid cache).
     PathCache& cache(int32_t kind) { return m_caches[cacheIndex(kind)]; }

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "AI/IBotManager.h"
 #include "AIUtils/AIEnums.h"
@@ -80,6 +81,19 @@ public:
     // The id of the behaviour whose pattern built the statement; -1 for none.
     int32_t getCreatorId() const { return m_creatorId; }
     void setCreatorId(int32_t id) { m_creatorId = id; }
+    // The statement as the class an interpreter entry asks for; null when it
+    // is another. A statement's class never changes, so the answer for the
+    // class last asked is kept: the entries ask every step, and their casts
+    // cross virtual bases.
+    template <class Step>
+    Step* as()
+    {
+        if (m_cast.type != &typeid(Step)) {
+            m_cast.object = dynamic_cast<Step*>(this);
+            m_cast.type = &typeid(Step);
+        }
+        return static_cast<Step*>(m_cast.object);
+    }
 
 protected:
     explicit BAPStatement(Bot* bot, uint64_t inputMask = 0) : m_bot(bot), m_inputMask(inputMask) {}
@@ -100,6 +114,17 @@ protected:
     Bot* m_bot;
     uint64_t m_inputMask;
     int32_t m_creatorId = -1;
+
+private:
+    struct KeptCast {
+        KeptCast() = default;
+        // A copy is another object: it asks anew.
+        KeptCast(const KeptCast&) {}
+        KeptCast& operator=(const KeptCast&) { return *this; }
+        const std::type_info* type = nullptr;
+        void* object = nullptr;
+    };
+    KeptCast m_cast;
 };
 
 // Actions that drive input channels: their own execute fails and finishes,

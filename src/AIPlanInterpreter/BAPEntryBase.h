@@ -9,6 +9,7 @@
 #pragma once
 
 #include "AI/IPlanInterpreter.h"
+#include "AIBotActionPlan/BotScript.h"
 #include "AIUtils/AIEnums.h"
 
 namespace tovi::kov2 {
@@ -59,7 +60,7 @@ protected:
                         bool& finished)
     {
         checkBotMain(bot, source, line);
-        auto* step = dynamic_cast<Step*>(statement);
+        auto* step = statement != nullptr ? statement->template as<Step>() : nullptr;
         if (step == nullptr)
             wrongStatement(source, line, success, finished);
         return step;

@@ -1,6 +1,7 @@
 #include "AIStrategicEntity/AIStrategicArea.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <sstream>
@@ -364,9 +365,9 @@ void AIStrategicArea::updateForces(int32_t side, bool& ownershipChanged)
         lookUpControlPoint();
     const size_t strengthSlot = m_attackMode[s] ? 0 : 1;
     for (int32_t botId : m_assignedUnits[s]) {
-        StrategicUnit unit;
-        if (world.getBotUnit(botId, unit) && unit.isUnit)
-            m_assignedStrength[s] = int32_t(float(m_assignedStrength[s]) + unit.strategicStrengths[strengthSlot]);
+        std::array<float, 2> unit{};
+        if (world.getBotStrengths(botId, unit))
+            m_assignedStrength[s] = int32_t(float(m_assignedStrength[s]) + unit[strengthSlot]);
     }
 
     std::array<float, 6> battleSums{}, battleCounts{};

@@ -3,6 +3,7 @@
 #include "AIStrategicEntity/SideSAI.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <sstream>
 
@@ -204,11 +205,11 @@ std::vector<std::vector<AIStrategicArea*>> SideSAI::categories() const
 
 bool SideSAI::strengths(int32_t botId, float& attack, float& defence) const
 {
-    StrategicUnit unit;
-    if (!AI::strategicAreaWorld().getBotUnit(botId, unit) || !unit.isUnit)
+    std::array<float, 2> unit{};
+    if (!AI::strategicAreaWorld().getBotStrengths(botId, unit))
         return false;
-    attack = unit.strategicStrengths[0];
-    defence = unit.strategicStrengths[1];
+    attack = unit[0];
+    defence = unit[1];
     return true;
 }
 

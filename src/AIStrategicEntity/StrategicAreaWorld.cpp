@@ -1,5 +1,6 @@
 #include "AIStrategicEntity/StrategicAreaWorld.h"
 
+#include <array>
 #include <deque>
 #include <memory>
 
@@ -58,9 +59,10 @@ void copyStrengths(const std::vector<float>& from, std::array<float, N>& to)
         to[i] = from[i];
 }
 
+// A record keeps each plug-in in the slot its class names, so the slot's type is known.
 const UnitInformation* unitOf(const Information& info)
 {
-    return dynamic_cast<const UnitInformation*>(info.getPlugIn(IPIIndexUnit));
+    return static_cast<const UnitInformation*>(info.getPlugIn(IPIIndexUnit));
 }
 
 StrategicObjectFacts factsOf(const Information& info, bool secondary)
@@ -110,8 +112,24 @@ public:
             unit.vehicleType = AI::getUnitVehicleType(*info);
         if (unit.isMobile)
             unit.vehicle = AI::getMobileVehicleNumber(*info);
-        if (const auto* physical = dynamic_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
+        if (const auto* physical = static_cast<const PhysicalInformation*>(info->getPlugIn(IPIIndexPhysical)))
             unit.size = physical->getBoundingRadius();
+        return true;
+    }
+
+    bool getBotStrengths(int32_t botId, std::array<float, 2>& strengths) override
+    {
+        IBotManager* bots = IBotManager::getInstance();
+        Bot* bot = bots != nullptr && botId >= 0 ? bots->getBotOrNull(uint32_t(botId)) : nullptr;
+        if (bot == nullptr)
+            return false;
+        const Information* info = informationOf(bot->getCurrentEquipment());
+        const AIObject* object = info != nullptr ? info->getAIObject() : nullptr;
+        if (object == nullptr || !object->isUnit())
+            return false;
+        strengths = {};
+        if (const UnitInformation* plugIn = unitOf(*info))
+            copyStrengths(plugIn->getStrategicStrengths(), strengths);
         return true;
     }
 

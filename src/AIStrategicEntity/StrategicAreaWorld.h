@@ -71,6 +71,17 @@ public:
 
     // False when the bot does not exist; unit facts of its current equipment.
     virtual bool getBotUnit(int32_t botId, StrategicUnit& unit) = 0;
+    // False when the bot does not exist or its equipment is no unit; else the
+    // unit's strategic strengths, as getBotUnit gives them. The areas' force
+    // sums ask it for every bot each update.
+    virtual bool getBotStrengths(int32_t botId, std::array<float, 2>& strengths)
+    {
+        StrategicUnit unit;
+        if (!getBotUnit(botId, unit) || !unit.isUnit)
+            return false;
+        strengths = unit.strategicStrengths;
+        return true;
+    }
     // Objects of the unit and other grids of side 0, then of the side, within
     // min..max (borders included), each followed by its secondaries.
     virtual void collectObjects(int32_t side, const kov2::Vec2& min, const kov2::Vec2& max,

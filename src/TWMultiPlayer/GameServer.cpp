@@ -118,6 +118,10 @@ IBase* GameServer::queryInterface(uint32_t iid)
 {
     if (iid == c_iidGameServerAlias)
         return static_cast<IGameServer*>(this);
+    // The world's objects ask whether they run on the server every frame; no
+    // part answers this id, so the search over the parts is skipped.
+    if (iid == IGameServer::c_iid)
+        return static_cast<IGameServer*>(this);
     if (iid == world::IGameRemoteAdministration::c_iid)
         return &m_remoteAdministration;
     // Each part answers the ids of the interfaces it implements.
