@@ -51,7 +51,7 @@ upper() { # name
     python3 "$here/image_regions.py" "$shot" upper=0.1,0.05,0.9,0.45 | sed -n 's/.* mean=\([^ ]*\).*/\1/p'
 }
 # The mean colour of the map's corner of a new screenshot, kept likewise.
-# The map sits in the lower right corner; a Targa shot's rows start at the bottom.
+# The map sits in the upper right corner.
 MAP_BOX=0.79,0.07,0.98,0.32
 map_corner() { # name
     local shot
